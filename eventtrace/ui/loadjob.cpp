@@ -40,24 +40,35 @@ void JvMailbox::RunUntil(const std::function<bool()> &done)
     RunUntil(done, std::chrono::milliseconds::zero());
 }
 
+void JvMailbox::drain(std::unique_lock<std::mutex> &lock)
+{
+    while (!queue_.empty()) {
+        Item *item = queue_.front();
+        queue_.pop_front();
+        lock.unlock();
+        item->fn();
+        lock.lock();
+        if (item->posted) {
+            delete item;
+            continue;
+        }
+        item->finished = true;
+        cond_.notify_all();
+    }
+}
+
+void JvMailbox::Serve()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    drain(lock);
+}
+
 void JvMailbox::RunUntil(const std::function<bool()> &done, std::chrono::milliseconds tick,
                          const std::function<bool()> &idle)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        while (!queue_.empty()) {
-            Item *item = queue_.front();
-            queue_.pop_front();
-            lock.unlock();
-            item->fn();
-            lock.lock();
-            if (item->posted) {
-                delete item;
-                continue;
-            }
-            item->finished = true;
-            cond_.notify_all();
-        }
+        drain(lock);
         if (done())
             return;
         if (idle) {
@@ -129,12 +140,19 @@ void JvOwnerThreadLink::SnapshotFill()
         Tcl_IncrRefCount(w);
     bool whole = false;
     if (Tcl_EvalObjv(in, 3, words, TCL_EVAL_GLOBAL) == TCL_OK) {
+        // kept: a call served below sets the interpreter's result
         Tcl_Obj *got = Tcl_GetObjResult(in);
+        Tcl_IncrRefCount(got);
         int n = 0;
         Tcl_Obj **pairs = nullptr;
         if (Tcl_ListObjGetElements(nullptr, got, &n, &pairs) == TCL_OK) {
             copy.reserve((size_t)n / 2);
             for (int i = 0; i + 1 < n; i += 2) {
+                // The worker does not wait for the whole copy: what it asks
+                // meanwhile (the parser's start-up command, an event type's
+                // fields) is answered between pieces of it.
+                if (mailbox_ && i % kFillPiece == 0)
+                    mailbox_->Serve();
                 int len = 0;
                 const char *v = Tcl_GetStringFromObj(pairs[i + 1], &len);
                 std::string value(1, '=');
@@ -143,6 +161,7 @@ void JvOwnerThreadLink::SnapshotFill()
             }
             whole = true;
         }
+        Tcl_DecrRefCount(got);
     }
     for (Tcl_Obj *w : words)
         Tcl_DecrRefCount(w);

@@ -42,19 +42,23 @@ public:
     // answers whether it did one.
     void RunUntil(const std::function<bool()> &done, std::chrono::milliseconds tick,
                   const std::function<bool()> &idle = nullptr);
+    // On the window thread, from work of its own: runs what workers have
+    // handed over so far (a worker waiting on a call goes on), and returns.
+    void Serve();
     // Wakes RunUntil to look at its condition again.
     void Wake();
     // how many calls workers have handed over
     int Calls() const { return calls_; }
 
 private:
-    int calls_ = 0;
+    std::atomic<int> calls_ {0};  // (read by others than the threads that count)
     unsigned wakes_ = 0;  // Wake()s so far: an idle step may now be due
     struct Item {
         std::function<void()> fn;
         bool finished = false;
         bool posted = false;  // nobody waits: the mailbox deletes it
     };
+    void drain(std::unique_lock<std::mutex> &lock);
     std::mutex mutex_;
     std::condition_variable cond_;
     std::deque<Item *> queue_;
@@ -93,11 +97,14 @@ public:
     void Snapshot(const char *array);
     // On the owner thread, while the worker starts on the log's first bytes:
     // copies the whole array, so that the worker's reads wait on this thread
-    // at most until the copy is made, and not once a block of event types.
+    // once a block of event types at most while the copy is made, and not at
+    // all after; the worker's calls are served between pieces of the copy.
     void SnapshotFill();
     void DropSnapshot();
 
 private:
+    // elements of the array copied between two turns of serving the worker
+    static constexpr int kFillPiece = 2 * 128;
     // true when the caller may go on: on the owner thread, or run there
     // (waited for, or posted when not `wait`)
     template <class F> bool onOwner(F &&fn, bool wait = true);

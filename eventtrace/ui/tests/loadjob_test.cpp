@@ -206,6 +206,60 @@ TEST(JevronLoad, AWholeCopyAnswersTheWorkersReadsWithoutWaiting)
     }
 }
 
+// The worker's calls while the window thread copies the array are served
+// between pieces of the copy: the parser's start-up command that a load
+// makes first does not wait for the whole copy. (A read trace on the
+// array holds the copy until the worker's call is in the mailbox.)
+TEST(JevronLoad, TheWorkersCallIsServedWhileTheArrayIsCopied)
+{
+    Session s;
+    s.eval("for {set i 0} {$i < 20000} {incr i} { set dict($i,name) n$i }");
+    std::atomic<bool> fillEnded {false};
+    bool servedDuringFill = false;
+    struct Hooks {
+        JvMailbox *mailbox;
+        std::atomic<bool> *fillEnded;
+        bool *served;
+    } hooks {&s.mailbox, &fillEnded, &servedDuringFill};
+    Tcl_CreateObjCommand(
+        s.interp, "waitForCall",
+        [](ClientData cd, Tcl_Interp *, int, Tcl_Obj *const *) {
+            auto *h = (Hooks *)cd;
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (h->mailbox->Calls() < 1 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            return TCL_OK;
+        },
+        &hooks, nullptr);
+    Tcl_CreateObjCommand(
+        s.interp, "served",
+        [](ClientData cd, Tcl_Interp *, int, Tcl_Obj *const *) {
+            auto *h = (Hooks *)cd;
+            *h->served = !h->fillEnded->load();
+            return TCL_OK;
+        },
+        &hooks, nullptr);
+    s.eval("trace add variable dict(0,name) read {apply {args waitForCall}}");
+    s.link->Snapshot("dict");
+    std::atomic<bool> done {false};
+    int code = TCL_ERROR;
+    std::thread worker([&] {
+        code = s.link->evalWords({"served"});
+        done = true;
+        s.mailbox.Wake();
+    });
+    {
+        TimeLimit limit(std::chrono::seconds(60), "the copy served beside a worker's call");
+        s.link->SnapshotFill();
+        fillEnded = true;
+        s.mailbox.RunUntil([&] { return done.load(); });
+    }
+    worker.join();
+    s.link->DropSnapshot();
+    EXPECT_EQ(code, TCL_OK);
+    EXPECT_TRUE(servedDuringFill) << "the worker's call waited for the whole copy";
+}
+
 // The share of the load the dialog's bar shows: never past 100, and an
 // empty file (its size 0) divides nothing.
 TEST(JevronLoad, TheDialogsShareOfTheLoad)

@@ -108,7 +108,7 @@ BOOL CBrush::CreateHalftoneBrush()
 {
     // rows 0x55 and 0xAA in turn: every other pixel set, shifted a row down
     kind_ = kPattern;
-    pattern_ = BitmapRec {8, 8, true, std::vector<uint32_t>(64)};
+    pattern_ = BitmapRec {8, 8, true, std::vector<uint32_t>(64), 0, {}};
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 8; x++)
             pattern_.px[(size_t)y * 8 + x] = (x + y) % 2 ? kWhite : 0;

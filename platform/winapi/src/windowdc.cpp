@@ -144,15 +144,24 @@ void putPixels(HWND top, const CDC &dc, int x, int y, int w, int h, std::vector<
     XDestroyImage(img);
 }
 // The server's one-bit mask of a monochrome picture's ink (its 0 pixels),
-// made once a picture: pictures are told apart by their pixels.
+// made once a picture: pictures are told apart by their pixels. The
+// bitmap keeps the mask it was last given with its pixels, so that a
+// bitmap drawn again and again (an icon, a pattern) is not looked up by
+// all of its pixels each time.
 Pixmap inkMask(HWND top, const BitmapRec &b)
 {
+    if (b.inkMask && b.inkMaskOf.size() == b.px.size() + 2 && b.inkMaskOf[0] == (uint32_t)b.width &&
+        b.inkMaskOf[1] == (uint32_t)b.height && std::equal(b.px.begin(), b.px.end(), b.inkMaskOf.begin() + 2))
+        return b.inkMask;
     static std::map<std::vector<uint32_t>, Pixmap> masks;
     std::vector<uint32_t> key {(uint32_t)b.width, (uint32_t)b.height};
     key.insert(key.end(), b.px.begin(), b.px.end());
     auto found = masks.find(key);
-    if (found != masks.end())
-        return found->second;
+    if (found != masks.end()) {
+        b.inkMask = found->second;
+        b.inkMaskOf = std::move(key);
+        return b.inkMask;
+    }
     int stride = (b.width + 7) / 8;
     std::vector<char> bits((size_t)stride * b.height, 0);
     for (int y = 0; y < b.height; y++)
@@ -160,7 +169,9 @@ Pixmap inkMask(HWND top, const BitmapRec &b)
             if (!b.px[(size_t)y * b.width + x])
                 bits[(size_t)y * stride + x / 8] |= (char)(1 << (x % 8));
     Pixmap mask = XCreateBitmapFromData(dpy, top->pm, bits.data(), (unsigned)b.width, (unsigned)b.height);
-    masks.emplace(std::move(key), mask);
+    masks.emplace(key, mask);
+    b.inkMask = mask;
+    b.inkMaskOf = std::move(key);
     return mask;
 }
 }  // namespace

@@ -670,4 +670,49 @@ TEST(WindowDc, MetricUnitsOriginsPatternsPalettesAndCopies)
     EXPECT_EQ(at(20, 80), rgb(kCyan));
     top.DestroyWindow();
 }
+// A monochrome picture copied, drawn into (all of it ink now) and copied
+// again: the second copy shows the picture's new pixels, not the mask the
+// first copy made of the old ones.
+struct Redrawn : CWnd {
+    CBitmap mono;
+    CBitmapDC memory;
+    Redrawn()
+    {
+        // 4 x 2: only the top row's first two pixels ink
+        const uint8_t picture[4] = {0x3F, 0, 0xFF, 0};
+        mono.CreateBitmap(4, 2, 1, 1, picture);
+        memory.CreateCompatibleDC((CDC *)nullptr);
+        memory.SelectObject(&mono);
+    }
+    void OnPaint(CDC *dc) override
+    {
+        RECT r;
+        GetClientRect(&r);
+        dc->FillSolidRect(r, RGB(255, 255, 255));
+        dc->SetTextColor(kBlue);
+        dc->SetBkColor(RGB(255, 255, 255));
+        dc->BitBlt(10, 10, 4, 2, &memory, 0, 0, SRCAND);
+        memory.FillSolidRect(RECT {0, 0, 4, 2}, RGB(0, 0, 0));
+        dc->BitBlt(20, 10, 4, 2, &memory, 0, 0, SRCAND);
+    }
+};
+
+TEST(WindowDc, AMonochromePictureDrawnIntoIsCopiedWithItsNewPixels)
+{
+    server();
+    Redrawn top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {0, 0, 40, 30}, nullptr, 0));
+    winapi::runUntilIdle();
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = canvasOf(top, "windowdc-redrawn", w, h);
+    ASSERT_FALSE(px.empty());
+    auto at = [&](int x, int y) { return px[(size_t)y * w + x]; };
+    EXPECT_EQ(at(10, 10), rgb(kBlue));
+    EXPECT_EQ(at(12, 10), 0xFFFFFFu) << "the first copy: only two pixels ink";
+    EXPECT_EQ(at(10, 11), 0xFFFFFFu);
+    for (int x = 20; x < 24; x++)
+        for (int y = 10; y < 12; y++)
+            EXPECT_EQ(at(x, y), rgb(kBlue)) << "the second copy, all ink, at " << x << "," << y;
+    top.DestroyWindow();
+}
 }  // namespace

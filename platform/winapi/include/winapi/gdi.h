@@ -66,6 +66,10 @@ struct BitmapRec {
     int width = 0, height = 0;
     bool mono = false;
     std::vector<uint32_t> px;
+    // the drawing layer's: the server's mask of a monochrome bitmap's ink
+    // and the pixels it was made of (a bitmap drawn into has others)
+    mutable unsigned long inkMask = 0;
+    mutable std::vector<uint32_t> inkMaskOf;
 };
 typedef BitmapRec *HBITMAP;
 
@@ -221,7 +225,7 @@ private:
     void plot(int x, int y, uint32_t c);
     void line(int x0, int y0, int x1, int y1, uint32_t c, bool last);
     CBitmap *bitmap_ = nullptr;
-    BitmapRec stock_ {1, 1, true, {0xFFFFFF}};
+    BitmapRec stock_ {1, 1, true, {0xFFFFFF}, 0, {}};
     CBrush *brush_ = nullptr;
     CPen *pen_ = nullptr;
     CBrush stockBrush_;
