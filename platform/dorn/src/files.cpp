@@ -149,7 +149,8 @@ long long threadCpuWaitNs()
 // when its answer comes: reads through the server under a CPU hog on every
 // core took milliseconds with the spin where they took a few hundred
 // microseconds without. So a spin stands down for a while (10 ms, twice as
-// long each time its cause is found again right after, up to a second)
+// long each time its cause is found again within a second of the last
+// calm's end, up to a second)
 //  - on every socket of a thread that waited for a CPU more than 30% of the
 //    time since its last look (every 10 ms), or that was off its CPU for a
 //    while in the middle of a spin (a yield that came back late, or the
@@ -178,10 +179,16 @@ struct Calm {
     long long ns = 0;
 
     bool on(long long now) const { return now < until; }
-    // Found again within two looks of the last calm's end: twice as long.
+    // Found again within a second of the last calm's end: twice as long.
+    // A tool's calls come in bursts (a window's refresh, a script's loop),
+    // and between them the thread sleeps: a memory of two looks forgot a
+    // machine whose CPUs stayed taken at every new burst, whose first
+    // spins then lost the CPU to another thread's slice again (reads
+    // through the server under a hog on every core 182-318 us against
+    // 156-238 us with the second's memory, in the same minutes).
     void begin(long long now)
     {
-        bool again = ns != 0 && now - until < 2 * kLookEveryNs;
+        bool again = ns != 0 && now - until < kCalmMostNs;
         ns = again ? std::min(2 * ns, kCalmMostNs) : kCalmFirstNs;
         until = now + ns;
     }
