@@ -92,6 +92,8 @@ public:
         virtual ~Windows() = default;
     };
     std::unique_ptr<Windows> windows;
+    // The run of creations that last moved the node (see lay_out_added).
+    unsigned touched = 0;
 
     TreeNode *line_parent() const { return visual_link ? visual_link : visual_parent; }
     TreeNode *child(size_t i) const { return static_cast<TreeNode *>(children[i]); }
@@ -129,6 +131,9 @@ public:
     void add_unlaid(long long id);
     void lay_out_added();
     bool layout_pending() const { return !added_.empty(); }
+    // Something outside these rules changed nodes (their hiding): the next
+    // run of creations checks every kept placing again.
+    void changed() { placings_ok_ = false; }
     void remobj(long long id);
     // Reference tree only: the object moved from old_parent to new_parent.
     void change_parent(long long old_parent, long long new_parent, long long id);
@@ -238,6 +243,19 @@ private:
     // was placed, its ancestors' heights and placings brought up to date.
     void start_layout_run(TDisplayObject::Reuse &reuse);
     void node_placed(TreeNode *node);
+    // The layout after `node` was placed, worked out from the lowest
+    // subtree above it whose last placing can be entered again as it was
+    // and whose new placing changes nothing outside it; false when no such
+    // subtree was found (the whole tree is walked then).
+    bool relayout_from(TreeNode *start, TDisplayObject::Reuse &reuse);
+    // The same for a new node and for every node the layout before moved.
+    bool relayout_changes(TreeNode *node, TDisplayObject::Reuse &reuse);
+    static TreeNode *holder(const TreeNode *n)
+    {
+        return n->foster_parent ? n->foster_parent : static_cast<TreeNode *>(n->parent());
+    }
+    void remove_change(TreeNode *n, TreeNode *added);
+    void draw_change(TreeNode *n, TreeNode *added, TreeNode *&last);
     void fault(int line, const std::string &text);
     void refline_ends(int nx, int ny, int ox, int oy, bool from, int *x1, int *y1, int *x2, int *y2) const;
     void addrefline(const TreeNode *n, const TreeNode::Reference &r, TreeSink::Pen pen);
@@ -252,6 +270,21 @@ private:
     std::vector<TreeNode *> to_nodes_, from_nodes_;
     // Objects created since the last layout, in their order.
     std::vector<long long> added_;
+    // Every kept placing still holds as the last run of creations left it
+    // (nothing else changed the tree since).
+    bool placings_ok_ = false;
+    unsigned epoch_ = 0, pass_ = 0, run_mark_ = 0;
+    // The extremes of the latest layout of a run.
+    TDisplayObject::Extremes run_out_;
+    // Scratch of relayout_from: rows, the path to the root, and per node of
+    // it the deepest row that something placed after its subtree uses and
+    // whether a node above it places its children twice.
+    std::vector<long> rows_;
+    std::vector<TreeNode *> path_;
+    std::vector<int> after_;
+    std::vector<char> twice_above_;
+    // The nodes the latest layout of a run moved.
+    std::vector<TreeNode *> unsettled_;
 };
 
 #include <navdisplay/vizodisplay.h>
