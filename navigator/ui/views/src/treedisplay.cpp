@@ -435,14 +435,55 @@ bool TreeDisplayCore::relayout_changes(TreeNode *node, TDisplayObject::Reuse &re
     // A node's entry follows from where its ancestors were placed, so they
     // go first (the layout listed every subtree after what is in it).
     for (auto u = unsettled_.rbegin(); u != unsettled_.rend(); ++u)
-        if (!relayout_from(*u, reuse))
+        if (!settles(*u, reuse) && !relayout_from(*u, reuse))
             return false;
     TreeNode *up = holder(node);
     return up && node->not_hidden() && relayout_from(up, reuse);
 }
 
+bool TreeDisplayCore::settles(TreeNode *u, TDisplayObject::Reuse &reuse)
+{
+    // Under a node that places its children twice, the first placing of
+    // the subtree counts as well: not looked at alone.
+    for (TreeNode *a = holder(u); a; a = holder(a))
+        if (a->two_passes)
+            return false;
+    TDisplayObject::Placing &p = u->placing;
+    if (!u->not_hidden() || !holder(u) || p.epoch != reuse.epoch || p.level != u->level ||
+        int(p.rows_in.size()) != u->layout_height + 1 || p.rows_out.size() != p.rows_in.size())
+        return false;
+    const int req = p.req, lvl = p.level, was_x = u->x;
+    const TDisplayObject::Extremes was_out = p.out;
+    settle_rows_ = p.rows_out;
+    // Should it not, the climb from it compares with what it was.
+    before_.node = u, before_.x = was_x, before_.out = was_out;
+    if (rows_.size() < levels_.size())
+        rows_.resize(levels_.size(), TDisplayObject::kRowEmpty);
+    for (size_t j = 0; j < p.rows_in.size(); ++j)
+        rows_[size_t(lvl) + j] = p.rows_in[j];
+    const size_t placed_before = reuse.placed.size();
+    TDisplayObject::Extremes below;
+    reuse.deepest = lvl;
+    const int r = u->position_mrk3(rows_, req, lvl, below, 1, &reuse);
+    // Placed exactly as before, rows, extremes and all: nothing around it
+    // can tell, and every placing around it still holds.
+    if (r != was_x || p.epoch != reuse.epoch || below.min_x != was_out.min_x || below.max_x != was_out.max_x ||
+        below.leftmost != was_out.leftmost || below.rightmost != was_out.rightmost)
+        return false;
+    for (size_t j = 0; j < settle_rows_.size(); ++j)
+        if (rows_[size_t(lvl) + j] != settle_rows_[j])
+            return false;
+    for (size_t i = placed_before; i < reuse.placed.size(); ++i)
+        if (reuse.placed[i]->moved)
+            return false;
+    before_.node = nullptr;
+    return true;
+}
+
 bool TreeDisplayCore::relayout_from(TreeNode *start, TDisplayObject::Reuse &reuse)
 {
+    if (before_.node != start)
+        before_.node = nullptr;
     // The shown nodes from the start to the root.
     path_.clear();
     for (TreeNode *c = start; c; c = holder(c)) {
@@ -456,25 +497,31 @@ bool TreeDisplayCore::relayout_from(TreeNode *start, TDisplayObject::Reuse &reus
     // this layout or a later one (its entry is kept for a new start).
     for (size_t i = 1; i < path_.size(); ++i)
         path_[i]->placing.run = path_[i]->placing.pass = 0;
-    // From the root down: the deepest row reached by what is placed after
-    // each path node's subtree (its right-hand siblings' subtrees and those
-    // of its ancestors), and whether an ancestor lays its children out
-    // twice (then this subtree's first placing counts as well).
+    // From the root down: whether an ancestor lays its children out twice
+    // (then a subtree's first placing counts as well); and, when asked,
+    // the deepest row reached by what is placed after each path node's
+    // subtree (its right-hand siblings' subtrees and those of its
+    // ancestors).
     const size_t k = path_.size();
-    after_.assign(k, -1);
     twice_above_.assign(k, 0);
-    for (size_t i = k - 1; i-- > 0;) {
-        TreeNode *up = path_[i + 1];
-        int reach = after_[i + 1];
-        const auto &kids = up->children;
-        auto it = std::find(kids.begin(), kids.end(), path_[i]);
-        if (it == kids.end())
-            return false;
-        for (++it; it != kids.end(); ++it)
-            reach = std::max(reach, up->level + 1 + (*it)->layout_height);
-        after_[i] = reach;
-        twice_above_[i] = char(twice_above_[i + 1] || up->two_passes);
-    }
+    for (size_t i = k - 1; i-- > 0;)
+        twice_above_[i] = char(twice_above_[i + 1] || path_[i + 1]->two_passes);
+    after_.clear();
+    auto reach_after = [&](size_t at) {
+        if (after_.empty()) {
+            after_.assign(k, -1);
+            for (size_t i = k - 1; i-- > 0;) {
+                TreeNode *up = path_[i + 1];
+                int reach = after_[i + 1];
+                const auto &kids = up->children;
+                auto it = std::find(kids.begin(), kids.end(), path_[i]);
+                for (it = it == kids.end() ? kids.begin() : it + 1; it != kids.end(); ++it)
+                    reach = std::max(reach, up->level + 1 + (*it)->layout_height);
+                after_[i] = reach;
+            }
+        }
+        return after_[at];
+    };
     if (rows_.size() < levels_.size())
         rows_.resize(levels_.size(), TDisplayObject::kRowEmpty);
     std::vector<int> old_rows;
@@ -486,9 +533,15 @@ bool TreeDisplayCore::relayout_from(TreeNode *start, TDisplayObject::Reuse &reus
         if (p.epoch != reuse.epoch || p.level != a->level || int(p.rows_in.size()) != a->layout_height + 1 ||
             p.rows_out.size() != p.rows_in.size())
             continue;
-        const int req = p.req, lvl = p.level, was_x = a->x;
-        const TDisplayObject::Extremes was_out = p.out;
-        old_rows = p.rows_out;
+        const int req = p.req, lvl = p.level;
+        const bool again = a == before_.node;
+        const int was_x = again ? before_.x : a->x;
+        const TDisplayObject::Extremes was_out = again ? before_.out : p.out;
+        if (again)
+            old_rows.swap(settle_rows_);
+        else
+            old_rows = p.rows_out;
+        before_.node = nullptr;
         for (size_t j = 0; j < p.rows_in.size(); ++j)
             rows_[size_t(lvl) + j] = p.rows_in[j];
         TDisplayObject::Extremes below;
@@ -500,7 +553,7 @@ bool TreeDisplayCore::relayout_from(TreeNode *start, TDisplayObject::Reuse &reus
             continue;
         bool unseen = true;
         for (size_t j = 0; unseen && j < old_rows.size(); ++j)
-            unseen = rows_[size_t(lvl) + j] == old_rows[j] || lvl + int(j) > after_[i];
+            unseen = rows_[size_t(lvl) + j] == old_rows[j] || lvl + int(j) > reach_after(i);
         if (!unseen)
             continue;
         TDisplayObject::Extremes all = run_out_;

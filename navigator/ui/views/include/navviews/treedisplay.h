@@ -250,6 +250,9 @@ private:
     bool relayout_from(TreeNode *start, TDisplayObject::Reuse &reuse);
     // The same for a new node and for every node the layout before moved.
     bool relayout_changes(TreeNode *node, TDisplayObject::Reuse &reuse);
+    // A node the layout before moved, placed again from its entry, stands
+    // as it stood and leaves everything around it as it was.
+    bool settles(TreeNode *u, TDisplayObject::Reuse &reuse);
     static TreeNode *holder(const TreeNode *n)
     {
         return n->foster_parent ? n->foster_parent : static_cast<TreeNode *>(n->parent());
@@ -285,6 +288,13 @@ private:
     std::vector<char> twice_above_;
     // The nodes the latest layout of a run moved.
     std::vector<TreeNode *> unsettled_;
+    // What settles() found a node placed as before it placed it again.
+    std::vector<int> settle_rows_;
+    struct {
+        TreeNode *node = nullptr;
+        int x = 0;
+        TDisplayObject::Extremes out;
+    } before_;
 };
 
 #include <navdisplay/vizodisplay.h>
