@@ -290,11 +290,12 @@ private:
     std::vector<TreeNode *> unsettled_;
     // What settles() found a node placed as before it placed it again.
     std::vector<int> settle_rows_;
-    struct {
+    struct Before {
         TreeNode *node = nullptr;
         int x = 0;
         TDisplayObject::Extremes out;
-    } before_;
+    };
+    Before before_;
 };
 
 #include <navdisplay/vizodisplay.h>
