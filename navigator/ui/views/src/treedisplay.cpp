@@ -648,6 +648,14 @@ void TreeDisplayCore::drawchanged(TreeNode *added)
 
 int TreeDisplayCore::drawarea(int x, int y, int w, int h)
 {
+    if (clip_on_) {
+        const long long x0 = std::max<long long>(x, clip_[0]), y0 = std::max<long long>(y, clip_[1]);
+        const long long x1 = std::min<long long>((long long)x + w, clip_[2]);
+        const long long y1 = std::min<long long>((long long)y + h, clip_[3]);
+        if (x0 > x1 || y0 > y1)
+            return 0;
+        x = int(x0), y = int(y0), w = int(x1 - x0), h = int(y1 - y0);
+    }
     int drawn = 0;
     const int bw = s_.bitmap_width, bh = s_.bitmap_height;
     for (auto &l : levels_)

@@ -137,11 +137,25 @@ int TreeDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *port)
     drawPort_ = port;
     core_.origin_x = -viewX();
     core_.origin_y = -viewY();
+    clipToPort();
     const int drawn = core_.drawarea(toWindowX(x), toWindowY(y), w, h);
     area_painted();
     drawPort_ = was;
+    clipToPort();
     after_pass();
     return drawn;
+}
+
+void TreeDisplay::clipToPort()
+{
+    // What inSight() lets through, so that a pass over a wide tree does not
+    // draw every node only to have the sink drop it.
+    if (!drawPort_ || !drawPort_->onWindow())
+        return core_.clear_clip();
+    int cw = 0, ch = 0;
+    clientSize(&cw, &ch);
+    const int m = core_.settings().line_width + 1;
+    core_.set_clip(-m, -m, cw + m, ch + m);
 }
 
 bool TreeDisplay::inSight(int x0, int y0, int x1, int y1) const

@@ -13,6 +13,7 @@
 #include <navdisplay/arrows.h>
 #include <navdisplay/vizodisplay.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -157,6 +158,10 @@ public:
     // Repaints what meets the area (screen coordinates); 1 when anything
     // was drawn.
     int drawarea(int x, int y, int w, int h);
+    // What the sink can show (screen coordinates, edges included), when it
+    // shows only a part: drawarea() looks only at what meets it.
+    void set_clip(int x0, int y0, int x1, int y1) { clip_on_ = true, clip_ = {x0, y0, x1, y1}; }
+    void clear_clip() { clip_on_ = false; }
     void redraw(int keep);
     void direct_lines(int on);
 
@@ -273,6 +278,8 @@ private:
     std::vector<TreeNode *> to_nodes_, from_nodes_;
     // Objects created since the last layout, in their order.
     std::vector<long long> added_;
+    bool clip_on_ = false;
+    std::array<int, 4> clip_{};
     // Every kept placing still holds as the last run of creations left it
     // (nothing else changed the tree since).
     bool placings_ok_ = false;
@@ -347,6 +354,7 @@ public:
             drawPort_ = &own;
         core_.origin_x = -viewX();
         core_.origin_y = -viewY();
+        clipToPort();
         // Not shown yet: the rules still run, and the first paint draws.
         before_pass();
         core_.lay_out_added();
@@ -390,6 +398,9 @@ protected:
 
 private:
     void growExtent();
+    // The core's clip from the open port: the client area of a window,
+    // none for a printer.
+    void clipToPort();
     long layoutDue(VObject &);
     // Whether the box from (x0, y0) to (x1, y1) can show on the open port.
     bool inSight(int x0, int y0, int x1, int y1) const;
