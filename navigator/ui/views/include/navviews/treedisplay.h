@@ -93,7 +93,8 @@ public:
         virtual ~Windows() = default;
     };
     std::unique_ptr<Windows> windows;
-    // The run of creations that last moved the node (see lay_out_added).
+    // The run of creations that last took the node among those it may
+    // have moved (see lay_out_added).
     unsigned touched = 0;
 
     TreeNode *line_parent() const { return visual_link ? visual_link : visual_parent; }

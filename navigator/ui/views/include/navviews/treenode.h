@@ -101,6 +101,7 @@ public:
     // it placed the node elsewhere than the walk before (or the node is
     // hidden): walked again, the subtree may move again.
     bool two_passes = false, moved = false;
+    // The layout that last listed the node as moved.
     unsigned listed = 0;
     // The subtree's last placing in a run of kept layouts (see Reuse).
     struct Placing {
