@@ -365,6 +365,7 @@ void TreeCanvas::set_hidden_flags(TreeNode *n)
 
 void TreeCanvas::flags_for_all()
 {
+    core().changed();
     for (auto &level : core().levels())
         for (TreeNode *n : level) {
             n->clear_hiding();
@@ -395,6 +396,7 @@ void TreeCanvas::direct_lines(int on)
 
 void TreeCanvas::clear_hiding()
 {
+    core().changed();
     for (auto &level : core().levels())
         for (TreeNode *n : level) {
             n->clear_hiding();
@@ -407,6 +409,7 @@ void TreeCanvas::hide_object(TreeNode *n) { core().hide_object(n); }
 
 void TreeCanvas::hide_class(const char *class_name)
 {
+    core().changed();
     for (auto &level : core().levels())
         for (TreeNode *n : level)
             if (source_.class_name(n->id) == class_name) {
@@ -435,6 +438,7 @@ void TreeCanvas::reveal_object(const char *class_name, int instance)
 
 void TreeCanvas::reveal_class(const char *class_name)
 {
+    core().changed();
     for (auto &level : core().levels())
         for (TreeNode *n : level)
             if (n->class_hidden && source_.class_name(n->id) == class_name) {

@@ -173,6 +173,10 @@ void TreeDisplayCore::maketree_mrk2(TreeNode **leftmost, TreeNode **rightmost, i
     TDisplayObject::Extremes out;
     int x = keep && root->x != kUnplaced ? root->x : 0;
     root->position_mrk3(rows, x, 0, out, keep, reuse);
+    if (reuse)
+        run_out_ = out;
+    else
+        placings_ok_ = false;
     *leftmost = out.leftmost ? static_cast<TreeNode *>(out.leftmost) : root;
     *rightmost = out.rightmost ? static_cast<TreeNode *>(out.rightmost) : root;
     smallest_x = std::min(out.min_x, root->x);
@@ -235,20 +239,32 @@ void TreeDisplayCore::lay_out_added()
     ids.swap(added_);
     if (ids.size() == 1)
         return addobj(ids.front());
+    // When nothing but runs of creations changed the tree since the last
+    // run, every node stands where the screen shows it and every kept
+    // placing holds: the run looks only at what it moves.
+    const bool clean = placings_ok_;
     // A kept layout depends on where every node stood after the creation
     // before, so each object is still laid out in its turn, as if drawn
     // alone; the screen follows once, from what it shows now.
     std::vector<std::pair<TreeNode *, std::pair<int, int>>> shown;
-    for (auto &l : levels_)
-        for (TreeNode *n : l)
+    ++run_mark_;
+    auto touch = [&](TreeNode *n) {
+        if (n->touched != run_mark_) {
+            n->touched = run_mark_;
             shown.push_back({n, {n->old_x, n->old_y}});
+        }
+    };
+    if (!clean)
+        for (auto &l : levels_)
+            for (TreeNode *n : l)
+                touch(n);
     const int shown_hoffset = hoffset;
     std::vector<TreeNode *> made;
     // After the first object's layout, each layout walks only the subtrees
     // that changed or moved since the one before.
     TDisplayObject::Reuse reuse;
     start_layout_run(reuse);
-    bool walked_all = false;
+    bool walked_all = clean;
     for (long long id : ids) {
         if (getobject(id))
             continue;
@@ -256,19 +272,37 @@ void TreeDisplayCore::lay_out_added()
         made.push_back(node);
         place(node);
         node_placed(node);
-        TreeNode *l = nullptr, *r = nullptr;
         reuse.placed.clear();
-        maketree_mrk2(&l, &r, 1, &reuse);
-        const int shift = need_to_moveby(l);
+        if (++pass_ == 0)
+            ++pass_;
+        reuse.pass = pass_;
+        if (!walked_all || !relayout_changes(node, reuse)) {
+            TreeNode *l = nullptr, *r = nullptr;
+            maketree_mrk2(&l, &r, 1, &reuse);
+        }
         TreeNode *root = getroot();
-        if (tree_empty && root)
+        if (!root)
+            continue;
+        smallest_x = std::min(run_out_.min_x, root->x);
+        largest_x = std::max(run_out_.max_x, root->x);
+        const int shift = need_to_moveby(run_out_.leftmost ? static_cast<TreeNode *>(run_out_.leftmost) : root);
+        if (tree_empty)
             hoffset = s_.window_width / 2 - root->x;
         hoffset += shift;
         tree_empty = 0;
+        unsettled_.clear();
+        for (TDisplayObject *d : reuse.placed)
+            if (d->moved && d->listed != pass_) {
+                d->listed = pass_;
+                unsettled_.push_back(static_cast<TreeNode *>(d));
+            }
         // A node the layout did not place again stands where it stood.
         if (walked_all) {
-            for (TDisplayObject *n : reuse.placed)
+            for (TDisplayObject *d : reuse.placed) {
+                auto *n = static_cast<TreeNode *>(d);
+                touch(n);
                 n->old_x = n->x, n->old_y = n->y;
+            }
         } else {
             for (auto &lv : levels_)
                 for (TreeNode *n : lv)
@@ -281,9 +315,29 @@ void TreeDisplayCore::lay_out_added()
     for (TreeNode *n : made)
         n->old_x = n->old_y = kUnplaced;
     new_node = nullptr;
+    placings_ok_ = true;
     if (hoffset == shown_hoffset) {
-        removechanges(nullptr);
-        drawchanged(nullptr);
+        if (!clean) {
+            removechanges(nullptr);
+            drawchanged(nullptr);
+            return;
+        }
+        // What moved, and the reference lines, which may end at a node
+        // that moved.
+        std::vector<TreeNode *> moved;
+        for (auto &entry : shown)
+            moved.push_back(entry.first);
+        for (auto *coll : {&from_nodes_, &to_nodes_})
+            for (TreeNode *n : *coll)
+                if (n->touched != run_mark_)
+                    n->touched = run_mark_, moved.push_back(n);
+        std::stable_sort(moved.begin(), moved.end(),
+                         [](const TreeNode *a, const TreeNode *b) { return a->level < b->level; });
+        for (TreeNode *n : moved)
+            remove_change(n, nullptr);
+        TreeNode *last = nullptr;
+        for (TreeNode *n : moved)
+            draw_change(n, nullptr, last);
         return;
     }
     // The whole tree moved sideways: painted again where it stands now.
@@ -302,11 +356,20 @@ void TreeDisplayCore::lay_out_added()
 
 void TreeDisplayCore::start_layout_run(TDisplayObject::Reuse &reuse)
 {
+    reuse.run = 1;
+    // Nothing changed since the last run: its placings and heights hold.
+    if (placings_ok_) {
+        reuse.epoch = epoch_;
+        return;
+    }
     // Placings kept from the runs before hold where nothing in their
     // subtree was changed since by anything else (a deletion, a hiding, a
     // new parent, a fresh layout, a move); a node's children stand on the
     // rows below it, so each level is looked at before the one above.
-    reuse.run = 1;
+    // None describes the tree as it stands now until laid out again.
+    if (++epoch_ == 0)
+        ++epoch_;
+    reuse.epoch = epoch_;
     for (size_t lv = levels_.size(); lv-- > 0;)
         for (TreeNode *n : levels_[lv]) {
             int h = 0;
@@ -327,17 +390,198 @@ void TreeDisplayCore::node_placed(TreeNode *node)
     TDisplayObject *below = node;
     TreeNode *c = node;
     for (int i = 0; i < kMaxAncestry; ++i) {
-        TreeNode *holder = c->foster_parent ? c->foster_parent : static_cast<TreeNode *>(c->parent());
-        if (!holder)
+        TreeNode *up = holder(c);
+        if (!up)
             break;
-        holder->forget_placing();
-        holder->layout_height = std::max(holder->layout_height, below->layout_height + 1);
-        below = c = holder;
+        up->forget_placing();
+        up->layout_height = std::max(up->layout_height, below->layout_height + 1);
+        below = c = up;
     }
+}
+
+namespace {
+// Whether the extremes a subtree finds now take in those it found before
+// (the same node first on an equal x), so that what was found around it
+// needs no new walk.
+bool takes_in(const TDisplayObject::Extremes &now, const TDisplayObject::Extremes &before)
+{
+    return (now.min_x < before.min_x || (now.min_x == before.min_x && now.leftmost == before.leftmost)) &&
+           (now.max_x > before.max_x || (now.max_x == before.max_x && now.rightmost == before.rightmost));
+}
+
+// The extremes around a subtree after its own grew from `before` to `now`
+// (takes_in); false when an equal x leaves open which node comes first.
+bool merge_grown(TDisplayObject::Extremes &around, const TDisplayObject::Extremes &now,
+                 const TDisplayObject::Extremes &before)
+{
+    TDisplayObject::Extremes m = around;
+    if (now.min_x < m.min_x)
+        m.min_x = now.min_x, m.leftmost = now.leftmost;
+    else if (now.min_x == m.min_x && now.leftmost != m.leftmost && now.min_x != before.min_x)
+        return false;
+    if (now.max_x > m.max_x)
+        m.max_x = now.max_x, m.rightmost = now.rightmost;
+    else if (now.max_x == m.max_x && now.rightmost != m.rightmost && now.max_x != before.max_x)
+        return false;
+    around = m;
+    return true;
+}
+}  // namespace
+
+bool TreeDisplayCore::relayout_changes(TreeNode *node, TDisplayObject::Reuse &reuse)
+{
+    // What moved in the layout before may move again when walked again:
+    // each is laid out again first.
+    // A node's entry follows from where its ancestors were placed, so they
+    // go first (the layout listed every subtree after what is in it).
+    for (auto u = unsettled_.rbegin(); u != unsettled_.rend(); ++u)
+        if (!settles(*u, reuse) && !relayout_from(*u, reuse))
+            return false;
+    TreeNode *up = holder(node);
+    return up && node->not_hidden() && relayout_from(up, reuse);
+}
+
+bool TreeDisplayCore::settles(TreeNode *u, TDisplayObject::Reuse &reuse)
+{
+    // Under a node that places its children twice, the first placing of
+    // the subtree counts as well: not looked at alone.
+    for (TreeNode *a = holder(u); a; a = holder(a))
+        if (a->two_passes)
+            return false;
+    TDisplayObject::Placing &p = u->placing;
+    if (!u->not_hidden() || !holder(u) || p.epoch != reuse.epoch || p.level != u->level ||
+        int(p.rows_in.size()) != u->layout_height + 1 || p.rows_out.size() != p.rows_in.size())
+        return false;
+    const int req = p.req, lvl = p.level, was_x = u->x;
+    const TDisplayObject::Extremes was_out = p.out;
+    settle_rows_ = p.rows_out;
+    // Should it not, the climb from it compares with what it was.
+    before_.node = u, before_.x = was_x, before_.out = was_out;
+    if (rows_.size() < levels_.size())
+        rows_.resize(levels_.size(), TDisplayObject::kRowEmpty);
+    for (size_t j = 0; j < p.rows_in.size(); ++j)
+        rows_[size_t(lvl) + j] = p.rows_in[j];
+    const size_t placed_before = reuse.placed.size();
+    TDisplayObject::Extremes below;
+    reuse.deepest = lvl;
+    const int r = u->position_mrk3(rows_, req, lvl, below, 1, &reuse);
+    // Placed exactly as before, rows, extremes and all: nothing around it
+    // can tell, and every placing around it still holds.
+    if (r != was_x || p.epoch != reuse.epoch || below.min_x != was_out.min_x || below.max_x != was_out.max_x ||
+        below.leftmost != was_out.leftmost || below.rightmost != was_out.rightmost)
+        return false;
+    for (size_t j = 0; j < settle_rows_.size(); ++j)
+        if (rows_[size_t(lvl) + j] != settle_rows_[j])
+            return false;
+    for (size_t i = placed_before; i < reuse.placed.size(); ++i)
+        if (reuse.placed[i]->moved)
+            return false;
+    before_.node = nullptr;
+    return true;
+}
+
+bool TreeDisplayCore::relayout_from(TreeNode *start, TDisplayObject::Reuse &reuse)
+{
+    if (before_.node != start)
+        before_.node = nullptr;
+    // The shown nodes from the start to the root.
+    path_.clear();
+    for (TreeNode *c = start; c; c = holder(c)) {
+        if (!c->not_hidden() || path_.size() >= size_t(kMaxAncestry))
+            return false;
+        path_.push_back(c);
+    }
+    if (path_.empty() || path_.back() != getroot())
+        return false;
+    // What is placed below may move: no ancestor is taken as it was, in
+    // this layout or a later one (its entry is kept for a new start).
+    for (size_t i = 1; i < path_.size(); ++i)
+        path_[i]->placing.run = path_[i]->placing.pass = 0;
+    // From the root down: whether an ancestor lays its children out twice
+    // (then a subtree's first placing counts as well); and, when asked,
+    // the deepest row reached by what is placed after each path node's
+    // subtree (its right-hand siblings' subtrees and those of its
+    // ancestors).
+    const size_t k = path_.size();
+    twice_above_.assign(k, 0);
+    for (size_t i = k - 1; i-- > 0;)
+        twice_above_[i] = char(twice_above_[i + 1] || path_[i + 1]->two_passes);
+    after_.clear();
+    auto reach_after = [&](size_t at) {
+        if (after_.empty()) {
+            after_.assign(k, -1);
+            for (size_t i = k - 1; i-- > 0;) {
+                TreeNode *up = path_[i + 1];
+                int reach = after_[i + 1];
+                const auto &kids = up->children;
+                auto it = std::find(kids.begin(), kids.end(), path_[i]);
+                for (it = it == kids.end() ? kids.begin() : it + 1; it != kids.end(); ++it)
+                    reach = std::max(reach, up->level + 1 + (*it)->layout_height);
+                after_[i] = reach;
+            }
+        }
+        return after_[at];
+    };
+    if (rows_.size() < levels_.size())
+        rows_.resize(levels_.size(), TDisplayObject::kRowEmpty);
+    std::vector<int> old_rows;
+    for (size_t i = 0; i + 1 < k; ++i) {
+        TreeNode *a = path_[i];
+        TDisplayObject::Placing &p = a->placing;
+        // Entered again only with the request and rows of the latest
+        // layout, over rows the subtree already spanned.
+        if (p.epoch != reuse.epoch || p.level != a->level || int(p.rows_in.size()) != a->layout_height + 1 ||
+            p.rows_out.size() != p.rows_in.size())
+            continue;
+        const int req = p.req, lvl = p.level;
+        const bool again = a == before_.node;
+        const int was_x = again ? before_.x : a->x;
+        const TDisplayObject::Extremes was_out = again ? before_.out : p.out;
+        if (again)
+            old_rows.swap(settle_rows_);
+        else
+            old_rows = p.rows_out;
+        before_.node = nullptr;
+        for (size_t j = 0; j < p.rows_in.size(); ++j)
+            rows_[size_t(lvl) + j] = p.rows_in[j];
+        TDisplayObject::Extremes below;
+        reuse.deepest = lvl;
+        const int r = a->position_mrk3(rows_, req, lvl, below, 1, &reuse);
+        // The parent sees the same x; the rows the subtree leaves
+        // otherwise are read by nothing placed after it.
+        if (r != was_x || twice_above_[i] || p.epoch != reuse.epoch || !takes_in(below, was_out))
+            continue;
+        bool unseen = true;
+        for (size_t j = 0; unseen && j < old_rows.size(); ++j)
+            unseen = rows_[size_t(lvl) + j] == old_rows[j] || lvl + int(j) > reach_after(i);
+        if (!unseen)
+            continue;
+        TDisplayObject::Extremes all = run_out_;
+        if (!merge_grown(all, below, was_out))
+            continue;
+        run_out_ = all;
+        // The ancestors' placings, taken again within this run, leave the
+        // rows as the subtree now does and take in its extremes.
+        for (size_t u = i + 1; u < k; ++u) {
+            TDisplayObject::Placing &q = path_[u]->placing;
+            if (q.epoch != reuse.epoch)
+                continue;
+            for (size_t j = 0; j < old_rows.size(); ++j) {
+                const size_t at = size_t(lvl - q.level) + j;
+                if (at < q.rows_out.size())
+                    q.rows_out[at] = int(rows_[size_t(lvl) + j]);
+            }
+            if (!merge_grown(q.out, below, was_out))
+                q.epoch = 0;
+        }
+        return true;
+    }
+    return false;
 }
 
 void TreeDisplayCore::move_by_xy(int dx, int dy)
 {
+    placings_ok_ = false;
     hoffset += dx;
     for (auto &l : levels_)
         for (TreeNode *n : l) {
@@ -351,51 +595,67 @@ void TreeDisplayCore::move_by_xy(int dx, int dy)
     drawchanged(new_node);
 }
 
+void TreeDisplayCore::remove_change(TreeNode *n, TreeNode *added)
+{
+    if (n == added)
+        return;
+    if (n->changedpos()) {
+        TreeNode *lp = n->line_parent();
+        if (lp && !lp->changedpos())
+            removechildlines(lp, n, lp->old_x, lp->old_y, n->old_x, n->old_y);
+        undisplay(n);
+    }
+    if (!n->references.empty())
+        remove_reference_lines(n);
+}
+
 void TreeDisplayCore::removechanges(TreeNode *added)
 {
     for (auto &l : levels_)
-        for (TreeNode *n : l) {
-            if (n == added)
-                continue;
-            if (n->changedpos()) {
-                TreeNode *lp = n->line_parent();
-                if (lp && !lp->changedpos())
-                    removechildlines(lp, n, lp->old_x, lp->old_y, n->old_x, n->old_y);
-                undisplay(n);
+        for (TreeNode *n : l)
+            remove_change(n, added);
+}
+
+void TreeDisplayCore::draw_change(TreeNode *n, TreeNode *added, TreeNode *&last)
+{
+    TreeNode *lp = n->line_parent();
+    if (n != added) {
+        if (n->changedpos()) {
+            if (lp && !lp->changedpos() && lp != last) {
+                display(lp);
+                last = lp;
             }
-            if (!n->references.empty())
-                remove_reference_lines(n);
+            display(n);
         }
+        if (!n->references.empty())
+            draw_reference_lines(n);
+    } else if (lp) {
+        TreeNode *p = static_cast<TreeNode *>(n->parent());
+        TreeNode *to = !p || p == lp ? n : p;
+        drawchildlines(lp, to, lp->x, lp->y, to->x, to->y, TreeSink::Main);
+    }
+    n->old_x = n->x;
+    n->old_y = n->y;
 }
 
 void TreeDisplayCore::drawchanged(TreeNode *added)
 {
     TreeNode *last = nullptr;
     for (auto &l : levels_)
-        for (TreeNode *n : l) {
-            TreeNode *lp = n->line_parent();
-            if (n != added) {
-                if (n->changedpos()) {
-                    if (lp && !lp->changedpos() && lp != last) {
-                        display(lp);
-                        last = lp;
-                    }
-                    display(n);
-                }
-                if (!n->references.empty())
-                    draw_reference_lines(n);
-            } else if (lp) {
-                TreeNode *p = static_cast<TreeNode *>(n->parent());
-                TreeNode *to = !p || p == lp ? n : p;
-                drawchildlines(lp, to, lp->x, lp->y, to->x, to->y, TreeSink::Main);
-            }
-            n->old_x = n->x;
-            n->old_y = n->y;
-        }
+        for (TreeNode *n : l)
+            draw_change(n, added, last);
 }
 
 int TreeDisplayCore::drawarea(int x, int y, int w, int h)
 {
+    if (clip_on_) {
+        const long long x0 = std::max<long long>(x, clip_[0]), y0 = std::max<long long>(y, clip_[1]);
+        const long long x1 = std::min<long long>((long long)x + w, clip_[2]);
+        const long long y1 = std::min<long long>((long long)y + h, clip_[3]);
+        if (x0 > x1 || y0 > y1)
+            return 0;
+        x = int(x0), y = int(y0), w = int(x1 - x0), h = int(y1 - y0);
+    }
     int drawn = 0;
     const int bw = s_.bitmap_width, bh = s_.bitmap_height;
     for (auto &l : levels_)
@@ -549,6 +809,7 @@ void TreeDisplayCore::removechildlines(TreeNode *p, TreeNode *c, int px, int py,
 
 void TreeDisplayCore::removeobj(TreeNode *node)
 {
+    placings_ok_ = false;
     if (node->level >= 0 && node->level < int(levels_.size()))
         erase_one(levels_[size_t(node->level)], node);
     TreeNode *holder = node->foster_parent ? node->foster_parent : static_cast<TreeNode *>(node->parent());
@@ -696,6 +957,7 @@ std::string hex(long long v)
 void TreeDisplayCore::change_parent(long long old_parent, long long new_parent, long long id)
 {
     lay_out_added();
+    placings_ok_ = false;
     if (old_parent == new_parent)
         return;
     if (new_parent == id) {
@@ -765,6 +1027,7 @@ void TreeDisplayCore::mark_object(long long id)
 
 void TreeDisplayCore::clear()
 {
+    placings_ok_ = false;
     if (on_node_gone)
         for (auto &n : nodes_)
             on_node_gone(n.second.get());
@@ -793,6 +1056,7 @@ void TreeDisplayCore::hide_object(TreeNode *n)
 {
     if (!n)
         return;
+    placings_ok_ = false;
     n->object_hidden = 1;
     hide_node(n, s_.deltay);
 }
@@ -801,6 +1065,7 @@ void TreeDisplayCore::reveal_object(TreeNode *n)
 {
     if (!n)
         return;
+    placings_ok_ = false;
     n->object_hidden = 0;
     n->old_x = kUnplaced;
 }
@@ -809,6 +1074,7 @@ void TreeDisplayCore::hide_branch(TreeNode *n)
 {
     if (!n)
         return;
+    placings_ok_ = false;
     n->branch_hidden_here = 1;
     set_children_branch_hidden(n, 1);
 }
@@ -817,6 +1083,7 @@ void TreeDisplayCore::reveal_branch(TreeNode *n)
 {
     if (!n)
         return;
+    placings_ok_ = false;
     n->branch_hidden_here = 0;
     if (!n->branch_hidden)
         set_children_branch_hidden(n, 0);
@@ -824,6 +1091,7 @@ void TreeDisplayCore::reveal_branch(TreeNode *n)
 
 void TreeDisplayCore::set_children_branch_hidden(TreeNode *n, int flag)
 {
+    placings_ok_ = false;
     for (size_t i = 0; i < n->children.size(); ++i) {
         TreeNode *c = n->child(i);
         c->branch_hidden = flag;

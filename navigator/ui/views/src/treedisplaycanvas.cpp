@@ -137,11 +137,25 @@ int TreeDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *port)
     drawPort_ = port;
     core_.origin_x = -viewX();
     core_.origin_y = -viewY();
+    clipToPort();
     const int drawn = core_.drawarea(toWindowX(x), toWindowY(y), w, h);
     area_painted();
     drawPort_ = was;
+    clipToPort();
     after_pass();
     return drawn;
+}
+
+void TreeDisplay::clipToPort()
+{
+    // What inSight() lets through, so that a pass over a wide tree does not
+    // draw every node only to have the sink drop it.
+    if (!drawPort_ || !drawPort_->onWindow())
+        return core_.clear_clip();
+    int cw = 0, ch = 0;
+    clientSize(&cw, &ch);
+    const int m = core_.settings().line_width + 1;
+    core_.set_clip(-m, -m, cw + m, ch + m);
 }
 
 bool TreeDisplay::inSight(int x0, int y0, int x1, int y1) const
@@ -207,7 +221,17 @@ void TreeDisplay::bitmap(int x, int y, int state)
 
 void TreeDisplay::erase(int x, int y, int w, int h)
 {
-    if (drawPort_ && inSight(x, y, int(std::min<long long>((long long)x + w, INT_MAX)),
-                             int(std::min<long long>((long long)y + h, INT_MAX))))
-        drawPort_->eraseRegion(x, y, w, h);
+    long long x1 = std::min<long long>((long long)x + w, INT_MAX), y1 = std::min<long long>((long long)y + h, INT_MAX);
+    if (!drawPort_ || !inSight(x, y, int(x1), int(y1)))
+        return;
+    // On a window only the client area is cleared: erasing the whole
+    // drawing of a wide tree would have the server clear it in pieces.
+    if (drawPort_->onWindow()) {
+        int cw = 0, ch = 0;
+        clientSize(&cw, &ch);
+        const int m = core_.settings().line_width + 1;
+        x = std::max(x, -m), y = std::max(y, -m);
+        x1 = std::min<long long>(x1, cw + m), y1 = std::min<long long>(y1, ch + m);
+    }
+    drawPort_->eraseRegion(x, y, int(x1 - x), int(y1 - y));
 }

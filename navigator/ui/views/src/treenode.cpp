@@ -129,11 +129,13 @@ int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Ext
     const int height = layout_height;
     const bool kept = height >= 0 && height <= reuse->max_height;
     Placing &p = placing;
-    if (kept && p.run == reuse->run && p.req == req && p.level == lvl && same_rows(rows, lvl, p.rows_in)) {
+    if (kept && ((p.run && p.run == reuse->run) || (p.pass && p.pass == reuse->pass)) && p.req == req &&
+        p.level == lvl && same_rows(rows, lvl, p.rows_in)) {
         for (size_t i = 0; i < p.rows_out.size(); ++i)
             row(rows, lvl + int(i)) = p.rows_out[i];
         take_extremes(out, p.out);
         reuse->deepest = std::max(reuse->deepest, lvl + height);
+        p.epoch = reuse->epoch;
         return x;
     }
     const int deepest_before = reuse->deepest;
@@ -149,12 +151,15 @@ int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Ext
     bool still = kept && not_hidden() && x == old_x && reuse->deepest - lvl <= height;
     for (size_t i = 0; still && i < children.size(); ++i)
         still = children[i]->placing.run == reuse->run;
-    if (still) {
-        p.run = reuse->run, p.req = req, p.level = lvl, p.out = below;
+    // Every placing is kept for the layout going on; only a still one
+    // for the layouts after it.
+    if (kept) {
+        p.run = still ? reuse->run : 0, p.pass = reuse->pass, p.epoch = reuse->epoch;
+        p.req = req, p.level = lvl, p.out = below;
         p.x = x, p.y = y, p.children = children_key(children);
         take_rows(rows, lvl, height, p.rows_out);
     } else {
-        p.run = 0;
+        p.run = p.pass = p.epoch = 0;
     }
     reuse->deepest = std::max(deepest_before, reuse->deepest);
     return r;
@@ -162,6 +167,7 @@ int TDisplayObject::position_mrk3(std::vector<long> &rows, int req, int lvl, Ext
 
 int TDisplayObject::place_subtree(std::vector<long> &rows, int req, int lvl, Extremes &out, int keep, Reuse *reuse)
 {
+    two_passes = false;
     long prev = row(rows, lvl);
     int x = req;
     if (x - deltax < prev)
@@ -177,8 +183,10 @@ int TDisplayObject::place_subtree(std::vector<long> &rows, int req, int lvl, Ext
         TDisplayObject *p = parent();
         if (not_hidden() || !p || p->no_of_children() == 1) {
             int r = recentre_mrk3(this->x, cmax, cmin, keep);
-            if (cmax < r && r != x)
+            if (cmax < r && r != x) {
+                two_passes = true;
                 positionChildren(rows, this->x, lvl, out, keep, &cmin, &cmax, v, reuse);
+            }
             this->x = r;
         } else {
             this->x = x < 0 ? cmin : x == 0 ? 0 : cmax;
@@ -192,6 +200,7 @@ int TDisplayObject::place_subtree(std::vector<long> &rows, int req, int lvl, Ext
     if (not_hidden())
         row(rows, lvl) = this->x;
     y = not_hidden() ? lvl * deltay : -deltay;
+    moved = !not_hidden() || this->x != old_x;
     return this->x;
 }
 

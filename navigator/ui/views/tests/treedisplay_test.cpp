@@ -670,6 +670,42 @@ TEST(TreeDisplay, ARunOfCreationsIsLaidOutOnceAsEachWouldBe)
     EXPECT_EQ(batched.pics.count({b.sx(n->x), b.sy(n->y)}), 1u);
 }
 
+// Runs that re-place only the lowest subtree a creation changes, and
+// every node the layout before moved, give every node the place a layout
+// after each creation gives: trees of several shapes (new objects under
+// recent ones, under any earlier one, in long chains), both kinds.
+TEST(TreeDisplay, RunsLaidOutFromTheChangedSubtreesPlaceAsAWholeWalk)
+{
+    struct Shape {
+        int objects, batch, span, kind;
+    };
+    for (const Shape sh : {Shape{3000, 100, 200, 0}, Shape{2000, 100, 200, 1}, Shape{1500, 37, 1500, 0},
+                           Shape{1200, 64, 3, 0}, Shape{1500, 100, 12, 1}}) {
+        TableSource one = table({{1, 0}}), run = table({{1, 0}});
+        Recording each, batched;
+        TreeDisplaySettings s = settings(sh.kind);
+        s.deltax = 40, s.deltay = 40, s.recentre_threshold = 40;
+        TreeDisplayCore a(&one, &each, s), b(&run, &batched, s);
+        a.create_display();
+        b.create_display();
+        unsigned long long seed = 4242 + sh.span;
+        for (long long id = 2; id <= sh.objects;) {
+            for (int k = 0; k < sh.batch && id <= sh.objects; ++k, ++id) {
+                seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+                const long long span = std::min<long long>(id - 1, sh.span);
+                const long long parent = std::max(1ll, id - 1 - (long long)((seed >> 33) % (unsigned long long)span));
+                one.add(id, parent);
+                run.add(id, parent);
+                a.addobj(id);
+                b.add_unlaid(id);
+            }
+            b.lay_out_added();
+            ASSERT_EQ(places(b), places(a)) << "after object " << id - 1 << " (span " << sh.span << ")";
+            ASSERT_EQ(b.hoffset, a.hoffset) << "after object " << id - 1 << " (span " << sh.span << ")";
+        }
+    }
+}
+
 // The same with objects of a hidden class among them, whose children take
 // their place on their row: each node where laying out after each
 // creation puts it.

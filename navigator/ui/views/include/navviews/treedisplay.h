@@ -13,6 +13,7 @@
 #include <navdisplay/arrows.h>
 #include <navdisplay/vizodisplay.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,6 +93,9 @@ public:
         virtual ~Windows() = default;
     };
     std::unique_ptr<Windows> windows;
+    // The run of creations that last took the node among those it may
+    // have moved (see lay_out_added).
+    unsigned touched = 0;
 
     TreeNode *line_parent() const { return visual_link ? visual_link : visual_parent; }
     TreeNode *child(size_t i) const { return static_cast<TreeNode *>(children[i]); }
@@ -129,6 +133,9 @@ public:
     void add_unlaid(long long id);
     void lay_out_added();
     bool layout_pending() const { return !added_.empty(); }
+    // Something outside these rules changed nodes (their hiding): the next
+    // run of creations checks every kept placing again.
+    void changed() { placings_ok_ = false; }
     void remobj(long long id);
     // Reference tree only: the object moved from old_parent to new_parent.
     void change_parent(long long old_parent, long long new_parent, long long id);
@@ -152,6 +159,10 @@ public:
     // Repaints what meets the area (screen coordinates); 1 when anything
     // was drawn.
     int drawarea(int x, int y, int w, int h);
+    // What the sink can show (screen coordinates, edges included), when it
+    // shows only a part: drawarea() looks only at what meets it.
+    void set_clip(int x0, int y0, int x1, int y1) { clip_on_ = true, clip_ = {x0, y0, x1, y1}; }
+    void clear_clip() { clip_on_ = false; }
     void redraw(int keep);
     void direct_lines(int on);
 
@@ -238,6 +249,22 @@ private:
     // was placed, its ancestors' heights and placings brought up to date.
     void start_layout_run(TDisplayObject::Reuse &reuse);
     void node_placed(TreeNode *node);
+    // The layout after `node` was placed, worked out from the lowest
+    // subtree above it whose last placing can be entered again as it was
+    // and whose new placing changes nothing outside it; false when no such
+    // subtree was found (the whole tree is walked then).
+    bool relayout_from(TreeNode *start, TDisplayObject::Reuse &reuse);
+    // The same for a new node and for every node the layout before moved.
+    bool relayout_changes(TreeNode *node, TDisplayObject::Reuse &reuse);
+    // A node the layout before moved, placed again from its entry, stands
+    // as it stood and leaves everything around it as it was.
+    bool settles(TreeNode *u, TDisplayObject::Reuse &reuse);
+    static TreeNode *holder(const TreeNode *n)
+    {
+        return n->foster_parent ? n->foster_parent : static_cast<TreeNode *>(n->parent());
+    }
+    void remove_change(TreeNode *n, TreeNode *added);
+    void draw_change(TreeNode *n, TreeNode *added, TreeNode *&last);
     void fault(int line, const std::string &text);
     void refline_ends(int nx, int ny, int ox, int oy, bool from, int *x1, int *y1, int *x2, int *y2) const;
     void addrefline(const TreeNode *n, const TreeNode::Reference &r, TreeSink::Pen pen);
@@ -252,6 +279,31 @@ private:
     std::vector<TreeNode *> to_nodes_, from_nodes_;
     // Objects created since the last layout, in their order.
     std::vector<long long> added_;
+    bool clip_on_ = false;
+    std::array<int, 4> clip_{};
+    // Every kept placing still holds as the last run of creations left it
+    // (nothing else changed the tree since).
+    bool placings_ok_ = false;
+    unsigned epoch_ = 0, pass_ = 0, run_mark_ = 0;
+    // The extremes of the latest layout of a run.
+    TDisplayObject::Extremes run_out_;
+    // Scratch of relayout_from: rows, the path to the root, and per node of
+    // it the deepest row that something placed after its subtree uses and
+    // whether a node above it places its children twice.
+    std::vector<long> rows_;
+    std::vector<TreeNode *> path_;
+    std::vector<int> after_;
+    std::vector<char> twice_above_;
+    // The nodes the latest layout of a run moved.
+    std::vector<TreeNode *> unsettled_;
+    // What settles() found a node placed as before it placed it again.
+    std::vector<int> settle_rows_;
+    struct Before {
+        TreeNode *node = nullptr;
+        int x = 0;
+        TDisplayObject::Extremes out;
+    };
+    Before before_;
 };
 
 #include <navdisplay/vizodisplay.h>
@@ -303,6 +355,7 @@ public:
             drawPort_ = &own;
         core_.origin_x = -viewX();
         core_.origin_y = -viewY();
+        clipToPort();
         // Not shown yet: the rules still run, and the first paint draws.
         before_pass();
         core_.lay_out_added();
@@ -346,6 +399,9 @@ protected:
 
 private:
     void growExtent();
+    // The core's clip from the open port: the client area of a window,
+    // none for a printer.
+    void clipToPort();
     long layoutDue(VObject &);
     // Whether the box from (x0, y0) to (x1, y1) can show on the open port.
     bool inSight(int x0, int y0, int x1, int y1) const;

@@ -65,6 +65,11 @@ public:
         // Every node whose place the pass worked out (some twice).
         std::vector<TDisplayObject *> placed;
         int deepest = 0;
+        // The layout going on (nonzero): a subtree entered again in the
+        // same layout with the same request and rows is placed as it was,
+        // whether or not it stood still. And the stamp of placings that
+        // describe the subtree as the latest layout left it.
+        unsigned pass = 0, epoch = 0;
     };
     // Lays out the subtree from the requested x on the level's row; the
     // row table holds the largest x placed so far per row. Returns x.
@@ -92,9 +97,16 @@ public:
     // The rows below the node, set by the tree display for a run of reused
     // layouts (a wrong value only costs the reuse, never a wrong place).
     int layout_height = 0;
+    // The last walk placed the children twice (the node moved past them);
+    // it placed the node elsewhere than the walk before (or the node is
+    // hidden): walked again, the subtree may move again.
+    bool two_passes = false, moved = false;
+    // The layout that last listed the node as moved.
+    unsigned listed = 0;
     // The subtree's last placing in a run of kept layouts (see Reuse).
     struct Placing {
-        unsigned run = 0;   // 0: none to take
+        unsigned run = 0;   // 0: none to take from an earlier layout
+        unsigned pass = 0, epoch = 0;   // see Reuse
         int req = 0, level = 0;
         std::vector<int> rows_in, rows_out;   // rows level.. on entry, on exit
         Extremes out;                          // the extremes found below
