@@ -3,6 +3,7 @@
 
 #include "parser.h"
 #include "sspace.h"
+#include "symcache.h"
 #include "symtab.h"
 
 #include <navbase/fault.h>
@@ -362,8 +363,10 @@ void pa_class_add_head()
     if (!c)
         return;
     c->anonymous = c->name.empty();
-    if (c->anonymous)
+    if (c->anonymous) {
         c->name = pa_cat("[Anonymous%d]", anonymous_count++);
+        symcache_anonymous(1);
+    }
     if (symbuilder)
         c->handle = symbuilder->addClassDecl(c->name.c_str(), c->line ? c->line : line_count, c->anonymous,
                                              class_stack.size() > 1);
@@ -611,6 +614,7 @@ DeclInfo *pa_declarator(const char *name)
             last_anonymous = nullptr;
             // The renamed class leaves its number to the next unnamed one.
             --anonymous_count;
+            symcache_anonymous(-1);
         }
     }
     return d;
@@ -905,3 +909,5 @@ void pa_expression_statement(ENode *e)
 }
 
 void pa_new_run() { anonymous_count = 0; }
+
+void pa_take_anonymous(int n) { anonymous_count += n; }

@@ -111,3 +111,5 @@ void pa_expression_statement(ENode *e);
 void pa_reset();
 // A new parse run: unnamed classes are numbered from 0 again.
 void pa_new_run();
+// A replayed header takes the unnamed classes' numbers its reading took.
+void pa_take_anonymous(int n);

@@ -1,5 +1,6 @@
 #include "symcache.h"
 
+#include "actions.h"
 #include "parser.h"
 #include "symparser.h"
 
@@ -438,6 +439,7 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
     if (parser_flags & SYMP_FULL)
         parser_info("   reinserting %s", r->name.c_str());
     records[r->key].met++;
+    pa_take_anonymous(r->anonymous);
     size_t defined = 0, second = 0;
     for (const PSymOp &op : r->ops) {
         CachedText name = symcache_text(op.name);
@@ -664,6 +666,13 @@ void symcache_class_var(const char *name, const char *class_name)
         r->ops.push_back({PSymOp::ClassVar, 0, symcache_text(name)->id});
         r->second.push_back(symcache_text(class_name)->id);
     }
+}
+
+void symcache_anonymous(int taken)
+{
+    PSymFile *r = caching() ? symcache_current() : nullptr;
+    if (recording(r))
+        r->anonymous += taken;
 }
 
 void symcache_begin_top(const char *path)

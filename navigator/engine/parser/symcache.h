@@ -72,6 +72,10 @@ struct PSymFile {
     std::unordered_map<CachedText, int> tested;  // names tested already, by kind
     bool top = false;
     bool stored = false;  // read to its end and kept for later top files
+    // The unnamed classes' numbers its reading took (its headers' not
+    // counted): a replay takes as many, so later unnamed classes get the
+    // numbers a reading of every header again gives them.
+    int anonymous = 0;
     // Included between declarations and ended between them, braces
     // balanced: its tokens are whole declarations of their own, which a
     // replay may leave out of the includer's parse.
@@ -131,6 +135,9 @@ constexpr int kUnknownOrClass = -2;
 constexpr int kNoMacro = -3;
 // A global variable of a class type declared by the file being read.
 void symcache_class_var(const char *name, const char *class_name);
+// An unnamed class took the next number (1) or gave it back (-1) while the
+// current file was read.
+void symcache_anonymous(int taken);
 // Removes a name the file being read takes away (#undef, a redefinition).
 void PSymbols_remove(PSymbol *sym);
 // The record of the innermost file being read (null for macro texts only).

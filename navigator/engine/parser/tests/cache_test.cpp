@@ -96,6 +96,38 @@ TEST_F(CxxParseCache, AHeaderWhoseParseFailedIsReplayedToo)
     EXPECT_TRUE(errors().messages.empty()) << "read again: " << errors().messages[0];
 }
 
+// Unnamed classes are numbered in the order a run meets them, the headers'
+// too: a header replayed takes as many numbers as a reading of it does, so
+// a later unnamed class gets the same name with the cache as without it
+// (a typedef that names one gives its number back).
+TEST_F(CxxParseCache, AReplayedHeaderTakesItsUnnamedClassesNumbers)
+{
+    write("inc/anon.h", "#ifndef ANON_H\n#define ANON_H\nclass Holder { struct { int a; } first; };\n"
+                        "typedef struct { int t; } Named;\nstruct { int g; } loose;\n#endif\n");
+    write("a.cpp", "#include <anon.h>\nint a;\n");
+    write("b.cpp", "#include <anon.h>\nstruct { int z; } mine;\n");
+    auto last_class = [](const RecordingBuilder &b) {
+        std::string last;
+        for (const std::string &c : b.calls)
+            if (c.rfind("class [Anonymous", 0) == 0)
+                last = c;
+        return last;
+    };
+    std::string names[2];
+    for (int cached = 0; cached < 2; ++cached) {
+        symcache_clear();
+        infos.clear();
+        setup.flags = parser_flags_from_letters(cached ? "Cf" : "f");
+        RecordingBuilder b1, b2;
+        ASSERT_EQ(parse("a.cpp", b1), 0);
+        ASSERT_EQ(parse("b.cpp", b2), 0);
+        EXPECT_EQ(said("   reinserting anon.h"), cached == 1);
+        names[cached] = last_class(b2);
+    }
+    EXPECT_EQ(names[0], "class [Anonymous2] line 2 anonymous");
+    EXPECT_EQ(names[1], names[0]);
+}
+
 // Top files in order, each including "h.h" after lines of its own, and
 // whether the header is read (true) or replayed from a reading kept.
 TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsTestsHold)
