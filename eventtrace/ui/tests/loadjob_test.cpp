@@ -167,10 +167,12 @@ TEST(JevronLoad, TheWorkerReportsOnWhileTheProgressIsShown)
     ASSERT_TRUE(job.Wait([&](long read, long total) {
         seen.push_back(read);
         size = total;
-        if (reportsInside >= 0 || read >= total / 2)
+        if (reportsInside >= 0 || total <= 0 || read < total / 2)
             return;
-        // the first report: stay inside until the worker has reported twice
-        // more (bounded: with the mailbox held it reports once and waits)
+        // a report past the log's first half (where the worker no longer
+        // asks this thread for event types): stay inside until the worker
+        // has reported twice more (bounded: with the mailbox held it
+        // reports once and waits)
         reportsInside = 0;
         long last = read;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
