@@ -385,7 +385,9 @@ void JvLoadJob::Start(const std::string &file)
     JvLoadThread::Get().Run([this, file] {
         try {
             // -1: the file could not be read at all; that is a failure, not an empty log
-            int r = eb_->load(file, &JvLoadJob::progressReport, this);
+            // (the report keeps the counts and wakes the window thread: it
+            // does not look at the base, whose storing goes on meanwhile)
+            int r = eb_->load(file, &JvLoadJob::progressReport, this, nullptr, false);
             ok_ = r == 0;
             if (!ok_)
                 message_ = "Could not load " + file;
