@@ -169,14 +169,22 @@ TEST(JevronLoad, TheWorkerReportsOnWhileTheProgressIsShown)
         size = total;
         if (reportsInside >= 0 || total <= 0 || read < total / 2)
             return;
-        // a report past the log's first half (where the worker no longer
-        // asks this thread for event types): stay inside until the worker
-        // has reported twice more (bounded: with the mailbox held it
-        // reports once and waits)
+        // a report past the log's first half (where the worker seldom asks
+        // this thread for event types): stay inside until the worker has
+        // reported twice more (bounded: with the mailbox held it reports
+        // once and waits)
         reportsInside = 0;
         long last = read;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int calls = s.mailbox.Calls();
         while (reportsInside < 2 && std::chrono::steady_clock::now() < until) {
+            // what the worker asks meanwhile (a rare event type's fields)
+            // is answered here, as the window thread does between its own
+            // work: a worker held by the mailbox hands over nothing
+            if (s.mailbox.Calls() != calls) {
+                calls = s.mailbox.Calls();
+                s.mailbox.Serve();
+            }
             long now = job.BytesRead();
             if (now != last) {
                 last = now;
