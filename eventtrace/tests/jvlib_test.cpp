@@ -5,6 +5,7 @@
 
 #include "celvane/testsupport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -732,6 +733,24 @@ TEST(JvLoad, ParallelLoadEqualsTheOneThreadLoad)
             setenv("ZORVAN_JV_THREADS", threads, 1);
             JVEventBase eb(interp());
             out.push_back(outcome(eb, [&] { eb.load(path); }));
+        }
+        // in parallel with a progress that shows the counts alone: the
+        // storing is not paused at its reports, the counts still move up to
+        // the file's size
+        std::vector<long> reported;
+        {
+            setenv("ZORVAN_JV_THREADS", "4", 1);
+            JVEventBase eb(interp());
+            auto count = [](void *u, long done, long) {
+                ((std::vector<long> *)u)->push_back(done);
+                return 1;
+            };
+            out.push_back(outcome(eb, [&] { eb.load(path, count, &reported, nullptr, false); }));
+        }
+        if (!*c.error) {
+            EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end())) << c.what;
+            ASSERT_FALSE(reported.empty()) << c.what;
+            EXPECT_EQ(reported.back(), (long)c.bytes.size()) << c.what;
         }
         for (size_t piece : {4096, 1000}) {
             JVEventBase eb(interp());

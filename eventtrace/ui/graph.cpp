@@ -691,20 +691,21 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
         flush();
     }
     // the lines in the order collected, those of one pen that follow each
-    // other in one call; a line whose pixels one before it already drew
-    // (the same column and rows, the same pen) is left out
+    // other in one call; a line whose pixels one before it in the same call
+    // already drew (the same column and rows) is left out. Those of another
+    // pen drawn since may have covered them (two processors' lines in one
+    // column): the pixels must show the last pen drawn there, so what a
+    // call drew is forgotten when the next begins.
     std::unordered_set<uint64_t> &drawn = drawnLines_;
     std::vector<POINT> &points = linePoints_;
-    drawn.clear();
     for (size_t i = 0; i < lines.size();) {
         CPen *pen = lines[i].pen;
         points.clear();
+        drawn.clear();
         for (; i < lines.size() && lines[i].pen == pen; i++) {
             POINT d[2] = {{lines[i].from.x, lines[i].from.y}, {lines[i].to.x, lines[i].to.y}};
             dc->LPtoDP(d, 2);
-            uint64_t penId = pen == &transPenMono ? 0 : (uint64_t)(pen - transPen) + 1;
-            uint64_t key = (uint64_t)(uint16_t)d[0].x << 48 | (uint64_t)(uint16_t)d[0].y << 32 |
-                           (uint64_t)(uint16_t)d[1].y << 16 | penId;
+            uint64_t key = (uint64_t)(uint32_t)d[0].x << 32 | (uint64_t)(uint16_t)d[0].y << 16 | (uint16_t)d[1].y;
             if (d[0].x == d[1].x && !drawn.insert(key).second)
                 continue;
             points.push_back(POINT {lines[i].from.x, lines[i].from.y});

@@ -385,7 +385,9 @@ void JvLoadJob::Start(const std::string &file)
     JvLoadThread::Get().Run([this, file] {
         try {
             // -1: the file could not be read at all; that is a failure, not an empty log
-            int r = eb_->load(file, &JvLoadJob::progressReport, this);
+            // (the report keeps the counts and wakes the window thread: it
+            // does not look at the base, whose storing goes on meanwhile)
+            int r = eb_->load(file, &JvLoadJob::progressReport, this, nullptr, false);
             ok_ = r == 0;
             if (!ok_)
                 message_ = "Could not load " + file;
@@ -418,15 +420,21 @@ bool JvLoadJob::Wait(const std::function<void(long, long)> &progress, std::vecto
         (*meanwhile)[next++]();
         return true;
     };
-    mailbox_->RunUntil(
-        [&] {
-            if (progress && read_ != shown) {
-                shown = read_;
-                progress(read_, size_);
-            }
-            return done_.load();
-        },
-        std::chrono::milliseconds::zero(), idle);
+    // The progress is shown with the mailbox free: the callback may run for
+    // long (the dialog's event pump), and the worker's next report, which
+    // wakes this thread through the mailbox, must not wait for it (the
+    // library's load holds its storing paused while it reports).
+    for (;;) {
+        mailbox_->RunUntil([&] { return done_.load() || (progress && read_ != shown); },
+                           std::chrono::milliseconds::zero(), idle);
+        const long now = read_;
+        if (progress && now != shown) {
+            shown = now;
+            progress(now, size_);
+        }
+        if (done_ && (!progress || read_ == shown))
+            break;
+    }
     if (meanwhile)
         meanwhile->erase(meanwhile->begin(), meanwhile->begin() + (long)next);
     if (started_)

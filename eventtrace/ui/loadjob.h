@@ -153,6 +153,8 @@ public:
     void Start(const std::string &file);
     // Asks the worker to stop at its next progress report.
     void Cancel() { cancel_ = true; }
+    // the bytes read at the worker's last report (from any thread)
+    long BytesRead() const { return read_; }
     // On the window thread: handles the worker's calls until it ends;
     // `progress` (when given) is called with the bytes read so far and the
     // file's size whenever they moved. The steps of `meanwhile` run one by

@@ -171,10 +171,15 @@ public:
     // Replaces the Tcl link used while logs load (see JvTclLink).
     void tclLinkSet(JvTclLink *link);
 
+    // `progress` is called at each hundredth of the file read. While a
+    // parallel load runs, a callback that looks at the base gets it paused
+    // (the chunks stored so far, the storing waiting until it returns);
+    // one that only shows the counts passes `progressSeesBase` false, and
+    // the storing goes on meanwhile.
     int load(const std::string &fileName, JvProgressFn progress = nullptr, void *userData = nullptr,
-             FILE *dumpFile = nullptr);
+             FILE *dumpFile = nullptr, bool progressSeesBase = true);
     int loadSingleFile(const std::string &fileName, int index, JvProgressFn progress, void *userData,
-                       FILE *dumpFile);
+                       FILE *dumpFile, bool progressSeesBase = true);
     void beginCollection(int socket);
     int readEventData(int socket);
     // The target's urgent end marker is pending on the socket: take it.

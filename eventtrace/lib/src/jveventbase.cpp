@@ -114,11 +114,12 @@ void JVEventBase::printOn(std::ostream &os, int verbosity) const
 // ---------------------------------------------------------------------------
 // Loading
 
-int JVEventBase::load(const std::string &fileName, JvProgressFn progress, void *userData, FILE *dumpFile)
+int JVEventBase::load(const std::string &fileName, JvProgressFn progress, void *userData, FILE *dumpFile,
+                      bool progressSeesBase)
 {
     int r;
     try {
-        r = loadSingleFile(fileName, collections_, progress, userData, dumpFile);
+        r = loadSingleFile(fileName, collections_, progress, userData, dumpFile, progressSeesBase);
     } catch (...) {
         collections_++;
         throw;
@@ -135,7 +136,7 @@ int JVEventBase::load(const std::string &fileName, JvProgressFn progress, void *
 }
 
 int JVEventBase::loadSingleFile(const std::string &fileName, int index, JvProgressFn progress, void *userData,
-                                FILE *dumpFile)
+                                FILE *dumpFile, bool progressSeesBase)
 {
     struct stat st;
     if (stat(fileName.c_str(), &st) != 0)
@@ -167,10 +168,13 @@ int JVEventBase::loadSingleFile(const std::string &fileName, int index, JvProgre
             }
             if (progress && unreported > 0 && (unreported >= chunk || n < 0)) {
                 unreported = 0;
-                // The callback may look at the base: a parallel parse holds
-                // its storing meanwhile (the base then has the records of
-                // the chunks stored so far, not yet every record read).
-                auto pause = base_->collector(fd)->storePause();
+                // A callback that may look at the base has a parallel
+                // parse hold its storing meanwhile (the base then has the
+                // records of the chunks stored so far, not yet every record
+                // read); one that shows the counts alone costs it nothing.
+                std::unique_lock<std::mutex> pause;
+                if (progressSeesBase)
+                    pause = base_->collector(fd)->storePause();
                 if (!progress(userData, total, (long)st.st_size))
                     throw jv_error("Aborted", JV_ERR_INPUT, 0);
             }

@@ -11,6 +11,7 @@
 
 #include <tcl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -147,6 +148,55 @@ TEST(JevronLoad, ACancelledLoadStopsAtItsNextReport)
     }));
     EXPECT_EQ(job.Message(), "Aborted");
     EXPECT_LT(last, size);
+}
+
+// The window thread's progress callback (the dialog and its event pump)
+// runs with the mailbox free: while it is inside, the worker reports on,
+// instead of waiting at its next report for the callback to return.
+TEST(JevronLoad, TheWorkerReportsOnWhileTheProgressIsShown)
+{
+    TimeLimit limit(std::chrono::seconds(60), "a load whose worker waits on the progress callback");
+    TempDir dir;
+    std::string log = makeLog(dir, "large --records 200000", "large.jvr");
+    Session s;
+    JvLoadJob job(s.eb, &s.mailbox);
+    job.Start(log);
+    std::vector<long> seen;
+    long size = 0;
+    int reportsInside = -1;
+    ASSERT_TRUE(job.Wait([&](long read, long total) {
+        seen.push_back(read);
+        size = total;
+        if (reportsInside >= 0 || total <= 0 || read < total / 2)
+            return;
+        // a report past the log's first half (where the worker seldom asks
+        // this thread for event types): stay inside until the worker has
+        // reported twice more (bounded: with the mailbox held it reports
+        // once and waits)
+        reportsInside = 0;
+        long last = read;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int calls = s.mailbox.Calls();
+        while (reportsInside < 2 && std::chrono::steady_clock::now() < until) {
+            // what the worker asks meanwhile (a rare event type's fields)
+            // is answered here, as the window thread does between its own
+            // work: a worker held by the mailbox hands over nothing
+            if (s.mailbox.Calls() != calls) {
+                calls = s.mailbox.Calls();
+                s.mailbox.Serve();
+            }
+            long now = job.BytesRead();
+            if (now != last) {
+                last = now;
+                reportsInside++;
+            }
+            std::this_thread::yield();
+        }
+    })) << job.Message();
+    EXPECT_EQ(reportsInside, 2) << "the worker's reports while the window thread showed one";
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), size);
 }
 
 TEST(JevronLoad, TheCheckCatchesAWorkerCallingTcl)

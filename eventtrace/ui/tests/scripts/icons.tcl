@@ -83,4 +83,26 @@ lassign [jvEventBaseEval [lindex [jvEventBaseCommand] 1] [lindex [jvEventBaseCom
 # tX dispatched at 10 ms, idle again at 20: executing between
 check "the second processor's executing bar" [px [xOf 0.015 $v0 $v1] [rowY $k]] $magenta
 check "the first's still green" [px [xOf 0.016 $v0 $v1] [rowY [lsearch -exact $names tA]]] $green
+# Two processors' switch lines in one column: a log and a second whose
+# task switches at the same 20 ms, merged in a document of their own. The
+# second's line (tA.1 to tB.1, rows 3 to 0) is drawn before the first's
+# (idle to tA, rows 4 to 2), which follows it in the rows' order: where
+# they cross, the pixels are the first's, the last pen drawn there.
+set both [file join $env(HOME) both.jvr]
+exec python3 $env(JV_GENERATOR) scenario idle_first -o $both
+set reuse [file join $env(HOME) reuse.jvr]
+exec python3 $env(JV_GENERATOR) scenario task_reuse -o $reuse
+set hwnd [dict get [openedFrame $both] hwnd]
+timelinePlace $hwnd
+jvEventBaseMerge $reuse
+zoomMax
+wsTest idle
+grab icons-two-pens
+check "the rows of both" [jvContextList] {tB.1 tC.1 tA tA.1 idle idle.1}
+lassign [jvEventBaseEval [lindex [jvEventBaseCommand] 1] [lindex [jvEventBaseCommand] 0] interval] v0 v1
+set x20 [xOf 0.020 $v0 $v1]
+proc between {a b} { return [expr {([rowY $a] + [rowY $b]) / 2}] }
+check "the second's line alone (rows 0 to 2)" [px $x20 [between 0 1]] $magenta
+check "where both lines lie, the first's drawn last" [px $x20 [between 2 3]] $green
+check "the first's line alone (rows 3 to 4)" [px $x20 [between 3 4]] $green
 finish
