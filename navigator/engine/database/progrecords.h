@@ -211,6 +211,13 @@ public:
     operator const std::string &() const { return str(); }
     const char *c_str() const { return str().c_str(); }
     bool empty() const { return str().empty(); }
+    // Two shared texts are one text when they are one record of the store
+    // (or both empty): no characters are read.
+    bool same(const SharedText &other) const { return text_ == other.text_ || (empty() && other.empty()); }
+    // The store's text equal to `text`, empty (no text) when the store has
+    // none: a record whose text is not in the store cannot hold it.
+    static SharedText existing(std::string_view text);
+    bool held() const { return text_ != nullptr; }
 
 private:
     const std::string *text_ = nullptr;
@@ -330,6 +337,7 @@ public:
     // of functions, and most argument texts fit in the string itself where
     // most full names took a heap block.
     std::string_view arguments() const { return argumentsD.str(); }
+    const SharedText &shared_arguments() const { return argumentsD; }
     SharedText return_type;
     SourcePosition *declaration = nullptr;
     SourcePosition *implementation = nullptr;
