@@ -88,15 +88,50 @@ std::string operator+(const char *a, const TokText &b) { return a + std::string(
 // ahead holds when the grammar asks for its next token.
 std::deque<std::string> long_texts;
 
-void TokText::assign(const char *data, size_t n)
+size_t long_texts_made = 0;  // since the store was last emptied
+
+// A short text copied as a few fixed-size moves: a token's text is copied
+// for nearly every token read, and a call with a branch on the size cost
+// more than the copy.
+inline void copy_short(char *to, const char *from, size_t n)
+{
+    if (n >= 16) {
+        char a[16], b[16];
+        memcpy(a, from, 16);
+        memcpy(b, from + n - 16, 16);
+        memcpy(to, a, 16);
+        memcpy(to + n - 16, b, 16);
+        if (n > 32)
+            memcpy(to + 16, from + 16, n - 32);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + n - 4, &b, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+inline void TokText::assign(const char *data, size_t n)
 {
     n_ = uint32_t(n);
     if (n <= kInline) {
-        memcpy(inl_, data, n);
+        copy_short(inl_, data, n);
         inl_[n] = '\0';
     } else {
         long_texts.emplace_back(data, n);
         ext_ = long_texts.back().c_str();
+        ++long_texts_made;
     }
 }
 
@@ -825,7 +860,7 @@ namespace {
 void reclaim_long_texts()
 {
     static size_t kept_before = 0;
-    if (long_texts.size() < 2 * kept_before + 64)
+    if (long_texts_made < kept_before + 64)
         return;
     std::deque<std::string> kept;
     for (Tok &t : ahead)
@@ -834,7 +869,7 @@ void reclaim_long_texts()
             t.text.relocate(kept.back().c_str());
         }
     long_texts.swap(kept);
-    kept_before = long_texts.size();
+    kept_before = long_texts_made = long_texts.size();
 }
 
 }  // namespace
