@@ -13,6 +13,8 @@ bool function_same(const Function *a, const Function *b)
 {
     return a->name == b->name && a->shared_arguments().same(b->shared_arguments());
 }
+// The records of one name are told apart by their argument texts.
+uint32_t function_tag(const Function *f) { return f->shared_arguments().tag(); }
 }  // namespace
 
 size_t function_arguments_at(const std::string &given)
@@ -142,7 +144,7 @@ void add_function_call(Function *caller, Function *callee, SourcePosition *where
 
 // ---- the function table ----
 
-FlookUp::FlookUp(unsigned buckets) : tableD(buckets, function_key, function_same) {}
+FlookUp::FlookUp(unsigned buckets) : tableD(buckets, function_key, function_same, function_tag) {}
 FlookUp::~FlookUp() = default;
 
 Function *FlookUp::add(const char *given, Class *cls)
@@ -181,7 +183,7 @@ Function *FlookUp::find(const std::string &n, std::string_view arguments) const
     SharedText wanted = SharedText::existing(arguments);
     if (!wanted.held() && !arguments.empty())
         return nullptr;
-    return tableD.seek(n, [&](Function *f) { return f->shared_arguments().same(wanted); });
+    return tableD.seek_tagged(n, wanted.tag(), [&](Function *f) { return f->shared_arguments().same(wanted); });
 }
 
 void FlookUp::list(Obuff *target, const char *pattern) const

@@ -218,6 +218,8 @@ public:
     // none: a record whose text is not in the store cannot hold it.
     static SharedText existing(std::string_view text);
     bool held() const { return text_ != nullptr; }
+    // A number of the text, equal for equal texts (0 for none).
+    uint32_t tag() const { return empty() ? 0 : uint32_t(reinterpret_cast<uintptr_t>(text_) >> 3); }
 
 private:
     const std::string *text_ = nullptr;
