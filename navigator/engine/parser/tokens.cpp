@@ -201,10 +201,18 @@ bool declarator_closed = false;  // a declarator's parameters just closed (maybe
 int targ_depth = 0;
 bool operator_named = false; // "operator" given out, its parameters not yet open          // template argument lists given out and open ("vector<pair<A, B>")
 
-bool valued(int code)
+// Asked of every token, several times: one bit test of the codes' set.
+inline bool valued(int code)
 {
-    return code == IDENTIFIER || code == NEW_TYPEDEF_NAME || code == CLASS_NAME || code == ENUM_NAME ||
-           code == TYPEDEF_NAME;
+    constexpr int low = TYPEDEF_NAME;
+    static_assert(CLASS_NAME - low < 64 && ENUM_NAME - low < 64 && IDENTIFIER - low < 64 &&
+                      NEW_TYPEDEF_NAME - low < 64 && CLASS_NAME > low && ENUM_NAME > low && IDENTIFIER > low &&
+                      NEW_TYPEDEF_NAME > low,
+                  "the named tokens' codes lie within 64 of the typedef name's");
+    constexpr uint64_t set = 1ull << (TYPEDEF_NAME - low) | 1ull << (CLASS_NAME - low) | 1ull << (ENUM_NAME - low) |
+                             1ull << (IDENTIFIER - low) | 1ull << (NEW_TYPEDEF_NAME - low);
+    unsigned at = unsigned(code - low);
+    return at < 64 && ((set >> at) & 1);
 }
 
 // The text is made with the token (no assignment to an empty one, which
@@ -254,7 +262,10 @@ template <size_t N> bool is_word(std::string_view text, const char (&word)[N])
 
 // Asked for nearly every token: the comparisons are written out, with no
 // list to walk.
-template <class... Codes> bool is_one_of(int code, Codes... codes) { return ((code == codes) || ...); }
+template <class... Codes> [[gnu::always_inline]] inline bool is_one_of(int code, Codes... codes)
+{
+    return ((code == codes) || ...);
+}
 
 // Where declarations stand: at file scope, in a namespace or a class body,
 // where "name(" opens a declarator's parameters, not a call.
