@@ -166,7 +166,7 @@ Function *FlookUp::add(const char *given, Class *cls)
 
 Function *FlookUp::adopt(std::unique_ptr<Function> f)
 {
-    if (Function *old = find(f->name, f->arguments()))
+    if (Function *old = find(f->name, f->shared_arguments()))
         return old;
     Function *raw = f.get();
     tableD.insert(raw);
@@ -183,7 +183,12 @@ Function *FlookUp::find(const std::string &n, std::string_view arguments) const
     SharedText wanted = SharedText::existing(arguments);
     if (!wanted.held() && !arguments.empty())
         return nullptr;
-    return tableD.seek_tagged(n, wanted.tag(), [&](Function *f) { return f->shared_arguments().same(wanted); });
+    return find(n, wanted);
+}
+
+Function *FlookUp::find(const std::string &n, const SharedText &arguments) const
+{
+    return tableD.seek_tagged(n, arguments.tag(), [&](Function *f) { return f->shared_arguments().same(arguments); });
 }
 
 void FlookUp::list(Obuff *target, const char *pattern) const

@@ -516,6 +516,8 @@ public:
     Function *adopt(std::unique_ptr<Function> f);
     bool insert(Function *f) { return tableD.insert(f); }
     Function *find(const std::string &name, std::string_view arguments) const;
+    // The same with the arguments as a shared text already.
+    Function *find(const std::string &name, const SharedText &arguments) const;
     Function *find_name(const std::string &name) const { return tableD.seek(name); }
     // The first record of that name that `match` accepts.
     template <class P> Function *find_if(const std::string &name, P match) const { return tableD.seek(name, match); }
