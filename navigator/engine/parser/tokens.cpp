@@ -93,28 +93,27 @@ size_t long_texts_made = 0;  // since the store was last emptied
 // A short text copied as a few fixed-size moves: a token's text is copied
 // for nearly every token read, and a call with a branch on the size cost
 // more than the copy.
+// The first and the last W bytes of n (W <= n <= 2W): the two moves cover
+// every byte, overlapping in the middle.
+template <size_t W> inline void copy_ends(char *to, const char *from, size_t n)
+{
+    char a[W], b[W];
+    memcpy(a, from, W);
+    memcpy(b, from + n - W, W);
+    memcpy(to, a, W);
+    memcpy(to + n - W, b, W);
+}
+
 inline void copy_short(char *to, const char *from, size_t n)
 {
     if (n >= 16) {
-        char a[16], b[16];
-        memcpy(a, from, 16);
-        memcpy(b, from + n - 16, 16);
-        memcpy(to, a, 16);
-        memcpy(to + n - 16, b, 16);
+        copy_ends<16>(to, from, n);
         if (n > 32)
             memcpy(to + 16, from + 16, n - 32);
     } else if (n >= 8) {
-        uint64_t a, b;
-        memcpy(&a, from, 8);
-        memcpy(&b, from + n - 8, 8);
-        memcpy(to, &a, 8);
-        memcpy(to + n - 8, &b, 8);
+        copy_ends<8>(to, from, n);
     } else if (n >= 4) {
-        uint32_t a, b;
-        memcpy(&a, from, 4);
-        memcpy(&b, from + n - 4, 4);
-        memcpy(to, &a, 4);
-        memcpy(to + n - 4, &b, 4);
+        copy_ends<4>(to, from, n);
     } else if (n > 0) {
         to[0] = from[0];
         to[n / 2] = from[n / 2];
