@@ -9,7 +9,12 @@
 
 namespace {
 const std::string &function_key(const Function *f) { return f->name; }
-bool function_same(const Function *a, const Function *b) { return a->name == b->name && a->arguments() == b->arguments(); }
+bool function_same(const Function *a, const Function *b)
+{
+    return a->name == b->name && a->shared_arguments().same(b->shared_arguments());
+}
+// The records of one name are told apart by their argument texts.
+uint32_t function_tag(const Function *f) { return f->shared_arguments().tag(); }
 }  // namespace
 
 size_t function_arguments_at(const std::string &given)
@@ -24,12 +29,26 @@ size_t function_arguments_at(const std::string &given)
 }
 
 namespace {
-std::unordered_set<std::string> &shared_texts()
+// Searched by a text in place as well as by a string.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+std::unordered_set<std::string, TextHash, std::equal_to<>> &shared_texts()
 {
-    static std::unordered_set<std::string> texts;
+    static std::unordered_set<std::string, TextHash, std::equal_to<>> texts;
     return texts;
 }
 }  // namespace
+
+SharedText SharedText::existing(std::string_view text)
+{
+    SharedText found;
+    auto it = shared_texts().find(text);
+    if (it != shared_texts().end())
+        found.text_ = &*it;
+    return found;
+}
 
 SharedText &SharedText::operator=(std::string_view text)
 {
@@ -125,7 +144,7 @@ void add_function_call(Function *caller, Function *callee, SourcePosition *where
 
 // ---- the function table ----
 
-FlookUp::FlookUp(unsigned buckets) : tableD(buckets, function_key, function_same) {}
+FlookUp::FlookUp(unsigned buckets) : tableD(buckets, function_key, function_same, function_tag) {}
 FlookUp::~FlookUp() = default;
 
 Function *FlookUp::add(const char *given, Class *cls)
@@ -147,7 +166,7 @@ Function *FlookUp::add(const char *given, Class *cls)
 
 Function *FlookUp::adopt(std::unique_ptr<Function> f)
 {
-    if (Function *old = find(f->name, f->arguments()))
+    if (Function *old = find(f->name, f->shared_arguments()))
         return old;
     Function *raw = f.get();
     tableD.insert(raw);
@@ -157,7 +176,19 @@ Function *FlookUp::adopt(std::unique_ptr<Function> f)
 
 Function *FlookUp::find(const std::string &n, std::string_view arguments) const
 {
-    return tableD.seek(n, [&](Function *f) { return f->arguments() == arguments; });
+    // Every record's argument text is in the shared store: when the text
+    // asked for is not, no record holds it, and otherwise a record's text
+    // is compared as one reference, not by its characters (a project's
+    // tests define hundreds of functions of one name: "TEST_F").
+    SharedText wanted = SharedText::existing(arguments);
+    if (!wanted.held() && !arguments.empty())
+        return nullptr;
+    return find(n, wanted);
+}
+
+Function *FlookUp::find(const std::string &n, const SharedText &arguments) const
+{
+    return tableD.seek_tagged(n, arguments.tag(), [&](Function *f) { return f->shared_arguments().same(arguments); });
 }
 
 void FlookUp::list(Obuff *target, const char *pattern) const

@@ -211,6 +211,15 @@ public:
     operator const std::string &() const { return str(); }
     const char *c_str() const { return str().c_str(); }
     bool empty() const { return str().empty(); }
+    // Two shared texts are one text when they are one record of the store
+    // (or both empty): no characters are read.
+    bool same(const SharedText &other) const { return text_ == other.text_ || (empty() && other.empty()); }
+    // The store's text equal to `text`, empty (no text) when the store has
+    // none: a record whose text is not in the store cannot hold it.
+    static SharedText existing(std::string_view text);
+    bool held() const { return text_ != nullptr; }
+    // A number of the text, equal for equal texts (0 for none).
+    uint32_t tag() const { return empty() ? 0 : uint32_t(reinterpret_cast<uintptr_t>(text_) >> 3); }
 
 private:
     const std::string *text_ = nullptr;
@@ -330,6 +339,7 @@ public:
     // of functions, and most argument texts fit in the string itself where
     // most full names took a heap block.
     std::string_view arguments() const { return argumentsD.str(); }
+    const SharedText &shared_arguments() const { return argumentsD; }
     SharedText return_type;
     SourcePosition *declaration = nullptr;
     SourcePosition *implementation = nullptr;
@@ -506,6 +516,8 @@ public:
     Function *adopt(std::unique_ptr<Function> f);
     bool insert(Function *f) { return tableD.insert(f); }
     Function *find(const std::string &name, std::string_view arguments) const;
+    // The same with the arguments as a shared text already.
+    Function *find(const std::string &name, const SharedText &arguments) const;
     Function *find_name(const std::string &name) const { return tableD.seek(name); }
     // The first record of that name that `match` accepts.
     template <class P> Function *find_if(const std::string &name, P match) const { return tableD.seek(name, match); }

@@ -15,25 +15,32 @@ public:
     // `buckets` is a power of two; records are hashed by the name `key` gives.
     using Key = const std::string &(*)(const T *);
     using Same = bool (*)(const T *, const T *);
-    BucketTable(unsigned buckets, Key key, Same same) : sizeD(buckets ? buckets : 1), keyD(key), sameD(same) {}
+    // A tag tells records of one name apart without reading them: records
+    // that `same` finds equal have equal tags. Without one every tag is 0.
+    using Tag = uint32_t (*)(const T *);
+    BucketTable(unsigned buckets, Key key, Same same, Tag tag = nullptr)
+        : sizeD(buckets ? buckets : 1), keyD(key), sameD(same), tagD(tag)
+    {
+    }
 
     // False (nothing inserted) when an equal record is already there.
     bool insert(T *record)
     {
         unsigned h = hash(keyD(record));
+        uint32_t t = tagD ? tagD(record) : 0;
         if (!largeD) {
             for (const Entry &e : smallD)
-                if (e.first == h && sameD(e.second, record))
+                if (e.bucket == h && e.tag == t && sameD(e.record, record))
                     return false;
-            smallD.emplace_back(h, record);
+            smallD.push_back(Entry{h, t, record});
             if (smallD.size() > kSmall)
                 spread();
         } else {
             const std::vector<Slot> &slots = largeD->slots;
             for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next)
-                if (sameD(slots[i - 1].record, record))
+                if (slots[i - 1].tag == t && sameD(slots[i - 1].record, record))
                     return false;
-            link(h, record);
+            link(h, t, record);
         }
         countD++;
         return true;
@@ -41,20 +48,12 @@ public:
     // The first record of the name for which `accept` holds.
     template <class F> T *seek(const std::string &name, F accept) const
     {
-        unsigned h = hash(name);
-        if (!largeD) {
-            for (const Entry &e : smallD)
-                if (e.first == h && keyD(e.second) == name && accept(e.second))
-                    return e.second;
-            return nullptr;
-        }
-        const std::vector<Slot> &slots = largeD->slots;
-        for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next) {
-            T *r = slots[i - 1].record;
-            if (keyD(r) == name && accept(r))
-                return r;
-        }
-        return nullptr;
+        return seek_in(name, accept, [](uint32_t) { return true; });
+    }
+    // The same among the records of that tag only.
+    template <class F> T *seek_tagged(const std::string &name, uint32_t tag, F accept) const
+    {
+        return seek_in(name, accept, [tag](uint32_t t) { return t == tag; });
     }
     T *seek(const std::string &name) const
     {
@@ -64,7 +63,7 @@ public:
     {
         if (!largeD) {
             for (auto it = smallD.begin(); it != smallD.end(); ++it)
-                if (it->second == record) {
+                if (it->record == record) {
                     smallD.erase(it);
                     countD--;
                     return;
@@ -90,9 +89,9 @@ public:
             // The order the buckets would give: by bucket, then as inserted.
             std::vector<Entry> order(smallD);
             std::stable_sort(order.begin(), order.end(),
-                             [](const Entry &a, const Entry &b) { return a.first < b.first; });
+                             [](const Entry &a, const Entry &b) { return a.bucket < b.bucket; });
             for (const Entry &e : order)
-                visit(e.second);
+                visit(e.record);
             return;
         }
         const std::vector<Slot> &slots = largeD->slots;
@@ -111,20 +110,45 @@ private:
     // last slot: 8 bytes a bucket and 16 a record (a bucket of its own list
     // cost 24 bytes and a heap block). The chains live apart from the table,
     // made with the buckets: a small table (a class has two) is 56 bytes.
+    // A record's tag is kept beside it, in the room its alignment leaves.
     static constexpr size_t kSmall = 24;
-    using Entry = std::pair<unsigned, T *>;
+    struct Entry {
+        unsigned bucket;
+        uint32_t tag;
+        T *record;
+    };
     struct Slot {
         T *record;
         uint32_t next;  // slot number + 1 of the bucket's next record, 0 at its end
+        uint32_t tag;
     };
+    template <class F, class G> T *seek_in(const std::string &name, F accept, G tag_fits) const
+    {
+        unsigned h = hash(name);
+        if (!largeD) {
+            for (const Entry &e : smallD)
+                if (e.bucket == h && tag_fits(e.tag) && keyD(e.record) == name && accept(e.record))
+                    return e.record;
+            return nullptr;
+        }
+        const std::vector<Slot> &slots = largeD->slots;
+        for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next) {
+            if (!tag_fits(slots[i - 1].tag))
+                continue;
+            T *r = slots[i - 1].record;
+            if (keyD(r) == name && accept(r))
+                return r;
+        }
+        return nullptr;
+    }
     struct Large {
         std::vector<Slot> slots;
         std::vector<uint32_t> heads, tails;  // slot number + 1 per bucket, 0 empty
     };
-    void link(unsigned h, T *record)
+    void link(unsigned h, uint32_t t, T *record)
     {
         Large &l = *largeD;
-        l.slots.push_back(Slot{record, 0});
+        l.slots.push_back(Slot{record, 0, t});
         uint32_t at = uint32_t(l.slots.size());
         if (l.tails[h])
             l.slots[l.tails[h] - 1].next = at;
@@ -138,7 +162,7 @@ private:
         largeD->heads.assign(sizeD, 0);
         largeD->tails.assign(sizeD, 0);
         for (const Entry &e : smallD)
-            link(e.first, e.second);
+            link(e.bucket, e.tag, e.record);
         std::vector<Entry>().swap(smallD);
     }
     unsigned hash(const std::string &name) const { return AlphaHash(name.c_str(), sizeD); }
@@ -148,4 +172,5 @@ private:
     std::unique_ptr<Large> largeD;  // past kSmall records
     Key keyD;
     Same sameD;
+    Tag tagD;
 };

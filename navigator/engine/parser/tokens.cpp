@@ -36,11 +36,13 @@
 #include "sspace.h"
 #include "symtab.h"
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <vector>
 #include <set>
 #include <string>
+#include <string_view>
 
 int fulllex_raw();
 extern char *fulltext;
@@ -50,9 +52,91 @@ extern size_t scanned_value_size;
 
 namespace {
 
+// A token's text, kept in the token itself up to kInline characters (nearly
+// every name and operator): a token is copied and moved as plain bytes, with
+// no heap block and no copy call of its own. A longer text lives in the
+// long texts' store below until no token read ahead holds it.
+class TokText {
+public:
+    static constexpr size_t kInline = 39;
+    TokText() { inl_[0] = '\0'; }
+    TokText(std::string_view text) { assign(text.data(), text.size()); }
+    TokText(const char *text) : TokText(std::string_view(text)) {}
+    TokText(const std::string &text) : TokText(std::string_view(text)) {}
+    void assign(const char *data, size_t n);
+    size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    bool is_long() const { return n_ > kInline; }
+    const char *c_str() const { return is_long() ? ext_ : inl_; }
+    const char *data() const { return c_str(); }
+    operator std::string_view() const { return {c_str(), n_}; }
+    std::string str() const { return {c_str(), n_}; }
+    void relocate(const char *stored) { ext_ = stored; }
+private:
+    uint32_t n_ = 0;
+    union {
+        char inl_[kInline + 1];
+        const char *ext_;
+    };
+};
+
+std::string operator+(const TokText &a, const char *b) { return std::string(std::string_view(a)) + b; }
+std::string operator+(const char *a, const TokText &b) { return a + std::string(std::string_view(b)); }
+
+// The long texts of the tokens alive: a text stays where it was put while a
+// token may hold it, and the store is emptied of the texts no token read
+// ahead holds when the grammar asks for its next token.
+std::deque<std::string> long_texts;
+
+size_t long_texts_made = 0;  // since the store was last emptied
+
+// A short text copied as a few fixed-size moves: a token's text is copied
+// for nearly every token read, and a call with a branch on the size cost
+// more than the copy.
+// The first and the last W bytes of n (W <= n <= 2W): the two moves cover
+// every byte, overlapping in the middle.
+template <size_t W> inline void copy_ends(char *to, const char *from, size_t n)
+{
+    char a[W], b[W];
+    memcpy(a, from, W);
+    memcpy(b, from + n - W, W);
+    memcpy(to, a, W);
+    memcpy(to + n - W, b, W);
+}
+
+inline void copy_short(char *to, const char *from, size_t n)
+{
+    if (n >= 16) {
+        copy_ends<16>(to, from, n);
+        if (n > 32)
+            memcpy(to + 16, from + 16, n - 32);
+    } else if (n >= 8) {
+        copy_ends<8>(to, from, n);
+    } else if (n >= 4) {
+        copy_ends<4>(to, from, n);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
+inline void TokText::assign(const char *data, size_t n)
+{
+    n_ = uint32_t(n);
+    if (n <= kInline) {
+        copy_short(inl_, data, n);
+        inl_[n] = '\0';
+    } else {
+        long_texts.emplace_back(data, n);
+        ext_ = long_texts.back().c_str();
+        ++long_texts_made;
+    }
+}
+
 struct Tok {
     int code = 0;
-    std::string text;
+    TokText text;
 };
 
 // The tokens read ahead, in a vector whose given-out front is skipped by an
@@ -107,7 +191,7 @@ int head_state = 0;          // class head: 1 after its key, 2 after its name, 3
 int head_angles = 0;         // template arguments open in a class head's name
 bool ctor_init = false;      // between a constructor's ":" and its body
 int tparam_depth = 0;        // angle brackets open in a template's parameters
-std::set<std::string> namespaces;  // names seen after "namespace"
+std::set<std::string, std::less<>> namespaces;  // names seen after "namespace"
 bool qualified = false;      // the name ahead had a namespace qualifier
 std::vector<char> braces;    // the braces given out and open: 'c' a class body, 'n' a namespace's
                              // or linkage's, 'o' any other
@@ -116,24 +200,33 @@ bool declarator_closed = false;  // a declarator's parameters just closed (maybe
 int targ_depth = 0;
 bool operator_named = false; // "operator" given out, its parameters not yet open          // template argument lists given out and open ("vector<pair<A, B>")
 
-bool valued(int code)
+// Asked of every token, several times: one bit test of the codes' set.
+inline bool valued(int code)
 {
-    return code == IDENTIFIER || code == NEW_TYPEDEF_NAME || code == CLASS_NAME || code == ENUM_NAME ||
-           code == TYPEDEF_NAME;
+    constexpr int low = TYPEDEF_NAME;
+    static_assert(CLASS_NAME - low < 64 && ENUM_NAME - low < 64 && IDENTIFIER - low < 64 &&
+                      NEW_TYPEDEF_NAME - low < 64 && CLASS_NAME > low && ENUM_NAME > low && IDENTIFIER > low &&
+                      NEW_TYPEDEF_NAME > low,
+                  "the named tokens' codes lie within 64 of the typedef name's");
+    constexpr uint64_t set = 1ull << (TYPEDEF_NAME - low) | 1ull << (CLASS_NAME - low) | 1ull << (ENUM_NAME - low) |
+                             1ull << (IDENTIFIER - low) | 1ull << (NEW_TYPEDEF_NAME - low);
+    unsigned at = unsigned(code - low);
+    return at < 64 && ((set >> at) & 1);
 }
 
 // The text is made with the token (no assignment to an empty one, which
 // cost more than the copy).
 Tok scan()
 {
-    int code = fulllex_raw();
-    if (valued(code)) {
+    Tok t;
+    t.code = fulllex_raw();
+    if (valued(t.code)) {
         const char *v = fulllval ? static_cast<const char *>(fulllval) : "";
-        return Tok{code, std::string(v, v == scanned_value ? scanned_value_size : strlen(v))};
+        t.text.assign(v, v == scanned_value ? scanned_value_size : strlen(v));
+    } else if (t.code > 0 && fulltext && fullleng <= 32) {
+        t.text.assign(fulltext, size_t(fullleng));
     }
-    if (code > 0 && fulltext && fullleng <= 32)
-        return Tok{code, std::string(fulltext, size_t(fullleng))};
-    return Tok{code, std::string()};
+    return t;
 }
 
 Tok next()
@@ -161,14 +254,17 @@ inline const Tok &peek(size_t i)
 }
 
 // A token's text against a word, its length first (asked of every name).
-template <size_t N> bool is_word(const std::string &text, const char (&word)[N])
+template <size_t N> bool is_word(std::string_view text, const char (&word)[N])
 {
-    return text.size() == N - 1 && text.compare(0, N - 1, word) == 0;
+    return text.size() == N - 1 && memcmp(text.data(), word, N - 1) == 0;
 }
 
 // Asked for nearly every token: the comparisons are written out, with no
 // list to walk.
-template <class... Codes> bool is_one_of(int code, Codes... codes) { return ((code == codes) || ...); }
+template <class... Codes> [[gnu::always_inline]] inline bool is_one_of(int code, Codes... codes)
+{
+    return ((code == codes) || ...);
+}
 
 // Where declarations stand: at file scope, in a namespace or a class body,
 // where "name(" opens a declarator's parameters, not a call.
@@ -304,7 +400,7 @@ public:
         for (const char *w : words)
             by_first_[static_cast<unsigned char>(w[0])].emplace_back(w);
     }
-    size_t count(const std::string &word) const
+    size_t count(std::string_view word) const
     {
         if (word.empty())
             return 0;
@@ -332,9 +428,9 @@ const WordSet &dropped_with_arguments()
     return words;
 }
 
-const std::set<std::string> &cast_words()
+const std::set<std::string, std::less<>> &cast_words()
 {
-    static const std::set<std::string> words = {"static_cast", "dynamic_cast", "const_cast", "reinterpret_cast"};
+    static const std::set<std::string, std::less<>> words = {"static_cast", "dynamic_cast", "const_cast", "reinterpret_cast"};
     return words;
 }
 
@@ -393,7 +489,7 @@ void read_base_clause()
         ahead.push_front(*it);
 }
 
-Tok token(int code, const std::string &text = "")
+Tok token(int code, const TokText &text = TokText())
 {
     Tok t;
     t.code = code;
@@ -596,11 +692,11 @@ void skip_lambda_body()
         else
             access = 0;
         if (valued(t.code) && before == SCOPE && (!parts.empty() || leading_scope)) {
-            parts.push_back(t.text);
+            parts.push_back(t.text.str());
             callable = t.code == IDENTIFIER;
         } else if (valued(t.code)) {
             bool after_name = valued(before) || type_word(before) || is_one_of(before, DOT, ARROW, GT);
-            parts.assign(1, t.text);
+            parts.assign(1, t.text.str());
             leading_scope = false;
             class_first = t.code == CLASS_NAME;
             callable = t.code == IDENTIFIER && !after_name;
@@ -765,8 +861,32 @@ bool skip_member_initialiser()
 
 }  // namespace
 
+namespace {
+
+// At the grammar's request for a token no token is alive but those read
+// ahead: the long texts no other holds go. Done once the store has grown
+// well past what was kept the last time, so a long look ahead is not
+// walked at every token.
+void reclaim_long_texts()
+{
+    static size_t kept_before = 0;
+    if (long_texts_made < kept_before + 64)
+        return;
+    std::deque<std::string> kept;
+    for (Tok &t : ahead)
+        if (t.text.is_long()) {
+            kept.push_back(t.text.str());
+            t.text.relocate(kept.back().c_str());
+        }
+    long_texts.swap(kept);
+    kept_before = long_texts_made = long_texts.size();
+}
+
+}  // namespace
+
 int fulllex()
 {
+    reclaim_long_texts();
     for (;;) {
         Tok t = next();
         if (t.code <= 0)
@@ -862,12 +982,12 @@ int fulllex()
         case SCOPE: {
             // "::std::string": the global qualifier goes with the namespace's.
             const Tok &n = peek(0);
-            if (n.code == IDENTIFIER && peek(1).code == SCOPE && (namespaces.count(n.text) || is_word(n.text, "std")))
+            if (n.code == IDENTIFIER && peek(1).code == SCOPE && (namespaces.count(std::string_view(n.text)) || is_word(n.text, "std")))
                 continue;
             return give(t);
         }
         case IDENTIFIER: {
-            const std::string &w = t.text;
+            std::string_view w = t.text;
             if (dropped_words().count(w))
                 continue;
             // Where declarations stand, an unknown name with template
@@ -907,11 +1027,11 @@ int fulllex()
             }
             if (prev1 == NAMESPACE) {
                 // "namespace a::b {" opens the innermost one.
-                namespaces.insert(w);
+                namespaces.emplace(w);
                 while (peek(0).code == SCOPE && valued(peek(1).code)) {
                     next();
                     t = next();
-                    namespaces.insert(t.text);
+                    namespaces.emplace(t.text);
                 }
                 return give(t);
             }
@@ -1022,7 +1142,7 @@ int fulllex()
         case USING: {
             // An alias names a type from here on; any other "using" line
             // changes nothing the navigator records.
-            std::string alias = valued(peek(0).code) && peek(1).code == ASSIGN ? peek(0).text : "";
+            std::string alias = valued(peek(0).code) && peek(1).code == ASSIGN ? peek(0).text.str() : "";
             int depth = 0;
             for (;;) {
                 Tok u = next();
@@ -1204,7 +1324,7 @@ int fulllex()
                 // ("typename ::std::vector<T>") goes: the grammar's
                 // "typename" wants a qualified name.
                 size_t i = peek(0).code == SCOPE ? 1 : 0;
-                while (valued(peek(i).code) && (namespaces.count(peek(i).text) || is_word(peek(i).text, "std")) &&
+                while (valued(peek(i).code) && (namespaces.count(std::string_view(peek(i).text)) || is_word(peek(i).text, "std")) &&
                        peek(i + 1).code == SCOPE)
                     i += 2;
                 size_t j = i + 1;

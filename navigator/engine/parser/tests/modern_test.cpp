@@ -300,4 +300,46 @@ TEST(CxxParseModern, EachFormKeepsItsDeclarations)
     }
 }
 
+// Names past the length a token holds in itself, many of them read ahead
+// at once (a base clause, template arguments, a lambda's body read in one
+// go) and more of them than the filter's store of long texts keeps before
+// it is emptied: each record keeps its own name.
+TEST(CxxParseModern, LongNamesKeepTheirTextsThroughTheLookAhead)
+{
+    const std::string pad = "_with_a_name_well_past_forty_characters";
+    auto member = [&](int i) { return "member_" + std::to_string(i) + pad; };
+    auto type = [&](int i) { return "Parameter_type_" + std::to_string(i) + pad; };
+    std::ostringstream text;
+    text << "class Base" << pad << " { };\n";
+    text << "class Derived" << pad << " : public Base" << pad << ", public Outer" << pad << "<Inner" << pad
+         << "<int>> {\npublic:\n";
+    for (int i = 0; i < 200; ++i) {
+        text << "  void " << member(i) << "(" << type(i) << " *p, const " << type(i + 1) << " &q);\n";
+        text << "  " << type(i) << " field_" << i << pad << ";\n";
+    }
+    text << "};\n";
+    text << "void caller" << pad << "() {\n  auto f = [&]() {\n";
+    for (int i = 0; i < 100; ++i)
+        text << "    callee_" << i << pad << "(1);\n";
+    text << "  };\n";
+    for (int i = 0; i < 100; ++i)
+        text << "  after_" << i << pad << "(2);\n";
+    text << "}\n";
+    RecordingBuilder b;
+    parse_text(text.str(), ".cpp", &b);
+    const std::string cls = "Derived" + pad;
+    std::vector<std::string> wanted = {"class " + cls + " line 2", "base " + cls + " : Base" + pad + " 0",
+                                       "base " + cls + " : Outer" + pad + "<Inner" + pad + "<int>> 0"};
+    for (int i = 0; i < 200; ++i) {
+        wanted.push_back("mdecl " + cls + " " + member(i) + "(" + type(i) + " *p,const " + type(i + 1) + " &q) 0");
+        wanted.push_back("member " + cls + " field_" + std::to_string(i) + pad);
+    }
+    for (int i = 0; i < 100; ++i) {
+        wanted.push_back("call callee_" + std::to_string(i) + pad + " ");
+        wanted.push_back("call after_" + std::to_string(i) + pad + " ");
+    }
+    for (const std::string &w : wanted)
+        EXPECT_TRUE(has_prefix(b.calls, w)) << "no \"" << w << "\" in\n" << dump(b.calls);
+}
+
 }  // namespace
