@@ -439,5 +439,10 @@ bool JvLoadJob::Wait(const std::function<void(long, long)> &progress, std::vecto
         meanwhile->erase(meanwhile->begin(), meanwhile->begin() + (long)next);
     if (started_)
         waitFinished();
+    // What the worker posted after the report last shown (the base's and
+    // its contexts' commands, made as the load ends) runs before the load
+    // counts as done: the loop above may have seen the end on its way back
+    // from showing that report, with those still waiting.
+    mailbox_->Serve();
     return ok_;
 }
