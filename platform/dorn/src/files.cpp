@@ -149,15 +149,11 @@ long long threadCpuWaitNs()
 // when its answer comes: reads through the server under a CPU hog on every
 // core took milliseconds with the spin where they took a few hundred
 // microseconds without. So a spin stands down for a while (10 ms, twice as
-// long each time its cause is found again within a second of the last
-// calm's end, up to a second)
+// long each time its cause is found again right after, up to a second)
 //  - on every socket of a thread that waited for a CPU more than 30% of the
-//    time since its last look (every 10 ms), or that was off its CPU for a
-//    while in the middle of a spin (a yield that came back late, or the
-//    scheduler taking the CPU for another thread's slice: a spinning thread
-//    is the first it takes the CPU from, and gives it back only after that
-//    slice, milliseconds later; or the virtual machine's CPU taken from it),
-//    and
+//    time since its last look (every 10 ms), or whose yield came back late
+//    (another thread with a slice to run had the CPU, or the virtual
+//    machine's CPU was taken from it for a while), and
 //  - on a socket whose last spin ran out less than 100 us before its thread
 //    came back for more: the answer came right after the spin, which was
 //    in its way.
@@ -169,9 +165,8 @@ const long long kMissedByLittleNs = 100 * 1000LL;
 // A spin yields its CPU once it has waited longer than an answer of the
 // road usually takes (10-30 us). A yield to a peer on the spinning thread's
 // CPU comes back within the few tens of microseconds the peer's answer
-// takes; two looks further apart than this (a yield that took longer, or a
-// look interrupted) mean the CPU went to a thread with a slice to run.
-const long long kOffCpuNs = 200 * 1000LL;
+// takes; one that took longer gave the CPU to a thread with a slice to run.
+const long long kYieldLongNs = 200 * 1000LL;
 const long long kYieldAfterNs = 50 * 1000LL;
 
 struct Calm {
@@ -179,16 +174,10 @@ struct Calm {
     long long ns = 0;
 
     bool on(long long now) const { return now < until; }
-    // Found again within a second of the last calm's end: twice as long.
-    // A tool's calls come in bursts (a window's refresh, a script's loop),
-    // and between them the thread sleeps: a memory of two looks forgot a
-    // machine whose CPUs stayed taken at every new burst, whose first
-    // spins then lost the CPU to another thread's slice again (reads
-    // through the server under a hog on every core 182-318 us against
-    // 156-238 us with the second's memory, in the same minutes).
+    // Found again within two looks of the last calm's end: twice as long.
     void begin(long long now)
     {
-        bool again = ns != 0 && now - until < kCalmMostNs;
+        bool again = ns != 0 && now - until < 2 * kLookEveryNs;
         ns = again ? std::min(2 * ns, kCalmMostNs) : kCalmFirstNs;
         until = now + ns;
     }
@@ -262,27 +251,13 @@ extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *
     socklen_t room = fromLen ? *fromLen : 0;
     long long t0 = monotonicNs();
     long long boundNs = spinUs != 0 ? threadSpin.boundNs(fd, spinUs, t0) : 0;
-    for (long long last = t0;;) {
+    for (;;) {
         if (fromLen)
             *fromLen = room;
         ssize_t n = recvfrom(fd, buf, len, MSG_DONTWAIT, from, fromLen);
-        bool done = n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
-        if (done && boundNs == 0)
+        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             return n;
         long long t = monotonicNs();
-        // Off the CPU between two looks: the scheduler gave it to a thread
-        // with a slice to run, and would again at the next spins (also when
-        // the answer was there by the time this thread came back).
-        if (t - last >= kOffCpuNs) {
-            threadSpin.calm.begin(t);
-            if (done)
-                return n;
-            errno = EAGAIN;
-            return -1;
-        }
-        if (done)
-            return n;
-        last = t;
         if (t - t0 >= boundNs) {
             if (boundNs > 0) {
                 threadSpin.missedFd = fd;
@@ -300,8 +275,8 @@ extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *
         // let in) costs nothing where the peer has a CPU of its own. A yield
         // that comes back late found something else than the peer wanting
         // the CPU (a busy loop, a compiler): the spin would only keep
-        // handing its share over, so it stands down (at the next look) as
-        // when the thread waits for its CPU.
+        // handing its share over, so it stands down as when the thread
+        // waits for its CPU.
         if (t - t0 < kYieldAfterNs) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
@@ -309,6 +284,11 @@ extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *
             continue;
         }
         sched_yield();
+        long long back = monotonicNs();
+        if (back - t >= kYieldLongNs) {
+            threadSpin.calm.begin(back);
+            boundNs = 0;
+        }
     }
 }
 

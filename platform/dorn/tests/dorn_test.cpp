@@ -8,8 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <arpa/inet.h>
@@ -821,114 +819,6 @@ TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
     close(sp[0]);
     close(sp[1]);
     EXPECT_TRUE(stoodDown) << "still spinning after " << spins << " spins on a shared CPU";
-}
-
-namespace {
-
-// Keeps the thread it interrupts from its spin for 2 ms, as another
-// thread's slice on its CPU would.
-void busyTwoMs(int)
-{
-    timespec t0, t;
-    clock_gettime(CLOCK_MONOTONIC, &t0);
-    do
-        clock_gettime(CLOCK_MONOTONIC, &t);
-    while ((t.tv_sec - t0.tv_sec) * 1000000000LL + (t.tv_nsec - t0.tv_nsec) < 2000000);
-}
-
-// A timer that interrupts the thread that made it (SIGUSR2, busyTwoMs)
-// 5 ms after each arm(); the handler is the process's while it lives.
-struct KeptFromLooking {
-    struct sigaction old {};
-    timer_t timer{};
-    bool made = false;
-
-    KeptFromLooking()
-    {
-        struct sigaction busy {};
-        busy.sa_handler = busyTwoMs;
-        sigevent ev{};
-        ev.sigev_notify = SIGEV_THREAD_ID;
-        ev.sigev_signo = SIGUSR2;
-        ev._sigev_un._tid = gettid();
-        made = sigaction(SIGUSR2, &busy, &old) == 0 && timer_create(CLOCK_MONOTONIC, &ev, &timer) == 0;
-    }
-    ~KeptFromLooking()
-    {
-        if (made)
-            timer_delete(timer);
-        sigaction(SIGUSR2, &old, nullptr);
-    }
-    bool arm()
-    {
-        itimerspec in5ms{};
-        in5ms.it_value.tv_nsec = 5000000;
-        return made && timer_settime(timer, 0, &in5ms, nullptr) == 0;
-    }
-};
-
-// Works on the CPU for `ms` (time passing, whatever the scheduler does).
-void busyFor(std::chrono::milliseconds ms)
-{
-    for (auto t = SpinClock::now(); SpinClock::now() - t < ms;) {
-    }
-}
-
-}  // namespace
-
-// A spin kept from its CPU for a while gives up at once when it is back,
-// and the thread's next spins, on any socket, stand down: the scheduler
-// takes the CPU from a spinning thread first when every CPU is busy, for a
-// whole slice of the thread it gives it to. The interruption here (a
-// signal's handler at work for 2 ms) uses the thread's own CPU time, which
-// the look at the thread's CPU wait does not see.
-TEST(DornDescriptors, RecvSpinStandsDownAfterItWasKeptFromLooking)
-{
-    int a[2], b[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, b), 0);
-    const unsigned boundUs = 100000;
-    SpinClock::duration kept{}, next{};
-    bool armed = false;
-    std::thread([&] {
-        KeptFromLooking keeper;
-        armed = keeper.arm();
-        kept = emptySpin(a[0], boundUs);
-        next = emptySpin(b[0], boundUs);
-    }).join();
-    ASSERT_TRUE(armed);
-    EXPECT_LT(kept, std::chrono::microseconds(boundUs / 2)) << "spun on after it was kept from its CPU";
-    EXPECT_LT(next, std::chrono::microseconds(boundUs / 4)) << "the next spin did not stand down";
-    for (int fd : {a[0], a[1], b[0], b[1]})
-        close(fd);
-}
-
-// The stand-down remembers its cause for a second after it ends: kept from
-// its CPU again 50 ms after a first calm of 10 ms was over (a tool's next
-// burst of calls on a machine still busy), the thread stands down for
-// twice as long, so a spin 15 ms later still returns at once.
-TEST(DornDescriptors, RecvSpinStandsDownLongerWhenKeptAgainWithinASecond)
-{
-    int a[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, a), 0);
-    const unsigned boundUs = 100000;
-    SpinClock::duration later{};
-    bool armed = false;
-    std::thread([&] {
-        KeptFromLooking keeper;
-        armed = keeper.arm();
-        emptySpin(a[0], boundUs);
-        busyFor(std::chrono::milliseconds(60));
-        armed = armed && keeper.arm();
-        // the first calm is over: this spin runs until the timer keeps it
-        emptySpin(a[0], boundUs);
-        busyFor(std::chrono::milliseconds(15));
-        later = emptySpin(a[0], boundUs);
-    }).join();
-    ASSERT_TRUE(armed);
-    EXPECT_LT(later, std::chrono::microseconds(boundUs / 4)) << "the second calm was no longer than the first";
-    close(a[0]);
-    close(a[1]);
 }
 
 // The peer a spinning thread's send wakes is often queued on the spinning
