@@ -529,17 +529,8 @@ void CallTreeDisplay::edit()
     if (!selected_node || !displaymgr)
         return;
     Sp<ApdFunction> f = selected_function();
-    auto *db = dynamic_cast<ModelDatabase *>(ApplBase);
-    if (!db || !f->file_known())
-        return;
-    Sp<ApdFilePosn> &where = f->file();
-    if (!where.id())
-        return;
-    const char *file = db->ApdGetFullFileName(where->file());
-    if (file && *file) {
-        std::string name = file;   // the link's buffer is reused
-        displaymgr->edit_source_file(name.c_str(), where->line());
-    }
+    if (f->file_known())
+        displaymgr->edit_source_at(f->file());
 }
 
 void CallTreeDisplay::class_hierarchy()

@@ -418,14 +418,7 @@ long AppClassView::m_edit_definition(VObject &)
     EggTimerPeriod busy;
     Sp<ApdFilePosn> *at = current_definition();
     DisplayMgr *dm = drawing_area ? drawing_area->displaymgr : nullptr;
-    if (!at || !dm)
-        return 0;
-    const char *name = (*at)->file()->fullname();
-    std::string file = name ? name : "";   // later answers may replace the record
-    if (file.empty())
-        return 0;
-    dm->edit_source_file(file.c_str(), (*at)->line());
-    return 1;
+    return at && dm && dm->edit_source_at(*at) ? 1 : 0;
 }
 long AppClassView::m_member_functions(VObject &) { return display_members(current_class, false, false), 1; }
 long AppClassView::m_data_members(VObject &)

@@ -5,6 +5,7 @@
 #include <appdb/appstate.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
+#include <model/apdfposn.h>
 #include <model/apdmsg.h>
 #include <model/apdthrd.h>
 #include <navbase/fault.h>
@@ -472,6 +473,19 @@ void DisplayMgr::highlight_classes(ApdClasses *classes, int replace)
 }
 
 void DisplayMgr::edit_source_file(const char *file, int line) { hostD->edit_source_file(file, line); }
+
+bool DisplayMgr::edit_source_at(Sp<ApdFilePosn> &where)
+{
+    ModelDatabase *db = ModelDatabase::instance();
+    if (!db || !where.id() || !where.operator->())
+        return false;
+    const char *file = db->ApdGetFullFileName(where->file());
+    if (!file || !*file)
+        return false;
+    std::string name = file;   // the link's buffer is reused
+    edit_source_file(name.c_str(), where->line());
+    return true;
+}
 
 namespace {
 DisplayMgr::FileViewOpener fileViewOpener = nullptr;

@@ -47,18 +47,7 @@ std::string message(const char *key, const std::string &a, const std::string &b)
     return m;
 }
 
-bool edit_at(DisplayMgr *dm, Sp<ApdFilePosn> &where)
-{
-    ModelDatabase *db = ModelDatabase::instance();
-    if (!dm || !db || !where.id() || !where.operator->())
-        return false;
-    const char *file = db->ApdGetFullFileName(where->file());
-    if (!file || !*file)
-        return false;
-    std::string name = file;   // the link's buffer is reused
-    dm->edit_source_file(name.c_str(), where->line());
-    return true;
-}
+bool edit_at(DisplayMgr *dm, Sp<ApdFilePosn> &where) { return dm && dm->edit_source_at(where); }
 
 Tell warning_box(VAppView *owner)
 {

@@ -30,6 +30,7 @@
 class VWindow;
 class DisplayMgr;
 class ApplicationThread;
+class ApdFilePosn;
 class ApdObject;
 class ApdClasses;
 class WindowIdMgr;
@@ -312,6 +313,9 @@ public:
     DisplayView *class_view_up();
     // The views' way to the main window's editor.
     void edit_source_file(const char *file, int line);
+    // The editor at a file position of the engine's (its file's full name
+    // asked of the application database); false when there is none.
+    bool edit_source_at(Sp<ApdFilePosn> &where);
     // Another window's way to show a source place: a file view of the
     // source view's library (registered with register_file_view) on the
     // file at the line; false when none could show it.
