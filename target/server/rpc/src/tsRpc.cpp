@@ -116,13 +116,20 @@ long monotonicMs()
     return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// Memory was given back to the arenas (a call ended, or a connection went
+// with its stream buffers): the idle trim is due again a while after it.
+void memoryFreed()
+{
+    lastCallEndMs = monotonicMs();
+    callsDone++;
+}
+
 // Counts a call in flight for the idle trim.
 struct CallInFlight {
     CallInFlight() { callsInFlight++; }
     ~CallInFlight()
     {
-        lastCallEndMs = monotonicMs();
-        callsDone++;
+        memoryFreed();
         callsInFlight--;
     }
 };
@@ -248,6 +255,9 @@ void tgtRpcClientsServe(SVCXPRT *transport)
             hooks.connClosed(curConnId);
         curTransport = nullptr;
         curConnId = 0;
+        // a connection that ends after the trim that followed its last call
+        // (a tool gone in the middle of a large reply) frees its buffers now
+        memoryFreed();
     }
 }
 
