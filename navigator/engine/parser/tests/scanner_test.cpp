@@ -94,4 +94,97 @@ TEST(CxxParseScanner, LineCountFollowsNewlinesInTokensAndComments)
     EXPECT_EQ(lines, (std::vector<int>{1, 3, 4, 6, 6, 8}));
 }
 
+// A text that begins as a longer rule's match and stops short of it (a
+// member pointer's "A ::" before something else, "int (" that is no cast,
+// "1e" with no exponent, a directive with no name, a comment's closing
+// stars) scans as the shorter rules it holds, line by line, with the same
+// faults; the token's line is the line count after it.
+std::string scan_with_lines(const char *text, const char *ext)
+{
+    collect_errors();
+    std::string s;
+    for (const Token &t : lex_text(text, ext)) {
+        s += s.empty() ? "" : " ";
+        s += token_name(t.code);
+        if (!t.value.empty())
+            s += "(" + t.value + ")";
+        s += "@" + std::to_string(t.line);
+    }
+    for (const std::string &m : errors().messages)
+        s += " ! " + m.substr(0, m.find('\n'));
+    error_hook = nullptr;
+    return s;
+}
+
+TEST(CxxParseScanner, TextsCutShortOfALongerRuleScanAsTheShorterRules)
+{
+    const struct {
+        const char *text;
+        const char *ext;
+        const char *scanned;
+    } cases[] = {
+        {"a :b a ::b a :: b c\n:: d e \n ::\n *f g\t: h", ".cpp",
+         "IDENTIFIER(a)@1 ?@1 TYPEDEF_NAME(b)@1 CLASS_NAME(a)@1 SCOPE@1 IDENTIFIER(b)@1 CLASS_NAME(a)@1 SCOPE@1 IDENTIFIER(b)@1 CLASS_NAME(c)@2 SCOPE@4 IDENTIFIER(d)@4 MEMBER_POINTER@4 TYPEDEF_NAME(f)@4 IDENTIFIER(g)@4 ?@4 IDENTIFIER(h)@4"},
+        {"return x; public : int y; extern\n\"C\" int z", ".cpp",
+         "?@1 IDENTIFIER(x)@1 SEMICOLON@1 ?@1 ?@1 INT@1 IDENTIFIER(y)@1 SEMICOLON@1 EXTERN@1 STRING_LITERAL@2 INT@2 IDENTIFIER(z)@2"},
+        {"int x; int (x; int ( 5 + 1); float (1.5e+ 1); char(c d); short(0x); long (x y)", ".cpp",
+         "INT@1 IDENTIFIER(x)@1 SEMICOLON@1 INT@1 LPAREN@1 IDENTIFIER(x)@1 SEMICOLON@1 INT@1 LPAREN@1 INTEGER_CONSTANT@1 PLUS@1 INTEGER_CONSTANT@1 RPAREN@1 SEMICOLON@1 FLOAT@1 LPAREN@1 FLOAT_CONSTANT@1 IDENTIFIER(e)@1 PLUS@1 INTEGER_CONSTANT@1 RPAREN@1 SEMICOLON@1 ?@1 LPAREN@1 TYPEDEF_NAME(c)@1 IDENTIFIER(d)@1 RPAREN@1 SEMICOLON@1 ?@1 LPAREN@1 INTEGER_CONSTANT@1 IDENTIFIER(x)@1 RPAREN@1 SEMICOLON@1 ?@1 LPAREN@1 TYPEDEF_NAME(x)@1 IDENTIFIER(y)@1 RPAREN@1"},
+        {"long\n(x) int  \t(\n7)", ".c",
+         "IDENTIFIER(long\n(x))@2 INTEGER_CONSTANT@3"},
+        {"/* a **/ b /* c ***/d /** e\n **/ f /* g * h */ i", ".c",
+         "IDENTIFIER(b)@1 IDENTIFIER(d)@1 IDENTIFIER(f)@2 IDENTIFIER(i)@2"},
+        {"a /* b **", ".c",
+         "IDENTIFIER(a)@1 ! end of file in comment"},
+        {"a..b 0x 0xg 1e 1e+x 2.5e- .5E 1.e y", ".c",
+         "IDENTIFIER(a)@1 ?@1 ?@1 IDENTIFIER(b)@1 INTEGER_CONSTANT@1 IDENTIFIER(x)@1 INTEGER_CONSTANT@1 IDENTIFIER(xg)@1 INTEGER_CONSTANT@1 IDENTIFIER(e)@1 INTEGER_CONSTANT@1 IDENTIFIER(e)@1 PLUS@1 IDENTIFIER(x)@1 FLOAT_CONSTANT@1 IDENTIFIER(e)@1 MINUS@1 FLOAT_CONSTANT@1 IDENTIFIER(E)@1 FLOAT_CONSTANT@1 IDENTIFIER(e)@1 IDENTIFIER(y)@1"},
+        {"x ' y", ".c",
+         "IDENTIFIER(x)@1 IDENTIFIER(y)@1 ! Unrecognised Character: [39] '"},
+        {"x 'a y", ".c",
+         "IDENTIFIER(x)@1 IDENTIFIER(a)@1 IDENTIFIER(y)@1 ! Unrecognised Character: [39] '"},
+        {"x '\\", ".c",
+         "IDENTIFIER(x)@1 ! Unrecognised Character: [39] ' ! Unrecognised Character: [92] \\"},
+        {"L'a L'\\x4 L' z", ".c",
+         "IDENTIFIER(L)@1 IDENTIFIER(a)@1 IDENTIFIER(L)@1 IDENTIFIER(x4)@1 IDENTIFIER(L)@1 IDENTIFIER(z)@1 ! Unrecognised Character: [39] ' ! Unrecognised Character: [39] ' ! Unrecognised Character: [92] \\ ! Unrecognised Character: [39] '"},
+        {"#warning w\n x", ".c",
+         "IDENTIFIER(warning)@1 IDENTIFIER(w)@1 IDENTIFIER(x)@2 ! Unrecognised Character: [35] #"},
+        {"  #warning w\n x", ".c",
+         "IDENTIFIER(warning)@1 IDENTIFIER(w)@1 IDENTIFIER(x)@2 ! Unrecognised Character: [35] #"},
+        {"#define\n x", ".c",
+         ""},
+        {"#define (a)\n x", ".c",
+         "IDENTIFIER(define)@1 LPAREN@1 IDENTIFIER(a)@1 RPAREN@1 IDENTIFIER(x)@2 ! Unrecognised Character: [35] #"},
+        {"#ifdef\n\n x\n#endif\n y", ".c",
+         "IDENTIFIER(y)@3"},
+        {"#ifdefx 1\n a\n#endif\n b", ".c",
+         "IDENTIFIER(b)@4 ! Unrecognised preprocessor character: [49] 1"},
+        {"#pragmatic x\n y", ".c",
+         "IDENTIFIER(y)@2"},
+        {"#include\n x", ".c",
+         "IDENTIFIER(include)@1 IDENTIFIER(x)@2 ! Unrecognised Character: [35] #"},
+        {"a\n#else", ".c",
+         "IDENTIFIER(a)@1 ?@2 ! Unrecognised Character: [35] #"},
+        {"#if 0\n#define X\n  #includex\n#ifdefq\n#endif\n#endif\n z", ".c",
+         "IDENTIFIER(z)@7"},
+        {"#if 0\n#elifx 1\n a\n#else\n b\n#endif\n c", ".c",
+         "IDENTIFIER(b)@5 IDENTIFIER(c)@7 ! Unrecognised preprocessor character: [49] 1"},
+        {"#if 0\n#elif 1\n a\n#elif 1\n b\n#endif\n c", ".c", "IDENTIFIER(a)@3 IDENTIFIER(c)@7"},
+        {"#if 0\n#ifdef\n#endif\n a\n#endif\n b", ".c",
+         "IDENTIFIER(b)@6"},
+        {"#if 1 #lint(o\n a\n#endif\n b", ".c",
+         "IDENTIFIER(b)@4 ! Unrecognised preprocessor character: [35] #"},
+        {"#if 0 #machine( FOO \n a\n#endif\n b", ".c",
+         "IDENTIFIER(b)@4 ! Unrecognised preprocessor character: [35] #"},
+        {"#if 1 \\\r 2\n a\n#endif", ".c",
+         " ! Unrecognised preprocessor character: [92] \\"},
+        {"#define A ..\nA", ".c",
+         "?@2 ?@2"},
+        {"#define B x\\\ry\nB", ".c",
+         "IDENTIFIER(x)@2 IDENTIFIER(y)@2 ! Unrecognised Character: [92] \\"},
+        {"#define S \"a\\\rb\"\nS", ".c",
+         "STRING_LITERAL@2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scan_with_lines(c.text, c.ext), c.scanned) << c.text;
+}
+
 }  // namespace
