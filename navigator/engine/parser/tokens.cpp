@@ -36,6 +36,7 @@
 #include "sspace.h"
 #include "symtab.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -392,24 +393,34 @@ bool type_word(int code)
 }
 
 // A small set of words, asked about for nearly every name the scanner
-// gives: searched among the words of the name's first character only.
+// gives: searched among the words of the name's first character only, and
+// only when one of them has the name's length (a bit of the first
+// character's lengths), so that nearly every name is answered by one bit
+// test, with no text compared.
 class WordSet {
 public:
     WordSet(std::initializer_list<const char *> words)
     {
-        for (const char *w : words)
-            by_first_[static_cast<unsigned char>(w[0])].emplace_back(w);
+        for (const char *w : words) {
+            auto first = static_cast<unsigned char>(w[0]);
+            by_first_[first].emplace_back(w);
+            lengths_[first] |= 1ull << std::min<size_t>(strlen(w), 63);
+        }
     }
     size_t count(std::string_view word) const
     {
         if (word.empty())
             return 0;
-        for (const std::string &w : by_first_[static_cast<unsigned char>(word[0])])
+        auto first = static_cast<unsigned char>(word[0]);
+        if (!((lengths_[first] >> std::min<size_t>(word.size(), 63)) & 1))
+            return 0;
+        for (const std::string &w : by_first_[first])
             if (w == word)
                 return 1;
         return 0;
     }
 private:
+    uint64_t lengths_[256] = {};
     std::vector<std::string> by_first_[256];
 };
 
