@@ -271,11 +271,22 @@ template <class... Codes> [[gnu::always_inline]] inline bool is_one_of(int code,
 // where "name(" opens a declarator's parameters, not a call.
 bool declaration_level() { return braces.empty() || braces.back() != 'o'; }
 
+// What giving out a token changes, by the token's kind: one dispatch for
+// every token, not a test of each kind in turn (the kinds come in no order
+// a branch can foresee).
 int give(const Tok &t)
 {
-    if (valued(t.code))
+    const int code = t.code;
+    switch (code) {
+    case TYPEDEF_NAME:
+    case CLASS_NAME:
+    case ENUM_NAME:
+    case IDENTIFIER:
+    case NEW_TYPEDEF_NAME:
         fulllval = working_space().copy(t.text.c_str(), int(t.text.size()) + 1);
-    if (t.code == LPAREN) {
+        declarator_closed = false;
+        break;
+    case LPAREN: {
         // An operator's name ends at the "(" of its parameters, not at the
         // first one of "operator()".
         bool op_params = operator_named && prev1 != OPERATOR;
@@ -285,25 +296,49 @@ int give(const Tok &t)
                              : 'o');
         if (op_params)
             operator_named = false;
-    } else if (t.code == OPERATOR) {
-        operator_named = true;
-    } else if (is_one_of(t.code, SEMICOLON, LBRACE, RBRACE)) {
-        operator_named = false;
-    }
-    if (t.code == LT && prev1 == CLASS_NAME)
-        ++targ_depth;
-    else if (t.code == GT && targ_depth > 0)
-        --targ_depth;
-    else if (is_one_of(t.code, SEMICOLON, LBRACE, RBRACE))
-        targ_depth = 0;
-    if (t.code == RPAREN && !parens.empty()) {
-        declarator_closed = parens.back() == 'p';
-        parens.pop_back();
-    } else if (!is_one_of(t.code, CONST, VOLATILE, AMPERSAND, AND_AND))
         declarator_closed = false;
+        break;
+    }
+    case OPERATOR:
+        operator_named = true;
+        declarator_closed = false;
+        break;
+    case SEMICOLON:
+    case LBRACE:
+    case RBRACE:
+        operator_named = false;
+        targ_depth = 0;
+        declarator_closed = false;
+        break;
+    case LT:
+        if (prev1 == CLASS_NAME)
+            ++targ_depth;
+        declarator_closed = false;
+        break;
+    case GT:
+        if (targ_depth > 0)
+            --targ_depth;
+        declarator_closed = false;
+        break;
+    case RPAREN:
+        if (!parens.empty()) {
+            declarator_closed = parens.back() == 'p';
+            parens.pop_back();
+        } else {
+            declarator_closed = false;
+        }
+        break;
+    case CONST:
+    case VOLATILE:
+    case AMPERSAND:
+    case AND_AND:
+        break;  // a declarator's parameters may still have just closed
+    default:
+        declarator_closed = false;
+    }
     prev2 = prev1;
-    prev1 = t.code;
-    return t.code;
+    prev1 = code;
+    return code;
 }
 
 int closer(int open)
