@@ -2,7 +2,9 @@
 // (scanner with preprocessor; grammar with actions and a counting builder;
 // the whole parse writing the program database, without and with the symbol
 // cache) against ctags on the same files, each in a process of its own, five
-// times each in one run; the median run is reported.
+// times each in one run; the median run is reported. ctags runs twice:
+// throwing its tags away (the row the goal compares with) and writing its
+// sorted tag file, as a user's run does.
 // Usage: parserbench [-I include-dir]... [--letters options] [--only phase] [--dump file] <tree>...
 // "--only scan|parse|database|cached|load|load-cached" runs that one phase
 // once in this process and reports nothing: for profilers and counters
@@ -147,10 +149,16 @@ void load_directories(const std::vector<std::string> &trees, std::vector<std::st
 
 struct Result {
     double seconds = 0;
+    double cpu = 0;  // user and system time of the process: less hit by a busy machine's waits than the wall time
     long peak_kb = 0;
     long count = 0;
     bool ok = false;
 };
+
+double cpu_seconds(const struct rusage &ru)
+{
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
 
 // Runs fn in a child process; its count comes back through a pipe and its
 // peak memory through wait4.
@@ -175,6 +183,7 @@ template <class F> Result measure(F fn)
     struct rusage ru;
     wait4(pid, &status, 0, &ru);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.cpu = cpu_seconds(ru);
     r.peak_kb = ru.ru_maxrss;
     r.ok = got == sizeof r.count && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
@@ -198,6 +207,7 @@ Result measure_program(const std::vector<std::string> &args)
     struct rusage ru;
     wait4(pid, &status, 0, &ru);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.cpu = cpu_seconds(ru);
     r.peak_kb = ru.ru_maxrss;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
@@ -216,8 +226,13 @@ std::vector<Result> medians(const std::vector<Phase> &phases)
             runs[p].push_back(phases[p]());
     std::vector<Result> out;
     for (auto &r : runs) {
+        std::vector<double> cpu;
+        for (const Result &x : r)
+            cpu.push_back(x.cpu);
+        std::sort(cpu.begin(), cpu.end());
         std::sort(r.begin(), r.end(), [](const Result &a, const Result &b) { return a.seconds < b.seconds; });
         out.push_back(r[kRuns / 2]);
+        out.back().cpu = cpu[kRuns / 2];  // the median of its own
         for (const Result &x : r)
             out.back().ok = out.back().ok && x.ok;
     }
@@ -356,18 +371,28 @@ int main(int argc, char **argv)
         fprintf(stderr, "parserbench: no phase %s (scan, parse, database, cached, load, load-cached)\n", only.c_str());
         return 2;
     }
-    // ctags itself, started without a shell between.
-    auto ctags = [&]() {
-        return measure_program({"ctags", "--languages=C,C++", "--langmap=C++:+.cc", "-f", "/dev/null", "-L", list_name});
+    // ctags itself, started without a shell between: its tags thrown away
+    // (the goal's comparison), and written to a tag file as a user's run
+    // writes them, sorted (the parser's phases keep their records too).
+    char tags_dir[] = "/tmp/parserbench-tags.XXXXXX";
+    if (!mkdtemp(tags_dir))
+        return 1;
+    std::string tags_file = std::string(tags_dir) + "/tags";
+    auto ctags_to = [&](const std::string &out) {
+        return [&, out]() {
+            return measure_program({"ctags", "--languages=C,C++", "--langmap=C++:+.cc", "-f", out, "-L", list_name});
+        };
     };
     auto in_child = [](std::function<long()> fn) { return [fn]() { return measure(fn); }; };
-    std::vector<Result> r =
-        medians({in_child(scan), in_child(parse), in_child(database), in_child(database_cached), ctags});
+    std::vector<Result> r = medians({in_child(scan), in_child(parse), in_child(database), in_child(database_cached),
+                                     ctags_to("/dev/null"), ctags_to(tags_file)});
     unlink(list_name);
+    unlink(tags_file.c_str());
+    rmdir(tags_dir);
     const Result &c = r[4];
-    if (!r[0].ok || !r[1].ok || !r[2].ok || !r[3].ok || !c.ok) {
-        fprintf(stderr, "parserbench: a phase failed (scan %d, parse %d, database %d, cached %d, ctags %d)\n", r[0].ok,
-                r[1].ok, r[2].ok, r[3].ok, c.ok);
+    if (!r[0].ok || !r[1].ok || !r[2].ok || !r[3].ok || !c.ok || !r[5].ok) {
+        fprintf(stderr, "parserbench: a phase failed (scan %d, parse %d, database %d, cached %d, ctags %d, ctags tag file %d)\n",
+                r[0].ok, r[1].ok, r[2].ok, r[3].ok, c.ok, r[5].ok);
         return 1;
     }
     printf("trees:");
@@ -377,16 +402,20 @@ int main(int argc, char **argv)
     getloadavg(load, 1);
     printf("\n%zu source files, %zu files with headers, %ld lines; median of %d runs (load average %.1f)\n",
            sources.size(), all.size(), lines, kRuns, load[0]);
-    printf("%-30s %9s %12s %10s %16s\n", "phase", "seconds", "lines/s", "peak MB", "speed vs ctags");
+    printf("%-30s %9s %12s %10s %16s %9s %14s\n", "phase", "seconds", "lines/s", "peak MB", "speed vs ctags",
+           "cpu s", "cpu vs ctags");
     auto row = [&](const char *name, const Result &x) {
-        printf("%-30s %9.3f %12.0f %10.1f %15.2fx\n", name, x.seconds, lines / x.seconds, x.peak_kb / 1024.0,
-               c.seconds / x.seconds);
+        printf("%-30s %9.3f %12.0f %10.1f %15.2fx %9.3f %13.2fx\n", name, x.seconds, lines / x.seconds,
+               x.peak_kb / 1024.0, c.seconds / x.seconds, x.cpu, c.cpu / x.cpu);
     };
     row("scanner + preprocessor", r[0]);
     row("grammar + actions", r[1]);
     row("parse into program database", r[2]);
     row("  the same, symbol cache (C)", r[3]);
     row("ctags (same files)", c);
+    row("ctags writing its tag file", r[5]);
+    printf("symbol cache (C) vs ctags writing its tag file: %.2fx (cpu %.2fx)\n", r[5].seconds / r[3].seconds,
+           r[5].cpu / r[3].cpu);
     printf("scanner tokens %ld, builder calls %ld\n", r[0].count, r[1].count);
     return 0;
 }
