@@ -8,7 +8,9 @@ using namespace parsertest;
 
 namespace {
 
-std::string render(const std::vector<Token> &tokens)
+// Each token's name, its value in parentheses, and with `lines` "@" and the
+// line count after it.
+std::string render(const std::vector<Token> &tokens, bool lines = false)
 {
     std::string s;
     for (const Token &t : tokens) {
@@ -17,6 +19,8 @@ std::string render(const std::vector<Token> &tokens)
         s += token_name(t.code);
         if (!t.value.empty())
             s += "(" + t.value + ")";
+        if (lines)
+            s += "@" + std::to_string(t.line);
     }
     return s;
 }
@@ -102,14 +106,7 @@ TEST(CxxParseScanner, LineCountFollowsNewlinesInTokensAndComments)
 std::string scan_with_lines(const char *text, const char *ext)
 {
     collect_errors();
-    std::string s;
-    for (const Token &t : lex_text(text, ext)) {
-        s += s.empty() ? "" : " ";
-        s += token_name(t.code);
-        if (!t.value.empty())
-            s += "(" + t.value + ")";
-        s += "@" + std::to_string(t.line);
-    }
+    std::string s = render(lex_text(text, ext), true);
     for (const std::string &m : errors().messages)
         s += " ! " + m.substr(0, m.find('\n'));
     error_hook = nullptr;
