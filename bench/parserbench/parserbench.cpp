@@ -378,21 +378,28 @@ int main(int argc, char **argv)
     if (!mkdtemp(tags_dir))
         return 1;
     std::string tags_file = std::string(tags_dir) + "/tags";
-    auto ctags_to = [&](const std::string &out) {
-        return [&, out]() {
-            return measure_program({"ctags", "--languages=C,C++", "--langmap=C++:+.cc", "-f", out, "-L", list_name});
+    // And on no file at all: its own start (it sets up every language's
+    // parser), which its rows count and the parser's phases, run in a
+    // child of this process set up already, do not.
+    std::string no_files = std::string(tags_dir) + "/none";
+    fclose(fopen(no_files.c_str(), "w"));
+    auto ctags_to = [&](const std::string &out, const std::string &list = std::string()) {
+        return [&, out, list]() {
+            return measure_program({"ctags", "--languages=C,C++", "--langmap=C++:+.cc", "-f", out, "-L",
+                                    list.empty() ? std::string(list_name) : list});
         };
     };
     auto in_child = [](std::function<long()> fn) { return [fn]() { return measure(fn); }; };
     std::vector<Result> r = medians({in_child(scan), in_child(parse), in_child(database), in_child(database_cached),
-                                     ctags_to("/dev/null"), ctags_to(tags_file)});
+                                     ctags_to("/dev/null"), ctags_to(tags_file), ctags_to("/dev/null", no_files)});
     unlink(list_name);
     unlink(tags_file.c_str());
+    unlink(no_files.c_str());
     rmdir(tags_dir);
     const Result &c = r[4];
-    if (!r[0].ok || !r[1].ok || !r[2].ok || !r[3].ok || !c.ok || !r[5].ok) {
-        fprintf(stderr, "parserbench: a phase failed (scan %d, parse %d, database %d, cached %d, ctags %d, ctags tag file %d)\n",
-                r[0].ok, r[1].ok, r[2].ok, r[3].ok, c.ok, r[5].ok);
+    if (!r[0].ok || !r[1].ok || !r[2].ok || !r[3].ok || !c.ok || !r[5].ok || !r[6].ok) {
+        fprintf(stderr, "parserbench: a phase failed (scan %d, parse %d, database %d, cached %d, ctags %d, ctags tag file %d, ctags start %d)\n",
+                r[0].ok, r[1].ok, r[2].ok, r[3].ok, c.ok, r[5].ok, r[6].ok);
         return 1;
     }
     printf("trees:");
@@ -414,6 +421,7 @@ int main(int argc, char **argv)
     row("  the same, symbol cache (C)", r[3]);
     row("ctags (same files)", c);
     row("ctags writing its tag file", r[5]);
+    row("ctags on no file (its start)", r[6]);
     printf("symbol cache (C) vs ctags writing its tag file: %.2fx (cpu %.2fx)\n", r[5].seconds / r[3].seconds,
            r[5].cpu / r[3].cpu);
     printf("scanner tokens %ld, builder calls %ld\n", r[0].count, r[1].count);
