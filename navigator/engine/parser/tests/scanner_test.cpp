@@ -2,6 +2,7 @@
 // values.
 #include "parsertest.h"
 
+#include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
 using namespace parsertest;
@@ -182,6 +183,23 @@ TEST(CxxParseScanner, TextsCutShortOfALongerRuleScanAsTheShorterRules)
     };
     for (const auto &c : cases)
         EXPECT_EQ(scan_with_lines(c.text, c.ext), c.scanned) << c.text;
+}
+
+// The scanner's tables never back up to an earlier match (their inner loop
+// notes no last match): flex itself, asked for its report on the scanner's
+// rules, finds no text that needs it. A rule that brings backing up back in
+// needs a rule of its own for the texts cut short of it.
+TEST(CxxParseScanner, RulesNeverNeedTheScannerToBackUp)
+{
+    using namespace celvane::test;
+    TempDir dir;
+    int status = 0;
+    std::string out = pipeOutput("cd '" + dir.path() + "' && flex -b -o scanner.cpp '" +
+                                     sourcePath("navigator/engine/parser/scanner.l") + "' 2>&1",
+                                 &status);
+    ASSERT_EQ(status, 0) << out;
+    std::string report = readFile(dir.file("lex.backup"));
+    EXPECT_EQ(report.substr(0, report.find('\n')), "No backing up.") << report.substr(0, 2000);
 }
 
 }  // namespace
