@@ -6,6 +6,8 @@
 //                               speed ratio and memory above the idle size;
 //                               the load as the library does it (in parallel
 //                               for a log this large) and on one thread
+//   jvbench stages LOG [RUNS]   the parallel load alone, the file cached:
+//                               wall and each part's processor time
 //   jvbench contexts N [DIR]    a log of N switches to new tasks, loaded
 //
 // Every line that the run script collects begins with "row".
@@ -364,13 +366,42 @@ int benchContexts(unsigned n, const char *dir)
 
 }  // namespace
 
+// The parallel load alone, RUNS times with the file's pages cached: the
+// wall time and each part's processor time (medians), so that a change to
+// one part is seen apart from the disk's and the machine's moods.
+int benchStages(const char *path, int runs)
+{
+    std::vector<double> wall, loading, parsing, storing, writing;
+    Result last;
+    for (int i = 0; i < runs; i++) {
+        Result l = load(path);
+        if (!l.ok) {
+            fprintf(stderr, "jvbench: a run failed\n");
+            return 1;
+        }
+        wall.push_back(l.secs);
+        loading.push_back(l.loading);
+        parsing.push_back(l.parsing);
+        storing.push_back(l.storing);
+        writing.push_back(l.writing);
+        last = l;
+    }
+    printf("row stages cached: wall %.3f s; loading thread %.3f s, %u workers %.3f s each, storing %.3f s, page "
+           "writes %.3f s of processor time (medians of %d)\n",
+           median(wall), median(loading), last.workers, median(parsing) / std::max(1u, last.workers),
+           median(storing), median(writing), runs);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     Tcl_FindExecutable(argv[0]);
     if (argc >= 3 && strcmp(argv[1], "load") == 0)
         return benchLoad(argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 3);
+    if (argc >= 3 && strcmp(argv[1], "stages") == 0)
+        return benchStages(argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 5);
     if (argc >= 3 && strcmp(argv[1], "contexts") == 0)
         return benchContexts((unsigned)atol(argv[2]), argc > 3 ? argv[3] : "/tmp");
-    fprintf(stderr, "usage: jvbench load LOG [RUNS] | jvbench contexts N [DIR]\n");
+    fprintf(stderr, "usage: jvbench load LOG [RUNS] | jvbench stages LOG [RUNS] | jvbench contexts N [DIR]\n");
     return 2;
 }
