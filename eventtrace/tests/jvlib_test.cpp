@@ -966,6 +966,25 @@ TEST(JvLoad, ManyNewContextsLoadInOrder)
     EXPECT_LT(secs, 10.0);
 }
 
+// A switch to a task whose only context is deleted makes a new context
+// for the task id; the next switch finds that one, not the deleted one
+// and not a third (on one thread and in parallel).
+TEST(JvLoad, ASwitchToADeletedTaskMakesOneNewContext)
+{
+    TempDir dir;
+    const std::string log = gen(dir, "raw 4::90,1000000,999999,0,0,0 3::8,50,0,7,len,s=alpha 52:100:7,50 "
+                                     "56:200: 52:300:7,50 56:400: 52:500:7,50 56:600:");
+    for (bool parallel : {false, true}) {
+        auto eb = loadBytes(log, {4096}, parallel);
+        std::vector<std::string> names;
+        for (unsigned k = 0; k < eb->size(); k++)
+            if ((*eb)[k].taskId() == 7)
+                names.push_back((*eb)[k].name());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"alpha", "unknown1"})) << (parallel ? "in parallel" : "on one thread");
+    }
+}
+
 // Hostile or corrupt streams end with a clear error, never a crash.
 struct BadLog {
     const char *what;
