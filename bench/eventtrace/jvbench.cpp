@@ -231,6 +231,18 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The processor times of a parallel load's parts, run by run.
+struct Parts {
+    std::vector<double> loading, parsing, storing, writing;
+    void add(const Result &l)
+    {
+        loading.push_back(l.loading);
+        parsing.push_back(l.parsing);
+        storing.push_back(l.storing);
+        writing.push_back(l.writing);
+    }
+};
+
 int benchLoad(const char *path, int runs)
 {
     struct stat st;
@@ -242,7 +254,9 @@ int benchLoad(const char *path, int runs)
     // The pieces JVEventBase::load reads.
     const size_t chunk = std::min<size_t>(std::max<size_t>(1, st.st_size / 100), 1 << 20);
     std::vector<double> reads, loads, above, floors, decodes, appends, loadCpu, decodeCpu, appendCpu, loadSys;
-    std::vector<double> ones, oneAbove, oneCpu, loading, parsing, storing, writing;
+    std::vector<double> ones, oneAbove, oneCpu;
+    Parts parts;
+    const auto &[loading, parsing, storing, writing] = parts;
     Result last;
     const char *how = "";
     for (int i = 0; i < runs; i++) {
@@ -259,10 +273,7 @@ int benchLoad(const char *path, int runs)
         ones.push_back(o.secs);
         oneAbove.push_back((o.peakKiB - o.idleKiB) / 1024.0);
         oneCpu.push_back(o.cpu);
-        loading.push_back(l.loading);
-        parsing.push_back(l.parsing);
-        storing.push_back(l.storing);
-        writing.push_back(l.writing);
+        parts.add(l);
         Result w = storeWrites(l.storePages);
         if (!w.ok) {
             fprintf(stderr, "jvbench: writing the store's pages failed\n");
@@ -371,7 +382,9 @@ int benchContexts(unsigned n, const char *dir)
 // one part is seen apart from the disk's and the machine's moods.
 int benchStages(const char *path, int runs)
 {
-    std::vector<double> wall, loading, parsing, storing, writing;
+    std::vector<double> wall;
+    Parts parts;
+    const auto &[loading, parsing, storing, writing] = parts;
     Result last;
     for (int i = 0; i < runs; i++) {
         Result l = load(path);
@@ -380,10 +393,7 @@ int benchStages(const char *path, int runs)
             return 1;
         }
         wall.push_back(l.secs);
-        loading.push_back(l.loading);
-        parsing.push_back(l.parsing);
-        storing.push_back(l.storing);
-        writing.push_back(l.writing);
+        parts.add(l);
         last = l;
     }
     printf("row stages cached: wall %.3f s; loading thread %.3f s, %u workers %.3f s each, storing %.3f s, page "
