@@ -6,6 +6,8 @@
 //                               speed ratio and memory above the idle size;
 //                               the load as the library does it (in parallel
 //                               for a log this large) and on one thread
+//   jvbench stages LOG [RUNS]   the parallel load alone, the file cached:
+//                               wall and each part's processor time
 //   jvbench contexts N [DIR]    a log of N switches to new tasks, loaded
 //
 // Every line that the run script collects begins with "row".
@@ -229,6 +231,18 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The processor times of a parallel load's parts, run by run.
+struct Parts {
+    std::vector<double> loading, parsing, storing, writing;
+    void add(const Result &l)
+    {
+        loading.push_back(l.loading);
+        parsing.push_back(l.parsing);
+        storing.push_back(l.storing);
+        writing.push_back(l.writing);
+    }
+};
+
 int benchLoad(const char *path, int runs)
 {
     struct stat st;
@@ -240,7 +254,9 @@ int benchLoad(const char *path, int runs)
     // The pieces JVEventBase::load reads.
     const size_t chunk = std::min<size_t>(std::max<size_t>(1, st.st_size / 100), 1 << 20);
     std::vector<double> reads, loads, above, floors, decodes, appends, loadCpu, decodeCpu, appendCpu, loadSys;
-    std::vector<double> ones, oneAbove, oneCpu, loading, parsing, storing, writing;
+    std::vector<double> ones, oneAbove, oneCpu;
+    Parts parts;
+    const auto &[loading, parsing, storing, writing] = parts;
     Result last;
     const char *how = "";
     for (int i = 0; i < runs; i++) {
@@ -257,10 +273,7 @@ int benchLoad(const char *path, int runs)
         ones.push_back(o.secs);
         oneAbove.push_back((o.peakKiB - o.idleKiB) / 1024.0);
         oneCpu.push_back(o.cpu);
-        loading.push_back(l.loading);
-        parsing.push_back(l.parsing);
-        storing.push_back(l.storing);
-        writing.push_back(l.writing);
+        parts.add(l);
         Result w = storeWrites(l.storePages);
         if (!w.ok) {
             fprintf(stderr, "jvbench: writing the store's pages failed\n");
@@ -364,13 +377,41 @@ int benchContexts(unsigned n, const char *dir)
 
 }  // namespace
 
+// The parallel load alone, RUNS times with the file's pages cached: the
+// wall time and each part's processor time (medians), so that a change to
+// one part is seen apart from the disk's and the machine's moods.
+int benchStages(const char *path, int runs)
+{
+    std::vector<double> wall;
+    Parts parts;
+    const auto &[loading, parsing, storing, writing] = parts;
+    Result last;
+    for (int i = 0; i < runs; i++) {
+        Result l = load(path);
+        if (!l.ok) {
+            fprintf(stderr, "jvbench: a run failed\n");
+            return 1;
+        }
+        wall.push_back(l.secs);
+        parts.add(l);
+        last = l;
+    }
+    printf("row stages cached: wall %.3f s; loading thread %.3f s, %u workers %.3f s each, storing %.3f s, page "
+           "writes %.3f s of processor time (medians of %d)\n",
+           median(wall), median(loading), last.workers, median(parsing) / std::max(1u, last.workers),
+           median(storing), median(writing), runs);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     Tcl_FindExecutable(argv[0]);
     if (argc >= 3 && strcmp(argv[1], "load") == 0)
         return benchLoad(argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 3);
+    if (argc >= 3 && strcmp(argv[1], "stages") == 0)
+        return benchStages(argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 5);
     if (argc >= 3 && strcmp(argv[1], "contexts") == 0)
         return benchContexts((unsigned)atol(argv[2]), argc > 3 ? argv[3] : "/tmp");
-    fprintf(stderr, "usage: jvbench load LOG [RUNS] | jvbench contexts N [DIR]\n");
+    fprintf(stderr, "usage: jvbench load LOG [RUNS] | jvbench stages LOG [RUNS] | jvbench contexts N [DIR]\n");
     return 2;
 }

@@ -1100,20 +1100,49 @@ private:
         }
     }
 
+    static constexpr unsigned TASK_SLOT_BITS = 10;
+    struct TaskSlot {
+        unsigned taskId = 0;
+        const std::vector<CContext *> *list = nullptr;
+        unsigned long made = ~0ul;    // contexts made when the slot was last looked at
+        CContext *sole = nullptr;     // soleCandidate
+        PvContext *soleState = nullptr;
+    };
+
     // The contexts of this log with the task id (a list that stays where it
     // is once made), remembered by the id's hash for the next time.
     // A task id without contexts is remembered as such until the parser
     // makes a context.
-    const std::vector<CContext *> *withTask(unsigned taskId)
+    TaskSlot &withTask(unsigned taskId)
     {
         TaskSlot &s = taskSlots_[(taskId * 0x9E3779B1u) >> (32 - TASK_SLOT_BITS)];
-        if (s.taskId == taskId && (s.list || s.made == made_))
-            return s.list;
+        if (s.taskId == taskId && (s.list || s.made == made_)) {
+            if (s.list && s.made != made_)
+                soleCandidate(s);
+            return s;
+        }
         auto it = byTask_.find(taskId);
         s.taskId = taskId;
         s.list = it == byTask_.end() ? nullptr : &it->second;
+        soleCandidate(s);
+        return s;
+    }
+
+    // A task id's one context, while it is the only candidate (contexts
+    // are superseded only as the parser makes the next one, which makes
+    // the slot look again), and its record.
+    void soleCandidate(TaskSlot &s)
+    {
         s.made = made_;
-        return s.list;
+        s.sole = nullptr;
+        s.soleState = nullptr;
+        if (s.list && s.list->size() == 1) {
+            CContext *c = s.list->front();
+            if (!c->superseded && c != dummy_ && c->parserState) {
+                s.sole = c;
+                s.soleState = (PvContext *)c->parserState;
+            }
+        }
     }
 
     // The first context of this log, in the event base's order, with the
@@ -1122,7 +1151,21 @@ private:
     // contexts' own order (priority, then sequence).
     template <Mode M> CContext *contextSearch(unsigned taskId, bool includeDeleted)
     {
-        const std::vector<CContext *> *list = withTask(taskId);
+        const TaskSlot &slot = withTask(taskId);
+        if (slot.sole) {
+            // The commonest case without reading the context itself (the
+            // loading thread's pass over a large log keeps few of them in
+            // its caches): its state as stateOf reads it.
+            if (includeDeleted)
+                return slot.sole;
+            PvContext &p = *slot.soleState;
+            if constexpr (M == DRY) {
+                if (p.chunk != chunkNo_) [[unlikely]]
+                    tell(p);
+            }
+            return p.state & ST_DELETED ? nullptr : slot.sole;
+        }
+        const std::vector<CContext *> *list = slot.list;
         if (!list)
             return nullptr;
         CContext *best = nullptr;
@@ -1766,12 +1809,6 @@ private:
     std::deque<PvContext> pctx_;    // records stay where they are
     std::unordered_set<void *> owned_;
     std::unordered_map<unsigned, std::vector<CContext *>> byTask_;
-    static constexpr unsigned TASK_SLOT_BITS = 10;
-    struct TaskSlot {
-        unsigned taskId = 0;
-        const std::vector<CContext *> *list = nullptr;
-        unsigned long made = ~0ul;    // of a task id without contexts: contexts made then
-    };
     unsigned long made_ = 0;    // contexts the parser made
     std::array<TaskSlot, 1u << TASK_SLOT_BITS> taskSlots_{};
     std::map<int, uint32_t> processors_;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <csignal>
 #include <sys/wait.h>
@@ -965,6 +966,25 @@ TEST(JvLoad, ManyNewContextsLoadInOrder)
     EXPECT_LT(secs, 10.0);
 }
 
+// A switch to a task whose only context is deleted makes a new context
+// for the task id; the next switch finds that one, not the deleted one
+// and not a third (on one thread and in parallel).
+TEST(JvLoad, ASwitchToADeletedTaskMakesOneNewContext)
+{
+    TempDir dir;
+    const std::string log = gen(dir, "raw 4::90,1000000,999999,0,0,0 3::8,50,0,7,len,s=alpha 52:100:7,50 "
+                                     "56:200: 52:300:7,50 56:400: 52:500:7,50 56:600:");
+    for (bool parallel : {false, true}) {
+        auto eb = loadBytes(log, {4096}, parallel);
+        std::vector<std::string> names;
+        for (unsigned k = 0; k < eb->size(); k++)
+            if ((*eb)[k].taskId() == 7)
+                names.push_back((*eb)[k].name());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"alpha", "unknown1"})) << (parallel ? "in parallel" : "on one thread");
+    }
+}
+
 // Hostile or corrupt streams end with a clear error, never a crash.
 struct BadLog {
     const char *what;
@@ -1142,6 +1162,52 @@ TEST(JvLive, SocketStreamTellsWouldBlockFromClosed)
     EXPECT_EQ(fcntl(sv[0], F_GETFD), 0) << "the socket belongs to its owner";
     EXPECT_EQ(fcntl(cfd, F_GETFD), -1) << "the capture file is closed with the stream";
     close(sv[0]);
+}
+
+// A log file is read a few pieces ahead on a thread of the stream's own:
+// whatever the reads' sizes, they give the file's bytes in order, once, and
+// then its end; a stream closed or dropped before the end stops reading.
+TEST(JvLoad, FileStreamGivesTheFileInOrderInReadsOfAnySize)
+{
+    TempDir dir;
+    std::string bytes((5u << 19) + 7, '\0');    // two and a half read-ahead pieces and a few bytes
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = (char)(i * 2654435761u >> 13);
+    const std::string path = dir.file("log.jvr");
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    auto stream = [&](const std::string &p) { return smart_ptr<EventStream>(new FileStream(open(p.c_str(), O_RDONLY), p)); };
+    smart_ptr<EventStream> s = stream(path);
+    std::string got;
+    std::vector<char> buf(3u << 20);
+    const unsigned sizes[] = {1, 4096, 1u << 20, 3000001, 13, 524289};
+    for (size_t k = 0;; k++) {
+        const int r = s->read(buf.data(), sizes[k % std::size(sizes)]);
+        if (r < 0)
+            break;
+        ASSERT_GT(r, 0);
+        got.append(buf.data(), (size_t)r);
+        ASSERT_LE(got.size(), bytes.size());
+    }
+    EXPECT_TRUE(got == bytes) << got.size() << " bytes read of " << bytes.size();
+    EXPECT_EQ(s->read(buf.data(), 16), -1) << "the end stays the end";
+    s->close();
+    EXPECT_EQ(s->read(buf.data(), 16), -1);
+
+    // Closed after its first read, and dropped without a read.
+    smart_ptr<EventStream> early = stream(path);
+    ASSERT_EQ(early->read(buf.data(), 10), 10);
+    EXPECT_EQ(std::string(buf.data(), 10), bytes.substr(0, 10));
+    early->close();
+    EXPECT_EQ(early->read(buf.data(), 16), -1);
+    { smart_ptr<EventStream> unread = stream(path); }
+
+    const std::string empty = dir.file("empty.jvr");
+    {
+        std::ofstream(empty, std::ios::binary);
+    }
+    EXPECT_EQ(stream(empty)->read(buf.data(), 16), -1);
 }
 
 // ---------------------------------------------------------------------------

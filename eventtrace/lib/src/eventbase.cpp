@@ -106,8 +106,14 @@ void CContext::eventsAppend(const char *packed, size_t size, unsigned long count
     const unsigned long expected = count_ + count;
     auto length = [packed](size_t at) { return 16 + 4 * std::min<unsigned>((unsigned char)packed[at + 3], JV_MAX_PARAMS); };
     // The events that fit in from bytes free, from at on: their bytes and
-    // their number.
+    // their number. When all the rest fits (a short run, the usual case
+    // between two switches) they are not walked: their number is what is
+    // left of count (count_ has the events placed before at).
     auto fitting = [&](size_t at, size_t free, unsigned long &n) {
+        if (size - at <= free) {
+            n = expected - count_;
+            return size - at;
+        }
         size_t run = 0;
         n = 0;
         while (at + run < size) {

@@ -3,6 +3,9 @@
 #include "jvcore.h"
 
 #include <cerrno>
+#include <condition_variable>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -13,6 +16,94 @@ FileStream::FileStream(int fd, const std::string &path) : fd_(fd), path_(path), 
     posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
+struct FileStream::Ahead {
+    static constexpr size_t PIECE = 1 << 20;
+    static constexpr unsigned PIECES = 4;
+    struct Piece {
+        std::unique_ptr<char[]> bytes{new char[PIECE]};
+        size_t size = 0, used = 0;
+    };
+    FileStream &stream;
+    Piece pieces[PIECES];
+    std::mutex m;
+    std::condition_variable filled, emptied;
+    std::deque<Piece *> full;    // read, in the file's order
+    std::vector<Piece *> empty;
+    bool stop = false, ended = false;
+    std::thread thread;
+
+    explicit Ahead(FileStream &s) : stream(s)
+    {
+        for (Piece &p : pieces)
+            empty.push_back(&p);
+        thread = std::thread([this] { run(); });
+    }
+    ~Ahead()
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            stop = true;
+        }
+        emptied.notify_one();
+        thread.join();
+    }
+
+    void run()
+    {
+        for (;;) {
+            Piece *p;
+            {
+                std::unique_lock<std::mutex> l(m);
+                emptied.wait(l, [this] { return stop || !empty.empty(); });
+                if (stop)
+                    return;
+                p = empty.back();
+                empty.pop_back();
+            }
+            const int r = stream.readDirect(p->bytes.get(), (unsigned)PIECE);
+            {
+                std::lock_guard<std::mutex> l(m);
+                if (r <= 0) {
+                    ended = true;    // the end, or a failure: both end the log
+                    empty.push_back(p);
+                } else {
+                    p->size = (size_t)r;
+                    p->used = 0;
+                    full.push_back(p);
+                }
+            }
+            filled.notify_one();
+            if (r <= 0)
+                return;
+        }
+    }
+
+    int read(void *buffer, unsigned n)
+    {
+        Piece *p;
+        {
+            std::unique_lock<std::mutex> l(m);
+            filled.wait(l, [this] { return ended || !full.empty(); });
+            if (full.empty())
+                return -1;
+            p = full.front();
+        }
+        // The piece at the front is this side's until it is handed back.
+        const size_t k = std::min<size_t>(n, p->size - p->used);
+        memcpy(buffer, p->bytes.get() + p->used, k);
+        p->used += k;
+        if (p->used == p->size) {
+            {
+                std::lock_guard<std::mutex> l(m);
+                full.pop_front();
+                empty.push_back(p);
+            }
+            emptied.notify_one();
+        }
+        return (int)k;
+    }
+};
+
 FileStream::~FileStream()
 {
     close();
@@ -22,6 +113,19 @@ int FileStream::read(void *buffer, unsigned n)
 {
     if (!open_)
         return -1;
+    if (!aheadTried_) {
+        aheadTried_ = true;
+        try {
+            ahead_ = std::make_unique<Ahead>(*this);
+        } catch (const std::system_error &) {
+            // No thread to be had: this one reads.
+        }
+    }
+    return ahead_ ? ahead_->read(buffer, n) : readDirect(buffer, n);
+}
+
+int FileStream::readDirect(void *buffer, unsigned n)
+{
     if (read_ + (off_t)n > asked_ - READ_AHEAD / 2) {
         posix_fadvise(fd_, asked_, READ_AHEAD, POSIX_FADV_WILLNEED);
         asked_ += READ_AHEAD;
@@ -38,6 +142,7 @@ int FileStream::read(void *buffer, unsigned n)
 void FileStream::close()
 {
     if (open_) {
+        ahead_.reset();    // its thread reads from the descriptor
         ::close(fd_);
         fd_ = -1;
         open_ = false;
