@@ -257,7 +257,17 @@ def scenario_packs():
             (52, 3100, [0x100, 100])]
 
 
+def scenario_short_interrupt():
+    # an interrupt of 1 ms in a log of 9 s: far shorter than a pixel column
+    # when the whole log is in view
+    return [timebase(), config(0x100), task(0x100, b"tA", 100),
+            (60, 5, []),
+            (110, 5000, []), (100, 5001, []),
+            (56, 9000, [])]
+
+
 SCENARIOS = {
+    "short_interrupt": scenario_short_interrupt,
     "idle_first": scenario_idle_first,
     "task_reuse": scenario_task_reuse,
     "nested_interrupts": scenario_nested_interrupts,

@@ -49,6 +49,18 @@ std::string tail(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The event search's names (the start-up script's eventSearchNames), made
+// while a log loads: the load's end asks for them (searchListUpdate) and
+// would otherwise wait while they are made from the whole dictionary.
+void searchNamesEarly(Tcl_Interp *interp)
+{
+    if (!interp || !Tcl_FindCommand(interp, "eventSearchNames", nullptr, TCL_GLOBAL_ONLY))
+        return;
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    Tcl_EvalEx(interp, "eventSearchNames", -1, TCL_EVAL_GLOBAL);
+    Tcl_RestoreInterpState(interp, state);
+}
+
 std::string scriptSetting(const char *key, const char *fallback)
 {
     const char *v = WinScriptInterp() ? Tcl_GetVar2(WinScriptInterp(), "jvGlobal", key, TCL_GLOBAL_ONLY) : nullptr;
@@ -82,13 +94,14 @@ JvDocument *JvDocument::Open(const std::string &file, std::string &error)
     if (!doc)
         return nullptr;
     // What the open needs and the log does not is made on this thread while
-    // the worker loads: the frame (hidden until the log has loaded) and the
-    // timeline's drawing resources.
+    // the worker loads: the frame (hidden until the log has loaded), the
+    // timeline's drawing resources and the event search's names.
     const std::string title = "Jevron - " + tail(file);
     bool framed = false;
     std::vector<std::function<void()>> meanwhile {
         [&] { framed = doc->buildFrame(title); },
         [&] { CJevron::PrepareGraphEarly(doc->EventBase()->tclInterp()); },
+        [&] { searchNamesEarly(doc->EventBase()->tclInterp()); },
     };
     bool loaded = doc->load(file, error, &meanwhile);
     for (auto &step : meanwhile)

@@ -545,15 +545,33 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
     const bool paper = printing<DC>();
     // the rows' lines: in the base's order, the displayed contexts 8 mm apart
     int line = paper ? (int)rc.top / 2 - m_rowHeight : (model_.topRow() - 1) * m_rowHeight;
+    const bool taskLines = Option(kOptTaskSwitch), intLines = Option(kOptIntSwitch);
+    // Whether a row out of view can draw a switch line across the view: only
+    // to a row on the view's far side or in it (a line between two rows on
+    // one side of the view stays there), and of a kind shown. A row that
+    // cannot is not read at all: a view of a log's first interrupt rows,
+    // their lines off, reads their events only.
+    const long below = (long)rc.bottom - m_rowHeight, above = (long)rc.top + m_rowHeight;
+    struct Reach {
+        bool interrupt = false, task = false;
+    } upward, downward;  // displayed rows at or above the view's bottom / at or below its top
+    bool staleRows = false;  // rows without a line of their own may be switched to
     for (size_t i = 0; i < eb_->size(); i++) {
         JVContext ctx = (*eb_)[(unsigned)i];
         ContextInfo &ci = info(ctx);
+        if ((ci.flags & kFlagComputed) && !(ci.flags & kFlagHidden))
+            staleRows = true;
         if (ci.flags & (kFlagComputed | kFlagHidden))
             continue;
         if (ctx.name() == "dummy") {
             ci.flags |= kFlagSuppressed | kFlagHidden;
             continue;
         }
+        const bool interrupt = ctx.isInterrupt();
+        if (line >= below)
+            (interrupt ? upward.interrupt : upward.task) = true;
+        if (line <= above)
+            (interrupt ? downward.interrupt : downward.task) = true;
         ci.rowY = line;
         POINT p {0, line};
         dc->LPtoDP(&p, 1);
@@ -582,7 +600,6 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
     }
     const int iconBase = stateDraw[0x40].logicalSize.cy / 2;
     const bool numbers = Option(kOptUserNumbers), nonExec = Option(kOptNonExec);
-    const bool taskLines = Option(kOptTaskSwitch), intLines = Option(kOptIntSwitch);
     const double endTime = eb_->endTime();
     const int fillAdjust = paper ? 0 : m_fillAdjust;
     int hidden = 0, rowsDrawn = 0;
@@ -619,6 +636,13 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
         unsigned long first = 0, stop = 0;
         unsigned lastState = ~0u;
         const STATE_DRAW *desc = nullptr;
+        // (a row out of view whose lines cannot cross it is not read)
+        if (!visible && !staleRows && (rowLine < below || rowLine > above)) {
+            const Reach &far = rowLine < below ? upward : downward;
+            if (!(intLines && (far.interrupt || (interruptCtx && far.task))) &&
+                !(taskLines && !interruptCtx && far.task))
+                continue;
+        }
         // the events drawn and the one after them (for the last one's length)
         const CachedEvent *cached = eventsOf(i, ctx, model_.viewStart() - margin, model_.viewEnd() + margin, first, stop);
         // a context switch to a shown context, with the option of its kind

@@ -6,6 +6,7 @@
 #include "jevron.h"
 
 #include "document.h"
+#include "loadjob.h"
 #include "progressdialog.h"
 
 #include "jvapi.h"
@@ -444,6 +445,7 @@ extern "C" int _Jevron_Init(Tcl_Interp *interp)
         return TCL_ERROR;
     }
     scriptInterp = interp;
+    JvLoadThread::Get().Prestart();
     // the application's File/Open offers and opens logs through the template
     RegisterJevronTemplate();
     if (!libraryInterp) {

@@ -328,6 +328,7 @@ JvLoadThread &JvLoadThread::Get()
 void JvLoadThread::serve()
 {
     std::unique_lock<std::mutex> lock(mutex_);
+    served_ = true;
     for (;;) {
         idle_++;
         cond_.wait(lock, [this] { return !jobs_.empty(); });
@@ -341,11 +342,21 @@ void JvLoadThread::serve()
     }
 }
 
+void JvLoadThread::Prestart()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (started_)
+        return;
+    started_ = true;
+    std::thread([this] { serve(); }).detach();
+}
+
 void JvLoadThread::Run(std::function<void()> job, bool own)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     jobs_.push_back(std::move(job));
-    if (own && idle_ < (int)jobs_.size()) {
+    // (a thread made by Prestart and not yet waiting takes it when it does)
+    if (own && idle_ + (started_ && !served_) < (int)jobs_.size()) {
         // (it takes a job when it waits for one: this or one before it)
         std::thread([this] { serve(); }).detach();
         return;

@@ -133,6 +133,11 @@ public:
     // `job` runs on one of the threads, and is destroyed there; with
     // `own`, on a new thread when none waits for work, else in its turn
     void Run(std::function<void()> job, bool own = true);
+    // Makes the first thread, waiting for work, when there is none yet: the
+    // library does when it is attached, so that a log's load does not wait
+    // for a thread to be made and first scheduled while the window thread,
+    // busy starting the load, holds the processor it would start on.
+    void Prestart();
 
 private:
     void serve();
@@ -140,6 +145,7 @@ private:
     std::condition_variable cond_;
     std::deque<std::function<void()>> jobs_;
     int idle_ = 0;  // threads waiting for work
+    bool started_ = false, served_ = false;  // a thread made; one has begun serving
 };
 
 // One load (one log, or the next log of a merge) into an event base on the

@@ -69,12 +69,32 @@ proc jvFindUserDefinedIcons {} {
 # collection has ended: the event names the event search offers, those of
 # the event dictionary below the user events, in alphabetical order.
 proc searchListUpdate {base} {
-    global jvEventSearchList jvEventInfo
+    global jvEventSearchList
+    set jvEventSearchList [eventSearchNames]
+}
+
+# The names searchListUpdate gives, made from the event dictionary once and
+# kept until an element of it is set or unset (every event base sources the
+# dictionary again as it is made). Going through the whole dictionary takes
+# milliseconds, and a load ends waiting for it: the visualiser asks for the
+# names while the log loads, so that the load's end finds them made.
+proc eventSearchNames {} {
+    global jvEventInfo jvEventSearchNames
+    if {[info exists jvEventSearchNames]} { return $jvEventSearchNames }
     set names {}
     foreach key [array names jvEventInfo *,name] {
         if {[lindex [split $key ,] 0] < 40000} { lappend names $jvEventInfo($key) }
     }
-    set jvEventSearchList [lsort -unique $names]
+    set jvEventSearchNames [lsort -unique $names]
+    if {[array exists jvEventInfo]} {
+        trace add variable jvEventInfo {write unset} eventSearchNamesDrop
+    }
+    return $jvEventSearchNames
+}
+proc eventSearchNamesDrop {args} {
+    global jvEventSearchNames
+    unset -nocomplain jvEventSearchNames
+    catch { trace remove variable ::jvEventInfo {write unset} eventSearchNamesDrop }
 }
 
 # The event type of a name of the event dictionary, -1 when it has none.

@@ -3,9 +3,13 @@
 # tool-exchange commands here and makes an interpreter of its own.
 source [file join $env(WS_SCRIPTS) check.tcl]
 
+proc threads {} { return [llength [glob /proc/[pid]/task/*]] }
 set before [wsTest interps]
+set threadsBefore [threads]
 check "attached from the plug-in path" [dllLoad jevron.dll] "jevron_lib_0"
 check "the library's own interpreter" [wsTest interps] [expr {$before + 1}]
+# the thread that loads logs waits from the attach on
+check "a load thread waiting" [threads] [expr {$threadsBefore + 1}]
 foreach c {zoomIn zoomOut zoomMax onShowEvent jvAnalyze filterEvents onIntervalChange
            jvContextList jvEventBaseCommand jvEventBaseEval jvTooltips jvHideNonExecEvents
            jvTargetDocCreate jvHostIpAddress jvTrackIncomingData jvLockEvent jvLockContext
@@ -33,4 +37,11 @@ check "job error" [failure {jvProgressDialog {error "job failed"}}] "job failed"
 check "attached twice" [dllLoad jevron.dll] "jevron_lib_1"
 check "one own interpreter" [wsTest interps] [expr {$before + 1}]
 check "still here" [info commands jvThinMode] jvThinMode
+
+# a log opened loads on the thread waiting since the first attach
+set log [file join $env(HOME) attach.jvr]
+exec python3 $env(JV_GENERATOR) scenario idle_first -o $log
+proc intervalChanged {interval} {}
+check "a log opened" [jvTargetDocCreate $log] ""
+check "on the waiting thread" [threads] [expr {$threadsBefore + 1}]
 finish

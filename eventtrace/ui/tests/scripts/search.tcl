@@ -32,6 +32,14 @@ wsTest idle
 set names [jvEventBaseEval $handle set jvEventSearchList]
 check "names of the dictionary offered" [list [expr {"LOCK" in $names}] [expr {"DISPATCH" in $names}]] {1 1}
 check "in order" [expr {$names eq [lsort $names]}] 1
+# the names are kept between loads, made anew once the dictionary changed:
+# a name set, and a name unset, show in the next list
+jvEventBaseEval $handle set jvEventInfo(39999,name) zzNewName
+jvEventBaseEval $handle searchListUpdate $cmd
+check "a name set in the dictionary is offered" [lindex [jvEventBaseEval $handle set jvEventSearchList] end] zzNewName
+jvEventBaseEval $handle unset jvEventInfo(39999,name)
+jvEventBaseEval $handle searchListUpdate $cmd
+check "a name unset is no longer offered" [jvEventBaseEval $handle set jvEventSearchList] $names
 check "a name's type" [jvEventBaseEval $handle eventNameToId UNLOCK] 58
 check "an unknown name" [jvEventBaseEval $handle eventNameToId {[exit 3]}] -1
 
