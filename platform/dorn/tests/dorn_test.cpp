@@ -821,6 +821,55 @@ TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
     EXPECT_TRUE(stoodDown) << "still spinning after " << spins << " spins on a shared CPU";
 }
 
+// The same for a thread that serves its calls in bursts with idle waits
+// between (a tool's reads, the bench's paths in turn): its wait for the
+// CPU is judged against its time on one, so the idle time does not hide
+// it. Here each round is a spin, 4 ms of work on the shared CPU (longer
+// than a slice of the scheduler's, so the busy thread gets its turn within
+// it) and 30 ms asleep in a read that nothing answers (the socket's receive
+// time-out): waiting a few ms in every 34 ms, the thread kept spinning
+// when the share of the time passed was what counted.
+TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTakenBetweenIdleWaits)
+{
+    int sp[2], idle[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sp), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, idle), 0);
+    struct timeval tmo = {0, 30000};
+    ASSERT_EQ(setsockopt(idle[0], SOL_SOCKET, SO_RCVTIMEO, &tmo, sizeof tmo), 0);
+    int cpu = sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    std::atomic<bool> stop{false};
+    std::thread hog([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        while (!stop.load(std::memory_order_relaxed)) {
+        }
+    });
+    const unsigned boundUs = 2000;   // a look at the CPU wait on the shared CPU takes up to 100 us
+    int spins = 0;
+    bool stoodDown = false;
+    std::thread reader([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        auto until = SpinClock::now() + std::chrono::seconds(5);
+        while (!stoodDown && SpinClock::now() < until) {
+            stoodDown = emptySpin(sp[0], boundUs) < std::chrono::microseconds(boundUs / 4);
+            spins++;
+            for (auto t = SpinClock::now(); SpinClock::now() - t < std::chrono::milliseconds(4);) {
+            }
+            char c;
+            EXPECT_EQ(recv(idle[0], &c, 1, 0), -1);
+        }
+    });
+    reader.join();
+    stop = true;
+    hog.join();
+    for (int fd : {sp[0], sp[1], idle[0], idle[1]})
+        close(fd);
+    EXPECT_TRUE(stoodDown) << "still spinning after " << spins << " rounds on a shared CPU";
+}
+
 // The peer a spinning thread's send wakes is often queued on the spinning
 // thread's own CPU; the spin must let it answer rather than hold the CPU
 // until the scheduler takes it away. A woken peer that spun a lot itself
