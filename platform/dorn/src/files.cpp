@@ -173,7 +173,7 @@ bool threadSchedNs(long long &onCpuNs, long long &waitNs)
 const long long kLookEveryNs = 10 * 1000000LL;
 // a look judges only once the thread used this much CPU since the last one
 const long long kLookCpuNs = 200 * 1000LL;
-const int kWaitPerCpuPermille = 500;
+const int kWaitPerCpuPermille = 750;
 const long long kCalmFirstNs = 10 * 1000000LL;
 const long long kCalmMostNs = 1000 * 1000000LL;
 const long long kMissedByLittleNs = 100 * 1000LL;
