@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -277,13 +278,17 @@ struct SchedCounts {
     }
 };
 
-SchedCounts processSched(pid_t pid)
+// Every thread's counts by its id: a thread that ended within a slice
+// must not take its whole life's counts off the others'.
+using ThreadCounts = std::map<long, SchedCounts>;
+
+ThreadCounts processSched(pid_t pid)
 {
-    SchedCounts sum;
+    ThreadCounts all;
     std::string dir = "/proc/" + std::to_string(pid) + "/task";
     DIR *d = opendir(dir.c_str());
     if (d == nullptr)
-        return sum;
+        return all;
     while (dirent *e = readdir(d)) {
         if (e->d_name[0] == '.')
             continue;
@@ -292,10 +297,22 @@ SchedCounts processSched(pid_t pid)
             continue;
         long long c = 0, w = 0, r = 0;
         if (fscanf(f, "%lld %lld %lld", &c, &w, &r) == 3)
-            sum += SchedCounts{c, w, r};
+            all[atol(e->d_name)] = SchedCounts{c, w, r};
         fclose(f);
     }
     closedir(d);
+    return all;
+}
+
+// What the threads alive at `after` did since `before` (all of it for one
+// that started in between).
+SchedCounts schedSince(const ThreadCounts &before, const ThreadCounts &after)
+{
+    SchedCounts sum;
+    for (const auto &[tid, c] : after) {
+        auto was = before.find(tid);
+        sum += was == before.end() ? c : c - was->second;
+    }
     return sum;
 }
 
@@ -322,9 +339,9 @@ std::vector<Watched> watchedPrograms(pid_t floorPid)
     return w;
 }
 
-std::vector<SchedCounts> schedNow(const std::vector<Watched> &w)
+std::vector<ThreadCounts> schedNow(const std::vector<Watched> &w)
 {
-    std::vector<SchedCounts> v;
+    std::vector<ThreadCounts> v;
     for (const Watched &x : w)
         v.push_back(processSched(x.pid));
     return v;
@@ -448,7 +465,7 @@ int main(int argc, char **argv)
                 for (Path &p : paths) {
                     if (p.spent >= each)
                         continue;
-                    std::vector<SchedCounts> before = schedNow(watched);
+                    std::vector<ThreadCounts> before = schedNow(watched);
                     size_t calls0 = p.us.size();
                     auto t0 = Clock::now();
                     do {
@@ -459,9 +476,9 @@ int main(int argc, char **argv)
                         p.us.push_back(std::chrono::duration<double, std::micro>(t1 - t).count());
                     } while (since(t0) < slice);
                     p.spent += since(t0);
-                    std::vector<SchedCounts> after = schedNow(watched);
+                    std::vector<ThreadCounts> after = schedNow(watched);
                     for (size_t k = 0; k < watched.size(); k++)
-                        p.sched[k] += after[k] - before[k];
+                        p.sched[k] += schedSince(before[k], after[k]);
                     p.calls += long(p.us.size() - calls0);
                     more = more || p.spent < each;
                 }
