@@ -274,10 +274,9 @@ int dornReadLine(int fd, char *buf, int size);
  * looks, so a peer queued on that CPU (often the one its send woke)
  * answers instead of waiting out the spin.
  * A thread that waits for its CPU (the scheduler counts it runnable without
- * one for more than half its time on one, or its yield came back late)
- * asks only once until that changes: there the spin would hold back the
- * very peer it waits for. 0 or more is
- * recvfrom's answer (0: end of the stream), -1 with another errno its
+ * one for more than three quarters of its time on one, or its yield came
+ * back late) asks only once until that changes: there the spin would hold
+ * back the very peer it waits for. 0 or more is recvfrom's answer (0: end of the stream), -1 with another errno its
  * failure. from and fromLen may be NULL. */
 ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *from, socklen_t *fromLen,
                      unsigned spinUs);

@@ -149,15 +149,18 @@ bool threadSchedNs(long long &onCpuNs, long long &waitNs)
 // spinning thread's own CPU and answers only once the spin is over, and
 // every microsecond a thread spins is one the scheduler makes it wait
 // later for the thread it shares the CPU with: under a CPU hog on every
-// core the server's connection thread spent 70 us on its CPU per 4-byte
-// read (10-15 us of it work) and waited about 95 us for it.
+// core the server's connection thread spent 56-76 us on its CPU per
+// 4-byte read (about 40 us of it work, every system call slowed by the
+// hog on the other half of its core) and waited 70-99 us for it.
 // So a spin stands down
 //  - on every socket of a thread that waits for its CPU: at every look (at
 //    most every 10 ms, when the thread asks for a message) the scheduler's
 //    count of the time the thread spent runnable without a CPU since the
-//    last look, against its time on one. Where CPUs are free a thread
-//    waits a few percent of its CPU time; sharing its CPU with a busy
-//    program, as long as it runs. The share of the time passed, which
+//    last look, against its time on one: more than three quarters of it.
+//    Where CPUs are free a thread waits a few percent of its CPU time, on
+//    a machine busy with builds up to about half (half stood the spin
+//    down there, where each wake-up cost more than the spin); sharing its
+//    CPU with a busy program, as long as it runs or longer. The share of the time passed, which
 //    this looked at before, said little for a thread that serves calls in
 //    bursts with sleeps between (a tool's reads, the bench's paths in
 //    turn): its idle time diluted the wait and it went on spinning under
