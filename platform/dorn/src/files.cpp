@@ -160,11 +160,11 @@ bool threadSchedNs(long long &onCpuNs, long long &waitNs)
 //    Where CPUs are free a thread waits a few percent of its CPU time, on
 //    a machine busy with builds up to about half (half stood the spin
 //    down there, where each wake-up cost more than the spin); sharing its
-//    CPU with a busy program, as long as it runs or longer. The share of the time passed, which
-//    this looked at before, said little for a thread that serves calls in
-//    bursts with sleeps between (a tool's reads, the bench's paths in
-//    turn): its idle time diluted the wait and it went on spinning under
-//    the hogs. The verdict holds until a look finds the waits short again,
+//    CPU with a busy program, as long as it runs or longer. The share of
+//    the time passed, which this looked at before, said little for a
+//    thread that serves calls in bursts with sleeps between (a tool's
+//    reads, the bench's paths in turn): its idle time diluted the wait and
+//    it went on spinning under the hogs. The verdict holds until a look finds the waits short again,
 //    also while it sleeps, as each wake-up then waits for its CPU too;
 //  - for a while (10 ms, twice as long each time its cause is found again
 //    right after, up to a second) on every socket of a thread whose yield
