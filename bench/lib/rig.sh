@@ -1,8 +1,8 @@
 # Sourced by benchmarks that need a target server: starts a registry on a
 # private port, the simulator and brokd attached to it, all stopped on exit.
 # Sets: bin (the programs), benchdir (the benchmark programs), work, udp
-# (the simulator's port), brokd (the server's pid), server (its name for
-# tools). The caller sets `name` (work folder prefix).
+# (the simulator's port), sim (the simulator's pid), brokd (the server's
+# pid), server (its name for tools). The caller sets `name` (work folder prefix).
 base=${ZORVAN_BASE:?ZORVAN_BASE must name the build tree}
 bin=$base/host/bin
 benchdir=$base/host/bench
@@ -24,6 +24,7 @@ wait_for() {
 wait_for "$work/reg.log" "Installing ... succeeded" || { cat "$work/reg.log"; exit 1; }
 "$bin/tgtsim" -p 0 -mem 0x100000:0x800000 >"$work/sim.log" 2>&1 & pids+=($!)
 wait_for "$work/sim.log" "tgtsim ready" || { cat "$work/sim.log"; exit 1; }
+sim=${pids[1]}
 udp=$(sed -n 's/.*tgtsim ready.* udp=\([0-9]*\).*/\1/p' "$work/sim.log" | head -1)
 printf 'int x;\n' > "$work/i.c"
 powerpc-linux-gnu-gcc -nostdlib -static -Wl,-Ttext=0x110000 -Wl,-e,x -o "$work/i.elf" "$work/i.c" 2>/dev/null

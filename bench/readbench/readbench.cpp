@@ -22,11 +22,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <dirent.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,15 +137,13 @@ int floorStart(pid_t &child)
         return tcpPort;
     }
     std::thread([udp] {
-        // as the simulator: a blocking wait, then a spin for the next call
+        // as the simulator serving UDP alone: a spin for the next call,
+        // then a blocking wait
         char buf[65536];
-        for (bool first = true;;) {
+        for (;;) {
             sockaddr_in from{};
             socklen_t fl = sizeof from;
-            ssize_t n = first ? recvfrom(udp, buf, sizeof buf, 0, (sockaddr *)&from, &fl)
-                              : dornRecvSpin(udp, buf, sizeof buf, (sockaddr *)&from, &fl,
-                                             dornSpinUsGet());
-            first = n < 0;
+            ssize_t n = dornRecvFromWait(udp, buf, sizeof buf, (sockaddr *)&from, &fl, dornSpinUsGet());
             if (n >= 0)
                 sendto(udp, buf, size_t(n), 0, (sockaddr *)&from, fl);
         }
@@ -255,6 +255,98 @@ struct Gdb {
     }
 };
 
+
+// ---- where a path's time goes --------------------------------------------
+// The scheduler's counts for every thread of a process (its time on a CPU,
+// its time runnable without one, the times it was put on one), summed; in
+// /proc/<pid>/task/<tid>/schedstat. Taken around each slice of a path, they
+// tell per call how long each program of the road ran, how long it waited
+// for a CPU after being woken or taken off one, and how often it was run.
+struct SchedCounts {
+    long long cpuNs = 0, waitNs = 0, runs = 0;
+
+    SchedCounts &operator+=(const SchedCounts &o)
+    {
+        cpuNs += o.cpuNs;
+        waitNs += o.waitNs;
+        runs += o.runs;
+        return *this;
+    }
+    SchedCounts operator-(const SchedCounts &o) const
+    {
+        return {cpuNs - o.cpuNs, waitNs - o.waitNs, runs - o.runs};
+    }
+};
+
+// Every thread's counts by its id: a thread that ended within a slice
+// must not take its whole life's counts off the others'.
+using ThreadCounts = std::map<long, SchedCounts>;
+
+ThreadCounts processSched(pid_t pid)
+{
+    ThreadCounts all;
+    std::string dir = "/proc/" + std::to_string(pid) + "/task";
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr)
+        return all;
+    while (dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        FILE *f = fopen((dir + "/" + e->d_name + "/schedstat").c_str(), "r");
+        if (f == nullptr)
+            continue;
+        long long c = 0, w = 0, r = 0;
+        if (fscanf(f, "%lld %lld %lld", &c, &w, &r) == 3)
+            all[atol(e->d_name)] = SchedCounts{c, w, r};
+        fclose(f);
+    }
+    closedir(d);
+    return all;
+}
+
+// What the threads alive at `after` did since `before` (all of it for one
+// that started in between).
+SchedCounts schedSince(const ThreadCounts &before, const ThreadCounts &after)
+{
+    SchedCounts sum;
+    for (const auto &[tid, c] : after) {
+        auto was = before.find(tid);
+        sum += was == before.end() ? c : c - was->second;
+    }
+    return sum;
+}
+
+// The programs watched: this one, the floor's, and those named in
+// READBENCH_WATCH ("name=pid ...", the rig passes brokd's and tgtsim's).
+struct Watched {
+    std::string name;
+    pid_t pid;
+};
+
+std::vector<Watched> watchedPrograms(pid_t floorPid)
+{
+    std::vector<Watched> w = {{"bench", getpid()}, {"floor", floorPid}};
+    const char *e = getenv("READBENCH_WATCH");
+    std::string list = e ? e : "";
+    for (size_t at = 0; at < list.size();) {
+        size_t end = list.find(' ', at);
+        std::string item = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        size_t eq = item.find('=');
+        if (eq != std::string::npos && eq > 0)
+            w.push_back({item.substr(0, eq), pid_t(atoi(item.c_str() + eq + 1))});
+        at = end == std::string::npos ? list.size() : end + 1;
+    }
+    return w;
+}
+
+std::vector<ThreadCounts> schedNow(const std::vector<Watched> &w)
+{
+    std::vector<ThreadCounts> v;
+    for (const Watched &x : w)
+        v.push_back(processSched(x.pid));
+    return v;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -341,13 +433,15 @@ int main(int argc, char **argv)
             std::function<bool()> once;
             std::vector<double> us;   // this round's calls
             double spent = 0;         // seconds in this round's calls
+            std::vector<SchedCounts> sched;   // every round's, per program watched
+            long calls = 0;                    // every round's
         };
         Path paths[4] = {
-            {"brokd", [&] { return zpxMemRead(h, TARGET_ADDR, buf.data(), 4) == 0; }, {}, 0},
-            {"back end", [&] { return zdbMemRead(TARGET_ADDR, buf.data(), 4, 0) == 0; }, {}, 0},
+            {"brokd", [&] { return zpxMemRead(h, TARGET_ADDR, buf.data(), 4) == 0; }, {}, 0, {}, 0},
+            {"back end", [&] { return zdbMemRead(TARGET_ADDR, buf.data(), 4, 0) == 0; }, {}, 0, {}, 0},
             {"two-hop", [&] { return writeAll(floorFd, msg.data(), 8) && recvAll(floorFd, msg.data() + 4, 4); },
-             {}, 0},
-            {"gdbserver", [&] { return gdb.readMem(inferiorAddr, 4, back); }, {}, 0}};
+             {}, 0, {}, 0},
+            {"gdbserver", [&] { return gdb.readMem(inferiorAddr, 4, back); }, {}, 0, {}, 0}};
         auto quantile = [](std::vector<double> v, double q) {
             std::sort(v.begin(), v.end());
             return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
@@ -357,6 +451,9 @@ int main(int argc, char **argv)
         printf("4-byte latency us, %d rounds: brokd  back end  two-hop  gdbserver  brk/floor  brokd-back end\n",
                runs);
         std::vector<std::string> tails;
+        std::vector<Watched> watched = watchedPrograms(floorPid);
+        for (Path &p : paths)
+            p.sched.assign(watched.size(), SchedCounts{});
         for (int r = 0; r < runs; r++) {
             for (Path &p : paths) {
                 p.us.clear();
@@ -368,6 +465,8 @@ int main(int argc, char **argv)
                 for (Path &p : paths) {
                     if (p.spent >= each)
                         continue;
+                    std::vector<ThreadCounts> before = schedNow(watched);
+                    size_t calls0 = p.us.size();
                     auto t0 = Clock::now();
                     do {
                         auto t = Clock::now();
@@ -377,6 +476,10 @@ int main(int argc, char **argv)
                         p.us.push_back(std::chrono::duration<double, std::micro>(t1 - t).count());
                     } while (since(t0) < slice);
                     p.spent += since(t0);
+                    std::vector<ThreadCounts> after = schedNow(watched);
+                    for (size_t k = 0; k < watched.size(); k++)
+                        p.sched[k] += schedSince(before[k], after[k]);
+                    p.calls += long(p.us.size() - calls0);
                     more = more || p.spent < each;
                 }
             }
@@ -413,6 +516,19 @@ int main(int argc, char **argv)
         // slow: the share of the round's time in calls over four medians
         for (const std::string &t : tails)
             printf("%s\n", t.c_str());
+        // per call of each path, all rounds: each program's time on a CPU,
+        // its time waiting for one, and how often it was put on one
+        printf("per call, us on a CPU / us waiting for one / runs:");
+        for (const Watched &x : watched)
+            printf(" %s", x.name.c_str());
+        printf("\n");
+        for (Path &p : paths) {
+            printf("  %-10s", p.name);
+            double n = double(std::max(1L, p.calls));
+            for (const SchedCounts &c : p.sched)
+                printf("  %6.1f / %6.1f / %4.2f", c.cpuNs / 1e3 / n, c.waitNs / 1e3 / n, double(c.runs) / n);
+            printf("\n");
+        }
     }
 
     // Bulk: 4 MiB at a time. Each side first reads once untimed, so the

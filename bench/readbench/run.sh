@@ -14,6 +14,8 @@ addr=$(nm "$inferior" | awk '$3 == "readbenchBuffer" {print $1}')
 gdbserver --once 127.0.0.1:0 "$inferior" >"$work/gdbserver.log" 2>&1 & pids+=($!)
 wait_for "$work/gdbserver.log" "Listening on port" || { cat "$work/gdbserver.log"; exit 1; }
 port=$(sed -n 's/.*Listening on port \([0-9]*\).*/\1/p' "$work/gdbserver.log" | head -1)
+# the scheduler's counts of these programs per call, beside the bench's own
+export READBENCH_WATCH="brokd=$brokd tgtsim=$sim"
 run() {
     "$benchdir/readbench" "$server" "$port" "$addr" "${READBENCH_SECONDS:-2}" "$udp" ||
         { echo "brokd log:"; cat "$work/brokd.log"; exit 1; }

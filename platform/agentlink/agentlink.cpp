@@ -385,16 +385,15 @@ enum clnt_stat directCall(DirectLink &L, uint32_t proc, xdrproc_t xdrIn, void *i
         }
         struct sockaddr_storage from;
         socklen_t fromLen = sizeof from;
-        ssize_t k = -1;
-        if (spin) {
+        ssize_t k;
+        if (spin && flags == 0) {
             // the agent answers a small call within tens of microseconds:
             // asked for on the CPU first, the reply needs no wake-up
             spin = false;
-            k = dornRecvSpin(d.fd, L.in.data(), L.in.size(), (struct sockaddr *)&from, &fromLen,
-                             dornSpinUsGet());
-        }
-        if (k < 0) {
-            fromLen = sizeof from;
+            k = dornRecvFromWait(d.fd, L.in.data(), L.in.size(), (struct sockaddr *)&from, &fromLen,
+                                 dornSpinUsGet());
+        } else {
+            spin = false;
             k = recvfrom(d.fd, L.in.data(), L.in.size(), flags, (struct sockaddr *)&from, &fromLen);
         }
         if (k < 0) {

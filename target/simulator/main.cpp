@@ -128,9 +128,12 @@ struct PeerName {
 // wake-up of this thread (as the host's end of the link does for our
 // answers). The first call is waited for (`wait`) or spun for like the
 // rest. After a run of them the serial line and the pipes get their turn,
-// so they wait at most that run and one spin. Answers whether the run ended
-// with calls still coming (the next run should spin for its first).
-bool udpServe(int fd, bool wait)
+// so they wait at most that run and one spin. Serving UDP alone (`alone`),
+// a spin that finds nothing goes on to wait in recvfrom itself, without the
+// empty look more that a stand-down of the spin would cost. Answers whether
+// the run ended with calls still coming (the next run should spin for its
+// first).
+bool udpServe(int fd, bool wait, bool alone)
 {
     const int kRun = 64;
     static uint8_t buf[65536];
@@ -140,6 +143,8 @@ bool udpServe(int fd, bool wait)
         struct sockaddr_in from;
         socklen_t plen = sizeof from;
         ssize_t n = i == 0 && wait ? recvfrom(fd, buf, sizeof buf, 0, (struct sockaddr *)&from, &plen)
+                    : alone        ? dornRecvFromWait(fd, buf, sizeof buf, (struct sockaddr *)&from,
+                                                      &plen, dornSpinUsGet())
                                    : dornRecvSpin(fd, buf, sizeof buf, (struct sockaddr *)&from, &plen,
                                                   dornSpinUsGet());
         if (n <= 0)
@@ -534,7 +539,7 @@ int main(int argc, char **argv)
     }
     while (!quit) {
         if (udpOnly) {
-            udpBusy = udpServe(udpFd, !udpBusy);
+            udpBusy = udpServe(udpFd, !udpBusy, true);
             continue;
         }
         struct pollfd fds[3];
@@ -549,7 +554,7 @@ int main(int argc, char **argv)
         if (r <= 0 && !udpBusy)
             continue;
         if (iUdp >= 0 && ((fds[iUdp].revents & POLLIN) || udpBusy))
-            udpBusy = udpServe(udpFd, !udpBusy);
+            udpBusy = udpServe(udpFd, !udpBusy, false);
         if (r <= 0)
             continue;
         if (iTty >= 0 && fds[iTty].revents) {

@@ -273,18 +273,23 @@ int dornReadLine(int fd, char *buf, int size);
  * few tens of microseconds. Past its first 50 us it yields its CPU between
  * looks, so a peer queued on that CPU (often the one its send woke)
  * answers instead of waiting out the spin.
- * A thread that found itself waiting for a CPU (every CPU busy, or a yield
- * that came back late) asks only once for a while, 10 ms to a second:
- * there the spin would hold back the very peer it waits for. 0 or more is
- * recvfrom's answer (0: end of the stream), -1 with another errno its
+ * A thread that waits for its CPU (the scheduler counts it runnable without
+ * one for more than three quarters of its time on one, or its yield came
+ * back late) asks only once until that changes: there the spin would hold
+ * back the very peer it waits for. 0 or more is recvfrom's answer (0: end of the stream), -1 with another errno its
  * failure. from and fromLen may be NULL. */
 ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *from, socklen_t *fromLen,
                      unsigned spinUs);
 /* Reads from the socket fd as the hops of the target road wait for their
- * next message: dornRecvSpin for up to spinUs, then a blocking recv (under
- * the socket's own receive time-out, if any), an interrupted one asked
- * again. Answers recv's result: bytes read, 0 at the end of a stream, -1
- * with errno (EAGAIN: the socket's time-out ran out). */
+ * next message: dornRecvSpin for up to spinUs, then a blocking recvfrom
+ * (under the socket's own receive time-out, if any), an interrupted one
+ * asked again; where the spin stands down, the blocking read comes at
+ * once. Answers recvfrom's result: bytes read, 0 at the end of a stream,
+ * -1 with errno (EAGAIN: the socket's time-out ran out). from and fromLen
+ * may be NULL. */
+ssize_t dornRecvFromWait(int fd, void *buf, size_t len, struct sockaddr *from,
+                         socklen_t *fromLen, unsigned spinUs);
+/* dornRecvFromWait without the sender. */
 ssize_t dornRecvWait(int fd, void *buf, size_t len, unsigned spinUs);
 /* The spin every hop of the target road uses (the tool library, the
  * server's connections, the agent link, the simulator): ZORVAN_SPIN_US when

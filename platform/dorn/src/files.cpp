@@ -123,44 +123,62 @@ long long monotonicNs()
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-// How long the calling thread has been runnable without a CPU, as the
-// scheduler counts it; -1 where the system does not say.
-long long threadCpuWaitNs()
+// The scheduler's count of the calling thread's time on a CPU and of its
+// time runnable without one; false where the system does not say.
+bool threadSchedNs(long long &onCpuNs, long long &waitNs)
 {
     int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return -1;
+        return false;
     char text[128];
     ssize_t n = read(fd, text, sizeof text - 1);
     close(fd);
     if (n <= 0)
-        return -1;
+        return false;
     text[n] = '\0';
     unsigned long long onCpu = 0, waiting = 0;
     if (sscanf(text, "%llu %llu", &onCpu, &waiting) != 2)
-        return -1;
-    return (long long)waiting;
+        return false;
+    onCpuNs = (long long)onCpu;
+    waitNs = (long long)waiting;
+    return true;
 }
 
 // A spin pays only while the peer it waits for has a CPU of its own. When
 // the CPUs are taken, the peer that our send woke is often queued on the
-// spinning thread's own CPU and answers only once the spin is over, and a
-// thread that spins spends the share of CPU that would let it run at once
-// when its answer comes: reads through the server under a CPU hog on every
-// core took milliseconds with the spin where they took a few hundred
-// microseconds without. So a spin stands down for a while (10 ms, twice as
-// long each time its cause is found again right after, up to a second)
-//  - on every socket of a thread that waited for a CPU more than 30% of the
-//    time since its last look (every 10 ms), or whose yield came back late
-//    (another thread with a slice to run had the CPU, or the virtual
-//    machine's CPU was taken from it for a while), and
-//  - on a socket whose last spin ran out less than 100 us before its thread
-//    came back for more: the answer came right after the spin, which was
-//    in its way.
+// spinning thread's own CPU and answers only once the spin is over, and
+// every microsecond a thread spins is one the scheduler makes it wait
+// later for the thread it shares the CPU with: under a CPU hog on every
+// core the server's connection thread spent 56-76 us on its CPU per
+// 4-byte read (about 40 us of it work, every system call slowed by the
+// hog on the other half of its core) and waited 70-99 us for it.
+// So a spin stands down
+//  - on every socket of a thread that waits for its CPU: at every look (at
+//    most every 10 ms, when the thread asks for a message) the scheduler's
+//    count of the time the thread spent runnable without a CPU since the
+//    last look, against its time on one: more than three quarters of it.
+//    Where CPUs are free a thread waits a few percent of its CPU time, on
+//    a machine busy with builds up to about half (half stood the spin
+//    down there, where each wake-up cost more than the spin); sharing its
+//    CPU with a busy program, as long as it runs or longer. The share of
+//    the time passed, which this looked at before, said little for a
+//    thread that serves calls in bursts with sleeps between (a tool's
+//    reads, the bench's paths in turn): its idle time diluted the wait and
+//    it went on spinning under the hogs. The verdict holds until a look finds the waits short again,
+//    also while it sleeps, as each wake-up then waits for its CPU too;
+//  - for a while (10 ms, twice as long each time its cause is found again
+//    right after, up to a second) on every socket of a thread whose yield
+//    came back late (another thread with a slice to run had the CPU, or the
+//    virtual machine's CPU was taken from it for a while), and
+//  - for such a while on a socket whose last spin ran out less than 100 us
+//    before its thread came back for more: the answer came right after the
+//    spin, which was in its way.
 const long long kLookEveryNs = 10 * 1000000LL;
+// a look judges only once the thread used this much CPU since the last one
+const long long kLookCpuNs = 200 * 1000LL;
+const int kWaitPerCpuPermille = 750;
 const long long kCalmFirstNs = 10 * 1000000LL;
 const long long kCalmMostNs = 1000 * 1000000LL;
-const int kTakenPermille = 300;
 const long long kMissedByLittleNs = 100 * 1000LL;
 // A spin yields its CPU once it has waited longer than an answer of the
 // road usually takes (10-30 us). A yield to a peer on the spinning thread's
@@ -192,8 +210,10 @@ struct SocketSpin {
 
 struct ThreadSpin {
     long long lookedAt = 0;
-    long long waitedNs = 0;
-    Calm calm;   // the thread waited for its CPU
+    long long onCpuNs = -1;   // the scheduler's counts at the last judged look
+    long long waitNs = 0;
+    bool waiting = false;     // the last judged look found the thread waiting for its CPU
+    Calm calm;   // the thread's yield came back late
     SocketSpin sockets[4];
     unsigned nextSlot = 0;
     int missedFd = -1;   // the socket whose last spin ran out, and when
@@ -210,19 +230,27 @@ struct ThreadSpin {
         k.fd = fd;
         return k;
     }
-    // Whether another thread had this thread's CPU for long since the last look.
+    // Whether the thread waits for its CPU, as the last look that could
+    // judge found it.
     bool cpuTaken(long long now)
     {
         if (now - lookedAt < kLookEveryNs)
-            return false;
-        long long waited = threadCpuWaitNs();
-        if (waited < 0)
-            return false;
-        long long span = now - lookedAt, more = waited - waitedNs;
-        bool first = lookedAt == 0;
+            return waiting;
         lookedAt = now;
-        waitedNs = waited;
-        return !first && more * 1000 > span * kTakenPermille;
+        long long cpu = 0, wait = 0;
+        if (!threadSchedNs(cpu, wait))
+            return waiting = false;
+        if (onCpuNs < 0) {
+            onCpuNs = cpu;
+            waitNs = wait;
+            return waiting;
+        }
+        long long ran = cpu - onCpuNs, waited = wait - waitNs;
+        if (ran < kLookCpuNs && waited < kLookCpuNs)
+            return waiting;   // too little since the last judged look: as it said
+        onCpuNs = cpu;
+        waitNs = wait;
+        return waiting = waited * 1000 > ran * kWaitPerCpuPermille;
     }
     // The bound to spin on fd for, 0 while the spin stands down there.
     long long boundNs(int fd, unsigned spinUs, long long now)
@@ -232,25 +260,28 @@ struct ThreadSpin {
                 socket(missedFd).calm.begin(now);
             missedFd = -1;
         }
-        if (calm.on(now))
+        if (cpuTaken(now) || calm.on(now))
             return 0;
-        if (cpuTaken(now)) {
-            calm.begin(now);
-            return 0;
-        }
         return socket(fd).calm.on(now) ? 0 : (long long)spinUs * 1000;
     }
 };
 thread_local ThreadSpin threadSpin;
 
-}  // namespace
-
-extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *from,
-                                socklen_t *fromLen, unsigned spinUs)
+// The spin of dornRecvSpin. A caller that sleeps in a blocking read next
+// (`lookWhenDown` false) is told EAGAIN at once where the spin stands
+// down: one empty look more would only add a system call to every hop on
+// a machine whose CPUs are taken, where each microsecond on a CPU is paid
+// again in waiting for it.
+ssize_t recvSpin(int fd, void *buf, size_t len, struct sockaddr *from, socklen_t *fromLen,
+                 unsigned spinUs, bool lookWhenDown)
 {
     socklen_t room = fromLen ? *fromLen : 0;
     long long t0 = monotonicNs();
     long long boundNs = spinUs != 0 ? threadSpin.boundNs(fd, spinUs, t0) : 0;
+    if (boundNs == 0 && !lookWhenDown) {
+        errno = EAGAIN;
+        return -1;
+    }
     for (;;) {
         if (fromLen)
             *fromLen = room;
@@ -292,15 +323,32 @@ extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *
     }
 }
 
-extern "C" ssize_t dornRecvWait(int fd, void *buf, size_t len, unsigned spinUs)
+}  // namespace
+
+extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *from,
+                                socklen_t *fromLen, unsigned spinUs)
 {
-    ssize_t n = dornRecvSpin(fd, buf, len, nullptr, nullptr, spinUs);
+    return recvSpin(fd, buf, len, from, fromLen, spinUs, true);
+}
+
+extern "C" ssize_t dornRecvFromWait(int fd, void *buf, size_t len, struct sockaddr *from,
+                                    socklen_t *fromLen, unsigned spinUs)
+{
+    socklen_t room = fromLen ? *fromLen : 0;
+    ssize_t n = recvSpin(fd, buf, len, from, fromLen, spinUs, false);
     if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
         return n;
-    do
-        n = recv(fd, buf, len, 0);
-    while (n < 0 && errno == EINTR);
+    do {
+        if (fromLen)
+            *fromLen = room;
+        n = recvfrom(fd, buf, len, 0, from, fromLen);
+    } while (n < 0 && errno == EINTR);
     return n;
+}
+
+extern "C" ssize_t dornRecvWait(int fd, void *buf, size_t len, unsigned spinUs)
+{
+    return dornRecvFromWait(fd, buf, len, nullptr, nullptr, spinUs);
 }
 
 extern "C" unsigned dornSpinUsGet(void)

@@ -779,37 +779,42 @@ TEST(DornDescriptors, RecvSpinStandsDownOnASocketItMissedByLittle)
         close(fd);
 }
 
-// A thread that has to wait for its CPU stops spinning: with every CPU
-// taken the spin holds back the very peer it waits for. Here a busy thread
-// shares the spinning thread's one CPU, and between spins the spinning
-// thread works for longer than a spin's bound (so no spin is missed by
-// little); a spin that keeps its bound takes 200 us each time, one that
-// stood down returns at once.
-TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
+namespace {
+
+// Rounds of a spin of boundUs on an empty socket, `work` on the CPU and,
+// where idleFd is given, a read on it that nothing answers, by a thread
+// that shares its one CPU with a busy thread, for up to 5 s: whether a
+// spin stood down (came back within a quarter of its bound); `rounds`
+// says how many it took.
+bool standsDownBesideABusyThread(unsigned boundUs, std::chrono::milliseconds work, int idleFd,
+                                 int &rounds)
 {
     int sp[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sp), 0);
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sp) != 0)
+        return false;
     int cpu = sched_getcpu();
-    ASSERT_GE(cpu, 0);
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
+    CPU_SET(cpu < 0 ? 0 : cpu, &one);
     std::atomic<bool> stop{false};
     std::thread hog([&] {
         pthread_setaffinity_np(pthread_self(), sizeof one, &one);
         while (!stop.load(std::memory_order_relaxed)) {
         }
     });
-    const unsigned boundUs = 200;
-    int spins = 0;
+    rounds = 0;
     bool stoodDown = false;
     std::thread reader([&] {
         pthread_setaffinity_np(pthread_self(), sizeof one, &one);
         auto until = SpinClock::now() + std::chrono::seconds(5);
         while (!stoodDown && SpinClock::now() < until) {
             stoodDown = emptySpin(sp[0], boundUs) < std::chrono::microseconds(boundUs / 4);
-            spins++;
-            for (auto t = SpinClock::now(); SpinClock::now() - t < std::chrono::milliseconds(1);) {
+            rounds++;
+            for (auto t = SpinClock::now(); SpinClock::now() - t < work;) {
+            }
+            char c;
+            if (idleFd >= 0) {
+                EXPECT_EQ(recv(idleFd, &c, 1, 0), -1);
             }
         }
     });
@@ -818,7 +823,44 @@ TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
     hog.join();
     close(sp[0]);
     close(sp[1]);
-    EXPECT_TRUE(stoodDown) << "still spinning after " << spins << " spins on a shared CPU";
+    return stoodDown;
+}
+
+}  // namespace
+
+// A thread that has to wait for its CPU stops spinning: with every CPU
+// taken the spin holds back the very peer it waits for. Here a busy thread
+// shares the spinning thread's one CPU, and between spins the spinning
+// thread works for longer than a spin's bound (so no spin is missed by
+// little); a spin that keeps its bound takes 200 us each time, one that
+// stood down returns at once.
+TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTaken)
+{
+    int rounds = 0;
+    EXPECT_TRUE(standsDownBesideABusyThread(200, std::chrono::milliseconds(1), -1, rounds))
+        << "still spinning after " << rounds << " spins on a shared CPU";
+}
+
+// The same for a thread that serves its calls in bursts with idle waits
+// between (a tool's reads, the bench's paths in turn): its wait for the
+// CPU is judged against its time on one, so the idle time does not hide
+// it. Here each round is a spin, 4 ms of work on the shared CPU (longer
+// than a slice of the scheduler's, so the busy thread gets its turn within
+// it) and 30 ms asleep in a read that nothing answers (the socket's receive
+// time-out): waiting a few ms in every 34 ms, the thread kept spinning
+// when the share of the time passed was what counted. The bound is 2 ms:
+// a look at the CPU wait on the shared CPU takes up to 100 us.
+TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTakenBetweenIdleWaits)
+{
+    int idle[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, idle), 0);
+    struct timeval tmo = {0, 30000};
+    ASSERT_EQ(setsockopt(idle[0], SOL_SOCKET, SO_RCVTIMEO, &tmo, sizeof tmo), 0);
+    int rounds = 0;
+    EXPECT_TRUE(standsDownBesideABusyThread(2000, std::chrono::milliseconds(4), idle[0], rounds))
+        << "still spinning after " << rounds << " rounds on a shared CPU";
+    close(idle[0]);
+    close(idle[1]);
 }
 
 // The peer a spinning thread's send wakes is often queued on the spinning
