@@ -164,8 +164,9 @@ bool threadSchedNs(long long &onCpuNs, long long &waitNs)
 //    the time passed, which this looked at before, said little for a
 //    thread that serves calls in bursts with sleeps between (a tool's
 //    reads, the bench's paths in turn): its idle time diluted the wait and
-//    it went on spinning under the hogs. The verdict holds until a look finds the waits short again,
-//    also while it sleeps, as each wake-up then waits for its CPU too;
+//    it went on spinning under the hogs. The verdict holds until a look
+//    finds the waits short again, also while it sleeps, as each wake-up
+//    then waits for its CPU too;
 //  - for a while (10 ms, twice as long each time its cause is found again
 //    right after, up to a second) on every socket of a thread whose yield
 //    came back late (another thread with a slice to run had the CPU, or the
