@@ -610,7 +610,9 @@ public:
     // Appends count events packed as eventAdd stores them, size bytes in
     // all: each goes to the current page when it fits there and opens the
     // next one when not, as one eventAdd after the other would place them.
-    void eventsAppend(const char *packed, size_t size, unsigned long count);
+    // starts, when given, has a bit for each 4-byte word of packed, set
+    // where an event begins (JvStaged::Block::starts).
+    void eventsAppend(const char *packed, size_t size, unsigned long count, const uint64_t *starts = nullptr);
     void eventGet(unsigned long index, CEvent *out) const;
     unsigned long findEventByTime(double t) const;
     unsigned uniqueId() const { return seq_; }
@@ -871,6 +873,12 @@ public:
         unsigned long count;
         char *bytes() { return reinterpret_cast<char *>(this + 1); }
         const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
+        // After the bytes, a bit for each of their 4-byte words, set where an
+        // event begins: the storing finds where a page's events end and how
+        // many they are from these words, without reading the events.
+        static constexpr uint32_t startWords(uint32_t capacity) { return (capacity / 4 + 63) / 64; }
+        uint64_t *starts() { return reinterpret_cast<uint64_t *>(bytes() + capacity); }
+        const uint64_t *starts() const { return reinterpret_cast<const uint64_t *>(bytes() + capacity); }
     };
     static constexpr uint32_t FIRST_BLOCK = 128, MAX_BLOCK = 4096;
     struct Run {
@@ -916,12 +924,20 @@ public:
         memcpy(to + 8, &e.time, 8);
         const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
         CContext::paramsPack(to + 16, e.params, n);
+        const uint32_t word = b->size / 4;
+        b->starts()[word / 64] |= 1ull << (word % 64);
         b->size += 16 + 4 * n;
         b->count++;
         r.count++;
     }
     size_t runs() const { return used_; }
     const Run &run(size_t i) const { return runs_[i]; }
+    // Reads a word of every cache line the chunk's blocks take, in the order
+    // of their memory, so that the thread that appends them finds them in
+    // its caches: the loads, independent of one another, are under way
+    // together, where walking the events (each length found at the previous
+    // event's end) would wait for each line in turn.
+    void warm() const;
 
 private:
     Block *blockAdd(Run &r);
@@ -1274,9 +1290,10 @@ public:
     };
     ParallelTimes &parallelTimes() { return parallelTimes_; }
     // Events a parallel load parsed, packed (CContext::eventsAppend), to ctx.
-    void eventsAppend(CContext *ctx, const char *packed, size_t size, unsigned long count)
+    void eventsAppend(CContext *ctx, const char *packed, size_t size, unsigned long count,
+                      const uint64_t *starts = nullptr)
     {
-        ctx->eventsAppend(packed, size, count);
+        ctx->eventsAppend(packed, size, count, starts);
         nEvents_ += count;
     }
     // The interval a parser followed while its events were stored later

@@ -248,6 +248,7 @@ struct CEventCollector::Bulk : JvStringSource {
                            JV_ERR_PARSE, 0);
         }
         const JvStaged &out = *c.out;
+        out.warm();
         unsigned handle = c.firstString;
         size_t at = 0;
         for (uint32_t n : out.stringLengths()) {
@@ -258,7 +259,7 @@ struct CEventCollector::Bulk : JvStringSource {
         for (size_t i = 0; i < out.runs(); i++) {
             const JvStaged::Run &r = out.run(i);
             for (const JvStaged::Block *k = r.first; k; k = k->next)
-                base->eventsAppend(r.context, k->bytes(), k->size, k->count);
+                base->eventsAppend(r.context, k->bytes(), k->size, k->count, k->starts());
         }
     }
 
@@ -601,7 +602,8 @@ unsigned CEventCollector::stringStore(const void *bytes, unsigned n)
 JvStaged::Block *JvStaged::blockAdd(Run &r)
 {
     const uint32_t capacity = r.last ? std::min(2 * r.last->capacity, MAX_BLOCK) : FIRST_BLOCK;
-    const size_t need = sizeof(Block) + capacity;
+    const uint32_t words = Block::startWords(capacity);
+    const size_t need = sizeof(Block) + capacity + 8 * words;
     static_assert(sizeof(Block) % alignof(Block) == 0 && FIRST_BLOCK % alignof(Block) == 0);
     if (area_ < areas_.size() && AREA - areaUsed_ < need) {
         area_++;
@@ -610,10 +612,27 @@ JvStaged::Block *JvStaged::blockAdd(Run &r)
     if (area_ == areas_.size())
         areas_.emplace_back(new char[AREA]);
     Block *b = new (areas_[area_].get() + areaUsed_) Block{nullptr, 0, capacity, 0};
+    memset(b->starts(), 0, 8 * words);
     areaUsed_ += need;
     (r.last ? r.last->next : r.first) = b;
     r.last = b;
     return b;
+}
+
+void JvStaged::warm() const
+{
+    uint64_t sum = 0;
+    for (size_t a = 0; a <= area_ && a < areas_.size(); a++) {
+        const char *p = areas_[a].get();
+        const size_t used = a < area_ ? AREA : areaUsed_;
+        for (size_t at = 0; at < used; at += 64) {
+            uint64_t w;
+            memcpy(&w, p + at, sizeof w);
+            sum += w;
+        }
+    }
+    // The sum is asked for, so that the loads stay.
+    asm volatile("" : : "r"(sum));
 }
 
 // ---------------------------------------------------------------------------
