@@ -354,6 +354,37 @@ TEST(JvStore, FullPagesGoToTheFileInLongWrites)
     EXPECT_EQ(h.pageReads(), 21u);
 }
 
+// Pages retired in another order than their numbers' wait in the queue in
+// that order: each still reaches its own place in the file, also around a
+// page taken back out of the queue and its neighbours written apart.
+TEST(JvStore, PagesQueuedOutOfTheirOrderReachTheirPlaces)
+{
+    TempDir tmp;
+    setenv("TMP", tmp.path().c_str(), 1);
+    DiskHeap h(8);
+    unsetenv("TMP");
+    char page[512];
+    auto fill = [&](int i) {
+        memset(page, 0, sizeof page);
+        snprintf(page, sizeof page, "page %d", i);
+        return page;
+    };
+    for (int i = 0; i < 6; i++)
+        ASSERT_EQ(h.append(fill(i), sizeof page), (unsigned long)i);
+    for (int i : {5, 3, 1, 4, 2, 0})
+        h.retire((unsigned long)i);
+    for (int i = 6; i < 9; i++)    // in order, after those
+        h.retire(h.append(fill(i), sizeof page));
+    EXPECT_STREQ(h.read(7), "page 7");    // taken back: a hole among the queued
+    for (int i = 9; i < 2100; i++)
+        h.retire(h.append(fill(i), sizeof page));
+    EXPECT_GE(h.pageWrites(), 1024u);
+    for (int i = 0; i < 30; i++)    // the frames go to the others: all are read from the file
+        EXPECT_STREQ(h.read((unsigned long)i), fill(i)) << i;
+    EXPECT_STREQ(h.read(1500), "page 1500");
+    EXPECT_GE(h.pageReads(), 20u);
+}
+
 // More arrays than frames: their current pages are evicted and read back
 // between records, the frames going to other arrays' pages meanwhile, and
 // every record still lands in its own array.

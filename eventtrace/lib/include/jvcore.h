@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+#include <sys/uio.h>
 
 struct Tcl_Interp;
 class JVEventBase;
@@ -183,12 +184,15 @@ protected:
     // i), each after the writes in the background are done.
     void readPage(unsigned long page, void *buffer);
     void writePages(unsigned long first, const std::vector<const void *> &frames);
-    // Writes pages on a thread of its own: frames in turn, each run of
-    // (first page, count) to neighbouring pages in one call. The frames are
-    // copied first (they may be used again at once); while eight such writes
-    // are under way the next waits. Throws what made an earlier one fail.
-    void writeBehind(const std::vector<std::pair<unsigned long, size_t>> &runs,
-                     const std::vector<const void *> &frames);
+    // Writes pages on a thread of its own, each run of (first page, count)
+    // to neighbouring pages in one call, from pieces of memory in buffer
+    // (pieces[k] of them for run k, in the order of their pages). The
+    // buffer goes with the write: it is given one of bytes that the writes
+    // are done with, so nothing is copied. While eight such writes are under
+    // way the next waits. Throws what made an earlier one fail.
+    void writeBehind(std::unique_ptr<char[]> &buffer, size_t bytes,
+                     const std::vector<std::pair<unsigned long, size_t>> &runs, const std::vector<iovec> &pieces,
+                     const std::vector<unsigned> &piecesPerRun);
     // Waits until the writes in the background are done; throws what made
     // one fail.
     void writesWait();
@@ -354,19 +358,20 @@ private:
     std::vector<const void *> runFrames_;    // scratch of an eviction
     std::vector<int> victims_, dirty_;
     // The write queue: full pages no array writes to again, copied out of
-    // their frames so that the frames serve the arrays' current pages, and
-    // written when it is full, pages next to each other in one call. Its
-    // size is that of the longest write the system takes in one call.
+    // their frames so that the frames serve the arrays' current pages (or
+    // filled in place, appendFull), and written when it is full, pages next
+    // to each other in one call. Its size is that of the longest write the
+    // system takes in one call. Its memory goes to the writer whole, and
+    // the writer's last buffer done with becomes the queue.
     static constexpr unsigned QUEUE_PAGES = 1024;
     std::unique_ptr<char[]> queue_;
-    // The memory of each place: a retired page's frame changes places with
-    // it, so that frames and places are pieces of queue_ and of the frames'
-    // block in turn (both live as long as the store).
-    char *queueFrame_[QUEUE_PAGES];
+    char *queueFrame(unsigned place) const { return queue_.get() + (size_t)place * pageSize(); }
     unsigned long queuePage_[QUEUE_PAGES];    // NO_PAGE: taken back into a frame
     unsigned queued_ = 0;
     std::vector<unsigned> queueOrder_;
     std::vector<std::pair<unsigned long, size_t>> queueRuns_;
+    std::vector<iovec> queuePieces_;
+    std::vector<unsigned> queuePiecesPerRun_;
 };
 std::ostream &operator<<(std::ostream &, const mempage &);
 

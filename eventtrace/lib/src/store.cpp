@@ -46,12 +46,40 @@ Pagefile::Pagefile()
         perror("Error in Pagefile()");
 }
 
-// The writes in the background: jobs of copied pages, written in turn.
+// Writes all of the pieces to the file from at on; 0 or the errno.
+static int piecesWrite(int fd, iovec *iov, size_t count, off_t at)
+{
+    while (count) {
+        const int n = (int)std::min<size_t>(count, IOV_MAX);
+        ssize_t r = pwritev(fd, iov, n, at);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return r < 0 ? errno : ENOSPC;
+        at += r;
+        // Past the pieces written whole, into the one written in part.
+        while (count && (size_t)r >= iov->iov_len) {
+            r -= (ssize_t)iov->iov_len;
+            iov++;
+            count--;
+        }
+        if (count) {
+            iov->iov_base = (char *)iov->iov_base + r;
+            iov->iov_len -= (size_t)r;
+        }
+    }
+    return 0;
+}
+
+// The writes in the background: jobs of pages, written in turn, each from
+// the buffer it was given.
 struct Pagefile::Writer {
     struct Job {
         std::unique_ptr<char[]> bytes;
         size_t capacity = 0;
         std::vector<std::pair<unsigned long, size_t>> runs;
+        std::vector<iovec> pieces;
+        std::vector<unsigned> piecesPerRun;
     };
     // Jobs waiting at most (of a 512 KiB queue each): enough that a load's
     // storing does not wait for the writer to wake up after each job.
@@ -94,23 +122,10 @@ struct Pagefile::Writer {
             Job &job = jobs.front();
             l.unlock();
             int failed = 0;
-            const char *from = job.bytes.get();
-            for (const auto &run : job.runs) {
-                size_t left = run.second * DiskHeap::pageSize();
-                off_t at = (off_t)run.first * DiskHeap::pageSize();
-                while (left && !failed) {
-                    ssize_t r = pwrite(fd, from, left, at);
-                    if (r < 0 && errno == EINTR)
-                        continue;
-                    if (r <= 0) {
-                        failed = r < 0 ? errno : ENOSPC;
-                        break;
-                    }
-                    from += r;
-                    at += r;
-                    left -= (size_t)r;
-                }
-                from += left;
+            iovec *pieces = job.pieces.data();
+            for (size_t k = 0; k < job.runs.size() && !failed; k++) {
+                failed = piecesWrite(fd, pieces, job.piecesPerRun[k], (off_t)job.runs[k].first * DiskHeap::pageSize());
+                pieces += job.piecesPerRun[k];
             }
             timespec t;
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -161,8 +176,9 @@ void Pagefile::writesWait()
     }
 }
 
-void Pagefile::writeBehind(const std::vector<std::pair<unsigned long, size_t>> &runs,
-                           const std::vector<const void *> &frames)
+void Pagefile::writeBehind(std::unique_ptr<char[]> &buffer, size_t bytes,
+                           const std::vector<std::pair<unsigned long, size_t>> &runs, const std::vector<iovec> &pieces,
+                           const std::vector<unsigned> &piecesPerRun)
 {
     if (!writer_)
         writer_ = std::make_unique<Writer>(fd_);
@@ -182,14 +198,18 @@ void Pagefile::writeBehind(const std::vector<std::pair<unsigned long, size_t>> &
             w.spare.pop_back();
         }
     }
-    const size_t need = frames.size() * DiskHeap::pageSize();
-    if (job.capacity < need) {
-        job.bytes.reset(new char[need]);
-        job.capacity = need;
-    }
-    for (size_t i = 0; i < frames.size(); i++)
-        memcpy(job.bytes.get() + i * DiskHeap::pageSize(), frames[i], DiskHeap::pageSize());
+    // The pages' buffer for the job's, which its last write is done with.
+    std::unique_ptr<char[]> done = std::move(job.bytes);
+    const size_t doneCapacity = job.capacity;
+    job.bytes = std::move(buffer);
+    job.capacity = bytes;
+    if (done && doneCapacity >= bytes)
+        buffer = std::move(done);
+    else
+        buffer.reset(new char[bytes]);
     job.runs = runs;
+    job.pieces = pieces;
+    job.piecesPerRun = piecesPerRun;
     bool wake;
     {
         std::lock_guard<std::mutex> l(w.m);
@@ -393,9 +413,9 @@ void DiskHeap::retire(unsigned long page)
         } else {
             residentSet(page, queuedKey(place));
         }
-        // The page's memory goes to the queue and the queue place's to the
-        // frames: no copy, and neither grows.
-        std::swap(queueFrame_[place], e.data);
+        // Copied into the queue's own memory, which goes to the writer
+        // whole; the frame, still in the caches, serves the next page.
+        memcpy(queueFrame(place), e.data, pageSize());
         queuePage_[place] = page;
         unlinkSlot(slot);
         alloc_.give(e.data);
@@ -446,7 +466,7 @@ char *DiskHeap::getPage(unsigned long page, bool forWrite)
         // Still in the write queue: back into a frame, changed.
         const unsigned place = (unsigned)(-2 - slot);
         char *frame = allocAndFlush();
-        memcpy(frame, queueFrame_[place], pageSize());
+        memcpy(frame, queueFrame(place), pageSize());
         queuePage_[place] = NO_PAGE;
         residentRemove(page);
         slot = slotTake(page, frame);
@@ -547,22 +567,32 @@ void DiskHeap::queueFlush()
     auto byPage = [this](unsigned a, unsigned b) { return queuePage_[a] < queuePage_[b]; };
     if (!std::is_sorted(queueOrder_.begin(), queueOrder_.end(), byPage))
         std::sort(queueOrder_.begin(), queueOrder_.end(), byPage);
-    // Neighbouring pages in one write each, all of them in the background.
-    runFrames_.clear();
+    // Neighbouring pages in one write each, all of them in the background;
+    // pages whose places follow one another too are one piece of memory
+    // (the usual case: the places were taken in the order of the pages).
     queueRuns_.clear();
+    queuePieces_.clear();
+    queuePiecesPerRun_.clear();
     for (size_t i = 0; i < queueOrder_.size();) {
         size_t j = i + 1;
         while (j < queueOrder_.size() && queuePage_[queueOrder_[j]] == queuePage_[queueOrder_[j - 1]] + 1)
             j++;
-        for (size_t k = i; k < j; k++)
-            runFrames_.push_back(queueFrame_[queueOrder_[k]]);
+        const size_t before = queuePieces_.size();
+        for (size_t k = i; k < j; k++) {
+            char *frame = queueFrame(queueOrder_[k]);
+            if (k > i && queueOrder_[k] == queueOrder_[k - 1] + 1)
+                queuePieces_.back().iov_len += pageSize();
+            else
+                queuePieces_.push_back(iovec{frame, pageSize()});
+        }
+        queuePiecesPerRun_.push_back((unsigned)(queuePieces_.size() - before));
         queueRuns_.emplace_back(queuePage_[queueOrder_[i]], j - i);
         writes_ += j - i;
         writeCalls_++;
         i = j;
     }
-    if (!runFrames_.empty())
-        writeBehind(queueRuns_, runFrames_);
+    if (!queueRuns_.empty())
+        writeBehind(queue_, (size_t)QUEUE_PAGES * pageSize(), queueRuns_, queuePieces_, queuePiecesPerRun_);
     for (unsigned k : queueOrder_)
         residentRemove(queuePage_[k]);
     queued_ = 0;
@@ -604,8 +634,6 @@ void DiskHeap::queueMake()
     if (queue_)
         return;
     queue_.reset(new char[(size_t)QUEUE_PAGES * pageSize()]);
-    for (unsigned k = 0; k < QUEUE_PAGES; k++)
-        queueFrame_[k] = queue_.get() + (size_t)k * pageSize();
 }
 
 unsigned long DiskHeap::appendFull(const void *data, unsigned length)
@@ -616,7 +644,7 @@ unsigned long DiskHeap::appendFull(const void *data, unsigned length)
     if (length > pageSize())
         length = pageSize();
     const unsigned place = queued_++;
-    char *to = queueFrame_[place];
+    char *to = queueFrame(place);
     memcpy(to, data, length);
     memset(to + length, 0, pageSize() - length);
     const unsigned long page = pageCount_++;
