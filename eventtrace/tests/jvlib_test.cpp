@@ -385,6 +385,33 @@ TEST(JvStore, PagesQueuedOutOfTheirOrderReachTheirPlaces)
     EXPECT_GE(h.pageReads(), 20u);
 }
 
+// Full pages whose bytes the store borrows: the page writer copies them
+// into what it writes, a page still queued reads them, and once borrowing
+// is off the store holds none of them (the caller's memory may change).
+TEST(JvStore, BorrowedFullPagesAreTheirBytesAfterTheLenderChangesThem)
+{
+    TempDir tmp;
+    setenv("TMP", tmp.path().c_str(), 1);
+    DiskHeap h(8);
+    unsetenv("TMP");
+    std::vector<std::vector<char>> lent(2500, std::vector<char>(500));
+    h.borrowSet(true);
+    for (int i = 0; i < 2500; i++) {
+        snprintf(lent[i].data(), 500, "page %d", i);
+        ASSERT_EQ(h.appendFull(lent[i].data(), 500), (unsigned long)i);
+    }
+    EXPECT_GE(h.pageWrites(), 2048u);    // two queues went to the writer
+    EXPECT_STREQ(h.read(2400), "page 2400");    // still queued
+    h.borrowSet(false);
+    for (auto &l : lent)
+        memset(l.data(), 'x', l.size());
+    for (int i : {0, 1023, 1024, 2047, 2048, 2399, 2400, 2499}) {
+        const char *p = h.read((unsigned long)i);
+        EXPECT_EQ(std::string(p), "page " + std::to_string(i));
+        EXPECT_EQ(std::count(p + 500, p + 512, 0), 12) << i;
+    }
+}
+
 // More arrays than frames: their current pages are evicted and read back
 // between records, the frames going to other arrays' pages meanwhile, and
 // every record still lands in its own array.

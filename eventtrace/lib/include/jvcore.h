@@ -190,9 +190,16 @@ protected:
     // buffer goes with the write: it is given one of bytes that the writes
     // are done with, so nothing is copied. While eight such writes are under
     // way the next waits. Throws what made an earlier one fail.
+    // Before it writes, the writer copies each fill's bytes to its page in
+    // buffer (the rest of the page zero): memory the caller keeps until
+    // writesFilled() has counted the write.
+    struct Fill {
+        const char *from;
+        uint32_t offset, length;    // in buffer; of from, at most a page
+    };
     void writeBehind(std::unique_ptr<char[]> &buffer, size_t bytes,
                      const std::vector<std::pair<unsigned long, size_t>> &runs, const std::vector<iovec> &pieces,
-                     const std::vector<unsigned> &piecesPerRun);
+                     const std::vector<unsigned> &piecesPerRun, const std::vector<Fill> &fills = {});
     // Waits until the writes in the background are done; throws what made
     // one fail.
     void writesWait();
@@ -201,12 +208,17 @@ public:
     // The processor time of the writes in the background so far, in
     // seconds (for benchmarks).
     double writingSeconds() const;
+    // The writes in the background handed over so far, and those whose
+    // fills are copied (their memory may be used again).
+    unsigned long writesHanded() const { return handed_; }
+    unsigned long writesFilled() const;
 
 protected:
     int fd_ = -1;
     std::string path_;
 
 private:
+    unsigned long handed_ = 0;
     struct Writer;
     std::unique_ptr<Writer> writer_;
 };
@@ -294,8 +306,18 @@ public:
     static constexpr unsigned long FRESH = 0x80000000ul;
     unsigned long appendFresh(const void *data, unsigned length, varray *owner);
     // A new page that its array has filled and will not write again: into
-    // the write queue at once, numbered, without a frame. Its number.
+    // the write queue at once, numbered, without a frame. Its number. While
+    // the store borrows, the bytes are not copied: the page writer copies
+    // them when the queue goes to it, and the caller keeps them until then
+    // (borrowed).
     unsigned long appendFull(const void *data, unsigned length);
+    // Borrowing on or off. Turned off, the pages of borrowed bytes in the
+    // queue are copied into it and the writes under way are waited for, so
+    // that the store holds no borrowed byte; throws what made a write fail.
+    void borrowSet(bool on);
+    // When the bytes given to appendFull so far may be used again: once
+    // writesFilled() has reached the answer.
+    unsigned long borrowed() const { return writesHanded() + 1; }
     // An array that goes away: its pages without number are nobody's.
     void disown(const varray *owner);
     unsigned long pages() const { return pageCount_; }
@@ -367,6 +389,13 @@ private:
     std::unique_ptr<char[]> queue_;
     char *queueFrame(unsigned place) const { return queue_.get() + (size_t)place * pageSize(); }
     unsigned long queuePage_[QUEUE_PAGES];    // NO_PAGE: taken back into a frame
+    // A place's borrowed bytes (appendFull), null when its page is in it.
+    const char *queueFrom_[QUEUE_PAGES];
+    uint16_t queueLength_[QUEUE_PAGES];
+    bool borrowing_ = false;
+    std::vector<Fill> queueFills_;
+    // The page at a queue place into to.
+    void queuedCopy(unsigned place, char *to) const;
     unsigned queued_ = 0;
     std::vector<unsigned> queueOrder_;
     std::vector<std::pair<unsigned long, size_t>> queueRuns_;
@@ -896,6 +925,7 @@ public:
         used_ = 0;
         area_ = 0;
         areaUsed_ = 0;
+
         strings_.clear();
         stringLengths_.clear();
     }
@@ -940,8 +970,8 @@ public:
     // Reads a word of every cache line the chunk's blocks take, in the order
     // of their memory, so that the thread that appends them finds them in
     // its caches: the loads, independent of one another, are under way
-    // together, where walking the events (each length found at the previous
-    // event's end) would wait for each line in turn.
+    // together, where following the blocks' links and the events would wait
+    // for each line in turn.
     void warm() const;
 
 private:

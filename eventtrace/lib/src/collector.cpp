@@ -99,6 +99,10 @@ struct CEventCollector::Bulk : JvStringSource {
     std::unique_ptr<CParserChunk> lastData;
     std::vector<std::unique_ptr<Piece>> pieces;
     std::vector<std::unique_ptr<JvStaged>> spareOut;
+    // The storing thread's: chunks' events stored whose full pages the
+    // store's write queue still borrows, with the count of the store's
+    // filled writes after which it no longer does.
+    std::deque<std::pair<unsigned long, std::unique_ptr<JvStaged>>> lent;
 
     // This thread's own.
     Piece *piece = nullptr;     // the piece being read
@@ -195,6 +199,11 @@ struct CEventCollector::Bulk : JvStringSource {
     void storerRun()
     {
         Account account{*this, storingCpu};
+        DiskHeap &heap = base->store();
+        // The full pages of the chunks' events go to the page writer, which
+        // copies them into the pages it writes, instead of to the queue
+        // here: the chunks' memory stays until the writer has copied it.
+        heap.borrowSet(true);
         for (;;) {
             Chunk *c;
             {
@@ -203,7 +212,7 @@ struct CEventCollector::Bulk : JvStringSource {
                 parsed.wait(l, [this] { return stop || (!failure && !chunks.empty() && chunks.front()->state == PARSED); });
                 storerWaits = false;
                 if (stop)
-                    return;
+                    break;
                 c = chunks.front().get();
                 c->state = STORING;
             }
@@ -214,12 +223,17 @@ struct CEventCollector::Bulk : JvStringSource {
                 std::lock_guard<std::mutex> l(m);
                 failure = std::current_exception();
             }
+            const unsigned long filled = heap.writesFilled();
             bool wake;
             {
                 std::lock_guard<std::mutex> l(m);
+                while (!lent.empty() && lent.front().first <= filled) {
+                    spareOut.push_back(std::move(lent.front().second));
+                    lent.pop_front();
+                }
                 if (!failure) {
                     c->piece->refs--;
-                    spareOut.push_back(std::move(c->out));
+                    lent.emplace_back(heap.borrowed(), std::move(c->out));
                     if (c->last)
                         lastData = std::move(c->data);
                     chunks.pop_front();
@@ -229,6 +243,16 @@ struct CEventCollector::Bulk : JvStringSource {
             }
             if (wake)
                 stored.notify_one();
+        }
+        // The store keeps nothing of the chunks' memory, which goes with
+        // this object.
+        try {
+            std::lock_guard<std::mutex> g(storing);
+            heap.borrowSet(false);
+        } catch (...) {
+            std::lock_guard<std::mutex> l(m);
+            if (!failure)
+                failure = std::current_exception();
         }
     }
 
@@ -553,6 +577,9 @@ void CEventCollector::bulkLeave()
     try {
         b.submit(b.pos, parser_->bulkCut(), false, true, expected);
         b.settle(0);
+        // The storing is idle: what the store borrowed is copied, and a
+        // write that failed meanwhile fails the load here.
+        base_->store().borrowSet(false);
         b.end();
     } catch (...) {
         b.end();

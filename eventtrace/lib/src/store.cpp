@@ -80,6 +80,7 @@ struct Pagefile::Writer {
         std::vector<std::pair<unsigned long, size_t>> runs;
         std::vector<iovec> pieces;
         std::vector<unsigned> piecesPerRun;
+        std::vector<Fill> fills;
     };
     // Jobs waiting at most (of a 512 KiB queue each): enough that a load's
     // storing does not wait for the writer to wake up after each job.
@@ -97,6 +98,7 @@ struct Pagefile::Writer {
     int error = 0;    // the errno of the first failed write
     double cpu = 0;   // the thread's processor time after its last job
     bool stop = false;
+    unsigned long filled = 0;    // jobs whose fills are copied
     std::thread thread;
 
     explicit Writer(int f) : fd(f) { thread = std::thread([this] { run(); }); }
@@ -120,6 +122,16 @@ struct Pagefile::Writer {
             if (jobs.empty())
                 return;
             Job &job = jobs.front();
+            if (!job.fills.empty()) {
+                l.unlock();
+                char *to = job.bytes.get();
+                for (const Fill &f : job.fills) {
+                    memcpy(to + f.offset, f.from, f.length);
+                    memset(to + f.offset + f.length, 0, DiskHeap::pageSize() - f.length);
+                }
+                l.lock();
+            }
+            filled++;
             l.unlock();
             int failed = 0;
             iovec *pieces = job.pieces.data();
@@ -162,6 +174,14 @@ double Pagefile::writingSeconds() const
     return writer_->cpu;
 }
 
+unsigned long Pagefile::writesFilled() const
+{
+    if (!writer_)
+        return handed_;
+    std::lock_guard<std::mutex> l(writer_->m);
+    return writer_->filled;
+}
+
 void Pagefile::writesWait()
 {
     if (!writer_)
@@ -178,7 +198,7 @@ void Pagefile::writesWait()
 
 void Pagefile::writeBehind(std::unique_ptr<char[]> &buffer, size_t bytes,
                            const std::vector<std::pair<unsigned long, size_t>> &runs, const std::vector<iovec> &pieces,
-                           const std::vector<unsigned> &piecesPerRun)
+                           const std::vector<unsigned> &piecesPerRun, const std::vector<Fill> &fills)
 {
     if (!writer_)
         writer_ = std::make_unique<Writer>(fd_);
@@ -210,6 +230,8 @@ void Pagefile::writeBehind(std::unique_ptr<char[]> &buffer, size_t bytes,
     job.runs = runs;
     job.pieces = pieces;
     job.piecesPerRun = piecesPerRun;
+    job.fills = fills;
+    handed_++;
     bool wake;
     {
         std::lock_guard<std::mutex> l(w.m);
@@ -417,6 +439,7 @@ void DiskHeap::retire(unsigned long page)
         // whole; the frame, still in the caches, serves the next page.
         memcpy(queueFrame(place), e.data, pageSize());
         queuePage_[place] = page;
+        queueFrom_[place] = nullptr;
         unlinkSlot(slot);
         alloc_.give(e.data);
         e.data = nullptr;
@@ -466,7 +489,7 @@ char *DiskHeap::getPage(unsigned long page, bool forWrite)
         // Still in the write queue: back into a frame, changed.
         const unsigned place = (unsigned)(-2 - slot);
         char *frame = allocAndFlush();
-        memcpy(frame, queueFrame(place), pageSize());
+        queuedCopy(place, frame);
         queuePage_[place] = NO_PAGE;
         residentRemove(page);
         slot = slotTake(page, frame);
@@ -573,13 +596,17 @@ void DiskHeap::queueFlush()
     queueRuns_.clear();
     queuePieces_.clear();
     queuePiecesPerRun_.clear();
+    queueFills_.clear();
     for (size_t i = 0; i < queueOrder_.size();) {
         size_t j = i + 1;
         while (j < queueOrder_.size() && queuePage_[queueOrder_[j]] == queuePage_[queueOrder_[j - 1]] + 1)
             j++;
         const size_t before = queuePieces_.size();
         for (size_t k = i; k < j; k++) {
-            char *frame = queueFrame(queueOrder_[k]);
+            const unsigned place = queueOrder_[k];
+            char *frame = queueFrame(place);
+            if (queueFrom_[place])
+                queueFills_.push_back(Fill{queueFrom_[place], (uint32_t)(frame - queue_.get()), queueLength_[place]});
             if (k > i && queueOrder_[k] == queueOrder_[k - 1] + 1)
                 queuePieces_.back().iov_len += pageSize();
             else
@@ -592,7 +619,8 @@ void DiskHeap::queueFlush()
         i = j;
     }
     if (!queueRuns_.empty())
-        writeBehind(queue_, (size_t)QUEUE_PAGES * pageSize(), queueRuns_, queuePieces_, queuePiecesPerRun_);
+        writeBehind(queue_, (size_t)QUEUE_PAGES * pageSize(), queueRuns_, queuePieces_, queuePiecesPerRun_,
+                    queueFills_);
     for (unsigned k : queueOrder_)
         residentRemove(queuePage_[k]);
     queued_ = 0;
@@ -644,13 +672,43 @@ unsigned long DiskHeap::appendFull(const void *data, unsigned length)
     if (length > pageSize())
         length = pageSize();
     const unsigned place = queued_++;
-    char *to = queueFrame(place);
-    memcpy(to, data, length);
-    memset(to + length, 0, pageSize() - length);
+    if (borrowing_) {
+        queueFrom_[place] = (const char *)data;
+        queueLength_[place] = (uint16_t)length;
+    } else {
+        char *to = queueFrame(place);
+        memcpy(to, data, length);
+        memset(to + length, 0, pageSize() - length);
+        queueFrom_[place] = nullptr;
+    }
     const unsigned long page = pageCount_++;
     queuePage_[place] = page;
     residentAdd(page, queuedKey(place));
     return page;
+}
+
+void DiskHeap::queuedCopy(unsigned place, char *to) const
+{
+    if (const char *from = queueFrom_[place]) {
+        memcpy(to, from, queueLength_[place]);
+        memset(to + queueLength_[place], 0, pageSize() - queueLength_[place]);
+    } else {
+        memcpy(to, queueFrame(place), pageSize());
+    }
+}
+
+void DiskHeap::borrowSet(bool on)
+{
+    if (!on && borrowing_) {
+        for (unsigned k = 0; k < queued_; k++)
+            if (queuePage_[k] != NO_PAGE && queueFrom_[k]) {
+                queuedCopy(k, queueFrame(k));
+                queueFrom_[k] = nullptr;
+            }
+        borrowing_ = false;
+        writesWait();
+    }
+    borrowing_ = on;
 }
 
 void DiskHeap::disown(const varray *owner)
