@@ -325,15 +325,23 @@ TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
         }
 }
 
+// A store of that many frames whose page file lies in tmp.
+static std::unique_ptr<DiskHeap> heapIn(const TempDir &tmp, unsigned frames)
+{
+    setenv("TMP", tmp.path().c_str(), 1);
+    auto h = std::make_unique<DiskHeap>(frames);
+    unsetenv("TMP");
+    return h;
+}
+
 // Full pages leave their frames for a write queue that goes to the file in
 // calls of many pages; a page still waiting there reads back, and a change
 // made to it then reaches the file.
 TEST(JvStore, FullPagesGoToTheFileInLongWrites)
 {
     TempDir tmp;
-    setenv("TMP", tmp.path().c_str(), 1);
-    DiskHeap h(8);
-    unsetenv("TMP");
+    auto heap = heapIn(tmp, 8);
+    DiskHeap &h = *heap;
     char page[512];
     for (int i = 0; i < 3000; i++) {
         memset(page, i & 0x7f, sizeof page);
@@ -360,9 +368,8 @@ TEST(JvStore, FullPagesGoToTheFileInLongWrites)
 TEST(JvStore, PagesQueuedOutOfTheirOrderReachTheirPlaces)
 {
     TempDir tmp;
-    setenv("TMP", tmp.path().c_str(), 1);
-    DiskHeap h(8);
-    unsetenv("TMP");
+    auto heap = heapIn(tmp, 8);
+    DiskHeap &h = *heap;
     char page[512];
     auto fill = [&](int i) {
         memset(page, 0, sizeof page);
@@ -391,9 +398,8 @@ TEST(JvStore, PagesQueuedOutOfTheirOrderReachTheirPlaces)
 TEST(JvStore, BorrowedFullPagesAreTheirBytesAfterTheLenderChangesThem)
 {
     TempDir tmp;
-    setenv("TMP", tmp.path().c_str(), 1);
-    DiskHeap h(8);
-    unsetenv("TMP");
+    auto heap = heapIn(tmp, 8);
+    DiskHeap &h = *heap;
     std::vector<std::vector<char>> lent(2500, std::vector<char>(500));
     h.borrowSet(true);
     for (int i = 0; i < 2500; i++) {
