@@ -86,5 +86,10 @@ printf '%-28s %10s\n' "tclsh jvEventBaseLoad us" "$tcl_us" "visualiser load us" 
 printf '%-28s %10s   (rounds:%s)\n' "ratio load/tclsh, median" "$(median "$ratio_load")" "$ratio_load"
 printf '%-28s %10s   (goal <= 1.3; rounds:%s)\n' "ratio open/tclsh, median" "$(median "$ratio_open")" "$ratio_open"
 awk -v o="$open_best" -v b="$tcl_us" 'BEGIN { printf "%-28s %10.2f\n", "ratio of the best runs", o / b }'
+# each side's median over the rounds: one round slowed on either side (the
+# machine's load meeting one process and not the other) moves it less than
+# the median of the rounds' ratios
+awk -v o="$(median "$open_all")" -v b="$(median "$tcl_all")" \
+    'BEGIN { printf "%-28s %10.2f   (open %d us, tclsh %d us)\n", "ratio of the medians", o / b, o, b }'
 printf '%-28s %10s (goal < 500000)\n' "zoom-to-fit paint us" "$paint_best"
 printf '%-28s %10s (goal < 50000)\n' "scroll step median us" "$step"

@@ -398,7 +398,7 @@ bool JvDocument::load(const std::string &file, std::string &error, std::vector<s
             while (winapi::pumpOnce(0)) {
             }
         },
-        meanwhile);
+        meanwhile, kLoadDialogDelay);
     link_->DropSnapshot();
     if (shown)
         dialog.DestroyWindow();

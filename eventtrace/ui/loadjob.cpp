@@ -1,6 +1,7 @@
 // Loads on a worker thread, Tcl on the window thread.
 #include "loadjob.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -384,7 +385,12 @@ int JvLoadJob::progressReport(void *p, long bytesRead, long fileSize)
     auto *job = (JvLoadJob *)p;
     job->read_ = bytesRead;
     job->size_ = fileSize;
-    job->mailbox_->Wake();
+    // The window thread is woken only for a report it has a use for (the
+    // progress shown, its own steps once due): a wake costs this thread its
+    // turn on the mailbox's lock against the thread it woke, a hundred
+    // times a load otherwise.
+    if (job->everyReport_ || (job->stepsWaiting_ && bytesRead * 8 >= fileSize))
+        job->mailbox_->Wake();
     return job->cancel_ ? 0 : 1;
 }
 
@@ -418,10 +424,14 @@ void JvLoadJob::Start(const std::string &file)
     });
 }
 
-bool JvLoadJob::Wait(const std::function<void(long, long)> &progress, std::vector<std::function<void()>> *meanwhile)
+bool JvLoadJob::Wait(const std::function<void(long, long)> &progress, std::vector<std::function<void()>> *meanwhile,
+                     std::chrono::milliseconds quiet)
 {
     long shown = -1;
     size_t next = 0;
+    const auto quietUntil = std::chrono::steady_clock::now() + quiet;
+    everyReport_ = progress && quiet.count() <= 0;
+    stepsWaiting_ = meanwhile && !meanwhile->empty();
     // the window thread's own steps, once the worker is past the start of
     // the log (where it asks for the event types it meets, and each step
     // would keep it waiting)
@@ -429,23 +439,36 @@ bool JvLoadJob::Wait(const std::function<void(long, long)> &progress, std::vecto
         if (!meanwhile || next >= meanwhile->size() || size_ <= 0 || read_ * 8 < size_)
             return false;
         (*meanwhile)[next++]();
+        if (next >= meanwhile->size())
+            stepsWaiting_ = false;
         return true;
     };
+    // whether the quiet time is over, from when on the progress is shown
+    auto quietOver = [&] { return progress && !everyReport_ && std::chrono::steady_clock::now() >= quietUntil; };
     // The progress is shown with the mailbox free: the callback may run for
     // long (the dialog's event pump), and the worker's next report, which
     // wakes this thread through the mailbox, must not wait for it (the
     // library's load holds its storing paused while it reports).
     for (;;) {
-        mailbox_->RunUntil([&] { return done_.load() || (progress && read_ != shown); },
-                           std::chrono::milliseconds::zero(), idle);
+        auto tick = std::chrono::milliseconds::zero();
+        if (progress && !everyReport_) {
+            // (woken at the quiet time's end to show the progress from then on)
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(quietUntil - std::chrono::steady_clock::now());
+            tick = std::max(std::chrono::milliseconds(1), left);
+        }
+        mailbox_->RunUntil([&] { return done_.load() || (everyReport_ && read_ != shown) || quietOver(); }, tick, idle);
+        if (quietOver())
+            everyReport_ = true;
         const long now = read_;
-        if (progress && now != shown) {
+        if (everyReport_ && now != shown) {
             shown = now;
             progress(now, size_);
         }
-        if (done_ && (!progress || read_ == shown))
+        // (a load that ended within its quiet time shows no progress at all)
+        if (done_ && (!everyReport_ || read_ == shown))
             break;
     }
+    stepsWaiting_ = false;
     if (meanwhile)
         meanwhile->erase(meanwhile->begin(), meanwhile->begin() + (long)next);
     if (started_)

@@ -49,6 +49,12 @@ public:
     void Wake();
     // how many calls workers have handed over
     int Calls() const { return calls_; }
+    // how many times workers have woken RunUntil (Wake)
+    int Wakes()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return (int)wakes_;
+    }
 
 private:
     std::atomic<int> calls_ {0};  // (read by others than the threads that count)
@@ -165,10 +171,13 @@ public:
     // `progress` (when given) is called with the bytes read so far and the
     // file's size whenever they moved. The steps of `meanwhile` run one by
     // one while the worker needs nothing, once it has read an eighth of the
-    // log; those run are taken off the list. Answers whether the log
+    // log; those run are taken off the list. With `quiet`, `progress` is
+    // first called once that long has passed (a shorter load does not wake
+    // the window thread for its reports at all). Answers whether the log
     // loaded; Message() says why not.
     bool Wait(const std::function<void(long, long)> &progress = nullptr,
-              std::vector<std::function<void()>> *meanwhile = nullptr);
+              std::vector<std::function<void()>> *meanwhile = nullptr,
+              std::chrono::milliseconds quiet = std::chrono::milliseconds::zero());
     const std::string &Message() const { return message_; }
 
 private:
@@ -181,6 +190,9 @@ private:
     bool started_ = false, finished_ = true;
     void waitFinished();
     std::atomic<bool> cancel_ {false}, done_ {false};
+    // what the window thread wakes for: every report; the report that makes
+    // its own steps due
+    std::atomic<bool> everyReport_ {true}, stepsWaiting_ {false};
     std::atomic<long> read_ {0}, size_ {0};
     bool ok_ = false;
     std::string message_;

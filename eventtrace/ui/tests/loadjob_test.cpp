@@ -150,6 +150,44 @@ TEST(JevronLoad, ACancelledLoadStopsAtItsNextReport)
     EXPECT_LT(last, size);
 }
 
+// Within its quiet time a load's reports leave the window thread asleep:
+// it wakes for the end (and the worker's calls) only, and shows no
+// progress; once the quiet time is over it shows the reports from the next
+// on, the last one (the whole file) among them.
+TEST(JevronLoad, ReportsWakeTheWindowThreadOnlyOnceTheQuietTimeIsOver)
+{
+    TimeLimit limit(std::chrono::seconds(60), "a quiet load");
+    TempDir dir;
+    std::string log = makeLog(dir, "large --records 50000", "large.jvr");
+    const struct {
+        std::chrono::milliseconds quiet;
+        bool shown;
+    } cases[] = {{std::chrono::hours(1), false}, {std::chrono::milliseconds(1), true}, {std::chrono::milliseconds(0), true}};
+    for (auto &c : cases) {
+        Session s;
+        JvLoadJob job(s.eb, &s.mailbox);
+        job.Start(log);
+        std::vector<long> seen;
+        long size = 0;
+        ASSERT_TRUE(job.Wait(
+            [&](long read, long total) {
+                seen.push_back(read);
+                size = total;
+            },
+            nullptr, c.quiet))
+            << job.Message();
+        EXPECT_GT(s.eb->numEvents(), 0u);
+        if (!c.shown) {
+            EXPECT_TRUE(seen.empty()) << seen.size() << " reports shown";
+            // the end's wake alone (a call that waits wakes it by itself)
+            EXPECT_LE(s.mailbox.Wakes(), 1) << "woken for reports";
+        } else {
+            ASSERT_FALSE(seen.empty()) << c.quiet.count() << " ms";
+            EXPECT_EQ(seen.back(), size);
+        }
+    }
+}
+
 // The window thread's progress callback (the dialog and its event pump)
 // runs with the mailbox free: while it is inside, the worker reports on,
 // instead of waiting at its next report for the callback to return.

@@ -2,6 +2,7 @@
 // pixels in memory, so that it works the same with and without a display;
 // only the final copy to a window goes through the window's DC.
 #include "winapi/gdi.h"
+#include "internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +103,7 @@ BOOL CBrush::CreatePatternBrush(CBitmap *pattern)
         return FALSE;
     kind_ = kPattern;
     pattern_ = *pattern->m_hObject;
+    winapi::detail::prepareInkMask(pattern_);
     return TRUE;
 }
 BOOL CBrush::CreateHalftoneBrush()

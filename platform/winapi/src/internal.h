@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct BitmapRec;
+
 struct WndRec {
     CWnd *obj = nullptr;
     bool ownsObj = false;  // made by the layer for a plain class name
@@ -101,6 +103,8 @@ bool drawable(HWND w, HWND &top);
 // last drawing call; whatever sets it otherwise (or makes the GC or the Xft
 // drawing anew) says so here.
 void forgetGcClip();
+// Makes the server's mask of a small monochrome pattern now (see windowdc.cpp).
+void prepareInkMask(const BitmapRec &b);
 void invalidate(HWND w);
 void mapTop(HWND w, bool show);
 // True when every top-level window asked to be shown is viewable.

@@ -150,6 +150,8 @@ void putPixels(HWND top, const CDC &dc, int x, int y, int w, int h, std::vector<
 // all of its pixels each time.
 Pixmap inkMask(HWND top, const BitmapRec &b)
 {
+    if (!dpy)
+        return 0;
     if (b.inkMask && b.inkMaskOf.size() == b.px.size() + 2 && b.inkMaskOf[0] == (uint32_t)b.width &&
         b.inkMaskOf[1] == (uint32_t)b.height && std::equal(b.px.begin(), b.px.end(), b.inkMaskOf.begin() + 2))
         return b.inkMask;
@@ -168,13 +170,48 @@ Pixmap inkMask(HWND top, const BitmapRec &b)
         for (int x = 0; x < b.width; x++)
             if (!b.px[(size_t)y * b.width + x])
                 bits[(size_t)y * stride + x / 8] |= (char)(1 << (x % 8));
-    Pixmap mask = XCreateBitmapFromData(dpy, top->pm, bits.data(), (unsigned)b.width, (unsigned)b.height);
+    // (the drawable names the screen only: the root window does before the
+    // window has a back buffer)
+    Drawable on = top && top->pm ? top->pm : RootWindow(dpy, screen);
+    Pixmap mask = XCreateBitmapFromData(dpy, on, bits.data(), (unsigned)b.width, (unsigned)b.height);
     masks.emplace(key, mask);
     b.inkMask = mask;
     b.inkMaskOf = std::move(key);
     return mask;
 }
+
+// Fills a rectangle of the back buffer with a mask's ink in `ink` (and its
+// other pixels in `paper` with FillOpaqueStippled), the mask repeated from
+// the origin (sx, sy). Xlib sends a GC change as soon as its stipple is set
+// with XSetStipple, and again before the fill for the rest: the stipple goes
+// in with XChangeGC after the other values, which sends them all in one
+// request, and only when the mask is another than the GC's.
+void stippleFill(HWND top, Pixmap mask, uint32_t ink, uint32_t paper, int function, int fillStyle, int sx, int sy,
+                 int x, int y, unsigned w, unsigned h)
+{
+    XSetForeground(dpy, top->gc, ink);
+    XSetBackground(dpy, top->gc, paper);
+    XSetFunction(dpy, top->gc, function);
+    XSetFillStyle(dpy, top->gc, fillStyle);
+    XSetTSOrigin(dpy, top->gc, sx, sy);
+    XGCValues v;
+    v.stipple = mask;
+    XChangeGC(dpy, top->gc, GCStipple, &v);
+    XFillRectangle(dpy, top->pm, top->gc, x, y, w, h);
+    XSetFillStyle(dpy, top->gc, FillSolid);
+    XSetFunction(dpy, top->gc, GXcopy);
+}
 }  // namespace
+
+// A pattern brush's mask is made with the brush, not at its first fill: the
+// first one-bit pixmap of a process makes Xlib load and set up its cursor
+// library (a millisecond or two), which then falls on the window's first
+// paint.
+void winapi::detail::prepareInkMask(const BitmapRec &b)
+{
+    if (b.mono && b.width > 0 && b.height > 0 && b.width <= 64 && b.height <= 64)
+        inkMask(nullptr, b);
+}
 
 // ---------------------------------------------------------------- making
 CDC::CDC(HWND hwnd) : m_hWnd(hwnd)
@@ -438,15 +475,8 @@ void CDC::fillDevice(const RECT &d, CBrush *brush, DWORD rop)
         // the server repeats the pattern's mask from the origin: the same pixels
         if (Pixmap mask = inkMask(top, p)) {
             applyClip(top, *this);
-            XSetForeground(dpy, top->gc, ink);
-            XSetBackground(dpy, top->gc, paper);
-            XSetFunction(dpy, top->gc, function);
-            XSetStipple(dpy, top->gc, mask);
-            XSetFillStyle(dpy, top->gc, FillOpaqueStippled);
-            XSetTSOrigin(dpy, top->gc, brushOrg_.x + ox_, brushOrg_.y + oy_);
-            XFillRectangle(dpy, top->pm, top->gc, d.left + ox_, d.top + oy_, w, h);
-            XSetFillStyle(dpy, top->gc, FillSolid);
-            XSetFunction(dpy, top->gc, GXcopy);
+            stippleFill(top, mask, ink, paper, function, FillOpaqueStippled, (int)(brushOrg_.x + ox_),
+                        (int)(brushOrg_.y + oy_), (int)(d.left + ox_), (int)(d.top + oy_), (unsigned)w, (unsigned)h);
             drawn_ = true;
             return;
         }
@@ -507,15 +537,9 @@ BOOL CDC::BitBlt(int x, int y, int w, int h, CBitmapDC *src, int sx, int sy, DWO
         if (Pixmap mask = inkMask(top, *from)) {
             int x0 = (int)std::min(a.x, b.x), y0 = (int)std::min(a.y, b.y);
             applyClip(top, *this);
-            XSetForeground(dpy, top->gc, ink);
-            XSetBackground(dpy, top->gc, paper);
-            XSetFunction(dpy, top->gc, rop == SRCPAINT ? GXor : rop == SRCAND ? GXand : GXcopy);
-            XSetStipple(dpy, top->gc, mask);
-            XSetFillStyle(dpy, top->gc, rop == SRCCOPY ? FillOpaqueStippled : FillStippled);
-            XSetTSOrigin(dpy, top->gc, x0 + ox_ - (int)s.x, y0 + oy_ - (int)s.y);
-            XFillRectangle(dpy, top->pm, top->gc, x0 + ox_, y0 + oy_, (unsigned)dw, (unsigned)dh);
-            XSetFillStyle(dpy, top->gc, FillSolid);
-            XSetFunction(dpy, top->gc, GXcopy);
+            stippleFill(top, mask, ink, paper, rop == SRCPAINT ? GXor : rop == SRCAND ? GXand : GXcopy,
+                        rop == SRCCOPY ? FillOpaqueStippled : FillStippled, x0 + ox_ - (int)s.x, y0 + oy_ - (int)s.y,
+                        x0 + ox_, y0 + oy_, (unsigned)dw, (unsigned)dh);
             drawn_ = true;
             return TRUE;
         }
