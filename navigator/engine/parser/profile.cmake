@@ -95,6 +95,11 @@ elseif(parser_profile STREQUAL "use")
   # the linker takes some of them for those and meets the test's own
   # functions twice: the test's sanitized ones come first and are kept.
   target_link_options(navparser_builder_test_asan PRIVATE -Wl,--allow-multiple-definition)
+  add_test(NAME ParserProfile.counts
+    COMMAND ${CMAKE_COMMAND} -DCASE=counts -DPARSER_DIR=${CMAKE_CURRENT_SOURCE_DIR}
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/profile-counts -DDATA=${profile_work}/data
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/profile_test.cmake)
+  set_tests_properties(ParserProfile.counts PROPERTIES LABELS unit)
   # ccache would not see the counts under their build-relative names: the
   # parser's objects are always compiled with the profile at hand.
   set_target_properties(navparser PROPERTIES CXX_COMPILER_LAUNCHER "")
