@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -477,12 +478,23 @@ private:
     // The loop of the loading thread's parse. The held records are only
     // counted and timed, the commonest other kinds go the short ways below,
     // the rest through the parser's code in its DRY mode. What every record
-    // changes (the time, the interval's end, the records taken, the room
-    // before the held events' limit) lives in the loop's own variables: the
-    // parser's copies are brought up to date (out) before the calls that
-    // read them or may refuse a record, and read back (in) after. The short
-    // ways read none of them and refuse nothing (they fail only when memory
+    // changes (the time, the interval's end, the records taken, the events
+    // held and the room before the held events' limit) lives in the loop's
+    // own variables: the parser's copies are brought up to date (out) before
+    // the calls that read them or may refuse a record, and read back (in)
+    // after. The short ways read none of them but the events held, brought
+    // up to date before them, and refuse nothing (they fail only when memory
     // does, which fails the load).
+    //
+    // The time is not made at every record. While the counts of the records
+    // rise within the period (the usual case, between two switches as
+    // across them), timeStamp would take none of its rare turns and would
+    // give each record ((rollovers * period) + count) * secsPerTick, which
+    // rises with the count: no record's time falls below the one before it
+    // (so no wrap is found), and the interval's end is the last record's
+    // time. The loop then keeps only the last count (lazy) and makes the
+    // time, bit for bit timeStamp's, when something reads it (made) or a
+    // count falls or reaches the period, which go timeStamp's way.
     template <bool Swap> void bulkLoop(JvRun &run)
     {
         const unsigned char *const buf = run.bytes;
@@ -492,34 +504,60 @@ private:
         unsigned long taken = 0, strings = 0;
         unsigned long since0 = sinceCut_;    // the records since the chunk began, less those taken
         const double period = period_, perTick = secsPerTick_;
+        const double limit = period > 0 ? period : HUGE_VAL;    // a count from it on takes the period's turn
         double now = now_;
         double rolled = (double)rollovers_ * period;
         double ivEnd = ivEnd_;
         bool noneStored = stored_ == 0;
+        unsigned long held = 0;    // held since held_ was brought up to date
         long room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
+        bool lazy = false;    // the time is (rolled + lastCount) * perTick, not made yet
+        double lastCount = 0;
         auto word = [](const unsigned char *q) __attribute__((always_inline)) {
             uint32_t v;
             memcpy(&v, q, 4);
             return Swap ? __builtin_bswap32(v) : v;
+        };
+        // The time and the interval's end as the records so far left them.
+        auto made = [&]() __attribute__((always_inline)) {
+            if (lazy) {
+                now = (rolled + lastCount) * perTick;
+                ivEnd = std::max(now, ivEnd);
+                lazy = false;
+            }
         };
         bool slow = false;    // the record's time took timeStamp's rare turns
         // As timeStamp: its rare turns (a rollover, a wrap, the first time)
         // by timeStamp itself.
         auto stamp = [&](unsigned count) __attribute__((always_inline)) {
             const double t = count;
+            if (lazy) {
+                if (t >= lastCount && t < limit) [[likely]] {
+                    lastCount = t;
+                    return;
+                }
+                made();
+            }
             double secs = (rolled + t) * perTick;
             if ((period > 0 && t >= period) || secs < now || now == 0.0) [[unlikely]] {
                 now_ = now;
                 secs = timeStamp(count);
                 rolled = (double)rollovers_ * period;
                 slow = true;
+            } else if (!noneStored && secs != 0.0) {
+                // The interval's end moves as span would move it; from
+                // here on the time rises with the counts.
+                ivEnd = std::max(secs, ivEnd);
+                lazy = true;
+                lastCount = t;
             }
             now = secs;
-            return secs;
         };
         // As interval<DRY>, after the record: while events are stored and
         // the start stays, only the end moves.
         auto span = [&]() __attribute__((always_inline)) {
+            if (lazy)
+                return;
             if (noneStored || slow) [[unlikely]] {
                 now_ = now;
                 ivEnd_ = ivEnd;
@@ -530,11 +568,18 @@ private:
                 ivEnd = std::max(now, ivEnd);
             }
         };
+        // The events held brought up to date, before a short way's call.
+        auto hold = [&]() __attribute__((always_inline)) {
+            held_ += held;
+            held = 0;
+        };
         // One more event held (the parser's short way for the commonest
         // records), then the interval.
-        auto held = [&]() __attribute__((always_inline)) {
-            held_++;
+        auto oneHeld = [&]() __attribute__((always_inline)) {
+            held++;
             if (--room < 0) [[unlikely]] {
+                hold();
+                made();
                 eventStackFlush<DRY>(now);
                 noneStored = stored_ == 0;
                 room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
@@ -542,6 +587,8 @@ private:
             span();
         };
         auto out = [&]() __attribute__((always_inline)) {
+            made();
+            hold();
             now_ = now;
             ivEnd_ = ivEnd;
             sinceCut_ = since0 + taken;
@@ -576,7 +623,7 @@ private:
                 strings += l.strings;
                 if (l.hasTimeStamp)
                     stamp(word(buf + start + 2));
-                held();
+                oneHeld();
                 continue;
             }
             if (size - pos < fixedSize)
@@ -589,29 +636,31 @@ private:
             if (kind == K_HELD) {
                 if (hasTime)
                     stamp(word(f));
-                held();
+                oneHeld();
                 continue;
             }
             const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
-            uint32_t params[JV_MAX_PARAMS];
-            jvParamsClear(params);
-            for (unsigned k = 0; k < nParams; k++)
-                params[k] = word(f + 4 * (hasTime + k));
-            const uint32_t ts = hasTime ? word(f) : nParams ? params[0] : 0;
             const bool cut = kind == K_SWITCH && since0 + taken > chunkRecords_;
             // The commonest kinds the short way, with the parser's own
             // effects in its own order (a record that would be refused goes
-            // the parser's way, which refuses it the same).
+            // the parser's way, which refuses it the same). They read the
+            // first two parameters at most, and a stacked event the one it
+            // is matched by.
             if (hasTime && nParams < JV_MAX_PARAMS && !cut) {
+                auto param = [&](unsigned k) { return k < nParams ? word(f + 4 * (1 + k)) : JV_NO_VALUE; };
+                const uint32_t ts = word(f);
                 bool done = true;
+                hold();
                 switch (kind) {
-                case K_STACKED:
+                case K_STACKED: {
                     stamp(ts);
-                    dryStack(id, nParams, params);
+                    const int k = matchIndex(id);
+                    dryStack(id, k >= 0 ? param((unsigned)k) : JV_NO_VALUE);
                     break;
+                }
                 case K_TASK_STATE:
                     stamp(ts);
-                    dryTaskState(id, params[0], params[1]);
+                    dryTaskState(id, param(0), param(1));
                     break;
                 case K_INT:
                     if (intDepth_ + 1 >= INT_STACK_SIZE) {
@@ -619,7 +668,7 @@ private:
                         break;
                     }
                     stamp(ts);
-                    dryPreempt(id, params[0], params[1]);
+                    dryPreempt(id, param(0), param(1));
                     break;
                 case K_EXIT:
                     stamp(ts);
@@ -633,7 +682,7 @@ private:
                 case K_SWITCH:
                     stamp(ts);
                     eventStackFlush<DRY>(now);
-                    dryPreempt(id, params[0], params[1]);
+                    dryPreempt(id, param(0), param(1));
                     break;
                 default:
                     done = false;
@@ -646,6 +695,11 @@ private:
                     continue;
                 }
             }
+            uint32_t params[JV_MAX_PARAMS];
+            jvParamsClear(params);
+            for (unsigned k = 0; k < nParams; k++)
+                params[k] = word(f + 4 * (hasTime + k));
+            const uint32_t ts = hasTime ? word(f) : nParams ? params[0] : 0;
             out();
             if (cut) {
                 // A chunk ends here: the switch stores what is held, and
@@ -694,10 +748,11 @@ private:
 
     // A stacked level-1 event (processLevel1Event): on the stack for the
     // running context, whose state its parse on a worker reads.
-    void dryStack(unsigned id, unsigned nParams, const uint32_t *params)
+    // The key is the parameter it is matched by (JV_NO_VALUE when it has
+    // none or the record does not hold it).
+    void dryStack(unsigned id, uint32_t key)
     {
-        const int k = matchIndex(id);
-        dryStack_.push(id, current_->taskId, k >= 0 && (unsigned)k < nParams ? params[k] : JV_NO_VALUE);
+        dryStack_.push(id, current_->taskId, key);
         if (held_ + dryStack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
             eventStackFlush<DRY>(now_);
     }
