@@ -923,6 +923,35 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
     }
 }
 
+// A file of 100 MiB or more is read in pieces of 1 MiB, each the read-ahead's
+// own buffer taken whole (what the chunk being parsed carries over goes in
+// the room before it): the parallel load stores what the one-thread load,
+// which copies, stores.
+TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
+{
+    TempDir dir;
+    const std::string path = dir.file("log.jvr");
+    const std::string cmd = python + " " + generator() + " large --records 400000 --repeat-to-mb 101 -o " + path;
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    struct EnvRestore {
+        ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
+    } restore;
+    uint64_t digest[2];
+    unsigned long events[2];
+    for (int k = 0; k < 2; k++) {
+        setenv("ZORVAN_JV_THREADS", k ? "4" : "1", 1);
+        JVEventBase eb(interp());
+        ASSERT_EQ(eb.load(path), 0);
+        EXPECT_EQ(eb.internal()->parallelCollections(), k ? 1u : 0u);
+        EXPECT_EQ(eb.warning(), "");
+        digest[k] = storedDigest(eb);
+        events[k] = eb.numEvents();
+    }
+    EXPECT_GT(events[0], 12000000ul);
+    EXPECT_EQ(events[1], events[0]);
+    EXPECT_EQ(digest[1], digest[0]) << "the parallel load stored another base";
+}
+
 // Forty thousand switches to new tasks: every one makes a context, and the
 // contexts come out in their order with their peers named.
 TEST(JvLoad, ManyNewContextsLoadInOrder)
@@ -1208,6 +1237,39 @@ TEST(JvLoad, FileStreamGivesTheFileInOrderInReadsOfAnySize)
         std::ofstream(empty, std::ios::binary);
     }
     EXPECT_EQ(stream(empty)->read(buf.data(), 16), -1);
+
+    // Its read-ahead buffers themselves, exchanged for the reader's, mixed
+    // with reads: a buffer is given only whole (not once a read took part
+    // of it, nor for fewer bytes than it holds, nor for a smaller buffer),
+    // its bytes after the room it leaves, and the bytes come in order all
+    // the same.
+    smart_ptr<EventStream> s2 = stream(path);
+    EXPECT_EQ(s2->exchangeSize(), 0u) << "no read-ahead before the first read";
+    ASSERT_EQ(s2->read(buf.data(), 1000), 1000);
+    const size_t whole = s2->exchangeSize(), head = s2->exchangeHead();
+    ASSERT_GT(whole, head);
+    std::string got2(buf.data(), 1000);
+    std::unique_ptr<unsigned char[]> mine(new unsigned char[whole]);
+    EXPECT_EQ(s2->readExchange(mine, whole, 1u << 30), JV_NO_EXCHANGE) << "a buffer already read from";
+    ASSERT_EQ(s2->read(buf.data(), (unsigned)(whole - head - 1000)), (int)(whole - head - 1000));
+    got2.append(buf.data(), whole - head - 1000);
+    std::unique_ptr<unsigned char[]> small(new unsigned char[whole - 1]);
+    EXPECT_EQ(s2->readExchange(small, whole - 1, 1u << 30), JV_NO_EXCHANGE) << "a buffer too small";
+    EXPECT_EQ(s2->readExchange(mine, whole, 4096), JV_NO_EXCHANGE) << "fewer bytes asked than it holds";
+    unsigned exchanged = 0;
+    for (;;) {
+        unsigned char *before = mine.get();
+        const int r = s2->readExchange(mine, whole, 1u << 30);
+        if (r < 0)
+            break;
+        ASSERT_GT(r, 0);
+        EXPECT_NE(mine.get(), before) << "the stream's buffer in place of the reader's";
+        got2.append((const char *)mine.get() + head, (size_t)r);
+        exchanged++;
+    }
+    EXPECT_EQ(exchanged, 2u);
+    EXPECT_TRUE(got2 == bytes) << got2.size() << " bytes read of " << bytes.size();
+    EXPECT_EQ(s2->read(buf.data(), 16), -1);
 }
 
 // ---------------------------------------------------------------------------

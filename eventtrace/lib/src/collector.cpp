@@ -460,14 +460,31 @@ int CEventCollector::bulkCollect(int n)
     Bulk &b = *bulk_;
     // The bytes from the chunk being parsed on go before the new ones.
     const size_t carry = b.piece->size - b.chunkBegin;
-    Bulk::Piece *p = b.pieceFor(carry + (size_t)n);
-    memcpy(p->data.get(), b.piece->data.get() + b.chunkBegin, carry);
-    p->size = carry;
+    const size_t whole = stream_->exchangeSize(), head = stream_->exchangeHead();
+    Bulk::Piece *p = b.pieceFor(std::max(carry + (size_t)n, whole));
+    int r = JV_NO_EXCHANGE;
+    size_t at = 0;    // where the carried bytes go
+    if (whole && carry <= head) {
+        // The stream's buffer itself, the bytes carried in the room before
+        // its own: the loading thread copies no more than they.
+        r = stream_->readExchange(p->data, p->capacity, (unsigned)n);
+        if (r > 0) {
+            p->capacity = whole;
+            at = head - carry;
+        }
+    }
+    memcpy(p->data.get() + at, b.piece->data.get() + b.chunkBegin, carry);
+    p->size = at + carry;
+    // offset_ is the stream's offset of the piece's first byte, which may
+    // lie before the file's (its sum with a place in the piece, its only
+    // use, is right all the same).
     offset_ += b.chunkBegin;
-    b.pos -= b.chunkBegin;
-    b.chunkBegin = 0;
+    offset_ -= at;
+    b.pos = b.pos - b.chunkBegin + at;
+    b.chunkBegin = at;
     b.pieceNext(p);
-    int r = stream_->read(p->data.get() + carry, (unsigned)n);
+    if (r == JV_NO_EXCHANGE)
+        r = stream_->read(p->data.get() + carry, (unsigned)n);
     if (r < 0 || r == JV_WOULD_BLOCK)
         return r == JV_WOULD_BLOCK ? 0 : -1;
     p->size += (size_t)r;
