@@ -46,6 +46,11 @@ struct CEventCollector::Bulk : JvStringSource {
     // Chunks a worker, submitted and not stored: room for the threads' wake-ups
     // (each a few tenths of a millisecond on a busy machine) to overlap.
     static constexpr unsigned MAX_IN_FLIGHT = 4;
+    // Chunks that wait before the loading thread wakes a worker when all
+    // sleep: each wake-up costs it a system call (a few tens of
+    // microseconds on a virtual machine), the workers, woken, wake one
+    // another.
+    static constexpr size_t WAKE_AFTER = 4;
     static constexpr size_t CARRY_LIMIT = 4 << 20;
 
     struct Piece {
@@ -84,8 +89,9 @@ struct CEventCollector::Bulk : JvStringSource {
     // Who sleeps on the conditions (under m). Waking a thread is a system
     // call that may hand the waker's processor to the woken one, so each
     // wakes only whom its change concerns: the loading thread a worker when
-    // none is awake (an awake worker takes the next chunk itself and wakes
-    // one more while chunks wait), a worker the storing thread when it
+    // none is awake and WAKE_AFTER chunks wait, or it waits for them itself
+    // (an awake worker takes the next chunk itself and wakes one more while
+    // chunks wait), a worker the storing thread when it
     // parsed the chunk the storing waits for, the storing thread the
     // loading thread when the chunks it waits for are stored.
     unsigned sleepingWorkers = 0;
@@ -324,7 +330,9 @@ struct CEventCollector::Bulk : JvStringSource {
             }
             chunks.push_back(std::move(c));
             chunksMade++;
-            wake = sleepingWorkers == workerCount;
+            // Every worker asleep: one is woken once WAKE_AFTER chunks
+            // wait (it wakes the next itself), or for the last.
+            wake = sleepingWorkers == workerCount && (last || chunks.size() - next >= WAKE_AFTER);
         }
         chunkString = nextString;
         spans.clear();
@@ -338,6 +346,8 @@ struct CEventCollector::Bulk : JvStringSource {
     void settle(size_t n)
     {
         std::unique_lock<std::mutex> l(m);
+        if (next < chunks.size() && sleepingWorkers == workerCount && chunks.size() > n)
+            work.notify_one();    // the chunks waited for may wait for a worker (submit)
         loaderWaits = true;
         loaderWaitsFor = n;
         stored.wait(l, [&] { return failure || chunks.size() <= n; });
