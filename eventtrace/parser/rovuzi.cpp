@@ -802,6 +802,7 @@ private:
                 next = contextAdd<DRY>("", tid, (int)prio);
             } else if (next->priority == -1) {
                 next->priority = (int)prio;
+                prioritySets_++;
                 base_->contextsSort();
             }
             if (id == EV_DISPATCH_PENDED)
@@ -1142,7 +1143,7 @@ private:
         return c;
     }
 
-    template <Mode M> CContext *contextFind(unsigned taskId, bool includeDeleted)
+    template <Mode M> [[gnu::always_inline]] CContext *contextFind(unsigned taskId, bool includeDeleted)
     {
         if constexpr (M == WET) {
             (void)taskId, (void)includeDeleted;
@@ -1168,12 +1169,19 @@ private:
     // is once made), remembered by the id's hash for the next time.
     // A task id without contexts is remembered as such until the parser
     // makes a context.
-    TaskSlot &withTask(unsigned taskId)
+    // The slot looked at since the parser last made a context is taken in
+    // place (the loading thread's pass finds a context at most switches).
+    [[gnu::always_inline]] TaskSlot &withTask(unsigned taskId)
     {
         TaskSlot &s = taskSlots_[(taskId * 0x9E3779B1u) >> (32 - TASK_SLOT_BITS)];
-        if (s.taskId == taskId && (s.list || s.made == made_)) {
-            if (s.list && s.made != made_)
-                soleCandidate(s);
+        if (s.taskId == taskId && s.made == made_) [[likely]]
+            return s;
+        return withTaskLook(s, taskId);
+    }
+    [[gnu::noinline]] TaskSlot &withTaskLook(TaskSlot &s, unsigned taskId)
+    {
+        if (s.taskId == taskId && s.list) {
+            soleCandidate(s);
             return s;
         }
         auto it = byTask_.find(taskId);
@@ -1236,16 +1244,31 @@ private:
     // The context of an interrupt level: the first context of this log, in
     // the event base's order, with the level's priority. The one found is
     // remembered, so that interrupts do not walk every context; it is looked
-    // for again only when its priority has since changed.
+    // for again only when its priority has since changed, which is read
+    // only after the parser set a priority (a context's is read from the
+    // context itself, which the loading thread's pass seldom has cached).
     template <Mode M> CContext *interruptContextFind(unsigned level)
     {
         if constexpr (M == WET) {
             (void)level;
             return (CContext *)take();
         } else {
+            KnownInterrupt &k = interrupts_[level];
+            if (k.sets != prioritySets_) [[unlikely]] {
+                interruptContextLook(level);
+                k.sets = prioritySets_;
+            }
+            if constexpr (M == DRY)
+                note((uintptr_t)k.context);
+            return k.context;
+        }
+    }
+    [[gnu::noinline]] void interruptContextLook(unsigned level)
+    {
+        {
             const int log = base_->currentLogIndex();
             const int prio = -(int)(level + 1);
-            CContext *&known = interrupts_[level];
+            CContext *&known = interrupts_[level].context;
             if (!known || known->priority != prio) {
                 known = nullptr;
                 for (size_t i = 0; i < base_->size() && !known; i++) {
@@ -1256,9 +1279,6 @@ private:
                 if (!known)
                     known = contextMake("INT" + std::to_string(level), level, prio);
             }
-            if constexpr (M == DRY)
-                note((uintptr_t)known);
-            return known;
         }
     }
 
@@ -1515,6 +1535,7 @@ private:
             } else if constexpr (M != WET) {
                 if (next->priority == -1) {
                     next->priority = prio;
+                    prioritySets_++;
                     base_->contextsSort();
                 }
             }
@@ -1722,6 +1743,7 @@ private:
             if constexpr (M != WET) {
                 c->name = suffixed(name);
                 c->priority = prio;
+                prioritySets_++;
                 base_->contextsSort();
             }
         } else if (how == NAME_REUSED) {
@@ -1867,7 +1889,14 @@ private:
     unsigned long made_ = 0;    // contexts the parser made
     std::array<TaskSlot, 1u << TASK_SLOT_BITS> taskSlots_{};
     std::map<int, uint32_t> processors_;
-    std::array<CContext *, INT_LEVELS> interrupts_{};    // by interrupt level
+    // By interrupt level, the context found and the priorities set when
+    // it was last looked at.
+    struct KnownInterrupt {
+        CContext *context = nullptr;
+        unsigned long sets = 0;
+    };
+    std::array<KnownInterrupt, INT_LEVELS> interrupts_{};
+    unsigned long prioritySets_ = 1;    // priorities the parser set, from one (no entry is looked at yet)
     unsigned records_ = 0;
     EventStack stack_;
     DryStack dryStack_;
