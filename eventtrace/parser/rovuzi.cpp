@@ -455,15 +455,18 @@ public:
         chunk_ = nullptr;
         chunkOwned_.reset();
         base_->intervalRestore(ivStart_, ivEnd_);
-        if (stored_ != base_->numEvents())
-            astray("the events stored are not those counted");
+        // The parser is back to one record at a time, also when a check
+        // fails.
+        const bool counted = stored_ == base_->numEvents();
         const size_t stacked = dryStack_.size();
         dryStack_.clear();
         stack_.clear();
-        if (!last) {
+        if (!last)
             held_ = 0;
+        if (!counted)
+            astray("the events stored are not those counted");
+        if (!last)
             return;
-        }
         const PvChunk &c = static_cast<const PvChunk &>(*last);
         if (!c.parsed || c.held.size() != held_ || c.stack.size() != stacked)
             astray("the events held at the end are not those counted");

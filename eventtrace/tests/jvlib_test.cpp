@@ -952,6 +952,54 @@ TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
     EXPECT_EQ(digest[1], digest[0]) << "the parallel load stored another base";
 }
 
+// The store's page file cannot grow (the disk full, here a file size
+// limit) while a log loads in parallel: the storing fails, and the load
+// with it, with the store's error (the parallel parse's end once put "the
+// parallel load went astray: the events stored are not those counted" in
+// its place, and left the collector to end the parse a second time, which
+// crashed a collection ended after the error).
+TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
+{
+    TempDir dir, tmp;
+    gen(dir, "large --records 200000");    // 1.8 MB, its pages 2.5 times that
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(pipeFds[0]);
+        setenv("TMP", tmp.path().c_str(), 1);
+        setenv("ZORVAN_JV_THREADS", "4", 1);
+        signal(SIGXFSZ, SIG_IGN);    // a write past the limit fails with EFBIG instead
+        rlimit limit{2u << 20, 2u << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string said;
+        {
+            JVEventBase eb(interp());
+            try {
+                said = eb.load(dir.file("log.jvr")) == 0 ? "loaded" : "failed";
+            } catch (const jv_error &e) {
+                said = e.message();
+            }
+            said += eb.internal()->parallelCollections() ? " (in parallel)" : " (on one thread)";
+        }
+        const bool ok = write(pipeFds[1], said.data(), said.size()) == (ssize_t)said.size();
+        _exit(ok ? 0 : 2);
+    }
+    close(pipeFds[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;)
+        said.append(buf, (size_t)n);
+    close(pipeFds[0]);
+    int status;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the loading process ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(said.find("Pagefile"), std::string::npos) << said;
+    EXPECT_NE(said.find("(in parallel)"), std::string::npos) << said;
+}
+
 // Forty thousand switches to new tasks: every one makes a context, and the
 // contexts come out in their order with their peers named.
 TEST(JvLoad, ManyNewContextsLoadInOrder)

@@ -583,11 +583,20 @@ void CEventCollector::bulkLeave()
     } catch (...) {
         b.end();
         base_->stringSourceSet(nullptr);
-        parser_->bulkEnd(nullptr);
-        bulk_.reset();
+        const std::unique_ptr<Bulk> over = std::move(bulk_);
+        try {
+            // Not every chunk was stored: the parser's count of the events
+            // stored cannot agree, and the load fails with what stopped it.
+            parser_->bulkEnd(nullptr);
+        } catch (const jv_error &) {
+        }
         throw;
     }
     base_->stringSourceSet(nullptr);
+    // The parallel parse is over also when the parser's last check of it
+    // fails (the load then fails with it, and its end must not take the
+    // parser's chunks again).
+    const std::unique_ptr<Bulk> over = std::move(bulk_);
     parser_->bulkEnd(b.parserFailed ? nullptr : b.lastData.get());
     {
         std::lock_guard<std::mutex> l(b.m);
@@ -601,7 +610,6 @@ void CEventCollector::bulkLeave()
     buffer_.assign(b.piece->data.get() + b.pos, b.piece->data.get() + b.piece->size);
     offset_ += b.pos;
     readPos_ = 0;
-    bulk_.reset();
 }
 
 void CEventCollector::bulkFinish()
