@@ -81,17 +81,20 @@ struct FileStream::Ahead {
         }
     }
 
+    // The piece at the front, once read (null at the end): this side's
+    // until it is handed back.
+    Piece *front()
+    {
+        std::unique_lock<std::mutex> l(m);
+        filled.wait(l, [this] { return ended || !full.empty(); });
+        return full.empty() ? nullptr : full.front();
+    }
+
     int read(void *buffer, unsigned n)
     {
-        Piece *p;
-        {
-            std::unique_lock<std::mutex> l(m);
-            filled.wait(l, [this] { return ended || !full.empty(); });
-            if (full.empty())
-                return -1;
-            p = full.front();
-        }
-        // The piece at the front is this side's until it is handed back.
+        Piece *p = front();
+        if (!p)
+            return -1;
         const size_t k = std::min<size_t>(n, p->size - p->used);
         memcpy(buffer, p->bytes.get() + HEAD + p->used, k);
         p->used += k;
@@ -106,14 +109,9 @@ struct FileStream::Ahead {
     {
         if (capacity < HEAD + PIECE)
             return JV_NO_EXCHANGE;
-        Piece *p;
-        {
-            std::unique_lock<std::mutex> l(m);
-            filled.wait(l, [this] { return ended || !full.empty(); });
-            if (full.empty())
-                return -1;
-            p = full.front();
-        }
+        Piece *p = front();
+        if (!p)
+            return -1;
         if (p->used != 0 || p->size > n)
             return JV_NO_EXCHANGE;
         const int k = (int)p->size;
