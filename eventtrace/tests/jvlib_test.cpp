@@ -926,13 +926,18 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
 // A file of 100 MiB or more is read in pieces of 1 MiB, each the read-ahead's
 // own buffer taken whole (what the chunk being parsed carries over goes in
 // the room before it): the parallel load stores what the one-thread load,
-// which copies, stores.
+// which copies, stores, and tells the cut record at the end at its byte.
 TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
 {
     TempDir dir;
     const std::string path = dir.file("log.jvr");
     const std::string cmd = python + " " + generator() + " large --records 400000 --repeat-to-mb 101 -o " + path;
     ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    const auto whole = std::filesystem::file_size(path);
+    {
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string("\x3c\x00\x01", 3);    // a tick cut short
+    }
+    const std::string cut = "log cut short at byte " + std::to_string(whole) + ": the last record is incomplete";
     struct EnvRestore {
         ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
     } restore;
@@ -943,7 +948,7 @@ TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
         JVEventBase eb(interp());
         ASSERT_EQ(eb.load(path), 0);
         EXPECT_EQ(eb.internal()->parallelCollections(), k ? 1u : 0u);
-        EXPECT_EQ(eb.warning(), "");
+        EXPECT_EQ(eb.warning(), cut);
         digest[k] = storedDigest(eb);
         events[k] = eb.numEvents();
     }
