@@ -325,15 +325,23 @@ TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
         }
 }
 
+// A store of that many frames whose page file lies in tmp.
+static std::unique_ptr<DiskHeap> heapIn(const TempDir &tmp, unsigned frames)
+{
+    setenv("TMP", tmp.path().c_str(), 1);
+    auto h = std::make_unique<DiskHeap>(frames);
+    unsetenv("TMP");
+    return h;
+}
+
 // Full pages leave their frames for a write queue that goes to the file in
 // calls of many pages; a page still waiting there reads back, and a change
 // made to it then reaches the file.
 TEST(JvStore, FullPagesGoToTheFileInLongWrites)
 {
     TempDir tmp;
-    setenv("TMP", tmp.path().c_str(), 1);
-    DiskHeap h(8);
-    unsetenv("TMP");
+    auto heap = heapIn(tmp, 8);
+    DiskHeap &h = *heap;
     char page[512];
     for (int i = 0; i < 3000; i++) {
         memset(page, i & 0x7f, sizeof page);
@@ -352,6 +360,62 @@ TEST(JvStore, FullPagesGoToTheFileInLongWrites)
     EXPECT_EQ(h.read(2990)[7], 'q');
     EXPECT_EQ(h.read(2990)[8], 2990 & 0x7f);
     EXPECT_EQ(h.pageReads(), 21u);
+}
+
+// Pages retired in another order than their numbers' wait in the queue in
+// that order: each still reaches its own place in the file, also around a
+// page taken back out of the queue and its neighbours written apart.
+TEST(JvStore, PagesQueuedOutOfTheirOrderReachTheirPlaces)
+{
+    TempDir tmp;
+    auto heap = heapIn(tmp, 8);
+    DiskHeap &h = *heap;
+    char page[512];
+    auto fill = [&](int i) {
+        memset(page, 0, sizeof page);
+        snprintf(page, sizeof page, "page %d", i);
+        return page;
+    };
+    for (int i = 0; i < 6; i++)
+        ASSERT_EQ(h.append(fill(i), sizeof page), (unsigned long)i);
+    for (int i : {5, 3, 1, 4, 2, 0})
+        h.retire((unsigned long)i);
+    for (int i = 6; i < 9; i++)    // in order, after those
+        h.retire(h.append(fill(i), sizeof page));
+    EXPECT_STREQ(h.read(7), "page 7");    // taken back: a hole among the queued
+    for (int i = 9; i < 2100; i++)
+        h.retire(h.append(fill(i), sizeof page));
+    EXPECT_GE(h.pageWrites(), 1024u);
+    for (int i = 0; i < 30; i++)    // the frames go to the others: all are read from the file
+        EXPECT_STREQ(h.read((unsigned long)i), fill(i)) << i;
+    EXPECT_STREQ(h.read(1500), "page 1500");
+    EXPECT_GE(h.pageReads(), 20u);
+}
+
+// Full pages whose bytes the store borrows: the page writer copies them
+// into what it writes, a page still queued reads them, and once borrowing
+// is off the store holds none of them (the caller's memory may change).
+TEST(JvStore, BorrowedFullPagesAreTheirBytesAfterTheLenderChangesThem)
+{
+    TempDir tmp;
+    auto heap = heapIn(tmp, 8);
+    DiskHeap &h = *heap;
+    std::vector<std::vector<char>> lent(2500, std::vector<char>(500));
+    h.borrowSet(true);
+    for (int i = 0; i < 2500; i++) {
+        snprintf(lent[i].data(), 500, "page %d", i);
+        ASSERT_EQ(h.appendFull(lent[i].data(), 500), (unsigned long)i);
+    }
+    EXPECT_GE(h.pageWrites(), 2048u);    // two queues went to the writer
+    EXPECT_STREQ(h.read(2400), "page 2400");    // still queued
+    h.borrowSet(false);
+    for (auto &l : lent)
+        memset(l.data(), 'x', l.size());
+    for (int i : {0, 1023, 1024, 2047, 2048, 2399, 2400, 2499}) {
+        const char *p = h.read((unsigned long)i);
+        EXPECT_EQ(std::string(p), "page " + std::to_string(i));
+        EXPECT_EQ(std::count(p + 500, p + 512, 0), 12) << i;
+    }
 }
 
 // More arrays than frames: their current pages are evicted and read back

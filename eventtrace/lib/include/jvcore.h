@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+#include <sys/uio.h>
 
 struct Tcl_Interp;
 class JVEventBase;
@@ -183,12 +184,22 @@ protected:
     // i), each after the writes in the background are done.
     void readPage(unsigned long page, void *buffer);
     void writePages(unsigned long first, const std::vector<const void *> &frames);
-    // Writes pages on a thread of its own: frames in turn, each run of
-    // (first page, count) to neighbouring pages in one call. The frames are
-    // copied first (they may be used again at once); while eight such writes
-    // are under way the next waits. Throws what made an earlier one fail.
-    void writeBehind(const std::vector<std::pair<unsigned long, size_t>> &runs,
-                     const std::vector<const void *> &frames);
+    // Writes pages on a thread of its own, each run of (first page, count)
+    // to neighbouring pages in one call, from pieces of memory in buffer
+    // (pieces[k] of them for run k, in the order of their pages). The
+    // buffer goes with the write: it is given one of bytes that the writes
+    // are done with, so nothing is copied. While eight such writes are under
+    // way the next waits. Throws what made an earlier one fail.
+    // Before it writes, the writer copies each fill's bytes to its page in
+    // buffer (the rest of the page zero): memory the caller keeps until
+    // writesFilled() has counted the write.
+    struct Fill {
+        const char *from;
+        uint32_t offset, length;    // in buffer; of from, at most a page
+    };
+    void writeBehind(std::unique_ptr<char[]> &buffer, size_t bytes,
+                     const std::vector<std::pair<unsigned long, size_t>> &runs, const std::vector<iovec> &pieces,
+                     const std::vector<unsigned> &piecesPerRun, const std::vector<Fill> &fills = {});
     // Waits until the writes in the background are done; throws what made
     // one fail.
     void writesWait();
@@ -197,12 +208,17 @@ public:
     // The processor time of the writes in the background so far, in
     // seconds (for benchmarks).
     double writingSeconds() const;
+    // The writes in the background handed over so far, and those whose
+    // fills are copied (their memory may be used again).
+    unsigned long writesHanded() const { return handed_; }
+    unsigned long writesFilled() const;
 
 protected:
     int fd_ = -1;
     std::string path_;
 
 private:
+    unsigned long handed_ = 0;
     struct Writer;
     std::unique_ptr<Writer> writer_;
 };
@@ -290,8 +306,18 @@ public:
     static constexpr unsigned long FRESH = 0x80000000ul;
     unsigned long appendFresh(const void *data, unsigned length, varray *owner);
     // A new page that its array has filled and will not write again: into
-    // the write queue at once, numbered, without a frame. Its number.
+    // the write queue at once, numbered, without a frame. Its number. While
+    // the store borrows, the bytes are not copied: the page writer copies
+    // them when the queue goes to it, and the caller keeps them until then
+    // (borrowed).
     unsigned long appendFull(const void *data, unsigned length);
+    // Borrowing on or off. Turned off, the pages of borrowed bytes in the
+    // queue are copied into it and the writes under way are waited for, so
+    // that the store holds no borrowed byte; throws what made a write fail.
+    void borrowSet(bool on);
+    // When the bytes given to appendFull so far may be used again: once
+    // writesFilled() has reached the answer.
+    unsigned long borrowed() const { return writesHanded() + 1; }
     // An array that goes away: its pages without number are nobody's.
     void disown(const varray *owner);
     unsigned long pages() const { return pageCount_; }
@@ -354,19 +380,27 @@ private:
     std::vector<const void *> runFrames_;    // scratch of an eviction
     std::vector<int> victims_, dirty_;
     // The write queue: full pages no array writes to again, copied out of
-    // their frames so that the frames serve the arrays' current pages, and
-    // written when it is full, pages next to each other in one call. Its
-    // size is that of the longest write the system takes in one call.
+    // their frames so that the frames serve the arrays' current pages (or
+    // filled in place, appendFull), and written when it is full, pages next
+    // to each other in one call. Its size is that of the longest write the
+    // system takes in one call. Its memory goes to the writer whole, and
+    // the writer's last buffer done with becomes the queue.
     static constexpr unsigned QUEUE_PAGES = 1024;
     std::unique_ptr<char[]> queue_;
-    // The memory of each place: a retired page's frame changes places with
-    // it, so that frames and places are pieces of queue_ and of the frames'
-    // block in turn (both live as long as the store).
-    char *queueFrame_[QUEUE_PAGES];
+    char *queueFrame(unsigned place) const { return queue_.get() + (size_t)place * pageSize(); }
     unsigned long queuePage_[QUEUE_PAGES];    // NO_PAGE: taken back into a frame
+    // A place's borrowed bytes (appendFull), null when its page is in it.
+    const char *queueFrom_[QUEUE_PAGES];
+    uint16_t queueLength_[QUEUE_PAGES];
+    bool borrowing_ = false;
+    std::vector<Fill> queueFills_;
+    // The page at a queue place into to.
+    void queuedCopy(unsigned place, char *to) const;
     unsigned queued_ = 0;
     std::vector<unsigned> queueOrder_;
     std::vector<std::pair<unsigned long, size_t>> queueRuns_;
+    std::vector<iovec> queuePieces_;
+    std::vector<unsigned> queuePiecesPerRun_;
 };
 std::ostream &operator<<(std::ostream &, const mempage &);
 
@@ -610,7 +644,9 @@ public:
     // Appends count events packed as eventAdd stores them, size bytes in
     // all: each goes to the current page when it fits there and opens the
     // next one when not, as one eventAdd after the other would place them.
-    void eventsAppend(const char *packed, size_t size, unsigned long count);
+    // starts, when given, has a bit for each 4-byte word of packed, set
+    // where an event begins (JvStaged::Block::starts).
+    void eventsAppend(const char *packed, size_t size, unsigned long count, const uint64_t *starts = nullptr);
     void eventGet(unsigned long index, CEvent *out) const;
     unsigned long findEventByTime(double t) const;
     unsigned uniqueId() const { return seq_; }
@@ -889,6 +925,12 @@ public:
         unsigned long count;
         char *bytes() { return reinterpret_cast<char *>(this + 1); }
         const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
+        // After the bytes, a bit for each of their 4-byte words, set where an
+        // event begins: the storing finds where a page's events end and how
+        // many they are from these words, without reading the events.
+        static constexpr uint32_t startWords(uint32_t capacity) { return (capacity / 4 + 63) / 64; }
+        uint64_t *starts() { return reinterpret_cast<uint64_t *>(bytes() + capacity); }
+        const uint64_t *starts() const { return reinterpret_cast<const uint64_t *>(bytes() + capacity); }
     };
     static constexpr uint32_t FIRST_BLOCK = 128, MAX_BLOCK = 4096;
     struct Run {
@@ -901,6 +943,7 @@ public:
         used_ = 0;
         area_ = 0;
         areaUsed_ = 0;
+
         strings_.clear();
         stringLengths_.clear();
     }
@@ -934,12 +977,20 @@ public:
         memcpy(to + 8, &e.time, 8);
         const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
         CContext::paramsPack(to + 16, e.params, n);
+        const uint32_t word = b->size / 4;
+        b->starts()[word / 64] |= 1ull << (word % 64);
         b->size += 16 + 4 * n;
         b->count++;
         r.count++;
     }
     size_t runs() const { return used_; }
     const Run &run(size_t i) const { return runs_[i]; }
+    // Reads a word of every cache line the chunk's blocks take, in the order
+    // of their memory, so that the thread that appends them finds them in
+    // its caches: the loads, independent of one another, are under way
+    // together, where following the blocks' links and the events would wait
+    // for each line in turn.
+    void warm() const;
 
 private:
     Block *blockAdd(Run &r);
@@ -1292,9 +1343,10 @@ public:
     };
     ParallelTimes &parallelTimes() { return parallelTimes_; }
     // Events a parallel load parsed, packed (CContext::eventsAppend), to ctx.
-    void eventsAppend(CContext *ctx, const char *packed, size_t size, unsigned long count)
+    void eventsAppend(CContext *ctx, const char *packed, size_t size, unsigned long count,
+                      const uint64_t *starts = nullptr)
     {
-        ctx->eventsAppend(packed, size, count);
+        ctx->eventsAppend(packed, size, count, starts);
         nEvents_ += count;
     }
     // The interval a parser followed while its events were stored later

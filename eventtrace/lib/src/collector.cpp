@@ -105,6 +105,10 @@ struct CEventCollector::Bulk : JvStringSource {
     std::unique_ptr<CParserChunk> lastData;
     std::vector<std::unique_ptr<Piece>> pieces;
     std::vector<std::unique_ptr<JvStaged>> spareOut;
+    // The storing thread's: chunks' events stored whose full pages the
+    // store's write queue still borrows, with the count of the store's
+    // filled writes after which it no longer does.
+    std::deque<std::pair<unsigned long, std::unique_ptr<JvStaged>>> lent;
 
     // This thread's own.
     Piece *piece = nullptr;     // the piece being read
@@ -201,6 +205,11 @@ struct CEventCollector::Bulk : JvStringSource {
     void storerRun()
     {
         Account account{*this, storingCpu};
+        DiskHeap &heap = base->store();
+        // The full pages of the chunks' events go to the page writer, which
+        // copies them into the pages it writes, instead of to the queue
+        // here: the chunks' memory stays until the writer has copied it.
+        heap.borrowSet(true);
         for (;;) {
             Chunk *c;
             {
@@ -209,7 +218,7 @@ struct CEventCollector::Bulk : JvStringSource {
                 parsed.wait(l, [this] { return stop || (!failure && !chunks.empty() && chunks.front()->state == PARSED); });
                 storerWaits = false;
                 if (stop)
-                    return;
+                    break;
                 c = chunks.front().get();
                 c->state = STORING;
             }
@@ -220,12 +229,17 @@ struct CEventCollector::Bulk : JvStringSource {
                 std::lock_guard<std::mutex> l(m);
                 failure = std::current_exception();
             }
+            const unsigned long filled = heap.writesFilled();
             bool wake;
             {
                 std::lock_guard<std::mutex> l(m);
+                while (!lent.empty() && lent.front().first <= filled) {
+                    spareOut.push_back(std::move(lent.front().second));
+                    lent.pop_front();
+                }
                 if (!failure) {
                     c->piece->refs--;
-                    spareOut.push_back(std::move(c->out));
+                    lent.emplace_back(heap.borrowed(), std::move(c->out));
                     if (c->last)
                         lastData = std::move(c->data);
                     chunks.pop_front();
@@ -235,6 +249,16 @@ struct CEventCollector::Bulk : JvStringSource {
             }
             if (wake)
                 stored.notify_one();
+        }
+        // The store keeps nothing of the chunks' memory, which goes with
+        // this object.
+        try {
+            std::lock_guard<std::mutex> g(storing);
+            heap.borrowSet(false);
+        } catch (...) {
+            std::lock_guard<std::mutex> l(m);
+            if (!failure)
+                failure = std::current_exception();
         }
     }
 
@@ -254,6 +278,7 @@ struct CEventCollector::Bulk : JvStringSource {
                            JV_ERR_PARSE, 0);
         }
         const JvStaged &out = *c.out;
+        out.warm();
         unsigned handle = c.firstString;
         size_t at = 0;
         for (uint32_t n : out.stringLengths()) {
@@ -264,7 +289,7 @@ struct CEventCollector::Bulk : JvStringSource {
         for (size_t i = 0; i < out.runs(); i++) {
             const JvStaged::Run &r = out.run(i);
             for (const JvStaged::Block *k = r.first; k; k = k->next)
-                base->eventsAppend(r.context, k->bytes(), k->size, k->count);
+                base->eventsAppend(r.context, k->bytes(), k->size, k->count, k->starts());
         }
     }
 
@@ -579,6 +604,9 @@ void CEventCollector::bulkLeave()
     try {
         b.submit(b.pos, parser_->bulkCut(), false, true, expected);
         b.settle(0);
+        // The storing is idle: what the store borrowed is copied, and a
+        // write that failed meanwhile fails the load here.
+        base_->store().borrowSet(false);
         b.end();
     } catch (...) {
         b.end();
@@ -636,7 +664,8 @@ unsigned CEventCollector::stringStore(const void *bytes, unsigned n)
 JvStaged::Block *JvStaged::blockAdd(Run &r)
 {
     const uint32_t capacity = r.last ? std::min(2 * r.last->capacity, MAX_BLOCK) : FIRST_BLOCK;
-    const size_t need = sizeof(Block) + capacity;
+    const uint32_t words = Block::startWords(capacity);
+    const size_t need = sizeof(Block) + capacity + 8 * words;
     static_assert(sizeof(Block) % alignof(Block) == 0 && FIRST_BLOCK % alignof(Block) == 0);
     if (area_ < areas_.size() && AREA - areaUsed_ < need) {
         area_++;
@@ -645,10 +674,27 @@ JvStaged::Block *JvStaged::blockAdd(Run &r)
     if (area_ == areas_.size())
         areas_.emplace_back(new char[AREA]);
     Block *b = new (areas_[area_].get() + areaUsed_) Block{nullptr, 0, capacity, 0};
+    memset(b->starts(), 0, 8 * words);
     areaUsed_ += need;
     (r.last ? r.last->next : r.first) = b;
     r.last = b;
     return b;
+}
+
+void JvStaged::warm() const
+{
+    uint64_t sum = 0;
+    for (size_t a = 0; a <= area_ && a < areas_.size(); a++) {
+        const char *p = areas_[a].get();
+        const size_t used = a < area_ ? AREA : areaUsed_;
+        for (size_t at = 0; at < used; at += 64) {
+            uint64_t w;
+            memcpy(&w, p + at, sizeof w);
+            sum += w;
+        }
+    }
+    // The sum is asked for, so that the loads stay.
+    asm volatile("" : : "r"(sum));
 }
 
 // ---------------------------------------------------------------------------

@@ -100,7 +100,37 @@ unsigned CContext::lengthAt(const char *rec, unsigned long) const
     return 16 + 4 * std::min<unsigned>((unsigned char)rec[3], JV_MAX_PARAMS);
 }
 
-void CContext::eventsAppend(const char *packed, size_t size, unsigned long count)
+// The bits set in words [from, to) of a bitmap.
+static unsigned long bitsCount(const uint64_t *bits, size_t from, size_t to)
+{
+    unsigned long n = 0;
+    while (from < to) {
+        const size_t w = from / 64, end = std::min(to, (w + 1) * 64);
+        uint64_t word = bits[w] >> (from % 64);
+        if (end - from < 64)
+            word &= (1ull << (end - from)) - 1;
+        n += (unsigned long)std::popcount(word);
+        from = end;
+    }
+    return n;
+}
+
+// The last bit set at or before at in a bitmap and after floor; floor when
+// none is.
+static size_t bitLastAtOrBefore(const uint64_t *bits, size_t at, size_t floor)
+{
+    size_t w = at / 64;
+    uint64_t word = bits[w] & (at % 64 == 63 ? ~0ull : (2ull << (at % 64)) - 1);
+    while (!word) {
+        if (w == floor / 64)
+            return floor;
+        word = bits[--w];
+    }
+    const size_t last = w * 64 + 63 - (size_t)std::countl_zero(word);
+    return last > floor ? last : floor;
+}
+
+void CContext::eventsAppend(const char *packed, size_t size, unsigned long count, const uint64_t *starts)
 {
     const unsigned ps = DiskHeap::pageSize();
     const unsigned long expected = count_ + count;
@@ -113,6 +143,13 @@ void CContext::eventsAppend(const char *packed, size_t size, unsigned long count
         if (size - at <= free) {
             n = expected - count_;
             return size - at;
+        }
+        if (starts) {
+            // The events that end by at + free end where the last event
+            // beginning there or before begins (the rest does not fit).
+            const size_t end = bitLastAtOrBefore(starts, (at + free) / 4, at / 4);
+            n = bitsCount(starts, at / 4, end);
+            return end * 4 - at;
         }
         size_t run = 0;
         n = 0;

@@ -46,12 +46,41 @@ Pagefile::Pagefile()
         perror("Error in Pagefile()");
 }
 
-// The writes in the background: jobs of copied pages, written in turn.
+// Writes all of the pieces to the file from at on; 0 or the errno.
+static int piecesWrite(int fd, iovec *iov, size_t count, off_t at)
+{
+    while (count) {
+        const int n = (int)std::min<size_t>(count, IOV_MAX);
+        ssize_t r = pwritev(fd, iov, n, at);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return r < 0 ? errno : ENOSPC;
+        at += r;
+        // Past the pieces written whole, into the one written in part.
+        while (count && (size_t)r >= iov->iov_len) {
+            r -= (ssize_t)iov->iov_len;
+            iov++;
+            count--;
+        }
+        if (count) {
+            iov->iov_base = (char *)iov->iov_base + r;
+            iov->iov_len -= (size_t)r;
+        }
+    }
+    return 0;
+}
+
+// The writes in the background: jobs of pages, written in turn, each from
+// the buffer it was given.
 struct Pagefile::Writer {
     struct Job {
         std::unique_ptr<char[]> bytes;
         size_t capacity = 0;
         std::vector<std::pair<unsigned long, size_t>> runs;
+        std::vector<iovec> pieces;
+        std::vector<unsigned> piecesPerRun;
+        std::vector<Fill> fills;
     };
     // Jobs waiting at most (of a 512 KiB queue each): enough that a load's
     // storing does not wait for the writer to wake up after each job.
@@ -69,6 +98,7 @@ struct Pagefile::Writer {
     int error = 0;    // the errno of the first failed write
     double cpu = 0;   // the thread's processor time after its last job
     bool stop = false;
+    unsigned long filled = 0;    // jobs whose fills are copied
     std::thread thread;
 
     explicit Writer(int f) : fd(f) { thread = std::thread([this] { run(); }); }
@@ -92,25 +122,22 @@ struct Pagefile::Writer {
             if (jobs.empty())
                 return;
             Job &job = jobs.front();
+            if (!job.fills.empty()) {
+                l.unlock();
+                char *to = job.bytes.get();
+                for (const Fill &f : job.fills) {
+                    memcpy(to + f.offset, f.from, f.length);
+                    memset(to + f.offset + f.length, 0, DiskHeap::pageSize() - f.length);
+                }
+                l.lock();
+            }
+            filled++;
             l.unlock();
             int failed = 0;
-            const char *from = job.bytes.get();
-            for (const auto &run : job.runs) {
-                size_t left = run.second * DiskHeap::pageSize();
-                off_t at = (off_t)run.first * DiskHeap::pageSize();
-                while (left && !failed) {
-                    ssize_t r = pwrite(fd, from, left, at);
-                    if (r < 0 && errno == EINTR)
-                        continue;
-                    if (r <= 0) {
-                        failed = r < 0 ? errno : ENOSPC;
-                        break;
-                    }
-                    from += r;
-                    at += r;
-                    left -= (size_t)r;
-                }
-                from += left;
+            iovec *pieces = job.pieces.data();
+            for (size_t k = 0; k < job.runs.size() && !failed; k++) {
+                failed = piecesWrite(fd, pieces, job.piecesPerRun[k], (off_t)job.runs[k].first * DiskHeap::pageSize());
+                pieces += job.piecesPerRun[k];
             }
             timespec t;
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -147,6 +174,14 @@ double Pagefile::writingSeconds() const
     return writer_->cpu;
 }
 
+unsigned long Pagefile::writesFilled() const
+{
+    if (!writer_)
+        return handed_;
+    std::lock_guard<std::mutex> l(writer_->m);
+    return writer_->filled;
+}
+
 void Pagefile::writesWait()
 {
     if (!writer_)
@@ -161,8 +196,9 @@ void Pagefile::writesWait()
     }
 }
 
-void Pagefile::writeBehind(const std::vector<std::pair<unsigned long, size_t>> &runs,
-                           const std::vector<const void *> &frames)
+void Pagefile::writeBehind(std::unique_ptr<char[]> &buffer, size_t bytes,
+                           const std::vector<std::pair<unsigned long, size_t>> &runs, const std::vector<iovec> &pieces,
+                           const std::vector<unsigned> &piecesPerRun, const std::vector<Fill> &fills)
 {
     if (!writer_)
         writer_ = std::make_unique<Writer>(fd_);
@@ -182,14 +218,20 @@ void Pagefile::writeBehind(const std::vector<std::pair<unsigned long, size_t>> &
             w.spare.pop_back();
         }
     }
-    const size_t need = frames.size() * DiskHeap::pageSize();
-    if (job.capacity < need) {
-        job.bytes.reset(new char[need]);
-        job.capacity = need;
-    }
-    for (size_t i = 0; i < frames.size(); i++)
-        memcpy(job.bytes.get() + i * DiskHeap::pageSize(), frames[i], DiskHeap::pageSize());
+    // The pages' buffer for the job's, which its last write is done with.
+    std::unique_ptr<char[]> done = std::move(job.bytes);
+    const size_t doneCapacity = job.capacity;
+    job.bytes = std::move(buffer);
+    job.capacity = bytes;
+    if (done && doneCapacity >= bytes)
+        buffer = std::move(done);
+    else
+        buffer.reset(new char[bytes]);
     job.runs = runs;
+    job.pieces = pieces;
+    job.piecesPerRun = piecesPerRun;
+    job.fills = fills;
+    handed_++;
     bool wake;
     {
         std::lock_guard<std::mutex> l(w.m);
@@ -393,10 +435,11 @@ void DiskHeap::retire(unsigned long page)
         } else {
             residentSet(page, queuedKey(place));
         }
-        // The page's memory goes to the queue and the queue place's to the
-        // frames: no copy, and neither grows.
-        std::swap(queueFrame_[place], e.data);
+        // Copied into the queue's own memory, which goes to the writer
+        // whole; the frame, still in the caches, serves the next page.
+        memcpy(queueFrame(place), e.data, pageSize());
         queuePage_[place] = page;
+        queueFrom_[place] = nullptr;
         unlinkSlot(slot);
         alloc_.give(e.data);
         e.data = nullptr;
@@ -446,7 +489,7 @@ char *DiskHeap::getPage(unsigned long page, bool forWrite)
         // Still in the write queue: back into a frame, changed.
         const unsigned place = (unsigned)(-2 - slot);
         char *frame = allocAndFlush();
-        memcpy(frame, queueFrame_[place], pageSize());
+        queuedCopy(place, frame);
         queuePage_[place] = NO_PAGE;
         residentRemove(page);
         slot = slotTake(page, frame);
@@ -547,22 +590,37 @@ void DiskHeap::queueFlush()
     auto byPage = [this](unsigned a, unsigned b) { return queuePage_[a] < queuePage_[b]; };
     if (!std::is_sorted(queueOrder_.begin(), queueOrder_.end(), byPage))
         std::sort(queueOrder_.begin(), queueOrder_.end(), byPage);
-    // Neighbouring pages in one write each, all of them in the background.
-    runFrames_.clear();
+    // Neighbouring pages in one write each, all of them in the background;
+    // pages whose places follow one another too are one piece of memory
+    // (the usual case: the places were taken in the order of the pages).
     queueRuns_.clear();
+    queuePieces_.clear();
+    queuePiecesPerRun_.clear();
+    queueFills_.clear();
     for (size_t i = 0; i < queueOrder_.size();) {
         size_t j = i + 1;
         while (j < queueOrder_.size() && queuePage_[queueOrder_[j]] == queuePage_[queueOrder_[j - 1]] + 1)
             j++;
-        for (size_t k = i; k < j; k++)
-            runFrames_.push_back(queueFrame_[queueOrder_[k]]);
+        const size_t before = queuePieces_.size();
+        for (size_t k = i; k < j; k++) {
+            const unsigned place = queueOrder_[k];
+            char *frame = queueFrame(place);
+            if (queueFrom_[place])
+                queueFills_.push_back(Fill{queueFrom_[place], (uint32_t)(frame - queue_.get()), queueLength_[place]});
+            if (k > i && queueOrder_[k] == queueOrder_[k - 1] + 1)
+                queuePieces_.back().iov_len += pageSize();
+            else
+                queuePieces_.push_back(iovec{frame, pageSize()});
+        }
+        queuePiecesPerRun_.push_back((unsigned)(queuePieces_.size() - before));
         queueRuns_.emplace_back(queuePage_[queueOrder_[i]], j - i);
         writes_ += j - i;
         writeCalls_++;
         i = j;
     }
-    if (!runFrames_.empty())
-        writeBehind(queueRuns_, runFrames_);
+    if (!queueRuns_.empty())
+        writeBehind(queue_, (size_t)QUEUE_PAGES * pageSize(), queueRuns_, queuePieces_, queuePiecesPerRun_,
+                    queueFills_);
     for (unsigned k : queueOrder_)
         residentRemove(queuePage_[k]);
     queued_ = 0;
@@ -604,8 +662,6 @@ void DiskHeap::queueMake()
     if (queue_)
         return;
     queue_.reset(new char[(size_t)QUEUE_PAGES * pageSize()]);
-    for (unsigned k = 0; k < QUEUE_PAGES; k++)
-        queueFrame_[k] = queue_.get() + (size_t)k * pageSize();
 }
 
 unsigned long DiskHeap::appendFull(const void *data, unsigned length)
@@ -616,13 +672,43 @@ unsigned long DiskHeap::appendFull(const void *data, unsigned length)
     if (length > pageSize())
         length = pageSize();
     const unsigned place = queued_++;
-    char *to = queueFrame_[place];
-    memcpy(to, data, length);
-    memset(to + length, 0, pageSize() - length);
+    if (borrowing_) {
+        queueFrom_[place] = (const char *)data;
+        queueLength_[place] = (uint16_t)length;
+    } else {
+        char *to = queueFrame(place);
+        memcpy(to, data, length);
+        memset(to + length, 0, pageSize() - length);
+        queueFrom_[place] = nullptr;
+    }
     const unsigned long page = pageCount_++;
     queuePage_[place] = page;
     residentAdd(page, queuedKey(place));
     return page;
+}
+
+void DiskHeap::queuedCopy(unsigned place, char *to) const
+{
+    if (const char *from = queueFrom_[place]) {
+        memcpy(to, from, queueLength_[place]);
+        memset(to + queueLength_[place], 0, pageSize() - queueLength_[place]);
+    } else {
+        memcpy(to, queueFrame(place), pageSize());
+    }
+}
+
+void DiskHeap::borrowSet(bool on)
+{
+    if (!on && borrowing_) {
+        for (unsigned k = 0; k < queued_; k++)
+            if (queuePage_[k] != NO_PAGE && queueFrom_[k]) {
+                queuedCopy(k, queueFrame(k));
+                queueFrom_[k] = nullptr;
+            }
+        borrowing_ = false;
+        writesWait();
+    }
+    borrowing_ = on;
 }
 
 void DiskHeap::disown(const varray *owner)
