@@ -744,9 +744,10 @@ private:
     static constexpr off_t READ_AHEAD = 16 << 20;
     off_t read_ = 0, asked_ = 0;
     // A thread of the stream's own reads the file a few pieces ahead of
-    // the reader (read copies from them, readExchange hands them over), so that the system's side of
-    // reading (the calls, the page cache, the copies out of it) is not
-    // on the thread that parses the log. Made at the first read.
+    // the reader (read copies from them, readExchange hands them over), so
+    // that the system's side of reading (the calls, the page cache, the
+    // copies out of it) is not on the thread that parses the log. Made at
+    // the first read.
     struct Ahead;
     std::unique_ptr<Ahead> ahead_;
     bool aheadTried_ = false;
