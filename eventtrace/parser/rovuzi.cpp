@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -454,15 +455,18 @@ public:
         chunk_ = nullptr;
         chunkOwned_.reset();
         base_->intervalRestore(ivStart_, ivEnd_);
-        if (stored_ != base_->numEvents())
-            astray("the events stored are not those counted");
+        // The parser is back to one record at a time, also when a check
+        // fails.
+        const bool counted = stored_ == base_->numEvents();
         const size_t stacked = dryStack_.size();
         dryStack_.clear();
         stack_.clear();
-        if (!last) {
+        if (!last)
             held_ = 0;
+        if (!counted)
+            astray("the events stored are not those counted");
+        if (!last)
             return;
-        }
         const PvChunk &c = static_cast<const PvChunk &>(*last);
         if (!c.parsed || c.held.size() != held_ || c.stack.size() != stacked)
             astray("the events held at the end are not those counted");
@@ -477,12 +481,23 @@ private:
     // The loop of the loading thread's parse. The held records are only
     // counted and timed, the commonest other kinds go the short ways below,
     // the rest through the parser's code in its DRY mode. What every record
-    // changes (the time, the interval's end, the records taken, the room
-    // before the held events' limit) lives in the loop's own variables: the
-    // parser's copies are brought up to date (out) before the calls that
-    // read them or may refuse a record, and read back (in) after. The short
-    // ways read none of them and refuse nothing (they fail only when memory
+    // changes (the time, the interval's end, the records taken, the events
+    // held and the room before the held events' limit) lives in the loop's
+    // own variables: the parser's copies are brought up to date (out) before
+    // the calls that read them or may refuse a record, and read back (in)
+    // after. The short ways read none of them but the events held, brought
+    // up to date before them, and refuse nothing (they fail only when memory
     // does, which fails the load).
+    //
+    // The time is not made at every record. While the counts of the records
+    // rise within the period (the usual case, between two switches as
+    // across them), timeStamp would take none of its rare turns and would
+    // give each record ((rollovers * period) + count) * secsPerTick, which
+    // rises with the count: no record's time falls below the one before it
+    // (so no wrap is found), and the interval's end is the last record's
+    // time. The loop then keeps only the last count (lazy) and makes the
+    // time, bit for bit timeStamp's, when something reads it (made) or a
+    // count falls or reaches the period, which go timeStamp's way.
     template <bool Swap> void bulkLoop(JvRun &run)
     {
         const unsigned char *const buf = run.bytes;
@@ -492,34 +507,60 @@ private:
         unsigned long taken = 0, strings = 0;
         unsigned long since0 = sinceCut_;    // the records since the chunk began, less those taken
         const double period = period_, perTick = secsPerTick_;
+        const double limit = period > 0 ? period : HUGE_VAL;    // a count from it on takes the period's turn
         double now = now_;
         double rolled = (double)rollovers_ * period;
         double ivEnd = ivEnd_;
         bool noneStored = stored_ == 0;
+        unsigned long held = 0;    // held since held_ was brought up to date
         long room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
+        bool lazy = false;    // the time is (rolled + lastCount) * perTick, not made yet
+        double lastCount = 0;
         auto word = [](const unsigned char *q) __attribute__((always_inline)) {
             uint32_t v;
             memcpy(&v, q, 4);
             return Swap ? __builtin_bswap32(v) : v;
+        };
+        // The time and the interval's end as the records so far left them.
+        auto made = [&]() __attribute__((always_inline)) {
+            if (lazy) {
+                now = (rolled + lastCount) * perTick;
+                ivEnd = std::max(now, ivEnd);
+                lazy = false;
+            }
         };
         bool slow = false;    // the record's time took timeStamp's rare turns
         // As timeStamp: its rare turns (a rollover, a wrap, the first time)
         // by timeStamp itself.
         auto stamp = [&](unsigned count) __attribute__((always_inline)) {
             const double t = count;
+            if (lazy) {
+                if (t >= lastCount && t < limit) [[likely]] {
+                    lastCount = t;
+                    return;
+                }
+                made();
+            }
             double secs = (rolled + t) * perTick;
             if ((period > 0 && t >= period) || secs < now || now == 0.0) [[unlikely]] {
                 now_ = now;
                 secs = timeStamp(count);
                 rolled = (double)rollovers_ * period;
                 slow = true;
+            } else if (!noneStored && secs != 0.0) {
+                // The interval's end moves as span would move it; from
+                // here on the time rises with the counts.
+                ivEnd = std::max(secs, ivEnd);
+                lazy = true;
+                lastCount = t;
             }
             now = secs;
-            return secs;
         };
         // As interval<DRY>, after the record: while events are stored and
         // the start stays, only the end moves.
         auto span = [&]() __attribute__((always_inline)) {
+            if (lazy)
+                return;
             if (noneStored || slow) [[unlikely]] {
                 now_ = now;
                 ivEnd_ = ivEnd;
@@ -530,11 +571,18 @@ private:
                 ivEnd = std::max(now, ivEnd);
             }
         };
+        // The events held brought up to date, before a short way's call.
+        auto hold = [&]() __attribute__((always_inline)) {
+            held_ += held;
+            held = 0;
+        };
         // One more event held (the parser's short way for the commonest
         // records), then the interval.
-        auto held = [&]() __attribute__((always_inline)) {
-            held_++;
+        auto oneHeld = [&]() __attribute__((always_inline)) {
+            held++;
             if (--room < 0) [[unlikely]] {
+                hold();
+                made();
                 eventStackFlush<DRY>(now);
                 noneStored = stored_ == 0;
                 room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
@@ -542,6 +590,8 @@ private:
             span();
         };
         auto out = [&]() __attribute__((always_inline)) {
+            made();
+            hold();
             now_ = now;
             ivEnd_ = ivEnd;
             sinceCut_ = since0 + taken;
@@ -576,7 +626,7 @@ private:
                 strings += l.strings;
                 if (l.hasTimeStamp)
                     stamp(word(buf + start + 2));
-                held();
+                oneHeld();
                 continue;
             }
             if (size - pos < fixedSize)
@@ -589,29 +639,31 @@ private:
             if (kind == K_HELD) {
                 if (hasTime)
                     stamp(word(f));
-                held();
+                oneHeld();
                 continue;
             }
             const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
-            uint32_t params[JV_MAX_PARAMS];
-            jvParamsClear(params);
-            for (unsigned k = 0; k < nParams; k++)
-                params[k] = word(f + 4 * (hasTime + k));
-            const uint32_t ts = hasTime ? word(f) : nParams ? params[0] : 0;
             const bool cut = kind == K_SWITCH && since0 + taken > chunkRecords_;
             // The commonest kinds the short way, with the parser's own
             // effects in its own order (a record that would be refused goes
-            // the parser's way, which refuses it the same).
+            // the parser's way, which refuses it the same). They read the
+            // first two parameters at most, and a stacked event the one it
+            // is matched by.
             if (hasTime && nParams < JV_MAX_PARAMS && !cut) {
+                auto param = [&](unsigned k) { return k < nParams ? word(f + 4 * (1 + k)) : JV_NO_VALUE; };
+                const uint32_t ts = word(f);
                 bool done = true;
+                hold();
                 switch (kind) {
-                case K_STACKED:
+                case K_STACKED: {
                     stamp(ts);
-                    dryStack(id, nParams, params);
+                    const int k = matchIndex(id);
+                    dryStack(id, k >= 0 ? param((unsigned)k) : JV_NO_VALUE);
                     break;
+                }
                 case K_TASK_STATE:
                     stamp(ts);
-                    dryTaskState(id, params[0], params[1]);
+                    dryTaskState(id, param(0), param(1));
                     break;
                 case K_INT:
                     if (intDepth_ + 1 >= INT_STACK_SIZE) {
@@ -619,7 +671,7 @@ private:
                         break;
                     }
                     stamp(ts);
-                    dryPreempt(id, params[0], params[1]);
+                    dryPreempt(id, param(0), param(1));
                     break;
                 case K_EXIT:
                     stamp(ts);
@@ -633,7 +685,7 @@ private:
                 case K_SWITCH:
                     stamp(ts);
                     eventStackFlush<DRY>(now);
-                    dryPreempt(id, params[0], params[1]);
+                    dryPreempt(id, param(0), param(1));
                     break;
                 default:
                     done = false;
@@ -646,6 +698,11 @@ private:
                     continue;
                 }
             }
+            uint32_t params[JV_MAX_PARAMS];
+            jvParamsClear(params);
+            for (unsigned k = 0; k < nParams; k++)
+                params[k] = word(f + 4 * (hasTime + k));
+            const uint32_t ts = hasTime ? word(f) : nParams ? params[0] : 0;
             out();
             if (cut) {
                 // A chunk ends here: the switch stores what is held, and
@@ -694,10 +751,11 @@ private:
 
     // A stacked level-1 event (processLevel1Event): on the stack for the
     // running context, whose state its parse on a worker reads.
-    void dryStack(unsigned id, unsigned nParams, const uint32_t *params)
+    // The key is the parameter it is matched by (JV_NO_VALUE when it has
+    // none or the record does not hold it).
+    void dryStack(unsigned id, uint32_t key)
     {
-        const int k = matchIndex(id);
-        dryStack_.push(id, current_->taskId, k >= 0 && (unsigned)k < nParams ? params[k] : JV_NO_VALUE);
+        dryStack_.push(id, current_->taskId, key);
         if (held_ + dryStack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
             eventStackFlush<DRY>(now_);
     }
@@ -747,6 +805,7 @@ private:
                 next = contextAdd<DRY>("", tid, (int)prio);
             } else if (next->priority == -1) {
                 next->priority = (int)prio;
+                prioritySets_++;
                 base_->contextsSort();
             }
             if (id == EV_DISPATCH_PENDED)
@@ -1087,7 +1146,7 @@ private:
         return c;
     }
 
-    template <Mode M> CContext *contextFind(unsigned taskId, bool includeDeleted)
+    template <Mode M> [[gnu::always_inline]] CContext *contextFind(unsigned taskId, bool includeDeleted)
     {
         if constexpr (M == WET) {
             (void)taskId, (void)includeDeleted;
@@ -1113,12 +1172,19 @@ private:
     // is once made), remembered by the id's hash for the next time.
     // A task id without contexts is remembered as such until the parser
     // makes a context.
-    TaskSlot &withTask(unsigned taskId)
+    // The slot looked at since the parser last made a context is taken in
+    // place (the loading thread's pass finds a context at most switches).
+    [[gnu::always_inline]] TaskSlot &withTask(unsigned taskId)
     {
         TaskSlot &s = taskSlots_[(taskId * 0x9E3779B1u) >> (32 - TASK_SLOT_BITS)];
-        if (s.taskId == taskId && (s.list || s.made == made_)) {
-            if (s.list && s.made != made_)
-                soleCandidate(s);
+        if (s.taskId == taskId && s.made == made_) [[likely]]
+            return s;
+        return withTaskLook(s, taskId);
+    }
+    [[gnu::noinline]] TaskSlot &withTaskLook(TaskSlot &s, unsigned taskId)
+    {
+        if (s.taskId == taskId && s.list) {
+            soleCandidate(s);
             return s;
         }
         auto it = byTask_.find(taskId);
@@ -1181,16 +1247,31 @@ private:
     // The context of an interrupt level: the first context of this log, in
     // the event base's order, with the level's priority. The one found is
     // remembered, so that interrupts do not walk every context; it is looked
-    // for again only when its priority has since changed.
+    // for again only when its priority has since changed, which is read
+    // only after the parser set a priority (a context's is read from the
+    // context itself, which the loading thread's pass seldom has cached).
     template <Mode M> CContext *interruptContextFind(unsigned level)
     {
         if constexpr (M == WET) {
             (void)level;
             return (CContext *)take();
         } else {
+            KnownInterrupt &k = interrupts_[level];
+            if (k.sets != prioritySets_) [[unlikely]] {
+                interruptContextLook(level);
+                k.sets = prioritySets_;
+            }
+            if constexpr (M == DRY)
+                note((uintptr_t)k.context);
+            return k.context;
+        }
+    }
+    [[gnu::noinline]] void interruptContextLook(unsigned level)
+    {
+        {
             const int log = base_->currentLogIndex();
             const int prio = -(int)(level + 1);
-            CContext *&known = interrupts_[level];
+            CContext *&known = interrupts_[level].context;
             if (!known || known->priority != prio) {
                 known = nullptr;
                 for (size_t i = 0; i < base_->size() && !known; i++) {
@@ -1201,9 +1282,6 @@ private:
                 if (!known)
                     known = contextMake("INT" + std::to_string(level), level, prio);
             }
-            if constexpr (M == DRY)
-                note((uintptr_t)known);
-            return known;
         }
     }
 
@@ -1460,6 +1538,7 @@ private:
             } else if constexpr (M != WET) {
                 if (next->priority == -1) {
                     next->priority = prio;
+                    prioritySets_++;
                     base_->contextsSort();
                 }
             }
@@ -1667,6 +1746,7 @@ private:
             if constexpr (M != WET) {
                 c->name = suffixed(name);
                 c->priority = prio;
+                prioritySets_++;
                 base_->contextsSort();
             }
         } else if (how == NAME_REUSED) {
@@ -1812,7 +1892,14 @@ private:
     unsigned long made_ = 0;    // contexts the parser made
     std::array<TaskSlot, 1u << TASK_SLOT_BITS> taskSlots_{};
     std::map<int, uint32_t> processors_;
-    std::array<CContext *, INT_LEVELS> interrupts_{};    // by interrupt level
+    // By interrupt level, the context found and the priorities set when
+    // it was last looked at.
+    struct KnownInterrupt {
+        CContext *context = nullptr;
+        unsigned long sets = 0;
+    };
+    std::array<KnownInterrupt, INT_LEVELS> interrupts_{};
+    unsigned long prioritySets_ = 1;    // priorities the parser set, from one (no entry is looked at yet)
     unsigned records_ = 0;
     EventStack stack_;
     DryStack dryStack_;

@@ -987,6 +987,88 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
     }
 }
 
+// A file of 100 MiB or more is read in pieces of 1 MiB, each the read-ahead's
+// own buffer taken whole (what the chunk being parsed carries over goes in
+// the room before it): the parallel load stores what the one-thread load,
+// which copies, stores, and tells the cut record at the end at its byte.
+TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
+{
+    TempDir dir;
+    const std::string path = dir.file("log.jvr");
+    const std::string cmd = python + " " + generator() + " large --records 400000 --repeat-to-mb 101 -o " + path;
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    const auto whole = std::filesystem::file_size(path);
+    {
+        std::ofstream(path, std::ios::binary | std::ios::app) << std::string("\x3c\x00\x01", 3);    // a tick cut short
+    }
+    const std::string cut = "log cut short at byte " + std::to_string(whole) + ": the last record is incomplete";
+    struct EnvRestore {
+        ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
+    } restore;
+    uint64_t digest[2];
+    unsigned long events[2];
+    for (int k = 0; k < 2; k++) {
+        setenv("ZORVAN_JV_THREADS", k ? "4" : "1", 1);
+        JVEventBase eb(interp());
+        ASSERT_EQ(eb.load(path), 0);
+        EXPECT_EQ(eb.internal()->parallelCollections(), k ? 1u : 0u);
+        EXPECT_EQ(eb.warning(), cut);
+        digest[k] = storedDigest(eb);
+        events[k] = eb.numEvents();
+    }
+    EXPECT_GT(events[0], 12000000ul);
+    EXPECT_EQ(events[1], events[0]);
+    EXPECT_EQ(digest[1], digest[0]) << "the parallel load stored another base";
+}
+
+// The store's page file cannot grow (the disk full, here a file size
+// limit) while a log loads in parallel: the storing fails, and the load
+// with it, with the store's error (the parallel parse's end once put "the
+// parallel load went astray: the events stored are not those counted" in
+// its place, and left the collector to end the parse a second time, which
+// crashed a collection ended after the error).
+TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
+{
+    TempDir dir, tmp;
+    gen(dir, "large --records 200000");    // 1.8 MB, its pages 2.5 times that
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(pipeFds[0]);
+        setenv("TMP", tmp.path().c_str(), 1);
+        setenv("ZORVAN_JV_THREADS", "4", 1);
+        signal(SIGXFSZ, SIG_IGN);    // a write past the limit fails with EFBIG instead
+        rlimit limit{2u << 20, 2u << 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string said;
+        {
+            JVEventBase eb(interp());
+            try {
+                said = eb.load(dir.file("log.jvr")) == 0 ? "loaded" : "failed";
+            } catch (const jv_error &e) {
+                said = e.message();
+            }
+            said += eb.internal()->parallelCollections() ? " (in parallel)" : " (on one thread)";
+        }
+        const bool ok = write(pipeFds[1], said.data(), said.size()) == (ssize_t)said.size();
+        _exit(ok ? 0 : 2);
+    }
+    close(pipeFds[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) > 0;)
+        said.append(buf, (size_t)n);
+    close(pipeFds[0]);
+    int status;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the loading process ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(said.find("Pagefile"), std::string::npos) << said;
+    EXPECT_NE(said.find("(in parallel)"), std::string::npos) << said;
+}
+
 // Forty thousand switches to new tasks: every one makes a context, and the
 // contexts come out in their order with their peers named.
 TEST(JvLoad, ManyNewContextsLoadInOrder)
@@ -1272,6 +1354,39 @@ TEST(JvLoad, FileStreamGivesTheFileInOrderInReadsOfAnySize)
         std::ofstream(empty, std::ios::binary);
     }
     EXPECT_EQ(stream(empty)->read(buf.data(), 16), -1);
+
+    // Its read-ahead buffers themselves, exchanged for the reader's, mixed
+    // with reads: a buffer is given only whole (not once a read took part
+    // of it, nor for fewer bytes than it holds, nor for a smaller buffer),
+    // its bytes after the room it leaves, and the bytes come in order all
+    // the same.
+    smart_ptr<EventStream> s2 = stream(path);
+    EXPECT_EQ(s2->exchangeSize(), 0u) << "no read-ahead before the first read";
+    ASSERT_EQ(s2->read(buf.data(), 1000), 1000);
+    const size_t whole = s2->exchangeSize(), head = s2->exchangeHead();
+    ASSERT_GT(whole, head);
+    std::string got2(buf.data(), 1000);
+    std::unique_ptr<unsigned char[]> mine(new unsigned char[whole]);
+    EXPECT_EQ(s2->readExchange(mine, whole, 1u << 30), JV_NO_EXCHANGE) << "a buffer already read from";
+    ASSERT_EQ(s2->read(buf.data(), (unsigned)(whole - head - 1000)), (int)(whole - head - 1000));
+    got2.append(buf.data(), whole - head - 1000);
+    std::unique_ptr<unsigned char[]> small(new unsigned char[whole - 1]);
+    EXPECT_EQ(s2->readExchange(small, whole - 1, 1u << 30), JV_NO_EXCHANGE) << "a buffer too small";
+    EXPECT_EQ(s2->readExchange(mine, whole, 4096), JV_NO_EXCHANGE) << "fewer bytes asked than it holds";
+    unsigned exchanged = 0;
+    for (;;) {
+        unsigned char *before = mine.get();
+        const int r = s2->readExchange(mine, whole, 1u << 30);
+        if (r < 0)
+            break;
+        ASSERT_GT(r, 0);
+        EXPECT_NE(mine.get(), before) << "the stream's buffer in place of the reader's";
+        got2.append((const char *)mine.get() + head, (size_t)r);
+        exchanged++;
+    }
+    EXPECT_EQ(exchanged, 2u);
+    EXPECT_TRUE(got2 == bytes) << got2.size() << " bytes read of " << bytes.size();
+    EXPECT_EQ(s2->read(buf.data(), 16), -1);
 }
 
 // ---------------------------------------------------------------------------

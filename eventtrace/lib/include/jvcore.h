@@ -696,6 +696,8 @@ std::ostream &operator<<(std::ostream &, const CContext &);
 // Streams
 
 constexpr int JV_WOULD_BLOCK = -2;
+// readExchange: the stream has no buffer of its own to give (read instead).
+constexpr int JV_NO_EXCHANGE = -3;
 
 class EventStream : public smart_base {
 public:
@@ -704,6 +706,19 @@ public:
     virtual void close() = 0;
     virtual void handleException() = 0;
     virtual int nBytesAvail(int n) const = 0;
+    // Reading without a copy, from a stream that reads ahead into buffers
+    // of its own: when the next n bytes or fewer fill one of them whole,
+    // buffer (of capacity bytes, at least exchangeSize()) is exchanged for
+    // it. Its bytes begin at exchangeHead(), the room before them the
+    // caller's. Answers their count as read does, or JV_NO_EXCHANGE when
+    // there is no such buffer (the bytes are then read as usual).
+    virtual int readExchange(std::unique_ptr<unsigned char[]> &buffer, size_t capacity, unsigned n)
+    {
+        (void)buffer, (void)capacity, (void)n;
+        return JV_NO_EXCHANGE;
+    }
+    virtual size_t exchangeSize() const { return 0; }
+    virtual size_t exchangeHead() const { return 0; }
 };
 
 class FileStream : public EventStream {
@@ -714,6 +729,9 @@ public:
     void close() override;
     void handleException() override {}
     int nBytesAvail(int n) const override { return open_ ? n : 0; }
+    int readExchange(std::unique_ptr<unsigned char[]> &buffer, size_t capacity, unsigned n) override;
+    size_t exchangeSize() const override;
+    size_t exchangeHead() const override;
     bool isClosed() const { return !open_; }
 
 private:
@@ -726,9 +744,10 @@ private:
     static constexpr off_t READ_AHEAD = 16 << 20;
     off_t read_ = 0, asked_ = 0;
     // A thread of the stream's own reads the file a few pieces ahead of
-    // the reader (read copies from them), so that the system's side of
-    // reading (the calls, the page cache, the copies out of it) is not
-    // on the thread that parses the log. Made at the first read.
+    // the reader (read copies from them, readExchange hands them over), so
+    // that the system's side of reading (the calls, the page cache, the
+    // copies out of it) is not on the thread that parses the log. Made at
+    // the first read.
     struct Ahead;
     std::unique_ptr<Ahead> ahead_;
     bool aheadTried_ = false;

@@ -46,6 +46,11 @@ struct CEventCollector::Bulk : JvStringSource {
     // Chunks a worker, submitted and not stored: room for the threads' wake-ups
     // (each a few tenths of a millisecond on a busy machine) to overlap.
     static constexpr unsigned MAX_IN_FLIGHT = 4;
+    // Chunks that wait before the loading thread wakes a worker when all
+    // sleep: each wake-up costs it a system call (a few tens of
+    // microseconds on a virtual machine), the workers, woken, wake one
+    // another.
+    static constexpr size_t WAKE_AFTER = 4;
     static constexpr size_t CARRY_LIMIT = 4 << 20;
 
     struct Piece {
@@ -84,8 +89,9 @@ struct CEventCollector::Bulk : JvStringSource {
     // Who sleeps on the conditions (under m). Waking a thread is a system
     // call that may hand the waker's processor to the woken one, so each
     // wakes only whom its change concerns: the loading thread a worker when
-    // none is awake (an awake worker takes the next chunk itself and wakes
-    // one more while chunks wait), a worker the storing thread when it
+    // none is awake and WAKE_AFTER chunks wait, or it waits for them itself
+    // (an awake worker takes the next chunk itself and wakes one more while
+    // chunks wait), a worker the storing thread when it
     // parsed the chunk the storing waits for, the storing thread the
     // loading thread when the chunks it waits for are stored.
     unsigned sleepingWorkers = 0;
@@ -349,7 +355,9 @@ struct CEventCollector::Bulk : JvStringSource {
             }
             chunks.push_back(std::move(c));
             chunksMade++;
-            wake = sleepingWorkers == workerCount;
+            // Every worker asleep: one is woken once WAKE_AFTER chunks
+            // wait (it wakes the next itself), or for the last.
+            wake = sleepingWorkers == workerCount && (last || chunks.size() - next >= WAKE_AFTER);
         }
         chunkString = nextString;
         spans.clear();
@@ -363,6 +371,8 @@ struct CEventCollector::Bulk : JvStringSource {
     void settle(size_t n)
     {
         std::unique_lock<std::mutex> l(m);
+        if (next < chunks.size() && sleepingWorkers == workerCount && chunks.size() > n)
+            work.notify_one();    // the chunks waited for may wait for a worker (submit)
         loaderWaits = true;
         loaderWaitsFor = n;
         stored.wait(l, [&] { return failure || chunks.size() <= n; });
@@ -485,14 +495,31 @@ int CEventCollector::bulkCollect(int n)
     Bulk &b = *bulk_;
     // The bytes from the chunk being parsed on go before the new ones.
     const size_t carry = b.piece->size - b.chunkBegin;
-    Bulk::Piece *p = b.pieceFor(carry + (size_t)n);
-    memcpy(p->data.get(), b.piece->data.get() + b.chunkBegin, carry);
-    p->size = carry;
+    const size_t whole = stream_->exchangeSize(), head = stream_->exchangeHead();
+    Bulk::Piece *p = b.pieceFor(std::max(carry + (size_t)n, whole));
+    int r = JV_NO_EXCHANGE;
+    size_t at = 0;    // where the carried bytes go
+    if (whole && carry <= head) {
+        // The stream's buffer itself, the bytes carried in the room before
+        // its own: the loading thread copies no more than they.
+        r = stream_->readExchange(p->data, p->capacity, (unsigned)n);
+        if (r > 0) {
+            p->capacity = whole;
+            at = head - carry;
+        }
+    }
+    memcpy(p->data.get() + at, b.piece->data.get() + b.chunkBegin, carry);
+    p->size = at + carry;
+    // offset_ is the stream's offset of the piece's first byte, which may
+    // lie before the file's (its sum with a place in the piece, its only
+    // use, is right all the same).
     offset_ += b.chunkBegin;
-    b.pos -= b.chunkBegin;
-    b.chunkBegin = 0;
+    offset_ -= at;
+    b.pos = b.pos - b.chunkBegin + at;
+    b.chunkBegin = at;
     b.pieceNext(p);
-    int r = stream_->read(p->data.get() + carry, (unsigned)n);
+    if (r == JV_NO_EXCHANGE)
+        r = stream_->read(p->data.get() + carry, (unsigned)n);
     if (r < 0 || r == JV_WOULD_BLOCK)
         return r == JV_WOULD_BLOCK ? 0 : -1;
     p->size += (size_t)r;
@@ -584,11 +611,20 @@ void CEventCollector::bulkLeave()
     } catch (...) {
         b.end();
         base_->stringSourceSet(nullptr);
-        parser_->bulkEnd(nullptr);
-        bulk_.reset();
+        const std::unique_ptr<Bulk> over = std::move(bulk_);
+        try {
+            // Not every chunk was stored: the parser's count of the events
+            // stored cannot agree, and the load fails with what stopped it.
+            parser_->bulkEnd(nullptr);
+        } catch (const jv_error &) {
+        }
         throw;
     }
     base_->stringSourceSet(nullptr);
+    // The parallel parse is over also when the parser's last check of it
+    // fails (the load then fails with it, and its end must not take the
+    // parser's chunks again).
+    const std::unique_ptr<Bulk> over = std::move(bulk_);
     parser_->bulkEnd(b.parserFailed ? nullptr : b.lastData.get());
     {
         std::lock_guard<std::mutex> l(b.m);
@@ -602,7 +638,6 @@ void CEventCollector::bulkLeave()
     buffer_.assign(b.piece->data.get() + b.pos, b.piece->data.get() + b.piece->size);
     offset_ += b.pos;
     readPos_ = 0;
-    bulk_.reset();
 }
 
 void CEventCollector::bulkFinish()

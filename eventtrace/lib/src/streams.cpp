@@ -19,8 +19,11 @@ FileStream::FileStream(int fd, const std::string &path) : fd_(fd), path_(path), 
 struct FileStream::Ahead {
     static constexpr size_t PIECE = 1 << 20;
     static constexpr unsigned PIECES = 4;
+    // Room before a piece's bytes, for what a reader that takes the piece
+    // itself (readExchange) carries over from the one before.
+    static constexpr size_t HEAD = 512 << 10;
     struct Piece {
-        std::unique_ptr<char[]> bytes{new char[PIECE]};
+        std::unique_ptr<unsigned char[]> bytes{new unsigned char[HEAD + PIECE]};    // read from HEAD on
         size_t size = 0, used = 0;
     };
     FileStream &stream;
@@ -60,7 +63,7 @@ struct FileStream::Ahead {
                 p = empty.back();
                 empty.pop_back();
             }
-            const int r = stream.readDirect(p->bytes.get(), (unsigned)PIECE);
+            const int r = stream.readDirect(p->bytes.get() + HEAD, (unsigned)PIECE);
             {
                 std::lock_guard<std::mutex> l(m);
                 if (r <= 0) {
@@ -78,29 +81,54 @@ struct FileStream::Ahead {
         }
     }
 
+    // The piece at the front, once read (null at the end): this side's
+    // until it is handed back.
+    Piece *front()
+    {
+        std::unique_lock<std::mutex> l(m);
+        filled.wait(l, [this] { return ended || !full.empty(); });
+        return full.empty() ? nullptr : full.front();
+    }
+
     int read(void *buffer, unsigned n)
     {
-        Piece *p;
-        {
-            std::unique_lock<std::mutex> l(m);
-            filled.wait(l, [this] { return ended || !full.empty(); });
-            if (full.empty())
-                return -1;
-            p = full.front();
-        }
-        // The piece at the front is this side's until it is handed back.
+        Piece *p = front();
+        if (!p)
+            return -1;
         const size_t k = std::min<size_t>(n, p->size - p->used);
-        memcpy(buffer, p->bytes.get() + p->used, k);
+        memcpy(buffer, p->bytes.get() + HEAD + p->used, k);
         p->used += k;
-        if (p->used == p->size) {
-            {
-                std::lock_guard<std::mutex> l(m);
-                full.pop_front();
-                empty.push_back(p);
-            }
-            emptied.notify_one();
-        }
+        if (p->used == p->size)
+            handBack();
         return (int)k;
+    }
+
+    // The piece at the front, when n bytes take it whole, exchanged for the
+    // caller's buffer (which the next read fills).
+    int exchange(std::unique_ptr<unsigned char[]> &buffer, size_t capacity, unsigned n)
+    {
+        if (capacity < HEAD + PIECE)
+            return JV_NO_EXCHANGE;
+        Piece *p = front();
+        if (!p)
+            return -1;
+        if (p->used != 0 || p->size > n)
+            return JV_NO_EXCHANGE;
+        const int k = (int)p->size;
+        std::swap(p->bytes, buffer);
+        handBack();
+        return k;
+    }
+
+    // The piece at the front is read: to the reading thread again.
+    void handBack()
+    {
+        {
+            std::lock_guard<std::mutex> l(m);
+            empty.push_back(full.front());
+            full.pop_front();
+        }
+        emptied.notify_one();
     }
 };
 
@@ -122,6 +150,25 @@ int FileStream::read(void *buffer, unsigned n)
         }
     }
     return ahead_ ? ahead_->read(buffer, n) : readDirect(buffer, n);
+}
+
+int FileStream::readExchange(std::unique_ptr<unsigned char[]> &buffer, size_t capacity, unsigned n)
+{
+    if (!open_)
+        return -1;
+    if (!aheadTried_)
+        return JV_NO_EXCHANGE;    // read makes the reading thread
+    return ahead_ ? ahead_->exchange(buffer, capacity, n) : JV_NO_EXCHANGE;
+}
+
+size_t FileStream::exchangeSize() const
+{
+    return ahead_ ? Ahead::HEAD + Ahead::PIECE : 0;
+}
+
+size_t FileStream::exchangeHead() const
+{
+    return ahead_ ? Ahead::HEAD : 0;
 }
 
 int FileStream::readDirect(void *buffer, unsigned n)
