@@ -1,7 +1,11 @@
 /* The C and C++ grammar. Actions hand declarations and calls to the parse
    actions; values are one word each (a text, a record or an access code).
    The conflict counts are pinned by the build: a change to the rules that
-   moves them fails it, and bison's counterexamples explain the new ones. */
+   moves them fails it, and bison's counterexamples explain the new ones.
+   Names and constants are written in the rules as the scanner's tokens
+   themselves, not through a rule of one token each: such a rule cost a
+   reduction (a table look-up and a jump to its action) for every name of
+   the text, and its state only passed the name's text up. */
 %code requires {
 #include <cstdint>
 }
@@ -208,18 +212,18 @@ class_body_start
   : %empty { pa_class_add_head(); $$ = 0; }  /* 24 */
   ;
 class_head
-  : class_key_start identifier { $$ = pa_class_psym_set(S($2), 1); }  /* 25 */
-  | class_key_start identifier base_clause { $$ = pa_class_psym_set(S($2), 1); }  /* 26 */
-  | class_key_start identifier error { $$ = pa_class_psym_set(S($2), 1); back_to_main_lex_state(); }  /* 27 */
+  : class_key_start IDENTIFIER { $$ = pa_class_psym_set(S($2), 1); }  /* 25 */
+  | class_key_start IDENTIFIER base_clause { $$ = pa_class_psym_set(S($2), 1); }  /* 26 */
+  | class_key_start IDENTIFIER error { $$ = pa_class_psym_set(S($2), 1); back_to_main_lex_state(); }  /* 27 */
   | class_key_start class_template_name { $$ = pa_class_psym_set(S($2), 2); }  /* 28 */
   | class_key_start class_template_name base_clause { $$ = pa_class_psym_set(S($2), 2); }  /* 29 */
   | class_key_start class_template_name error { $$ = pa_class_psym_set(S($2), 2); back_to_main_lex_state(); }  /* 30 */
-  | class_key_start typedef_name { $$ = pa_class_psym_set(S($2), 0); }  /* 31 */
-  | class_key_start typedef_name base_clause { $$ = pa_class_psym_set(S($2), 0); }  /* 32 */
-  | class_key_start typedef_name error { $$ = pa_class_psym_set(S($2), 0); back_to_main_lex_state(); }  /* 33 */
-  | class_key_start new_typedef_name { $$ = pa_class_psym_set(S($2), 1); }  /* 34 */
-  | class_key_start new_typedef_name base_clause { $$ = pa_class_psym_set(S($2), 1); }  /* 35 */
-  | class_key_start new_typedef_name error { $$ = pa_class_psym_set(S($2), 1); back_to_main_lex_state(); }  /* 36 */
+  | class_key_start TYPEDEF_NAME { $$ = pa_class_psym_set(S($2), 0); }  /* 31 */
+  | class_key_start TYPEDEF_NAME base_clause { $$ = pa_class_psym_set(S($2), 0); }  /* 32 */
+  | class_key_start TYPEDEF_NAME error { $$ = pa_class_psym_set(S($2), 0); back_to_main_lex_state(); }  /* 33 */
+  | class_key_start NEW_TYPEDEF_NAME { $$ = pa_class_psym_set(S($2), 1); }  /* 34 */
+  | class_key_start NEW_TYPEDEF_NAME base_clause { $$ = pa_class_psym_set(S($2), 1); }  /* 35 */
+  | class_key_start NEW_TYPEDEF_NAME error { $$ = pa_class_psym_set(S($2), 1); back_to_main_lex_state(); }  /* 36 */
   ;
 class_key_start
   : class_key { pa_class_init(I($1)); $$ = $1; }  /* 37 */
@@ -262,11 +266,11 @@ member_declarator_list
 member_declarator
   : declarator  /* 65 */
   | declarator pure_specifier { D($1)->pure = 1; $$ = $1; }  /* 66 */
-  | identifier COLON expr { $$ = 0; }  /* 67 */
+  | IDENTIFIER COLON expr { $$ = 0; }  /* 67 */
   | COLON expr { $$ = 0; }  /* 68 */
   ;
 pure_specifier
-  : ASSIGN integer_constant  /* 69 */
+  : ASSIGN INTEGER_CONSTANT  /* 69 */
   ;
 base_specifier
   : base_class_name { pa_base(S($1), -1, 0); $$ = 0; }  /* 70 */
@@ -277,7 +281,7 @@ base_specifier
   ;
 base_class_name
   : qualified_class_name  /* 75 */
-  | typedef_name  /* 76 */
+  | TYPEDEF_NAME  /* 76 */
   ;
 access_specifier
   : PRIVATE { $$ = (void *)(intptr_t)2; }  /* 77 */
@@ -306,8 +310,8 @@ mem_initializer
   ;
 mem_initializer_id
   : qualified_class_name  /* 90 */
-  | typedef_name  /* 91 */
-  | identifier  /* 92 */
+  | TYPEDEF_NAME  /* 91 */
+  | IDENTIFIER  /* 92 */
   ;
 operator_function_id
   : OPERATOR operator_symbol { $$ = pa_cat("operator %s", S($2)); }  /* 93 */
@@ -393,9 +397,9 @@ type_specifier
   | type_name { $$ = $1; }  /* 153 */
   | enum_specifier { $$ = $1; }  /* 154 */
   | class_specifier { $$ = $1; }  /* 155 */
-  | TYPENAME nested_name_specifier identifier { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 156 */
-  | TYPENAME nested_name_specifier new_typedef_name { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 157 */
-  | TYPENAME nested_name_specifier typedef_name { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 158 */
+  | TYPENAME nested_name_specifier IDENTIFIER { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 156 */
+  | TYPENAME nested_name_specifier NEW_TYPEDEF_NAME { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 157 */
+  | TYPENAME nested_name_specifier TYPEDEF_NAME { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 158 */
   ;
 builtin_type
   : builtin_type_word  /* 159 */
@@ -416,8 +420,8 @@ builtin_type_word
   | BOOL { $$ = (void *)"bool"; }  /* 172 */
   ;
 class_template_name
-  : class_name  /* 173 */
-  | class_name LT template_argument_list GT { $$ = pa_cat("%s<%s>", S($1), S($3)); }  /* 174 */
+  : CLASS_NAME  /* 173 */
+  | CLASS_NAME LT template_argument_list GT { $$ = pa_cat("%s<%s>", S($1), S($3)); }  /* 174 */
   ;
 template_argument_list
   : template_argument  /* 175 */
@@ -425,8 +429,8 @@ template_argument_list
   ;
 template_argument
   : parameter_declaration { $$ = $1; }  /* 177 */
-  | identifier  /* 178 */
-  | nested_name_specifier identifier { $$ = pa_join(S($1), "", S($2)); }  /* 179 */
+  | IDENTIFIER  /* 178 */
+  | nested_name_specifier IDENTIFIER { $$ = pa_join(S($1), "", S($2)); }  /* 179 */
   ;
 class_key
   : CLASS { $$ = (void *)(intptr_t)2; }  /* 180 */
@@ -439,8 +443,8 @@ cast_class_key
   | UNION { $$ = (void *)"union"; }  /* 185 */
   ;
 type_name
-  : typedef_name  /* 186 */
-  | enum_name  /* 187 */
+  : TYPEDEF_NAME  /* 186 */
+  | ENUM_NAME  /* 187 */
   | class_template_name SCOPE type_name { $$ = pa_join(S($1), "::", S($3)); }  /* 188 */
   ;
 class_path
@@ -454,27 +458,27 @@ qualified_class_name
 nested_name_specifier
   : class_template_name SCOPE { $$ = pa_cat("%s::", S($1)); }  /* 193 */
   | class_template_name SCOPE class_template_name SCOPE { $$ = pa_cat("%s::%s::", S($1), S($3)); }  /* 194 */
-  | typedef_name SCOPE { $$ = pa_cat("%s::", S($1)); }  /* 195 */
+  | TYPEDEF_NAME SCOPE { $$ = pa_cat("%s::", S($1)); }  /* 195 */
   ;
 enum_specifier
   : ENUM LBRACE RBRACE { $$ = (void *)"enum"; }  /* 196 */
-  | ENUM identifier LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } RBRACE { $$ = $2; }  /* 198 */
-  | ENUM identifier { pa_enum_tag(S($2), 0); $$ = $2; }  /* 199 */
-  | ENUM enum_name { $$ = $2; }  /* 200 */
+  | ENUM IDENTIFIER LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } RBRACE { $$ = $2; }  /* 198 */
+  | ENUM IDENTIFIER { pa_enum_tag(S($2), 0); $$ = $2; }  /* 199 */
+  | ENUM ENUM_NAME { $$ = $2; }  /* 200 */
   | ENUM LBRACE enumerator_list RBRACE { $$ = (void *)"enum"; }  /* 201 */
-  | ENUM enum_name LBRACE { pa_enum_tag(S($2), 2); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 203 */
-  | ENUM identifier LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 205 */
-  | ENUM new_typedef_name LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 207 */
+  | ENUM ENUM_NAME LBRACE { pa_enum_tag(S($2), 2); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 203 */
+  | ENUM IDENTIFIER LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 205 */
+  | ENUM NEW_TYPEDEF_NAME LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 207 */
   | ENUM LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 208 */
-  | ENUM enum_name LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 209 */
-  | ENUM identifier LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 210 */
-  | ENUM new_typedef_name LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 211 */
+  | ENUM ENUM_NAME LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 209 */
+  | ENUM IDENTIFIER LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 210 */
+  | ENUM NEW_TYPEDEF_NAME LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 211 */
   ;
 enumerator
-  : identifier  /* 212 */
-  | identifier ASSIGN expr  /* 213 */
-  | typedef_name  /* 214 */
-  | enum_name  /* 215 */
+  : IDENTIFIER  /* 212 */
+  | IDENTIFIER ASSIGN expr  /* 213 */
+  | TYPEDEF_NAME  /* 214 */
+  | ENUM_NAME  /* 215 */
   ;
 enumerator_list
   : enumerator_seq  /* 216 */
@@ -492,19 +496,16 @@ linkage_specification
 namespace_definition
   : NAMESPACE LBRACE RBRACE  /* 223 */
   | NAMESPACE LBRACE nested_declaration_seq RBRACE  /* 224 */
-  | NAMESPACE identifier LBRACE RBRACE  /* 225 */
-  | NAMESPACE identifier LBRACE nested_declaration_seq RBRACE  /* 226 */
+  | NAMESPACE IDENTIFIER LBRACE RBRACE  /* 225 */
+  | NAMESPACE IDENTIFIER LBRACE nested_declaration_seq RBRACE  /* 226 */
   ;
 using_declaration
-  : USING NAMESPACE namespace_name SEMICOLON  /* 227 */
+  : USING NAMESPACE NAMESPACE_NAME SEMICOLON  /* 227 */
   | USING using_name_list SEMICOLON  /* 228 */
   ;
-namespace_name
-  : NAMESPACE_NAME  /* 229 */
-  ;
 using_name_list
-  : namespace_name SCOPE identifier  /* 230 */
-  | using_name_list COMMA namespace_name SCOPE identifier  /* 231 */
+  : NAMESPACE_NAME SCOPE IDENTIFIER  /* 230 */
+  | using_name_list COMMA NAMESPACE_NAME SCOPE IDENTIFIER  /* 231 */
   ;
 nested_declaration_seq
   : declaration_seq  /* 232 */
@@ -578,12 +579,12 @@ cv_word
   | VOLATILE { $$ = (void *)"volatile"; }  /* 287 */
   ;
 declarator_id
-  : identifier  /* 288 */
-  | new_typedef_name  /* 289 */
+  : IDENTIFIER  /* 288 */
+  | NEW_TYPEDEF_NAME  /* 289 */
   | conversion_function_id  /* 290 */
   | operator_function_id  /* 291 */
   | qualified_id  /* 292 */
-  | typedef_name  /* 293 */
+  | TYPEDEF_NAME  /* 293 */
   | class_path  /* 294 */
   ;
 type_id
@@ -591,19 +592,19 @@ type_id
   | builtin_type specifier_seq { $$ = pa_join(S($1), "", S($2)); }  /* 296 */
   | builtin_type specifier_seq abstract_declarator { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 297 */
   | builtin_type abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 298 */
-  | typedef_name { $$ = $1; }  /* 299 */
-  | typedef_name specifier_seq { $$ = pa_join(S($1), "", S($2)); }  /* 300 */
-  | typedef_name specifier_seq abstract_declarator { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 301 */
-  | typedef_name abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 302 */
+  | TYPEDEF_NAME { $$ = $1; }  /* 299 */
+  | TYPEDEF_NAME specifier_seq { $$ = pa_join(S($1), "", S($2)); }  /* 300 */
+  | TYPEDEF_NAME specifier_seq abstract_declarator { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 301 */
+  | TYPEDEF_NAME abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 302 */
   | qualified_class_name { $$ = $1; }  /* 303 */
   | qualified_class_name specifier_seq { $$ = pa_join(S($1), "", S($2)); }  /* 304 */
   | qualified_class_name specifier_seq abstract_declarator { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 305 */
   | qualified_class_name abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 306 */
   ;
 qualified_id
-  : SCOPE identifier { $$ = pa_cat("::%s", S($2)); }  /* 307 */
-  | nested_name_specifier identifier { $$ = pa_join(S($1), "", S($2)); }  /* 308 */
-  | qualified_id nested_name_specifier identifier { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 309 */
+  : SCOPE IDENTIFIER { $$ = pa_cat("::%s", S($2)); }  /* 307 */
+  | nested_name_specifier IDENTIFIER { $$ = pa_join(S($1), "", S($2)); }  /* 308 */
+  | qualified_id nested_name_specifier IDENTIFIER { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 309 */
   | SCOPE operator_function_id { $$ = pa_cat("::%s", S($2)); }  /* 310 */
   | nested_name_specifier operator_function_id { $$ = pa_join(S($1), "", S($2)); }  /* 311 */
   | nested_name_specifier conversion_function_id { $$ = pa_join(S($1), "", S($2)); }  /* 312 */
@@ -695,7 +696,7 @@ statement
   | asm_definition  /* 370 */
   ;
 labeled_statement
-  : identifier COLON statement  /* 371 */
+  : IDENTIFIER COLON statement  /* 371 */
   | CASE expression COLON statement  /* 372 */
   | DEFAULT COLON statement  /* 373 */
   ;
@@ -733,7 +734,7 @@ jump_statement
   | CONTINUE SEMICOLON  /* 392 */
   | RETURN expression SEMICOLON  /* 393 */
   | RETURN SEMICOLON  /* 394 */
-  | GOTO identifier SEMICOLON  /* 395 */
+  | GOTO IDENTIFIER SEMICOLON  /* 395 */
   ;
 declaration_statement
   : decl_specifiers init_declarator_list declaration_end { pa_local_declaration(L($2), S($1)); $$ = 0; }  /* 396 */
@@ -785,13 +786,13 @@ expr
   | expr INCREMENT { $$ = pa_e_postfix("++", E($1)); }  /* 424 */
   | expr DECREMENT { $$ = pa_e_postfix("--", E($1)); }  /* 425 */
   | SIZEOF expr %prec UNARY { $$ = pa_e_type("int", 0, pa_cat("(sizeof %s)", E($2)->shape)); }  /* 426 */
-  | expr ARROW identifier { $$ = pa_e_access(E($1), S($3), "->"); }  /* 427 */
+  | expr ARROW IDENTIFIER { $$ = pa_e_access(E($1), S($3), "->"); }  /* 427 */
   | expr ARROW qualified_id { $$ = pa_e_access(E($1), S($3), "->"); }  /* 428 */
-  | expr ARROW typedef_name { $$ = pa_e_access(E($1), S($3), "->"); }  /* 429 */
-  | expr ARROW TILDE class_name { $$ = pa_e_type("void", 1, pa_cat("%s->~%s", E($1)->shape, S($4))); }  /* 430 */
-  | expr DOT identifier { $$ = pa_e_access(E($1), S($3), "."); }  /* 431 */
+  | expr ARROW TYPEDEF_NAME { $$ = pa_e_access(E($1), S($3), "->"); }  /* 429 */
+  | expr ARROW TILDE CLASS_NAME { $$ = pa_e_type("void", 1, pa_cat("%s->~%s", E($1)->shape, S($4))); }  /* 430 */
+  | expr DOT IDENTIFIER { $$ = pa_e_access(E($1), S($3), "."); }  /* 431 */
   | expr DOT qualified_id { $$ = pa_e_access(E($1), S($3), "."); }  /* 432 */
-  | expr DOT typedef_name { $$ = pa_e_access(E($1), S($3), "."); }  /* 433 */
+  | expr DOT TYPEDEF_NAME { $$ = pa_e_access(E($1), S($3), "."); }  /* 433 */
   | expr ARROW_STAR expr { $$ = pa_e_type("void", 1, pa_cat("(%s ->* %s)", E($1)->shape, E($3)->shape)); }  /* 434 */
   | expr DOT_STAR expr { $$ = pa_e_type("void", 1, pa_cat("(%s .* %s)", E($1)->shape, E($3)->shape)); }  /* 435 */
   | expr LBRACKET expression_list RBRACKET { $$ = pa_e_subscript(E($1), E($3)); }  /* 436 */
@@ -801,8 +802,8 @@ expr
   | LPAREN type_id RPAREN expr { $$ = pa_e_cast(S($2), E($4)); }  /* 440 */
   | LPAREN cv_qualifier type_id RPAREN expr { $$ = pa_e_cast(pa_join(S($2), " ", S($3)), E($5)); }  /* 441 */
   | LPAREN cast_class_key type_id RPAREN expr { $$ = pa_e_cast(pa_join(S($2), " ", S($3)), E($5)); }  /* 442 */
-  | enum_name { $$ = pa_e_type("int", 0, S($1)); }  /* 443 */
-  | enum_name LPAREN expression_list RPAREN { $$ = pa_e_type("int", 0, pa_cat("%s(%s)", S($1), E($3)->shape)); }  /* 444 */
+  | ENUM_NAME { $$ = pa_e_type("int", 0, S($1)); }  /* 443 */
+  | ENUM_NAME LPAREN expression_list RPAREN { $$ = pa_e_type("int", 0, pa_cat("%s(%s)", S($1), E($3)->shape)); }  /* 444 */
   | expr PLUS expr { $$ = pa_e_binary(E($1), "+", E($3)); }  /* 445 */
   | expr MINUS expr { $$ = pa_e_binary(E($1), "-", E($3)); }  /* 446 */
   | expr STAR expr { $$ = pa_e_binary(E($1), "*", E($3)); }  /* 447 */
@@ -835,18 +836,18 @@ expr
   | expr OR_ASSIGN expr { $$ = pa_e_binary(E($1), "|=", E($3)); }  /* 474 */
   | new_expression { $$ = pa_e_type("void", 1, S($1)); }  /* 475 */
   | delete_expression { $$ = pa_e_type("void", 1, S($1)); }  /* 476 */
-  | identifier { $$ = pa_e_var(S($1)); }  /* 477 */
+  | IDENTIFIER { $$ = pa_e_var(S($1)); }  /* 477 */
   | qualified_id { $$ = pa_e_var(S($1)); }  /* 478 */
   | class_template_name { $$ = pa_e_var(S($1)); }  /* 479 */
-  | typedef_name { $$ = pa_e_var(S($1)); }  /* 480 */
+  | TYPEDEF_NAME { $$ = pa_e_var(S($1)); }  /* 480 */
   | operator_function_id { $$ = pa_e_type("void", 1, S($1)); }  /* 481 */
   | conversion_function_id { $$ = pa_e_type("void", 1, S($1)); }  /* 482 */
   | string_literal { $$ = pa_e_string(); }  /* 483 */
-  | integer_constant { $$ = pa_e_constant("int", "0"); }  /* 484 */
-  | float_constant { $$ = pa_e_constant("float", "0.0"); }  /* 485 */
-  | char_constant { $$ = pa_e_constant("char", "''"); }  /* 486 */
-  | reserved_constant_a { $$ = pa_e_constant("int", "0"); }  /* 487 */
-  | reserved_constant_b { $$ = pa_e_constant("int", "0"); }  /* 488 */
+  | INTEGER_CONSTANT { $$ = pa_e_constant("int", "0"); }  /* 484 */
+  | FLOAT_CONSTANT { $$ = pa_e_constant("float", "0.0"); }  /* 485 */
+  | CHAR_CONSTANT { $$ = pa_e_constant("char", "''"); }  /* 486 */
+  | RESERVED_CONSTANT_A { $$ = pa_e_constant("int", "0"); }  /* 487 */
+  | RESERVED_CONSTANT_B { $$ = pa_e_constant("int", "0"); }  /* 488 */
   | SIZEOF LPAREN type_id RPAREN { $$ = pa_e_type("int", 0, pa_cat("(sizeof(%s))", S($3))); }  /* 489 */
   | THROW { $$ = pa_e_type("void", 1, "(throw)"); }  /* 490 */
   | THROW expr %prec UNARY { $$ = pa_e_type("void", 1, pa_cat("(throw %s)", E($2)->shape)); }  /* 491 */
@@ -889,8 +890,8 @@ delete_expression
   ;
 template_declaration
   : TEMPLATE template_start LT template_parameters GT declaration { pa_template_leave(); $$ = 0; }  /* 514 */
-  | TEMPLATE CLASS identifier LT template_argument_list GT { pa_template_class_instance(S($3), S($5)); $$ = 0; }  /* 515 */
-  | TEMPLATE CLASS class_name LT template_argument_list GT { pa_template_class_instance(S($3), S($5)); $$ = 0; }  /* 516 */
+  | TEMPLATE CLASS IDENTIFIER LT template_argument_list GT { pa_template_class_instance(S($3), S($5)); $$ = 0; }  /* 515 */
+  | TEMPLATE CLASS CLASS_NAME LT template_argument_list GT { pa_template_class_instance(S($3), S($5)); $$ = 0; }  /* 516 */
   | TEMPLATE template_start error RBRACE { pa_template_leave(); $$ = 0; }  /* 517 */
   ;
 template_start
@@ -908,46 +909,15 @@ template_parameter
   | parameter_declaration { $$ = $1; }  /* 523 */
   ;
 type_parameter
-  : CLASS identifier { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 524 */
-  | CLASS class_name { $$ = pa_cat("class %s", S($2)); }  /* 525 */
-  | CLASS identifier ASSIGN type_specifier { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 526 */
-  | CLASS identifier ASSIGN identifier { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 527 */
-  | CLASS identifier ASSIGN type_specifier abstract_declarator { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 528 */
-  ;
-enum_name
-  : ENUM_NAME  /* 529 */
-  ;
-class_name
-  : CLASS_NAME  /* 530 */
-  ;
-typedef_name
-  : TYPEDEF_NAME  /* 531 */
-  ;
-identifier
-  : IDENTIFIER  /* 532 */
-  ;
-new_typedef_name
-  : NEW_TYPEDEF_NAME  /* 533 */
+  : CLASS IDENTIFIER { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 524 */
+  | CLASS CLASS_NAME { $$ = pa_cat("class %s", S($2)); }  /* 525 */
+  | CLASS IDENTIFIER ASSIGN type_specifier { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 526 */
+  | CLASS IDENTIFIER ASSIGN IDENTIFIER { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 527 */
+  | CLASS IDENTIFIER ASSIGN type_specifier abstract_declarator { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 528 */
   ;
 string_literal
   : STRING_LITERAL { $$ = (void *)"\"\""; }  /* 534 */
   | string_literal STRING_LITERAL { $$ = (void *)"\"\""; }  /* 535 */
   ;
-integer_constant
-  : INTEGER_CONSTANT { $$ = (void *)"0"; }  /* 536 */
-  ;
-reserved_constant_a
-  : RESERVED_CONSTANT_A { $$ = (void *)"0"; }  /* 537 */
-  ;
-reserved_constant_b
-  : RESERVED_CONSTANT_B { $$ = (void *)"0"; }  /* 538 */
-  ;
-float_constant
-  : FLOAT_CONSTANT { $$ = (void *)"0.0"; }  /* 539 */
-  ;
-char_constant
-  : CHAR_CONSTANT { $$ = (void *)"''"; }  /* 540 */
-  ;
 %%
-
 
