@@ -373,7 +373,8 @@ specifier_seq
 specifier
   : storage_class  /* 138 */
   | function_specifier  /* 139 */
-  | cv_qualifier  /* 140 */
+  | CONST { $$ = (void *)"const"; }
+  | VOLATILE { $$ = (void *)"volatile"; }
   | FRIEND { $$ = (void *)"friend"; }  /* 141 */
   | TYPEDEF { pa_open_typedef(); $$ = (void *)"typedef"; }  /* 142 */
   ;
@@ -402,22 +403,30 @@ type_specifier
   | TYPENAME nested_name_specifier TYPEDEF_NAME { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 158 */
   ;
 builtin_type
-  : builtin_type_word  /* 159 */
-  | builtin_type builtin_type_word { $$ = pa_join(S($1), " ", S($2)); }  /* 160 */
-  ;
-builtin_type_word
-  : INT { $$ = (void *)"int"; }  /* 161 */
-  | INT64 { $$ = (void *)"__int64"; }  /* 162 */
-  | SHORT { $$ = (void *)"short"; }  /* 163 */
-  | LONG { $$ = (void *)"long"; }  /* 164 */
-  | UNSIGNED { $$ = (void *)"unsigned"; }  /* 165 */
-  | SIGNED { $$ = (void *)"signed"; }  /* 166 */
-  | FLOAT { $$ = (void *)"float"; }  /* 167 */
-  | DOUBLE { $$ = (void *)"double"; }  /* 168 */
-  | VOID { $$ = (void *)"void"; }  /* 169 */
-  | CHAR { $$ = (void *)"char"; }  /* 170 */
-  | WCHAR_T { $$ = (void *)"wchar_t"; }  /* 171 */
-  | BOOL { $$ = (void *)"bool"; }  /* 172 */
+  : INT { $$ = (void *)"int"; }
+  | INT64 { $$ = (void *)"__int64"; }
+  | SHORT { $$ = (void *)"short"; }
+  | LONG { $$ = (void *)"long"; }
+  | UNSIGNED { $$ = (void *)"unsigned"; }
+  | SIGNED { $$ = (void *)"signed"; }
+  | FLOAT { $$ = (void *)"float"; }
+  | DOUBLE { $$ = (void *)"double"; }
+  | VOID { $$ = (void *)"void"; }
+  | CHAR { $$ = (void *)"char"; }
+  | WCHAR_T { $$ = (void *)"wchar_t"; }
+  | BOOL { $$ = (void *)"bool"; }
+  | builtin_type INT { $$ = pa_join(S($1), " ", "int"); }
+  | builtin_type INT64 { $$ = pa_join(S($1), " ", "__int64"); }
+  | builtin_type SHORT { $$ = pa_join(S($1), " ", "short"); }
+  | builtin_type LONG { $$ = pa_join(S($1), " ", "long"); }
+  | builtin_type UNSIGNED { $$ = pa_join(S($1), " ", "unsigned"); }
+  | builtin_type SIGNED { $$ = pa_join(S($1), " ", "signed"); }
+  | builtin_type FLOAT { $$ = pa_join(S($1), " ", "float"); }
+  | builtin_type DOUBLE { $$ = pa_join(S($1), " ", "double"); }
+  | builtin_type VOID { $$ = pa_join(S($1), " ", "void"); }
+  | builtin_type CHAR { $$ = pa_join(S($1), " ", "char"); }
+  | builtin_type WCHAR_T { $$ = pa_join(S($1), " ", "wchar_t"); }
+  | builtin_type BOOL { $$ = pa_join(S($1), " ", "bool"); }
   ;
 class_template_name
   : CLASS_NAME  /* 173 */
@@ -545,8 +554,8 @@ declarator
   | declarator LPAREN parameter_clause RPAREN { $$ = pa_decl_function(D($1), S($3)); }  /* 265 */
   | declarator LPAREN parameter_clause RPAREN exception_specification { $$ = pa_decl_function(D($1), S($3)); }  /* 266 */
   | declarator LPAREN parameter_clause RPAREN cv_word { $$ = pa_decl_function(D($1), S($3)); }  /* 267 */
-  | declarator LPAREN expression RPAREN { $$ = pa_decl_function(D($1), ET($3)); }  /* 268 */
-  | declarator LPAREN expression RPAREN old_style_parameter_list { $$ = pa_decl_function(D($1), ET($3)); }  /* 269 */
+  | declarator LPAREN expression_list RPAREN { $$ = pa_decl_function(D($1), ET($3)); }  /* 268 */
+  | declarator LPAREN expression_list RPAREN old_style_parameter_list { $$ = pa_decl_function(D($1), ET($3)); }  /* 269 */
   ;
 parameter_declarator
   : declarator_id { $$ = $1; }  /* 270 */
@@ -697,11 +706,11 @@ statement
   ;
 labeled_statement
   : IDENTIFIER COLON statement  /* 371 */
-  | CASE expression COLON statement  /* 372 */
+  | CASE expression_list COLON statement  /* 372 */
   | DEFAULT COLON statement  /* 373 */
   ;
 expression_statement
-  : expression SEMICOLON { pa_expression_statement(E($1)); $$ = 0; }  /* 374 */
+  : expression_list SEMICOLON { pa_expression_statement(E($1)); $$ = 0; }  /* 374 */
   | SEMICOLON  /* 375 */
   ;
 selection_statement
@@ -710,7 +719,7 @@ selection_statement
   | SWITCH condition statement  /* 378 */
   ;
 condition
-  : LPAREN expression RPAREN  /* 379 */
+  : LPAREN expression_list RPAREN  /* 379 */
   ;
 iteration_statement
   : WHILE condition statement  /* 380 */
@@ -719,20 +728,20 @@ iteration_statement
   ;
 for_header
   : LPAREN for_init SEMICOLON RPAREN  /* 383 */
-  | LPAREN for_init SEMICOLON expression RPAREN  /* 384 */
-  | LPAREN for_init expression SEMICOLON RPAREN  /* 385 */
-  | LPAREN for_init expression SEMICOLON expression RPAREN  /* 386 */
+  | LPAREN for_init SEMICOLON expression_list RPAREN  /* 384 */
+  | LPAREN for_init expression_list SEMICOLON RPAREN  /* 385 */
+  | LPAREN for_init expression_list SEMICOLON expression_list RPAREN  /* 386 */
   ;
 for_init
   : SEMICOLON  /* 387 */
-  | expression SEMICOLON  /* 388 */
+  | expression_list SEMICOLON  /* 388 */
   | decl_specifiers init_declarator_list SEMICOLON  /* 389 */
   | specifier_seq init_declarator_list SEMICOLON  /* 390 */
   ;
 jump_statement
   : BREAK SEMICOLON  /* 391 */
   | CONTINUE SEMICOLON  /* 392 */
-  | RETURN expression SEMICOLON  /* 393 */
+  | RETURN expression_list SEMICOLON  /* 393 */
   | RETURN SEMICOLON  /* 394 */
   | GOTO IDENTIFIER SEMICOLON  /* 395 */
   ;
@@ -766,9 +775,6 @@ exception_specification
 type_id_list
   : type_id  /* 411 */
   | type_id_list COMMA type_id  /* 412 */
-  ;
-expression
-  : expression_list { $$ = $1; }  /* 413 */
   ;
 expression_list
   : expr { $$ = $1; }  /* 414 */
