@@ -1,7 +1,11 @@
 /* The C and C++ grammar. Actions hand declarations and calls to the parse
    actions; values are one word each (a text, a record or an access code).
    The conflict counts are pinned by the build: a change to the rules that
-   moves them fails it, and bison's counterexamples explain the new ones. */
+   moves them fails it, and bison's counterexamples explain the new ones.
+   Names and constants are written in the rules as the scanner's tokens
+   themselves, not through a rule of one token each: such a rule cost a
+   reduction (a table look-up and a jump to its action) for every name of
+   the text, and its state only passed the name's text up. */
 %code requires {
 #include <cstdint>
 }
@@ -208,18 +212,18 @@ class_body_start
   : %empty { pa_class_add_head(); $$ = 0; }  /* 24 */
   ;
 class_head
-  : class_key_start identifier { $$ = pa_class_psym_set(S($2), 1); }  /* 25 */
-  | class_key_start identifier base_clause { $$ = pa_class_psym_set(S($2), 1); }  /* 26 */
-  | class_key_start identifier error { $$ = pa_class_psym_set(S($2), 1); back_to_main_lex_state(); }  /* 27 */
+  : class_key_start IDENTIFIER { $$ = pa_class_psym_set(S($2), 1); }  /* 25 */
+  | class_key_start IDENTIFIER base_clause { $$ = pa_class_psym_set(S($2), 1); }  /* 26 */
+  | class_key_start IDENTIFIER error { $$ = pa_class_psym_set(S($2), 1); back_to_main_lex_state(); }  /* 27 */
   | class_key_start class_template_name { $$ = pa_class_psym_set(S($2), 2); }  /* 28 */
   | class_key_start class_template_name base_clause { $$ = pa_class_psym_set(S($2), 2); }  /* 29 */
   | class_key_start class_template_name error { $$ = pa_class_psym_set(S($2), 2); back_to_main_lex_state(); }  /* 30 */
-  | class_key_start typedef_name { $$ = pa_class_psym_set(S($2), 0); }  /* 31 */
-  | class_key_start typedef_name base_clause { $$ = pa_class_psym_set(S($2), 0); }  /* 32 */
-  | class_key_start typedef_name error { $$ = pa_class_psym_set(S($2), 0); back_to_main_lex_state(); }  /* 33 */
-  | class_key_start new_typedef_name { $$ = pa_class_psym_set(S($2), 1); }  /* 34 */
-  | class_key_start new_typedef_name base_clause { $$ = pa_class_psym_set(S($2), 1); }  /* 35 */
-  | class_key_start new_typedef_name error { $$ = pa_class_psym_set(S($2), 1); back_to_main_lex_state(); }  /* 36 */
+  | class_key_start TYPEDEF_NAME { $$ = pa_class_psym_set(S($2), 0); }  /* 31 */
+  | class_key_start TYPEDEF_NAME base_clause { $$ = pa_class_psym_set(S($2), 0); }  /* 32 */
+  | class_key_start TYPEDEF_NAME error { $$ = pa_class_psym_set(S($2), 0); back_to_main_lex_state(); }  /* 33 */
+  | class_key_start NEW_TYPEDEF_NAME { $$ = pa_class_psym_set(S($2), 1); }  /* 34 */
+  | class_key_start NEW_TYPEDEF_NAME base_clause { $$ = pa_class_psym_set(S($2), 1); }  /* 35 */
+  | class_key_start NEW_TYPEDEF_NAME error { $$ = pa_class_psym_set(S($2), 1); back_to_main_lex_state(); }  /* 36 */
   ;
 class_key_start
   : class_key { pa_class_init(I($1)); $$ = $1; }  /* 37 */
@@ -262,11 +266,11 @@ member_declarator_list
 member_declarator
   : declarator  /* 65 */
   | declarator pure_specifier { D($1)->pure = 1; $$ = $1; }  /* 66 */
-  | identifier COLON expr { $$ = 0; }  /* 67 */
+  | IDENTIFIER COLON expr { $$ = 0; }  /* 67 */
   | COLON expr { $$ = 0; }  /* 68 */
   ;
 pure_specifier
-  : ASSIGN integer_constant  /* 69 */
+  : ASSIGN INTEGER_CONSTANT  /* 69 */
   ;
 base_specifier
   : base_class_name { pa_base(S($1), -1, 0); $$ = 0; }  /* 70 */
@@ -277,7 +281,7 @@ base_specifier
   ;
 base_class_name
   : qualified_class_name  /* 75 */
-  | typedef_name  /* 76 */
+  | TYPEDEF_NAME  /* 76 */
   ;
 access_specifier
   : PRIVATE { $$ = (void *)(intptr_t)2; }  /* 77 */
@@ -306,8 +310,8 @@ mem_initializer
   ;
 mem_initializer_id
   : qualified_class_name  /* 90 */
-  | typedef_name  /* 91 */
-  | identifier  /* 92 */
+  | TYPEDEF_NAME  /* 91 */
+  | IDENTIFIER  /* 92 */
   ;
 operator_function_id
   : OPERATOR operator_symbol { $$ = pa_cat("operator %s", S($2)); }  /* 93 */
@@ -369,7 +373,8 @@ specifier_seq
 specifier
   : storage_class  /* 138 */
   | function_specifier  /* 139 */
-  | cv_qualifier  /* 140 */
+  | CONST { $$ = (void *)"const"; }
+  | VOLATILE { $$ = (void *)"volatile"; }
   | FRIEND { $$ = (void *)"friend"; }  /* 141 */
   | TYPEDEF { pa_open_typedef(); $$ = (void *)"typedef"; }  /* 142 */
   ;
@@ -393,31 +398,39 @@ type_specifier
   | type_name { $$ = $1; }  /* 153 */
   | enum_specifier { $$ = $1; }  /* 154 */
   | class_specifier { $$ = $1; }  /* 155 */
-  | TYPENAME nested_name_specifier identifier { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 156 */
-  | TYPENAME nested_name_specifier new_typedef_name { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 157 */
-  | TYPENAME nested_name_specifier typedef_name { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 158 */
+  | TYPENAME nested_name_specifier IDENTIFIER { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 156 */
+  | TYPENAME nested_name_specifier NEW_TYPEDEF_NAME { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 157 */
+  | TYPENAME nested_name_specifier TYPEDEF_NAME { $$ = pa_cat("typename %s%s", S($2), S($3)); }  /* 158 */
   ;
 builtin_type
-  : builtin_type_word  /* 159 */
-  | builtin_type builtin_type_word { $$ = pa_join(S($1), " ", S($2)); }  /* 160 */
-  ;
-builtin_type_word
-  : INT { $$ = (void *)"int"; }  /* 161 */
-  | INT64 { $$ = (void *)"__int64"; }  /* 162 */
-  | SHORT { $$ = (void *)"short"; }  /* 163 */
-  | LONG { $$ = (void *)"long"; }  /* 164 */
-  | UNSIGNED { $$ = (void *)"unsigned"; }  /* 165 */
-  | SIGNED { $$ = (void *)"signed"; }  /* 166 */
-  | FLOAT { $$ = (void *)"float"; }  /* 167 */
-  | DOUBLE { $$ = (void *)"double"; }  /* 168 */
-  | VOID { $$ = (void *)"void"; }  /* 169 */
-  | CHAR { $$ = (void *)"char"; }  /* 170 */
-  | WCHAR_T { $$ = (void *)"wchar_t"; }  /* 171 */
-  | BOOL { $$ = (void *)"bool"; }  /* 172 */
+  : INT { $$ = (void *)"int"; }
+  | INT64 { $$ = (void *)"__int64"; }
+  | SHORT { $$ = (void *)"short"; }
+  | LONG { $$ = (void *)"long"; }
+  | UNSIGNED { $$ = (void *)"unsigned"; }
+  | SIGNED { $$ = (void *)"signed"; }
+  | FLOAT { $$ = (void *)"float"; }
+  | DOUBLE { $$ = (void *)"double"; }
+  | VOID { $$ = (void *)"void"; }
+  | CHAR { $$ = (void *)"char"; }
+  | WCHAR_T { $$ = (void *)"wchar_t"; }
+  | BOOL { $$ = (void *)"bool"; }
+  | builtin_type INT { $$ = pa_join(S($1), " ", "int"); }
+  | builtin_type INT64 { $$ = pa_join(S($1), " ", "__int64"); }
+  | builtin_type SHORT { $$ = pa_join(S($1), " ", "short"); }
+  | builtin_type LONG { $$ = pa_join(S($1), " ", "long"); }
+  | builtin_type UNSIGNED { $$ = pa_join(S($1), " ", "unsigned"); }
+  | builtin_type SIGNED { $$ = pa_join(S($1), " ", "signed"); }
+  | builtin_type FLOAT { $$ = pa_join(S($1), " ", "float"); }
+  | builtin_type DOUBLE { $$ = pa_join(S($1), " ", "double"); }
+  | builtin_type VOID { $$ = pa_join(S($1), " ", "void"); }
+  | builtin_type CHAR { $$ = pa_join(S($1), " ", "char"); }
+  | builtin_type WCHAR_T { $$ = pa_join(S($1), " ", "wchar_t"); }
+  | builtin_type BOOL { $$ = pa_join(S($1), " ", "bool"); }
   ;
 class_template_name
-  : class_name  /* 173 */
-  | class_name LT template_argument_list GT { $$ = pa_cat("%s<%s>", S($1), S($3)); }  /* 174 */
+  : CLASS_NAME  /* 173 */
+  | CLASS_NAME LT template_argument_list GT { $$ = pa_cat("%s<%s>", S($1), S($3)); }  /* 174 */
   ;
 template_argument_list
   : template_argument  /* 175 */
@@ -425,8 +438,8 @@ template_argument_list
   ;
 template_argument
   : parameter_declaration { $$ = $1; }  /* 177 */
-  | identifier  /* 178 */
-  | nested_name_specifier identifier { $$ = pa_join(S($1), "", S($2)); }  /* 179 */
+  | IDENTIFIER  /* 178 */
+  | nested_name_specifier IDENTIFIER { $$ = pa_join(S($1), "", S($2)); }  /* 179 */
   ;
 class_key
   : CLASS { $$ = (void *)(intptr_t)2; }  /* 180 */
@@ -439,8 +452,8 @@ cast_class_key
   | UNION { $$ = (void *)"union"; }  /* 185 */
   ;
 type_name
-  : typedef_name  /* 186 */
-  | enum_name  /* 187 */
+  : TYPEDEF_NAME  /* 186 */
+  | ENUM_NAME  /* 187 */
   | class_template_name SCOPE type_name { $$ = pa_join(S($1), "::", S($3)); }  /* 188 */
   ;
 class_path
@@ -454,27 +467,27 @@ qualified_class_name
 nested_name_specifier
   : class_template_name SCOPE { $$ = pa_cat("%s::", S($1)); }  /* 193 */
   | class_template_name SCOPE class_template_name SCOPE { $$ = pa_cat("%s::%s::", S($1), S($3)); }  /* 194 */
-  | typedef_name SCOPE { $$ = pa_cat("%s::", S($1)); }  /* 195 */
+  | TYPEDEF_NAME SCOPE { $$ = pa_cat("%s::", S($1)); }  /* 195 */
   ;
 enum_specifier
   : ENUM LBRACE RBRACE { $$ = (void *)"enum"; }  /* 196 */
-  | ENUM identifier LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } RBRACE { $$ = $2; }  /* 198 */
-  | ENUM identifier { pa_enum_tag(S($2), 0); $$ = $2; }  /* 199 */
-  | ENUM enum_name { $$ = $2; }  /* 200 */
+  | ENUM IDENTIFIER LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } RBRACE { $$ = $2; }  /* 198 */
+  | ENUM IDENTIFIER { pa_enum_tag(S($2), 0); $$ = $2; }  /* 199 */
+  | ENUM ENUM_NAME { $$ = $2; }  /* 200 */
   | ENUM LBRACE enumerator_list RBRACE { $$ = (void *)"enum"; }  /* 201 */
-  | ENUM enum_name LBRACE { pa_enum_tag(S($2), 2); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 203 */
-  | ENUM identifier LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 205 */
-  | ENUM new_typedef_name LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 207 */
+  | ENUM ENUM_NAME LBRACE { pa_enum_tag(S($2), 2); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 203 */
+  | ENUM IDENTIFIER LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 205 */
+  | ENUM NEW_TYPEDEF_NAME LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 207 */
   | ENUM LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 208 */
-  | ENUM enum_name LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 209 */
-  | ENUM identifier LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 210 */
-  | ENUM new_typedef_name LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 211 */
+  | ENUM ENUM_NAME LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 209 */
+  | ENUM IDENTIFIER LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 210 */
+  | ENUM NEW_TYPEDEF_NAME LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 211 */
   ;
 enumerator
-  : identifier  /* 212 */
-  | identifier ASSIGN expr  /* 213 */
-  | typedef_name  /* 214 */
-  | enum_name  /* 215 */
+  : IDENTIFIER  /* 212 */
+  | IDENTIFIER ASSIGN expr  /* 213 */
+  | TYPEDEF_NAME  /* 214 */
+  | ENUM_NAME  /* 215 */
   ;
 enumerator_list
   : enumerator_seq  /* 216 */
@@ -492,19 +505,16 @@ linkage_specification
 namespace_definition
   : NAMESPACE LBRACE RBRACE  /* 223 */
   | NAMESPACE LBRACE nested_declaration_seq RBRACE  /* 224 */
-  | NAMESPACE identifier LBRACE RBRACE  /* 225 */
-  | NAMESPACE identifier LBRACE nested_declaration_seq RBRACE  /* 226 */
+  | NAMESPACE IDENTIFIER LBRACE RBRACE  /* 225 */
+  | NAMESPACE IDENTIFIER LBRACE nested_declaration_seq RBRACE  /* 226 */
   ;
 using_declaration
-  : USING NAMESPACE namespace_name SEMICOLON  /* 227 */
+  : USING NAMESPACE NAMESPACE_NAME SEMICOLON  /* 227 */
   | USING using_name_list SEMICOLON  /* 228 */
   ;
-namespace_name
-  : NAMESPACE_NAME  /* 229 */
-  ;
 using_name_list
-  : namespace_name SCOPE identifier  /* 230 */
-  | using_name_list COMMA namespace_name SCOPE identifier  /* 231 */
+  : NAMESPACE_NAME SCOPE IDENTIFIER  /* 230 */
+  | using_name_list COMMA NAMESPACE_NAME SCOPE IDENTIFIER  /* 231 */
   ;
 nested_declaration_seq
   : declaration_seq  /* 232 */
@@ -544,8 +554,8 @@ declarator
   | declarator LPAREN parameter_clause RPAREN { $$ = pa_decl_function(D($1), S($3)); }  /* 265 */
   | declarator LPAREN parameter_clause RPAREN exception_specification { $$ = pa_decl_function(D($1), S($3)); }  /* 266 */
   | declarator LPAREN parameter_clause RPAREN cv_word { $$ = pa_decl_function(D($1), S($3)); }  /* 267 */
-  | declarator LPAREN expression RPAREN { $$ = pa_decl_function(D($1), ET($3)); }  /* 268 */
-  | declarator LPAREN expression RPAREN old_style_parameter_list { $$ = pa_decl_function(D($1), ET($3)); }  /* 269 */
+  | declarator LPAREN expression_list RPAREN { $$ = pa_decl_function(D($1), ET($3)); }  /* 268 */
+  | declarator LPAREN expression_list RPAREN old_style_parameter_list { $$ = pa_decl_function(D($1), ET($3)); }  /* 269 */
   ;
 parameter_declarator
   : declarator_id { $$ = $1; }  /* 270 */
@@ -578,12 +588,12 @@ cv_word
   | VOLATILE { $$ = (void *)"volatile"; }  /* 287 */
   ;
 declarator_id
-  : identifier  /* 288 */
-  | new_typedef_name  /* 289 */
+  : IDENTIFIER  /* 288 */
+  | NEW_TYPEDEF_NAME  /* 289 */
   | conversion_function_id  /* 290 */
   | operator_function_id  /* 291 */
   | qualified_id  /* 292 */
-  | typedef_name  /* 293 */
+  | TYPEDEF_NAME  /* 293 */
   | class_path  /* 294 */
   ;
 type_id
@@ -591,19 +601,19 @@ type_id
   | builtin_type specifier_seq { $$ = pa_join(S($1), "", S($2)); }  /* 296 */
   | builtin_type specifier_seq abstract_declarator { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 297 */
   | builtin_type abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 298 */
-  | typedef_name { $$ = $1; }  /* 299 */
-  | typedef_name specifier_seq { $$ = pa_join(S($1), "", S($2)); }  /* 300 */
-  | typedef_name specifier_seq abstract_declarator { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 301 */
-  | typedef_name abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 302 */
+  | TYPEDEF_NAME { $$ = $1; }  /* 299 */
+  | TYPEDEF_NAME specifier_seq { $$ = pa_join(S($1), "", S($2)); }  /* 300 */
+  | TYPEDEF_NAME specifier_seq abstract_declarator { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 301 */
+  | TYPEDEF_NAME abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 302 */
   | qualified_class_name { $$ = $1; }  /* 303 */
   | qualified_class_name specifier_seq { $$ = pa_join(S($1), "", S($2)); }  /* 304 */
   | qualified_class_name specifier_seq abstract_declarator { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 305 */
   | qualified_class_name abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 306 */
   ;
 qualified_id
-  : SCOPE identifier { $$ = pa_cat("::%s", S($2)); }  /* 307 */
-  | nested_name_specifier identifier { $$ = pa_join(S($1), "", S($2)); }  /* 308 */
-  | qualified_id nested_name_specifier identifier { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 309 */
+  : SCOPE IDENTIFIER { $$ = pa_cat("::%s", S($2)); }  /* 307 */
+  | nested_name_specifier IDENTIFIER { $$ = pa_join(S($1), "", S($2)); }  /* 308 */
+  | qualified_id nested_name_specifier IDENTIFIER { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 309 */
   | SCOPE operator_function_id { $$ = pa_cat("::%s", S($2)); }  /* 310 */
   | nested_name_specifier operator_function_id { $$ = pa_join(S($1), "", S($2)); }  /* 311 */
   | nested_name_specifier conversion_function_id { $$ = pa_join(S($1), "", S($2)); }  /* 312 */
@@ -695,12 +705,12 @@ statement
   | asm_definition  /* 370 */
   ;
 labeled_statement
-  : identifier COLON statement  /* 371 */
-  | CASE expression COLON statement  /* 372 */
+  : IDENTIFIER COLON statement  /* 371 */
+  | CASE expression_list COLON statement  /* 372 */
   | DEFAULT COLON statement  /* 373 */
   ;
 expression_statement
-  : expression SEMICOLON { pa_expression_statement(E($1)); $$ = 0; }  /* 374 */
+  : expression_list SEMICOLON { pa_expression_statement(E($1)); $$ = 0; }  /* 374 */
   | SEMICOLON  /* 375 */
   ;
 selection_statement
@@ -709,7 +719,7 @@ selection_statement
   | SWITCH condition statement  /* 378 */
   ;
 condition
-  : LPAREN expression RPAREN  /* 379 */
+  : LPAREN expression_list RPAREN  /* 379 */
   ;
 iteration_statement
   : WHILE condition statement  /* 380 */
@@ -718,22 +728,22 @@ iteration_statement
   ;
 for_header
   : LPAREN for_init SEMICOLON RPAREN  /* 383 */
-  | LPAREN for_init SEMICOLON expression RPAREN  /* 384 */
-  | LPAREN for_init expression SEMICOLON RPAREN  /* 385 */
-  | LPAREN for_init expression SEMICOLON expression RPAREN  /* 386 */
+  | LPAREN for_init SEMICOLON expression_list RPAREN  /* 384 */
+  | LPAREN for_init expression_list SEMICOLON RPAREN  /* 385 */
+  | LPAREN for_init expression_list SEMICOLON expression_list RPAREN  /* 386 */
   ;
 for_init
   : SEMICOLON  /* 387 */
-  | expression SEMICOLON  /* 388 */
+  | expression_list SEMICOLON  /* 388 */
   | decl_specifiers init_declarator_list SEMICOLON  /* 389 */
   | specifier_seq init_declarator_list SEMICOLON  /* 390 */
   ;
 jump_statement
   : BREAK SEMICOLON  /* 391 */
   | CONTINUE SEMICOLON  /* 392 */
-  | RETURN expression SEMICOLON  /* 393 */
+  | RETURN expression_list SEMICOLON  /* 393 */
   | RETURN SEMICOLON  /* 394 */
-  | GOTO identifier SEMICOLON  /* 395 */
+  | GOTO IDENTIFIER SEMICOLON  /* 395 */
   ;
 declaration_statement
   : decl_specifiers init_declarator_list declaration_end { pa_local_declaration(L($2), S($1)); $$ = 0; }  /* 396 */
@@ -766,9 +776,6 @@ type_id_list
   : type_id  /* 411 */
   | type_id_list COMMA type_id  /* 412 */
   ;
-expression
-  : expression_list { $$ = $1; }  /* 413 */
-  ;
 expression_list
   : expr { $$ = $1; }  /* 414 */
   | expression_list COMMA expr { $$ = pa_e_list(E($1), E($3)); }  /* 415 */
@@ -785,13 +792,13 @@ expr
   | expr INCREMENT { $$ = pa_e_postfix("++", E($1)); }  /* 424 */
   | expr DECREMENT { $$ = pa_e_postfix("--", E($1)); }  /* 425 */
   | SIZEOF expr %prec UNARY { $$ = pa_e_type("int", 0, pa_cat("(sizeof %s)", E($2)->shape)); }  /* 426 */
-  | expr ARROW identifier { $$ = pa_e_access(E($1), S($3), "->"); }  /* 427 */
+  | expr ARROW IDENTIFIER { $$ = pa_e_access(E($1), S($3), "->"); }  /* 427 */
   | expr ARROW qualified_id { $$ = pa_e_access(E($1), S($3), "->"); }  /* 428 */
-  | expr ARROW typedef_name { $$ = pa_e_access(E($1), S($3), "->"); }  /* 429 */
-  | expr ARROW TILDE class_name { $$ = pa_e_type("void", 1, pa_cat("%s->~%s", E($1)->shape, S($4))); }  /* 430 */
-  | expr DOT identifier { $$ = pa_e_access(E($1), S($3), "."); }  /* 431 */
+  | expr ARROW TYPEDEF_NAME { $$ = pa_e_access(E($1), S($3), "->"); }  /* 429 */
+  | expr ARROW TILDE CLASS_NAME { $$ = pa_e_type("void", 1, pa_cat("%s->~%s", E($1)->shape, S($4))); }  /* 430 */
+  | expr DOT IDENTIFIER { $$ = pa_e_access(E($1), S($3), "."); }  /* 431 */
   | expr DOT qualified_id { $$ = pa_e_access(E($1), S($3), "."); }  /* 432 */
-  | expr DOT typedef_name { $$ = pa_e_access(E($1), S($3), "."); }  /* 433 */
+  | expr DOT TYPEDEF_NAME { $$ = pa_e_access(E($1), S($3), "."); }  /* 433 */
   | expr ARROW_STAR expr { $$ = pa_e_type("void", 1, pa_cat("(%s ->* %s)", E($1)->shape, E($3)->shape)); }  /* 434 */
   | expr DOT_STAR expr { $$ = pa_e_type("void", 1, pa_cat("(%s .* %s)", E($1)->shape, E($3)->shape)); }  /* 435 */
   | expr LBRACKET expression_list RBRACKET { $$ = pa_e_subscript(E($1), E($3)); }  /* 436 */
@@ -801,8 +808,8 @@ expr
   | LPAREN type_id RPAREN expr { $$ = pa_e_cast(S($2), E($4)); }  /* 440 */
   | LPAREN cv_qualifier type_id RPAREN expr { $$ = pa_e_cast(pa_join(S($2), " ", S($3)), E($5)); }  /* 441 */
   | LPAREN cast_class_key type_id RPAREN expr { $$ = pa_e_cast(pa_join(S($2), " ", S($3)), E($5)); }  /* 442 */
-  | enum_name { $$ = pa_e_type("int", 0, S($1)); }  /* 443 */
-  | enum_name LPAREN expression_list RPAREN { $$ = pa_e_type("int", 0, pa_cat("%s(%s)", S($1), E($3)->shape)); }  /* 444 */
+  | ENUM_NAME { $$ = pa_e_type("int", 0, S($1)); }  /* 443 */
+  | ENUM_NAME LPAREN expression_list RPAREN { $$ = pa_e_type("int", 0, pa_cat("%s(%s)", S($1), E($3)->shape)); }  /* 444 */
   | expr PLUS expr { $$ = pa_e_binary(E($1), "+", E($3)); }  /* 445 */
   | expr MINUS expr { $$ = pa_e_binary(E($1), "-", E($3)); }  /* 446 */
   | expr STAR expr { $$ = pa_e_binary(E($1), "*", E($3)); }  /* 447 */
@@ -835,18 +842,18 @@ expr
   | expr OR_ASSIGN expr { $$ = pa_e_binary(E($1), "|=", E($3)); }  /* 474 */
   | new_expression { $$ = pa_e_type("void", 1, S($1)); }  /* 475 */
   | delete_expression { $$ = pa_e_type("void", 1, S($1)); }  /* 476 */
-  | identifier { $$ = pa_e_var(S($1)); }  /* 477 */
+  | IDENTIFIER { $$ = pa_e_var(S($1)); }  /* 477 */
   | qualified_id { $$ = pa_e_var(S($1)); }  /* 478 */
   | class_template_name { $$ = pa_e_var(S($1)); }  /* 479 */
-  | typedef_name { $$ = pa_e_var(S($1)); }  /* 480 */
+  | TYPEDEF_NAME { $$ = pa_e_var(S($1)); }  /* 480 */
   | operator_function_id { $$ = pa_e_type("void", 1, S($1)); }  /* 481 */
   | conversion_function_id { $$ = pa_e_type("void", 1, S($1)); }  /* 482 */
   | string_literal { $$ = pa_e_string(); }  /* 483 */
-  | integer_constant { $$ = pa_e_constant("int", "0"); }  /* 484 */
-  | float_constant { $$ = pa_e_constant("float", "0.0"); }  /* 485 */
-  | char_constant { $$ = pa_e_constant("char", "''"); }  /* 486 */
-  | reserved_constant_a { $$ = pa_e_constant("int", "0"); }  /* 487 */
-  | reserved_constant_b { $$ = pa_e_constant("int", "0"); }  /* 488 */
+  | INTEGER_CONSTANT { $$ = pa_e_constant("int", "0"); }  /* 484 */
+  | FLOAT_CONSTANT { $$ = pa_e_constant("float", "0.0"); }  /* 485 */
+  | CHAR_CONSTANT { $$ = pa_e_constant("char", "''"); }  /* 486 */
+  | RESERVED_CONSTANT_A { $$ = pa_e_constant("int", "0"); }  /* 487 */
+  | RESERVED_CONSTANT_B { $$ = pa_e_constant("int", "0"); }  /* 488 */
   | SIZEOF LPAREN type_id RPAREN { $$ = pa_e_type("int", 0, pa_cat("(sizeof(%s))", S($3))); }  /* 489 */
   | THROW { $$ = pa_e_type("void", 1, "(throw)"); }  /* 490 */
   | THROW expr %prec UNARY { $$ = pa_e_type("void", 1, pa_cat("(throw %s)", E($2)->shape)); }  /* 491 */
@@ -889,8 +896,8 @@ delete_expression
   ;
 template_declaration
   : TEMPLATE template_start LT template_parameters GT declaration { pa_template_leave(); $$ = 0; }  /* 514 */
-  | TEMPLATE CLASS identifier LT template_argument_list GT { pa_template_class_instance(S($3), S($5)); $$ = 0; }  /* 515 */
-  | TEMPLATE CLASS class_name LT template_argument_list GT { pa_template_class_instance(S($3), S($5)); $$ = 0; }  /* 516 */
+  | TEMPLATE CLASS IDENTIFIER LT template_argument_list GT { pa_template_class_instance(S($3), S($5)); $$ = 0; }  /* 515 */
+  | TEMPLATE CLASS CLASS_NAME LT template_argument_list GT { pa_template_class_instance(S($3), S($5)); $$ = 0; }  /* 516 */
   | TEMPLATE template_start error RBRACE { pa_template_leave(); $$ = 0; }  /* 517 */
   ;
 template_start
@@ -908,46 +915,15 @@ template_parameter
   | parameter_declaration { $$ = $1; }  /* 523 */
   ;
 type_parameter
-  : CLASS identifier { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 524 */
-  | CLASS class_name { $$ = pa_cat("class %s", S($2)); }  /* 525 */
-  | CLASS identifier ASSIGN type_specifier { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 526 */
-  | CLASS identifier ASSIGN identifier { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 527 */
-  | CLASS identifier ASSIGN type_specifier abstract_declarator { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 528 */
-  ;
-enum_name
-  : ENUM_NAME  /* 529 */
-  ;
-class_name
-  : CLASS_NAME  /* 530 */
-  ;
-typedef_name
-  : TYPEDEF_NAME  /* 531 */
-  ;
-identifier
-  : IDENTIFIER  /* 532 */
-  ;
-new_typedef_name
-  : NEW_TYPEDEF_NAME  /* 533 */
+  : CLASS IDENTIFIER { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 524 */
+  | CLASS CLASS_NAME { $$ = pa_cat("class %s", S($2)); }  /* 525 */
+  | CLASS IDENTIFIER ASSIGN type_specifier { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 526 */
+  | CLASS IDENTIFIER ASSIGN IDENTIFIER { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 527 */
+  | CLASS IDENTIFIER ASSIGN type_specifier abstract_declarator { pa_template_param(S($2)); $$ = pa_cat("class %s", S($2)); }  /* 528 */
   ;
 string_literal
   : STRING_LITERAL { $$ = (void *)"\"\""; }  /* 534 */
   | string_literal STRING_LITERAL { $$ = (void *)"\"\""; }  /* 535 */
   ;
-integer_constant
-  : INTEGER_CONSTANT { $$ = (void *)"0"; }  /* 536 */
-  ;
-reserved_constant_a
-  : RESERVED_CONSTANT_A { $$ = (void *)"0"; }  /* 537 */
-  ;
-reserved_constant_b
-  : RESERVED_CONSTANT_B { $$ = (void *)"0"; }  /* 538 */
-  ;
-float_constant
-  : FLOAT_CONSTANT { $$ = (void *)"0.0"; }  /* 539 */
-  ;
-char_constant
-  : CHAR_CONSTANT { $$ = (void *)"''"; }  /* 540 */
-  ;
 %%
-
 
