@@ -264,19 +264,34 @@ struct Gdb {
 // for a CPU after being woken or taken off one, and how often it was run.
 struct SchedCounts {
     long long cpuNs = 0, waitNs = 0, runs = 0;
+    // from /proc/<pid>/task/<tid>/sched: the times the thread was moved to
+    // another CPU, and taken off its CPU while it could have run on
+    long long migrations = 0, preempted = 0;
 
     SchedCounts &operator+=(const SchedCounts &o)
     {
         cpuNs += o.cpuNs;
         waitNs += o.waitNs;
         runs += o.runs;
+        migrations += o.migrations;
+        preempted += o.preempted;
         return *this;
     }
     SchedCounts operator-(const SchedCounts &o) const
     {
-        return {cpuNs - o.cpuNs, waitNs - o.waitNs, runs - o.runs};
+        return {cpuNs - o.cpuNs, waitNs - o.waitNs, runs - o.runs, migrations - o.migrations,
+                preempted - o.preempted};
     }
 };
+
+// The counter named `key` in a thread's sched file, 0 where it is missing.
+long long schedField(const char *text, const char *key)
+{
+    const char *at = strstr(text, key);
+    if (at == nullptr || (at = strchr(at, ':')) == nullptr)
+        return 0;
+    return atoll(at + 1);
+}
 
 // Every thread's counts by its id: a thread that ended within a slice
 // must not take its whole life's counts off the others'.
@@ -296,9 +311,20 @@ ThreadCounts processSched(pid_t pid)
         if (f == nullptr)
             continue;
         long long c = 0, w = 0, r = 0;
-        if (fscanf(f, "%lld %lld %lld", &c, &w, &r) == 3)
-            all[atol(e->d_name)] = SchedCounts{c, w, r};
+        bool ok = fscanf(f, "%lld %lld %lld", &c, &w, &r) == 3;
         fclose(f);
+        if (!ok)
+            continue;
+        SchedCounts n{c, w, r};
+        if ((f = fopen((dir + "/" + e->d_name + "/sched").c_str(), "r")) != nullptr) {
+            char text[4096];
+            size_t k = fread(text, 1, sizeof text - 1, f);
+            text[k] = '\0';
+            fclose(f);
+            n.migrations = schedField(text, "se.nr_migrations");
+            n.preempted = schedField(text, "nr_involuntary_switches");
+        }
+        all[atol(e->d_name)] = n;
     }
     closedir(d);
     return all;
@@ -518,7 +544,7 @@ int main(int argc, char **argv)
             printf("%s\n", t.c_str());
         // per call of each path, all rounds: each program's time on a CPU,
         // its time waiting for one, and how often it was put on one
-        printf("per call, us on a CPU / us waiting for one / runs:");
+        printf("per call, us on a CPU / us waiting for one / runs / moves to another CPU / preemptions:");
         for (const Watched &x : watched)
             printf(" %s", x.name.c_str());
         printf("\n");
@@ -526,7 +552,8 @@ int main(int argc, char **argv)
             printf("  %-10s", p.name);
             double n = double(std::max(1L, p.calls));
             for (const SchedCounts &c : p.sched)
-                printf("  %6.1f / %6.1f / %4.2f", c.cpuNs / 1e3 / n, c.waitNs / 1e3 / n, double(c.runs) / n);
+                printf("  %6.1f / %6.1f / %4.2f / %4.2f / %4.2f", c.cpuNs / 1e3 / n, c.waitNs / 1e3 / n,
+                       double(c.runs) / n, double(c.migrations) / n, double(c.preempted) / n);
             printf("\n");
         }
     }

@@ -2,6 +2,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,10 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <string>
 #include <unistd.h>
 
@@ -187,6 +190,17 @@ const long long kMissedByLittleNs = 100 * 1000LL;
 // takes; one that took longer gave the CPU to a thread with a slice to run.
 const long long kYieldLongNs = 200 * 1000LL;
 const long long kYieldAfterNs = 50 * 1000LL;
+// A yield beside a busy program hands it the CPU for the rest of its slice
+// (about 4 ms measured beside a busy loop, for a thread in the default
+// slices): a spin that yields there pays that where the answer comes a
+// few microseconds later. So once a yield came back late, the thread's
+// spins wait past their first 50 us in poll for the socket instead, for a
+// second after each such wait that came back late too: the CPU is let to
+// a peer queued on it, and the answer wakes the thread (a woken thread
+// that slept is given a CPU at once). On a quiet machine no yield comes
+// back late, and an answer that takes over 50 us (a few in a hundred)
+// would cost that wake-up: there the spin goes on yielding.
+const long long kPollModeNs = 1000 * 1000000LL;
 
 struct Calm {
     long long until = 0;
@@ -215,6 +229,7 @@ struct ThreadSpin {
     long long waitNs = 0;
     bool waiting = false;     // the last judged look found the thread waiting for its CPU
     Calm calm;   // the thread's yield came back late
+    long long pollUntil = 0;   // spins wait in poll instead of yielding until then
     SocketSpin sockets[4];
     unsigned nextSlot = 0;
     int missedFd = -1;   // the socket whose last spin ran out, and when
@@ -308,19 +323,33 @@ ssize_t recvSpin(int fd, void *buf, size_t len, struct sockaddr *from, socklen_t
         // that comes back late found something else than the peer wanting
         // the CPU (a busy loop, a compiler): the spin would only keep
         // handing its share over, so it stands down as when the thread
-        // waits for its CPU.
+        // waits for its CPU, and waits in poll instead of yielding from then
+        // on (see kPollModeNs).
         if (t - t0 < kYieldAfterNs) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
             continue;
         }
-        sched_yield();
-        long long back = monotonicNs();
-        if (back - t >= kYieldLongNs) {
-            threadSpin.calm.begin(back);
-            boundNs = 0;
+        long long back;
+        if (t < threadSpin.pollUntil) {
+            long long left = t0 + boundNs - t;
+            struct timespec ts = {time_t(left / 1000000000LL), long(left % 1000000000LL)};
+            struct pollfd p = {fd, POLLIN, 0};
+            (void)ppoll(&p, 1, &ts, nullptr);
+            back = monotonicNs();
+            // woken late: past its bound by more than a late yield's time
+            if (back - (t0 + boundNs) < kYieldLongNs)
+                continue;
+        } else {
+            sched_yield();
+            back = monotonicNs();
+            if (back - t < kYieldLongNs)
+                continue;
         }
+        threadSpin.calm.begin(back);
+        threadSpin.pollUntil = back + kPollModeNs;
+        boundNs = 0;
     }
 }
 
@@ -364,4 +393,46 @@ extern "C" unsigned dornSpinUsGet(void)
         return *end == '\0' ? unsigned(v > 100000 ? 100000 : v) : 500u;
     }();
     return us;
+}
+
+// The scheduler's attributes (sched_setattr(2)); the C library has no
+// wrapper or declaration of its own on every system we build on.
+namespace {
+struct SchedAttr {
+    uint32_t size;
+    uint32_t policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime;   // for a normal thread: its slice, in nanoseconds
+    uint64_t deadline;
+    uint64_t period;
+};
+}  // namespace
+
+extern "C" BOOL dornThreadShortSlice(void)
+{
+    // The kernel takes slices of 100 us to 100 ms for normal threads.
+    static const unsigned us = [] {
+        const char *e = getenv("ZORVAN_SLICE_US");
+        if (e == nullptr || *e == '\0')
+            return 100u;
+        char *end = nullptr;
+        unsigned long v = strtoul(e, &end, 10);
+        if (*end != '\0')
+            return 100u;
+        return v == 0 ? 0u : unsigned(std::clamp(v, 100ul, 100000ul));
+    }();
+    if (us == 0)
+        return FALSE;
+    // The thread keeps its policy and nice value; a real-time or idle one
+    // is left as it is.
+    SchedAttr a = {};
+    if (syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) != 0 ||
+        (a.policy != SCHED_OTHER && a.policy != SCHED_BATCH))
+        return FALSE;
+    a.size = sizeof a;
+    a.flags = 0;
+    a.runtime = uint64_t(us) * 1000;
+    return syscall(SYS_sched_setattr, 0, &a, 0) == 0 ? TRUE : FALSE;
 }

@@ -918,3 +918,72 @@ TEST(DornDescriptors, RecvSpinLetsAPeerOnItsOwnCpuAnswer)
     EXPECT_LT(*std::min_element(totals.begin(), totals.end()), 2000.0)
         << "five round trips on one CPU, us: " << totals[0] << ", " << totals[1] << ", " << totals[2];
 }
+
+// A spin whose yield came back late (a busy thread shares its CPU: the
+// yield hands it the rest of its slice, about 4 ms) waits in poll from
+// then on: an answer that comes 150 us into the spin, from a peer on
+// another CPU, wakes the thread at once. Rounds 15 ms apart (past the
+// first stand-down's 10 ms) paid that yield again in about every other
+// round while the spin went on yielding after each stand-down.
+TEST(DornDescriptors, RecvSpinAfterALateYieldWaitsInPoll)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    int cpu = sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    cpu_set_t one, rest;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    rest = all;
+    if (CPU_COUNT(&rest) > 1)
+        CPU_CLR(cpu, &rest);
+    int ask[2], answer[2], idle[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ask), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, answer), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, idle), 0);
+    struct timeval tmo = {0, 15000};
+    ASSERT_EQ(setsockopt(idle[0], SOL_SOCKET, SO_RCVTIMEO, &tmo, sizeof tmo), 0);
+    std::atomic<bool> stop{false};
+    std::thread hog([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        while (!stop.load(std::memory_order_relaxed)) {
+        }
+    });
+    // the peer: each asking byte answered 150 us later
+    std::thread peer([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof rest, &rest);
+        char c;
+        while (read(ask[1], &c, 1) == 1) {
+            for (auto t = SpinClock::now(); SpinClock::now() - t < std::chrono::microseconds(150);) {
+            }
+            if (write(answer[1], &c, 1) != 1)
+                break;
+        }
+    });
+    std::vector<double> ms;
+    std::thread reader([&] {
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        for (int i = 0; i < 12; i++) {
+            char c = 'q', got = 0;
+            auto t0 = SpinClock::now();
+            if (write(ask[0], &c, 1) != 1 || dornRecvWait(answer[0], &got, 1, 2000) != 1)
+                break;
+            ms.push_back(std::chrono::duration<double, std::milli>(SpinClock::now() - t0).count());
+            EXPECT_EQ(recv(idle[0], &c, 1, 0), -1);
+        }
+    });
+    reader.join();
+    stop = true;
+    hog.join();
+    shutdown(ask[0], SHUT_WR);
+    peer.join();
+    for (int fd : {ask[0], ask[1], answer[0], answer[1], idle[0], idle[1]})
+        close(fd);
+    ASSERT_EQ(ms.size(), 12u);
+    // the first late yield is paid once; a loaded machine may add one more
+    long slow = std::count_if(ms.begin() + 1, ms.end(), [](double x) { return x > 2.0; });
+    std::string all12;
+    for (double x : ms)
+        all12 += std::to_string(x).substr(0, 5) + " ";
+    EXPECT_LE(slow, 2) << "round trips, ms: " << all12;
+}
