@@ -92,9 +92,10 @@ double perSecond(double seconds, F once)
 // Each echo peer waits for its next message as the part it stands for does,
 // so that the floor differs from the real road only by the work done on it:
 // the relay (the server's place) asks on the CPU for a while before it
-// sleeps, on the tool's connection and for the agent's answer alike, and the
-// UDP echo (the agent's place) answers like the simulator; the benchmark's
-// own reads of the floor wait like the tool library's.
+// sleeps, on the tool's connection and for the agent's answer alike, in the
+// short slices the connection threads run in, and the UDP echo (the
+// agent's place) answers like the simulator; the benchmark's own reads of
+// the floor wait like the tool library's.
 
 // One message's bytes from a stream, waiting as the server's connection
 // thread and the tool library do.
@@ -151,6 +152,8 @@ int floorStart(pid_t &child)
     int out = socket(AF_INET, SOCK_DGRAM, 0);
     if (connect(out, (sockaddr *)&u, sizeof u) != 0)
         _exit(1);
+    // the relay runs in the slices the server's connection threads ask for
+    dornThreadShortSlice();
     for (;;) {
         int c = accept(lsn, nullptr, nullptr);
         if (c < 0)
