@@ -381,17 +381,28 @@ extern "C" ssize_t dornRecvWait(int fd, void *buf, size_t len, unsigned spinUs)
     return dornRecvFromWait(fd, buf, len, nullptr, nullptr, spinUs);
 }
 
+namespace {
+
+// A setting of microseconds from the environment: `fallback` where it is
+// unset or not a number, 0 as it is, anything else within [least, most].
+unsigned envMicroseconds(const char *name, unsigned fallback, unsigned long least, unsigned long most)
+{
+    const char *e = getenv(name);
+    if (e == nullptr || *e == '\0')
+        return fallback;
+    char *end = nullptr;
+    unsigned long v = strtoul(e, &end, 10);
+    if (*end != '\0')
+        return fallback;
+    return v == 0 ? 0u : unsigned(std::clamp(v, least, most));
+}
+
+}  // namespace
+
 extern "C" unsigned dornSpinUsGet(void)
 {
-    static const unsigned us = [] {
-        const char *e = getenv("ZORVAN_SPIN_US");
-        if (e == nullptr || *e == '\0')
-            return 500u;
-        char *end = nullptr;
-        unsigned long v = strtoul(e, &end, 10);
-        // at most a tenth of a second: a typing slip must not keep a core busy
-        return *end == '\0' ? unsigned(v > 100000 ? 100000 : v) : 500u;
-    }();
+    // at most a tenth of a second: a typing slip must not keep a core busy
+    static const unsigned us = envMicroseconds("ZORVAN_SPIN_US", 500, 1, 100000);
     return us;
 }
 
@@ -413,16 +424,7 @@ struct SchedAttr {
 extern "C" BOOL dornThreadShortSlice(void)
 {
     // The kernel takes slices of 100 us to 100 ms for normal threads.
-    static const unsigned us = [] {
-        const char *e = getenv("ZORVAN_SLICE_US");
-        if (e == nullptr || *e == '\0')
-            return 100u;
-        char *end = nullptr;
-        unsigned long v = strtoul(e, &end, 10);
-        if (*end != '\0')
-            return 100u;
-        return v == 0 ? 0u : unsigned(std::clamp(v, 100ul, 100000ul));
-    }();
+    static const unsigned us = envMicroseconds("ZORVAN_SLICE_US", 100, 100, 100000);
     if (us == 0)
         return FALSE;
     // The thread keeps its policy and nice value; a real-time or idle one
