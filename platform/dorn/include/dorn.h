@@ -300,8 +300,8 @@ unsigned dornSpinUsGet(void);
  * that answers in bursts of tens of microseconds and sleeps between them is
  * then put on a busy CPU as soon as it is woken instead of waiting out the
  * running program's slice (milliseconds). Its share of the CPU is the same.
- * ZORVAN_SLICE_US when set (0 leaves the thread as it is), 100 microseconds
- * otherwise; needs no privilege. Answers whether the scheduler took it
+ * ZORVAN_SLICE_US microseconds when set (100 to 100000); unset or 0 leaves
+ * the thread as it is. Needs no privilege. Answers whether the scheduler took it
  * (not on a kernel without custom slices). */
 BOOL dornThreadShortSlice(void);
 

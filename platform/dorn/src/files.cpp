@@ -424,7 +424,7 @@ struct SchedAttr {
 extern "C" BOOL dornThreadShortSlice(void)
 {
     // The kernel takes slices of 100 us to 100 ms for normal threads.
-    static const unsigned us = envMicroseconds("ZORVAN_SLICE_US", 100, 100, 100000);
+    static const unsigned us = envMicroseconds("ZORVAN_SLICE_US", 0, 100, 100000);
     if (us == 0)
         return FALSE;
     // The thread keeps its policy and nice value; a real-time or idle one

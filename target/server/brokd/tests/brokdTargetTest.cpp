@@ -148,9 +148,10 @@ std::vector<long long> threadSlices(pid_t pid)
     return v;
 }
 
-// A tool's connection thread asks for short slices (ZORVAN_SLICE_US,
-// 100 us by default, 0 leaves it as the rest): woken on a CPU a busy
-// program holds, it answers at once instead of after that program's slice.
+// A tool's connection thread runs in the short slices ZORVAN_SLICE_US asks
+// for (100 us to 100 ms; unset or 0 leaves it as the rest): woken on a CPU
+// a busy program holds, it answers at once instead of after that
+// program's slice.
 TEST(ServerSlices, ConnectionThreadsRunInShortSlices)
 {
     ASSERT_FALSE(targetImage().empty()) << "no PowerPC cross compiler (powerpc-linux-gnu-gcc)";
@@ -158,7 +159,7 @@ TEST(ServerSlices, ConnectionThreadsRunInShortSlices)
         const char *env;        // ZORVAN_SLICE_US, nullptr: unset
         long long connSliceNs;  // 0: the main thread's
     };
-    for (Case c : {Case{nullptr, 100000}, Case{"250", 250000}, Case{"50", 100000}, Case{"0", 0}}) {
+    for (Case c : {Case{nullptr, 0}, Case{"250", 250000}, Case{"50", 100000}, Case{"0", 0}}) {
         SCOPED_TRACE(c.env ? c.env : "unset");
         Rig r;
         if (c.env)
