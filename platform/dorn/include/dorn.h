@@ -272,8 +272,7 @@ int dornReadLine(int fd, char *buf, int size);
  * blocking read saves the wake-up of a thread whose answer comes within a
  * few tens of microseconds. Past its first 50 us it yields its CPU between
  * looks, so a peer queued on that CPU (often the one its send woke)
- * answers instead of waiting out the spin; for a second after a yield came
- * back late (a busy program had the CPU) it waits in poll instead.
+ * answers instead of waiting out the spin.
  * A thread that waits for its CPU (the scheduler counts it runnable without
  * one for more than three quarters of its time on one, or its yield came
  * back late) asks only once until that changes: there the spin would hold

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -190,17 +189,6 @@ const long long kMissedByLittleNs = 100 * 1000LL;
 // takes; one that took longer gave the CPU to a thread with a slice to run.
 const long long kYieldLongNs = 200 * 1000LL;
 const long long kYieldAfterNs = 50 * 1000LL;
-// A yield beside a busy program hands it the CPU for the rest of its slice
-// (about 4 ms measured beside a busy loop, for a thread in the default
-// slices): a spin that yields there pays that where the answer comes a
-// few microseconds later. So once a yield came back late, the thread's
-// spins wait past their first 50 us in poll for the socket instead, for a
-// second after each such wait that came back late too: the CPU is let to
-// a peer queued on it, and the answer wakes the thread (a woken thread
-// that slept is given a CPU at once). On a quiet machine no yield comes
-// back late, and an answer that takes over 50 us (a few in a hundred)
-// would cost that wake-up: there the spin goes on yielding.
-const long long kPollModeNs = 1000 * 1000000LL;
 
 struct Calm {
     long long until = 0;
@@ -229,7 +217,6 @@ struct ThreadSpin {
     long long waitNs = 0;
     bool waiting = false;     // the last judged look found the thread waiting for its CPU
     Calm calm;   // the thread's yield came back late
-    long long pollUntil = 0;   // spins wait in poll instead of yielding until then
     SocketSpin sockets[4];
     unsigned nextSlot = 0;
     int missedFd = -1;   // the socket whose last spin ran out, and when
@@ -323,33 +310,19 @@ ssize_t recvSpin(int fd, void *buf, size_t len, struct sockaddr *from, socklen_t
         // that comes back late found something else than the peer wanting
         // the CPU (a busy loop, a compiler): the spin would only keep
         // handing its share over, so it stands down as when the thread
-        // waits for its CPU, and waits in poll instead of yielding from then
-        // on (see kPollModeNs).
+        // waits for its CPU.
         if (t - t0 < kYieldAfterNs) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
             continue;
         }
-        long long back;
-        if (t < threadSpin.pollUntil) {
-            long long left = t0 + boundNs - t;
-            struct timespec ts = {time_t(left / 1000000000LL), long(left % 1000000000LL)};
-            struct pollfd p = {fd, POLLIN, 0};
-            (void)ppoll(&p, 1, &ts, nullptr);
-            back = monotonicNs();
-            // woken late: past its bound by more than a late yield's time
-            if (back - (t0 + boundNs) < kYieldLongNs)
-                continue;
-        } else {
-            sched_yield();
-            back = monotonicNs();
-            if (back - t < kYieldLongNs)
-                continue;
+        sched_yield();
+        long long back = monotonicNs();
+        if (back - t >= kYieldLongNs) {
+            threadSpin.calm.begin(back);
+            boundNs = 0;
         }
-        threadSpin.calm.begin(back);
-        threadSpin.pollUntil = back + kPollModeNs;
-        boundNs = 0;
     }
 }
 
