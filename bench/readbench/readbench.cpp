@@ -92,9 +92,10 @@ double perSecond(double seconds, F once)
 // Each echo peer waits for its next message as the part it stands for does,
 // so that the floor differs from the real road only by the work done on it:
 // the relay (the server's place) asks on the CPU for a while before it
-// sleeps, on the tool's connection and for the agent's answer alike, and the
-// UDP echo (the agent's place) answers like the simulator; the benchmark's
-// own reads of the floor wait like the tool library's.
+// sleeps, on the tool's connection and for the agent's answer alike, in the
+// short slices the connection threads run in, and the UDP echo (the
+// agent's place) answers like the simulator; the benchmark's own reads of
+// the floor wait like the tool library's.
 
 // One message's bytes from a stream, waiting as the server's connection
 // thread and the tool library do.
@@ -151,6 +152,8 @@ int floorStart(pid_t &child)
     int out = socket(AF_INET, SOCK_DGRAM, 0);
     if (connect(out, (sockaddr *)&u, sizeof u) != 0)
         _exit(1);
+    // the relay runs in the slices the server's connection threads ask for
+    dornThreadShortSlice();
     for (;;) {
         int c = accept(lsn, nullptr, nullptr);
         if (c < 0)
@@ -264,19 +267,34 @@ struct Gdb {
 // for a CPU after being woken or taken off one, and how often it was run.
 struct SchedCounts {
     long long cpuNs = 0, waitNs = 0, runs = 0;
+    // from /proc/<pid>/task/<tid>/sched: the times the thread was moved to
+    // another CPU, and taken off its CPU while it could have run on
+    long long migrations = 0, preempted = 0;
 
     SchedCounts &operator+=(const SchedCounts &o)
     {
         cpuNs += o.cpuNs;
         waitNs += o.waitNs;
         runs += o.runs;
+        migrations += o.migrations;
+        preempted += o.preempted;
         return *this;
     }
     SchedCounts operator-(const SchedCounts &o) const
     {
-        return {cpuNs - o.cpuNs, waitNs - o.waitNs, runs - o.runs};
+        return {cpuNs - o.cpuNs, waitNs - o.waitNs, runs - o.runs, migrations - o.migrations,
+                preempted - o.preempted};
     }
 };
+
+// The counter named `key` in a thread's sched file, 0 where it is missing.
+long long schedField(const char *text, const char *key)
+{
+    const char *at = strstr(text, key);
+    if (at == nullptr || (at = strchr(at, ':')) == nullptr)
+        return 0;
+    return atoll(at + 1);
+}
 
 // Every thread's counts by its id: a thread that ended within a slice
 // must not take its whole life's counts off the others'.
@@ -296,9 +314,20 @@ ThreadCounts processSched(pid_t pid)
         if (f == nullptr)
             continue;
         long long c = 0, w = 0, r = 0;
-        if (fscanf(f, "%lld %lld %lld", &c, &w, &r) == 3)
-            all[atol(e->d_name)] = SchedCounts{c, w, r};
+        bool ok = fscanf(f, "%lld %lld %lld", &c, &w, &r) == 3;
         fclose(f);
+        if (!ok)
+            continue;
+        SchedCounts n{c, w, r};
+        if ((f = fopen((dir + "/" + e->d_name + "/sched").c_str(), "r")) != nullptr) {
+            char text[4096];
+            size_t k = fread(text, 1, sizeof text - 1, f);
+            text[k] = '\0';
+            fclose(f);
+            n.migrations = schedField(text, "se.nr_migrations");
+            n.preempted = schedField(text, "nr_involuntary_switches");
+        }
+        all[atol(e->d_name)] = n;
     }
     closedir(d);
     return all;
@@ -518,7 +547,7 @@ int main(int argc, char **argv)
             printf("%s\n", t.c_str());
         // per call of each path, all rounds: each program's time on a CPU,
         // its time waiting for one, and how often it was put on one
-        printf("per call, us on a CPU / us waiting for one / runs:");
+        printf("per call, us on a CPU / us waiting for one / runs / moves to another CPU / preemptions:");
         for (const Watched &x : watched)
             printf(" %s", x.name.c_str());
         printf("\n");
@@ -526,7 +555,8 @@ int main(int argc, char **argv)
             printf("  %-10s", p.name);
             double n = double(std::max(1L, p.calls));
             for (const SchedCounts &c : p.sched)
-                printf("  %6.1f / %6.1f / %4.2f", c.cpuNs / 1e3 / n, c.waitNs / 1e3 / n, double(c.runs) / n);
+                printf("  %6.1f / %6.1f / %4.2f / %4.2f / %4.2f", c.cpuNs / 1e3 / n, c.waitNs / 1e3 / n,
+                       double(c.runs) / n, double(c.migrations) / n, double(c.preempted) / n);
             printf("\n");
         }
     }

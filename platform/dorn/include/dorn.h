@@ -295,6 +295,14 @@ ssize_t dornRecvWait(int fd, void *buf, size_t len, unsigned spinUs);
  * server's connections, the agent link, the simulator): ZORVAN_SPIN_US when
  * set (0 turns the spinning off), 500 microseconds otherwise; read once. */
 unsigned dornSpinUsGet(void);
+/* Asks the scheduler to run the calling thread in short slices: a thread
+ * that answers in bursts of tens of microseconds and sleeps between them is
+ * then put on a busy CPU as soon as it is woken instead of waiting out the
+ * running program's slice (milliseconds). Its share of the CPU is the same.
+ * ZORVAN_SLICE_US microseconds when set (100 to 100000); unset or 0 leaves
+ * the thread as it is. Needs no privilege. Answers whether the scheduler took it
+ * (not on a kernel without custom slices). */
+BOOL dornThreadShortSlice(void);
 
 /* ---- terminals and pseudo-terminals ---------------------------------- */
 /* Starts argv[0] (looked up along PATH) with argv on a new pseudo-terminal

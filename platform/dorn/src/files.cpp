@@ -2,6 +2,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <mutex>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <string>
 #include <unistd.h>
 
@@ -352,16 +354,60 @@ extern "C" ssize_t dornRecvWait(int fd, void *buf, size_t len, unsigned spinUs)
     return dornRecvFromWait(fd, buf, len, nullptr, nullptr, spinUs);
 }
 
+namespace {
+
+// A setting of microseconds from the environment: `fallback` where it is
+// unset or not a number, 0 as it is, anything else within [least, most].
+unsigned envMicroseconds(const char *name, unsigned fallback, unsigned long least, unsigned long most)
+{
+    const char *e = getenv(name);
+    if (e == nullptr || *e == '\0')
+        return fallback;
+    char *end = nullptr;
+    unsigned long v = strtoul(e, &end, 10);
+    if (*end != '\0')
+        return fallback;
+    return v == 0 ? 0u : unsigned(std::clamp(v, least, most));
+}
+
+}  // namespace
+
 extern "C" unsigned dornSpinUsGet(void)
 {
-    static const unsigned us = [] {
-        const char *e = getenv("ZORVAN_SPIN_US");
-        if (e == nullptr || *e == '\0')
-            return 500u;
-        char *end = nullptr;
-        unsigned long v = strtoul(e, &end, 10);
-        // at most a tenth of a second: a typing slip must not keep a core busy
-        return *end == '\0' ? unsigned(v > 100000 ? 100000 : v) : 500u;
-    }();
+    // at most a tenth of a second: a typing slip must not keep a core busy
+    static const unsigned us = envMicroseconds("ZORVAN_SPIN_US", 500, 1, 100000);
     return us;
+}
+
+// The scheduler's attributes (sched_setattr(2)); the C library has no
+// wrapper or declaration of its own on every system we build on.
+namespace {
+struct SchedAttr {
+    uint32_t size;
+    uint32_t policy;
+    uint64_t flags;
+    int32_t nice;
+    uint32_t priority;
+    uint64_t runtime;   // for a normal thread: its slice, in nanoseconds
+    uint64_t deadline;
+    uint64_t period;
+};
+}  // namespace
+
+extern "C" BOOL dornThreadShortSlice(void)
+{
+    // The kernel takes slices of 100 us to 100 ms for normal threads.
+    static const unsigned us = envMicroseconds("ZORVAN_SLICE_US", 0, 100, 100000);
+    if (us == 0)
+        return FALSE;
+    // The thread keeps its policy and nice value; a real-time or idle one
+    // is left as it is.
+    SchedAttr a = {};
+    if (syscall(SYS_sched_getattr, 0, &a, sizeof a, 0) != 0 ||
+        (a.policy != SCHED_OTHER && a.policy != SCHED_BATCH))
+        return FALSE;
+    a.size = sizeof a;
+    a.flags = 0;
+    a.runtime = uint64_t(us) * 1000;
+    return syscall(SYS_sched_setattr, 0, &a, 0) == 0 ? TRUE : FALSE;
 }

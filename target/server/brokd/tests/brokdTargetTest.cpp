@@ -5,7 +5,10 @@
 
 #include <agentlink.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -124,6 +127,59 @@ TEST_F(Server, MemoryProcedures)
     EXPECT_EQ(t.param(ZPX_MEM_ALLOC, 0x7fffffff), 0x10046u);
 }
 
+
+// Every thread's slice (the scheduler's se.slice, ns) of a process, the
+// main thread's first.
+std::vector<long long> threadSlices(pid_t pid)
+{
+    std::vector<long long> v;
+    std::string dir = "/proc/" + std::to_string(pid) + "/task/";
+    std::vector<std::string> tids = {std::to_string(pid)};
+    for (const auto &e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename() != tids[0])
+            tids.push_back(e.path().filename());
+    for (const std::string &tid : tids) {
+        std::ifstream in(dir + tid + "/sched");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("se.slice", 0) == 0)
+                v.push_back(std::stoll(line.substr(line.find(':') + 1)));
+    }
+    return v;
+}
+
+// A tool's connection thread runs in the short slices ZORVAN_SLICE_US asks
+// for (100 us to 100 ms; unset or 0 leaves it as the rest): woken on a CPU
+// a busy program holds, it answers at once instead of after that
+// program's slice.
+TEST(ServerSlices, ConnectionThreadsRunInShortSlices)
+{
+    ASSERT_FALSE(targetImage().empty()) << "no PowerPC cross compiler (powerpc-linux-gnu-gcc)";
+    struct Case {
+        const char *env;        // ZORVAN_SLICE_US, nullptr: unset
+        long long connSliceNs;  // 0: the main thread's
+    };
+    for (Case c : {Case{nullptr, 0}, Case{"250", 250000}, Case{"50", 100000}, Case{"0", 0}}) {
+        SCOPED_TRACE(c.env ? c.env : "unset");
+        Rig r;
+        if (c.env)
+            r.env["ZORVAN_SLICE_US"] = c.env;
+        ASSERT_TRUE(r.up());
+        Tool t;
+        ASSERT_TRUE(t.attach(r.fullName(), "slices"));
+        std::string b;
+        ASSERT_EQ(t.read(symbol("counter"), 4, b), 0u);
+        std::vector<long long> slices = threadSlices(r.server->pid());
+        ASSERT_GE(slices.size(), 2u);
+        long long want = c.connSliceNs ? c.connSliceNs : slices[0];
+        EXPECT_NE(slices[0], 100000) << "the main thread is left as it is";
+        EXPECT_GE(std::count(slices.begin() + 1, slices.end(), want), 1)
+            << "no thread with a slice of " << want << " ns";
+        if (!c.connSliceNs) {
+            EXPECT_EQ(std::count(slices.begin(), slices.end(), want), long(slices.size()));
+        }
+    }
+}
 
 TEST_F(Server, CallsContextsAndEventPoints)
 {

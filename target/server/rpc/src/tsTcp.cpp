@@ -205,6 +205,11 @@ const auto kPoolIdleTime = std::chrono::seconds(30);
 void connThread(void *arg)
 {
     SVCXPRT *conn = static_cast<SVCXPRT *>(arg);
+    // A call is tens of microseconds of work between two sleeps: in short
+    // slices (where ZORVAN_SLICE_US asks for them), woken on a CPU that a
+    // busy program holds, the thread is run at once instead of after that
+    // program's slice.
+    dornThreadShortSlice();
     for (;;) {
         connCount++;
         tgtRpcClientsServe(conn);

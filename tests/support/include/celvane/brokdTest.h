@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,6 +61,7 @@ struct Rig {
     std::unique_ptr<Process> sim, server;
     std::vector<std::string> wrapper;   // runs the server under it (e.g. prlimit ... --)
     std::string base;                   // the server's ZORVAN_BASE (default: the build tree)
+    std::map<std::string, std::string> env;   // more of the server's environment
 
     explicit Rig(std::string serverName = "t1") : name(std::move(serverName)) {}
     std::string fullName() const { return name + "@" + hostName(); }
@@ -95,6 +97,8 @@ struct Rig {
         o.env = registryEnv(reg.port);
         o.env["HOME"] = dir.path();
         o.env["ZORVAN_BASE"] = base.empty() ? buildBase() : base;
+        for (const auto &[k, v] : env)
+            o.env[k] = v;
         return std::make_unique<Process>("brokd", argv, o);
     }
     // Starts brokd and waits until the registry lists it.
