@@ -17,7 +17,7 @@ bool function_same(const Function *a, const Function *b)
 uint32_t function_tag(const Function *f) { return f->shared_arguments().tag(); }
 }  // namespace
 
-size_t function_arguments_at(const std::string &given)
+size_t function_arguments_at(std::string_view given)
 {
     size_t paren = given.find('(');
     if (paren == std::string::npos || given.compare(paren, 2, "()") != 0)

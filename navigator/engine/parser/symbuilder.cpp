@@ -124,7 +124,7 @@ bool is_word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c =
 // A parameter's last word goes when another word or a "*" or "&" comes
 // before it and it is no type keyword; anything with brackets in it (a
 // function pointer, an array) is kept as written.
-std::string argument_types(const std::string &args)
+std::string argument_types(std::string_view args)
 {
     static const char *const kTypeWords[] = {"int", "char", "short", "long", "unsigned", "signed", "float",
                                              "double", "void", "bool", "const", "volatile", "wchar_t"};
@@ -196,7 +196,10 @@ std::string argument_types(const std::string &args)
 Function *SymBuilder::find_func_by_name(const char *full_name)
 {
     // The argument text starts at the first "(" outside template brackets.
-    std::string text = full_name ? full_name : "";
+    // The name and its arguments are read in place; only the name is
+    // copied, into a buffer that only grows (the tables are asked by a
+    // string), not into texts made and freed at every declaration and call.
+    std::string_view text = full_name ? full_name : "";
     int angle = 0;
     size_t cut = std::string::npos;
     size_t call_operator = function_arguments_at(text);
@@ -212,8 +215,9 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
             break;
         }
     }
-    std::string args = cut == std::string::npos ? std::string("()") : text.substr(cut);
-    std::string name = cut == std::string::npos ? text : text.substr(0, cut);
+    std::string_view args = cut == std::string::npos ? std::string_view("()") : text.substr(cut);
+    static thread_local std::string name;
+    name.assign(text.substr(0, cut));
     if (Function *f = functions()->find(name, args))
         return f;
     // A declaration and its definition may name their parameters apart
@@ -232,8 +236,8 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
             key = key_of(types);
         }
         if (!f->types_key)
-            f->types_key = key_of(argument_types(std::string(f->arguments())));
-        return f->types_key == key && argument_types(std::string(f->arguments())) == types;
+            f->types_key = key_of(argument_types(f->arguments()));
+        return f->types_key == key && argument_types(f->arguments()) == types;
     });
 }
 
