@@ -457,21 +457,26 @@ void pa_function_start(const char *text, int line)
 {
     if (line <= 0)
         line = line_count;
-    std::string full = text ? text : "";
-    size_t paren = full.find('(');
-    std::string head = full.substr(0, paren);
+    // The head is read in place; the class's name goes straight into its
+    // variable, whose room stays from one function to the next.
+    if (!text)
+        text = "";
+    std::string_view full = text;
+    std::string_view head = full.substr(0, full.find('('));
     size_t scope = head.rfind("::");
     if (symbuilder) {
         if (scope != std::string::npos && scope > 0) {
-            std::string cls = head.substr(0, scope);
-            function_class = cls;
-            symbuilder->addFunctionMemberImpl(cls.c_str(), full.c_str() + scope + 2, line, 0);
-        } else {
+            function_class.assign(head.substr(0, scope));
+            symbuilder->addFunctionMemberImpl(function_class.c_str(), text + scope + 2, line, 0);
+        } else if (parser_flags & SYMP_CLINKAGE) {
             function_class.clear();
             // A file of C linkage names its functions without argument types.
-            if (parser_flags & SYMP_CLINKAGE)
-                full = head + "()";
-            symbuilder->addFunctionImpl(full.c_str(), line, 0);
+            std::string plain(head);
+            plain += "()";
+            symbuilder->addFunctionImpl(plain.c_str(), line, 0);
+        } else {
+            function_class.clear();
+            symbuilder->addFunctionImpl(text, line, 0);
         }
     }
     pa_enter_function();

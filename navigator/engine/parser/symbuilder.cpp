@@ -585,13 +585,17 @@ void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, i
             parser_fault(kSource, 711, "curr_func == 0 in addCallRef");
         return nullptr;
     }
-    Function *callee = resolve_call(name, class_name ? class_name : "", current_function->cls);
+    // The names go into buffers that only grow: the tables are asked by a
+    // string, and a body calls many functions.
+    static thread_local std::string call_name, call_class;
+    call_name.assign(name);
+    call_class.assign(class_name ? class_name : "");
+    Function *callee = resolve_call(call_name, call_class, current_function->cls);
     if (!callee) {
         // The callee may be declared further on (a member after the body
         // written in its class, a function later in the file): the call is
         // looked up again when the top file ends.
-        pending_calls_.push_back({current_function, name, class_name ? class_name : "", current_function->cls,
-                                  here(line)});
+        pending_calls_.push_back({current_function, call_name, call_class, current_function->cls, here(line)});
         return nullptr;
     }
     add_function_call(current_function, callee, here(line));
@@ -601,17 +605,17 @@ void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, i
 Function *SymBuilder::resolve_call(const std::string &name, const std::string &class_name, Class *own)
 {
     if (!class_name.empty()) {
-        Class *c = find_class_by_name(class_name.c_str());
-        return c ? c->find_member_function(name.c_str()) : nullptr;
+        Class *c = classes()->find(class_name);
+        return c ? c->find_member_function(name) : nullptr;
     }
     // "::f(...)" (or "ns::f(...)") is never a member of the caller's class.
     if (name.rfind("::", 0) == 0)
         return functions()->find_name(name.c_str() + 2);
     Function *callee = nullptr;
     if (own && own != classes()->global_class)
-        callee = own->find_member_function(name.c_str());
+        callee = own->find_member_function(name);
     if (!callee)
-        callee = functions()->find_name(name.c_str());   // whatever its arguments
+        callee = functions()->find_name(name);   // whatever its arguments
     return callee;
 }
 
