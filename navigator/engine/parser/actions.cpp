@@ -815,13 +815,20 @@ static void *check_function_call(const char *text, const char *args)
 {
     if (!symbuilder || !symbuilder->callRefs())
         return nullptr;
-    std::string t;
-    for (const char *p = text; *p; ++p)
-        if (*p != ' ' && *p != '\t')
-            t += *p;
-    if (t.empty())
+    // The callee's name with its blanks left out: most names have none and
+    // are passed as they are; the others are written into a buffer that
+    // only grows, not a text grown a character at a time for each call.
+    if (strpbrk(text, " \t")) {
+        static thread_local std::string t;
+        t.clear();
+        for (const char *p = text; *p; ++p)
+            if (*p != ' ' && *p != '\t')
+                t += *p;
+        text = t.c_str();
+    }
+    if (!*text)
         return nullptr;
-    return symbuilder->addFunctionCallRef(t.c_str(), nullptr, line_count, args);
+    return symbuilder->addFunctionCallRef(text, nullptr, line_count, args);
 }
 
 static void *check_function_call(const char *cls, const char *text, const char *args)

@@ -105,12 +105,10 @@ SourcePosition *SymBuilder::here(int line)
 
 Class *SymBuilder::record(void *cls) { return static_cast<Class *>(cls); }
 
-std::string SymBuilder::cat_class_and_func(const char *class_name, const char *name) const
+const std::string &SymBuilder::cat_class_and_func(const char *class_name, const char *name)
 {
-    std::string full = class_name ? class_name : "";
-    full += "::";
-    full += name ? name : "";
-    return full;
+    full_name_.assign(class_name ? class_name : "").append("::", 2).append(name ? name : "");
+    return full_name_;
 }
 
 Class *SymBuilder::find_class_by_name(const char *name) { return classes()->find(name ? name : ""); }
@@ -435,7 +433,7 @@ void SymBuilder::addFunctionMemberDecl(void *cls, const char *name, int protecti
     Class *c = record(cls);
     if (known || !c)
         return;
-    std::string full = cat_class_and_func(c->name.c_str(), name);
+    const std::string &full = cat_class_and_func(c->name.c_str(), name);
     Function *f = find_func_by_name(full.c_str());
     if (!f) {
         f = createFunction(full.c_str(), return_type);
@@ -464,7 +462,7 @@ void *SymBuilder::addInlineFunctionMember(void *cls, const char *name, int prote
         current_function = nullptr;
         return nullptr;
     }
-    std::string full = cat_class_and_func(c->name.c_str(), name);
+    const std::string &full = cat_class_and_func(c->name.c_str(), name);
     Function *f = find_func_by_name(full.c_str());
     if (!f)
         f = enter(createFunction(full.c_str(), return_type));
@@ -483,7 +481,7 @@ void *SymBuilder::addInlineFunctionMember(void *cls, const char *name, int prote
 
 void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name, int line, int)
 {
-    std::string full = cat_class_and_func(class_name, name);
+    const std::string &full = cat_class_and_func(class_name, name);
     if (known) {
         // A definition read again: its calls were recorded the first time.
         current_function = nullptr;
@@ -502,7 +500,7 @@ void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name
         // class when the specialisation has no class of its own.
         std::string plain(class_name, angle);
         if ((c = find_class_by_name(plain.c_str())))
-            full = cat_class_and_func(plain.c_str(), name);
+            cat_class_and_func(plain.c_str(), name);  // `full` reads the same buffer
     }
     if (!c) {
         current_function = nullptr;
