@@ -52,7 +52,14 @@ SharedText SharedText::existing(std::string_view text)
 
 SharedText &SharedText::operator=(std::string_view text)
 {
-    text_ = &*shared_texts().emplace(text).first;
+    // Looked up before it is entered: an emplace makes the node and its
+    // copy of the text first and frees them when the text is there already
+    // (most argument texts are: "()", "(int)").
+    auto &texts = shared_texts();
+    auto it = texts.find(text);
+    if (it == texts.end())
+        it = texts.emplace(text).first;
+    text_ = &*it;
     return *this;
 }
 
