@@ -182,7 +182,13 @@ MemberVariable *Class::find_member_variable(const std::string &n) const
 
 Function *Class::find_member_function(const std::string &n) const
 {
-    if (Function *f = member_functions.seek(name + "::" + n))
+    // The parse asks this for nearly every call it reads, through each base
+    // in turn: the key is written into one buffer that only grows, not made
+    // and freed at each class. The seek is over before a base is asked, so
+    // the bases' keys may take the buffer after it.
+    static thread_local std::string key;
+    key.assign(name).append("::", 2).append(n);
+    if (Function *f = member_functions.seek(key))
         return f;
     for (const BaseClass &b : bases)
         if (b.cls)

@@ -17,7 +17,7 @@ bool function_same(const Function *a, const Function *b)
 uint32_t function_tag(const Function *f) { return f->shared_arguments().tag(); }
 }  // namespace
 
-size_t function_arguments_at(const std::string &given)
+size_t function_arguments_at(std::string_view given)
 {
     size_t paren = given.find('(');
     if (paren == std::string::npos || given.compare(paren, 2, "()") != 0)
@@ -52,7 +52,14 @@ SharedText SharedText::existing(std::string_view text)
 
 SharedText &SharedText::operator=(std::string_view text)
 {
-    text_ = &*shared_texts().emplace(text).first;
+    // Looked up before it is entered: an emplace makes the node and its
+    // copy of the text first and frees them when the text is there already
+    // (most argument texts are: "()", "(int)").
+    auto &texts = shared_texts();
+    auto it = texts.find(text);
+    if (it == texts.end())
+        it = texts.emplace(text).first;
+    text_ = &*it;
     return *this;
 }
 

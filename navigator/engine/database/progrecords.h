@@ -310,7 +310,7 @@ enum FunctionFlags : uint32_t {
 // Where the argument text of a function's given name starts: at its first
 // "(" (npos: none), except in the call operator, whose "()" is its name
 // ("C::operator ()(int)").
-size_t function_arguments_at(const std::string &given);
+size_t function_arguments_at(std::string_view given);
 
 class Function {
 public:

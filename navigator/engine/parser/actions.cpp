@@ -457,21 +457,26 @@ void pa_function_start(const char *text, int line)
 {
     if (line <= 0)
         line = line_count;
-    std::string full = text ? text : "";
-    size_t paren = full.find('(');
-    std::string head = full.substr(0, paren);
+    // The head is read in place; the class's name goes straight into its
+    // variable, whose room stays from one function to the next.
+    if (!text)
+        text = "";
+    std::string_view full = text;
+    std::string_view head = full.substr(0, full.find('('));
     size_t scope = head.rfind("::");
     if (symbuilder) {
         if (scope != std::string::npos && scope > 0) {
-            std::string cls = head.substr(0, scope);
-            function_class = cls;
-            symbuilder->addFunctionMemberImpl(cls.c_str(), full.c_str() + scope + 2, line, 0);
-        } else {
+            function_class.assign(head.substr(0, scope));
+            symbuilder->addFunctionMemberImpl(function_class.c_str(), text + scope + 2, line, 0);
+        } else if (parser_flags & SYMP_CLINKAGE) {
             function_class.clear();
             // A file of C linkage names its functions without argument types.
-            if (parser_flags & SYMP_CLINKAGE)
-                full = head + "()";
-            symbuilder->addFunctionImpl(full.c_str(), line, 0);
+            std::string plain(head);
+            plain += "()";
+            symbuilder->addFunctionImpl(plain.c_str(), line, 0);
+        } else {
+            function_class.clear();
+            symbuilder->addFunctionImpl(text, line, 0);
         }
     }
     pa_enter_function();
@@ -810,13 +815,20 @@ static void *check_function_call(const char *text, const char *args)
 {
     if (!symbuilder || !symbuilder->callRefs())
         return nullptr;
-    std::string t;
-    for (const char *p = text; *p; ++p)
-        if (*p != ' ' && *p != '\t')
-            t += *p;
-    if (t.empty())
+    // The callee's name with its blanks left out: most names have none and
+    // are passed as they are; the others are written into a buffer that
+    // only grows, not a text grown a character at a time for each call.
+    if (strpbrk(text, " \t")) {
+        static thread_local std::string t;
+        t.clear();
+        for (const char *p = text; *p; ++p)
+            if (*p != ' ' && *p != '\t')
+                t += *p;
+        text = t.c_str();
+    }
+    if (!*text)
         return nullptr;
-    return symbuilder->addFunctionCallRef(t.c_str(), nullptr, line_count, args);
+    return symbuilder->addFunctionCallRef(text, nullptr, line_count, args);
 }
 
 static void *check_function_call(const char *cls, const char *text, const char *args)

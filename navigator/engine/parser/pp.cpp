@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 static int ifdef_stack[kIfdefSlots];
@@ -321,7 +322,7 @@ void pp_undef(const char *text)
     PSymbols_remove(s);
 }
 
-static std::string no_blanks(const std::string &s)
+static std::string no_blanks(std::string_view s)
 {
     std::string out;
     for (char c : s)
@@ -334,34 +335,56 @@ std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
 {
     // Substitute, then join: parts are separated by one blank, except
     // across "##", where the neighbours lose their blanks and meet directly.
-    std::vector<std::string> texts;
-    std::vector<int> concat;
+    // Each part is read where it is (the body's text, the argument's copy
+    // in the part); only a neighbour of "##" is written anew. The lists
+    // keep their room from one expansion to the next.
+    static thread_local std::vector<std::string_view> texts;
+    static thread_local std::vector<std::string> stripped;
+    texts.clear();
+    bool any_concat = false;
     for (PPDPart &p : d->parts) {
         if (p.arg) {
-            p.subst = size_t(p.arg) <= args.size() ? args[p.arg - 1] : std::string();
+            if (size_t(p.arg) <= args.size())
+                p.subst = args[p.arg - 1];
+            else
+                p.subst.clear();
             texts.push_back(p.subst);
         } else {
             texts.push_back(p.text);
         }
-        concat.push_back(p.concat);
+        any_concat = any_concat || p.concat;
     }
     size_t n = texts.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (!concat[i])
-            continue;
-        if (i == 0)
-            parser_fault(__FILE__, __LINE__, "to %d", -1);
-        else
-            texts[i - 1] = no_blanks(texts[i - 1]);
-        if (i + 1 >= n)
-            parser_fault(__FILE__, __LINE__, "from %d npart %d", int(i + 1), int(n) - 1);
-        else
-            texts[i + 1] = no_blanks(texts[i + 1]);
+    if (any_concat) {
+        // Room for every part written anew, so none moves while the views
+        // of the others are read.
+        stripped.clear();
+        stripped.reserve(2 * n);
+        auto strip = [](size_t k) {
+            stripped.push_back(no_blanks(texts[k]));
+            texts[k] = stripped.back();
+        };
+        for (size_t i = 0; i < n; ++i) {
+            if (!d->parts[i].concat)
+                continue;
+            if (i == 0)
+                parser_fault(__FILE__, __LINE__, "to %d", -1);
+            else
+                strip(i - 1);
+            if (i + 1 >= n)
+                parser_fault(__FILE__, __LINE__, "from %d npart %d", int(i + 1), int(n) - 1);
+            else
+                strip(i + 1);
+        }
     }
+    size_t total = 1;
+    for (std::string_view t : texts)
+        total += t.size() + 1;
     std::string out;
+    out.reserve(total);
     bool joined = true;
     for (size_t i = 0; i < n; ++i) {
-        if (concat[i]) {
+        if (d->parts[i].concat) {
             joined = true;
             continue;
         }

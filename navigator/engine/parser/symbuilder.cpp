@@ -105,12 +105,10 @@ SourcePosition *SymBuilder::here(int line)
 
 Class *SymBuilder::record(void *cls) { return static_cast<Class *>(cls); }
 
-std::string SymBuilder::cat_class_and_func(const char *class_name, const char *name) const
+const std::string &SymBuilder::cat_class_and_func(const char *class_name, const char *name)
 {
-    std::string full = class_name ? class_name : "";
-    full += "::";
-    full += name ? name : "";
-    return full;
+    full_name_.assign(class_name ? class_name : "").append("::", 2).append(name ? name : "");
+    return full_name_;
 }
 
 Class *SymBuilder::find_class_by_name(const char *name) { return classes()->find(name ? name : ""); }
@@ -124,7 +122,7 @@ bool is_word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c =
 // A parameter's last word goes when another word or a "*" or "&" comes
 // before it and it is no type keyword; anything with brackets in it (a
 // function pointer, an array) is kept as written.
-std::string argument_types(const std::string &args)
+std::string argument_types(std::string_view args)
 {
     static const char *const kTypeWords[] = {"int", "char", "short", "long", "unsigned", "signed", "float",
                                              "double", "void", "bool", "const", "volatile", "wchar_t"};
@@ -196,7 +194,10 @@ std::string argument_types(const std::string &args)
 Function *SymBuilder::find_func_by_name(const char *full_name)
 {
     // The argument text starts at the first "(" outside template brackets.
-    std::string text = full_name ? full_name : "";
+    // The name and its arguments are read in place; only the name is
+    // copied, into a buffer that only grows (the tables are asked by a
+    // string), not into texts made and freed at every declaration and call.
+    std::string_view text = full_name ? full_name : "";
     int angle = 0;
     size_t cut = std::string::npos;
     size_t call_operator = function_arguments_at(text);
@@ -212,8 +213,9 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
             break;
         }
     }
-    std::string args = cut == std::string::npos ? std::string("()") : text.substr(cut);
-    std::string name = cut == std::string::npos ? text : text.substr(0, cut);
+    std::string_view args = cut == std::string::npos ? std::string_view("()") : text.substr(cut);
+    static thread_local std::string name;
+    name.assign(text.substr(0, cut));
     if (Function *f = functions()->find(name, args))
         return f;
     // A declaration and its definition may name their parameters apart
@@ -232,8 +234,8 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
             key = key_of(types);
         }
         if (!f->types_key)
-            f->types_key = key_of(argument_types(std::string(f->arguments())));
-        return f->types_key == key && argument_types(std::string(f->arguments())) == types;
+            f->types_key = key_of(argument_types(f->arguments()));
+        return f->types_key == key && argument_types(f->arguments()) == types;
     });
 }
 
@@ -431,7 +433,7 @@ void SymBuilder::addFunctionMemberDecl(void *cls, const char *name, int protecti
     Class *c = record(cls);
     if (known || !c)
         return;
-    std::string full = cat_class_and_func(c->name.c_str(), name);
+    const std::string &full = cat_class_and_func(c->name.c_str(), name);
     Function *f = find_func_by_name(full.c_str());
     if (!f) {
         f = createFunction(full.c_str(), return_type);
@@ -460,7 +462,7 @@ void *SymBuilder::addInlineFunctionMember(void *cls, const char *name, int prote
         current_function = nullptr;
         return nullptr;
     }
-    std::string full = cat_class_and_func(c->name.c_str(), name);
+    const std::string &full = cat_class_and_func(c->name.c_str(), name);
     Function *f = find_func_by_name(full.c_str());
     if (!f)
         f = enter(createFunction(full.c_str(), return_type));
@@ -479,7 +481,7 @@ void *SymBuilder::addInlineFunctionMember(void *cls, const char *name, int prote
 
 void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name, int line, int)
 {
-    std::string full = cat_class_and_func(class_name, name);
+    const std::string &full = cat_class_and_func(class_name, name);
     if (known) {
         // A definition read again: its calls were recorded the first time.
         current_function = nullptr;
@@ -498,7 +500,7 @@ void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name
         // class when the specialisation has no class of its own.
         std::string plain(class_name, angle);
         if ((c = find_class_by_name(plain.c_str())))
-            full = cat_class_and_func(plain.c_str(), name);
+            cat_class_and_func(plain.c_str(), name);  // `full` reads the same buffer
     }
     if (!c) {
         current_function = nullptr;
@@ -581,13 +583,17 @@ void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, i
             parser_fault(kSource, 711, "curr_func == 0 in addCallRef");
         return nullptr;
     }
-    Function *callee = resolve_call(name, class_name ? class_name : "", current_function->cls);
+    // The names go into buffers that only grow: the tables are asked by a
+    // string, and a body calls many functions.
+    static thread_local std::string call_name, call_class;
+    call_name.assign(name);
+    call_class.assign(class_name ? class_name : "");
+    Function *callee = resolve_call(call_name, call_class, current_function->cls);
     if (!callee) {
         // The callee may be declared further on (a member after the body
         // written in its class, a function later in the file): the call is
         // looked up again when the top file ends.
-        pending_calls_.push_back({current_function, name, class_name ? class_name : "", current_function->cls,
-                                  here(line)});
+        pending_calls_.push_back({current_function, call_name, call_class, current_function->cls, here(line)});
         return nullptr;
     }
     add_function_call(current_function, callee, here(line));
@@ -597,17 +603,17 @@ void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, i
 Function *SymBuilder::resolve_call(const std::string &name, const std::string &class_name, Class *own)
 {
     if (!class_name.empty()) {
-        Class *c = find_class_by_name(class_name.c_str());
-        return c ? c->find_member_function(name.c_str()) : nullptr;
+        Class *c = classes()->find(class_name);
+        return c ? c->find_member_function(name) : nullptr;
     }
     // "::f(...)" (or "ns::f(...)") is never a member of the caller's class.
     if (name.rfind("::", 0) == 0)
         return functions()->find_name(name.c_str() + 2);
     Function *callee = nullptr;
     if (own && own != classes()->global_class)
-        callee = own->find_member_function(name.c_str());
+        callee = own->find_member_function(name);
     if (!callee)
-        callee = functions()->find_name(name.c_str());   // whatever its arguments
+        callee = functions()->find_name(name);   // whatever its arguments
     return callee;
 }
 

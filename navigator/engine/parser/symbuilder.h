@@ -103,7 +103,10 @@ public:
     Function *current_function = nullptr;
 
     // Internal operations, reachable for tests.
-    std::string cat_class_and_func(const char *class_name, const char *name) const;
+    // "class::name" written into one buffer of the builder's that only grows
+    // (a member is declared or defined at nearly every function): valid
+    // until the next call, which writes the same buffer.
+    const std::string &cat_class_and_func(const char *class_name, const char *name);
     Class *find_class_by_name(const char *name);
     Function *find_func_by_name(const char *full_name);
     // A function that is not yet entered anywhere (owned by the builder
@@ -127,6 +130,7 @@ private:
         SourcePosition *position;
     };
     std::vector<PendingCall> pending_calls_;
+    std::string full_name_;  // cat_class_and_func's buffer
 
     ProgramTables tables_;
     std::unique_ptr<Classes> own_classes_;

@@ -593,11 +593,11 @@ PSymFile *testing_record(const PSymbol *symbol)
 void note_test(PSymFile *r, NameKey name, int kind)
 {
     CachedText t = symcache_text(name.text, name.hash);
-    auto [it, made] = r->tested.try_emplace(t, kind);
+    auto [seen, made] = r->tested.try_emplace(t, kind);
     if (!made) {
-        if (it->second == kind)
+        if (*seen == kind)
             return;
-        it->second = kind;
+        *seen = kind;
     }
     r->ops.push_back({PSymOp::Test, int8_t(kind), t->id});
 }
@@ -766,7 +766,7 @@ void symcache_end_top(long limit)
                 continue;
             // A stored record no longer changes: its tested names and the
             // slack of its lists go.
-            decltype(r->tested)().swap(r->tested);
+            r->tested.release();
             r->ops.shrink_to_fit();
             r->defined.shrink_to_fit();
             r->second.shrink_to_fit();

@@ -21,12 +21,14 @@
 #pragma once
 #include "symtab.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // A text the cache keeps once for the whole load (a name is tested by many
@@ -62,6 +64,59 @@ struct PSymOp {
     uint32_t name = 0;  // the number of the name's text (Include: as written)
 };
 
+// The names a reading tested already, with the kind each had: one block of
+// slots, found by the name's number (a header tests thousands of names, a
+// heap node each in a general map, all freed when the top file ends).
+class TestedNames {
+public:
+    // The name's kind and whether it was entered now (with `kind`).
+    std::pair<int *, bool> try_emplace(CachedText name, int kind)
+    {
+        if (2 * (countD + 1) > slotsD.size())
+            grow();
+        size_t mask = slotsD.size() - 1;
+        for (size_t i = spot(name, mask);; i = (i + 1) & mask) {
+            Slot &s = slotsD[i];
+            if (s.name == name)
+                return {&s.kind, false};
+            if (!s.name) {
+                s = Slot{name, kind};
+                ++countD;
+                return {&s.kind, true};
+            }
+        }
+    }
+    size_t size() const { return countD; }
+    // Lets the slots go (a stored record tests no more names).
+    void release()
+    {
+        std::vector<Slot>().swap(slotsD);
+        countD = 0;
+    }
+
+private:
+    struct Slot {
+        CachedText name = nullptr;
+        int kind = 0;
+    };
+    static size_t spot(CachedText name, size_t mask) { return (name->id * 0x9E3779B1u) & mask; }
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(16, 2 * slotsD.size()));
+        old.swap(slotsD);
+        size_t mask = slotsD.size() - 1;
+        for (const Slot &s : old)
+            if (s.name) {
+                size_t i = spot(s.name, mask);
+                while (slotsD[i].name)
+                    i = (i + 1) & mask;
+                slotsD[i] = s;
+            }
+    }
+    std::vector<Slot> slotsD;
+    size_t countD = 0;
+};
+
 struct PSymFile {
     std::string name;  // as the first #include gave it (for the progress texts)
     std::string path;  // where the file was found and opened
@@ -69,7 +124,7 @@ struct PSymFile {
     std::vector<PSymOp> ops;
     std::vector<std::unique_ptr<PSymbol>> defined;  // copies of what its Define effects entered
     std::vector<uint32_t> second;  // Include: the path found ("" none); ClassVar: the class
-    std::unordered_map<CachedText, int> tested;  // names tested already, by kind
+    TestedNames tested;  // names tested already, by kind
     bool top = false;
     bool stored = false;  // read to its end and kept for later top files
     // The unnamed classes' numbers its reading took (its headers' not
