@@ -19,13 +19,10 @@ void CContextBar::ContextUpdate()
         return;
     if (labels_.size() != eb->size()) {
         for (auto &l : labels_)
-            l->DestroyWindow();
+            if (l)
+                l->DestroyWindow();
         labels_.clear();
-        for (size_t i = 0; i < eb->size(); i++) {
-            labels_.emplace_back(new CContextCtrl(view_, (*eb)[(unsigned)i]));
-            labels_.back()->CreateEx(0, "STATIC", (*eb)[(unsigned)i].name().c_str(), WS_CHILD | WS_VISIBLE,
-                                     RECT {0, 0, 0, 0}, this, kLabelId + (UINT)i);
-        }
+        labels_.resize(eb->size());
     }
     // in 0.1 mm: a label one row high, centred on its row's line, 2 mm in
     // from the left; the graph's lines lie under the ruler's 30 pixels
@@ -36,24 +33,39 @@ void CContextBar::ContextUpdate()
     RECT client;
     GetClientRect(&client);
     dc.DPtoLP((POINT *)&client, 2);
+    RECT bar;
+    GetClientRect(&bar);
     for (size_t i = 0; i < labels_.size(); i++) {
         int line = view_->RowLine((*eb)[(unsigned)i]);
-        if (line == CJevron::kNoRow) {
-            labels_[i]->MoveWindow(0, 0, 0, 0, FALSE);
+        RECT r {};
+        if (line != CJevron::kNoRow) {
+            int y = line + view_->m_rowHeight / 2 - (int)band.cy;
+            r = RECT {20, y, client.right, y - view_->m_rowHeight};
+            dc.LPtoDP((POINT *)&r, 2);
+        }
+        // hidden, scrolled up into the ruler's band or down past the bar's
+        // end: no label
+        bool shown = line != CJevron::kNoRow && r.top >= CJevron::kAxisHeight && r.top < bar.bottom;
+        CContextCtrl *label = labels_[i].get();
+        if (!shown) {
+            if (label)
+                label->MoveWindow(0, 0, 0, 0, FALSE);
             continue;
         }
-        int y = line + view_->m_rowHeight / 2 - (int)band.cy;
-        RECT r {20, y, client.right, y - view_->m_rowHeight};
-        dc.LPtoDP((POINT *)&r, 2);
-        // scrolled up into the ruler's band: no label
-        if (r.top < CJevron::kAxisHeight)
-            labels_[i]->MoveWindow(0, 0, 0, 0, FALSE);
-        else
-            labels_[i]->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+        // a label's window is made when its row first comes into view: a
+        // log of a hundred contexts shows a tenth of them as it opens, and
+        // its first paint need not wait for windows nobody sees
+        if (!label) {
+            labels_[i].reset(label = new CContextCtrl(view_, (*eb)[(unsigned)i]));
+            label->CreateEx(0, "STATIC", (*eb)[(unsigned)i].name().c_str(), WS_CHILD | WS_VISIBLE,
+                            RECT {0, 0, 0, 0}, this, kLabelId + (UINT)i);
+        }
+        label->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
     }
     Invalidate(TRUE);
     for (auto &l : labels_)
-        l->Invalidate(TRUE);
+        if (l)
+            l->Invalidate(TRUE);
 }
 
 void CContextCtrl::OnPaint(CDC *dc)
