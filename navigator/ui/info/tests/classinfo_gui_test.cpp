@@ -206,13 +206,17 @@ TEST_F(ClassListGui, TheBusyCursorReachesTheWindowsItOpened)
     ASSERT_NE(w, nullptr);
     w->list->selectItem(line_of(w, "Shape"));
     press(w->toolbar, "SubFuncBtn");
-    ASSERT_TRUE(waitFor([&] { return w->methinfos.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return w->methinfos.size() == 1 && viewable(w->methinfos[0]->list->list()); }));
     // The function list opened over the class list's tool bar: the class
-    // list raised again before its next button is clicked.
+    // list raised again before its next button is clicked. The raise goes
+    // through the window manager, which may take its time on a busy
+    // machine: the click waits until the button shows again.
     Widget top = w->outer();
     while (XtParent(top))
         top = XtParent(top);
     xdo("windowraise " + std::to_string(XtWindow(top)));
+    Widget data = w->toolbar->button("SubDataBtn")->button->widget();
+    ASSERT_TRUE(waitFor([&] { return showsAt(data); })) << "the class list was not raised over the function list";
     settle();
     w->list->selectItem(line_of(w, "Shape"));
     press(w->toolbar, "SubDataBtn");

@@ -303,8 +303,15 @@ protected:
         // manager its frame too) may still cover the point: the click waits,
         // a while at most, until the point shows the widget's own window
         // (its uncovering reaches the program as an expose).
-        waitFor([&] { return showsAt(w, x, y); }, 2000);
+        waitFor([&] { return showsAt(w, x, y); }, 5000);
         EXPECT_EQ(xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05 click 1"), 0);
+    }
+    // Whether the middle of the widget shows on the screen.
+    bool showsAt(Widget w)
+    {
+        Position x = 0, y = 0;
+        XtTranslateCoords(w, w->core.width / 2, w->core.height / 2, &x, &y);
+        return showsAt(w, x, y);
     }
     // Whether the screen point x, y shows the widget's window (or one
     // inside it): the deepest mapped window there, by stacking order.
