@@ -2,6 +2,7 @@
 
 #include "views/vnotifier.h"
 
+#include "balloons.h"
 #include "pressed.h"
 
 #include <X11/IntrinsicP.h>
@@ -9,6 +10,8 @@
 #include <Xm/DrawingA.h>
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
+#include <Xm/ToolTipCT.h>
+#include <Xm/TraitP.h>
 
 V_DEFINE_ABSTRACT(VIconButton, VButton)
 V_DEFINE_ABSTRACT(VBitMapButton, VButton)
@@ -273,6 +276,29 @@ void VToolBar::place()
 }
 
 // Balloon help: the toolkit's tool tips on the top window's shell.
+
+void endBalloons(Widget w)
+{
+    if (!w)
+        return;
+    // The slide destroyed first, while the balloon it moves still lives: a
+    // destroy asked for inside an event is carried out in the order asked.
+    if (XtIsVendorShell(w))
+        if (auto *tip = static_cast<XmToolTipConfigTrait>(XmeTraitGet(w, XmQTtoolTipConfig)))
+            if (Widget slider = tip->slider) {
+                tip->slider = nullptr;
+                XtDestroyWidget(slider);
+            }
+    if (!XtIsWidget(w))  // a gadget: no pop-ups, no children
+        return;
+    for (Cardinal i = 0; i < w->core.num_popups; ++i)
+        endBalloons(w->core.popup_list[i]);
+    if (XtIsComposite(w)) {
+        auto *c = reinterpret_cast<CompositeWidget>(w);
+        for (Cardinal i = 0; i < c->composite.num_children; ++i)
+            endBalloons(c->composite.children[i]);
+    }
+}
 
 VControlHelp::VControlHelp(VWindow *parent, int delayMs) : parent_(parent), delay_(delayMs) { enable(true); }
 

@@ -1,4 +1,5 @@
 #include "views/vdialog.h"
+#include "balloons.h"
 #include "views/vbars.h"
 #include "views/vdraw.h"
 #include "views/vdump.h"
@@ -160,8 +161,10 @@ VDialog::~VDialog()
     if (widget_)
         XtRemoveCallback(widget_, XmNdestroyCallback, destroyed, this);
     widget_ = nullptr;
-    if (shell_ && !shell_->core.being_destroyed)
+    if (shell_ && !shell_->core.being_destroyed) {
+        endBalloons(shell_);
         XtDestroyWidget(shell_);
+    }
     shell_ = nullptr;
 }
 

@@ -1,4 +1,5 @@
 #include "views/vwindow.h"
+#include "balloons.h"
 #include "views/vhooks.h"
 #include "views/vmenu.h"
 #include "views/vprint.h"
@@ -626,8 +627,10 @@ VAppView::~VAppView()
     if (widget_)
         XtRemoveCallback(widget_, XmNdestroyCallback, destroyed, this);
     widget_ = nullptr;
-    if (shell_ && !(shell_)->core.being_destroyed)
+    if (shell_ && !(shell_)->core.being_destroyed) {
+        endBalloons(shell_);
         XtDestroyWidget(shell_);
+    }
     shell_ = nullptr;
     delete iconPicture_;
 }

@@ -16,6 +16,10 @@
 #include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/Text.h>
+#include <Xm/ToolTipCT.h>
+#include <Xm/TraitP.h>
+
+#include <malloc.h>
 
 using namespace kitgui;
 
@@ -756,6 +760,74 @@ TEST_F(NavkitGui, ToolBarsPlacePictureButtonsAndShowBalloonHelp)
     shot("tool-bar");
     EXPECT_NE(tip.find("TipLabel XmLabel"), std::string::npos) << tip;
     EXPECT_NE(tip.find("Open the class list"), std::string::npos) << tip;
+}
+
+// A window closed, from an event it hears (as a window manager's close
+// reaches it), while its balloon slides in: the toolkit's slide outlived
+// the balloon it moved and then touched its freed memory. Freed memory is
+// filled here, so that such a use shows as a crash, not by luck.
+TEST_F(NavkitGui, AWindowClosedWhileItsBalloonSlidesInGoesCleanly)
+{
+    start();
+    set_motif_resource(0);
+    mallopt(M_PERTURB, 0xa5);
+    struct Restore {
+        ~Restore() { mallopt(M_PERTURB, 0); }
+    } restore;
+    auto *view = new VAppView(VFrame(40, 40, 300, 120), StyleDefault);
+    view->show();
+    auto *bar = new VToolBar(VFrame(0, 0, 300, 40), view);
+    auto *button = new VIconButton(VFrame(2, 2, 30, 30), bar, "tipped");
+    VControlHelp help(view, 50);
+    help.add(button, "Close me while I slide");
+    settle(300);
+    Widget shell = view->outer();
+    while (shell && !XtIsVendorShell(shell))
+        shell = XtParent(shell);
+    ASSERT_NE(shell, nullptr);
+    // The close comes as a client message, deleting the window while the
+    // toolkit dispatches it.
+    struct Closer {
+        VAppView *view;
+        Atom atom;
+    } closer {view, XInternAtom(notifier.display(), "CELVANE_TEST_CLOSE", False)};
+    XtAddEventHandler(shell, NoEventMask, True,
+                      [](Widget, XtPointer p, XEvent *e, Boolean *) {
+                          auto *c = static_cast<Closer *>(p);
+                          if (e->type == ClientMessage && e->xclient.message_type == c->atom && c->view) {
+                              VAppView *v = c->view;
+                              c->view = nullptr;
+                              delete v;
+                          }
+                      },
+                      &closer);
+    Position rx = 0, ry = 0;
+    XtTranslateCoords(button->widget(), 15, 15, &rx, &ry);
+    xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry));
+    ASSERT_TRUE(waitFor([&] {
+        auto *tip = static_cast<XmToolTipConfigTrait>(XmeTraitGet(shell, XmQTtoolTipConfig));
+        return tip && tip->slider;
+    })) << "the balloon never began to slide in";
+    XEvent ev {};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = XtWindow(shell);
+    ev.xclient.message_type = closer.atom;
+    ev.xclient.format = 32;
+    XSendEvent(notifier.display(), ev.xclient.window, False, NoEventMask, &ev);
+    XFlush(notifier.display());
+    ASSERT_TRUE(waitFor([&] { return closer.view == nullptr; }));
+    settle(300);
+    // The program goes on: another window's balloon comes up.
+    VAppView next(VFrame(40, 40, 300, 120), StyleDefault);
+    next.show();
+    auto *bar2 = new VToolBar(VFrame(0, 0, 300, 40), &next);
+    auto *again = new VIconButton(VFrame(2, 2, 30, 30), bar2, "again");
+    VControlHelp help2(&next, 50);
+    help2.add(again, "Still here");
+    settle(300);
+    XtTranslateCoords(again->widget(), 15, 15, &rx, &ry);
+    xdo("mousemove " + std::to_string(rx + 5) + " " + std::to_string(ry + 5));
+    EXPECT_TRUE(waitFor([&] { return views::dumpAll().find("Still here") != std::string::npos; }));
 }
 
 TEST_F(NavkitGui, PortsDrawWithPensAndBrushesOnWindowsAndPrinters)
