@@ -84,7 +84,10 @@ controlCmdUICallbackSet w.b {set x 1}
 check "command state: untouched" [wsTest ctrlupdate w.b] "-1 -1"
 check "handle" [controlHandleGet w.e] [string range [wsTest hwnd w.e] 2 end]
 
-# timers: both spellings, seconds and milliseconds, replaced and stopped
+# timers: both spellings, seconds and milliseconds, replaced and stopped;
+# the ticks are counted, so only the test moves the clock (a loaded machine
+# would slip real ticks of the 5 ms timer in)
+wsTest stopclock
 set ::ticks 0
 autoTimerCallbackSet w 2 {incr ::ticks}
 check "timer script" [windowTimerCallbackGet w] {incr ::ticks}
