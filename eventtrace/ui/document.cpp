@@ -61,6 +61,38 @@ void searchNamesEarly(Tcl_Interp *interp)
     Tcl_RestoreInterpState(interp, state);
 }
 
+// The fonts the frame's first picture draws its texts in (the system font
+// of the menu bar, the ruler and the labels, and every window's own),
+// opened while a log loads, with the printable characters' glyphs made:
+// the process's first use of a font opens it and of a glyph renders it.
+void fontsEarly(CWnd *frame)
+{
+    static const std::string printable = [] {
+        std::string s;
+        for (char c = ' '; c <= '~'; c++)
+            s += c;
+        return s;
+    }();
+    std::vector<HFONT> fonts {GetStockFont(SYSTEM_FONT)};
+    std::vector<CWnd *> windows {frame};
+    while (!windows.empty()) {
+        CWnd *w = windows.back();
+        windows.pop_back();
+        if (!w)
+            continue;
+        if (HFONT f = w->GetFont(); f && std::find(fonts.begin(), fonts.end(), f) == fonts.end())
+            fonts.push_back(f);
+        for (CWnd *k = w->GetWindow(GW_CHILD); k; k = k->GetWindow(GW_HWNDNEXT))
+            windows.push_back(k);
+    }
+    CWindowDC dc(nullptr);
+    for (HFONT f : fonts) {
+        CFont *old = dc.SelectObject(CFont::FromHandle(f));
+        dc.GetTextExtent(printable.c_str());
+        dc.SelectObject(old);
+    }
+}
+
 std::string scriptSetting(const char *key, const char *fallback)
 {
     const char *v = WinScriptInterp() ? Tcl_GetVar2(WinScriptInterp(), "jvGlobal", key, TCL_GLOBAL_ONLY) : nullptr;
@@ -95,13 +127,17 @@ JvDocument *JvDocument::Open(const std::string &file, std::string &error)
         return nullptr;
     // What the open needs and the log does not is made on this thread while
     // the worker loads: the frame (hidden until the log has loaded), the
-    // timeline's drawing resources and the event search's names.
+    // timeline's drawing resources, the event search's names and the fonts.
     const std::string title = "Jevron - " + tail(file);
     bool framed = false;
     std::vector<std::function<void()>> meanwhile {
         [&] { framed = doc->buildFrame(title); },
         [&] { CJevron::PrepareGraphEarly(doc->EventBase()->tclInterp()); },
         [&] { searchNamesEarly(doc->EventBase()->tclInterp()); },
+        [&] {
+            if (framed)
+                fontsEarly(doc->frame_);
+        },
     };
     bool loaded = doc->load(file, error, &meanwhile);
     for (auto &step : meanwhile)

@@ -175,6 +175,42 @@ std::vector<DictType> dictTypes;
 // the pictures of the dictionary's event names read early, by name: their
 // place in m_eventDrawArray, -1 for a name without one
 std::map<std::string, int> earlyIcons;
+// the user's icons (jvFindUserDefinedIcons) read early: their numbers and
+// places in m_eventDrawArray, -1 for a picture the layer refused
+std::vector<std::pair<int, int>> userIcons;
+
+void readUserIcons(Tcl_Interp *interp, CWindowDC &dc)
+{
+    userIcons.clear();
+    if (!interp || Tcl_EvalEx(interp, "jvFindUserDefinedIcons", -1, TCL_EVAL_GLOBAL) != TCL_OK)
+        return;
+    std::vector<std::string> pairs = listOf(Tcl_GetStringResult(interp));
+    for (const std::string &pair : pairs) {
+        std::vector<std::string> items = listOf(pair.c_str());
+        int n;
+        if (items.size() != 2 || Tcl_GetInt(nullptr, items[0].c_str(), &n) != TCL_OK)
+            continue;
+        int w = 0, h = 0;
+        HBITMAP picture = LoadBitmapFromFile(items[1].c_str(), nullptr, &w, &h);
+        if (!picture)
+            continue;
+        EVENT_DRAW icon;
+        icon.bitmap = new CBitmap;
+        if (!icon.bitmap->Attach(picture)) {
+            delete icon.bitmap;
+            DeleteObject(picture);
+            userIcons.emplace_back(n, -1);
+            continue;
+        }
+        icon.memDC = memoryDC(dc, icon.bitmap, nullptr);
+        SIZE logical {w, h};
+        dc.DPtoLP(&logical);
+        icon.width = (int)logical.cx;
+        icon.height = (int)logical.cy;
+        CJevron::m_eventDrawArray.push_back(icon);
+        userIcons.emplace_back(n, (int)CJevron::m_eventDrawArray.size() - 1);
+    }
+}
 }  // namespace
 
 void CJevron::PrepareGraphEarly(Tcl_Interp *interp)
@@ -241,6 +277,9 @@ void CJevron::PrepareGraphEarly(Tcl_Interp *interp)
             }
         }
     }
+    readUserIcons(interp, dc);
+    // (touched now: the drawing's lookup by type is filled once the log has loaded)
+    iconByType.assign(65536, kUnmapped);
     if (kept)
         Tcl_RestoreInterpState(interp, kept);
     earlyPrepared = true;
@@ -320,35 +359,15 @@ void CJevron::PrepareGraph(Tcl_Interp *interp)
         palette(m_paletteW, onWhite);
         m_staticPensInited = 1;
     }
-    if (interp && Tcl_EvalEx(interp, "jvFindUserDefinedIcons", -1, TCL_EVAL_GLOBAL) == TCL_OK) {
-        std::vector<std::string> pairs = listOf(Tcl_GetStringResult(interp));
-        for (const std::string &pair : pairs) {
-            std::vector<std::string> items = listOf(pair.c_str());
-            int n;
-            if (items.size() != 2 || Tcl_GetInt(nullptr, items[0].c_str(), &n) != TCL_OK)
-                continue;
-            int w = 0, h = 0;
-            HBITMAP picture = LoadBitmapFromFile(items[1].c_str(), nullptr, &w, &h);
-            if (!picture)
-                continue;
-            EVENT_DRAW icon;
-            icon.bitmap = new CBitmap;
-            if (!icon.bitmap->Attach(picture)) {
-                delete icon.bitmap;
-                DeleteObject(picture);
-                message("Error loading user-defined bitmap %d", n);
-                continue;
-            }
-            icon.memDC = memoryDC(dc, icon.bitmap, nullptr);
-            SIZE logical {w, h};
-            dc.DPtoLP(&logical);
-            icon.width = (int)logical.cx;
-            icon.height = (int)logical.cy;
-            m_eventDrawArray.push_back(icon);
-            int index = (int)m_eventDrawArray.size() - 1;
-            m_eventNameMap["user" + std::to_string(n)] = index;
-            m_eventIdMap[40000 + n] = index;
+    // the user's own icons, read while the log loaded, take their event
+    // types after the dictionary's
+    for (const auto &[n, index] : userIcons) {
+        if (index < 0) {
+            message("Error loading user-defined bitmap %d", n);
+            continue;
         }
+        m_eventNameMap["user" + std::to_string(n)] = index;
+        m_eventIdMap[40000 + n] = index;
     }
     if (interp)
         Tcl_ResetResult(interp);
@@ -398,6 +417,7 @@ void CJevron::UnprepareGraph()
     m_eventIdMap.clear();
     iconByType.clear();
     earlyIcons.clear();
+    userIcons.clear();
     earlyPrepared = false;
 }
 

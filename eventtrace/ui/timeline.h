@@ -269,7 +269,9 @@ public:
     // The part of it that depends neither on a log nor on what its load
     // tells the scripts (the search list that names the icons): the
     // stipples, the icons of interrupts and user events, the dictionary's
-    // types with their names and classes. Made once, by the first
+    // types with their names and classes, the user's own icons (their
+    // event types are given them by PrepareGraph, after the dictionary's),
+    // the drawing's lookup table by type (its pages touched). Made once, by the first
     // PrepareGraph when nobody did before, or by a document while its log
     // loads (the event dictionary does not change meanwhile).
     static void PrepareGraphEarly(Tcl_Interp *interp);

@@ -336,13 +336,17 @@ void ensureXWindow(HWND w)
         return;
     int wd = std::max(1L, w->rect.right - w->rect.left), ht = std::max(1L, w->rect.bottom - w->rect.top);
     XSetWindowAttributes a {};
-    a.background_pixel = pixelOf(GetSysColor(COLOR_BTNFACE));
+    // No background: every picture of the window comes whole from its back
+    // buffer, so a background the server filled at each map or uncovering
+    // (a million pixels for a large frame, about 1 ms for the server before
+    // it answers the next round trip) would only be drawn over.
+    a.background_pixmap = None;
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
                    StructureNotifyMask | FocusChangeMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
     // pop-up menus, tool tips and drop-down palettes are placed by the layer, never framed
     a.override_redirect = w->cls == "#32768" || w->cls == "tooltips_class32" || (classStyleOf(w->cls) & 0x0800 /* CS_SAVEBITS */);
     w->xwin = XCreateWindow(dpy, RootWindow(dpy, screen), w->rect.left, w->rect.top, wd, ht, 0, CopyFromParent,
-                            InputOutput, CopyFromParent, CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
+                            InputOutput, CopyFromParent, CWBackPixmap | CWEventMask | CWOverrideRedirect, &a);
     XSetWMProtocols(dpy, w->xwin, &wmDelete, 1);
     XSizeHints sh {};
     // static gravity: a window manager puts its frame around the window
