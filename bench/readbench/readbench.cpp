@@ -447,10 +447,13 @@ int main(int argc, char **argv)
     // turns in slices of about 20 ms until each had its half of `seconds`,
     // so that all four see the same minutes of a shared machine (another
     // build's burst, a CPU taken for a while) instead of one of them alone.
-    // Each call is timed on its own: a round's mean is its latency as
-    // before, and its median, 99th percentile and the share of its time
-    // spent in calls slower than four medians tell a round slow throughout
-    // from one with a few long stalls. The server's own share is its
+    // Each call is timed on its own. A round's figure for a path is its
+    // median call, and the run's is the median of the rounds': the typical
+    // read, which a few calls stalled for milliseconds by another program's
+    // slice do not move. The means (what a tool reading in a loop sees per
+    // call, tails and all) come on lines of their own, with each round's
+    // 99th percentile, slowest call and the share of its time spent in
+    // calls slower than four medians. The server's own share is its
     // latency less the back end's.
     if (backEndOk) {
         const int runs = 5;
@@ -476,8 +479,34 @@ int main(int argc, char **argv)
             return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
         };
         auto median = [&](const std::vector<double> &v) { return quantile(v, 0.5); };
-        std::vector<double> lat[4], share, ratio;
-        printf("4-byte latency us, %d rounds: brokd  back end  two-hop  gdbserver  brk/floor  brokd-back end\n",
+        // per round: the four paths' figures, brokd against the floor, and
+        // brokd less the back end alone
+        struct Figures {
+            std::vector<double> lat[4], ratio, share;
+            void add(const double v[4])
+            {
+                for (int i = 0; i < 4; i++)
+                    lat[i].push_back(v[i]);
+                ratio.push_back(v[0] / v[2]);
+                share.push_back(v[0] - v[1]);
+            }
+        } medians, means;
+        auto row = [](const char *label, int r, const double v[4]) {
+            char name[16];
+            snprintf(name, sizeof name, r > 0 ? "%s %d" : "%s", label, r);
+            printf("  %-10s %21.1f %9.1f %8.1f %10.1f %10.2f %15.1f\n", name, v[0], v[1], v[2], v[3],
+                   v[0] / v[2], v[0] - v[1]);
+        };
+        auto summary = [&](const char *label, const Figures &f) {
+            printf("  %-10s %21.1f %9.1f %8.1f %10.1f %10.2f %15.1f\n", label, median(f.lat[0]),
+                   median(f.lat[1]), median(f.lat[2]), median(f.lat[3]), median(f.ratio), median(f.share));
+            auto [lo, hi] = std::minmax_element(f.ratio.begin(), f.ratio.end());
+            auto [slo, shi] = std::minmax_element(f.share.begin(), f.share.end());
+            printf("  %-10s rounds: brk/floor %.2f-%.2f, brokd-back end %.1f-%.1f\n", label, *lo, *hi, *slo,
+                   *shi);
+        };
+        printf("4-byte latency us, %d rounds, median call: brokd  back end  two-hop  gdbserver  brk/floor  "
+               "brokd-back end\n",
                runs);
         std::vector<std::string> tails;
         std::vector<Watched> watched = watchedPrograms(floorPid);
@@ -512,37 +541,47 @@ int main(int argc, char **argv)
                     more = more || p.spent < each;
                 }
             }
-            double v[4];
-            char line[640];
+            double p50[4], mean[4];
+            char line[768];
             int at = snprintf(line, sizeof line, "  round %d tails:", r + 1);
             for (int i = 0; i < 4; i++) {
                 Path &p = paths[i];
-                v[i] = 1e6 * p.spent / double(p.us.size());
-                lat[i].push_back(v[i]);
-                double p50 = median(p.us), slow = 0, all = 0;
+                p50[i] = median(p.us);
+                mean[i] = 1e6 * p.spent / double(p.us.size());
+                // the slow calls' time by their length: under half a
+                // millisecond a wake-up or a wait behind a short task,
+                // half a millisecond to two a spin's bound or part of a
+                // slice, over two another program's whole slice (a yield
+                // beside a busy program, or a woken hop waiting one out)
+                double slow[3] = {0, 0, 0}, all = 0;
                 for (double x : p.us) {
                     all += x;
-                    if (x > 4 * p50)
-                        slow += x;
+                    if (x > 4 * p50[i])
+                        slow[x < 500 ? 0 : x < 2000 ? 1 : 2] += x;
                 }
-                at += snprintf(line + at, sizeof line - size_t(at), " %s p50 %.1f p99 %.1f max %.0f slow %.0f%%",
-                               p.name, p50, quantile(p.us, 0.99), quantile(p.us, 1.0), 100 * slow / all);
+                at += snprintf(line + at, sizeof line - size_t(at),
+                               " %s mean %.1f p99 %.1f max %.0f slow %.0f%% (%.0f/%.0f/%.0f)", p.name, mean[i],
+                               quantile(p.us, 0.99), quantile(p.us, 1.0),
+                               100 * (slow[0] + slow[1] + slow[2]) / all, 100 * slow[0] / all,
+                               100 * slow[1] / all, 100 * slow[2] / all);
                 if (i < 3 && at < int(sizeof line))
                     at += snprintf(line + at, sizeof line - size_t(at), ";");
             }
-            // the typical call's ratio, which the slow calls' share leaves alone
-            if (at < int(sizeof line))
-                snprintf(line + at, sizeof line - size_t(at), "; brk/floor p50 %.2f",
-                         median(paths[0].us) / median(paths[2].us));
             tails.push_back(line);
-            ratio.push_back(v[0] / v[2]);
-            share.push_back(v[0] - v[1]);
-            printf("  run %d %26.1f %9.1f %8.1f %10.1f %10.2f %15.1f\n", r + 1, v[0], v[1], v[2], v[3],
-                   v[0] / v[2], v[0] - v[1]);
+            medians.add(p50);
+            means.add(mean);
+            row("run", r + 1, p50);
         }
-        printf("  median %25.1f %9.1f %8.1f %10.1f %10.2f %15.1f\n", median(lat[0]), median(lat[1]),
-               median(lat[2]), median(lat[3]), median(ratio), median(share));
-        // slow: the share of the round's time in calls over four medians
+        summary("median", medians);
+        printf("4-byte latency us, mean call of each round: brokd  back end  two-hop  gdbserver  brk/floor  "
+               "brokd-back end\n");
+        for (int r = 0; r < runs; r++) {
+            double v[4] = {means.lat[0][r], means.lat[1][r], means.lat[2][r], means.lat[3][r]};
+            row("mean", r + 1, v);
+        }
+        summary("median", means);
+        // slow: the share of the round's time in calls over four medians,
+        // then split by the calls' length: under 0.5 ms, 0.5-2 ms, over 2 ms
         for (const std::string &t : tails)
             printf("%s\n", t.c_str());
         // per call of each path, all rounds: each program's time on a CPU,
