@@ -59,6 +59,9 @@ const LexCase lex_cases[] = {
     {"\"a \\\" b\" \"\"", ".c", "STRING_LITERAL STRING_LITERAL"},
     {"a /* b { */ c // d\n e", ".c", "IDENTIFIER(a) IDENTIFIER(c) IDENTIFIER(e)"},
     {"typedef int T; T x;", ".c", "TYPEDEF INT IDENTIFIER(T) SEMICOLON IDENTIFIER(T) IDENTIFIER(x) SEMICOLON"},
+    // Macros that expand to nothing, also last in the text and inside another's expansion.
+    {"#define E\n#define F(a)\n#define G E y F(E) E\nE int E x F(1) G E;\nE", ".c",
+     "INT IDENTIFIER(x) IDENTIFIER(y) SEMICOLON"},
 };
 
 TEST(CxxParseScanner, TextsGiveTheirTokens)
