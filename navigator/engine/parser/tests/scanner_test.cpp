@@ -188,11 +188,11 @@ TEST(CxxParseScanner, TextsCutShortOfALongerRuleScanAsTheShorterRules)
         EXPECT_EQ(scan_with_lines(c.text, c.ext), c.scanned) << c.text;
 }
 
-// A line's end is read with the blank lines and the indentation after it,
-// and a punctuator with the blanks after it, as one match each: an
-// indented directive after them is still at its line's start, lines are
-// counted over every line end, and a skipped part's lines are read whole.
-TEST(CxxParseScanner, LineEndsAndPunctuatorsTakeTheBlanksAfterThem)
+// A line's end is read with the blank lines and the indentation after it
+// as one match: an indented directive after them is still at its line's
+// start, lines are counted over every line end, and a skipped part's lines
+// are read whole; punctuators before blanks are their tokens alone.
+TEST(CxxParseScanner, LineEndsTakeTheBlankLinesAndIndentationAfterThem)
 {
     const struct {
         const char *text;
