@@ -165,7 +165,7 @@ private:
             link(e.bucket, e.tag, e.record);
         std::vector<Entry>().swap(smallD);
     }
-    unsigned hash(const std::string &name) const { return AlphaHash(name.c_str(), sizeD); }
+    unsigned hash(const std::string &name) const { return AlphaHash(name.data(), name.size(), sizeD); }
     unsigned sizeD;
     uint32_t countD = 0;
     std::vector<Entry> smallD;

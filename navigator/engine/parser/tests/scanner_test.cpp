@@ -59,6 +59,9 @@ const LexCase lex_cases[] = {
     {"\"a \\\" b\" \"\"", ".c", "STRING_LITERAL STRING_LITERAL"},
     {"a /* b { */ c // d\n e", ".c", "IDENTIFIER(a) IDENTIFIER(c) IDENTIFIER(e)"},
     {"typedef int T; T x;", ".c", "TYPEDEF INT IDENTIFIER(T) SEMICOLON IDENTIFIER(T) IDENTIFIER(x) SEMICOLON"},
+    // Macros that expand to nothing, also last in the text and inside another's expansion.
+    {"#define E\n#define F(a)\n#define G E y F(E) E\nE int E x F(1) G E;\nE", ".c",
+     "INT IDENTIFIER(x) IDENTIFIER(y) SEMICOLON"},
 };
 
 TEST(CxxParseScanner, TextsGiveTheirTokens)
@@ -183,6 +186,30 @@ TEST(CxxParseScanner, TextsCutShortOfALongerRuleScanAsTheShorterRules)
     };
     for (const auto &c : cases)
         EXPECT_EQ(scan_with_lines(c.text, c.ext), c.scanned) << c.text;
+}
+
+// A line's end is read with the blank lines and the indentation after it
+// as one match: an indented directive after them is still at its line's
+// start, lines are counted over every line end, and a skipped part's lines
+// are read whole; punctuators before blanks are their tokens alone.
+TEST(CxxParseScanner, LineEndsTakeTheBlankLinesAndIndentationAfterThem)
+{
+    const struct {
+        const char *text;
+        const char *scanned;
+    } cases[] = {
+        {"a\n\n   #define X 1\n \t\n\t X ,  y\n", "IDENTIFIER(a)@1 INTEGER_CONSTANT@5 COMMA@5 IDENTIFIER(y)@5"},
+        {"a ;\n  #ifdef X\n b\n  #else\n c\n  #endif\n d", "IDENTIFIER(a)@1 SEMICOLON@1 IDENTIFIER(c)@5 IDENTIFIER(d)@7"},
+        {"#if 0\n a b\n   c # d\n\n  #endif\n e", "IDENTIFIER(e)@6"},
+        {"x\n   #  include\n y", "IDENTIFIER(x)@1 IDENTIFIER(include)@2 IDENTIFIER(y)@3 ! Unrecognised Character: [35] #"},
+        // ("?": a token the rendering has no name for.)
+        {"{ } ( ) [ ] = == != < > << & && || + - * ? : :: ;  \t,\n z",
+         "LBRACE@1 RBRACE@1 LPAREN@1 RPAREN@1 ?@1 ?@1 ASSIGN@1 ?@1 ?@1 LT@1 GT@1 ?@1 ?@1 ?@1 ?@1 PLUS@1 MINUS@1 "
+         "STAR@1 ?@1 ?@1 SCOPE@1 SEMICOLON@1 COMMA@1 IDENTIFIER(z)@2"},
+        {"a = - -b, c -> d <= e", "IDENTIFIER(a)@1 ASSIGN@1 MINUS@1 MINUS@1 IDENTIFIER(b)@1 COMMA@1 IDENTIFIER(c)@1 ?@1 IDENTIFIER(d)@1 ?@1 IDENTIFIER(e)@1"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scan_with_lines(c.text, ".c"), c.scanned) << c.text;
 }
 
 // The scanner's tables never back up to an earlier match (their inner loop

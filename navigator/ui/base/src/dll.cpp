@@ -233,6 +233,22 @@ unsigned AlphaHash(const char *text, unsigned size)
     return sum & (size - 1);
 }
 
+unsigned AlphaHash(const char *text, size_t length, unsigned size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text);
+    uint32_t a = 0, b = 0, c = 0, d = 0;
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        a += kByteWeights.of[p[i]];
+        b += kByteWeights.of[p[i + 1]];
+        c += kByteWeights.of[p[i + 2]];
+        d += kByteWeights.of[p[i + 3]];
+    }
+    for (; i < length; ++i)
+        a += kByteWeights.of[p[i]];
+    return (a + b + c + d) & (size - 1);
+}
+
 Htable::Htable(Match match, unsigned size, Hash hash, Visit visit)
     : match_(match), size_(size ? size : 1), hash_(hash), visit_(visit)
 {

@@ -29,6 +29,17 @@ TEST(Htable, StringHashes)
         EXPECT_EQ(default_hash(c.text, 1024), c.dflt) << c.text;
     }
     EXPECT_EQ(default_hash("\xff", 1024), 1023u);   // characters are signed
+    // The sum over a known length, four bytes a step, is the same sum: the
+    // hand-worked ones, then every length of a text up to past two steps
+    // (tails of each size, bytes from 128 up among them).
+    for (const Case &c : cases)
+        EXPECT_EQ(AlphaHash(c.text, strlen(c.text), 1024), c.alpha) << c.text;
+    EXPECT_EQ(AlphaHash("abcdn", 5, 1 << 16), (7092u + 5393 + 1741 + 4217 + 7092) & 0xffff);
+    const std::string text = "Reverse\xe9::Path_z9\x80~";
+    for (size_t n = 0; n <= text.size(); ++n) {
+        std::string part = text.substr(0, n);
+        EXPECT_EQ(AlphaHash(part.data(), part.size(), 1 << 16), AlphaHash(part.c_str(), 1 << 16)) << n;
+    }
 }
 
 TEST(Htable, OperationsInWalkOrder)

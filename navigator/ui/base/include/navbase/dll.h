@@ -65,6 +65,11 @@ void dll_free(Dll_item_s *head);
 // Sum of 16-bit weights of the text's characters, masked to size - 1
 // (size is a power of two).
 unsigned AlphaHash(const char *text, unsigned size);
+// The same sum over a text of known length with no NUL inside (a name the
+// program database holds), read four bytes a step: the database asks it for
+// every name it looks up, and the byte-at-a-time loop's test of each byte
+// cost more than the sum.
+unsigned AlphaHash(const char *text, size_t length, unsigned size);
 // h = (h * 2) XOR c over the characters, masked to size - 1.
 unsigned default_hash(const char *text, int size);
 
