@@ -17,10 +17,11 @@ port=$(sed -n 's/.*Listening on port \([0-9]*\).*/\1/p' "$work/gdbserver.log" | 
 # the scheduler's counts of these programs per call, beside the bench's own
 export READBENCH_WATCH="brokd=$brokd tgtsim=$sim"
 run() {
-    "$benchdir/readbench" "$server" "$port" "$addr" "${READBENCH_SECONDS:-2}" "$udp" ||
-        { echo "brokd log:"; cat "$work/brokd.log"; exit 1; }
+    "$benchdir/readbench" "$server" "$port" "$addr" "${READBENCH_SECONDS:-2}" "$udp" >"$work/$1.out" ||
+        { cat "$work/$1.out"; echo "brokd log:"; cat "$work/brokd.log"; exit 1; }
+    cat "$work/$1.out"
 }
-run
+run quiet
 [ "${READBENCH_LOAD:-0}" = 1 ] || exit 0
 # gdbserver serves one connection: a new one for the second run
 gdbserver --once 127.0.0.1:0 "$inferior" >"$work/gdbserver2.log" 2>&1 & pids+=($!)
@@ -32,5 +33,20 @@ for ((i = 0; i < $(nproc); i++)); do
 done
 pids+=("${hogs[@]}")
 echo "== under load: $(nproc) CPU hogs"
-run
+run loaded
 kill "${hogs[@]}" 2>/dev/null
+# How much each path slowed under the hogs against its own quiet run: the
+# runs' medians of five rounds, by the median call and by the mean (the
+# first and second "median" rows of the 4-byte rounds).
+echo "under the hogs / quiet, 4-byte latency: brokd  back end  two-hop  gdbserver"
+awk 'FNR == 1 { f++; k = 0 }
+     $1 == "median" && $2 ~ /^[0-9.]+$/ { k++; for (i = 2; i <= 5; i++) v[f, k, i] = $i }
+     END {
+         split("median call,mean", label, ",")
+         for (k = 1; k <= 2; k++) {
+             printf "  %-11s", label[k]
+             for (i = 2; i <= 5; i++)
+                 printf " %9.2f", (v[1, k, i] > 0 ? v[2, k, i] / v[1, k, i] : 0)
+             printf "\n"
+         }
+     }' "$work/quiet.out" "$work/loaded.out"
