@@ -329,12 +329,10 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
     EXPECT_EQ(widgetPixel(form, fx, 30 + fy), kBlack);
     shot("classview-toolbar");
 
-    auto press = [&](const char *name) {
-        Widget w = v->toolbar->button(name)->button->widget();
-        Position px, py;
-        XtTranslateCoords(w, Position(w->core.width / 2), Position(w->core.height / 2), &px, &py);
-        xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
-    };
+    // A real click on the button, once the dialog or window the last one
+    // opened and closed no longer covers it (under mwm its frame goes a
+    // moment after the program let it go).
+    auto press = [&](const char *name) { click(v->toolbar->button(name)->button->widget()); };
     auto answer = [&](const char *name) {
         told.clear();
         press(name);
