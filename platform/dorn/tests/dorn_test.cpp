@@ -870,9 +870,13 @@ TEST(DornDescriptors, RecvSpinStandsDownWhileItsCpuIsTakenBetweenIdleWaits)
 // slice. Here an echo thread that waits as the road's hops do shares one
 // CPU with the reader, both fresh (no stand-down from earlier spins), for
 // five round trips: about 110 us each where the spin yields after its
-// first 50 us, 4-46 ms for the five where it only polled. The best
-// of three pairs is judged, as another program may take that CPU for a
-// while.
+// first 50 us, 4-46 ms for the five where it only polled. What is
+// judged is the reader's own time on the CPU over the five: a spin that
+// lets the peer answer holds it for a few hundred microseconds, one that
+// only polls for as long as the five take. Another program on that CPU
+// that takes it at a yield for a slice of its own lengthens the round
+// trips but not that time. The virtual machine's CPU taken away counts
+// as time on it, so the pair is tried afresh up to five times.
 TEST(DornDescriptors, RecvSpinLetsAPeerOnItsOwnCpuAnswer)
 {
     int cpu = sched_getcpu();
@@ -883,17 +887,18 @@ TEST(DornDescriptors, RecvSpinLetsAPeerOnItsOwnCpuAnswer)
     auto fivePings = [&] {
         int there[2], back[2];
         if (socketpair(AF_UNIX, SOCK_STREAM, 0, there) != 0 || socketpair(AF_UNIX, SOCK_STREAM, 0, back) != 0)
-            return -1.0;
+            return std::make_pair(-1.0, 0.0);
         std::thread echo([&] {
             pthread_setaffinity_np(pthread_self(), sizeof one, &one);
             char c;
             while (dornRecvWait(there[1], &c, 1, 20000) == 1 && write(back[1], &c, 1) == 1) {
             }
         });
-        double total = 0;
+        double total = 0, onCpu = 0;
         int answered = 0;
         std::thread reader([&] {
             pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            long long cpu0 = OffCpu::threadOnCpuNs();
             for (; answered < 5; answered++) {
                 char c = char('a' + answered), got = 0;
                 auto t0 = SpinClock::now();
@@ -901,20 +906,22 @@ TEST(DornDescriptors, RecvSpinLetsAPeerOnItsOwnCpuAnswer)
                     break;
                 total += std::chrono::duration<double, std::micro>(SpinClock::now() - t0).count();
             }
+            onCpu = double(OffCpu::threadOnCpuNs() - cpu0) / 1000;
         });
         reader.join();
         shutdown(there[0], SHUT_WR);
         echo.join();
         for (int fd : {there[0], there[1], back[0], back[1]})
             close(fd);
-        return answered == 5 ? total : -1.0;
+        return answered == 5 ? std::make_pair(total, onCpu) : std::make_pair(-1.0, 0.0);
     };
-    std::vector<double> totals;
-    for (int i = 0; i < 3; i++) {
-        double t = fivePings();
-        ASSERT_GE(t, 0) << "the echo stopped answering";
-        totals.push_back(t);
+    double best = 1e9;
+    std::string tried;
+    for (int i = 0; i < 5 && best >= 2000.0; i++) {
+        auto [took, onCpu] = fivePings();
+        ASSERT_GE(took, 0) << "the echo stopped answering";
+        best = std::min(best, onCpu);
+        tried += (tried.empty() ? "" : ", ") + std::to_string(int(onCpu)) + " on the CPU in " + std::to_string(int(took));
     }
-    EXPECT_LT(*std::min_element(totals.begin(), totals.end()), 2000.0)
-        << "five round trips on one CPU, us: " << totals[0] << ", " << totals[1] << ", " << totals[2];
+    EXPECT_LT(best, 2000.0) << "the reader's five round trips on one CPU, us: " << tried;
 }
