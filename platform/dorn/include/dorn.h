@@ -303,6 +303,17 @@ unsigned dornSpinUsGet(void);
  * the thread as it is. Needs no privilege. Answers whether the scheduler took it
  * (not on a kernel without custom slices). */
 BOOL dornThreadShortSlice(void);
+/* Keeps the calling thread on the CPU the last message on the connected
+ * socket fd came in on (where its peer on this machine sent it from) for
+ * as long as the machine has as many runnable threads as CPUs, and gives
+ * it back the CPUs it had once the machine has some to spare. Call it
+ * after each message of a peer that waits for the answer: on a full
+ * machine the scheduler otherwise spreads the threads of a road of several
+ * hops over CPUs that each hold a busy program, and every hand-off then
+ * waits for that program's CPU; kept beside its peer, the thread runs in
+ * the time its peer sleeps for the answer. fd -1 gives the thread back
+ * its CPUs at once (its peer is gone). */
+void dornThreadBesidePeer(int fd);
 
 /* ---- terminals and pseudo-terminals ---------------------------------- */
 /* Starts argv[0] (looked up along PATH) with argv on a new pseudo-terminal

@@ -222,6 +222,12 @@ struct ThreadSpin {
     int missedFd = -1;   // the socket whose last spin ran out, and when
     long long missedAt = 0;
     long long missedBoundNs = 0;
+    // dornThreadBesidePeer: the CPU the thread is held to, -1 none, and the
+    // CPUs it may run on otherwise
+    int besideCpu = -1;
+    cpu_set_t ownCpus;
+    long long fullLookedAt = 0;
+    int fullLooks = 0;   // looks that found the machine full, less those that did not
 
     SocketSpin &socket(int fd)
     {
@@ -263,7 +269,9 @@ struct ThreadSpin {
                 socket(missedFd).calm.begin(now);
             missedFd = -1;
         }
-        if (cpuTaken(now) || calm.on(now))
+        // a thread held beside its peer shares the CPU with the peers it
+        // waits for: its spin would only keep them off it
+        if (besideCpu >= 0 || cpuTaken(now) || calm.on(now))
             return 0;
         return socket(fd).calm.on(now) ? 0 : (long long)spinUs * 1000;
     }
@@ -371,6 +379,78 @@ unsigned envMicroseconds(const char *name, unsigned fallback, unsigned long leas
 }
 
 }  // namespace
+
+namespace {
+
+// dornThreadBesidePeer. Every look (at most every 10 ms) takes the
+// kernel's count of runnable threads against the CPUs: a look that finds
+// as many as there are CPUs counts one up, one that finds fewer two down.
+// The thread is held beside its peer once four looks in a row or so found
+// the machine full, and let go once the count is back at none: a build
+// whose jobs come and go now and then must not flip it at every look.
+const int kFullMost = 8;
+const int kFullHold = 4;
+
+// The runnable threads on the whole machine (the caller among them),
+// -1 where the kernel does not tell.
+int machineRunnable()
+{
+    int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[128];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (n <= 0)
+        return -1;
+    text[n] = '\0';
+    double a, b, c;
+    int running = -1, all = 0;
+    if (sscanf(text, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &all) != 5)
+        return -1;
+    return running;
+}
+
+// Whether the machine has no CPU to spare, as the looks so far found it.
+bool machineFull(ThreadSpin &t, long long now)
+{
+    if (now - t.fullLookedAt >= kLookEveryNs) {
+        t.fullLookedAt = now;
+        static const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+        int running = machineRunnable();
+        if (running >= 0 && cpus > 0 && running >= cpus)
+            t.fullLooks = std::min(kFullMost, t.fullLooks + 1);
+        else
+            t.fullLooks = std::max(0, t.fullLooks - 2);
+    }
+    return t.besideCpu >= 0 ? t.fullLooks > 0 : t.fullLooks >= kFullHold;
+}
+
+}  // namespace
+
+extern "C" void dornThreadBesidePeer(int fd)
+{
+    ThreadSpin &t = threadSpin;
+    if (fd < 0 || !machineFull(t, monotonicNs())) {
+        if (t.besideCpu >= 0 && sched_setaffinity(0, sizeof t.ownCpus, &t.ownCpus) == 0)
+            t.besideCpu = -1;
+        return;
+    }
+    int cpu = -1;
+    socklen_t len = sizeof cpu;
+    if (getsockopt(fd, SOL_SOCKET, SO_INCOMING_CPU, &cpu, &len) != 0 || cpu < 0 || cpu >= CPU_SETSIZE ||
+        cpu == t.besideCpu)
+        return;
+    if (t.besideCpu < 0 && sched_getaffinity(0, sizeof t.ownCpus, &t.ownCpus) != 0)
+        return;
+    if (!CPU_ISSET(cpu, &t.ownCpus))
+        return;   // a CPU this thread was not given: it stays where it may run
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0)
+        t.besideCpu = cpu;
+}
 
 extern "C" unsigned dornSpinUsGet(void)
 {

@@ -33,6 +33,7 @@ struct ConnPriv {
     uint32_t xid;
     XDR xdrs;
     long long replyDeadline;   // monotonic ms by which the reply must be out; 0 none
+    bool localPeer;            // the tool runs on this machine
     char verfBody[MAX_AUTH_BYTES];
 };
 
@@ -48,6 +49,30 @@ long long nowMs()
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Whether the connection's peer runs on this machine: only such a tool has
+// a CPU here that this thread could share. It comes from a loopback
+// address, or from the very address it reached (a connection to one of
+// the machine's own addresses is sent from that address).
+bool peerIsLocal(int sock)
+{
+    sockaddr_storage peer{}, own{};
+    socklen_t peerLen = sizeof peer, ownLen = sizeof own;
+    if (getpeername(sock, reinterpret_cast<sockaddr *>(&peer), &peerLen) != 0 ||
+        getsockname(sock, reinterpret_cast<sockaddr *>(&own), &ownLen) != 0 || peer.ss_family != own.ss_family)
+        return false;
+    if (peer.ss_family == AF_INET) {
+        in_addr_t p = reinterpret_cast<sockaddr_in *>(&peer)->sin_addr.s_addr;
+        return (ntohl(p) >> 24) == 127 || p == reinterpret_cast<sockaddr_in *>(&own)->sin_addr.s_addr;
+    }
+    if (peer.ss_family == AF_INET6) {
+        const in6_addr &p = reinterpret_cast<sockaddr_in6 *>(&peer)->sin6_addr;
+        const in6_addr &o = reinterpret_cast<sockaddr_in6 *>(&own)->sin6_addr;
+        return IN6_IS_ADDR_LOOPBACK(&p) || (IN6_IS_ADDR_V4MAPPED(&p) && p.s6_addr[12] == 127) ||
+               IN6_ARE_ADDR_EQUAL(&p, &o);
+    }
+    return false;
 }
 
 // Waits until the socket takes more bytes or the reply's time is over.
@@ -120,6 +145,10 @@ bool_t connRecv(SVCXPRT *xprt, struct rpc_msg *msg)
     (void)xdrrec_skiprecord(xdrs);
     if (zpxCallGet(xdrs, msg)) {
         cd->xid = msg->rm_xid;
+        // the tool now sleeps until the answer: on a full machine this
+        // thread, and the agent hop it wakes in turn, run on its CPU
+        if (cd->localPeer)
+            dornThreadBesidePeer(xprt->xp_fd);
         return TRUE;
     }
     // a record that is no call: the stream cannot be trusted any more
@@ -214,6 +243,7 @@ void connThread(void *arg)
         connCount++;
         tgtRpcClientsServe(conn);
         connCount--;
+        dornThreadBesidePeer(-1);   // a pooled thread waits for any tool
         std::unique_lock<std::mutex> g(poolMutex);
         if (poolIdle >= kPoolIdleMax)
             return;
@@ -325,6 +355,7 @@ SVCXPRT *tgtRpcConnCreate(int sock, u_int sendSize, u_int recvSize)
     xprt->xp_ops2 = &connOps2;
     xprt->xp_fd = sock;
     xprt->xp_port = 0;
+    cd->localPeer = peerIsLocal(sock);
     return xprt;
 }
 
