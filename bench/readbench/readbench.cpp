@@ -164,7 +164,12 @@ int floorStart(pid_t &child)
         std::vector<char> buf;
         while (recvAll(c, &size, 4)) {
             buf.resize(size);
-            if (!recvAll(c, buf.data(), size) || send(out, buf.data(), size, 0) < 0)
+            if (!recvAll(c, buf.data(), size))
+                break;
+            // as the server's connection thread, beside its client on a
+            // machine with no CPU to spare
+            dornThreadBesidePeer(c);
+            if (send(out, buf.data(), size, 0) < 0)
                 break;
             if (dornRecvWait(out, buf.data(), size, dornSpinUsGet()) != ssize_t(size) || !writeAll(c, buf.data(), size))
                 break;

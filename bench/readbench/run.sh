@@ -5,6 +5,10 @@
 #   READBENCH_SECONDS: time per small-read figure (default 2)
 #   READBENCH_LOAD=1: run it again with a CPU hog on every core (a busy
 #     shell loop each, stopped with the run), the row under load
+#   READBENCH_CPUS=T,B,S: the bench (the tool), brokd and the simulator
+#     each held to a CPU (one number each, as taskset takes them): how the
+#     road fares where the kernel keeps its three threads on one CPU
+#     (3,3,3) or on three (3,5,7) instead of where its balancing puts them
 set -uo pipefail
 name=readbench
 source "$(dirname "$0")/../lib/rig.sh"
@@ -16,8 +20,16 @@ wait_for "$work/gdbserver.log" "Listening on port" || { cat "$work/gdbserver.log
 port=$(sed -n 's/.*Listening on port \([0-9]*\).*/\1/p' "$work/gdbserver.log" | head -1)
 # the scheduler's counts of these programs per call, beside the bench's own
 export READBENCH_WATCH="brokd=$brokd tgtsim=$sim"
+tool=()
+if [ -n "${READBENCH_CPUS:-}" ]; then
+    IFS=, read -r toolCpu brokdCpu simCpu <<<"$READBENCH_CPUS"
+    { taskset -a -p -c "$brokdCpu" "$brokd" && taskset -a -p -c "$simCpu" "$sim"; } >/dev/null ||
+        { echo "readbench: READBENCH_CPUS=$READBENCH_CPUS: want three CPUs, bench,brokd,simulator"; exit 1; }
+    tool=(taskset -c "$toolCpu")
+    echo "== bench on CPU $toolCpu, brokd on $brokdCpu, the simulator on $simCpu"
+fi
 run() {
-    "$benchdir/readbench" "$server" "$port" "$addr" "${READBENCH_SECONDS:-2}" "$udp" >"$work/$1.out" ||
+    "${tool[@]}" "$benchdir/readbench" "$server" "$port" "$addr" "${READBENCH_SECONDS:-2}" "$udp" >"$work/$1.out" ||
         { cat "$work/$1.out"; echo "brokd log:"; cat "$work/brokd.log"; exit 1; }
     cat "$work/$1.out"
 }
