@@ -206,6 +206,16 @@ proc asideStart {args} {
     }} $ch]
     set ::asideChannel $ch
 }
+# Serves events until the program run aside has written `text` (20
+# seconds at most), and takes that line out of what asideWait returns.
+proc asideReady {text} {
+    if {![waitFor "the program run aside to say $text" {[string first $text $::aside] >= 0} 20000]} {
+        return 0
+    }
+    set at [string first $text $::aside]
+    set ::aside [string replace $::aside $at [expr {$at + [string length $text]}]]
+    return 1
+}
 proc asideWait {} {
     waitFor "the program run aside to end" {$::asideDone} 20000
     if {!$::asideDone} { catch {close $::asideChannel} }

@@ -9,7 +9,7 @@ window titled TITLE, stops process PID, moves the pointer to (X, Y) of that
 window and clicks the first button, and lets the process go on: the click is
 then waiting in its connection, whatever its other threads were doing, so a
 short job the window belongs to cannot end before the click reaches it.
-Prints "clicked" when it did."""
+Prints "watching" once it watches the windows, and "clicked" when it did."""
 import os
 import select
 import signal
@@ -49,6 +49,10 @@ def main():
     watched = set()
     end = time.monotonic() + 30
     window = find(root, title, watched)
+    # from here on no map of the window can pass unseen: the caller may
+    # start what shows it (a program that starts slowly on a busy machine
+    # missed a short job's window altogether)
+    print("watching", flush=True)
     while window is None:
         if time.monotonic() > end:
             print("no window titled %r" % title)

@@ -25,6 +25,7 @@ proc inspect {} {
     if {[topTitled Analysis] eq ""} { lappend ::seen "no dialog"; return }
     # the middle of the progress dialog's Cancel, in its own coordinates
     asideStart [file join $::env(JV_SCRIPTS) .. clickwhenshown.py] [pid] Progress 130 98
+    asideReady watching
     wsTest answer msgbox ok
     press 1093
     lappend ::seen [asideWait] [button 1097] [topTitled Progress] [wsTest msgbox]

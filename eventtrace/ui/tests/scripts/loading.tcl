@@ -27,6 +27,7 @@ exec python3 $env(JV_GENERATOR) large --records 200000 --repeat-to-mb 160 -o $bi
 # the middle of the Cancel button, in the dialog's own coordinates
 # (Debian's own Python, which has the X library)
 asideStart [file join $env(JV_SCRIPTS) .. clickwhenshown.py] [pid] "Loading Event Log" 190 112
+asideReady watching
 # nothing of the script runs while the worker fills the event base, though
 # the dialog's events are served: a timer due at once waits for the end
 set ::loading 1
