@@ -125,19 +125,28 @@ long long monotonicNs()
     return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
-// The scheduler's count of the calling thread's time on a CPU and of its
-// time runnable without one; false where the system does not say.
-bool threadSchedNs(long long &onCpuNs, long long &waitNs)
+// A one-line file of the kernel's (/proc) in `text`, ended; false where it
+// cannot be read. One read: the kernel makes such a file whole at once.
+bool readKernelLine(const char *path, char (&text)[128])
 {
-    int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    char text[128];
     ssize_t n = read(fd, text, sizeof text - 1);
     close(fd);
     if (n <= 0)
         return false;
     text[n] = '\0';
+    return true;
+}
+
+// The scheduler's count of the calling thread's time on a CPU and of its
+// time runnable without one; false where the system does not say.
+bool threadSchedNs(long long &onCpuNs, long long &waitNs)
+{
+    char text[128];
+    if (!readKernelLine("/proc/thread-self/schedstat", text))
+        return false;
     unsigned long long onCpu = 0, waiting = 0;
     if (sscanf(text, "%llu %llu", &onCpu, &waiting) != 2)
         return false;
@@ -395,15 +404,9 @@ const int kFullHold = 4;
 // -1 where the kernel does not tell.
 int machineRunnable()
 {
-    int fd = open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
     char text[128];
-    ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (n <= 0)
+    if (!readKernelLine("/proc/loadavg", text))
         return -1;
-    text[n] = '\0';
     double a, b, c;
     int running = -1, all = 0;
     if (sscanf(text, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &all) != 5)
