@@ -38,6 +38,15 @@ function(celvane_add_bench name)
   install(TARGETS ${name} RUNTIME DESTINATION host/bench)
 endfunction()
 
+# Test programs link without debug information: each one carries most of
+# the navigator statically, and its debug sections made the test folder
+# 3.4 GB and every test link three times slower. The objects keep theirs
+# (a test relinked by hand for gdb has them all), and the symbol table stays
+# for sanitizer reports and backtraces.
+function(celvane_test_link_options name)
+  target_link_options(${name} PRIVATE -Wl,--strip-debug)
+endfunction()
+
 # celvane_add_gtest(name LABEL unit|e2e|gui SOURCES ... [LIBS ...])
 # One GoogleTest program; each of its tests becomes a ctest test with the label.
 function(celvane_add_gtest name)
@@ -48,6 +57,7 @@ function(celvane_add_gtest name)
   add_executable(${name} ${P_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_TESTDIR})
   target_link_libraries(${name} PRIVATE ${P_LIBS} celvane_testsupport GTest::gtest GTest::gtest_main)
+  celvane_test_link_options(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}")
 endfunction()
@@ -62,6 +72,7 @@ function(celvane_add_asan_gtest name)
   add_executable(${name} ${P_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_TESTDIR})
   target_link_libraries(${name} PRIVATE ${P_LIBS} celvane_testsupport GTest::gtest GTest::gtest_main)
+  celvane_test_link_options(${name})
   target_compile_options(${name} PRIVATE ${flags})
   target_link_options(${name} PRIVATE ${flags})
   set(filter)
