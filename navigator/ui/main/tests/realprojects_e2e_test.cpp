@@ -249,18 +249,18 @@ public:
     {
         ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
         ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
-        ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+        ASSERT_TRUE(r.waitWindow("Create a project")) << r.dump();
         ASSERT_TRUE(r.typeSelection(r.work.path() + "/" + name)) << r.dump();
         r.xdo("key Return");
         // The title comes once the engine made the project: on a loaded
         // machine its start takes a while.
-        ASSERT_TRUE(r.waitWindow("Projectview - " + name + ".PRJ", 60000)) << r.dump();
+        ASSERT_TRUE(r.waitWindow("Project - " + name + ".PRJ", 60000)) << r.dump();
         const struct {
             int bar;
             const char *dialog, *button;
             const std::vector<std::string> &paths;
-        } parts[] = {{0, "Select directory to add", "Add directory", tree.dirs},
-                     {1, "Select include to add", "Add Include Directory", tree.includes}};
+        } parts[] = {{0, "Add a source directory", "Add directory", tree.dirs},
+                     {1, "Add an include directory", "Add Include Directory", tree.includes}};
         for (auto &part : parts) {
             ASSERT_TRUE(r.clickFirstOfProjectBar(part.bar)) << r.dump();
             ASSERT_TRUE(r.waitWindow(part.dialog)) << r.dump();
@@ -281,7 +281,7 @@ public:
         }
         ASSERT_TRUE(r.answer("OK"));
         std::string project = r.work.path() + "/" + name + ".PRJ";
-        ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
+        ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened the project " + project + "\"") != std::string::npos; },
                             180000))
             << r.dump();
     }

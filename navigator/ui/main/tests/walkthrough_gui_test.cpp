@@ -40,10 +40,10 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     // then the Project Information window takes the source directories and
     // the include paths, each through its bar's file dialog.
     ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Create a project")) << r.dump();
     ASSERT_TRUE(r.typeSelection(r.work.path() + "/gtest")) << r.dump();
     r.xdo("key Return");
-    ASSERT_TRUE(r.waitWindow("Projectview - gtest.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Project - gtest.PRJ")) << r.dump();
     std::string error = r.addThroughProjectBar(0, {kGoogletest + "/src", kGoogletest + "/include/gtest",
                                                    kGoogletest + "/include/gtest/internal"});
     ASSERT_EQ(error, "") << r.dump();
@@ -55,7 +55,7 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     // says the project is open.
     ASSERT_TRUE(r.answer("OK"));
     std::string project = r.work.path() + "/gtest.PRJ";
-    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
+    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened the project " + project + "\"") != std::string::npos; },
                         120000))
         << r.dump();
     shot(r, "02-project-open");
@@ -75,7 +75,7 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     ASSERT_TRUE(r.menu("Actions", "Cross-reference", "ClassList")) << r.dump();
     ASSERT_TRUE(r.until([&] { Widget w; return r.find("Class view", w, "ClassList") && w.w > 0; }, 5000)) << r.dump();
     ASSERT_TRUE(r.click("Class view", "ClassList"));
-    ASSERT_TRUE(r.waitWindow("Class view - gtest.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Class hierarchy - gtest.PRJ")) << r.dump();
     Widget view;
     ASSERT_TRUE(r.shellOf("AppClassView", view)) << r.dump();
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.xwatch->countPixels(view.x, view.y, view.w, view.h, kBlue) > 40; },

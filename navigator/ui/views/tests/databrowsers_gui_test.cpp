@@ -335,7 +335,7 @@ TEST_F(DataBrowsersGui, AParameterListFromAViewFetchesItsIdWhenFirstExpanded)
         ASSERT_NE(params, nullptr);
         ASSERT_TRUE(browserUp(params));
         EXPECT_EQ(shown(params), (std::vector<std::string>{"Node* p = 0x5008"}));
-        EXPECT_EQ(titleOf(params), "Parameter list: draw");
+        EXPECT_EQ(titleOf(params), "Parameters: draw");
         EXPECT_EQ(params->dataid(), 0) << "no engine id until one is needed";
         settle(200);
         rightPress(params, 0);
@@ -519,7 +519,7 @@ TEST_F(DataBrowsersGui, TheGlobalsOfTheRealEngine)
     EXPECT_EQ(shown(globals), std::vector<std::string>{});
     char *title = nullptr;
     XtVaGetValues(globals->outer(), XmNtitle, &title, nullptr);
-    EXPECT_EQ(std::string(title ? title : ""), "Data browser: Globals *[Global]");
+    EXPECT_EQ(std::string(title ? title : ""), "Data: Globals *[Global]");
     settle(100);
     shot("data-browser-globals");
 
