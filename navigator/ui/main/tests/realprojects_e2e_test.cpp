@@ -464,7 +464,7 @@ protected:
                 }
                 // Closed as the user closes it: the class list is in front
                 // again.
-                unsigned long w = s.r.window(".*Symbollist.*" + cls);
+                unsigned long w = s.r.window(".*Symbols.*" + cls);
                 ASSERT_NE(w, 0u) << cls << "\n" << s.r.dump();
                 s.r.xwatch->wmClose(w);
                 ASSERT_TRUE(s.r.until([&] { return windows("SymbolList") == before; })) << s.r.dump();
@@ -513,7 +513,7 @@ protected:
         std::vector<std::string> names = s.listOf("SymbolList");
         if (!shot.empty())
             s.shot(shot);
-        unsigned long w = s.r.window(".*Symbollist.*");
+        unsigned long w = s.r.window(".*Symbols.*");
         EXPECT_NE(w, 0u) << s.r.dump();
         s.r.xwatch->wmClose(w);
         EXPECT_TRUE(s.r.until([&] { return windows("SymbolList") == before; })) << s.r.dump();

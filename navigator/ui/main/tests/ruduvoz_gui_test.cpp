@@ -635,11 +635,11 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     // The class list opens with the project's classes, and the button
     // closes it again.
     ASSERT_TRUE(r.click("ClassListBtn"));
-    ASSERT_TRUE(r.waitWindow("Classlist - .*")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Classes - .*")) << r.dump();
     EXPECT_TRUE(r.until([&] { return r.dump().find("line=\"     Shape\"") != std::string::npos; })) << r.dump();
     r.shot("classlist" + suffix);
     ASSERT_TRUE(r.click("ClassListBtn"));
-    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window("Classlist - .*") == 0; }, 20000)) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window("Classes - .*") == 0; }, 20000)) << r.dump();
 
     ASSERT_TRUE(r.click("CloseProjectBtn"));
     ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Closed project " + project + "\"") != std::string::npos; }))

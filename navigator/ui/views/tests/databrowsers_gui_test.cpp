@@ -246,7 +246,7 @@ TEST_F(DataBrowsersGui, TheElementMenuOnTheRightButtonModifiesInPlaceAndAsksTheA
         DataView *data = view.data(Sp<ApdObject>(0xa1, APD_OBJECT));
         ASSERT_NE(data, nullptr);
         ASSERT_TRUE(browserUp(data));
-        EXPECT_EQ(titleOf(data), "Data browser: int count");
+        EXPECT_EQ(titleOf(data), "Data: int count");
         settle(200);
 
         // The right button on the first line: the element menu names the
@@ -381,7 +381,7 @@ TEST_F(DataBrowsersGui, AnExpressionFromAViewFollowsTheContextAndTheCallsOfItsFu
         auto *result = dynamic_cast<DataView *>(d->resultBrowser());
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(shown(result), (std::vector<std::string>{"int a+b = 4"}));
-        EXPECT_EQ(titleOf(result), "Expression result: int a+b");
+        EXPECT_EQ(titleOf(result), "Value of the expression: int a+b");
         // Out of the dialog's way (it opens just below the dialog, where a
         // window manager's frame covers the buttons).
         result->move(500, 500, 300, 200);
