@@ -642,7 +642,7 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window("Classes - .*") == 0; }, 20000)) << r.dump();
 
     ASSERT_TRUE(r.click("CloseProjectBtn"));
-    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Closed project " + project + "\"") != std::string::npos; }))
+    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Closed the project " + project + "\"") != std::string::npos; }))
         << r.dump();
     for (auto &i : open) {
         ASSERT_TRUE(r.find(i.name, w)) << i.name;
