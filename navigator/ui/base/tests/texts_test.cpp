@@ -2,6 +2,7 @@
 // ("Main newproject" for MAIN_NEWPROJECT_BTTN_MSG, "Findnext"), every
 // format takes the arguments its callers pass and no more, and no text
 // calls the engine "the monitor".
+#include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +26,7 @@ const char *const kTables[] = {"uifttls", "uiftxts", "uifmsgs"};
 std::vector<Entry> read_table(const std::string &name)
 {
     std::vector<Entry> out;
-    std::ifstream in(std::string(NAVBASE_RESOURCE_DIR "/lang/") + name + ".en");
+    std::ifstream in(celvane::test::sourcePath("resource/lang/") + name + ".en");
     EXPECT_TRUE(in) << name;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#')
