@@ -44,6 +44,7 @@ struct Shell {
     std::string serverName;        // as given on the command line
     bool serverLost = false;       // a request found the server's connection gone
     bool lostToldThisLine = false; // the current line has said so already
+    bool scriptLineFailed = false; // a "?" line of a script failed (the script goes on)
 };
 extern Shell sh;
 

@@ -376,6 +376,10 @@ int lineHandler(const char *line, int inFd, int outFd)
         int rc = tclEvalTclMode(line + 1);
         if (sh.isTerminal || rc != TCL_OK)
             printf("%s\n", Tcl_GetStringResult(sh.interp));
+        // The line's status stays 0 (the script goes on), but its caller
+        // hears of the failure in the exit status.
+        if (rc != TCL_OK && !sh.isTerminal)
+            sh.scriptLineFailed = true;
     } else if (!sh.tclMode) {
         status = interpreter_eval_line(line, inFd, outFd, -1, nullptr) != 0 ? -1 : 0;
     } else {
@@ -569,7 +573,9 @@ int main(int argc, char **argv)
     // 17. read until the input ends
     c_prompt_set("-> ");
     Tcl_Eval(sh.interp, "funcCallsIoSet");
-    shell_run(sh.isTerminal, sh.tclMode ? "tcl> " : "-> ", pollSec, pollUsec, shellPoll);
-    Tcl_Eval(sh.interp, "exit");
+    // A script whose line failed ends there; its caller learns it from
+    // the exit status (the terminal's reader never stops on a failure).
+    int status = shell_run(sh.isTerminal, sh.tclMode ? "tcl> " : "-> ", pollSec, pollUsec, shellPoll);
+    Tcl_Eval(sh.interp, status != 0 || sh.scriptLineFailed ? "exit 1" : "exit");
     shellExit(0, true, true);
 }
