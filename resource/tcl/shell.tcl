@@ -115,15 +115,16 @@ proc procListGet {pattern} {
 
 # ---- calls ----
 
-# shFuncCall -int|-double address a0 ... a9: an int result by a direct
-# call; a double by a function call, whose return event carries both
-# words of the value.
+# shFuncCall -int|-float|-double address a0 ... a9: an int result by a
+# direct call; a float or a double by a function call, whose return event
+# carries the value's bits (a float's in the low word), taken by the
+# target from where the routine's calling convention leaves it.
 proc shFuncCall {kind addr args} {
     global shCallRet shPollInterval
-    if {$kind ne "-double"} {
+    if {$kind ne "-double" && $kind ne "-float"} {
         return [expr {[zpxDirectCall $addr {*}$args] & 0xffffffff}]
     }
-    set id [expr {[zpxFuncCall -double $addr {*}$args]}]
+    set id [expr {[zpxFuncCall $kind $addr {*}$args]}]
     while {![info exists shCallRet($id)]} {
         set e [shAsyncEventGet]
         if {$e eq ""} {
@@ -136,6 +137,10 @@ proc shFuncCall {kind addr args} {
     unset shCallRet($id)
     set lo [expr {[lindex $ev 2] & 0xffffffff}]
     set hi [expr {[lindex $ev 3] & 0xffffffff}]
+    if {$kind eq "-float"} {
+        binary scan [binary format I $lo] R value
+        return $value
+    }
     binary scan [binary format II $hi $lo] Q value
     return $value
 }

@@ -249,10 +249,127 @@ constexpr uint32_t kPpcMsrFp = 0x2000;
 constexpr uint32_t kArmCpacrVfp = 0xfu << 20;
 constexpr uint32_t kArmFpexcEn = 1u << 30;
 
+// A double returned in the two return registers: r3:r4, v0:v1, o0:o1 and
+// d0:d1 hold high:low; r0:r1 of a little-endian ARM and eax:edx hold low:high.
+void doubleWords(uint32_t v1, uint32_t v2, uint32_t &hi, uint32_t &lo)
+{
+    bool lowFirst = (family == ZDB_FAMILY_ARM && !big) || family == ZDB_FAMILY_X86;
+    hi = lowFirst ? v2 : v1;
+    lo = lowFirst ? v1 : v2;
+}
+
+// Floating-point results. A routine built for hard float returns a float
+// or double in a floating-point register (PowerPC f1, ARM's VFP d0 or s0,
+// the x87 stack's top on x86); one built for soft float returns it in the
+// integer return registers. Nothing in a call says how the routine was
+// built, so every call starts with a mark in the floating-point return
+// register: a signalling NaN whose payload no arithmetic makes (every
+// operation quiets a NaN). A result found there in place of the mark came
+// from the floating-point unit; the mark still there means soft float. On
+// x86 the x87 stack starts empty, and a result is one value pushed on it.
+constexpr uint64_t kFpMark = 0x7ff4c0deface5eedull;
+constexpr int kX87TopShift = 11;
+constexpr uint32_t kX87TopMask = 7u << kX87TopShift;
+constexpr uint16_t kX87AllEmpty = 0xffff;   // a tag of 3 for each register
+
+void fpMark()
+{
+    switch (family) {
+    case ZDB_FAMILY_PPC: uc_reg_write(uc, UC_PPC_REG_FPR1, &kFpMark); break;
+    case ZDB_FAMILY_ARM: uc_reg_write(uc, UC_ARM_REG_D0, &kFpMark); break;
+    case ZDB_FAMILY_X86: {
+        uint32_t sw = reg(UC_X86_REG_FPSW) & ~kX87TopMask;
+        uint16_t tags = kX87AllEmpty;
+        setReg(UC_X86_REG_FPSW, sw);
+        uc_reg_write(uc, UC_X86_REG_FPTAG, &tags);
+        break;
+    }
+    default: break;   // MIPS, SPARC, 680x0: the emulator shows no FP registers
+    }
+}
+
+// The floating-point result of the routine that has just returned, when it
+// gave one in a floating-point register; `asFloat` reads a float where a
+// CPU keeps floats apart from doubles (ARM's s0).
+bool fpResult(bool asFloat, double &v)
+{
+    switch (family) {
+    case ZDB_FAMILY_PPC: {
+        uint64_t bits = 0;
+        uc_reg_read(uc, UC_PPC_REG_FPR1, &bits);
+        if (bits == kFpMark)
+            return false;
+        memcpy(&v, &bits, sizeof v);   // f1 holds a float widened to double too
+        return true;
+    }
+    case ZDB_FAMILY_ARM: {
+        uint64_t bits = 0;
+        uc_reg_read(uc, UC_ARM_REG_D0, &bits);
+        if (bits == kFpMark)
+            return false;
+        if (asFloat) {
+            uint32_t s0 = (uint32_t)bits;   // s0 is the low half of d0
+            float f;
+            memcpy(&f, &s0, sizeof f);
+            v = f;
+        } else {
+            memcpy(&v, &bits, sizeof v);
+        }
+        return true;
+    }
+    case ZDB_FAMILY_X86: {
+        uint32_t sw = reg(UC_X86_REG_FPSW);
+        uint32_t top = (sw & kX87TopMask) >> kX87TopShift;
+        if (top != 7)
+            return false;   // nothing pushed
+        unsigned char ext[16] = {};
+        uc_reg_read(uc, UC_X86_REG_FP0 + (int)top, ext);
+        long double x;
+        static_assert(sizeof(long double) >= 10, "the host's long double holds the x87 format");
+        memset(&x, 0, sizeof x);
+        memcpy(&x, ext, 10);
+        v = (double)x;
+        // The caller pops the value, as compiled code does.
+        fpMark();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The result of a call in the form the request asked for: an int in lo; a
+// double's bits in hi:lo; a float's bits in lo.
+void callResult(uint32_t retType, uint32_t &hi, uint32_t &lo)
+{
+    int r1, r2;
+    regRet(r1, r2);
+    uint32_t v1 = reg(r1), v2 = reg(r2);
+    hi = 0;
+    lo = v1;
+    if (retType != ZDB_CALL_RET_DBL && retType != ZDB_CALL_RET_FLT)
+        return;
+    double v;
+    if (!fpResult(retType == ZDB_CALL_RET_FLT, v)) {
+        if (retType == ZDB_CALL_RET_DBL)
+            doubleWords(v1, v2, hi, lo);
+        return;   // a soft-float float: its bits in the first register
+    }
+    if (retType == ZDB_CALL_RET_FLT) {
+        float f = (float)v;
+        memcpy(&lo, &f, sizeof lo);
+    } else {
+        uint64_t bits;
+        memcpy(&bits, &v, sizeof bits);
+        hi = (uint32_t)(bits >> 32);
+        lo = (uint32_t)bits;
+    }
+}
+
 // Sets up the CPU to call entry(args) on a stack whose top is `top`,
 // returning into the taskExit host routine.
 bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
 {
+    fpMark();
     uint32_t ret = hookAddr(0);
     uint32_t sp = (top - 128) & ~15u;
     if (cpu == ZDB_CPU_THUMB)
@@ -668,25 +785,14 @@ void postCtxEvent(uint32_t type, Task *t, uint32_t pc, uint32_t value, bool &sto
     }
 }
 
-uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo);
+uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t retType, uint32_t &hi, uint32_t &lo);
 
-// A double returned in the two return registers: r3:r4, v0:v1, o0:o1 and
-// d0:d1 hold high:low; r0:r1 of a little-endian ARM and eax:edx hold low:high.
-void doubleWords(uint32_t v1, uint32_t v2, uint32_t &hi, uint32_t &lo)
-{
-    bool lowFirst = (family == ZDB_FAMILY_ARM && !big) || family == ZDB_FAMILY_X86;
-    hi = lowFirst ? v2 : v1;
-    lo = lowFirst ? v1 : v2;
-}
 
 // Finishes a slice of task t according to how it ended.
 void sliceEnd(Task *t, RunResult r)
 {
     uint32_t id = t->id;
     if (r == RUN_EXIT) {
-        int r1, r2;
-        regRet(r1, r2);
-        uint32_t v1 = reg(r1), v2 = reg(r2);
         if (t->isCall) {
             Event e;
             e.type = ZDB_EVT_CALL_RET;
@@ -695,15 +801,13 @@ void sliceEnd(Task *t, RunResult r)
             e.callId = t->callId;
             e.pc = t->entry;
             e.retType = t->retType;
-            if (t->retType == ZDB_CALL_RET_DBL) {
-                doubleWords(v1, v2, e.retHi, e.retLo);
-            } else {
-                e.retLo = v1;
-            }
+            callResult(t->retType, e.retHi, e.retLo);
             eventPost(std::move(e));
         } else {
+            int r1, r2;
+            regRet(r1, r2);
             bool stop = false;
-            postCtxEvent(ZDB_EVT_CTX_EXIT, t, reg(regPc()), v1, stop);
+            postCtxEvent(ZDB_EVT_CTX_EXIT, t, reg(regPc()), reg(r1), stop);
         }
         taskFree(id);
         return;
@@ -737,7 +841,7 @@ void sliceEnd(Task *t, RunResult r)
         if (ep.action & ZDB_ACTION_CALL) {
             uint32_t args[ZDB_MAX_ARGS] = {ep.callArg};
             uint32_t hi, lo;
-            uint32_t st = runDirect(ep.callRtn, args, false, hi, lo);
+            uint32_t st = runDirect(ep.callRtn, args, ZDB_CALL_RET_INT, hi, lo);
             uc_context_restore(uc, t->ctx);
             if (st == 0 && lo != 0) {
                 t->skipValid = true;   // the routine said: carry on
@@ -769,7 +873,7 @@ void sliceEnd(Task *t, RunResult r)
     }
 }
 
-uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo)
+uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t retType, uint32_t &hi, uint32_t &lo)
 {
     if (!machineCanExecute())
         return ZDB_ERR_UNSUPPORTED_REQUEST;
@@ -784,15 +888,7 @@ uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_
         uint64_t used;
         RunResult r = run(DIRECT_BUDGET, used);
         if (r == RUN_EXIT) {
-            int r1, r2;
-            regRet(r1, r2);
-            uint32_t v1 = reg(r1), v2 = reg(r2);
-            if (retDouble) {
-                doubleWords(v1, v2, hi, lo);
-            } else {
-                hi = 0;
-                lo = v1;
-            }
+            callResult(retType, hi, lo);
         } else {
             logf("direct call of %#x failed (%s at %#x)", entry,
                  r == RUN_FAULT ? "exception" : "instruction budget spent", reg(regPc()));
@@ -1254,11 +1350,11 @@ uint32_t regsSet(const ZDB_REGS_SET_ARGS &a)
     return 0;
 }
 
-uint32_t directCall(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo)
+uint32_t directCall(uint32_t entry, const uint32_t *args, uint32_t retType, uint32_t &hi, uint32_t &lo)
 {
     if (entry == 0)
         return ZDB_ERR_INVALID_PARAMS;
-    return runDirect(entry, args, retDouble, hi, lo);
+    return runDirect(entry, args, retType, hi, lo);
 }
 
 uint32_t evtptAdd(const ZDB_EVTPT_ADD_ARGS &a, uint32_t &id)

@@ -213,6 +213,28 @@ public:
             result = r.valueLo;
         return (int)rc;
     }
+    int directCallFp(uint32_t retType, uint32_t entry, const uint32_t args[10],
+                     double &result) override {
+        ZDB_DIRECT_CALL_ARGS a{};
+        a.options = retType == ZDB_CALL_RET_FLT ? ZDB_DCALL_RET_FLT : ZDB_DCALL_RET_DBL;
+        a.entry = entry;
+        memcpy(a.args, args, sizeof a.args);
+        ZDB_CALL_REPLY r{};
+        int tmo = std::max(rpcCoreTimeoutGet(), 30000);
+        uint32_t rc = zdbCallTimed(ZDB_DIRECT_CALL, (xdrproc_t)xdr_ZDB_DIRECT_CALL_ARGS, &a,
+                                   (xdrproc_t)xdr_ZDB_CALL_REPLY, &r, tmo);
+        if (rc == 0) {
+            if (retType == ZDB_CALL_RET_FLT) {
+                float f;
+                memcpy(&f, &r.valueLo, sizeof f);
+                result = f;
+            } else {
+                uint64_t bits = ((uint64_t)r.valueHi << 32) | r.valueLo;
+                memcpy(&result, &bits, sizeof result);
+            }
+        }
+        return (int)rc;
+    }
     int vioWrite(uint32_t channel, const void *buf, uint32_t n, uint32_t &written) override {
         ZDB_VIO_WRITE_ARGS a{channel, n, (uint8_t *)const_cast<void *>(buf)};
         return value(ZDB_VIO_WRITE, (xdrproc_t)xdr_ZDB_VIO_WRITE_ARGS, &a, written);
