@@ -35,7 +35,7 @@ constexpr unsigned long kBlack = 0x000000, kWhite = 0xffffff, kBlue = 0x0000ff;
 
 class ClassViewGui : public classgui::ClassGui {
 protected:
-    void SetUp() override { openProject(MODEL_FIXTURE_DIR); }
+    void SetUp() override { openProject(celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture").c_str()); }
     // The box of a class is on the screen: its frame on the left and top
     // sides, white inside, the shadow (in the state colour too) right of
     // and below it, nothing of that colour above it, a label in black.

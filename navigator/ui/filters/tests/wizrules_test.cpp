@@ -30,7 +30,7 @@ class WizardRules : public testing::Test {
 protected:
     void SetUp() override
     {
-        CreateCurrentLanguage("en", MODEL_RESOURCE_DIR "/", 0);
+        CreateCurrentLanguage("en", (celvane::test::sourcePath("resource") + "/").c_str(), 0);
         ASSERT_TRUE(StartGStringTables());
         user = dir.write("rc", "");
         user_handle = CreateProfile(user.c_str(), "test");

@@ -112,7 +112,7 @@ std::map<std::string, Listed> reviewed(const std::string &text, std::string &err
     return out;
 }
 
-const std::string kReviewed = std::string(SOURCE_ROOT) + "/navigator/ui/main/tests/realprojects_differences.txt";
+const std::string kReviewed = celvane::test::sourcePath("navigator/ui/main/tests/realprojects_differences.txt");
 
 const char kIdentifier[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
 
@@ -791,7 +791,7 @@ TEST_F(RealProject, GoogletestUnderMwm) { googletestSession(true); }
 // The navigator's own base library, with and without mwm.
 void RealProject::navigatorBaseSession(bool underMwm)
 {
-    std::string base = std::string(SOURCE_ROOT) + "/navigator/ui/base";
+    std::string base = celvane::test::sourcePath("navigator/ui/base");
     corpus::Tree t;
     corpus::source_dirs(base, {"tests", "bench"}, t.dirs, &t.includes);
     ASSERT_FALSE(t.dirs.empty()) << base;
