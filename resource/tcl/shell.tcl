@@ -64,10 +64,36 @@ proc shEventShow {event} {
             set shCallRet([expr {[lindex $event 1]}]) $event
         }
         default {
-            puts $event
+            shEventTell [shEventWords $event]
         }
     }
     flush stdout
+}
+
+# An event as a user reads it: the server's tools, modules and target in
+# words; any other event as it came.
+proc shEventWords {event} {
+    lassign $event kind a b
+    switch -- $kind {
+        ZPX_EVENT_TOOL_ATTACH { return "tool $a attached to the target server (id $b)" }
+        ZPX_EVENT_TOOL_DETACH { return "tool $a detached from the target server (id $b)" }
+        ZPX_EVENT_OBJ_LOADED { return "module $b loaded (id $a)" }
+        ZPX_EVENT_OBJ_UNLOADED { return "module $b unloaded (id $a)" }
+        ZPX_EVENT_TGT_RESET { return "target reset" }
+        ZPX_EVENT_TS_KILLED { return "target server killed" }
+    }
+    return $event
+}
+
+# One line of event news; at the prompt it starts a line of its own (the
+# shell then prints the prompt and the typed line again).
+proc shEventTell {text} {
+    global shAtPrompt shEventTold
+    if {[info exists shAtPrompt] && $shAtPrompt} {
+        puts ""
+        set shEventTold 1
+    }
+    puts $text
 }
 
 proc asyncEvtHandle {} {

@@ -414,10 +414,18 @@ void shellPoll(void)
         return;
     if (Tcl_AsyncReady())
         Tcl_AsyncInvoke(sh.interp, TCL_OK);
+    // Events told while the user types go on lines of their own, and the
+    // prompt with what was typed comes back under them.
+    Tcl_SetVar(sh.interp, "shAtPrompt", "1", TCL_GLOBAL_ONLY);
+    Tcl_SetVar(sh.interp, "shEventTold", "0", TCL_GLOBAL_ONLY);
     if (Tcl_Eval(sh.interp, "asyncEvtHandle") != TCL_OK)
         printf("Error while polling for events:\n    %s\n", Tcl_GetStringResult(sh.interp));
+    Tcl_SetVar(sh.interp, "shAtPrompt", "0", TCL_GLOBAL_ONLY);
     tclFlush();
     fflush(stdout);
+    const char *told = Tcl_GetVar(sh.interp, "shEventTold", TCL_GLOBAL_ONLY);
+    if (told != nullptr && strcmp(told, "1") == 0)
+        led_reprint(sh.editor);
 }
 
 void signalsRunningInstall()
