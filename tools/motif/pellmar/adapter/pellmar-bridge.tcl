@@ -1,12 +1,14 @@
 # pellmar-bridge: gdb's remote protocol on standard input and output,
 # served through a target server's tool-exchange procedures, for one task
 # of the target. Run by pellmar-gdb's "pellmar-target" command as
-#     target remote | zpxtcl pellmar-bridge.tcl SERVER ENTRY
-# The task is created at ENTRY and stops there before its first instruction.
+#     target remote | zpxtcl pellmar-bridge.tcl SERVER ENTRY [ARG...]
+# The task is created at ENTRY with the arguments (at most ten words) and
+# stops there before its first instruction.
 # PowerPC registers: r0-r31, then f0-f31 (not available), pc, msr, cr, lr,
 # ctr, xer, fpscr; the target's integer-unit order is r0-r31 msr lr ctr pc cr xer.
 
 lassign $argv server entry
+set taskArgs [lrange $argv 2 11]
 fconfigure stdin -translation binary -buffering none
 fconfigure stdout -translation binary -buffering none
 
@@ -162,7 +164,7 @@ if {[catch {
     zpxToolAttach $server pellmar-bridge
     set start [zpxEventpointAdd tacc $entry any 0 stop 0 0 0]
     while {[zpxEventGet] ne ""} {}
-    set task [zpxContextCreate task tDebug 100 FP_TASK 0 0x4000 $entry 0 0]
+    set task [zpxContextCreate task tDebug 100 FP_TASK 0 0x4000 $entry 0 0 {*}$taskArgs]
     waitStop
     zpxEventpointDelete $start
 } err]} {

@@ -224,14 +224,17 @@ TEST(Pellmar, TargetCodeThroughTheServer)
             std::this_thread::sleep_for(milliseconds(50));
         return r;
     };
-    t.ok("set srcDisplayMode 0; ttySend \"pellmar-target " + rig.fullName() + " add3\\n\"");
+    // The task gets its arguments: one a number, one an expression of the
+    // program (gdb evaluates it), one in hexadecimal.
+    t.ok("set srcDisplayMode 0; ttySend \"pellmar-target " + rig.fullName() + " add3 30 sizeof(counter) 0x100\\n\"");
     EXPECT_EQ(waitHere(4), "4") << t.p->log();
     t.ok("ttySend \"break 6\\n\"; ttySend \"continue\\n\"");
     EXPECT_EQ(waitHere(6), "6");
     EXPECT_EQ(t.ok("lindex [markInfo here] 1"), "tgt.c");
     std::string pc = t.ok("lindex [markInfo here] 3");
     EXPECT_TRUE(contains(t.ok("downtcl gdb info registers pc"), pc)) << pc;
-    EXPECT_TRUE(contains(t.ok("downtcl gdb print s"), "$1 = ")) << t.p->log();
+    EXPECT_TRUE(contains(t.ok("downtcl gdb print s"), "$1 = 34")) << t.p->log();
+    EXPECT_TRUE(contains(t.ok("downtcl gdb print c"), "$2 = 256")) << t.p->log();
     t.ok("ttySend \"step\\n\"");
     EXPECT_EQ(waitHere(7), "7");
     t.shot("pellmar-target");
