@@ -3,7 +3,12 @@
 // tasks and modules, launch lists the running servers and makes one icon
 // per name, dialog builds what its options and resource key describe.
 #include "celvane/brokdTest.h"
+#include "celvane/mwm.h"
 #include "motiftool.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fstream>
 
 using namespace motiftest;
 
@@ -272,4 +277,177 @@ TEST(Launch, IconsAreOfTheBarsSizeAndShowSomething)
             diagonals += bits[size_t(i) * w + i] + bits[size_t(i) * w + (w - 1 - i)];
         EXPECT_LT(diagonals, 2 * std::min(w, h) * 3 / 4) << "a crossed box";
     }
+}
+
+namespace {
+
+// A window as `xwininfo -root -tree` lists it: where it is on the screen
+// and how many windows it holds.
+struct Win {
+    int depth = 0, x = 0, y = 0, w = 0, h = 0, children = 0;
+    std::string name;
+};
+
+std::vector<Win> windowTree(const std::string &display)
+{
+    std::vector<Win> all;
+    FILE *p = popen(("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null").c_str(), "r");
+    if (p == nullptr)
+        return all;
+    std::regex win(R"(^( *)0x[0-9a-f]+ (.*): \(.*\)  (\d+)x(\d+)\+-?\d+\+-?\d+  \+(-?\d+)\+(-?\d+))");
+    std::regex kids(R"(^ *(\d+) childr?e?n?:)");
+    char line[1024];
+    while (fgets(line, sizeof line, p)) {
+        std::cmatch m;
+        if (std::regex_search(line, m, win)) {
+            Win w;
+            w.depth = (int)m[1].length();
+            w.name = m[2];
+            w.w = std::stoi(m[3]);
+            w.h = std::stoi(m[4]);
+            w.x = std::stoi(m[5]);
+            w.y = std::stoi(m[6]);
+            all.push_back(w);
+        } else if (std::regex_search(line, m, kids) && !all.empty()) {
+            all.back().children = std::stoi(m[1]);
+        }
+    }
+    pclose(p);
+    return all;
+}
+
+// The launcher's icon buttons, left to right: each icon is a form of a
+// button over its label, both as wide as the form.
+std::vector<Win> launchIcons(const std::vector<Win> &t)
+{
+    std::vector<Win> icons;
+    for (size_t i = 0; i + 2 < t.size(); i++) {
+        const Win &f = t[i], &a = t[i + 1], &b = t[i + 2];
+        if (f.children != 2 || a.depth <= f.depth || b.depth != a.depth || a.w != f.w || b.w != f.w)
+            continue;
+        if (a.h + b.h != f.h)
+            continue;
+        icons.push_back(a.h > b.h ? a : b);
+    }
+    std::sort(icons.begin(), icons.end(), [](const Win &l, const Win &r) { return l.x < r.x; });
+    return icons;
+}
+
+std::vector<pid_t> childrenOf(pid_t pid, bool zombiesOnly)
+{
+    std::vector<pid_t> kids;
+    DIR *d = opendir("/proc");
+    for (dirent *e; d && (e = readdir(d)) != nullptr;) {
+        pid_t k = (pid_t)atoi(e->d_name);
+        if (k <= 0)
+            continue;
+        std::ifstream st("/proc/" + std::string(e->d_name) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+        size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        int ppid = 0;
+        if (sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == pid &&
+            (!zombiesOnly || state == 'Z'))
+            kids.push_back(k);
+    }
+    if (d)
+        closedir(d);
+    return kids;
+}
+
+}  // namespace
+
+// The launcher as a user works it: picks a server in the list, clicks the
+// Debugger and the Dialog icons. The debugger gets the server picked, the
+// dialog program the example key, and neither is left a zombie once it has
+// ended. The tools it starts are stand-ins that note their arguments.
+TEST(Launch, IconsStartToolsWithThePickedServerAndReapThem)
+{
+    brokdtest::Rig rig("klick");
+    ASSERT_TRUE(rig.up());
+    TempDir base;
+    for (auto d : {"host", "host/bin"})
+        mkdir(base.file(d).c_str(), 0700);
+    ASSERT_EQ(symlink((buildBase() + "/host/resource").c_str(), base.file("host/resource").c_str()), 0);
+    for (auto tool : {"pellmar", "dialog", "browser"}) {
+        std::string stub = base.write(std::string("host/bin/") + tool,
+                                      "#!/bin/sh\necho \"$@\" > " + base.file(tool) + ".args.tmp\nmv " +
+                                          base.file(tool) + ".args.tmp " + base.file(tool) + ".args\nsleep 1\n");
+        chmod(stub.c_str(), 0755);
+    }
+    std::map<std::string, std::string> env = wiretest::registryEnv(rig.reg.port);
+    env["ZORVAN_BASE"] = base.path();
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, env);
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    EXPECT_EQ(t.ok("launchRefresh"), rig.fullName());
+    std::vector<Win> icons;
+    Win list;
+    for (int i = 0; i < 200 && icons.size() != 3; i++) {
+        std::vector<Win> tree = windowTree(t.x.display());
+        icons = launchIcons(tree);
+        // the server list: the tallest window below the icons, at the window's left
+        for (const Win &w : tree)
+            if (!icons.empty() && w.y > icons[0].y + icons[0].h + 40 && w.h > list.h && w.h < 400 &&
+                w.children == 0 && w.x <= icons[0].x)
+                list = w;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
+    ASSERT_GT(list.h, 0);
+    auto click = [&](int x, int y) {
+        system(("DISPLAY=" + t.x.display() + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                " click 1 >/dev/null 2>&1")
+                   .c_str());
+    };
+    auto waitFile = [&](const std::string &f) {
+        for (int i = 0; i < 200; i++) {
+            if (access(f.c_str(), R_OK) == 0)
+                return readFile(f);
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        return std::string("(never written)");
+    };
+    click(list.x + 20, list.y + 8);   // the first (only) server
+    for (int i = 0; i < 100 && t.ok("set launchServer") != rig.fullName(); i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    click(icons[1].x + icons[1].w / 2, icons[1].y + icons[1].h / 2);
+    EXPECT_EQ(waitFile(base.file("pellmar.args")), "-xrm *targetServer: " + rig.fullName() + "\n");
+    click(icons[2].x + icons[2].w / 2, icons[2].y + icons[2].h / 2);
+    EXPECT_EQ(waitFile(base.file("dialog.args")), "-resource ExampleDialog -toolbar\n");
+    // Both stand-ins end a second later; the launcher reaps them.
+    pid_t launch = t.p->pid();
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; i++) {
+        gone = childrenOf(launch, false).empty();
+        if (!gone)
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << childrenOf(launch, true).size() << " zombie children of the launcher";
+    t.shot("launch-clicked");
+}
+
+// The dialog program on the example key the launcher starts it with: the
+// window has the size the key's defaults ask for, and the tool bar its
+// button.
+TEST(Dialog, ExampleKeyGivesTheWindowItsSize)
+{
+    ToolRun t(celvane::test::buildPath("host/bin/dialog"), {"-resource", "ExampleDialog", "-toolbar"});
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    EXPECT_EQ(t.ok("info exists exampleDialogSourced"), "1");
+    Win top;
+    for (int i = 0; i < 200 && top.w < 320; i++) {
+        for (const Win &w : windowTree(t.x.display()))
+            if (w.name == "\"dialog\"" && w.w > top.w)
+                top = w;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_EQ(top.w, 320);
+    EXPECT_GE(top.h, 120);
+    t.shot("dialog-example");
 }
