@@ -105,8 +105,28 @@ def message(*words):
             pass
 
 
+# What the last command that runs the program was, for a stop that no break
+# point or signal explains: "finish" after finish, "step" after the
+# stepping commands (gdb's hooks run before each of them).
+_run_kind = "step"
+
+
+def _run_command(kind):
+    global _run_kind
+    _run_kind = kind
+
+
+for _cmd, _kind in (("finish", "finish"), ("step", "step"), ("next", "step"), ("stepi", "step"),
+                    ("nexti", "step"), ("until", "step"), ("advance", "step"), ("continue", "step"),
+                    ("run", "step")):
+    try:
+        gdb.execute("define hook-%s\npython _run_command(%r)\nend" % (_cmd, _kind), to_string=True)
+    except gdb.error:
+        pass
+
+
 def _on_stop(event):
-    reason = "step"
+    reason = _run_kind
     if isinstance(event, gdb.BreakpointEvent):
         reason = "breakpoint"
     elif isinstance(event, gdb.SignalEvent):

@@ -114,4 +114,47 @@ private:
     static inline int shots = 0;
 };
 
+// A window as `xwininfo -root -tree` lists it: where it is on the screen
+// and how many windows it holds.
+struct Win {
+    int depth = 0, x = 0, y = 0, w = 0, h = 0, children = 0;   // depth: the indent of its line
+    std::string name;
+};
+
+inline std::vector<Win> windowTree(const std::string &display)
+{
+    std::vector<Win> all;
+    FILE *p = popen(("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null").c_str(), "r");
+    if (p == nullptr)
+        return all;
+    std::regex win(R"(^( *)0x[0-9a-f]+ (.*): \(.*\)  (\d+)x(\d+)\+-?\d+\+-?\d+  \+(-?\d+)\+(-?\d+))");
+    std::regex kids(R"(^ *(\d+) childr?e?n?:)");
+    char line[1024];
+    while (fgets(line, sizeof line, p)) {
+        std::cmatch m;
+        if (std::regex_search(line, m, win)) {
+            Win w;
+            w.depth = (int)m[1].length();
+            w.name = m[2];
+            w.w = std::stoi(m[3]);
+            w.h = std::stoi(m[4]);
+            w.x = std::stoi(m[5]);
+            w.y = std::stoi(m[6]);
+            all.push_back(w);
+        } else if (std::regex_search(line, m, kids) && !all.empty()) {
+            all.back().children = std::stoi(m[1]);
+        }
+    }
+    pclose(p);
+    return all;
+}
+
+// Clicks with the first button at a place of the screen.
+inline void clickAt(const std::string &display, int x, int y)
+{
+    (void)!system(("DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                   " click 1 >/dev/null 2>&1")
+                      .c_str());
+}
+
 }  // namespace motiftest

@@ -281,41 +281,6 @@ TEST(Launch, IconsAreOfTheBarsSizeAndShowSomething)
 
 namespace {
 
-// A window as `xwininfo -root -tree` lists it: where it is on the screen
-// and how many windows it holds.
-struct Win {
-    int depth = 0, x = 0, y = 0, w = 0, h = 0, children = 0;
-    std::string name;
-};
-
-std::vector<Win> windowTree(const std::string &display)
-{
-    std::vector<Win> all;
-    FILE *p = popen(("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null").c_str(), "r");
-    if (p == nullptr)
-        return all;
-    std::regex win(R"(^( *)0x[0-9a-f]+ (.*): \(.*\)  (\d+)x(\d+)\+-?\d+\+-?\d+  \+(-?\d+)\+(-?\d+))");
-    std::regex kids(R"(^ *(\d+) childr?e?n?:)");
-    char line[1024];
-    while (fgets(line, sizeof line, p)) {
-        std::cmatch m;
-        if (std::regex_search(line, m, win)) {
-            Win w;
-            w.depth = (int)m[1].length();
-            w.name = m[2];
-            w.w = std::stoi(m[3]);
-            w.h = std::stoi(m[4]);
-            w.x = std::stoi(m[5]);
-            w.y = std::stoi(m[6]);
-            all.push_back(w);
-        } else if (std::regex_search(line, m, kids) && !all.empty()) {
-            all.back().children = std::stoi(m[1]);
-        }
-    }
-    pclose(p);
-    return all;
-}
-
 // The launcher's icon buttons, left to right: each icon is a form of a
 // button over its label, both as wide as the form.
 std::vector<Win> launchIcons(const std::vector<Win> &t)
@@ -398,11 +363,7 @@ TEST(Launch, IconsStartToolsWithThePickedServerAndReapThem)
     }
     ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
     ASSERT_GT(list.h, 0);
-    auto click = [&](int x, int y) {
-        system(("DISPLAY=" + t.x.display() + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                " click 1 >/dev/null 2>&1")
-                   .c_str());
-    };
+    auto click = [&](int x, int y) { clickAt(t.x.display(), x, y); };
     auto waitFile = [&](const std::string &f) {
         for (int i = 0; i < 200; i++) {
             if (access(f.c_str(), R_OK) == 0)
