@@ -197,7 +197,7 @@ TEST_F(CallTreeViewGui, GrownAndPrunedThroughItsMenusAndFoundByName)
     told.clear();
     click(v->toolbar->button("ShowCallsBtn")->button->widget());
     ASSERT_TRUE(waitFor([&] { return !told.empty(); }));
-    EXPECT_EQ(told.back(), "No function selected");
+    EXPECT_EQ(told.back(), "Select a function first");
 }
 
 // The limited call tree of a selected function: a secondary window with

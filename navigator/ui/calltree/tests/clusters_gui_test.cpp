@@ -473,8 +473,8 @@ TEST_F(ClustersDialogGui, ChangesMadeWithPointerAndKeysReachTheSettingsAndTheVie
         // alternate pictures, a radius of 150; then Apply.
         click(dialog->references[0]->widget());
         ASSERT_TRUE(waitFor([&] { return !dialog->references[0]->isChecked(); }));
-        retype(dialog->colours[1]->textField(), "Col yellow");
-        ASSERT_TRUE(waitFor([&] { return std::string(dialog->colours[1]->getText()) == "Col yellow"; }));
+        retype(dialog->colours[1]->textField(), "Yellow");
+        ASSERT_TRUE(waitFor([&] { return std::string(dialog->colours[1]->getText()) == "Yellow"; }));
         click(dialog->alternate_box->widget());
         ASSERT_TRUE(waitFor([&] { return dialog->alternate_box->isChecked(); }));
         retype(dialog->radius_box->widget(), "150");

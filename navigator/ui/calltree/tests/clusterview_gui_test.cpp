@@ -155,7 +155,7 @@ TEST_F(ClusterViewGui, ClustersOnTheEllipseColouredAndDeletedThroughTheirMenu)
     ASSERT_NE(t, nullptr);
     VizoPopupMenu *colours = v->drawing_area->menus->menu(ClusterView::kColourMenu);
     ASSERT_NE(colours->item(14), nullptr);
-    EXPECT_STREQ(colours->item(2)->label(), "Col green");
+    EXPECT_STREQ(colours->item(2)->label(), "Green");
     chooseFromPopup(v, t, ClusterView::kColourMenu, 2);
     ApplicationCluster *settings = db_->get_cluster(Sp<ApdCluster>(tools, APD_CLUSTER));
     ASSERT_NE(settings, nullptr);
@@ -223,7 +223,7 @@ TEST_F(ClusterViewGui, RadiusFromTheProfileAndTheGreyMenu)
     VizoPopupMenu *colours = v->drawing_area->menus->menu(ClusterView::kColourMenu);
     EXPECT_NE(colours->item(4), nullptr);
     EXPECT_EQ(colours->item(5), nullptr);
-    EXPECT_STREQ(colours->item(1)->label(), "Col lightgrey");
+    EXPECT_STREQ(colours->item(1)->label(), "Light grey");
     // A number past the grey levels is taken as 0.
     v->canvas->current_node = v->canvas->nodes[0].get();
     ApplicationCluster *settings = db_->get_cluster(v->canvas->nodes[0]->cluster);

@@ -301,7 +301,7 @@ TEST_F(ListsGui, TheModuleListFollowsTheEngineAndOpensAModulesFilesAndFunctions)
     VObject none;
     w->nonpopup_file_list(none);
     EXPECT_TRUE(w->fileinfos.empty());
-    EXPECT_TRUE(toldOf("No module selected"));
+    EXPECT_TRUE(toldOf("Select a module first"));
 
     // The module's files in a file list of its own, the same as the
     // engine's files of the module; the window manager closes it and the
@@ -387,7 +387,7 @@ TEST_F(ListsGui, TheFileListIsFilteredSearchedAndSelectsAFileShownElsewhere)
     VString empty("");
     w->grep_changed(empty);
     EXPECT_EQ(searches, 2);
-    EXPECT_TRUE(toldOf("No matching files for grep"));
+    EXPECT_TRUE(toldOf("No file holds the text"));
 
     // Another window names a file: the list selects it; an unknown one
     // leaves nothing selected.
@@ -560,7 +560,7 @@ TEST_F(ListsGui, AFilesSymbolsOpenFromTheFileList)
     };
     // Nothing selected: only the warning.
     press(w->toolbar, "SymbMacroBtn");
-    ASSERT_TRUE(waitFor([&] { return toldOf("No file selected"); }));
+    ASSERT_TRUE(waitFor([&] { return toldOf("Select a file first"); }));
     EXPECT_TRUE(w->symbolinfos.empty());
 
     w->list->selectItem(line_of("shape.h"));
@@ -572,7 +572,7 @@ TEST_F(ListsGui, AFilesSymbolsOpenFromTheFileList)
     // main.cc defines no macro.
     w->list->selectItem(line_of("main.cc"));
     checkSymbolButtons(w, w->files->file(line_of("main.cc")), {{"SymbMacroBtn", 2, {}}},
-                       "File no symbols: " + celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/main.cc: Macro symbol");
+                       "No symbols of this kind in the file: " + celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/main.cc: macro");
 
     w->list->selectItem(line_of("shape.cc"));
     checkSymbolButtons(w, w->files->file(line_of("shape.cc")), {{"SymbMacroBtn", 2, {"SHAPE_CC_BUILD"}}}, "");
@@ -589,7 +589,7 @@ TEST_F(ListsGui, AModulesSymbolsOpenFromTheModuleList)
     ASSERT_NE(w, nullptr);
     w->tell = [](const std::string &t) { told().push_back(t); };
     press(w->toolbar, "SymbEnumBtn");
-    ASSERT_TRUE(waitFor([&] { return toldOf("No module selected"); }));
+    ASSERT_TRUE(waitFor([&] { return toldOf("Select a module first"); }));
     EXPECT_TRUE(w->symbolinfos.empty());
 
     std::vector<std::string> shown = lines(w->list, 5);
