@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -147,6 +148,34 @@ inline std::vector<Win> windowTree(const std::string &display)
     }
     pclose(p);
     return all;
+}
+
+// Rows of buttons (a menu bar, a tool bar): windows whose children lie
+// side by side at one height, each row's buttons left to right, the rows
+// from the top of the screen down.
+inline std::vector<std::vector<Win>> buttonRows(const std::vector<Win> &tree)
+{
+    std::vector<std::pair<int, std::vector<Win>>> rows;
+    for (size_t k = 0; k + 1 < tree.size(); k++) {
+        if (tree[k].children < 1 || tree[k + 1].depth <= tree[k].depth)
+            continue;
+        std::vector<Win> kids;
+        for (size_t j = k + 1; j < tree.size() && tree[j].depth > tree[k].depth; j++)
+            if (tree[j].depth == tree[k + 1].depth)
+                kids.push_back(tree[j]);
+        bool row = (int)kids.size() == tree[k].children;
+        for (const Win &b : kids)
+            row = row && b.y == kids[0].y && b.h == kids[0].h && b.h >= 15 && b.h <= 40 && b.w < 200;
+        if (!row)
+            continue;
+        std::sort(kids.begin(), kids.end(), [](const Win &l, const Win &r) { return l.x < r.x; });
+        rows.push_back({tree[k].y, kids});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &l, const auto &r) { return l.first < r.first; });
+    std::vector<std::vector<Win>> out;
+    for (auto &r : rows)
+        out.push_back(r.second);
+    return out;
 }
 
 // Clicks with the first button at a place of the screen.

@@ -245,6 +245,54 @@ TEST(Pellmar, TargetCodeThroughTheServer)
     t.shot("pellmar-target");
 }
 
+// The browser's server dies and comes back: the window says the server is
+// lost and shows none of the old figures, and once a server of that name
+// runs again the browser attaches to it and shows its objects.
+TEST(Browser, LostServerIsToldAndAttachedAgainWhenBack)
+{
+    brokdtest::Rig rig("kbl");
+    ASSERT_TRUE(rig.up());
+    TempDir dir;
+    std::string mod = dir.write("mod.c", "int modValue = 3;\n");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 -ffreestanding -nostdlib -fno-pic -c " + mod + " -o " +
+                      dir.file("again.o")).c_str()),
+              0);
+    ToolRun t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, wiretest::registryEnv(rig.reg.port));
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    t.ok("zpxObjModuleLoad LOAD_ALL_SYMBOLS 0x300000 0x301000 0x302000 " + dir.file("again.o") + "; browse refresh");
+    EXPECT_TRUE(contains(t.ok("set browserObjects"), "again.o"));
+    t.ok("zpxObjModuleUnload [lindex [zpxObjModuleList] end]");
+    auto waitStatus = [&](const std::string &part) {
+        std::string s;
+        for (int i = 0; i < 300 && !contains(s = t.ok("set browserStatus"), part); i++)
+            std::this_thread::sleep_for(milliseconds(50));
+        return s;
+    };
+    rig.server->stop();
+    std::string lost = waitStatus("lost");
+    EXPECT_TRUE(contains(lost, "Target server " + rig.fullName() + " lost: waiting for it to come back")) << lost;
+    EXPECT_EQ(t.ok("set browserObjects"), "");
+    t.shot("browser-lost");
+    ASSERT_TRUE(rig.startServer());
+    EXPECT_EQ(waitStatus("Target server: "), "Target server: " + rig.fullName());
+    // The new server's own module, and the tool bar's Refresh clicked.
+    t.ok("zpxObjModuleLoad LOAD_ALL_SYMBOLS 0x300000 0x301000 0x302000 " + dir.file("again.o"));
+    EXPECT_FALSE(contains(t.ok("set browserObjects"), "again.o"));
+    std::vector<std::vector<Win>> rows = buttonRows(windowTree(t.x.display()));
+    ASSERT_GE(rows.size(), 2u) << "the menu bar and the tool bar";
+    const Win &refresh = rows[1][0];
+    clickAt(t.x.display(), refresh.x + refresh.w / 2, refresh.y + refresh.h / 2);
+    std::string objects;
+    for (int i = 0; i < 100 && !contains(objects, "again.o"); i++) {
+        std::this_thread::sleep_for(milliseconds(50));
+        objects = t.ok("set browserObjects");
+    }
+    EXPECT_TRUE(contains(objects, "again.o")) << objects;
+    t.shot("browser-back");
+}
+
 // The launcher's icons of the tools, as ImageMagick reads them: each the
 // bar's 32x32, and none (nor the default one) the crossed box that reads as
 // a missing picture (both diagonals set from corner to corner).
