@@ -23,8 +23,9 @@ proc funcCallsIoSet {} {
     return
 }
 
+# CTRL+C while a line runs: the line fails with "interrupted", which the
+# shell prints; nothing more to say here.
 proc interrupted_Handler {} {
-    puts "interrupted"
 }
 
 # The command that resets the target, for the quit key (CTRL+X).

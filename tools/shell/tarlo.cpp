@@ -114,10 +114,12 @@ void runningHandler(int sig)
     int saved = errno;
     switch (sig) {
     case SIGINT:
-        if (sh.inLoad)
+        if (sh.inLoad) {
             sh.loadBreak = 1;
-        else if (!led_reading(sh.editor))
+        } else if (!led_reading(sh.editor)) {
+            sh.callInterrupt = 1;
             Tcl_AsyncMark(sh.interruptAsync);
+        }
         break;
     case SIGQUIT:
         Tcl_AsyncMark(sh.rebootAsync);
@@ -161,6 +163,7 @@ void tstpHandler(int)
 
 int interruptAsyncProc(ClientData, Tcl_Interp *interp, int code)
 {
+    sh.callInterrupt = 0;
     Tcl_Interp *in = interp != nullptr ? interp : sh.interp;
     if (in == nullptr)
         return code;
@@ -430,6 +433,8 @@ void shellPoll(void)
 
 void signalsRunningInstall()
 {
+    // No SA_RESTART: CTRL+C ends a wait for the server at once.
+    dornRecvInterruptFlagSet(&sh.callInterrupt);
     struct sigaction sa{};
     sa.sa_handler = runningHandler;
     sigemptyset(&sa.sa_mask);

@@ -265,6 +265,25 @@ TEST_F(TarloTerminal, InterruptsAtThePromptAndInACall)
     // the new line's echo.
     line(*s, "counter");
     EXPECT_TRUE(s->waitFor("value = 5")) << s->sinceMark();
+    // A routine of the target that runs on: the prompt is back at once,
+    // with one message.
+    s->mark();
+    s->send("spinFor 2000000000\r");
+    ASSERT_TRUE(s->waitFor("spinFor 2000000000\r\n")) << s->sinceMark();
+    s->drain(std::chrono::milliseconds(300));
+    s->mark();
+    t0 = std::chrono::steady_clock::now();
+    s->send(CTRL_C);
+    ASSERT_TRUE(s->waitFor("-> ")) << s->sinceMark();
+    // The bound is the behaviour itself (half a second), with slack for a
+    // loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500)) << s->sinceMark();
+    std::string said = s->sinceMark();
+    size_t first = said.find("interrupted");
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("interrupted", first + 1), std::string::npos) << "said twice:\n" << said;
+    line(*s, "counter");
+    EXPECT_TRUE(s->waitFor("value = 5", std::chrono::milliseconds(20000))) << s->sinceMark();
     s->send("exit\r");
 }
 
