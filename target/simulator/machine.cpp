@@ -370,6 +370,22 @@ void fpMark()
     }
 }
 
+// A value in a 64-bit floating-point register that holds a float in its low
+// half (ARM's d0 over s0, MIPS's $f0 of the pair): as a double, or the
+// float read from that half.
+double fpRegValue(uint64_t bits, bool asFloat)
+{
+    if (asFloat) {
+        uint32_t low = (uint32_t)bits;
+        float f;
+        memcpy(&f, &low, sizeof f);
+        return f;
+    }
+    double d;
+    memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
 // The floating-point result of the routine that has just returned, when it
 // gave one in a floating-point register; `asFloat` reads a float where a
 // CPU keeps floats apart from doubles (ARM's s0).
@@ -389,14 +405,7 @@ bool fpResult(bool asFloat, double &v)
         uc_reg_read(uc, UC_ARM_REG_D0, &bits);
         if (bits == kFpMark)
             return false;
-        if (asFloat) {
-            uint32_t s0 = (uint32_t)bits;   // s0 is the low half of d0
-            float f;
-            memcpy(&f, &s0, sizeof f);
-            v = f;
-        } else {
-            memcpy(&v, &bits, sizeof v);
-        }
+        v = fpRegValue(bits, asFloat);   // s0 is the low half of d0
         return true;
     }
     case ZDB_FAMILY_X86: {
@@ -422,13 +431,7 @@ bool fpResult(bool asFloat, double &v)
         uint64_t bits = (uint64_t)hi << 32 | lo;
         if (bits == kFpMark)
             return false;
-        if (asFloat) {
-            float f;
-            memcpy(&f, &lo, sizeof f);
-            v = f;
-        } else {
-            memcpy(&v, &bits, sizeof v);
-        }
+        v = fpRegValue(bits, asFloat);
         return true;
     }
     case ZDB_FAMILY_M68K: {

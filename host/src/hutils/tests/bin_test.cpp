@@ -11,17 +11,6 @@ using celvane::test::TempDir;
 
 namespace {
 
-const char* kScript = R"(ENTRY(_start)
-SECTIONS {
-  . = 0x10000;
-  .text : { *(.text*) }
-  .rodata : { *(.rodata*) }
-  . = 0x10800;
-  .data : { *(.data*) *(.sdata*) }
-  .bss : { *(.bss*) *(.sbss*) *(COMMON) }
-  /DISCARD/ : { *(.eh_frame*) *(.note*) *(.comment) *(.MIPS.*) *(.reginfo) *(.gnu.attributes) *(.ARM.*) *(.pdr) *(.got*) }
-}
-)";
 
 struct Cross {
     const char* compiler;

@@ -292,4 +292,17 @@ std::string buildCoff29k(uint16_t magic, uint16_t opthdr, const std::string& tex
     return f + o + std::string(40 * nscns, 'S') + text + data;
 }
 
+const char* kScript = R"(ENTRY(_start)
+SECTIONS {
+  . = 0x10000;
+  .text : { *(.text*) }
+  .rodata : { *(.rodata*) }
+  . = 0x10800;
+  .data : { *(.data*) *(.sdata*) }
+  .bss : { *(.bss*) *(.sbss*) *(COMMON) }
+  /DISCARD/ : { *(.eh_frame*) *(.note*) *(.comment) *(.MIPS.*) *(.reginfo) *(.gnu.attributes) *(.ARM.*) *(.pdr) *(.got*) }
+}
+)";
+
+
 }  // namespace hutiltest

@@ -88,6 +88,10 @@ std::string buildAout(bool be, uint32_t magic, const std::string& text, const st
 // A run of n patterned bytes starting at seed.
 std::string pattern(size_t n, unsigned seed);
 
+// The linker script of the cross-compiled test executables: text and
+// read-only data at 0x10000, data and bss at 0x10800.
+extern const char* kScript;
+
 // Compiles a small C program with a cross compiler into an executable
 // laid out by a linker script; returns "" when the compiler is missing.
 std::string crossCompile(const std::string& dir, const std::string& compiler, const std::string& extraFlags,

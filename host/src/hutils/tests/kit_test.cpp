@@ -18,29 +18,25 @@ using celvane::test::TempDir;
 
 namespace {
 
-const char* kMipsScript = R"(ENTRY(_start)
-SECTIONS {
-  . = 0x10000;
-  .text : { *(.text*) }
-  .rodata : { *(.rodata*) }
-  . = 0x10800;
-  .data : { *(.data*) *(.sdata*) }
-  .bss : { *(.bss*) *(.sbss*) *(COMMON) }
-  /DISCARD/ : { *(.eh_frame*) *(.note*) *(.comment) *(.MIPS.*) *(.reginfo) *(.gnu.attributes) *(.pdr) *(.got*) }
+// An ELF executable of one loadable segment of n patterned bytes at 0x1000.
+ElfSpec oneSegment(size_t n)
+{
+    ElfSpec e;
+    e.entry = 0x1000;
+    ElfSeg s;
+    s.vaddr = 0x1000;
+    s.bytes = pattern(n, 1);
+    e.segs = {s};
+    return e;
 }
-)";
+
 
 TEST(ConverterKit, OtherFormatsTextEmptyAndCutInputsNeverBecomeOutput)
 {
     TempDir d;
     std::map<std::string, std::string> input;
     {
-        ElfSpec e;
-        e.entry = 0x1000;
-        ElfSeg s;
-        s.vaddr = 0x1000;
-        s.bytes = pattern(0x3000, 1);
-        e.segs = {s};
+        ElfSpec e = oneSegment(0x3000);
         e.secs.push_back({".text", 1, 6, 0x1000, pattern(0x3000, 1)});
         e.secs.push_back({".symtab", 2, 0, 0, std::string(32, '\0'), 0, 3, 16});
         input["elf"] = buildElf(e);
@@ -56,7 +52,7 @@ TEST(ConverterKit, OtherFormatsTextEmptyAndCutInputsNeverBecomeOutput)
     input["aoutle"] = buildAout(false, 0x107, pattern(0x3000, 3), "", 0, 0, "", "", pattern(0x2000, 4), "");
     input["aoutbe"] = buildAout(true, 0x107, pattern(0x3000, 3), pattern(0x400, 5), 0, 0, "", "", "", "");
     {
-        std::string exe = crossCompile(d.path(), "mips-linux-gnu-gcc", "-mno-abicalls -G0", kMipsScript);
+        std::string exe = crossCompile(d.path(), "mips-linux-gnu-gcc", "-mno-abicalls -G0", kScript);
         ASSERT_FALSE(exe.empty());
         ASSERT_EQ(sh("objcopy --impure -O ecoff-bigmips " + exe + " " + d.file("be.ecoff")).status, 0);
         input["ecoff"] = readFile(d.file("be.ecoff"));
@@ -128,13 +124,7 @@ TEST(ConverterKit, OtherFormatsTextEmptyAndCutInputsNeverBecomeOutput)
 TEST(ConverterKit, StandardInputConvertersRefuseAFileName)
 {
     TempDir d;
-    ElfSpec e;
-    e.entry = 0x1000;
-    ElfSeg s;
-    s.vaddr = 0x1000;
-    s.bytes = pattern(0x100, 1);
-    e.segs = {s};
-    writeFile(d.file("demo.elf"), buildElf(e));
+    writeFile(d.file("demo.elf"), buildElf(oneSegment(0x100)));
     for (const char* prog : {"elf2bin", "elf2binx", "elfsymtab", "coff2bin", "ecoff2bin", "aout2bin", "aout2binle"}) {
         Result r = run(prog, {d.file("demo.elf")});
         EXPECT_NE(r.status, 0) << prog;
