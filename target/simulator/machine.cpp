@@ -340,7 +340,10 @@ bool m68kFp(bool write, uint64_t &bits)
     return ok;
 }
 
-void fpMark()
+// `viaStub`: also the CPUs whose registers take a stub run (MIPS, 680x0),
+// done only for calls whose result is floating point, since the stub costs
+// a page mapped and unmapped; the others are marked at every call.
+void fpMark(bool viaStub)
 {
     switch (family) {
     case ZDB_FAMILY_PPC: uc_reg_write(uc, UC_PPC_REG_FPR1, &kFpMark); break;
@@ -358,12 +361,14 @@ void fpMark()
     }
     case ZDB_FAMILY_MIPS: {
         uint32_t lo = (uint32_t)kFpMark, hi = (uint32_t)(kFpMark >> 32);
-        mipsFp(true, lo, hi);
+        if (viaStub)
+            mipsFp(true, lo, hi);
         break;
     }
     case ZDB_FAMILY_M68K: {
         uint64_t bits = kFpMark;
-        m68kFp(true, bits);
+        if (viaStub)
+            m68kFp(true, bits);
         break;
     }
     default: break;   // SPARC: the emulator keeps its unit off (PSR.EF), out of reach
@@ -421,7 +426,7 @@ bool fpResult(bool asFloat, double &v)
         memcpy(&x, ext, 10);
         v = (double)x;
         // The caller pops the value, as compiled code does.
-        fpMark();
+        fpMark(false);
         return true;
     }
     case ZDB_FAMILY_MIPS: {
@@ -477,7 +482,7 @@ void callResult(uint32_t retType, uint32_t &hi, uint32_t &lo)
 // returning into the taskExit host routine.
 bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
 {
-    fpMark();
+    fpMark(false);
     uint32_t ret = hookAddr(0);
     uint32_t sp = (top - 128) & ~15u;
     if (cpu == ZDB_CPU_THUMB)
@@ -990,7 +995,10 @@ uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t retType, uint3
     bool savedIgnore = ignoreBreakpoints;
     ignoreBreakpoints = true;
     uint32_t status = 0;
-    if (!setupCall(entry, args, stackTopOfSlot(MAX_TASKS))) {
+    bool set = setupCall(entry, args, stackTopOfSlot(MAX_TASKS));
+    if (set && (retType == ZDB_CALL_RET_DBL || retType == ZDB_CALL_RET_FLT))
+        fpMark(true);
+    if (!set) {
         status = ZDB_ERR_MEM_ACCESS_ERROR;
     } else {
         uint64_t used;
@@ -1385,7 +1393,10 @@ uint32_t taskCreate(const ZDB_CTX_CREATE_ARGS &a, bool isCall, uint32_t &id)
     auto t = std::make_unique<Task>();
     if (uc_context_alloc(uc, &t->ctx) != UC_ERR_OK)
         return ZDB_ERR_RT_ERROR;
-    if (!setupCall(a.entry, a.args, top)) {
+    bool set = setupCall(a.entry, a.args, top);
+    if (set && isCall && (a.returnType == ZDB_CALL_RET_DBL || a.returnType == ZDB_CALL_RET_FLT))
+        fpMark(true);
+    if (!set) {
         uc_context_free(t->ctx);
         return ZDB_ERR_MEM_ACCESS_ERROR;
     }
