@@ -56,7 +56,7 @@ TEST(Browser, AttachTasksObjectsAndFailures)
     }
     TempDir dir;
     std::string mod = dir.write("mod.c", "int modValue = 3;\nint modFn(void) { return modValue; }\n");
-    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 -ffreestanding -nostdlib -fno-pic -msoft-float -c " + mod +
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 -ffreestanding -nostdlib -fno-pic -c " + mod +
                       " -o " + dir.file("browsed.o")).c_str()),
               0);
     ToolRun t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, env);
