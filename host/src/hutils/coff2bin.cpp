@@ -4,8 +4,9 @@
 
 #include <cstdlib>
 
-int main()
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: coff2bin < executable > image\n  the text then the data of an absolutely located i960 COFF executable");
     FILE* in = hutilSeekable(stdin);
     if (!in)
         hutilFatal(255, "Error reading header of input file");

@@ -52,8 +52,9 @@ int ecoffOpthdrRead(FILE* in, unsigned size, EcoffOpthdr* o)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: ecoff2bin < executable > image\n  the text and data of a big-endian MIPS ECOFF executable");
     FILE* in = hutilSeekable(stdin);
     if (!in)
         fatal("ecoff2bin: error reading file header");

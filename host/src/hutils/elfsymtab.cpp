@@ -37,8 +37,9 @@ std::vector<unsigned char> readSection(FILE* in, long long fileSize, const ElfSh
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: elfsymtab < object > symbols\n  the ELF file reduced to its headers, its symbol table and its names");
     FILE* in = hutilSeekable(stdin);
     if (!in)
         fatal("seek failed");
