@@ -22,6 +22,7 @@ const char kUsage[] =
     "  -name name          the application's name (default Ruduvoz)\n"
     "  -version            the version text on standard error\n"
     "  -intro_wait ms      how long the splash box stays (default 2000)\n"
+    "  -project file.PRJ   open the project at start and show its class list\n"
     "  -tgt server cpu     work through a target server\n"
     "  -logmsg, -nologmsg  the engine link's message log (vz<pid>.msg) on or off\n"
     "  -mono, -color       treat the screen as monochrome or colour\n"
