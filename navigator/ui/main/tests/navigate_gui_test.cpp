@@ -31,7 +31,7 @@ TEST_P(Navigate, OpensTheClassListOfGoogletestWithinAMinute)
     r.env["ZORVAN_BASE"] = buildBase();
     auto start = std::chrono::steady_clock::now();
     r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh")});
-    ASSERT_TRUE(r.waitWindow("Classlist - googletest.PRJ", 60000)) << r.p->log() << r.dump();
+    ASSERT_TRUE(r.waitWindow("Classes - googletest.PRJ", 60000)) << r.p->log() << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" items=") != std::string::npos; }, 60000))
         << r.dump();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -50,7 +50,7 @@ TEST_P(Navigate, OpensTheClassListOfGoogletestWithinAMinute)
     EXPECT_NE(project.find(kTree + "/googletest/include;"), std::string::npos) << project;
     EXPECT_EQ(writtenInto(kTree), before);
     EXPECT_EQ(stat(r.home.file(".ruduvoz-projects/.ruduvozerror").c_str(), &st), 0);
-    EXPECT_NE(r.dump().find("Opened project " + r.home.path() + "/.ruduvoz-projects/googletest.PRJ"), std::string::npos);
+    EXPECT_NE(r.dump().find("Opened the project " + r.home.path() + "/.ruduvoz-projects/googletest.PRJ"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Navigate, ::testing::Values(false, true),
