@@ -38,6 +38,13 @@ check "tabchange" [events] {{t tabchange}}
 xclick [expr {$x + $tx0 + $tw / 2}] [expr {$y + $ty0 + $th / 2}]
 check "a click on the current tab: no change" [events] {}
 wsTest idle
-grabTop d ctltabs
+lassign [grabTop d ctltabs] gw gh data tx ty
+# each tab's label: dark text pixels inside its rectangle
+foreach r [prop d.t tabrects] name {One Two Three} {
+    lassign $r rx ry rw rh
+    set n [countPixels $data $gw [expr {$x - $tx + $rx + 3}] [expr {$y - $ty + $ry + 3}] [expr {$rw - 6}] [expr {$rh - 6}] \
+        {$r < 60 && $g < 60 && $b < 60}]
+    check "the label $name drawn in its tab ($n dark pixels)" [expr {$n >= 10}] 1
+}
 windowClose d
 finish
