@@ -1690,17 +1690,47 @@ public:
     BOOL OnInitDialog() override
     {
         CClientDC dc(this);
-        CSize e = dc.GetTextExtent(text.c_str());
-        int w = std::max<int>(e.cx + 40, 90 * (int)buttons.size() + 20), h = 90;
+        // the text's lines, each wrapped at a blank (or, for a word wider
+        // than the screen, anywhere) so that the box fits the screen's width
+        int most = std::max(200, GetSystemMetrics(SM_CXSCREEN) - 80);
+        auto wide = [&](const std::string &t) { return (int)dc.GetTextExtent(t.c_str()).cx; };
+        std::vector<std::string> lines;
+        size_t from = 0;
+        for (;;) {
+            size_t nl = text.find('\n', from);
+            std::string rest = text.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
+            do {
+                size_t cut = rest.size();
+                while (cut > 1 && wide(rest.substr(0, cut)) > most) {
+                    size_t blank = rest.rfind(' ', cut - 1);
+                    cut = blank != std::string::npos && blank > 0 ? blank : cut - 1;
+                }
+                lines.push_back(rest.substr(0, cut));
+                rest = rest.substr(std::min(rest.size(), cut + (cut < rest.size() && rest[cut] == ' ' ? 1 : 0)));
+            } while (!rest.empty());
+            if (nl == std::string::npos)
+                break;
+            from = nl + 1;
+        }
+        int textW = 0;
+        for (auto &l : lines)
+            textW = std::max(textW, wide(l));
+        int lh = std::max(16, (int)dc.GetTextExtent("Ag").cy + 2);
+        int textH = lh * (int)lines.size();
+        int w = std::max<int>(textW + 40, 90 * (int)buttons.size() + 20), h = 90 - 26 + textH;
         SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        auto *s = new CStatic;
-        s->CreateEx(0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, RECT {20, 14, w - 20, 40}, this, 0xFFFF);
-        int x = (w - 90 * (int)buttons.size()) / 2;
+        for (size_t i = 0; i < lines.size(); i++) {
+            auto *s = new CStatic;
+            int y = 14 + lh * (int)i;
+            s->CreateEx(0, "STATIC", lines[i].c_str(), WS_CHILD | WS_VISIBLE, RECT {20, y, w - 20, y + lh}, this,
+                        0xFFFF);
+        }
+        int x = (w - 90 * (int)buttons.size()) / 2, by = 26 + textH;
         for (size_t i = 0; i < buttons.size(); i++) {
             auto *b = new CButton;
             b->CreateEx(0, "BUTTON", buttons[i].second.c_str(),
                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? (DWORD)BS_DEFPUSHBUTTON : (DWORD)BS_PUSHBUTTON),
-                        RECT {x, 52, x + 80, 76}, this, buttons[i].first);
+                        RECT {x, by, x + 80, by + 24}, this, buttons[i].first);
             x += 90;
         }
         CenterWindow();
