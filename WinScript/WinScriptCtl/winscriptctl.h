@@ -82,7 +82,20 @@ public:
     int ControlChecked(CWinScriptCommmadInfo &info);
     int ButtonPropertySet(CWinScriptCommmadInfo &info);
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    ~CWinScriptButton() override;
+    // a bitmap button's pictures: 1 when the normal one was read; a state
+    // whose file is missing or unreadable shows the normal one
+    int LoadBitmaps(const char *normal, const char *down, const char *focus, const char *disabled,
+                    const char *mouseFocus);
+    CDib *BitmapForState() const;
     int m_nButtonKind;
+    CDib *m_hbmNormal = nullptr, *m_hbmDown = nullptr, *m_hbmFocus = nullptr, *m_hbmDisabled = nullptr,
+         *m_hbmMouseFocus = nullptr;
+    bool pressed_ = false, mouseOver_ = false;
+
+private:
+    void FreeBitmaps();
 };
 
 // A static text that paints itself in one of two modes: colour-text mode
