@@ -194,7 +194,14 @@ public:
     virtual int ControlSelectionSet(CWinScriptCommmadInfo &info);
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
     std::string TabText(int i);
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    BOOL OnEraseBkgnd(CDC *dc);
 };
+
+// The horizontal extent of a list entry (a text in the control's font
+// and one average character more), and the widest of `count` entries.
+int EntryExtent(CWnd *w, const char *text);
+int WidestEntry(CWnd *w, int count, const std::function<std::string(int)> &text);
 
 // The "-background" and "-foreground" colours of a property command (-1
 // where not given); false, with "invalid color." in the result, when one
@@ -295,6 +302,11 @@ public:
     int WinScriptDeleteString(int at);
     void WinScriptResetContent();
     void WinScriptDir(const char *pattern);
+    // the horizontal extent kept equal to the widest entry: a text's width in
+    // the control's font plus one average character
+    int GetLBStringExtent(const char *text);
+    int GetLBCtrlExtent();
+    void WidenExtent(const char *text);
     bool IsMultiSelecting() { return (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
     // the colour record of an entry, made when it has none
     CWinScriptColoredListBoxItem *Record(int index);

@@ -697,15 +697,24 @@ RECT CStatusBar::PaneRect(int i) const
         return r;
     GetClientRect(&r);
     // panes after the first take the width of their indicator's caption,
-    // from the right; the first takes what is left
+    // from the right; the first takes what is left. A message wider than
+    // that takes the room of the panes that show nothing now.
     CDC dc(m_hWnd);
+    LONG need = texts_.empty() ? 0 : dc.GetTextExtent(texts_[0].c_str()).cx + 8;
+    auto caption = [&](int k) { return std::max(40L, dc.GetTextExtent(AfxLoadString(ids_[k])).cx + 12); };
+    LONG others = 0;
+    for (int k = 1; k < (int)ids_.size(); k++)
+        others += caption(k) + 4;
+    bool fold = r.right - 4 - others < need;
     LONG right = r.right - 2;
     for (int k = (int)ids_.size() - 1; k >= 0; k--) {
-        LONG w = k == 0 ? right - 2 : std::max(40L, dc.GetTextExtent(AfxLoadString(ids_[k])).cx + 12);
+        bool folded = fold && k > 0 && texts_[k].empty();
+        LONG w = k == 0 ? right - 2 : folded ? 0 : caption(k);
         RECT pane {right - w, 2, right, r.bottom - 1};
         if (k == i)
             return pane;
-        right -= w + 4;
+        if (!folded)
+            right -= w + 4;
     }
     return r;
 }
@@ -720,6 +729,8 @@ void CStatusBar::OnPaint(CDC *dc)
                      DT_NOPREFIX, RGB(0, 0, 0));
     for (size_t i = 1; i < texts_.size(); i++) {
         RECT pane = PaneRect((int)i);
+        if (pane.right <= pane.left)
+            continue;  // folded for the message's room
         dc->FrameRect3d(pane, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
         dc->DrawText(texts_[i].c_str(), RECT {pane.left + 4, pane.top, pane.right - 2, pane.bottom}, DT_NOPREFIX,
                      RGB(0, 0, 0));

@@ -484,9 +484,15 @@ static void checkPlacement(HWND w)
     if (!XTranslateCoordinates(dpy, w->xwin, RootWindow(dpy, screen), 0, 0, &x, &y, &child))
         return;
     int ex = x - (int)w->rect.left, ey = y - (int)w->rect.top;
+    // a shift is the decoration's only when it is as large as a decoration:
+    // a manager that put the window somewhere else (a busy one, before the
+    // layer's move reached it) has it moved back, without a new shift
+    if (decorationKnown && (ex != 0 || ey != 0) &&
+        (std::abs(ex - (int)decoration.left) > 2 || std::abs(ey - (int)decoration.top) > 2))
+        ex = ey = 0;
     // now the decoration is known: a window placed with a guess at it that
     // would not fit moves onto the screen
-    bool moved = guessed && decorationKnown && keepOnScreen(w);
+    bool moved = (guessed && decorationKnown && keepOnScreen(w)) || (ex == 0 && ey == 0 && (x != w->rect.left || y != w->rect.top));
     if (ex == 0 && ey == 0 && !moved)
         return;
     w->frameDx += ex;
@@ -610,9 +616,11 @@ static void paintTree(HWND w, const RECT &clipIn)
     dc.clip_ = clip;
     dc.ox_ = win.left;
     dc.oy_ = win.top;
-    // the window background and its frame, drawn in window coordinates
+    // the window background and its frame, drawn in window coordinates; a
+    // window that answers WM_ERASEBKGND paints its background itself
     RECT all {0, 0, win.right - win.left, win.bottom - win.top};
-    dc.FillSolidRect(all, (w->style & WS_CHILD) ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_BTNFACE));
+    if (!SendMessage(w, WM_ERASEBKGND, (WPARAM)&dc, 0))
+        dc.FillSolidRect(all, GetSysColor(COLOR_BTNFACE));
     if (w->exStyle & WS_EX_CLIENTEDGE)
         dc.FrameRect3d(all, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
     else if (in.left > 0 && (w->style & WS_BORDER))
@@ -882,6 +890,10 @@ void handleXEvents()
                 t->rect = RECT {t->rect.left + dx, t->rect.top + dy, t->rect.right + dx, t->rect.bottom + dy};
                 if (t->state == 0)
                     t->normalRect = t->rect;
+                // a manager that moves a window just shown past the screen's
+                // edge has it moved back; later the user's drags stand
+                if (t->framed && nowMs() - t->placedAt <= 2000 && keepOnScreen(t))
+                    XMoveWindow(dpy, t->xwin, t->rect.left - t->frameDx, t->rect.top - t->frameDy);
             }
             if (r.right - r.left != ow || r.bottom - r.top != oh) {
                 t->rect.right = t->rect.left + (r.right - r.left);
