@@ -5,6 +5,9 @@
 #include "shipped.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
 
 
 using namespace celvane::test;
@@ -75,6 +78,78 @@ TEST_P(ShippedExamples, GardenStepsReachTheScreen)
     Process::Options &o = d.o;
     stepThrough(d.x.display(), o, file, {}, "^Garden$", {"dialogCreate", "controlValuesSet", "controlPropertySet"},
                 artifacts("garden-steps", wm));
+}
+
+// A script that waits in a loop of its own calling update, or in a modal
+// message box while a timer changes its dialog: the dialog is painted
+// meanwhile, each change reaching the screen. The changes start when the
+// test has its first picture (a file "go" it makes), the loop ends on a
+// file "stop"; the box is answered with Escape.
+TEST_P(ShippedExamples, WaitingScriptsKeepPainting)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    XScreen screen(d.x.display());
+    const std::string dialog = "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
+                               "dialogCreate -name d -modeless -title Waiting -x 20 -y 20 -w 160 -h 60 -controls {\n"
+                               "    {label -name l -x 5 -y 5 -w 150 -h 12 -title start}}\n";
+    struct Script {
+        const char *name, *body;
+    } scripts[] = {
+        {"update", "set n 0\n"
+                   "while {![file exists stop]} {\n"
+                   "    if {[file exists go]} { controlTextSet d.l \"tick [incr n]\" }\n"
+                   "    update\n"
+                   "}\n"
+                   "windowClose d\n"},
+        {"modal", "proc poll {} {\n"
+                  "    if {[file exists go]} { controlTextSet d.l \"changed while the box waits\" } else { after 20 poll }\n"
+                  "}\n"
+                  "after 20 poll\n"
+                  "puts [messageBox -okcancel \"Wait here\"]\n"
+                  "windowClose d\n"},
+    };
+    for (auto &sc : scripts) {
+        std::string file = d.home.write(std::string(sc.name) + ".tcl", dialog + sc.body);
+        unlink(d.home.file("stop").c_str());
+        unlink(d.home.file("go").c_str());
+        Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+        p.start();
+        unsigned long win = findWindow(d.o, "^Waiting$", milliseconds(20000));
+        ASSERT_NE(win, 0u) << sc.name << "\n" << p.log();
+        // (the box on the screen first: its own showing is no change of the dialog)
+        if (std::string(sc.name) == "modal") {
+            ASSERT_TRUE(p.waitForLine("Wait here")) << p.log();
+        }
+        Shot first = screen.grab();
+        XScreen::Box b = screen.inner(win);
+        d.home.write("go", "");
+        bool changed = false;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+             !changed && std::chrono::steady_clock::now() < until;) {
+            xdotool(d.o, {"getwindowgeometry", std::to_string(win)});
+            changed = !screen.grab().sameIn(first, b.x, b.y, b.x + b.w, b.y + b.h);
+        }
+        savePng(screen.grab(), artifacts("waiting", wm) + "/" + sc.name + ".png");
+        EXPECT_TRUE(changed) << sc.name << ": the dialog did not change on the screen while the script waited\n"
+                             << p.log();
+        if (std::string(sc.name) == "update")
+            d.home.write("stop", "");
+        else {
+            // the box: the shell's other shown window
+            Process search("xdotool", {"/usr/bin/xdotool", "search", "--onlyvisible", "--classname", "winscript"}, d.o);
+            search.start();
+            search.wait(milliseconds(10000));
+            std::string box;
+            std::istringstream ids(search.log());
+            for (std::string id; std::getline(ids, id);)
+                if (!id.empty() && id != std::to_string(win))
+                    box = id;
+            xdotool(d.o, {"key", "--window", box.empty() ? std::to_string(win) : box, "Escape"});
+        }
+        int st = p.wait(milliseconds(20000));
+        EXPECT_NE(st, -1) << sc.name << ": did not end\n" << p.log();
+    }
 }
 
 // Main windows asked for at places on and off the screen (in dialog units,
