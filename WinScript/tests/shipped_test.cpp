@@ -70,14 +70,18 @@ TEST_P(ShippedExamples, GardenComesUpStaysAndCloses)
 TEST_P(ShippedExamples, GardenStepsReachTheScreen)
 {
     bool wm = GetParam();
-    std::string example = docBlock(kGarden);
-    ASSERT_NE(example, "");
-    Desk d(wm);
-    TempDir &home = d.home;
-    std::string file = home.write("garden.tcl", example);
-    Process::Options &o = d.o;
-    stepThrough(d.x.display(), o, file, {}, "^Garden$", {"dialogCreate", "controlValuesSet", "controlPropertySet"},
-                artifacts("garden-steps", wm));
+    // both Garden examples: the list and the tree with an item opened in
+    // bold (the item inserted under it shows only then), and the list, the
+    // tree and the table
+    for (const char *marker : {"-title Garden -w 220 -h 130", kGarden}) {
+        std::string example = docBlock(marker);
+        ASSERT_NE(example, "") << marker;
+        Desk d(wm);
+        std::string file = d.home.write("garden.tcl", example);
+        stepThrough(d.x.display(), d.o, file, {}, "^Garden$",
+                    {"dialogCreate", "controlValuesSet", "controlPropertySet", "controlItemPropertySet"},
+                    artifacts(std::string("garden-steps-") + marker[17], wm));
+    }
 }
 
 // A script that waits in a loop of its own calling update, or in a modal
