@@ -724,9 +724,22 @@ void CStatusBar::OnPaint(CDC *dc)
     RECT r;
     GetClientRect(&r);
     dc->DrawLine(0, 0, r.right, 0, GetSysColor(COLOR_BTNHIGHLIGHT));
-    if (!texts_.empty())
-        dc->DrawText(texts_[0].c_str(), RECT {4, 1, ids_.size() > 1 ? PaneRect(0).right : r.right - 4, r.bottom},
-                     DT_NOPREFIX, RGB(0, 0, 0));
+    if (!texts_.empty()) {
+        // a message that still does not fit ends in "..." where it is cut
+        LONG right = ids_.size() > 1 ? PaneRect(0).right : r.right - 4;
+        std::string t = texts_[0];
+        if (dc->GetTextExtent(t.c_str()).cx > right - 4) {
+            while (!t.empty() && dc->GetTextExtent((t + "...").c_str()).cx > right - 4)
+                t.pop_back();
+            // (a whole UTF-8 character)
+            while (!t.empty() && ((unsigned char)t.back() & 0xC0) == 0x80)
+                t.pop_back();
+            if (!t.empty() && (unsigned char)t.back() >= 0xC0)
+                t.pop_back();
+            t += "...";
+        }
+        dc->DrawText(t.c_str(), RECT {4, 1, right, r.bottom}, DT_NOPREFIX, RGB(0, 0, 0));
+    }
     for (size_t i = 1; i < texts_.size(); i++) {
         RECT pane = PaneRect((int)i);
         if (pane.right <= pane.left)

@@ -58,6 +58,17 @@ lassign [narrowed $frame 520] text frames
 check "the long message runs on where the empty panes were ($text dark, $frames frame pixels)" \
     [expr {$text >= 20 && $frames == 0}] 1
 
+# narrower still, the panes folded and the message longer than the bar: it
+# ends in "..." where it is cut (read back by OCR from the grab)
+narrowed $frame 300
+set bar [findWindow [wsTest dump [dict get $frame hwnd]] {expr {[dict get $w class] eq "msctls_statusbar32"}}]
+lassign [wsTest screenpos [dict get $bar hwnd]] bx by bw bh
+set big [artifact cutlog-300-bar.png]
+exec convert [artifact "cutlog-300-Jevron - cut.jvr.ppm"] -crop ${bw}x${bh}+[expr {$bx - $tx}]+[expr {$by - $ty}] \
+    -colorspace Gray -bordercolor white -border 8 -resize 400% $big
+set read [string trim [exec env OMP_THREAD_LIMIT=1 tesseract $big stdout --psm 7 2>/dev/null]]
+checkMatch "a message cut where it ends, said by \"...\" ($read)" $read "cut.jvr: log cut short*..."
+
 # File/Open... of the first frame, the chooser answered with the other cut log
 answerChooser Open $cut2
 wsTest command [dict get $first hwnd] 57601
