@@ -1,6 +1,6 @@
 // winscriptsh: starts the library, makes one interpreter with every command
 // group, hands the script its arguments, sources it and runs the message
-// loop until the application's main window is gone.
+// loop until the application ends.
 #include "shellapp.h"
 
 #include <cerrno>
@@ -68,8 +68,20 @@ BOOL CWinScriptShellApp::InitInstance()
     return FALSE;
 }
 
+// The loop runs until the application ends: while its main window lives,
+// or, for a script that made none (a modeless dialog, the visualiser's
+// frame), while one of its windows shows. A script that shows nothing ends
+// once it has been sourced, as before.
 int CWinScriptShellApp::Run()
 {
+    for (bool hadMain = false;;) {
+        bool main = m_pMainWnd && IsWindow(m_pMainWnd->m_hWnd);
+        hadMain = hadMain || main;
+        if (!main && (hadMain || !winapi::anyWindowShown()))
+            break;
+        if (!winapi::pumpOnce(200))
+            OnIdle(0);
+    }
     int r = CWinApp::Run();
     int code = ApplicationReturnCodeGet();
     return code != -1 ? code : r;

@@ -110,6 +110,7 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"ctlcombo.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlgallery.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlbitmap.tcl", {"SCRIPT"}, 0, {}},
+        Case {"ctlbmpbutton.tcl", {"SCRIPT"}, 0, {}, 30000, true},
         Case {"ctlcolors.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctltoolbarbutton.tcl", {"SCRIPT"}, 0, {}}};
     std::vector<std::tuple<Case, bool>> out;
