@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -418,9 +419,12 @@ int main(int argc, char **argv)
         auto t0 = clk::now();
         if (eb.load(argv[2]) != 0)
             return 1;
-        printf("%.3f s, %u contexts, %.0f events, %.1f MiB of pages, %ld KiB resident above the idle %ld KiB\n",
+        const struct mallinfo2 mi = mallinfo2();
+        printf("%.3f s, %u contexts, %.0f events, %.1f MiB of pages, %ld KiB resident above the idle %ld KiB "
+               "(heap in use %zu KiB, free in it %zu KiB)\n",
                std::chrono::duration<double>(clk::now() - t0).count(), (unsigned)eb.size(), (double)eb.numEvents(),
-               eb.internal()->store().pages() * 512 / 1048576.0, rssKiB() - idle, idle);
+               eb.internal()->store().pages() * 512 / 1048576.0, rssKiB() - idle, idle,
+               (mi.uordblks + mi.hblkhd) / 1024, mi.fordblks / 1024);
         return 0;
     }
     if (argc >= 3 && strcmp(argv[1], "contexts") == 0)

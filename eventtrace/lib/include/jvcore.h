@@ -237,6 +237,18 @@ private:
 
 class varray;
 
+// What a stored event leaves for the next one of its page to refer to (the
+// store's compact form of events, CContext): its type, state and time, and
+// the time as a count of the page's time unit when it is one.
+struct JvChain {
+    double time = 0;
+    uint64_t count = 0;
+    uint16_t type = 0;
+    uint8_t state = 0;
+    bool counted = false;
+    uint8_t unit = 0;    // the page's (its place in the units table), from its first record
+};
+
 // One resident page: the frame that holds it and its place in the order of
 // last access. Only resident pages have one, so the store's memory does not
 // grow with the page file.
@@ -331,10 +343,34 @@ public:
     bool resident(unsigned long page) const { return slotOf(page) >= 0; }
     // Pages waiting in the write queue.
     unsigned long queued() const { return queued_; }
+    // Where reading an array in turn left off, for the arrays read last
+    // (a place for each of a few hundred, found by the array's address):
+    // the arrays keep none of it, as a log may make hundreds of thousands.
+    struct ReadPlace {
+        const varray *owner = nullptr;
+        unsigned long rec = ~0ul;    // the record located last
+        uint32_t entry = 0;          // its page entry's place, and the entry
+        uint32_t page = 0, first = 0;
+        uint32_t offset = 0;         // where the record begins
+        bool chained = false;        // chain holds what the records before it leave
+        JvChain chain;
+    };
+    ReadPlace &readPlace(const varray *a) const
+    {
+        return places_[(size_t)(((uintptr_t)a >> 4) * 0x9E3779B97F4A7C15ull >> 54) & (READ_PLACES - 1)];
+    }
+    void readPlaceForget(const varray *a)
+    {
+        ReadPlace &p = readPlace(a);
+        if (p.owner == a)
+            p = ReadPlace{};
+    }
     friend std::ostream &operator<<(std::ostream &, const DiskHeap &);
 
 private:
     static constexpr unsigned long NO_PAGE = ~0ul;
+    static constexpr size_t READ_PLACES = 1024;
+    mutable std::unique_ptr<ReadPlace[]> places_{new ReadPlace[READ_PLACES]};
     char *getPage(unsigned long page, bool forWrite);
     char *allocAndFlush(unsigned count = EVICT_AT_ONCE);
     void touch(int slot);
@@ -473,10 +509,14 @@ private:
 // bytes tell (lengthAt).
 class varray {
 public:
-    explicit varray(DiskHeap *heap) : heap_(heap), pages_(heap) {}
+    explicit varray(DiskHeap *heap) : heap_(heap) {}
     varray(const varray &) = delete;
     varray &operator=(const varray &) = delete;
-    virtual ~varray() { heap_->disown(this); }
+    virtual ~varray()
+    {
+        heap_->disown(this);
+        heap_->readPlaceForget(this);
+    }
     // The store gave a page of this array its number.
     void pageNumbered(unsigned long fresh, unsigned long number);
     unsigned long size() const { return count_; }
@@ -502,7 +542,7 @@ protected:
     char *roomAgain();
     void placed(unsigned length)
     {
-        freeOffset_ += length;
+        freeOffset_ = (uint16_t)(freeOffset_ + length);
         count_++;
     }
     // The length of record i, whose bytes begin at rec (null when the
@@ -512,26 +552,32 @@ protected:
         uint32_t page;
         uint32_t first;    // number of the first record in the page
     };
-    unsigned long pageCount() const { return pages_.size(); }
-    page_entry pageEntry(size_t k) const { return pages_[k]; }
+    unsigned long pageCount() const { return pageCount_; }
+    page_entry pageEntry(size_t k) const { return k == 0 ? first_ : more_->pages[k - 1]; }
     // The page entry that holds record i.
     size_t pageOf(unsigned long i, page_entry *e) const;
     const char *locate(unsigned long i, __va_index *at) const;
+    // A new page's entry, after the others.
+    void pageAdd(page_entry e);
     DiskHeap *heap_;
-    bool lengthsApart_ = false;    // lengthAt reads no record (and may use the store)
-    PagedVector<page_entry> pages_;
-    std::vector<uint32_t> blockFirst_;    // first record of each block of page entries
+    // The entries of the pages after the first, paged out a block at a
+    // time, and the first record of each block; made for a second page
+    // (most contexts of a log with many have one).
+    struct MorePages {
+        explicit MorePages(DiskHeap *heap) : pages(heap) {}
+        PagedVector<page_entry> pages;
+        std::vector<uint32_t> blockFirst;
+    };
+    std::unique_ptr<MorePages> more_;
+    page_entry first_{};
     unsigned long count_ = 0;
-    unsigned long curPage_ = 0;
+    uint32_t pageCount_ = 0;
+    uint32_t curPage_ = 0;
     int curSlot_ = -1;    // where the store last had curPage_
     uint32_t curGen_ = 0;    // and that slot's generation then
-    unsigned long freeOffset_ = DiskHeap::pageSize();
-    unsigned long waste_ = 0;
-    // The last record located: reading records in turn walks on from it.
-    mutable unsigned long lastRec_ = ~0ul;
-    mutable size_t lastEntry_ = 0;
-    mutable page_entry lastPage_{};
-    mutable unsigned lastOffset_ = 0;
+    uint32_t waste_ = 0;
+    uint16_t freeOffset_ = DiskHeap::pageSize();
+    bool lengthsApart_ = false;    // lengthAt reads no record (and may use the store)
 };
 
 // The strings of an event base: records of the length they were stored with.
@@ -582,17 +628,7 @@ public:
     // every parameter 5 bytes long), and the room a record is written into
     // (a copy of fixed size).
     static constexpr unsigned RECORD_MAX = 48;
-    // What a record of a page leaves for the next one to refer to: its
-    // type, state and time, and the time as a count of the page's unit when
-    // it is one.
-    struct EventChain {
-        double time = 0;
-        uint64_t count = 0;
-        uint16_t type = 0;
-        uint8_t state = 0;
-        bool counted = false;
-        uint8_t unit = 0;    // the page's (its place in the units table), from its first record
-    };
+    using EventChain = JvChain;
 
     // e as the record after prev in the same page (prev null: the first of
     // a page, with unit); its length (RECORD_MAX bytes at out may be
@@ -662,10 +698,6 @@ private:
     // page's first). Walks on from the last event sought when it can.
     const char *seek(unsigned long i, unsigned *offset, EventChain &chain, bool &chained) const;
     EventChain chain_;    // what the last event stored leaves
-    // What the events before the last one located (lastRec_) leave, when
-    // chainRec_ is lastRec_.
-    mutable EventChain seekChain_;
-    mutable unsigned long chainRec_ = ~0ul;
     const CEventBase *base_;
     unsigned seq_;
 };
@@ -1354,8 +1386,13 @@ private:
     void sortIfNeeded() const;
     mutable std::vector<std::unique_ptr<CContext>> contexts_;
     mutable bool unsorted_ = false;
-    std::unordered_map<unsigned, CContext *> byId_;
-    std::unordered_set<const CContext *> members_;
+    // The contexts by identity and by address, each sorted when next
+    // looked in after a change (identities come in ascending order, so
+    // that list rarely needs it): 24 bytes a context, where hash tables
+    // took 70.
+    mutable std::vector<std::pair<unsigned, CContext *>> byId_;
+    mutable std::vector<const CContext *> members_;
+    mutable bool byIdSorted_ = true, membersSorted_ = true;
     JVEventBase *owner_;
     std::unique_ptr<DiskHeap> store_;
     StringStore dataStore_;

@@ -3,6 +3,8 @@
 #include "jvcore.h"
 #include "jvinternal.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -148,9 +150,16 @@ struct CEventCollector::Bulk : JvStringSource {
         parsed.notify_all();
         for (std::thread &t : workers)
             t.join();
+        const bool ran = !workers.empty();
         workers.clear();
         if (storer.joinable())
             storer.join();
+        // The workers' tables (an entry for each context of the log) and
+        // staged events were freed with their threads, into the threads'
+        // own malloc arenas, which keep what they were given: a log of
+        // 400,000 contexts left 90 MB resident after its load.
+        if (ran)
+            malloc_trim(0);
     }
 
     // Adds the thread's processor time to a total when the thread ends.

@@ -344,18 +344,20 @@ void CContext::eventsAppend(const char *packed, size_t size, unsigned long count
 const char *CContext::seek(unsigned long i, unsigned *offset, EventChain &chain, bool &chained) const
 {
     // The page entry of i: the one located last when i is in its page at or
-    // after it, else found anew (and the page walked from its start).
+    // after it (and the walk there left its chain), else found anew and the
+    // page walked from its start.
+    DiskHeap::ReadPlace &r = heap_->readPlace(this);
     page_entry e;
     size_t k;
     unsigned long rec;
     unsigned off;
-    if (lastRec_ != ~0ul && chainRec_ == lastRec_ && i >= lastRec_ &&
-        (lastEntry_ + 1 == pageCount() || i < pageEntry(lastEntry_ + 1).first)) {
-        k = lastEntry_;
-        e = lastPage_;
-        rec = lastRec_;
-        off = lastOffset_;
-        chain = seekChain_;
+    if (r.owner == this && r.rec != ~0ul && (r.chained || r.rec == r.first) && i >= r.rec &&
+        (r.entry + 1 == pageCount() || i < pageEntry(r.entry + 1).first)) {
+        k = r.entry;
+        e = page_entry{r.page, r.first};
+        rec = r.rec;
+        off = r.offset;
+        chain = r.chain;
     } else {
         k = pageOf(i, &e);
         rec = e.first;
@@ -370,12 +372,14 @@ const char *CContext::seek(unsigned long i, unsigned *offset, EventChain &chain,
         chained = true;
         rec++;
     }
-    lastRec_ = i;
-    lastEntry_ = k;
-    lastPage_ = e;
-    lastOffset_ = off;
-    seekChain_ = chain;
-    chainRec_ = i;
+    r.owner = this;
+    r.rec = i;
+    r.entry = (uint32_t)k;
+    r.page = e.page;
+    r.first = e.first;
+    r.offset = off;
+    r.chain = chain;
+    r.chained = chained;
     *offset = off;
     return page;
 }
@@ -390,11 +394,12 @@ void CContext::eventGet(unsigned long index, CEvent *out) const
     const char *page = seek(index, &off, chain, chained);
     const unsigned length = decode((const unsigned char *)page + off, chained ? &chain : nullptr, out, next);
     // The next event of the page, where reading in turn looks next.
-    if (off + length < DiskHeap::pageSize()) {
-        lastRec_ = index + 1;
-        lastOffset_ = off + length;
-        seekChain_ = next;
-        chainRec_ = index + 1;
+    DiskHeap::ReadPlace &r = heap_->readPlace(this);
+    if (off + length < DiskHeap::pageSize() && r.owner == this && r.rec == index) {
+        r.rec = index + 1;
+        r.offset = off + length;
+        r.chain = next;
+        r.chained = true;
     }
 }
 
@@ -502,8 +507,12 @@ CContext *CEventBase::contextAdd(const std::string &name, unsigned taskId, int p
 {
     contexts_.emplace_back(new CContext(processor, logIndex_, name, taskId, priority, store_.get(), this));
     CContext *c = contexts_.back().get();
-    byId_[c->uniqueId()] = c;
-    members_.insert(c);
+    if (!byId_.empty() && byId_.back().first > c->uniqueId())
+        byIdSorted_ = false;
+    byId_.emplace_back(c->uniqueId(), c);
+    if (!members_.empty() && std::less<const CContext *>()(c, members_.back()))
+        membersSorted_ = false;
+    members_.push_back(c);
     // The new context has the highest sequence: it is in place unless an
     // earlier one sorts after it.
     if (contexts_.size() > 1 && *c < *contexts_[contexts_.size() - 2])
@@ -517,8 +526,8 @@ void CEventBase::contextDelete(CContext *ctx)
         return;
     for (auto it = contexts_.begin(); it != contexts_.end(); ++it)
         if (it->get() == ctx) {
-            byId_.erase(ctx->uniqueId());
-            members_.erase(ctx);
+            byId_.erase(std::find(byId_.begin(), byId_.end(), std::make_pair(ctx->uniqueId(), ctx)));
+            members_.erase(std::find(members_.begin(), members_.end(), ctx));
             contexts_.erase(it);
             return;
         }
@@ -548,14 +557,22 @@ CContext &CEventBase::operator[](unsigned i) const
 
 CContext *CEventBase::contextFromUniqueId(unsigned id) const
 {
-    auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    if (!byIdSorted_) {
+        std::sort(byId_.begin(), byId_.end());
+        byIdSorted_ = true;
+    }
+    auto it = std::lower_bound(byId_.begin(), byId_.end(), std::make_pair(id, (CContext *)nullptr));
+    return it != byId_.end() && it->first == id ? it->second : nullptr;
 }
 
 bool CEventBase::holds(const CContext *ctx) const
 {
     // Only compares pointers: ctx may be anything a caller was handed.
-    return members_.count(ctx) != 0;
+    if (!membersSorted_) {
+        std::sort(members_.begin(), members_.end(), std::less<const CContext *>());
+        membersSorted_ = true;
+    }
+    return std::binary_search(members_.begin(), members_.end(), ctx, std::less<const CContext *>());
 }
 
 int CEventBase::contextIndex(const CContext *ctx) const
