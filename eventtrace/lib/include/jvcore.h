@@ -354,6 +354,17 @@ public:
         uint32_t offset = 0;         // where the record begins
         bool chained = false;        // chain holds what the records before it leave
         JvChain chain;
+        // Record r of a, found at offset in the page of entry k (page p,
+        // first record f).
+        void set(const varray *a, unsigned long r, size_t k, uint32_t p, uint32_t f, unsigned at)
+        {
+            owner = a;
+            rec = r;
+            entry = (uint32_t)k;
+            page = p;
+            first = f;
+            offset = at;
+        }
     };
     ReadPlace &readPlace(const varray *a) const
     {

@@ -372,12 +372,7 @@ const char *CContext::seek(unsigned long i, unsigned *offset, EventChain &chain,
         chained = true;
         rec++;
     }
-    r.owner = this;
-    r.rec = i;
-    r.entry = (uint32_t)k;
-    r.page = e.page;
-    r.first = e.first;
-    r.offset = off;
+    r.set(this, i, k, e.page, e.first, off);
     r.chain = chain;
     r.chained = chained;
     *offset = off;

@@ -901,12 +901,7 @@ const char *varray::locate(unsigned long i, __va_index *at) const
     }
     if (r.owner != this || r.rec != i)
         r.chained = false;    // the events' walk keeps its own
-    r.owner = this;
-    r.rec = i;
-    r.entry = (uint32_t)k;
-    r.page = e.page;
-    r.first = e.first;
-    r.offset = off;
+    r.set(this, i, k, e.page, e.first, off);
     *at = __va_index{e.page, off};
     return page;
 }
