@@ -16,6 +16,8 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -1124,6 +1126,55 @@ TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(said.find("Pagefile"), std::string::npos) << said;
     EXPECT_NE(said.find("(in parallel)"), std::string::npos) << said;
+}
+
+// The store's pages of a log hold about as many bytes as the log (its
+// events' times are counts of the log's timer), on one thread and in
+// parallel; where events took 16 bytes and 4 a parameter, they took 2.5
+// times the log.
+TEST(JvLoad, TheStoreTakesNoMoreThanTheLog)
+{
+    TempDir dir;
+    gen(dir, "large --records 200000");
+    const std::string path = dir.file("log.jvr");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    struct EnvRestore {
+        ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
+    } restore;
+    for (const char *threads : {"1", "4"}) {
+        SCOPED_TRACE(threads);
+        setenv("ZORVAN_JV_THREADS", threads, 1);
+        JVEventBase eb(interp());
+        ASSERT_EQ(eb.load(path), 0);
+        EXPECT_GT(eb.numEvents(), 200000u);
+        const double bytes = (double)eb.internal()->store().pages() * DiskHeap::pageSize();
+        EXPECT_LE(bytes, 1.2 * (double)st.st_size) << bytes / (double)st.st_size << "x the log";
+    }
+}
+
+// What a context costs in memory, with its event: its record, its page's
+// entry and the base's lists of it (not the Tcl commands a load makes for
+// it); a log of 400,000 contexts took 1.7 KB for each.
+TEST(JvStore, AContextCostsAtMost256Bytes)
+{
+    JVEventBase eb(interp());
+    CEventBase *base = eb.internal();
+    const int n = 40000;
+    std::vector<std::string> names;
+    for (int i = 0; i < n; i++)
+        names.push_back("t" + std::to_string(i));    // (the names' own bytes are made before)
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    for (int i = 0; i < n; i++) {
+        CContext *c = base->contextAdd(names[(size_t)i], 0x10000u + (unsigned)i, 50, 0);
+        CEvent e(52, 1e-6 * i, 2, nullptr);
+        e.state = 0;
+        base->eventAdd(c, e);
+    }
+    ASSERT_EQ(base->contextFromUniqueId((*base)[(unsigned)(n - 1)].uniqueId()), &(*base)[(unsigned)(n - 1)]);
+    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    EXPECT_LE((double)(after - before) / n, 256.0) << "bytes a context";
 }
 
 // Forty thousand switches to new tasks: every one makes a context, and the
