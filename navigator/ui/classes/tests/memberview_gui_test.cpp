@@ -35,7 +35,7 @@ using classgui::shellOf;
 
 class MemberViewGui : public classgui::ClassGui {
 protected:
-    void SetUp() override { openProject(DIAMONDS_DIR); }
+    void SetUp() override { openProject(celvane::test::sourcePath("navigator/ui/classes/tests/diamonds").c_str()); }
     // A class's direct bases and derived classes as the engine's class
     // records give them.
     void engineNeighbours(const std::string &cls, std::set<std::string> *bases, std::set<std::string> *derived)
@@ -171,7 +171,7 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     ASSERT_NE(m->menus->menu(0), nullptr);
     VMenuItem *item = m->menus->menu(0)->item(3);
     ASSERT_NE(item, nullptr);
-    EXPECT_STREQ(item->label(), "Limited class view");
+    EXPECT_STREQ(item->label(), "Class family");
     ASSERT_TRUE(waitFor([&] { return item->widget() && viewable(item->widget()); }));
     shot("memberview-popup");
     Widget iw = item->widget();

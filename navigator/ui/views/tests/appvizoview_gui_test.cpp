@@ -323,7 +323,7 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
         view.set_display_name("prog");
         EXPECT_EQ(title(), "Ordered view - prog");
         view.set_display_name(nullptr);
-        EXPECT_EQ(title(), "Ordered view");
+        EXPECT_EQ(title(), "Ordered objects");
 
         // A cluster node's messages and the drawing area's own pop-up are
         // faults, not windows.

@@ -146,13 +146,13 @@ TEST_F(BarsGui, MainToolBarFollowsTheStateTableWithItsPicturesAndTips)
     // help, the button lit; leaving clears the line.
     LToolBarButton *load = tb->button("UnloadBtn");   // usable after a halt
     hover(load->button->widget());
-    EXPECT_TRUE(waitFor([&] { return statusText(m) == "Main unload"; })) << statusText(m);
+    EXPECT_TRUE(waitFor([&] { return statusText(m) == "Unload the program"; })) << statusText(m);
     EXPECT_TRUE(load->button->lit());
-    EXPECT_EQ(toolTipOf(load->button->widget()), "Main unload");
-    EXPECT_TRUE(waitFor([&] { return balloonShowing("Main unload"); }, 3000));
+    EXPECT_EQ(toolTipOf(load->button->widget()), "Unload the program");
+    EXPECT_TRUE(waitFor([&] { return balloonShowing("Unload the program"); }, 3000));
     shot("maintoolbar-tip");
     load->set_altern_prompt();
-    EXPECT_EQ(toolTipOf(load->button->widget()), "Main munload");
+    EXPECT_EQ(toolTipOf(load->button->widget()), "Unload the replay");
     hover(m.bars->statusbar->status->widget());
     EXPECT_TRUE(waitFor([&] { return statusText(m).empty(); })) << statusText(m);
     EXPECT_FALSE(load->button->lit());
@@ -233,7 +233,7 @@ TEST_F(BarsGui, DelaySliderAndDialogKeepTheDelayInTheProfile)
     EXPECT_EQ(profileValue("Delay", "value"), std::to_string(tb->delay));
     // The tip of the slider.
     hover(sw);
-    EXPECT_TRUE(waitFor([&] { return statusText(m) == "Main slidercaption"; })) << statusText(m);
+    EXPECT_TRUE(waitFor([&] { return statusText(m) == "Delay between steps"; })) << statusText(m);
 
     // The dialog: errors for bad fields (once for an unedited field), then
     // good values stored.

@@ -28,8 +28,7 @@ inline std::string testName()
 
 inline std::string artifact(const std::string &name)
 {
-    mkdir(ARTIFACT_DIR, 0755);
-    return std::string(ARTIFACT_DIR) + "/motif-" + name + ".png";
+    return artifactDir() + "/motif-" + name + ".png";
 }
 
 inline int exitCode(int status)

@@ -26,7 +26,7 @@ std::string waitFor(ToolRun &t, const std::string &condition)
     return r.size() >= 2 ? r.substr(2) : r;
 }
 
-std::string standIn() { return std::string(TEST_SOURCE_DIR) + "/standin-debugger.py"; }
+std::string standIn() { return celvane::test::sourcePath("tools/motif/pellmar/tests") + "/standin-debugger.py"; }
 
 // pellmar with the stand-in debugger playing `play` (JSON steps, one per line).
 std::unique_ptr<ToolRun> pellmarWith(TempDir &dir, const std::string &play,
@@ -37,7 +37,7 @@ std::unique_ptr<ToolRun> pellmarWith(TempDir &dir, const std::string &play,
     env["STANDIN_LOG"] = dir.file("standin.log");
     if (!play.empty())
         env["STANDIN_PLAY"] = dir.write("play.json", play);
-    return std::make_unique<ToolRun>(PELLMAR_PROGRAM, args, env);
+    return std::make_unique<ToolRun>(celvane::test::buildPath("host/bin/pellmar"), args, env);
 }
 
 }  // namespace
@@ -195,7 +195,7 @@ TEST(Pellmar, DebuggerProgramChoice)
     for (auto &c : cases) {
         unlink(dir.file("ran").c_str());
         c.env["PATH"] = dir.file("path") + ":/usr/bin:/bin";
-        ToolRun t(PELLMAR_PROGRAM, {}, c.env, dir.file("cwd"));
+        ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {}, c.env, dir.file("cwd"));
         std::string ran;
         for (int i = 0; i < 100 && ran.empty(); i++) {
             std::this_thread::sleep_for(milliseconds(50));
@@ -312,7 +312,7 @@ TEST(Pellmar, HostProgramSessionWithGdb)
     ASSERT_EQ(system(("gcc -g -O0 -fpie -pie -o " + prog + " " + dir.file("prog.c")).c_str()), 0);
     auto objdump = objdumpLines("objdump", prog, "prog.c");
     ASSERT_FALSE(objdump[4].empty());
-    ToolRun t(PELLMAR_PROGRAM, {prog}, {}, dir.path());
+    ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {prog}, {}, dir.path());
     EXPECT_EQ(t.ok("downtcl ping"), "pong\n");   // the debugger is up
     t.ok("ttySend \"break square\\n\"");
     EXPECT_EQ(waitFor(t, "[llength [markInfo break1]] == 4"), "1");

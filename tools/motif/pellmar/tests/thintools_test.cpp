@@ -26,12 +26,12 @@ TEST(Browser, AttachTasksObjectsAndFailures)
     ASSERT_TRUE(rig.up());
     auto env = wiretest::registryEnv(rig.reg.port);
     {
-        ToolRun t(BROWSER_PROGRAM, {}, env, "", false);
+        ToolRun t(celvane::test::buildPath("host/bin/browser"), {}, env, "", false);
         EXPECT_EQ(runToEnd(t), 1);
         EXPECT_TRUE(contains(t.p->log(), "usage: browser [options] target-server-name.")) << t.p->log();
     }
     {
-        ToolRun t(BROWSER_PROGRAM, {"nosuch@nowhere"}, env, "", false);
+        ToolRun t(celvane::test::buildPath("host/bin/browser"), {"nosuch@nowhere"}, env, "", false);
         EXPECT_EQ(runToEnd(t), 1);
         EXPECT_TRUE(contains(t.p->log(), "Couldn't attach to nosuch@nowhere .\nError: ")) << t.p->log();
         EXPECT_TRUE(contains(t.p->log(), "Browser exiting.\n"));
@@ -44,7 +44,7 @@ TEST(Browser, AttachTasksObjectsAndFailures)
         own.write("host/resource/tcl/Browser.tcl", "proc browserAttach {server} {error refused}\n");
         auto e = env;
         e["ZORVAN_BASE"] = own.path();
-        ToolRun t(BROWSER_PROGRAM, {rig.fullName()}, e, "", false);
+        ToolRun t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, e, "", false);
         EXPECT_EQ(runToEnd(t), 1);
         EXPECT_FALSE(contains(t.p->log(), "refused")) << t.p->log();
         EXPECT_FALSE(contains(t.p->log(), "Couldn't attach")) << t.p->log();
@@ -54,7 +54,7 @@ TEST(Browser, AttachTasksObjectsAndFailures)
     ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 -ffreestanding -nostdlib -fno-pic -msoft-float -c " + mod +
                       " -o " + dir.file("browsed.o")).c_str()),
               0);
-    ToolRun t(BROWSER_PROGRAM, {rig.fullName()}, env);
+    ToolRun t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, env);
     EXPECT_EQ(t.ok("set browserServer"), rig.fullName());
     // A task stopped at an event point in its loop, and a loaded module.
     t.ok("set spin [zpxCommandSend {sym spin}]; zpxEventpointAdd tacc [expr {$spin + 12}] any 0 stop 0 0 0");
@@ -86,7 +86,7 @@ TEST(Launch, ServersIconsAndObjects)
     ASSERT_TRUE(one.up());
     two.reg.port = one.reg.port;
     ASSERT_TRUE(two.startSim() && two.startServer());
-    ToolRun t(LAUNCH_PROGRAM, {}, wiretest::registryEnv(one.reg.port));
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, wiretest::registryEnv(one.reg.port));
     EXPECT_EQ(t.ok("lsort [launchRefresh]"), one.fullName() + " " + two.fullName());
     struct Case {
         std::string script, want;
@@ -127,7 +127,7 @@ TEST(Dialog, ResourceKeyToolBarAndScript)
         {{"-resource", "Probe", "-menubar", "-busybox"}, "222", "menuBar busyBox"},
     };
     for (auto &c : cases) {
-        ToolRun t(DIALOG_PROGRAM, c.args, {{"ZORVAN_BASE", base.path()}});
+        ToolRun t(celvane::test::buildPath("host/bin/dialog"), c.args, {{"ZORVAN_BASE", base.path()}});
         EXPECT_EQ(t.ok("info exists probeSourced"), "1");
         EXPECT_EQ(t.ok("lindex [split [wsWindowGeom [wsWindowId]] x] 0"), c.width) << c.args.size();
         t.ok("wsHierarchy");
@@ -136,7 +136,7 @@ TEST(Dialog, ResourceKeyToolBarAndScript)
         for (std::string part : {"menuBar", "toolBar", "busyBox"})
             EXPECT_EQ(contains(log, " " + part + " ["), contains(c.parts, part)) << part;
     }
-    ToolRun none(DIALOG_PROGRAM, {"-resource", "Probe"}, {{"ZORVAN_BASE", ""}}, "", false);
+    ToolRun none(celvane::test::buildPath("host/bin/dialog"), {"-resource", "Probe"}, {{"ZORVAN_BASE", ""}}, "", false);
     EXPECT_EQ(runToEnd(none), 1);
     EXPECT_TRUE(contains(none.p->log(), "ZORVAN_BASE must be set for this program to operate correctly."));
 }
@@ -182,7 +182,7 @@ TEST(Pellmar, TargetCodeThroughTheServer)
     rig.server->start();
     ASSERT_TRUE(rig.waitRegistered(true));
 
-    ToolRun t(PELLMAR_PROGRAM, {"-xrm", "*targetServer: " + rig.fullName(), image},
+    ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {"-xrm", "*targetServer: " + rig.fullName(), image},
               wiretest::registryEnv(rig.reg.port), dir.path());
     EXPECT_EQ(t.ok("downtcl ping"), "pong\n");
     std::string add3 = t.ok("zpxCommandSend {sym add3}");
