@@ -1420,10 +1420,14 @@ exit $st
                       std::string::npos)
                 << log;
         }
-        if (std::string(c.goesTo ? c.goesTo : "") != "home")
+        // nowhere else
+        const std::string went = c.goesTo ? c.goesTo : "";
+        if (went != "home") {
             EXPECT_NE(access(e.home.file("f.c.recovered").c_str(), F_OK), 0);
-        if (std::string(c.goesTo ? c.goesTo : "") != "tmp")
+        }
+        if (went != "tmp") {
             EXPECT_NE(access(tmp.file("f.c.recovered").c_str(), F_OK), 0);
+        }
     }
 }
 
