@@ -88,6 +88,7 @@ const std::map<std::string, const char *> kKeyWordsAreTheText = {
     {"INTERNAL_ERROR_TITLE", "the title of the box of a fault of the navigator itself"},
     {"PLEASE_WAIT_TITLE", "the title of the wait dialog"},
     {"CLUSTER_VIEW_TITLE", "the window is the cluster view, as the Display menu names it"},
+    {"LIMITED_CLASS_VIEW_TITLE", "the window is the limited class view, as the Class View's menus name it"},
     {"THREADS_TITLE", "the File/Threads dialog, titled like its menu item"},
     {"TASKS_TITLE", "the same dialog on a target with tasks"},
     {"PROCESSES_TITLE", "the same dialog on a target with processes"},

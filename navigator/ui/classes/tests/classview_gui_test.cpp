@@ -220,7 +220,7 @@ TEST_F(ClassViewGui, MenusFromTheDescriptionAndThePopUpOfAClass)
     // commands it lacks (10: including and excluding).
     ASSERT_NE(menus->menu(10), nullptr);
     EXPECT_STREQ(menus->menu(10)->item(0)->label(), "Exclude all");
-    EXPECT_STREQ(menus->menu(0)->item(3)->label(), "Class family");
+    EXPECT_STREQ(menus->menu(0)->item(3)->label(), "Limited class view");
 
     // The right button on Shape posts the class pop-up (menu 3); its
     // "Include" cascade's "Exclude from here", reached by dragging over

@@ -171,7 +171,7 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     ASSERT_NE(m->menus->menu(0), nullptr);
     VMenuItem *item = m->menus->menu(0)->item(3);
     ASSERT_NE(item, nullptr);
-    EXPECT_STREQ(item->label(), "Class family");
+    EXPECT_STREQ(item->label(), "Limited class view");
     ASSERT_TRUE(waitFor([&] { return item->widget() && viewable(item->widget()); }));
     shot("memberview-popup");
     Widget iw = item->widget();

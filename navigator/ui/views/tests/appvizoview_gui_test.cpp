@@ -321,7 +321,7 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
             return std::string(t ? t : "");
         };
         view.set_display_name("prog");
-        EXPECT_EQ(title(), "Ordered view - prog");
+        EXPECT_EQ(title(), "Ordered objects - prog");
         view.set_display_name(nullptr);
         EXPECT_EQ(title(), "Ordered objects");
 
