@@ -1069,7 +1069,7 @@ private:
                 t.run = (int)out_->open(c);
                 t.runMark = wet_->mark;
             }
-            out_->add((unsigned)t.run, e);
+            out_->add((unsigned)t.run, e, secsPerTick_);
             stored_++;
         } else {
             stored_++;

@@ -298,9 +298,7 @@ JVContext JVEventBase::computedContextAdd(const std::string &name, const event_v
         base_->eventAdd(c, e);
     }
     JVContext ctx(c);
-    std::string cmd = cmdName_ + "." + name;
-    if (ctx.tclCmdCreate(base_->interp(), cmd) == 0)
-        commands_.push_back(cmd);
+    ctx.tclCmdCreate(base_->interp(), cmdName_ + "." + name);
     return ctx;
 }
 
@@ -331,7 +329,6 @@ int JVEventBase::tclCmdCreate(Tcl_Interp *, const std::string &name)
             tcl.resultSet("Error creating context-command " + full);
             return 1;
         }
-        commands_.push_back(full);
     }
     cmdName_ = name;
     return 0;
@@ -342,14 +339,18 @@ void JVEventBase::commandsDelete()
     if (!base_ || !base_->interp())
         return;
     Tcl_Interp *interp = base_->interp();
-    for (const std::string &name : commands_) {
-        // Only commands that are still ours: a script may since have made
-        // another command of the same name.
+    // Only commands that are still ours: a script may since have made
+    // another command of the same name.
+    auto drop = [&](const std::string &name) {
         Tcl_CmdInfo info;
-        if (!Tcl_GetCommandInfo(interp, name.c_str(), &info))
-            continue;
-        if (info.clientData == this || base_->holds((const CContext *)info.clientData))
+        if (Tcl_GetCommandInfo(interp, name.c_str(), &info) &&
+            (info.clientData == this || base_->holds((const CContext *)info.clientData)))
             Tcl_DeleteCommand(interp, name.c_str());
+    };
+    for (const std::string &name : commands_) {
+        drop(name);
+        for (size_t i = 0; i < base_->size(); i++)
+            drop(name + "." + (*base_)[(unsigned)i].name);
     }
     commands_.clear();
 }

@@ -54,6 +54,7 @@ struct BrokdOptions {
     const char *svcDir = nullptr;
     int maxTools = 256;          // tools attached at once
     int maxToolsPerConn = 32;    // tools one connection attaches
+    int maxToolsPerUser = 64;    // tools one user (uid) attaches, on all its connections
 };
 extern BrokdOptions brokdOpts;
 
