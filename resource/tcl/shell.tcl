@@ -142,16 +142,25 @@ proc procListGet {pattern} {
 
 # ---- calls ----
 
-# shFuncCall -int|-float|-double address a0 ... a9: an int result by a
-# direct call; a float or a double by a function call, whose return event
+# shFuncCall -int|-float|-double [-argtypes types] address a0 ... a9: an
+# int result by a direct call; a float or a double by a function call,
+# whose return event
 # carries the value's bits (a float's in the low word), taken by the
 # target from where the routine's calling convention leaves it.
-proc shFuncCall {kind addr args} {
+proc shFuncCall {kind args} {
     global shCallRet shPollInterval
-    if {$kind ne "-double" && $kind ne "-float"} {
-        return [expr {[zpxDirectCall $addr {*}$args] & 0xffffffff}]
+    # "-argtypes TYPES" before the address: the kinds of the argument
+    # words (one letter a word), when one of them is not an integer.
+    set types {}
+    if {[lindex $args 0] eq "-argtypes"} {
+        set types [lrange $args 0 1]
+        set args [lrange $args 2 end]
     }
-    set id [expr {[zpxFuncCall $kind $addr {*}$args]}]
+    set args [lassign $args addr]
+    if {$kind ne "-double" && $kind ne "-float"} {
+        return [expr {[zpxDirectCall {*}$types $addr {*}$args] & 0xffffffff}]
+    }
+    set id [expr {[zpxFuncCall $kind {*}$types $addr {*}$args]}]
     while {![info exists shCallRet($id)]} {
         set e [shAsyncEventGet]
         if {$e eq ""} {
