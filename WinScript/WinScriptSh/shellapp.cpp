@@ -5,7 +5,22 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+
+bool WinScriptShellHelp(int argc, char **argv)
+{
+    if (argc < 2 || (strcmp(argv[1], "-h") && strcmp(argv[1], "-help") && strcmp(argv[1], "--help")))
+        return false;
+    printf("usage: %s [-C] script.tcl [arguments...]\n"
+           "  runs a Tcl script that builds a windowed application; the script gets\n"
+           "  argv, argc and argv0 as in tclsh, and the program ends when its main\n"
+           "  window is gone, with the code of applicationReturnCodeSet\n"
+           "  -C   a console window\n",
+           argc > 0 && strrchr(argv[0], '/') ? strrchr(argv[0], '/') + 1 : argv[0]);
+    fflush(stdout);
+    return true;
+}
 
 BOOL CWinScriptShellApp::InitInstance()
 {

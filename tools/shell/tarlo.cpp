@@ -34,7 +34,7 @@ namespace {
 
 FLAG_DESC flags[10];
 
-void usageExit()
+void usageExit(int status = 1)
 {
     printf("\n");
     printf("This command creates a Celvane Shell.\n");
@@ -42,12 +42,12 @@ void usageExit()
     fflush(stdout);
     flagHelp(flags, 9);
     fflush(stdout);
-    exit(1);
+    exit(status);
 }
 
 int usageFlag(int, char **, void *)
 {
-    usageExit();
+    usageExit(0);
     return 0;
 }
 
@@ -457,6 +457,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; i++)
         sh.argv.push_back(argv[i]);
     Tcl_DStringInit(&sh.pending);
+
+    // Help is answered before the terminal is touched.
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "-h") || !strcmp(argv[i], "-help") || !strcmp(argv[i], "--help")) {
+            flagsInit();
+            usageExit(0);
+        }
 
     // 2. the terminal's modes
     sh.isTerminal = isatty(0);

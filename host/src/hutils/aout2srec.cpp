@@ -15,6 +15,10 @@ const uint64_t kRomMax = 0xFE00;
 
 int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: aout2srec [-a adrs] [-l] [-v] [-p PC] [-s SP] [-b] [file] > records\n"
+             "  a little-endian a.out as Motorola S-records\n"
+             SREC_OPTIONS_HELP "\n"
+             "  -b        shaped as a PC BIOS extension ROM (signature, blocks, checksum)");
     SrecOptions o;
     if (srecParseArgs(argc, argv, true, &o) != 0)
         hutilFatal(255, "usage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file");

@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: coff2bin < executable > image\n  the text then the data of an absolutely located i960 COFF executable");
     hutilStdinOnly(argc, argv, 255, "coff2bin", "coff2bin < in.coff > out.bin");
     hutilOutputHold();
     FILE* in = hutilSeekable(stdin);

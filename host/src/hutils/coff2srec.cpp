@@ -12,6 +12,9 @@ const unsigned kOptHdrSize = 28;
 
 int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: coff2srec [-a adrs] [-l] [-v] [-p PC] [-s SP] [file] > records\n"
+             "  an AMD 29000 COFF executable as Motorola S-records\n"
+             SREC_OPTIONS_HELP);
     SrecOptions o;
     if (srecParseArgs(argc, argv, false, &o) != 0)
         hutilFatal(255, "usage: coff2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");

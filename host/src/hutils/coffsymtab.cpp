@@ -38,8 +38,9 @@ void demangleSyms(char* strings, size_t length)
     }
 }
 
-int main(int argc, char**)
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: coffsymtab < module > symbols\n  an i960 COFF module reduced to its headers, symbols and strings");
     if (argc > 1)
         hutilFatal(255, "usage: coffsymtab <objMod >symTbl");
     hutilOutputHold();

@@ -55,6 +55,7 @@ int ecoffOpthdrRead(FILE* in, unsigned size, EcoffOpthdr* o)
 
 int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: ecoff2bin < executable > image\n  the text and data of a big-endian MIPS ECOFF executable");
     hutilStdinOnly(argc, argv, 255, "ecoff2bin", "ecoff2bin < in.ecoff > out.bin");
     hutilOutputHold();
     FILE* in = hutilSeekable(stdin);

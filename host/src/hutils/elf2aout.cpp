@@ -26,8 +26,9 @@ uint64_t roundUp(uint64_t v, uint32_t a) { return (v + a - 1) / a * a; }
 
 } // namespace
 
-int main(int argc, char**)
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: elf2aout < executable > a.out\n  an ELF executable as a BSD a.out (demand-paged, big-endian header)");
     if (argc > 1)
         fatal("elf2aout < in_elf_module > out_bsd_module");
     hutilOutputHold();

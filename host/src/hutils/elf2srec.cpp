@@ -83,6 +83,9 @@ void warnLargeFill(FILE* in, const ElfEhdr& eh, const std::vector<ElfShdr>& sh, 
 
 int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: elf2srec [-a adrs] [-l] [-v] [-p PC] [-s SP] [file] > records\n"
+             "  an ELF executable as Motorola S-records\n"
+             SREC_OPTIONS_HELP);
     SrecOptions o;
     if (srecParseArgs(argc, argv, false, &o) != 0)
         hutilFatal(255, "usage: elf2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");

@@ -39,6 +39,7 @@ std::vector<unsigned char> readSection(FILE* in, long long fileSize, const ElfSh
 
 int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: elfsymtab < object > symbols\n  the ELF file reduced to its headers, its symbol table and its names");
     hutilStdinOnly(argc, argv, 1, "elfsymtab", "elfsymtab < in.elf > out.sym");
     hutilOutputHold();
     FILE* in = hutilSeekable(stdin);

@@ -143,6 +143,9 @@ void replaceFile(const char* path, const struct stat& st, const std::vector<unsi
 
 int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: elfupcase file\n"
+             "  the names in a big-endian ELF object's string tables made upper case, in place\n"
+             "  (the names the run-time and the linker need are kept as they are)");
     if (argc != 2) {
         fprintf(stderr, "usage: %s infile\n", argv[0]);
         return 1;

@@ -1,5 +1,7 @@
 #include "hutil.h"
 
+#include <cstring>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -202,6 +204,16 @@ int hutilZeros(FILE* out, uint64_t n)
         n -= want;
     }
     return 0;
+}
+
+void hutilHelp(int argc, char** argv, const char* usage)
+{
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "-h") || !strcmp(argv[i], "--help") || !strcmp(argv[i], "-help")) {
+            fputs(usage, stdout);
+            fputc('\n', stdout);
+            exit(hutilStdoutOk() ? 0 : 1);
+        }
 }
 
 bool hutilStdoutOk()

@@ -53,6 +53,12 @@ int hutilZeros(FILE* out, uint64_t n);
 // Returns 0, or -1 with errno set.
 int hutilCopyOver(const char* from, const char* to);
 
+// When an argument asks for help ("-h", "--help", "-help"), prints the
+// usage on standard output and ends with status 0, before anything is read:
+// every utility answers it the same way, also with a terminal on its
+// standard input, without touching a file.
+void hutilHelp(int argc, char** argv, const char* usage);
+
 // Holds standard output back until the run has succeeded: everything the
 // program writes to it goes to an unnamed temporary file, which
 // hutilStdoutOk copies to the real output. A run that fails (any exit

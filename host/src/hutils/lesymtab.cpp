@@ -15,8 +15,9 @@ namespace {
 }
 } // namespace
 
-int main(int argc, char**)
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: lesymtab < module > symbols\n  a little-endian a.out module reduced to its header, symbols and strings");
     if (argc > 1)
         fatal("usage: lesymtab <objMod >symTbl");
     hutilOutputHold();

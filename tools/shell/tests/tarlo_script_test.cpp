@@ -22,7 +22,6 @@ TEST(TarloUsage, CommandLineErrorsPrintTheUsageAndFail)
         {{"-x", "t"}, "Option -x unknown.\n\n"},
         {{"one", "two"}, "Extra target server name two specified.\n"},
         {{"-p"}, "-p: missing or bad argument"},
-        {{"-h"}, "This command creates a Celvane Shell.\n"},
     };
     for (const Row &r : rows) {
         std::vector<std::string> argv = {program("tarlo")};
@@ -37,6 +36,15 @@ TEST(TarloUsage, CommandLineErrorsPrintTheUsageAndFail)
         EXPECT_NE(out.find("-p[oll]               Set event poll interval (msec) [default=200]."),
                   std::string::npos)
             << out;
+    }
+    // Asked for, the usage is no failure.
+    for (const char *ask : {"-h", "-help", "--help"}) {
+        Process p("tarlo", {program("tarlo"), ask});
+        p.start();
+        int st = p.wait();
+        std::string out = readFile(p.logPath());
+        EXPECT_EQ(exitCode(st), 0) << ask << out;
+        EXPECT_NE(out.find("This command creates a Celvane Shell.\n"), std::string::npos) << out;
     }
 }
 

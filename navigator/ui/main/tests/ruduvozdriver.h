@@ -273,6 +273,11 @@ public:
     {
         std::vector<std::string> argv = {program("ruduvoz"), "-intro_wait", "300"};
         argv.insert(argv.end(), args.begin(), args.end());
+        startCommand(argv, cwd);
+    }
+    // A command that starts the program itself (a script a user runs).
+    void startCommand(const std::vector<std::string> &argv, const std::string &cwd = "")
+    {
         // The dump of a program before is no news of this one.
         unlink((fifo + ".live").c_str());
         p = std::make_unique<Process>("ruduvoz", argv, opts(cwd));

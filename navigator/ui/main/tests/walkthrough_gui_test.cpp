@@ -1,11 +1,11 @@
-// The README's walkthrough "Browsing a project", step by step as a user
+// The guide's walkthrough "Browsing a project", step by step as a user
 // takes it: ruduvoz started under Xvfb (and under mwm) with a private HOME,
 // a project made on googletest's sources through the File menu with its
 // include paths, parsed by the real kstrndb, then the class list, the Class
 // View, the function list, the call tree, the module and file lists, a
 // source file, a symbol and find in files, each through menus, clicks and
 // keys. Each step checks what its window must show and leaves the
-// screenshot the README names in build/test-artifacts/.
+// screenshot the guide (docs/guide/ruduvoz.md) names in build/test-artifacts/.
 #include "ruduvozdriver.h"
 
 #include <cstdio>
@@ -19,7 +19,7 @@ constexpr unsigned long kBlue = 0x0000ff, kRed = 0xff0000;
 
 class Walkthrough : public ::testing::TestWithParam<bool> {
 protected:
-    // The step's screenshot under the name the README gives it ("-mwm"
+    // The step's screenshot under the name the guide gives it ("-mwm"
     // added under the window manager).
     void shot(Ruduvoz &r, const std::string &step)
     {

@@ -110,8 +110,9 @@ TEST(MotifFrame, OptionsAndUsage)
         int code;
         std::string text;
     } cases[] = {
-        {{"-h"}, "", 1, "This command creates a framework test tool.\nusage: uitest [options] target.\n"},
-        {{"-help"}, "", 1, "-T[clmode]            Provide a Tcl prompt on standard input."},
+        {{"-h"}, "", 0, "This command creates a framework test tool.\nusage: uitest [options] target.\n"},
+        {{"-help"}, "", 0, "-T[clmode]            Provide a Tcl prompt on standard input."},
+        {{"--help"}, "", 0, "-T[clmode]            Provide a Tcl prompt on standard input."},
         {{"-v"}, "", 0, "Celvane"},
         {{}, "1", 1, "Standard X Toolkit options (e.g., -geometry) may also be given."},
     };
