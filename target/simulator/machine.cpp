@@ -71,7 +71,6 @@ struct Task {
 };
 std::map<uint32_t, std::unique_ptr<Task>> tasks;
 uint32_t nextTaskId = 1;
-uint32_t nextCallId = 1;
 uint32_t lastScheduled = 0;
 bool slotUsed[MAX_TASKS] = {};
 
@@ -1647,14 +1646,11 @@ uint32_t taskCreate(const ZDB_CTX_CREATE_ARGS &a, bool isCall, uint32_t &id)
     t->slot = slot;
     if (slot >= 0)
         slotUsed[slot] = true;
-    if (isCall) {
-        t->callId = nextCallId++;
-        if (nextCallId == 0)
-            nextCallId = 1;
-        id = t->callId;
-    } else {
-        id = t->id;
-    }
+    // A call's identifier is its task's context: the host stops a call it
+    // no longer waits for (CTRL+C in the shell) by killing that context.
+    if (isCall)
+        t->callId = t->id;
+    id = t->id;
     Task *tp = t.get();
     tasks.emplace(t->id, std::move(t));
     if (!isCall) {
