@@ -25,7 +25,9 @@ inline const char kImageSource[] =
     "int add3(int a, int b, int c) { return a + b + c; }\n"
     "int counted(void) { return ++calls; }\n"
     "double dpass(int a, double b) { (void)a; return b; }\n"
-    "int spinFor(int n) { volatile int i = 0; while (i < n) i++; return i; }\n";
+    "int spinFor(int n) { volatile int i = 0; while (i < n) i++; return i; }\n"
+    "volatile int spun;\n"
+    "int spinForever(void) { for (;;) spun++; }\n";
 
 // Builds the image (the shell's char is signed; doubles travel in
 // register pairs); empty on failure, with the compiler's words in *log.
