@@ -121,7 +121,10 @@ scratch_parent=${MUTANTS_TMP:-${TMPDIR:-/tmp}}
 mkdir -p "$scratch_parent" || exit 2
 scratch=$(mktemp -d "$scratch_parent/celvane-mutants.XXXXXX") || exit 2
 src=$scratch/src
-build=$scratch/build
+# The build inside the copy, as in a developer's tree: the compiler cache
+# keys paths below the source folder relative to it, so the copy's first
+# build is made of cache hits.
+build=$src/build
 child=
 
 cleanup() {
@@ -216,28 +219,60 @@ failed_tests() { sed -n '/The following tests FAILED:/,$p' "$1" | sed -n 's/^[[:
 # The number of tests a ctest log ran.
 tests_run() { sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$1" | tail -1; }
 
-run_tests() {   # log, regular expression, extra ctest options...
-    local log=$1 re=$2
+# The tests by number: each break's expression is matched here against the
+# names (ctest's own -R takes no more than nine groups, too few for the
+# baseline's union of every break's expression).
+if ! run_logged "$scratch/logs/tests.log" ctest --test-dir "$build" -N; then
+    tail -20 "$scratch/logs/tests.log" >&2
+    echo "run.sh: ctest cannot list the tests" >&2
+    exit 2
+fi
+test_names=() test_numbers=()
+while read -r number name; do
+    test_numbers+=("$number")
+    test_names+=("$name")
+done < <(sed -n 's/^[[:space:]]*Test[[:space:]]*#\([0-9]*\): \([^ ]*\).*/\1 \2/p' "$scratch/logs/tests.log")
+declare -A numbers_of=()
+for n in "${chosen[@]}"; do
+    ids=
+    for i in "${!test_names[@]}"; do
+        [[ ${test_names[$i]} =~ ${f_tests[$n]} ]] && ids+="${ids:+,}${test_numbers[$i]}"
+    done
+    numbers_of[$n]=$ids
+done
+
+run_tests() {   # log, test numbers (a comma-separated list), extra ctest options...
+    local log=$1 ids=$2
     shift 2
-    (cd "$build" && run_logged "$log" ctest -R "$re" -j "$ctest_j" --timeout "$test_timeout" \
-        --no-tests=error --output-on-failure "$@")
+    run_logged "$log" ctest --test-dir "$build" -I "0,0,0,$ids" -j "$ctest_j" --timeout "$test_timeout" \
+        --no-tests=error --output-on-failure "$@"
 }
 
-declare -A broken_before
+declare -A broken_before=()
 if ((baseline)); then
+    declare -A seen=()
     union=
-    for n in "${chosen[@]}"; do union+="${union:+|}(${f_tests[$n]})"; done
-    echo "run.sh: the named tests without a break"
-    run_tests "$scratch/logs/baseline.log" "$union"
-    while read -r t; do [[ -n $t ]] && broken_before[$t]=1; done < <(failed_tests "$scratch/logs/baseline.log")
-    if ((${#broken_before[@]})); then
-        echo "run.sh: these fail without any break (they do not count as catching one):"
-        printf '  %s\n' "${!broken_before[@]}" | sort
-    fi
-    if [[ -z $(tests_run "$scratch/logs/baseline.log") ]]; then
-        tail -20 "$scratch/logs/baseline.log" >&2
-        echo "run.sh: the named tests did not run" >&2
-        exit 2
+    for n in "${chosen[@]}"; do
+        IFS=, read -r -a list <<<"${numbers_of[$n]}"
+        for id in "${list[@]}"; do
+            [[ -n ${seen[$id]:-} ]] && continue
+            seen[$id]=1
+            union+="${union:+,}$id"
+        done
+    done
+    if [[ -n $union ]]; then
+        echo "run.sh: the named tests without a break (${#seen[@]} tests)"
+        run_tests "$scratch/logs/baseline.log" "$union"
+        while read -r t; do [[ -n $t ]] && broken_before[$t]=1; done < <(failed_tests "$scratch/logs/baseline.log")
+        if ((${#broken_before[@]})); then
+            echo "run.sh: these fail without any break (they do not count as catching one):"
+            printf '  %s\n' "${!broken_before[@]}" | sort
+        fi
+        if [[ -z $(tests_run "$scratch/logs/baseline.log") ]]; then
+            tail -20 "$scratch/logs/baseline.log" >&2
+            echo "run.sh: the named tests did not run" >&2
+            exit 2
+        fi
     fi
 fi
 
@@ -248,16 +283,21 @@ stop=(--stop-on-failure)
 for n in "${chosen[@]}"; do
     printf '%-34s ' "$n"
     log=$scratch/logs/$n.log
-    if ! apply_break "$n"; then
+    applied=0
+    if [[ -z ${numbers_of[$n]} ]]; then
+        result[$n]="no-tests"
+        detail[$n]="no test matches ${f_tests[$n]}"
+        ((other++))
+    elif ! apply_break "$n"; then
         result[$n]="stale"
         detail[$n]="the break no longer applies to ${f_file[$n]:-${f_patch[$n]}}"
         ((other++))
-    elif ! run_logged "$log.build" cmake --build "$build" -j "$jobs"; then
+    elif applied=1 && ! run_logged "$log.build" cmake --build "$build" -j "$jobs"; then
         result[$n]="no-build"
-        detail[$n]="the broken tree does not build: $(grep -m1 'error' "$log.build")"
+        detail[$n]="the broken tree does not build: $(grep -m1 'error' "$log.build" | cut -c1-160)"
         ((other++))
     else
-        run_tests "$log" "${f_tests[$n]}" "${stop[@]}"
+        run_tests "$log" "${numbers_of[$n]}" "${stop[@]}"
         rc=$?
         catchers=()
         while read -r t; do
@@ -271,7 +311,7 @@ for n in "${chosen[@]}"; do
             ((caught++))
         elif [[ -z $ran ]]; then
             result[$n]="no-tests"
-            detail[$n]="no test matches or ctest failed (rc $rc)"
+            detail[$n]="ctest ran no test (rc $rc)"
             ((other++))
         else
             result[$n]="SURVIVED"
@@ -279,7 +319,7 @@ for n in "${chosen[@]}"; do
             ((survived++))
         fi
     fi
-    [[ ${result[$n]} == stale ]] || revert_break "$n"
+    ((applied)) && revert_break "$n"
     printf '%-9s %s\n' "${result[$n]}" "${detail[$n]}"
     if [[ -n $logs ]]; then
         mkdir -p "$logs"
