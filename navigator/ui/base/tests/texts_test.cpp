@@ -150,9 +150,8 @@ TEST(ShippedTexts, TheReviewedKeysStillHoldTheirKeyWords)
 
 // The arguments each format's callers pass, by table and key; every other
 // entry is shown as it stands and takes none. Counted from the calls
-// (gsprintf, warning_dialog, error_dialog, list_warning, refuse,
-// warn_naming and their kin); a caller that appends the name itself
-// (": " and the name) passes none.
+// (gsprintf, warning_dialog, error_dialog, list_warning, listwin::message,
+// refuse, warn_naming and their kin).
 const std::map<std::string, int> kArguments = {
     // titles
     {"uifttls ASSISTANT_SECTION_TITLE", 2},
@@ -217,6 +216,10 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs CANNOT_USE_SETTINGS_MSG", 1},
     {"uifmsgs CANNOT_WRITE_FILE_MSG", 1},
     {"uifmsgs CANT_OPEN_ERROR_FILE_MSG", 1},
+    {"uifmsgs CLASS_NO_CURRENT_OBJECTS_MSG", 1},   // the class
+    {"uifmsgs CLASS_NO_DATA_MEMBERS_MSG", 1},   // the class
+    {"uifmsgs CLASS_NO_MEMBER_FUNCTIONS_MSG", 1},   // the class
+    {"uifmsgs CLASS_NO_SYMBOLS_MSG", 2},   // the class, the kind of symbol
     {"uifmsgs CONTINUE_FIND_FROM_TOP_MSG", 1},   // the text looked for
     {"uifmsgs CONTINUE_WITH_INCLUDE_RES_MSG", 1},
     {"uifmsgs CONTINUE_WITH_INCLUDE_RE_MSG", 1},
@@ -227,14 +230,19 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs FAILED_TO_FIND_FILE_MSG", 1},
     {"uifmsgs FATAL_ERROR_MSG", 2},
     {"uifmsgs FA_ARGUMENT_NOT_VALID_MSG", 1},
+    {"uifmsgs FILE_NO_MEMBER_FUNCTIONS_MSG", 1},   // the file
+    {"uifmsgs FILE_NO_SYMBOLS_MSG", 2},   // the file, the kind of symbol
     {"uifmsgs FILTER_LOADED_MSG", 1},
     {"uifmsgs FILTER_UNLOADED_MSG", 1},
+    {"uifmsgs IGNORE_CORE_THAT_MAY_MATCH_MSG", 1},   // the core file found
     {"uifmsgs INTERNAL_SIGNAL_MSG", 4},
     {"uifmsgs INVALID_EXECUTABLE_MSG", 1},   // the file chosen
     {"uifmsgs INVALID_SCALE_FACTOR", 2},     // the smallest and the largest scale
     {"uifmsgs LACK_OF_SWAP_MSG", 2},
     {"uifmsgs LAST_ERROR_FORMAT_MSG", 2},
     {"uifmsgs MODULE_NO_FILES_MSG", 1},
+    {"uifmsgs MODULE_NO_MEMBER_FUNCTIONS_MSG", 1},   // the module
+    {"uifmsgs MODULE_NO_SYMBOLS_MSG", 2},   // the module, the kind of symbol
     {"uifmsgs MSGS_TO_KEEP_MIN_VALUE_MSG", 1},
     {"uifmsgs MSGS_TO_KEEP_NOT_VALID_MSG", 1},
     {"uifmsgs NOT_ON_PATH_MSG", 1},
