@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,8 +116,12 @@ void MainView::load_executable(const char *exe, const char *args, const char *co
         if (strcmp(matching, "ignore") != 0 && isacore(fsname, "core", beside ? 1 : 0)) {
             // The question names the file found: here, or beside the program.
             std::string found = "core";
-            if (const char *slash = beside ? strrchr(fsname, '/') : nullptr)
+            if (const char *slash = beside ? strrchr(fsname, '/') : nullptr) {
                 found = std::string(fsname, size_t(slash - fsname + 1)) + found;
+            } else if (char *here = getcwd(nullptr, 0)) {
+                found = std::string(here) + "/" + found;
+                ::free(here);
+            }
             GString question;
             question.gsprintf(GStringTables::GetGString(2, "IGNORE_CORE_THAT_MAY_MATCH_MSG"), found.c_str());
             set_motif_resource(115);
