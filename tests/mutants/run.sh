@@ -232,14 +232,20 @@ while read -r number name; do
     test_numbers+=("$number")
     test_names+=("$name")
 done < <(sed -n 's/^[[:space:]]*Test[[:space:]]*#\([0-9]*\): \([^ ]*\).*/\1 \2/p' "$scratch/logs/tests.log")
-declare -A numbers_of=()
-for n in "${chosen[@]}"; do
-    ids=
-    for i in "${!test_names[@]}"; do
-        [[ ${test_names[$i]} =~ ${f_tests[$n]} ]] && ids+="${ids:+,}${test_numbers[$i]}"
+declare -A numbers_of=() broken_before=()
+# Each break's tests, leaving out those that fail without a break: they
+# cannot catch it, and a failure stops the run at once.
+pick_tests() {
+    for n in "${chosen[@]}"; do
+        local ids= i
+        for i in "${!test_names[@]}"; do
+            [[ -z ${broken_before[${test_names[$i]}]:-} && ${test_names[$i]} =~ ${f_tests[$n]} ]] &&
+                ids+="${ids:+,}${test_numbers[$i]}"
+        done
+        numbers_of[$n]=$ids
     done
-    numbers_of[$n]=$ids
-done
+}
+pick_tests
 
 run_tests() {   # log, test numbers (a comma-separated list), extra ctest options...
     local log=$1 ids=$2
@@ -248,7 +254,6 @@ run_tests() {   # log, test numbers (a comma-separated list), extra ctest option
         --no-tests=error --output-on-failure "$@"
 }
 
-declare -A broken_before=()
 if ((baseline)); then
     declare -A seen=()
     union=
@@ -265,8 +270,9 @@ if ((baseline)); then
         run_tests "$scratch/logs/baseline.log" "$union"
         while read -r t; do [[ -n $t ]] && broken_before[$t]=1; done < <(failed_tests "$scratch/logs/baseline.log")
         if ((${#broken_before[@]})); then
-            echo "run.sh: these fail without any break (they do not count as catching one):"
+            echo "run.sh: these fail without any break (left out of the runs with one):"
             printf '  %s\n' "${!broken_before[@]}" | sort
+            pick_tests
         fi
         if [[ -z $(tests_run "$scratch/logs/baseline.log") ]]; then
             tail -20 "$scratch/logs/baseline.log" >&2
@@ -286,7 +292,7 @@ for n in "${chosen[@]}"; do
     applied=0
     if [[ -z ${numbers_of[$n]} ]]; then
         result[$n]="no-tests"
-        detail[$n]="no test matches ${f_tests[$n]}"
+        detail[$n]="no test (that passes without a break) matches ${f_tests[$n]}"
         ((other++))
     elif ! apply_break "$n"; then
         result[$n]="stale"
