@@ -215,9 +215,11 @@ if ! run_logged "$scratch/logs/configure.log" cmake -S "$src" -B "$build" -G Nin
 fi
 
 # The failed tests of a ctest log, one a line.
-failed_tests() { sed -n '/The following tests FAILED:/,$p' "$1" | sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p'; }
-# The number of tests a ctest log ran.
+# (A parameterised test's name is followed by its parameter after blanks.)
+failed_tests() { sed -n '/The following tests FAILED:/,$p' "$1" | sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p'; }
+# The number of tests a ctest log ran, and of those that failed.
 tests_run() { sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$1" | tail -1; }
+tests_failed() { sed -n 's/.*, \([0-9]*\) tests* failed out of .*/\1/p' "$1" | tail -1; }
 
 # The tests by number: each break's expression is matched here against the
 # names (ctest's own -R takes no more than nine groups, too few for the
@@ -319,6 +321,10 @@ for n in "${chosen[@]}"; do
             result[$n]="no-tests"
             detail[$n]="ctest ran no test (rc $rc)"
             ((other++))
+        elif [[ $(tests_failed "$log") != 0 ]]; then
+            result[$n]="unclear"
+            detail[$n]="$(tests_failed "$log") tests failed but none could be read from the log"
+            ((other++))
         else
             result[$n]="SURVIVED"
             detail[$n]="$ran tests passed"
@@ -335,7 +341,7 @@ for n in "${chosen[@]}"; do
 done
 
 echo
-echo "run.sh: ${#chosen[@]} breaks: $caught caught, $survived survived, $other neither (stale, not built, no tests)"
+echo "run.sh: ${#chosen[@]} breaks: $caught caught, $survived survived, $other neither (stale, not built, no tests, unclear)"
 if [[ -n $logs ]]; then
     cp "$scratch/logs/baseline.log" "$logs/" 2>/dev/null
 fi
