@@ -63,6 +63,8 @@ int ClassDisplay::ClassDisplayAddMsg(void *canvas, va_list args)
 
 #include <model/apdfunc.h>
 #include <model/apdmemb.h>
+#include <navbase/gstring.h>
+#include <navbase/gtables.h>
 #include <navkit/navkit.h>
 #include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
@@ -152,10 +154,13 @@ void AppClassView::display_members(CDisplayObject *node, bool data, bool full)
         return;
     std::vector<std::string> names = class_member_names(node->class_id, data, full);
     if (names.empty()) {
-        if (canvas->tell)
-            canvas->tell((table_string(2, data ? "CLASS_NO_DATA_MEMBERS_MSG" : "CLASS_NO_MEMBER_FUNCTIONS_MSG") +
-                          ": " + *node->label)
-                             .c_str());
+        if (canvas->tell) {
+            // The sentence names the class in its place.
+            const char *key = data ? "CLASS_NO_DATA_MEMBERS_MSG" : "CLASS_NO_MEMBER_FUNCTIONS_MSG";
+            GString told;
+            told.gsprintf(GStringTables::GetGString(2, key), node->label->c_str());
+            canvas->tell(told.text() ? told.text() : "");
+        }
         return;
     }
     // The new window opens with the size and place of the last one of its

@@ -371,7 +371,7 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 0; }));
     settle();
     // Box has a data member and no member function of its own.
-    EXPECT_EQ(answer("SubFuncBtn"), "No member functions in the class: Box");
+    EXPECT_EQ(answer("SubFuncBtn"), "The class Box has no member functions");
     EXPECT_TRUE(v->member_windows.empty());
     press("SubDataBtn");
     ASSERT_TRUE(waitFor([&] { return v->member_windows.size() == 1u; }));

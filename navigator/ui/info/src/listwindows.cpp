@@ -3,6 +3,7 @@
 #include <appdb/apdb_model.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
+#include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
@@ -40,11 +41,12 @@ std::string text(int table, const char *key)
 
 std::string message(const char *key, const std::string &a, const std::string &b)
 {
-    std::string m = text(2, key);
-    for (const std::string *arg : {&a, &b})
-        if (!arg->empty())
-            m += ": " + *arg;
-    return m;
+    const GString *format = GStringTables::GetGString(2, key);
+    if (!format)
+        return key;
+    GString m;
+    m.gsprintf(format, a.c_str(), b.c_str());
+    return m.text() ? m.text() : "";
 }
 
 bool edit_at(DisplayMgr *dm, Sp<ApdFilePosn> &where) { return dm && dm->edit_source_at(where); }

@@ -21,7 +21,8 @@ void savesize(VAppView *window, const char *section, bool position);
 // The text of a key of a string table (the key itself when the table has
 // none).
 std::string text(int table, const char *key);
-// A message-table text followed by its arguments, each after ": ".
+// A message-table text with its arguments in their places ("%1#s",
+// "%2#s"): the sentence names the class, file or module itself.
 std::string message(const char *key, const std::string &a = {}, const std::string &b = {});
 // Opens the main window's editor (through the display manager, which
 // starts it from an argument vector) at a position; false when there is
