@@ -51,6 +51,36 @@ protected:
         EXPECT_EQ(widgetPixel(w, X + n->box_width - 1, Y + h / 2), frame) << name << " shadow";
         EXPECT_NE(widgetPixel(w, X + n->box_width / 2, Y - 4), frame) << name << " above the box";
         EXPECT_TRUE(KitGui::inkIn(w, X + 2, Y, n->box_width - 6, h - 4)) << name << " label";
+        // The label inside the frame, not struck through by it: the rows
+        // just inside the top and bottom of the frame (drawn h - 1 high)
+        // stay white along it.
+        EXPECT_GE(h, c->text_height + 6) << name << " a box too low for its font";
+        for (int row : {Y - 1, Y - 2 + h - 3})
+            for (int x = X + 2; x < X + n->box_width - 4; ++x)
+                if (widgetPixel(w, x, row) == kBlack) {
+                    ADD_FAILURE() << name << ": the label touches the frame at row " << row - (Y - 2) << " of "
+                                  << h;
+                    return;
+                }
+    }
+    // The line from a base's box to a derived class's: black pixels (one
+    // either side counts) along the segment between the anchors, the
+    // middle of the base's right side and of the derived class's left.
+    void expectLine(ClassDisplay *c, const char *base, const char *derived)
+    {
+        CDisplayObject *b = c->lattice()->find(base), *d = c->lattice()->find(derived);
+        ASSERT_TRUE(b && d) << base << " " << derived;
+        Widget w = c->widget();
+        int x1 = c->toWindowX(c->drawX(b)) + b->box_width, y1 = c->toWindowY(c->drawY(b)) + c->box_height / 2;
+        int x2 = c->toWindowX(c->drawX(d)), y2 = c->toWindowY(c->drawY(d)) + c->box_height / 2;
+        for (double t : {0.2, 0.4, 0.6, 0.8}) {
+            int x = int(x1 + t * (x2 - x1) + 0.5), y = int(y1 + t * (y2 - y1) + 0.5);
+            bool on = false;
+            for (int dy = -1; dy <= 1 && !on; ++dy)
+                for (int dx = -1; dx <= 1 && !on; ++dx)
+                    on = widgetPixel(w, x + dx, y + dy) == kBlack;
+            EXPECT_TRUE(on) << "no line from " << base << " to " << derived << " at " << x << "," << y;
+        }
     }
     // A left click inside a class's box, through the pointer.
     void clickIn(ClassDisplay *c, const CDisplayObject *n)
@@ -77,6 +107,10 @@ TEST_F(ClassViewGui, ClassesDrawnWhereTheLatticePutsThemAndAClickSelects)
     EXPECT_LT(c->lattice()->find("Shape")->x, c->lattice()->find("Square")->x);
     for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"})
         expectBox(c, name, kBlack);
+    // Each class drawn joined to its bases.
+    expectLine(c, "Shape", "Square");
+    expectLine(c, "Hinge", "Box");
+    expectLine(c, "Palette", "Box");
     shot("classview");
 
     // A click in Square's box, through the pointer, selects it.
@@ -470,7 +504,9 @@ TEST_F(ClassViewGui, ViewPreferencesRebuildTheCanvasWithTheirNumbers)
         click(d->cancelButton->widget());
     });
     EXPECT_EQ(c->lattice(), before);
-    EXPECT_EQ(c->box_height, 15);
+    // The preference's 15 rows, or the font's text and a blank row above
+    // and below it where that is taller.
+    EXPECT_EQ(c->box_height, std::max(15, c->text_height + 6));
 
     choose([&](ViewPreferences *d) {
         EXPECT_STREQ(d->section(), "ClassView");
@@ -483,18 +519,22 @@ TEST_F(ClassViewGui, ViewPreferencesRebuildTheCanvasWithTheirNumbers)
     });
     EXPECT_EQ(profile_int("ClassView", "cobjheight", 0), 25);
     EXPECT_NE(c->lattice(), before);
-    EXPECT_EQ(c->box_height, 25);
+    // The font grows with the box (3 points less than its rows): the box
+    // is 25 rows or the taller text's.
+    const int h = c->box_height;
+    EXPECT_EQ(h, std::max(25, c->text_height + 6));
     // Hinge and Palette, the two bases of Box, one row apart: a row is the
     // box height and the gap.
     auto *hinge = c->lattice()->find("Hinge"), *pal = c->lattice()->find("Palette");
-    EXPECT_EQ(std::abs(hinge->y - pal->y), 25 + 9);
+    EXPECT_EQ(std::abs(hinge->y - pal->y), h + 9);
     settle();
-    // The frame's left side runs 25 rows, from 2 above the node's point.
+    // The frame's left side runs the box's rows, from 2 above the node's
+    // point.
     CDisplayObject *shape = c->lattice()->find("Shape");
     int X = c->toWindowX(c->drawX(shape)), Y = c->toWindowY(c->drawY(shape));
-    for (int row : {0, 12, 20, 23})
+    for (int row : {0, h / 2, h - 5, h - 2})
         EXPECT_EQ(widgetPixel(c->widget(), X - 2, Y - 2 + row), kBlack) << "row " << row;
-    EXPECT_NE(widgetPixel(c->widget(), X - 2, Y - 2 + 26), kBlack);
+    EXPECT_NE(widgetPixel(c->widget(), X - 2, Y - 2 + h + 1), kBlack);
     for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"})
         expectBox(c, name, kBlack);
     shot("classview-tall-boxes");

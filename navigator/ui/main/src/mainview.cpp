@@ -26,6 +26,7 @@
 #include <navcalltree/calltreeview.h>
 #include <navmessages/msgview.h>
 #include <navdisplay/displaymgr.h>
+#include <navdisplay/vizodisplay.h>
 #include <navfilters/filterview.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -197,6 +198,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     if (!base)
         menus->enable(FileMenu, 0, 1, 4);
 
+    reset_maximum_bitmap_size();
     display_host = new MainDisplayHost(this);
     // The display manager also takes the busy cursor to its views' windows.
     displaymgr = new DisplayMgr(display_host);
@@ -249,6 +251,10 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     if (outer())
         XtVaSetValues(outer(), XmNminHeight, 160, XmNminWidth, 134, NULL);
 }
+
+void MainView::reset_maximum_bitmap_size() { VizoDisplay::setLargestPicture(0, 0); }
+
+int MainView::large_fonts() const { return control_bars ? control_bars->large_fonts : 0; }
 
 MainView::~MainView()
 {
@@ -391,6 +397,3 @@ long MainView::not_yet(const char *operation)
     return 0;
 }
 
-// Help arrives with a later release.
-long MainView::helpuse(VObject &) { return not_yet("using help"); }
-long MainView::aboutvizo(VObject &) { return not_yet("about"); }

@@ -32,8 +32,6 @@ namespace {
 
 const char kSection[] = "File Information";
 constexpr int kToolBarHeight = 30;
-// More files than this searched at once show the please-wait dialog.
-constexpr int kQuietSearch = 20;
 
 enum { kMenuPopup = 2 };
 
@@ -191,17 +189,7 @@ long FileInfo::grep_changed(VObject &typed)
         ApdFiles searched(k);
         for (int i = 0; i < k; ++i)
             searched.set(files->file(chosen[size_t(i)]), i);
-        std::unique_ptr<PleaseWait> wait;
-        if (k > kQuietSearch) {
-            GString text;
-            text.gsprintf(GStringTables::GetGString(1, "FIND_WAIT_TXT"), k, pattern.c_str());
-            int sw = 0, sh = 0;
-            notifier.getScreenSize(&sw, &sh);
-            wait = std::make_unique<PleaseWait>(this, std::max(0, sw / 2 - 150), std::max(0, sh / 2 - 60), 300, 120,
-                                                table_string(0, "PLEASE_WAIT_TITLE").c_str(), nullptr, nullptr,
-                                                text.text() ? text.text() : pattern.c_str());
-            wait->tick();
-        }
+        std::unique_ptr<PleaseWait> wait = search_wait(this, k, pattern.c_str());
         hits = db() ? db()->ApdGrepFiles(pattern.c_str(), &searched) : nullptr;
     }
     if (!hits || hits->count() == 0) {

@@ -1,5 +1,7 @@
 #include "navwidgets/listbox.h"
 
+#include "navwidgets/finddlg.h"
+
 #include "navwidgets/stacking.h"
 
 #include <navbase/fault.h>
@@ -62,7 +64,6 @@ VClass QRKListBoxCls("QRKListBox", &VListBoxCls, sizeof(QRKListBox), makeListBox
 VClass *QRKListBox::iam() const { return &QRKListBoxCls; }
 
 int (*QRKListBox::applicationRunning)() = nullptr;
-void (*QRKListBox::openFindDialog)(QRKListBox *, ListFindDialog **) = nullptr;
 
 namespace {
 VFrame fractionFrame(float x, float y, float w, float h, VWindow *parent)
@@ -636,8 +637,7 @@ int QRKListBox::default_fontsize()
 void QRKListBox::find()
 {
     set_motif_resource(109);
-    if (openFindDialog)
-        openFindDialog(this, &find_dialog);
+    Find::openForList(this, &find_dialog);
 }
 
 void QRKListBox::find_string(const char *text, int caseFlag, int wholeFlag)

@@ -142,7 +142,7 @@ public:
     // The owner's answers, when the owner window gives them (else null).
     ListBoxOwner *listOwner() const;
     // Whether the program under study runs: the pointer then changes
-    // nothing in the list. Set by the display manager; unset: not running.
+    // nothing in the list. Set by the display manager when it is made.
     static int (*applicationRunning)();
 
     // The pointer. Positions are in the list's window; line indices from 0.
@@ -187,9 +187,6 @@ public:
     void kill_find();
     virtual void search(int start, const char *text, int caseFlag, int wholeFlag);
     static void lower_case(const char *from, char *to);
-    // Opens the find dialog on a list and stores it in *holder; set by the
-    // find dialog's code. Unset: find() opens nothing.
-    static void (*openFindDialog)(QRKListBox *list, ListFindDialog **holder);
     ListFindDialog *&findDialog() { return find_dialog; }
 
     // Sub-strings chosen in the source view.
