@@ -84,6 +84,11 @@ static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
         if (n > 0 && (n <= kShortList || wholeLists) && items)
             for (int i = 0; i < n; i++)
                 out += " line=\"" + line(i) + "\"";
+        // The first selected line (from 1), what a search or a click chose.
+        int *positions = nullptr, count = 0;
+        if (XmListGetSelectedPos(w, &positions, &count) && count > 0)
+            out += " selected=" + std::to_string(positions[0]);
+        XtFree(reinterpret_cast<char *>(positions));
     }
     if (XmIsToggleButton(w) || XmIsToggleButtonGadget(w))
         out += XmToggleButtonGetState(w) ? " [x]" : " [ ]";

@@ -567,12 +567,13 @@ public:
         return "";
     }
     // The `index`-th shown widget of a class (0 the first) in the window
-    // whose shell is named `shell`, placed on the screen.
+    // whose shell (a top window or a dialog) is named `shell`, placed on
+    // the screen.
     bool inWindow(const std::string &shell, const std::string &cls, int index, Widget &found)
     {
         auto ws = parse(dump());
         for (size_t s = 0; s < ws.size(); ++s) {
-            if (ws[s].name != shell || ws[s].cls != "TopLevelShell")
+            if (ws[s].name != shell || (ws[s].cls != "TopLevelShell" && ws[s].cls != "XmDialogShell"))
                 continue;
             int seen = -1;
             for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {

@@ -1,0 +1,154 @@
+// The navigator's features as a user reaches them in the shipped program:
+// ruduvoz under Xvfb (and under mwm) with a fresh HOME and no profile, a
+// small project made through File/New Project and parsed by kstrndb, then
+// each feature through its button, key or menu item: the tool bar's view
+// buttons each open their own view, Ctrl+F in a list window opens the Find
+// dialog and finds, Help/About shows the About box, and a console line
+// shows no tab.
+#include "ruduvozdriver.h"
+
+
+#include <cstdio>
+#include <sys/stat.h>
+
+using namespace ruduvoztest;
+
+namespace {
+
+// A text of the shipped string tables ("KEY  text" lines), "%1#s" and
+// the like filled from `args` in order.
+std::string tableText(const char *table, const std::string &key, std::vector<std::string> args = {})
+{
+    std::istringstream in(readFile(buildBase() + "/host/resource/lang/" + table + ".en"));
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ' ') {
+            text = line.substr(line.find_first_not_of(' ', key.size()));
+            break;
+        }
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string mark = "%" + std::to_string(i + 1) + "#s";
+        for (size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), args[i]);
+    }
+    return text;
+}
+
+class UserPath : public ::testing::TestWithParam<bool> {
+protected:
+    // A project of `dir` made through the menus and parsed; its path.
+    std::string makeProject(Ruduvoz &r, const std::string &name, const std::string &dir)
+    {
+        EXPECT_TRUE(r.menu("File", "New Project...")) << r.dump();
+        EXPECT_TRUE(r.waitWindow("New project")) << r.dump();
+        EXPECT_TRUE(r.typeSelection(r.work.path() + "/" + name)) << r.dump();
+        r.xdo("key Return");
+        EXPECT_TRUE(r.waitWindow("Projectview - " + name + ".PRJ", 60000)) << r.dump();
+        EXPECT_EQ(r.addThroughProjectBar(0, {dir}), "") << r.dump();
+        EXPECT_TRUE(r.answer("OK"));
+        std::string project = r.work.path() + "/" + name + ".PRJ";
+        EXPECT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
+                            120000))
+            << r.dump();
+        return project;
+    }
+    std::string suffix() const { return GetParam() ? "-mwm" : ""; }
+};
+
+// Each view button of the main tool bar opens its own view, titled with
+// the view's name and the project, and a second click closes it again.
+TEST_P(UserPath, EachToolBarViewButtonOpensItsOwnView)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/shape.h", "class Shape { public: virtual int area(); };\n"
+                                 "class Square : public Shape { public: int area(); };\n");
+    r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return 0; }\n"
+                                   "int Square::area() { return Shape::area() + 1; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    makeProject(r, "shapes", r.work.path() + "/tree");
+    const struct {
+        const char *button, *title;
+    } views[] = {{"ClassListBtn", "Classlist - shapes.PRJ"},       {"ClassViewBtn", "Class view - shapes.PRJ"},
+                 {"FuncBtn", "Functionslist - shapes.PRJ"},        {"FuncTreeBtn", "Calltree view - shapes.PRJ"},
+                 {"ModuleListBtn", "Modulelist - shapes.PRJ"},     {"FilesBtn", "Filelist - shapes.PRJ"}};
+    for (auto &v : views) {
+        SCOPED_TRACE(v.button);
+        ASSERT_TRUE(r.click(v.button));
+        ASSERT_TRUE(r.waitWindow(v.title)) << r.dump();
+        // The call tree asks for its function first: the first offered.
+        if (std::string(v.button) == "FuncTreeBtn")
+            ASSERT_TRUE(r.answer("OK")) << r.dump();
+        // The one window the button stands for, no other view with it.
+        for (auto &other : views)
+            if (&other != &v)
+                EXPECT_EQ(r.window(other.title), 0ul) << other.title << " opened by " << v.button;
+        r.shot(std::string("button-") + v.button + suffix());
+        ASSERT_TRUE(r.click(v.button));
+        EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(v.title) == 0; }, 20000)) << v.title << " stays";
+    }
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// In a list window Ctrl+F opens the Find dialog, and what is typed there
+// and entered selects the line; Help/About shows the About box until OK;
+// the console shows a file name with a tab in it with a blank instead.
+TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/shape.h", "class Shape { public: virtual int area(); };\n"
+                                 "class Circle : public Shape { public: int area(); };\n"
+                                 "class Square : public Shape { public: int area(); };\n");
+    r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return 0; }\n");
+    r.work.write("tree/tab\tfile.cpp", "int tabbed() { return 1; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    std::string tree = r.work.path() + "/tree";
+    makeProject(r, "shapes", tree);
+
+    // The console: the parse of the file named with a tab, a blank for it.
+    std::string lists = r.dump(true);
+    EXPECT_NE(lists.find("parsing " + tree + "/tab file.cpp"), std::string::npos) << lists;
+    EXPECT_EQ(lists.find("tab\tfile.cpp"), std::string::npos) << "a tab in a console line";
+
+    // The class list, Ctrl+F in its list.
+    ASSERT_TRUE(r.click("ClassListBtn"));
+    ASSERT_TRUE(r.waitWindow("Classlist - shapes.PRJ")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=4") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("ClassList"));
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" selected=1") != std::string::npos; })) << r.dump();
+    r.xdo("key ctrl+f");
+    std::string findTitle = tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", "FIND_TITLE")});
+    ASSERT_TRUE(r.waitWindow(findTitle)) << findTitle << "\n" << r.dump();
+    ASSERT_TRUE(r.enterText("FindSelection", 0, "Square")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" selected=3") != std::string::npos; }))
+        << r.dump();
+    r.shot("find-in-class-list" + suffix());
+    ASSERT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FindSelection")) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(findTitle) == 0; }, 10000)) << "the Find dialog stays";
+
+    // Help/About: titled and worded from the tables, gone with OK.
+    ASSERT_TRUE(r.menu("Help", "About Ruduvoz...")) << r.dump();
+    std::string aboutTitle = tableText("uifttls", "ABOUT_TITLE", {"Ruduvoz"});
+    ASSERT_TRUE(r.waitWindow(aboutTitle)) << aboutTitle << "\n" << r.dump();
+    std::string head = tableText("uifmsgs", "ABOUT_MSG", {"Ruduvoz (TM)", "@"});
+    head = head.substr(0, head.find('@'));
+    ASSERT_TRUE(r.until([&] {
+        for (auto &w : parse(r.dump()))
+            if (w.cls == "XmLabel" && w.managed && w.label.compare(0, head.size(), head) == 0)
+                return true;
+        return false;
+    })) << head << "\n" << r.dump();
+    r.shot("about" + suffix());
+    ASSERT_TRUE(r.answer("OK"));
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(aboutTitle) == 0; }, 10000)) << "the About box stays";
+
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, UserPath, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Mwm" : "Plain"; });
+
+}  // namespace
