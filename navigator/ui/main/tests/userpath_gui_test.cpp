@@ -144,6 +144,25 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     ASSERT_TRUE(r.answer("OK"));
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(aboutTitle) == 0; }, 10000)) << "the About box stays";
 
+    // The file list's Actions/Source: the chosen file in a Source View, a
+    // line of the list for each of its lines.
+    ASSERT_TRUE(r.click("FilesBtn"));
+    ASSERT_TRUE(r.waitWindow("Filelist - shapes.PRJ")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find("shape.cpp\"") != std::string::npos; })) << r.dump();
+    std::string files = r.listIn("FileList");
+    size_t at = files.find("line=\"");
+    ASSERT_NE(at, std::string::npos) << files;
+    std::string first = files.substr(at + 6, files.find('"', at + 6) - at - 6);
+    first = first.substr(first.find_first_not_of(' '));
+    ASSERT_TRUE(r.clickFirstLine("FileList"));
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find(" selected=1") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.menu("Actions", "Source", "FileList")) << r.dump();
+    std::string text = readFile(first);
+    std::string firstLine = text.substr(0, text.find('\n'));
+    ASSERT_TRUE(r.until([&] { return r.listIn("SourceView").find("line=\"     " + firstLine + "\"") != std::string::npos; }))
+        << first << ": " << firstLine << "\n" << r.dump();
+    r.shot("source-view-from-file-list" + suffix());
+
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

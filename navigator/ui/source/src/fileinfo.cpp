@@ -67,9 +67,10 @@ void FileInfo::initialise(ApdFiles *fs, int w, int h)
     files = fs ? fs : new ApdFiles(0);
     tell = listwin::warning_box(this);
     VizoMenuMethods methods = {
-        {methodOf(FileInfo, nonpopup_editfile), methodOf(FileInfo, nonpopup_function_list)},
+        {methodOf(FileInfo, nonpopup_editfile), methodOf(FileInfo, nonpopup_function_list),
+         methodOf(FileInfo, nonpopup_source)},
         {methodOf(FileInfo, find), methodOf(FileInfo, repeat_find)},
-        {methodOf(FileInfo, editfile), methodOf(FileInfo, function_list)},
+        {methodOf(FileInfo, editfile), methodOf(FileInfo, function_list), methodOf(FileInfo, source)},
         {methodOf(FileInfo, nonpopup_enum_symbol), methodOf(FileInfo, nonpopup_const_symbol),
          methodOf(FileInfo, nonpopup_macro_symbol)},
         {methodOf(FileInfo, enum_symbol), methodOf(FileInfo, const_symbol), methodOf(FileInfo, macro_symbol)},
@@ -280,6 +281,21 @@ long FileInfo::editfile(VObject &)
     const char *path = files->file(popup_line)->fullname();
     if (path && *path)
         dm->edit_source_file(path, 0);
+    return 1;
+}
+
+long FileInfo::nonpopup_source(VObject &) { return nonpopup(&FileInfo::source); }
+
+long FileInfo::source(VObject &)
+{
+    auto *dm = static_cast<DisplayMgr *>(display_manager);
+    if (popup_line < 0 || popup_line >= files->count() || !dm)
+        return 1;
+    EggTimerPeriod busy;
+    const char *path = files->file(popup_line)->fullname();
+    std::string name = path ? path : "";   // the link's buffer is reused
+    if (!name.empty())
+        dm->showfile(name.c_str(), 1);
     return 1;
 }
 

@@ -75,7 +75,7 @@ bool load_item_acceptable(const char *name)
     return true;
 }
 
-const char *loadinfo_menu_file(int kind) { return kind == kLoadFiles ? "wrldinfo" : "loadinfo"; }
+const char *loadinfo_menu_file(int kind) { return kind == kLoadFiles ? "zrldinfo" : "loadinfo"; }
 
 LoadInfo::LoadInfo() = default;
 
