@@ -627,7 +627,11 @@ TEST_F(ClassViewGui, TheFindBoxSelectsAsTheUserTypes)
         Position bx, by, cx, cy;
         XtTranslateCoords(box, 0, 0, &bx, &by);
         XtTranslateCoords(canvas, 0, 0, &cx, &cy);
-        EXPECT_EQ(int(box->core.height), 30);
+        // 30 rows, or more where the field's font needs them; the field
+        // inside the box.
+        EXPECT_GE(int(box->core.height), 30);
+        Widget field = v->find_box->find_field->widget();
+        EXPECT_LE(field->core.y + int(field->core.height), int(box->core.height));
         EXPECT_EQ(cy + int(canvas->core.height) + 2 * int(canvas->core.border_width), by);
         EXPECT_EQ(cx, bx);
     };

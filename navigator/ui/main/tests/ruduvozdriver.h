@@ -638,6 +638,40 @@ public:
         return true;
     }
     void shot(const std::string &name) const { x->screenshot(artifact(name)); }
+    // A field's font (its dump line's " font=") as the server has it: the
+    // height of its lines and the width of an average lower-case letter;
+    // 0, 0 when the line names none or the server lacks it.
+    std::pair<int, int> fontOf(const Widget &field) const
+    {
+        size_t at = field.line.find(" font=");
+        if (at == std::string::npos)
+            return {0, 0};
+        std::string name = field.line.substr(at + 6, field.line.find(' ', at + 6) - at - 6);
+        Display *d = XOpenDisplay(x->display().c_str());
+        XFontStruct *font = d ? XLoadQueryFont(d, name.c_str()) : nullptr;
+        const char letters[] = "abcdefghijklmnopqrstuvwxyz";
+        std::pair<int, int> out = font ? std::make_pair(font->ascent + font->descent, XTextWidth(font, letters, 26) / 26)
+                                       : std::make_pair(0, 0);
+        if (font)
+            XFreeFont(d, font);
+        if (d)
+            XCloseDisplay(d);
+        return out;
+    }
+    // The shown text fields too low for their font's lines with the
+    // field's frame (shadow and highlight, 2 pixels each side) around
+    // them: their dump lines, "" when every field fits.
+    std::string cutFields()
+    {
+        std::string cut;
+        for (auto &w : parse(dump()))
+            if (w.cls == "XmTextField" && w.managed && w.h > 0) {
+                int line = fontOf(w).first;
+                if (line == 0 || w.h < line + 8)
+                    cut += w.line + " (lines of " + std::to_string(line) + ")\n";
+            }
+        return cut;
+    }
 };
 
 }  // namespace ruduvoztest

@@ -9,6 +9,7 @@
 
 
 #include <cstdio>
+#include <map>
 #include <sys/stat.h>
 
 using namespace ruduvoztest;
@@ -72,17 +73,37 @@ TEST_P(UserPath, EachToolBarViewButtonOpensItsOwnView)
     } views[] = {{"ClassListBtn", "Classlist - shapes.PRJ"},       {"ClassViewBtn", "Class view - shapes.PRJ"},
                  {"FuncBtn", "Functionslist - shapes.PRJ"},        {"FuncTreeBtn", "Calltree view - shapes.PRJ"},
                  {"ModuleListBtn", "Modulelist - shapes.PRJ"},     {"FilesBtn", "Filelist - shapes.PRJ"}};
+    const std::map<std::string, std::string> listShells = {{"ClassListBtn", "ClassList"},
+                                                           {"FuncBtn", "MethodList"},
+                                                           {"ModuleListBtn", "ModuleList"},
+                                                           {"FilesBtn", "FileList"}};
     for (auto &v : views) {
         SCOPED_TRACE(v.button);
         ASSERT_TRUE(r.click(v.button));
         ASSERT_TRUE(r.waitWindow(v.title)) << r.dump();
+        // A list window opens showing a dozen lines, its Filter field
+        // wide enough for 25 letters.
+        if (auto shell = listShells.find(v.button); shell != listShells.end()) {
+            ASSERT_TRUE(r.until([&] { return r.listIn(shell->second).find(" visible=") != std::string::npos; }));
+            std::string list = r.listIn(shell->second);
+            EXPECT_GE(atoi(list.c_str() + list.find(" visible=") + 9), 12) << list;
+            Widget field;
+            ASSERT_TRUE(r.inWindow(shell->second, "XmTextField", 0, field)) << r.dump();
+            int letter = r.fontOf(field).second;
+            EXPECT_GT(letter, 0) << field.line;
+            EXPECT_GE(field.w, 25 * letter) << "a Filter field of " << field.w << " pixels, letters of " << letter;
+            EXPECT_EQ(r.cutFields(), "");
+        }
         // The call tree asks for its function first: the first offered.
-        if (std::string(v.button) == "FuncTreeBtn")
+        if (std::string(v.button) == "FuncTreeBtn") {
             ASSERT_TRUE(r.answer("OK")) << r.dump();
+        }
         // The one window the button stands for, no other view with it.
-        for (auto &other : views)
-            if (&other != &v)
+        for (auto &other : views) {
+            if (&other != &v) {
                 EXPECT_EQ(r.window(other.title), 0ul) << other.title << " opened by " << v.button;
+            }
+        }
         r.shot(std::string("button-") + v.button + suffix());
         ASSERT_TRUE(r.click(v.button));
         EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(v.title) == 0; }, 20000)) << v.title << " stays";

@@ -594,6 +594,27 @@ void QRKListBox::set_font(const char *face, int size)
     measureFont_ = nullptr;
 }
 
+int QRKListBox::default_line_height()
+{
+    static int height = 0;
+    if (height > 0)
+        return height;
+    char chosen[256];
+    profile_string("ListFont", "alternative", default_fontname(), chosen, sizeof chosen);
+    int bold = vizo_for_japanese() ? 0 : profile_int("ListFont", "bold", 1);
+    VFont font(chosen, profile_int("ListFont", "fontsize", default_fontsize()), bold != 0, false, 0, 0,
+               pixel_point_size_equal("ListBox", 0));
+    height = font.height() > 0 ? font.height() : 15;
+    return height;
+}
+
+void QRKListBox::roomy_size(int rows, int chrome, int width, int *w, int *h)
+{
+    // A line is the font's height and a pixel between lines.
+    *w = width;
+    *h = rows * (default_line_height() + 1) + chrome;
+}
+
 const char *QRKListBox::default_fontname()
 {
     if (defaultFontName[0])

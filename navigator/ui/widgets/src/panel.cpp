@@ -64,6 +64,8 @@ void setControlFont(VWindow *control, VFont *font)
     XmFontListEntryFree(&e);
     XtVaSetValues(w, XmNfontList, list, NULL);
     XmFontListFree(list);
+    if (auto *field = dynamic_cast<VEditLine *>(control))
+        field->fitToFont();
 }
 
 void tell(const char *title, const char *text, VWindow *parent)

@@ -174,6 +174,16 @@ public:
     void set_font(const char *face, int size);
     static const char *default_fontname();
     static int default_fontsize();
+    // The height of a line of a list in the default font (as set_font
+    // chooses it), for windows that open showing a number of lines.
+    static int default_line_height();
+    // The size a list window opens at by default: `rows` lines of its
+    // list in the default font beside `chrome` pixels of bars and boxes,
+    // and `width` pixels wide.
+    static void roomy_size(int rows, int chrome, int width, int *w, int *h);
+    // What a list window holds besides its list, at most: the menu bar,
+    // a tool bar, two filter boxes and the list's scroll bar and frame.
+    static constexpr int kListChrome = 210;
     virtual int getStringLengthInPixels(const char *text, int length);
     virtual void scale_horiz(const char *text);
 
