@@ -12,6 +12,8 @@
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -638,6 +640,23 @@ public:
         return true;
     }
     void shot(const std::string &name) const { x->screenshot(artifact(name)); }
+    // The part of the window `under` (by id) that the window `over` hides,
+    // from 0 (none) to 1 (all of it), from their places on the screen.
+    double hidden(unsigned long over, unsigned long under) const
+    {
+        auto rect = [&](unsigned long id) {
+            std::map<std::string, int> g;
+            std::istringstream lines(xdo("getwindowgeometry --shell " + std::to_string(id)));
+            for (std::string line; std::getline(lines, line);)
+                if (size_t eq = line.find('='); eq != std::string::npos)
+                    g[line.substr(0, eq)] = atoi(line.c_str() + eq + 1);
+            return std::array<int, 4>{g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]};
+        };
+        auto a = rect(over), b = rect(under);
+        long long w = std::max(0, std::min(a[0] + a[2], b[0] + b[2]) - std::max(a[0], b[0]));
+        long long h = std::max(0, std::min(a[1] + a[3], b[1] + b[3]) - std::max(a[1], b[1]));
+        return b[2] > 0 && b[3] > 0 ? double(w * h) / (double(b[2]) * b[3]) : 1.0;
+    }
     // A field's font (its dump line's " font=") as the server has it: the
     // height of its lines and the width of an average lower-case letter;
     // 0, 0 when the line names none or the server lacks it.

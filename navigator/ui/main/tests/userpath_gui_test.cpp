@@ -98,6 +98,9 @@ TEST_P(UserPath, EachToolBarViewButtonOpensItsOwnView)
         if (std::string(v.button) == "FuncTreeBtn") {
             ASSERT_TRUE(r.answer("OK")) << r.dump();
         }
+        // Beside the main window: at most a third of it hidden (on this
+        // screen a window of that size fits nowhere quite clear of it).
+        EXPECT_LT(r.hidden(r.window(v.title), r.window("Ruduvoz.*")), 0.34) << v.title << " over the main window";
         // The one window the button stands for, no other view with it.
         for (auto &other : views) {
             if (&other != &v) {
@@ -183,6 +186,15 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     ASSERT_TRUE(r.until([&] { return r.listIn("SourceView").find("line=\"     " + firstLine + "\"") != std::string::npos; }))
         << first << ": " << firstLine << "\n" << r.dump();
     r.shot("source-view-from-file-list" + suffix());
+
+    // Find in Files from the file list: the hits open in a window beside
+    // the file list, not over it.
+    ASSERT_TRUE(r.enterText("FileList", 2, "area")) << r.dump();
+    std::string fifTitle =
+        tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", "FIFLIST_TITLE")}) + " .area: .* matches found.*";
+    ASSERT_TRUE(r.waitWindow(fifTitle)) << fifTitle << "\n" << r.dump();
+    EXPECT_LT(r.hidden(r.window(fifTitle), r.window("Filelist - shapes.PRJ")), 0.25);
+    r.shot("find-in-files" + suffix());
 
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();

@@ -14,6 +14,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
+#include <navwidgets/panel.h>
 #include <navwidgets/pleasewait.h>
 #include <navwidgets/tbars.h>
 #include <views/vnotifier.h>
@@ -214,6 +215,7 @@ long FileInfo::grep_changed(VObject &typed)
                                  });
     fifinfos.push_back(w);
     w->show();
+    navwidgets::place_beside(w, this);   // the file list stays in sight
     return 1;
 }
 
