@@ -200,6 +200,42 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// With no project the six view buttons are disabled: each shows its
+// picture whole and in its place, the same margin on every side of it
+// inside the button (a disabled toggle once drew it shifted and cut).
+TEST_P(UserPath, DisabledViewButtonsShowTheirPicturesWholeAndInPlace)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    Display *d = XOpenDisplay(r.x->display().c_str());
+    ASSERT_NE(d, nullptr);
+    for (const char *name : {"ClassListBtn", "ClassViewBtn", "FuncBtn", "FuncTreeBtn", "ModuleListBtn", "FilesBtn"}) {
+        SCOPED_TRACE(name);
+        Widget b;
+        ASSERT_TRUE(r.until([&] { return r.find(name, b) && !b.sensitive && b.w > 8; })) << r.dump();
+        XSync(d, False);
+        XImage *img = XGetImage(d, DefaultRootWindow(d), b.x, b.y, unsigned(b.w), unsigned(b.h), AllPlanes, ZPixmap);
+        ASSERT_NE(img, nullptr);
+        // The button's face: the colour just inside its shadow.
+        unsigned long face = XGetPixel(img, 2, 2);
+        int left = b.w, right = -1, top = b.h, bottom = -1;
+        for (int y = 2; y < b.h - 2; ++y)
+            for (int x = 2; x < b.w - 2; ++x)
+                if (XGetPixel(img, x, y) != face) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        XDestroyImage(img);
+        ASSERT_GE(right, left) << "no picture";
+        EXPECT_LE(std::abs(left - (b.w - 1 - right)), 1) << "left " << left << ", right " << b.w - 1 - right;
+        EXPECT_LE(std::abs(top - (b.h - 1 - bottom)), 1) << "top " << top << ", bottom " << b.h - 1 - bottom;
+    }
+    XCloseDisplay(d);
+    r.shot("disabled-view-buttons" + suffix());
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, UserPath, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Mwm" : "Plain"; });
 

@@ -42,6 +42,7 @@ public:
     enum Kind { Push = 4, TwoState = 8 };
     VBitMapButton(VRatio x, VRatio y, VBitMaps *bitmaps, int kind, VWindow *parent, long style = StyleDefault,
                   int margin = 4, int flags = 0);
+    ~VBitMapButton() override;
     int kind() const { return kind_; }
     // Shows sequence 0 or 1 (two-state buttons; others ignore it).
     void setStartSequence(int sequence);
@@ -58,7 +59,12 @@ protected:
 private:
     static void changed(Widget, XtPointer self, XtPointer);
     void apply();
+    // The picture greyed (every other pixel in the button's background),
+    // what a disabled button shows in the picture's own place.
+    Pixmap greyed(Pixmap picture);
+    void freeGreyed();
     VBitMaps *bitmaps_;
+    Pixmap greyed_[2] = {0, 0};
     int kind_, margin_;
     int sequence_ = 0;
     VString prompt_;
