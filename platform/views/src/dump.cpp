@@ -100,9 +100,9 @@ static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
             for (int i = 0; i < n; i++)
                 out += " line=\"" + line(i) + "\"";
         // How many lines the list's height shows.
-        int visible = 0;
-        XtVaGetValues(w, XmNvisibleItemCount, &visible, NULL);
-        out += " visible=" + std::to_string(visible);
+        int visible = 0, top = 0;
+        XtVaGetValues(w, XmNvisibleItemCount, &visible, XmNtopItemPosition, &top, NULL);
+        out += " visible=" + std::to_string(visible) + " top=" + std::to_string(top);
         // The first selected line (from 1), what a search or a click chose.
         int *positions = nullptr, count = 0;
         if (XmListGetSelectedPos(w, &positions, &count) && count > 0)
