@@ -282,8 +282,43 @@ void Tour::run(const Project &p)
     ASSERT_NO_FATAL_FAILURE(check(r, "AppClassView", "class-view", menuTitles("clasvwj")));
     ASSERT_TRUE(r.click("FuncTreeBtn"));
     ASSERT_TRUE(r.waitWindow("Calltree view - " + p.name + ".PRJ")) << r.dump();
+    // First the choice of the tree's function: its prompt and the first
+    // functions offered.
+    ASSERT_TRUE(r.until([&] {
+        Widget b;
+        return r.find(tableText("uiftxts", "PUSHBTTN_OK_TXT"), b) && b.sensitive && b.w > 0;
+    })) << r.dump();
+    {
+        Widget b;
+        ASSERT_TRUE(r.find(tableText("uiftxts", "PUSHBTTN_OK_TXT"), b));
+        Widget chooser = r.foundShell;
+        std::vector<std::string> offered = {tableText("uiftxts", "CALLTREE_FUNCTION_SELECT_TXT")};
+        for (auto &w : parse(r.dump()))
+            if (w.cls == "XmList" && w.line.find(" items=") != std::string::npos && offered.size() < 4 &&
+                w.depth > chooser.depth && w.x >= 0) {
+                for (const std::string &line : listLines(w.line, 1, 3))
+                    offered.push_back(line);
+            }
+        ASSERT_NO_FATAL_FAILURE(check(r, chooser, "function-choice", {offered.front()}));
+    }
     ASSERT_TRUE(r.answer("OK")) << r.dump();
     ASSERT_NO_FATAL_FAILURE(check(r, "CallTreeView", "call-tree", menuTitles("ctreej")));
+
+    // The filter windows and the cluster list from the Display menu.
+    const struct {
+        const char *item, *shell, *menus, *name;
+    } displayed[] = {{"Filter Files", "FilterView", "filtview", "filter-files"},
+                     {"Activity Set", "ActivitySet", "filtrept", "activity-set"},
+                     {"Cluster List", "ClusterList", "clusinfo", "cluster-list"}};
+    for (auto &d : displayed) {
+        SCOPED_TRACE(d.name);
+        ASSERT_TRUE(r.menu("Display", d.item)) << r.dump();
+        ASSERT_TRUE(r.until([&] {
+            Widget s;
+            return r.shellOf(d.shell, s);
+        })) << r.dump();
+        ASSERT_NO_FATAL_FAILURE(check(r, d.shell, d.name, menuTitles(d.menus)));
+    }
 
     // The settings dialogs and the About box.
     const std::string cancel = tableText("uiftxts", "PUSHBTTN_CANCEL_TXT");
@@ -316,7 +351,7 @@ void Tour::run(const Project &p)
             return !r.find(d.close, b);
         })) << r.dump();
     }
-    EXPECT_GE(windows, 15);
+    EXPECT_GE(windows, 20);
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
