@@ -66,7 +66,7 @@ TEST_P(Scripts, RunsUnderXvfb)
         argv.push_back(a == "SCRIPT" ? sourcePath(std::string("WinScript/tests/scripts/") + c.script) : a);
     Process::Options o;
     o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}, {"WS_ARTIFACTS", artifacts(wm)},
-             {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"WS_DLLDIR", WS_DLLDIR},
+             {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"WS_DLLDIR", buildPath("WinScript/tests/dll")},
              {"WS_WM", wm ? "mwm" : ""}};
     Process p("winscripttest", argv, o);
     p.start();

@@ -23,8 +23,9 @@ proc funcCallsIoSet {} {
     return
 }
 
+# CTRL+C while a line runs: the line fails with "interrupted", which the
+# shell prints; nothing more to say here.
 proc interrupted_Handler {} {
-    puts "interrupted"
 }
 
 # The command that resets the target, for the quit key (CTRL+X).
@@ -64,10 +65,36 @@ proc shEventShow {event} {
             set shCallRet([expr {[lindex $event 1]}]) $event
         }
         default {
-            puts $event
+            shEventTell [shEventWords $event]
         }
     }
     flush stdout
+}
+
+# An event as a user reads it: the server's tools, modules and target in
+# words; any other event as it came.
+proc shEventWords {event} {
+    lassign $event kind a b
+    switch -- $kind {
+        ZPX_EVENT_TOOL_ATTACH { return "tool $a attached to the target server (id $b)" }
+        ZPX_EVENT_TOOL_DETACH { return "tool $a detached from the target server (id $b)" }
+        ZPX_EVENT_OBJ_LOADED { return "module $b loaded (id $a)" }
+        ZPX_EVENT_OBJ_UNLOADED { return "module $b unloaded (id $a)" }
+        ZPX_EVENT_TGT_RESET { return "target reset" }
+        ZPX_EVENT_TS_KILLED { return "target server killed" }
+    }
+    return $event
+}
+
+# One line of event news; at the prompt it starts a line of its own (the
+# shell then prints the prompt and the typed line again).
+proc shEventTell {text} {
+    global shAtPrompt shEventTold
+    if {[info exists shAtPrompt] && $shAtPrompt} {
+        puts ""
+        set shEventTold 1
+    }
+    puts $text
 }
 
 proc asyncEvtHandle {} {
@@ -115,15 +142,16 @@ proc procListGet {pattern} {
 
 # ---- calls ----
 
-# shFuncCall -int|-double address a0 ... a9: an int result by a direct
-# call; a double by a function call, whose return event carries both
-# words of the value.
+# shFuncCall -int|-float|-double address a0 ... a9: an int result by a
+# direct call; a float or a double by a function call, whose return event
+# carries the value's bits (a float's in the low word), taken by the
+# target from where the routine's calling convention leaves it.
 proc shFuncCall {kind addr args} {
     global shCallRet shPollInterval
-    if {$kind ne "-double"} {
+    if {$kind ne "-double" && $kind ne "-float"} {
         return [expr {[zpxDirectCall $addr {*}$args] & 0xffffffff}]
     }
-    set id [expr {[zpxFuncCall -double $addr {*}$args]}]
+    set id [expr {[zpxFuncCall $kind $addr {*}$args]}]
     while {![info exists shCallRet($id)]} {
         set e [shAsyncEventGet]
         if {$e eq ""} {
@@ -136,6 +164,10 @@ proc shFuncCall {kind addr args} {
     unset shCallRet($id)
     set lo [expr {[lindex $ev 2] & 0xffffffff}]
     set hi [expr {[lindex $ev 3] & 0xffffffff}]
+    if {$kind eq "-float"} {
+        binary scan [binary format I $lo] R value
+        return $value
+    }
     binary scan [binary format II $hi $lo] Q value
     return $value
 }

@@ -249,10 +249,240 @@ constexpr uint32_t kPpcMsrFp = 0x2000;
 constexpr uint32_t kArmCpacrVfp = 0xfu << 20;
 constexpr uint32_t kArmFpexcEn = 1u << 30;
 
+// A double returned in the two return registers: r3:r4, v0:v1, o0:o1 and
+// d0:d1 hold high:low; r0:r1 of a little-endian ARM and eax:edx hold low:high.
+void doubleWords(uint32_t v1, uint32_t v2, uint32_t &hi, uint32_t &lo)
+{
+    bool lowFirst = (family == ZDB_FAMILY_ARM && !big) || family == ZDB_FAMILY_X86;
+    hi = lowFirst ? v2 : v1;
+    lo = lowFirst ? v1 : v2;
+}
+
+// Floating-point results. A routine built for hard float returns a float
+// or double in a floating-point register (PowerPC f1, ARM's VFP d0 or s0,
+// the x87 stack's top on x86); one built for soft float returns it in the
+// integer return registers. Nothing in a call says how the routine was
+// built, so every call starts with a mark in the floating-point return
+// register: a quiet NaN with a payload no arithmetic makes (operations
+// give the CPU's default NaN), which survives the 680x0's conversion to
+// and from its extended format. A result found there in place of the mark
+// came from the floating-point unit; the mark still there means soft
+// float. On x86 the x87 stack starts empty, and a result is one value
+// pushed on it.
+constexpr uint64_t kFpMark = 0x7ff8c0deface5eedull;
+constexpr int kX87TopShift = 11;
+constexpr uint32_t kX87TopMask = 7u << kX87TopShift;
+constexpr uint16_t kX87AllEmpty = 0xffff;   // a tag of 3 for each register
+constexpr uint32_t kX87ControlInit = 0x037f;
+
+// Runs a few instructions of the simulator's own on the CPU as it is (for
+// registers the emulator does not show): on a page below the hook area,
+// mapped for the run only, whose second half is scratch memory.
+constexpr uint32_t kStubPage = 0;
+constexpr uint32_t kStubScratch = kStubPage + 0x800;
+bool runStub(const void *code, size_t n, const void *scratchIn = nullptr, void *scratchOut = nullptr,
+             size_t scratchN = 0)
+{
+    uint32_t pc = reg(regPc());
+    if (uc_mem_map(uc, kStubPage, PAGE, UC_PROT_ALL) != UC_ERR_OK)
+        return false;
+    uc_mem_write(uc, kStubPage, code, n);
+    if (scratchIn)
+        uc_mem_write(uc, kStubScratch, scratchIn, scratchN);
+    bool ok = uc_emu_start(uc, kStubPage, kStubPage + n, 0, 0) == UC_ERR_OK;
+    if (ok && scratchOut)
+        ok = uc_mem_read(uc, kStubScratch, scratchOut, scratchN) == UC_ERR_OK;
+    uc_mem_unmap(uc, kStubPage, PAGE);
+    uc_ctl_remove_cache(uc, kStubPage, kStubPage + PAGE);
+    setReg(regPc(), pc);
+    return ok;
+}
+
+// MIPS (32-bit FPU registers): a double in $f0 (low word) and $f1 (high
+// word), a float in $f0, moved through $t0 and $t1 (free once the routine
+// has returned, and before it starts). 680x0: fp0 through the scratch
+// memory, addressed by a0 (kept).
+bool mipsFp(bool write, uint32_t &lo, uint32_t &hi)
+{
+    static const uint32_t get[] = {0x44080000, 0x44090800, 0, 0};   // mfc1 $t0,$f0; mfc1 $t1,$f1; nops
+    static const uint32_t put[] = {0x44880000, 0x44890800, 0, 0};   // mtc1 $t0,$f0; mtc1 $t1,$f1; nops
+    uint32_t code[4];
+    for (int i = 0; i < 4; i++)
+        code[i] = toTarget((write ? put : get)[i]);
+    if (write) {
+        setReg(UC_MIPS_REG_8, lo);
+        setReg(UC_MIPS_REG_9, hi);
+    }
+    if (!runStub(code, sizeof code))
+        return false;
+    lo = reg(UC_MIPS_REG_8);
+    hi = reg(UC_MIPS_REG_9);
+    return true;
+}
+
+bool m68kFp(bool write, uint64_t &bits)
+{
+    // fmove.d %fp0,(%a0) or fmove.d (%a0),%fp0; the CPU stores words most
+    // significant byte first.
+    const uint8_t get[] = {0xf2, 0x10, 0x74, 0x00}, put[] = {0xf2, 0x10, 0x54, 0x00};
+    uint32_t a0 = reg(UC_M68K_REG_A0);
+    setReg(UC_M68K_REG_A0, kStubScratch);
+    uint8_t in[8], out[8] = {};
+    for (int i = 0; i < 8; i++)
+        in[i] = (uint8_t)(bits >> (56 - 8 * i));
+    bool ok = runStub(write ? put : get, 4, in, out, 8);
+    setReg(UC_M68K_REG_A0, a0);
+    if (ok && !write) {
+        bits = 0;
+        for (int i = 0; i < 8; i++)
+            bits = bits << 8 | out[i];
+    }
+    return ok;
+}
+
+// `viaStub`: also the CPUs whose registers take a stub run (MIPS, 680x0),
+// done only for calls whose result is floating point, since the stub costs
+// a page mapped and unmapped; the others are marked at every call.
+void fpMark(bool viaStub)
+{
+    switch (family) {
+    case ZDB_FAMILY_PPC: uc_reg_write(uc, UC_PPC_REG_FPR1, &kFpMark); break;
+    case ZDB_FAMILY_ARM: uc_reg_write(uc, UC_ARM_REG_D0, &kFpMark); break;
+    case ZDB_FAMILY_X86: {
+        // The unit as FNINIT leaves it, as a new task has it: an empty
+        // stack, double-extended precision, every exception masked (the
+        // emulator starts with single precision, which rounds every result).
+        uint32_t sw = reg(UC_X86_REG_FPSW) & ~kX87TopMask;
+        uint16_t tags = kX87AllEmpty;
+        setReg(UC_X86_REG_FPSW, sw);
+        uc_reg_write(uc, UC_X86_REG_FPTAG, &tags);
+        setReg(UC_X86_REG_FPCW, kX87ControlInit);
+        break;
+    }
+    case ZDB_FAMILY_MIPS: {
+        uint32_t lo = (uint32_t)kFpMark, hi = (uint32_t)(kFpMark >> 32);
+        if (viaStub)
+            mipsFp(true, lo, hi);
+        break;
+    }
+    case ZDB_FAMILY_M68K: {
+        uint64_t bits = kFpMark;
+        if (viaStub)
+            m68kFp(true, bits);
+        break;
+    }
+    default: break;   // SPARC: the emulator keeps its unit off (PSR.EF), out of reach
+    }
+}
+
+// A value in a 64-bit floating-point register that holds a float in its low
+// half (ARM's d0 over s0, MIPS's $f0 of the pair): as a double, or the
+// float read from that half.
+double fpRegValue(uint64_t bits, bool asFloat)
+{
+    if (asFloat) {
+        uint32_t low = (uint32_t)bits;
+        float f;
+        memcpy(&f, &low, sizeof f);
+        return f;
+    }
+    double d;
+    memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// The floating-point result of the routine that has just returned, when it
+// gave one in a floating-point register; `asFloat` reads a float where a
+// CPU keeps floats apart from doubles (ARM's s0).
+bool fpResult(bool asFloat, double &v)
+{
+    switch (family) {
+    case ZDB_FAMILY_PPC: {
+        uint64_t bits = 0;
+        uc_reg_read(uc, UC_PPC_REG_FPR1, &bits);
+        if (bits == kFpMark)
+            return false;
+        memcpy(&v, &bits, sizeof v);   // f1 holds a float widened to double too
+        return true;
+    }
+    case ZDB_FAMILY_ARM: {
+        uint64_t bits = 0;
+        uc_reg_read(uc, UC_ARM_REG_D0, &bits);
+        if (bits == kFpMark)
+            return false;
+        v = fpRegValue(bits, asFloat);   // s0 is the low half of d0
+        return true;
+    }
+    case ZDB_FAMILY_X86: {
+        uint32_t sw = reg(UC_X86_REG_FPSW);
+        uint32_t top = (sw & kX87TopMask) >> kX87TopShift;
+        if (top != 7)
+            return false;   // nothing pushed
+        unsigned char ext[16] = {};
+        uc_reg_read(uc, UC_X86_REG_FP0 + (int)top, ext);
+        long double x;
+        static_assert(sizeof(long double) >= 10, "the host's long double holds the x87 format");
+        memset(&x, 0, sizeof x);
+        memcpy(&x, ext, 10);
+        v = (double)x;
+        // The caller pops the value, as compiled code does.
+        fpMark(false);
+        return true;
+    }
+    case ZDB_FAMILY_MIPS: {
+        uint32_t lo = 0, hi = 0;
+        if (!mipsFp(false, lo, hi))
+            return false;
+        uint64_t bits = (uint64_t)hi << 32 | lo;
+        if (bits == kFpMark)
+            return false;
+        v = fpRegValue(bits, asFloat);
+        return true;
+    }
+    case ZDB_FAMILY_M68K: {
+        uint64_t bits = 0;
+        if (!m68kFp(false, bits) || bits == kFpMark)
+            return false;
+        memcpy(&v, &bits, sizeof v);   // fp0 holds a float exactly as a double
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The result of a call in the form the request asked for: an int in lo; a
+// double's bits in hi:lo; a float's bits in lo.
+void callResult(uint32_t retType, uint32_t &hi, uint32_t &lo)
+{
+    int r1, r2;
+    regRet(r1, r2);
+    uint32_t v1 = reg(r1), v2 = reg(r2);
+    hi = 0;
+    lo = v1;
+    if (retType != ZDB_CALL_RET_DBL && retType != ZDB_CALL_RET_FLT)
+        return;
+    double v;
+    if (!fpResult(retType == ZDB_CALL_RET_FLT, v)) {
+        if (retType == ZDB_CALL_RET_DBL)
+            doubleWords(v1, v2, hi, lo);
+        return;   // a soft-float float: its bits in the first register
+    }
+    if (retType == ZDB_CALL_RET_FLT) {
+        float f = (float)v;
+        memcpy(&lo, &f, sizeof lo);
+    } else {
+        uint64_t bits;
+        memcpy(&bits, &v, sizeof bits);
+        hi = (uint32_t)(bits >> 32);
+        lo = (uint32_t)bits;
+    }
+}
+
 // Sets up the CPU to call entry(args) on a stack whose top is `top`,
 // returning into the taskExit host routine.
 bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
 {
+    fpMark(false);
     uint32_t ret = hookAddr(0);
     uint32_t sp = (top - 128) & ~15u;
     if (cpu == ZDB_CPU_THUMB)
@@ -668,25 +898,14 @@ void postCtxEvent(uint32_t type, Task *t, uint32_t pc, uint32_t value, bool &sto
     }
 }
 
-uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo);
+uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t retType, uint32_t &hi, uint32_t &lo);
 
-// A double returned in the two return registers: r3:r4, v0:v1, o0:o1 and
-// d0:d1 hold high:low; r0:r1 of a little-endian ARM and eax:edx hold low:high.
-void doubleWords(uint32_t v1, uint32_t v2, uint32_t &hi, uint32_t &lo)
-{
-    bool lowFirst = (family == ZDB_FAMILY_ARM && !big) || family == ZDB_FAMILY_X86;
-    hi = lowFirst ? v2 : v1;
-    lo = lowFirst ? v1 : v2;
-}
 
 // Finishes a slice of task t according to how it ended.
 void sliceEnd(Task *t, RunResult r)
 {
     uint32_t id = t->id;
     if (r == RUN_EXIT) {
-        int r1, r2;
-        regRet(r1, r2);
-        uint32_t v1 = reg(r1), v2 = reg(r2);
         if (t->isCall) {
             Event e;
             e.type = ZDB_EVT_CALL_RET;
@@ -695,15 +914,13 @@ void sliceEnd(Task *t, RunResult r)
             e.callId = t->callId;
             e.pc = t->entry;
             e.retType = t->retType;
-            if (t->retType == ZDB_CALL_RET_DBL) {
-                doubleWords(v1, v2, e.retHi, e.retLo);
-            } else {
-                e.retLo = v1;
-            }
+            callResult(t->retType, e.retHi, e.retLo);
             eventPost(std::move(e));
         } else {
+            int r1, r2;
+            regRet(r1, r2);
             bool stop = false;
-            postCtxEvent(ZDB_EVT_CTX_EXIT, t, reg(regPc()), v1, stop);
+            postCtxEvent(ZDB_EVT_CTX_EXIT, t, reg(regPc()), reg(r1), stop);
         }
         taskFree(id);
         return;
@@ -737,7 +954,7 @@ void sliceEnd(Task *t, RunResult r)
         if (ep.action & ZDB_ACTION_CALL) {
             uint32_t args[ZDB_MAX_ARGS] = {ep.callArg};
             uint32_t hi, lo;
-            uint32_t st = runDirect(ep.callRtn, args, false, hi, lo);
+            uint32_t st = runDirect(ep.callRtn, args, ZDB_CALL_RET_INT, hi, lo);
             uc_context_restore(uc, t->ctx);
             if (st == 0 && lo != 0) {
                 t->skipValid = true;   // the routine said: carry on
@@ -769,7 +986,7 @@ void sliceEnd(Task *t, RunResult r)
     }
 }
 
-uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo)
+uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t retType, uint32_t &hi, uint32_t &lo)
 {
     if (!machineCanExecute())
         return ZDB_ERR_UNSUPPORTED_REQUEST;
@@ -778,21 +995,16 @@ uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_
     bool savedIgnore = ignoreBreakpoints;
     ignoreBreakpoints = true;
     uint32_t status = 0;
-    if (!setupCall(entry, args, stackTopOfSlot(MAX_TASKS))) {
+    bool set = setupCall(entry, args, stackTopOfSlot(MAX_TASKS));
+    if (set && (retType == ZDB_CALL_RET_DBL || retType == ZDB_CALL_RET_FLT))
+        fpMark(true);
+    if (!set) {
         status = ZDB_ERR_MEM_ACCESS_ERROR;
     } else {
         uint64_t used;
         RunResult r = run(DIRECT_BUDGET, used);
         if (r == RUN_EXIT) {
-            int r1, r2;
-            regRet(r1, r2);
-            uint32_t v1 = reg(r1), v2 = reg(r2);
-            if (retDouble) {
-                doubleWords(v1, v2, hi, lo);
-            } else {
-                hi = 0;
-                lo = v1;
-            }
+            callResult(retType, hi, lo);
         } else {
             logf("direct call of %#x failed (%s at %#x)", entry,
                  r == RUN_FAULT ? "exception" : "instruction budget spent", reg(regPc()));
@@ -807,6 +1019,100 @@ uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_
 void mapRegion(uint32_t base, uint32_t size, uint32_t attr, const std::string &name)
 {
     regionList.push_back({base, size, attr, name});
+}
+
+// ---- PowerPC float-to-integer conversions ------------------------------------
+// fctiw and fctiwz of a value past the 32-bit range: the CPU saturates
+// (0x7fffffff above the range, 0x80000000 below it and for a NaN); the
+// emulator gives 0x80000000 for all of them. Each such instruction that
+// comes into memory (the image, a module written by the host) gets a hook
+// before it, which notes what the CPU would give, and one at the
+// instruction after it, which puts that into the target register.
+constexpr uint32_t kFctiwMask = 0xfc0007fe;
+constexpr uint32_t kFctiw = 0xfc00001c;    // primary opcode 63, extended 14
+constexpr uint32_t kFctiwz = 0xfc00001e;   // extended 15
+
+struct ConvSite {
+    uc_hook before = 0, after = 0;
+};
+std::map<uint32_t, ConvSite> convSites;
+struct ConvPending {
+    uint32_t task, frt, value;
+};
+std::map<uint32_t, ConvPending> convPending;   // by the address of the instruction after
+
+bool isFctiw(uint32_t insn) { return (insn & kFctiwMask) == kFctiw || (insn & kFctiwMask) == kFctiwz; }
+
+uint32_t insnAt(uint32_t addr)
+{
+    uint32_t w = 0;
+    uc_mem_read(uc, addr, &w, 4);
+    return fromTarget(w);
+}
+
+void onConvBefore(uc_engine *, uint64_t address, uint32_t, void *)
+{
+    uint32_t insn = insnAt((uint32_t)address);
+    if (!isFctiw(insn))
+        return;
+    uint64_t bits = 0;
+    uc_reg_read(uc, UC_PPC_REG_FPR0 + (int)((insn >> 11) & 31), &bits);
+    double v;
+    memcpy(&v, &bits, sizeof v);
+    // Only values the range does not hold need a correction.
+    if (v >= -2147483648.0 && v < 2147483648.0)
+        return;
+    uint32_t sat = v >= 2147483648.0 ? 0x7fffffffu : 0x80000000u;   // a NaN compares false
+    convPending[(uint32_t)address + 4] = {currentTaskId(), (insn >> 21) & 31, sat};
+}
+
+void onConvAfter(uc_engine *, uint64_t address, uint32_t, void *)
+{
+    auto it = convPending.find((uint32_t)address);
+    if (it == convPending.end())
+        return;
+    ConvPending p = it->second;
+    convPending.erase(it);
+    if (p.task != currentTaskId())
+        return;
+    uint64_t bits = 0;
+    int r = UC_PPC_REG_FPR0 + (int)p.frt;
+    uc_reg_read(uc, r, &bits);
+    bits = (bits & 0xffffffff00000000ull) | p.value;   // the integer is the low word
+    uc_reg_write(uc, r, &bits);
+}
+
+// Finds the conversions in [addr, addr + n) and hooks them; drops the
+// hooks of sites there that hold something else now.
+void convScan(uint32_t addr, uint32_t n)
+{
+    if (family != ZDB_FAMILY_PPC || n == 0)
+        return;
+    uint64_t end = (uint64_t)addr + n;
+    for (auto it = convSites.lower_bound(addr & ~3u); it != convSites.end() && it->first < end;) {
+        if (isFctiw(insnAt(it->first))) {
+            ++it;
+            continue;
+        }
+        uc_hook_del(uc, it->second.before);
+        uc_hook_del(uc, it->second.after);
+        it = convSites.erase(it);
+    }
+    std::vector<uint8_t> bytes(n);
+    if (uc_mem_read(uc, addr, bytes.data(), n) != UC_ERR_OK)
+        return;
+    for (uint32_t off = (4 - (addr & 3)) & 3; off + 4 <= n; off += 4) {
+        uint32_t w;
+        memcpy(&w, &bytes[off], 4);
+        uint32_t a = addr + off;
+        if (!isFctiw(fromTarget(w)) || convSites.count(a))
+            continue;
+        ConvSite site;
+        uc_hook_add(uc, &site.before, UC_HOOK_CODE, (void *)onConvBefore, nullptr, a, a);
+        uc_hook_add(uc, &site.after, UC_HOOK_CODE, (void *)onConvAfter, nullptr, a + 4, a + 4);
+        convSites[a] = site;
+        uc_ctl_remove_cache(uc, a, (uint64_t)a + 8);
+    }
 }
 
 bool loadImage(std::string &err)
@@ -830,9 +1136,11 @@ bool loadImage(std::string &err)
                       ZDB_REGION_READ | ZDB_REGION_WRITE | ZDB_REGION_EXEC, "image");
         }
         uc_mem_write(uc, s.addr, s.bytes.data(), n);
+        convScan(s.addr, n);
     }
     return true;
 }
+
 
 }  // namespace
 
@@ -980,6 +1288,7 @@ void machineReset()
         if (e.hook)
             uc_hook_del(uc, e.hook);
     evtpts.clear();
+    convPending.clear();
     for (uint32_t p : protectedPages)
         uc_mem_protect(uc, (uint64_t)p * PAGE, PAGE, UC_PROT_ALL);
     protectedPages.clear();
@@ -1020,6 +1329,7 @@ uint32_t memWrite(uint32_t addr, const void *buf, uint32_t n)
         return ZDB_ERR_MEM_ACCESS_ERROR;
     // Code the CPU has translated from these bytes is stale now.
     uc_ctl_remove_cache(uc, addr, (uint64_t)addr + n);
+    convScan(addr, n);
     return 0;
 }
 
@@ -1083,7 +1393,10 @@ uint32_t taskCreate(const ZDB_CTX_CREATE_ARGS &a, bool isCall, uint32_t &id)
     auto t = std::make_unique<Task>();
     if (uc_context_alloc(uc, &t->ctx) != UC_ERR_OK)
         return ZDB_ERR_RT_ERROR;
-    if (!setupCall(a.entry, a.args, top)) {
+    bool set = setupCall(a.entry, a.args, top);
+    if (set && isCall && (a.returnType == ZDB_CALL_RET_DBL || a.returnType == ZDB_CALL_RET_FLT))
+        fpMark(true);
+    if (!set) {
         uc_context_free(t->ctx);
         return ZDB_ERR_MEM_ACCESS_ERROR;
     }
@@ -1254,11 +1567,11 @@ uint32_t regsSet(const ZDB_REGS_SET_ARGS &a)
     return 0;
 }
 
-uint32_t directCall(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo)
+uint32_t directCall(uint32_t entry, const uint32_t *args, uint32_t retType, uint32_t &hi, uint32_t &lo)
 {
     if (entry == 0)
         return ZDB_ERR_INVALID_PARAMS;
-    return runDirect(entry, args, retDouble, hi, lo);
+    return runDirect(entry, args, retType, hi, lo);
 }
 
 uint32_t evtptAdd(const ZDB_EVTPT_ADD_ARGS &a, uint32_t &id)

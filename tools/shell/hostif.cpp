@@ -227,12 +227,9 @@ uint32_t callInt(uint32_t addr, const uint32_t *a)
 
 float callFloat(uint32_t addr, const uint32_t *a)
 {
-    if (!funcCall("-int", addr, a))
+    if (!funcCall("-float", addr, a))
         return -1.0f;
-    uint32_t bits = cNumber(Tcl_GetStringResult(sh.interp));
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
+    return strtof(Tcl_GetStringResult(sh.interp), nullptr);
 }
 
 double callDouble(uint32_t addr, const uint32_t *a)

@@ -35,7 +35,7 @@ const ZPX_TCL_CMD_DESC zpxTclCmdDesc[] = {
     {"zpxContextStatusGet", "Ctx", "CtxStatus", ZPX_CONTEXT_STATUS_GET, " [CONTEXT_TYPE] contextId"},
     {"zpxContextStep", "CtxStepD", "MsgR", ZPX_CONTEXT_STEP, " [CONTEXT_TYPE] contextId [startAddr endAddr]"},
     {"zpxContextSuspend", "Ctx", "MsgR", ZPX_CONTEXT_SUSPEND, " [CONTEXT_TYPE] contextId"},
-    {"zpxDirectCall", "DirCall", "MsgR", ZPX_DIRECT_CALL, " entry [arg0...arg9]"},
+    {"zpxDirectCall", "DirCall", "MsgR", ZPX_DIRECT_CALL, " [-int | -float | -double] entry [arg0...arg9]"},
     {"zpxEventAdd", "Event", "MsgR", ZPX_EVENT_ADD, " event"},
     {"zpxEventGet", "ToolId", "Event", ZPX_EVENT_GET, " "},
     {"zpxEventListGet", "MsgP_2", "EvtList", ZPX_EVENT_LIST_GET, " [nEvents]"},

@@ -476,13 +476,33 @@ extern "C" int tpCtxDesc(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int 
            callArgs(interp, cmdName, argc - 9, argv + 9, r->args);
 }
 
+// A call's leading result-type word: "-d..." a double, "-f..." a float
+// (its bits in the low word of the result), "-i..." an int. How many
+// words it took (0 or 1).
+static int callReturnType(const char *word, uint32_t *type)
+{
+    if (strncmp(word, "-d", 2) == 0)
+        *type = ZPX_CALL_RET_DBL;
+    else if (strncmp(word, "-f", 2) == 0)
+        *type = ZPX_CALL_RET_FLT;
+    else if (strncmp(word, "-i", 2) == 0)
+        *type = ZPX_CALL_RET_INT;
+    else
+        return 0;
+    return 1;
+}
+
 extern "C" int tpDirCall(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int argc,
                          const char **argv, void *record)
 {
     auto *r = static_cast<ZPX_MSG_CONTEXT_DESC *>(record);
-    if (argc < 1 || argc > 1 + ZPX_MAX_ARGS)
+    // An optional first word gives the result's type: "-d" a double and
+    // "-f" a float (the result is then a double), "-i" an int.
+    r->returnType = ZPX_CALL_RET_INT;
+    int i = argc > 0 ? callReturnType(argv[0], &r->returnType) : 0;
+    if (argc - i < 1 || argc - i > 1 + ZPX_MAX_ARGS)
         return zpxTclUsage(interp, cmdName);
-    return u32(interp, argv[0], &r->entry) || callArgs(interp, cmdName, argc - 1, argv + 1, r->args);
+    return u32(interp, argv[i], &r->entry) || callArgs(interp, cmdName, argc - i - 1, argv + i + 1, r->args);
 }
 
 extern "C" int tpCallP(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int argc,
@@ -496,13 +516,7 @@ extern "C" int tpCallP(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int ar
     r->options = 0;
     r->redirIn = 0;
     r->redirOut = 1;
-    int i = 0;
-    if (strncmp(argv[0], "-d", 2) == 0) {
-        r->returnType = ZPX_CALL_RET_DBL;
-        i++;
-    } else if (strncmp(argv[0], "-i", 2) == 0 || strncmp(argv[0], "-f", 2) == 0) {
-        i++;
-    }
+    int i = callReturnType(argv[0], &r->returnType);
     /* Each option at most once, and only in this order. */
     static const struct {
         const char *prefix;

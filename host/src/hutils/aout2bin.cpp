@@ -1,3 +1,3 @@
 // aout2bin: text and data of an a.out file with a big-endian header.
 #include "elfbin.h"
-int main() { return aoutBinMain(false); }
+int main(int argc, char** argv) { return aoutBinMain(false, argc, argv); }

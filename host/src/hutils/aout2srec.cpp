@@ -21,10 +21,16 @@ int main(int argc, char** argv)
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
         hutilFatal(255, "hex: can't open file %s", o.path);
-
-    unsigned char h[32];
-    if (fread(h, 1, sizeof h, in) != sizeof h)
+    if (!(in = hutilSeekable(in)))
         hutilFatal(255, "hex: error reading file header");
+    hutilOutputHold();
+
+    // The header has no magic number to check; an input that shows itself
+    // to be something else is refused before its bytes become records.
+    const char* kind = "a little-endian a.out file";
+    unsigned char h[32];
+    if (hutilOtherFormat(in, kind) || fread(h, 1, sizeof h, in) != sizeof h)
+        hutilFatal(255, "hex: error reading file header: %s", hutilWhyNot(in, kind).c_str());
     uint32_t a_text = ldLe32(h + 4), a_data = ldLe32(h + 8), a_entry = ldLe32(h + 20);
     uint64_t m = (uint64_t)a_text + a_data;
 

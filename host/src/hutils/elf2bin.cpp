@@ -1,3 +1,3 @@
 // elf2bin: the loadable segments of an ELF file as one raw image.
 #include "elfbin.h"
-int main() { return elfBinMain(false); }
+int main(int argc, char** argv) { return elfBinMain(false, argc, argv); }

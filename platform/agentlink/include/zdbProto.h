@@ -156,6 +156,7 @@ extern "C" {
 /* call return types */
 #define ZDB_CALL_RET_INT      0
 #define ZDB_CALL_RET_DBL      1
+#define ZDB_CALL_RET_FLT      2   /* a float: its 32 bits in the low word */
 
 /* event types (the tool-exchange numbering); the agent raises those marked */
 #define ZDB_EVT_NONE          0
@@ -199,6 +200,7 @@ extern "C" {
 
 /* direct-call options (bit set) */
 #define ZDB_DCALL_RET_DBL     0x1    /* the routine returns a double */
+#define ZDB_DCALL_RET_FLT     0x2    /* the routine returns a float (its bits in the low word) */
 
 /* target-server file-system requests (ZDB_EVT_TSFS_REQUEST opcodes) */
 #define ZDB_TSFS_OPEN         0   /* flags, mode; name -> handle */

@@ -412,6 +412,10 @@ int tgtFuncCall(const void *ctxDesc, uint32_t *pCallId);
 int tgtDirectCall(uint32_t options, uint32_t *pResult, TGT_ADDR_T entry,
                   TGT_ARG_T a0, TGT_ARG_T a1, TGT_ARG_T a2, TGT_ARG_T a3, TGT_ARG_T a4,
                   TGT_ARG_T a5, TGT_ARG_T a6, TGT_ARG_T a7, TGT_ARG_T a8, TGT_ARG_T a9);
+/* As tgtDirectCall for a routine whose result is floating point:
+ * retType ZPX_CALL_RET_DBL (a double) or ZPX_CALL_RET_FLT (a float), taken
+ * from where the routine's calling convention leaves it. Error code. */
+int tgtDirectCallFp(uint32_t retType, double *pResult, TGT_ADDR_T entry, const uint32_t args[10]);
 /* As tgtDirectCall for the routine of that name in the target's main
  * symbol table (the symbol lookup is the one installed in the call-back
  * table, word 41). */

@@ -99,6 +99,10 @@ public:
     virtual int funcCall(const AgentCallDesc &d, uint32_t &callId) = 0;
     virtual int directCall(uint32_t options, uint32_t entry, const uint32_t args[10],
                            uint32_t &result) = 0;
+    // A direct call whose result is floating point (retType ZPX_CALL_RET_DBL
+    // or _FLT): the value as a double.
+    virtual int directCallFp(uint32_t retType, uint32_t entry, const uint32_t args[10],
+                             double &result) = 0;
     virtual int vioWrite(uint32_t channel, const void *buf, uint32_t n, uint32_t &written) = 0;
     virtual int modeSet(uint32_t mode) = 0;
     virtual int modeGet(uint32_t &mode) = 0;

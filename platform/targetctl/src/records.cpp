@@ -408,6 +408,17 @@ int tgtDirectCall(uint32_t options, uint32_t *pResult, TGT_ADDR_T entry, TGT_ARG
     return rc;
 }
 
+int tgtDirectCallFp(uint32_t retType, double *pResult, TGT_ADDR_T entry, const uint32_t args[10]) {
+    if (!args || (retType != ZPX_CALL_RET_DBL && retType != ZPX_CALL_RET_FLT))
+        return TGT_ERR_EINVAL;
+    double r = 0;
+    AGENT_OR(TGT_ERR_NOT_ATTACHED);
+    int rc = a->directCallFp(retType, entry, args, r);
+    if (rc == 0 && pResult)
+        *pResult = r;
+    return rc;
+}
+
 int tgtCallByCName(uint32_t options, uint32_t *pResult, const char *name, TGT_ARG_T a0,
                    TGT_ARG_T a1, TGT_ARG_T a2, TGT_ARG_T a3, TGT_ARG_T a4, TGT_ARG_T a5,
                    TGT_ARG_T a6, TGT_ARG_T a7, TGT_ARG_T a8, TGT_ARG_T a9) {

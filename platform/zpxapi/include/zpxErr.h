@@ -145,6 +145,7 @@
     X(ZPX_ERR_EXCHANGE_TRANSPORT_ERROR, 0x1019b, 1) \
     X(ZPX_ERR_EXCHANGE_TRANSPORT_DISCONNECT, 0x1019c, 1) \
     X(ZPX_ERR_EXCHANGE_NO_TRANSPORT, 0x1019d, 1) \
+    X(ZPX_ERR_EXCHANGE_INTERRUPTED, 0x1019e, 1) \
     X(ZPX_ERR_LAST, 0x1ffff, 1)
 
 /* The names as integer constants (usable in case labels, in C and C++). */

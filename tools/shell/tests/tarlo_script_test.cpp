@@ -56,12 +56,25 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
                                     "nosuchname + 1\n"
                                     "counter\n",
                                     {}, &st);
-    EXPECT_EQ(exitCode(st), 0) << out;
+    // The failing line ends the script, and the caller is told.
+    EXPECT_EQ(exitCode(st), 1) << out;
     EXPECT_NE(out.find("# a comment\n"), std::string::npos) << out;   // echoed like any line
     EXPECT_NE(out.find("add3 1, 2, 3\nvalue = 6 = 0x6\n"), std::string::npos) << out;
     EXPECT_NE(out.find("tcl-42\n"), std::string::npos) << out;
     EXPECT_NE(out.find("undefined symbol: nosuchname\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("counter\n"), std::string::npos) << out;      // never reached
+
+    // A failing Tcl-mode line ends the script as well; a failing "?" line
+    // lets it go on, yet the exit status still tells of it. A script that
+    // runs to its end exits 0.
+    out = rig.runScript("?\nset x 1\nerror tcl-mode-failed\nputs not-reached\n", {}, &st);
+    EXPECT_EQ(exitCode(st), 1) << out;
+    EXPECT_EQ(out.find("not-reached\n"), std::string::npos) << out;
+    out = rig.runScript("?error question-failed\n?puts [string toupper reached]\n", {}, &st);
+    EXPECT_EQ(exitCode(st), 1) << out;
+    EXPECT_NE(out.find("REACHED\n"), std::string::npos) << out;
+    out = rig.runScript("add3 1, 2, 3\n?\nputs tcl-line\n", {}, &st);
+    EXPECT_EQ(exitCode(st), 0) << out;
 
     // -quiet: no echo, and no values printed either (not a terminal).
     out = rig.runScript("add3 1, 2, 3\n?puts [shParse add3 4, 5, 6]\n", {"-q"});
@@ -225,6 +238,60 @@ TEST_F(TarloScript, HardFloatRoutinesRunInCallsAndTasks)
     EXPECT_EQ(out.substr(out.find(": ", task) + 2, out.find('\n', out.find(": ", task)) - out.find(": ", task) - 2),
               shown((int)(7.0 / 3 * 1e6)))
         << out;
+}
+
+// Float and double results: a routine built for hard float (the cross
+// compiler's default) returns them in f1, one built for soft float in r3
+// (and r4). The shell's casts, its task calls and the Tcl commands read
+// the value from where the routine put it, so both builds give the same
+// numbers. (Soft-float arithmetic would call libgcc's routines, which the
+// target does not have: those routines pick constants.)
+TEST_F(TarloScript, FloatingPointResultsOfHardAndSoftFloatRoutines)
+{
+    std::string c = rig.dir.write("fret.c",
+                                  "double dret(void) { return 2.5; }\n"
+                                  "float fret(void) { return 2.5f; }\n"
+                                  "double dpick(int a) { return a > 0 ? 11.5 : -0.25; }\n"
+                                  "float fpick(int a) { return a > 0 ? 2.75f : -1.5f; }\n"
+                                  "#ifndef SOFT\n"
+                                  "double dscale(int a, int b) { return a * 2.5 + b / 4.0; }\n"
+                                  "float fthird(int a) { return a / 3.0f; }\n"
+                                  "#endif\n");
+    for (bool soft : {false, true}) {
+        SCOPED_TRACE(soft ? "soft float" : "hard float");
+        std::string obj = rig.dir.file(soft ? "fret-soft.o" : "fret-hard.o");
+        ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 " + std::string(soft ? "-msoft-float -DSOFT" : "-mhard-float") +
+                          " -fno-pic -msdata=none -G0 -fno-asynchronous-unwind-tables -c " + c + " -o " + obj)
+                             .c_str()),
+                  0);
+        std::string script = "ld < " + obj + "\n"
+                             "(double ()) dret()\n"
+                             "(float ()) fret()\n"
+                             "(double ()) dpick(-3)\n"
+                             "(float ()) fpick(1)\n"
+                             "?puts direct=[zpxDirectCall -double [lindex [zpxSymFind -name dret] 1]]\n"
+                             "?puts directf=[zpxDirectCall -float [lindex [zpxSymFind -name fpick] 1] 0]\n"
+                             "?puts task=[shFuncCall -double [lindex [zpxSymFind -name dpick] 1] 4]\n"
+                             "?puts taskf=[shFuncCall -float [lindex [zpxSymFind -name fret] 1]]\n";
+        if (!soft)
+            script += "(double ()) dscale(3, 2)\n"
+                      "?puts directf3=[zpxDirectCall -float [lindex [zpxSymFind -name fthird] 1] 7]\n";
+        std::string out = rig.runScript(script);
+        EXPECT_NE(out.find("(double ()) dret()\nvalue = 2.5\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("(float ()) fret()\nvalue = 2.5\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("(double ()) dpick(-3)\nvalue = -0.25\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("(float ()) fpick(1)\nvalue = 2.75\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("direct=2.5\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("directf=-1.5\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("task=11.5\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("taskf=2.5\n"), std::string::npos) << out;
+        if (!soft) {
+            char third[32];
+            snprintf(third, sizeof third, "%.15g", (double)(7 / 3.0f));   // as the result prints a double
+            EXPECT_NE(out.find("(double ()) dscale(3, 2)\nvalue = 8\n"), std::string::npos) << out;
+            EXPECT_NE(out.find("directf3=" + std::string(third) + "\n"), std::string::npos) << out;
+        }
+    }
 }
 
 // A module the server refuses: the shell shows the server's reason with

@@ -40,11 +40,11 @@ protected:
         // The shipped fonts: boxes take their height from the font loaded.
         start("en", "[CallTreeView]\nx=0\ny=75\nw=700\nh=500\n");
         ModelDatabase::RegisterWithApi();
-        api_ = new API("calltree", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("calltree", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("calltree", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
-        std::string list = home_.write("project.dirs", std::string(FIXTURE_DIR) + "\n");
-        ASSERT_TRUE(openEngineProject(api_, FIXTURE_DIR, list, {FIXTURE_DIR}, {"c", "h"})) << faultLog();
+        std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/calltree/tests/ctfixture") + "\n");
+        ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/calltree/tests/ctfixture"), list, {celvane::test::sourcePath("navigator/ui/calltree/tests/ctfixture")}, {"c", "h"})) << faultLog();
         ApdFunctions *all = ModelDatabase::instance()->ApdGetFunctions("*");
         ASSERT_NE(all, nullptr);
         for (int i = 0; i < all->count(); ++i)
@@ -230,7 +230,7 @@ TEST_F(CallTreeViewGui, GrownAndPrunedThroughItsMenusAndFoundByName)
     told.clear();
     click(v->toolbar->button("ShowCallsBtn")->button->widget());
     ASSERT_TRUE(waitFor([&] { return !told.empty(); }));
-    EXPECT_EQ(told.back(), "No function selected");
+    EXPECT_EQ(told.back(), "Select a function first");
 }
 
 // The limited call tree of a selected function: a secondary window with

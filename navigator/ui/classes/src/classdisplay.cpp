@@ -34,7 +34,7 @@ ClassDisplay::ClassDisplay(const VFrame &frame, VWindow *parent, std::vector<Lat
         delete[] got;
         return true;
     };
-    tell = [this](const char *text) { VReport::message(1, "", text, this); };
+    tell = [this](const char *text) { VReport::message(1, warning_title(), text, this); };
     confirm = [this](const char *title, const char *question) { return VYesNo::question(question, title, this) == 1; };
     getsettings(section);
     init_class();

@@ -83,6 +83,14 @@ std::vector<LatticeClass> limited_input(const std::vector<LatticeClass> &all, co
 }
 
 namespace {
+// A message with the name in its place "%1#s", or after it.
+std::string with_name(std::string text, const std::string &name)
+{
+    if (size_t at = text.find("%1#s"); at != std::string::npos)
+        return text.replace(at, 4, name);
+    return text + ": " + name;
+}
+
 const char *section_for(bool limited) { return limited ? "LimitedClassView" : "ClassView"; }
 
 VFrame saved_frame(bool limited)
@@ -519,7 +527,7 @@ long AppClassView::m_source(VObject &)
     if (canvas->source(current_class))
         return 1;
     if (canvas->tell)
-        canvas->tell((table_string(2, "FAILED_TO_FIND_FILE_MSG") + ": " + *current_class->label).c_str());
+        canvas->tell(with_name(table_string(2, "FAILED_TO_FIND_FILE_MSG"), *current_class->label).c_str());
     return 0;
 }
 

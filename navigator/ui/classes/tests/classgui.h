@@ -27,7 +27,7 @@ protected:
     {
         start("en");
         ModelDatabase::RegisterWithApi();
-        api_ = new API("classview", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("classview", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("classview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
         std::string list = home_.write("project.dirs", std::string(dir) + "\n");

@@ -35,7 +35,7 @@ constexpr unsigned long kBlack = 0x000000, kWhite = 0xffffff, kBlue = 0x0000ff;
 
 class ClassViewGui : public classgui::ClassGui {
 protected:
-    void SetUp() override { openProject(MODEL_FIXTURE_DIR); }
+    void SetUp() override { openProject(celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture").c_str()); }
     // The box of a class is on the screen: its frame on the left and top
     // sides, white inside, the shadow (in the state colour too) right of
     // and below it, nothing of that colour above it, a label in black.
@@ -306,14 +306,14 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
         const char *name, *tip;
         int x;
     } expect[] = {
-        {"EditBtn", "Class edit", 2},
-        {"SubFuncBtn", "Class functionlist", 33},
-        {"SubDataBtn", "Class datamembers", 64},
-        {"SymbEnumBtn", "Class enum", 95},
-        {"SymbConstBtn", "Class const", 126},
-        {"LimitedClassViewBtn", "Limited classview", 157},
-        {"XRefFileListBtn", "Xref filelist", 188},
-        {"PrefsBtn", "Classtree preferences", 219},
+        {"EditBtn", "Edit the class's definition", 2},
+        {"SubFuncBtn", "List the class's member functions", 33},
+        {"SubDataBtn", "List the class's data members", 64},
+        {"SymbEnumBtn", "List the class's enumerations", 95},
+        {"SymbConstBtn", "List the class's constants", 126},
+        {"LimitedClassViewBtn", "Open a class view of the selected class's family", 157},
+        {"XRefFileListBtn", "Show the selection in the file list", 188},
+        {"PrefsBtn", "Class tree preferences", 219},
     };
     // Names and places as the widget dump shows them, in order.
     std::string dump = views::dumpWidgets(v->toolbar->window()->widget());
@@ -374,7 +374,7 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
     };
     // Before any class is chosen a button only warns.
     for (const char *name : {"SubFuncBtn", "LimitedClassViewBtn", "XRefFileListBtn"})
-        EXPECT_EQ(answer(name), "No class selected") << name;
+        EXPECT_EQ(answer(name), "Select a class first") << name;
     EXPECT_TRUE(v->limited_views.empty());
     clickIn(c, c->lattice()->find("Box"));
     ASSERT_TRUE(waitFor([&] { return v->current_class == c->lattice()->find("Box"); }));
@@ -405,7 +405,7 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 0; }));
     settle();
     // Box has a data member and no member function of its own.
-    EXPECT_EQ(answer("SubFuncBtn"), "Class no member functions: Box");
+    EXPECT_EQ(answer("SubFuncBtn"), "No member functions in the class: Box");
     EXPECT_TRUE(v->member_windows.empty());
     press("SubDataBtn");
     ASSERT_TRUE(waitFor([&] { return v->member_windows.size() == 1u; }));
@@ -682,7 +682,7 @@ TEST_F(ClassViewGui, FindAgainAsksBeforeContinuingFromTheTop)
 
     const std::string firstOnly = "^" + first + "$";
     EXPECT_EQ(c->repeat_find(firstOnly.c_str(), 1, 0), nullptr);   // declined
-    EXPECT_EQ(asked, std::vector<std::string>{"Find: Continue find from top"});
+    EXPECT_EQ(asked, std::vector<std::string>{"Search: \"^Box$\" was not found before the end. Go on from the top?"});
     EXPECT_TRUE(told.empty());
     EXPECT_EQ(c->selected_node, c->lattice()->find(last));
     yes = true;

@@ -35,7 +35,7 @@ using classgui::shellOf;
 
 class MemberViewGui : public classgui::ClassGui {
 protected:
-    void SetUp() override { openProject(DIAMONDS_DIR); }
+    void SetUp() override { openProject(celvane::test::sourcePath("navigator/ui/classes/tests/diamonds").c_str()); }
     // A class's direct bases and derived classes as the engine's class
     // records give them.
     void engineNeighbours(const std::string &cls, std::set<std::string> *bases, std::set<std::string> *derived)

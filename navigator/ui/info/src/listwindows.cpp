@@ -56,7 +56,7 @@ bool edit_at(DisplayMgr *dm, Sp<ApdFilePosn> &where) { return dm && dm->edit_sou
 
 Tell warning_box(VAppView *owner)
 {
-    return [owner](const std::string &text) { VReport::message(1, "", text.c_str(), owner); };
+    return [owner](const std::string &text) { VReport::message(1, warning_title(), text.c_str(), owner); };
 }
 
 }  // namespace listwin

@@ -539,7 +539,7 @@ public:
     // last. What went wrong, or "".
     std::string addThroughProjectBar(int which, const std::vector<std::string> &paths)
     {
-        const std::string title = which ? "Select include to add" : "Select directory to add";
+        const std::string title = which ? "Add an include directory" : "Add a source directory";
         const std::string add = which ? "Add Include Directory" : "Add directory";
         std::string list = projectList(which);
         size_t count = list.find(" items=");

@@ -562,7 +562,7 @@ TEST_F(ViewToggles, TheEndOfAReplayReachesTheReplayViewsThroughTheMainWindow)
     EXPECT_EQ(replays.ended, 1);
     QRKListBox *console = main->control_bars->console->list;
     ASSERT_GT(console->count(), 0);
-    EXPECT_EQ(console->stringAt(console->count() - 1).gets(), std::string("Replay completed"));
+    EXPECT_EQ(console->stringAt(console->count() - 1).gets(), std::string("The replay has completed"));
     displaymgr->set_replay_target(nullptr);
 }
 

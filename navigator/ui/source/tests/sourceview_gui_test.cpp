@@ -49,18 +49,18 @@ protected:
     {
         start("en", "");
         ModelDatabase::RegisterWithApi();
-        api_ = new API("sourceview", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("sourceview", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("sourceview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
-        std::string list = home_.write("project.dirs", std::string(MODEL_FIXTURE_DIR) + "\n");
-        ASSERT_TRUE(openEngineProject(api_, MODEL_FIXTURE_DIR, list)) << faultLog();
+        std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
+        ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
         db_ = ModelDatabase::instance();
         // Stop points belong to the program the engine would trace; the
         // engine keeps them for the project (as the model's own engine
         // test flags it).
         db_->set_executable_loaded(1);
         register_source_view();
-        shape_cc_ = std::string(MODEL_FIXTURE_DIR) + "/shape.cc";
+        shape_cc_ = celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/shape.cc";
         ApdFiles *files = db_->ApdGetFiles("*");
         ASSERT_NE(files, nullptr);
         for (int i = 0; i < files->count(); ++i)
@@ -414,7 +414,7 @@ TEST_F(SourceViewGui, OtherWindowsShowASourcePlace)
     ASSERT_EQ(SourceView::open_views().size(), 2u);
     SourceView *s = SourceView::open_views()[1];
     // Where the class is, as the file says: the line of "class Square".
-    std::string header = std::string(MODEL_FIXTURE_DIR) + "/shape.h";
+    std::string header = celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/shape.h";
     std::vector<std::string> lines = fileLines(header);
     int want = 0;
     for (size_t i = 0; i < lines.size() && !want; ++i)

@@ -193,7 +193,7 @@ TEST_F(DialogsGui, FindSearchesAListWithCaseWholeWordsAndTheWrapQuestion)
     ASSERT_NE(f, nullptr);
     // The 300-character text was searched whole and reported not found.
     EXPECT_EQ(f->search_text, std::string(300, 'q'));
-    EXPECT_EQ(shown, std::vector<std::string>{"Find: Search text not present"});
+    EXPECT_EQ(shown, std::vector<std::string>{"Search: The text was not found"});
     w.list->kill_find();
 }
 

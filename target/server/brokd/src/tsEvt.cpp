@@ -250,6 +250,15 @@ TS_HANDLER(tsZpxDirectCall) {
     auto *out = (ZPX_MSG_RESULT *)reply;
     uint32_t result = 0;
     const uint32_t *a = in->args;
+    if (in->returnType == ZPX_CALL_RET_DBL || in->returnType == ZPX_CALL_RET_FLT) {
+        // A floating-point result travels as a double.
+        double v = 0;
+        int rc = tgtDirectCallFp(in->returnType, &v, in->entry, a);
+        out->val.valueType = V_DOUBLE;
+        out->val.value.v_double = v;
+        tsMsgErrSet(&out->zpxCore, (uint32_t)rc);
+        return reply;
+    }
     int rc = tgtDirectCall(in->options, &result, in->entry, (TGT_ARG_T)a[0], (TGT_ARG_T)a[1],
                            (TGT_ARG_T)a[2], (TGT_ARG_T)a[3], (TGT_ARG_T)a[4], (TGT_ARG_T)a[5],
                            (TGT_ARG_T)a[6], (TGT_ARG_T)a[7], (TGT_ARG_T)a[8], (TGT_ARG_T)a[9]);

@@ -10,7 +10,7 @@ int table[4] = {1, 2, 3, 4};
 int add3(int a, int b, int c) { return a + b + c; }
 }
 close $f
-exec powerpc-linux-gnu-gcc -O1 -ffreestanding -nostdlib -fno-pic -msoft-float \
+exec powerpc-linux-gnu-gcc -O1 -ffreestanding -nostdlib -fno-pic \
     -c $fix/image.c -o $fix/image.o
 exec powerpc-linux-gnu-ld -N -Ttext=0x100000 -e add3 --no-warn-rwx-segments \
     -o $fix/image.elf $fix/image.o

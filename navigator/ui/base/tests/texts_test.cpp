@@ -1,0 +1,303 @@
+// The English texts as shipped: no entry is its key turned into words
+// ("Main newproject" for MAIN_NEWPROJECT_BTTN_MSG, "Findnext"), every
+// format takes the arguments its callers pass and no more, and no text
+// calls the engine "the monitor".
+#include <celvane/testsupport.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    std::string table, key, text;
+};
+
+const char *const kTables[] = {"uifttls", "uiftxts", "uifmsgs"};
+
+// The entries of one shipped file: "KEY blanks text", "#" lines are comments.
+std::vector<Entry> read_table(const std::string &name)
+{
+    std::vector<Entry> out;
+    std::ifstream in(celvane::test::sourcePath("resource/lang/") + name + ".en");
+    EXPECT_TRUE(in) << name;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t end = line.find_first_of(" \t");
+        if (end == std::string::npos)
+            continue;
+        size_t start = line.find_first_not_of(" \t", end);
+        out.push_back({name, line.substr(0, end), start == std::string::npos ? "" : line.substr(start)});
+    }
+    return out;
+}
+
+std::vector<Entry> shipped()
+{
+    std::vector<Entry> all;
+    for (const char *t : kTables) {
+        std::vector<Entry> one = read_table(t);
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+}
+
+// Lower-case words of letters and digits; "regular expression" is how a
+// generator once spelt the key word "RE", so it counts as that word.
+std::vector<std::string> words(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (size_t at; (at = text.find("regular expression")) != std::string::npos;)
+        text.replace(at, 18, "re");
+    std::vector<std::string> out;
+    std::string word;
+    for (char c : text + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            word += c;
+        } else if (!word.empty()) {
+            out.push_back(word);
+            word.clear();
+        }
+    }
+    return out;
+}
+
+// The key's words without the kind-of-entry words at its end.
+std::vector<std::string> key_words(const std::string &key)
+{
+    std::vector<std::string> split = words(key);
+    static const std::set<std::string> kKinds = {"msg", "title", "txt", "bttn"};
+    while (!split.empty() && kKinds.count(split.back()))
+        split.pop_back();
+    return split;
+}
+
+// Keys whose proper text is, word for word, the key: each reviewed.
+const std::map<std::string, const char *> kKeyWordsAreTheText = {
+    {"ERROR_TITLE", "the error box's title, as every toolkit names it"},
+    {"WARNING_TITLE", "the warning box's title, as every toolkit names it"},
+    {"FATAL_ERROR_TITLE", "the title of the box shown before the navigator stops"},
+    {"INTERNAL_ERROR_TITLE", "the title of the box of a fault of the navigator itself"},
+    {"PLEASE_WAIT_TITLE", "the title of the wait dialog"},
+    {"CLUSTER_VIEW_TITLE", "the window is the cluster view, as the Display menu names it"},
+    {"LIMITED_CLASS_VIEW_TITLE", "the window is the limited class view, as the Class View's menus name it"},
+    {"THREADS_TITLE", "the File/Threads dialog, titled like its menu item"},
+    {"TASKS_TITLE", "the same dialog on a target with tasks"},
+    {"PROCESSES_TITLE", "the same dialog on a target with processes"},
+    {"NORMAL_TXT", "one of the two reference deletion levels, Normal and Maximum"},
+    {"MAXIMUM_TXT", "the other reference deletion level"},
+    {"DLLS_TXT", "the file dialog's button that asks for the libraries; the kit's own label"},
+    {"ADD_DIRECTORY_TXT", "the file dialog's button that adds the chosen directory; the kit's own label"},
+    {"ADD_DLL_TXT", "the file dialog's button that adds the chosen library; the kit's own label"},
+    {"ADD_MODULE_TXT", "the file dialog's button that adds the chosen module; the kit's own label"},
+};
+
+// A one-word text that fuses words ("Findnext", "Classlist"): the word is a
+// word of the key and splits into two words, of three letters or more, that
+// the tables use elsewhere.
+bool fused(const std::vector<std::string> &text, const std::vector<std::string> &key,
+           const std::set<std::string> &vocabulary)
+{
+    if (text.size() != 1 || std::find(key.begin(), key.end(), text[0]) == key.end())
+        return false;
+    const std::string &w = text[0];
+    for (size_t cut = 3; cut + 3 <= w.size(); ++cut)
+        if (vocabulary.count(w.substr(0, cut)) && vocabulary.count(w.substr(cut)))
+            return true;
+    return false;
+}
+
+TEST(ShippedTexts, NoEntryIsItsKeyTurnedIntoWords)
+{
+    std::vector<Entry> all = shipped();
+    ASSERT_GT(all.size(), 900u);
+    std::set<std::string> vocabulary;
+    for (const Entry &e : all)
+        for (const std::string &w : words(e.text))
+            vocabulary.insert(w);
+    std::vector<std::string> placeholders;
+    for (const Entry &e : all) {
+        if (kKeyWordsAreTheText.count(e.key))
+            continue;
+        std::vector<std::string> t = words(e.text), k = key_words(e.key);
+        if (t == k || fused(t, k, vocabulary))
+            placeholders.push_back(e.table + " " + e.key + " \"" + e.text + "\"");
+    }
+    std::string list;
+    for (const std::string &p : placeholders)
+        list += "\n  " + p;
+    EXPECT_TRUE(placeholders.empty()) << placeholders.size() << " entries are their keys:" << list;
+}
+
+TEST(ShippedTexts, TheReviewedKeysStillHoldTheirKeyWords)
+{
+    // A reviewed key whose text changed no longer needs its place.
+    std::map<std::string, std::string> texts;
+    for (const Entry &e : shipped())
+        texts[e.key] = e.text;
+    for (const auto &[key, reason] : kKeyWordsAreTheText) {
+        ASSERT_TRUE(texts.count(key)) << key;
+        EXPECT_EQ(words(texts[key]), key_words(key)) << key << " (" << reason << ")";
+    }
+}
+
+// The arguments each format's callers pass, by table and key; every other
+// entry is shown as it stands and takes none. Counted from the calls
+// (gsprintf, warning_dialog, error_dialog, list_warning, refuse,
+// warn_naming and their kin); a caller that appends the name itself
+// (": " and the name) passes none.
+const std::map<std::string, int> kArguments = {
+    // titles
+    {"uifttls ASSISTANT_SECTION_TITLE", 2},
+    {"uifttls ASSISTANT_TITLE", 1},
+    {"uifttls CLASS_DATA_MEMBERSLIST_TITLE", 1},
+    {"uifttls CLUSTER_MSGS_FROM_PRINT_TITLE", 3},
+    {"uifttls CLUSTER_MSGS_TO_PRINT_TITLE", 3},
+    {"uifttls DATA_VIEW_DOUBLE_TITLE", 2},
+    {"uifttls DATA_VIEW_SINGLE_TITLE", 1},
+    {"uifttls FATAL_ERROR_MSG", 2},
+    {"uifttls FULL_STACK_PRINT_TITLE", 2},
+    {"uifttls MESSAGES_PRINT_TITLE", 2},
+    {"uifttls OBJECT_ATTRIBUTES_TITLE", 1},
+    {"uifttls OBJECT_LIST_TITLE", 1},
+    {"uifttls OBJECT_MSGS_TO_PRINT_TITLE", 3},
+    {"uifttls PREFERENCES_TITLE", 1},
+    {"uifttls SIGNALS_TITLE", 1},
+    {"uifttls STACK_PRINT_TITLE", 2},
+    {"uifttls TITLE_FORMAT", 1},
+    {"uifttls TITLE_FORMAT_APP", 2},
+    {"uifttls TITLE_FORMAT_APP_FOR", 3},
+    {"uifttls TITLE_FORMAT_FOR_APP", 3},
+    // labels
+    {"uiftxts ASS_INTRO_MSG_TXT", 1},
+    {"uiftxts ASS_LOAD_ACTIVITY_SET_MSG_TXT", 1},
+    {"uiftxts ASS_SOURCE_LEVEL_DEBUGGING_MSG_TXT", 1},
+    {"uiftxts ASS_USE_FILTER_ASSISTANT_MSG_TXT", 1},
+    {"uiftxts ASS_VIEW_ALL_ACTIVITY_MSG_TXT", 1},
+    {"uiftxts ASS_VIEW_CLASS_ACTIVITY_MSG_TXT", 1},
+    {"uiftxts ASS_VIEW_OBJECT_STRUCTURE_MSG_TXT", 1},
+    {"uiftxts AS_COND_BREAK_LOG_TXT", 1},
+    {"uiftxts AS_COND_BREAK_TXT", 1},
+    {"uiftxts AS_COND_LOG_TXT", 1},
+    {"uiftxts AS_ENTRY_EXIT_TXT", 1},
+    {"uiftxts AS_ENTRY_TXT", 1},
+    {"uiftxts AS_EVERY_N_TIME_TXT", 2},
+    {"uiftxts AS_EXIT_TXT", 1},
+    {"uiftxts AS_LINE_OF_FILE_TXT", 2},
+    {"uiftxts FIND_WAIT_TXT", 2},   // the number of files, the text looked for
+    {"uiftxts FOR_TASK_TXT", 1},
+    {"uiftxts FOR_THREAD_TXT", 1},
+    {"uiftxts HIDE_CLSS_TXT", 1},
+    {"uiftxts HIDE_OBJ_BRANCH_TXT", 3},
+    {"uiftxts HIDE_OBJ_TXT", 3},
+    {"uiftxts M_FROM_N_FORMAT_TXT", 2},
+    {"uiftxts M_FS_FROM_N_CLS_FORMAT_TXT", 2},
+    {"uiftxts M_GFS_FROM_N_FORMAT_TXT", 2},
+    {"uiftxts M_MEMBERS_FROM_N_FORMAT_TXT", 2},
+    {"uiftxts M_VFS_FROM_N_FORMAT_TXT", 2},
+    {"uiftxts PREFS_KEEP_ALL_MSGS_D_TXT", 1},
+    // messages
+    {"uifmsgs ACTIVITY_SET_LOADED_MSG", 1},
+    {"uifmsgs ACTIVITY_SET_UNLOADED_MSG", 1},
+    {"uifmsgs CANNOT_ACCESS_ARCHIVE_MSG", 1},
+    {"uifmsgs CANNOT_ACCESS_MENU_MSG", 1},
+    {"uifmsgs CANNOT_CREATE_FILE_MSG", 1},
+    {"uifmsgs CANNOT_DECODE_FILE_MSG", 1},
+    {"uifmsgs CANNOT_FIND_EXECUTABLE_FILE_MSG", 2},   // the browser, the menu item that chooses one
+    {"uifmsgs CANNOT_FIND_TYPE_FILE_MSG", 2},         // the kind of page, its path
+    {"uifmsgs CANNOT_READ_FILE_MSG", 1},
+    {"uifmsgs CANNOT_STAT_FILE_MSG", 1},
+    {"uifmsgs CANNOT_USE_SETTINGS_MSG", 1},
+    {"uifmsgs CANNOT_WRITE_FILE_MSG", 1},
+    {"uifmsgs CANT_OPEN_ERROR_FILE_MSG", 1},
+    {"uifmsgs CONTINUE_FIND_FROM_TOP_MSG", 1},   // the text looked for
+    {"uifmsgs CONTINUE_WITH_INCLUDE_RES_MSG", 1},
+    {"uifmsgs CONTINUE_WITH_INCLUDE_RE_MSG", 1},
+    {"uifmsgs CORE_FILE_DOESNT_MATCH_MSG", 1},
+    {"uifmsgs DEADPIPE_ERROR_MSG", 2},
+    {"uifmsgs FAILED_TO_ACCESS_DIALOG_MSG", 1},
+    {"uifmsgs FAILED_TO_FIND_EDITOR_MSG", 1},
+    {"uifmsgs FAILED_TO_FIND_FILE_MSG", 1},
+    {"uifmsgs FATAL_ERROR_MSG", 2},
+    {"uifmsgs FA_ARGUMENT_NOT_VALID_MSG", 1},
+    {"uifmsgs FILTER_LOADED_MSG", 1},
+    {"uifmsgs FILTER_UNLOADED_MSG", 1},
+    {"uifmsgs INTERNAL_SIGNAL_MSG", 4},
+    {"uifmsgs INVALID_EXECUTABLE_MSG", 1},   // the file chosen
+    {"uifmsgs INVALID_SCALE_FACTOR", 2},     // the smallest and the largest scale
+    {"uifmsgs LACK_OF_SWAP_MSG", 2},
+    {"uifmsgs LAST_ERROR_FORMAT_MSG", 2},
+    {"uifmsgs MODULE_NO_FILES_MSG", 1},
+    {"uifmsgs MSGS_TO_KEEP_MIN_VALUE_MSG", 1},
+    {"uifmsgs MSGS_TO_KEEP_NOT_VALID_MSG", 1},
+    {"uifmsgs NOT_ON_PATH_MSG", 1},
+    {"uifmsgs OBJECT_ATTRIBUTES_MSG", 4},
+    {"uifmsgs OBJECT_NOT_IN_CREATION_VIEW_MSG", 1},
+    {"uifmsgs OBJECT_NOT_IN_ORDERED_VIEW_MSG", 1},
+    {"uifmsgs OBJECT_NOT_IN_REFERENCE_VIEW_MSG", 1},
+    {"uifmsgs REDUCE_FUNCTIONS_WITH_RE_MSG", 1},
+    {"uifmsgs REFERENCE_ATTRIBUTES_MSG", 4},
+    {"uifmsgs SWANSONG_MSG_ERROR_MSG", 3},
+    {"uifmsgs SWANSONG_NOMSG_ERROR_MSG", 2},
+    {"uifmsgs TERMINATION_SIGNAL_MSG", 2},
+    {"uifmsgs WRITE_TO_CURRENT_DIR_MSG", 1},
+    {"uifmsgs X_SERVER_ERROR_MSG", 1},
+    {"uifmsgs X_SERVER_IO_ERROR_MSG", 1},
+    {"uifmsgs X_TOOLKIT_ERROR_MSG", 1},
+    {"uifmsgs X_TOOLKIT_WARNING_MSG", 1},
+};
+
+std::set<int> places(const std::string &text)
+{
+    std::set<int> out;
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (end > at + 1 && end < text.size() && text[end] == '#')
+            out.insert(std::stoi(text.substr(at + 1, end - at - 1)));
+    }
+    return out;
+}
+
+TEST(ShippedTexts, EveryFormatUsesTheArgumentsItsCallersPass)
+{
+    std::set<std::string> seen;
+    for (const Entry &e : shipped()) {
+        std::string id = e.table + " " + e.key;
+        auto it = kArguments.find(id);
+        int passed = it == kArguments.end() ? 0 : it->second;
+        if (it != kArguments.end())
+            seen.insert(id);
+        std::set<int> expected;
+        for (int i = 1; i <= passed; ++i)
+            expected.insert(i);
+        EXPECT_EQ(places(e.text), expected)
+            << id << " \"" << e.text << "\": its callers pass " << passed << " argument(s)";
+    }
+    for (const auto &[id, n] : kArguments)
+        EXPECT_TRUE(seen.count(id)) << id << " is in no table";
+}
+
+TEST(ShippedTexts, TheEngineIsNeverCalledTheMonitor)
+{
+    std::vector<Entry> all = shipped();
+    for (const char *extra : {"monitor", "kit"}) {
+        std::vector<Entry> more = read_table(extra);
+        all.insert(all.end(), more.begin(), more.end());
+    }
+    for (const Entry &e : all) {
+        std::vector<std::string> w = words(e.text);
+        EXPECT_EQ(std::count(w.begin(), w.end(), "monitor"), 0) << e.table << " " << e.key << " \"" << e.text << "\"";
+    }
+}
+
+}  // namespace
