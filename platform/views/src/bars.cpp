@@ -355,6 +355,26 @@ void VControlHelp::enable(bool on)
         XtVaSetValues(shell, XmNtoolTipEnable, on ? True : False, XmNtoolTipPostDelay, delay_, NULL);
 }
 
+void VControlHelp::dismiss(Widget control)
+{
+    Widget shell = control;
+    while (shell && !XtIsVendorShell(shell))
+        shell = XtParent(shell);
+    auto *tip = shell ? static_cast<XmToolTipConfigTrait>(XmeTraitGet(shell, XmQTtoolTipConfig)) : nullptr;
+    if (!tip)
+        return;
+    if (tip->timer) {
+        XtRemoveTimeOut(tip->timer);
+        tip->timer = 0;
+    }
+    if (tip->duration_timer) {
+        XtRemoveTimeOut(tip->duration_timer);
+        tip->duration_timer = 0;
+    }
+    if (tip->label && XtParent(tip->label))
+        XtPopdown(XtParent(tip->label));
+}
+
 void VControlHelp::add(VWindow *control, const char *text)
 {
     Widget w = control ? control->widget() : nullptr;

@@ -11,8 +11,10 @@
 #include <navclasses/companions.h>
 #include <appdb/appinfo.h>
 #include <appdb/apthread.h>
+#include <appdb/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
+#include <model/apdfunc.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
 #include <navsource/fileinfo.h>
@@ -591,6 +593,9 @@ TEST_F(ClassViewGui, ClassesChangedElsewhereAreRedrawnInEveryClassView)
         c->set(Sp<ApdClass>(v->canvas->lattice()->find(name)->class_id, APD_CLASS), 0);
         return c;
     };
+    // Palette selected first: its exclusion shows through the selection.
+    clickIn(v->canvas, v->canvas->lattice()->find("Palette"));
+    ASSERT_TRUE(waitFor([&] { return v->canvas->selected_node == v->canvas->lattice()->find("Palette"); }));
     for (const char *name : {"Palette", "Square"}) {
         ApdClasses *c = one(name);
         db->ApdSetClasses(c, 1, 0, 0);
@@ -610,6 +615,42 @@ TEST_F(ClassViewGui, ClassesChangedElsewhereAreRedrawnInEveryClassView)
     expectBox(v->canvas, "Palette", kBlack);
     expectBox(lim->canvas, "Palette", kBlack);
     db->set_executable_loaded(0);
+}
+
+// Member functions filtered in another window: the application database
+// marks the class as having excluded member functions and fires the
+// functions trigger, and the class's box gets its "$" before the name at
+// once; included again, the mark goes. Stop points (their own trigger)
+// leave the mark alone.
+TEST_F(ClassViewGui, FunctionsFilteredElsewhereMarkTheirClass)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    ModelDatabase *db = ModelDatabase::instance();
+    ApdFunctions *area = db->ApdGetFunctions("Shape::area*");
+    ASSERT_TRUE(area && area->count() > 0) << faultLog();
+    CDisplayObject *shape = c->lattice()->find("Shape");
+    ASSERT_NE(shape, nullptr);
+    // The "$" stands in the space the label's indent keeps free.
+    auto dollar = [&] {
+        int X = c->toWindowX(c->drawX(shape)), Y = c->toWindowY(c->drawY(shape));
+        return KitGui::inkIn(c->widget(), X - 1, Y, 8, c->box_height - 5);
+    };
+    settle();
+    EXPECT_FALSE(dollar());
+    auto filtered = [&](int on, long trigger, int kind) {
+        area->function(0)->classp()->set_excluded_mfs(on);
+        db->callbacks().FireTrigger(trigger, area, kind);
+    };
+    filtered(1, kTrigFunctionInclusion, 0);
+    EXPECT_TRUE(waitFor([&] { return shape->functions_filtered == 1 && dollar(); }, 5000)) << "no \"$\" on Shape";
+    shot("classview-functions-filtered");
+    filtered(0, kTrigEntryStops, 2);
+    EXPECT_EQ(shape->functions_filtered, 1) << "a stop point moved the mark";
+    filtered(0, kTrigFunctionInclusion, 0);
+    EXPECT_TRUE(waitFor([&] { return shape->functions_filtered == 0 && !dollar(); }, 5000)) << "the \"$\" stays";
+    delete area;
 }
 
 // The find box along the bottom of the window: typed into as a user
@@ -794,13 +835,16 @@ TEST_F(ClassViewGui, TheActiveClassesOfTheCallStackAreMarked)
     expectBox(c, "Shape", kBlack);
     shot("classview-active");
     // A newer active class takes the mark; a class not shown clears it.
+    // Hinge selected first: its being active shows through the selection.
+    clickIn(c, L->find("Hinge"));
+    ASSERT_TRUE(waitFor([&] { return c->selected_node == L->find("Hinge"); }));
     v->show_active_class("Hinge");
     settle();
     expectBox(c, "Hinge", kActiveGreen);
     expectBox(c, "Box", kBlack);
     v->show_active_class("Elsewhere");
     settle();
-    expectBox(c, "Hinge", kBlack);
+    expectBox(c, "Hinge", kBlue);   // active no more: its selection shows again
     EXPECT_EQ(c->active_node, nullptr);
 
     // In a window too small for the lattice, the active class is scrolled

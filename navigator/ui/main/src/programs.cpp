@@ -221,7 +221,7 @@ long MainView::helpuse(VObject &)
     std::string reader = browser("Help", fullpath_for_exe("Mosaic"));
     std::string home = fullpath_for_help("en/default.htm");
     std::string page = fullpath_for_help("en/usehelp.htm");
-    show_page(this, "HELP_TYPE_FILE_MSG", reader, page, launch::html_words(reader, home, page));
+    show_page(this, "HELP_TYPE_FILE_MSG", "BROWSER_FOR_HTML_MENU_MSG", reader, page, launch::html_words(reader, home, page));
     return 0;
 }
 

@@ -129,6 +129,10 @@ public:
     // The text shown for the control (a copy is kept by the toolkit).
     void add(VWindow *control, const char *text);
     void enable(bool on);
+    // The pointer has left a control: its balloon goes now, and one still
+    // waiting to come does not come (the toolkit's own leave may not reach
+    // it when the pointer goes straight onto a window that grabs it).
+    static void dismiss(Widget control);
 
 private:
     VWindow *parent_ = nullptr;
