@@ -43,6 +43,7 @@
 
 #include <Xm/Xm.h>
 
+#include <langinfo.h>
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
@@ -289,6 +290,34 @@ void MainView::write_to_console_window(GString *text)
     delete[] t;
 }
 
+namespace {
+// The console's font is a Latin-1 one: outside a UTF-8 locale a line of
+// UTF-8 (a path with an accented letter) would show each byte as a letter
+// of its own. Such a line, when every letter of it has a Latin-1 one, is
+// shown in those; any other text is left as it is.
+std::string latin1_for_display(const std::string &line)
+{
+    const char *codeset = nl_langinfo(CODESET);
+    if (codeset && (!strcmp(codeset, "UTF-8") || !strcmp(codeset, "utf8")))
+        return line;
+    std::string out;
+    bool wide = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c < 0x80) {
+            out += char(c);
+        } else if ((c == 0xc2 || c == 0xc3) && i + 1 < line.size() &&
+                   (static_cast<unsigned char>(line[i + 1]) & 0xc0) == 0x80) {
+            out += char(((c & 0x1f) << 6) | (static_cast<unsigned char>(line[++i]) & 0x3f));
+            wide = true;
+        } else {
+            return line;   // not UTF-8, or letters Latin-1 lacks
+        }
+    }
+    return wide ? out : line;
+}
+}  // namespace
+
 void MainView::write_to_console_window(const char *text)
 {
     if (!control_bars || !control_bars->console || !control_bars->console->list)
@@ -299,7 +328,7 @@ void MainView::write_to_console_window(const char *text)
     QRKListBox *list = control_bars->console->list;
     for (size_t at = 0; at <= all.size();) {
         size_t end = std::min(all.find('\n', at), all.size());
-        std::string line = all.substr(at, end - at);
+        std::string line = latin1_for_display(all.substr(at, end - at));
         for (char &c : line)
             if (c == '\t')
                 c = ' ';

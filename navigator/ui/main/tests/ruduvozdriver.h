@@ -47,6 +47,33 @@ inline std::string artifact(const std::string &name, const std::string &prefix =
 
 inline std::string shell(const std::string &command) { return pipeOutput(command + " 2>&1"); }
 
+// A text of the shipped string tables ("KEY  text" lines of the table
+// file, "uifttls", "uiftxts" or "uifmsgs"), "%1#s" and the like filled from
+// `args` in order; the key itself when the table lacks it.
+inline std::string tableText(const char *table, const std::string &key, std::vector<std::string> args = {})
+{
+    std::istringstream in(readFile(buildBase() + "/host/resource/lang/" + table + ".en"));
+    std::string text = key;
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ' ') {
+            text = line.substr(line.find_first_not_of(' ', key.size()));
+            break;
+        }
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string mark = "%" + std::to_string(i + 1) + "#s";
+        for (size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), args[i]);
+    }
+    return text;
+}
+// A window's title from the titles table: the kind's text, " - " and the
+// project's file when one is given.
+inline std::string titleOf(const std::string &key, const std::string &project = "")
+{
+    std::string kind = tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", key)});
+    return project.empty() ? kind : kind + " - " + project;
+}
+
 // The test's own connection to the display, asleep until X reports
 // something of the top windows: made, mapped, moved, reparented by the
 // window manager, or a property (a title) changed.

@@ -19,15 +19,6 @@ namespace {
 
 const std::string kLang = buildBase() + "/host/resource/lang/";
 
-// A text of the shipped string tables ("KEY  text"), "%n#s" left as is.
-std::string tableText(const char *table, const std::string &key)
-{
-    std::istringstream in(readFile(kLang + table + ".en"));
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ' ')
-            return line.substr(line.find_first_not_of(' ', key.size()));
-    return key;
-}
 
 // The titles a menu file puts on the window's menu bar, mnemonics taken
 // out.
@@ -199,10 +190,10 @@ void Tour::run(const Project &p)
     Ruduvoz r(GetParam());
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
     ASSERT_TRUE(r.typeSelection(r.work.path() + "/" + p.name)) << r.dump();
     r.xdo("key Return");
-    ASSERT_TRUE(r.waitWindow("Projectview - " + p.name + ".PRJ", 60000)) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", p.name + ".PRJ"), 60000)) << r.dump();
     ASSERT_EQ(r.addThroughProjectBar(0, p.dirs), "") << r.dump();
     if (!p.includes.empty()) {
         ASSERT_EQ(r.addThroughProjectBar(1, p.includes), "") << r.dump();
@@ -210,11 +201,11 @@ void Tour::run(const Project &p)
     ASSERT_NO_FATAL_FAILURE(check(r, "ProjectView", "project-view", {}));
     ASSERT_TRUE(r.answer("OK"));
     std::string prj = r.work.path() + "/" + p.name + ".PRJ";
-    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + prj + "\"") != std::string::npos; },
+    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"" + tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + prj + "\"") != std::string::npos; },
                         180000))
         << r.dump();
     std::vector<std::string> main = menuTitles("mainvwj");
-    main.push_back("Opened project");
+    main.push_back(tableText("uifmsgs", "OPENED_PROJECT_MSG"));
     ASSERT_NO_FATAL_FAILURE(check(r, "AppVizoView", "main-window", main));
 
     // The list windows from the tool bar: menus, labels, the first lines.
@@ -222,14 +213,14 @@ void Tour::run(const Project &p)
     const struct {
         const char *button, *shell, *menus, *title;
         bool findBox;
-    } lists[] = {{"ClassListBtn", "ClassList", "clasinfj", "Classlist", true},
-                 {"FuncBtn", "MethodList", "methinfj", "Functionslist", true},
-                 {"ModuleListBtn", "ModuleList", "modinfj", "Modulelist", false},
-                 {"FilesBtn", "FileList", "fileinfj", "Filelist", true}};
+    } lists[] = {{"ClassListBtn", "ClassList", "clasinfj", "CLASSLIST_TITLE", true},
+                 {"FuncBtn", "MethodList", "methinfj", "FUNCTIONSLIST_TITLE", true},
+                 {"ModuleListBtn", "ModuleList", "modinfj", "MODULELIST_TITLE", false},
+                 {"FilesBtn", "FileList", "fileinfj", "FILELIST_TITLE", true}};
     for (auto &l : lists) {
         SCOPED_TRACE(l.button);
         ASSERT_TRUE(r.click(l.button));
-        ASSERT_TRUE(r.waitWindow(std::string(l.title) + " - " + p.name + ".PRJ")) << r.dump();
+        ASSERT_TRUE(r.waitWindow(titleOf(l.title, p.name + ".PRJ"))) << r.dump();
         ASSERT_TRUE(r.until([&] { return r.listIn(l.shell).find(" items=") != std::string::npos; }, 60000));
         std::vector<std::string> want = menuTitles(l.menus);
         want.push_back(filter);
@@ -241,7 +232,7 @@ void Tour::run(const Project &p)
     }
 
     // The Find dialog over the class list (Ctrl+F in its list).
-    ASSERT_TRUE(r.raise("Classlist - " + p.name + ".PRJ"));
+    ASSERT_TRUE(r.raise(titleOf("CLASSLIST_TITLE", p.name + ".PRJ")));
     ASSERT_TRUE(r.clickFirstLine("ClassList"));
     r.xdo("key ctrl+f");
     ASSERT_TRUE(r.until([&] {
@@ -249,11 +240,12 @@ void Tour::run(const Project &p)
         return r.inWindow("FindSelection", "XmTextField", 0, f) && f.w > 0;
     })) << r.dump();
     ASSERT_NO_FATAL_FAILURE(check(r, "FindSelection", "find-dialog",
-                                  {tableText("uiftxts", "FIND_WHAT_TXT"), tableText("uiftxts", "PUSHBTTN_CANCEL_TXT")}));
+                                  {tableText("uiftxts", "FIND_WHAT_TXT"), tableText("uiftxts", "FIND_CASE_TXT"),
+                                   tableText("uiftxts", "FIND_WHOLEWORD_TXT")}));
     ASSERT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FindSelection"));
 
     // Find in Files from the file list, and a file in the Source View.
-    ASSERT_TRUE(r.raise("Filelist - " + p.name + ".PRJ"));
+    ASSERT_TRUE(r.raise(titleOf("FILELIST_TITLE", p.name + ".PRJ")));
     ASSERT_TRUE(r.enterText("FileList", 2, p.grep)) << r.dump();
     ASSERT_TRUE(r.waitWindow(tableText("uifttls", "FIFLIST_TITLE") + " ." + p.grep + ": .*")) << r.dump();
     // Its window takes the file list's resource name: the second of it.
@@ -274,14 +266,14 @@ void Tour::run(const Project &p)
 
     // The Class View and the call tree of the first function offered.
     ASSERT_TRUE(r.click("ClassViewBtn"));
-    ASSERT_TRUE(r.waitWindow("Class view - " + p.name + ".PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("CLASS_VIEW_TITLE", p.name + ".PRJ"))) << r.dump();
     ASSERT_TRUE(r.until([&] {
         Widget v;
         return r.shellOf("AppClassView", v) && v.w > 320;
     })) << r.dump();
     ASSERT_NO_FATAL_FAILURE(check(r, "AppClassView", "class-view", menuTitles("clasvwj")));
     ASSERT_TRUE(r.click("FuncTreeBtn"));
-    ASSERT_TRUE(r.waitWindow("Calltree view - " + p.name + ".PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("CALLTREE_VIEW_TITLE", p.name + ".PRJ"))) << r.dump();
     // First the choice of the tree's function: its prompt and the first
     // functions offered.
     ASSERT_TRUE(r.until([&] {

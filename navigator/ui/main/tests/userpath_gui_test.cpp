@@ -16,24 +16,6 @@ using namespace ruduvoztest;
 
 namespace {
 
-// A text of the shipped string tables ("KEY  text" lines), "%1#s" and
-// the like filled from `args` in order.
-std::string tableText(const char *table, const std::string &key, std::vector<std::string> args = {})
-{
-    std::istringstream in(readFile(buildBase() + "/host/resource/lang/" + table + ".en"));
-    std::string text;
-    for (std::string line; std::getline(in, line);)
-        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ' ') {
-            text = line.substr(line.find_first_not_of(' ', key.size()));
-            break;
-        }
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string mark = "%" + std::to_string(i + 1) + "#s";
-        for (size_t at; (at = text.find(mark)) != std::string::npos;)
-            text.replace(at, mark.size(), args[i]);
-    }
-    return text;
-}
 
 class UserPath : public ::testing::TestWithParam<bool> {
 protected:
@@ -41,14 +23,14 @@ protected:
     std::string makeProject(Ruduvoz &r, const std::string &name, const std::string &dir)
     {
         EXPECT_TRUE(r.menu("File", "New Project...")) << r.dump();
-        EXPECT_TRUE(r.waitWindow("New project")) << r.dump();
+        EXPECT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
         EXPECT_TRUE(r.typeSelection(r.work.path() + "/" + name)) << r.dump();
         r.xdo("key Return");
-        EXPECT_TRUE(r.waitWindow("Projectview - " + name + ".PRJ", 60000)) << r.dump();
+        EXPECT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", name + ".PRJ"), 60000)) << r.dump();
         EXPECT_EQ(r.addThroughProjectBar(0, {dir}), "") << r.dump();
         EXPECT_TRUE(r.answer("OK"));
         std::string project = r.work.path() + "/" + name + ".PRJ";
-        EXPECT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
+        EXPECT_TRUE(r.until([&] { return r.dump().find("last=\"" + tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + project + "\"") != std::string::npos; },
                             120000))
             << r.dump();
         return project;
@@ -69,10 +51,14 @@ TEST_P(UserPath, EachToolBarViewButtonOpensItsOwnView)
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     makeProject(r, "shapes", r.work.path() + "/tree");
     const struct {
-        const char *button, *title;
-    } views[] = {{"ClassListBtn", "Classlist - shapes.PRJ"},       {"ClassViewBtn", "Class view - shapes.PRJ"},
-                 {"FuncBtn", "Functionslist - shapes.PRJ"},        {"FuncTreeBtn", "Calltree view - shapes.PRJ"},
-                 {"ModuleListBtn", "Modulelist - shapes.PRJ"},     {"FilesBtn", "Filelist - shapes.PRJ"}};
+        const char *button;
+        std::string title;
+    } views[] = {{"ClassListBtn", titleOf("CLASSLIST_TITLE", "shapes.PRJ")},
+                 {"ClassViewBtn", titleOf("CLASS_VIEW_TITLE", "shapes.PRJ")},
+                 {"FuncBtn", titleOf("FUNCTIONSLIST_TITLE", "shapes.PRJ")},
+                 {"FuncTreeBtn", titleOf("CALLTREE_VIEW_TITLE", "shapes.PRJ")},
+                 {"ModuleListBtn", titleOf("MODULELIST_TITLE", "shapes.PRJ")},
+                 {"FilesBtn", titleOf("FILELIST_TITLE", "shapes.PRJ")}};
     const std::map<std::string, std::string> listShells = {{"ClassListBtn", "ClassList"},
                                                            {"FuncBtn", "MethodList"},
                                                            {"ModuleListBtn", "ModuleList"},
@@ -127,6 +113,7 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
                                  "class Square : public Shape { public: int area(); };\n");
     r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return 0; }\n");
     r.work.write("tree/tab\tfile.cpp", "int tabbed() { return 1; }\n");
+    r.work.write("tree/caf\xc3\xa9.cpp", "int accented() { return 2; }\n");   // UTF-8, as file names come
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     std::string tree = r.work.path() + "/tree";
     makeProject(r, "shapes", tree);
@@ -135,10 +122,14 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     std::string lists = r.dump(true);
     EXPECT_NE(lists.find("parsing " + tree + "/tab file.cpp"), std::string::npos) << lists;
     EXPECT_EQ(lists.find("tab\tfile.cpp"), std::string::npos) << "a tab in a console line";
+    // The accented name in the console's Latin-1 font as one letter, not
+    // as the two bytes of its UTF-8 (the program runs in the C locale).
+    EXPECT_NE(lists.find("parsing " + tree + "/caf\xe9.cpp"), std::string::npos) << lists;
+    EXPECT_EQ(lists.find("parsing " + tree + "/caf\xc3\xa9.cpp"), std::string::npos) << "UTF-8 shown byte by byte";
 
     // The class list, Ctrl+F in its list.
     ASSERT_TRUE(r.click("ClassListBtn"));
-    ASSERT_TRUE(r.waitWindow("Classlist - shapes.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("CLASSLIST_TITLE", "shapes.PRJ"))) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=4") != std::string::npos; })) << r.dump();
     ASSERT_TRUE(r.clickFirstLine("ClassList"));
     ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" selected=1") != std::string::npos; })) << r.dump();
@@ -171,7 +162,7 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     // The file list's Actions/Source: the chosen file in a Source View, a
     // line of the list for each of its lines.
     ASSERT_TRUE(r.click("FilesBtn"));
-    ASSERT_TRUE(r.waitWindow("Filelist - shapes.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("FILELIST_TITLE", "shapes.PRJ"))) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find("shape.cpp\"") != std::string::npos; })) << r.dump();
     std::string files = r.listIn("FileList");
     size_t at = files.find("line=\"");
@@ -189,11 +180,11 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
 
     // Find in Files from the file list: the hits open in a window beside
     // the file list, not over it.
-    ASSERT_TRUE(r.enterText("FileList", 2, "area")) << r.dump();
+    ASSERT_TRUE(r.enterText("FileList", 2, "return")) << r.dump();   // in the file chosen above
     std::string fifTitle =
-        tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", "FIFLIST_TITLE")}) + " .area: .* matches found.*";
+        tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", "FIFLIST_TITLE")}) + " .return: .* matches found.*";
     ASSERT_TRUE(r.waitWindow(fifTitle)) << fifTitle << "\n" << r.dump();
-    EXPECT_LT(r.hidden(r.window(fifTitle), r.window("Filelist - shapes.PRJ")), 0.25);
+    EXPECT_LT(r.hidden(r.window(fifTitle), r.window(titleOf("FILELIST_TITLE", "shapes.PRJ"))), 0.25);
     r.shot("find-in-files" + suffix());
 
     EXPECT_TRUE(r.exitAnswering("No"));
