@@ -204,19 +204,30 @@ TEST_P(UserPath, DisabledViewButtonsShowTheirPicturesWholeAndInPlace)
         SCOPED_TRACE(name);
         Widget b;
         ASSERT_TRUE(r.until([&] { return r.find(name, b) && !b.sensitive && b.w > 8; })) << r.dump();
-        XSync(d, False);
-        XImage *img = XGetImage(d, DefaultRootWindow(d), b.x, b.y, unsigned(b.w), unsigned(b.h), AllPlanes, ZPixmap);
-        ASSERT_NE(img, nullptr);
-        // The button's face: the colour just inside its shadow.
-        unsigned long face = XGetPixel(img, 2, 2);
         int left = b.w, right = -1, top = b.h, bottom = -1;
-        for (int y = 2; y < b.h - 2; ++y)
-            for (int x = 2; x < b.w - 2; ++x)
-                if (XGetPixel(img, x, y) != face) {
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-                }
-        XDestroyImage(img);
+        // The picture's box on the screen: what differs from the button's
+        // face (the colour just inside its shadow). A busy server draws it
+        // a moment after the button is there.
+        auto measure = [&] {
+            XSync(d, False);
+            XImage *img = XGetImage(d, DefaultRootWindow(d), b.x, b.y, unsigned(b.w), unsigned(b.h), AllPlanes, ZPixmap);
+            if (!img)
+                return false;
+            unsigned long face = XGetPixel(img, 2, 2);
+            left = b.w, right = -1, top = b.h, bottom = -1;
+            for (int y = 2; y < b.h - 2; ++y)
+                for (int x = 2; x < b.w - 2; ++x)
+                    if (XGetPixel(img, x, y) != face) {
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+            XDestroyImage(img);
+            return right >= left;
+        };
+        // Nothing the test's connection hears tells of the drawing: looked
+        // at again every 50 ms, 10 s at most.
+        for (int i = 0; i < 200 && !measure(); ++i)
+            usleep(50000);
         ASSERT_GE(right, left) << "no picture";
         EXPECT_LE(std::abs(left - (b.w - 1 - right)), 1) << "left " << left << ", right " << b.w - 1 - right;
         EXPECT_LE(std::abs(top - (b.h - 1 - bottom)), 1) << "top " << top << ", bottom " << b.h - 1 - bottom;
