@@ -66,6 +66,7 @@ int ClassDisplay::ClassDisplayAddMsg(void *canvas, va_list args)
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navkit/navkit.h>
+#include <navwidgets/listbox.h>
 #include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
 
@@ -80,7 +81,10 @@ const char *section_for(bool data) { return data ? "Data Information" : "Method 
 // Where the window of a kind opens: what the last one of the kind saved.
 VFrame saved_frame(bool data)
 {
+    // By default room for a dozen names beside the boxes and bars.
     int x = 60, y = 60, w = 520, h = 260;
+    QRKListBox::roomy_size(12, 60, 520, &w, &h);
+    h = std::max(h, 260);
     profile_geometry(section_for(data), &x, &y, &w, &h);
     return VFrame(x, y, w, h);
 }

@@ -7,6 +7,7 @@
 #include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
+#include <navwidgets/listbox.h>
 #include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
 
@@ -14,7 +15,11 @@ namespace listwin {
 
 void getsize(const char *section, int *x, int *y, int *w, int *h)
 {
-    *x = 100, *y = 100, *w = 425, *h = 200;
+    // Room for a dozen lines of the list in its font, whatever the
+    // screen's resolution.
+    int dw = 0, dh = 0;
+    QRKListBox::roomy_size(12, QRKListBox::kListChrome, 520, &dw, &dh);
+    *x = 100, *y = 100, *w = dw, *h = dh;
     profile_geometry(section, x, y, w, h);
 }
 

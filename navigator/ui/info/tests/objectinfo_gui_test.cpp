@@ -38,7 +38,7 @@ class ObjectInfoGui : public RunGui {
 protected:
     void SetUp() override
     {
-        startRun("[GlobalVizo]\nfontname=Courier\n[Object Information]\nw=300\nh=260\n");
+        startRun("[Object Information]\nw=300\nh=260\n");
         register_object_list();
         DisplayMgr::register_view(kViewObjectMessages, open_messages);
         messages_of.clear();

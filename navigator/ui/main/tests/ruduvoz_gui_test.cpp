@@ -476,6 +476,8 @@ TEST_P(RuduvozGui, TheOptionsMenuAndFilePreferencesOpenTheSettingsDialogs)
         std::string wanted = "Width: " + size.substr(0, size.find('x')) + "\n  Height: " + size.substr(size.find('x') + 1);
         EXPECT_NE(info.find(wanted), std::string::npos) << info;
         r.shot(std::string(c.shotName) + (GetParam() ? "-mwm" : ""));
+        // Every field tall enough for the letters of its font.
+        EXPECT_EQ(r.cutFields(), "");
         ASSERT_TRUE(r.until([&] { return r.find("Cancel", w) && w.sensitive; })) << r.dump();
         ASSERT_TRUE(r.click("Cancel"));
         EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(c.title) == 0; })) << r.dump();

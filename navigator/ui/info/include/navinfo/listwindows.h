@@ -13,7 +13,8 @@ class DisplayMgr;
 class VAppView;
 
 namespace listwin {
-// "x", "y", "w", "h" of the section, defaults 100, 100, 425, 200.
+// "x", "y", "w", "h" of the section, defaults 100, 100 and a size that
+// shows a dozen lines of the list (QRKListBox::roomy_size).
 void getsize(const char *section, int *x, int *y, int *w, int *h);
 // Writes the window's geometry (the position only when `position`),
 // nothing while the window is iconic; the position kept on the screen.
