@@ -21,6 +21,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <exception>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -247,6 +248,22 @@ static std::string directory_of(const char *path)
     return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
 }
 
+// The grammar over one top file. Whatever fails inside the parse of a
+// file (the scanner's own failures are taken in the file they happen in)
+// ends that top file's parse with a fault line: the load goes on with the
+// next one.
+static int guarded_parse(const char *path)
+{
+    try {
+        return fullparse();
+    } catch (const std::exception &e) {
+        const char *file = input_current_file();
+        parser_fault(__FILE__, __LINE__, "%s line %d: %s: the parse of %s stops there", file ? file : path,
+                     line_count, e.what(), path);
+    }
+    return 2;
+}
+
 int parse_file(const char *path, ParseBuilder *builder, const ParseSetup &setup)
 {
     // The include index over the source directories, with the top file's
@@ -277,7 +294,7 @@ int parse_file(const char *path, ParseBuilder *builder, const ParseSetup &setup)
         symcache_end_top(setup.cache_limit);
         return -1;
     }
-    int r = fullparse();
+    int r = guarded_parse(path);
     end_file(path, builder);
     symcache_end_top(setup.cache_limit);
     symbuilder = nullptr;
@@ -551,7 +568,7 @@ int doparse(const char *directory, const char *path)
         symcache_end_top(p ? p->cache_limit : 0);
         return 0;
     }
-    fullparse();
+    guarded_parse(path);
     end_file(path, p ? p->builder : nullptr);
     symcache_end_top(p ? p->cache_limit : 0);
     return 0;

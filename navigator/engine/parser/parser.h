@@ -181,6 +181,13 @@ int parse_file(const char *path, ParseBuilder *builder, const ParseSetup &setup)
 // the number of tokens, or -1 when the file cannot be opened.
 long scan_file(const char *path, const ParseSetup &setup);
 
+// The budget of one macro written in a file: the bytes of all the
+// expansions it leads to and how deep they nest (16 MiB and 256 unless
+// set; 0 leaves a bound as it is). Past it the rest of the expansion is
+// left out, with a fault line naming the macro.
+void pp_set_expansion_budget(size_t bytes, int depth);
+void pp_expansion_budget(size_t *bytes, int *depth);
+
 // Known places where the grammar is expected to fail.
 int known_errors_find(int line, const char *file);
 

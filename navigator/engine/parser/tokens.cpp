@@ -46,8 +46,8 @@
 #include <string_view>
 
 int fulllex_raw();
-extern char *fulltext;
-extern int fullleng;
+extern const char *given_text;
+extern size_t given_size;
 extern const char *scanned_value;
 extern size_t scanned_value_size;
 
@@ -224,8 +224,8 @@ Tok scan()
     if (valued(t.code)) {
         const char *v = fulllval ? static_cast<const char *>(fulllval) : "";
         t.text.assign(v, v == scanned_value ? scanned_value_size : strlen(v));
-    } else if (t.code > 0 && fulltext && fullleng <= 32) {
-        t.text.assign(fulltext, size_t(fullleng));
+    } else if (t.code > 0 && given_text && given_size <= 32) {
+        t.text.assign(given_text, given_size);
     }
     return t;
 }
