@@ -15,6 +15,7 @@
 #include <navbase/pathlist.h>
 #include <navbase/strlist.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -252,16 +253,26 @@ static std::string directory_of(const char *path)
 // file (the scanner's own failures are taken in the file they happen in)
 // ends that top file's parse with a fault line: the load goes on with the
 // next one.
+// The grammar is run again after the end of a header included at file
+// scope and after a parse that gave up before the top file's end (nesting
+// past the grammar's stack): the rest of the top file is read on.
 static int guarded_parse(const char *path)
 {
+    int r = 0;
     try {
-        return fullparse();
+        for (;;) {
+            r = std::max(r, fullparse());
+            if (input_top_ended() || input_depth() == 0)
+                break;
+            pa_reset();
+        }
     } catch (const std::exception &e) {
         const char *file = input_current_file();
         parser_fault(__FILE__, __LINE__, "%s line %d: %s: the parse of %s stops there", file ? file : path,
                      line_count, e.what(), path);
+        r = 2;
     }
-    return 2;
+    return r;
 }
 
 int parse_file(const char *path, ParseBuilder *builder, const ParseSetup &setup)
@@ -309,8 +320,13 @@ long scan_file(const char *path, const ParseSetup &setup)
     std::string dir = directory_of(path);
     if (begin_file(path, dir.c_str(), nullptr, setup.flags, setup.cplusplus, macro_pairs(setup.macros))) {
         tokens = 0;
-        while (fulllex() > 0)
-            ++tokens;
+        for (;;) {
+            int t = fulllex();
+            if (t > 0)
+                ++tokens;
+            else if (input_top_ended() || input_depth() == 0)
+                break;
+        }
     }
     include_reset();
     symcache_end_top(setup.cache_limit);
@@ -483,6 +499,7 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     running_total_count = 0;
     pa_new_run();
     token_filter_new_run();
+    parser_new_load();
     include_set_paths({});
     // Every path of the load absolute before it starts (see load_path); the
     // source path the engine was given comes back when the load ends.

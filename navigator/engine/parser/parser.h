@@ -118,6 +118,8 @@ void token_filter_new_run();
 int fullparse();
 int fullerror(const char *message);
 int report_error(const char *message);
+// A new load: every error is told again (once).
+void parser_new_load();
 void lex_init(const char *file);
 void start_lex_skip_state();
 void back_to_main_lex_state();
@@ -145,6 +147,10 @@ extern void *fulllval;
 bool input_push_file(const char *path);  // false when it cannot be opened
 bool input_push_text(const char *name, const std::string &text);
 int input_depth();
+// Whether the top file has been read to its end. Before that, an end of
+// input (token 0) is the end of a file included at file scope, after which
+// the top file is read on by a new parse.
+bool input_top_ended();
 const char *input_current_file();  // innermost named input, or nullptr
 // The cache record and the builder's source of the innermost file input.
 void input_set_top(void *cache, void *source);

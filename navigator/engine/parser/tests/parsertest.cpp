@@ -52,8 +52,10 @@ std::vector<Token> lex_text(const std::string &text, const std::string &ext, con
     for (int i = 0; i < 100000; ++i) {
         fulllval = nullptr;
         int t = fulllex();
-        if (t <= 0)
+        if (t <= 0 && (input_top_ended() || input_depth() == 0))
             break;
+        if (t <= 0)
+            continue;  // the end of a header read at file scope
         bool valued = t == IDENTIFIER || t == NEW_TYPEDEF_NAME || t == TYPEDEF_NAME || t == CLASS_NAME || t == ENUM_NAME;
         out.push_back({t, valued && fulllval ? static_cast<const char *>(fulllval) : "", line_count});
     }

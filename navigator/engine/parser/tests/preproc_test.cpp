@@ -106,10 +106,15 @@ TEST(CxxParsePreproc, IfExpressionValues)
 TEST(CxxParsePreproc, IfExpressionLimitsAndErrors)
 {
     collect_errors();
+    // Any number of terms; nesting past the evaluator's bound is refused.
     std::string many = "1";
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < 5000; ++i)
         many += " + 1";
-    EXPECT_EQ(pp_evaluate(many.c_str()), 0) << "more than 64 atoms and operators";
+    EXPECT_EQ(pp_evaluate(many.c_str()), 5001);
+    std::string deep = std::string(200, '(') + "7" + std::string(200, ')');
+    EXPECT_EQ(pp_evaluate(deep.c_str()), 7);
+    std::string too_deep = std::string(5000, '(') + "7" + std::string(5000, ')');
+    EXPECT_EQ(pp_evaluate(too_deep.c_str()), 0);
     EXPECT_EQ(pp_evaluate("1 $ 2"), 0);
     ASSERT_FALSE(errors().messages.empty());
     EXPECT_EQ(errors().messages.back(), "Unrecognised preprocessor character: [36] $\n");

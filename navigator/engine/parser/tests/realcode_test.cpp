@@ -3,6 +3,9 @@
 // length, headers that fail. Each case is a small fixture of a fault once
 // met there, or the real headers themselves where Debian installs them.
 #include "parsertest.h"
+#include "symparser.h"
+
+#include <navbase/strlist.h>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,79 @@ TEST(CxxParseRealCode, LongMacroArgumentsKeepTheNextDeclaration)
     RecordingBuilder b;
     parse_text(text, ".cpp", &b);
     EXPECT_TRUE(has(b, "mdecl Dial value() 0 line 5")) << joined(b);
+}
+
+TEST(CxxParseRealCode, AHeaderThatFailsCostsOnlyItsOwnDeclarations)
+{
+    // The system's string.h with only the system's include folder as the
+    // include path: its own headers of the machine's folder are missing,
+    // so its macros are unknown and the grammar ends deep inside one of
+    // its declarations. The includer's declarations are read all the same.
+    celvane::test::TempDir dir;
+    std::string path = write_at(dir, "t.cpp", "#include <string.h>\nclass Mine { int m; };\nint mine() { return 0; }\n");
+    ParseSetup setup;
+    setup.include_dirs = {"/usr/include"};
+    RecordingBuilder b;
+    parse_file(path.c_str(), &b, setup);
+    EXPECT_TRUE(has(b, "class Mine line 2"));
+    EXPECT_TRUE(has(b, "member Mine m [int] 2 line 2"));
+    EXPECT_TRUE(has(b, "impl mine() line 3")) << joined(b);
+}
+
+TEST(CxxParseRealCode, WhatAHeaderLeavesOpenIsClosedAtItsEnd)
+{
+    celvane::test::TempDir dir;
+    // Included in a namespace: a namespace, a class, a function body and a
+    // block left open; then a header that ends inside an enumeration's
+    // body with a parenthesis open.
+    write_at(dir, "open.h", "namespace n {\nclass Open {\n    int x;\n    void f() { if (x) {\n");
+    write_at(dir, "list.def", "RED, GREEN, (BLUE\n");
+    std::string path = write_at(dir, "user.cpp",
+                                "namespace outer {\n#include \"open.h\"\nclass After { int a; };\n"
+                                "int g() { return 0; }\n}\nenum Colour {\n#include \"list.def\"\n};\n"
+                                "int h() { return 1; }\n");
+    FaultDir faults;
+    RecordingBuilder b;
+    parse_file(path.c_str(), &b, {});
+    EXPECT_TRUE(has(b, "minline Open f() 2 line 4"));
+    EXPECT_TRUE(has(b, "class After line 3"));
+    EXPECT_TRUE(has(b, "impl g() line 4")) << joined(b);
+    EXPECT_TRUE(has(b, "impl h() line 9")) << joined(b);
+    EXPECT_EQ(count_prefix(b, "minline Open"), 1u);
+    EXPECT_NE(faults.log().find("open.h line 5: ends inside a declaration (4 brackets open): closed at its end"),
+              std::string::npos)
+        << faults.log();
+    EXPECT_NE(faults.log().find("list.def line 2: ends inside a declaration (1 brackets open)"), std::string::npos)
+        << faults.log();
+}
+
+TEST(CxxParseRealCode, AHeadersErrorsAreToldOncePerLoad)
+{
+    // Two top files include a header with an error: with errors written to
+    // the fault log, it is written once in the load, not once per includer.
+    celvane::test::TempDir dir;
+    write_at(dir, "src/bad.h", "int broken = ;\nint fine;\n");
+    write_at(dir, "src/a.cpp", "#include \"bad.h\"\nint a;\n");
+    write_at(dir, "src/b.cpp", "#include \"bad.h\"\nint b;\n");
+    std::string sources = "cpp;";
+    StrList extensions(sources.data(), ';'), directories, macros;
+    directories.add((dir.path() + "/src").c_str());
+    SymParser::source_extensions = &extensions;
+    auto count = [](const std::string &log, const std::string &what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    std::string error = "parse error line 1 token ; inputfile " + dir.path() + "/src/bad.h";
+    for (int load = 1; load <= 2; ++load) {
+        FaultDir faults;
+        RecordingBuilder b;
+        SymParser parser;
+        parser.parse(&directories, &b, &macros, "f", 4 << 20);
+        EXPECT_EQ(count(faults.log(), error), 1u) << "load " << load << "\n" << faults.log();
+    }
+    SymParser::source_extensions = nullptr;
 }
 
 }  // namespace
