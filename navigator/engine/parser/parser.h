@@ -49,6 +49,9 @@ public:
     // class has a data member of that name.
     virtual int seekCurrentDataMember(const char *name, const char **type) = 0;
     virtual const char *FunctionRetClass(void *function) = 0;
+    // The type text of the data member of that name of the class (or of
+    // one of its bases), or null.
+    virtual const char *memberType(const char *, const char *) { return nullptr; }
     // Whether calls and class variables are recorded at all.
     virtual bool callRefs() const { return true; }
     // The top file ended: records held back (anonymous classes) go in.

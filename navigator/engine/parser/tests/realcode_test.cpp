@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <sstream>
 
 using namespace parsertest;
 
@@ -60,7 +62,7 @@ TEST(CxxParseRealCode, QtModuleHeadersParseAndTheFileGoesOn)
         EXPECT_TRUE(has(b, "class After line 2")) << module;
         EXPECT_TRUE(has(b, "base After : QWidget 0")) << module;
         EXPECT_TRUE(has(b, "impl g() line 3")) << module;
-        EXPECT_EQ(count_prefix(b, "class QOpenGLExtraFunctions line "), 1u) << module;
+        EXPECT_TRUE(has(b, "class QOpenGLExtraFunctions line 282")) << module;
     }
 }
 
@@ -187,6 +189,98 @@ TEST(CxxParseRealCode, AHeadersErrorsAreToldOncePerLoad)
         EXPECT_EQ(count(faults.log(), error), 1u) << "load " << load << "\n" << faults.log();
     }
     SymParser::source_extensions = nullptr;
+}
+
+TEST(CxxParseRealCode, NamesAreSpeltAsTheCompilerSpellsThem)
+{
+    const struct {
+        const char *what, *text;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"UTF-8 letters in names", "class Caf\xc3\xa9 { int gr\xc3\xb6\xc3\x9f\x65(); };\nint Caf\xc3\xa9::gr\xc3\xb6\xc3\x9f\x65() { return 1; }\n",
+         {"class Caf\xc3\xa9 line 1", "mimpl Caf\xc3\xa9 gr\xc3\xb6\xc3\x9f\x65() line 2"}},
+        {"specialisations with their blanks",
+         "template <class X> struct TypeHierarchy { void g(); };\n"
+         "template <> struct TypeHierarchy<unsigned long long> { void g(); };\n"
+         "void TypeHierarchy<unsigned long long>::g() {}\ntemplate <class X> struct Impl;\n"
+         "template <> struct Impl<const char *> { };\ntemplate <class A, class B> struct Pair;\n"
+         "template <> struct Pair<int, long> { };\n",
+         {"class TypeHierarchy<unsigned long long> line 2", "mimpl TypeHierarchy<unsigned long long> g() line 3",
+          "class Impl<const char*> line 5", "class Pair<int, long> line 7"}},
+        {"constructors named without their specifiers",
+         "struct Holder {\n    inline Holder(int x) : v(x) {}\n    inline explicit Holder(char c);\n    int v;\n};\n"
+         "inline Holder::Holder(char c) : v(c) {}\n",
+         {"minline Holder Holder(int x) 0 line 2", "mdecl Holder Holder(char c) 0 line 3",
+          "mimpl Holder Holder(char c) line 6"}},
+        {"a member of an explicit specialisation",
+         "template <int N> class T { bool f(); };\ntemplate <> class T<4> { bool f(); };\n"
+         "template <> bool T<4>::f() { return true; }\n",
+         {"class T<4> line 2", "mimpl T<4> f() line 3"}},
+        {"a class and an enumerator named like an enumeration elsewhere",
+         "namespace Qt { enum Edge { TopEdge }; enum Type { A }; }\nclass Edge {\n    enum { Type = 2 };\n"
+         "    int type() const { return Type; }\n};\nEdge *make() { return new Edge; }\n",
+         {"class Edge line 2", "minline Edge type() 2 line 4", "impl make() line 6"}},
+        {"an operator _Pragma in a class body",
+         "class W {\n    _Pragma(\"GCC diagnostic push\") int a;\n    _Pragma(\"GCC diagnostic pop\")\npublic:\n"
+         "    int f() { return a; }\n};\n",
+         {"member W a [int] 2 line 2", "minline W f() 0 line 5"}},
+    };
+    for (const auto &c : cases) {
+        RecordingBuilder b;
+        collect_errors();
+        parse_text(c.text, ".cpp", &b);
+        for (const std::string &call : c.calls)
+            EXPECT_TRUE(has(b, call)) << c.what << ": no \"" << call << "\" in\n" << joined(b);
+        EXPECT_TRUE(errors().messages.empty()) << c.what << ": " << errors().messages.front();
+    }
+    error_hook = nullptr;
+}
+
+TEST(CxxParseRealCode, LinesAreTheNamesLinesAsCtagsGivesThem)
+{
+    // Heads written over several lines: each class, function and member is
+    // at the line of its name, where ctags puts it (and the compiler's
+    // diagnostics).
+    celvane::test::TempDir dir;
+    std::string path = write_at(dir, "lines.cpp",
+                                "class Base {};\ntemplate <class T>\nclass\nWidget\n    : public Base\n{\npublic:\n"
+                                "    Widget(int x,\n           int y)\n        : x_(x)\n    {\n    }\n    virtual\n"
+                                "    int\n    area() const;\n    void\n    inlined()\n    {\n    }\n    int\n    x_;\n};\n"
+                                "int\nWidget::area() const\n{\n    return 0;\n}\nenum\nMode\n{\n    On\n};\n"
+                                "static int\nhelper(int a,\n       int b)\n{\n    return a + b;\n}\n"
+                                "Widget::\n~Widget()\n{\n}\nvoid Widget\n::\ninlined2()\n{\n}\n");
+    RecordingBuilder b;
+    parse_file(path.c_str(), &b, {});
+    // Every name the builder was given, with the line it was given.
+    std::multimap<std::string, int> ours;
+    for (const std::string &c : b.calls) {
+        size_t at = c.rfind(" line ");
+        if (at == std::string::npos)
+            continue;
+        std::stringstream words(c.substr(0, at));
+        std::string kind, a, name;
+        words >> kind >> a >> name;
+        if (kind == "class" || kind == "impl" || kind == "enum")
+            name = a;
+        name = name.substr(0, name.find('('));
+        ours.emplace(name, std::stoi(c.substr(at + 6)));
+    }
+    std::stringstream tags(run("ctags --languages=C++ --kinds-C++=+p --output-format=json --fields=+n -o - " + path));
+    size_t compared = 0;
+    for (std::string line; std::getline(tags, line);) {
+        std::string name = field(line, "name");
+        if (field(line, "kind") == "enumerator")
+            continue;  // not recorded
+        int at = std::stoi(field(line, "line"));
+        auto range = ours.equal_range(name);
+        bool found = false;
+        for (auto it = range.first; it != range.second; ++it)
+            found = found || it->second == at;
+        EXPECT_TRUE(found) << field(line, "kind") << " " << name << " at line " << at << " in ctags, not so here:\n"
+                           << joined(b);
+        ++compared;
+    }
+    EXPECT_GE(compared, 10u);
 }
 
 }  // namespace
