@@ -537,6 +537,12 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     for (const std::string &d : load_dirs)
         process_dir(d.c_str());
     include_search_memo(false);
+    not_found.clear();
+    for (const auto &[name, includer] : symcache_take_not_found()) {
+        parser_fault(__FILE__, __LINE__, "header %s not found (first included by %s): not read", name.c_str(),
+                     includer.c_str());
+        not_found.push_back(name);
+    }
     if (relative) {
         StrList given;
         for (const std::string &d : given_path)

@@ -657,29 +657,32 @@ TEST_F(SymBuild, TheIncludeIndexFindsANameWithItsDirectory)
         set_vizo_source_path((at("i/lib/sub") + ";").c_str());
         load.run({at("i/src")}, options);
         EXPECT_EQ(load.cls("FromSub") != nullptr, *options == 'I') << options;
-        EXPECT_EQ(load.said("failed to open sub/y.h"), *options != 'I') << options;
+        EXPECT_EQ(load.parser.not_found == std::vector<std::string>{"sub/y.h"}, *options != 'I') << options;
     }
 }
 
-TEST_F(SymBuild, IncludesFoundNowhereAreToldOncePerTopFileInOneText)
+TEST_F(SymBuild, IncludesFoundNowhereAreToldOncePerLoad)
 {
-    // One progress text (one round trip) for all of a top file's missing
-    // includes, each named once, in the order met; also those of a header
-    // the cache replays.
+    // Each missing include once in the load, in the order met (also those
+    // of a header the cache replays), for the engine's one line at the end;
+    // no progress text per top file; a fault line each, with the file that
+    // included it first.
     put("mi/h/h.h", "#include <vector>\n#include \"gone.h\"\n");
     put("mi/s/a.cpp", "#include <string>\n#include <string>\n#include \"h.h\"\n");
-    put("mi/s/b.cpp", "#include \"h.h\"\n");
+    put("mi/s/b.cpp", "#include \"h.h\"\n#include <map>\n");
     for (const char *options : {"", "C"}) {
+        FaultDir faults;
         Load load;
         set_vizo_source_path((at("mi/h") + ";").c_str());
         load.run({at("mi/s")}, options);
-        std::vector<std::string> failed;
         for (const std::string &t : load.texts)
-            if (t.rfind("failed to open", 0) == 0)
-                failed.push_back(t);
-        EXPECT_EQ(failed, (std::vector<std::string>{"failed to open string, vector, gone.h",
-                                                    "failed to open vector, gone.h"}))
-            << options;
+            EXPECT_EQ(t.find("failed to open"), std::string::npos) << t;
+        std::set<std::string> names(load.parser.not_found.begin(), load.parser.not_found.end());
+        EXPECT_EQ(names, (std::set<std::string>{"string", "vector", "gone.h", "map"})) << options;
+        EXPECT_EQ(load.parser.not_found.size(), 4u) << options;
+        EXPECT_NE(faults.log().find("header gone.h not found (first included by " + at("mi/h/h.h") + "): not read"),
+                  std::string::npos)
+            << faults.log();
     }
 }
 
