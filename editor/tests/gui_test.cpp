@@ -318,12 +318,16 @@ public:
         return false;
     }
 
-    // Empties the text field that has the keyboard.
-    void clearField()
+    // Empties the text field `suffix`, which has the keyboard: as many
+    // deletions after and before the cursor as the field holds characters
+    // (a path below a long TMPDIR passes any fixed count), then a wait
+    // for the dump to show it empty.
+    void clearField(const std::string &suffix)
     {
-        run("xdotool key --delay 0 --repeat 150 Delete");
-        run("xdotool key --delay 0 --repeat 150 BackSpace");
-        pause(100);
+        std::string n = std::to_string(dump().at(suffix)["T"].size() + 1);
+        run("xdotool key --delay 0 --repeat " + n + " Delete");
+        run("xdotool key --delay 0 --repeat " + n + " BackSpace");
+        until([&](const Dump &d) { return d.at(suffix)["T"].empty(); }, (suffix + " emptied").c_str());
     }
 
     void screenshot(const std::string &name) { EXPECT_TRUE(x.screenshot(artifact(name))); }
@@ -522,7 +526,7 @@ TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
 
     // Replace All from the top: every "int" becomes "long".
     e.click("find_entry");
-    e.clearField();
+    e.clearField("find_entry");
     e.type("int");
     e.click("replace_entry");
     e.type("long");
@@ -536,7 +540,7 @@ TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
     // A bad regular expression: its error on standard error, nothing replaced.
     e.click("regular_exp");
     e.click("find_entry");
-    e.clearField();
+    e.clearField("find_entry");
     e.type("[a-");
     e.click("start_case");
     e.click("Find/Cancel");
@@ -599,10 +603,10 @@ TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
     EXPECT_EQ(d.at("spaces")["S"], "1");
     e.focus("preferences_popup");
     e.click("spaces");
-    e.clearField();
+    e.clearField("spaces");
     e.type("8");
     e.click("bufentr");
-    e.clearField();
+    e.clearField("bufentr");
     e.type("50");
     e.click("Open1");
     e.screenshot("preferences");
@@ -646,10 +650,10 @@ TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
     e.click("editmenu/Preferences");
     e.focus("preferences_popup");
     e.click("spaces");
-    e.clearField();
+    e.clearField("spaces");
     e.type("0");
     e.click("bufentr");
-    e.clearField();
+    e.clearField("bufentr");
     e.type("1");
     e.click("preferences/OK");
     d = e.until([](const Dump &d) { return !d.shown("preferences_popup"); }, "preferences close");
@@ -802,7 +806,7 @@ void enter(Editor &e, const std::string &shell, const std::string &suffix, const
 {
     e.focus(shell);
     e.click(suffix);
-    e.clearField();
+    e.clearField(suffix);
     e.type(text + "\n");
 }
 
