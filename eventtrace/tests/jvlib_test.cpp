@@ -1177,11 +1177,10 @@ TEST(JvStore, AContextCostsAtMost256Bytes)
     EXPECT_LE((double)(after - before) / n, 256.0) << "bytes a context";
 }
 
-// Forty thousand switches to new tasks: every one makes a context, and the
-// contexts come out in their order with their peers named.
-TEST(JvLoad, ManyNewContextsLoadInOrder)
+// A log of n switches to new tasks, each task of a priority before all
+// earlier ones but idle: every switch makes a context.
+static std::string newTasksLog(unsigned n)
 {
-    const unsigned n = 40000;
     std::string log;
     auto u16 = [&](uint16_t v) { log.append((const char *)&v, 2); };
     auto u32 = [&](uint32_t v) { log.append((const char *)&v, 4); };
@@ -1192,10 +1191,19 @@ TEST(JvLoad, ManyNewContextsLoadInOrder)
         u16(52);
         u32(10 + i);
         u32(0x10000 + i);    // task id
-        u32(1000 + n - i);   // priority: each new task before all others but idle
+        u32(1000 + n - i);   // priority
     }
     u16(56);
     u32(10 + n);
+    return log;
+}
+
+// Forty thousand switches to new tasks: every one makes a context, and the
+// contexts come out in their order with their peers named.
+TEST(JvLoad, ManyNewContextsLoadInOrder)
+{
+    const unsigned n = 40000;
+    const std::string log = newTasksLog(n);
     auto t0 = std::chrono::steady_clock::now();
     auto eb = loadBytes(log);
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -1218,6 +1226,27 @@ TEST(JvLoad, ManyNewContextsLoadInOrder)
     // sort of the list per new context took 20 s here, the load itself takes
     // under half a second); the goal itself is the benchmark's.
     EXPECT_LT(secs, 10.0);
+}
+
+// What a load of many contexts costs in memory, all told: the library's,
+// the parser's and Tcl's (the commands a load makes for them: a script
+// calling one makes it then). Each context took 560 bytes here with a Tcl
+// command for each of its two names, 300 without.
+TEST(JvLoad, ManyContextsLoadInLittleMemory)
+{
+    const unsigned n = 40000;
+    const std::string log = newTasksLog(n);
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    auto eb = loadBytes(log);
+    ASSERT_EQ(eb->size(), n + 1);
+    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    EXPECT_LE((double)(after - before) / n, 400.0) << "bytes a context";
+    // The commands are there for a script that names them.
+    Tcl_Interp *in = interp();
+    const std::string cmd = eb->tclCommandName() + "." + (*eb)[n].name() + " taskId";
+    ASSERT_EQ(Tcl_Eval(in, cmd.c_str()), TCL_OK) << Tcl_GetStringResult(in);
+    EXPECT_STREQ(Tcl_GetStringResult(in), "0x00010000");
 }
 
 // A switch to a task whose only context is deleted makes a new context

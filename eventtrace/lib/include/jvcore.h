@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1301,6 +1302,9 @@ public:
     CContext &operator[](unsigned i) const;
     CContext *contextFromUniqueId(unsigned id) const;
     int contextIndex(const CContext *ctx) const;
+    // The last context, in their order, of those named name that accept
+    // takes; null when none.
+    CContext *contextNamed(const std::string &name, const std::function<bool(const CContext *)> &accept) const;
     // Whether ctx is one of this base's contexts (ctx is not dereferenced).
     bool holds(const CContext *ctx) const;
     [[gnu::always_inline]] void eventAdd(CContext *ctx, const CEvent &e)
@@ -1404,6 +1408,12 @@ private:
     mutable std::vector<std::pair<unsigned, CContext *>> byId_;
     mutable std::vector<const CContext *> members_;
     mutable bool byIdSorted_ = true, membersSorted_ = true;
+    // Places in the list by the names' hash (open addressing), made when a
+    // context is first looked up by name after the list changed: only a
+    // script that names contexts pays for it.
+    mutable std::vector<uint32_t> byName_;
+    mutable bool byNameStale_ = true;
+    void namesIndex() const;
     JVEventBase *owner_;
     std::unique_ptr<DiskHeap> store_;
     StringStore dataStore_;

@@ -508,6 +508,7 @@ CContext *CEventBase::contextAdd(const std::string &name, unsigned taskId, int p
     if (!members_.empty() && std::less<const CContext *>()(c, members_.back()))
         membersSorted_ = false;
     members_.push_back(c);
+    byNameStale_ = true;
     // The new context has the highest sequence: it is in place unless an
     // earlier one sorts after it.
     if (contexts_.size() > 1 && *c < *contexts_[contexts_.size() - 2])
@@ -524,6 +525,7 @@ void CEventBase::contextDelete(CContext *ctx)
             byId_.erase(std::find(byId_.begin(), byId_.end(), std::make_pair(ctx->uniqueId(), ctx)));
             members_.erase(std::find(members_.begin(), members_.end(), ctx));
             contexts_.erase(it);
+            byNameStale_ = true;
             return;
         }
 }
@@ -531,6 +533,7 @@ void CEventBase::contextDelete(CContext *ctx)
 void CEventBase::contextsSort()
 {
     unsorted_ = true;
+    byNameStale_ = true;
 }
 
 void CEventBase::sortIfNeeded() const
@@ -577,6 +580,48 @@ int CEventBase::contextIndex(const CContext *ctx) const
         if (contexts_[i].get() == ctx)
             return (int)i;
     return -1;
+}
+
+void CEventBase::namesIndex() const
+{
+    sortIfNeeded();
+    size_t n = 16;
+    while (n < 2 * contexts_.size())
+        n *= 2;
+    byName_.assign(n, UINT32_MAX);
+    for (uint32_t i = 0; i < contexts_.size(); i++) {
+        size_t h = std::hash<std::string>()(contexts_[i]->name) & (n - 1);
+        while (byName_[h] != UINT32_MAX)
+            h = (h + 1) & (n - 1);
+        byName_[h] = i;
+    }
+    byNameStale_ = false;
+}
+
+CContext *CEventBase::contextNamed(const std::string &name, const std::function<bool(const CContext *)> &accept) const
+{
+    if (byNameStale_ || unsorted_)
+        namesIndex();
+    auto lookup = [&]() -> CContext * {
+        const size_t mask = byName_.size() - 1;
+        uint32_t best = UINT32_MAX;
+        for (size_t h = std::hash<std::string>()(name) & mask; byName_[h] != UINT32_MAX; h = (h + 1) & mask) {
+            const uint32_t i = byName_[h];
+            if ((best == UINT32_MAX || i > best) && contexts_[i]->name == name && accept(contexts_[i].get()))
+                best = i;
+        }
+        return best == UINT32_MAX ? nullptr : contexts_[best].get();
+    };
+    if (CContext *c = lookup())
+        return c;
+    // The parser may have renamed a context since (a task's name read after
+    // its first switch): when one has the name, the index is made again.
+    for (const auto &c : contexts_)
+        if (c->name == name) {
+            namesIndex();
+            return lookup();
+        }
+    return nullptr;
 }
 
 unsigned CEventBase::eventDataStore(const void *bytes, unsigned n)
