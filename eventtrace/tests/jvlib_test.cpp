@@ -268,7 +268,8 @@ TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)
                 EXPECT_EQ(b.offset, 0u) << i;
             }
         }
-        EXPECT_LE((h.pages() - pagesBefore) * DiskHeap::pageSize(), (unsigned long)n * k.most);
+        // (and the page its first events share with others)
+        EXPECT_LE((h.pages() - pagesBefore) * DiskHeap::pageSize(), (unsigned long)n * k.most + DiskHeap::pageSize());
         for (int i : {0, 1, 2, 999, n - 1}) {
             CEvent out;
             c.eventGet((unsigned long)i, &out);
@@ -498,6 +499,59 @@ TEST(JvStore, ArraysMoreThanFramesKeepTheirRecords)
             ASSERT_EQ(out.params[0], (uint32_t)a) << "record " << i;
             ASSERT_EQ(out.params[1], i) << "array " << a;
         }
+}
+
+// Arrays of few records share pages, in whatever order their records come;
+// one that grows past its share goes on in pages of its own. Every record
+// reads back, in turn and out of it, also once the shared pages left the
+// frames, and each is found by its time.
+TEST(JvStore, SmallArraysSharePagesAndReadBack)
+{
+    const struct Case {
+        const char *what;
+        int arrays;
+        unsigned each;       // records of an array
+        bool interleaved;    // one of each array in turn, else an array's all at once
+        unsigned pagesMost;  // pages the arrays take at most: 16 bytes a record, and a page an array that grows
+    } cases[] = {
+        {"a record each", 3000, 1, false, 3000 * 16 / 512 + 2},
+        {"a few each, in turn", 400, 6, true, 400 * 6 * 16 / 512 + 2},
+        {"a few each, one array after the other", 400, 6, false, 400 * 6 * 16 / 512 + 2},
+        {"some outgrowing their share, in turn", 5, 300, true, 5 * 300 * 16 / 512 + 5 + 2},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ManyArrays m(8, k.arrays);
+        if (k.interleaved) {
+            for (unsigned i = 0; i < k.each; i++)
+                for (int a = 0; a < k.arrays; a++)
+                    m.add(a);
+        } else {
+            for (int a = 0; a < k.arrays; a++)
+                for (unsigned i = 0; i < k.each; i++)
+                    m.add(a);
+        }
+        EXPECT_LE(m.heap->pages(), k.pagesMost);
+        for (int a = 0; a < k.arrays; a++) {
+            const CContext &c = *m.arrays[a];
+            ASSERT_EQ(c.size(), k.each);
+            EXPECT_EQ(c.sharedEvents(), std::min<unsigned long>(k.each, c.sharedEvents()));
+            if (k.each * 8 > CContext::SHARED_BYTES) {
+                EXPECT_LT(c.sharedEvents(), k.each) << a;
+            }
+            for (int pass = 0; pass < 2; pass++)
+                for (unsigned n = 0; n < k.each; n++) {
+                    const unsigned i = pass ? k.each - 1 - n : n;
+                    CEvent out;
+                    c.eventGet(i, &out);
+                    ASSERT_EQ(out.params[0], (uint32_t)a) << "record " << i;
+                    ASSERT_EQ(out.params[1], i) << "array " << a;
+                    ASSERT_EQ(out.time, (double)i);
+                    ASSERT_EQ(c.findEventByTime((double)i), i + 1ul) << "array " << a;
+                }
+            EXPECT_EQ(c.findEventByTime(-1.0), 0u);
+        }
+    }
 }
 
 // The store keeps what it needs per page, not per record: two million
@@ -1132,25 +1186,31 @@ TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
 // events' times are counts of the log's timer), on one thread and in
 // parallel; where events took 16 bytes and 4 a parameter, they took 2.5
 // times the log.
+static std::string newTasksLog(unsigned n);
+
+// The store's pages against the log's bytes, for a log of many events and
+// one of many contexts of two events each (which took a page each).
 TEST(JvLoad, TheStoreTakesNoMoreThanTheLog)
 {
     TempDir dir;
-    gen(dir, "large --records 200000");
-    const std::string path = dir.file("log.jvr");
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    gen(dir, "large --records 200000", "events.jvr");
+    dir.write("contexts.jvr", newTasksLog(40000));
     struct EnvRestore {
         ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
     } restore;
-    for (const char *threads : {"1", "4"}) {
-        SCOPED_TRACE(threads);
-        setenv("ZORVAN_JV_THREADS", threads, 1);
-        JVEventBase eb(interp());
-        ASSERT_EQ(eb.load(path), 0);
-        EXPECT_GT(eb.numEvents(), 200000u);
-        const double bytes = (double)eb.internal()->store().pages() * DiskHeap::pageSize();
-        EXPECT_LE(bytes, 1.2 * (double)st.st_size) << bytes / (double)st.st_size << "x the log";
-    }
+    for (const char *log : {"events.jvr", "contexts.jvr"})
+        for (const char *threads : {"1", "4"}) {
+            SCOPED_TRACE(std::string(log) + ", threads " + threads);
+            const std::string path = dir.file(log);
+            struct stat st;
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            setenv("ZORVAN_JV_THREADS", threads, 1);
+            JVEventBase eb(interp());
+            ASSERT_EQ(eb.load(path), 0);
+            EXPECT_GE(eb.numEvents(), 80000u);
+            const double bytes = (double)eb.internal()->store().pages() * DiskHeap::pageSize();
+            EXPECT_LE(bytes, 1.2 * (double)st.st_size) << bytes / (double)st.st_size << "x the log";
+        }
 }
 
 // What a context costs in memory, with its event: its record, its page's
