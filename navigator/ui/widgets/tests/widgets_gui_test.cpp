@@ -373,7 +373,9 @@ TEST_F(WidgetsGui, ListTopAndStackingHelpers)
     for (int i = 0; i < 500 && !mapped(); ++i)
         usleep(10000);   // not the event loop: its exposes stay pending
     ASSERT_TRUE(mapped());
-    usleep(100000);   // the server's exposes reach the queue
+    // The map's exposes were made before the server answers this round
+    // trip, so they are in the queue once it returns.
+    XSync(notifier.display(), False);
     EXPECT_FALSE(inkIn(label->widget(), 0, 0, 220, 80)) << "drawn before the update";
     update_window(third.widget());
     EXPECT_TRUE(inkIn(label->widget(), 0, 0, 220, 80)) << "the update drew nothing";
