@@ -588,8 +588,15 @@ void AppClassView::identify_active_classes()
 
 long AppClassView::exit(VObject *)
 {
-    if (drawing_area && drawing_area->displaymgr && entry)
+    if (drawing_area && drawing_area->displaymgr && entry) {
         drawing_area->displaymgr->view_exit(entry);
+        return 1;
+    }
+    // A Limited Class View (or one no display manager holds) goes by
+    // itself, at the loop's next turn: the menu item or the close that got
+    // here is still on the stack.
+    hide();
+    deleteLater();
     return 1;
 }
 

@@ -637,6 +637,33 @@ public:
         return true;
     }
     void shot(const std::string &name) const { x->screenshot(artifact(name)); }
+
+    // A project file written as the Project Information window writes one:
+    // its source directories and include paths, each ended by ";".
+    static std::string projectText(const std::vector<std::string> &dirs,
+                                   const std::vector<std::string> &includes = {})
+    {
+        auto section = [](const char *name, const std::vector<std::string> &items) {
+            std::string list;
+            for (auto &i : items)
+                list += i + ";";
+            return std::string(name) + ":Length = " + std::to_string(list.size()) + "\n" + name +
+                   ":List = " + list + "\n";
+        };
+        return section("Directories", dirs) + (includes.empty() ? "" : section("IncludePaths", includes));
+    }
+    // File/Open Project..., the file typed into the dialog, OK in the
+    // Project Information window: true once the console says it opened.
+    bool openProject(const std::string &path, int ms = 120000)
+    {
+        size_t slash = path.rfind('/');
+        std::string title = "Projectview - " + path.substr(slash + 1);
+        if (!menu("File", "Open Project...") || !waitWindow("Open project") || !typeSelection(path))
+            return false;
+        xdo("key Return");
+        return waitWindow(title) && answer("OK") &&
+               until([&] { return dump().find("last=\"Opened project " + path + "\"") != std::string::npos; }, ms);
+    }
 };
 
 }  // namespace ruduvoztest
