@@ -286,10 +286,9 @@ void save_window_geometry(VAppView *window, const char *section)
     if (!window->widget())
         return;
     int x, y, w, h;
-    window->getAbs(&x, &y, &w, &h);
-    if (window->outer() && XtIsRealized(window->outer()))
-        frame_origin(window->outer(), &x, &y);
+    window_place(window, &x, &y, &w, &h);
     keepOnScreen(&x, &y, w, h);
+    KitProfileBatch batch;
     profile_write(section, "iconic", "0");
     for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
         profile_write(section, key, std::to_string(v).c_str());

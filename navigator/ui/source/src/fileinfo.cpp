@@ -187,6 +187,7 @@ long FileInfo::grep_changed(VObject &typed)
             chosen.push_back(i);
     int k = int(chosen.size());
     ApdFIFPosns *hits = nullptr;
+    bool refused = false;
     if (k > 0 && !pattern.empty()) {
         ApdFiles searched(k);
         for (int i = 0; i < k; ++i)
@@ -203,7 +204,10 @@ long FileInfo::grep_changed(VObject &typed)
             wait->tick();
         }
         hits = db() ? db()->ApdGrepFiles(pattern.c_str(), &searched) : nullptr;
+        refused = db() && !hits;
     }
+    if (refused)
+        return 1;   // an invalid pattern: the engine's error told why
     if (!hits || hits->count() == 0) {
         delete hits;
         list_warning("NO_MATCHING_FILES_FOR_GREP");

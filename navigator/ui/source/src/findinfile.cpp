@@ -133,6 +133,8 @@ long FindInFileInfo::grep_changed(VObject &typed)
             files->set(fifs->fif(i)->file(), n++);
     ApdFIFPosns *hits = pattern.empty() ? nullptr : db->ApdGrepFiles(pattern.c_str(), files);
     delete files;
+    if (!pattern.empty() && !hits)
+        return 0;   // an invalid pattern: the engine's error told why
     if (!hits || !hits->count()) {
         delete hits;
         tell(listwin::message("NO_MATCHING_FILES_FOR_GREP"));
