@@ -780,7 +780,7 @@ TEST_P(BadInput, AMissingEngineIsToldAsTheEngine)
     ASSERT_TRUE(r.menu("File", "Open Project...") && r.waitWindow("Open project") && r.typeSelection(prj)) << r.dump();
     r.xdo("key Return");
     ASSERT_TRUE(r.waitWindow(title) && r.answer("OK")) << r.dump();
-    ASSERT_TRUE(r.until([&] { return r.message() == "Cannot find the engine program: kstrndb"; })) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.message() == tableText("uifmsgs", "CANNOT_FIND_MONITOR_MSG") + ": kstrndb"; })) << r.dump();
     ASSERT_TRUE(r.answer("OK"));
     Widget b;
     EXPECT_TRUE(r.until([&] { return r.find("OpenProjectBtn", b) && b.sensitive; })) << r.dump();
