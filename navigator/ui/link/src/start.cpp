@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -137,6 +138,14 @@ int VizoInterface::StartMonitor(const char *title, const char *program, const ch
     remove_run_directory();
     const char *tmp = getenv("TMPDIR");
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/ruduvoz.XXXXXX";
+    // The sockets' paths must fit a socket address: under a TMPDIR too long
+    // for them the private directory goes into /tmp.
+    std::string longest = templ + "/scR" + std::to_string(getpid());
+    if (longest.size() >= sizeof(sockaddr_un::sun_path)) {
+        report_fault("start", __LINE__, "TMPDIR %s is too long for the engine's sockets: the directory goes in /tmp",
+                     tmp ? tmp : "");
+        templ = "/tmp/ruduvoz.XXXXXX";
+    }
     std::vector<char> tb(templ.begin(), templ.end());
     tb.push_back(0);
     if (!mkdtemp(tb.data())) {

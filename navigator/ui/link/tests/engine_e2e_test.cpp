@@ -343,9 +343,9 @@ TEST_F(LinkKstrndb, FilterDatabaseExclusionClustersAndReports)
         EXPECT_NE(cluster, 0);
         ApdCluster *k = v.FetchCluster(cluster);
         answered("get_cluster", "cluster_is");
-        if (k) {
-            EXPECT_STREQ(k->name(), "Shapes");
-        }
+        // The engine answered: the record it described, never none.
+        ASSERT_NE(k, nullptr);
+        EXPECT_STREQ(k->name(), "Shapes");
         delete k;
         VOrdCollect *all = v.FetchClusters();
         answered("clusters_list", "clusters_listed");
@@ -708,6 +708,24 @@ TEST_F(LinkKstrndb, FindInFilesNumbersWholeLinesAndRefusesABrokenPattern)
     ASSERT_NE(hits, nullptr);
     EXPECT_EQ(hits->count(), 1);
     drop(hits);
+}
+
+// A TMPDIR so long that the sockets' paths would not fit a socket address:
+// the engine still starts (its private directory goes in /tmp) and the
+// directory goes with the unload.
+TEST_F(LinkKstrndb, ALongTmpdirStillStartsTheEngine)
+{
+    std::string deep = tmp.path() + "/" + std::string(150, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    setenv("TMPDIR", deep.c_str(), 1);
+    startAndLoad();
+    std::string run = v.run_directory() ? v.run_directory() : "";
+    EXPECT_EQ(run.rfind("/tmp/ruduvoz.", 0), 0u) << run;
+    EXPECT_EQ(v.UnLoadExe(0), 1);
+    struct stat st;
+    EXPECT_NE(stat(run.c_str(), &st), 0) << run << " is still there";
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    rmdir(deep.c_str());
 }
 
 TEST_F(LinkKstrndb, KilledEngineEndsTheWait)
