@@ -73,6 +73,7 @@ inline std::vector<pid_t> childrenRunning(pid_t parent, const std::string &name,
     if (d)
         closedir(d);
     return found;
+}
 // A text of the shipped string tables ("KEY  text" lines of the table
 // file, "uifttls", "uiftxts" or "uifmsgs"), "%1#s" and the like filled from
 // `args` in order; the key itself when the table lacks it.
@@ -797,12 +798,13 @@ public:
     bool openProject(const std::string &path, int ms = 120000)
     {
         size_t slash = path.rfind('/');
-        std::string title = "Projectview - " + path.substr(slash + 1);
-        if (!menu("File", "Open Project...") || !waitWindow("Open project") || !typeSelection(path))
+        std::string title = titleOf("PROJECTVIEW_TITLE", path.substr(slash + 1));
+        if (!menu("File", "Open Project...") || !waitWindow(titleOf("OPEN_PROJECT_TITLE")) || !typeSelection(path))
             return false;
         xdo("key Return");
         return waitWindow(title) && answer("OK") &&
-               until([&] { return dump().find("last=\"Opened project " + path + "\"") != std::string::npos; }, ms);
+               until([&] { return dump().find("last=\"" + tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + path + "\"") != std::string::npos; }, ms);
+    }
     // The part of the window `under` (by id) that the window `over` hides,
     // from 0 (none) to 1 (all of it), from their places on the screen.
     double hidden(unsigned long over, unsigned long under) const

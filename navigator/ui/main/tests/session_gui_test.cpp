@@ -32,14 +32,15 @@ std::string smallProject(Ruduvoz &r)
 // window's class instance) and the menu and item of its own that close it
 // (none: the lists and the call tree close through their Display entry).
 // The entries of the project views and the filter windows are switches
-// with a tick; the run-time views' entries open (or raise) only.
+// with a tick; the run-time views' entries open (or raise) only. (The Full
+// Stack View shows a running program's stacks: on a project it opens none.)
 struct ViewKind {
     const char *entry, *shell, *menu, *item;
     bool ticks = true;
 };
 const ViewKind kViews[] = {
     {"Class List", "ClassList", nullptr, nullptr},
-    {"Class Browser", "AppClassView", "File", "Dismiss"},
+    {"Class View", "AppClassView", "File", "Dismiss"},
     {"Function List", "MethodList", nullptr, nullptr},
     {"Function Call Tree", "CallTreeView", nullptr, nullptr},
     {"Module List", "ModuleList", nullptr, nullptr},
@@ -82,7 +83,7 @@ protected:
     {
         if (!r.menu("Display", v.entry))
             return false;
-        if (std::string(v.shell) == "CallTreeView" && r.waitWindow("Select function", 20000))
+        if (std::string(v.shell) == "CallTreeView" && r.waitWindow(titleOf("SELECT_FUNCTION_TITLE"), 20000))
             r.answer("Cancel");
         return r.xwatch->waitFor([&] { return viewWindow(r, v.shell) != 0; }) &&
                (!v.ticks || r.until([&] { return ticked(r, v.entry); }));
@@ -117,6 +118,47 @@ TEST_P(Views, EveryViewClosesThroughTheWindowManagerAndItsOwnMenu)
             ASSERT_TRUE(r.menu("Display", v.entry)) << r.dump();
         ASSERT_TRUE(closed(r, v)) << "closed by its menu\n" << r.p->log() << r.dump();
     }
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The tour of a user's session on a real tree (googletest's library, with
+// its include paths): every view of the Display menu opened and closed
+// through the window manager and through its own menu, ten rounds over,
+// with no crash, no X error and no hang; each view's first opening and
+// the last round's end left as screenshots.
+TEST_P(Views, TenRoundsOfEveryViewOnGoogletest)
+{
+    const std::string g = "/usr/src/googletest/googletest";
+    struct stat st;
+    ASSERT_EQ(stat((g + "/src/gtest.cc").c_str(), &st), 0) << g << " is missing: install googletest";
+    Ruduvoz r(GetParam());
+    std::string prj = r.work.write("gtest.PRJ", Ruduvoz::projectText({g + "/src", g + "/include/gtest"},
+                                                                     {g + "/include", g}));
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj, 180000)) << r.dump();
+    std::string mode = GetParam() ? "mwm" : "xvfb";
+    for (int round = 1; round <= 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const ViewKind &v : kViews) {
+            SCOPED_TRACE(v.entry);
+            ASSERT_TRUE(open(r, v)) << r.p->log() << r.dump();
+            if (round == 1)
+                r.shot("session-tour-" + mode + "-" + v.shell);
+            r.xwatch->wmClose(viewWindow(r, v.shell));
+            ASSERT_TRUE(closed(r, v)) << "closed by the window manager\n" << r.p->log() << r.dump();
+            ASSERT_TRUE(open(r, v)) << r.p->log() << r.dump();
+            if (v.menu)
+                ASSERT_TRUE(r.menu(v.menu, v.item, v.shell)) << r.dump();
+            else
+                ASSERT_TRUE(r.menu("Display", v.entry)) << r.dump();
+            ASSERT_TRUE(closed(r, v)) << "closed by its menu\n" << r.p->log() << r.dump();
+        }
+    }
+    r.shot("session-tour-" + mode + "-end");
+    std::string log = r.p->log();
+    EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("has failed"), std::string::npos) << log;
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
@@ -389,7 +431,7 @@ TEST_P(Settings, TheLastSessionComesBackAtTheNextStart)
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     // A project created in a folder of its own, then cancelled.
     ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
     ASSERT_TRUE(r.typeSelection(r.work.file("made") + "/second")) << r.dump();
     r.xdo("key Return");
     ASSERT_TRUE(r.until([&] { Widget w; return r.shellOf("ProjectView", w); })) << r.dump();
@@ -406,14 +448,14 @@ TEST_P(Settings, TheLastSessionComesBackAtTheNextStart)
     ASSERT_TRUE(r.find("StatusBar", status));
     EXPECT_TRUE(status.managed);
     ASSERT_TRUE(r.menu("File", "Open Project...")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("Open project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("OPEN_PROJECT_TITLE"))) << r.dump();
     Widget text;
     EXPECT_TRUE(r.until([&] { return r.find("Text", text, "FileSelection") && Ruduvoz::valueOf(text) == prj; }))
         << r.dump();
     ASSERT_TRUE(r.click("Cancel", "FileSelection"));
-    ASSERT_TRUE(r.until([&] { return r.window("Open project") == 0; })) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.window(titleOf("OPEN_PROJECT_TITLE")) == 0; })) << r.dump();
     ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
     Widget filter;
     EXPECT_TRUE(r.until([&] {
         return r.find("FilterText", filter, "FileSelection") &&
@@ -448,8 +490,8 @@ protected:
     // File/Open Project... and OK: the parse under way.
     static bool startOpening(Ruduvoz &r, const std::string &path)
     {
-        std::string title = "Projectview - " + path.substr(path.rfind('/') + 1);
-        return r.menu("File", "Open Project...") && r.waitWindow("Open project") && r.typeSelection(path) &&
+        std::string title = titleOf("PROJECTVIEW_TITLE", path.substr(path.rfind('/') + 1));
+        return r.menu("File", "Open Project...") && r.waitWindow(titleOf("OPEN_PROJECT_TITLE")) && r.typeSelection(path) &&
                (r.xdo("key Return"), r.waitWindow(title)) && r.answer("OK");
     }
     // Until the console shows the engine reading a file of the project.
@@ -543,7 +585,7 @@ TEST_P(Engine, EveryEngineLetGoOfIsReaped)
     ASSERT_TRUE(parsing(r)) << r.dump();
     ASSERT_TRUE(r.answer("Abort")) << r.dump();
     ASSERT_TRUE(r.until([&] { Widget b; return r.find("OpenProjectBtn", b) && b.sensitive; })) << r.dump();
-    ASSERT_EQ(r.dump().find("Opened project " + big), std::string::npos) << "the parse ended before Abort";
+    ASSERT_EQ(r.dump().find(tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + big), std::string::npos) << "the parse ended before Abort";
     EXPECT_TRUE(noEngine(r)) << "after Abort";
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
@@ -658,7 +700,7 @@ TEST_P(BadInput, AFileThatIsNoProgramIsToldWithItsReasonAndLeavesNothing)
     for (auto &c : cases) {
         SCOPED_TRACE(c.typed);
         ASSERT_TRUE(r.menu("File", "Load Executable...")) << r.dump();
-        ASSERT_TRUE(r.waitWindow("Load executable")) << r.dump();
+        ASSERT_TRUE(r.waitWindow(titleOf("LOAD_EXECUTABLE_TITLE"))) << r.dump();
         ASSERT_TRUE(r.typeSelection(c.typed, "")) << r.dump();
         r.xdo("key Return");
         std::string told = "Cannot load " + c.typed + ": " + c.reason + ".";
@@ -683,14 +725,14 @@ TEST_P(BadInput, ProjectNamesThatCannotBeUsedAreToldAndMakeNothing)
     Ruduvoz r(GetParam());
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
     ASSERT_TRUE(r.typeSelection(r.work.path() + "/")) << r.dump();
     r.xdo("key Return");
     std::string told = r.work.path() + "/ is a folder: type the project's name after it.";
     ASSERT_TRUE(r.until([&] { return r.message() == told; })) << r.dump();
     ASSERT_TRUE(r.answer("OK"));
     // Asked again, in that folder.
-    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
     EXPECT_EQ(access(r.work.file(".PRJ").c_str(), F_OK), -1) << "a hidden project was made";
     std::string longName = r.work.path() + "/" + std::string(300, 'p');
     ASSERT_TRUE(r.typeSelection(longName)) << r.dump();
@@ -722,9 +764,13 @@ TEST_P(BadInput, SignalsAndStopPointsWithoutAProgramAreTold)
     ASSERT_TRUE(open(r, kViews[2])) << r.dump();   // the function list
     Widget list;
     ASSERT_TRUE(r.inWindow("MethodList", "XmList", 0, list)) << r.dump();
-    r.xdo("mousemove " + std::to_string(list.x + 30) + " " + std::to_string(list.y + 8) + " click 3");
-    ASSERT_TRUE(r.until([&] { Widget w; return r.find("Stop on entry", w, "MethodList") && w.w > 0; })) << r.dump();
-    ASSERT_TRUE(r.click("Stop on entry", "MethodList")) << r.dump();
+    // The pop-up as a user works it: the right button pressed over the
+    // line, the pointer onto the item, the button released there.
+    r.xdo("mousemove " + std::to_string(list.x + 30) + " " + std::to_string(list.y + 8) + " mousedown 3");
+    Widget item;
+    ASSERT_TRUE(r.until([&] { return r.find("Stop on entry", item, "MethodList") && item.w > 0; })) << r.dump();
+    r.xdo("mousemove " + std::to_string(item.x + item.w / 2) + " " + std::to_string(item.y + item.h / 2));
+    r.xdo("mouseup 3");
     std::string told = "A stop point in Circle::area() is set in a running program: load an executable first "
                        "(File/Load Executable...).";
     ASSERT_TRUE(r.until([&] { return r.message() == told; })) << r.dump();
@@ -776,8 +822,8 @@ TEST_P(BadInput, AMissingEngineIsToldAsTheEngine)
         symlink((host + "/bin/" + file).c_str(), (inst + "/bin/" + file).c_str());
     r.programPath = inst + "/bin/ruduvoz";
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    std::string title = "Projectview - one.PRJ";
-    ASSERT_TRUE(r.menu("File", "Open Project...") && r.waitWindow("Open project") && r.typeSelection(prj)) << r.dump();
+    std::string title = titleOf("PROJECTVIEW_TITLE", "one.PRJ");
+    ASSERT_TRUE(r.menu("File", "Open Project...") && r.waitWindow(titleOf("OPEN_PROJECT_TITLE")) && r.typeSelection(prj)) << r.dump();
     r.xdo("key Return");
     ASSERT_TRUE(r.waitWindow(title) && r.answer("OK")) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.message() == tableText("uifmsgs", "CANNOT_FIND_MONITOR_MSG") + ": kstrndb"; })) << r.dump();
@@ -819,10 +865,75 @@ TEST_P(BadInput, AVeryLargeSourceIsOpenedOnlyAfterAQuestion)
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
 
+// Cancel in the exit's question keeps the program: the question goes, the
+// main window stays, and the next Exit asks again.
+TEST_P(Ending, CancelInTheExitQuestionKeepsTheProgram)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
+    std::string before = r.profile();
+    ASSERT_TRUE(r.exitAnswering("Cancel")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.message().empty(); })) << r.dump();
+    EXPECT_TRUE(r.p->running());
+    EXPECT_NE(r.window("Ruduvoz"), 0u);
+    EXPECT_EQ(r.profile(), before) << "Cancel saves nothing";
+    // Still there to ask again.
+    ASSERT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, BadInput, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Ending, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+// Options/Assistant...: each box's choice goes to its own setting and comes
+// back, in the dialog and after a restart.
+TEST_P(Settings, TheAssistantsPreferencesComeBack)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    // The dialog's shell carries the name of the window kind set last:
+    // found as the shown dialog with the two boxes.
+    std::string shell;
+    auto find = [&] {
+        for (auto &w : parse(r.dump()))
+            if (w.cls == "XmDialogShell" && w.w > 1 && r.widgetsIn(w.name, "XmToggleButton").size() == 2) {
+                shell = w.name;
+                return true;
+            }
+        return false;
+    };
+    auto boxes = [&] {
+        std::vector<std::string> out;
+        for (auto &w : r.widgetsIn(shell, "XmToggleButton"))
+            out.push_back(Ruduvoz::valueOf(w));
+        return out;
+    };
+    auto opened = [&] { return r.menu("Options", "Assistant...") && r.until(find); };
+    ASSERT_TRUE(opened()) << r.dump();
+    ASSERT_EQ(boxes(), (std::vector<std::string>{"off", "off"})) << r.dump();
+    // The second box only: no assistant, the introduction still shown.
+    r.clickOn(r.widgetsIn(shell, "XmToggleButton")[1]);
+    ASSERT_TRUE(r.until([&] { return boxes() == std::vector<std::string>{"off", "on"}; })) << r.dump();
+    ASSERT_TRUE(r.click("OK", shell)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return !find(); })) << r.dump();
+    EXPECT_NE(r.profile().find("Assistant:on = 0\n"), std::string::npos) << r.profile();
+    EXPECT_NE(r.profile().find("Assistant:intro = 1\n"), std::string::npos) << r.profile();
+    ASSERT_TRUE(opened()) << r.dump();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"off", "on"})) << r.dump();
+    ASSERT_TRUE(r.click("Cancel", shell)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return !find(); })) << r.dump();
+    ASSERT_TRUE(r.exitAnswering("Yes")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(opened()) << r.dump();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"off", "on"})) << r.dump();
+    ASSERT_TRUE(r.click("Cancel", shell)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return !find(); })) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Engine, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Settings, ::testing::Values(false, true),
