@@ -306,10 +306,9 @@ void save_window_geometry(VAppView *window, const char *section)
     if (!window->widget())
         return;
     int x, y, w, h;
-    window->getAbs(&x, &y, &w, &h);
-    if (window->outer() && XtIsRealized(window->outer()))
-        frame_origin(window->outer(), &x, &y);
+    window_place(window, &x, &y, &w, &h);
     keepOnScreen(&x, &y, w, h);
+    KitProfileBatch batch;
     profile_write(section, "iconic", "0");
     for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
         profile_write(section, key, std::to_string(v).c_str());
@@ -608,8 +607,15 @@ void AppClassView::identify_active_classes()
 
 long AppClassView::exit(VObject *)
 {
-    if (drawing_area && drawing_area->displaymgr && entry)
+    if (drawing_area && drawing_area->displaymgr && entry) {
         drawing_area->displaymgr->view_exit(entry);
+        return 1;
+    }
+    // A Limited Class View (or one no display manager holds) goes by
+    // itself, at the loop's next turn: the menu item or the close that got
+    // here is still on the stack.
+    hide();
+    deleteLater();
     return 1;
 }
 

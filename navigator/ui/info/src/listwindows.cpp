@@ -28,8 +28,9 @@ void savesize(VAppView *window, const char *section, bool position)
     if (!window || !window->widget() || window->isIconic())
         return;
     int x = 0, y = 0, w = 0, h = 0;
-    window->getAbs(&x, &y, &w, &h);
+    window_place(window, &x, &y, &w, &h);
     keepOnScreen(&x, &y, w, h);
+    KitProfileBatch batch;
     if (position) {
         profile_write(section, "x", std::to_string(x).c_str());
         profile_write(section, "y", std::to_string(y).c_str());
