@@ -17,6 +17,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/dropdown.h>
 #include <navwidgets/listdlg.h>
+#include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
 #include <views/vnotifier.h>
 #include <views/vprint.h>
@@ -441,25 +442,32 @@ FDisplayObject *CallTreeDisplay::search(int last, const char *text, int match_ca
             return found_node;
         }
     }
-    warn((std::string(message("STRING_NOT_FOUND_MSG", "Not found")) + ": " + body).c_str());
+    warn(table_format(2, "STRING_NOT_FOUND_MSG", body).c_str());
     return nullptr;
 }
 
 void CallTreeDisplay::find()
 {
-    std::string text;
-    bool answered = false;
-    if (ask) {
-        answered = ask("Find", "Find function", find_text.c_str(), &text);
-    } else if (char *got = VInput::dialog("Find", "Find function", find_text.c_str(), this)) {
-        text = got;
-        delete[] got;
-        answered = true;
-    }
-    if (answered) {
-        find_text = text;
-        search(-1, find_text.c_str(), 0, 0);
-    }
+    // Modal over the window until the user closes it; its searches come
+    // back through find_string and repeat_find.
+    set_motif_resource(109);
+    Find dialog(view ? static_cast<VWindow *>(view) : this, this, &find_dialog);
+    find_dialog = nullptr;
+    set_motif_resource(0);
+}
+
+void CallTreeDisplay::find_string(const char *text, int match_case, int whole_word)
+{
+    find_text = text ? text : "";
+    find_case = match_case, find_whole = whole_word;
+    search(-1, find_text.c_str(), match_case, whole_word);
+}
+
+void CallTreeDisplay::repeat_find(const char *text, int match_case, int whole_word)
+{
+    find_text = text ? text : "";
+    find_case = match_case, find_whole = whole_word;
+    search(found_index, find_text.c_str(), match_case, whole_word);
 }
 
 void CallTreeDisplay::repeat_find()
@@ -467,7 +475,7 @@ void CallTreeDisplay::repeat_find()
     if (find_text.empty())
         find();
     else
-        search(found_index, find_text.c_str(), 0, 0);
+        search(found_index, find_text.c_str(), find_case, find_whole);
 }
 
 // --- the function chooser, the preferences ---
@@ -496,7 +504,7 @@ void CallTreeDisplay::get_functions(int initial)
     int at = function_list ? function_list->index_of(text.c_str()) : -1;
     if (at < 0) {
         discard();
-        warn((std::string(message("FUNCTION_NOT_IN_VIEW_MSG", "Function not in view")) + ": " + text).c_str());
+        warn(table_format(2, "FUNCTION_NOT_IN_VIEW_MSG", text).c_str());
         return;
     }
     root_function = ApdCallSource::describe(function_list->function(at));

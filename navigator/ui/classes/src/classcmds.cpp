@@ -10,6 +10,7 @@
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
 #include <navbase/gtables.h>
+#include <navwidgets/ltoolbar.h>
 #include <navdisplay/displrecs.h>
 #include <views/vdialog.h>
 
@@ -334,9 +335,7 @@ CDisplayObject *ClassDisplay::search(int start, const char *text, int match_case
             return found(i);
     if (from >= 0 && count > 0) {
         // The question names the text looked for in its place "%1#s".
-        std::string question = text_of(2, "CONTINUE_FIND_FROM_TOP_MSG", "\"%1#s\" not found. Continue from the top?");
-        if (size_t at = question.find("%1#s"); at != std::string::npos)
-            question.replace(at, 4, text);
+        std::string question = table_format(2, "CONTINUE_FIND_FROM_TOP_MSG", text);
         if (!confirm || !confirm(text_of(0, "FIND_TITLE", "Find"), question.c_str()))
             return nullptr;
         reset_find();
@@ -345,7 +344,7 @@ CDisplayObject *ClassDisplay::search(int start, const char *text, int match_case
                 return found(i);
     }
     if (tell)
-        tell(text_of(2, "NOT_FOUND_MSG", "Not found"));
+        tell(table_format(2, "STRING_NOT_FOUND_MSG", text).c_str());
     return nullptr;
 }
 

@@ -28,6 +28,7 @@
 #include "widgetdump.h"
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -49,7 +50,8 @@ inline std::string shell(const std::string &command) { return pipeOutput(command
 
 // A text of the shipped string tables ("KEY  text" lines of the table
 // file, "uifttls", "uiftxts" or "uifmsgs"), "%1#s" and the like filled from
-// `args` in order; the key itself when the table lacks it.
+// `args` in order and "\\n" a line end, as the program reads them; the key
+// itself when the table lacks it.
 inline std::string tableText(const char *table, const std::string &key, std::vector<std::string> args = {})
 {
     std::istringstream in(readFile(buildBase() + "/host/resource/lang/" + table + ".en"));
@@ -59,6 +61,8 @@ inline std::string tableText(const char *table, const std::string &key, std::vec
             text = line.substr(line.find_first_not_of(' ', key.size()));
             break;
         }
+    for (size_t at; (at = text.find("\\n")) != std::string::npos;)
+        text.replace(at, 2, "\n");
     for (size_t i = 0; i < args.size(); ++i) {
         std::string mark = "%" + std::to_string(i + 1) + "#s";
         for (size_t at; (at = text.find(mark)) != std::string::npos;)
@@ -72,6 +76,19 @@ inline std::string titleOf(const std::string &key, const std::string &project = 
 {
     std::string kind = tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", key)});
     return project.empty() ? kind : kind + " - " + project;
+}
+
+// The About box's text as the program makes it: the product, then the
+// version file's text and the system it runs on.
+inline std::string aboutText()
+{
+    std::string version = readFile(buildBase() + "/host/bin/ruduvoz.ver");
+    if (!version.empty() && version.back() == '\n')
+        version.pop_back();
+    struct utsname system {};
+    uname(&system);
+    version += std::string("\n(") + system.sysname + " " + system.release + ")";
+    return tableText("uifmsgs", "ABOUT_MSG", {"Ruduvoz (TM)", version});
 }
 
 // The test's own connection to the display, asleep until X reports

@@ -147,14 +147,12 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     ASSERT_TRUE(r.menu("Help", "About Ruduvoz...")) << r.dump();
     std::string aboutTitle = tableText("uifttls", "ABOUT_TITLE", {"Ruduvoz"});
     ASSERT_TRUE(r.waitWindow(aboutTitle)) << aboutTitle << "\n" << r.dump();
-    std::string head = tableText("uifmsgs", "ABOUT_MSG", {"Ruduvoz (TM)", "@"});
-    head = head.substr(0, head.find('@'));
-    ASSERT_TRUE(r.until([&] {
-        for (auto &w : parse(r.dump()))
-            if (w.cls == "XmLabel" && w.managed && w.label.compare(0, head.size(), head) == 0)
-                return true;
-        return false;
-    })) << head << "\n" << r.dump();
+    // The product, what it is, its version and the system, each on a line
+    // of its own (the dump writes the label's lines as they are).
+    std::string about = aboutText();
+    ASSERT_TRUE(r.until([&] { return r.dump().find(" XmLabel ") != std::string::npos &&
+                                     r.dump().find("\"" + about + "\"") != std::string::npos; }))
+        << about << "\n" << r.dump();
     r.shot("about" + suffix());
     ASSERT_TRUE(r.answer("OK"));
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(aboutTitle) == 0; }, 10000)) << "the About box stays";
