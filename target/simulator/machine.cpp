@@ -288,7 +288,13 @@ bool runStub(const void *code, size_t n, const void *scratchIn = nullptr, void *
     uc_mem_write(uc, kStubPage, code, n);
     if (scratchIn)
         uc_mem_write(uc, kStubScratch, scratchIn, scratchN);
-    bool ok = uc_emu_start(uc, kStubPage, kStubPage + n, 0, 0) == UC_ERR_OK;
+    // With a count, as every other run has: a run without one makes the
+    // emulator drop its instruction counter and, with it, every block it
+    // has translated. The first such drop touched a gigabyte of code buffer
+    // (a second and more for one call returning a double, beyond the host's
+    // time-out on a loaded machine), and each later one cost some 20 ms.
+    // The stub's length in bytes bounds its instruction count.
+    bool ok = uc_emu_start(uc, kStubPage, kStubPage + n, 0, n) == UC_ERR_OK;
     if (ok && scratchOut)
         ok = uc_mem_read(uc, kStubScratch, scratchOut, scratchN) == UC_ERR_OK;
     uc_mem_unmap(uc, kStubPage, PAGE);

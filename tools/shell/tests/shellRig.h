@@ -126,6 +126,7 @@ struct ShellRig {
         o.env["HOME"] = home.path();
         o.env["ZORVAN_BASE"] = buildBase();
         o.stdinPath = dir.write("script-" + std::to_string(scripts++), script);
+        o.cwd = dir.path();   // relative names in a script are the rig's files
         return o;
     }
     // tarlo with a script on its standard input; answers its output.

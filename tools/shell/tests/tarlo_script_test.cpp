@@ -110,10 +110,13 @@ TEST_F(TarloScript, RedirectionsNestedScriptsAndTheirErrors)
     std::string sub = rig.dir.write("sub.txt", "?puts in-the-nested-script\nadd3 2, 2, 2\n");
     std::string self = rig.dir.file("self.txt");
     rig.dir.write("self.txt", "< " + self + "\n");
+    // A line holds at most 400 characters: the lines that name two files
+    // name them relative to the folder tarlo runs in (the rig's), as two
+    // paths below a long TMPDIR do not fit.
     std::string out = rig.runScript(
         "tarloHelp > " + rig.dir.file("help.txt") + "\n"
         "< " + sub + "\n"
-        "< " + sub + " > " + rig.dir.file("nested.out") + "\n"
+        "< sub.txt > nested.out\n"
         "?puts after-the-nested-scripts\n");
     EXPECT_NE(readFile(rig.dir.file("help.txt")).find("C mode: type C expressions"),
               std::string::npos)
@@ -129,8 +132,8 @@ TEST_F(TarloScript, RedirectionsNestedScriptsAndTheirErrors)
         std::string line;
         std::string says;
     } rows[] = {
-        {"1 > " + rig.dir.file("a") + " > " + rig.dir.file("b"), "ambiguous output redirect.\n"},
-        {"< " + rig.dir.file("a") + " < " + rig.dir.file("b"), "ambiguous input redirect.\n"},
+        {"1 > a > b", "ambiguous output redirect.\n"},
+        {"< a < b", "ambiguous input redirect.\n"},
         {"< " + missing, "can't open input '" + missing + "'\n  errno = 0x2\n"},
         // A regular file used as a folder: no machine can have that path.
         {"1 > " + notADir + "/out", "can't create output '" + notADir + "/out'\n"},

@@ -378,6 +378,7 @@ const std::map<std::string, int> kEngineArguments = {
     {"MM_FunctionCalledAfterObjectDestroyed", 3},
     {"MM_GlobalClassError", 1},
     {"MM_GlobalClassRepresentsGlobalScope", 1},
+    {"MM_HeadersNotRead", 2},   // how many, the first few names
     {"MM_InvalidPointer", 1},
     {"MM_InvalidRepetitionCount", 1},
     {"MM_InvalidStringPointer", 1},
