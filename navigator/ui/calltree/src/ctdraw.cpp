@@ -19,6 +19,7 @@
 #include <navwidgets/listdlg.h>
 #include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
+#include <views/vmenu.h>
 #include <views/vnotifier.h>
 #include <views/vprint.h>
 
@@ -369,22 +370,28 @@ int CallTreeDisplay::enterHit()
     return 1;
 }
 
+// Shift pressed on its own is the keyboard's right button: the functions
+// offered in a list, the chosen one's pop-up as if clicked.
 int CallTreeDisplay::keyShiftCtrlHit(int k)
 {
-    if (k != 0 || !function_list)
+    if (k != VWindow::KeyShift || !function_list)
         return 0;
     ListDialog list(this);
-    list.updating_listbox(0);
+    list.updating_listbox(1);
     for (int i = 0; i < function_list->count(); ++i)
         if (ApdFunction *f = function_list->function(i).operator->())
             list.addto_listbox(f->name());
-    list.updating_listbox(1);
+    list.updating_listbox(0);
     list.show();
     // A function without a node opens nothing.
-    if (const char *chosen = list.selected_text())
-        if (FDisplayObject *node = getobject(std::string(chosen)))
-            return execute_rmouseDn(0, 0, node);
-    return 1;
+    const char *chosen = list.selected_text();
+    FDisplayObject *node = chosen ? getobject(std::string(chosen)) : nullptr;
+    if (!node)
+        return 1;
+    simulated_popup_window = this;
+    int handled = execute_rmouseDn(0, 0, node);
+    simulated_popup_window = nullptr;
+    return handled;
 }
 
 // --- find ---

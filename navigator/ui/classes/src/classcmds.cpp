@@ -10,9 +10,12 @@
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
 #include <navbase/gtables.h>
+#include <navwidgets/listdlg.h>
 #include <navwidgets/ltoolbar.h>
 #include <navdisplay/displrecs.h>
 #include <views/vdialog.h>
+#include <views/vmenu.h>
+#include <views/vnotifier.h>
 
 #include <X11/IntrinsicP.h>
 #include <X11/Xlib.h>
@@ -264,13 +267,44 @@ int ClassDisplay::rmouseDn(int x, int y)
     CDisplayObject *node = getobjectat(x + viewX(), y + viewY());
     if (!node)
         return 1;
-    deselectAll(1);
-    manageselected(node);
     Position rx = 0, ry = 0;
     if (widget())
         XtTranslateCoords(widget(), Position(x), Position(y), &rx, &ry);
+    popup(node, rx, ry);
+    return 1;
+}
+
+void ClassDisplay::popup(CDisplayObject *node, int x, int y)
+{
+    deselectAll(1);
+    manageselected(node);
     if (on_popup)
-        on_popup(node, rx, ry);
+        on_popup(node, x, y);
+}
+
+// Shift pressed on its own is the keyboard's right button: the classes
+// offered in a list in the canvas's order, the chosen one's pop-up at the
+// pointer as if clicked.
+int ClassDisplay::keyShiftCtrlHit(int key)
+{
+    if (key != VWindow::KeyShift || !latticeD)
+        return 0;
+    ListDialog list(this);
+    list.updating_listbox(1);
+    for (auto &n : latticeD->nodes())
+        if (n->label)
+            list.addto_listbox(n->label->c_str());
+    list.updating_listbox(0);
+    list.show();
+    const char *chosen = list.selected_text();
+    CDisplayObject *node = chosen ? latticeD->find(chosen) : nullptr;
+    if (!node)
+        return 1;
+    int x = 0, y = 0;
+    notifier.getCursorPos(&x, &y);
+    simulated_popup_window = this;
+    popup(node, x, y);
+    simulated_popup_window = nullptr;
     return 1;
 }
 

@@ -617,6 +617,22 @@ public:
             return "still up: " + title;
         return "";
     }
+    // A project of `dirs` made the user's way: File/New Project..., its
+    // name typed, the directories added through the Project Information
+    // window's bar, OK, and parsed; its path, "" when that failed.
+    std::string makeProject(const std::string &name, const std::vector<std::string> &dirs)
+    {
+        std::string project = work.path() + "/" + name + ".PRJ";
+        if (!menu("File", "New Project...") || !waitWindow(titleOf("NEW_PROJECT_TITLE")) ||
+            !typeSelection(work.path() + "/" + name))
+            return "";
+        xdo("key Return");
+        if (!waitWindow(titleOf("PROJECTVIEW_TITLE", name + ".PRJ"), 60000) || addThroughProjectBar(0, dirs) != "" ||
+            !answer("OK"))
+            return "";
+        std::string opened = "last=\"" + tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + project + "\"";
+        return until([&] { return dump().find(opened) != std::string::npos; }, 120000) ? project : "";
+    }
     // The `index`-th shown widget of a class (0 the first) in the window
     // whose shell (a top window or a dialog) is named `shell`, placed on
     // the screen.
