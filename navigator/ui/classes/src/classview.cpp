@@ -373,11 +373,10 @@ long AppClassView::m_exclude_re(VObject &)
 
 long AppClassView::m_find(VObject &)
 {
-    std::string text;
-    if (canvas->ask && canvas->ask("Find", "Find class", canvas->find_text.c_str(), &text)) {
-        canvas->find_text = text;
-        canvas->find_string(text.c_str(), 0, 0);
-    }
+    set_motif_resource(109);
+    Find dialog(this, this, &find_dialog);
+    find_dialog = nullptr;
+    set_motif_resource(0);
     return 1;
 }
 
@@ -385,9 +384,25 @@ long AppClassView::m_repeat_find(VObject &o)
 {
     if (canvas->find_text.empty())
         return m_find(o);
-    canvas->repeat_find(canvas->find_text.c_str(), 0, 0);
+    canvas->repeat_find(canvas->find_text.c_str(), find_case, find_whole);
     return 1;
 }
+
+void AppClassView::find_string(const char *text, int match_case, int whole_word)
+{
+    canvas->find_text = text ? text : "";
+    find_case = match_case, find_whole = whole_word;
+    canvas->find_string(canvas->find_text.c_str(), match_case, whole_word);
+}
+
+void AppClassView::repeat_find(const char *text, int match_case, int whole_word)
+{
+    canvas->find_text = text ? text : "";
+    find_case = match_case, find_whole = whole_word;
+    canvas->repeat_find(canvas->find_text.c_str(), match_case, whole_word);
+}
+
+void AppClassView::reset_find() { canvas->reset_find(); }
 
 long AppClassView::m_not_yet(VObject &) { return not_yet("This command"); }
 
@@ -558,7 +573,7 @@ void AppClassView::showclass(const char *name)
     if (node)
         canvas->selectclass(node);
     else if (limited_class.empty() && canvas->tell)
-        canvas->tell((table_string(2, "CLASS_NOT_IN_VIEW_MSG") + ": " + n).c_str());
+        canvas->tell(table_format(2, "CLASS_NOT_IN_VIEW_MSG", n).c_str());
     for (AppClassView *v : limited_views)
         v->showclass(n.c_str());
 }

@@ -45,15 +45,7 @@ std::string text(int table, const char *key)
     return t.empty() ? key : t;
 }
 
-std::string message(const char *key, const std::string &a, const std::string &b)
-{
-    const GString *format = GStringTables::GetGString(2, key);
-    if (!format)
-        return key;
-    GString m;
-    m.gsprintf(format, a.c_str(), b.c_str());
-    return m.text() ? m.text() : "";
-}
+std::string message(const char *key, const std::string &a, const std::string &b) { return table_format(2, key, a, b); }
 
 bool edit_at(DisplayMgr *dm, Sp<ApdFilePosn> &where) { return dm && dm->edit_source_at(where); }
 

@@ -73,6 +73,7 @@ void MainView::select_loadexe(const char *exe)
         // button asks for the library selection before the load.
         char last[2048];
         GetQRKPrivateProfileString("Main View Files", "exe name", "", last, sizeof last, inifile);
+        set_motif_resource(108);   // "FileSelection", not the name the last window took
         char *chosen = VFileSelect::dialog(*last ? last : ".", "*", table_string(0, "LOAD_EXECUTABLE_TITLE").c_str(),
                                            this, -1, -1, views::translate("DLLS_TXT", "DLLs"), 1);
         if (!chosen)

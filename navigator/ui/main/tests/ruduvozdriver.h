@@ -29,6 +29,7 @@
 #include "widgetdump.h"
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -76,7 +77,8 @@ inline std::vector<pid_t> childrenRunning(pid_t parent, const std::string &name,
 }
 // A text of the shipped string tables ("KEY  text" lines of the table
 // file, "uifttls", "uiftxts" or "uifmsgs"), "%1#s" and the like filled from
-// `args` in order; the key itself when the table lacks it.
+// `args` in order and "\\n" a line end, as the program reads them; the key
+// itself when the table lacks it.
 inline std::string tableText(const char *table, const std::string &key, std::vector<std::string> args = {})
 {
     std::istringstream in(readFile(buildBase() + "/host/resource/lang/" + table + ".en"));
@@ -86,6 +88,8 @@ inline std::string tableText(const char *table, const std::string &key, std::vec
             text = line.substr(line.find_first_not_of(' ', key.size()));
             break;
         }
+    for (size_t at; (at = text.find("\\n")) != std::string::npos;)
+        text.replace(at, 2, "\n");
     for (size_t i = 0; i < args.size(); ++i) {
         std::string mark = "%" + std::to_string(i + 1) + "#s";
         for (size_t at; (at = text.find(mark)) != std::string::npos;)
@@ -99,6 +103,19 @@ inline std::string titleOf(const std::string &key, const std::string &project = 
 {
     std::string kind = tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", key)});
     return project.empty() ? kind : kind + " - " + project;
+}
+
+// The About box's text as the program makes it: the product, then the
+// version file's text and the system it runs on.
+inline std::string aboutText()
+{
+    std::string version = readFile(buildBase() + "/host/bin/ruduvoz.ver");
+    if (!version.empty() && version.back() == '\n')
+        version.pop_back();
+    struct utsname system {};
+    uname(&system);
+    version += std::string("\n(") + system.sysname + " " + system.release + ")";
+    return tableText("uifmsgs", "ABOUT_MSG", {"Ruduvoz (TM)", version});
 }
 
 // The test's own connection to the display, asleep until X reports
@@ -649,6 +666,22 @@ public:
         if (!until([&] { return window(title) == 0; }))
             return "still up: " + title;
         return "";
+    }
+    // A project of `dirs` made the user's way: File/New Project..., its
+    // name typed, the directories added through the Project Information
+    // window's bar, OK, and parsed; its path, "" when that failed.
+    std::string makeProject(const std::string &name, const std::vector<std::string> &dirs)
+    {
+        std::string project = work.path() + "/" + name + ".PRJ";
+        if (!menu("File", "New Project...") || !waitWindow(titleOf("NEW_PROJECT_TITLE")) ||
+            !typeSelection(work.path() + "/" + name))
+            return "";
+        xdo("key Return");
+        if (!waitWindow(titleOf("PROJECTVIEW_TITLE", name + ".PRJ"), 60000) || addThroughProjectBar(0, dirs) != "" ||
+            !answer("OK"))
+            return "";
+        std::string opened = "last=\"" + tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + project + "\"";
+        return until([&] { return dump().find(opened) != std::string::npos; }, 120000) ? project : "";
     }
     // The `index`-th shown widget of a class (0 the first) in the window
     // whose shell (a top window or a dialog) is named `shell`, placed on

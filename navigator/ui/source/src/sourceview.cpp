@@ -353,12 +353,11 @@ int SourceView::viewfile(long long file_id, const char *fullname, int line, int 
             // its bottom), and nothing is centred in it yet.
             list->set_to_top();
             scroll = viewfile::ScrollKeeper{};
-            status = active ? thread_name + " line " + std::to_string(line_) + " of " +
-                                  std::to_string(lines.size()) + ": " + fullname_
+            status = active ? table_format(2, "SRC_KNOWN_POSN_MSG", thread_name, std::to_string(line_),
+                                           std::to_string(lines.size()), fullname_)
                             : fullname_;
         } else if (active) {
-            status = table_string(2, "SRC_UNKNOWN_POSN_MSG") + ": " + thread_name + " line " +
-                     std::to_string(line_) + ": " + fullname_;
+            status = table_format(2, "SRC_UNKNOWN_POSN_MSG", thread_name, std::to_string(line_), fullname_);
         } else {
             // Told as it is: missing, or there and not readable (the reason).
             std::string why = strerror(errno);
