@@ -1,14 +1,19 @@
 # Two entry points for a fresh Debian machine:
 #   make run   set up, build, install and start the main job
 #   make test  set up, build and run every test
+#   make navigate [NAV=tree]  set up, build and open the navigator on a
+#              source tree (default googletest's, /usr/src/googletest)
 # Developers may also use: make build, make install, make unit|e2e|gui.
 
 BUILD   ?= build
 PREFIX  ?= $(CURDIR)/$(BUILD)/install
 JOBS    ?= $(shell nproc)
-CTEST_J ?= $(JOBS)
+# The tests mostly wait (on windows, sockets, child programs), so they run
+# at four times the processor count (16 at most): the suite passes at -j8
+# on two processors.
+CTEST_J ?= $(shell n=$$(nproc); j=$$((n * 4)); [ $$j -gt 16 ] && j=16; echo $$j)
 
-.PHONY: run test setup configure build install unit e2e gui clean
+.PHONY: run test navigate setup configure build install unit e2e gui clean
 
 setup:
 	bash scripts/setup.sh
@@ -24,6 +29,11 @@ install: build
 
 run: setup install
 	ZORVAN_BASE=$(PREFIX) bash scripts/run-main.sh
+
+# A ready project on the tree (written into ~/.ruduvoz-projects) and ruduvoz
+# on it, its class list shown once the tree is parsed; needs a display.
+navigate: setup build
+	ZORVAN_BASE=$(CURDIR)/$(BUILD) bash scripts/navigate.sh $(NAV)
 
 test: setup build
 	cd $(BUILD) && ctest --output-on-failure -j $(CTEST_J) --timeout 600

@@ -94,8 +94,22 @@ int CWinScriptButton::WindowCreate(CWinScriptCommmadInfo &info)
             m_nButtonKind = kMenu;
             style = (style & ~(DWORD)BS_TYPEMASK) | BS_OWNERDRAW;
         }
-        // pictures of bitmap buttons are not drawn yet: "-bitmap" gives the
-        // plain push button that an unreadable picture gives
+        else if (flag("-bitmap")) {
+            // a picture for each state; without a readable normal picture
+            // the button is a plain push button with its text
+            auto file = [&](const char *o) {
+                CString v;
+                ExtractStringValue(info, o, &v);
+                return std::string(v.c_str());
+            };
+            std::string normal = file("-normalbmp"), down = file("-downbmp"), focus = file("-focusbmp"),
+                        disabled = file("-disabledbmp"), mouse = file("-mousefocusbmp");
+            auto orNull = [](const std::string &f) { return f.empty() ? nullptr : f.c_str(); };
+            if (!normal.empty() && LoadBitmaps(normal.c_str(), orNull(down), orNull(focus), orNull(disabled), orNull(mouse)))
+                style = (style & ~(DWORD)BS_TYPEMASK) | BS_OWNERDRAW;
+            else
+                style &= ~(DWORD)BS_TYPEMASK;
+        }
         if (flag("-helpbutton"))
             ctrlId_ = ID_HELP;
         if (isDefault)
@@ -149,8 +163,103 @@ void CWinScriptButton::OnClicked()
     DeleteMenuFromName(menuName.c_str());
 }
 
+CWinScriptButton::~CWinScriptButton() { FreeBitmaps(); }
+
+void CWinScriptButton::FreeBitmaps()
+{
+    // each distinct picture once: the states without one share the normal one
+    for (CDib **b : {&m_hbmDown, &m_hbmFocus, &m_hbmDisabled, &m_hbmMouseFocus}) {
+        if (*b != m_hbmNormal)
+            delete *b;
+        *b = nullptr;
+    }
+    delete m_hbmNormal;
+    m_hbmNormal = nullptr;
+}
+
+int CWinScriptButton::LoadBitmaps(const char *normal, const char *down, const char *focus, const char *disabled,
+                                  const char *mouseFocus)
+{
+    FreeBitmaps();
+    m_hbmNormal = normal ? CDib::Load(normal) : nullptr;
+    if (!m_hbmNormal)
+        return 0;
+    auto state = [&](const char *f) {
+        CDib *d = f ? CDib::Load(f) : nullptr;
+        return d ? d : m_hbmNormal;
+    };
+    m_hbmDown = state(down);
+    m_hbmFocus = state(focus);
+    m_hbmDisabled = state(disabled);
+    // without a file of its own the mouse changes nothing
+    m_hbmMouseFocus = mouseFocus ? CDib::Load(mouseFocus) : nullptr;
+    return 1;
+}
+
+// pressed, else focused, else disabled, else (under the mouse) the mouse's,
+// else the normal picture
+CDib *CWinScriptButton::BitmapForState() const
+{
+    if (pressed_ && m_hbmDown)
+        return m_hbmDown;
+    if (const_cast<CWinScriptButton *>(this)->GetFocus() == this && m_hbmFocus)
+        return m_hbmFocus;
+    if (!IsWindowEnabled() && m_hbmDisabled)
+        return m_hbmDisabled;
+    if (mouseOver_ && m_hbmMouseFocus)
+        return m_hbmMouseFocus;
+    return m_hbmNormal;
+}
+
+LRESULT CWinScriptButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (m_hbmNormal) {
+        RECT r;
+        GetClientRect(&r);
+        POINT pt {(short)LOWORD(l), (short)HIWORD(l)};
+        bool inside = pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom;
+        switch (msg) {
+        case WM_LBUTTONDOWN:
+            pressed_ = true;
+            Invalidate();
+            break;
+        case WM_LBUTTONUP:
+            pressed_ = false;
+            Invalidate();
+            break;
+        case WM_MOUSEMOVE:
+            // under the mouse the mouse's picture; the capture tells when it leaves
+            if (m_hbmMouseFocus && inside != mouseOver_) {
+                mouseOver_ = inside;
+                if (inside)
+                    SetCapture();
+                else if (GetCapture() == this && !pressed_)
+                    ReleaseCapture();
+                Invalidate();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return CButton::WindowProc(msg, w, l);
+}
+
 void CWinScriptButton::OnPaint(CDC *dc)
 {
+    if (m_hbmNormal && m_nButtonKind == kPush) {
+        // the state's picture from the button's top left corner, cut at its edges
+        RECT r;
+        GetClientRect(&r);
+        dc->FillSolidRect(r, GetSysColor(COLOR_BTNFACE));
+        if (CDib *b = BitmapForState()) {
+            long w = std::min<long>(b->GetWidth(), r.right), h = std::min<long>(std::labs(b->GetHeight()), r.bottom);
+            b->SetSrcRect(CRect(0, 0, w, h));
+            b->SetDestRect(CRect(0, 0, w, h));
+            b->Paint(dc);
+        }
+        return;
+    }
     if (m_nButtonKind != kMenu) {
         CButton::OnPaint(dc);
         return;

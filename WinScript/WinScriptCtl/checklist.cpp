@@ -122,8 +122,12 @@ void CWinScriptCheckList::OnPaint(CDC *dc)
 // ---------------------------------------------------------------- values
 int CWinScriptCheckList::CheckListValuesSet(CWinScriptCommmadInfo &info)
 {
-    return ListValuesSetModes(
-        *this, info, [this] { SendMessage(LB_RESETCONTENT); },
+    int r = ListValuesSetModes(
+        *this, info,
+        [this] {
+            SendMessage(LB_RESETCONTENT);
+            SendMessage(LB_SETHORIZONTALEXTENT, 0);
+        },
         [this, &info](int at, const std::string &e) {
             // {text ?state?}; anything else is skipped
             std::vector<std::string> parts;
@@ -132,7 +136,14 @@ int CWinScriptCheckList::CheckListValuesSet(CWinScriptCommmadInfo &info)
             int i = at < 0 ? AddString(parts[0].c_str()) : (int)SendMessage(LB_INSERTSTRING, at, (LPARAM)parts[0].c_str());
             if (parts.size() == 2)
                 SetCheck(i, atoi(parts[1].c_str()));
+            // the horizontal extent as a list keeps it: the widest entry
+            int wide = EntryExtent(this, parts[0].c_str());
+            if (wide > (int)SendMessage(LB_GETHORIZONTALEXTENT))
+                SendMessage(LB_SETHORIZONTALEXTENT, wide);
         });
+    if (FlagGiven(info, "-delete"))
+        SendMessage(LB_SETHORIZONTALEXTENT, WidestEntry(this, GetCount(), [this](int i) { return GetText(i); }));
+    return r;
 }
 
 int CWinScriptCheckList::CheckListValuesGet(CWinScriptCommmadInfo &info)

@@ -94,26 +94,11 @@ int CWinScriptComboBox::WindowCreate(CWinScriptCommmadInfo &info)
 }
 
 // ---------------------------------------------------------------- entries
-int CWinScriptComboBox::GetLBStringExtent(const char *text)
-{
-    CClientDC dc(this);
-    CFont *old = dc.SelectObject(CFont::FromHandle(GetFont()));
-    TEXTMETRIC tm {};
-    dc.GetTextMetrics(&tm);
-    int w = (int)dc.GetTextExtent(text).cx + (int)tm.tmAveCharWidth;
-    dc.SelectObject(old);
-    return w;
-}
+int CWinScriptComboBox::GetLBStringExtent(const char *text) { return EntryExtent(this, text); }
 
 int CWinScriptComboBox::GetLBCtrlExtent()
 {
-    int widest = 0;
-    for (int i = 0, n = GetCount(); i < n; i++) {
-        std::string t = GetLBText(i);
-        if (!t.empty())
-            widest = std::max(widest, GetLBStringExtent(t.c_str()));
-    }
-    return widest;
+    return WidestEntry(this, GetCount(), [this](int i) { return std::string(GetLBText(i).c_str()); });
 }
 
 int CWinScriptComboBox::WinScriptAddString(const char *text)

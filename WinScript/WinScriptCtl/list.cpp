@@ -154,22 +154,67 @@ int FindListEntry(CListBox &box, const char *text)
     return -1;
 }
 
-int CWinScriptList::WinScriptAddString(const char *text) { return AddString(text); }
+int CWinScriptList::GetLBStringExtent(const char *text) { return EntryExtent(this, text); }
+int CWinScriptList::GetLBCtrlExtent()
+{
+    return WidestEntry(this, GetCount(), [this](int i) { return GetText(i); });
+}
+
+// (the extent of an entry in a list or a combo box's list: its text in the
+// control's font and one average character more)
+int EntryExtent(CWnd *w, const char *text)
+{
+    CClientDC dc(w);
+    CFont *old = dc.SelectObject(CFont::FromHandle(w->GetFont()));
+    TEXTMETRIC tm {};
+    dc.GetTextMetrics(&tm);
+    int e = (int)dc.GetTextExtent(text ? text : "").cx + (int)tm.tmAveCharWidth;
+    dc.SelectObject(old);
+    return e;
+}
+int WidestEntry(CWnd *w, int count, const std::function<std::string(int)> &text)
+{
+    int widest = 0;
+    for (int i = 0; i < count; i++) {
+        std::string t = text(i);
+        if (!t.empty())
+            widest = std::max(widest, EntryExtent(w, t.c_str()));
+    }
+    return widest;
+}
+void CWinScriptList::WidenExtent(const char *text)
+{
+    int w = GetLBStringExtent(text);
+    if (w > (int)SendMessage(LB_GETHORIZONTALEXTENT))
+        SendMessage(LB_SETHORIZONTALEXTENT, w);
+}
+
+int CWinScriptList::WinScriptAddString(const char *text)
+{
+    int at = AddString(text);
+    WidenExtent(text);
+    return at;
+}
 int CWinScriptList::WinScriptInsertString(int at, const char *text)
 {
     if (at < 0 || at >= GetCount())
         return LB_ERR;
-    return (int)SendMessage(LB_INSERTSTRING, at, (LPARAM)text);
+    int r = (int)SendMessage(LB_INSERTSTRING, at, (LPARAM)text);
+    WidenExtent(text);
+    return r;
 }
 int CWinScriptList::WinScriptDeleteString(int at)
 {
     if (at < 0 || at >= GetCount())
         return LB_ERR;
-    return (int)SendMessage(LB_DELETESTRING, at);
+    int r = (int)SendMessage(LB_DELETESTRING, at);
+    SendMessage(LB_SETHORIZONTALEXTENT, GetLBCtrlExtent());
+    return r;
 }
 void CWinScriptList::WinScriptResetContent()
 {
     SendMessage(LB_RESETCONTENT);
+    SendMessage(LB_SETHORIZONTALEXTENT, 0);
     records_.clear();
 }
 
@@ -197,6 +242,7 @@ void CWinScriptList::WinScriptDir(const char *pattern)
     std::sort(names.begin(), names.end());
     for (auto &n : names)
         AddString(n.c_str());
+    WidenExtent(pattern);
 }
 
 // ---------------------------------------------------------------- values
@@ -253,11 +299,15 @@ int ListValuesSetModes(CListBox &box, CWinScriptCommmadInfo &info, const std::fu
 
 int CWinScriptList::ListValuesSet(CWinScriptCommmadInfo &info)
 {
-    return ListValuesSetModes(
+    int r = ListValuesSetModes(
         *this, info, [this] { WinScriptResetContent(); },
         [this](int at, const std::string &e) {
             attachRecord(at < 0 ? WinScriptAddString(e.c_str()) : WinScriptInsertString(at, e.c_str()), e.c_str());
         });
+    // entries deleted (all or some, up to a failure): the widest left
+    if (FlagGiven(info, "-delete"))
+        SendMessage(LB_SETHORIZONTALEXTENT, GetLBCtrlExtent());
+    return r;
 }
 
 int ListValuesAnswer(CListBox &box, CWinScriptCommmadInfo &info, const std::function<std::string(int)> &element)

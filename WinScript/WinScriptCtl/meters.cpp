@@ -514,4 +514,5 @@ void CWinScriptAnimateCtrl::DescribeModel(std::vector<std::pair<std::string, std
     out.emplace_back("clip", clip_);
     out.emplace_back("frames", std::to_string(frames_));
     out.emplace_back("playing", playing_ ? "1" : "0");
+    out.emplace_back("frame", std::to_string(frame_));
 }

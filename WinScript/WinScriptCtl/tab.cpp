@@ -2,6 +2,8 @@
 // set, the user's choice reported.
 #include "winscriptctl.h"
 
+#include <algorithm>
+
 namespace {
 // each creation flag and its style (none for the defaults it names)
 const struct {
@@ -141,4 +143,52 @@ void CWinScriptTabCtrl::DescribeModel(std::vector<std::pair<std::string, std::st
     out.emplace_back("tabs", tabs);
     out.emplace_back("tabrects", rects);
     out.emplace_back("current", std::to_string(SendMessage(TCM_GETCURSEL)));
+}
+
+LRESULT CWinScriptTabCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    if (msg == WM_ERASEBKGND)
+        return OnEraseBkgnd((CDC *)w);
+    return CTabCtrl::WindowProc(msg, w, l);
+}
+
+// The background in the face colour everywhere but under the visible
+// controls of the same parent that lie on the tab control: scripts place
+// the controls of each page over it, and this paint must not cover them
+// (a hidden one is painted over).
+BOOL CWinScriptTabCtrl::OnEraseBkgnd(CDC *dc)
+{
+    CWnd *parent = GetParent();
+    if (!parent || !dc)
+        return FALSE;
+    RECT own;
+    GetWindowRect(&own);
+    std::vector<RECT> spared;
+    for (CWnd *s = parent->GetWindow(GW_CHILD); s; s = s->GetWindow(GW_HWNDNEXT)) {
+        if (s == this || !s->IsWindowVisible())
+            continue;
+        RECT r;
+        s->GetWindowRect(&r);
+        spared.push_back(RECT {r.left - own.left, r.top - own.top, r.right - own.left, r.bottom - own.top});
+    }
+    RECT c;
+    GetClientRect(&c);
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // row by row, the spans that no spared rectangle covers
+    for (long y = c.top; y < c.bottom; y++) {
+        std::vector<std::pair<long, long>> cut;
+        for (auto &r : spared)
+            if (y >= r.top && y < r.bottom && r.right > c.left && r.left < c.right)
+                cut.emplace_back(std::max(r.left, c.left), std::min(r.right, c.right));
+        std::sort(cut.begin(), cut.end());
+        long x = c.left;
+        for (auto &k : cut) {
+            if (k.first > x)
+                dc->FillSolidRect(RECT {x, y, k.first, y + 1}, face);
+            x = std::max(x, k.second);
+        }
+        if (x < c.right)
+            dc->FillSolidRect(RECT {x, y, c.right, y + 1}, face);
+    }
+    return TRUE;
 }

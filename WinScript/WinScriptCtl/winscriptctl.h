@@ -82,7 +82,20 @@ public:
     int ControlChecked(CWinScriptCommmadInfo &info);
     int ButtonPropertySet(CWinScriptCommmadInfo &info);
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    ~CWinScriptButton() override;
+    // a bitmap button's pictures: 1 when the normal one was read; a state
+    // whose file is missing or unreadable shows the normal one
+    int LoadBitmaps(const char *normal, const char *down, const char *focus, const char *disabled,
+                    const char *mouseFocus);
+    CDib *BitmapForState() const;
     int m_nButtonKind;
+    CDib *m_hbmNormal = nullptr, *m_hbmDown = nullptr, *m_hbmFocus = nullptr, *m_hbmDisabled = nullptr,
+         *m_hbmMouseFocus = nullptr;
+    bool pressed_ = false, mouseOver_ = false;
+
+private:
+    void FreeBitmaps();
 };
 
 // A static text that paints itself in one of two modes: colour-text mode
@@ -181,7 +194,14 @@ public:
     virtual int ControlSelectionSet(CWinScriptCommmadInfo &info);
     void DescribeModel(std::vector<std::pair<std::string, std::string>> &out) override;
     std::string TabText(int i);
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    BOOL OnEraseBkgnd(CDC *dc);
 };
+
+// The horizontal extent of a list entry (a text in the control's font
+// and one average character more), and the widest of `count` entries.
+int EntryExtent(CWnd *w, const char *text);
+int WidestEntry(CWnd *w, int count, const std::function<std::string(int)> &text);
 
 // The "-background" and "-foreground" colours of a property command (-1
 // where not given); false, with "invalid color." in the result, when one
@@ -282,6 +302,11 @@ public:
     int WinScriptDeleteString(int at);
     void WinScriptResetContent();
     void WinScriptDir(const char *pattern);
+    // the horizontal extent kept equal to the widest entry: a text's width in
+    // the control's font plus one average character
+    int GetLBStringExtent(const char *text);
+    int GetLBCtrlExtent();
+    void WidenExtent(const char *text);
     bool IsMultiSelecting() { return (GetStyle() & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
     // the colour record of an entry, made when it has none
     CWinScriptColoredListBoxItem *Record(int index);

@@ -246,8 +246,55 @@ static void wakeReady(ClientData, int)
     winapi::pumpOnce(0);
 }
 
+// While a script waits in Tcl's own loop (vwait, update, a long loop that
+// calls update), the layer is one of Tcl's event sources: before Tcl blocks
+// it sends what was drawn to the display and bounds the wait by its next
+// timer; when it has work (input already read, posted messages, windows to
+// repaint, a timer due) a turn of the layer is queued as a Tcl event. The
+// display's descriptor alone would not do: a window shown or changed just
+// before the wait has its requests still in Xlib's buffer and its repaint
+// pending, and nothing would ever come in on the connection to start it.
+static bool layerTurnQueued = false;
+static int layerTurn(Tcl_Event *, int flags)
+{
+    if (!(flags & TCL_WINDOW_EVENTS))
+        return 0;
+    layerTurnQueued = false;
+    static bool inTurn = false;
+    if (layerWaiting || inTurn)
+        return 1;
+    inTurn = true;
+    winapi::pumpOnce(0);
+    inTurn = false;
+    return 1;
+}
+static void layerSetup(ClientData, int flags)
+{
+    if (!(flags & TCL_WINDOW_EVENTS) || layerWaiting)
+        return;
+    int ms = winapi::workDueMs();
+    if (ms >= 0) {
+        Tcl_Time t {ms / 1000, (ms % 1000) * 1000};
+        Tcl_SetMaxBlockTime(&t);
+    }
+}
+static void layerCheck(ClientData, int flags)
+{
+    if (!(flags & TCL_WINDOW_EVENTS) || layerWaiting || layerTurnQueued || winapi::workDueMs() != 0)
+        return;
+    layerTurnQueued = true;
+    Tcl_Event *e = (Tcl_Event *)Tcl_Alloc(sizeof(Tcl_Event));
+    e->proc = layerTurn;
+    Tcl_QueueEvent(e, TCL_QUEUE_TAIL);
+}
+
 void WinScriptInstallEventHook()
 {
+    static bool sourceMade = false;
+    if (!sourceMade) {
+        Tcl_CreateEventSource(layerSetup, layerCheck, nullptr);
+        sourceMade = true;
+    }
     winapi::setWaitHook(tclWait);
     winapi::setIdleHook(tclIdle);
     watchDisplay(winapi::displayFd());

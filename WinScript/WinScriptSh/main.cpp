@@ -2,4 +2,9 @@
 
 static CWinScriptShellApp theApp;
 
-int main(int argc, char **argv) { return AfxWinMain(argc, argv); }
+int main(int argc, char **argv)
+{
+    if (WinScriptShellHelp(argc, argv))
+        return 0;
+    return AfxWinMain(argc, argv);
+}

@@ -1,11 +1,26 @@
 // winscriptsh: starts the library, makes one interpreter with every command
 // group, hands the script its arguments, sources it and runs the message
-// loop until the application's main window is gone.
+// loop until the application ends.
 #include "shellapp.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+
+bool WinScriptShellHelp(int argc, char **argv)
+{
+    if (argc < 2 || (strcmp(argv[1], "-h") && strcmp(argv[1], "-help") && strcmp(argv[1], "--help")))
+        return false;
+    printf("usage: %s [-C] script.tcl [arguments...]\n"
+           "  runs a Tcl script that builds a windowed application; the script gets\n"
+           "  argv, argc and argv0 as in tclsh, and the program ends when its main\n"
+           "  window is gone, with the code of applicationReturnCodeSet\n"
+           "  -C   a console window\n",
+           argc > 0 && strrchr(argv[0], '/') ? strrchr(argv[0], '/') + 1 : argv[0]);
+    fflush(stdout);
+    return true;
+}
 
 BOOL CWinScriptShellApp::InitInstance()
 {
@@ -53,8 +68,20 @@ BOOL CWinScriptShellApp::InitInstance()
     return FALSE;
 }
 
+// The loop runs until the application ends: while its main window lives,
+// or, for a script that made none (a modeless dialog, the visualiser's
+// frame), while one of its windows shows. A script that shows nothing ends
+// once it has been sourced, as before.
 int CWinScriptShellApp::Run()
 {
+    for (bool hadMain = false;;) {
+        bool main = m_pMainWnd && IsWindow(m_pMainWnd->m_hWnd);
+        hadMain = hadMain || main;
+        if (!main && (hadMain || !winapi::anyWindowShown()))
+            break;
+        if (!winapi::pumpOnce(200))
+            OnIdle(0);
+    }
     int r = CWinApp::Run();
     int code = ApplicationReturnCodeGet();
     return code != -1 ? code : r;

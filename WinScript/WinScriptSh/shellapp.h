@@ -15,3 +15,8 @@ public:
     bool initFailed = false;
 };
 
+// When the first word asks for help ("-h", "-help", "--help"), prints the
+// shell's usage on standard output and answers true: the shell then ends
+// with status 0 before it opens a display or sources anything.
+bool WinScriptShellHelp(int argc, char **argv);
+

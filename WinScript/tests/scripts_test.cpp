@@ -66,7 +66,7 @@ TEST_P(Scripts, RunsUnderXvfb)
         argv.push_back(a == "SCRIPT" ? sourcePath(std::string("WinScript/tests/scripts/") + c.script) : a);
     Process::Options o;
     o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}, {"WS_ARTIFACTS", artifacts(wm)},
-             {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"WS_DLLDIR", WS_DLLDIR},
+             {"WS_SCRIPTS", sourcePath("WinScript/tests/scripts")}, {"WS_DLLDIR", buildPath("WinScript/tests/dll")},
              {"WS_WM", wm ? "mwm" : ""}};
     Process p("winscripttest", argv, o);
     p.start();
@@ -110,6 +110,7 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"ctlcombo.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlgallery.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlbitmap.tcl", {"SCRIPT"}, 0, {}},
+        Case {"ctlbmpbutton.tcl", {"SCRIPT"}, 0, {}, 30000, true},
         Case {"ctlcolors.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctltoolbarbutton.tcl", {"SCRIPT"}, 0, {}}};
     std::vector<std::tuple<Case, bool>> out;
@@ -128,25 +129,19 @@ INSTANTIATE_TEST_SUITE_P(
         return n + std::to_string(i.index) + (std::get<1>(i.param) ? "UnderMwm" : "NoWindowManager");
     });
 
-// The README's first script, as a user runs it with winscriptsh on a desktop
-// with a window manager: it comes up, its Quit accelerator ends it with the
-// code it set, and no X request of it is refused.
+// The guide's first script (docs/guide/winscriptsh.md), as a user runs it
+// with winscriptsh on a desktop with a window manager: it comes up, its
+// Quit accelerator ends it with the code it set, and no X request of it is
+// refused.
 TEST(WinScriptShell, ReadmeScriptUnderMwm)
 {
-    std::string readme = readFile(sourcePath("README.md"));
-    size_t sec = readme.find("## Scripted windows: winscriptsh");
-    ASSERT_NE(sec, std::string::npos);
-    size_t from = readme.find("cat > hello.tcl <<'EOF'\n", sec);
+    std::string guide = readFile(sourcePath("docs/guide/winscriptsh.md"));
+    size_t from = guide.find("cat > hello.tcl <<'EOF'\n");
     ASSERT_NE(from, std::string::npos);
-    from = readme.find('\n', from) + 1;
-    size_t to = readme.find("    EOF\n", from);
+    from = guide.find('\n', from) + 1;
+    size_t to = guide.find("\nEOF\n", from);
     ASSERT_NE(to, std::string::npos);
-    std::string script;
-    for (size_t at = from; at < to;) {  // the block without its indent
-        size_t nl = readme.find('\n', at);
-        script += readme.substr(at + 4, nl - at - 4) + "\n";
-        at = nl + 1;
-    }
+    std::string script = guide.substr(from, to + 1 - from);
     Xvfb x;
     Mwm wm(x.display());
     TempDir home;

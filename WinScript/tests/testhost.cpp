@@ -6,6 +6,8 @@ static CWinScriptShellApp theApp;
 
 int main(int argc, char **argv)
 {
+    if (WinScriptShellHelp(argc, argv))
+        return 0;
     TclAppInitFuncPtrSet(WinScriptTestSeamCreate);
     return AfxWinMain(argc, argv);
 }

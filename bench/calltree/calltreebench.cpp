@@ -93,7 +93,7 @@ bool generate(const std::string &dir, int n)
 {
     int status = -1;
     std::string out = celvane::test::pipeOutput(
-        "python3 " GENERATOR " " + dir + " " + std::to_string(n) + " 46 20 2>&1", &status);
+        std::string("python3 ") + celvane::test::sourcePath("navigator/ui/calltree/tests/gen_callgraph.py") + " " + dir + " " + std::to_string(n) + " 46 20 2>&1", &status);
     if (status != 0)
         std::fprintf(stderr, "calltreebench: %s\n", out.c_str());
     return status == 0;
@@ -170,7 +170,7 @@ int main()
     bool met = m5 < 2.0 && m10 < 5.0;
 
     ModelDatabase::RegisterWithApi();
-    API api("calltreebench", RESOURCE_DIR "/", nullptr, nullptr);
+    API api("calltreebench", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
     if (api.ApiInitialise("calltreebench", nullptr, [](const char *, const char *) {}, [](const char *) {}) != 1) {
         std::fprintf(stderr, "calltreebench: the programming interface did not start\n");
         return 1;

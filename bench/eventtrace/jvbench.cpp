@@ -9,6 +9,7 @@
 //   jvbench stages LOG [RUNS]   the parallel load alone, the file cached:
 //                               wall and each part's processor time
 //   jvbench contexts N [DIR]    a log of N switches to new tasks, loaded
+//   jvbench once LOG            one load in this process (for profilers)
 //
 // Every line that the run script collects begins with "row".
 #include "jvapi.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -410,6 +412,21 @@ int main(int argc, char **argv)
         return benchLoad(argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 3);
     if (argc >= 3 && strcmp(argv[1], "stages") == 0)
         return benchStages(argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 5);
+    if (argc >= 3 && strcmp(argv[1], "once") == 0) {
+        Tcl_Interp *interp = Tcl_CreateInterp();
+        JVEventBase eb(interp);
+        long idle = rssKiB();
+        auto t0 = clk::now();
+        if (eb.load(argv[2]) != 0)
+            return 1;
+        const struct mallinfo2 mi = mallinfo2();
+        printf("%.3f s, %u contexts, %.0f events, %.1f MiB of pages, %ld KiB resident above the idle %ld KiB "
+               "(heap in use %zu KiB, free in it %zu KiB)\n",
+               std::chrono::duration<double>(clk::now() - t0).count(), (unsigned)eb.size(), (double)eb.numEvents(),
+               eb.internal()->store().pages() * 512 / 1048576.0, rssKiB() - idle, idle,
+               (mi.uordblks + mi.hblkhd) / 1024, mi.fordblks / 1024);
+        return 0;
+    }
     if (argc >= 3 && strcmp(argv[1], "contexts") == 0)
         return benchContexts((unsigned)atol(argv[2]), argc > 3 ? argv[3] : "/tmp");
     fprintf(stderr, "usage: jvbench load LOG [RUNS] | jvbench stages LOG [RUNS] | jvbench contexts N [DIR]\n");

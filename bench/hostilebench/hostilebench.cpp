@@ -105,7 +105,8 @@ struct PlainAcceptor {
     }
 };
 
-CLIENT *client(const ZPX_RPC_KEY_PARTS &k)
+// A connection as user uid (AUTH_UNIX; -1: this process's own).
+CLIENT *client(const ZPX_RPC_KEY_PARTS &k, int uid = -1)
 {
     struct sockaddr_in a {};
     a.sin_family = AF_INET;
@@ -114,7 +115,8 @@ CLIENT *client(const ZPX_RPC_KEY_PARTS &k)
     int sock = RPC_ANYSOCK;
     CLIENT *c = clnttcp_create(&a, k.program, k.version, &sock, 0, 0);
     if (c)
-        c->cl_auth = authunix_create_default();
+        c->cl_auth = uid < 0 ? authunix_create_default()
+                             : authunix_create(const_cast<char *>("bench"), uid, uid, 0, nullptr);
     return c;
 }
 
@@ -219,8 +221,9 @@ int main(int argc, char **argv)
     printf("brokd RSS: start %ld KiB; after 1,000 short writes of 100 KB %ld KiB (+%ld)\n", start,
            afterWrites, afterWrites - start);
 
+    // (users of 20 tools each: one user attaches a quarter of the places at most)
     for (int i = 0; i < N; i++) {
-        CLIENT *c = client(k);
+        CLIENT *c = client(k, 30000 + i / 20);
         attach(c);
         clientFree(c);   // abandoned: the connection closes, the tool stays attached
     }
@@ -233,7 +236,7 @@ int main(int argc, char **argv)
 
     std::vector<CLIENT *> idle;
     for (int i = 0; i < N; i++) {
-        idle.push_back(client(k));
+        idle.push_back(client(k, 31000 + i / 20));
         attach(idle.back());
     }
     events(idle.front(), zpxToolIdGet(h));
@@ -250,7 +253,7 @@ int main(int argc, char **argv)
         std::vector<CLIENT *> crowd;
         int tools = 0;
         for (int i = 0; i < 400; i++) {
-            crowd.push_back(client(k));
+            crowd.push_back(client(k, 32000 + i / 2));
             while (crowd.back() && attach(crowd.back()) != 0)
                 tools++;
         }

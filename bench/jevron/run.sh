@@ -58,6 +58,8 @@ for {set i 1} {\$i <= 20} {incr i} {
 }
 puts "\$open \$paint [lindex [lsort -integer \$steps] 10] \$load"
 applicationReturnCodeSet 0
+# the shell runs while a window shows: the frame closed ends the run
+foreach top [wsTest dump] { if {[dict get \$top visible]} { wsTest close [dict get \$top hwnd] } }
 TCL
 
 # Rounds of one tclsh load and one visualiser run after the other, so that

@@ -107,6 +107,12 @@ namespace {
 bool startFlag(const char *a) { return strlen(a) >= 3 && a[1] == '-' && a[2] == 'M'; }
 }  // namespace
 
+bool helpAsked(int argc, const char *const *argv)
+{
+    return argc >= 2 &&
+           (!strcmp(argv[1], "-h") || !strcmp(argv[1], "-help") || !strcmp(argv[1], "--help"));
+}
+
 ClientRequest parseClientArgs(int argc, const char *const *argv)
 {
     ClientRequest r;

@@ -45,6 +45,10 @@ struct ClientRequest {
     std::string line;
 };
 ClientRequest parseClientArgs(int argc, const char *const *argv);
+// Whether the first word asks for help ("-h", "-help", "--help"): both
+// programs then print their usage and end before they touch a display, a
+// pipe or the fault log.
+bool helpAsked(int argc, const char *const *argv);
 // Directory of the client's own program, ending in "/": argv[0]'s
 // directory when it names one, else `selfDir` (the running program's own).
 std::string exeDirOf(const std::string &argv0, const std::string &selfDir);

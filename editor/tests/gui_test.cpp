@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -97,13 +98,24 @@ public:
         return pid_;
     }
 
+    // Set when the editor runs in a mount namespace of its own (HOME may be
+    // a file system only it sees): its pipe is then looked for there.
+    bool ownMounts = false;
+    std::map<std::string, std::string> env;   // more of the editor's environment
+
     Editor() { chmod(home.path().c_str(), 0700); }
 
-    std::string pipe() const { return home.file(rivuv::kPipeName); }
+    std::string pipe() const
+    {
+        if (ownMounts && p)
+            return "/proc/" + std::to_string(p->pid()) + "/root" + home.file(rivuv::kPipeName);
+        return home.file(rivuv::kPipeName);
+    }
 
     Process::Options opts() const
     {
         Process::Options o;
+        o.env = env;
         o.env["HOME"] = home.path();
         o.env["DISPLAY"] = x.display();
         o.cwd = work.path();
@@ -307,15 +319,28 @@ public:
         return false;
     }
 
-    // Empties the text field that has the keyboard.
-    void clearField()
+    // Empties the text field `suffix`, which has the keyboard: as many
+    // deletions after and before the cursor as the field holds characters
+    // (a path below a long TMPDIR passes any fixed count), then a wait
+    // for the dump to show it empty.
+    void clearField(const std::string &suffix)
     {
-        run("xdotool key --delay 0 --repeat 150 Delete");
-        run("xdotool key --delay 0 --repeat 150 BackSpace");
-        pause(100);
+        std::string n = std::to_string(dump().at(suffix)["T"].size() + 1);
+        run("xdotool key --delay 0 --repeat " + n + " Delete");
+        run("xdotool key --delay 0 --repeat " + n + " BackSpace");
+        until([&](const Dump &d) { return d.at(suffix)["T"].empty(); }, (suffix + " emptied").c_str());
     }
 
     void screenshot(const std::string &name) { EXPECT_TRUE(x.screenshot(artifact(name))); }
+
+    int screenWidth() const
+    {
+        Display *d = XOpenDisplay(x.display().c_str());
+        int w = d ? DisplayWidth(d, DefaultScreen(d)) : 0;
+        if (d)
+            XCloseDisplay(d);
+        return w;
+    }
 
     int exitStatus()
     {
@@ -511,7 +536,7 @@ TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
 
     // Replace All from the top: every "int" becomes "long".
     e.click("find_entry");
-    e.clearField();
+    e.clearField("find_entry");
     e.type("int");
     e.click("replace_entry");
     e.type("long");
@@ -525,7 +550,7 @@ TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
     // A bad regular expression: its error on standard error, nothing replaced.
     e.click("regular_exp");
     e.click("find_entry");
-    e.clearField();
+    e.clearField("find_entry");
     e.type("[a-");
     e.click("start_case");
     e.click("Find/Cancel");
@@ -588,10 +613,10 @@ TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
     EXPECT_EQ(d.at("spaces")["S"], "1");
     e.focus("preferences_popup");
     e.click("spaces");
-    e.clearField();
+    e.clearField("spaces");
     e.type("8");
     e.click("bufentr");
-    e.clearField();
+    e.clearField("bufentr");
     e.type("50");
     e.click("Open1");
     e.screenshot("preferences");
@@ -635,10 +660,10 @@ TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
     e.click("editmenu/Preferences");
     e.focus("preferences_popup");
     e.click("spaces");
-    e.clearField();
+    e.clearField("spaces");
     e.type("0");
     e.click("bufentr");
-    e.clearField();
+    e.clearField("bufentr");
     e.type("1");
     e.click("preferences/OK");
     d = e.until([](const Dump &d) { return !d.shown("preferences_popup"); }, "preferences close");
@@ -791,7 +816,7 @@ void enter(Editor &e, const std::string &shell, const std::string &suffix, const
 {
     e.focus(shell);
     e.click(suffix);
-    e.clearField();
+    e.clearField(suffix);
     e.type(text + "\n");
 }
 
@@ -1158,6 +1183,22 @@ void setMtime(const std::string &f, time_t sec)
     ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), t, 0), 0);
 }
 
+// The changed-on-disk warning of `d` names the whole `file`, over lines
+// broken where they may be, and keeps its buttons on the screen (a long
+// path made the dialog wider than the screen).
+void expectChangedWarning(Editor &e, const Dump &d, const std::string &file)
+{
+    std::string msg = d.at("changed_warning_popup/changed_warning")["MSG"];
+    std::string joined = msg;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_NE(joined.find(file + " was changed on disk"), std::string::npos) << msg;
+    for (const char *b : {"changed_warning/OK", "changed_warning/Cancel"}) {
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(sscanf(d.at(b)["G"].c_str(), "%d,%d,%d,%d", &x, &y, &w, &h), 4) << b;
+        EXPECT_TRUE(x >= 0 && x + w <= e.screenWidth()) << b << " off the screen at " << d.at(b)["G"];
+    }
+}
+
 // A file that another program changed after the editor read or wrote it is
 // not overwritten without asking: Cancel keeps it, Overwrite replaces it.
 // The editor's own saves do not ask.
@@ -1206,9 +1247,7 @@ TEST(ZorizozaWindow, FileChangedOnDiskIsNotOverwrittenWithoutAsking)
         e.type("b");
         e.keys("ctrl+s");
         Dump d = e.until([](const Dump &d) { return d.shown("changed_warning_popup"); }, "changed warning");
-        EXPECT_NE(d.at("changed_warning_popup/changed_warning")["MSG"].find(f + " was changed on disk"),
-                  std::string::npos)
-            << d.at("changed_warning_popup/changed_warning")["MSG"];
+        expectChangedWarning(e, d, f);
         EXPECT_EQ(d.state["saved"], "0");
         EXPECT_EQ(readFile(f), disk);
         e.screenshot("changed-warning");
@@ -1283,6 +1322,137 @@ TEST(ZorizozaWindow, EndingSignalsKeepUnsavedTextInARecoveryFile)
         }
         if (c.earlierRecovery) {
             EXPECT_EQ(readFile(e.work.file("f.c.recovered")), "earlier\n");
+        }
+    }
+}
+
+// The file the editor opened through a link is not the file the link names
+// any more once a shell moved the link or removed the file: Save asks
+// before it writes, as for a changed file, and writes nothing meanwhile;
+// Overwrite writes the file the link names now.
+TEST(ZorizozaWindow, SaveThroughAMovedLinkAsksFirst)
+{
+    struct Case {
+        const char *name;
+        const char *shell;    // run in the work folder behind the editor's back
+        const char *written;  // the file Overwrite then writes
+    } cases[] = {
+        {"link moved to another file", "ln -sf b.c ln.c", "b.c"},
+        {"link moved to a file not made yet", "ln -sf c.c ln.c", "c.c"},
+        {"linked file removed", "rm a.c", "a.c"},
+        {"linked file replaced", "cp b.c new.c && mv new.c a.c", "a.c"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        std::string a = e.work.write("a.c", "int a;\n");
+        std::string b = e.work.write("b.c", "int b;\n");
+        ASSERT_EQ(symlink("a.c", e.work.file("ln.c").c_str()), 0);
+        std::string link = e.work.file("ln.c");
+        e.start({link});
+        e.focus();
+        e.type("x");
+        e.until([](const Dump &d) { return d.state.at("saved") == "0"; }, "modified");
+        int status = -1;
+        e.run("sh -c 'cd " + e.work.path() + " && " + c.shell + "'", &status);
+        ASSERT_EQ(status, 0) << c.shell;
+        std::map<std::string, std::string> before;
+        for (const char *f : {"a.c", "b.c", "c.c"})
+            before[f] = access(e.work.file(f).c_str(), F_OK) == 0 ? readFile(e.work.file(f)) : "(none)";
+        e.focus();
+        e.keys("ctrl+s");
+        Dump d = e.until([](const Dump &d) { return d.shown("changed_warning_popup"); }, "changed warning");
+        expectChangedWarning(e, d, link);
+        EXPECT_EQ(d.state["saved"], "0");
+        for (auto &f : before)
+            EXPECT_EQ(access(e.work.file(f.first).c_str(), F_OK) == 0 ? readFile(e.work.file(f.first)) : "(none)",
+                      f.second)
+                << f.first << " was written";
+        e.screenshot("moved-link-warning");
+        e.click("changed_warning/OK");   // Overwrite
+        waitSaved(e);
+        for (auto &f : before)
+            EXPECT_EQ(access(e.work.file(f.first).c_str(), F_OK) == 0 ? readFile(e.work.file(f.first)) : "(none)",
+                      f.first == c.written ? "xint a;\n" : f.second)
+                << f.first;
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "ln.c is no longer a link";
+        EXPECT_EQ(temporaries(e, e.work.path()), "");
+    }
+}
+
+// SIGHUP with the file's folder on a full file system: the recovery file
+// goes to HOME, then to the temporary directory, whichever has room first,
+// and standard error names where it went and why not beside the file; a
+// recovery file cut short is never left. The full file systems are small
+// tmpfs mounts in the editor's own mount namespace.
+TEST(ZorizozaWindow, HangUpOnAFullDiskRecoversWhereThereIsRoom)
+{
+    struct Case {
+        const char *name;
+        bool homeFull, tmpFull;
+        const char *goesTo;   // "home", "tmp" or none
+    } cases[] = {
+        {"file's folder full", false, false, "home"},
+        {"file's folder and HOME full", true, false, "tmp"},
+        {"every folder full", true, true, nullptr},
+    };
+    // Mounts a full tmpfs at $FULL (with f.c in it), and at HOME and
+    // TMPDIR when asked; runs the editor on f.c, then lists what the file's
+    // folder holds, which goes when the namespace does.
+    const char *script = R"(
+fill() { mount -t tmpfs -o size=64k,mode=0700 tmpfs "$1" && dd if=/dev/zero of="$1/fill" bs=4096 2>/dev/null; true; }
+mount -t tmpfs -o size=64k tmpfs "$FULL" || exit 9
+printf 'int f;\n' > "$FULL/f.c"
+dd if=/dev/zero of="$FULL/fill" bs=4096 2>/dev/null
+[ -z "$HOME_FULL" ] || fill "$HOME"
+[ -z "$TMP_FULL" ] || fill "$TMPDIR"
+"$0" "$FULL/f.c"
+st=$?
+echo "file's folder holds:" $(ls -A "$FULL")
+exit $st
+)";
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        TempDir tmp;
+        std::string full = e.work.file("full");
+        ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+        e.env = {{"FULL", full}, {"TMPDIR", tmp.path()}};
+        if (c.homeFull)
+            e.env["HOME_FULL"] = "1";
+        if (c.tmpFull)
+            e.env["TMP_FULL"] = "1";
+        e.ownMounts = true;
+        e.start({}, {"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script, program("zorizoza")});
+        e.focus();
+        e.type("unsaved");
+        e.until([](const Dump &d) { return d.state.at("saved") == "0"; }, "modified");
+        kill(e.editorPid(), SIGHUP);
+        EXPECT_EQ(e.exitStatus(), 1);
+        std::string log = readFile(e.p->logPath());
+        std::string f = full + "/f.c";
+        std::string noRoom = full + "/: No space left on device";
+        EXPECT_NE(log.find("file's folder holds: f.c fill\n"), std::string::npos) << log;
+        if (c.goesTo) {
+            std::string r = (std::string(c.goesTo) == "home" ? e.home : tmp).file("f.c.recovered");
+            EXPECT_EQ(readFile(r), "unsavedint f;\n");
+            EXPECT_NE(log.find("zorizoza: SIGHUP: unsaved text of " + f + " written to " + r + " (" + noRoom),
+                      std::string::npos)
+                << log;
+        } else {
+            EXPECT_NE(log.find("unsaved text of " + f + " could not be written to a recovery file (" + noRoom),
+                      std::string::npos)
+                << log;
+        }
+        // nowhere else
+        const std::string went = c.goesTo ? c.goesTo : "";
+        if (went != "home") {
+            EXPECT_NE(access(e.home.file("f.c.recovered").c_str(), F_OK), 0);
+        }
+        if (went != "tmp") {
+            EXPECT_NE(access(tmp.file("f.c.recovered").c_str(), F_OK), 0);
         }
     }
 }

@@ -104,6 +104,29 @@ std::string dirOf(const std::string &path)
     return s == std::string::npos ? "" : path.substr(0, s + 1);
 }
 
+// `path` broken into lines after its slashes, none longer than `width`
+// characters when its names allow, the first line holding `first`
+// characters before it. A message box is as wide as its longest line: a
+// file deep below a long folder name made one wider than the screen, with
+// its buttons out of the user's reach.
+std::string foldPath(const std::string &path, size_t first, size_t width = 64)
+{
+    std::string out;
+    size_t line = first;
+    for (size_t at = 0; at < path.size();) {
+        size_t slash = path.find('/', at);
+        size_t end = slash == std::string::npos ? path.size() : slash + 1;
+        if (line > 0 && line + (end - at) > width) {
+            out += '\n';
+            line = 0;
+        }
+        out.append(path, at, end - at);
+        line += end - at;
+        at = end;
+    }
+    return out;
+}
+
 std::string selectedName(XtPointer cbs)
 {
     auto *fs = static_cast<XmFileSelectionBoxCallbackStruct *>(cbs);
@@ -128,50 +151,76 @@ void remember(const std::string &target, const struct stat &st)
     ed.disk.mtime = st.st_mtim;
 }
 
-// True when `target` is the file this editor read or last wrote and
-// another program has replaced or changed it since.
+// True when the path the next save writes, `target` (the file `thefile`
+// names now, through its links), is no longer the file this editor read or
+// last wrote: a link that names another file now, a file replaced or
+// removed, or one another program changed (its size or time).
 bool changedOnDisk(const std::string &target)
 {
-    struct stat st;
-    if (!ed.disk.known || ed.disk.path != target || stat(target.c_str(), &st) != 0)
+    if (!ed.disk.known)
         return false;
+    struct stat st;
+    if (ed.disk.path != target || stat(target.c_str(), &st) != 0)
+        return true;
     return st.st_dev != ed.disk.dev || st.st_ino != ed.disk.ino || st.st_size != ed.disk.size ||
            st.st_mtim.tv_sec != ed.disk.mtime.tv_sec || st.st_mtim.tv_nsec != ed.disk.mtime.tv_nsec;
 }
 
 void askOverwriteChanged(const std::string &file)
 {
-    char msg[1200];
-    snprintf(msg, sizeof msg, "The file %s was changed on disk\nsince it was opened or saved here.\n\nOverwrite it?",
-             file.c_str());
-    XmString s = xms(msg);
+    std::string msg = "The file " + foldPath(file, 9) +
+                      " was changed on disk\nsince it was opened or saved here.\n\nOverwrite it?";
+    XmString s = xms(msg.c_str());
     XtVaSetValues(ed.dlg.changed, XmNmessageString, s, NULL);
     XmStringFree(s);
     showStatus("   \aWarning: %s changed on disk, text not saved.", file.c_str());
     showDialog(ed.dlg.changed);
 }
 
-// A name beside `file` (or in HOME when its folder takes no new file)
-// that no file has yet, opened for writing; -1 when none can be made.
-int openRecoveryFile(const std::string &file, std::string &path)
+// The folders a recovery file may go to, in order: beside `file`, HOME,
+// then the temporary directory.
+std::vector<std::string> recoveryDirs(const std::string &file)
 {
-    std::string base = file.empty() ? "rivuv" : file.substr(file.rfind('/') + 1);
     std::vector<std::string> dirs;
     if (!file.empty())
-        dirs.push_back(dirOf(file));
-    if (const char *home = getenv("HOME"))
+        dirs.push_back(dirOf(file).empty() ? "./" : dirOf(file));
+    if (const char *home = getenv("HOME"); home && *home)
         dirs.push_back(std::string(home) + "/");
-    for (const std::string &dir : dirs) {
-        for (int i = 0; i < 100; i++) {
-            path = dir + base + ".recovered" + (i ? "." + std::to_string(i) : "");
-            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0)
-                return fd;
-            if (errno != EEXIST)
-                break;
-        }
+    const char *tmp = getenv("TMPDIR");
+    dirs.push_back(std::string(tmp && *tmp ? tmp : "/tmp") + "/");
+    return dirs;
+}
+
+// A name in `dir` that no file has yet, opened for writing; -1 when none
+// can be made (errno tells why).
+int openRecoveryFile(const std::string &dir, const std::string &base, std::string &path)
+{
+    for (int i = 0; i < 100; i++) {
+        path = dir + base + ".recovered" + (i ? "." + std::to_string(i) : "");
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
     return -1;
+}
+
+// Writes `text` to a new recovery file in `dir`, whole and synced; a file
+// that could not be written whole is removed. Answers 0 or the errno.
+int writeRecoveryFile(const std::string &dir, const std::string &base, const std::string &text, std::string &path)
+{
+    int fd = openRecoveryFile(dir, base, path);
+    if (fd < 0)
+        return errno;
+    bool ok = writeAll(fd, text) && fsync(fd) == 0;
+    int err = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok)
+        return 0;
+    unlink(path.c_str());
+    return err ? err : EIO;
 }
 
 // Saves after the file's owner got write permission, which the saved
@@ -348,6 +397,13 @@ bool saveFile(bool overwriteChanged)
         showStatus("   \aWarning: unable to %s %s (%s), text not saved.", failed, tmp.c_str(), strerror(err));
         return false;
     }
+    // Writing the text took time in which a shell may have moved the link
+    // or replaced the file: the rename asks again just before it replaces.
+    if (!overwriteChanged && (saveTarget(file) != target || changedOnDisk(target))) {
+        unlink(tmp.c_str());
+        askOverwriteChanged(file);
+        return false;
+    }
     if (rename(tmp.c_str(), target.c_str()) != 0) {
         err = errno;
         unlink(tmp.c_str());
@@ -368,29 +424,32 @@ bool saveFile(bool overwriteChanged)
     return true;
 }
 
+// A folder that takes no new file, or a file system that fills while the
+// text is written, passes the text on to the next folder: beside the file,
+// HOME, the temporary directory.
 void recoverUnsaved(const char *why)
 {
     if (ed.fileSaved || !ed.edit)
         return;
     std::string file = ed.thefile ? *ed.thefile : "";
-    std::string path;
-    int fd = openRecoveryFile(file.empty() ? file : saveTarget(file), path);
+    std::string target = file.empty() ? file : saveTarget(file);
+    std::string base = target.empty() ? "rivuv" : target.substr(target.rfind('/') + 1);
     std::string text = ed.edit->text();
-    bool ok = fd >= 0 && writeAll(fd, text) && fsync(fd) == 0;
-    int err = errno;
-    if (fd >= 0 && close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
     const char *name = file.empty() ? "the new text" : file.c_str();
-    if (ok) {
-        fprintf(stderr, "zorizoza: %s: unsaved text of %s written to %s\n", why, name, path.c_str());
-    } else {
-        if (fd >= 0)
-            unlink(path.c_str());
-        fprintf(stderr, "zorizoza: %s: unsaved text of %s could not be written to a recovery file: %s\n", why, name,
-                strerror(err));
+    std::string failures;
+    for (const std::string &dir : recoveryDirs(target)) {
+        std::string path;
+        int err = writeRecoveryFile(dir, base, text, path);
+        if (err == 0) {
+            fprintf(stderr, "zorizoza: %s: unsaved text of %s written to %s%s\n", why, name, path.c_str(),
+                    failures.empty() ? "" : (" (" + failures + ")").c_str());
+            fflush(stderr);
+            return;
+        }
+        failures += (failures.empty() ? "" : "; ") + dir + ": " + strerror(err);
     }
+    fprintf(stderr, "zorizoza: %s: unsaved text of %s could not be written to a recovery file (%s)\n", why, name,
+            failures.c_str());
     fflush(stderr);
 }
 
@@ -481,7 +540,9 @@ void dialogAccept(int code, Widget w, XtPointer cbs)
         break;
     }
     case kExistsDialog:
+        // The text now starts that file anew: what it held is not asked for.
         ed.oldfile.reset();
+        ed.disk.known = false;
         ed.edit->replace(0, ed.edit->length(), "");   // an edit: Undo brings the old text back
         editingControls(true, false);
         ed.fileSaved = true;
@@ -500,6 +561,7 @@ void dialogAccept(int code, Widget w, XtPointer cbs)
         break;
     case kExistsAsDialog:
         ed.oldfile.reset();
+        ed.disk.known = false;   // the user chose to replace that file
         saveFile();
         break;
     case kModeDialog:

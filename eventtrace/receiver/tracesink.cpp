@@ -109,13 +109,31 @@ void onSignal(int)
     exit(1);
 }
 
+// The usage asked for: on standard output, with what each option does.
+[[noreturn]] void help()
+{
+    printf("%s\n"
+           "  -o file   the log's base name (default eventLog; .jvr is added); - is standard output\n"
+           "  -p port   the TCP port to listen on (default 6164)\n"
+           "  -f        overwrite an existing log\n"
+           "  -q        quiet\n"
+           "  -r        keep receiving, into file.1.jvr, file.2.jvr, ...\n",
+           USAGE);
+    exit(fflush(stdout) == 0 ? 0 : 1);
+}
+
 Options parseOptions(int argc, char **argv)
 {
     Options o;
     int c;
     opterr = 1;
-    while ((c = getopt(argc, argv, "o:p:fqr")) != -1) {
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-help"))
+            help();
+    while ((c = getopt(argc, argv, "o:p:fqrh")) != -1) {
         switch (c) {
+        case 'h':
+            help();
         case 'o': {
             std::string f = optarg;
             size_t dot = f.rfind('.');

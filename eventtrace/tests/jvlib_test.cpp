@@ -16,6 +16,8 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -220,44 +222,105 @@ TEST(JvStore, APageFileGoesWithItsProcess)
 
 TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)
 {
+    // Times of a timer of 1 MHz (counts of its tick, as a log's are) and
+    // times of no unit; few and many parameters, small and large.
+    struct Case {
+        const char *name;
+        double unit;       // the base's seconds per tick; 0: none
+        double step;       // between two events: ticks of the unit, or seconds
+        unsigned params;
+        uint32_t value;    // of each parameter
+        unsigned most;     // bytes an event may take at most, on average
+    } cases[] = {
+        {"timer counts, no parameters", 1e-6, 7, 0, 0, 4},
+        {"timer counts, two small parameters", 1e-6, 3, 2, 5, 6},
+        {"timer counts, seven large parameters", 1e-6, 1, 7, 0xfffffffeu, 44},
+        {"times of no unit", 0, 0.5, 2, 1, 14},
+    };
+    auto time = [](const Case &k, int i) {
+        return k.unit > 0 ? (double)((uint64_t)(i / 2) * (uint64_t)k.step) * k.unit : i * k.step + 0.1;
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Tcl_Interp *in = interp();
+        JVEventBase eb(in);
+        CEventBase *base = eb.internal();
+        base->secsPerTickSet(k.unit > 0 ? k.unit : 1.0);
+        DiskHeap &h = base->store();
+        CContext &c = *base->contextAdd("c", 1, 1, 0);
+        const unsigned long pagesBefore = h.pages();
+        uint32_t p[JV_MAX_PARAMS];
+        for (uint32_t &v : p)
+            v = k.value;
+        const int n = 5000;
+        for (int i = 0; i < n; i++) {
+            // two events at each count; no unit: times that are no count
+            CEvent e(60 + i % 3, time(k, i), (int)k.params, p);
+            e.state = (uint8_t)(0x40 + i % 5 / 4);
+            c.eventAdd(e);
+        }
+        // Each page begins with an event whose record is whole in it.
+        for (int i = 1; i < n; i++) {
+            const __va_index a = c.where((unsigned long)i - 1), b = c.where((unsigned long)i);
+            if (b.page == a.page) {
+                EXPECT_GT(b.offset, a.offset) << i;
+            } else {
+                EXPECT_EQ(b.offset, 0u) << i;
+            }
+        }
+        // (and the page its first events share with others)
+        EXPECT_LE((h.pages() - pagesBefore) * DiskHeap::pageSize(), (unsigned long)n * k.most + DiskHeap::pageSize());
+        for (int i : {0, 1, 2, 999, n - 1}) {
+            CEvent out;
+            c.eventGet((unsigned long)i, &out);
+            EXPECT_EQ(out.time, time(k, i)) << i;
+            EXPECT_EQ(out.type, 60 + i % 3) << i;
+            EXPECT_EQ(out.state, 0x40 + i % 5 / 4) << i;
+            EXPECT_EQ(out.nParams, k.params) << i;
+            if (k.params) {
+                EXPECT_EQ(out.params[k.params - 1], k.value) << i;
+            }
+            if (k.params < JV_MAX_PARAMS) {
+                EXPECT_EQ(out.params[k.params], JV_NO_VALUE) << i;
+            }
+        }
+        // Equal stamps fall before the result.
+        EXPECT_EQ(c.findEventByTime(-1.0), 0u);
+        CEvent last;
+        c.eventGet(n - 1, &last);
+        EXPECT_EQ(c.findEventByTime(last.time), (unsigned long)n);
+        CEvent mid;
+        c.eventGet(1001, &mid);
+        unsigned long after = c.findEventByTime(mid.time);
+        ASSERT_LT(after, (unsigned long)n);
+        CEvent next, before;
+        c.eventGet(after, &next);
+        c.eventGet(after - 1, &before);
+        EXPECT_GT(next.time, mid.time);
+        EXPECT_EQ(before.time, mid.time);
+    }
+    // A count set past the slots by hand is stored as the slots' number,
+    // with every slot; a time before the last one's is its own.
     DiskHeap h(128);
     CContext c(0, 0, "c", 1, 1, &h, nullptr);
-    uint32_t p[2] = {1, 2};
-    for (int i = 0; i < 2000; i++) {
-        CEvent e(60, i * 0.5, 2, p);
-        e.state = 0x40;
-        c.eventAdd(e);
-    }
-    // 24-byte events: 21 to a page, 8 bytes left at each page's end.
-    EXPECT_EQ(c.where(20).page, c.where(0).page);
-    EXPECT_EQ(c.where(21).page, c.where(0).page + 1);
-    EXPECT_EQ(c.where(21).offset, 0u);
-    EXPECT_EQ(c.waste(), 8u * (2000 / 21));
-    EXPECT_EQ(c.findEventByTime(-1.0), 0u);
-    EXPECT_EQ(c.findEventByTime(999.5), 2000u);
-    EXPECT_EQ(c.findEventByTime(10.0), 21u);    // equal stamps fall before the result
-    CEvent out;
-    c.eventGet(1999, &out);
-    EXPECT_EQ(out.time, 999.5);
-    EXPECT_EQ(out.params[1], 2u);
-    EXPECT_EQ(out.params[2], JV_NO_VALUE);
-    // A count set past the slots by hand is stored as the slots' number,
-    // with every slot.
     const uint32_t seven[JV_MAX_PARAMS] = {1, 2, 3, 4, 5, 6, 7};
     CEvent many(61, 1000.0, 7, seven);
     many.nParams = 9;
     many.state = 0x41;
     c.eventAdd(many);
-    const __va_index at = c.where(2000);
-    const unsigned char head[] = {61, 0, 0x41, 7, 0, 0, 0, 0};
-    EXPECT_EQ(memcmp(h.read(at.page) + at.offset, head, sizeof head), 0);
-    uint32_t slots[JV_MAX_PARAMS];
-    memcpy(slots, h.read(at.page) + at.offset + 16, sizeof slots);
-    EXPECT_EQ(slots[1], 2u);
-    EXPECT_EQ(slots[6], 7u);
+    CEvent earlier(61, -3.0, 0, nullptr);
+    earlier.state = 0x41;
+    c.eventAdd(earlier);
+    CEvent out;
+    c.eventGet(0, &out);
+    EXPECT_EQ(out.nParams, JV_MAX_PARAMS);
+    EXPECT_EQ(out.params[1], 2u);
+    EXPECT_EQ(out.params[6], 7u);
+    c.eventGet(1, &out);
+    EXPECT_EQ(out.time, -3.0);
     CEvent bad(60, 1.0, 0, nullptr);
     EXPECT_THROW(c.eventAdd(bad), jv_error);    // state 255 is never stored
-    EXPECT_THROW(c.eventGet(2001, &out), jv_error);
+    EXPECT_THROW(c.eventGet(2, &out), jv_error);
 }
 
 // Many arrays appended to, as a log's contexts are: a busy one and many
@@ -320,7 +383,6 @@ TEST(JvStore, TailPagesOfManyArraysAreNotReadBack)
             arrays[a]->eventGet(i, &out);
             EXPECT_EQ(out.params[0], (uint32_t)a);
             EXPECT_EQ(out.params[1], i);
-            EXPECT_EQ(arrays[a]->where(i).offset, 24u * (i % 21)) << i;    // 21 events of 24 bytes a page
             EXPECT_EQ(arrays[a]->findEventByTime((double)i), i + 1);
         }
 }
@@ -437,6 +499,59 @@ TEST(JvStore, ArraysMoreThanFramesKeepTheirRecords)
             ASSERT_EQ(out.params[0], (uint32_t)a) << "record " << i;
             ASSERT_EQ(out.params[1], i) << "array " << a;
         }
+}
+
+// Arrays of few records share pages, in whatever order their records come;
+// one that grows past its share goes on in pages of its own. Every record
+// reads back, in turn and out of it, also once the shared pages left the
+// frames, and each is found by its time.
+TEST(JvStore, SmallArraysSharePagesAndReadBack)
+{
+    const struct Case {
+        const char *what;
+        int arrays;
+        unsigned each;       // records of an array
+        bool interleaved;    // one of each array in turn, else an array's all at once
+        unsigned pagesMost;  // pages the arrays take at most: 16 bytes a record, and a page an array that grows
+    } cases[] = {
+        {"a record each", 3000, 1, false, 3000 * 16 / 512 + 2},
+        {"a few each, in turn", 400, 6, true, 400 * 6 * 16 / 512 + 2},
+        {"a few each, one array after the other", 400, 6, false, 400 * 6 * 16 / 512 + 2},
+        {"some outgrowing their share, in turn", 5, 300, true, 5 * 300 * 16 / 512 + 5 + 2},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ManyArrays m(8, k.arrays);
+        if (k.interleaved) {
+            for (unsigned i = 0; i < k.each; i++)
+                for (int a = 0; a < k.arrays; a++)
+                    m.add(a);
+        } else {
+            for (int a = 0; a < k.arrays; a++)
+                for (unsigned i = 0; i < k.each; i++)
+                    m.add(a);
+        }
+        EXPECT_LE(m.heap->pages(), k.pagesMost);
+        for (int a = 0; a < k.arrays; a++) {
+            const CContext &c = *m.arrays[a];
+            ASSERT_EQ(c.size(), k.each);
+            EXPECT_EQ(c.sharedEvents(), std::min<unsigned long>(k.each, c.sharedEvents()));
+            if (k.each * 8 > CContext::SHARED_BYTES) {
+                EXPECT_LT(c.sharedEvents(), k.each) << a;
+            }
+            for (int pass = 0; pass < 2; pass++)
+                for (unsigned n = 0; n < k.each; n++) {
+                    const unsigned i = pass ? k.each - 1 - n : n;
+                    CEvent out;
+                    c.eventGet(i, &out);
+                    ASSERT_EQ(out.params[0], (uint32_t)a) << "record " << i;
+                    ASSERT_EQ(out.params[1], i) << "array " << a;
+                    ASSERT_EQ(out.time, (double)i);
+                    ASSERT_EQ(c.findEventByTime((double)i), i + 1ul) << "array " << a;
+                }
+            EXPECT_EQ(c.findEventByTime(-1.0), 0u);
+        }
+    }
 }
 
 // The store keeps what it needs per page, not per record: two million
@@ -850,8 +965,8 @@ TEST(JvLoad, ParallelLoadEqualsTheOneThreadLoad)
 
 // Everything a load stores, folded into one number (64-bit FNV-1a): the
 // base's interval and event count, each context's identity, its events'
-// fields and places in their pages and the bytes left empty at its pages'
-// ends, and every string.
+// fields and every string (not where the store put them: its page layout is
+// its own).
 uint64_t storedDigest(const JVEventBase &eb)
 {
     uint64_t h = 0xcbf29ce484222325ull;
@@ -877,7 +992,6 @@ uint64_t storedDigest(const JVEventBase &eb)
         num(c.taskId);
         num((uint64_t)(int64_t)c.priority);
         num(c.size());
-        num(c.waste());
         for (unsigned long k = 0; k < c.size(); k++) {
             CEvent e;
             c.eventGet(k, &e);
@@ -892,7 +1006,6 @@ uint64_t storedDigest(const JVEventBase &eb)
                 e.params[0] = peer ? (uint32_t)b->contextIndex(peer) : JV_NO_VALUE;
             }
             mix(e.params, 4 * e.nParams);
-            num(c.where(k).offset);
         }
     }
     num(b->eventDataCount());
@@ -959,9 +1072,9 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
         const std::string &bytes;
         uint64_t digest;
     } cases[] = {
-        {"switching", switching, 0xc8b480bae0dd706aull},
-        {"never switching", stillLog.bytes, 0x5a2f5d78daf13c0cull},
-        {"equal times", tiesLog.bytes, 0xdc9c41b5f82465bdull},
+        {"switching", switching, 0x15e1aee117d84989ull},
+        {"never switching", stillLog.bytes, 0x12cfb1a61d1173eeull},
+        {"equal times", tiesLog.bytes, 0xf9d489256aa55618ull},
     };
     struct EnvRestore {
         ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
@@ -1030,7 +1143,7 @@ TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
 TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
 {
     TempDir dir, tmp;
-    gen(dir, "large --records 200000");    // 1.8 MB, its pages 2.5 times that
+    gen(dir, "large --records 200000");    // 1.8 MB, its pages about as many bytes
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
     pid_t pid = fork();
@@ -1040,7 +1153,7 @@ TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
         setenv("TMP", tmp.path().c_str(), 1);
         setenv("ZORVAN_JV_THREADS", "4", 1);
         signal(SIGXFSZ, SIG_IGN);    // a write past the limit fails with EFBIG instead
-        rlimit limit{2u << 20, 2u << 20};
+        rlimit limit{512u << 10, 512u << 10};
         setrlimit(RLIMIT_FSIZE, &limit);
         std::string said;
         {
@@ -1069,11 +1182,65 @@ TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
     EXPECT_NE(said.find("(in parallel)"), std::string::npos) << said;
 }
 
-// Forty thousand switches to new tasks: every one makes a context, and the
-// contexts come out in their order with their peers named.
-TEST(JvLoad, ManyNewContextsLoadInOrder)
+// The store's pages of a log hold about as many bytes as the log (its
+// events' times are counts of the log's timer), on one thread and in
+// parallel; where events took 16 bytes and 4 a parameter, they took 2.5
+// times the log.
+static std::string newTasksLog(unsigned n);
+
+// The store's pages against the log's bytes, for a log of many events and
+// one of many contexts of two events each (which took a page each).
+TEST(JvLoad, TheStoreTakesNoMoreThanTheLog)
 {
-    const unsigned n = 40000;
+    TempDir dir;
+    gen(dir, "large --records 200000", "events.jvr");
+    dir.write("contexts.jvr", newTasksLog(40000));
+    struct EnvRestore {
+        ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
+    } restore;
+    for (const char *log : {"events.jvr", "contexts.jvr"})
+        for (const char *threads : {"1", "4"}) {
+            SCOPED_TRACE(std::string(log) + ", threads " + threads);
+            const std::string path = dir.file(log);
+            struct stat st;
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            setenv("ZORVAN_JV_THREADS", threads, 1);
+            JVEventBase eb(interp());
+            ASSERT_EQ(eb.load(path), 0);
+            EXPECT_GE(eb.numEvents(), 80000u);
+            const double bytes = (double)eb.internal()->store().pages() * DiskHeap::pageSize();
+            EXPECT_LE(bytes, 1.2 * (double)st.st_size) << bytes / (double)st.st_size << "x the log";
+        }
+}
+
+// What a context costs in memory, with its event: its record, its page's
+// entry and the base's lists of it (not the Tcl commands a load makes for
+// it); a log of 400,000 contexts took 1.7 KB for each.
+TEST(JvStore, AContextCostsAtMost256Bytes)
+{
+    JVEventBase eb(interp());
+    CEventBase *base = eb.internal();
+    const int n = 40000;
+    std::vector<std::string> names;
+    for (int i = 0; i < n; i++)
+        names.push_back("t" + std::to_string(i));    // (the names' own bytes are made before)
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    for (int i = 0; i < n; i++) {
+        CContext *c = base->contextAdd(names[(size_t)i], 0x10000u + (unsigned)i, 50, 0);
+        CEvent e(52, 1e-6 * i, 2, nullptr);
+        e.state = 0;
+        base->eventAdd(c, e);
+    }
+    ASSERT_EQ(base->contextFromUniqueId((*base)[(unsigned)(n - 1)].uniqueId()), &(*base)[(unsigned)(n - 1)]);
+    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    EXPECT_LE((double)(after - before) / n, 256.0) << "bytes a context";
+}
+
+// A log of n switches to new tasks, each task of a priority before all
+// earlier ones but idle: every switch makes a context.
+static std::string newTasksLog(unsigned n)
+{
     std::string log;
     auto u16 = [&](uint16_t v) { log.append((const char *)&v, 2); };
     auto u32 = [&](uint32_t v) { log.append((const char *)&v, 4); };
@@ -1084,10 +1251,19 @@ TEST(JvLoad, ManyNewContextsLoadInOrder)
         u16(52);
         u32(10 + i);
         u32(0x10000 + i);    // task id
-        u32(1000 + n - i);   // priority: each new task before all others but idle
+        u32(1000 + n - i);   // priority
     }
     u16(56);
     u32(10 + n);
+    return log;
+}
+
+// Forty thousand switches to new tasks: every one makes a context, and the
+// contexts come out in their order with their peers named.
+TEST(JvLoad, ManyNewContextsLoadInOrder)
+{
+    const unsigned n = 40000;
+    const std::string log = newTasksLog(n);
     auto t0 = std::chrono::steady_clock::now();
     auto eb = loadBytes(log);
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -1110,6 +1286,27 @@ TEST(JvLoad, ManyNewContextsLoadInOrder)
     // sort of the list per new context took 20 s here, the load itself takes
     // under half a second); the goal itself is the benchmark's.
     EXPECT_LT(secs, 10.0);
+}
+
+// What a load of many contexts costs in memory, all told: the library's,
+// the parser's and Tcl's (the commands a load makes for them: a script
+// calling one makes it then). Each context took 560 bytes here with a Tcl
+// command for each of its two names, 300 without.
+TEST(JvLoad, ManyContextsLoadInLittleMemory)
+{
+    const unsigned n = 40000;
+    const std::string log = newTasksLog(n);
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    auto eb = loadBytes(log);
+    ASSERT_EQ(eb->size(), n + 1);
+    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    EXPECT_LE((double)(after - before) / n, 400.0) << "bytes a context";
+    // The commands are there for a script that names them.
+    Tcl_Interp *in = interp();
+    const std::string cmd = eb->tclCommandName() + "." + (*eb)[n].name() + " taskId";
+    ASSERT_EQ(Tcl_Eval(in, cmd.c_str()), TCL_OK) << Tcl_GetStringResult(in);
+    EXPECT_STREQ(Tcl_GetStringResult(in), "0x00010000");
 }
 
 // A switch to a task whose only context is deleted makes a new context

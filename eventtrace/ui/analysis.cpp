@@ -7,8 +7,10 @@
 #include "timeline.h"
 
 #include <tcl.h>
+#include "winapi/filedialog.h"
 
 #include <algorithm>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -239,12 +241,25 @@ void CAnalysisDlg::exportResults()
         return;
     JVAnalysisPack &pack = packs_[(size_t)chosen_];
     JVEventBase *eb = timeline_->EventBase();
+    std::string written;
     if (Flags(JVAP_CELLS)) {
-        // the scripts name the spreadsheet file; jvExportExcel runs in the
-        // event base's interpreter and finds it there
+        // a file the scripts name is written as it stands; otherwise the
+        // user says where, "jevron.csv" in the working folder offered.
+        // jvExportExcel runs in the event base's interpreter and finds the
+        // file there.
         Tcl_Interp *scripts = WinScriptInterp();
-        const char *file = scripts ? Tcl_GetVar2(scripts, "jvGlobal", "exportFile", TCL_GLOBAL_ONLY) : nullptr;
-        Tcl_SetVar2(eb->tclInterp(), "jvGlobal", "exportFile", file && *file ? file : "jevron.csv", TCL_GLOBAL_ONLY);
+        const char *named = scripts ? Tcl_GetVar2(scripts, "jvGlobal", "exportFile", TCL_GLOBAL_ONLY) : nullptr;
+        std::string file = named && *named ? named : "";
+        if (file.empty()) {
+            CFileDialog dialog(FALSE, "csv", "jevron.csv", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                               "Spreadsheet files (*.csv)|*.csv|All Files (*.*)|*.*||", this);
+            dialog.title_ = "Export to Excel";
+            if (dialog.DoModal() != IDOK || dialog.GetPathName().empty())
+                return;
+            file = dialog.GetPathName();
+        }
+        Tcl_SetVar2(eb->tclInterp(), "jvGlobal", "exportFile", file.c_str(), TCL_GLOBAL_ONLY);
+        written = file;
     } else if (pack.numResults() > 0) {
         // the frame opens its chart, or refreshes it, once the export is done
         for (CWnd *w = timeline_; w; w = w->GetParent())
@@ -253,6 +268,17 @@ void CAnalysisDlg::exportResults()
     }
     if (!pack.resultsExport())
         AfxMessageBox("Error during export!");
+    else if (!written.empty()) {
+        // where the results went, in the frame's message pane
+        char where[4096];
+        if (written[0] != '/' && getcwd(where, sizeof where))
+            written = std::string(where) + "/" + written;
+        for (CWnd *w = timeline_; w; w = w->GetParent())
+            if (auto *frame = dynamic_cast<JvDocFrame *>(w)) {
+                frame->SetStatus(("Exported to " + written).c_str());
+                break;
+            }
+    }
     updateButtons();
 }
 

@@ -153,6 +153,9 @@ JvDocument *JvDocument::Open(const std::string &file, std::string &error)
     }
     doc->SetPathName(file.c_str());
     doc->showFrame();
+    // a log cut short opens with what it holds, and says so where the user
+    // looks, with the byte where it stops
+    doc->tellWarning(file, "");
     // a loaded log leaves no status message behind
     if (Tcl_Interp *scripts = WinScriptInterp()) {
         Tcl_InterpState state = Tcl_SaveInterpState(scripts, TCL_OK);
@@ -447,9 +450,23 @@ bool JvDocument::load(const std::string &file, std::string &error, std::vector<s
 
 bool JvDocument::Merge(const std::string &file, std::string &error)
 {
+    std::string before = eb_ ? eb_->warning() : "";
     bool ok = load(file, error);
     updateViews();
+    if (ok)
+        tellWarning(file, before);
     return ok;
+}
+
+void JvDocument::tellWarning(const std::string &file, const std::string &before)
+{
+    std::string w = eb_ ? eb_->warning() : "";
+    if (!frame_ || w.empty() || w == before)
+        return;
+    // what this load added to the base's warnings
+    if (!before.empty() && w.compare(0, before.size(), before) == 0)
+        w = w.substr(std::min(w.size(), before.size() + 2));
+    frame_->SetNotice(tail(file) + ": " + w);
 }
 
 bool JvDocument::Save(const std::string &path, std::string &error)
@@ -759,6 +776,12 @@ void JvDocFrame::SetStatus(const char *text)
     status_.SetPaneText(0, text);
 }
 
+void JvDocFrame::SetNotice(const std::string &text)
+{
+    notice_ = text;
+    SetStatus(text.c_str());
+}
+
 void JvDocFrame::SetDocStateIndicator(const char *text)
 {
     status_.SetPaneText(2, text);
@@ -894,6 +917,10 @@ void JvDocFrame::onStatusUpdate(WPARAM kind)
         if (it)
             snprintf(text, sizeof text, ticks ? "Time %.10g#" : "Time %.6gs", (*it).timeStamp());
     }
+    // the view's own interval does not cover a notice; the user's doings do
+    if (kind == 1 && !notice_.empty())
+        return;
+    notice_.clear();
     SetStatus(text);
 }
 

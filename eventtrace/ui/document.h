@@ -82,6 +82,10 @@ public:
     CJvSplit &Splitter() { return split_; }
     // the message pane's text, and the document state's (repainted at once)
     void SetStatus(const char *text);
+    // a message the user must see (a log cut short): it stays in the pane
+    // over the shown interval's news, until the user's own doings (a
+    // selection, the pointer over an event) replace it
+    void SetNotice(const std::string &text);
     void SetDocStateIndicator(const char *text);
     // the hidden-contexts pane: "%d hidden", empty when none is hidden
     void UpdateHiddenIndicator();
@@ -137,6 +141,7 @@ private:
     void onChartUpdate(WPARAM kind, LPARAM l);
     JvDocument *doc_;
     CJvSplit split_;
+    std::string notice_;
     CStatusBar status_;
     CCreateContext ctx_;
     CJevronView *view_ = nullptr;
@@ -181,6 +186,9 @@ public:
     // Loads a further log into the event base; false with the reason when
     // it does not load (what loaded before stays).
     bool Merge(const std::string &file, std::string &error);
+    // the event base's warning about a log (cut short) in the frame's message
+    // pane, when the load of `file` added one to those of `before`
+    void tellWarning(const std::string &file, const std::string &before);
     // Writes the log to `path`: refused while a live collection runs, and for
     // a base merged from several logs; false with the reason.
     bool Save(const std::string &path, std::string &error);

@@ -6,6 +6,10 @@
 set browserServer ""
 set browserStatus ""
 set browserObjects ""
+# The server is looked at once a second: a lost one is told in the window
+# and attached to again once it is back.
+set browserLost 0
+set browserWatchMs 1000
 
 proc browserStatusSet {text} {
     set ::browserStatus $text
@@ -13,11 +17,50 @@ proc browserStatusSet {text} {
 }
 
 proc browserAttach {server} {
-    global browserServer
+    global browserServer browserWatchMs
     set browserServer $server
     browserStatusSet "Target server: $server"
     browserRefresh
+    delayedEval $browserWatchMs browserWatch
     return $server
+}
+
+# The errors that say the connection to the server is gone.
+proc browserGone {err} {
+    return [regexp {ZPX_ERR_EXCHANGE_|ZPX_ERR_API_TOOL_DISCONNECTED|ZPX_ERR_API_NOT_CONNECTED} $err]
+}
+
+# The server is gone: the window says so and shows nothing of the old
+# figures, which no longer stand for anything.
+proc browserLose {err} {
+    global browserServer browserLost
+    set browserLost 1
+    # The error goes to standard error: the status line holds the words a
+    # user needs, and no more than its width shows.
+    puts stderr "browser: target server $browserServer lost: $err"
+    browserStatusSet "Target server $browserServer lost: waiting for it to come back"
+    hierarchySetStructure "Active Tasks" {}
+    hierarchySetValues "Active Tasks" {}
+    catch {chartSetValues memory {0 0}}
+    set ::browserObjects ""
+    textWindowSet objects ""
+}
+
+proc browserWatch {} {
+    global browserServer browserLost browserWatchMs
+    if {!$browserLost} {
+        if {[catch {zpxTsInfoGet} err] && [browserGone $err]} {
+            browserLose $err
+        }
+    } else {
+        catch {zpxToolDetach -all}
+        if {![catch {zpxToolAttach $browserServer browser}]} {
+            set browserLost 0
+            browserStatusSet "Target server: $browserServer"
+            browserRefresh
+        }
+    }
+    delayedEval $browserWatchMs browserWatch
 }
 
 # Task lines of the agent: "id name state [call] pc=0x...".
@@ -36,6 +79,12 @@ proc browserTasks {} {
 }
 
 proc browserRefresh {} {
+    global browserLost
+    if {$browserLost} return
+    if {[catch {zpxTsInfoGet} err] && [browserGone $err]} {
+        browserLose $err
+        return
+    }
     lassign [browserTasks] names values
     hierarchySetStructure "Active Tasks" $names
     hierarchySetValues "Active Tasks" $values

@@ -3,6 +3,10 @@
 
 set launchServer ""
 
+# Starts a tool: the browser and the debugger on the target server picked
+# in the list (the browser takes it as its argument, the debugger as its
+# targetServer resource), the dialog program on the example key, whose
+# defaults give its window a size and its tool bar a button.
 proc launchRun {program args} {
     global launchServer env
     set path [file join $env(ZORVAN_BASE) host bin $program]
@@ -13,6 +17,10 @@ proc launchRun {program args} {
             return
         }
         if {$program eq "browser"} { lappend args $launchServer }
+        if {$program eq "pellmar"} { set args [linsert $args 0 -xrm "*targetServer: $launchServer"] }
+    }
+    if {$program eq "dialog" && [lsearch -exact $args -resource] < 0} {
+        set args [linsert $args 0 -resource ExampleDialog -toolbar]
     }
     exec $path {*}$args &
 }

@@ -3,12 +3,22 @@
 # menus and the tool bar, the handling of the debugger's messages and the
 # disassembly that the code view asks for.
 
+# The menu items and tool-bar buttons that run the program: grey while it
+# runs (its input is the terminal pane then, where they would type).
+set pellmarRunControls {run continue step next finish cont}
+
+proc pellmarRunControlsSet {on} {
+    global pellmarRunControls
+    catch {controlsSensitiveSet $on {*}$pellmarRunControls}
+}
+
 # A message from the debugger: where the program stopped, that it runs or
 # ended, and break points made, changed or deleted.
 proc protocolMessageHandler {args} {
     set kind [lindex $args 0]
     switch -- $kind {
         stopped {
+            pellmarRunControlsSet 1
             lassign $args - path line addr reason
             if {$path eq "nil"} {
                 markSet here here nil 0 $addr
@@ -23,8 +33,10 @@ proc protocolMessageHandler {args} {
         running {
             markDelete here
             debugStatusSet "Running"
+            pellmarRunControlsSet 0
         }
         exited {
+            pellmarRunControlsSet 1
             markDelete here
             debugStatusSet "Program exited with status [lindex $args 1]"
         }

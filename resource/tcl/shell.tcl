@@ -23,8 +23,9 @@ proc funcCallsIoSet {} {
     return
 }
 
+# CTRL+C while a line runs: the line fails with "interrupted", which the
+# shell prints; nothing more to say here.
 proc interrupted_Handler {} {
-    puts "interrupted"
 }
 
 # The command that resets the target, for the quit key (CTRL+X).
@@ -64,10 +65,36 @@ proc shEventShow {event} {
             set shCallRet([expr {[lindex $event 1]}]) $event
         }
         default {
-            puts $event
+            shEventTell [shEventWords $event]
         }
     }
     flush stdout
+}
+
+# An event as a user reads it: the server's tools, modules and target in
+# words; any other event as it came.
+proc shEventWords {event} {
+    lassign $event kind a b
+    switch -- $kind {
+        ZPX_EVENT_TOOL_ATTACH { return "tool $a attached to the target server (id $b)" }
+        ZPX_EVENT_TOOL_DETACH { return "tool $a detached from the target server (id $b)" }
+        ZPX_EVENT_OBJ_LOADED { return "module $b loaded (id $a)" }
+        ZPX_EVENT_OBJ_UNLOADED { return "module $b unloaded (id $a)" }
+        ZPX_EVENT_TGT_RESET { return "target reset" }
+        ZPX_EVENT_TS_KILLED { return "target server killed" }
+    }
+    return $event
+}
+
+# One line of event news; at the prompt it starts a line of its own (the
+# shell then prints the prompt and the typed line again).
+proc shEventTell {text} {
+    global shAtPrompt shEventTold
+    if {[info exists shAtPrompt] && $shAtPrompt} {
+        puts ""
+        set shEventTold 1
+    }
+    puts $text
 }
 
 proc asyncEvtHandle {} {
@@ -115,27 +142,47 @@ proc procListGet {pattern} {
 
 # ---- calls ----
 
-# shFuncCall -int|-double address a0 ... a9: an int result by a direct
-# call; a double by a function call, whose return event carries both
-# words of the value.
-proc shFuncCall {kind addr args} {
+# shFuncCall -int|-float|-double [-argtypes types] address a0 ... a9: the
+# routine runs as a call task, whose return event carries the result (a
+# float's bits in the low word, a double's in both), taken by the target
+# from where the routine's calling convention leaves it.
+proc shFuncCall {kind args} {
     global shCallRet shPollInterval
-    if {$kind ne "-double"} {
-        return [expr {[zpxDirectCall $addr {*}$args] & 0xffffffff}]
+    # "-argtypes TYPES" before the address: the kinds of the argument
+    # words (one letter a word), when one of them is not an integer.
+    set types {}
+    if {[lindex $args 0] eq "-argtypes"} {
+        set types [lrange $args 0 1]
+        set args [lrange $args 2 end]
     }
-    set id [expr {[zpxFuncCall -double $addr {*}$args]}]
-    while {![info exists shCallRet($id)]} {
-        set e [shAsyncEventGet]
-        if {$e eq ""} {
-            msleep 20
-        } else {
-            shEventShow $e
+    set args [lassign $args addr]
+    set id [expr {[zpxFuncCall $kind {*}$types $addr {*}$args]}]
+    # The call's identifier is its task: a call the user interrupts is
+    # stopped on the target, not left to run on.
+    if {[catch {
+        while {![info exists shCallRet($id)]} {
+            set e [shAsyncEventGet]
+            if {$e eq ""} {
+                msleep 5
+            } else {
+                shEventShow $e
+            }
         }
+    } msg opts]} {
+        catch {zpxContextKill task $id}
+        return -options $opts $msg
     }
     set ev $shCallRet($id)
     unset shCallRet($id)
     set lo [expr {[lindex $ev 2] & 0xffffffff}]
     set hi [expr {[lindex $ev 3] & 0xffffffff}]
+    if {$kind eq "-int"} {
+        return $lo
+    }
+    if {$kind eq "-float"} {
+        binary scan [binary format I $lo] R value
+        return $value
+    }
     binary scan [binary format II $hi $lo] Q value
     return $value
 }

@@ -439,7 +439,10 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
     case ZDB_DIRECT_CALL: {
         auto *a = (ZDB_DIRECT_CALL_ARGS *)argp;
         auto *r = (ZDB_CALL_REPLY *)resp;
-        r->status = directCall(a->entry, a->args, a->options & ZDB_DCALL_RET_DBL, r->valueHi, r->valueLo);
+        uint32_t retType = a->options & ZDB_DCALL_RET_DBL   ? ZDB_CALL_RET_DBL
+                           : a->options & ZDB_DCALL_RET_FLT ? ZDB_CALL_RET_FLT
+                                                            : ZDB_CALL_RET_INT;
+        r->status = directCall(a->entry, a->args, a->argKinds, retType, r->valueHi, r->valueLo);
         break;
     }
     case ZDB_GOPHER_EVAL: {

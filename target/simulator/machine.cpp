@@ -71,7 +71,6 @@ struct Task {
 };
 std::map<uint32_t, std::unique_ptr<Task>> tasks;
 uint32_t nextTaskId = 1;
-uint32_t nextCallId = 1;
 uint32_t lastScheduled = 0;
 bool slotUsed[MAX_TASKS] = {};
 
@@ -249,19 +248,486 @@ constexpr uint32_t kPpcMsrFp = 0x2000;
 constexpr uint32_t kArmCpacrVfp = 0xfu << 20;
 constexpr uint32_t kArmFpexcEn = 1u << 30;
 
-// Sets up the CPU to call entry(args) on a stack whose top is `top`,
-// returning into the taskExit host routine.
-bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
+// A double returned in the two return registers: r3:r4, v0:v1, o0:o1 and
+// d0:d1 hold high:low; r0:r1 of a little-endian ARM and eax:edx hold low:high.
+void doubleWords(uint32_t v1, uint32_t v2, uint32_t &hi, uint32_t &lo)
 {
+    bool lowFirst = (family == ZDB_FAMILY_ARM && !big) || family == ZDB_FAMILY_X86;
+    hi = lowFirst ? v2 : v1;
+    lo = lowFirst ? v1 : v2;
+}
+
+// Floating-point results. A routine built for hard float returns a float
+// or double in a floating-point register (PowerPC f1, ARM's VFP d0 or s0,
+// the x87 stack's top on x86); one built for soft float returns it in the
+// integer return registers. Nothing in a call says how the routine was
+// built, so every call starts with a mark in the floating-point return
+// register: a quiet NaN with a payload no arithmetic makes (operations
+// give the CPU's default NaN), which survives the 680x0's conversion to
+// and from its extended format. A result found there in place of the mark
+// came from the floating-point unit; the mark still there means soft
+// float. On x86 the x87 stack starts empty, and a result is one value
+// pushed on it.
+constexpr uint64_t kFpMark = 0x7ff8c0deface5eedull;
+constexpr int kX87TopShift = 11;
+constexpr uint32_t kX87TopMask = 7u << kX87TopShift;
+constexpr uint16_t kX87AllEmpty = 0xffff;   // a tag of 3 for each register
+constexpr uint32_t kX87ControlInit = 0x037f;
+
+// Runs a few instructions of the simulator's own on the CPU as it is (for
+// registers the emulator does not show): on a page below the hook area,
+// mapped for the run only, whose second half is scratch memory.
+constexpr uint32_t kStubPage = 0;
+constexpr uint32_t kStubScratch = kStubPage + 0x800;
+bool runStub(const void *code, size_t n, const void *scratchIn = nullptr, void *scratchOut = nullptr,
+             size_t scratchN = 0)
+{
+    uint32_t pc = reg(regPc());
+    if (uc_mem_map(uc, kStubPage, PAGE, UC_PROT_ALL) != UC_ERR_OK)
+        return false;
+    uc_mem_write(uc, kStubPage, code, n);
+    if (scratchIn)
+        uc_mem_write(uc, kStubScratch, scratchIn, scratchN);
+    // With a count, as every other run has: a run without one makes the
+    // emulator drop its instruction counter and, with it, every block it
+    // has translated. The first such drop touched a gigabyte of code buffer
+    // (a second and more for one call returning a double, beyond the host's
+    // time-out on a loaded machine), and each later one cost some 20 ms.
+    // The stub's length in bytes bounds its instruction count.
+    bool ok = uc_emu_start(uc, kStubPage, kStubPage + n, 0, n) == UC_ERR_OK;
+    if (ok && scratchOut)
+        ok = uc_mem_read(uc, kStubScratch, scratchOut, scratchN) == UC_ERR_OK;
+    uc_mem_unmap(uc, kStubPage, PAGE);
+    uc_ctl_remove_cache(uc, kStubPage, kStubPage + PAGE);
+    setReg(regPc(), pc);
+    return ok;
+}
+
+// MIPS (32-bit FPU registers): a double in $f0 (low word) and $f1 (high
+// word), a float in $f0, moved through $t0 and $t1 (free once the routine
+// has returned, and before it starts). 680x0: fp0 through the scratch
+// memory, addressed by a0 (kept).
+bool mipsFp(bool write, uint32_t &lo, uint32_t &hi)
+{
+    static const uint32_t get[] = {0x44080000, 0x44090800, 0, 0};   // mfc1 $t0,$f0; mfc1 $t1,$f1; nops
+    static const uint32_t put[] = {0x44880000, 0x44890800, 0, 0};   // mtc1 $t0,$f0; mtc1 $t1,$f1; nops
+    uint32_t code[4];
+    for (int i = 0; i < 4; i++)
+        code[i] = toTarget((write ? put : get)[i]);
+    if (write) {
+        setReg(UC_MIPS_REG_8, lo);
+        setReg(UC_MIPS_REG_9, hi);
+    }
+    if (!runStub(code, sizeof code))
+        return false;
+    lo = reg(UC_MIPS_REG_8);
+    hi = reg(UC_MIPS_REG_9);
+    return true;
+}
+
+bool m68kFp(bool write, uint64_t &bits)
+{
+    // fmove.d %fp0,(%a0) or fmove.d (%a0),%fp0; the CPU stores words most
+    // significant byte first.
+    const uint8_t get[] = {0xf2, 0x10, 0x74, 0x00}, put[] = {0xf2, 0x10, 0x54, 0x00};
+    uint32_t a0 = reg(UC_M68K_REG_A0);
+    setReg(UC_M68K_REG_A0, kStubScratch);
+    uint8_t in[8], out[8] = {};
+    for (int i = 0; i < 8; i++)
+        in[i] = (uint8_t)(bits >> (56 - 8 * i));
+    bool ok = runStub(write ? put : get, 4, in, out, 8);
+    setReg(UC_M68K_REG_A0, a0);
+    if (ok && !write) {
+        bits = 0;
+        for (int i = 0; i < 8; i++)
+            bits = bits << 8 | out[i];
+    }
+    return ok;
+}
+
+// `viaStub`: also the CPUs whose registers take a stub run (MIPS, 680x0),
+// done only for calls whose result is floating point, since the stub costs
+// a page mapped and unmapped; the others are marked at every call.
+void fpMark(bool viaStub)
+{
+    switch (family) {
+    case ZDB_FAMILY_PPC: uc_reg_write(uc, UC_PPC_REG_FPR1, &kFpMark); break;
+    case ZDB_FAMILY_ARM: uc_reg_write(uc, UC_ARM_REG_D0, &kFpMark); break;
+    case ZDB_FAMILY_X86: {
+        // The unit as FNINIT leaves it, as a new task has it: an empty
+        // stack, double-extended precision, every exception masked (the
+        // emulator starts with single precision, which rounds every result).
+        uint32_t sw = reg(UC_X86_REG_FPSW) & ~kX87TopMask;
+        uint16_t tags = kX87AllEmpty;
+        setReg(UC_X86_REG_FPSW, sw);
+        uc_reg_write(uc, UC_X86_REG_FPTAG, &tags);
+        setReg(UC_X86_REG_FPCW, kX87ControlInit);
+        break;
+    }
+    case ZDB_FAMILY_MIPS: {
+        uint32_t lo = (uint32_t)kFpMark, hi = (uint32_t)(kFpMark >> 32);
+        if (viaStub)
+            mipsFp(true, lo, hi);
+        break;
+    }
+    case ZDB_FAMILY_M68K: {
+        uint64_t bits = kFpMark;
+        if (viaStub)
+            m68kFp(true, bits);
+        break;
+    }
+    default: break;   // SPARC: the emulator keeps its unit off (PSR.EF), out of reach
+    }
+}
+
+// A value in a 64-bit floating-point register that holds a float in its low
+// half (ARM's d0 over s0, MIPS's $f0 of the pair): as a double, or the
+// float read from that half.
+double fpRegValue(uint64_t bits, bool asFloat)
+{
+    if (asFloat) {
+        uint32_t low = (uint32_t)bits;
+        float f;
+        memcpy(&f, &low, sizeof f);
+        return f;
+    }
+    double d;
+    memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// The floating-point result of the routine that has just returned, when it
+// gave one in a floating-point register; `asFloat` reads a float where a
+// CPU keeps floats apart from doubles (ARM's s0).
+bool fpResult(bool asFloat, double &v)
+{
+    switch (family) {
+    case ZDB_FAMILY_PPC: {
+        uint64_t bits = 0;
+        uc_reg_read(uc, UC_PPC_REG_FPR1, &bits);
+        if (bits == kFpMark)
+            return false;
+        memcpy(&v, &bits, sizeof v);   // f1 holds a float widened to double too
+        return true;
+    }
+    case ZDB_FAMILY_ARM: {
+        uint64_t bits = 0;
+        uc_reg_read(uc, UC_ARM_REG_D0, &bits);
+        if (bits == kFpMark)
+            return false;
+        v = fpRegValue(bits, asFloat);   // s0 is the low half of d0
+        return true;
+    }
+    case ZDB_FAMILY_X86: {
+        uint32_t sw = reg(UC_X86_REG_FPSW);
+        uint32_t top = (sw & kX87TopMask) >> kX87TopShift;
+        if (top != 7)
+            return false;   // nothing pushed
+        unsigned char ext[16] = {};
+        uc_reg_read(uc, UC_X86_REG_FP0 + (int)top, ext);
+        long double x;
+        static_assert(sizeof(long double) >= 10, "the host's long double holds the x87 format");
+        memset(&x, 0, sizeof x);
+        memcpy(&x, ext, 10);
+        v = (double)x;
+        // The caller pops the value, as compiled code does.
+        fpMark(false);
+        return true;
+    }
+    case ZDB_FAMILY_MIPS: {
+        uint32_t lo = 0, hi = 0;
+        if (!mipsFp(false, lo, hi))
+            return false;
+        uint64_t bits = (uint64_t)hi << 32 | lo;
+        if (bits == kFpMark)
+            return false;
+        v = fpRegValue(bits, asFloat);
+        return true;
+    }
+    case ZDB_FAMILY_M68K: {
+        uint64_t bits = 0;
+        if (!m68kFp(false, bits) || bits == kFpMark)
+            return false;
+        memcpy(&v, &bits, sizeof v);   // fp0 holds a float exactly as a double
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The result of a call in the form the request asked for: an int in lo; a
+// double's bits in hi:lo; a float's bits in lo.
+void callResult(uint32_t retType, uint32_t &hi, uint32_t &lo)
+{
+    int r1, r2;
+    regRet(r1, r2);
+    uint32_t v1 = reg(r1), v2 = reg(r2);
+    hi = 0;
+    lo = v1;
+    if (retType != ZDB_CALL_RET_DBL && retType != ZDB_CALL_RET_FLT)
+        return;
+    double v;
+    if (!fpResult(retType == ZDB_CALL_RET_FLT, v)) {
+        if (retType == ZDB_CALL_RET_DBL)
+            doubleWords(v1, v2, hi, lo);
+        return;   // a soft-float float: its bits in the first register
+    }
+    if (retType == ZDB_CALL_RET_FLT) {
+        float f = (float)v;
+        memcpy(&lo, &f, sizeof lo);
+    } else {
+        uint64_t bits;
+        memcpy(&bits, &v, sizeof bits);
+        hi = (uint32_t)(bits >> 32);
+        lo = (uint32_t)bits;
+    }
+}
+
+// ---- arguments of calls ----------------------------------------------------
+// A call's argument words come with their kinds (ZDB_ARG_*): integer
+// words, doubles (two words in target order) and floats. Without kinds
+// they are ten integer words, placed as words always were. With kinds each
+// argument goes where the family's C convention puts an argument of its
+// type: for soft-float code a double takes two integer registers or stack
+// words (an even-aligned pair where the convention wants one); for
+// hard-float code (ZDB_ARGS_FP_REGS) PowerPC takes doubles and floats in
+// f1-f8 and ARM in its VFP registers, leaving the integer registers to the
+// integers. MIPS routines read the first floating-point arguments from
+// $f12 and $f14 when built hard float, from the same argument slots as
+// soft float otherwise: both are given. SPARC, 680x0 and x86 code takes
+// them in integer registers and on the stack for either build.
+struct CallArg {
+    uint32_t kind;     // ZDB_ARG_INT, _DBL or _FLT
+    uint32_t w0, w1;   // the words in target order (w1: a double's second)
+};
+
+std::vector<CallArg> callArgList(const uint32_t *words, uint32_t kinds)
+{
+    std::vector<CallArg> list;
+    for (int i = 0; i < ZDB_MAX_ARGS; i++) {
+        uint32_t k = ZDB_ARG_KIND(kinds, i);
+        if (k == ZDB_ARG_NONE)
+            continue;
+        if (k == ZDB_ARG_DBL && i + 1 < ZDB_MAX_ARGS) {
+            list.push_back({k, words[i], words[i + 1]});
+            i++;
+        } else {
+            list.push_back({k == ZDB_ARG_DBL ? ZDB_ARG_INT : k, words[i], 0});
+        }
+    }
+    return list;
+}
+
+// A double's bits from its two words in target order.
+uint64_t doubleBits(const CallArg &a)
+{
+    return big ? (uint64_t)a.w0 << 32 | a.w1 : (uint64_t)a.w1 << 32 | a.w0;
+}
+
+// The words of the integer side of a call: argument registers first,
+// then the stack's argument area.
+struct WordPlacer {
+    int nRegs;               // integer argument registers
+    bool pairsAligned;       // a double starts at an even register and at 8 bytes on the stack
+    bool slots;              // stack words follow the register count (no gap): MIPS, SPARC, 680x0, x86
+    int reg = 0;             // next register (a slot number where `slots`)
+    uint32_t off = 0;        // next stack offset (not `slots`)
+    uint32_t regs[ZDB_MAX_ARGS] = {};
+    std::vector<std::pair<uint32_t, uint32_t>> stack;   // offset in the area, word
+
+    WordPlacer(int n, bool aligned, bool bySlots) : nRegs(n), pairsAligned(aligned), slots(bySlots) {}
+    void put(uint32_t w)
+    {
+        if (slots) {
+            if (reg < nRegs)
+                regs[reg] = w;
+            else
+                stack.push_back({4 * (uint32_t)(reg - nRegs), w});
+            reg++;
+        } else if (reg < nRegs) {
+            regs[reg++] = w;
+        } else {
+            stack.push_back({off, w});
+            off += 4;
+        }
+    }
+    void pair(uint32_t w0, uint32_t w1)
+    {
+        if (pairsAligned && (reg & 1))
+            reg++;
+        if (!slots && reg + 2 > nRegs) {
+            reg = nRegs;   // no pair left: the stack from here on
+            if (pairsAligned)
+                off = (off + 7) & ~7u;
+        }
+        put(w0);
+        put(w1);
+    }
+    void arg(const CallArg &a)
+    {
+        if (a.kind == ZDB_ARG_DBL)
+            pair(a.w0, a.w1);
+        else
+            put(a.w0);
+    }
+    // A hard-float argument that found no floating-point register: the
+    // stack, leaving the integer registers as they are.
+    void toStack(const CallArg &a)
+    {
+        if (a.kind == ZDB_ARG_DBL) {
+            off = (off + 7) & ~7u;
+            stack.push_back({off, a.w0});
+            stack.push_back({off + 4, a.w1});
+            off += 8;
+        } else {
+            stack.push_back({off, a.w0});
+            off += 4;
+        }
+    }
+    bool writeStack(uint32_t base) const
+    {
+        bool ok = true;
+        for (auto &e : stack)
+            ok = ok && wr32(base + e.first, e.second);
+        return ok;
+    }
+};
+
+// MIPS floating-point registers $f12 to $f15 (32-bit registers; a double
+// in an even-odd pair, its low word in the even one), through $t0-$t3.
+bool mipsArgFpSet(const uint32_t f[4])
+{
+    uint32_t code[5];
+    for (int i = 0; i < 4; i++)
+        code[i] = toTarget(0x44800000u | (uint32_t)(8 + i) << 16 | (uint32_t)(12 + i) << 11);   // mtc1 $t<i>,$f<12+i>
+    code[4] = 0;
+    for (int i = 0; i < 4; i++)
+        setReg(UC_MIPS_REG_8 + i, f[i]);
+    return runStub(code, sizeof code);
+}
+
+// The floating-point registers of a hard-float call. PowerPC: f1-f8 in
+// turn, a float widened (the registers hold doubles). ARM VFP: a float in
+// the lowest free single register, a double in the lowest free double
+// (singles left free before a double are filled by later floats); once an
+// argument goes to the stack, the rest do. False for an argument that
+// finds no register (it goes to the stack).
+struct FpPlacer {
+    int family;
+    int next = 0;                 // PowerPC: next of f1..f8
+    uint32_t armFree = 0xffff;    // ARM: free singles s0..s15
+    bool armFull = false;
+    uint64_t fpr[8] = {};         // PowerPC f1..f8
+    uint32_t s[16] = {};          // ARM s0..s15
+    int used = 0;                 // PowerPC registers used
+
+    bool arg(const CallArg &a)
+    {
+        if (family == ZDB_FAMILY_PPC) {
+            if (next >= 8)
+                return false;
+            double v;
+            if (a.kind == ZDB_ARG_FLT) {
+                float f;
+                memcpy(&f, &a.w0, sizeof f);
+                v = f;
+            } else {
+                uint64_t b = doubleBits(a);
+                memcpy(&v, &b, sizeof v);
+            }
+            memcpy(&fpr[next++], &v, sizeof v);
+            used = next;
+            return true;
+        }
+        if (armFull)
+            return false;
+        if (a.kind == ZDB_ARG_FLT) {
+            for (int i = 0; i < 16; i++)
+                if (armFree & (1u << i)) {
+                    armFree &= ~(1u << i);
+                    s[i] = a.w0;
+                    return true;
+                }
+        } else {
+            for (int i = 0; i < 16; i += 2)
+                if ((armFree & (3u << i)) == (3u << i)) {
+                    armFree &= ~(3u << i);
+                    uint64_t b = doubleBits(a);
+                    s[i] = (uint32_t)b;   // d<n> is s<2n+1>:s<2n>
+                    s[i + 1] = (uint32_t)(b >> 32);
+                    return true;
+                }
+        }
+        armFull = true;
+        return false;
+    }
+    void write() const
+    {
+        if (family == ZDB_FAMILY_PPC) {
+            for (int i = 0; i < used; i++)
+                uc_reg_write(uc, UC_PPC_REG_FPR1 + i, &fpr[i]);
+            return;
+        }
+        for (int i = 0; i < 8; i++) {
+            if ((armFree & (3u << 2 * i)) == (3u << 2 * i))
+                continue;
+            uint64_t d = (uint64_t)s[2 * i + 1] << 32 | s[2 * i];
+            uc_reg_write(uc, UC_ARM_REG_D0 + i, &d);
+        }
+    }
+};
+
+// Places the arguments; the integer side's stack area starts at `stackBase`.
+bool placeArgs(const uint32_t *words, uint32_t kinds, uint32_t stackBase, WordPlacer &w)
+{
+    std::vector<CallArg> list = callArgList(words, kinds);
+    bool fpRegs = (kinds & ZDB_ARGS_FP_REGS) && (family == ZDB_FAMILY_PPC || family == ZDB_FAMILY_ARM);
+    FpPlacer fp{family};
+    for (const CallArg &a : list) {
+        if (a.kind == ZDB_ARG_INT || !fpRegs)
+            w.arg(a);
+        else if (!fp.arg(a))
+            w.toStack(a);
+    }
+    if (fpRegs)
+        fp.write();
+    if (family == ZDB_FAMILY_MIPS && !list.empty() && list[0].kind != ZDB_ARG_INT) {
+        // The first argument and, when it is one too, the second, as the
+        // floating-point registers of a hard-float routine take them.
+        uint32_t f[4] = {};
+        for (size_t i = 0; i < 2 && i < list.size() && list[i].kind != ZDB_ARG_INT; i++) {
+            if (list[i].kind == ZDB_ARG_FLT) {
+                f[2 * i] = list[i].w0;
+            } else {
+                uint64_t b = doubleBits(list[i]);
+                f[2 * i] = (uint32_t)b;
+                f[2 * i + 1] = (uint32_t)(b >> 32);
+            }
+        }
+        if (!mipsArgFpSet(f))
+            return false;
+    }
+    return w.writeStack(stackBase);
+}
+
+// Sets up the CPU to call entry(args) on a stack whose top is `top`,
+// returning into the taskExit host routine; `kinds` are the kinds of the
+// argument words (0: ten integer words). The floating-point return
+// register is marked before the arguments go in (a hard-float argument may
+// travel in it); `fpResult`: on every CPU, also those that take a stub.
+bool setupCall(uint32_t entry, const uint32_t *args, uint32_t kinds, uint32_t top, bool fpResult)
+{
+    fpMark(fpResult);
     uint32_t ret = hookAddr(0);
     uint32_t sp = (top - 128) & ~15u;
     if (cpu == ZDB_CPU_THUMB)
         entry |= 1;   // a Thumb target runs every routine in Thumb state
     bool ok = true;
     switch (family) {
-    case ZDB_FAMILY_PPC:
-        for (int i = 0; i < 8; i++) setReg(UC_PPC_REG_3 + i, args[i]);
-        ok = wr32(sp, 0) && wr32(sp + 4, 0) && wr32(sp + 8, args[8]) && wr32(sp + 12, args[9]);
+    case ZDB_FAMILY_PPC: {
+        WordPlacer w(8, true, false);
+        ok = wr32(sp, 0) && wr32(sp + 4, 0) && placeArgs(args, kinds, sp + 8, w);
+        for (int i = 0; i < 8; i++) setReg(UC_PPC_REG_3 + i, w.regs[i]);
         setReg(UC_PPC_REG_1, sp);
         setReg(UC_PPC_REG_LR, ret);
         // Floating point on, as for an RTOS task made for it: routines
@@ -273,20 +739,24 @@ bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
             if (symbolFind("_SDA2_BASE_", v)) setReg(UC_PPC_REG_2, v);
         }
         break;
-    case ZDB_FAMILY_ARM:
-        for (int i = 0; i < 4; i++) setReg(UC_ARM_REG_R0 + i, args[i]);
-        for (int i = 4; i < 10; i++) ok = ok && wr32(sp + 4 * (i - 4), args[i]);
-        setReg(UC_ARM_REG_SP, sp);
-        setReg(UC_ARM_REG_LR, ret);
-        setReg(UC_ARM_REG_CPSR, reg(UC_ARM_REG_CPSR) & ~0x20u);
+    }
+    case ZDB_FAMILY_ARM: {
         // The VFP unit on: coprocessors 10 and 11 open to all modes, and
         // the unit enabled.
         setReg(UC_ARM_REG_C1_C0_2, reg(UC_ARM_REG_C1_C0_2) | kArmCpacrVfp);
         setReg(UC_ARM_REG_FPEXC, reg(UC_ARM_REG_FPEXC) | kArmFpexcEn);
+        WordPlacer w(4, true, false);
+        ok = placeArgs(args, kinds, sp, w);
+        for (int i = 0; i < 4; i++) setReg(UC_ARM_REG_R0 + i, w.regs[i]);
+        setReg(UC_ARM_REG_SP, sp);
+        setReg(UC_ARM_REG_LR, ret);
+        setReg(UC_ARM_REG_CPSR, reg(UC_ARM_REG_CPSR) & ~0x20u);
         break;
-    case ZDB_FAMILY_MIPS:
-        for (int i = 0; i < 4; i++) setReg(UC_MIPS_REG_4 + i, args[i]);
-        for (int i = 4; i < 10; i++) ok = ok && wr32(sp + 16 + 4 * (i - 4), args[i]);
+    }
+    case ZDB_FAMILY_MIPS: {
+        WordPlacer w(4, true, true);
+        ok = placeArgs(args, kinds, sp + 16, w);
+        for (int i = 0; i < 4; i++) setReg(UC_MIPS_REG_4 + i, w.regs[i]);
         setReg(UC_MIPS_REG_29, sp);
         setReg(UC_MIPS_REG_31, ret);
         setReg(UC_MIPS_REG_25, entry);   // t9: position-independent code finds itself
@@ -295,25 +765,26 @@ bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
             if (symbolFind("_gp", v)) setReg(UC_MIPS_REG_28, v);
         }
         break;
-    case ZDB_FAMILY_SPARC:
-        for (int i = 0; i < 6; i++) setReg(UC_SPARC_REG_O0 + i, args[i]);
+    }
+    case ZDB_FAMILY_SPARC: {
         sp = (top - 256) & ~7u;
-        for (int i = 6; i < 10; i++) ok = ok && wr32(sp + 92 + 4 * (i - 6), args[i]);
+        WordPlacer w(6, false, true);
+        ok = placeArgs(args, kinds, sp + 92, w);
+        for (int i = 0; i < 6; i++) setReg(UC_SPARC_REG_O0 + i, w.regs[i]);
         setReg(UC_SPARC_REG_SP, sp);
         setReg(UC_SPARC_REG_FP, 0);
         setReg(UC_SPARC_REG_O7, ret - 8);   // ret/retl jump to %o7 + 8
         break;
+    }
     case ZDB_FAMILY_M68K:
-    case ZDB_FAMILY_X86:
-        sp = (top - 64) & ~3u;
-        for (int i = 9; i >= 0; i--) {
-            sp -= 4;
-            ok = ok && wr32(sp, args[i]);
-        }
-        sp -= 4;
-        ok = ok && wr32(sp, ret);
+    case ZDB_FAMILY_X86: {
+        // The return address, then the argument words.
+        sp = ((top - 64) & ~3u) - 4 * (ZDB_MAX_ARGS + 1);
+        WordPlacer w(0, false, true);
+        ok = wr32(sp, ret) && placeArgs(args, kinds, sp + 4, w);
         setReg(regSp(), sp);
         break;
+    }
     default:
         return false;
     }
@@ -668,25 +1139,15 @@ void postCtxEvent(uint32_t type, Task *t, uint32_t pc, uint32_t value, bool &sto
     }
 }
 
-uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo);
+uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t kinds, uint32_t retType, uint32_t &hi,
+                   uint32_t &lo);
 
-// A double returned in the two return registers: r3:r4, v0:v1, o0:o1 and
-// d0:d1 hold high:low; r0:r1 of a little-endian ARM and eax:edx hold low:high.
-void doubleWords(uint32_t v1, uint32_t v2, uint32_t &hi, uint32_t &lo)
-{
-    bool lowFirst = (family == ZDB_FAMILY_ARM && !big) || family == ZDB_FAMILY_X86;
-    hi = lowFirst ? v2 : v1;
-    lo = lowFirst ? v1 : v2;
-}
 
 // Finishes a slice of task t according to how it ended.
 void sliceEnd(Task *t, RunResult r)
 {
     uint32_t id = t->id;
     if (r == RUN_EXIT) {
-        int r1, r2;
-        regRet(r1, r2);
-        uint32_t v1 = reg(r1), v2 = reg(r2);
         if (t->isCall) {
             Event e;
             e.type = ZDB_EVT_CALL_RET;
@@ -695,15 +1156,13 @@ void sliceEnd(Task *t, RunResult r)
             e.callId = t->callId;
             e.pc = t->entry;
             e.retType = t->retType;
-            if (t->retType == ZDB_CALL_RET_DBL) {
-                doubleWords(v1, v2, e.retHi, e.retLo);
-            } else {
-                e.retLo = v1;
-            }
+            callResult(t->retType, e.retHi, e.retLo);
             eventPost(std::move(e));
         } else {
+            int r1, r2;
+            regRet(r1, r2);
             bool stop = false;
-            postCtxEvent(ZDB_EVT_CTX_EXIT, t, reg(regPc()), v1, stop);
+            postCtxEvent(ZDB_EVT_CTX_EXIT, t, reg(regPc()), reg(r1), stop);
         }
         taskFree(id);
         return;
@@ -737,7 +1196,7 @@ void sliceEnd(Task *t, RunResult r)
         if (ep.action & ZDB_ACTION_CALL) {
             uint32_t args[ZDB_MAX_ARGS] = {ep.callArg};
             uint32_t hi, lo;
-            uint32_t st = runDirect(ep.callRtn, args, false, hi, lo);
+            uint32_t st = runDirect(ep.callRtn, args, 0, ZDB_CALL_RET_INT, hi, lo);
             uc_context_restore(uc, t->ctx);
             if (st == 0 && lo != 0) {
                 t->skipValid = true;   // the routine said: carry on
@@ -769,7 +1228,8 @@ void sliceEnd(Task *t, RunResult r)
     }
 }
 
-uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo)
+uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t kinds, uint32_t retType, uint32_t &hi,
+                   uint32_t &lo)
 {
     if (!machineCanExecute())
         return ZDB_ERR_UNSUPPORTED_REQUEST;
@@ -778,21 +1238,15 @@ uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_
     bool savedIgnore = ignoreBreakpoints;
     ignoreBreakpoints = true;
     uint32_t status = 0;
-    if (!setupCall(entry, args, stackTopOfSlot(MAX_TASKS))) {
+    bool set = setupCall(entry, args, kinds, stackTopOfSlot(MAX_TASKS),
+                         retType == ZDB_CALL_RET_DBL || retType == ZDB_CALL_RET_FLT);
+    if (!set) {
         status = ZDB_ERR_MEM_ACCESS_ERROR;
     } else {
         uint64_t used;
         RunResult r = run(DIRECT_BUDGET, used);
         if (r == RUN_EXIT) {
-            int r1, r2;
-            regRet(r1, r2);
-            uint32_t v1 = reg(r1), v2 = reg(r2);
-            if (retDouble) {
-                doubleWords(v1, v2, hi, lo);
-            } else {
-                hi = 0;
-                lo = v1;
-            }
+            callResult(retType, hi, lo);
         } else {
             logf("direct call of %#x failed (%s at %#x)", entry,
                  r == RUN_FAULT ? "exception" : "instruction budget spent", reg(regPc()));
@@ -807,6 +1261,100 @@ uint32_t runDirect(uint32_t entry, const uint32_t *args, bool retDouble, uint32_
 void mapRegion(uint32_t base, uint32_t size, uint32_t attr, const std::string &name)
 {
     regionList.push_back({base, size, attr, name});
+}
+
+// ---- PowerPC float-to-integer conversions ------------------------------------
+// fctiw and fctiwz of a value past the 32-bit range: the CPU saturates
+// (0x7fffffff above the range, 0x80000000 below it and for a NaN); the
+// emulator gives 0x80000000 for all of them. Each such instruction that
+// comes into memory (the image, a module written by the host) gets a hook
+// before it, which notes what the CPU would give, and one at the
+// instruction after it, which puts that into the target register.
+constexpr uint32_t kFctiwMask = 0xfc0007fe;
+constexpr uint32_t kFctiw = 0xfc00001c;    // primary opcode 63, extended 14
+constexpr uint32_t kFctiwz = 0xfc00001e;   // extended 15
+
+struct ConvSite {
+    uc_hook before = 0, after = 0;
+};
+std::map<uint32_t, ConvSite> convSites;
+struct ConvPending {
+    uint32_t task, frt, value;
+};
+std::map<uint32_t, ConvPending> convPending;   // by the address of the instruction after
+
+bool isFctiw(uint32_t insn) { return (insn & kFctiwMask) == kFctiw || (insn & kFctiwMask) == kFctiwz; }
+
+uint32_t insnAt(uint32_t addr)
+{
+    uint32_t w = 0;
+    uc_mem_read(uc, addr, &w, 4);
+    return fromTarget(w);
+}
+
+void onConvBefore(uc_engine *, uint64_t address, uint32_t, void *)
+{
+    uint32_t insn = insnAt((uint32_t)address);
+    if (!isFctiw(insn))
+        return;
+    uint64_t bits = 0;
+    uc_reg_read(uc, UC_PPC_REG_FPR0 + (int)((insn >> 11) & 31), &bits);
+    double v;
+    memcpy(&v, &bits, sizeof v);
+    // Only values the range does not hold need a correction.
+    if (v >= -2147483648.0 && v < 2147483648.0)
+        return;
+    uint32_t sat = v >= 2147483648.0 ? 0x7fffffffu : 0x80000000u;   // a NaN compares false
+    convPending[(uint32_t)address + 4] = {currentTaskId(), (insn >> 21) & 31, sat};
+}
+
+void onConvAfter(uc_engine *, uint64_t address, uint32_t, void *)
+{
+    auto it = convPending.find((uint32_t)address);
+    if (it == convPending.end())
+        return;
+    ConvPending p = it->second;
+    convPending.erase(it);
+    if (p.task != currentTaskId())
+        return;
+    uint64_t bits = 0;
+    int r = UC_PPC_REG_FPR0 + (int)p.frt;
+    uc_reg_read(uc, r, &bits);
+    bits = (bits & 0xffffffff00000000ull) | p.value;   // the integer is the low word
+    uc_reg_write(uc, r, &bits);
+}
+
+// Finds the conversions in [addr, addr + n) and hooks them; drops the
+// hooks of sites there that hold something else now.
+void convScan(uint32_t addr, uint32_t n)
+{
+    if (family != ZDB_FAMILY_PPC || n == 0)
+        return;
+    uint64_t end = (uint64_t)addr + n;
+    for (auto it = convSites.lower_bound(addr & ~3u); it != convSites.end() && it->first < end;) {
+        if (isFctiw(insnAt(it->first))) {
+            ++it;
+            continue;
+        }
+        uc_hook_del(uc, it->second.before);
+        uc_hook_del(uc, it->second.after);
+        it = convSites.erase(it);
+    }
+    std::vector<uint8_t> bytes(n);
+    if (uc_mem_read(uc, addr, bytes.data(), n) != UC_ERR_OK)
+        return;
+    for (uint32_t off = (4 - (addr & 3)) & 3; off + 4 <= n; off += 4) {
+        uint32_t w;
+        memcpy(&w, &bytes[off], 4);
+        uint32_t a = addr + off;
+        if (!isFctiw(fromTarget(w)) || convSites.count(a))
+            continue;
+        ConvSite site;
+        uc_hook_add(uc, &site.before, UC_HOOK_CODE, (void *)onConvBefore, nullptr, a, a);
+        uc_hook_add(uc, &site.after, UC_HOOK_CODE, (void *)onConvAfter, nullptr, a + 4, a + 4);
+        convSites[a] = site;
+        uc_ctl_remove_cache(uc, a, (uint64_t)a + 8);
+    }
 }
 
 bool loadImage(std::string &err)
@@ -830,9 +1378,11 @@ bool loadImage(std::string &err)
                       ZDB_REGION_READ | ZDB_REGION_WRITE | ZDB_REGION_EXEC, "image");
         }
         uc_mem_write(uc, s.addr, s.bytes.data(), n);
+        convScan(s.addr, n);
     }
     return true;
 }
+
 
 }  // namespace
 
@@ -980,6 +1530,7 @@ void machineReset()
         if (e.hook)
             uc_hook_del(uc, e.hook);
     evtpts.clear();
+    convPending.clear();
     for (uint32_t p : protectedPages)
         uc_mem_protect(uc, (uint64_t)p * PAGE, PAGE, UC_PROT_ALL);
     protectedPages.clear();
@@ -1020,6 +1571,7 @@ uint32_t memWrite(uint32_t addr, const void *buf, uint32_t n)
         return ZDB_ERR_MEM_ACCESS_ERROR;
     // Code the CPU has translated from these bytes is stale now.
     uc_ctl_remove_cache(uc, addr, (uint64_t)addr + n);
+    convScan(addr, n);
     return 0;
 }
 
@@ -1083,7 +1635,9 @@ uint32_t taskCreate(const ZDB_CTX_CREATE_ARGS &a, bool isCall, uint32_t &id)
     auto t = std::make_unique<Task>();
     if (uc_context_alloc(uc, &t->ctx) != UC_ERR_OK)
         return ZDB_ERR_RT_ERROR;
-    if (!setupCall(a.entry, a.args, top)) {
+    bool set = setupCall(a.entry, a.args, a.argKinds, top,
+                         isCall && (a.returnType == ZDB_CALL_RET_DBL || a.returnType == ZDB_CALL_RET_FLT));
+    if (!set) {
         uc_context_free(t->ctx);
         return ZDB_ERR_MEM_ACCESS_ERROR;
     }
@@ -1098,14 +1652,11 @@ uint32_t taskCreate(const ZDB_CTX_CREATE_ARGS &a, bool isCall, uint32_t &id)
     t->slot = slot;
     if (slot >= 0)
         slotUsed[slot] = true;
-    if (isCall) {
-        t->callId = nextCallId++;
-        if (nextCallId == 0)
-            nextCallId = 1;
-        id = t->callId;
-    } else {
-        id = t->id;
-    }
+    // A call's identifier is its task's context: the host stops a call it
+    // no longer waits for (CTRL+C in the shell) by killing that context.
+    if (isCall)
+        t->callId = t->id;
+    id = t->id;
     Task *tp = t.get();
     tasks.emplace(t->id, std::move(t));
     if (!isCall) {
@@ -1254,11 +1805,12 @@ uint32_t regsSet(const ZDB_REGS_SET_ARGS &a)
     return 0;
 }
 
-uint32_t directCall(uint32_t entry, const uint32_t *args, bool retDouble, uint32_t &hi, uint32_t &lo)
+uint32_t directCall(uint32_t entry, const uint32_t *args, uint32_t kinds, uint32_t retType, uint32_t &hi,
+                    uint32_t &lo)
 {
     if (entry == 0)
         return ZDB_ERR_INVALID_PARAMS;
-    return runDirect(entry, args, retDouble, hi, lo);
+    return runDirect(entry, args, kinds, retType, hi, lo);
 }
 
 uint32_t evtptAdd(const ZDB_EVTPT_ADD_ARGS &a, uint32_t &id)

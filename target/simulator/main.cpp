@@ -31,9 +31,11 @@ const size_t HDR = 28;
 
 std::atomic<bool> quit{false};
 
-void usage()
+// The usage: on standard output when asked for, on standard error after a
+// bad option.
+void usage(FILE *to = stderr)
 {
-    fprintf(stderr,
+    fprintf(to,
             "usage: tgtsim [options]\n"
             "  -cpu NAME|NUMBER   ppc603 ppc604 ppc860 ppc403 mips arm thumb sparc m68k i386 i960 parisc\n"
             "                     or a CPU type number (default: from the image, else ppc603)\n"
@@ -434,7 +436,7 @@ int main(int argc, char **argv)
         } else if (a == "-v") {
             gConfig.verbose = true;
         } else if (a == "-h" || a == "-help" || a == "--help") {
-            usage();
+            usage(stdout);
             return 0;
         } else {
             fprintf(stderr, "tgtsim: bad option %s\n", a.c_str());

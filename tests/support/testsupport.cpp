@@ -32,30 +32,73 @@
 #include <thread>
 #include <unistd.h>
 
-#ifndef CELVANE_BUILD_DIR
-#define CELVANE_BUILD_DIR "."
-#endif
-#ifndef CELVANE_SOURCE_DIR
-#define CELVANE_SOURCE_DIR "."
-#endif
-
 namespace celvane::test {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+namespace {
+// The value of `key` in a CMakeCache.txt ("KEY:TYPE=value"); empty when absent.
+std::string cacheEntry(const std::string &cache, const std::string &key)
+{
+    std::ifstream in(cache);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, key.size() + 1, key + ":") == 0) {
+            size_t eq = line.find('=');
+            if (eq != std::string::npos)
+                return line.substr(eq + 1);
+        }
+    return "";
+}
+}  // namespace
+
+std::string buildTree()
+{
+    static const std::string tree = [] {
+        std::error_code ec;
+        fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        for (fs::path p = self.parent_path(); !ec && !p.empty(); p = p.parent_path()) {
+            if (fs::exists(p / "CMakeCache.txt"))
+                return p.string();
+            if (p == p.root_path())
+                break;
+        }
+        const char *b = getenv("ZORVAN_BASE");
+        return std::string((b && *b) ? b : ".");
+    }();
+    return tree;
+}
+
+std::string buildPath(const std::string &rel) { return buildTree() + "/" + rel; }
+
 std::string buildBase()
 {
     const char *b = getenv("ZORVAN_BASE");
-    return (b && *b) ? b : CELVANE_BUILD_DIR;
+    return (b && *b) ? b : buildTree();
 }
 
 std::string program(const std::string &name) { return buildBase() + "/host/bin/" + name; }
 
+std::string testProgram(const std::string &name) { return buildTree() + "/host/tests/" + name; }
+
 std::string sourcePath(const std::string &rel)
 {
+    static const std::string configured = [] {
+        std::string home = cacheEntry(buildTree() + "/CMakeCache.txt", "CMAKE_HOME_DIRECTORY");
+        return home.empty() ? std::string(".") : home;
+    }();
     const char *s = getenv("CELVANE_SOURCE");
-    return std::string((s && *s) ? s : CELVANE_SOURCE_DIR) + "/" + rel;
+    std::string root = (s && *s) ? s : configured;
+    return rel.empty() ? root : root + "/" + rel;
+}
+
+std::string artifactDir()
+{
+    std::string dir = buildTree() + "/test-artifacts";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
 }
 
 namespace {

@@ -977,6 +977,12 @@ void led_chars_set(LineEditor *ed, int erase, int kill, int eof)
 
 bool led_reading(const LineEditor *ed) { return ed != nullptr && ed->reading; }
 
+void led_reprint(LineEditor *ed)
+{
+    if (ed != nullptr)
+        ed->reprint();
+}
+
 int led_line_to_vio(LineEditor *ed, char *buf, int len)
 {
     if (ed == nullptr || len < 2)

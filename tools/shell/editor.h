@@ -21,6 +21,9 @@ void led_close(LineEditor *ed);
 void led_chars_set(LineEditor *ed, int erase, int kill, int eof);
 // True while the editor waits for a key.
 bool led_reading(const LineEditor *ed);
+// Prints the prompt and the line being typed again (after something else
+// was written while it waited).
+void led_reprint(LineEditor *ed);
 // A line typed for the target's virtual I/O (newline included), 0 when
 // nothing came within one poll period.
 int led_line_to_vio(LineEditor *ed, char *buf, int len);

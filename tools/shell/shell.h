@@ -41,9 +41,13 @@ struct Shell {
     volatile sig_atomic_t loadBreak = 0;
     volatile sig_atomic_t inLoad = 0;
     volatile sig_atomic_t startSignal = 0;   // a signal that came while attaching
+    // CTRL+C while a line runs: a request waiting for the server's answer
+    // gives up at once (the answer, when it comes, is skipped).
+    volatile sig_atomic_t callInterrupt = 0;
     std::string serverName;        // as given on the command line
     bool serverLost = false;       // a request found the server's connection gone
     bool lostToldThisLine = false; // the current line has said so already
+    bool scriptLineFailed = false; // a "?" line of a script failed (the script goes on)
 };
 extern Shell sh;
 

@@ -34,7 +34,7 @@ namespace {
 
 FLAG_DESC flags[10];
 
-void usageExit()
+void usageExit(int status = 1)
 {
     printf("\n");
     printf("This command creates a Celvane Shell.\n");
@@ -42,12 +42,12 @@ void usageExit()
     fflush(stdout);
     flagHelp(flags, 9);
     fflush(stdout);
-    exit(1);
+    exit(status);
 }
 
 int usageFlag(int, char **, void *)
 {
-    usageExit();
+    usageExit(0);
     return 0;
 }
 
@@ -114,10 +114,12 @@ void runningHandler(int sig)
     int saved = errno;
     switch (sig) {
     case SIGINT:
-        if (sh.inLoad)
+        if (sh.inLoad) {
             sh.loadBreak = 1;
-        else if (!led_reading(sh.editor))
+        } else if (!led_reading(sh.editor)) {
+            sh.callInterrupt = 1;
             Tcl_AsyncMark(sh.interruptAsync);
+        }
         break;
     case SIGQUIT:
         Tcl_AsyncMark(sh.rebootAsync);
@@ -161,6 +163,7 @@ void tstpHandler(int)
 
 int interruptAsyncProc(ClientData, Tcl_Interp *interp, int code)
 {
+    sh.callInterrupt = 0;
     Tcl_Interp *in = interp != nullptr ? interp : sh.interp;
     if (in == nullptr)
         return code;
@@ -376,6 +379,10 @@ int lineHandler(const char *line, int inFd, int outFd)
         int rc = tclEvalTclMode(line + 1);
         if (sh.isTerminal || rc != TCL_OK)
             printf("%s\n", Tcl_GetStringResult(sh.interp));
+        // The line's status stays 0 (the script goes on), but its caller
+        // hears of the failure in the exit status.
+        if (rc != TCL_OK && !sh.isTerminal)
+            sh.scriptLineFailed = true;
     } else if (!sh.tclMode) {
         status = interpreter_eval_line(line, inFd, outFd, -1, nullptr) != 0 ? -1 : 0;
     } else {
@@ -410,14 +417,24 @@ void shellPoll(void)
         return;
     if (Tcl_AsyncReady())
         Tcl_AsyncInvoke(sh.interp, TCL_OK);
+    // Events told while the user types go on lines of their own, and the
+    // prompt with what was typed comes back under them.
+    Tcl_SetVar(sh.interp, "shAtPrompt", "1", TCL_GLOBAL_ONLY);
+    Tcl_SetVar(sh.interp, "shEventTold", "0", TCL_GLOBAL_ONLY);
     if (Tcl_Eval(sh.interp, "asyncEvtHandle") != TCL_OK)
         printf("Error while polling for events:\n    %s\n", Tcl_GetStringResult(sh.interp));
+    Tcl_SetVar(sh.interp, "shAtPrompt", "0", TCL_GLOBAL_ONLY);
     tclFlush();
     fflush(stdout);
+    const char *told = Tcl_GetVar(sh.interp, "shEventTold", TCL_GLOBAL_ONLY);
+    if (told != nullptr && strcmp(told, "1") == 0)
+        led_reprint(sh.editor);
 }
 
 void signalsRunningInstall()
 {
+    // No SA_RESTART: CTRL+C ends a wait for the server at once.
+    dornRecvInterruptFlagSet(&sh.callInterrupt);
     struct sigaction sa{};
     sa.sa_handler = runningHandler;
     sigemptyset(&sa.sa_mask);
@@ -440,6 +457,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < argc; i++)
         sh.argv.push_back(argv[i]);
     Tcl_DStringInit(&sh.pending);
+
+    // Help is answered before the terminal is touched.
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "-h") || !strcmp(argv[i], "-help") || !strcmp(argv[i], "--help")) {
+            flagsInit();
+            usageExit(0);
+        }
 
     // 2. the terminal's modes
     sh.isTerminal = isatty(0);
@@ -569,7 +593,9 @@ int main(int argc, char **argv)
     // 17. read until the input ends
     c_prompt_set("-> ");
     Tcl_Eval(sh.interp, "funcCallsIoSet");
-    shell_run(sh.isTerminal, sh.tclMode ? "tcl> " : "-> ", pollSec, pollUsec, shellPoll);
-    Tcl_Eval(sh.interp, "exit");
+    // A script whose line failed ends there; its caller learns it from
+    // the exit status (the terminal's reader never stops on a failure).
+    int status = shell_run(sh.isTerminal, sh.tclMode ? "tcl> " : "-> ", pollSec, pollUsec, shellPoll);
+    Tcl_Eval(sh.interp, status != 0 || sh.scriptLineFailed ? "exit 1" : "exit");
     shellExit(0, true, true);
 }

@@ -8,6 +8,7 @@
  */
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -107,6 +108,16 @@ int appInit(Tcl_Interp *interp)
 
 int main(int argc, char **argv)
 {
+    /* Only the first word asks for help: later words belong to the script. */
+    if (argc >= 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "-help") || !strcmp(argv[1], "--help"))) {
+        fputs("usage: zpxtcl [script [arguments...]]\n"
+              "  Tcl's shell with the tool-exchange commands: without a script an\n"
+              "  interactive shell (prompt \"zpxtcl> \"), else the script is run as\n"
+              "  tclsh runs it. ~/.zorvan/zpxtcl.tcl is sourced at start.\n"
+              "  ZORVAN_REGISTRY and ZORVAN_REGISTRY_PORT name the registry.\n",
+              stdout);
+        return fflush(stdout) == 0 ? 0 : 1;
+    }
     Tcl_Main(argc, argv, appInit);
     return 0;
 }

@@ -38,6 +38,11 @@ proc finish {} {
     foreach w [list mainwindow] {
         if {[windowExists $w]} { windowClose $w }
     }
+    # the shell runs while a window shows: what the script left up (a
+    # modeless dialog, a visualiser's frame) closes as a user would close it
+    foreach top [wsTest dump] {
+        if {[dict get $top visible]} { catch {wsTest close [dict get $top hwnd]} }
+    }
 }
 # an artifact of the run (canvas images) beside the other test output
 proc artifact {name} {

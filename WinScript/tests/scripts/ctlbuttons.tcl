@@ -54,6 +54,17 @@ clickOn d.r1
 clickOn d.r2
 check "radio states" [list [controlChecked d.r1] [controlChecked d.r2]] {0 1}
 check "radio events" [events] {{r1 buttonclick} {r2 buttonclick}}
+# radio buttons are round: the 12-pixel box's corners show the face, its
+# sides' middles the ring, the checked one a black dot in its middle
+lassign [grabTop d ctlbuttons-radio] gw gh data tx ty
+foreach {target dot} {d.r1 {255 255 255} d.r2 {0 0 0}} {
+    lassign [wsTest screenpos $target] x y w h
+    set top [expr {$y + ($h - 12) / 2}]
+    check "$target: round, not square" [list [pixel $x $top] [pixel [expr {$x + 11}] [expr {$top + 11}]] \
+        [pixel $x [expr {$top + 6}]] [pixel [expr {$x + 6}] $top]] \
+        {{212 208 200} {212 208 200} {128 128 128} {128 128 128}}
+    check "$target: its middle" [pixel [expr {$x + 6}] [expr {$top + 6}]] $dot
+}
 
 # identifiers: the default button is IDOK even with -helpbutton; the help
 # button is ID_HELP and sends no event (it shows the window's help)

@@ -78,4 +78,21 @@ set right1 [expr {$cx + $cw - 6}]
 check "text at the right edge" [darkIn 0 $right0 $right1] 1
 check "none for an entry without a tab" [darkIn 1 $right0 $right1] 0
 windowClose d
+
+# the horizontal extent, as a list's: an entry wider than the check list
+# brings the bar along its bottom, deleting it takes the bar away
+dialogCreate -name w -modeless -title Wide -xpos 20 -ypos 20 -w 120 -h 80 -controls {
+    {checklist -name c -x 5 -y 5 -w 80 -h 60 -nointegralheight}
+}
+controlValuesSet w.c [list {ab 1} [list "a very long entry that is much wider than the check list" 0]]
+proc barFace {name} {
+    lassign [grabTop w $name] ::gw ::gh ::data ::tx ::ty
+    lassign [wsTest screenpos w.c] x y w h
+    return [pixel [expr {$x + $w / 2}] [expr {$y + $h - 6}]]
+}
+check "a bar along the bottom" [barFace ctlchecklists-wide] {212 208 200}
+controlValuesSet w.c -delete 1
+wsTest idle
+check "the widest gone: no bar" [barFace ctlchecklists-narrow] {255 255 255}
+windowClose w
 finish

@@ -319,12 +319,16 @@ foreach {values keys want} {
 check "the dialog showed each time, refusing 300" $::dialogSeen {{40 50 60} 0 {300 0 0} 1 0}
 
 # at the bottom right of the screen the palette opens above the picker,
-# shifted left to stay on the screen
+# shifted left to stay on the screen: the dialog in the screen's bottom
+# right corner (a window asked to lie partly off the screen is kept on it),
+# the picker in the dialog's
 regexp {Width:\s+(\d+).*Height:\s+(\d+)} [exec xwininfo -root] -> screenW screenH
 lassign [wsTest toppos d] dx dy dw dh
-windowPositionSet d -pixels [expr {$screenW - 140}] [expr {$screenH - 60}]
+windowPositionSet d -pixels [expr {$screenW - $dw}] [expr {$screenH - $dh}]
 waitFor "the dialog moved" {[lrange [wsTest toppos d] 0 1] ne [list $dx $dy]}
 waitPlaced d
+controlPositionSet d.p 186 76
+wsTest idle
 lassign [wsTest screenpos d.p] pickX pickY pw ph
 openPalette
 lassign [prop d.p popup] popX popY popW popH

@@ -131,4 +131,43 @@ xdrag $x0 $y0 $x1 $y1
 check "no reordering with -multisel" [controlValuesGet d.many] {p q r s}
 events
 windowClose d
+
+# The horizontal extent: an entry wider than the list brings a bar along
+# its bottom whose right arrow scrolls the rows 8 pixels sideways; deleting
+# that entry narrows the extent to the next widest, and the bar goes.
+dialogCreate -name w -modeless -title Wide -xpos 20 -ypos 20 -w 120 -h 80 -controls {
+    {list -name l -x 5 -y 5 -w 80 -h 60 -nointegralheight}
+}
+controlValuesSet w.l [list ab "a very long entry that is much wider than the list itself"]
+wsTest idle
+lassign [wsTest screenpos w.l] lx ly lw lh
+# the right end of the dark pixels of the first entry's row ("ab")
+proc abRight {name} {
+    lassign [grabTop w $name] ::gw ::gh ::data ::tx ::ty
+    lassign [wsTest screenpos w.l] x y w h
+    set right -1
+    for {set i 3} {$i < $w - 3} {incr i} {
+        for {set j 4} {$j < 16} {incr j} {
+            lassign [pixel [expr {$x + $i}] [expr {$y + $j}]] r g b
+            if {$r < 60 && $g < 60 && $b < 60} { set right $i }
+        }
+    }
+    return $right
+}
+# the bar's face along the bottom inside the frame, in the middle
+proc barFace {name} {
+    lassign [grabTop w $name] ::gw ::gh ::data ::tx ::ty
+    lassign [wsTest screenpos w.l] x y w h
+    return [pixel [expr {$x + $w / 2}] [expr {$y + $h - 6}]]
+}
+set r0 [abRight ctllists-wide]
+check "a bar along the bottom" [barFace ctllists-wide-bar] {212 208 200}
+# the right arrow: the bar's last 14 pixels, inside the list's edge and frame
+xclick [expr {$lx + $lw - 10}] [expr {$ly + $lh - 10}]
+check "one step right moves the rows 8 pixels left" [abRight ctllists-scrolled] [expr {$r0 - 8}]
+controlValuesSet w.l -delete 1
+wsTest idle
+check "the widest gone: no bar" [barFace ctllists-narrow] {255 255 255}
+check "and the rows in place" [abRight ctllists-narrow-rows] $r0
+windowClose w
 finish

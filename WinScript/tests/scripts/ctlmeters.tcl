@@ -37,6 +37,16 @@ wsTest idle
 lassign [grabTop d ctlmeters-full] gw gh data tx ty
 check "a full bar" [pixel [expr {$px + $pw - 5}] $mid] {255 0 0}
 check "the frame kept" [pixel [expr {$px + $pw - 2}] $mid] {255 255 255}
+# the text over the bar in the complement of its black: white glyphs on the
+# red bar, none in black (the frame's light lines left out)
+proc overBar {x y w h} {
+    set x [expr {$x - $::tx}]; set y [expr {$y - $::ty}]
+    list [countPixels $::data $::gw $x $y $w $h {$r > 200 && $g > 200 && $b > 200}] \
+        [countPixels $::data $::gw $x $y $w $h {$r < 60 && $g < 60 && $b < 60}]
+}
+lassign [overBar [expr {$px + 3}] [expr {$py + 3}] [expr {$pw - 6}] [expr {$ph - 6}]] white black
+check "the progress meter's text over its bar in white ($white pixels), none in black ($black)" \
+    [expr {$white >= 10 && $black == 0}] 1
 
 # the meter
 check "three labels from the creation text" [prop d.m labels] {a b c}
@@ -64,6 +74,10 @@ lassign [wsTest screenpos d.m] mx my mw mh
 check "a full bar" [pixel [expr {$mx + 5}] [expr {$my + 5}]] {255 0 0}
 check "its far end" [pixel [expr {$mx + $mw - 6}] [expr {$my + 5}]] {255 0 0}
 check "the bar ends at the box's edge" [prop d.m barright] [expr {$mw - 3}]
+# "mid" over the full bar: in the complement of the black text colour
+lassign [overBar [expr {$mx + 4}] [expr {$my + 4}] [expr {[prop d.m barright] - 6}] [expr {$mh / 2}]] white black
+check "the meter's text over its bar in white ($white pixels), none in black ($black)" \
+    [expr {$white >= 10 && $black == 0}] 1
 controlValuesSet d.m {0 0 7 5}
 check "a maximum of 0" [prop d.m values] {7 0 0}
 wsTest idle

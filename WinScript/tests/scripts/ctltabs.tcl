@@ -38,6 +38,37 @@ check "tabchange" [events] {{t tabchange}}
 xclick [expr {$x + $tx0 + $tw / 2}] [expr {$y + $ty0 + $th / 2}]
 check "a click on the current tab: no change" [events] {}
 wsTest idle
-grabTop d ctltabs
+lassign [grabTop d ctltabs] gw gh data tx ty
+# each tab's label: dark text pixels inside its rectangle
+foreach r [prop d.t tabrects] name {One Two Three} {
+    lassign $r rx ry rw rh
+    set n [countPixels $data $gw [expr {$x - $tx + $rx + 3}] [expr {$y - $ty + $ry + 3}] [expr {$rw - 6}] [expr {$rh - 6}] \
+        {$r < 60 && $g < 60 && $b < 60}]
+    check "the label $name drawn in its tab ($n dark pixels)" [expr {$n >= 10}] 1
+}
 windowClose d
+
+# Controls laid over a tab control (made before it, so drawn before it):
+# its background spares the visible ones and paints over the hidden one,
+# after the user's click on another tab as at first
+dialogCreate -name e -modeless -title Pages -xpos 20 -ypos 20 -w 200 -h 100 -controls {
+    {label -name over -x 20 -y 40 -w 60 -h 10 -title "Over the page"}
+    {label -name gone -x 100 -y 40 -w 60 -h 10 -title "Hidden one" -hidden}
+    {tab -name t -x 5 -y 5 -w 180 -h 80}
+}
+controlTabsAdd e.t {First Second}
+wsTest idle
+lassign [wsTest screenpos e.t] x y w h
+lassign [lindex [prop e.t tabrects] 1] tx0 ty0 tw th
+xclick [expr {$x + $tx0 + $tw / 2}] [expr {$y + $ty0 + $th / 2}]
+check "the second tab" [controlSelectionGet e.t -string] Second
+lassign [grabTop e ctltabs-pages] gw gh data tx ty
+proc darkIn {target} {
+    lassign [wsTest screenpos $target] cx cy cw ch
+    countPixels $::data $::gw [expr {$cx - $::tx}] [expr {$cy - $::ty}] $cw $ch {$r < 60 && $g < 60 && $b < 60}
+}
+set n [darkIn e.over]
+check "a visible control over the tab control is spared ($n dark pixels)" [expr {$n >= 10}] 1
+check "a hidden one is painted over" [darkIn e.gone] 0
+windowClose e
 finish

@@ -52,6 +52,30 @@ exec xdotool type ab
 wsTest idle
 check "typed" [controlTextGet d.u] Q-Zab
 check "one event a key" [events] {{u textchanged} {u textchanged}}
+# Shift+Home from the end selects the whole text: shown in the highlight's
+# text colour, white on navy, no black glyph left in it
+xclick [expr {$x + $w - 4}] [expr {$y + $h / 2}]
+exec xdotool key End shift+Home
+xpointer
+check "all selected" [controlSelectionGet d.u] "{0 5}"
+lassign [grabTop d ctltext-selected] gw gh data tx ty
+# the highlight's box: the navy run along the field's middle row, its
+# rows those around it
+set row [expr {$y + $h / 2}]
+set x0 ""; set x1 ""
+for {set i 2} {$i < $w - 2} {incr i} {
+    if {[pixel [expr {$x + $i}] $row] eq {0 0 128}} {
+        if {$x0 eq ""} { set x0 [expr {$x + $i}] }
+        set x1 [expr {$x + $i}]
+    }
+}
+if {$x0 eq ""} { set x0 $x; set x1 $x }
+set sx [expr {$x0 - $tx}]; set sy [expr {$y + 4 - $ty}]; set sw [expr {$x1 - $x0 + 1}]; set sh [expr {$h - 8}]
+set navy [countPixels $data $gw $sx $sy $sw $sh {$r == 0 && $g == 0 && $b == 128}]
+set white [countPixels $data $gw $sx $sy $sw $sh {$r > 200 && $g > 200 && $b > 200}]
+set black [countPixels $data $gw $sx $sy $sw $sh {$r < 40 && $g < 40 && $b < 40}]
+check "selected text white on the highlight ($navy navy, $white white, $black black pixels)" \
+    [expr {$navy > 20 && $white >= 10 && $black == 0}] 1
 
 # frames and rectangles: a white box, a bare sunken edge, a black frame
 wsTest idle

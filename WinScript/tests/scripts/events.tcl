@@ -60,7 +60,7 @@ check "edit field's menu ran" [prop cm.e selection] "0 9"
 controlTextSet cm.e "abcdef"
 controlFocusSet cm.e 1
 wsTest key cm.e End
-wsTest key cm.e shift+Left
+wsTest key cm.e Left
 set clear 0xE120
 set copy 0xE122
 set paste 0xE125

@@ -115,4 +115,12 @@ statusMessageSet "plain"
 wsTest idle
 lassign [statusGrab progress-none] data w x y bw bh
 check "a plain message: no blocks" [lindex [blockRuns $data $w $x $y $bw $bh] 0] 0
+# the message itself: dark text pixels at the bar's left, none once it is empty
+set n [countPixels $data $w [expr {$x + 2}] [expr {$y + 2}] [expr {$bw / 3}] [expr {$bh - 4}] {$r < 60 && $g < 60 && $b < 60}]
+check "the message drawn in the status bar ($n dark pixels)" [expr {$n >= 10}] 1
+statusMessageSet ""
+wsTest idle
+lassign [statusGrab message-none] data w x y bw bh
+check "an empty message: no text" \
+    [countPixels $data $w [expr {$x + 2}] [expr {$y + 2}] [expr {$bw / 3}] [expr {$bh - 4}] {$r < 60 && $g < 60 && $b < 60}] 0
 finish

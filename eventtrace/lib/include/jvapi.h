@@ -12,6 +12,7 @@
 
 class JVContext;
 class JVCtxIter;
+class JvContextCommands;
 
 class JVEvent {
 public:
@@ -192,15 +193,18 @@ public:
                                  int endParam1, int endParam2);
     int tclCmdCreate(Tcl_Interp *interp, const std::string &name);
     static int tclCmdHandler(void *cd, Tcl_Interp *interp, int argc, const char *argv[]);
-    // Every Tcl command made for this base and its contexts.
-    const std::vector<std::string> &commandNames() const { return commands_; }
 
 private:
     std::string uniqueCommandName(long n);
     void commandsDelete();
     std::unique_ptr<CEventBase> base_;
     std::string cmdName_;
+    // The names the base's own command was made under (one a
+    // tclCmdCreate). The commands of its contexts are those names, a full
+    // stop and a context's name, made when a script first names one (a log
+    // may make hundreds of thousands of contexts).
     std::vector<std::string> commands_;
+    std::shared_ptr<JvContextCommands> contextCommands_;
     std::string source_;
     char capture_[1024];
     int collections_ = 0;

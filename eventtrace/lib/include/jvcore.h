@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -158,8 +159,6 @@ struct CEvent {
         if (p)
             jvParamsCopy(params, p, nParams);
     }
-    // Bytes an event takes in the store.
-    unsigned storedSize() const { return 16 + 4 * nParams; }
 };
 std::ostream &operator<<(std::ostream &, const CEvent &);
 
@@ -239,6 +238,18 @@ private:
 
 class varray;
 
+// What a stored event leaves for the next one of its page to refer to (the
+// store's compact form of events, CContext): its type, state and time, and
+// the time as a count of the page's time unit when it is one.
+struct JvChain {
+    double time = 0;
+    uint64_t count = 0;
+    uint16_t type = 0;
+    uint8_t state = 0;
+    bool counted = false;
+    uint8_t unit = 0;    // the page's (its place in the units table), from its first record
+};
+
 // One resident page: the frame that holds it and its place in the order of
 // last access. Only resident pages have one, so the store's memory does not
 // grow with the page file.
@@ -316,8 +327,9 @@ public:
     // that the store holds no borrowed byte; throws what made a write fail.
     void borrowSet(bool on);
     // When the bytes given to appendFull so far may be used again: once
-    // writesFilled() has reached the answer.
-    unsigned long borrowed() const { return writesHanded() + 1; }
+    // writesFilled() has reached the answer (the next write when the queue
+    // holds some of them, else the last one handed over).
+    unsigned long borrowed() const { return writesHanded() + (queueBorrows_ ? 1 : 0); }
     // An array that goes away: its pages without number are nobody's.
     void disown(const varray *owner);
     unsigned long pages() const { return pageCount_; }
@@ -333,10 +345,63 @@ public:
     bool resident(unsigned long page) const { return slotOf(page) >= 0; }
     // Pages waiting in the write queue.
     unsigned long queued() const { return queued_; }
+    // Where reading an array in turn left off, for the arrays read last
+    // (a place for each of a few hundred, found by the array's address):
+    // the arrays keep none of it, as a log may make hundreds of thousands.
+    struct ReadPlace {
+        const varray *owner = nullptr;
+        unsigned long rec = ~0ul;    // the record located last
+        uint32_t entry = 0;          // its page entry's place, and the entry
+        uint32_t page = 0, first = 0;
+        uint32_t offset = 0;         // where the record begins
+        bool chained = false;        // chain holds what the records before it leave
+        // In a shared page, the slots opened before offset and the slot of
+        // the record before it.
+        uint8_t slots = 0, last = 0;
+        JvChain chain;
+        // Record r of a, found at offset in the page of entry k (page p,
+        // first record f).
+        void set(const varray *a, unsigned long r, size_t k, uint32_t p, uint32_t f, unsigned at)
+        {
+            owner = a;
+            rec = r;
+            entry = (uint32_t)k;
+            page = p;
+            first = f;
+            offset = at;
+        }
+    };
+    // The page that small arrays share (CContext): records of several
+    // arrays in the order they came, each telling its array's slot in the
+    // page. Its number, where the store last had it, the room it has left
+    // (none while no page is open), the slots opened, the slot of its last
+    // record and what that record leaves.
+    struct SharedPage {
+        bool open = false;
+        uint32_t page = 0;
+        int slot = -1;
+        uint16_t free = 0;
+        uint8_t slots = 0, last = 0;
+        JvChain chain;
+    };
+    SharedPage &shared() { return shared_; }
+    ReadPlace &readPlace(const varray *a) const
+    {
+        return places_[(size_t)(((uintptr_t)a >> 4) * 0x9E3779B97F4A7C15ull >> 54) & (READ_PLACES - 1)];
+    }
+    void readPlaceForget(const varray *a)
+    {
+        ReadPlace &p = readPlace(a);
+        if (p.owner == a)
+            p = ReadPlace{};
+    }
     friend std::ostream &operator<<(std::ostream &, const DiskHeap &);
 
 private:
     static constexpr unsigned long NO_PAGE = ~0ul;
+    static constexpr size_t READ_PLACES = 1024;
+    mutable std::unique_ptr<ReadPlace[]> places_{new ReadPlace[READ_PLACES]};
+    SharedPage shared_;
     char *getPage(unsigned long page, bool forWrite);
     char *allocAndFlush(unsigned count = EVICT_AT_ONCE);
     void touch(int slot);
@@ -393,6 +458,7 @@ private:
     const char *queueFrom_[QUEUE_PAGES];
     uint16_t queueLength_[QUEUE_PAGES];
     bool borrowing_ = false;
+    bool queueBorrows_ = false;    // a page of borrowed bytes is in the queue
     std::vector<Fill> queueFills_;
     // The page at a queue place into to.
     void queuedCopy(unsigned place, char *to) const;
@@ -475,10 +541,14 @@ private:
 // bytes tell (lengthAt).
 class varray {
 public:
-    explicit varray(DiskHeap *heap) : heap_(heap), pages_(heap) {}
+    explicit varray(DiskHeap *heap) : heap_(heap) {}
     varray(const varray &) = delete;
     varray &operator=(const varray &) = delete;
-    virtual ~varray() { heap_->disown(this); }
+    virtual ~varray()
+    {
+        heap_->disown(this);
+        heap_->readPlaceForget(this);
+    }
     // The store gave a page of this array its number.
     void pageNumbered(unsigned long fresh, unsigned long number);
     unsigned long size() const { return count_; }
@@ -504,7 +574,7 @@ protected:
     char *roomAgain();
     void placed(unsigned length)
     {
-        freeOffset_ += length;
+        freeOffset_ = (uint16_t)(freeOffset_ + length);
         count_++;
     }
     // The length of record i, whose bytes begin at rec (null when the
@@ -514,26 +584,38 @@ protected:
         uint32_t page;
         uint32_t first;    // number of the first record in the page
     };
-    unsigned long pageCount() const { return pages_.size(); }
-    page_entry pageEntry(size_t k) const { return pages_[k]; }
+    unsigned long pageCount() const { return pageCount_; }
+    page_entry pageEntry(size_t k) const { return k == 0 ? first_ : more_->pages[k - 1]; }
     // The page entry that holds record i.
     size_t pageOf(unsigned long i, page_entry *e) const;
     const char *locate(unsigned long i, __va_index *at) const;
+    // A new page's entry, after the others.
+    void pageAdd(page_entry e);
     DiskHeap *heap_;
-    bool lengthsApart_ = false;    // lengthAt reads no record (and may use the store)
-    PagedVector<page_entry> pages_;
-    std::vector<uint32_t> blockFirst_;    // first record of each block of page entries
+    // The entries of the pages after the first, paged out a block at a
+    // time, and the first record of each block; made for a second page
+    // (most contexts of a log with many have one).
+    struct MorePages {
+        explicit MorePages(DiskHeap *heap) : pages(heap) {}
+        PagedVector<page_entry> pages;
+        std::vector<uint32_t> blockFirst;
+        // Of the entries after the first whose pages are shared, the
+        // array's slot in each (CContext).
+        std::vector<uint8_t> sharedSlots;
+    };
+    std::unique_ptr<MorePages> more_;
+    page_entry first_{};
     unsigned long count_ = 0;
-    unsigned long curPage_ = 0;
+    uint32_t pageCount_ = 0;
+    uint32_t curPage_ = 0;
     int curSlot_ = -1;    // where the store last had curPage_
     uint32_t curGen_ = 0;    // and that slot's generation then
-    unsigned long freeOffset_ = DiskHeap::pageSize();
-    unsigned long waste_ = 0;
-    // The last record located: reading records in turn walks on from it.
-    mutable unsigned long lastRec_ = ~0ul;
-    mutable size_t lastEntry_ = 0;
-    mutable page_entry lastPage_{};
-    mutable unsigned lastOffset_ = 0;
+    uint32_t waste_ = 0;
+    uint16_t freeOffset_ = DiskHeap::pageSize();
+    bool lengthsApart_ = false;    // lengthAt reads no record (and may use the store)
+    // The first entries, whose pages the array shares with others
+    // (CContext): not its own to retire.
+    uint8_t sharedPages_ = 0;
 };
 
 // The strings of an event base: records of the length they were stored with.
@@ -580,75 +662,64 @@ class CContext : public varray {
 public:
     CContext(int processor, int logIndex, const std::string &name, unsigned taskId, int priority,
              DiskHeap *store, const CEventBase *base);
-    // Appends e, packed (see eventPack): straight into the current page
-    // when it fits there, which is nearly always.
+    // The longest record of the compact form (the first of a page, 49
+    // bytes with every parameter 5 bytes long), and the room a record is
+    // written into (a copy of fixed size).
+    static constexpr unsigned RECORD_MAX = 56;
+    using EventChain = JvChain;
+
+    // e as the record after prev in the same page (prev null: the first of
+    // a page, with unit); its length (RECORD_MAX bytes at out may be
+    // written); next gets what it leaves.
+    static unsigned encode(const CEvent &e, const EventChain *prev, unsigned char *out, EventChain &next,
+                           double unit = 0);
+    // The record at rec after prev (null: the first of its page) into out
+    // (when given); its length.
+    static unsigned decode(const unsigned char *rec, const EventChain *prev, CEvent *out, EventChain &next);
+    // The record of a shared page at rec (see sharedAdd): as decode, and
+    // its slot into last (slots counts the slots opened); its length.
+    static unsigned sharedDecode(const unsigned char *rec, const EventChain *prev, CEvent *out, EventChain &next,
+                                 uint8_t &slots, uint8_t &last);
+
+    // Appends e in the store's compact form (see eventbase.cpp): straight
+    // into the current page when it fits there, which is nearly always.
     [[gnu::always_inline]] void eventAdd(const CEvent &e)
     {
-        const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
-        const unsigned length = 16 + 4 * n;
-        char *to;
-        if (e.state == 255 || !(to = room(length))) {
-            eventAddSlow(e);
-            return;
+        unsigned char rec[RECORD_MAX];
+        EventChain next;
+        if (e.state != 255 && freeOffset_ < DiskHeap::pageSize()) [[likely]] {
+            const unsigned length = encode(e, &chain_, rec, next);
+            if (char *to = room(length)) {
+                if (freeOffset_ + RECORD_MAX <= DiskHeap::pageSize())
+                    memcpy(to, rec, RECORD_MAX);
+                else
+                    memcpy(to, rec, length);
+                placed(length);
+                chain_ = next;
+                return;
+            }
         }
-        // The head: type, state and count in the first word (in the
-        // machine's order, as eventPack lays them out), the time in the
-        // second.
-        const uint64_t head = headOf(e);
-        memcpy(to, &head, 8);
-        memcpy(to + 8, &e.time, 8);
-        if (freeOffset_ + 16 + 32 <= DiskHeap::pageSize())
-            paramsPack(to + 16, e.params, n);
-        else
-            jvParamsCopy(to + 16, e.params, n);
-        placed(length);
+        eventAddSlow(e);
     }
-    // The head of e's stored form (type, state, count, then four zero
-    // bytes), as one word in the machine's order.
-    static uint64_t headOf(const CEvent &e)
-    {
-        const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
-        if constexpr (std::endian::native == std::endian::little) {
-            // The event's own first four bytes are type, state and count,
-            // laid out as stored (the count when it is at most the slots'
-            // number, which it is unless a parser set it by hand).
-            static_assert(offsetof(CEvent, type) == 0 && offsetof(CEvent, state) == 2 &&
-                          offsetof(CEvent, nParams) == 3);
-            uint32_t first;
-            memcpy(&first, &e, 4);
-            return e.nParams <= JV_MAX_PARAMS ? first : (first & 0xffffffu) | (uint32_t)n << 24;
-        } else {
-            unsigned char h[8] = {};
-            memcpy(h, &e.type, 2);
-            h[2] = e.state;
-            h[3] = (unsigned char)n;
-            uint64_t head;
-            memcpy(&head, h, 8);
-            return head;
-        }
-    }
-    // All eight parameter slots in one copy of fixed size (32 bytes at to),
-    // those from n on zero: after a record in its page the bytes are still
-    // zero, and stay so. Two 16-byte words and their masks.
-    static void paramsPack(char *to, const uint32_t *params, unsigned n)
-    {
-        static_assert(offsetof(CEvent, params) + 32 <= sizeof(CEvent));
-        typedef uint64_t pair __attribute__((vector_size(16)));
-        pair w[2], m[2];
-        memcpy(w, params, 32);
-        memcpy(m, paramsMask[n], 32);
-        w[0] &= m[0];
-        w[1] &= m[1];
-        memcpy(to, w, 32);
-    }
-    // Appends count events packed as eventAdd stores them, size bytes in
-    // all: each goes to the current page when it fits there and opens the
-    // next one when not, as one eventAdd after the other would place them.
-    // starts, when given, has a bit for each 4-byte word of packed, set
-    // where an event begins (JvStaged::Block::starts).
-    void eventsAppend(const char *packed, size_t size, unsigned long count, const uint64_t *starts = nullptr);
+    // Appends count events in the store's form, size bytes in all, that
+    // follow the events stored so far (JvStaged::add made them: each run's
+    // first whole), leaving chain; as one eventAdd after the other would
+    // place them.
+    void eventsAppend(const char *packed, size_t size, unsigned long count, const EventChain &chain);
     void eventGet(unsigned long index, CEvent *out) const;
     unsigned long findEventByTime(double t) const;
+    // Where event i's record begins.
+    __va_index where(unsigned long i) const;
+    // A context's first events go to pages it shares with others, in
+    // which each of its records takes a byte more at most: up to
+    // SHARED_BYTES of records in up to SHARED_PAGES pages, so that a log of
+    // many small contexts does not give each a page of its own. The events
+    // after them go to pages of its own. The events in shared pages:
+    unsigned long sharedEvents() const
+    {
+        return sharedPages_ == 0 ? 0 : sharedPages_ == pageCount() ? count_ : pageEntry(sharedPages_).first;
+    }
+    static constexpr unsigned SHARED_BYTES = 256, SHARED_PAGES = 64;
     unsigned uniqueId() const { return seq_; }
     bool operator<(const CContext &o) const;
     bool operator==(const CContext &o) const;
@@ -659,13 +730,13 @@ public:
     int logIndex;
     int processor;
     int superseded = 0;
-    // The parser's own record of the context (the parser owns it).
-    void *parserState = nullptr;
     // The parser's number of the context, set once with its record: the
     // workers of a parallel load read it here, away from the record the
     // loading thread keeps changing, so that their reads do not take the
     // record's cache line from under the loading thread's writes.
     uint32_t parserNumber = 0;
+    // The parser's own record of the context (the parser owns it).
+    void *parserState = nullptr;
     unsigned sequence() const { return seq_; }
     const CEventBase *base() const { return base_; }
 
@@ -676,19 +747,27 @@ protected:
 
 private:
     void eventAddSlow(const CEvent &e);
-    // By parameter count, the bytes of the eight 32-bit slots that are kept.
-    alignas(32) static constexpr uint64_t paramsMask[JV_MAX_PARAMS + 1][4] = {
-        {0, 0, 0, 0},
-        {0xffffffffull, 0, 0, 0},
-        {~0ull, 0, 0, 0},
-        {~0ull, 0xffffffffull, 0, 0},
-        {~0ull, ~0ull, 0, 0},
-        {~0ull, ~0ull, 0xffffffffull, 0},
-        {~0ull, ~0ull, ~0ull, 0},
-        {~0ull, ~0ull, ~0ull, 0xffffffffull},
-    };
+    // e into the shared page (one of unit when it opens one); false when
+    // the context's events go to pages of its own from now on.
+    bool sharedAdd(const CEvent &e, double unit);
+    // The page of event i, where in it the event begins (*offset) and what
+    // the events before it in its page leave (chain; false when it is the
+    // page's first). Walks on from the last event sought when it can.
+    const char *seek(unsigned long i, unsigned *offset, EventChain &chain, bool &chained) const;
+    // The same in the shared page of entry k, whose slot it walks to.
+    const char *seekShared(unsigned long i, size_t k, page_entry e, unsigned *offset, EventChain &chain,
+                           bool &chained) const;
+    // The time of the first event in the page of entry k.
+    double firstTime(size_t k) const;
+    EventChain chain_;    // what the last event stored leaves
     const CEventBase *base_;
     unsigned seq_;
+    // Bytes of the context's records in shared pages (SHARED_DONE: no
+    // more go there), and its slot in the first one (in the others: more_).
+    static constexpr uint16_t SHARED_DONE = 0xffff;
+    uint16_t sharedBytes_ = 0;
+    uint8_t slot0_ = 0;
+    uint8_t sharedSlot(size_t k) const { return k == 0 ? slot0_ : more_->sharedSlots[k - 1]; }
 };
 std::ostream &operator<<(std::ostream &, const CContext &);
 
@@ -924,16 +1003,14 @@ public:
         Block *next;
         uint32_t size, capacity;
         unsigned long count;
+        // What the block's last event leaves (the context's chain once the
+        // block is stored).
+        CContext::EventChain chain;
         char *bytes() { return reinterpret_cast<char *>(this + 1); }
         const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
-        // After the bytes, a bit for each of their 4-byte words, set where an
-        // event begins: the storing finds where a page's events end and how
-        // many they are from these words, without reading the events.
-        static constexpr uint32_t startWords(uint32_t capacity) { return (capacity / 4 + 63) / 64; }
-        uint64_t *starts() { return reinterpret_cast<uint64_t *>(bytes() + capacity); }
-        const uint64_t *starts() const { return reinterpret_cast<const uint64_t *>(bytes() + capacity); }
     };
-    static constexpr uint32_t FIRST_BLOCK = 128, MAX_BLOCK = 4096;
+    static constexpr uint32_t FIRST_BLOCK = 64, MAX_BLOCK = 4096;
+    static_assert(FIRST_BLOCK >= CContext::RECORD_MAX, "a block holds an event at least");
     struct Run {
         CContext *context = nullptr;
         Block *first = nullptr, *last = nullptr;
@@ -964,23 +1041,22 @@ public:
         runs_[used_] = Run{ctx, nullptr, nullptr, 0};
         return (unsigned)used_++;
     }
-    void add(unsigned run, const CEvent &e)
+    // e after the run's events so far, in the store's compact form (the
+    // run's first event whole, with unit, the time unit of its timer, as
+    // the first of a page is).
+    void add(unsigned run, const CEvent &e, double unit)
     {
         if (e.state == 255)
             throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
         Run &r = runs_[run];
         Block *b = r.last;
-        if (!b || b->capacity - b->size < 16 + 32) [[unlikely]]
+        const CContext::EventChain *prev = b ? &b->chain : nullptr;
+        if (!b || b->capacity - b->size < CContext::RECORD_MAX) [[unlikely]]
             b = blockAdd(r);
-        char *to = b->bytes() + b->size;
-        const uint64_t head = CContext::headOf(e);
-        memcpy(to, &head, 8);
-        memcpy(to + 8, &e.time, 8);
-        const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
-        CContext::paramsPack(to + 16, e.params, n);
-        const uint32_t word = b->size / 4;
-        b->starts()[word / 64] |= 1ull << (word % 64);
-        b->size += 16 + 4 * n;
+        CContext::EventChain next;
+        unsigned char *to = reinterpret_cast<unsigned char *>(b->bytes() + b->size);
+        b->size += CContext::encode(e, prev, to, next, unit);
+        b->chain = next;
         b->count++;
         r.count++;
     }
@@ -1283,6 +1359,9 @@ public:
     CContext &operator[](unsigned i) const;
     CContext *contextFromUniqueId(unsigned id) const;
     int contextIndex(const CContext *ctx) const;
+    // The last context, in their order, of those named name that accept
+    // takes; null when none.
+    CContext *contextNamed(const std::string &name, const std::function<bool(const CContext *)> &accept) const;
     // Whether ctx is one of this base's contexts (ctx is not dereferenced).
     bool holds(const CContext *ctx) const;
     [[gnu::always_inline]] void eventAdd(CContext *ctx, const CEvent &e)
@@ -1345,9 +1424,9 @@ public:
     ParallelTimes &parallelTimes() { return parallelTimes_; }
     // Events a parallel load parsed, packed (CContext::eventsAppend), to ctx.
     void eventsAppend(CContext *ctx, const char *packed, size_t size, unsigned long count,
-                      const uint64_t *starts = nullptr)
+                      const CContext::EventChain &chain)
     {
-        ctx->eventsAppend(packed, size, count, starts);
+        ctx->eventsAppend(packed, size, count, chain);
         nEvents_ += count;
     }
     // The interval a parser followed while its events were stored later
@@ -1377,10 +1456,30 @@ public:
 
 private:
     void sortIfNeeded() const;
-    mutable std::vector<std::unique_ptr<CContext>> contexts_;
+    // The contexts' records lie in blocks of the base's own, one after the
+    // other (a log may make hundreds of thousands: each its own allocation
+    // took 16 bytes more); a deleted one's room is not used again.
+    static constexpr size_t CONTEXTS_A_BLOCK = 256;
+    std::vector<std::unique_ptr<unsigned char[]>> contextBlocks_;
+    size_t contextBlockUsed_ = CONTEXTS_A_BLOCK;
+    struct ContextEnd {
+        void operator()(CContext *c) const { c->~CContext(); }
+    };
+    mutable std::vector<std::unique_ptr<CContext, ContextEnd>> contexts_;
     mutable bool unsorted_ = false;
-    std::unordered_map<unsigned, CContext *> byId_;
-    std::unordered_set<const CContext *> members_;
+    // The contexts by identity and by address, each sorted when next
+    // looked in after a change (identities come in ascending order, so
+    // that list rarely needs it): 24 bytes a context, where hash tables
+    // took 70.
+    mutable std::vector<std::pair<unsigned, CContext *>> byId_;
+    mutable std::vector<const CContext *> members_;
+    mutable bool byIdSorted_ = true, membersSorted_ = true;
+    // Places in the list by the names' hash (open addressing), made when a
+    // context is first looked up by name after the list changed: only a
+    // script that names contexts pays for it.
+    mutable std::vector<uint32_t> byName_;
+    mutable bool byNameStale_ = true;
+    void namesIndex() const;
     JVEventBase *owner_;
     std::unique_ptr<DiskHeap> store_;
     StringStore dataStore_;

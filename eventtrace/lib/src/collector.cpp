@@ -3,6 +3,8 @@
 #include "jvcore.h"
 #include "jvinternal.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -148,9 +150,16 @@ struct CEventCollector::Bulk : JvStringSource {
         parsed.notify_all();
         for (std::thread &t : workers)
             t.join();
+        const bool ran = !workers.empty();
         workers.clear();
         if (storer.joinable())
             storer.join();
+        // The workers' tables (an entry for each context of the log) and
+        // staged events were freed with their threads, into the threads'
+        // own malloc arenas, which keep what they were given: a log of
+        // 400,000 contexts left 90 MB resident after its load.
+        if (ran)
+            malloc_trim(0);
     }
 
     // Adds the thread's processor time to a total when the thread ends.
@@ -289,7 +298,7 @@ struct CEventCollector::Bulk : JvStringSource {
         for (size_t i = 0; i < out.runs(); i++) {
             const JvStaged::Run &r = out.run(i);
             for (const JvStaged::Block *k = r.first; k; k = k->next)
-                base->eventsAppend(r.context, k->bytes(), k->size, k->count, k->starts());
+                base->eventsAppend(r.context, k->bytes(), k->size, k->count, k->chain);
         }
     }
 
@@ -496,10 +505,13 @@ int CEventCollector::bulkCollect(int n)
     // The bytes from the chunk being parsed on go before the new ones.
     const size_t carry = b.piece->size - b.chunkBegin;
     const size_t whole = stream_->exchangeSize(), head = stream_->exchangeHead();
-    Bulk::Piece *p = b.pieceFor(std::max(carry + (size_t)n, whole));
+    // A stream's buffer is taken only for reads that fill one whole: a
+    // smaller read (of a smaller file) gets a piece of its own size.
+    const bool exchange = whole && carry <= head && head + (size_t)n >= whole;
+    Bulk::Piece *p = b.pieceFor(std::max(carry + (size_t)n, exchange ? whole : 0));
     int r = JV_NO_EXCHANGE;
     size_t at = 0;    // where the carried bytes go
-    if (whole && carry <= head) {
+    if (exchange) {
         // The stream's buffer itself, the bytes carried in the room before
         // its own: the loading thread copies no more than they.
         r = stream_->readExchange(p->data, p->capacity, (unsigned)n);
@@ -664,8 +676,7 @@ unsigned CEventCollector::stringStore(const void *bytes, unsigned n)
 JvStaged::Block *JvStaged::blockAdd(Run &r)
 {
     const uint32_t capacity = r.last ? std::min(2 * r.last->capacity, MAX_BLOCK) : FIRST_BLOCK;
-    const uint32_t words = Block::startWords(capacity);
-    const size_t need = sizeof(Block) + capacity + 8 * words;
+    const size_t need = sizeof(Block) + capacity;
     static_assert(sizeof(Block) % alignof(Block) == 0 && FIRST_BLOCK % alignof(Block) == 0);
     if (area_ < areas_.size() && AREA - areaUsed_ < need) {
         area_++;
@@ -673,8 +684,7 @@ JvStaged::Block *JvStaged::blockAdd(Run &r)
     }
     if (area_ == areas_.size())
         areas_.emplace_back(new char[AREA]);
-    Block *b = new (areas_[area_].get() + areaUsed_) Block{nullptr, 0, capacity, 0};
-    memset(b->starts(), 0, 8 * words);
+    Block *b = new (areas_[area_].get() + areaUsed_) Block{nullptr, 0, capacity, 0, {}};
     areaUsed_ += need;
     (r.last ? r.last->next : r.first) = b;
     r.last = b;

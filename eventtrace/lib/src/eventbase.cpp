@@ -4,7 +4,11 @@
 #include "jvinternal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstring>
+#include <mutex>
+#include <new>
 
 // ---------------------------------------------------------------------------
 // jv_error
@@ -49,27 +53,232 @@ std::ostream &operator<<(std::ostream &os, const CEvent &e)
     return os << "\n";
 }
 
-// Stored form: type (2), state (1), count (1), 4 bytes of alignment, time
-// (8), then the counted parameters.
-static void eventPack(const CEvent &e, unsigned char *out)
+// The store's form of an event: what a record of the same page before it
+// already says is left out. A flags byte: the parameter count (bits 0-2),
+// whether the type (bit 3) and the state (bit 4) follow, and how the time
+// is told (bits 5-6): the previous record's, a count of the page's time
+// unit past the previous record's, eight bytes of its own, or (the first
+// record of a page, whose type and state always follow) eight bytes after
+// the page's unit (a byte: its place in the units table). Then the type
+// (7 bits a byte, low first), the state (1), the time (a count as 7 bits a
+// byte, or 8 bytes), and each parameter as 7 bits a byte, told as its
+// value plus 2 (so that "no value", 0xfffffffe, takes a byte). Times are
+// those of the log's timer: a count of ticks, each of the unit's seconds,
+// so that most times take a byte and the events of a log take about as
+// many bytes as its records did.
+namespace {
+
+enum : unsigned { F_TYPE = 8, F_STATE = 16, T_SAME = 0, T_COUNT = 1 << 5, T_OWN = 2 << 5, T_FIRST = 3 << 5 };
+constexpr uint32_t PARAM_BIAS = 2;
+static_assert((uint32_t)(JV_NO_VALUE + PARAM_BIAS) == 0);
+constexpr unsigned T_MASK = 3 << 5;
+
+// The time units pages were written with (a page names its unit by its
+// place here): few, one a time base of a log. Place 0 is no unit.
+constexpr unsigned UNITS_MAX = 256;
+double units[UNITS_MAX];
+double perUnit[UNITS_MAX];    // 1 / unit: a product is far cheaper than a quotient
+std::atomic<unsigned> unitsUsed{1};
+std::mutex unitsMutex;
+
+unsigned unitPlace(double unit)
 {
-    memset(out, 0, 16);
-    memcpy(out, &e.type, 2);
-    out[2] = e.state;
-    out[3] = (unsigned char)std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
-    memcpy(out + 8, &e.time, 8);
-    // All the slots, a copy of fixed size: only the counted ones are stored.
-    memcpy(out + 16, e.params, sizeof e.params);
+    if (!(unit > 0) || !std::isfinite(unit))
+        return 0;
+    const unsigned n = unitsUsed.load(std::memory_order_acquire);
+    for (unsigned i = 1; i < n; i++)
+        if (units[i] == unit)
+            return i;
+    std::lock_guard<std::mutex> l(unitsMutex);
+    const unsigned m = unitsUsed.load(std::memory_order_relaxed);
+    for (unsigned i = n; i < m; i++)
+        if (units[i] == unit)
+            return i;
+    if (m == UNITS_MAX)
+        return 0;
+    units[m] = unit;
+    perUnit[m] = 1.0 / unit;
+    unitsUsed.store(m + 1, std::memory_order_release);
+    return m;
 }
 
-static void eventUnpack(const unsigned char *in, CEvent *e)
+inline bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether t is a whole count of the unit's seconds, made as the parser
+// makes its times (count * unit), bit for bit. (The product with the
+// reciprocal may miss such a count by one, rarely: the time is then told
+// in its own bytes, as exact.)
+inline bool countOf(double t, unsigned place, uint64_t &count)
 {
-    memcpy(&e->type, in, 2);
-    e->state = in[2];
-    e->nParams = std::min<uint8_t>(in[3], JV_MAX_PARAMS);
-    memcpy(&e->time, in + 8, 8);
-    jvParamsClear(e->params);
-    memcpy(e->params, in + 16, 4 * e->nParams);
+    if (place == 0 || !(t >= 0))
+        return false;
+    const double q = t * perUnit[place];
+    if (!(q < 9007199254740992.0))
+        return false;
+    count = (uint64_t)(q + 0.5);
+    return sameBits((double)count * units[place], t);
+}
+
+inline unsigned char *varPut(unsigned char *p, uint64_t v)
+{
+    while (v >= 0x80) {
+        *p++ = (unsigned char)(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = (unsigned char)v;
+    return p;
+}
+
+inline const unsigned char *varGet(const unsigned char *p, uint64_t &v)
+{
+    uint64_t r = 0;
+    unsigned shift = 0;
+    unsigned char b;
+    do {
+        b = *p++;
+        r |= (uint64_t)(b & 0x7f) << shift;
+        shift += 7;
+    } while ((b & 0x80) && shift < 64);
+    v = r;
+    return p;
+}
+
+}  // namespace
+
+unsigned CContext::encode(const CEvent &e, const EventChain *prev, unsigned char *out, EventChain &next, double unit)
+{
+    const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
+    unsigned flags = n;
+    unsigned char *p = out + 1;
+    unsigned place;
+    if (!prev) {
+        place = unitPlace(unit);
+        *p++ = (unsigned char)place;
+    } else {
+        place = prev->unit;
+    }
+    if (!prev || prev->type != e.type) {
+        flags |= F_TYPE;
+        p = varPut(p, e.type);
+    }
+    if (!prev || prev->state != e.state) {
+        flags |= F_STATE;
+        *p++ = e.state;
+    }
+    next.type = e.type;
+    next.state = e.state;
+    next.unit = (uint8_t)place;
+    uint64_t count = 0;
+    if (prev && sameBits(prev->time, e.time)) {
+        next.time = prev->time;
+        next.count = prev->count;
+        next.counted = prev->counted;
+    } else {
+        const bool counted = countOf(e.time, place, count);
+        if (prev && prev->counted && counted && count >= prev->count) {
+            flags |= T_COUNT;
+            p = varPut(p, count - prev->count);
+        } else {
+            flags |= prev ? T_OWN : T_FIRST;
+            memcpy(p, &e.time, 8);
+            p += 8;
+        }
+        next.time = e.time;
+        next.count = count;
+        next.counted = counted;
+    }
+    if (!prev)
+        flags |= T_FIRST;
+    for (unsigned k = 0; k < n; k++)
+        p = varPut(p, (uint32_t)(e.params[k] + PARAM_BIAS));
+    out[0] = (unsigned char)flags;
+    return (unsigned)(p - out);
+}
+
+namespace {
+
+// A record's fields after its flags, at p; where they end.
+inline const unsigned char *decodeBody(unsigned flags, const unsigned char *p, const JvChain *prev, CEvent *out,
+                                       JvChain &next)
+{
+    const unsigned n = std::min<unsigned>(flags & 7, JV_MAX_PARAMS);
+    const unsigned mode = flags & T_MASK;
+    unsigned place = prev ? prev->unit : 0;
+    if (mode == T_FIRST) {
+        place = *p++;
+        if (place >= unitsUsed.load(std::memory_order_acquire))
+            place = 0;
+    }
+    next.unit = (uint8_t)place;
+    if (flags & F_TYPE) {
+        uint64_t type;
+        p = varGet(p, type);
+        next.type = (uint16_t)type;
+    } else {
+        next.type = prev ? prev->type : 0;
+    }
+    if (flags & F_STATE)
+        next.state = *p++;
+    else
+        next.state = prev ? prev->state : 0;
+    if (mode == T_SAME && prev) {
+        next.time = prev->time;
+        next.count = prev->count;
+        next.counted = prev->counted;
+    } else if (mode == T_COUNT && prev) {
+        uint64_t d;
+        p = varGet(p, d);
+        next.count = prev->count + d;
+        next.time = (double)next.count * units[place];
+        next.counted = true;
+    } else {
+        memcpy(&next.time, p, 8);
+        p += 8;
+        next.counted = countOf(next.time, place, next.count);
+    }
+    if (out) {
+        out->type = next.type;
+        out->state = next.state;
+        out->time = next.time;
+        out->nParams = (uint8_t)n;
+        jvParamsClear(out->params);
+        for (unsigned k = 0; k < n; k++) {
+            uint64_t v;
+            p = varGet(p, v);
+            out->params[k] = (uint32_t)v - PARAM_BIAS;
+        }
+    } else {
+        for (unsigned k = 0; k < n; k++)
+            while (*p++ & 0x80) {
+            }
+    }
+    return p;
+}
+
+// In a shared page, a record's flags have SAME_SLOT when it is of the slot of
+// the record before it; else a byte after them names its slot (the slots
+// numbered in the order they first came in the page). Own pages never set
+// the bit.
+constexpr unsigned SAME_SLOT = 0x80;
+
+}  // namespace
+
+unsigned CContext::decode(const unsigned char *rec, const EventChain *prev, CEvent *out, EventChain &next)
+{
+    return (unsigned)(decodeBody(rec[0], rec + 1, prev, out, next) - rec);
+}
+
+unsigned CContext::sharedDecode(const unsigned char *rec, const EventChain *prev, CEvent *out, EventChain &next,
+                                uint8_t &slots, uint8_t &last)
+{
+    const unsigned flags = rec[0];
+    const unsigned char *p = rec + 1;
+    if (!(flags & SAME_SLOT)) {
+        last = *p++;
+        if (last >= slots)
+            slots = (uint8_t)(last + 1);
+    }
+    return (unsigned)(decodeBody(flags & ~SAME_SLOT, p, prev, out, next) - rec);
 }
 
 // ---------------------------------------------------------------------------
@@ -86,167 +295,364 @@ CContext::CContext(int proc, int log, const std::string &n, unsigned tid, int pr
         nextSequence = 1;
 }
 
+// An event that opens a page (or that the fast way could not place): the
+// page's first record, with the base's time unit now.
 void CContext::eventAddSlow(const CEvent &e)
 {
     if (e.state == 255)
         throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
-    unsigned char rec[16 + 4 * JV_MAX_PARAMS];
-    eventPack(e, rec);
-    add(rec, 16 + 4 * rec[3]);
+    unsigned char rec[RECORD_MAX];
+    EventChain next;
+    if (freeOffset_ < DiskHeap::pageSize()) {
+        const unsigned length = encode(e, &chain_, rec, next);
+        if (char *to = room(length)) {
+            memcpy(to, rec, length);
+            placed(length);
+            chain_ = next;
+            return;
+        }
+    }
+    const double unit = base_ ? base_->secsPerTick() : 0.0;
+    if (sharedBytes_ != SHARED_DONE && sharedAdd(e, unit))
+        return;
+    const unsigned length = encode(e, nullptr, rec, next, unit);
+    add(rec, length);
+    chain_ = next;
+}
+
+bool CContext::sharedAdd(const CEvent &e, double unit)
+{
+    DiskHeap::SharedPage &sp = heap_->shared();
+    const unsigned ps = DiskHeap::pageSize();
+    // The context's slot in the open page, when it has one there.
+    int slot = -1;
+    if (sp.open && sharedPages_ > 0 && pageEntry(sharedPages_ - 1u).page == sp.page)
+        slot = sharedSlot(sharedPages_ - 1u);
+    unsigned char rec[RECORD_MAX + 1];
+    EventChain next;
+    // The record after the page's last one (prev) or first in a new page,
+    // of the slot: its length.
+    auto make = [&](const EventChain *prev, unsigned of) {
+        unsigned char body[RECORD_MAX];
+        const unsigned n = encode(e, prev, body, next, unit);
+        if (prev && (int)of == sp.last) {
+            rec[0] = (unsigned char)(body[0] | SAME_SLOT);
+            memcpy(rec + 1, body + 1, n - 1);
+            return n;
+        }
+        rec[0] = body[0];
+        rec[1] = (unsigned char)of;
+        memcpy(rec + 2, body + 1, n - 1);
+        return n + 1;
+    };
+    const bool newSlot = slot < 0;
+    unsigned of = newSlot ? sp.slots : (unsigned)slot;
+    unsigned length = 0;
+    bool here = sp.open && (!newSlot || (sp.slots < 255 && sharedPages_ < SHARED_PAGES));
+    if (here) {
+        length = make(&sp.chain, of);
+        here = length <= sp.free;
+    }
+    if (!here) {
+        if (sharedPages_ == SHARED_PAGES) {
+            sharedBytes_ = SHARED_DONE;
+            return false;
+        }
+        of = 0;
+        length = make(nullptr, 0);
+    }
+    if (sharedBytes_ + length > SHARED_BYTES) {
+        sharedBytes_ = SHARED_DONE;
+        return false;
+    }
+    if (!here) {
+        // A new shared page; the full one goes to the file.
+        if (sp.open)
+            heap_->retire(sp.page);
+        sp.page = (uint32_t)heap_->append(rec, length);
+        sp.slot = -1;
+        sp.open = true;
+        sp.free = (uint16_t)(ps - length);
+        sp.slots = 1;
+    } else {
+        char *frame = heap_->writable(sp.page, sp.slot);
+        memcpy(frame + (ps - sp.free), rec, length);
+        sp.free = (uint16_t)(sp.free - length);
+        if (newSlot)
+            sp.slots++;
+    }
+    sp.last = (uint8_t)of;
+    sp.chain = next;
+    if (!here || newSlot) {
+        pageAdd(page_entry{sp.page, (uint32_t)count_});
+        if (sharedPages_ == 0)
+            slot0_ = (uint8_t)of;
+        else
+            more_->sharedSlots.push_back((uint8_t)of);
+        sharedPages_++;
+    }
+    count_++;
+    sharedBytes_ = (uint16_t)(sharedBytes_ + length);
+    return true;
 }
 
 unsigned CContext::lengthAt(const char *rec, unsigned long) const
 {
-    return 16 + 4 * std::min<unsigned>((unsigned char)rec[3], JV_MAX_PARAMS);
+    EventChain none, next;
+    return decode((const unsigned char *)rec, &none, nullptr, next);
 }
 
-// The bits set in words [from, to) of a bitmap.
-static unsigned long bitsCount(const uint64_t *bits, size_t from, size_t to)
-{
-    unsigned long n = 0;
-    while (from < to) {
-        const size_t w = from / 64, end = std::min(to, (w + 1) * 64);
-        uint64_t word = bits[w] >> (from % 64);
-        if (end - from < 64)
-            word &= (1ull << (end - from)) - 1;
-        n += (unsigned long)std::popcount(word);
-        from = end;
-    }
-    return n;
-}
-
-// The last bit set at or before at in a bitmap and after floor; floor when
-// none is.
-static size_t bitLastAtOrBefore(const uint64_t *bits, size_t at, size_t floor)
-{
-    size_t w = at / 64;
-    uint64_t word = bits[w] & (at % 64 == 63 ? ~0ull : (2ull << (at % 64)) - 1);
-    while (!word) {
-        if (w == floor / 64)
-            return floor;
-        word = bits[--w];
-    }
-    const size_t last = w * 64 + 63 - (size_t)std::countl_zero(word);
-    return last > floor ? last : floor;
-}
-
-void CContext::eventsAppend(const char *packed, size_t size, unsigned long count, const uint64_t *starts)
+void CContext::eventsAppend(const char *packed, size_t size, unsigned long count, const EventChain &chain)
 {
     const unsigned ps = DiskHeap::pageSize();
-    const unsigned long expected = count_ + count;
-    auto length = [packed](size_t at) { return 16 + 4 * std::min<unsigned>((unsigned char)packed[at + 3], JV_MAX_PARAMS); };
-    // The events that fit in from bytes free, from at on: their bytes and
-    // their number. When all the rest fits (a short run, the usual case
-    // between two switches) they are not walked: their number is what is
-    // left of count (count_ has the events placed before at).
-    auto fitting = [&](size_t at, size_t free, unsigned long &n) {
-        if (size - at <= free) {
-            n = expected - count_;
-            return size - at;
-        }
-        if (starts) {
-            // The events that end by at + free end where the last event
-            // beginning there or before begins (the rest does not fit).
-            const size_t end = bitLastAtOrBefore(starts, (at + free) / 4, at / 4);
-            n = bitsCount(starts, at / 4, end);
-            return end * 4 - at;
-        }
-        size_t run = 0;
-        n = 0;
-        while (at + run < size) {
-            const unsigned len = length(at + run);
-            if (run + len > free)
+    if (sharedBytes_ != SHARED_DONE) {
+        // To the shared page one by one, while they go there.
+        const unsigned char *in = (const unsigned char *)packed;
+        size_t at = 0;
+        unsigned long n = 0;
+        while (at < size) {
+            CEvent e;
+            EventChain next;
+            const unsigned length = decode(in + at, &chain_, &e, next);
+            if (!sharedAdd(e, units[next.unit]))
                 break;
-            run += len;
+            chain_ = next;
+            at += length;
             n++;
         }
-        return run;
-    };
-    size_t i = 0;
-    unsigned long n;
-    // The current page first, as far as the events fit.
-    if (size_t run = fitting(0, ps - freeOffset_, n)) {
-        memcpy(room((unsigned)run), packed, run);
-        freeOffset_ += run;
-        count_ += n;
-        i = run;
-    }
-    while (i < size) {
-        // The next event opens a page, as add places it. A page that the
-        // events fill before they end goes to the store's write queue
-        // whole; the last one is the array's current page.
-        const size_t run = fitting(i, ps, n);
-        if (i + run == size || !n) {
-            add(packed + i, length(i));
-            i += length(i);
-            if (size_t more = fitting(i, ps - freeOffset_, n)) {
-                memcpy(room((unsigned)more), packed + i, more);
-                freeOffset_ += more;
-                count_ += n;
-                i += more;
-            }
-            continue;
+        if (at == size) {
+            if (n != count)
+                throw jv_error("CContext::eventsAppend(): the packed events are not as many as said", JV_ERR_RANGE,
+                               (unsigned)count);
+            chain_ = chain;
+            return;
         }
-        if (freeOffset_ < ps)
-            waste_ += ps - freeOffset_;
-        if (pages_.size() > 0)
-            heap_->retire(curPage_);
-        curPage_ = heap_->appendFull(packed + i, (unsigned)run);
-        curSlot_ = -1;
-        if (pages_.size() % decltype(pages_)::perBlock == 0)
-            blockFirst_.push_back((uint32_t)count_);
-        pages_.push_back(page_entry{(uint32_t)curPage_, (uint32_t)count_},
-                         [](const page_entry &e) { return !(e.page & DiskHeap::FRESH); });
-        freeOffset_ = run;
-        count_ += n;
-        i += run;
+        packed += at;
+        size -= at;
+        count -= n;
+    }
+    const unsigned long expected = count_ + count;
+    const unsigned char *in = (const unsigned char *)packed;
+    size_t at = 0;
+    while (at < size) {
+        const size_t free = freeOffset_ < ps ? ps - freeOffset_ : 0;
+        if (size - at <= free) {
+            // The rest fits the current page (a short run between two
+            // switches, the usual case): as it is.
+            memcpy(room((unsigned)(size - at)), in + at, size - at);
+            freeOffset_ += size - at;
+            count_ = expected;
+            chain_ = chain;
+            return;
+        }
+        // The events that fit, as they are; the next one opens a page,
+        // whole as a page's first event is.
+        size_t run = 0;
+        unsigned long n = 0;
+        EventChain walk = chain_, next;
+        for (;;) {
+            const unsigned length = decode(in + at + run, &walk, nullptr, next);
+            if (run + length > free)
+                break;
+            run += length;
+            n++;
+            walk = next;
+        }
+        if (run) {
+            memcpy(room((unsigned)run), in + at, run);
+            freeOffset_ += run;
+            count_ += n;
+            chain_ = walk;
+            at += run;
+        }
+        CEvent e;
+        const unsigned length = decode(in + at, &chain_, &e, next);
+        unsigned char rec[RECORD_MAX];
+        const unsigned whole = encode(e, nullptr, rec, next, units[next.unit]);
+        add(rec, whole);
+        chain_ = next;
+        at += length;
     }
     if (count_ != expected)
         throw jv_error("CContext::eventsAppend(): the packed events are not as many as said", JV_ERR_RANGE,
                        (unsigned)count);
 }
 
+const char *CContext::seek(unsigned long i, unsigned *offset, EventChain &chain, bool &chained) const
+{
+    // The page entry of i: the one located last when i is in its page at or
+    // after it (and the walk there left its chain), else found anew and the
+    // page walked from its start.
+    DiskHeap::ReadPlace &r = heap_->readPlace(this);
+    page_entry e;
+    size_t k;
+    unsigned long rec;
+    unsigned off;
+    if (r.owner == this && r.rec != ~0ul && (r.chained || r.rec == r.first) && i >= r.rec &&
+        (r.entry + 1 == pageCount() || i < pageEntry(r.entry + 1).first)) {
+        k = r.entry;
+        e = page_entry{r.page, r.first};
+        rec = r.rec;
+        off = r.offset;
+        chain = r.chain;
+    } else {
+        k = pageOf(i, &e);
+        rec = e.first;
+        off = 0;
+    }
+    if (k < sharedPages_)
+        return seekShared(i, k, e, offset, chain, chained);
+    const char *page = heap_->read(e.page);
+    chained = rec != e.first;
+    while (rec < i) {
+        EventChain next;
+        off += decode((const unsigned char *)page + off, chained ? &chain : nullptr, nullptr, next);
+        chain = next;
+        chained = true;
+        rec++;
+    }
+    r.set(this, i, k, e.page, e.first, off);
+    r.chain = chain;
+    r.chained = chained;
+    *offset = off;
+    return page;
+}
+
+// Walks the shared page of entry k (from where reading it last left off,
+// when that is before i) to the context's record i.
+const char *CContext::seekShared(unsigned long i, size_t k, page_entry e, unsigned *offset, EventChain &chain,
+                                 bool &chained) const
+{
+    DiskHeap::ReadPlace &r = heap_->readPlace(this);
+    unsigned long rec = e.first;
+    unsigned off = 0;
+    uint8_t slots = 0, last = 0;
+    if (r.owner == this && r.rec != ~0ul && r.entry == k && r.rec <= i) {
+        rec = r.rec;
+        off = r.offset;
+        chain = r.chain;
+        slots = r.slots;
+        last = r.last;
+    }
+    const unsigned char *page = (const unsigned char *)heap_->read(e.page);
+    const uint8_t mine = sharedSlot(k);
+    for (;;) {
+        if (off >= DiskHeap::pageSize())
+            throw jv_error("CContext: a shared page lacks the context's event", JV_ERR_RANGE, (unsigned)i);
+        uint8_t s = slots, l = last;
+        EventChain next;
+        const unsigned length = sharedDecode(page + off, off ? &chain : nullptr, nullptr, next, s, l);
+        if (l == mine && rec++ == i)
+            break;
+        off += length;
+        chain = next;
+        slots = s;
+        last = l;
+    }
+    chained = off != 0;
+    r.set(this, i, k, e.page, e.first, off);
+    r.chain = chain;
+    r.chained = chained;
+    r.slots = slots;
+    r.last = last;
+    *offset = off;
+    return (const char *)page;
+}
+
 void CContext::eventGet(unsigned long index, CEvent *out) const
 {
     if (index >= size())
         throw jv_error("CContext::eventGet()", JV_ERR_RANGE, (unsigned)index);
-    __va_index at;
-    const char *page = locate(index, &at);
-    unsigned char rec[16 + 4 * JV_MAX_PARAMS];
-    unsigned n = std::min<unsigned>(DiskHeap::pageSize() - at.offset, lengthAt(page + at.offset, index));
-    memcpy(rec, page + at.offset, n);
-    eventUnpack(rec, out);
+    unsigned off;
+    EventChain chain, next;
+    bool chained;
+    const char *page = seek(index, &off, chain, chained);
+    DiskHeap::ReadPlace &r = heap_->readPlace(this);
+    if (r.entry < sharedPages_) {
+        uint8_t slots = r.slots, last = r.last;
+        const unsigned length =
+            sharedDecode((const unsigned char *)page + off, chained ? &chain : nullptr, out, next, slots, last);
+        // Where walking to the next one goes on.
+        if (off + length < DiskHeap::pageSize() && r.owner == this && r.rec == index) {
+            r.rec = index + 1;
+            r.offset = off + length;
+            r.chain = next;
+            r.chained = true;
+            r.slots = slots;
+            r.last = last;
+        }
+        return;
+    }
+    const unsigned length = decode((const unsigned char *)page + off, chained ? &chain : nullptr, out, next);
+    // The next event of the page, where reading in turn looks next.
+    if (off + length < DiskHeap::pageSize() && r.owner == this && r.rec == index) {
+        r.rec = index + 1;
+        r.offset = off + length;
+        r.chain = next;
+        r.chained = true;
+    }
+}
+
+__va_index CContext::where(unsigned long i) const
+{
+    if (i >= size())
+        throw jv_error("CContext::where()", JV_ERR_RANGE, (unsigned)i);
+    unsigned off;
+    EventChain chain;
+    bool chained;
+    seek(i, &off, chain, chained);
+    const DiskHeap::ReadPlace &r = heap_->readPlace(this);
+    return __va_index{r.page, off};
+}
+
+double CContext::firstTime(size_t k) const
+{
+    if (k < sharedPages_) {
+        CEvent e;
+        eventGet(pageEntry(k).first, &e);
+        return e.time;
+    }
+    // An own page's first event is whole: its time its own.
+    EventChain first;
+    decode((const unsigned char *)heap_->read(pageEntry(k).page), nullptr, nullptr, first);
+    return first.time;
 }
 
 // The first event later than t: the page first, by the time of its first
-// event, then the event within it.
+// event (whose time is its own), then the event within it.
 unsigned long CContext::findEventByTime(double t) const
 {
-    auto timeOf = [this](unsigned long i) {
-        unsigned char rec[16];
-        fetch(i, rec, 16);
-        double mt;
-        memcpy(&mt, rec + 8, 8);
-        return mt;
-    };
     size_t lo = 0, hi = pageCount();
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
-        if (t < timeOf(pageEntry(mid).first))
+        if (t < firstTime(mid))
             hi = mid;
         else
             lo = mid + 1;
     }
-    unsigned long a = lo ? pageEntry(lo - 1).first : 0;
-    unsigned long b = lo < pageCount() ? pageEntry(lo).first : size();
-    while (a < b) {
-        unsigned long mid = a + (b - a) / 2;
-        if (t < timeOf(mid))
-            b = mid;
-        else
-            a = mid + 1;
+    if (lo == 0)
+        return 0;
+    const page_entry e = pageEntry(lo - 1);
+    const unsigned long end = lo < pageCount() ? pageEntry(lo).first : size();
+    if (lo - 1 < sharedPages_) {
+        for (unsigned long i = e.first; i < end; i++) {
+            CEvent ev;
+            eventGet(i, &ev);
+            if (t < ev.time)
+                return i;
+        }
+        return end;
     }
-    return a;
+    const unsigned char *page = (const unsigned char *)heap_->read(e.page);
+    EventChain chain, next;
+    unsigned off = 0;
+    for (unsigned long i = e.first; i < end; i++) {
+        off += decode(page + off, i == e.first ? nullptr : &chain, nullptr, next);
+        if (t < next.time)
+            return i;
+        chain = next;
+    }
+    return end;
 }
 
 bool CContext::operator<(const CContext &o) const
@@ -317,10 +723,26 @@ void CEventBase::tclLinkReplace(JvTclLink *link)
 // sort the whole list for each.
 CContext *CEventBase::contextAdd(const std::string &name, unsigned taskId, int priority, int processor)
 {
-    contexts_.emplace_back(new CContext(processor, logIndex_, name, taskId, priority, store_.get(), this));
-    CContext *c = contexts_.back().get();
-    byId_[c->uniqueId()] = c;
-    members_.insert(c);
+    if (contextBlockUsed_ == CONTEXTS_A_BLOCK) {
+        contextBlocks_.emplace_back(new unsigned char[CONTEXTS_A_BLOCK * sizeof(CContext)]);
+        contextBlockUsed_ = 0;
+    }
+    void *room = contextBlocks_.back().get() + contextBlockUsed_ * sizeof(CContext);
+    CContext *c = new (room) CContext(processor, logIndex_, name, taskId, priority, store_.get(), this);
+    contextBlockUsed_++;
+    try {
+        contexts_.emplace_back(c);
+    } catch (...) {
+        c->~CContext();
+        throw;
+    }
+    if (!byId_.empty() && byId_.back().first > c->uniqueId())
+        byIdSorted_ = false;
+    byId_.emplace_back(c->uniqueId(), c);
+    if (!members_.empty() && std::less<const CContext *>()(c, members_.back()))
+        membersSorted_ = false;
+    members_.push_back(c);
+    byNameStale_ = true;
     // The new context has the highest sequence: it is in place unless an
     // earlier one sorts after it.
     if (contexts_.size() > 1 && *c < *contexts_[contexts_.size() - 2])
@@ -334,9 +756,10 @@ void CEventBase::contextDelete(CContext *ctx)
         return;
     for (auto it = contexts_.begin(); it != contexts_.end(); ++it)
         if (it->get() == ctx) {
-            byId_.erase(ctx->uniqueId());
-            members_.erase(ctx);
+            byId_.erase(std::find(byId_.begin(), byId_.end(), std::make_pair(ctx->uniqueId(), ctx)));
+            members_.erase(std::find(members_.begin(), members_.end(), ctx));
             contexts_.erase(it);
+            byNameStale_ = true;
             return;
         }
 }
@@ -344,6 +767,7 @@ void CEventBase::contextDelete(CContext *ctx)
 void CEventBase::contextsSort()
 {
     unsorted_ = true;
+    byNameStale_ = true;
 }
 
 void CEventBase::sortIfNeeded() const
@@ -351,7 +775,7 @@ void CEventBase::sortIfNeeded() const
     if (!unsorted_)
         return;
     std::stable_sort(contexts_.begin(), contexts_.end(),
-                     [](const std::unique_ptr<CContext> &a, const std::unique_ptr<CContext> &b) { return *a < *b; });
+                     [](const auto &a, const auto &b) { return *a < *b; });
     unsorted_ = false;
 }
 
@@ -365,14 +789,22 @@ CContext &CEventBase::operator[](unsigned i) const
 
 CContext *CEventBase::contextFromUniqueId(unsigned id) const
 {
-    auto it = byId_.find(id);
-    return it == byId_.end() ? nullptr : it->second;
+    if (!byIdSorted_) {
+        std::sort(byId_.begin(), byId_.end());
+        byIdSorted_ = true;
+    }
+    auto it = std::lower_bound(byId_.begin(), byId_.end(), std::make_pair(id, (CContext *)nullptr));
+    return it != byId_.end() && it->first == id ? it->second : nullptr;
 }
 
 bool CEventBase::holds(const CContext *ctx) const
 {
     // Only compares pointers: ctx may be anything a caller was handed.
-    return members_.count(ctx) != 0;
+    if (!membersSorted_) {
+        std::sort(members_.begin(), members_.end(), std::less<const CContext *>());
+        membersSorted_ = true;
+    }
+    return std::binary_search(members_.begin(), members_.end(), ctx, std::less<const CContext *>());
 }
 
 int CEventBase::contextIndex(const CContext *ctx) const
@@ -382,6 +814,48 @@ int CEventBase::contextIndex(const CContext *ctx) const
         if (contexts_[i].get() == ctx)
             return (int)i;
     return -1;
+}
+
+void CEventBase::namesIndex() const
+{
+    sortIfNeeded();
+    size_t n = 16;
+    while (n < 2 * contexts_.size())
+        n *= 2;
+    byName_.assign(n, UINT32_MAX);
+    for (uint32_t i = 0; i < contexts_.size(); i++) {
+        size_t h = std::hash<std::string>()(contexts_[i]->name) & (n - 1);
+        while (byName_[h] != UINT32_MAX)
+            h = (h + 1) & (n - 1);
+        byName_[h] = i;
+    }
+    byNameStale_ = false;
+}
+
+CContext *CEventBase::contextNamed(const std::string &name, const std::function<bool(const CContext *)> &accept) const
+{
+    if (byNameStale_ || unsorted_)
+        namesIndex();
+    auto lookup = [&]() -> CContext * {
+        const size_t mask = byName_.size() - 1;
+        uint32_t best = UINT32_MAX;
+        for (size_t h = std::hash<std::string>()(name) & mask; byName_[h] != UINT32_MAX; h = (h + 1) & mask) {
+            const uint32_t i = byName_[h];
+            if ((best == UINT32_MAX || i > best) && contexts_[i]->name == name && accept(contexts_[i].get()))
+                best = i;
+        }
+        return best == UINT32_MAX ? nullptr : contexts_[best].get();
+    };
+    if (CContext *c = lookup())
+        return c;
+    // The parser may have renamed a context since (a task's name read after
+    // its first switch): when one has the name, the index is made again.
+    for (const auto &c : contexts_)
+        if (c->name == name) {
+            namesIndex();
+            return lookup();
+        }
+    return nullptr;
 }
 
 unsigned CEventBase::eventDataStore(const void *bytes, unsigned n)

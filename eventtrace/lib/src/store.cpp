@@ -624,6 +624,7 @@ void DiskHeap::queueFlush()
     for (unsigned k : queueOrder_)
         residentRemove(queuePage_[k]);
     queued_ = 0;
+    queueBorrows_ = false;
 }
 
 void DiskHeap::numberFresh(int slot, unsigned long number)
@@ -673,6 +674,7 @@ unsigned long DiskHeap::appendFull(const void *data, unsigned length)
         length = pageSize();
     const unsigned place = queued_++;
     if (borrowing_) {
+        queueBorrows_ = true;
         queueFrom_[place] = (const char *)data;
         queueLength_[place] = (uint16_t)length;
     } else {
@@ -706,6 +708,7 @@ void DiskHeap::borrowSet(bool on)
                 queueFrom_[k] = nullptr;
             }
         borrowing_ = false;
+        queueBorrows_ = false;
         writesWait();
     }
     borrowing_ = on;
@@ -786,23 +789,35 @@ unsigned long varray::add(const void *record, unsigned length)
         if (freeOffset_ < ps)
             waste_ += ps - freeOffset_;
         // The full page is retired first: making the new one may give it
-        // its number (and its frame to the new page).
-        if (pages_.size() > 0)
+        // its number (and its frame to the new page). (Shared pages are
+        // not the array's to retire.)
+        if (pageCount_ > sharedPages_)
             heap_->retire(curPage_);
         freeOffset_ = 0;
-        curPage_ = heap_->appendFresh(record, length, this);
+        curPage_ = (uint32_t)heap_->appendFresh(record, length, this);
         // The new page's frame, changed, as writable would find it: the next
         // record goes straight in.
         curSlot_ = (int)(curPage_ & ~DiskHeap::FRESH);
         curGen_ = heap_->generation(curSlot_);
-        if (pages_.size() % decltype(pages_)::perBlock == 0)
-            blockFirst_.push_back((uint32_t)count_);
-        // Entries go to the store once their pages have numbers.
-        pages_.push_back(page_entry{(uint32_t)curPage_, (uint32_t)count_},
-                         [](const page_entry &e) { return !(e.page & DiskHeap::FRESH); });
+        pageAdd(page_entry{curPage_, (uint32_t)count_});
     }
-    freeOffset_ += length;
+    freeOffset_ = (uint16_t)(freeOffset_ + length);
     return count_++;
+}
+
+void varray::pageAdd(page_entry e)
+{
+    if (pageCount_++ == 0) {
+        first_ = e;
+        return;
+    }
+    if (!more_)
+        more_ = std::make_unique<MorePages>(heap_);
+    auto &pages = more_->pages;
+    if (pages.size() % std::remove_reference_t<decltype(pages)>::perBlock == 0)
+        more_->blockFirst.push_back(e.first);
+    // Entries go to the store once their pages have numbers.
+    pages.push_back(e, [](const page_entry &x) { return !(x.page & DiskHeap::FRESH); });
 }
 
 char *varray::roomAgain()
@@ -815,50 +830,64 @@ char *varray::roomAgain()
 void varray::pageNumbered(unsigned long fresh, unsigned long number)
 {
     if (curPage_ == fresh)
-        curPage_ = number;
-    if (lastPage_.page == fresh)
-        lastPage_.page = (uint32_t)number;
+        curPage_ = (uint32_t)number;
+    DiskHeap::ReadPlace &r = heap_->readPlace(this);
+    if (r.owner == this && r.page == fresh)
+        r.page = (uint32_t)number;
+    if (first_.page == fresh && pageCount_ > 0) {
+        first_.page = (uint32_t)number;
+        return;
+    }
     // A page gets its number soon after it was filled: its entry is among
     // the newest. No other entry has its temporary name.
-    pages_.findInMemory([&](page_entry &e) {
-        if (e.page != fresh)
-            return false;
-        e.page = (uint32_t)number;
-        return true;
-    });
+    if (more_)
+        more_->pages.findInMemory([&](page_entry &e) {
+            if (e.page != fresh)
+                return false;
+            e.page = (uint32_t)number;
+            return true;
+        });
 }
 
 size_t varray::pageOf(unsigned long i, page_entry *e) const
 {
-    // The last page whose first record is not after i: its block of
-    // entries first, then the entry in it.
-    auto b = std::upper_bound(blockFirst_.begin(), blockFirst_.end(), i);
-    size_t block = b == blockFirst_.begin() ? 0 : (size_t)(b - blockFirst_.begin()) - 1;
-    page_entry entries[decltype(pages_)::perBlock];
-    unsigned n = pages_.block(block, entries);
+    // The first page's entry when i is before the second's; else the last
+    // page whose first record is not after i: its block of entries first,
+    // then the entry in it.
+    if (!more_ || more_->pages.size() == 0 || i < more_->pages[0].first) {
+        *e = first_;
+        return 0;
+    }
+    using Pages = std::remove_reference_t<decltype(more_->pages)>;
+    const auto &bf = more_->blockFirst;
+    auto b = std::upper_bound(bf.begin(), bf.end(), i);
+    size_t block = b == bf.begin() ? 0 : (size_t)(b - bf.begin()) - 1;
+    page_entry entries[Pages::perBlock];
+    unsigned n = more_->pages.block(block, entries);
     auto it = std::upper_bound(entries, entries + n, i, [](unsigned long v, const page_entry &x) { return v < x.first; });
     size_t k = it == entries ? 0 : (size_t)(it - entries) - 1;
     *e = entries[k];
-    return block * decltype(pages_)::perBlock + k;
+    return 1 + block * Pages::perBlock + k;
 }
 
 const char *varray::locate(unsigned long i, __va_index *at) const
 {
-    if (pages_.size() == 0 || i < blockFirst_[0]) {
+    if (pageCount_ == 0 || i < first_.first) {
         // Only records of no length lie before the first page.
         *at = __va_index{0, DiskHeap::pageSize()};
         return nullptr;
     }
+    DiskHeap::ReadPlace &r = heap_->readPlace(this);
     size_t k;
     page_entry e;
     unsigned long rec;
     unsigned off;
-    if (lastRec_ != ~0ul && i >= lastRec_ &&
-        (lastEntry_ + 1 == pages_.size() || i < pages_[lastEntry_ + 1].first)) {
-        k = lastEntry_;
-        e = lastPage_;
-        rec = lastRec_;
-        off = lastOffset_;
+    if (r.owner == this && r.rec != ~0ul && i >= r.rec &&
+        (r.entry + 1 == pageCount_ || i < pageEntry(r.entry + 1).first)) {
+        k = r.entry;
+        e = page_entry{r.page, r.first};
+        rec = r.rec;
+        off = r.offset;
     } else {
         k = pageOf(i, &e);
         rec = e.first;
@@ -874,10 +903,9 @@ const char *varray::locate(unsigned long i, __va_index *at) const
         while (rec < i && off < DiskHeap::pageSize())
             off += lengthAt(page + off, rec++);
     }
-    lastRec_ = i;
-    lastEntry_ = k;
-    lastPage_ = e;
-    lastOffset_ = off;
+    if (r.owner != this || r.rec != i)
+        r.chained = false;    // the events' walk keeps its own
+    r.set(this, i, k, e.page, e.first, off);
     *at = __va_index{e.page, off};
     return page;
 }

@@ -24,7 +24,9 @@ Tcl_Interp *interp()
 }
 
 // What a load left: the error, the warning, the interval, every context with
-// its events (a switch's peer by its place in the base) and every string.
+// its events (a switch's peer by its place in the base) and every string;
+// not where the store put them (a parallel load stores each run's first
+// event whole, so its pages are laid out otherwise).
 std::string outcome(const std::string &error, JVEventBase &eb)
 {
     CEventBase *b = eb.internal();
@@ -34,7 +36,7 @@ std::string outcome(const std::string &error, JVEventBase &eb)
     out += num;
     for (size_t i = 0; i < b->size(); i++) {
         const CContext &c = (*b)[(unsigned)i];
-        snprintf(num, sizeof num, "|%u %d %lu %lu:", c.taskId, c.priority, c.size(), c.waste());
+        snprintf(num, sizeof num, "|%u %d %lu:", c.taskId, c.priority, c.size());
         out += c.name + num;
         for (unsigned long k = 0; k < c.size(); k++) {
             CEvent e;
@@ -43,7 +45,7 @@ std::string outcome(const std::string &error, JVEventBase &eb)
                 const CContext *peer = b->contextFromUniqueId(e.params[0]);
                 e.params[0] = peer ? (uint32_t)b->contextIndex(peer) : JV_NO_VALUE;
             }
-            snprintf(num, sizeof num, " %u/%u/%a/%u", e.type, e.state, e.time, (unsigned)c.where(k).offset);
+            snprintf(num, sizeof num, " %u/%u/%a", e.type, e.state, e.time);
             out += num;
             for (int p = 0; p < e.nParams; p++)
                 out += "," + std::to_string(e.params[p]);

@@ -70,7 +70,7 @@ TEST_P(JevronScripts, RunUnderXvfb)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jevron, JevronScripts,
-                         ::testing::Combine(::testing::Values("attach.tcl", "timeline.tcl", "live.tcl", "help.tcl", "contexts.tcl", "search.tcl", "progress.tcl", "print.tcl", "fileopen.tcl", "loading.tcl", "statereport.tcl", "ctxattrs.tcl", "analysis.tcl", "interval.tcl", "analysiscancel.tcl", "dispctrl.tcl", "ctxpoint.tcl", "icons.tcl", "template.tcl", "offview.tcl"), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values("attach.tcl", "timeline.tcl", "live.tcl", "help.tcl", "contexts.tcl", "search.tcl", "progress.tcl", "print.tcl", "fileopen.tcl", "loading.tcl", "statereport.tcl", "ctxattrs.tcl", "analysis.tcl", "interval.tcl", "analysiscancel.tcl", "dispctrl.tcl", "ctxpoint.tcl", "icons.tcl", "template.tcl", "offview.tcl", "cutlog.tcl"), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<const char *, bool>> &i) {
                              std::string n = std::get<0>(i.param);
                              return n.substr(0, n.find('.')) + (std::get<1>(i.param) ? "UnderMwm" : "NoWindowManager");

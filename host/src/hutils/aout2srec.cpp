@@ -15,16 +15,26 @@ const uint64_t kRomMax = 0xFE00;
 
 int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: aout2srec [-a adrs] [-l] [-v] [-p PC] [-s SP] [-b] [file] > records\n"
+             "  a little-endian a.out as Motorola S-records\n"
+             SREC_OPTIONS_HELP "\n"
+             "  -b        shaped as a PC BIOS extension ROM (signature, blocks, checksum)");
     SrecOptions o;
     if (srecParseArgs(argc, argv, true, &o) != 0)
         hutilFatal(255, "usage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
         hutilFatal(255, "hex: can't open file %s", o.path);
-
-    unsigned char h[32];
-    if (fread(h, 1, sizeof h, in) != sizeof h)
+    if (!(in = hutilSeekable(in)))
         hutilFatal(255, "hex: error reading file header");
+    hutilOutputHold();
+
+    // The header has no magic number to check; an input that shows itself
+    // to be something else is refused before its bytes become records.
+    const char* kind = "a little-endian a.out file";
+    unsigned char h[32];
+    if (hutilOtherFormat(in, kind) || fread(h, 1, sizeof h, in) != sizeof h)
+        hutilFatal(255, "hex: error reading file header: %s", hutilWhyNot(in, kind).c_str());
     uint32_t a_text = ldLe32(h + 4), a_data = ldLe32(h + 8), a_entry = ldLe32(h + 20);
     uint64_t m = (uint64_t)a_text + a_data;
 

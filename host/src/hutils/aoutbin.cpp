@@ -2,6 +2,7 @@
 #include "hutil.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 [[noreturn]] void fatal(const char* msg)
@@ -12,14 +13,20 @@ namespace {
 }
 } // namespace
 
-int aoutBinMain(bool littleEndian)
+int aoutBinMain(bool littleEndian, int argc, char** argv)
 {
+    const char* prog = littleEndian ? "aout2binle" : "aout2bin";
+    hutilStdinOnly(argc, argv, 1, prog, littleEndian ? "aout2binle < in.out > out.bin" : "aout2bin < in.out > out.bin");
+    hutilOutputHold();
     FILE* in = hutilSeekable(stdin);
     if (!in)
         fatal("error reading a.out header\n");
+    // The header has no magic number to check; an input that shows itself
+    // to be something else is refused before its bytes become an image.
+    const char* kind = littleEndian ? "a little-endian a.out file" : "a big-endian a.out file";
     unsigned char h[32];
-    if (fread(h, 1, sizeof h, in) != sizeof h)
-        fatal("error reading a.out header\n");
+    if (hutilOtherFormat(in, kind) || fread(h, 1, sizeof h, in) != sizeof h)
+        fatal(("error reading a.out header: " + hutilWhyNot(in, kind) + "\n").c_str());
     uint32_t a_text = littleEndian ? ldLe32(h + 4) : ldBe32(h + 4);
     uint32_t a_data = littleEndian ? ldLe32(h + 8) : ldBe32(h + 8);
     if (fseek(in, 32, SEEK_SET) != 0)

@@ -4,19 +4,23 @@
 
 #include <cstdlib>
 
-int main()
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: coff2bin < executable > image\n  the text then the data of an absolutely located i960 COFF executable");
+    hutilStdinOnly(argc, argv, 255, "coff2bin", "coff2bin < in.coff > out.bin");
+    hutilOutputHold();
     FILE* in = hutilSeekable(stdin);
     if (!in)
         hutilFatal(255, "Error reading header of input file");
     unsigned char raw[COFF_AOUTSZ > COFF_SCNHSZ ? COFF_AOUTSZ : COFF_SCNHSZ];
     CoffFileHdr fh;
     if (fread(raw, 1, COFF_FILHSZ, in) != COFF_FILHSZ)
-        hutilFatal(255, "Error reading header of input file");
+        hutilFatal(255, "Error reading header of input file: %s", hutilWhyNot(in, "a COFF file").c_str());
     coffFileHdrLoad(raw, &fh);
     int swapped = coffMagicOrder(fh.f_magic);
     if (swapped < 0)
-        hutilFatal(255, "Error: bad magic number = 0x%x in input file", fh.f_magic);
+        hutilFatal(255, "Error: bad magic number = 0x%x in input file: %s", fh.f_magic,
+                   hutilFound(in).c_str());
     if (swapped)
         swapFileHeader(&fh);
     if ((fh.f_flags & (COFF_F_RELFLG | COFF_F_EXEC)) != (COFF_F_RELFLG | COFF_F_EXEC))

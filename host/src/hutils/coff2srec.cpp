@@ -12,6 +12,9 @@ const unsigned kOptHdrSize = 28;
 
 int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: coff2srec [-a adrs] [-l] [-v] [-p PC] [-s SP] [file] > records\n"
+             "  an AMD 29000 COFF executable as Motorola S-records\n"
+             SREC_OPTIONS_HELP);
     SrecOptions o;
     if (srecParseArgs(argc, argv, false, &o) != 0)
         hutilFatal(255, "usage: coff2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
@@ -20,17 +23,19 @@ int main(int argc, char** argv)
         hutilFatal(255, "coff2srec: can't open file %s", o.path);
     if (!(in = hutilSeekable(in)))
         hutilFatal(255, "coff2srec: error seeking to start of text");
+    hutilOutputHold();
 
+    const char* kind = "a COFF file";
     unsigned char fh[20];
     if (fread(fh, 1, sizeof fh, in) != sizeof fh)
-        hutilFatal(255, "coff2srec: error reading file header");
+        hutilFatal(255, "coff2srec: error reading file header: %s", hutilWhyNot(in, kind).c_str());
     uint16_t magic = ldBe16(fh);
     uint16_t nscns = ldBe16(fh + 2);
     uint16_t opthdr = ldBe16(fh + 16);
     if (magic != 0x17A && magic != 0x17B) {
-        printf("coff2srec: file with magic number %#x is unsupported\n", magic);
-        fflush(stdout);
-        hutilFatal(255, "coff2srec: error reading file header");
+        // Said on standard error: standard output carries only the records.
+        fprintf(stderr, "coff2srec: file with magic number %#x is unsupported\n", magic);
+        hutilFatal(255, "coff2srec: error reading file header: %s", hutilFound(in).c_str());
     }
     // The optional header must at least hold the fields used here.
     std::vector<unsigned char> oh(opthdr);

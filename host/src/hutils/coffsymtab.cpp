@@ -38,10 +38,12 @@ void demangleSyms(char* strings, size_t length)
     }
 }
 
-int main(int argc, char**)
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: coffsymtab < module > symbols\n  an i960 COFF module reduced to its headers, symbols and strings");
     if (argc > 1)
         hutilFatal(255, "usage: coffsymtab <objMod >symTbl");
+    hutilOutputHold();
     FILE* in = hutilSeekable(stdin);
     if (!in)
         hutilFatal(255, "Error reading header of input file");
@@ -50,11 +52,12 @@ int main(int argc, char**)
     unsigned char raw[COFF_SCNHSZ];
     CoffFileHdr fh;
     if (!readAll(in, raw, COFF_FILHSZ))
-        hutilFatal(255, "Error reading header of input file");
+        hutilFatal(255, "Error reading header of input file: %s", hutilWhyNot(in, "a COFF file").c_str());
     coffFileHdrLoad(raw, &fh);
     int swapped = coffMagicOrder(fh.f_magic);
     if (swapped < 0)
-        hutilFatal(255, "Error: bad magic number = 0x%x in input file", fh.f_magic);
+        hutilFatal(255, "Error: bad magic number = 0x%x in input file: %s", fh.f_magic,
+                   hutilFound(in).c_str());
     if (swapped)
         swapFileHeader(&fh);
 

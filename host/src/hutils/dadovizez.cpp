@@ -111,8 +111,15 @@ size_t readWord(char* word, size_t max)
 
 } // namespace
 
-int main(int argc, char**)
+int main(int argc, char** argv)
 {
+    if (argc == 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-help"))) {
+        printf("usage: dadovizez\n"
+               "  asks for a password without echo on the terminal and prints its encrypted\n"
+               "  form for the target's login; DADOVIZEZ_SCHEME sets the target's scheme\n"
+               "  (\"multiplier t1 o1 t2 o2 t3 o3\")\n");
+        return 0;
+    }
     if (argc > 1) {
         printf("usage:dadovizez\n");
         return 1;

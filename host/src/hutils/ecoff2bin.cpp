@@ -2,6 +2,7 @@
 #include "hutil.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 [[noreturn]] void fatal(const char* msg)
@@ -52,17 +53,22 @@ int ecoffOpthdrRead(FILE* in, unsigned size, EcoffOpthdr* o)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: ecoff2bin < executable > image\n  the text and data of a big-endian MIPS ECOFF executable");
+    hutilStdinOnly(argc, argv, 255, "ecoff2bin", "ecoff2bin < in.ecoff > out.bin");
+    hutilOutputHold();
     FILE* in = hutilSeekable(stdin);
     if (!in)
         fatal("ecoff2bin: error reading file header");
+    const char* kind = "a COFF file";
     EcoffHdr h;
     if (ecoffHdrRead(in, &h) != 0)
-        fatal("ecoff2bin: error reading file header");
+        fatal(("ecoff2bin: error reading file header: " + hutilWhyNot(in, kind)).c_str());
     if (h.f_magic != 0x160) {
-        printf("ecoff2bin: file with magic number %#x is unsupported\n", h.f_magic);
-        fatal("ecoff2bin: error reading file header");
+        // Said on standard error: standard output carries only the image.
+        fprintf(stderr, "ecoff2bin: file with magic number %#x is unsupported\n", h.f_magic);
+        fatal(("ecoff2bin: error reading file header: " + hutilFound(in)).c_str());
     }
     EcoffOpthdr o;
     if (ecoffOpthdrRead(in, h.f_opthdr, &o) != 0)

@@ -4,6 +4,7 @@
 #include "hutil.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,16 +26,18 @@ uint64_t roundUp(uint64_t v, uint32_t a) { return (v + a - 1) / a * a; }
 
 } // namespace
 
-int main(int argc, char**)
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: elf2aout < executable > a.out\n  an ELF executable as a BSD a.out (demand-paged, big-endian header)");
     if (argc > 1)
         fatal("elf2aout < in_elf_module > out_bsd_module");
+    hutilOutputHold();
     FILE* in = hutilSeekable(stdin);
     if (!in)
         sysFatal("input seek");
     ElfEhdr eh;
     if (!elfEhdrRead(in, &eh))
-        fatal("reading ELF header");
+        fatal(("reading ELF header: " + hutilWhyNot(in, "a 32-bit ELF file")).c_str());
     if (eh.e_type != ELF_ET_EXEC)
         fatal("input file not executable type");
     if (eh.e_phoff == 0 || eh.e_phnum == 0 || eh.e_phentsize != ELF_PHDR_SIZE)

@@ -5,13 +5,17 @@
 #include "hutil.h"
 #include "srec.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
 
 // Images beyond this are refused rather than allocated.
 const uint64_t kMaxImage = 1ull << 30;
+// Zero fill beyond this between two sections is worth a warning.
+const uint64_t kLargeFill = 1ull << 20;
 
 struct Region {
     bool used = false;
@@ -28,10 +32,60 @@ struct Region {
     uint64_t size() const { return used ? high - low : 0; }
 };
 
+// A section's name from the section-name table, or "#<index>" when the
+// table does not hold it.
+std::string sectionName(FILE* in, const std::vector<ElfShdr>& sh, unsigned shstrndx, size_t i)
+{
+    char name[64] = "";
+    if (shstrndx < sh.size() && sh[i].sh_name < sh[shstrndx].sh_size &&
+        fseek(in, (long)sh[shstrndx].sh_offset + (long)sh[i].sh_name, SEEK_SET) == 0) {
+        size_t n = fread(name, 1, sizeof name - 1, in);
+        name[n] = '\0';
+    }
+    clearerr(in);
+    if (name[0] == '\0')
+        snprintf(name, sizeof name, "#%zu", i);
+    return name;
+}
+
+// The records carry every byte between a region's sections, so a section
+// far from the others (a default link puts .note.gnu.build-id at the
+// start of the address space, the code megabytes above) turns into
+// megabytes of zero-fill records. That is what was asked for, but rarely
+// what was meant: say so, naming the sections on either side of the fill.
+template <class Loaded>
+void warnLargeFill(FILE* in, const ElfEhdr& eh, const std::vector<ElfShdr>& sh, Loaded loaded)
+{
+    for (bool writable : {false, true}) {
+        std::vector<size_t> order;
+        for (size_t i = 1; i < sh.size(); i++)
+            if (loaded(sh[i]) && !!(sh[i].sh_flags & ELF_SHF_WRITE) == writable)
+                order.push_back(i);
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sh[a].sh_addr < sh[b].sh_addr; });
+        uint64_t reached = 0;
+        size_t last = 0;
+        for (size_t i : order) {
+            if (last != 0 && sh[i].sh_addr > reached + kLargeFill)
+                fprintf(stderr,
+                        "elf2srec: warning: %llu bytes of zero fill between section %s (ending at %#llx) "
+                        "and section %s (at %#x)\n",
+                        (unsigned long long)(sh[i].sh_addr - reached), sectionName(in, sh, eh.e_shstrndx, last).c_str(),
+                        (unsigned long long)reached, sectionName(in, sh, eh.e_shstrndx, i).c_str(), sh[i].sh_addr);
+            if (last == 0 || sh[i].sh_addr + (uint64_t)sh[i].sh_size > reached) {
+                reached = sh[i].sh_addr + (uint64_t)sh[i].sh_size;
+                last = i;
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: elf2srec [-a adrs] [-l] [-v] [-p PC] [-s SP] [file] > records\n"
+             "  an ELF executable as Motorola S-records\n"
+             SREC_OPTIONS_HELP);
     SrecOptions o;
     if (srecParseArgs(argc, argv, false, &o) != 0)
         hutilFatal(255, "usage: elf2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
@@ -40,10 +94,11 @@ int main(int argc, char** argv)
         hutilFatal(255, "elf2srec: can't open file %s", o.path);
     if (!(in = hutilSeekable(in)))
         hutilFatal(255, "seek failed");
+    hutilOutputHold();
 
     ElfEhdr eh;
     if (!elfEhdrRead(in, &eh))
-        hutilFatal(255, "reading ELF header");
+        hutilFatal(255, "reading ELF header: %s", hutilWhyNot(in, "a 32-bit ELF file").c_str());
     if (eh.e_type != ELF_ET_EXEC)
         hutilFatal(255, "input file not executable type");
     if (eh.e_shnum == 0 || eh.e_shoff == 0 || eh.e_shstrndx == 0 || eh.e_shentsize != ELF_SHDR_SIZE)
@@ -65,6 +120,7 @@ int main(int argc, char** argv)
     if (text.used && data.used && (uint32_t)(data.low - (uint32_t)text.high) < 256)
         text.high = data.low;
 
+    warnLargeFill(in, eh, sh, loaded);
     uint64_t size = text.size() + data.size();
     if (size > kMaxImage)
         hutilFatal(255, "malloc failed");

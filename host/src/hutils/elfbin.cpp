@@ -51,14 +51,17 @@ void writeSegment(FILE* in, long long fileSize, const ElfPhdr& p, int index, boo
 
 } // namespace
 
-int elfBinMain(bool entryFirst)
+int elfBinMain(bool entryFirst, int argc, char** argv)
 {
+    const char* prog = entryFirst ? "elf2binx" : "elf2bin";
+    hutilStdinOnly(argc, argv, 1, prog, entryFirst ? "elf2binx < in.elf > out.bin" : "elf2bin < in.elf > out.bin");
+    hutilOutputHold();
     FILE* in = hutilSeekable(stdin);
     if (!in)
         fatal("seek failed");
     ElfEhdr eh;
     if (!elfEhdrRead(in, &eh))
-        fatal("reading ELF header");
+        fatal(("reading ELF header: " + hutilWhyNot(in, "a 32-bit ELF file")).c_str());
     if (eh.e_phoff == 0 || eh.e_phnum == 0 || eh.e_phentsize != ELF_PHDR_SIZE)
         fatal("input not in ELF format");
     std::vector<ElfPhdr> ph(eh.e_phnum);

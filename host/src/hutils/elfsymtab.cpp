@@ -37,14 +37,17 @@ std::vector<unsigned char> readSection(FILE* in, long long fileSize, const ElfSh
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: elfsymtab < object > symbols\n  the ELF file reduced to its headers, its symbol table and its names");
+    hutilStdinOnly(argc, argv, 1, "elfsymtab", "elfsymtab < in.elf > out.sym");
+    hutilOutputHold();
     FILE* in = hutilSeekable(stdin);
     if (!in)
         fatal("seek failed");
     ElfEhdr eh;
     if (!elfEhdrRead(in, &eh))
-        fatal("reading ELF header");
+        fatal(("reading ELF header: " + hutilWhyNot(in, "a 32-bit ELF file")).c_str());
     if (eh.e_shnum == 0 || eh.e_shentsize != ELF_SHDR_SIZE)
         fatal("reading ELF section headers");
     std::vector<ElfShdr> sh(eh.e_shnum);

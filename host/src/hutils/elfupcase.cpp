@@ -41,12 +41,12 @@ bool excepted(const char* s, size_t len)
     exit(1);
 }
 
-// A file it cannot handle is refused and left as it was; that is no
-// failure of the run (status 0), unlike a read or a write that fails.
+// A file it cannot handle is refused and left as it was; the run fails
+// (status 1), so a script learns that the file kept its names.
 [[noreturn]] void refuse(const char* msg)
 {
     fprintf(stderr, "%s\n", msg);
-    exit(0);
+    exit(1);
 }
 
 // Upper-cases the strings of one string table, in place. Assemblers let
@@ -143,6 +143,9 @@ void replaceFile(const char* path, const struct stat& st, const std::vector<unsi
 
 int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: elfupcase file\n"
+             "  the names in a big-endian ELF object's string tables made upper case, in place\n"
+             "  (the names the run-time and the linker need are kept as they are)");
     if (argc != 2) {
         fprintf(stderr, "usage: %s infile\n", argv[0]);
         return 1;
@@ -187,7 +190,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "badly formated object file\n");
         fprintf(stderr, "Version (%ld) is not %d or\n", (long)version, 1);
         fprintf(stderr, "Type (%d) is not %d or %d\n", (int)type, 1, 2);
-        return 0;   // refused and left as it was: scripts run it over mixed files
+        return 1;   // refused and left as it was
     }
     uint64_t shoff = ldBe32(p + 32);
     uint64_t end = shoff + (uint64_t)ldBe16(p + 46) * ldBe16(p + 48);

@@ -31,9 +31,9 @@ struct FileEntry {
     struct stat status;
 };
 
-void help()
+void help(FILE* to)
 {
-    fprintf(stderr, "\nformcomp V1.02 (built %s)\n", __DATE__);
+    fprintf(to, "\nformcomp V1.02 (built %s)\n", __DATE__);
     fputs("Preprocess Dozero Server server-side include and\n"
           "dynamic forms directives\n\n"
           "Usage: formcomp -s filename/pathname [-c] [-d] [-h] [-t] [-r] [-x]\n"
@@ -47,14 +47,14 @@ void help()
           "\t-x\tremove html comments\n"
           "Filenames must have one of the following extensions:\n"
           " \t'.html', '.htm', '.shtml', '.shm' (case insensitive)\n",
-          stderr);
+          to);
 }
 
 int cmdLineParse(int argc, char** argv, FormOptions* o)
 {
     *o = FormOptions();
     if (argc < 2) {
-        help();
+        help(stderr);
         return -1;
     }
     for (int i = 1; i < argc; i++) {
@@ -80,8 +80,8 @@ int cmdLineParse(int argc, char** argv, FormOptions* o)
             o->keepComments = 0;
             break;
         case 'H':
-            help();
-            return -1;
+            help(stdout);
+            exit(0);
         case 'S':
             if (i + 1 >= argc) {
                 fputs("Command line option '-s' needs a parameter\n", stderr);
@@ -256,6 +256,11 @@ void processPage(const FileEntry& f, const FormOptions& o)
 int main(int argc, char** argv)
 {
     atexit(removeCurrentTemp);
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-help")) {
+            help(stdout);
+            return 0;
+        }
     FormOptions o;
     if (cmdLineParse(argc, argv, &o) != 0)
         return 1;

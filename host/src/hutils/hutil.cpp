@@ -1,11 +1,151 @@
 #include "hutil.h"
 
+#include <cstring>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+// The real standard output while the program's output is held, else -1.
+int heldOut = -1;
+} // namespace
+
+void hutilOutputHold()
+{
+    fflush(stdout);
+    FILE* tmp = tmpfile();
+    if (!tmp)
+        return;   // nowhere to hold it: the output goes out as it is made
+    int real = fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (real < 0 || dup2(fileno(tmp), 1) < 0) {
+        if (real >= 0)
+            close(real);
+        fclose(tmp);
+        return;
+    }
+    fclose(tmp);   // descriptor 1 keeps the file open
+    heldOut = real;
+}
+
+namespace {
+// Copies the held output to the real standard output and puts that back.
+bool releaseHeld()
+{
+    int real = heldOut;
+    heldOut = -1;
+    off_t end = lseek(1, 0, SEEK_END);
+    bool ok = end >= 0;
+    off_t at = 0;
+    while (ok && at < end) {
+        ssize_t n = sendfile(real, 1, &at, (size_t)(end - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            ok = false;
+        }
+    }
+    if (dup2(real, 1) < 0)
+        ok = false;
+    close(real);
+    return ok;
+}
+} // namespace
+
+std::string hutilFormatName(const unsigned char* p, size_t n, long long size)
+{
+    if (size == 0 || n == 0)
+        return "an empty file";
+    if (n >= 4 && memcmp(p, "\x7f" "ELF", 4) == 0)
+        return n > 4 && p[4] == 2 ? "a 64-bit ELF file" : "a 32-bit ELF file";
+    if (n >= 4) {
+        // a.out magic numbers: 0407, 0410, 0413, 0314 in the low half of
+        // the first word, in either byte order.
+        auto aoutMagic = [](unsigned m) { return m == 0407 || m == 0410 || m == 0413 || m == 0314; };
+        if (aoutMagic(ldLe16(p)))
+            return "a little-endian a.out file";
+        if (aoutMagic(ldBe16(p + 2)))
+            return "a big-endian a.out file";
+    }
+    if (n >= 2) {
+        unsigned m = ldBe16(p);
+        static const unsigned coff[] = {0x160, 0x161, 0x162, 0x17a, 0x17b, 0x6001, 0x6101, 0x6201, 0x14c, 0x1c0};
+        for (unsigned c : coff)
+            if (m == c) {
+                char b[48];
+                snprintf(b, sizeof b, "a COFF file (magic %#x)", m);
+                return b;
+            }
+    }
+    size_t look = n < 256 ? n : 256;
+    bool text = true;
+    for (size_t i = 0; i < look && text; i++)
+        text = p[i] == '\n' || p[i] == '\r' || p[i] == '\t' || (p[i] >= 0x20 && p[i] < 0x7f);
+    if (text) {
+        if (n >= 2 && p[0] == 'S' && p[1] >= '0' && p[1] <= '9')
+            return "S-records";
+        return "text";
+    }
+    return "";
+}
+
+namespace {
+std::string inputStart(FILE* in, std::string* found)
+{
+    unsigned char b[256];
+    long at = ftell(in);
+    size_t n = 0;
+    if (fseek(in, 0, SEEK_SET) == 0)
+        n = fread(b, 1, sizeof b, in);
+    clearerr(in);
+    if (at >= 0)
+        fseek(in, at, SEEK_SET);
+    long long size = hutilFileSize(in);
+    *found = hutilFormatName(b, n, size < 0 ? (long long)n : size);
+    char ends[64];
+    snprintf(ends, sizeof ends, "the input ends after %lld bytes", size < 0 ? (long long)n : size);
+    return ends;
+}
+} // namespace
+
+std::string hutilWhyNot(FILE* in, const char* expected)
+{
+    std::string found;
+    std::string ends = inputStart(in, &found);
+    if (found == "an empty file")
+        return "the input is empty";
+    if (!found.empty() && found.rfind(expected, 0) != 0)
+        return "the input is " + found + ", not " + expected;
+    return ends;
+}
+
+std::string hutilFound(FILE* in)
+{
+    std::string found;
+    inputStart(in, &found);
+    return found.empty() ? "the input is of no format known here" : "the input is " + found;
+}
+
+bool hutilOtherFormat(FILE* in, const char* expected)
+{
+    std::string found;
+    inputStart(in, &found);
+    return !found.empty() && found.rfind(expected, 0) != 0;
+}
+
+void hutilStdinOnly(int argc, char** argv, int status, const char* prog, const char* form)
+{
+    for (int i = 1; i < argc; i++)
+        if (argv[i][0] != '-')
+            hutilFatal(status, "%s: reads standard input, not a file named on the command line: %s", prog, form);
+}
 
 FILE* hutilSeekable(FILE* in)
 {
@@ -66,9 +206,28 @@ int hutilZeros(FILE* out, uint64_t n)
     return 0;
 }
 
+void hutilHelp(int argc, char** argv, const char* usage)
+{
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "-h") || !strcmp(argv[i], "--help") || !strcmp(argv[i], "-help")) {
+            fputs(usage, stdout);
+            fputc('\n', stdout);
+            exit(hutilStdoutOk() ? 0 : 1);
+        }
+}
+
 bool hutilStdoutOk()
 {
-    return fflush(stdout) == 0 && !ferror(stdout);
+    bool ok = fflush(stdout) == 0 && !ferror(stdout);
+    if (heldOut >= 0) {
+        if (!ok) {
+            close(heldOut);   // the held output is dropped with the run
+            heldOut = -1;
+            return false;
+        }
+        ok = releaseHeld();
+    }
+    return ok;
 }
 
 void hutilFatal(int status, const char* fmt, ...)

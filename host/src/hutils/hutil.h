@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 inline uint16_t ldBe16(const unsigned char* p) { return (uint16_t)((p[0] << 8) | p[1]); }
 inline uint32_t ldBe32(const unsigned char* p)
@@ -52,8 +53,49 @@ int hutilZeros(FILE* out, uint64_t n);
 // Returns 0, or -1 with errno set.
 int hutilCopyOver(const char* from, const char* to);
 
-// Flush standard output and tell whether everything written reached it.
+// When an argument asks for help ("-h", "--help", "-help"), prints the
+// usage on standard output and ends with status 0, before anything is read:
+// every utility answers it the same way, also with a terminal on its
+// standard input, without touching a file.
+void hutilHelp(int argc, char** argv, const char* usage);
+
+// Holds standard output back until the run has succeeded: everything the
+// program writes to it goes to an unnamed temporary file, which
+// hutilStdoutOk copies to the real output. A run that fails (any exit
+// before that) writes nothing there, so a failed conversion never leaves
+// a partial image that looks like a good one.
+void hutilOutputHold();
+
+// Flush standard output and tell whether everything written reached it;
+// with the output held, hands it to the real standard output now.
 bool hutilStdoutOk();
+
+// What the first bytes of a file show it to be, as words for a message:
+// "a 32-bit ELF file", "a little-endian a.out file", "a COFF file (magic 0x17a)",
+// "S-records", "text", "an empty file"; "" when they show nothing known.
+// `size` is the file's size (the bytes given are its first ones).
+std::string hutilFormatName(const unsigned char* p, size_t n, long long size);
+
+// Why the input could not be read as `expected` ("a 32-bit ELF file"; a found
+// format that begins with those words is the same): the format it is when
+// that is another one ("the input is an a.out file, not
+// an ELF file"), or that it is empty or ends after so many bytes. Reads
+// the start of the stream and puts it back where it was.
+std::string hutilWhyNot(FILE* in, const char* expected);
+
+// What the input is, for a message on a number that did not match:
+// "the input is a 32-bit ELF file".
+std::string hutilFound(FILE* in);
+
+// True when the input shows itself to be of a format other than
+// `expected` (used by the converters that examine no magic number).
+bool hutilOtherFormat(FILE* in, const char* expected);
+
+// The converters that read only standard input refuse a file name given
+// on the command line (it would be ignored while they wait on the
+// terminal) with the form that does what was meant. Arguments that begin
+// with "-" are left to the caller.
+void hutilStdinOnly(int argc, char** argv, int status, const char* prog, const char* form);
 
 // Ends the run: what was written to standard output stays, the message and
 // a line end go to standard error.

@@ -3,6 +3,7 @@
 #include "hutil.h"
 
 #include <cstdlib>
+#include <string>
 #include <initializer_list>
 
 namespace {
@@ -14,16 +15,19 @@ namespace {
 }
 } // namespace
 
-int main(int argc, char**)
+int main(int argc, char** argv)
 {
+    hutilHelp(argc, argv, "usage: lesymtab < module > symbols\n  a little-endian a.out module reduced to its header, symbols and strings");
     if (argc > 1)
         fatal("usage: lesymtab <objMod >symTbl");
+    hutilOutputHold();
     FILE* in = hutilSeekable(stdin);
     if (!in)
         fatal("Error reading header of input file");
+    const char* kind = "a little-endian a.out file";
     unsigned char h[32];
-    if (fread(h, 1, sizeof h, in) != sizeof h)
-        fatal("Error reading header of input file");
+    if (hutilOtherFormat(in, kind) || fread(h, 1, sizeof h, in) != sizeof h)
+        fatal(("Error reading header of input file: " + hutilWhyNot(in, kind)).c_str());
     uint32_t a_syms = ldLe32(h + 16);
     uint64_t symAt = 32ull + ldLe32(h + 4) + ldLe32(h + 8) + ldLe32(h + 24) + ldLe32(h + 28);
     // Sizes that point past the end leave nothing to read there, which the

@@ -50,24 +50,29 @@ void removeTemps()
     exit(status);
 }
 
-void usage()
+void usage(FILE* to)
 {
     fputs("Usage: memfsgen [ -o filebase ] [ -m mount ] directory\n"
           "    directory     the files to be packed into a memDrv FS\n"
           "    -o filebase   base name for the generated .c and .h files\n"
           "    -m mount      name under which directory will be\n"
           "                  mounted on the target\n",
-          stderr);
+          to);
 }
 
 [[noreturn]] void usageError()
 {
-    usage();
+    usage(stderr);
     exit(1);
 }
 
 void parseArgs(int argc, char** argv)
 {
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "-h") || !strcmp(argv[i], "--help") || !strcmp(argv[i], "-help")) {
+            usage(stdout);
+            exit(0);
+        }
     bool haveDir = false, haveBase = false, haveMount = false;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];

@@ -13,6 +13,13 @@ struct SrecOptions {
     const char* path = nullptr;
 };
 
+// The options the three converters share, as their usage prints them.
+#define SREC_OPTIONS_HELP                                                    \
+    "  -a adrs   start address of the image (hexadecimal)\n"                   \
+    "  -l        S2 records (24-bit addresses) instead of S1 (16-bit)\n"      \
+    "  -v        a vector record of the initial -p PC and -s SP\n"            \
+    "  file      the input (standard input when none is named)"
+
 // 0 when the arguments are good, -1 for a usage error.
 int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o);
 

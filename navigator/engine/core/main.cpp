@@ -4,6 +4,7 @@
 #include "engine.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sys/utsname.h>
 
 namespace {
@@ -16,6 +17,17 @@ void do_init()
 
 int main(int argc, char **argv)
 {
+    // Asked for help by hand: the usage, and nothing written beside it (the
+    // navigator never passes one word, so this is no run with a fault).
+    if (argc == 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "-help") || !strcmp(argv[1], "--help"))) {
+        printf("usage: kstrndb\n"
+               "       kstrndb <out socket> <in socket> <control socket> <transfer file>\n"
+               "               <navigator pid> <language directory> <language code>\n"
+               "  the navigator's engine: ruduvoz starts it with the four paths of a private\n"
+               "  run folder, its own process id and the message tables\n"
+               "  ($ZORVAN_BASE/host/resource/ and \"en\"); with no argument it prints its banner\n");
+        return 0;
+    }
     if (argc == 1) {
         struct utsname u;
         const char *sys = "unknown";

@@ -21,9 +21,6 @@ target_include_directories(navappdb_model_queries_test PRIVATE ${CMAKE_SOURCE_DI
 celvane_add_gtest(navappdb_model_e2e_test LABEL e2e
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/apdb_model_e2e_test.cpp
   LIBS navappdb_model)
-target_compile_definitions(navappdb_model_e2e_test PRIVATE
-  MODEL_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resource"
-  MODEL_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/apdb_model_fixture")
 add_dependencies(navappdb_model_e2e_test kstrndb)
 
 # The same end-to-end test once more with the data model, the link and the
@@ -37,7 +34,6 @@ foreach(_t navlink navappdbcore navappdb)
   list(TRANSFORM _srcs PREPEND ${_dir}/)
   list(APPEND _model_san_sources ${_srcs})
 endforeach()
-set(_model_san_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 add_executable(navappdb_model_e2e_asan_test ${_model_san_sources})
 set_target_properties(navappdb_model_e2e_asan_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_TESTDIR})
 target_link_libraries(navappdb_model_e2e_asan_test PRIVATE navxerr navelf views navbase celvane_testsupport
@@ -49,11 +45,7 @@ target_include_directories(navappdb_model_e2e_asan_test PRIVATE
   ${CMAKE_SOURCE_DIR}/navigator/ui/model/include
   ${CMAKE_SOURCE_DIR}/navigator/ui/link/include
   ${CMAKE_CURRENT_SOURCE_DIR}/include)
-target_compile_options(navappdb_model_e2e_asan_test PRIVATE ${_model_san_flags})
-target_link_options(navappdb_model_e2e_asan_test PRIVATE ${_model_san_flags})
-target_compile_definitions(navappdb_model_e2e_asan_test PRIVATE
-  MODEL_RESOURCE_DIR="${CMAKE_SOURCE_DIR}/resource"
-  MODEL_FIXTURE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/apdb_model_fixture")
+celvane_sanitize(navappdb_model_e2e_asan_test)
 add_dependencies(navappdb_model_e2e_asan_test kstrndb)
 
 # The application database's requests over the link tests' scripted engine.
@@ -75,4 +67,3 @@ celvane_add_gtest(navdirsel_gui_test LABEL gui
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/dirsel_gui_test.cpp
   LIBS navdirsel navappdb_model)
 target_include_directories(navdirsel_gui_test PRIVATE ${CMAKE_SOURCE_DIR}/navigator/ui/main/kit/tests)
-target_compile_definitions(navdirsel_gui_test PRIVATE ARTIFACT_DIR="${CMAKE_BINARY_DIR}/test-artifacts")

@@ -14,6 +14,7 @@
 
 #include <stddef.h>
 #include <sys/types.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #ifdef __cplusplus
@@ -291,6 +292,12 @@ ssize_t dornRecvFromWait(int fd, void *buf, size_t len, struct sockaddr *from,
                          socklen_t *fromLen, unsigned spinUs);
 /* dornRecvFromWait without the sender. */
 ssize_t dornRecvWait(int fd, void *buf, size_t len, unsigned spinUs);
+/* A flag that a signal handler raises to give up waiting: while it is
+ * set, a wait of dornRecvFromWait that a signal interrupts is not asked
+ * again but answers -1 with errno EINTR. NULL (the default): every
+ * interrupted wait is asked again. For interactive tools, whose user
+ * stops a call that takes too long. */
+void dornRecvInterruptFlagSet(volatile sig_atomic_t *flag);
 /* The spin every hop of the target road uses (the tool library, the
  * server's connections, the agent link, the simulator): ZORVAN_SPIN_US when
  * set (0 turns the spinning off), 500 microseconds otherwise; read once. */

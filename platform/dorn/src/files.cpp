@@ -351,6 +351,12 @@ extern "C" ssize_t dornRecvSpin(int fd, void *buf, size_t len, struct sockaddr *
     return recvSpin(fd, buf, len, from, fromLen, spinUs, true);
 }
 
+namespace {
+volatile sig_atomic_t *recvInterruptFlag = nullptr;
+}  // namespace
+
+extern "C" void dornRecvInterruptFlagSet(volatile sig_atomic_t *flag) { recvInterruptFlag = flag; }
+
 extern "C" ssize_t dornRecvFromWait(int fd, void *buf, size_t len, struct sockaddr *from,
                                     socklen_t *fromLen, unsigned spinUs)
 {
@@ -362,7 +368,7 @@ extern "C" ssize_t dornRecvFromWait(int fd, void *buf, size_t len, struct sockad
         if (fromLen)
             *fromLen = room;
         n = recvfrom(fd, buf, len, 0, from, fromLen);
-    } while (n < 0 && errno == EINTR);
+    } while (n < 0 && errno == EINTR && !(recvInterruptFlag != nullptr && *recvInterruptFlag));
     return n;
 }
 

@@ -17,8 +17,11 @@ bool sameName(const char *name, const char *word)
 }
 
 // The row that `word` names; the later of several rows of that name.
+// "--help" is the table's "-help": users type it to every program.
 FLAG_DESC *findRow(FLAG_DESC *table, int rows, const char *word)
 {
+    if (strcmp(word, "--help") == 0)
+        word = "-help";
     FLAG_DESC *found = nullptr;
     for (int r = 0; r < rows && table[r].longName; r++)
         if (sameName(table[r].longName, word) || sameName(table[r].shortName, word))

@@ -27,7 +27,7 @@ size_t occurrences(const std::string &text, const std::string &what)
 
 TEST(DornProcessLife, ShutdownRunsHooksOnceAndExitsWithTheStatus)
 {
-    Process p("helper", {DORN_HELPER, "shutdown", "7"});
+    Process p("helper", {celvane::test::testProgram("dorn_helper"), "shutdown", "7"});
     p.start();
     int status = p.wait();
     ASSERT_TRUE(WIFEXITED(status)) << p.log();
@@ -41,7 +41,7 @@ TEST(DornProcessLife, ShutdownRunsHooksOnceAndExitsWithTheStatus)
 TEST(DornProcessLife, SignalRunsSignalHooksThenShutdownHooks)
 {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        Process p("helper", {DORN_HELPER, "signal"});
+        Process p("helper", {celvane::test::testProgram("dorn_helper"), "signal"});
         p.start();
         ASSERT_TRUE(p.waitForLine("ready\n"));
         EXPECT_EQ(p.log(), "EPIPE\nchild ended by its signal\nready\n");
@@ -57,7 +57,7 @@ TEST(DornProcessLife, SignalRunsSignalHooksThenShutdownHooks)
 
 TEST(DornProcessLife, RestartReexecutesWithTheSavedArguments)
 {
-    Process p("helper", {DORN_HELPER, "restart"});
+    Process p("helper", {celvane::test::testProgram("dorn_helper"), "restart"});
     auto t0 = std::chrono::steady_clock::now();
     p.start();
     int status = p.wait(std::chrono::milliseconds(20000));
@@ -75,14 +75,14 @@ TEST(DornProcessLife, RestartReexecutesWithTheSavedArguments)
 
 TEST(DornProcessLife, VersionOptionPrintsAndExits)
 {
-    Process v("helper", {DORN_HELPER, "flags", "-V", "-v", "extra"});
+    Process v("helper", {celvane::test::testProgram("dorn_helper"), "flags", "-V", "-v", "extra"});
     v.start();
     int status = v.wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(v.log(), "Celvane 0.1.0\n");
 
-    Process f("helper", {DORN_HELPER, "flags", "-Verbose", "extra"});
+    Process f("helper", {celvane::test::testProgram("dorn_helper"), "flags", "-Verbose", "extra"});
     f.start();
     f.wait();
     EXPECT_EQ(f.log(), "verbose 1 left 2\n");
@@ -95,9 +95,9 @@ TEST(DornProcessLife, BindsPluginsBesideTheRunningProgram)
     TempDir tmp;
     fs::create_directories(tmp.path() + "/host/bin");
     fs::create_directories(tmp.path() + "/host/lib/sub");
-    fs::copy_file(DORN_HELPER, tmp.path() + "/host/bin/helper");
-    fs::copy_file(DORN_LIBRARY, tmp.path() + "/host/lib/libdorn.so");
-    fs::copy_file(DORN_TEST_PLUGIN, tmp.path() + "/host/lib/sub/libbeside.so");
+    fs::copy_file(celvane::test::testProgram("dorn_helper"), tmp.path() + "/host/bin/helper");
+    fs::copy_file(celvane::test::buildPath("host/lib/libdorn.so"), tmp.path() + "/host/lib/libdorn.so");
+    fs::copy_file(celvane::test::buildPath("platform/dorn/tests/plugins/sub/dorntestplug.so"), tmp.path() + "/host/lib/sub/libbeside.so");
     Process::Options opts;
     opts.unsetEnv = {"ZORVAN_BASE", "ZORVAN_PLUGIN_PATH"};
     Process p("helper", {tmp.path() + "/host/bin/helper", "bind", "sub/beside"}, opts);

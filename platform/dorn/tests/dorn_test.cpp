@@ -443,7 +443,7 @@ protected:
     {
         fs::path p = tmp.path() + "/" + rel;
         fs::create_directories(p.parent_path());
-        fs::copy_file(DORN_TEST_PLUGIN, p);
+        fs::copy_file(celvane::test::buildPath("platform/dorn/tests/plugins/sub/dorntestplug.so"), p);
         return p.string();
     }
     static int call(DYNLK_FV *table)
@@ -454,7 +454,7 @@ protected:
 
 TEST_F(DornBinding, FindsPluginsAlongThePathsAndBindsWhole)
 {
-    setenv("ZORVAN_PLUGIN_PATH", (tmp.path() + "/none:" DORN_TEST_PLUGIN_DIR).c_str(), 1);
+    setenv("ZORVAN_PLUGIN_PATH", (tmp.path() + std::string("/none:") + celvane::test::buildPath("platform/dorn/tests/plugins")).c_str(), 1);
     DYNLK_FV table[] = {{"dornTestAdd", nullptr}, {"dornTestName", nullptr}};
     void *handle = nullptr;
     dornVerboseSet(1);   // verbose mode tells where a plug-in came from
@@ -462,7 +462,7 @@ TEST_F(DornBinding, FindsPluginsAlongThePathsAndBindsWhole)
     ASSERT_EQ(dynlkFvBind("sub/dorntestplug", table, 2, &handle), 2);
     std::string trace = testing::internal::GetCapturedStderr();
     dornVerboseSet(0);
-    EXPECT_NE(trace.find("sub/dorntestplug bound from " DORN_TEST_PLUGIN_DIR "/sub/dorntestplug.so\n"),
+    EXPECT_NE(trace.find(std::string("sub/dorntestplug bound from ") + celvane::test::buildPath("platform/dorn/tests/plugins") + "/sub/dorntestplug.so\n"),
               std::string::npos) << trace;
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(call(table), 42);

@@ -38,7 +38,7 @@ protected:
         o.env = {{"DISPLAY", x_->display()}, {"HOME", home_.path()}};
         if (cwd)
             o.cwd = cwd->path();
-        args.insert(args.begin(), KIT_WINDOW);
+        args.insert(args.begin(), testProgram("views_kit_window"));
         prog_ = std::make_unique<Process>("kitwindow", args, o);
         prog_->start();
         if (!prog_->waitForLine("window 0x"))

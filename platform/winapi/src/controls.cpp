@@ -5,6 +5,7 @@
 #include "winapi/ownerdraw.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace winapi::detail;
 
@@ -157,11 +158,31 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
     }
     case WM_KEYDOWN: {
         int n = (int)text_.size();
+        // with Shift the caret's end of the selection moves, the other stays
+        bool extend = GetKeyState(VK_SHIFT) < 0;
         switch (w) {
-        case VK_LEFT: selStart_ = selEnd_ = std::max(0, std::min(selStart_, selEnd_) - (selStart_ == selEnd_)); break;
-        case VK_RIGHT: selStart_ = selEnd_ = std::min(n, std::max(selStart_, selEnd_) + (selStart_ == selEnd_)); break;
-        case VK_HOME: selStart_ = selEnd_ = 0; break;
-        case VK_END: selStart_ = selEnd_ = n; break;
+        case VK_LEFT:
+            if (extend)
+                selEnd_ = std::max(0, selEnd_ - 1);
+            else
+                selStart_ = selEnd_ = std::max(0, std::min(selStart_, selEnd_) - (selStart_ == selEnd_));
+            break;
+        case VK_RIGHT:
+            if (extend)
+                selEnd_ = std::min(n, selEnd_ + 1);
+            else
+                selStart_ = selEnd_ = std::min(n, std::max(selStart_, selEnd_) + (selStart_ == selEnd_));
+            break;
+        case VK_HOME:
+            selEnd_ = 0;
+            if (!extend)
+                selStart_ = 0;
+            break;
+        case VK_END:
+            selEnd_ = n;
+            if (!extend)
+                selStart_ = n;
+            break;
         case VK_DELETE:
             if (!ro) {
                 if (selStart_ == selEnd_ && selEnd_ < n)
@@ -219,7 +240,16 @@ void CEdit::OnPaint(CDC *dc)
     // the text sits at the top of the field (a taller field grows below
     // it), on the baseline of a label placed beside it
     RECT line {t.left, t.top + 1, t.right, std::min(t.bottom, t.top + 1 + dc->GetTextExtent("").cy)};
-    dc->DrawText(shown.c_str(), line, DT_NOPREFIX, colors.text);
+    if (GetFocus() == this && b > a && a < (int)shown.size()) {
+        // the selected part in the highlight's text colour, the rest as usual
+        int x0 = dc->GetTextExtent(shown.substr(0, a).c_str()).cx, x1 = dc->GetTextExtent(shown.substr(0, b).c_str()).cx;
+        dc->DrawText(shown.substr(0, a).c_str(), line, DT_NOPREFIX, colors.text);
+        dc->DrawText(shown.substr(a, b - a).c_str(), RECT {line.left + x0, line.top, line.right, line.bottom}, DT_NOPREFIX,
+                     GetSysColor(COLOR_HIGHLIGHTTEXT));
+        dc->DrawText(shown.substr(std::min<size_t>(b, shown.size())).c_str(),
+                     RECT {line.left + x1, line.top, line.right, line.bottom}, DT_NOPREFIX, colors.text);
+    } else
+        dc->DrawText(shown.c_str(), line, DT_NOPREFIX, colors.text);
     if (GetFocus() == this) {
         int x = dc->GetTextExtent(shown.substr(0, std::min((size_t)selEnd_, shown.size())).c_str()).cx;
         dc->DrawLine(t.left + x, t.top + 2, t.left + x, t.bottom - 2, RGB(0, 0, 0));
@@ -364,6 +394,27 @@ void CButton::OnPaint(CDC *dc)
     if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
         int s = 12, y = (r.bottom - s) / 2;
         RECT box {0, y, s, y + s};
+        if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+            // a round button: a shadowed ring, the window colour inside and,
+            // when checked, a black dot in the middle
+            auto disc = [&](double radius, COLORREF c) {
+                double mid = (s - 1) / 2.0;
+                for (int row = 0; row < s; row++) {
+                    double dy = row - mid, half = radius * radius - dy * dy;
+                    if (half < 0)
+                        continue;
+                    double hw = std::sqrt(half);
+                    int x0 = (int)std::lround(mid - hw), x1 = (int)std::lround(mid + hw) + 1;
+                    dc->FillSolidRect(RECT {x0, y + row, x1, y + row + 1}, c);
+                }
+            };
+            disc(s / 2.0, GetSysColor(COLOR_BTNSHADOW));
+            disc(s / 2.0 - 1.2, GetSysColor(COLOR_WINDOW));
+            if (check_)
+                disc(2.2, RGB(0, 0, 0));
+            dc->DrawText(GetWindowText(), RECT {s + 4, 0, r.right, r.bottom}, 0, tc);
+            return;
+        }
         dc->FillSolidRect(box, GetSysColor(COLOR_WINDOW));
         dc->FrameRect3d(box, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
         if (check_)

@@ -1216,6 +1216,16 @@ bool pumpOnce(int waitMs)
     return did;
 }
 
+int workDueMs()
+{
+    takeCrossPosts();
+    int fd = flushForWait();
+    (void)fd;
+    if (inputPending() || !queue.empty() || repaintDue())
+        return 0;
+    return nextTimerWait();
+}
+
 void runModal(const std::function<bool()> &done)
 {
     while (!done())
@@ -1248,6 +1258,15 @@ void runUntilIdle()
     // and drawn by the server before the caller goes on: another client's
     // picture of the screen (xwd) then shows it
     syncDisplay();
+}
+
+bool anyWindowShown()
+{
+    for (HWND t : tops)
+        if (isLive(t) && (t->style & WS_VISIBLE) && t->cls != "#32768" && t->cls != "tooltips_class32" &&
+            !(classStyleOf(t->cls) & 0x0800 /* CS_SAVEBITS: a pop-up palette */))
+            return true;
+    return false;
 }
 
 std::vector<HWND> topLevelWindows()

@@ -697,15 +697,24 @@ RECT CStatusBar::PaneRect(int i) const
         return r;
     GetClientRect(&r);
     // panes after the first take the width of their indicator's caption,
-    // from the right; the first takes what is left
+    // from the right; the first takes what is left. A message wider than
+    // that takes the room of the panes that show nothing now.
     CDC dc(m_hWnd);
+    LONG need = texts_.empty() ? 0 : dc.GetTextExtent(texts_[0].c_str()).cx + 8;
+    auto caption = [&](int k) { return std::max(40L, dc.GetTextExtent(AfxLoadString(ids_[k])).cx + 12); };
+    LONG others = 0;
+    for (int k = 1; k < (int)ids_.size(); k++)
+        others += caption(k) + 4;
+    bool fold = r.right - 4 - others < need;
     LONG right = r.right - 2;
     for (int k = (int)ids_.size() - 1; k >= 0; k--) {
-        LONG w = k == 0 ? right - 2 : std::max(40L, dc.GetTextExtent(AfxLoadString(ids_[k])).cx + 12);
+        bool folded = fold && k > 0 && texts_[k].empty();
+        LONG w = k == 0 ? right - 2 : folded ? 0 : caption(k);
         RECT pane {right - w, 2, right, r.bottom - 1};
         if (k == i)
             return pane;
-        right -= w + 4;
+        if (!folded)
+            right -= w + 4;
     }
     return r;
 }
@@ -715,11 +724,26 @@ void CStatusBar::OnPaint(CDC *dc)
     RECT r;
     GetClientRect(&r);
     dc->DrawLine(0, 0, r.right, 0, GetSysColor(COLOR_BTNHIGHLIGHT));
-    if (!texts_.empty())
-        dc->DrawText(texts_[0].c_str(), RECT {4, 1, ids_.size() > 1 ? PaneRect(0).right : r.right - 4, r.bottom},
-                     DT_NOPREFIX, RGB(0, 0, 0));
+    if (!texts_.empty()) {
+        // a message that still does not fit ends in "..." where it is cut
+        LONG right = ids_.size() > 1 ? PaneRect(0).right : r.right - 4;
+        std::string t = texts_[0];
+        if (dc->GetTextExtent(t.c_str()).cx > right - 4) {
+            while (!t.empty() && dc->GetTextExtent((t + "...").c_str()).cx > right - 4)
+                t.pop_back();
+            // (a whole UTF-8 character)
+            while (!t.empty() && ((unsigned char)t.back() & 0xC0) == 0x80)
+                t.pop_back();
+            if (!t.empty() && (unsigned char)t.back() >= 0xC0)
+                t.pop_back();
+            t += "...";
+        }
+        dc->DrawText(t.c_str(), RECT {4, 1, right, r.bottom}, DT_NOPREFIX, RGB(0, 0, 0));
+    }
     for (size_t i = 1; i < texts_.size(); i++) {
         RECT pane = PaneRect((int)i);
+        if (pane.right <= pane.left)
+            continue;  // folded for the message's room
         dc->FrameRect3d(pane, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
         dc->DrawText(texts_[i].c_str(), RECT {pane.left + 4, pane.top, pane.right - 2, pane.bottom}, DT_NOPREFIX,
                      RGB(0, 0, 0));
@@ -1690,17 +1714,47 @@ public:
     BOOL OnInitDialog() override
     {
         CClientDC dc(this);
-        CSize e = dc.GetTextExtent(text.c_str());
-        int w = std::max<int>(e.cx + 40, 90 * (int)buttons.size() + 20), h = 90;
+        // the text's lines, each wrapped at a blank (or, for a word wider
+        // than the screen, anywhere) so that the box fits the screen's width
+        int most = std::max(200, GetSystemMetrics(SM_CXSCREEN) - 80);
+        auto wide = [&](const std::string &t) { return (int)dc.GetTextExtent(t.c_str()).cx; };
+        std::vector<std::string> lines;
+        size_t from = 0;
+        for (;;) {
+            size_t nl = text.find('\n', from);
+            std::string rest = text.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
+            do {
+                size_t cut = rest.size();
+                while (cut > 1 && wide(rest.substr(0, cut)) > most) {
+                    size_t blank = rest.rfind(' ', cut - 1);
+                    cut = blank != std::string::npos && blank > 0 ? blank : cut - 1;
+                }
+                lines.push_back(rest.substr(0, cut));
+                rest = rest.substr(std::min(rest.size(), cut + (cut < rest.size() && rest[cut] == ' ' ? 1 : 0)));
+            } while (!rest.empty());
+            if (nl == std::string::npos)
+                break;
+            from = nl + 1;
+        }
+        int textW = 0;
+        for (auto &l : lines)
+            textW = std::max(textW, wide(l));
+        int lh = std::max(16, (int)dc.GetTextExtent("Ag").cy + 2);
+        int textH = lh * (int)lines.size();
+        int w = std::max<int>(textW + 40, 90 * (int)buttons.size() + 20), h = 90 - 26 + textH;
         SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        auto *s = new CStatic;
-        s->CreateEx(0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, RECT {20, 14, w - 20, 40}, this, 0xFFFF);
-        int x = (w - 90 * (int)buttons.size()) / 2;
+        for (size_t i = 0; i < lines.size(); i++) {
+            auto *s = new CStatic;
+            int y = 14 + lh * (int)i;
+            s->CreateEx(0, "STATIC", lines[i].c_str(), WS_CHILD | WS_VISIBLE, RECT {20, y, w - 20, y + lh}, this,
+                        0xFFFF);
+        }
+        int x = (w - 90 * (int)buttons.size()) / 2, by = 26 + textH;
         for (size_t i = 0; i < buttons.size(); i++) {
             auto *b = new CButton;
             b->CreateEx(0, "BUTTON", buttons[i].second.c_str(),
                         WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? (DWORD)BS_DEFPUSHBUTTON : (DWORD)BS_PUSHBUTTON),
-                        RECT {x, 52, x + 80, 76}, this, buttons[i].first);
+                        RECT {x, by, x + 80, by + 24}, this, buttons[i].first);
             x += 90;
         }
         CenterWindow();

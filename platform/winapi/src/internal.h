@@ -86,6 +86,8 @@ bool haveDisplay();
 bool inputPending();
 // sends what is buffered; the connection's descriptor, -1 without a display
 int flushForWait();
+// whether a shown top-level window waits to be repainted (and may be now)
+bool repaintDue();
 // a round trip: everything X generated before it is in the queue after it
 void syncDisplay();
 void ringBell();

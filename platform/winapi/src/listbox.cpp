@@ -45,7 +45,8 @@ int CListBox::visibleRows() const
 {
     RECT r;
     GetClientRect(&r);
-    int room = (int)(r.bottom - r.top - 4), rows = 0;
+    RECT h = hbarRect();
+    int room = (int)(r.bottom - r.top - 4 - (h.right > h.left ? kBar : 0)), rows = 0;
     if (items_.empty() || !(GetStyle() & LBS_OWNERDRAWVARIABLE))
         return std::max(1, room / heightOf(top_));
     for (int i = top_, used = 0; i < (int)items_.size() && used + heightOf(i) <= room; used += heightOf(i), i++)
@@ -70,7 +71,36 @@ RECT CListBox::barRect() const
     GetClientRect(&r);
     if ((int)items_.size() <= visibleRows())
         return RECT {r.right, r.top, r.right, r.top};
-    return RECT {r.right - 2 - kBar, r.top + 2, r.right - 2, r.bottom - 2};
+    RECT h = hbarRect();
+    return RECT {r.right - 2 - kBar, r.top + 2, r.right - 2, r.bottom - 2 - (h.right > h.left ? kBar : 0)};
+}
+
+RECT CListBox::hbarRect() const
+{
+    RECT r;
+    GetClientRect(&r);
+    // (the rows' width leaves room for a vertical bar whenever the extent
+    // asks for one: the two bars decide each other otherwise)
+    int tall = 0;
+    for (int i = 0; i < (int)items_.size() && tall <= r.bottom - r.top; i++)
+        tall += heightOf(i);
+    bool vbar = tall > r.bottom - r.top - 4 - kBar;
+    int rows = (int)(r.right - r.left) - 4 - (vbar ? kBar : 0);
+    if (!(GetStyle() & WS_HSCROLL) || extent_ <= rows)
+        return RECT {r.left, r.bottom, r.left, r.bottom};
+    return RECT {r.left + 2, r.bottom - 2 - kBar, r.right - 2 - (vbar ? kBar : 0), r.bottom - 2};
+}
+
+void CListBox::scrollSideways(int left)
+{
+    RECT r, v = barRect();
+    GetClientRect(&r);
+    int width = (int)(v.right > v.left ? v.left : r.right - 2) - 2;
+    left = std::clamp(left, 0, std::max(0, extent_ - width));
+    if (left != left_) {
+        left_ = left;
+        Invalidate();
+    }
 }
 
 void CListBox::scrollTo(int top)
@@ -187,12 +217,19 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return (LRESULT)items_.size();
     case LB_RESETCONTENT:
         items_.clear();
-        top_ = 0;
+        top_ = left_ = 0;
         caret_ = anchor_ = -1;
         Invalidate();
         return 0;
     case LB_GETCOUNT:
         return n;
+    case LB_SETHORIZONTALEXTENT:
+        extent_ = std::max(0, (int)w);
+        scrollSideways(left_);
+        Invalidate();
+        return 0;
+    case LB_GETHORIZONTALEXTENT:
+        return extent_;
     case LB_GETTEXTLEN:
         return valid(w) ? (LRESULT)items_[w].text.size() : (LRESULT)LB_ERR;
     case LB_GETTEXT:
@@ -281,6 +318,22 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_LBUTTONDBLCLK: {
         SetFocus();
         int x = (short)LOWORD(l), y = (short)HIWORD(l);
+        RECT hbar = hbarRect();
+        if (y >= hbar.top && hbar.right > hbar.left) {
+            // the arrows step 8 pixels, the track beside the thumb a width
+            int width = (int)(hbar.right - hbar.left), len = width - 2 * kBar;
+            int thumb = std::max(8, len * width / std::max(1, extent_));
+            int at = (int)hbar.left + kBar + (len - thumb) * left_ / std::max(1, extent_ - width);
+            if (x < hbar.left + kBar)
+                scrollSideways(left_ - 8);
+            else if (x >= hbar.right - kBar)
+                scrollSideways(left_ + 8);
+            else if (x < at)
+                scrollSideways(left_ - width);
+            else if (x >= at + thumb)
+                scrollSideways(left_ + width);
+            return 0;
+        }
         RECT bar = barRect();
         if (x >= bar.left && bar.right > bar.left) {
             // arrows at the ends step a row; the track above or below the
@@ -383,9 +436,16 @@ void CListBox::OnPaint(CDC *dc)
     int rows = visibleRows();
     bool focused = GetFocus() == this;
     bool ownerDrawn = (GetStyle() & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+    // the rows scrolled sideways by left_, cut at the list's inside
+    RECT hbar = hbarRect();
+    RECT savedClip = dc->clip_;
+    RECT inside {2 + dc->ox_, 2 + dc->oy_, right + dc->ox_, (hbar.right > hbar.left ? hbar.top : r.bottom - 2) + dc->oy_};
+    dc->clip_ = RECT {std::max(savedClip.left, inside.left), std::max(savedClip.top, inside.top),
+                      std::min(savedClip.right, inside.right), std::min(savedClip.bottom, inside.bottom)};
+    int wide = std::max(right, 2 + extent_);
     for (int k = top_, y = 2; k < (int)items_.size() && k < top_ + rows; y += heightOf(k), k++) {
         int h = heightOf(k);
-        RECT row {2, y, right, y + h};
+        RECT row {2 - left_, y, wide - left_, y + h};
         if (ownerDrawn) {
             // a row no one draws is drawn as in any list
             COLORREF back = enabled ? colours.back : GetSysColor(COLOR_BTNFACE);
@@ -414,9 +474,26 @@ void CListBox::OnPaint(CDC *dc)
             dc->FillSolidRect(RECT {x + 1, top + 1, x + 11, top + 8}, RGB(240, 208, 96));
             x += 16;
         }
-        dc->DrawText(items_[k].text.c_str(), RECT {x, y, right - 2, y + h}, DT_NOPREFIX, tc);
+        dc->DrawText(items_[k].text.c_str(), RECT {x - left_, y, row.right - 2, y + h}, DT_NOPREFIX, tc);
         if (focused && k == caret_)
             dc->FrameRect3d(row, RGB(0, 0, 0), RGB(0, 0, 0));
+    }
+    dc->clip_ = savedClip;
+    if (hbar.right > hbar.left) {
+        int width = (int)(hbar.right - hbar.left), len = width - 2 * kBar;
+        int thumb = std::max(8, len * width / std::max(1, extent_));
+        int at = (int)hbar.left + kBar + (len - thumb) * left_ / std::max(1, extent_ - width);
+        dc->FillSolidRect(hbar, GetSysColor(COLOR_BTNFACE));
+        for (RECT b : {RECT {hbar.left, hbar.top, hbar.left + kBar, hbar.bottom},
+                       RECT {hbar.right - kBar, hbar.top, hbar.right, hbar.bottom},
+                       RECT {at, hbar.top, at + thumb, hbar.bottom}})
+            dc->FrameRect3d(b, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+        // the arrows: small triangles pointing left and right
+        int cy = (int)(hbar.top + hbar.bottom) / 2;
+        for (int k = 0; k < 4; k++) {
+            dc->DrawLine((int)hbar.left + 5 + k, cy - k, (int)hbar.left + 5 + k, cy + k + 1, RGB(0, 0, 0));
+            dc->DrawLine((int)hbar.right - 6 - k, cy - k, (int)hbar.right - 6 - k, cy + k + 1, RGB(0, 0, 0));
+        }
     }
     if (bar.right > bar.left) {
         int n = (int)items_.size(), len = (int)(bar.bottom - bar.top) - 2 * kBar;

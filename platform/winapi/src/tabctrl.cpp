@@ -99,7 +99,7 @@ void CTabCtrl::OnPaint(CDC *dc)
     GetClientRect(&c);
     int h = (int)dc->GetTextExtent("Ag").cy + 6;
     RECT page {c.left, c.top + 2 + h, c.right, c.bottom};
-    dc->FillSolidRect(page, GetSysColor(COLOR_BTNFACE));
+    // (the page's face is the background, erased before the paint)
     dc->FrameRect3d(page, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
     for (int k = 0; k < (int)tabs_.size(); k++) {
         RECT r = GetItemRect(k);

@@ -329,6 +329,88 @@ XftColor *xftColor(COLORREF c)
 }
 
 // ---------------------------------------------------------------- X windows
+// pop-up menus, tool tips and drop-down palettes are placed by the layer, never framed
+static bool placedByLayer(HWND w)
+{
+    return w->cls == "#32768" || w->cls == "tooltips_class32" || (classStyleOf(w->cls) & 0x0800 /* CS_SAVEBITS */);
+}
+
+// What a window manager puts around the windows it frames: learned from the
+// first one it has framed; until then, when a manager runs, a title bar and
+// borders of the common size are assumed.
+static RECT decoration {0, 0, 0, 0};
+static bool decorationKnown = false;
+static bool managerRuns()
+{
+    Window root = RootWindow(dpy, screen);
+    for (const char *name : {"_MOTIF_WM_INFO", "_NET_SUPPORTING_WM_CHECK", "_WIN_SUPPORTING_WM_CHECK"}) {
+        Atom a = XInternAtom(dpy, name, True), type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char *data = nullptr;
+        if (a != 0 && XGetWindowProperty(dpy, root, a, 0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data) ==
+                          Success) {
+            if (data)
+                XFree(data);
+            if (type != 0 && n > 0)
+                return true;
+        }
+    }
+    return false;
+}
+static void learnDecoration(HWND w)
+{
+    Window root = RootWindow(dpy, screen), frame = w->xwin;
+    for (;;) {
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, frame, &r, &parent, &kids, &n))
+            return;
+        if (kids)
+            XFree(kids);
+        if (parent == root || !parent)
+            break;
+        frame = parent;
+    }
+    XWindowAttributes fa, ca;
+    int fx, fy, cx, cy;
+    Window child;
+    if (frame == w->xwin || !XGetWindowAttributes(dpy, frame, &fa) || !XGetWindowAttributes(dpy, w->xwin, &ca) ||
+        !XTranslateCoordinates(dpy, frame, root, 0, 0, &fx, &fy, &child) ||
+        !XTranslateCoordinates(dpy, w->xwin, root, 0, 0, &cx, &cy, &child))
+        return;
+    RECT d {cx - fx, cy - fy, fa.width - ca.width - (cx - fx), fa.height - ca.height - (cy - fy)};
+    // (a frame far larger than any decoration is no frame of this kind)
+    if (d.left < 0 || d.top < 0 || d.right < 0 || d.bottom < 0 || d.left > 64 || d.top > 128 || d.right > 64 ||
+        d.bottom > 64)
+        return;
+    decoration = d;
+    decorationKnown = true;
+}
+
+// A window placed by a script or a program keeps to the screen: a place
+// that would put it, or its window manager's decoration, past an edge is
+// moved onto the screen (a window larger than the screen keeps its top
+// left corner on it). Its size stays.
+static bool keepOnScreen(HWND w)
+{
+    if (!dpy || placedByLayer(w) || w->state != 0)
+        return false;
+    static int manager = -1;
+    if (!decorationKnown && manager < 0)
+        manager = managerRuns() ? 1 : 0;
+    RECT d = decorationKnown ? decoration : manager == 1 ? RECT {7, 24, 7, 7} : RECT {0, 0, 0, 0};
+    long sw = DisplayWidth(dpy, screen), sh = DisplayHeight(dpy, screen);
+    long wd = w->rect.right - w->rect.left, ht = w->rect.bottom - w->rect.top;
+    long x = std::max<long>(std::min<long>(w->rect.left, sw - d.right - wd), d.left);
+    long y = std::max<long>(std::min<long>(w->rect.top, sh - d.bottom - ht), d.top);
+    if (x == w->rect.left && y == w->rect.top)
+        return false;
+    w->rect = RECT {x, y, x + wd, y + ht};
+    w->normalRect = w->rect;
+    return true;
+}
+
 void ensureXWindow(HWND w)
 {
     winapi::openDisplay();
@@ -343,8 +425,7 @@ void ensureXWindow(HWND w)
     a.background_pixmap = None;
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
                    StructureNotifyMask | FocusChangeMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
-    // pop-up menus, tool tips and drop-down palettes are placed by the layer, never framed
-    a.override_redirect = w->cls == "#32768" || w->cls == "tooltips_class32" || (classStyleOf(w->cls) & 0x0800 /* CS_SAVEBITS */);
+    a.override_redirect = placedByLayer(w);
     w->xwin = XCreateWindow(dpy, RootWindow(dpy, screen), w->rect.left, w->rect.top, wd, ht, 0, CopyFromParent,
                             InputOutput, CopyFromParent, CWBackPixmap | CWEventMask | CWOverrideRedirect, &a);
     XSetWMProtocols(dpy, w->xwin, &wmDelete, 1);
@@ -381,6 +462,7 @@ void resizeTop(HWND w)
 {
     if (!dpy || !w->xwin)
         return;
+    keepOnScreen(w);
     int wd = std::max(1L, w->rect.right - w->rect.left), ht = std::max(1L, w->rect.bottom - w->rect.top);
     XMoveResizeWindow(dpy, w->xwin, w->rect.left - w->frameDx, w->rect.top - w->frameDy, wd, ht);
     w->dirty = true;
@@ -395,17 +477,30 @@ static void checkPlacement(HWND w)
         return;
     w->placed = true;
     w->placedAt = nowMs();
+    bool guessed = !decorationKnown;
+    learnDecoration(w);
     int x, y;
     Window child;
     if (!XTranslateCoordinates(dpy, w->xwin, RootWindow(dpy, screen), 0, 0, &x, &y, &child))
         return;
     int ex = x - (int)w->rect.left, ey = y - (int)w->rect.top;
-    if (ex == 0 && ey == 0)
+    // a shift is the decoration's only when it is as large as a decoration:
+    // a manager that put the window somewhere else (a busy one, before the
+    // layer's move reached it) has it moved back, without a new shift
+    if (decorationKnown && (ex != 0 || ey != 0) &&
+        (std::abs(ex - (int)decoration.left) > 2 || std::abs(ey - (int)decoration.top) > 2))
+        ex = ey = 0;
+    // now the decoration is known: a window placed with a guess at it that
+    // would not fit moves onto the screen
+    bool moved = (guessed && decorationKnown && keepOnScreen(w)) || (ex == 0 && ey == 0 && (x != w->rect.left || y != w->rect.top));
+    if (ex == 0 && ey == 0 && !moved)
         return;
     w->frameDx += ex;
     w->frameDy += ey;
-    w->correcting = true;
-    w->shiftedTo = POINT {x, y};
+    if (ex != 0 || ey != 0) {
+        w->correcting = true;
+        w->shiftedTo = POINT {x, y};
+    }
     XMoveWindow(dpy, w->xwin, w->rect.left - w->frameDx, w->rect.top - w->frameDy);
 }
 
@@ -414,6 +509,7 @@ void mapTop(HWND w, bool show)
     if (!dpy || !w->xwin)
         return;
     if (show && !w->mapped) {
+        keepOnScreen(w);
         XMapRaised(dpy, w->xwin);
         XMoveWindow(dpy, w->xwin, w->rect.left - w->frameDx, w->rect.top - w->frameDy);
         w->mapped = true;
@@ -520,9 +616,11 @@ static void paintTree(HWND w, const RECT &clipIn)
     dc.clip_ = clip;
     dc.ox_ = win.left;
     dc.oy_ = win.top;
-    // the window background and its frame, drawn in window coordinates
+    // the window background and its frame, drawn in window coordinates; a
+    // window that answers WM_ERASEBKGND paints its background itself
     RECT all {0, 0, win.right - win.left, win.bottom - win.top};
-    dc.FillSolidRect(all, (w->style & WS_CHILD) ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_BTNFACE));
+    if (!SendMessage(w, WM_ERASEBKGND, (WPARAM)&dc, 0))
+        dc.FillSolidRect(all, GetSysColor(COLOR_BTNFACE));
     if (w->exStyle & WS_EX_CLIENTEDGE)
         dc.FrameRect3d(all, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
     else if (in.left > 0 && (w->style & WS_BORDER))
@@ -546,6 +644,16 @@ static void paintTree(HWND w, const RECT &clipIn)
 }
 
 static bool screenLocked = false;
+
+bool winapi::detail::repaintDue()
+{
+    if (!dpy || screenLocked)
+        return false;
+    for (HWND t : topLevelWindows())
+        if (t->dirty && t->mapped && t->xwin)
+            return true;
+    return false;
+}
 
 void paintDirty()
 {
@@ -782,6 +890,10 @@ void handleXEvents()
                 t->rect = RECT {t->rect.left + dx, t->rect.top + dy, t->rect.right + dx, t->rect.bottom + dy};
                 if (t->state == 0)
                     t->normalRect = t->rect;
+                // a manager that moves a window just shown past the screen's
+                // edge has it moved back; later the user's drags stand
+                if (t->framed && nowMs() - t->placedAt <= 2000 && keepOnScreen(t))
+                    XMoveWindow(dpy, t->xwin, t->rect.left - t->frameDx, t->rect.top - t->frameDy);
             }
             if (r.right - r.left != ow || r.bottom - r.top != oh) {
                 t->rect.right = t->rect.left + (r.right - r.left);

@@ -43,6 +43,7 @@
     X(ZPX_ERR_SVR_TARGET_UNKNOWN, 0x1001a, 1) \
     X(ZPX_ERR_SVR_INVALID_DEVICE, 0x1001b, 1) \
     X(ZPX_ERR_SVR_TOO_MANY_TOOLS, 0x1001c, 1) /* attach past the per-connection or total limit */ \
+    X(ZPX_ERR_SVR_USER_TOO_MANY_TOOLS, 0x1001d, 1) /* attach past the per-user limit */ \
     X(ZPX_ERR_REGISTRY_NAME_NOT_FOUND, 0x1001e, 1) \
     X(ZPX_ERR_REGISTRY_BAD_PATTERN, 0x1001f, 1) \
     X(ZPX_ERR_REGISTRY_NAME_CLASH, 0x10020, 1) \
@@ -145,6 +146,7 @@
     X(ZPX_ERR_EXCHANGE_TRANSPORT_ERROR, 0x1019b, 1) \
     X(ZPX_ERR_EXCHANGE_TRANSPORT_DISCONNECT, 0x1019c, 1) \
     X(ZPX_ERR_EXCHANGE_NO_TRANSPORT, 0x1019d, 1) \
+    X(ZPX_ERR_EXCHANGE_INTERRUPTED, 0x1019e, 1) \
     X(ZPX_ERR_LAST, 0x1ffff, 1)
 
 /* The names as integer constants (usable in case labels, in C and C++). */

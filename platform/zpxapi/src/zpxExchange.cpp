@@ -79,6 +79,8 @@ uint32_t rpcStatusCode(enum clnt_stat st)
         return 0;
     case RPC_TIMEDOUT:
         return ZPX_ERR_EXCHANGE_TIMEOUT;
+    case RPC_INTR:
+        return ZPX_ERR_EXCHANGE_INTERRUPTED;
     case RPC_CANTSEND:
     case RPC_CANTRECV:
         return ZPX_ERR_EXCHANGE_TRANSPORT_DISCONNECT;
@@ -136,6 +138,7 @@ int streamRead(void *arg, void *buf, int len)
     if (n > 0)
         return int(n);
     ex->timedOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    ex->interrupted = n < 0 && errno == EINTR;
     return -1;
 }
 
@@ -167,6 +170,7 @@ enum clnt_stat streamCall(zpx_exchange *ex, uint32_t procedure, xdrproc_t xdrIn,
     }
     XDR *x = &ex->rec;
     ex->timedOut = false;
+    ex->interrupted = false;
     struct rpc_msg call;
     memset(&call, 0, sizeof call);
     call.rm_xid = ++ex->xid;
@@ -191,8 +195,10 @@ enum clnt_stat streamCall(zpx_exchange *ex, uint32_t procedure, xdrproc_t xdrIn,
         r.acpted_rply.ar_verf.oa_base = verf;
         r.acpted_rply.ar_results.where = nullptr;
         r.acpted_rply.ar_results.proc = reinterpret_cast<xdrproc_t>(xdrNothing);
+        // Given up on a signal, the reply is skipped by its xid when the
+        // next call reads.
         if (!xdrrec_skiprecord(x) || !zpxReplyGet(x, &r))
-            return ex->timedOut ? RPC_TIMEDOUT : RPC_CANTRECV;
+            return ex->interrupted ? RPC_INTR : ex->timedOut ? RPC_TIMEDOUT : RPC_CANTRECV;
         if (r.rm_xid != call.rm_xid || r.rm_direction != REPLY)
             continue;   // a reply to a call that ran out of time
         enum clnt_stat st = zpxRpcReplyStatus(r);

@@ -60,6 +60,7 @@ struct zpx_exchange {
     bool recMade = false;
     uint32_t timeoutOnSocketMs = 0;   // SO_RCVTIMEO/SO_SNDTIMEO in force
     bool timedOut = false;            // the last read or write ran out of time
+    bool interrupted = false;         // the last read was given up on a signal (dornRecvInterruptFlagSet)
 };
 
 struct ZpxResult {

@@ -682,9 +682,21 @@ static XtConvertArgRec nearestPixelArgs[] = {
 };
 
 // ---- setup ----------------------------------------------------------------
+// Whether a word of the command line asks for the usage: the tool then
+// answers it from handleFlags without a display or the terminal.
+static bool usageAsked(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++)
+        if (!strcmp(argv[i], "-h") || !strcmp(argv[i], "-help") || !strcmp(argv[i], "--help"))
+            return true;
+    return false;
+}
+
 void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtActionList actions,
                                int nActions)
 {
+    if (usageAsked(argc_, argv_))
+        return;   // handleFlags, which every tool calls next, prints it
     XInitThreads();   // the busy painter draws from its own thread
     fileSearchPathSet();
     XtToolkitInitialize();
@@ -775,9 +787,10 @@ void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtAction
 }
 
 // ---- options ---------------------------------------------------------------
-static int motifUsage(int, char **, void *pVar)
+// The usage on standard output, then the end: status 0 when it was asked
+// for, 1 when the tool's argument is missing.
+[[noreturn]] static void motifUsageExit(const USAGE_HELP *u, int status)
 {
-    const USAGE_HELP *u = static_cast<const USAGE_HELP *>(pVar);
     extern FLAG_DESC uiFrameFlags[];
     printf("\n");
     printf("This command creates a %s.\n", u->description);
@@ -789,8 +802,14 @@ static int motifUsage(int, char **, void *pVar)
     flagHelp(uiFrameFlags, 3);
     printf("Standard X Toolkit options (e.g., -geometry) may also be given.\n");
     fflush(stdout);
-    exit(1);
+    exit(status);
 }
+
+static int motifUsage(int, char **, void *pVar)
+{
+    motifUsageExit(static_cast<const USAGE_HELP *>(pVar), 0);
+}
+
 
 static int tclModeDummy;
 FLAG_DESC uiFrameFlags[] = {
@@ -812,7 +831,7 @@ char *MotifUserInterface::handleFlags(const char *name, const char *description,
     char *result = nullptr;
     if (argRequired) {
         if (argc_ <= 1)
-            motifUsage(0, nullptr, &usage);
+            motifUsageExit(&usage, 1);
         result = argv_[1];
     }
     int k = argRequired ? 1 : 0;

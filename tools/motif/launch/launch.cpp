@@ -49,6 +49,16 @@ int objectCreateCmd(ClientData, Tcl_Interp *ip, int argc, const char **argv)
     return TCL_OK;
 }
 
+// The tools the launcher starts run in the background; Tcl reaps them only
+// at its next exec. Looked for twice a second, an ended one leaves no
+// zombie behind.
+const unsigned long kReapEveryMs = 500;
+void reapLater(XtPointer app, XtIntervalId *)
+{
+    Tcl_ReapDetachedProcs();
+    XtAppAddTimeOut((XtAppContext)app, kReapEveryMs, reapLater, app);
+}
+
 }  // namespace
 
 void MotifUserInterface::build()
@@ -108,5 +118,7 @@ void appMain()
     ui.build();
     ui.tclCreateCommand("objectCreate", objectCreateCmd, nullptr, nullptr);
     ui.tclReadStartupFiles();
+    XtAppContext app = XtWidgetToApplicationContext(ui.topLevel());
+    XtAppAddTimeOut(app, kReapEveryMs, reapLater, (XtPointer)app);
     ui.launch();
 }

@@ -571,6 +571,7 @@ const char *CodeView::coordinatesToName(int, int y)
 
 void CodeView::status(const char *text)
 {
+    statusText_ = text;
     XmString s = XmStringCreateLocalized(const_cast<char *>(*text ? text : " "));
     XtVaSetValues(status_, XmNlabelString, s, nullptr);
     XmStringFree(s);

@@ -149,6 +149,7 @@ public:
 
     void display(const char *path, int line, int64_t address);
     void status(const char *text);
+    const std::string &statusText() const { return statusText_; }
     void showNothing();
     // Drops the cached source of that path or last path component; 1 when one was dropped.
     int forget(const char *file);
@@ -169,6 +170,7 @@ private:
     FileCodeSource *lookup(const char *path);
 
     Widget outer_, context_, status_;
+    std::string statusText_;
     CodeSource *source_;
     int block_ = -1, line_ = 0;
     NilCodeSource nil_;

@@ -312,6 +312,14 @@ int debugStatusSetCmd(ClientData, Tcl_Interp *, int argc, const char **argv)
     return TCL_OK;
 }
 
+int debugStatusGetCmd(ClientData, Tcl_Interp *ip, int argc, const char **)
+{
+    if (argc != 1)
+        return usage(ip, "usage: debugStatusGet");
+    Tcl_SetObjResult(ip, Tcl_NewStringObj(mainView->statusText().c_str(), -1));
+    return TCL_OK;
+}
+
 int selectionCmd(ClientData, Tcl_Interp *ip, int argc, const char **)
 {
     if (argc != 1)
@@ -537,6 +545,30 @@ void MotifUserInterface::build()
     tty(t);
 }
 
+namespace {
+// "controlsSensitiveSet on|off name...": makes the menu items and tool-bar
+// buttons of those names live or grey (Pellmar.tcl greys the run controls
+// while the program runs, so that a click cannot send a command that the
+// program would read as its input).
+int controlsSensitiveSetCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
+{
+    int on = 0;
+    if (argc < 2 || Tcl_GetBoolean(interp, argv[1], &on) != TCL_OK)
+        return tclUsage(interp, "usage: controlsSensitiveSet on|off name...");
+    MotifUserInterface &ui = motifUserInterface;
+    for (int i = 2; i < argc; i++) {
+        std::string item = std::string("*") + argv[i];
+        for (Widget parent : {ui.menuBar(), ui.toolBar()}) {
+            if (parent == nullptr)
+                continue;
+            if (Widget w = XtNameToWidget(parent, item.c_str()))
+                XtSetSensitive(w, on ? True : False);
+        }
+    }
+    return TCL_OK;
+}
+}  // namespace
+
 void appMain()
 {
     MotifUserInterface &ui = motifUserInterface;
@@ -553,6 +585,7 @@ void appMain()
         {"downtcl", downtclCmd},
         {"demangle", demangleCmd},
         {"debugStatusSet", debugStatusSetCmd},
+        {"debugStatusGet", debugStatusGetCmd},
         {"selection", selectionCmd},
         {"sourceContextDisplay", sourceContextDisplayCmd},
         {"sourceContext", sourceContextCmd},
@@ -564,6 +597,7 @@ void appMain()
         {"markDelete", markDeleteCmd},
         {"markGoto", markGotoCmd},
         {"markList", markListCmd},
+        {"controlsSensitiveSet", controlsSensitiveSetCmd},
     };
     for (auto &c : commands)
         ui.tclCreateCommand(c.name, c.proc, nullptr, nullptr);

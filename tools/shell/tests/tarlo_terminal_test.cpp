@@ -3,6 +3,7 @@
 // signals, exits and restarts, and the target's I/O between keystrokes.
 #include "shellRig.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sys/wait.h>
@@ -264,6 +265,47 @@ TEST_F(TarloTerminal, InterruptsAtThePromptAndInACall)
     // the new line's echo.
     line(*s, "counter");
     EXPECT_TRUE(s->waitFor("value = 5")) << s->sinceMark();
+    // A routine of the target that runs on: the prompt is back at once,
+    // with one message.
+    s->mark();
+    s->send("spinFor 2000000000\r");
+    ASSERT_TRUE(s->waitFor("spinFor 2000000000\r\n")) << s->sinceMark();
+    s->drain(std::chrono::milliseconds(300));
+    s->mark();
+    t0 = std::chrono::steady_clock::now();
+    s->send(CTRL_C);
+    ASSERT_TRUE(s->waitFor("-> ")) << s->sinceMark();
+    // The bound is the behaviour itself (half a second), with slack for a
+    // loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500)) << s->sinceMark();
+    std::string said = s->sinceMark();
+    size_t first = said.find("interrupted");
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("interrupted", first + 1), std::string::npos) << "said twice:\n" << said;
+    line(*s, "counter");
+    EXPECT_TRUE(s->waitFor("value = 5", std::chrono::milliseconds(20000))) << s->sinceMark();
+    // The interrupted call is stopped on the target, not left to run: a
+    // routine that counts for ever counts no more, and the server answers
+    // the next request at once.
+    s->mark();
+    s->send("spinForever\r");
+    ASSERT_TRUE(s->waitFor("spinForever\r\n")) << s->sinceMark();
+    s->drain(std::chrono::milliseconds(300));
+    s->send(CTRL_C);
+    ASSERT_TRUE(s->waitFor("interrupted")) << s->sinceMark();
+    auto spun = [&] {
+        s->mark();
+        auto asked = std::chrono::steady_clock::now();
+        line(*s, "?puts [string toupper spun=][shParse spun]");   // the echo says it in small letters
+        EXPECT_TRUE(s->waitFor("SPUN=", std::chrono::milliseconds(20000))) << s->sinceMark();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1500)) << s->sinceMark();
+        std::string said = s->sinceMark();
+        return atol(said.c_str() + said.find("SPUN=") + 5);
+    };
+    long before = spun();
+    EXPECT_GT(before, 0);
+    s->drain(std::chrono::milliseconds(300));
+    EXPECT_EQ(spun(), before);
     s->send("exit\r");
 }
 
@@ -364,6 +406,33 @@ TEST_F(TarloTerminal, TargetOutputAtThePromptAndInputToTheTarget)
         std::this_thread::sleep_for(milliseconds(50));
     }
     EXPECT_NE(queued.find("typed for the target\n"), std::string::npos) << queued;
+    s->send("exit\r");
+}
+
+// Another tool attaching and leaving while the user types: each is told in
+// words on a line of its own, and the prompt comes back with what was
+// typed, which still runs as one line.
+TEST_F(TarloTerminal, ToolEventsAtThePromptInWords)
+{
+    auto s = shell({"-p", "100"});
+    s->mark();
+    s->send("add3 1, 2,");
+    ASSERT_TRUE(s->waitFor("add3 1, 2,")) << s->sinceMark();
+    {
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "browser"));
+        ASSERT_TRUE(s->waitFor("-> add3 1, 2,", milliseconds(20000))) << s->sinceMark();
+    }
+    std::string seen = s->sinceMark();
+    seen.erase(std::remove(seen.begin(), seen.end(), '\r'), seen.end());
+    EXPECT_NE(seen.find("add3 1, 2,\ntool browser attached to the target server (id 0x"), std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find("ZPX_EVENT_TOOL_ATTACH"), std::string::npos) << seen;
+    ASSERT_TRUE(s->waitFor("tool browser detached from the target server", milliseconds(20000)))
+        << s->sinceMark();
+    s->mark();
+    s->send(" 3\r");
+    ASSERT_TRUE(s->waitFor("value = 6 = 0x6")) << s->sinceMark();
     s->send("exit\r");
 }
 

@@ -31,6 +31,16 @@ proc press {id} { wsTest click [item $id] 5 5 }
 
 set badFile [file join $env(HOME) missing idle.csv]
 set csv [file join $env(HOME) idle.csv]
+set chosenCsv [file join $env(HOME) chosen.csv]
+# the text of a frame's message pane, as its status bar holds it
+proc statusText {frame} {
+    foreach top [wsTest dump] {
+        if {[dict get $top hwnd] ne $frame} continue
+        set bar [findWindow $top {expr {[dict get $w class] eq "msctls_statusbar32"}}]
+        return [dict get $bar text]
+    }
+    return ""
+}
 set contexts [jvContextList]
 
 proc inspect {} {
@@ -59,6 +69,17 @@ proc inspect {} {
     set ::jvGlobal(exportFile) $::csv
     press 1097
     lappend ::seen [button 1097]
+    # no file named by the scripts: the user is asked where (the working
+    # folder's jevron.csv offered), and the frame's message pane says where
+    # it went; a chooser cancelled writes nothing
+    press 1093
+    unset ::jvGlobal(exportFile)
+    answerChooser "Export to Excel" ""
+    press 1097
+    set ::exportCancelled [list [file exists jevron.csv] [button 1097]]
+    answerChooser "Export to Excel" $::chosenCsv
+    press 1097
+    set ::exportChosen [list [file exists $::chosenCsv] [file exists jevron.csv] [statusText $::hwnd]]
     # the memory pack: contexts may be cleared, and it runs on chosen ones only
     wsTest key [item 1076] Down
     lappend ::seen [button 1097] [button 1094]
@@ -93,6 +114,8 @@ check "unwritable export file" $badBox "Error during export!"
 check "no such file made" $badFileMade 0
 check "results kept after a failed export" $exportKept {{Export to Excel...} 1}
 check "exported once" $exportAfterExport {{Export to Excel...} 0}
+check "a cancelled export chooser writes nothing" $::exportCancelled {0 {{Export to Excel...} 1}}
+check "the chosen file written, and said" $::exportChosen [list 1 0 "Exported to $chosenCsv"]
 check "the memory pack exports to the chart" $memExport {{Export to Graph...} 0}
 check "its contexts may be cleared" $memClear {{C&lear All} 1}
 check "cleared" $memChosen ""

@@ -11,17 +11,6 @@ using celvane::test::TempDir;
 
 namespace {
 
-const char* kScript = R"(ENTRY(_start)
-SECTIONS {
-  . = 0x10000;
-  .text : { *(.text*) }
-  .rodata : { *(.rodata*) }
-  . = 0x10800;
-  .data : { *(.data*) *(.sdata*) }
-  .bss : { *(.bss*) *(.sbss*) *(COMMON) }
-  /DISCARD/ : { *(.eh_frame*) *(.note*) *(.comment) *(.MIPS.*) *(.reginfo) *(.gnu.attributes) *(.ARM.*) *(.pdr) *(.got*) }
-}
-)";
 
 struct Cross {
     const char* compiler;
@@ -157,7 +146,7 @@ TEST(Elf2bin, Errors)
         std::string file;
         std::string err;
     } cases[] = {
-        {good.substr(0, 40), "elf2bin: error: reading ELF header\n"},
+        {good.substr(0, 40), "elf2bin: error: reading ELF header: the input ends after 40 bytes\n"},
         {badEnt, "elf2bin: error: input not in ELF format\n"},
         {noPh, "elf2bin: error: input not in ELF format\n"},
         {good.substr(0, 70), "elf2bin: error: reading ELF program header\n"},
@@ -170,6 +159,7 @@ TEST(Elf2bin, Errors)
             Result r = run(prog, {}, d.file("bad.elf"));
             EXPECT_EQ(r.status, 1) << prog << " " << c.err;
             EXPECT_NE(r.err.find(c.err), std::string::npos) << prog << ": " << r.err;
+            EXPECT_EQ(r.out, "") << prog << " " << c.err;   // nothing of a failed run
         }
     }
 }
@@ -209,10 +199,10 @@ TEST(Coff2bin, BothByteOrdersAndErrors)
         std::string err;
     } cases[] = {
         {buildCoff(notExec), "Error: file is not absolutely located\n"},
-        {buildCoff(badMagic), "Error: bad magic number = 0x14c in input file\n"},
+        {buildCoff(badMagic), "Error: bad magic number = 0x14c in input file: the input is a COFF file (magic 0x14c)\n"},
         {buildCoff(many), "Error: input file exceeds maximum section header count\n"},
         {buildCoff(bigOpt), "Error: optional header of input file exceeds 32 bytes\n"},
-        {std::string(10, 'x'), "Error reading header of input file\n"},
+        {std::string(10, 'x'), "Error reading header of input file: the input is text, not a COFF file\n"},
         {buildCoff(spec(true)).substr(0, 40), "Error reading optional header of input file\n"},
         {cut, "error reading text section.\n\n"},
     };
@@ -243,8 +233,9 @@ TEST(Ecoff2bin, ObjcopyEcoffMatchesBinary)
     ASSERT_EQ(sh("objcopy --impure -O ecoff-littlemips " + le + " " + d.file("le.ecoff")).status, 0);
     r = run("ecoff2bin", {}, d.file("le.ecoff"));
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "ecoff2bin: file with magic number 0x6201 is unsupported\n");
-    EXPECT_EQ(r.err, "ecoff2bin: error reading file header\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ecoff2bin: file with magic number 0x6201 is unsupported\n"
+                     "ecoff2bin: error reading file header: the input is a COFF file (magic 0x6201)\n");
 
     std::string be = readFile(d.file("be.ecoff"));
     writeFile(d.file("cut.ecoff"), be.substr(0, 250));  // text starts at 240
@@ -265,15 +256,20 @@ TEST(Aout2bin, HeaderOrderDecidesSizes)
         Result mine = run(be ? "aout2bin" : "aout2binle", {}, d.file("a.out"));
         EXPECT_EQ(mine.status, 0);
         EXPECT_EQ(mine.out, text + data);
-        // The other program reads the sizes byte-reversed: far too large.
+        // The other program would read the sizes byte-reversed: the magic
+        // number shows the header's order, and the file is refused.
         Result other = run(be ? "aout2binle" : "aout2bin", {}, d.file("a.out"));
         EXPECT_EQ(other.status, 1);
-        EXPECT_EQ(other.err, "error reading text segment.\n");
+        EXPECT_EQ(other.err, be ? "error reading a.out header: the input is a big-endian a.out file, not a "
+                                  "little-endian a.out file\n"
+                                : "error reading a.out header: the input is a little-endian a.out file, not a "
+                                  "big-endian a.out file\n");
+        EXPECT_EQ(other.out, "");
     }
     writeFile(d.file("short.out"), "0123456789");
     Result r = run("aout2bin", {}, d.file("short.out"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "error reading a.out header\n");
+    EXPECT_EQ(r.err, "error reading a.out header: the input is text, not a big-endian a.out file\n");
     writeFile(d.file("nodata.out"), buildAout(true, 0x10B, text, data, 0, 0, "", "", "", "").substr(0, 32 + 0x38));
     r = run("aout2bin", {}, d.file("nodata.out"));
     EXPECT_EQ(r.err, "error reading data segment.\n");

@@ -272,4 +272,37 @@ std::string crossCompile(const std::string& dir, const std::string& compiler, co
     return exe;
 }
 
+std::string buildCoff29k(uint16_t magic, uint16_t opthdr, const std::string& text, const std::string& data,
+                         uint32_t entry, int nscns)
+{
+    std::string f;
+    put16(f, true, magic);
+    put16(f, true, nscns);
+    put32(f, true, 0);
+    put32(f, true, 0);
+    put32(f, true, 0);
+    put16(f, true, opthdr);
+    put16(f, true, 3);
+    std::string o;
+    put16(o, true, 0x10B);
+    put16(o, true, 0);
+    for (uint32_t v : {(uint32_t)text.size(), (uint32_t)data.size(), 0u, entry, entry, entry + 0x1000})
+        put32(o, true, v);
+    o.resize(opthdr, '\0');
+    return f + o + std::string(40 * nscns, 'S') + text + data;
+}
+
+const char* kScript = R"(ENTRY(_start)
+SECTIONS {
+  . = 0x10000;
+  .text : { *(.text*) }
+  .rodata : { *(.rodata*) }
+  . = 0x10800;
+  .data : { *(.data*) *(.sdata*) }
+  .bss : { *(.bss*) *(.sbss*) *(COMMON) }
+  /DISCARD/ : { *(.eh_frame*) *(.note*) *(.comment) *(.MIPS.*) *(.reginfo) *(.gnu.attributes) *(.ARM.*) *(.pdr) *(.got*) }
+}
+)";
+
+
 }  // namespace hutiltest

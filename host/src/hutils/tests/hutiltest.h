@@ -75,6 +75,11 @@ struct CoffSpec {
 // An i960 COFF file.
 std::string buildCoff(const CoffSpec& spec);
 
+// An AMD 29000 COFF executable (big-endian): file header, optional header
+// of `opthdr` bytes, nscns dummy section headers, then text and data.
+std::string buildCoff29k(uint16_t magic, uint16_t opthdr, const std::string& text, const std::string& data,
+                         uint32_t entry, int nscns = 3);
+
 // An a.out file: header, text, data, relocations, symbols, strings.
 std::string buildAout(bool be, uint32_t magic, const std::string& text, const std::string& data, uint32_t bss,
                       uint32_t entry, const std::string& trel, const std::string& drel, const std::string& syms,
@@ -82,6 +87,10 @@ std::string buildAout(bool be, uint32_t magic, const std::string& text, const st
 
 // A run of n patterned bytes starting at seed.
 std::string pattern(size_t n, unsigned seed);
+
+// The linker script of the cross-compiled test executables: text and
+// read-only data at 0x10000, data and bss at 0x10800.
+extern const char* kScript;
 
 // Compiles a small C program with a cross compiler into an executable
 // laid out by a linker script; returns "" when the compiler is missing.

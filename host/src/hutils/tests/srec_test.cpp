@@ -212,7 +212,7 @@ TEST(Elf2srec, Errors)
         {{d.file("rel.o")}, "input file not executable type\n"},
         {{d.file("wide.elf")}, "input file contains invalid header\n"},
         {{d.file("nostr.elf")}, "input file contains invalid header\n"},
-        {{d.file("short.elf")}, "reading ELF header\n"},
+        {{d.file("short.elf")}, "reading ELF header: the input ends after 30 bytes\n"},
         {{d.file("cut.elf")}, "reading ELF section header\n"},
         {{d.file("nothere")}, "elf2srec: can't open file " + d.file("nothere") + "\n"},
         {{"-x", d.file("good.elf")}, usage},
@@ -231,57 +231,38 @@ TEST(Elf2srec, Errors)
     EXPECT_EQ(srecToBinary(d, r.out, 0x1000), "abcd");
 }
 
-namespace {
-std::string coff29k(uint16_t magic, uint16_t opthdr, const std::string& text, const std::string& data,
-                    uint32_t entry, int nscns = 3)
-{
-    std::string f;
-    put16(f, true, magic);
-    put16(f, true, nscns);
-    put32(f, true, 0);
-    put32(f, true, 0);
-    put32(f, true, 0);
-    put16(f, true, opthdr);
-    put16(f, true, 3);
-    std::string o;
-    put16(o, true, 0x10B);
-    put16(o, true, 0);
-    for (uint32_t v : {(uint32_t)text.size(), (uint32_t)data.size(), 0u, entry, entry, entry + 0x1000})
-        put32(o, true, v);
-    o.resize(opthdr, '\0');
-    return f + o + std::string(40 * nscns, 'S') + text + data;
-}
-}  // namespace
 
 TEST(Coff2srec, ImageAndErrors)
 {
     TempDir d;
     std::string text = pattern(100, 5), data = pattern(33, 6);
-    writeFile(d.file("a.out"), coff29k(0x17A, 28, text, data, 0x40000));
+    writeFile(d.file("a.out"), buildCoff29k(0x17A, 28, text, data, 0x40000));
     Result r = run("coff2srec", {d.file("a.out")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(srecToBinary(d, r.out, 0x40000), text + data);
     r = run("coff2srec", {"-a", "100"}, d.file("a.out"));   // standard input
     EXPECT_EQ(srecToBinary(d, r.out, 0x100), text + data);
 
-    writeFile(d.file("bad.out"), coff29k(0x160, 28, text, data, 0));
+    writeFile(d.file("bad.out"), buildCoff29k(0x160, 28, text, data, 0));
     r = run("coff2srec", {d.file("bad.out")});
     EXPECT_EQ(r.status, 255);
-    EXPECT_EQ(r.out, "coff2srec: file with magic number 0x160 is unsupported\n");
-    EXPECT_EQ(r.err, "coff2srec: error reading file header\n");
+    // The complaint goes to standard error: the output carries records only.
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "coff2srec: file with magic number 0x160 is unsupported\n"
+                     "coff2srec: error reading file header: the input is a COFF file (magic 0x160)\n");
 
-    writeFile(d.file("noopt.out"), coff29k(0x17B, 0, text, data, 0));
+    writeFile(d.file("noopt.out"), buildCoff29k(0x17B, 0, text, data, 0));
     r = run("coff2srec", {d.file("noopt.out")});
     EXPECT_EQ(r.err, "coff2srec: error reading file optional header\n");
 
-    std::string shortFile = coff29k(0x17A, 28, text, data, 0x2000);
+    std::string shortFile = buildCoff29k(0x17A, 28, text, data, 0x2000);
     shortFile.resize(shortFile.size() - 10);
     writeFile(d.file("short.out"), shortFile);
     r = run("coff2srec", {d.file("short.out")});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "coff2srec: premature end of file\n");
-    // What was read before the end is still written.
-    EXPECT_EQ(srecToBinary(d, r.out + "S904000000FB\n", 0x2000), (text + data).substr(0, 123));
+    // No records of the part that was there: a failed run writes nothing.
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(Aout2srec, ImageAndBiosRom)
@@ -320,13 +301,45 @@ TEST(Aout2srec, ImageAndBiosRom)
         }
     }
 
-    writeFile(d.file("hdr.out"), std::string(20, 'x'));
+    writeFile(d.file("hdr.out"), std::string(20, '\x01'));
     r = run("aout2srec", {d.file("hdr.out")});
-    EXPECT_EQ(r.err, "hex: error reading file header\n");
+    EXPECT_EQ(r.err, "hex: error reading file header: the input ends after 20 bytes\n");
+    writeFile(d.file("text.out"), std::string(40, 'x'));
+    r = run("aout2srec", {d.file("text.out")});
+    EXPECT_EQ(r.err, "hex: error reading file header: the input is text, not a little-endian a.out file\n");
     writeFile(d.file("cut.out"), buildAout(false, 0x107, text, data, 0, 0, "", "", "", "").substr(0, 500));
     r = run("aout2srec", {d.file("cut.out")});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "hex: premature end of file\n");
     r = run("aout2srec", {"-q"});
     EXPECT_EQ(r.err, "usage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file\n");
+}
+
+// A section far from the others makes megabytes of zero fill: the records
+// stay as they are, and the run says so on standard error, naming the
+// sections on either side.
+TEST(Elf2srec, LargeZeroFillIsWarnedAbout)
+{
+    TempDir d;
+    ElfSpec e;
+    e.entry = 0x1000;
+    e.secs.push_back({".note.gnu.build-id", 7, 2, 0x1000, "note"});
+    e.secs.push_back({".text", 1, 6, 0x201000, "abcd"});
+    writeFile(d.file("far.elf"), buildElf(e));
+    Result r = run("elf2srec", {d.file("far.elf")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "elf2srec: warning: 2097148 bytes of zero fill between section .note.gnu.build-id "
+                     "(ending at 0x1004) and section .text (at 0x201000)\n");
+    std::string image = srecToBinary(d, r.out, 0x1000);
+    ASSERT_EQ(image.size(), 0x200004u);
+    EXPECT_EQ(image.substr(0, 4), "note");
+    EXPECT_EQ(image.substr(0x200000), "abcd");
+    EXPECT_EQ(image.find_first_not_of('\0', 4), 0x200000u);
+
+    // A gap under a megabyte is carried without a word.
+    e.secs[1].addr = 0x80000;
+    writeFile(d.file("near.elf"), buildElf(e));
+    r = run("elf2srec", {d.file("near.elf")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
 }

@@ -107,7 +107,7 @@ TEST(Elfsymtab, Errors)
     }
     writeFile(d.file("text"), "not an object file at all, but long enough for a header......");
     Result r = run("elfsymtab", {}, d.file("text"));
-    EXPECT_EQ(r.err, "elfsymtab: error: reading ELF header\n");
+    EXPECT_EQ(r.err, "elfsymtab: error: reading ELF header: the input is text, not a 32-bit ELF file\n");
 }
 
 TEST(Coffsymtab, HeadersSymbolsAndNames)
@@ -174,10 +174,11 @@ TEST(Coffsymtab, Errors)
     } cases[] = {
         {{}, buildCoff(noSyms), "Error no symbol table present\n"},
         {{}, buildCoff(many), "Error: input file exceeds maximum section header count\n"},
-        {{}, buildCoff(badMagic), "Error: bad magic number = 0x1234 in input file\n"},
+        {{}, buildCoff(badMagic),
+         "Error: bad magic number = 0x1234 in input file: the input is of no format known here\n"},
         {{}, cutSyms, "Error reading symbol table\n"},
         {{}, noStrings, "Error reading string table of input file\n"},
-        {{}, "short", "Error reading header of input file\n"},
+        {{}, "short", "Error reading header of input file: the input is text, not a COFF file\n"},
         {{"x"}, buildCoff(c), "usage: coffsymtab <objMod >symTbl\n"},
     };
     for (const Case& k : cases) {
@@ -208,7 +209,7 @@ TEST(Lesymtab, KeepsSymbolsAndStrings)
     EXPECT_EQ(r.err, "Error reading symbol table\n");
     writeFile(d.file("short.out"), "abc");
     r = run("lesymtab", {}, d.file("short.out"));
-    EXPECT_EQ(r.err, "Error reading header of input file\n");
+    EXPECT_EQ(r.err, "Error reading header of input file: the input is text, not a little-endian a.out file\n");
     r = run("lesymtab", {"-"}, d.file("a.out"));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "usage: lesymtab <objMod >symTbl\n");
@@ -317,7 +318,7 @@ TEST(Elf2aout, Errors)
         {{}, buildElf(twoText), "elf2aout: error: Multiple text segments\n"},
         {{}, buildElf(rel), "elf2aout: error: input file not executable type\n"},
         {{}, buildElf(noPh), "elf2aout: error: input file contains invalid program header\n"},
-        {{}, "\x7f" "ELF", "elf2aout: error: reading ELF header\n"},
+        {{}, "\x7f" "ELF", "elf2aout: error: reading ELF header: the input ends after 4 bytes\n"},
         {{"file.elf"}, buildElf(twoText), "elf2aout: error: elf2aout < in_elf_module > out_bsd_module\n"},
     };
     for (const Case& c : cases) {
@@ -374,10 +375,10 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     writeFile(d.file("z.c"), "int lower;\n");
     ASSERT_EQ(sh("arm-linux-gnueabi-gcc -c -o " + obj + " " + d.file("z.c")).status, 0);
     std::string le = readFile(obj);
-    // Refused files are left as they were with status 0: scripts run the
-    // program over mixed files.
+    // Refused files are left as they were, and the run fails so that a
+    // script learns that the file kept its names.
     Result r = run("elfupcase", {obj});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "badly formated object file\nVersion (16777216) is not 1 or\nType (256) is not 1 or 2\n");
     EXPECT_TRUE(readFile(obj) == le);
 
@@ -386,7 +387,7 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     so.secs.push_back({".dynstr", 3, 2, 0, std::string("abc\0", 4)});
     writeFile(d.file("so"), buildElf(so));
     r = run("elfupcase", {d.file("so")});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "badly formated object file\nVersion (1) is not 1 or\nType (3) is not 1 or 2\n");
 
     // A string table that lies beyond the end of the file is refused and
@@ -399,9 +400,20 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     f[shoff + 40 + 16] = 0x70;
     writeFile(d.file("bad.o"), f);
     r = run("elfupcase", {d.file("bad.o")});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "string table lies outside the file\n");
     EXPECT_TRUE(readFile(d.file("bad.o")) == f);
+
+    // Text, an empty file and a truncated object: each is refused, left
+    // as it was, and the run fails.
+    std::string good = readFile(d.file("so"));
+    for (const std::string& content : {std::string("int lower;\n"), std::string(), good.substr(0, 30)}) {
+        writeFile(d.file("unreadable"), content);
+        r = run("elfupcase", {d.file("unreadable")});
+        EXPECT_EQ(r.status, 1) << content.size();
+        EXPECT_NE(r.err.find("badly formated object file\n"), std::string::npos) << r.err;
+        EXPECT_TRUE(readFile(d.file("unreadable")) == content);
+    }
 
     r = run("elfupcase", {});
     EXPECT_EQ(r.status, 1);

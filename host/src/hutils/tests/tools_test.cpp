@@ -61,7 +61,6 @@ TEST(Formcomp, CommandLine)
         std::string err;
     } cases[] = {
         {{}, 1, "Usage: formcomp -s filename/pathname [-c] [-d] [-h] [-t] [-r] [-x]\n"},
-        {{"-h"}, 1, "\t-x\tremove html comments\n"},
         {{"-sx", "a"}, 1, "Unknown command line parameter ( use 'formComp -h' for help )\n"},
         {{"-q"}, 1, "Unknown command line option ( use 'formComp -h' for help )\n"},
         {{"-s"}, 1, "Command line option '-s' needs a parameter\nUse 'formComp -h' for help\n"},
@@ -75,6 +74,13 @@ TEST(Formcomp, CommandLine)
         if (c.status == 255) {
             EXPECT_NE(r.err.find("Error Reading Files!"), std::string::npos);
         }
+    }
+    // Asked for, the usage goes to standard output and the run succeeds.
+    for (const char* ask : {"-h", "--help"}) {
+        Result r = run("formcomp", {ask});
+        EXPECT_EQ(r.status, 0) << ask;
+        EXPECT_NE(r.out.find("\t-x\tremove html comments\n"), std::string::npos) << ask << r.out;
+        EXPECT_EQ(r.err, "") << ask;
     }
 }
 

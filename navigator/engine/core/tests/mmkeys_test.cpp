@@ -1,6 +1,8 @@
 // Every key of the "monitor" message table that the engine's code names is
 // in the table the installation ships (resource/lang/monitor.en), with a
 // text: a missing one reaches the user as "Language Error: <key> not found".
+#include "celvane/testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +19,7 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> shipped_table()
 {
     std::map<std::string, std::string> table;
-    std::ifstream f(std::string(SOURCE_ROOT) + "/resource/lang/monitor.en");
+    std::ifstream f(celvane::test::sourcePath("resource/lang/monitor.en"));
     for (std::string line; std::getline(f, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -34,7 +36,7 @@ std::map<std::string, std::string> keys_in_code()
 {
     std::map<std::string, std::string> keys;  // key -> a file naming it
     const std::regex key("\\bMM_[A-Za-z0-9_]+");
-    for (const auto &e : fs::recursive_directory_iterator(std::string(SOURCE_ROOT) + "/navigator/engine")) {
+    for (const auto &e : fs::recursive_directory_iterator(celvane::test::sourcePath("navigator/engine"))) {
         std::string path = e.path().string();
         std::string ext = e.path().extension().string();
         if (!e.is_regular_file() || path.find("/tests/") != std::string::npos ||
@@ -45,7 +47,7 @@ std::map<std::string, std::string> keys_in_code()
         ss << f.rdbuf();
         std::string text = ss.str();
         for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it)
-            keys.emplace(it->str(), path.substr(std::string(SOURCE_ROOT).size() + 1));
+            keys.emplace(it->str(), path.substr(celvane::test::sourcePath("").size() + 1));
     }
     return keys;
 }

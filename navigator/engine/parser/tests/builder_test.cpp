@@ -922,11 +922,11 @@ TEST_F(SymBuild, ASecondLoadInOneProcessWritesTheSameDatabase)
 TEST_F(SymBuild, CorpusTableMatchesItsGolden)
 {
     for (const char *name : {"shapes.cpp", "shapes.h", "queue.c", "linkage.cpp"})
-        put(std::string("corpus/") + name, slurp(std::string(CORPUS_DIR) + "/" + name));
+        put(std::string("corpus/") + name, slurp(celvane::test::sourcePath("navigator/engine/parser/tests/corpus") + "/" + name));
     Load load("cpp;c;", "c;");
     load.run({at("corpus")});
     std::string got = table(load.builder);
-    std::string golden = std::string(CORPUS_DIR) + "/database.table";
+    std::string golden = celvane::test::sourcePath("navigator/engine/parser/tests/corpus") + "/database.table";
     if (getenv("CELVANE_REGOLD")) {
         std::ofstream(golden) << got;
         return;
@@ -941,7 +941,7 @@ TEST_F(SymBuild, ClassesAndMembersAgreeWithCtags)
     // universal-ctags on the same tree. Unnamed structs are left out on both
     // sides: ctags invents names, the database takes the typedef's name.
     for (const char *name : {"shapes.cpp", "shapes.h", "queue.c", "linkage.cpp"})
-        put(std::string("corpus/") + name, slurp(std::string(CORPUS_DIR) + "/" + name));
+        put(std::string("corpus/") + name, slurp(celvane::test::sourcePath("navigator/engine/parser/tests/corpus") + "/" + name));
     Load load("cpp;c;", "c;");
     load.run({at("corpus")});
     static const char *const access[] = {"public", "protected", "private"};

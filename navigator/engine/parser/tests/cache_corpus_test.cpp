@@ -11,6 +11,8 @@
 #include "navbase/pathlist.h"
 #include "navbase/strlist.h"
 
+#include "celvane/testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -90,7 +92,7 @@ TEST(SymParseCacheCorpus, NavigatorTreeCachedLoadWritesTheUncachedDatabase)
 {
     // Its tests too: fixtures of namespaces' classes, table files included
     // inside initialisers.
-    expect_cache_exact(std::string(SOURCE_ROOT) + "/navigator", {});
+    expect_cache_exact(celvane::test::sourcePath("navigator"), {});
 }
 
 }  // namespace

@@ -246,8 +246,8 @@ Defined googletest_compiled(const std::set<std::string> &namespaces)
 // build's, not its tests').
 Defined own_objects_compiled(const std::set<std::string> &namespaces)
 {
-    return compiler_defined(commandOutput("find " + std::string(BUILD_ROOT) + "/navigator " + BUILD_ROOT +
-                                          "/platform -name '*.o' -not -path '*/tests/*' -not -name '*_test*' "
+    return compiler_defined(commandOutput("find " + celvane::test::buildPath("navigator") + " " +
+                                          celvane::test::buildPath("platform") + " -name '*.o' -not -path '*/tests/*' -not -name '*_test*' "
                                           "-exec nm -C --defined-only {} + 2>/dev/null"),
                             namespaces);
 }
@@ -500,7 +500,7 @@ void report(const std::string &corpus, const Score &c, const Score &f)
 std::set<std::string> reviewed_differences(const std::string &corpus)
 {
     std::set<std::string> listed;
-    std::stringstream text(readFile(std::string(SOURCE_ROOT) + "/navigator/engine/parser/tests/corpus_differences.txt"));
+    std::stringstream text(readFile(celvane::test::sourcePath("navigator/engine/parser/tests/corpus_differences.txt")));
     std::string section;
     for (std::string line; std::getline(text, line);) {
         if (line.empty() || line[0] == '#')
@@ -643,20 +643,20 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
 {
     std::vector<std::string> dirs;
     for (const char *tree : {"navigator", "platform"})
-        source_dirs(std::string(SOURCE_ROOT) + "/" + tree, {"tests"}, dirs);
+        source_dirs(celvane::test::sourcePath(tree), {"tests"}, dirs);
     ASSERT_FALSE(dirs.empty());
     // The include paths the project's own build gives: each "include"
     // directory of the trees.
     std::vector<std::string> includes;
-    std::stringstream found(commandOutput("find " + std::string(SOURCE_ROOT) + "/navigator " + SOURCE_ROOT +
-                                          "/platform -type d -name include -not -path '*/tests/*' | sort"));
+    std::stringstream found(commandOutput("find " + celvane::test::sourcePath("navigator") + " " +
+                                          celvane::test::sourcePath("platform") + " -type d -name include -not -path '*/tests/*' | sort"));
     for (std::string d; std::getline(found, d);)
         includes.push_back(d);
     std::vector<std::string> macros = host_macros();
     Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes, macros));
     ASSERT_GT(peer.classes.size(), 20u) << "universal-ctags gave nothing";
     Defined compiled = own_objects_compiled(peer.namespaces);
-    ASSERT_GT(compiled.functions.size(), 1000u) << "no objects of the trees under " << BUILD_ROOT << ": build them first";
+    ASSERT_GT(compiled.functions.size(), 1000u) << "no objects of the trees under " << celvane::test::buildTree() << ": build them first";
     EngineLoad load(dirs, includes, macros);
     Names ours = load.names();
     Score c = score(ours.classes, peer.classes, compiled.classes, "class", peer.untaken_classes);

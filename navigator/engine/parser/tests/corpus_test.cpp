@@ -16,7 +16,7 @@ using namespace parsertest;
 
 namespace {
 
-const std::string kCorpus = CORPUS_DIR;
+const std::string kCorpus = celvane::test::sourcePath("navigator/engine/parser/tests/corpus");
 const char *const kFiles[] = {"shapes.cpp", "queue.c", "linkage.cpp"};
 
 RecordingBuilder parse_corpus_file(const std::string &name)

@@ -15,7 +15,7 @@ using namespace parsertest;
 
 namespace {
 
-const std::string kCorpus = CORPUS_DIR;
+const std::string kCorpus = celvane::test::sourcePath("navigator/engine/parser/tests/corpus");
 
 bool has(const RecordingBuilder &b, const std::string &call)
 {

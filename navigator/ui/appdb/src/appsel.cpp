@@ -155,7 +155,7 @@ AppDLLs::AppDLLs(const char *path)
         set_motif_resource(106);
         const GString *text = GStringTables::GetGString(2, "INVALID_EXECUTABLE_MSG");   // the table's own
         if (error_handler && text)
-            error_handler->warning_dialog(text);
+            error_handler->warning_dialog(text, exe);
         else
             report_fault(kSource, __LINE__, "%s: not an executable", exe);
         return;

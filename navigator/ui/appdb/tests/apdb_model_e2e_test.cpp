@@ -153,7 +153,7 @@ protected:
         old_ = getcwd(b, sizeof b) ? b : "/";
         ASSERT_EQ(chdir(dir_.path().c_str()), 0);
         ModelDatabase::RegisterWithApi();
-        api_ = new API("model e2e", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("model e2e", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("model e2e", nullptr, [](const char *, const char *) {}, [](const char *) {}), 1);
         ASSERT_NE(ModelDatabase::instance(), nullptr);
     }
@@ -169,7 +169,7 @@ protected:
     void openFixture() {
         // The engine loads source directories, named by an "@" and a file
         // that lists them one a line: the project is the fixture directory.
-        fixture_ = MODEL_FIXTURE_DIR;
+        fixture_ = celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture");
         std::string list = dir_.write("project.dirs", fixture_ + "\n");
         std::string named = "@" + list;
         char *entries[] = {named.data(), nullptr};

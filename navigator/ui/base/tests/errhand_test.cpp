@@ -26,7 +26,7 @@ void console(const GString *text) { shown.push_back("console|" + narrow(text)); 
 struct Tables {
     Tables()
     {
-        CreateCurrentLanguage("en", NAVBASE_RESOURCE_DIR "/", 0);
+        CreateCurrentLanguage("en", (celvane::test::sourcePath("resource") + "/").c_str(), 0);
         StartGStringTables();
     }
     ~Tables()

@@ -42,7 +42,7 @@ TEST(KitLink, JapaneseFollowsTheCurrentLanguage)
         bool ja;
     } cases[] = {{"en", false}, {"ja", true}, {"ja_JP.eucJP", true}, {"de", false}, {nullptr, false}};
     for (auto c : cases) {
-        CreateCurrentLanguage(c.code, NAVBASE_RESOURCE_DIR "/", 0);
+        CreateCurrentLanguage(c.code, (celvane::test::sourcePath("resource") + "/").c_str(), 0);
         EXPECT_EQ(vizo_for_japanese(), c.ja) << (c.code ? c.code : "null");
         navbase_connect_kit();
         EXPECT_EQ(views::japanese(), c.ja) << (c.code ? c.code : "null");
@@ -77,7 +77,7 @@ TEST(KitLink, HooksAnswerFromTheBaseLibrary)
     views::hooks().translate = programTranslation;
     views::hooks().allocFailure = programAlloc;
     views::hooks().exitRequest = programExit;
-    CreateCurrentLanguage("en", NAVBASE_RESOURCE_DIR "/", 0);
+    CreateCurrentLanguage("en", (celvane::test::sourcePath("resource") + "/").c_str(), 0);
     navbase_connect_kit();
     navbase_connect_kit();   // twice changes nothing
     EXPECT_EQ(views::listFiles(dir.c_str(), "\\O*.C", 0),

@@ -57,7 +57,7 @@ Outcome inChild(const std::function<void(SignalHandler &)> &body, bool dialogsSe
         dup2(o, 1);
         dup2(e, 2);
         setenv("QRK_LOGGING", "1", 1);
-        CreateCurrentLanguage("en", NAVBASE_RESOURCE_DIR "/", 0);
+        CreateCurrentLanguage("en", (celvane::test::sourcePath("resource") + "/").c_str(), 0);
         StartGStringTables();
         last_msgs = new MsgLog_if(100);
         last_msgs->add("the last message before the end");

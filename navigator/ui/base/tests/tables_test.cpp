@@ -31,7 +31,7 @@ std::string slurp(const std::string &path) { return celvane::test::readFile(path
 struct Shipped {
     Shipped()
     {
-        CreateCurrentLanguage("en", NAVBASE_RESOURCE_DIR "/", 0);
+        CreateCurrentLanguage("en", (celvane::test::sourcePath("resource") + "/").c_str(), 0);
         ok = StartGStringTables();
     }
     ~Shipped()
@@ -55,7 +55,7 @@ TEST(StringTables, EveryKeyHasAnEnglishText)
     EXPECT_TRUE(missing.empty()) << "first missing: " << (missing.empty() ? "" : missing[0]) << " of "
                                  << missing.size();
     // Every line of the list became one row, and each key is its own name.
-    std::ifstream list(NAVBASE_KEY_LIST);
+    std::ifstream list(celvane::test::sourcePath("navigator/ui/base/keys/stringkeys.list"));
     int rows = 0;
     for (std::string line; std::getline(list, line);)
         rows += !line.empty() && line[0] != '#';
@@ -70,7 +70,7 @@ TEST(StringTables, FilesHoldNoKeyOutsideTheList)
     for (int i = 0; i < kStringKeyCount; i++)
         known[kStringKeys[i].table].insert(kStringKeys[i].key);
     for (int t = 0; t < 3; t++) {
-        std::ifstream in(std::string(NAVBASE_RESOURCE_DIR "/lang/") + GStringTables::name_of_table(t) + ".en");
+        std::ifstream in(celvane::test::sourcePath("resource/lang/") + GStringTables::name_of_table(t) + ".en");
         ASSERT_TRUE(in) << t;
         for (std::string line; std::getline(in, line);) {
             std::string key = line.substr(0, line.find_first_of(" \t"));
@@ -121,7 +121,7 @@ struct Edited {
             std::string name = std::string(GStringTables::name_of_table(t)) + ".en";
             if (drop && name == drop)
                 continue;
-            fs::copy_file(std::string(NAVBASE_RESOURCE_DIR "/lang/") + name, dir.path() + "/lang/" + name);
+            fs::copy_file(celvane::test::sourcePath("resource/lang/") + name, dir.path() + "/lang/" + name);
         }
         CreateCurrentLanguage("en", (dir.path() + "/").c_str(), 0);
     }

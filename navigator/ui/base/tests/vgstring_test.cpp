@@ -3,6 +3,8 @@
 #include "navbase/gtables.h"
 #include "navbase/vgstring.h"
 
+#include "celvane/testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +13,7 @@ namespace {
 
 TEST(VGString, ConversionsAndSplit)
 {
-    CreateCurrentLanguage("en", NAVBASE_RESOURCE_DIR "/", 0);
+    CreateCurrentLanguage("en", (celvane::test::sourcePath("resource") + "/").c_str(), 0);
     VString v("key:value:more");
     VGString g(v);
     EXPECT_FALSE(g.is_wide());
@@ -39,7 +41,7 @@ TEST(VGString, ConversionsAndSplit)
 
 TEST(VGString, TableLookupsAnswerNewStrings)
 {
-    CreateCurrentLanguage("en", NAVBASE_RESOURCE_DIR "/", 0);
+    CreateCurrentLanguage("en", (celvane::test::sourcePath("resource") + "/").c_str(), 0);
     ASSERT_TRUE(StartGStringTables());
     std::unique_ptr<VString> missing(GetVString(0, "NO_SUCH_KEY"));
     ASSERT_NE(missing, nullptr);

@@ -107,7 +107,7 @@ std::set<std::string> differences(const std::string &what, const Edges &cflow, c
 std::set<std::string> reviewed()
 {
     std::set<std::string> out;
-    std::ifstream in(REVIEWED_FILE);
+    std::ifstream in(celvane::test::sourcePath("navigator/ui/calltree/tests/cflow_differences.txt"));
     std::string line;
     while (std::getline(in, line)) {
         line = line.substr(0, line.find('#'));
@@ -127,12 +127,12 @@ protected:
         program_ = dir_.file("program");
         int status = -1;
         std::string out = celvane::test::pipeOutput(
-            "python3 " GENERATOR " " + program_ + " 300 46 4 2>&1", &status);
+            std::string("python3 ") + celvane::test::sourcePath("navigator/ui/calltree/tests/gen_callgraph.py") + " " + program_ + " 300 46 4 2>&1", &status);
         ASSERT_EQ(status, 0) << out;
         sources_ = program_ + "/main.c " + program_ + "/part0.c " + program_ + "/part1.c " + program_ +
                    "/part2.c " + program_ + "/part3.c";
         ModelDatabase::RegisterWithApi();
-        api_ = new API("calltree e2e", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("calltree e2e", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("calltree e2e", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
         ASSERT_TRUE(openEngineProject(api_, program_, dir_.write("project.dirs", program_ + "\n"), {program_},

@@ -131,13 +131,13 @@ protected:
     {
         // The list window right of the Class View, so that neither covers
         // the other's pixels.
-        start("en", "[GlobalVizo]\nfontname=Courier\n[Cluster Information]\nx=420\ny=100\n");
+        start("en", "[Cluster Information]\nx=420\ny=100\n");
         ModelDatabase::RegisterWithApi();
-        api_ = new API("clusterinfo", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("clusterinfo", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("clusterinfo", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
-        std::string list = home_.write("project.dirs", std::string(MODEL_FIXTURE_DIR) + "\n");
-        ASSERT_TRUE(openEngineProject(api_, MODEL_FIXTURE_DIR, list)) << faultLog();
+        std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
+        ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
         db_ = ModelDatabase::instance();
         // Clusters are the traced program's: the engine keeps them for the
         // program it would trace, flagged here as the model's engine test
@@ -473,8 +473,8 @@ TEST_F(ClustersDialogGui, ChangesMadeWithPointerAndKeysReachTheSettingsAndTheVie
         // alternate pictures, a radius of 150; then Apply.
         click(dialog->references[0]->widget());
         ASSERT_TRUE(waitFor([&] { return !dialog->references[0]->isChecked(); }));
-        retype(dialog->colours[1]->textField(), "Col yellow");
-        ASSERT_TRUE(waitFor([&] { return std::string(dialog->colours[1]->getText()) == "Col yellow"; }));
+        retype(dialog->colours[1]->textField(), "Yellow");
+        ASSERT_TRUE(waitFor([&] { return std::string(dialog->colours[1]->getText()) == "Yellow"; }));
         click(dialog->alternate_box->widget());
         ASSERT_TRUE(waitFor([&] { return dialog->alternate_box->isChecked(); }));
         retype(dialog->radius_box->widget(), "150");

@@ -39,15 +39,15 @@ protected:
     {
         // The Class View right of the Cluster View, so that neither covers
         // the other's pixels.
-        start("en", "[GlobalVizo]\nfontname=Courier\n[ClusterView]\nw=640\nh=480\n"
+        start("en", "[ClusterView]\nw=640\nh=480\n"
                     "[ClassView]\nx=660\ny=75\nw=600\nh=500\n");
         ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
         ModelDatabase::RegisterWithApi();
-        api_ = new API("clusterview", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("clusterview", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("clusterview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
-        std::string list = home_.write("project.dirs", std::string(MODEL_FIXTURE_DIR) + "\n");
-        ASSERT_TRUE(openEngineProject(api_, MODEL_FIXTURE_DIR, list)) << faultLog();
+        std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
+        ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
         db_ = ModelDatabase::instance();
         db_->set_executable_loaded(1);
         // Colours by name, whatever the screen.
@@ -155,7 +155,7 @@ TEST_F(ClusterViewGui, ClustersOnTheEllipseColouredAndDeletedThroughTheirMenu)
     ASSERT_NE(t, nullptr);
     VizoPopupMenu *colours = v->drawing_area->menus->menu(ClusterView::kColourMenu);
     ASSERT_NE(colours->item(14), nullptr);
-    EXPECT_STREQ(colours->item(2)->label(), "Col green");
+    EXPECT_STREQ(colours->item(2)->label(), "Green");
     chooseFromPopup(v, t, ClusterView::kColourMenu, 2);
     ApplicationCluster *settings = db_->get_cluster(Sp<ApdCluster>(tools, APD_CLUSTER));
     ASSERT_NE(settings, nullptr);
@@ -223,7 +223,7 @@ TEST_F(ClusterViewGui, RadiusFromTheProfileAndTheGreyMenu)
     VizoPopupMenu *colours = v->drawing_area->menus->menu(ClusterView::kColourMenu);
     EXPECT_NE(colours->item(4), nullptr);
     EXPECT_EQ(colours->item(5), nullptr);
-    EXPECT_STREQ(colours->item(1)->label(), "Col lightgrey");
+    EXPECT_STREQ(colours->item(1)->label(), "Light grey");
     // A number past the grey levels is taken as 0.
     v->canvas->current_node = v->canvas->nodes[0].get();
     ApplicationCluster *settings = db_->get_cluster(v->canvas->nodes[0]->cluster);

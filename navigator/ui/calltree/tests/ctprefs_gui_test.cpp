@@ -131,7 +131,7 @@ TEST_F(CallTreePrefsGui, RefusedLevelsKeepTheDialogOpenUntilCorrected)
         click(d->ok_button->widget());
         EXPECT_TRUE(waitFor([&] { return told.size() == 1; }));
         ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0].first, "Call level error");
+        EXPECT_EQ(told[0].first, "Call tree levels");
         EXPECT_EQ(told[0].second, "A level is a whole number of at least 1");
         EXPECT_EQ(d->refused_row, R::HideCalls);
         EXPECT_EQ(d->ok(), 0);
@@ -189,7 +189,7 @@ TEST_F(CallTreePrefsGui, CancelHandsBackNothingAndTheTitleNamesTheWindowKind)
         CallTreeSettings s;   // every level 1: OK would pass
         auto *d = new CallTreePreferences(nullptr, secondary, 100, 100, s);
         run(d, [&] {
-            EXPECT_EQ(title(d), secondary ? "Secondary calltree preferences" : "Calltree preferences");
+            EXPECT_EQ(title(d), secondary ? "Function call tree preferences" : "Call tree preferences");
             EXPECT_FALSE(greyed(d, CallTreePreferences::ShowCalls));
             click(d->all_box[CallTreePreferences::ShowCalls]->widget());
             EXPECT_TRUE(waitFor([&] { return greyed(d, CallTreePreferences::ShowCalls); }));

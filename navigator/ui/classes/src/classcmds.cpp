@@ -333,8 +333,11 @@ CDisplayObject *ClassDisplay::search(int start, const char *text, int match_case
         if (matches(i))
             return found(i);
     if (from >= 0 && count > 0) {
-        if (!confirm || !confirm(text_of(0, "FIND_TITLE", "Find"),
-                                 text_of(2, "CONTINUE_FIND_FROM_TOP_MSG", "Continue find from top")))
+        // The question names the text looked for in its place "%1#s".
+        std::string question = text_of(2, "CONTINUE_FIND_FROM_TOP_MSG", "\"%1#s\" not found. Continue from the top?");
+        if (size_t at = question.find("%1#s"); at != std::string::npos)
+            question.replace(at, 4, text);
+        if (!confirm || !confirm(text_of(0, "FIND_TITLE", "Find"), question.c_str()))
             return nullptr;
         reset_find();
         for (int i = 0; i <= from && i < count; ++i)

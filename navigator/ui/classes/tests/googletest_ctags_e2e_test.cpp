@@ -96,7 +96,7 @@ protected:
     {
         InTempDir::SetUp();
         ModelDatabase::RegisterWithApi();
-        api_ = new API("googletest classes", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("googletest classes", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("googletest classes", nullptr, [](const char *, const char *) {},
                                       [](const char *) {}),
                   1);
@@ -162,7 +162,7 @@ TEST_F(ClassViewAgainstCtags, GoogletestSources)
 
     std::string errors;
     std::map<std::string, Listed> listed =
-        reviewed(readFile(std::string(SOURCE_ROOT) + "/navigator/ui/classes/tests/googletest_class_differences.txt"),
+        reviewed(readFile(celvane::test::sourcePath("navigator/ui/classes/tests/googletest_class_differences.txt")),
                  errors);
     EXPECT_EQ(errors, "");
 

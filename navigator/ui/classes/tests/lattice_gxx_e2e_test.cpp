@@ -97,7 +97,7 @@ protected:
     {
         InTempDir::SetUp();
         ModelDatabase::RegisterWithApi();
-        api_ = new API("lattice e2e", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("lattice e2e", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("lattice e2e", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
     }
@@ -155,11 +155,11 @@ protected:
     API *api_ = nullptr;
 };
 
-TEST_F(LatticeAgainstCompiler, ModelFixture) { EXPECT_EQ(compare(MODEL_FIXTURE_DIR)->nodes().size(), 5u); }
+TEST_F(LatticeAgainstCompiler, ModelFixture) { EXPECT_EQ(compare(celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"))->nodes().size(), 5u); }
 
 TEST_F(LatticeAgainstCompiler, DiamondsAndDeepChains)
 {
-    auto lattice = compare(DIAMONDS_DIR);
+    auto lattice = compare(celvane::test::sourcePath("navigator/ui/classes/tests/diamonds"));
     // The chain runs past the first fifteen columns and the five-level
     // edge from Side to Mixed goes through four dummies.
     ASSERT_NE(lattice->find("Deep16"), nullptr);

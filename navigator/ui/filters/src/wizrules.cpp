@@ -222,7 +222,11 @@ void WizRules::initRules() const
     ModelDatabase *db = ModelDatabase::instance();
     if (!db)
         return;
-    for (const WizRule *r : rules_)
-        if (r)
-            db->FilterWizardInit(r->name, r->format, r->action, r->active, r->auto_exclude, r->value(0), r->value(1));
+    // The engine knows a rule by its kind ("m_from_n"); the name shown to
+    // the user is the texts table's.
+    for (int i = 0; i < kRules; ++i)
+        if (const WizRule *r = rules_[i]) {
+            GString kind(kDefaults[i].kind);
+            db->FilterWizardInit(&kind, r->format, r->action, r->active, r->auto_exclude, r->value(0), r->value(1));
+        }
 }

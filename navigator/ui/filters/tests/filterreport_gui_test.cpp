@@ -343,8 +343,8 @@ TEST_F(FilterReportGui, ActivitySetsThroughTheEnginesFilterDatabase)
     EXPECT_EQ(open_initial_activity_set(db_), 0);
     EXPECT_EQ(db_->FdbName(), nullptr);
     // Each file dialog says what it asks for: New, Save As, Load, Initial.
-    EXPECT_EQ(told().file_prompts, (std::vector<std::string>{"Select an activity set", "File name",
-                                                              "Select an activity set", "File name"}));
+    EXPECT_EQ(told().file_prompts, (std::vector<std::string>{"Select an activity set", "Name of the file:",
+                                                              "Select an activity set", "Name of the file:"}));
     delete appinfo;
     appinfo = nullptr;
 }

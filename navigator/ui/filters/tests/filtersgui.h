@@ -97,7 +97,7 @@ protected:
     // report beside it, an editor below.
     virtual std::string profile()
     {
-        return "[GlobalVizo]\nfontname=Courier\n[ActivitySet]\nx=400\ny=0\nw=400\nh=400\n"
+        return "[ActivitySet]\nx=400\ny=0\nw=400\nh=400\n"
                "[FilterView]\nw=200\nh=300\n[Filter Editor Size]\nx=0\ny=420\n";
     }
     void SetUp() override
@@ -105,14 +105,14 @@ protected:
         told().clear();
         start("en", profile());
         ModelDatabase::RegisterWithApi();
-        api_ = new API("filters", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("filters", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise(
                       "filters", nullptr,
                       [](const char *, const char *text) { told().warnings.push_back(text ? text : ""); },
                       [](const char *text) { told().console.push_back(text ? text : ""); }),
                   1);
-        std::string list = home_.write("project.dirs", std::string(MODEL_FIXTURE_DIR) + "\n");
-        ASSERT_TRUE(openEngineProject(api_, MODEL_FIXTURE_DIR, list)) << faultLog();
+        std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
+        ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
         db_ = ModelDatabase::instance();
         ASSERT_NE(db_, nullptr);
         // The engine keeps the activity set for a loaded program.

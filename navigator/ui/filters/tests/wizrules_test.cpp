@@ -30,7 +30,7 @@ class WizardRules : public testing::Test {
 protected:
     void SetUp() override
     {
-        CreateCurrentLanguage("en", MODEL_RESOURCE_DIR "/", 0);
+        CreateCurrentLanguage("en", (celvane::test::sourcePath("resource") + "/").c_str(), 0);
         ASSERT_TRUE(StartGStringTables());
         user = dir.write("rc", "");
         user_handle = CreateProfile(user.c_str(), "test");
@@ -66,12 +66,14 @@ TEST_F(WizardRules, AFreshUserGetsTheTablesDefaultsAndTexts)
 {
     WizRules rules;
     const std::vector<int> common{1, 0, 3, 8};
-    const char *names[5] = {"m_from_n", "m_vfs_from_n", "m_gfs_from_n", "m_fs_from_n_cls", "m_members_from_n"};
+    const char *names[5] = {"Repeated function", "Repeated virtual function", "Many global calls",
+                            "Repeated member name", "Busy class"};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(rules.rule(i), nullptr);
         EXPECT_EQ(values(rules.rule(i)), i == 4 ? (std::vector<int>{1, 0, 14, 15}) : common);
-        // The engine knows a rule by its name text.
+        // The user reads the texts table's name; the engine gets the kind
+        // (see TheSetReachesTheEngineAsCountedTexts).
         EXPECT_STREQ(rules.rule(i)->name->text(), names[i]);
         EXPECT_STREQ(rules.rule(i)->argument_names[0], "n copies");
         EXPECT_STREQ(rules.rule(i)->argument_names[1], "total");
@@ -99,7 +101,7 @@ TEST_F(WizardRules, TheApplicationsSetCountsOnlyOnceDefined)
                 "NewFWRule:2 = m_gfs_from_n;0;1;\n");
     WizRules rules;
     EXPECT_EQ(values(rules.rule(0)), (std::vector<int>{0, 1, 5, 9}));
-    EXPECT_STREQ(rules.rule(0)->name->text(), "m_from_n");
+    EXPECT_STREQ(rules.rule(0)->name->text(), "Repeated function");
     // An empty field reads 0; a value missing fields keeps the defaults.
     EXPECT_EQ(values(rules.rule(1)), (std::vector<int>{1, 1, 0, 7}));
     EXPECT_EQ(values(rules.rule(2)), (std::vector<int>{1, 0, 3, 8}));

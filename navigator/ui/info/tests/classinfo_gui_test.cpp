@@ -130,7 +130,7 @@ TEST_F(ClassListGui, ExcludeAllAndIncludeSelectedThroughTheEngine)
     w->list->selectItem(-1);
     press(w->toolbar, "EXVInSelBtn");
     ASSERT_TRUE(waitFor([&] { return told_.size() == 2; }));
-    EXPECT_EQ(told_[1], "No class selected");
+    EXPECT_EQ(told_[1], "Select a class first");
     EXPECT_EQ(excluded(), (std::set<std::string>{"Shape", "Square"}));
 
     w->list->selectItem(line_of(w, "Square"));
@@ -160,7 +160,7 @@ TEST_F(ClassListGui, MemberFunctionsInAFunctionListTheClassListKeeps)
     w->list->selectItem(line_of(w, "Box"));
     press(w->toolbar, "SubFuncBtn");
     ASSERT_TRUE(waitFor([&] { return told_.size() == 1; }));
-    EXPECT_EQ(told_[0], "Class no member functions: Box");
+    EXPECT_EQ(told_[0], "The class Box has no member functions");
     EXPECT_EQ(w->methinfo(-1), nullptr);
 
     w->list->selectItem(line_of(w, "Shape"));
@@ -252,11 +252,11 @@ TEST_F(ClassListGui, CommandsWarnWithoutAClassAndEditTheDefinition)
     w->list->selectItem(-1);
     press(w->toolbar, "EditBtn");
     ASSERT_TRUE(waitFor([&] { return told_.size() == 1; }));
-    EXPECT_EQ(told_[0], "No class selected");
+    EXPECT_EQ(told_[0], "Select a class first");
     w->list->selectItem(line_of(w, "[Global]"));
     press(w->toolbar, "EditBtn");
     ASSERT_TRUE(waitFor([&] { return told_.size() == 2; }));
-    EXPECT_EQ(told_[1], "Not on global class");
+    EXPECT_EQ(told_[1], "Not possible on the global scope");
     // A class's definition in the editor, at the line the header holds.
     w->list->selectItem(line_of(w, "Palette"));
     press(w->toolbar, "EditBtn");
@@ -271,7 +271,7 @@ TEST_F(ClassListGui, CommandsWarnWithoutAClassAndEditTheDefinition)
     w->list->selectItem(line_of(w, "[Global]"));
     press(w->toolbar, "XRefFileListBtn");
     ASSERT_TRUE(waitFor([&] { return told_.size() == 3; }));
-    EXPECT_EQ(told_[2], "Not on global class");
+    EXPECT_EQ(told_[2], "Not possible on the global scope");
     EXPECT_EQ(mgr_->count(kViewFileList), 0);
     w->list->selectItem(line_of(w, "Palette"));
     press(w->toolbar, "XRefFileListBtn");
@@ -345,7 +345,7 @@ TEST_F(ClassListGui, DataMembersInTheirColoursAndSymbolsOfAClass)
     ASSERT_TRUE(waitFor([&] { return d->list->count() == 0; }));
     press(d->toolbar, "EditBtn");
     ASSERT_TRUE(waitFor([&] { return !told_.empty(); }));
-    EXPECT_EQ(told_.back(), "No member selected");
+    EXPECT_EQ(told_.back(), "Select a data member first");
     wmClose(d->outer());
     ASSERT_TRUE(waitFor([&] { return w->datainfos.empty(); }));
 
@@ -382,7 +382,7 @@ TEST_F(ClassListGui, DataMembersInTheirColoursAndSymbolsOfAClass)
     size_t before = told_.size();
     press(w->toolbar, "SymbEnumBtn");
     ASSERT_TRUE(waitFor([&] { return told_.size() == before + 1; }));
-    EXPECT_EQ(told_.back(), "Class no symbols: Square: Enum symbol");
+    EXPECT_EQ(told_.back(), "No enumerator is defined in the class Square");
     EXPECT_TRUE(w->symbolinfos.empty());
 }
 
@@ -409,7 +409,7 @@ TEST_F(ClassListGui, TheClassViewOpensTheDataMembersAndSymbolsOfItsClass)
     // Square has no enumeration: the user is told, no window opens.
     press(v->toolbar, "SymbEnumBtn");
     ASSERT_TRUE(waitFor([&] { return !told_.empty(); }));
-    EXPECT_EQ(told_.back(), "Class no symbols: Square: Enum symbol");
+    EXPECT_EQ(told_.back(), "No enumerator is defined in the class Square");
     EXPECT_TRUE(v->class_windows.empty());
     // Palette's constant; its window goes with the view.
     v->current_class = v->canvas->lattice()->find("Palette");
@@ -476,7 +476,7 @@ TEST_F(ClassListGui, TheMacrosOfAFile)
     delete files;
     ASSERT_NE(id, 0);
     bool closed = false;
-    auto *s = new SymbolInfo(SymbolInfo::OwnerFile, id, "shape.h", mgr_.get(), "Macro symbol", 2,
+    auto *s = new SymbolInfo(SymbolInfo::OwnerFile, id, "shape.h", mgr_.get(), "macro", 2,
                              [&](SymbolInfo *) { closed = true; });
     s->show();
     ASSERT_TRUE(waitFor([&] { return viewable(s->list->widget()); }));

@@ -62,7 +62,7 @@ inline std::set<std::string> names_listed(QRKListBox *l)
 // The line of the fixture's header that holds `text` (1 is the first).
 inline int source_line(const std::string &text)
 {
-    std::ifstream in(std::string(MODEL_FIXTURE_DIR) + "/shape.h");
+    std::ifstream in(celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/shape.h");
     std::string l;
     for (int n = 1; std::getline(in, l); ++n)
         if (l.find(text) != std::string::npos)
@@ -91,13 +91,13 @@ class ListWindowsGui : public KitGui {
 protected:
     void SetUp() override
     {
-        start("en", "[GlobalVizo]\nfontname=Courier\n");
+        start("en", "");
         ModelDatabase::RegisterWithApi();
-        api_ = new API("classlist", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("classlist", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("classlist", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
-        std::string list = home_.write("project.dirs", std::string(MODEL_FIXTURE_DIR) + "\n");
-        ASSERT_TRUE(openEngineProject(api_, MODEL_FIXTURE_DIR, list)) << slurp(home_.file(".ruduvozerror"));
+        std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
+        ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << slurp(home_.file(".ruduvozerror"));
         register_class_info();
     }
     void TearDown() override

@@ -126,7 +126,7 @@ TEST(LinkWakeup, NotificationWakesTheEventLoopThroughXfSock)
     e.join();
     EXPECT_TRUE(quiet);
 
-    std::string artifacts = ARTIFACT_DIR;
+    std::string artifacts = celvane::test::artifactDir();
     mkdir(artifacts.c_str(), 0755);
     x.screenshot(artifacts + "/navlink-wakeup.png");
     c.closeSockets();

@@ -1,6 +1,7 @@
 // The navigator program ruduvoz: the toolkit is made ready, then start-up
-// runs. "-version" is answered before any display is opened, so it also
-// works where no X server is reachable.
+// runs. "-version" and the usage ("-h", "-help", "--help") are answered
+// before any display is opened, so they also work where no X server is
+// reachable.
 #include "navmain/ruduvoz.h"
 
 #include <appdb/version.h>
@@ -13,8 +14,30 @@
 #include <cstring>
 #include <string>
 
+namespace {
+const char kUsage[] =
+    "usage: ruduvoz [options] [executable [arguments...] [-core file]]\n"
+    "  the C++ source navigator; File/New Project... opens a source tree\n"
+    "  -display host:0     the X display (and the other X toolkit options)\n"
+    "  -name name          the application's name (default Ruduvoz)\n"
+    "  -version            the version text on standard error\n"
+    "  -intro_wait ms      how long the splash box stays (default 2000)\n"
+    "  -project file.PRJ   open the project at start and show its class list\n"
+    "  -tgt server cpu     work through a target server\n"
+    "  -logmsg, -nologmsg  the engine link's message log (vz<pid>.msg) on or off\n"
+    "  -mono, -color       treat the screen as monochrome or colour\n"
+    "  -Xevents            one line per X event on standard error\n"
+    "  -font_debug         trace the font operations\n"
+    "  test_vizo           (first) load nothing from the command line\n"
+    "  an executable named is loaded on the engine for executables\n";
+}  // namespace
+
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "-help") || !strcmp(argv[1], "--help"))) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
     for (int i = 1; i < argc; ++i)
         if (strcmp(argv[i], "-version") == 0) {
             fputs(vizo_version_string(), stderr);

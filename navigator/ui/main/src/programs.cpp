@@ -7,19 +7,24 @@
 #include "navmain/mainview.h"
 #include "navmain/ruduvoz.h"
 
+#include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
 #include <navbase/errhand.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navkit/navkit.h>
+#include <navwidgets/about.h>
 #include <navwidgets/ltoolbar.h>
 #include <prefs/preferences.h>
 
 #include <views/vdialog.h>
+#include <views/vrsc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace {
@@ -38,14 +43,23 @@ std::string x_options() { return XCommandLineParams ? XCommandLineParams : ""; }
 
 bool readable(const std::string &path) { return access(path.c_str(), R_OK) == 0; }
 
-// One refusal: the warning dialog with the message named by `key` and the
-// name, and a console line that says what did not start and why.
-void refuse(MainView *view, const char *key, const std::string &name)
+// One refusal: the warning dialog with the message named by `key` and its
+// arguments (the name of what was not found, and for some a second text),
+// and the same words on the console.
+void refuse(MainView *view, const char *key, const std::string &name, const std::string &second = {})
 {
     GString *format = GStringTables::GetGString(2, key);
     if (error_handler && format)
-        error_handler->warning_dialog(format, name.c_str());
-    view->write_to_console_window(((format ? format->text() : key) + std::string(": ") + name).c_str());
+        error_handler->warning_dialog(format, name.c_str(), second.c_str());
+    std::string line;
+    if (format) {
+        GString text;
+        text.gsprintf(format, name.c_str(), second.c_str());
+        line = table_string_of(&text);
+    } else {
+        line = std::string(key) + ": " + name;
+    }
+    view->write_to_console_window(line.c_str());
 }
 
 // Starts the words, inside a terminal when asked; false when nothing ran.
@@ -128,17 +142,17 @@ std::string browser(const char *section, const std::string &default_path)
     return setting(section, "browser", default_path.c_str(), inifile);
 }
 
-void show_page(MainView *view, const char *kind_key, const std::string &reader,
+void show_page(MainView *view, const char *kind_key, const char *menu_key, const std::string &reader,
                const std::string &page, const launch::Words &argv)
 {
     if (!readable(page)) {
         GString *kind = GStringTables::GetGString(2, kind_key);
-        refuse(view, "CANNOT_FIND_TYPE_FILE_MSG", (kind ? kind->text() : kind_key) + std::string(" ") + page);
+        refuse(view, "CANNOT_FIND_TYPE_FILE_MSG", kind ? table_string_of(kind) : kind_key, page);
         return;
     }
     // The browser must be a program file, not a command with options.
     if (!launch::on_path(reader) || reader.find(' ') != std::string::npos) {
-        refuse(view, "CANNOT_FIND_EXECUTABLE_FILE_MSG", reader);
+        refuse(view, "CANNOT_FIND_EXECUTABLE_FILE_MSG", reader, table_string(2, menu_key));
         return;
     }
     run(view, argv, false, "", "");
@@ -148,7 +162,7 @@ void show_pdf(MainView *view, const char *kind_key, const char *file)
 {
     std::string reader = browser("Manual", fullpath_for_acro("acroread"));
     std::string page = fullpath_for_man(file);
-    show_page(view, kind_key, reader, page, {reader, page});
+    show_page(view, kind_key, "BROWSER_FOR_PDF_MENU_MSG", reader, page, {reader, page});
 }
 }  // namespace
 
@@ -186,7 +200,7 @@ long MainView::helpindex(VObject &)
 {
     std::string reader = browser("Help", fullpath_for_exe("Mosaic"));
     std::string page = fullpath_for_help("en/default.htm");
-    show_page(this, "HELP_TYPE_FILE_MSG", reader, page, launch::html_words(reader, page, page));
+    show_page(this, "HELP_TYPE_FILE_MSG", "BROWSER_FOR_HTML_MENU_MSG", reader, page, launch::html_words(reader, page, page));
     return 0;
 }
 
@@ -197,7 +211,57 @@ void MainView::browser_for_html(int kind, const GString *, const char *directory
     std::string dir = std::string(directory ? directory : (kind ? "help/tutorial" : "help/en")) + "/";
     std::string at = fullpath_for_res((dir + (page ? page : "default.htm")).c_str());
     std::string start = fullpath_for_res((dir + (home ? home : "default.htm")).c_str());
-    show_page(this, "HELP_TYPE_FILE_MSG", reader, at, launch::html_words(reader, start, at));
+    show_page(this, "HELP_TYPE_FILE_MSG", "BROWSER_FOR_HTML_MENU_MSG", reader, at, launch::html_words(reader, start, at));
+}
+
+// Help on help: the page that tells how the help pages are found, read
+// and moved through, in the same browser as the index.
+long MainView::helpuse(VObject &)
+{
+    std::string reader = browser("Help", fullpath_for_exe("Mosaic"));
+    std::string home = fullpath_for_help("en/default.htm");
+    std::string page = fullpath_for_help("en/usehelp.htm");
+    show_page(this, "HELP_TYPE_FILE_MSG", "BROWSER_FOR_HTML_MENU_MSG", reader, page, launch::html_words(reader, home, page));
+    return 0;
+}
+
+// The About box: the product's name and version (with the system it runs
+// on) in the tables' words, the logo above, modal until OK.
+long MainView::aboutvizo(VObject &)
+{
+    char *version = vizo_version();
+    std::string text = version ? version : "";
+    delete[] version;
+    struct utsname system {};
+    if (uname(&system) == 0)
+        text += std::string("\n(") + system.sysname + " " + system.release + ")";
+    std::string product = std::string(vizo_title) + " (TM)";
+    auto formatted = [](int table, const char *key, const char *a, const char *b) {
+        const GString *format = GStringTables::GetGString(table, key);
+        if (!format)
+            return std::string(key);
+        GString out;
+        out.gsprintf(format, a, b);
+        return table_string_of(&out);
+    };
+    VString body(formatted(2, "ABOUT_MSG", product.c_str(), text.c_str()).c_str());
+    std::string title = formatted(0, "ABOUT_TITLE", vizo_title, "");
+    set_motif_resource(113);
+    VBitMap *logo = nullptr;
+    VRscArchiver archive(fullpath_for_res("intro.vrf"));
+    if (archive.open(2)) {
+        logo = static_cast<VBitMap *>(archive.getObject(VString("KstrnLogo"), nullptr, &VBitMapCls, nullptr));
+        archive.close();
+    }
+    int sw = 0, sh = 0;
+    notifier.getScreenSize(&sw, &sh);
+    int x = std::max(0, (sw - 350) / 2), y = std::max(0, (sh - 250) / 2);
+    delete new QRKAbout(this, x, y, 350, 250, title.c_str(), &body, logo);
+    delete logo;
+    set_motif_resource(0);
+    if (ModelDatabase *db = ModelDatabase::instance())
+        db->MonitorDump();
+    return 0;
 }
 
 long MainView::manual(VObject &)

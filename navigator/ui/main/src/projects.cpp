@@ -131,10 +131,8 @@ long MainView::edit_project(VObject &)
     return 1;
 }
 
-void MainView::open_this_project(const char *name, int mode)
+void MainView::begin_opening(const char *name)
 {
-    if (projinfo)
-        return;   // one window at a time
     char *copy = strdup(name);
     ::free(project_name);
     project_name = copy;
@@ -147,6 +145,13 @@ void MainView::open_this_project(const char *name, int mode)
     set_project_menus(0, 0, 0);
     if (main_control)
         main_control->opening();
+}
+
+void MainView::open_this_project(const char *name, int mode)
+{
+    if (projinfo)
+        return;   // one window at a time
+    begin_opening(name);
 
     set_motif_resource(35);
     projinfo_mode = mode;
@@ -178,24 +183,8 @@ long MainView::project_opened(VObject &)
         } else {
             clear_console_window();
         }
-        if (parse) {
-            update();
-            std::vector<std::string> problems;
-            int started = Api && open_project_file(*Api, window->project_file().c_str(), directory_of_exe, nullptr,
-                                                   &problems);
-            for (const std::string &p : problems)
-                write_to_console_window(p.c_str());
-            if (started) {
-                start_WaitDialog(table_string(2, "PARSING_MSG").c_str(), this,
-                                 methodOf(MainView, abort_opening_project),
-                                 table_string(1, "PUSHBTTN_ABORT_TXT").c_str());
-                // The engine's "loaded" may have been handled already.
-                if (Api->ProjectIsOpen())
-                    end_WaitDialog();
-            } else {
-                close_this_project(0, 0);
-            }
-        }
+        if (parse)
+            parse_project(window->project_file().c_str());
     } else if (mode == 1) {
         opened_project(0);
     } else {
@@ -209,6 +198,37 @@ long MainView::project_opened(VObject &)
             window);
     }
     return 1;
+}
+
+void MainView::parse_project(const char *file)
+{
+    update();
+    std::vector<std::string> problems;
+    int started = Api && open_project_file(*Api, file, directory_of_exe, nullptr, &problems);
+    for (const std::string &p : problems)
+        write_to_console_window(p.c_str());
+    if (started) {
+        start_WaitDialog(table_string(2, "PARSING_MSG").c_str(), this, methodOf(MainView, abort_opening_project),
+                         table_string(1, "PUSHBTTN_ABORT_TXT").c_str());
+        // The engine's "loaded" may have been handled already.
+        if (Api->ProjectIsOpen())
+            end_WaitDialog();
+    } else {
+        close_this_project(0, 0);
+    }
+}
+
+void MainView::open_project_at_start(const char *name)
+{
+    struct stat st;
+    if (stat(name, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error_handler)
+            error_handler->cannot_access_file(name, 1, 1);
+        return;
+    }
+    begin_opening(name);
+    class_list_when_opened = true;
+    parse_project(name);
 }
 
 long MainView::abort_opening_project(VObject &)
@@ -240,6 +260,11 @@ void MainView::opened_project(int report)
     }
     // The activity set the application starts with, when it names one.
     open_initial_activity_set(ModelDatabase::instance());
+    if (report && class_list_when_opened) {
+        class_list_when_opened = false;
+        if (!view_open(kViewClassList))
+            toggle_view(kViewClassList);
+    }
 }
 
 long MainView::close_project(VObject &) { return close_this_project(1, 0); }
@@ -248,6 +273,7 @@ void main_view_options_unloaded(MainView *view, int before);
 
 long MainView::close_this_project(int report, int reopening)
 {
+    class_list_when_opened = false;
     int was_open = Api ? Api->ProjectIsOpen() : 0;
     main_view_options_unloaded(this, 1);
     set_display_name(nullptr);

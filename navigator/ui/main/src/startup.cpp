@@ -162,7 +162,9 @@ CommandLineLoad executable_on_command_line(int argc, char **argv, bool (*isCore)
     CommandLineLoad load;
     int i = 1;
     while (i < argc && argv[i][0] == '-')
-        i += strcmp(argv[i], "-intro_wait") == 0 ? 2 : strcmp(argv[i], "-tgt") == 0 ? 3 : 1;
+        i += strcmp(argv[i], "-intro_wait") == 0 || strcmp(argv[i], "-project") == 0 ? 2
+             : strcmp(argv[i], "-tgt") == 0                                            ? 3
+                                                                                       : 1;
     if (i >= argc)
         return load;
     load.any = true;
@@ -189,6 +191,15 @@ CommandLineLoad executable_on_command_line(int argc, char **argv, bool (*isCore)
             load.args += " ";
     }
     return load;
+}
+
+std::string project_on_command_line(int argc, char **argv)
+{
+    std::string file;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (strcmp(argv[i], "-project") == 0)
+            file = argv[++i];
+    return file;
 }
 
 bool target_on_command_line(int argc, char **argv, std::string &server, std::string &cpu)
@@ -519,7 +530,12 @@ int apimain(int argc, char **argv)
     if (ModelDatabase *db = ModelDatabase::instance())
         db->vizo()->get_client()->set_toplevel(mainview->outer(), notifier.appContext());
 
-    if (!debug_flag && argc > 1) {
+    // A project named on the command line is opened as File/Open Project
+    // opens one, without its window, and shows its class list once read.
+    std::string project = project_on_command_line(argc, argv);
+    if (!debug_flag && !project.empty()) {
+        mainview->open_project_at_start(project.c_str());
+    } else if (!debug_flag && argc > 1) {
         CommandLineLoad load = executable_on_command_line(argc, argv, core_test);
         if (load.any)
             mainview->load_executable(load.executable.c_str(), load.hasArgs ? load.args.c_str() : nullptr,

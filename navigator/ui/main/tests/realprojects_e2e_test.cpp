@@ -112,7 +112,7 @@ std::map<std::string, Listed> reviewed(const std::string &text, std::string &err
     return out;
 }
 
-const std::string kReviewed = std::string(SOURCE_ROOT) + "/navigator/ui/main/tests/realprojects_differences.txt";
+const std::string kReviewed = celvane::test::sourcePath("navigator/ui/main/tests/realprojects_differences.txt");
 
 const char kIdentifier[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
 
@@ -249,18 +249,18 @@ public:
     {
         ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
         ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
-        ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+        ASSERT_TRUE(r.waitWindow("Create a project")) << r.dump();
         ASSERT_TRUE(r.typeSelection(r.work.path() + "/" + name)) << r.dump();
         r.xdo("key Return");
         // The title comes once the engine made the project: on a loaded
         // machine its start takes a while.
-        ASSERT_TRUE(r.waitWindow("Projectview - " + name + ".PRJ", 60000)) << r.dump();
+        ASSERT_TRUE(r.waitWindow("Project - " + name + ".PRJ", 60000)) << r.dump();
         const struct {
             int bar;
             const char *dialog, *button;
             const std::vector<std::string> &paths;
-        } parts[] = {{0, "Select directory to add", "Add directory", tree.dirs},
-                     {1, "Select include to add", "Add Include Directory", tree.includes}};
+        } parts[] = {{0, "Add a source directory", "Add directory", tree.dirs},
+                     {1, "Add an include directory", "Add Include Directory", tree.includes}};
         for (auto &part : parts) {
             ASSERT_TRUE(r.clickFirstOfProjectBar(part.bar)) << r.dump();
             ASSERT_TRUE(r.waitWindow(part.dialog)) << r.dump();
@@ -281,7 +281,7 @@ public:
         }
         ASSERT_TRUE(r.answer("OK"));
         std::string project = r.work.path() + "/" + name + ".PRJ";
-        ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
+        ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened the project " + project + "\"") != std::string::npos; },
                             180000))
             << r.dump();
     }
@@ -450,7 +450,7 @@ protected:
             Counts ours;
             bool none = false;
             ASSERT_TRUE(s.r.until([&] {
-                none = s.r.message().find("no symbols") != std::string::npos;
+                none = s.r.message().find(" is defined in the ") != std::string::npos;
                 return none || windows("SymbolList") > before;
             })) << cls << "\n" << s.r.dump();
             if (none) {
@@ -464,7 +464,7 @@ protected:
                 }
                 // Closed as the user closes it: the class list is in front
                 // again.
-                unsigned long w = s.r.window(".*Symbollist.*" + cls);
+                unsigned long w = s.r.window(".*Symbols.*" + cls);
                 ASSERT_NE(w, 0u) << cls << "\n" << s.r.dump();
                 s.r.xwatch->wmClose(w);
                 ASSERT_TRUE(s.r.until([&] { return windows("SymbolList") == before; })) << s.r.dump();
@@ -497,7 +497,7 @@ protected:
         s.r.xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2) + " click 1");
         bool none = false;
         EXPECT_TRUE(s.r.until([&] {
-            none = s.r.message().find("no symbols") != std::string::npos;
+            none = s.r.message().find(" is defined in the ") != std::string::npos;
             return none || windows("SymbolList") > before;
         })) << filter << "\n" << s.r.dump();
         if (none) {
@@ -513,7 +513,7 @@ protected:
         std::vector<std::string> names = s.listOf("SymbolList");
         if (!shot.empty())
             s.shot(shot);
-        unsigned long w = s.r.window(".*Symbollist.*");
+        unsigned long w = s.r.window(".*Symbols.*");
         EXPECT_NE(w, 0u) << s.r.dump();
         s.r.xwatch->wmClose(w);
         EXPECT_TRUE(s.r.until([&] { return windows("SymbolList") == before; })) << s.r.dump();
@@ -791,7 +791,7 @@ TEST_F(RealProject, GoogletestUnderMwm) { googletestSession(true); }
 // The navigator's own base library, with and without mwm.
 void RealProject::navigatorBaseSession(bool underMwm)
 {
-    std::string base = std::string(SOURCE_ROOT) + "/navigator/ui/base";
+    std::string base = celvane::test::sourcePath("navigator/ui/base");
     corpus::Tree t;
     corpus::source_dirs(base, {"tests", "bench"}, t.dirs, &t.includes);
     ASSERT_FALSE(t.dirs.empty()) << base;

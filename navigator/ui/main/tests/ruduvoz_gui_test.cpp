@@ -167,9 +167,9 @@ TEST_P(RuduvozGui, SplashBoxThenTheMainWindowWithItsMenusAndNoProjectToolBar)
 
     // New Project asks for the project file; Cancel changes nothing.
     ASSERT_TRUE(r.click("NewProjectBtn"));
-    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Create a project")) << r.dump();
     ASSERT_TRUE(r.answer("Cancel"));
-    EXPECT_TRUE(r.until([&] { return r.window("New project") == 0; }));
+    EXPECT_TRUE(r.until([&] { return r.window("Create a project") == 0; }));
     ASSERT_TRUE(r.find("CloseProjectBtn", w));
     EXPECT_FALSE(w.sensitive);
 }
@@ -287,7 +287,7 @@ TEST(RuduvozExecutable, LoadedOnTheStandInEngineUnloadedOnExitAndNeverWritten)
 bool chooseForLoading(Ruduvoz &r, const std::string &path, const std::string &downs)
 {
     Widget files, text;
-    if (!r.menu("File", "Load Executable...") || !r.waitWindow("Load executable") ||
+    if (!r.menu("File", "Load Executable...") || !r.waitWindow("Load a program") ||
         !r.until([&] { return r.find("ItemsList", files); }))
         return false;
     r.xdo("mousemove " + std::to_string(files.x + files.w / 2) + " " + std::to_string(files.y + 8) + " click 1" +
@@ -406,12 +406,42 @@ TEST(RuduvozExecutable, AFileThatIsNoExecutableChosenForItsLibrariesIsToldAndNot
     r.start({});
     ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
     ASSERT_TRUE(chooseForLoading(r, library, " key Down")) << r.dump();
-    for (std::string told : {std::string("Invalid executable"), "Cant load: " + library}) {
+    for (std::string told : {library + " is not a program that can be traced",
+                             "No engine is set to load this program: " + library}) {
         ASSERT_TRUE(r.until([&] { return r.message() == told; })) << told << "\n" << r.dump();
         if (told == "Invalid executable")
             r.shot("not-an-executable");
         ASSERT_TRUE(r.answer("OK")) << r.dump();
     }
+    ASSERT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    EXPECT_EQ(r.engineLog(), "");
+}
+
+// A program started with a core file in the working directory: before
+// the load the user is asked whether to ignore the core file, and the
+// question names it; Cancel abandons the load, and no engine starts.
+TEST(RuduvozExecutable, ACoreFileInTheWorkingDirectoryIsNamedBeforeTheLoad)
+{
+    Ruduvoz r(false);
+    std::string exe = sparcExecutable(r.work);
+    // The ELF header of a 32-bit big-endian SPARC core file, all the
+    // core-file test reads.
+    std::string core(52, '\0');
+    const unsigned char ident[] = {0x7f, 'E', 'L', 'F', 1, 2, 1};
+    core.replace(0, sizeof ident, reinterpret_cast<const char *>(ident), sizeof ident);
+    core[17] = 4;    // e_type ET_CORE
+    core[19] = 2;    // e_machine EM_SPARC
+    core[23] = 1;    // e_version
+    core[41] = 52;   // e_ehsize
+    r.work.write("core", core);
+    r.start({exe});
+    std::string asked = r.work.file("core") + " is a core file that may belong to this program. Ignore it? "
+                                              "(No loads it with the program.)";
+    ASSERT_TRUE(r.until([&] { return r.message() == asked; })) << asked << "\n" << r.dump();
+    ASSERT_TRUE(r.answer("Cancel")) << r.dump();
+    // The title keeps the program chosen; nothing was loaded.
+    ASSERT_TRUE(r.waitWindow("Ruduvoz \\(app\\)")) << r.dump();
     ASSERT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
     EXPECT_EQ(r.engineLog(), "");
@@ -446,6 +476,8 @@ TEST_P(RuduvozGui, TheOptionsMenuAndFilePreferencesOpenTheSettingsDialogs)
         std::string wanted = "Width: " + size.substr(0, size.find('x')) + "\n  Height: " + size.substr(size.find('x') + 1);
         EXPECT_NE(info.find(wanted), std::string::npos) << info;
         r.shot(std::string(c.shotName) + (GetParam() ? "-mwm" : ""));
+        // Every field tall enough for the letters of its font.
+        EXPECT_EQ(r.cutFields(), "");
         ASSERT_TRUE(r.until([&] { return r.find("Cancel", w) && w.sensitive; })) << r.dump();
         ASSERT_TRUE(r.click("Cancel"));
         EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(c.title) == 0; })) << r.dump();
@@ -542,7 +574,7 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     };
     // A project file that cannot be made is told; nothing else changes.
     ASSERT_TRUE(r.click("NewProjectBtn"));
-    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Create a project")) << r.dump();
     ASSERT_NO_FATAL_FAILURE(typeSelection(r.work.path() + "/missing/demo"));
     r.xdo("key Return");
     ASSERT_TRUE(r.until([&] { return r.message().find(r.work.path() + "/missing/demo.PRJ") != std::string::npos; }))
@@ -553,10 +585,10 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     EXPECT_EQ(r.profile().find("LastCreated"), std::string::npos) << r.profile();
 
     ASSERT_TRUE(r.click("NewProjectBtn"));
-    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Create a project")) << r.dump();
     ASSERT_NO_FATAL_FAILURE(typeSelection(r.work.path() + "/demo"));
     r.xdo("key Return");
-    ASSERT_TRUE(r.waitWindow("Projectview - demo.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Project - demo.PRJ")) << r.dump();
     std::string project = r.work.path() + "/demo.PRJ";
     EXPECT_TRUE(waitForFile(project, [&] { return access(project.c_str(), F_OK) == 0; }, milliseconds(20000))) << project;
 
@@ -567,7 +599,7 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     // Add directory button; each press adds the selection typed and the
     // dialog stays.
     ASSERT_NO_FATAL_FAILURE(clickFirstOfBar(0));
-    ASSERT_TRUE(r.waitWindow("Select directory to add")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Add a source directory")) << r.dump();
     int added = 0;
     for (const char *dir : {"/src", "/util"}) {
         ASSERT_TRUE(r.until([&] {
@@ -581,11 +613,11 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
             << expected << "\n" << r.dump();
     }
     ASSERT_TRUE(r.click("Cancel", "Sash"));
-    ASSERT_TRUE(r.until([&] { return r.window("Select directory to add") == 0; }));
+    ASSERT_TRUE(r.until([&] { return r.window("Add a source directory") == 0; }));
     // The include bar's first button: the same dialog, with its Add Include
     // Directory button.
     ASSERT_NO_FATAL_FAILURE(clickFirstOfBar(1));
-    ASSERT_TRUE(r.waitWindow("Select include to add")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Add an include directory")) << r.dump();
     ASSERT_TRUE(r.until([&] {
         Widget b;
         return r.find("Add Include Directory", b, "Sash") && b.sensitive && b.w > 0;
@@ -596,11 +628,11 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     ASSERT_TRUE(r.until([&] { return listLine(1).find(includes) != std::string::npos; })) << r.dump();
     r.shot("project-information" + suffix);
     ASSERT_TRUE(r.click("Cancel", "Sash"));
-    ASSERT_TRUE(r.until([&] { return r.window("Select include to add") == 0; }));
+    ASSERT_TRUE(r.until([&] { return r.window("Add an include directory") == 0; }));
     ASSERT_TRUE(r.answer("OK"));
 
     // The engine parses; the wait dialog shows until it has.
-    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
+    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened the project " + project + "\"") != std::string::npos; },
                         60000))
         << r.dump();
     r.shot("project-opened" + suffix);
@@ -634,14 +666,14 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     // The class list opens with the project's classes, and the button
     // closes it again.
     ASSERT_TRUE(r.click("ClassListBtn"));
-    ASSERT_TRUE(r.waitWindow("Classlist - .*")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Classes - .*")) << r.dump();
     EXPECT_TRUE(r.until([&] { return r.dump().find("line=\"     Shape\"") != std::string::npos; })) << r.dump();
     r.shot("classlist" + suffix);
     ASSERT_TRUE(r.click("ClassListBtn"));
-    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window("Classlist - .*") == 0; }, 20000)) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window("Classes - .*") == 0; }, 20000)) << r.dump();
 
     ASSERT_TRUE(r.click("CloseProjectBtn"));
-    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Closed project " + project + "\"") != std::string::npos; }))
+    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Closed the project " + project + "\"") != std::string::npos; }))
         << r.dump();
     for (auto &i : open) {
         ASSERT_TRUE(r.find(i.name, w)) << i.name;
@@ -655,29 +687,29 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
 
     // Reopened from its file: the same directories, parsed again.
     ASSERT_TRUE(r.click("OpenProjectBtn"));
-    ASSERT_TRUE(r.waitWindow("Open project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Open a project")) << r.dump();
     ASSERT_NO_FATAL_FAILURE(typeSelection(project));
     r.xdo("key Return");
-    ASSERT_TRUE(r.waitWindow("Projectview - demo.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Project - demo.PRJ")) << r.dump();
     std::string both = "items=2 last=\"" + tree + "/util\"";
     ASSERT_TRUE(r.until([&] {
         return directoryList().find(both) != std::string::npos && listLine(1).find(includes) != std::string::npos;
     })) << r.dump();
     ASSERT_TRUE(r.answer("OK"));
-    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
+    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened the project " + project + "\"") != std::string::npos; },
                         60000))
         << r.dump();
     // Edit Project, OK and Yes: closed quietly and parsed again.
     ASSERT_TRUE(r.click("EditProjectBtn"));
-    ASSERT_TRUE(r.waitWindow("Projectview - demo.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Project - demo.PRJ")) << r.dump();
     ASSERT_TRUE(r.answer("OK"));
-    ASSERT_TRUE(r.until([&] { return r.message() == "Reopen project"; })) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.message() == "The project's settings have changed. Close the project and read its sources again?"; })) << r.dump();
     ASSERT_TRUE(r.answer("Yes"));
     ASSERT_TRUE(r.until([&] {
         Widget b;
         return r.find("CloseProjectBtn", b) && b.sensitive && r.message().empty();
     }, 60000)) << r.dump();
-    EXPECT_EQ(r.dump().find("Closed project"), std::string::npos) << "the re-parse writes no closed line";
+    EXPECT_EQ(r.dump().find("Closed the project"), std::string::npos) << "the re-parse writes no closed line";
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
@@ -700,18 +732,18 @@ TEST_P(RuduvozGui, BrowserChoosersKeepTheChosenProgram)
         std::string kept = std::string(c.section) + ":browser_length = " + std::to_string(c.path.size()) + "\n" +
                            c.section + ":browser = " + c.path + "\n";
         ASSERT_TRUE(r.menu("Help", c.item)) << r.dump();
-        ASSERT_TRUE(r.waitWindow("Select browser")) << r.dump();
+        ASSERT_TRUE(r.waitWindow("Choose a browser")) << r.dump();
         ASSERT_TRUE(r.typeSelection(c.path)) << r.dump();
         r.xdo("key Return");
         EXPECT_TRUE(waitForFile(r.home.file(".ruduvozrc"),
                                 [&] { return r.profile().find(kept) != std::string::npos; }, milliseconds(20000)))
             << kept << r.profile();
         // Cancel: the dialog goes, the choice stays.
-        ASSERT_TRUE(r.until([&] { return r.window("Select browser") == 0; })) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.window("Choose a browser") == 0; })) << r.dump();
         ASSERT_TRUE(r.menu("Help", c.item)) << r.dump();
-        ASSERT_TRUE(r.waitWindow("Select browser")) << r.dump();
+        ASSERT_TRUE(r.waitWindow("Choose a browser")) << r.dump();
         ASSERT_TRUE(r.click("Cancel", "FileSelection")) << r.dump();
-        ASSERT_TRUE(r.until([&] { return r.window("Select browser") == 0; })) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.window("Choose a browser") == 0; })) << r.dump();
         EXPECT_NE(r.profile().find(kept), std::string::npos) << r.profile();
     }
 }

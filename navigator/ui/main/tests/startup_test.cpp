@@ -61,6 +61,9 @@ TEST(CommandLine, ExecutableArgumentsAndCoreFile)
         {{"-core", "c", "core"}, named_core, true, "c", "", "core", true},
         {{"prog", "-core", "c1", "-core", "c2", "x"}, never_core, true, "prog", "x", "c1", true},
         {{"-intro_wait", "100", "-tgt", "s", "cpu", "prog", "a"}, never_core, true, "prog", "a", "", true},
+        // A project's file is the option's value, never the executable.
+        {{"-project", "p.PRJ"}, never_core, false, "", "", "", false},
+        {{"-project", "p.PRJ", "prog"}, never_core, true, "prog", "", "", false},
     };
     for (auto &c : cases) {
         Argv a(c.args);
@@ -73,6 +76,23 @@ TEST(CommandLine, ExecutableArgumentsAndCoreFile)
         EXPECT_EQ(l.args, c.text) << line;
         EXPECT_EQ(l.core, c.core) << line;
         EXPECT_EQ(l.hasArgs, c.hasArgs) << line;
+    }
+}
+
+TEST(CommandLine, AProjectFileIsTheValueOfItsOption)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string project;
+    } cases[] = {
+        {{"-project", "/home/me/p.PRJ"}, "/home/me/p.PRJ"},
+        {{"-intro_wait", "0", "-project", "a b.PRJ", "prog"}, "a b.PRJ"},
+        {{"-project"}, ""},   // no value: no project
+        {{"prog", "-x"}, ""},
+    };
+    for (auto &c : cases) {
+        Argv a(c.args);
+        EXPECT_EQ(project_on_command_line(a.argc(), a.argv()), c.project) << c.args.size();
     }
 }
 

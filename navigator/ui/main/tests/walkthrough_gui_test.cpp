@@ -1,11 +1,11 @@
-// The README's walkthrough "Browsing a project", step by step as a user
+// The guide's walkthrough "Browsing a project", step by step as a user
 // takes it: ruduvoz started under Xvfb (and under mwm) with a private HOME,
 // a project made on googletest's sources through the File menu with its
 // include paths, parsed by the real kstrndb, then the class list, the Class
 // View, the function list, the call tree, the module and file lists, a
 // source file, a symbol and find in files, each through menus, clicks and
 // keys. Each step checks what its window must show and leaves the
-// screenshot the README names in build/test-artifacts/.
+// screenshot the guide (docs/guide/ruduvoz.md) names in build/test-artifacts/.
 #include "ruduvozdriver.h"
 
 #include <cstdio>
@@ -19,7 +19,7 @@ constexpr unsigned long kBlue = 0x0000ff, kRed = 0xff0000;
 
 class Walkthrough : public ::testing::TestWithParam<bool> {
 protected:
-    // The step's screenshot under the name the README gives it ("-mwm"
+    // The step's screenshot under the name the guide gives it ("-mwm"
     // added under the window manager).
     void shot(Ruduvoz &r, const std::string &step)
     {
@@ -40,10 +40,10 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     // then the Project Information window takes the source directories and
     // the include paths, each through its bar's file dialog.
     ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("New project")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Create a project")) << r.dump();
     ASSERT_TRUE(r.typeSelection(r.work.path() + "/gtest")) << r.dump();
     r.xdo("key Return");
-    ASSERT_TRUE(r.waitWindow("Projectview - gtest.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Project - gtest.PRJ")) << r.dump();
     std::string error = r.addThroughProjectBar(0, {kGoogletest + "/src", kGoogletest + "/include/gtest",
                                                    kGoogletest + "/include/gtest/internal"});
     ASSERT_EQ(error, "") << r.dump();
@@ -55,14 +55,14 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     // says the project is open.
     ASSERT_TRUE(r.answer("OK"));
     std::string project = r.work.path() + "/gtest.PRJ";
-    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened project " + project + "\"") != std::string::npos; },
+    ASSERT_TRUE(r.until([&] { return r.dump().find("last=\"Opened the project " + project + "\"") != std::string::npos; },
                         120000))
         << r.dump();
     shot(r, "02-project-open");
     // 3. Display/Class List: every class of the project; a name entered
     // in the Filter box keeps the classes that match it.
     ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("Classlist - gtest.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Classes - gtest.PRJ")) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" items=") != std::string::npos; })) << r.dump();
     ASSERT_TRUE(r.enterText("ClassList", 0, "TestInfo"));
     ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=1 last=\"     TestInfo\"") != std::string::npos; }))
@@ -75,9 +75,15 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     ASSERT_TRUE(r.menu("Actions", "Cross-reference", "ClassList")) << r.dump();
     ASSERT_TRUE(r.until([&] { Widget w; return r.find("Class view", w, "ClassList") && w.w > 0; }, 5000)) << r.dump();
     ASSERT_TRUE(r.click("Class view", "ClassList"));
-    ASSERT_TRUE(r.waitWindow("Class view - gtest.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Class hierarchy - gtest.PRJ")) << r.dump();
     Widget view;
     ASSERT_TRUE(r.shellOf("AppClassView", view)) << r.dump();
+    // Fitted to googletest's lattice, as far as the screen goes (the
+    // window's own default is 320 x 400).
+    EXPECT_GT(view.w, 320) << r.dump();
+    EXPECT_GT(view.h, 400) << r.dump();
+    EXPECT_LE(view.x + view.w, 1280);
+    EXPECT_LE(view.y + view.h, 1024);
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.xwatch->countPixels(view.x, view.y, view.w, view.h, kBlue) > 40; },
                                   20000))
         << "no class framed in blue " << view.x << "," << view.y << " " << view.w << "x" << view.h << " "
@@ -87,7 +93,7 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     // 5. Display/Function List: every function; a pattern entered in its
     // Filter box keeps the functions whose names match.
     ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("Functionslist - gtest.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Functions - gtest.PRJ")) << r.dump();
     ASSERT_TRUE(r.enterText("MethodList", 0, "*InitGoogleTest*"));
     ASSERT_TRUE(r.until([&] { return r.listIn("MethodList").find("InitGoogleTest(") != std::string::npos; }))
         << r.dump();
@@ -97,7 +103,7 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     // callers drawn as a tree.
     ASSERT_TRUE(r.clickFirstLine("MethodList"));
     ASSERT_TRUE(r.menu("Cross-reference", "Call tree", "MethodList")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("Calltree view - gtest.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Call tree - gtest.PRJ")) << r.dump();
     // Actions/Show calls: the functions it calls join it, drawn in red as
     // the ones the last command reached.
     ASSERT_TRUE(r.menu("Actions", "Show calls", "CallTreeView")) << r.dump();
@@ -110,14 +116,14 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
 
     // 7. Display/Module List: the project's modules, one a source file.
     ASSERT_TRUE(r.menu("Display", "Module List")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("Modulelist - gtest.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Modules - gtest.PRJ")) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("ModuleList").find("line=\"     " + kGoogletest + "/src/gtest.cc\"") != std::string::npos; }))
         << r.dump();
     shot(r, "07-module-list");
 
     // 8. Display/File List: the source files; the Filter box narrows them.
     ASSERT_TRUE(r.menu("Display", "File List")) << r.dump();
-    ASSERT_TRUE(r.waitWindow("Filelist - gtest.PRJ")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Files - gtest.PRJ")) << r.dump();
     ASSERT_TRUE(r.enterText("FileList", 0, "*/gtest.cc"));
     ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find("items=1 last=\"" + kGoogletest + "/src/gtest.cc\"") != std::string::npos; }))
         << r.dump();
@@ -139,7 +145,7 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
 
     // 10. A symbol: the class list brought forward and filtered to a
     // class, its enumerations through Actions/Symbols/Enumerations.
-    ASSERT_TRUE(r.raise("Classlist - gtest.PRJ"));
+    ASSERT_TRUE(r.raise("Classes - gtest.PRJ"));
     ASSERT_TRUE(r.enterText("ClassList", 0, "TestPartResult"));
     ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=1 last=\"     TestPartResult\"") != std::string::npos; }))
         << r.dump();
@@ -147,14 +153,14 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     ASSERT_TRUE(r.menu("Actions", "Symbols", "ClassList")) << r.dump();
     ASSERT_TRUE(r.until([&] { Widget w; return r.find("Enumerations", w, "ClassList") && w.w > 0; }, 5000)) << r.dump();
     ASSERT_TRUE(r.click("Enumerations", "ClassList"));
-    ASSERT_TRUE(r.waitWindow("Enum symbol for Symbollist - TestPartResult")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("enumerator for Symbols - TestPartResult")) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("SymbolList").find("items=1 last=\"Type\"") != std::string::npos; }))
         << r.dump();
     shot(r, "10-symbol");
 
     // 11. Find in files: a text entered in the file list's Find in Files
     // box, searched in the chosen file.
-    ASSERT_TRUE(r.raise("Filelist - gtest.PRJ"));
+    ASSERT_TRUE(r.raise("Files - gtest.PRJ"));
     ASSERT_TRUE(r.enterText("FileList", 2, "RUN_ALL_TESTS"));
     // The hits as grep finds them: "file (line): text", one a line.
     std::string file = kGoogletest + "/src/gtest.cc";
@@ -164,7 +170,7 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     for (std::string l; std::getline(lines, l);)
         expected.push_back(file + " (" + l.substr(0, l.find(':')) + "): ");
     ASSERT_FALSE(expected.empty()) << grep;
-    std::string title = "Fiflist \\(RUN_ALL_TESTS: " + std::to_string(expected.size()) +
+    std::string title = "Find in files \\(RUN_ALL_TESTS: " + std::to_string(expected.size()) +
                         " matches found in 1 file\\(s\\)\\)";
     ASSERT_TRUE(r.waitWindow(title)) << title << "\n" << r.xdo("search --onlyvisible --name '.*' getwindowname %@");
     // (its shell shares the symbol window's name: its list by its lines)

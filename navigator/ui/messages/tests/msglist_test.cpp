@@ -467,7 +467,7 @@ TEST(MessageList, WriteToFileAgainstGolden)
     std::string path = dir.path() + "/view.txt", error;
     v.engine.take();
     ASSERT_TRUE(v.view.write_to_file(path, false, "Messages of demo", &error)) << error;
-    EXPECT_EQ(read_file(path), read_file(GOLDEN_DIR "/three_panes.txt"));
+    EXPECT_EQ(read_file(path), read_file(celvane::test::sourcePath("navigator/ui/messages/tests/golden/three_panes.txt")));
     // The message never fetched came with the others in one request.
     std::vector<std::string> asked = v.engine.take();
     EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](auto &r) { return r.rfind("fetch", 0) == 0; }), 1);
@@ -476,7 +476,7 @@ TEST(MessageList, WriteToFileAgainstGolden)
     // what was there.
     v.view.set_panes(nullptr, nullptr, &v.message);
     ASSERT_TRUE(v.view.write_to_file(path, true, "Again", &error)) << error;
-    EXPECT_EQ(read_file(path), read_file(GOLDEN_DIR "/three_panes.txt") + read_file(GOLDEN_DIR "/message_pane.txt"));
+    EXPECT_EQ(read_file(path), read_file(celvane::test::sourcePath("navigator/ui/messages/tests/golden/three_panes.txt")) + read_file(celvane::test::sourcePath("navigator/ui/messages/tests/golden/message_pane.txt")));
     // A file that cannot be opened or written is reported, never written.
     EXPECT_FALSE(v.view.write_to_file(dir.path() + "/no/such/dir/x.txt", false, "h", &error));
     EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
@@ -488,7 +488,7 @@ TEST(MessageList, WriteToFileAgainstGolden)
 // application, the object or cluster, and the time.
 TEST(MessageList, PrintHeadersByViewKind)
 {
-    CreateCurrentLanguage("en", MESSAGES_RESOURCE_DIR "/", 0);
+    CreateCurrentLanguage("en", (celvane::test::sourcePath("resource") + "/").c_str(), 0);
     GStringTables *tables = GStringTables::CreateGStringTables();
     ASSERT_TRUE(tables->create_table(0));
     View v(0);

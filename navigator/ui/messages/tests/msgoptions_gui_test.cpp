@@ -78,7 +78,7 @@ TEST_F(MsgOptionsGui, FreshProfileTicksEveryBoxAndOkWritesTheSection)
     ApplicationThread::set_thread_support(1);
     msgmode got{9, 9, 9, 9};
     auto driver = during(current, [&](MsgOptions *d) {
-        EXPECT_EQ(title(d), "Message options");
+        EXPECT_EQ(title(d), "Message view options");
         XWindowAttributes a;
         XGetWindowAttributes(notifier.display(), XtWindow(d->widget()), &a);
         EXPECT_EQ(a.width, MsgOptions::kWidth);

@@ -142,7 +142,7 @@ int fire(void *data, ...) {
 TEST(ProgrammingInterface, StagesInOrderAndAMissingTableStopsThem) {
     celvane::test::TempDir dir;
     // A language directory holding the titles and texts tables only.
-    std::string resource = std::string(MODEL_RESOURCE_DIR) + "/lang/";
+    std::string resource = celvane::test::sourcePath("resource") + "/lang/";
     ASSERT_EQ(mkdir(dir.file("lang").c_str(), 0700), 0);
     for (const char *name : {"uifttls.en", "uiftxts.en"})
         dir.write(std::string("lang/") + name, celvane::test::readFile(resource + name));

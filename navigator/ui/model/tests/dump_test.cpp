@@ -45,7 +45,7 @@ std::string dumped(const std::function<void(FILE *)> &dump) {
 }
 
 void golden(const char *kind, const std::string &text) {
-    std::string path = std::string(MODEL_GOLDEN_DIR) + "/" + kind + ".txt";
+    std::string path = celvane::test::sourcePath("navigator/ui/model/tests/golden") + "/" + kind + ".txt";
     if (getenv("MODEL_GOLDEN_WRITE")) {   // a new kind's first file, read over by hand before use
         FILE *f = fopen(path.c_str(), "w");
         fputs(text.c_str(), f);

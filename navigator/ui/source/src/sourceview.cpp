@@ -356,7 +356,11 @@ int SourceView::viewfile(long long file_id, const char *fullname, int line, int 
             status = table_string(2, "SRC_UNKNOWN_POSN_MSG") + ": " + thread_name + " line " +
                      std::to_string(line_) + ": " + fullname_;
         } else {
-            std::string text = table_string(2, "FAILED_TO_FIND_FILE_MSG") + ": " + fullname_;
+            std::string text = table_string(2, "FAILED_TO_FIND_FILE_MSG");
+            if (size_t at = text.find("%1#s"); at != std::string::npos)
+                text.replace(at, 4, fullname_);
+            else
+                text += ": " + fullname_;
             report_fault("sourceview", __LINE__, "%s", text.c_str());
             // The name goes in as an argument, never as the format.
             if (error_handler) {

@@ -107,7 +107,7 @@ TEST_F(FindInFilesGui, HitsAsGrepFindsThemNarrowedAndClosedByTheWindowManager)
     // A search that finds nothing keeps the hits and says so.
     typeInto(w->filterbox->filter_field, "nowhere_at_all", true);
     ASSERT_TRUE(waitFor([&] { return !told_.empty(); }));
-    EXPECT_EQ(told_.back(), "No matching files for grep");
+    EXPECT_EQ(told_.back(), "No file holds the text");
     EXPECT_EQ(shown_hits(w), narrowed);
 
     // A double click on a hit: the editor at its line.

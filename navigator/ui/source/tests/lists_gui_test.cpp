@@ -87,13 +87,13 @@ protected:
     {
         start("en");
         ModelDatabase::RegisterWithApi();
-        api_ = new API("lists", (std::string(MODEL_RESOURCE_DIR) + "/").c_str(), nullptr, nullptr);
+        api_ = new API("lists", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         told().clear();
         ASSERT_EQ(api_->ApiInitialise("lists", nullptr, [](const char *, const char *text) { told().push_back(text); },
                                       [](const char *) {}),
                   1);
-        std::string list = home_.write("project.dirs", std::string(MODEL_FIXTURE_DIR) + "\n");
-        ASSERT_TRUE(openEngineProject(api_, MODEL_FIXTURE_DIR, list)) << faultLog();
+        std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
+        ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
         register_function_list();
         register_file_list();
         register_module_list();
@@ -188,10 +188,10 @@ protected:
     static std::set<std::string> fixtureFiles()
     {
         std::set<std::string> out;
-        DIR *d = opendir(MODEL_FIXTURE_DIR);
+        DIR *d = opendir(celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture").c_str());
         while (dirent *e = d ? readdir(d) : nullptr)
             if (e->d_name[0] != '.')
-                out.insert(std::string(MODEL_FIXTURE_DIR) + "/" + e->d_name);
+                out.insert(celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/" + e->d_name);
         if (d)
             closedir(d);
         return out;
@@ -301,7 +301,7 @@ TEST_F(ListsGui, TheModuleListFollowsTheEngineAndOpensAModulesFilesAndFunctions)
     VObject none;
     w->nonpopup_file_list(none);
     EXPECT_TRUE(w->fileinfos.empty());
-    EXPECT_TRUE(toldOf("No module selected"));
+    EXPECT_TRUE(toldOf("Select a module first"));
 
     // The module's files in a file list of its own, the same as the
     // engine's files of the module; the window manager closes it and the
@@ -349,7 +349,7 @@ TEST_F(ListsGui, TheFileListIsFilteredSearchedAndSelectsAFileShownElsewhere)
 
     // The engine matches the pattern.
     typeFilter(w->filterbox, "*.h");
-    EXPECT_EQ(lines(w->list, 0), std::vector<std::string>{std::string(MODEL_FIXTURE_DIR) + "/shape.h"});
+    EXPECT_EQ(lines(w->list, 0), std::vector<std::string>{celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/shape.h"});
     typeFilter(w->filterbox, "*");
     ASSERT_EQ(lines(w->list, 0), shown);
 
@@ -364,19 +364,19 @@ TEST_F(ListsGui, TheFileListIsFilteredSearchedAndSelectsAFileShownElsewhere)
             found.push_back(std::string(hits->fif(i)->file()->name()) + ":" + std::to_string(hits->fif(i)->line()));
         delete hits;
     };
-    int cc = int(std::find(shown.begin(), shown.end(), std::string(MODEL_FIXTURE_DIR) + "/shape.cc") - shown.begin());
+    int cc = int(std::find(shown.begin(), shown.end(), celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/shape.cc") - shown.begin());
     ASSERT_LT(cc, int(shown.size()));
     w->list->selectItem(cc);
     VString area("area");
     w->grep_changed(area);
     EXPECT_EQ(searches, 1);
-    celvane::test::Process grep("grep", {"/usr/bin/grep", "-n", "-F", "area", std::string(MODEL_FIXTURE_DIR) + "/shape.cc"});
+    celvane::test::Process grep("grep", {"/usr/bin/grep", "-n", "-F", "area", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/shape.cc"});
     grep.start();
     ASSERT_EQ(grep.wait(), 0);
     std::vector<std::string> want;
     std::istringstream in(grep.log());
     for (std::string line; std::getline(in, line);)
-        want.push_back(std::string(MODEL_FIXTURE_DIR) + "/shape.cc:" + line.substr(0, line.find(':')));
+        want.push_back(celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/shape.cc:" + line.substr(0, line.find(':')));
     EXPECT_EQ(found, want);
     // Nothing selected: every listed file; an empty pattern asks nothing
     // and warns.
@@ -387,7 +387,7 @@ TEST_F(ListsGui, TheFileListIsFilteredSearchedAndSelectsAFileShownElsewhere)
     VString empty("");
     w->grep_changed(empty);
     EXPECT_EQ(searches, 2);
-    EXPECT_TRUE(toldOf("No matching files for grep"));
+    EXPECT_TRUE(toldOf("No file holds the text"));
 
     // Another window names a file: the list selects it; an unknown one
     // leaves nothing selected.
@@ -399,7 +399,7 @@ TEST_F(ListsGui, TheFileListIsFilteredSearchedAndSelectsAFileShownElsewhere)
             header = all->file(i).id();
     delete all;
     mgr_->showfile(header);
-    int h = int(std::find(shown.begin(), shown.end(), std::string(MODEL_FIXTURE_DIR) + "/shape.h") - shown.begin());
+    int h = int(std::find(shown.begin(), shown.end(), celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/shape.h") - shown.begin());
     EXPECT_EQ(w->list->selectedIndex(), h);
     mgr_->showfile(0x7777);
     EXPECT_EQ(w->list->selectedIndex(), -1);
@@ -420,7 +420,7 @@ TEST_F(ListsGui, TheFileListIsFilteredSearchedAndSelectsAFileShownElsewhere)
 
     // Edit: the file at line 0 through the main window's editor.
     w->nonpopup_editfile(none);
-    EXPECT_EQ(host_.edited, std::vector<std::string>{std::string(MODEL_FIXTURE_DIR) + "/shape.cc:0"});
+    EXPECT_EQ(host_.edited, std::vector<std::string>{celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/shape.cc:0"});
     closeByWm(w, kViewFileList);
 }
 
@@ -525,7 +525,7 @@ TEST_F(ListsGui, FunctionListStopPointsThroughThePopupAndTheEngine)
     w->list->selectItem(line);
     w->nonpopup_edit(none);
     ASSERT_EQ(host_.edited.size(), 1u) << w->list->selectedIndex() << faultLog();
-    EXPECT_NE(host_.edited[0].find(MODEL_FIXTURE_DIR), std::string::npos);
+    EXPECT_NE(host_.edited[0].find(celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture")), std::string::npos);
     closeByWm(w, kViewFunctionList);
 }
 
@@ -555,12 +555,12 @@ TEST_F(ListsGui, AFilesSymbolsOpenFromTheFileList)
     w->tell = [](const std::string &t) { told().push_back(t); };
     std::vector<std::string> shown = lines(w->list, 0);
     auto line_of = [&](const char *leaf) {
-        return int(std::find(shown.begin(), shown.end(), std::string(MODEL_FIXTURE_DIR) + "/" + leaf) -
+        return int(std::find(shown.begin(), shown.end(), celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/" + leaf) -
                    shown.begin());
     };
     // Nothing selected: only the warning.
     press(w->toolbar, "SymbMacroBtn");
-    ASSERT_TRUE(waitFor([&] { return toldOf("No file selected"); }));
+    ASSERT_TRUE(waitFor([&] { return toldOf("Select a file first"); }));
     EXPECT_TRUE(w->symbolinfos.empty());
 
     w->list->selectItem(line_of("shape.h"));
@@ -572,7 +572,7 @@ TEST_F(ListsGui, AFilesSymbolsOpenFromTheFileList)
     // main.cc defines no macro.
     w->list->selectItem(line_of("main.cc"));
     checkSymbolButtons(w, w->files->file(line_of("main.cc")), {{"SymbMacroBtn", 2, {}}},
-                       "File no symbols: " + std::string(MODEL_FIXTURE_DIR) + "/main.cc: Macro symbol");
+                       "No macro is defined in the file " + celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/main.cc");
 
     w->list->selectItem(line_of("shape.cc"));
     checkSymbolButtons(w, w->files->file(line_of("shape.cc")), {{"SymbMacroBtn", 2, {"SHAPE_CC_BUILD"}}}, "");
@@ -589,7 +589,7 @@ TEST_F(ListsGui, AModulesSymbolsOpenFromTheModuleList)
     ASSERT_NE(w, nullptr);
     w->tell = [](const std::string &t) { told().push_back(t); };
     press(w->toolbar, "SymbEnumBtn");
-    ASSERT_TRUE(waitFor([&] { return toldOf("No module selected"); }));
+    ASSERT_TRUE(waitFor([&] { return toldOf("Select a module first"); }));
     EXPECT_TRUE(w->symbolinfos.empty());
 
     std::vector<std::string> shown = lines(w->list, 5);
@@ -642,7 +642,7 @@ TEST_F(ListsGui, AWarningAboutNoSymbolsComesAfterTheirWindowWentCleanly)
     auto *w = open<FileInfo>(kViewFileList, &FileInfoCls);
     ASSERT_NE(w, nullptr);
     std::vector<std::string> shown = lines(w->list, 0);
-    int main = int(std::find(shown.begin(), shown.end(), std::string(MODEL_FIXTURE_DIR) + "/main.cc") - shown.begin());
+    int main = int(std::find(shown.begin(), shown.end(), celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/main.cc") - shown.begin());
     ASSERT_LT(main, int(shown.size()));
     w->list->selectItem(main);
     bool answered = false;
@@ -663,7 +663,7 @@ TEST_F(ListsGui, AWarningAboutNoSymbolsComesAfterTheirWindowWentCleanly)
     ASSERT_TRUE(waitFor([&] { return answered && !notifier.currentModal(); })) << "the box answered";
     EXPECT_TRUE(w->symbolinfos.empty());
     // The list goes on working.
-    w->list->selectItem(int(std::find(shown.begin(), shown.end(), std::string(MODEL_FIXTURE_DIR) + "/shape.h") -
+    w->list->selectItem(int(std::find(shown.begin(), shown.end(), celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/shape.h") -
                             shown.begin()));
     press(w->toolbar, "SymbMacroBtn");
     ASSERT_TRUE(waitFor([&] { return w->symbolinfos.size() == 1; }));

@@ -238,7 +238,7 @@ TEST_F(LoadFilesGui, ADownloadNeedsAChosenFileAndBecomesATargetLoadCommand)
 
     // OK with three files and none chosen: refused, the window stays.
     clickButton(w, "OKVOkBtn");
-    EXPECT_TRUE(waitFor([&] { return faultLog().find("No modules for download") != std::string::npos; }))
+    EXPECT_TRUE(waitFor([&] { return faultLog().find("Choose a module to load") != std::string::npos; }))
         << faultLog();
     EXPECT_EQ(appfiles, first);
     EXPECT_EQ(w->ok_flag(), 0);
@@ -247,7 +247,7 @@ TEST_F(LoadFilesGui, ADownloadNeedsAChosenFileAndBecomesATargetLoadCommand)
     pointAtLine(w, lineOf(gone), 1);
     EXPECT_TRUE(waitFor([&] { return w->list->selectedIndex() == lineOf(gone); }));
     clickButton(w, "OKVOkBtn");
-    EXPECT_TRUE(waitFor([&] { return faultLog().find("Nonexisting modules for download") != std::string::npos; }))
+    EXPECT_TRUE(waitFor([&] { return faultLog().find("The module chosen for loading does not exist") != std::string::npos; }))
         << faultLog();
     EXPECT_EQ(appfiles, first);
 

@@ -72,7 +72,7 @@ ClusterView::ClusterView() = default;
 
 ClusterView::ClusterView(ModelDatabase *db, DisplayMgr *dm) : AppVizoView(db, dm, StyleDefault, saved_frame())
 {
-    tell = [this](const char *text) { VReport::message(1, "", text, this); };
+    tell = [this](const char *text) { VReport::message(1, warning_title(), text, this); };
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
     drawing_area->iconic = profile_int(kSection, "iconic", 0);

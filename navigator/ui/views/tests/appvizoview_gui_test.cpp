@@ -321,9 +321,9 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
             return std::string(t ? t : "");
         };
         view.set_display_name("prog");
-        EXPECT_EQ(title(), "Ordered view - prog");
+        EXPECT_EQ(title(), "Ordered objects - prog");
         view.set_display_name(nullptr);
-        EXPECT_EQ(title(), "Ordered view");
+        EXPECT_EQ(title(), "Ordered objects");
 
         // A cluster node's messages and the drawing area's own pop-up are
         // faults, not windows.

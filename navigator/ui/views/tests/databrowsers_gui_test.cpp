@@ -246,7 +246,7 @@ TEST_F(DataBrowsersGui, TheElementMenuOnTheRightButtonModifiesInPlaceAndAsksTheA
         DataView *data = view.data(Sp<ApdObject>(0xa1, APD_OBJECT));
         ASSERT_NE(data, nullptr);
         ASSERT_TRUE(browserUp(data));
-        EXPECT_EQ(titleOf(data), "Data browser: int count");
+        EXPECT_EQ(titleOf(data), "Data: int count");
         settle(200);
 
         // The right button on the first line: the element menu names the
@@ -335,7 +335,7 @@ TEST_F(DataBrowsersGui, AParameterListFromAViewFetchesItsIdWhenFirstExpanded)
         ASSERT_NE(params, nullptr);
         ASSERT_TRUE(browserUp(params));
         EXPECT_EQ(shown(params), (std::vector<std::string>{"Node* p = 0x5008"}));
-        EXPECT_EQ(titleOf(params), "Parameter list: draw");
+        EXPECT_EQ(titleOf(params), "Parameters: draw");
         EXPECT_EQ(params->dataid(), 0) << "no engine id until one is needed";
         settle(200);
         rightPress(params, 0);
@@ -381,7 +381,7 @@ TEST_F(DataBrowsersGui, AnExpressionFromAViewFollowsTheContextAndTheCallsOfItsFu
         auto *result = dynamic_cast<DataView *>(d->resultBrowser());
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(shown(result), (std::vector<std::string>{"int a+b = 4"}));
-        EXPECT_EQ(titleOf(result), "Expression result: int a+b");
+        EXPECT_EQ(titleOf(result), "Value of the expression: int a+b");
         // Out of the dialog's way (it opens just below the dialog, where a
         // window manager's frame covers the buttons).
         result->move(500, 500, 300, 200);
@@ -422,7 +422,6 @@ TEST_F(DataBrowsersGui, TheFindMenuSearchesTheLines)
 {
     start();
     set_motif_resource(0);
-    Find::install();
     ModelDatabase db("databrowsers", 0, 0, 2000, 0);
     db.set_executable_loaded(1);
     ScriptedLink engine(db, {{"expanded_data", "d1;1;0;int;a;000001;1;1;0;int;b;000001;2;1;0;int;ab;000001;3;0;"},
@@ -519,7 +518,7 @@ TEST_F(DataBrowsersGui, TheGlobalsOfTheRealEngine)
     EXPECT_EQ(shown(globals), std::vector<std::string>{});
     char *title = nullptr;
     XtVaGetValues(globals->outer(), XmNtitle, &title, nullptr);
-    EXPECT_EQ(std::string(title ? title : ""), "Data browser: Globals *[Global]");
+    EXPECT_EQ(std::string(title ? title : ""), "Data: Globals *[Global]");
     settle(100);
     shot("data-browser-globals");
 

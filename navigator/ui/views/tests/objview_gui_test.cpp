@@ -335,8 +335,8 @@ TEST_F(ObjectsView, LaysTheObjectsOutByClassAndBack)
     } answers[] = {{"", 5}, {"7", 7}, {"3 ", 7}, {"0", 7}, {"-2", 7}, {" 3", 3}, {"+2", 2}};
     for (const Answer &a : answers) {
         view_->ask = [&](const char *title, const char *prompt, const char *initial, std::string *answer) {
-            EXPECT_STREQ(title, "Configure layout");
-            EXPECT_STREQ(prompt, "Objects per row");
+            EXPECT_STREQ(title, "Layout");
+            EXPECT_STREQ(prompt, "Objects in a row:");
             EXPECT_EQ(std::to_string(canvas()->layout().settings.objects_per_row), initial);
             *answer = a.typed;
             return true;
@@ -345,7 +345,7 @@ TEST_F(ObjectsView, LaysTheObjectsOutByClassAndBack)
         view_->configure(none);
         EXPECT_EQ(canvas()->layout().settings.objects_per_row, a.perRow) << "'" << a.typed << "'";
     }
-    EXPECT_EQ(told, std::vector<std::string>(4, "Invalid numeric value"));
+    EXPECT_EQ(told, std::vector<std::string>(4, "Give a whole number of 1 or more"));
     EXPECT_EQ(object(0xa3)->x, 107) << "two a row";
     EXPECT_EQ(object(0xa3)->y, 194);
     // A cancel lays the canvas out again too.

@@ -146,13 +146,13 @@ TEST_F(BarsGui, MainToolBarFollowsTheStateTableWithItsPicturesAndTips)
     // help, the button lit; leaving clears the line.
     LToolBarButton *load = tb->button("UnloadBtn");   // usable after a halt
     hover(load->button->widget());
-    EXPECT_TRUE(waitFor([&] { return statusText(m) == "Main unload"; })) << statusText(m);
+    EXPECT_TRUE(waitFor([&] { return statusText(m) == "Unload the program"; })) << statusText(m);
     EXPECT_TRUE(load->button->lit());
-    EXPECT_EQ(toolTipOf(load->button->widget()), "Main unload");
-    EXPECT_TRUE(waitFor([&] { return balloonShowing("Main unload"); }, 3000));
+    EXPECT_EQ(toolTipOf(load->button->widget()), "Unload the program");
+    EXPECT_TRUE(waitFor([&] { return balloonShowing("Unload the program"); }, 3000));
     shot("maintoolbar-tip");
     load->set_altern_prompt();
-    EXPECT_EQ(toolTipOf(load->button->widget()), "Main munload");
+    EXPECT_EQ(toolTipOf(load->button->widget()), "Unload the replay");
     hover(m.bars->statusbar->status->widget());
     EXPECT_TRUE(waitFor([&] { return statusText(m).empty(); })) << statusText(m);
     EXPECT_FALSE(load->button->lit());
@@ -233,7 +233,7 @@ TEST_F(BarsGui, DelaySliderAndDialogKeepTheDelayInTheProfile)
     EXPECT_EQ(profileValue("Delay", "value"), std::to_string(tb->delay));
     // The tip of the slider.
     hover(sw);
-    EXPECT_TRUE(waitFor([&] { return statusText(m) == "Main slidercaption"; })) << statusText(m);
+    EXPECT_TRUE(waitFor([&] { return statusText(m) == "Delay between steps"; })) << statusText(m);
 
     // The dialog: errors for bad fields (once for an unedited field), then
     // good values stored.
@@ -281,8 +281,10 @@ TEST_F(BarsGui, DelaySliderAndDialogKeepTheDelayInTheProfile)
     errors.push_back("-");   // the last step closed the dialog
     EXPECT_EQ(errors, (std::vector<std::string>{"INVALID_DELAY_VALUE_MSG", "-", "INVALID_MAX_VALUE_MSG",
                                                 "INVALID_MIN_VALUE_MSG", "-"}));
-    EXPECT_EQ(shown, (std::vector<std::string>{"Delay error: Invalid delay value", "Delay error: Invalid max value",
-                                               "Delay error: Invalid min value"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Delay range: The delay must be a whole number from the minimum to the maximum",
+                         "Delay range: The maximum must be a whole number greater than the minimum",
+                         "Delay range: The minimum must be a whole number of 0 or more"}));
     EXPECT_EQ(tb->minimum, 0);
     EXPECT_EQ(tb->maximum, 50);
     EXPECT_EQ(tb->delay, 50);
@@ -593,7 +595,7 @@ TEST_F(BarsGui, ARibbonClickChangesTheOptionsAndConfiguresTheEngine)
     EXPECT_FALSE(heap->box->isChecked());
     EXPECT_TRUE(m.bars->ribbons->checkbox("O_SCF")->box->isChecked());
     hover(heap->box->widget());
-    EXPECT_TRUE(waitFor([&] { return statusText(m) == "Heap"; })) << statusText(m);
+    EXPECT_TRUE(waitFor([&] { return statusText(m) == "Trace objects made on the heap"; })) << statusText(m);
     click(heap->box->widget());
     EXPECT_TRUE(waitFor([&] { return !order.empty() && order.back() == "report"; }));
     engine->join();

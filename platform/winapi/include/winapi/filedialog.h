@@ -18,6 +18,7 @@ enum : UINT {
     LB_GETTEXTLEN = 0x018A, LB_GETCOUNT = 0x018B, LB_GETTOPINDEX = 0x018E, LB_GETSELCOUNT = 0x0190,
     LB_GETSELITEMS = 0x0191, LB_SETTOPINDEX = 0x0197, LB_GETITEMRECT = 0x0198, LB_GETITEMDATA = 0x0199,
     LB_SETITEMDATA = 0x019A, LB_SETCARETINDEX = 0x019E, LB_GETCARETINDEX = 0x019F, LB_GETITEMHEIGHT = 0x01A1,
+    LB_GETHORIZONTALEXTENT = 0x0193, LB_SETHORIZONTALEXTENT = 0x0194,
 };
 enum : UINT { LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5 };
 enum : int { LB_ERR = -1 };
@@ -64,6 +65,11 @@ private:
     int visibleRows() const;
     bool multi() const;
     RECT barRect() const;  // empty when every item fits
+    // With WS_HSCROLL and a horizontal extent (LB_SETHORIZONTALEXTENT) wider
+    // than the rows: a bar along the bottom scrolls the rows sideways.
+    int extent_ = 0, left_ = 0;
+    RECT hbarRect() const;  // empty when the rows are wide enough
+    void scrollSideways(int left);
     void scrollTo(int top);
     void ensureVisible(int i);
     // selects `i` as a click or arrow key with modifiers `mods` (MK_ flags) does

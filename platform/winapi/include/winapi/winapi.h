@@ -1096,6 +1096,16 @@ namespace winapi {
 // repaints; waits up to `waitMs` (through the wait hook) when nothing was
 // pending. Returns true when something was handled.
 bool pumpOnce(int waitMs);
+// For an event loop of the program's own (a script's vwait or update) that
+// is to give the windows their turns: sends what was drawn to the display
+// and answers in how many milliseconds the layer has work for pumpOnce - 0
+// when it has now (input already read, posted messages, windows to
+// repaint, a timer due), -1 when only new input on the display or the
+// wake-up descriptor can bring it some.
+int workDueMs();
+// Whether a top-level window of the program shows (a frame, a dialog; not
+// a menu, a tip or a pop-up palette).
+bool anyWindowShown();
 // Runs turns until `done()` answers true (a nested modal loop).
 void runModal(const std::function<bool()> &done);
 // Handles everything pending without waiting.

@@ -3,6 +3,7 @@
 
 #include <agentlink.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -54,6 +55,7 @@ char *logDir = nullptr;
 char *svcDir = nullptr;
 int maxTools = 256;
 int maxToolsPerConn = 32;
+int maxToolsPerUser = 0;   // 0: a quarter of -maxTools, at least 8
 
 char *tgtName = nullptr;
 std::string fullName;
@@ -105,6 +107,7 @@ FLAG_DESC brokdFlags[] = {
     {"-logDir", nullptr, flagName, &logDir, "-logDir directory\tWhere tools may create log files (default ~/.zorvan/log)."},
     {"-maxTools", nullptr, flagInt, &maxTools, "-maxTools number\tMost tools attached at once (default 256)."},
     {"-maxToolsPerConn", nullptr, flagInt, &maxToolsPerConn, "-maxToolsPerConn number\tMost tools one connection attaches (default 32)."},
+    {"-maxToolsPerUser", nullptr, flagInt, &maxToolsPerUser, "-maxToolsPerUser number\tMost tools one user attaches (default a quarter of -maxTools, at least 8)."},
     {"-svcDir", nullptr, flagName, &svcDir, "-svcDir directory\tWhere tools may load services from (default $ZORVAN_BASE/host/lib/zpxsvc)."},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
@@ -347,6 +350,8 @@ int main(int argc, char **argv) {
 
     brokdOpts.maxTools = maxTools > 0 ? maxTools : 1;
     brokdOpts.maxToolsPerConn = maxToolsPerConn > 0 ? maxToolsPerConn : 1;
+    // One user may not lock the others out by taking every place.
+    brokdOpts.maxToolsPerUser = maxToolsPerUser > 0 ? maxToolsPerUser : std::max(brokdOpts.maxTools / 4, 8);
     brokdOpts.coreFileNameParam = coreFileNameParam;
     brokdOpts.coreAllSyms = coreAllSyms;
     brokdOpts.coreNoSyms = coreNoSyms;

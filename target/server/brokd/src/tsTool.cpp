@@ -48,29 +48,55 @@ std::string userNameOf(long uid) {
 
 // The tools each connection attached: attach checks its limits and a
 // closing connection finds its tools without walking the whole table.
+// Each place notes the user that took it: one user, on as many connections
+// as it likes, takes at most its share of the places.
+struct ToolSlot {
+    uint32_t id;   // 0 while the attach that reserved it runs
+    long uid;
+};
 std::mutex connToolsMutex;
-std::unordered_map<uint32_t, std::vector<uint32_t>> connTools;
+std::unordered_map<uint32_t, std::vector<ToolSlot>> connTools;
+std::unordered_map<long, int> userTools;
 int toolsAttached = 0;
 
-// Reserves a place for one more tool of the connection; false past a limit.
-bool toolSlotTake(uint32_t connId) {
+void userToolGone(long uid) {
+    auto u = userTools.find(uid);
+    if (u != userTools.end() && --u->second <= 0)
+        userTools.erase(u);
+}
+
+// Reserves a place for one more tool of the connection and user; past a
+// limit answers the error that names it, else 0.
+uint32_t toolSlotTake(uint32_t connId, long uid) {
     std::lock_guard<std::mutex> g(connToolsMutex);
-    if (toolsAttached >= brokdOpts.maxTools)
-        return false;
+    if (toolsAttached >= brokdOpts.maxTools) {
+        dornLogWarn("Tool attach refused: %d tools attached, the most at once\n", brokdOpts.maxTools);
+        return ZPX_ERR_SVR_TOO_MANY_TOOLS;
+    }
     auto it = connTools.find(connId);
-    if (it != connTools.end() && (int)it->second.size() >= brokdOpts.maxToolsPerConn)
-        return false;
-    connTools[connId].push_back(0);   // filled in by toolSlotFill
+    if (it != connTools.end() && (int)it->second.size() >= brokdOpts.maxToolsPerConn) {
+        dornLogWarn("Tool attach refused: %d tools on this connection, the most for one\n",
+                    brokdOpts.maxToolsPerConn);
+        return ZPX_ERR_SVR_TOO_MANY_TOOLS;
+    }
+    auto u = userTools.find(uid);
+    if (u != userTools.end() && u->second >= brokdOpts.maxToolsPerUser) {
+        dornLogWarn("Tool attach refused: uid %ld has %d tools attached, the most for one user\n", uid,
+                    brokdOpts.maxToolsPerUser);
+        return ZPX_ERR_SVR_USER_TOO_MANY_TOOLS;
+    }
+    connTools[connId].push_back({0, uid});   // filled in by toolSlotFill
+    userTools[uid]++;
     toolsAttached++;
-    return true;
+    return 0;
 }
 
 void toolSlotFill(uint32_t connId, uint32_t id) {
     std::lock_guard<std::mutex> g(connToolsMutex);
     auto &v = connTools[connId];
     for (auto &slot : v)
-        if (slot == 0) {
-            slot = id;
+        if (slot.id == 0) {
+            slot.id = id;
             return;
         }
 }
@@ -83,7 +109,8 @@ void toolSlotRelease(uint32_t connId, uint32_t id) {
         return;
     auto &v = it->second;
     for (size_t i = 0; i < v.size(); i++)
-        if (v[i] == id) {
+        if (v[i].id == id) {
+            userToolGone(v[i].uid);
             v[i] = v.back();
             v.pop_back();
             toolsAttached--;
@@ -128,10 +155,8 @@ TS_HANDLER(tsZpxToolAttach) {
     // One peer may not fill the server with tools: each tool costs a queue
     // and a share of every event, attach and detach line.
     uint32_t connId = tgtRpcConnIdGet();
-    if (!toolSlotTake(connId)) {
-        dornLogWarn("Tool attach refused: %d tools attached, %d per connection at most\n",
-                    brokdOpts.maxTools, brokdOpts.maxToolsPerConn);
-        tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_TOO_MANY_TOOLS);
+    if (uint32_t refused = toolSlotTake(connId, tgtRpcCallerUidGet())) {
+        tsMsgErrSet(&out->zpxCore, refused);
         return reply;
     }
     auto *t = (TS_TOOL *)calloc(1, sizeof(TS_TOOL));
@@ -204,7 +229,10 @@ void tsToolsOfConnDrop(uint32_t connId) {
         auto it = connTools.find(connId);
         if (connId == 0 || it == connTools.end())
             return;
-        mine.swap(it->second);
+        for (const ToolSlot &slot : it->second) {
+            mine.push_back(slot.id);
+            userToolGone(slot.uid);
+        }
         toolsAttached -= (int)mine.size();
         connTools.erase(it);
     }

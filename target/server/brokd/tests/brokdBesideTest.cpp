@@ -3,8 +3,10 @@
 // the answer, so its CPU is free for the connection thread (and for the
 // simulator the thread wakes next); spread over CPUs that each hold a busy
 // program, every hop of the road waits for that program's CPU instead.
-// These tests own the machine for their run (nothing else runs beside
-// them): they fill every CPU themselves and then need it quiet again.
+// The server learns how full the machine is from the kernel's count of
+// runnable threads (/proc/loadavg). The test runs it in a mount namespace
+// of its own where that file is one the test writes, so the machine the
+// server sees is quiet or full as the test says, whatever else runs.
 #include "celvane/brokdTest.h"
 
 #include <atomic>
@@ -16,31 +18,6 @@
 using namespace brokdtest;
 
 namespace {
-
-// Busy loops, one per CPU, for as long as the object lives.
-class Hogs {
-public:
-    Hogs()
-    {
-        for (long i = 0, n = sysconf(_SC_NPROCESSORS_ONLN); i < n; i++)
-            threads_.emplace_back([this] {
-                while (!stop_.load(std::memory_order_relaxed)) {
-                }
-            });
-    }
-    ~Hogs() { end(); }
-    void end()
-    {
-        stop_ = true;
-        for (std::thread &t : threads_)
-            t.join();
-        threads_.clear();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> threads_;
-};
 
 // Each thread of the process and the CPUs it may run on
 // ("Cpus_allowed_list" of its status: "3", "0-14").
@@ -88,9 +65,21 @@ std::string readUntil(Tool &t, int ms, const std::function<bool()> &done)
     return "time";
 }
 
+// The kernel's load line as the server will read it: `running` runnable
+// threads on the whole machine.
+void writeLoad(const std::string &path, long running)
+{
+    std::ofstream(path) << "0.50 0.40 0.30 " << running << "/400 12345\n";
+}
+
 TEST_F(Server, ConnectionThreadRunsBesideItsToolOnlyWhileTheMachineIsFull)
 {
-    ASSERT_TRUE(rig.up());
+    const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    std::string load = rig.dir.file("loadavg");
+    writeLoad(load, 1);
+    rig.wrapper = {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                   "/usr/bin/mount --bind \"$0\" /proc/loadavg && exec \"$@\"", load};
+    ASSERT_TRUE(rig.up()) << rig.server->log();
     pid_t server = rig.server->pid();
     std::map<std::string, std::string> before = threadCpus(server);
     ASSERT_FALSE(before.empty());
@@ -130,11 +119,11 @@ TEST_F(Server, ConnectionThreadRunsBesideItsToolOnlyWhileTheMachineIsFull)
     // then spin on CPUs of their own).
     ASSERT_EQ(readUntil(t, 300, anyHeld), "time") << describe(threadCpus(server));
 
-    Hogs hogs;
+    writeLoad(load, cpus + 2);
     EXPECT_EQ(readUntil(t, 10000, heldBesideTool), "done")
         << "with every CPU busy, no thread of the server was held to the tool's CPU " << cpu << ": "
         << describe(threadCpus(server));
-    hogs.end();
+    writeLoad(load, 1);
     EXPECT_EQ(readUntil(t, 10000, [&] { return !anyHeld(); }), "done")
         << "the machine quiet again, the server's threads still held: " << describe(threadCpus(server));
 }

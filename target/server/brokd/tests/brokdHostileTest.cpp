@@ -444,8 +444,8 @@ TEST_F(Hostile, MemoryOfLargeRepliesGoesBackOnceTheServerIsIdle)
 
 }  // namespace
 
-// 400 connections attach tools until the server refuses (32 a connection,
-// 256 in all by default) with ZPX_ERR_SVR_TOO_MANY_TOOLS; then they all
+// 400 connections (two of each user) attach tools until the server refuses
+// (32 a connection, 256 in all by default) with ZPX_ERR_SVR_TOO_MANY_TOOLS; then they all
 // close at once.  Their tools are freed without stalling anyone: every
 // request of a new tool is answered within 100 ms, it attaches as soon as
 // places are free, and the server's resident memory comes back within 10%
@@ -473,7 +473,7 @@ TEST_F(Hostile, ToolAttachesAreBoundedAndClosedConnectionsFreeTheirsAtOnce)
         std::vector<int> perConn;
         int total = 1;
         for (int i = 0; i < 400; i++) {
-            conns.push_back(std::make_unique<ForeignClient>(key, (int)getuid()));
+            conns.push_back(std::make_unique<ForeignClient>(key, 20000 + i / 2));
             ASSERT_NE(conns.back()->clnt, nullptr) << "connection " << i;
             uint32_t err = 0;
             int n = 0;
@@ -524,5 +524,67 @@ TEST_F(Hostile, ToolAttachesAreBoundedAndClosedConnectionsFreeTheirsAtOnce)
             std::this_thread::sleep_for(milliseconds(100));
         }
         EXPECT_LE(now, before + before / 10) << "KiB resident, " << before << " before";
+    }
+}
+
+// One user (one uid, on any number of connections) takes at most its share
+// of the tool places, a quarter of them by default (-maxToolsPerUser sets
+// it): past it an attach fails with ZPX_ERR_SVR_USER_TOO_MANY_TOOLS and the
+// log names the limit, while other users still attach; a closed connection
+// gives its user's places back.
+TEST(HostileUsers, OneUserCannotTakeEveryToolPlace)
+{
+    ASSERT_FALSE(targetImage().empty()) << "no PowerPC cross compiler (powerpc-linux-gnu-gcc)";
+    struct Case {
+        const char *name;
+        std::vector<std::string> flags;
+        int perUser;
+    } cases[] = {
+        {"default: a quarter of 256", {}, 64},
+        {"set", {"-maxToolsPerUser", "20"}, 20},
+        {"default of a small server: at least 8", {"-maxTools", "12"}, 8},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        ASSERT_TRUE(rig.up(c.flags));
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "owner"));
+        std::string key = zpxServerKeyGet(t.h);
+        const int hog = 4242;
+        std::vector<std::unique_ptr<ForeignClient>> conns;
+        int taken = 0;
+        uint32_t err = 0;
+        for (int i = 0; i < 8 && err == 0; i++) {
+            conns.push_back(std::make_unique<ForeignClient>(key, hog));
+            ASSERT_NE(conns.back()->clnt, nullptr);
+            for (int n = 0; n < 32 && err == 0; n++) {
+                ZPX_MSG_TOOL_DESC in{}, out{};
+                in.toolDesc.toolName = const_cast<char *>("hog");
+                err = conns.back()->call(ZPX_TOOL_ATTACH, in, out);
+                conns.back()->release(ZPX_TOOL_ATTACH, out);
+                if (err == 0)
+                    taken++;
+            }
+        }
+        EXPECT_EQ(taken, c.perUser);
+        EXPECT_EQ(err, uint32_t(ZPX_ERR_SVR_USER_TOO_MANY_TOOLS)) << std::hex << err;
+        EXPECT_STREQ(zpxErrName(err), "ZPX_ERR_SVR_USER_TOO_MANY_TOOLS");
+        EXPECT_TRUE(rig.server->waitForLine("Tool attach refused: uid 4242 has " + std::to_string(c.perUser) +
+                                            " tools attached, the most for one user"))
+            << rig.server->log();
+        // another user still attaches
+        ForeignClient other(key, 4343);
+        EXPECT_NE(attachRaw(other, "other"), 0u);
+        // the hog's first connection closes: its places come back to it
+        conns.front().reset();
+        ForeignClient again(key, hog);
+        uint32_t id = 0;
+        for (int i = 0; i < 200 && id == 0; i++) {
+            id = attachRaw(again, "hog again");
+            if (id == 0)
+                std::this_thread::sleep_for(milliseconds(20));
+        }
+        EXPECT_NE(id, 0u) << "the user's places did not come back";
     }
 }

@@ -8,6 +8,13 @@
 #include <cstring>
 
 int main(int argc, char **argv) {
+    if (argc >= 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "-help") || !strcmp(argv[1], "--help"))) {
+        printf("usage: tgtinfo serverName [address [count]]\n"
+               "  attaches to a target server by name (or the beginning of one) and prints\n"
+               "  what it says of itself and its target, and count bytes of target memory\n"
+               "  at address (16 by default)\n");
+        return 0;
+    }
     if (argc < 2 || argc > 4) {
         fprintf(stderr, "usage: tgtinfo serverName [address [count]]\n");
         return 2;

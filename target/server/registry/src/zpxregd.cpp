@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <netdb.h>
 #include <regex.h>
@@ -41,6 +42,8 @@ thread_local uint32_t zpxregdErr = 0;
 thread_local int zpxregdCallerUid = -1;
 int zpxregdMaxEntries = 4096;
 int zpxregdDrainSeconds = 10;
+int zpxregdPeerOutput = 256 * 1024;
+int zpxregdMaxHeld = 32 * 1024 * 1024;
 
 }  // extern "C"
 
@@ -61,6 +64,11 @@ unsigned nameCounter = 0;
 long deadPeriod = 600;
 std::recursive_mutex regLock;   // requests against each other and the exit routine's save
 thread_local int lockDepth = 0;  // how often this thread holds regLock
+// The table as queries see it: a copy made after a change and shared by
+// every query until the next one. A query matches its patterns and its
+// reply is sent from the copy without the lock, so a peer that reads its
+// listing slowly (or never) holds up nobody and holds no copy of its own.
+std::shared_ptr<const RegSnapshot> snapshotNow;
 
 // Pings the target servers (name, key) without holding the lock, so that a
 // server that does not answer holds up only the request that asked; the
@@ -235,6 +243,7 @@ REG_DESC *zpxregdRegister(const char *name, const char *type, const char *key)
     }
     hashTblPut(regTable, &e->node);
     entryCount++;
+    snapshotNow.reset();
     static thread_local REG_DESC d;
     d = {e->name, e->type, e->key, nullptr};
     return &d;
@@ -250,6 +259,7 @@ int zpxregdUnregister(const char *name)
     int rc = 0;
     hashTblRemove(regTable, &e->node);
     entryCount--;
+    snapshotNow.reset();
     if (isBrokd(e) && zpxregdPingInfoDelete(e->name) != 0)
         rc = -1;
     if (strcmp(e->type, "registry") != 0 && zpxregdDataBaseLog('-', e->name, nullptr, nullptr) != 0)
@@ -315,36 +325,88 @@ void zpxregdInfoQFree(REG_DESC *list)
     }
 }
 
-REG_DESC *zpxregdInfoQ(const char *namePat, const char *typePat, const char *keyPat)
+}  // extern "C"
+
+namespace {
+
+std::shared_ptr<const RegSnapshot> snapshotTake()
 {
-    const char *pats[3] = {namePat ? namePat : ".*", typePat ? typePat : ".*",
-                           keyPat ? keyPat : ".*"};
-    regex_t re[3];
-    MatchArg m{};
-    for (int i = 0; i < 3; i++) {
-        if (zpxPatternCheck(pats[i]) != 0 ||
-            regcomp(&re[i], pats[i], REG_EXTENDED | REG_NOSUB) != 0) {
-            for (int j = 0; j < i; j++)
-                regfree(&re[j]);
-            regErrSet(ZPX_ERR_REGISTRY_BAD_PATTERN);
-            return nullptr;
-        }
-        m.re[i] = &re[i];
+    if (snapshotNow)
+        return snapshotNow;
+    std::vector<const RegEntry *> all;
+    if (regTable)
+        hashTblEach(
+            regTable,
+            [](HASH_NODE *node, void *arg) -> BOOL {
+                static_cast<std::vector<const RegEntry *> *>(arg)->push_back(reinterpret_cast<RegEntry *>(node));
+                return TRUE;
+            },
+            &all);
+    std::sort(all.begin(), all.end(), [](const RegEntry *a, const RegEntry *b) { return strcmp(a->name, b->name) < 0; });
+    auto snap = std::make_shared<RegSnapshot>();
+    snap->entries.reserve(all.size());
+    for (const RegEntry *e : all) {
+        snap->entries.push_back({e->name, e->type, e->key});
+        snap->bytes += sizeof(RegText) + strlen(e->name) + strlen(e->type) + strlen(e->key) + 3;
     }
+    snapshotNow = snap;
+    return snapshotNow;
+}
+
+// A pattern of a query, compiled; an absent one (or ".*") matches all.
+struct Pattern {
+    regex_t re;
+    bool all = true, compiled = false;
+    ~Pattern()
+    {
+        if (compiled)
+            regfree(&re);
+    }
+    bool set(const char *p)
+    {
+        if (p == nullptr || strcmp(p, ".*") == 0)
+            return true;
+        all = false;
+        if (zpxPatternCheck(p) != 0 || regcomp(&re, p, REG_EXTENDED | REG_NOSUB) != 0)
+            return false;
+        compiled = true;
+        return true;
+    }
+    bool matches(const std::string &s) const { return all || regexec(&re, s.c_str(), 0, nullptr, 0) == 0; }
+};
+
+void matchSnapshot(RegQuery &q, const Pattern (&pat)[3])
+{
+    q.found.clear();
+    for (const RegText &e : q.snap->entries)
+        if (pat[0].matches(e.name) && pat[1].matches(e.type) && pat[2].matches(e.key))
+            q.found.push_back(&e);
+}
+
+}  // namespace
+
+RegQuery zpxregdQuery(const char *namePat, const char *typePat, const char *keyPat)
+{
+    RegQuery q;
+    Pattern pat[3];
+    if (!pat[0].set(namePat) || !pat[1].set(typePat) || !pat[2].set(keyPat)) {
+        q.err = ZPX_ERR_REGISTRY_BAD_PATTERN;
+        return q;
+    }
+    zpxregdLock();
+    q.snap = snapshotTake();
+    zpxregdUnlock();
+    matchSnapshot(q, pat);
     // ping the matching target servers not heard of for a while, then
-    // drop the dead ones
-    hashTblEach(regTable, descMatch, &m);
-    matchChain(m);
+    // drop the dead ones and match again
+    zpxregdLock();
     std::vector<std::pair<std::string, std::string>> due;
     time_t now = time(nullptr);
-    for (REG_DESC *n = m.head; n; n = n->next) {
-        RegEntry *e = entryFind(n->name);
+    for (const RegText *t : q.found) {
+        RegEntry *e = entryFind(t->name.c_str());
         if (e && isBrokd(e) && now - zpxregdPingInfoTimeGet(e->name) > zpxregdPingDelay)
             due.emplace_back(e->name, e->key);
     }
-    zpxregdInfoQFree(m.head);
-    m.head = nullptr;
-    m.failed = false;
     if (!due.empty()) {
         std::vector<bool> alive = pingsUnlocked(due);
         for (size_t i = 0; i < due.size(); i++) {
@@ -356,15 +418,17 @@ REG_DESC *zpxregdInfoQ(const char *namePat, const char *typePat, const char *key
             else if (zpxregdSvrIsDead(e->name))
                 zpxregdUnregister(due[i].first.c_str());
         }
+        q.snap = snapshotTake();
     }
-    hashTblEach(regTable, descMatch, &m);
-    matchChain(m);
-    if (m.head == nullptr)
-        regErrSet(m.failed ? zpxregdErr : ZPX_ERR_REGISTRY_NAME_NOT_FOUND);
-    for (auto &r : re)
-        regfree(&r);
-    return m.head;
+    zpxregdUnlock();
+    if (!due.empty())
+        matchSnapshot(q, pat);
+    if (q.found.empty())
+        q.err = ZPX_ERR_REGISTRY_NAME_NOT_FOUND;
+    return q;
 }
+
+extern "C" {
 
 int zpxregdInit(const char *name, const char *type, const char *key)
 {

@@ -35,6 +35,10 @@ extern thread_local int zpxregdCallerUid;
 extern int zpxregdMaxEntries;
 /* ms a peer has to take a reply (-drain seconds) */
 extern int zpxregdDrainSeconds;
+/* send buffer of a peer's connection (-peerOutput bytes) */
+extern int zpxregdPeerOutput;
+/* most bytes held for listings not yet read, in all (-maxHeld) */
+extern int zpxregdMaxHeld;
 
 /* Longest name, type and key a registration may carry: a server's name is
  * "name@host", its key "rpc/host/address/program/version/tcp/port". */
@@ -47,7 +51,6 @@ int zpxregdInit(const char *name, const char *type, const char *key);
 REG_DESC *zpxregdRegister(const char *name, const char *type, const char *key);
 int zpxregdUnregister(const char *name);
 REG_DESC *zpxregdInfo(const char *name);
-REG_DESC *zpxregdInfoQ(const char *namePat, const char *typePat, const char *keyPat);
 void zpxregdInfoQFree(REG_DESC *list);
 REG_DESC *zpxregdList(void);
 /* Nonzero when uid may remove the entry: its registrant, root, or anyone
@@ -80,5 +83,28 @@ int zpxregdKeyIPMatch(const char *key1, const char *key2);
 int regRpcSvrPing(const char *key, struct timeval timeout);
 
 }
+
+#include <memory>
+#include <vector>
+
+/* One entry of a snapshot of the table. */
+struct RegText {
+    std::string name, type, key;
+};
+/* The table at one moment, in name order; shared, never changed. */
+struct RegSnapshot {
+    std::vector<RegText> entries;
+    size_t bytes = 0;   // what it holds
+};
+/* A query's answer: the matching entries of a snapshot (which it keeps
+ * alive), or the error (a tool-exchange code) when none. */
+struct RegQuery {
+    std::shared_ptr<const RegSnapshot> snap;
+    std::vector<const RegText *> found;
+    uint32_t err = 0;
+};
+/* Matches the patterns (absent: everything) without holding the table's
+ * lock; pings the matching target servers that are due first. */
+RegQuery zpxregdQuery(const char *namePat, const char *typePat, const char *keyPat);
 
 #endif

@@ -13,6 +13,11 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <ctime>
 
 namespace {
 
@@ -39,11 +44,18 @@ FLAG_DESC zpxregdFlags[] = {
     {"-drain", "-dr", flagInt, &zpxregdDrainSeconds,
      "\t-dr <seconds>\t\tSpecifies how long a peer may take to read a\n"
      "\t\t\t\treply before it is dropped (default = 10)."},
+    {"-peerOutput", "-po", flagInt, &zpxregdPeerOutput,
+     "\t-po <bytes>\t\tSpecifies how much of a reply the system keeps\n"
+     "\t\t\t\tunread for one peer (default = 262144)."},
+    {"-maxHeld", "-mh", flagInt, &zpxregdMaxHeld,
+     "\t-mh <bytes>\t\tSpecifies how much the registry holds for unread\n"
+     "\t\t\t\tlistings before the slowest peers are dropped\n"
+     "\t\t\t\t(default = 33554432)."},
     {"-Verbose", "-V", flagBool, &zpxregdVerbose, "\t-V[erbose]\t\tTurn on verbose mode."},
     {"-version", "-v", dornVersion, nullptr, "\t-v[ersion]\t\tDisplay version of Celvane."},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
-constexpr int kFlagRows = 11;
+constexpr int kFlagRows = 13;
 
 void usage()
 {
@@ -139,6 +151,74 @@ void svrDescFill(ZPX_MSG_SVR_DESC *out, ReplyEntries &r)
     out->dornKey = r.field(0, 2);
 }
 
+// Listings on their way out. A peer that does not read holds what the
+// kernel keeps for its socket (its send buffer, fixed at -peerOutput bytes
+// instead of growing to megabytes), the registry's record buffer and its
+// reply's nodes and snapshot (shared with every query of the same table).
+// Past -maxHeld bytes in all (each snapshot counted once) the peers whose
+// replies have waited longest are dropped first, until the rest fit.
+struct Outgoing {
+    int fd;
+    long long since;
+    std::shared_ptr<const RegSnapshot> snap;
+    size_t own;
+};
+std::mutex outgoingMutex;
+std::map<uint64_t, Outgoing> outgoing;
+uint64_t outgoingSeq = 0;
+
+long long monoMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+size_t heldBytes()
+{
+    std::set<const RegSnapshot *> seen;
+    size_t n = 0;
+    for (auto &o : outgoing) {
+        n += o.second.own;
+        if (o.second.snap && seen.insert(o.second.snap.get()).second)
+            n += o.second.snap->bytes;
+    }
+    return n;
+}
+
+class OutgoingReply {
+public:
+    OutgoingReply(int fd, std::shared_ptr<const RegSnapshot> snap, size_t own)
+    {
+        int sndbuf = zpxregdPeerOutput;
+        (void)setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sndbuf, sizeof sndbuf);
+        std::lock_guard<std::mutex> g(outgoingMutex);
+        id_ = ++outgoingSeq;
+        outgoing[id_] = {fd, monoMs(), std::move(snap), own};
+        for (size_t held; (held = heldBytes()) > size_t(zpxregdMaxHeld);) {
+            auto oldest = outgoing.end();
+            for (auto i = outgoing.begin(); i != outgoing.end(); ++i)
+                if (i->first != id_ && (oldest == outgoing.end() || i->second.since < oldest->second.since))
+                    oldest = i;
+            if (oldest == outgoing.end())
+                break;
+            dornLogWarn("A peer slow to read its listing was dropped: %zu bytes held for unread replies, "
+                        "%d at most (-maxHeld)\n", held, zpxregdMaxHeld);
+            // its thread, waiting to send, sees the connection end
+            shutdown(oldest->second.fd, SHUT_RDWR);
+            outgoing.erase(oldest);
+        }
+    }
+    ~OutgoingReply()
+    {
+        std::lock_guard<std::mutex> g(outgoingMutex);
+        outgoing.erase(id_);
+    }
+
+private:
+    uint64_t id_;
+};
+
 // The registry's requests: the arguments are decoded and the reply sent
 // without the lock; only the table operation and the copy of its result
 // hold it.
@@ -207,27 +287,31 @@ void regRpcDispatch(struct svc_req *rq, SVCXPRT *transp)
         ZPX_MSG_SVR_DESC_Q out{};
         if (!getArgs(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_ZPXREGD_PATTERN), &in))
             break;
-        ReplyEntries r;
-        locked([&] {
-            REG_DESC *list = zpxregdInfoQ(in.namePattern, in.typePattern, in.keyPattern);
-            r.take(list);
-            zpxregdInfoQFree(list);
-        });
+        zpxregdCallerUid = uid;
+        RegQuery q = zpxregdQuery(in.namePattern, in.typePattern, in.keyPattern);
         // the first node inside the reply, the others chained from it; the
-        // strings stay the copy's
-        std::vector<ZPX_SVR_DESC> nodes(r.count() > 1 ? r.count() - 1 : 0);
-        if (r.count() == 0) {
-            out.zpxCore.errCode = r.err;
+        // strings stay the snapshot's
+        std::vector<ZPX_SVR_DESC> nodes(q.found.size() > 1 ? q.found.size() - 1 : 0);
+        auto node = [](const RegText *t) {
+            return ZPX_SVR_DESC{const_cast<char *>(t->name.c_str()), const_cast<char *>(t->type.c_str()),
+                                const_cast<char *>(t->key.c_str()), nullptr};
+        };
+        if (q.found.empty()) {
+            out.zpxCore.errCode = q.err;
         } else {
-            out.svrDesc = {r.field(0, 0), r.field(0, 1), r.field(0, 2), nullptr};
+            out.svrDesc = node(q.found[0]);
             ZPX_SVR_DESC **tail = &out.svrDesc.next;
-            for (size_t i = 1; i < r.count(); i++) {
-                nodes[i - 1] = {r.field(i, 0), r.field(i, 1), r.field(i, 2), nullptr};
+            for (size_t i = 1; i < q.found.size(); i++) {
+                nodes[i - 1] = node(q.found[i]);
                 *tail = &nodes[i - 1];
                 tail = &nodes[i - 1].next;
             }
         }
-        reply(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_SVR_DESC_Q), &out);
+        {
+            OutgoingReply going(transp->xp_fd, q.snap,
+                                nodes.capacity() * sizeof(ZPX_SVR_DESC) + q.found.capacity() * sizeof(void *));
+            reply(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_SVR_DESC_Q), &out);
+        }
         freeArgs(transp, reinterpret_cast<ZPX_XDR_RTN>(xdr_ZPX_MSG_ZPXREGD_PATTERN), &in);
         break;
     }

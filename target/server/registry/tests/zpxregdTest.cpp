@@ -9,6 +9,7 @@
 #include <atomic>
 #include <fstream>
 #include <future>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
@@ -650,47 +651,92 @@ TEST_F(Registry, SilentServerHoldsUpOnlyItsOwnRequest)
 }
 
 // A peer that asks for a listing of megabytes and reads none of it holds
-// up nobody: the reply is built under the table's lock and sent outside
-// it, so another peer's queries are answered at once all along; once the
+// up nobody: the reply is sent from a snapshot of the table without the
+// lock, so another peer's queries are answered at once all along; once the
 // drain time (-drain 2) is over the silent peer loses its connection.
-TEST_F(Registry, UnreadLargeListingStallsNobodyAndItsPeerIsDropped)
+// The daemon's database file of 4,000 entries of 750 bytes: a listing of
+// everything is about 3 MB. Answers the file's bytes.
+std::string largeTable(const std::string &file)
 {
-    reg.stop(15);
     std::string lines;
-    const int entries = 4000;
-    for (int i = 0; i < entries; i++) {
+    for (int i = 0; i < 4000; i++) {
         char name[16];
         snprintf(name, sizeof name, "e%05d", i);
         // keys not in the rpc form are not pinged at the restore
         lines += std::string(name) + std::string(240, 'n') + "\vtool\v" + std::string(500, 'k') + "\n";
     }
-    std::ofstream(dbFile()) << lines;
-    ASSERT_TRUE(reg.start({"-drain", "2"}));
-    ASSERT_EQ(names(query(h, "^e00007")).size(), 1u);
+    std::ofstream(file) << lines;
+    return lines;
+}
 
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    int small = 2048;
-    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    struct sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(reg.port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(s, reinterpret_cast<struct sockaddr *>(&a), sizeof a), 0);
-    Words call = callHeader(7, ZPXREGD_PROG, 1, ZPX_INFO_Q_GET);
-    call << 0 << 0 << 0 << 0 << 0 << 0;   // core, three absent patterns: everything
-    std::string bytes = call.bytes();
-    ASSERT_EQ(send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+// A connection that has sent `calls` queries of everything, with a small
+// receive buffer: it reads nothing unless asked.
+int listingPeer(int port, int calls = 1)
+{
+    int s = connectTo(port, 2048);
+    if (s < 0)
+        return -1;
+    std::string bytes;
+    for (int i = 0; i < calls; i++) {
+        Words call = callHeader(7 + uint32_t(i), ZPXREGD_PROG, 1, ZPX_INFO_Q_GET);
+        call << 0 << 0 << 0 << 0 << 0 << 0;   // core, three absent patterns: everything
+        bytes += call.bytes();
+    }
+    send(s, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    return s;
+}
 
-    // another peer's queries all along, until past the drain time
+// Whether the peer's connection ended (the daemon dropped it): what is
+// left to read ends within the time.
+bool peerDropped(int s, size_t whole)
+{
+    struct timeval tv = {10, 0};
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    size_t got = 0;
+    char buf[65536];
+    ssize_t r;
+    while ((r = recv(s, buf, sizeof buf, 0)) > 0 && got < whole)
+        got += size_t(r);
+    return (r == 0 || (r < 0 && errno == ECONNRESET)) && got < whole;
+}
+
+// How long each of another peer's queries of one entry took (ms), one
+// every `gap` for 3 s, in the order they were made.
+std::vector<long> queryTimes(HZPX h, milliseconds gap)
+{
     auto start = std::chrono::steady_clock::now();
     std::vector<long> ms;
     while (std::chrono::steady_clock::now() - start < milliseconds(3000)) {
         auto t0 = std::chrono::steady_clock::now();
         auto got = query(h, "^e01234");
         ms.push_back(long(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - t0).count()));
-        ASSERT_EQ(got.size(), 1u) << "query " << ms.size() << " after " << ms.back() << " ms";
-        std::this_thread::sleep_for(milliseconds(50));
+        EXPECT_EQ(got.size(), 1u) << "query " << ms.size() << " after " << ms.back() << " ms";
+        std::this_thread::sleep_for(gap);
     }
+    return ms;
+}
+
+long vmKiB(pid_t pid, const char *field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return atol(line.c_str() + strlen(field));
+    return -1;
+}
+
+TEST_F(Registry, UnreadLargeListingStallsNobodyAndItsPeerIsDropped)
+{
+    reg.stop(15);
+    std::string lines = largeTable(dbFile());
+    ASSERT_TRUE(reg.start({"-drain", "2"}));
+    ASSERT_EQ(names(query(h, "^e00007")).size(), 1u);
+
+    int s = listingPeer(reg.port);
+    ASSERT_GE(s, 0);
+    // another peer's queries all along, until past the drain time
+    std::vector<long> ms = queryTimes(h, milliseconds(50));
     // Typically all within 100 ms; a loaded machine may deschedule the
     // daemon now and then, while a stalled registry answers nothing until
     // the drain time (2 s) is over.
@@ -701,14 +747,89 @@ TEST_F(Registry, UnreadLargeListingStallsNobodyAndItsPeerIsDropped)
 
     // the silent peer was dropped: what it reads now ends before the listing
     EXPECT_TRUE(reg.proc->waitForLine("left its reply unread", milliseconds(10000)));
-    struct timeval tv = {10, 0};
-    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    size_t got = 0;
-    char buf[65536];
-    ssize_t r;
-    while ((r = recv(s, buf, sizeof buf, 0)) > 0)
-        got += size_t(r);
-    EXPECT_TRUE(r == 0 || errno == ECONNRESET) << "the silent peer's connection is still open";
-    EXPECT_LT(got, lines.size());
+    EXPECT_TRUE(peerDropped(s, lines.size())) << "the silent peer's connection is still open";
     close(s);
+}
+
+// A hundred peers that ask for three listings of 3 MB each, half of them
+// reading none of it and half a trickle: the daemon holds one snapshot of
+// the table for all of them, not a copy each (its peak resident memory
+// stays in tens of megabytes, where copies took half a gigabyte), and
+// another peer's queries are answered all along.
+TEST_F(Registry, HundredSlowPeersHoldLittleAndStallNobody)
+{
+    reg.stop(15);
+    largeTable(dbFile());
+    ASSERT_TRUE(reg.start());
+    ASSERT_EQ(names(query(h, "^e00007")).size(), 1u);
+    pid_t pid = reg.proc->pid();
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";   // the peak from here on
+    std::vector<int> silent, trickling;
+    for (int i = 0; i < 100; i++) {
+        int s = listingPeer(reg.port, 3);
+        ASSERT_GE(s, 0);
+        (i % 2 ? trickling : silent).push_back(s);
+    }
+    std::atomic<bool> stop{false};
+    std::thread trickle([&] {
+        char buf[512];
+        while (!stop) {
+            for (int s : trickling)
+                recv(s, buf, sizeof buf, MSG_DONTWAIT);
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+    });
+    std::vector<long> ms = queryTimes(h, milliseconds(20));
+    long peak = vmKiB(pid, "VmHWM:");
+    stop = true;
+    trickle.join();
+    for (int s : silent)
+        close(s);
+    for (int s : trickling)
+        close(s);
+    // Loose bounds for a loaded machine (bench/regslowbench has the
+    // figures): a registry that copies each listing, or answers under the
+    // table's lock, misses both by far.
+    std::sort(ms.begin(), ms.end());
+    EXPECT_LT(ms[ms.size() / 2], 100) << "median of " << ms.size() << " queries";
+    EXPECT_LT(ms.back(), 1000) << "slowest of " << ms.size() << " queries";
+    EXPECT_LT(peak, 64 * 1024) << "KiB resident at the peak";
+    EXPECT_EQ(names(query(h, "^e00007")).size(), 1u);
+}
+
+// Listings of tables that changed in between each keep a snapshot of their
+// own: past -maxHeld bytes the peer whose reply has waited longest is
+// dropped first, and only as many as needed.
+TEST_F(Registry, PastTheHeldLimitTheSlowestPeerIsDroppedFirst)
+{
+    reg.stop(15);
+    std::string lines = largeTable(dbFile());
+    ASSERT_TRUE(reg.start({"-maxHeld", std::to_string(8 << 20)}));   // two snapshots of 3.3 MB fit
+    std::vector<int> peers;
+    for (int i = 0; i < 3; i++) {
+        // a change between listings: the next one is of a new snapshot
+        ASSERT_NE(zpxRegister(h, ("new" + std::to_string(i)).c_str(), "tool", "k"), nullptr);
+        int s = listingPeer(reg.port);
+        ASSERT_GE(s, 0);
+        // its reply is on its way once its first bytes are
+        struct pollfd p = {s, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 10000), 1);
+        peers.push_back(s);
+    }
+    EXPECT_TRUE(reg.proc->waitForLine("A peer slow to read its listing was dropped", milliseconds(10000)))
+        << reg.proc->log();
+    EXPECT_TRUE(peerDropped(peers[0], lines.size())) << "the oldest peer is still served";
+    // the two newer ones are still being answered
+    for (int i = 1; i < 3; i++) {
+        char c;
+        EXPECT_NE(recv(peers[i], &c, 1, MSG_DONTWAIT), 0) << "peer " << i << " was dropped";
+    }
+    std::string log = reg.proc->log();
+    size_t drops = 0;
+    for (size_t at = 0; (at = log.find("slow to read its listing", at)) != std::string::npos; at++)
+        drops++;
+    EXPECT_EQ(drops, 1u) << log;
+    for (int s : peers)
+        close(s);
+    EXPECT_EQ(names(query(h, "^new2$")), std::vector<std::string>{"new2"});
 }

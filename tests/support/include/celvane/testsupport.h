@@ -15,13 +15,30 @@ namespace celvane::test {
 
 using std::chrono::milliseconds;
 
+// Where a test finds the trees is decided when it runs, never compiled in:
+// a compiler call that names no folder of the clone reads the same in every
+// clone, so a build in another folder reuses what this one cached.
+
+// The build tree this program belongs to: the nearest folder above the
+// running program that holds CMakeCache.txt (ZORVAN_BASE when none does).
+// It does not follow ZORVAN_BASE, which tests change for their children.
+std::string buildTree();
+// Path of a file of the build tree: <build tree>/<rel>.
+std::string buildPath(const std::string &rel);
 // The root of the build tree (laid out like an installation: host/bin,
 // host/lib, host/resource). ZORVAN_BASE wins when set.
 std::string buildBase();
 // Path of a program of ours: <base>/host/bin/<name>.
 std::string program(const std::string &name);
-// Path of a file in the source tree (tests' fixtures).
+// Path of a helper program of the tests: <build tree>/host/tests/<name>.
+std::string testProgram(const std::string &name);
+// Path of a file in the source tree (tests' fixtures): under CELVANE_SOURCE
+// when set, else under the tree the build tree was configured from; the
+// tree's root itself for an empty `rel`.
 std::string sourcePath(const std::string &rel);
+// The folder for screenshots and other files a test keeps for a reader,
+// <build tree>/test-artifacts, made when missing.
+std::string artifactDir();
 
 // A private directory (mode 0700) removed with everything in it.
 class TempDir {

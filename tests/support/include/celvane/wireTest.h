@@ -94,9 +94,13 @@ inline Words callHeader(uint32_t xid, uint32_t prog, uint32_t vers, uint32_t pro
     return w;
 }
 
-inline int connectTo(int port)
+// (`rcvbuf`, when given: the receive buffer, set before the connection
+// is made so that the window the peer sees is that small.)
+inline int connectTo(int port, int rcvbuf = 0)
 {
     int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (rcvbuf > 0)
+        setsockopt(s, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
     struct sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(port));

@@ -32,8 +32,7 @@ namespace {
 
 std::string artifact(const std::string &name)
 {
-    mkdir(ARTIFACT_DIR, 0755);
-    return std::string(ARTIFACT_DIR) + "/motif-" + name + ".png";
+    return artifactDir() + "/motif-" + name + ".png";
 }
 
 std::string testName()
@@ -52,7 +51,7 @@ struct UiTool {
 
     explicit UiTool(std::vector<std::string> args = {}, std::map<std::string, std::string> env = {})
     {
-        std::vector<std::string> argv = {UITEST_PROGRAM, "-T"};
+        std::vector<std::string> argv = {testProgram("uitest"), "-T"};
         argv.insert(argv.end(), args.begin(), args.end());
         Process::Options o;
         o.env = env;
@@ -111,14 +110,15 @@ TEST(MotifFrame, OptionsAndUsage)
         int code;
         std::string text;
     } cases[] = {
-        {{"-h"}, "", 1, "This command creates a framework test tool.\nusage: uitest [options] target.\n"},
-        {{"-help"}, "", 1, "-T[clmode]            Provide a Tcl prompt on standard input."},
+        {{"-h"}, "", 0, "This command creates a framework test tool.\nusage: uitest [options] target.\n"},
+        {{"-help"}, "", 0, "-T[clmode]            Provide a Tcl prompt on standard input."},
+        {{"--help"}, "", 0, "-T[clmode]            Provide a Tcl prompt on standard input."},
         {{"-v"}, "", 0, "Celvane"},
         {{}, "1", 1, "Standard X Toolkit options (e.g., -geometry) may also be given."},
     };
     Xvfb x;
     for (auto &c : cases) {
-        std::vector<std::string> argv = {UITEST_PROGRAM};
+        std::vector<std::string> argv = {testProgram("uitest")};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         Process::Options o;
         o.env = {{"DISPLAY", x.display()}, {"UITEST_ARGREQUIRED", c.env}};
@@ -157,7 +157,8 @@ TEST(MotifFrame, PromptOnATerminal)
     Xvfb x;
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("ZORVAN_BASE", buildBase().c_str(), 1);
-    char *argv[] = {(char *)UITEST_PROGRAM, (char *)"-T", nullptr};
+    std::string uitest = testProgram("uitest");
+    char *argv[] = {uitest.data(), (char *)"-T", nullptr};
     int master = -1;
     pid_t pid = ptyBind(argv, &master);
     ASSERT_GT(pid, 0);
@@ -465,11 +466,11 @@ TEST(MotifTcl, CommandsErrorsAndRestart)
     EXPECT_NE(info.find("-geometry " + geom), std::string::npos) << geom << "\n" << info;
 
     // The restart list: arguments of the new process, and an empty list.
-    EXPECT_EQ(t.ok("wsArgv"), std::string(UITEST_PROGRAM) + " -T");
+    EXPECT_EQ(t.ok("wsArgv"), testProgram("uitest") + " -T");
     t.ok("wsArgv {}");
     EXPECT_EQ(t.eval("wsRestart"), "1 restart failed");
     EXPECT_EQ(t.ok("wsSync"), "");   // the tool goes on with its display
-    t.ok(std::string("wsArgv {") + UITEST_PROGRAM + " -T}");
+    t.ok(std::string("wsArgv {") + testProgram("uitest") + " -T}");
     t.p->send("wsRestart extra-word\n");
     EXPECT_EQ(t.ok("set argv"), "extra-word");
 }
@@ -725,9 +726,9 @@ TEST(MotifObjects, MenusToolBarsTextWindowsNotices)
 TEST(MotifBusy, PainterDrawsWhileARequestWaits)
 {
     UiTool t({"-xrm", "*busyAnimationStyle: 2", "-xrm", "*busyAnimDelayUsec: 50000"},
-             {{"CELVANE_SOURCE", CELVANE_SOURCE_DIR}});
-    EXPECT_EQ(t.ok("source " + std::string(CELVANE_SOURCE_DIR) +
-                   "/tools/motif/framework/tests/busyrig.tcl; string trim [memBlockGet -l [zpxMemRead $tableAddr 8]]"),
+             {{"CELVANE_SOURCE", sourcePath("")}});
+    EXPECT_EQ(t.ok("source " + sourcePath("tools/motif/framework/tests/busyrig.tcl") +
+                   "; string trim [memBlockGet -l [zpxMemRead $tableAddr 8]]"),
               "0x00000001 0x00000002");
     int sim = std::stoi(t.ok("set simPid"));
     int paintedBefore = std::stoi(t.ok("uitest painted"));

@@ -1,12 +1,14 @@
 # pellmar-bridge: gdb's remote protocol on standard input and output,
 # served through a target server's tool-exchange procedures, for one task
 # of the target. Run by pellmar-gdb's "pellmar-target" command as
-#     target remote | zpxtcl pellmar-bridge.tcl SERVER ENTRY
-# The task is created at ENTRY and stops there before its first instruction.
+#     target remote | zpxtcl pellmar-bridge.tcl SERVER ENTRY [ARG...]
+# The task is created at ENTRY with the arguments (at most ten words) and
+# stops there before its first instruction.
 # PowerPC registers: r0-r31, then f0-f31 (not available), pc, msr, cr, lr,
 # ctr, xer, fpscr; the target's integer-unit order is r0-r31 msr lr ctr pc cr xer.
 
 lassign $argv server entry
+set taskArgs [lrange $argv 2 11]
 fconfigure stdin -translation binary -buffering none
 fconfigure stdout -translation binary -buffering none
 
@@ -54,6 +56,88 @@ proc regs {} {
     return $g
 }
 
+# Bytes as gdb's hexadecimal pairs into a new memory block of the target's
+# order; the block's name.
+proc blockOf {bytes} {
+    set b [memBlockCreate -B [llength $bytes]]
+    if {[llength $bytes] > 0} { memBlockSet -b $b 0 {*}$bytes }
+    return $b
+}
+
+proc hexToBytes {hex} {
+    set bytes {}
+    foreach {h l} [split $hex ""] { lappend bytes [expr "0x$h$l"] }
+    return $bytes
+}
+
+# M and X: writes target memory; OK, or gdb's error reply when the server
+# refuses (gdb then says it cannot access the memory).
+proc memoryWrite {addr bytes} {
+    if {[llength $bytes] == 0} { return OK }
+    set b [blockOf $bytes]
+    set rc [catch {zpxMemWrite $b $addr} err]
+    memBlockDelete $b
+    if {$rc} { log "memory write at $addr refused: $err"; return E01 }
+    return OK
+}
+
+# X's binary data: "}" escapes the byte after it (xor 0x20).
+proc unescape {data} {
+    set bytes {}
+    set esc 0
+    foreach ch [split $data ""] {
+        set c [scan $ch %c]
+        if {$esc} { lappend bytes [expr {$c ^ 0x20}]; set esc 0 } elseif {$c == 0x7d} { set esc 1 } else { lappend bytes $c }
+    }
+    return $bytes
+}
+
+# gdb's register number -> the word of the target's integer-unit block;
+# f0-f31 and fpscr (32-63, 70) are not kept there.
+proc iuWord {n} {
+    if {$n < 32} { return $n }
+    switch -- $n {
+        64 { return 35 }
+        65 { return 32 }
+        66 { return 36 }
+        67 { return 33 }
+        68 { return 34 }
+        69 { return 37 }
+    }
+    return -1
+}
+
+# Writes words of the integer-unit block from offset `word` on.
+proc regsWrite {word bytes} {
+    global task
+    set b [blockOf $bytes]
+    set rc [catch {zpxRegsSet task $task iu [expr {$word * 4}] [llength $bytes] $b} err]
+    memBlockDelete $b
+    if {$rc} { log "register write refused: $err"; return E01 }
+    return OK
+}
+
+# P n=value: one register.
+proc registerWrite {n hex} {
+    set w [iuWord $n]
+    if {$w < 0 || [string length $hex] != 8} { return E01 }
+    return [regsWrite $w [hexToBytes $hex]]
+}
+
+# G: the whole layout of "g"; the integer unit's words are written, the
+# floating-point part ("x" or not) is not kept by the target and left.
+proc registersWrite {hex} {
+    if {[string length $hex] < 32 * 8 + 32 * 16 + 6 * 8} { return E01 }
+    set r [string range $hex 0 [expr {32 * 8 - 1}]]
+    set rest [string range $hex [expr {32 * 8 + 32 * 16}] end]
+    foreach name {pc msr cr lr ctr xer} {
+        set $name [string range $rest 0 7]
+        set rest [string range $rest 8 end]
+    }
+    if {[string first x "$r$pc$msr$cr$lr$ctr$xer"] >= 0} { return E01 }
+    return [regsWrite 0 [hexToBytes "$r$msr$lr$ctr$pc$cr$xer"]]
+}
+
 proc memory {addr len} {
     if {[catch {memBlockGet -b [zpxMemRead $addr $len]} bytes]} { return E01 }
     set s ""
@@ -80,7 +164,7 @@ if {[catch {
     zpxToolAttach $server pellmar-bridge
     set start [zpxEventpointAdd tacc $entry any 0 stop 0 0 0]
     while {[zpxEventGet] ne ""} {}
-    set task [zpxContextCreate task tDebug 100 FP_TASK 0 0x4000 $entry 0 0]
+    set task [zpxContextCreate task tDebug 100 FP_TASK 0 0x4000 $entry 0 0 {*}$taskArgs]
     waitStop
     zpxEventpointDelete $start
 } err]} {
@@ -94,6 +178,17 @@ while {![catch {packet} p]} {
         {^\?$} { reply S05 }
         {^g$} { reply [regs] }
         {^m([0-9a-f]+),([0-9a-f]+)$} { reply [memory 0x[lindex $m 1] 0x[lindex $m 2]] }
+        {^M([0-9a-f]+),([0-9a-f]+):([0-9a-f]*)$} {
+            reply [memoryWrite 0x[lindex $m 1] [hexToBytes [lindex $m 3]]]
+        }
+        {^X([0-9a-f]+),([0-9a-f]+):} {
+            set bytes [unescape [string range $p [expr {[string first : $p] + 1}] end]]
+            if {[llength $bytes] != [expr {"0x[lindex $m 2]"}]} { reply E01 } else {
+                reply [memoryWrite 0x[lindex $m 1] $bytes]
+            }
+        }
+        {^P([0-9a-f]+)=([0-9a-f]+)$} { reply [registerWrite [expr {"0x[lindex $m 1]"}] [lindex $m 2]] }
+        {^G([0-9a-fx]+)$} { reply [registersWrite [lindex $m 1]] }
         {^[Zz]0,([0-9a-f]+),} {
             set a [expr {"0x[lindex $m 1]"}]
             if {[string index $p 0] eq "Z"} {

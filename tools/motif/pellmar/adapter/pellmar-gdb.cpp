@@ -55,6 +55,12 @@ std::string layerPath()
 int main(int argc, char **argv)
 {
     int r = -1, m = -1;
+    if (argc == 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "-help") || !strcmp(argv[1], "--help"))) {
+        printf("usage: pellmar-gdb -proto <request-fd>,<message-fd> [gdb arguments...]\n"
+               "  gdb-multiarch with the debugger front end's layer, run by pellmar: it reads\n"
+               "  the front end's requests on request-fd and writes its messages on message-fd\n");
+        return 0;
+    }
     if (argc < 3 || strcmp(argv[1], "-proto") != 0 || !descriptorPair(argv[2], &r, &m)) {
         fprintf(stderr, "usage: pellmar-gdb -proto <request-fd>,<message-fd> [gdb arguments...]\n");
         return 2;

@@ -105,8 +105,28 @@ def message(*words):
             pass
 
 
+# What the last command that runs the program was, for a stop that no break
+# point or signal explains: "finish" after finish, "step" after the
+# stepping commands (gdb's hooks run before each of them).
+_run_kind = "step"
+
+
+def _run_command(kind):
+    global _run_kind
+    _run_kind = kind
+
+
+for _cmd, _kind in (("finish", "finish"), ("step", "step"), ("next", "step"), ("stepi", "step"),
+                    ("nexti", "step"), ("until", "step"), ("advance", "step"), ("continue", "step"),
+                    ("run", "step")):
+    try:
+        gdb.execute("define hook-%s\npython _run_command(%r)\nend" % (_cmd, _kind), to_string=True)
+    except gdb.error:
+        pass
+
+
 def _on_stop(event):
-    reason = "step"
+    reason = _run_kind
     if isinstance(event, gdb.BreakpointEvent):
         reason = "breakpoint"
     elif isinstance(event, gdb.SignalEvent):
@@ -281,24 +301,33 @@ def _reader():
 
 
 class TargetCommand(gdb.Command):
-    """pellmar-target SERVER ENTRY: debug a task of the target that SERVER
-    serves, created at ENTRY (an address or a symbol of the program)."""
+    """pellmar-target SERVER ENTRY [ARG...]: debug a task of the target that
+    SERVER serves, created at ENTRY (an address or a symbol of the program)
+    with up to ten arguments (numbers or expressions of the program)."""
 
     def __init__(self):
         super().__init__("pellmar-target", gdb.COMMAND_RUNNING)
 
     def invoke(self, arg, from_tty):
         words = gdb.string_to_argv(arg)
-        if len(words) != 2:
-            raise gdb.GdbError("usage: pellmar-target SERVER ENTRY")
-        server, entry = words
+        if len(words) < 2 or len(words) > 12:
+            raise gdb.GdbError("usage: pellmar-target SERVER ENTRY [ARG...] (at most ten arguments)")
+        server, entry = words[0], words[1]
         if not entry.startswith("0x"):
             entry = hex(int(gdb.parse_and_eval("&" + entry).cast(gdb.lookup_type("long"))))
+        # Each argument as the 32-bit word the task gets.
+        args = []
+        for a in words[2:]:
+            try:
+                v = int(gdb.parse_and_eval(a).cast(gdb.lookup_type("long")))
+            except gdb.error as e:
+                raise gdb.GdbError("pellmar-target: argument %s: %s" % (a, e))
+            args.append(hex(v & 0xffffffff))
         here = _layer_dir
         base = os.environ.get("ZORVAN_BASE") or os.path.dirname(os.path.dirname(os.path.dirname(here)))
         shell = os.path.join(base, "host", "bin", "zpxtcl")
         bridge = os.path.join(here, "pellmar-bridge.tcl")
-        gdb.execute("target remote | %s %s %s %s" % (shell, bridge, server, entry), from_tty)
+        gdb.execute("target remote | %s %s %s %s %s" % (shell, bridge, server, entry, " ".join(args)), from_tty)
 
 
 TargetCommand()

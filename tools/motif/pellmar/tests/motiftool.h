@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -28,8 +29,7 @@ inline std::string testName()
 
 inline std::string artifact(const std::string &name)
 {
-    mkdir(ARTIFACT_DIR, 0755);
-    return std::string(ARTIFACT_DIR) + "/motif-" + name + ".png";
+    return artifactDir() + "/motif-" + name + ".png";
 }
 
 inline int exitCode(int status)
@@ -114,5 +114,76 @@ private:
     TempDir home;
     static inline int shots = 0;
 };
+
+// A window as `xwininfo -root -tree` lists it: where it is on the screen
+// and how many windows it holds.
+struct Win {
+    int depth = 0, x = 0, y = 0, w = 0, h = 0, children = 0;   // depth: the indent of its line
+    std::string name;
+};
+
+inline std::vector<Win> windowTree(const std::string &display)
+{
+    std::vector<Win> all;
+    FILE *p = popen(("DISPLAY=" + display + " xwininfo -root -tree 2>/dev/null").c_str(), "r");
+    if (p == nullptr)
+        return all;
+    std::regex win(R"(^( *)0x[0-9a-f]+ (.*): \(.*\)  (\d+)x(\d+)\+-?\d+\+-?\d+  \+(-?\d+)\+(-?\d+))");
+    std::regex kids(R"(^ *(\d+) childr?e?n?:)");
+    char line[1024];
+    while (fgets(line, sizeof line, p)) {
+        std::cmatch m;
+        if (std::regex_search(line, m, win)) {
+            Win w;
+            w.depth = (int)m[1].length();
+            w.name = m[2];
+            w.w = std::stoi(m[3]);
+            w.h = std::stoi(m[4]);
+            w.x = std::stoi(m[5]);
+            w.y = std::stoi(m[6]);
+            all.push_back(w);
+        } else if (std::regex_search(line, m, kids) && !all.empty()) {
+            all.back().children = std::stoi(m[1]);
+        }
+    }
+    pclose(p);
+    return all;
+}
+
+// Rows of buttons (a menu bar, a tool bar): windows whose children lie
+// side by side at one height, each row's buttons left to right, the rows
+// from the top of the screen down.
+inline std::vector<std::vector<Win>> buttonRows(const std::vector<Win> &tree)
+{
+    std::vector<std::pair<int, std::vector<Win>>> rows;
+    for (size_t k = 0; k + 1 < tree.size(); k++) {
+        if (tree[k].children < 1 || tree[k + 1].depth <= tree[k].depth)
+            continue;
+        std::vector<Win> kids;
+        for (size_t j = k + 1; j < tree.size() && tree[j].depth > tree[k].depth; j++)
+            if (tree[j].depth == tree[k + 1].depth)
+                kids.push_back(tree[j]);
+        bool row = (int)kids.size() == tree[k].children;
+        for (const Win &b : kids)
+            row = row && b.y == kids[0].y && b.h == kids[0].h && b.h >= 15 && b.h <= 40 && b.w < 200;
+        if (!row)
+            continue;
+        std::sort(kids.begin(), kids.end(), [](const Win &l, const Win &r) { return l.x < r.x; });
+        rows.push_back({tree[k].y, kids});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &l, const auto &r) { return l.first < r.first; });
+    std::vector<std::vector<Win>> out;
+    for (auto &r : rows)
+        out.push_back(r.second);
+    return out;
+}
+
+// Clicks with the first button at a place of the screen.
+inline void clickAt(const std::string &display, int x, int y)
+{
+    (void)!system(("DISPLAY=" + display + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                   " click 1 >/dev/null 2>&1")
+                      .c_str());
+}
 
 }  // namespace motiftest

@@ -3,7 +3,10 @@
 // stand-in, the choice of the debugger program, the code view's caches,
 // and a session on a host program with the real debugger, checked against
 // objdump. Each test keeps a screenshot under test-artifacts/.
+#include "celvane/mwm.h"
 #include "motiftool.h"
+
+#include <algorithm>
 
 #include <fstream>
 #include <regex>
@@ -26,7 +29,7 @@ std::string waitFor(ToolRun &t, const std::string &condition)
     return r.size() >= 2 ? r.substr(2) : r;
 }
 
-std::string standIn() { return std::string(TEST_SOURCE_DIR) + "/standin-debugger.py"; }
+std::string standIn() { return celvane::test::sourcePath("tools/motif/pellmar/tests") + "/standin-debugger.py"; }
 
 // pellmar with the stand-in debugger playing `play` (JSON steps, one per line).
 std::unique_ptr<ToolRun> pellmarWith(TempDir &dir, const std::string &play,
@@ -37,7 +40,7 @@ std::unique_ptr<ToolRun> pellmarWith(TempDir &dir, const std::string &play,
     env["STANDIN_LOG"] = dir.file("standin.log");
     if (!play.empty())
         env["STANDIN_PLAY"] = dir.write("play.json", play);
-    return std::make_unique<ToolRun>(PELLMAR_PROGRAM, args, env);
+    return std::make_unique<ToolRun>(celvane::test::buildPath("host/bin/pellmar"), args, env);
 }
 
 }  // namespace
@@ -195,7 +198,7 @@ TEST(Pellmar, DebuggerProgramChoice)
     for (auto &c : cases) {
         unlink(dir.file("ran").c_str());
         c.env["PATH"] = dir.file("path") + ":/usr/bin:/bin";
-        ToolRun t(PELLMAR_PROGRAM, {}, c.env, dir.file("cwd"));
+        ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {}, c.env, dir.file("cwd"));
         std::string ran;
         for (int i = 0; i < 100 && ran.empty(); i++) {
             std::this_thread::sleep_for(milliseconds(50));
@@ -312,7 +315,7 @@ TEST(Pellmar, HostProgramSessionWithGdb)
     ASSERT_EQ(system(("gcc -g -O0 -fpie -pie -o " + prog + " " + dir.file("prog.c")).c_str()), 0);
     auto objdump = objdumpLines("objdump", prog, "prog.c");
     ASSERT_FALSE(objdump[4].empty());
-    ToolRun t(PELLMAR_PROGRAM, {prog}, {}, dir.path());
+    ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {prog}, {}, dir.path());
     EXPECT_EQ(t.ok("downtcl ping"), "pong\n");   // the debugger is up
     t.ok("ttySend \"break square\\n\"");
     EXPECT_EQ(waitFor(t, "[llength [markInfo break1]] == 4"), "1");
@@ -334,6 +337,8 @@ TEST(Pellmar, HostProgramSessionWithGdb)
     EXPECT_EQ(waitFor(t, "[lindex [markInfo here] 2] == 5"), "1");
     t.ok("ttySend \"finish\\n\"");
     EXPECT_EQ(waitFor(t, "[lindex [markInfo here] 2] == 11"), "1");
+    // The status line tells what stopped it.
+    EXPECT_EQ(t.ok("debugStatusGet"), "Stopped at prog.c:11 (finish)");
     EXPECT_EQ(t.ok("lindex [markInfo here] 1"), "prog.c");
     // Mode 1: the here mark sits on its own instruction, and every
     // instruction the view lists for a line is one objdump lists for it.
@@ -368,4 +373,67 @@ TEST(Pellmar, HostProgramSessionWithGdb)
         std::this_thread::sleep_for(milliseconds(50));
     EXPECT_TRUE(processGone(gdbPid));
     EXPECT_TRUE(processGone(inferior));
+}
+
+// While the program runs its input is the terminal pane, where the run
+// controls would type their commands: they are grey then. A click on the
+// tool bar's Step while the program waits for a line sends nothing; the
+// line typed next is the program's.
+TEST(Pellmar, RunControlsAreGreyWhileTheProgramRuns)
+{
+    TempDir dir;
+    dir.write("reader.c",
+              "#include <stdio.h>\n"
+              "int main(int argc, char **argv)\n"
+              "{\n"
+              "\tchar line[80] = \"\";\n"
+              "\tfgets(line, sizeof line, stdin);\n"
+              "\tFILE *f = fopen(argv[1], \"w\");\n"
+              "\tfprintf(f, \"got %s\", line);\n"
+              "\tfclose(f);\n"
+              "\treturn 0;\n"
+              "}\n");
+    std::string prog = dir.file("reader");
+    ASSERT_EQ(system(("gcc -g -O0 -o " + prog + " " + dir.file("reader.c")).c_str()), 0);
+    ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {prog}, {}, dir.path());
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    EXPECT_EQ(t.ok("downtcl ping"), "pong\n");
+    // The tool bar: a row of five buttons, run cont step next finish.
+    std::vector<Win> bar;
+    for (int i = 0; i < 200 && bar.size() != 5; i++) {
+        std::vector<Win> tree = windowTree(t.x.display());
+        for (size_t k = 0; k < tree.size() && bar.size() != 5; k++) {
+            if (tree[k].children != 5)
+                continue;
+            bar.clear();
+            // its children: the windows listed under it at the first one's indent
+            for (size_t j = k + 1; j < tree.size() && tree[j].depth > tree[k].depth; j++)
+                if (tree[j].depth == tree[k + 1].depth)
+                    bar.push_back(tree[j]);
+            bool row = bar.size() == 5;
+            for (const Win &b : bar)
+                row = row && b.y == bar[0].y && b.h == bar[0].h;
+            if (!row)
+                bar.clear();
+        }
+        if (bar.size() != 5)
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    ASSERT_EQ(bar.size(), 5u) << "the tool bar";
+    std::sort(bar.begin(), bar.end(), [](const Win &l, const Win &r) { return l.x < r.x; });
+    t.ok("ttySend \"run " + dir.file("out.txt") + "\\n\"");
+    EXPECT_EQ(waitFor(t, "[debugStatusGet] eq {Running}"), "1");
+    t.shot("pellmar-running");
+    clickAt(t.x.display(), bar[2].x + bar[2].w / 2, bar[2].y + bar[2].h / 2);   // Step
+    t.ok("update; ttySend \"hello\\n\"");
+    EXPECT_EQ(waitFor(t, "[string match {Program exited*} [debugStatusGet]]"), "1");
+    EXPECT_EQ(readFile(dir.file("out.txt")), "got hello\n");
+    // Ended, they are live again: Run starts the program anew.
+    clickAt(t.x.display(), bar[0].x + bar[0].w / 2, bar[0].y + bar[0].h / 2);
+    EXPECT_EQ(waitFor(t, "[debugStatusGet] eq {Running}"), "1");
+    t.ok("ttySend \"again\\n\"");
+    EXPECT_EQ(waitFor(t, "[string match {Program exited*} [debugStatusGet]]"), "1");
+    EXPECT_EQ(readFile(dir.file("out.txt")), "got again\n");
 }

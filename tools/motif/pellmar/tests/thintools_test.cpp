@@ -3,7 +3,12 @@
 // tasks and modules, launch lists the running servers and makes one icon
 // per name, dialog builds what its options and resource key describe.
 #include "celvane/brokdTest.h"
+#include "celvane/mwm.h"
 #include "motiftool.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fstream>
 
 using namespace motiftest;
 
@@ -26,12 +31,12 @@ TEST(Browser, AttachTasksObjectsAndFailures)
     ASSERT_TRUE(rig.up());
     auto env = wiretest::registryEnv(rig.reg.port);
     {
-        ToolRun t(BROWSER_PROGRAM, {}, env, "", false);
+        ToolRun t(celvane::test::buildPath("host/bin/browser"), {}, env, "", false);
         EXPECT_EQ(runToEnd(t), 1);
         EXPECT_TRUE(contains(t.p->log(), "usage: browser [options] target-server-name.")) << t.p->log();
     }
     {
-        ToolRun t(BROWSER_PROGRAM, {"nosuch@nowhere"}, env, "", false);
+        ToolRun t(celvane::test::buildPath("host/bin/browser"), {"nosuch@nowhere"}, env, "", false);
         EXPECT_EQ(runToEnd(t), 1);
         EXPECT_TRUE(contains(t.p->log(), "Couldn't attach to nosuch@nowhere .\nError: ")) << t.p->log();
         EXPECT_TRUE(contains(t.p->log(), "Browser exiting.\n"));
@@ -44,17 +49,17 @@ TEST(Browser, AttachTasksObjectsAndFailures)
         own.write("host/resource/tcl/Browser.tcl", "proc browserAttach {server} {error refused}\n");
         auto e = env;
         e["ZORVAN_BASE"] = own.path();
-        ToolRun t(BROWSER_PROGRAM, {rig.fullName()}, e, "", false);
+        ToolRun t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, e, "", false);
         EXPECT_EQ(runToEnd(t), 1);
         EXPECT_FALSE(contains(t.p->log(), "refused")) << t.p->log();
         EXPECT_FALSE(contains(t.p->log(), "Couldn't attach")) << t.p->log();
     }
     TempDir dir;
     std::string mod = dir.write("mod.c", "int modValue = 3;\nint modFn(void) { return modValue; }\n");
-    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 -ffreestanding -nostdlib -fno-pic -msoft-float -c " + mod +
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 -ffreestanding -nostdlib -fno-pic -c " + mod +
                       " -o " + dir.file("browsed.o")).c_str()),
               0);
-    ToolRun t(BROWSER_PROGRAM, {rig.fullName()}, env);
+    ToolRun t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, env);
     EXPECT_EQ(t.ok("set browserServer"), rig.fullName());
     // A task stopped at an event point in its loop, and a loaded module.
     t.ok("set spin [zpxCommandSend {sym spin}]; zpxEventpointAdd tacc [expr {$spin + 12}] any 0 stop 0 0 0");
@@ -86,7 +91,7 @@ TEST(Launch, ServersIconsAndObjects)
     ASSERT_TRUE(one.up());
     two.reg.port = one.reg.port;
     ASSERT_TRUE(two.startSim() && two.startServer());
-    ToolRun t(LAUNCH_PROGRAM, {}, wiretest::registryEnv(one.reg.port));
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, wiretest::registryEnv(one.reg.port));
     EXPECT_EQ(t.ok("lsort [launchRefresh]"), one.fullName() + " " + two.fullName());
     struct Case {
         std::string script, want;
@@ -127,7 +132,7 @@ TEST(Dialog, ResourceKeyToolBarAndScript)
         {{"-resource", "Probe", "-menubar", "-busybox"}, "222", "menuBar busyBox"},
     };
     for (auto &c : cases) {
-        ToolRun t(DIALOG_PROGRAM, c.args, {{"ZORVAN_BASE", base.path()}});
+        ToolRun t(celvane::test::buildPath("host/bin/dialog"), c.args, {{"ZORVAN_BASE", base.path()}});
         EXPECT_EQ(t.ok("info exists probeSourced"), "1");
         EXPECT_EQ(t.ok("lindex [split [wsWindowGeom [wsWindowId]] x] 0"), c.width) << c.args.size();
         t.ok("wsHierarchy");
@@ -136,7 +141,7 @@ TEST(Dialog, ResourceKeyToolBarAndScript)
         for (std::string part : {"menuBar", "toolBar", "busyBox"})
             EXPECT_EQ(contains(log, " " + part + " ["), contains(c.parts, part)) << part;
     }
-    ToolRun none(DIALOG_PROGRAM, {"-resource", "Probe"}, {{"ZORVAN_BASE", ""}}, "", false);
+    ToolRun none(celvane::test::buildPath("host/bin/dialog"), {"-resource", "Probe"}, {{"ZORVAN_BASE", ""}}, "", false);
     EXPECT_EQ(runToEnd(none), 1);
     EXPECT_TRUE(contains(none.p->log(), "ZORVAN_BASE must be set for this program to operate correctly."));
 }
@@ -182,7 +187,7 @@ TEST(Pellmar, TargetCodeThroughTheServer)
     rig.server->start();
     ASSERT_TRUE(rig.waitRegistered(true));
 
-    ToolRun t(PELLMAR_PROGRAM, {"-xrm", "*targetServer: " + rig.fullName(), image},
+    ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {"-xrm", "*targetServer: " + rig.fullName(), image},
               wiretest::registryEnv(rig.reg.port), dir.path());
     EXPECT_EQ(t.ok("downtcl ping"), "pong\n");
     std::string add3 = t.ok("zpxCommandSend {sym add3}");
@@ -224,17 +229,68 @@ TEST(Pellmar, TargetCodeThroughTheServer)
             std::this_thread::sleep_for(milliseconds(50));
         return r;
     };
-    t.ok("set srcDisplayMode 0; ttySend \"pellmar-target " + rig.fullName() + " add3\\n\"");
+    // The task gets its arguments: one a number, one an expression of the
+    // program (gdb evaluates it), one in hexadecimal.
+    t.ok("set srcDisplayMode 0; ttySend \"pellmar-target " + rig.fullName() + " add3 30 sizeof(counter) 0x100\\n\"");
     EXPECT_EQ(waitHere(4), "4") << t.p->log();
     t.ok("ttySend \"break 6\\n\"; ttySend \"continue\\n\"");
     EXPECT_EQ(waitHere(6), "6");
     EXPECT_EQ(t.ok("lindex [markInfo here] 1"), "tgt.c");
     std::string pc = t.ok("lindex [markInfo here] 3");
     EXPECT_TRUE(contains(t.ok("downtcl gdb info registers pc"), pc)) << pc;
-    EXPECT_TRUE(contains(t.ok("downtcl gdb print s"), "$1 = ")) << t.p->log();
+    EXPECT_TRUE(contains(t.ok("downtcl gdb print s"), "$1 = 34")) << t.p->log();
+    EXPECT_TRUE(contains(t.ok("downtcl gdb print c"), "$2 = 256")) << t.p->log();
     t.ok("ttySend \"step\\n\"");
     EXPECT_EQ(waitHere(7), "7");
     t.shot("pellmar-target");
+}
+
+// The browser's server dies and comes back: the window says the server is
+// lost and shows none of the old figures, and once a server of that name
+// runs again the browser attaches to it and shows its objects.
+TEST(Browser, LostServerIsToldAndAttachedAgainWhenBack)
+{
+    brokdtest::Rig rig("kbl");
+    ASSERT_TRUE(rig.up());
+    TempDir dir;
+    std::string mod = dir.write("mod.c", "int modValue = 3;\n");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 -ffreestanding -nostdlib -fno-pic -c " + mod + " -o " +
+                      dir.file("again.o")).c_str()),
+              0);
+    ToolRun t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, wiretest::registryEnv(rig.reg.port));
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    t.ok("zpxObjModuleLoad LOAD_ALL_SYMBOLS 0x300000 0x301000 0x302000 " + dir.file("again.o") + "; browse refresh");
+    EXPECT_TRUE(contains(t.ok("set browserObjects"), "again.o"));
+    t.ok("zpxObjModuleUnload [lindex [zpxObjModuleList] end]");
+    auto waitStatus = [&](const std::string &part) {
+        std::string s;
+        for (int i = 0; i < 300 && !contains(s = t.ok("set browserStatus"), part); i++)
+            std::this_thread::sleep_for(milliseconds(50));
+        return s;
+    };
+    rig.server->stop();
+    std::string lost = waitStatus("lost");
+    EXPECT_TRUE(contains(lost, "Target server " + rig.fullName() + " lost: waiting for it to come back")) << lost;
+    EXPECT_EQ(t.ok("set browserObjects"), "");
+    t.shot("browser-lost");
+    ASSERT_TRUE(rig.startServer());
+    EXPECT_EQ(waitStatus("Target server: "), "Target server: " + rig.fullName());
+    // The new server's own module, and the tool bar's Refresh clicked.
+    t.ok("zpxObjModuleLoad LOAD_ALL_SYMBOLS 0x300000 0x301000 0x302000 " + dir.file("again.o"));
+    EXPECT_FALSE(contains(t.ok("set browserObjects"), "again.o"));
+    std::vector<std::vector<Win>> rows = buttonRows(windowTree(t.x.display()));
+    ASSERT_GE(rows.size(), 2u) << "the menu bar and the tool bar";
+    const Win &refresh = rows[1][0];
+    clickAt(t.x.display(), refresh.x + refresh.w / 2, refresh.y + refresh.h / 2);
+    std::string objects;
+    for (int i = 0; i < 100 && !contains(objects, "again.o"); i++) {
+        std::this_thread::sleep_for(milliseconds(50));
+        objects = t.ok("set browserObjects");
+    }
+    EXPECT_TRUE(contains(objects, "again.o")) << objects;
+    t.shot("browser-back");
 }
 
 // The launcher's icons of the tools, as ImageMagick reads them: each the
@@ -269,4 +325,138 @@ TEST(Launch, IconsAreOfTheBarsSizeAndShowSomething)
             diagonals += bits[size_t(i) * w + i] + bits[size_t(i) * w + (w - 1 - i)];
         EXPECT_LT(diagonals, 2 * std::min(w, h) * 3 / 4) << "a crossed box";
     }
+}
+
+namespace {
+
+// The launcher's icon buttons, left to right: each icon is a form of a
+// button over its label, both as wide as the form.
+std::vector<Win> launchIcons(const std::vector<Win> &t)
+{
+    std::vector<Win> icons;
+    for (size_t i = 0; i + 2 < t.size(); i++) {
+        const Win &f = t[i], &a = t[i + 1], &b = t[i + 2];
+        if (f.children != 2 || a.depth <= f.depth || b.depth != a.depth || a.w != f.w || b.w != f.w)
+            continue;
+        if (a.h + b.h != f.h)
+            continue;
+        icons.push_back(a.h > b.h ? a : b);
+    }
+    std::sort(icons.begin(), icons.end(), [](const Win &l, const Win &r) { return l.x < r.x; });
+    return icons;
+}
+
+std::vector<pid_t> childrenOf(pid_t pid, bool zombiesOnly)
+{
+    std::vector<pid_t> kids;
+    DIR *d = opendir("/proc");
+    for (dirent *e; d && (e = readdir(d)) != nullptr;) {
+        pid_t k = (pid_t)atoi(e->d_name);
+        if (k <= 0)
+            continue;
+        std::ifstream st("/proc/" + std::string(e->d_name) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+        size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        int ppid = 0;
+        if (sscanf(text.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == pid &&
+            (!zombiesOnly || state == 'Z'))
+            kids.push_back(k);
+    }
+    if (d)
+        closedir(d);
+    return kids;
+}
+
+}  // namespace
+
+// The launcher as a user works it: picks a server in the list, clicks the
+// Debugger and the Dialog icons. The debugger gets the server picked, the
+// dialog program the example key, and neither is left a zombie once it has
+// ended. The tools it starts are stand-ins that note their arguments.
+TEST(Launch, IconsStartToolsWithThePickedServerAndReapThem)
+{
+    brokdtest::Rig rig("klick");
+    ASSERT_TRUE(rig.up());
+    TempDir base;
+    for (auto d : {"host", "host/bin"})
+        mkdir(base.file(d).c_str(), 0700);
+    ASSERT_EQ(symlink((buildBase() + "/host/resource").c_str(), base.file("host/resource").c_str()), 0);
+    for (auto tool : {"pellmar", "dialog", "browser"}) {
+        std::string stub = base.write(std::string("host/bin/") + tool,
+                                      "#!/bin/sh\necho \"$@\" > " + base.file(tool) + ".args.tmp\nmv " +
+                                          base.file(tool) + ".args.tmp " + base.file(tool) + ".args\nsleep 1\n");
+        chmod(stub.c_str(), 0755);
+    }
+    std::map<std::string, std::string> env = wiretest::registryEnv(rig.reg.port);
+    env["ZORVAN_BASE"] = base.path();
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, env);
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    EXPECT_EQ(t.ok("launchRefresh"), rig.fullName());
+    std::vector<Win> icons;
+    Win list;
+    for (int i = 0; i < 200 && icons.size() != 3; i++) {
+        std::vector<Win> tree = windowTree(t.x.display());
+        icons = launchIcons(tree);
+        // the server list: the tallest window below the icons, at the window's left
+        for (const Win &w : tree)
+            if (!icons.empty() && w.y > icons[0].y + icons[0].h + 40 && w.h > list.h && w.h < 400 &&
+                w.children == 0 && w.x <= icons[0].x)
+                list = w;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
+    ASSERT_GT(list.h, 0);
+    auto click = [&](int x, int y) { clickAt(t.x.display(), x, y); };
+    auto waitFile = [&](const std::string &f) {
+        for (int i = 0; i < 200; i++) {
+            if (access(f.c_str(), R_OK) == 0)
+                return readFile(f);
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+        return std::string("(never written)");
+    };
+    click(list.x + 20, list.y + 8);   // the first (only) server
+    for (int i = 0; i < 100 && t.ok("set launchServer") != rig.fullName(); i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    click(icons[1].x + icons[1].w / 2, icons[1].y + icons[1].h / 2);
+    EXPECT_EQ(waitFile(base.file("pellmar.args")), "-xrm *targetServer: " + rig.fullName() + "\n");
+    click(icons[2].x + icons[2].w / 2, icons[2].y + icons[2].h / 2);
+    EXPECT_EQ(waitFile(base.file("dialog.args")), "-resource ExampleDialog -toolbar\n");
+    // Both stand-ins end a second later; the launcher reaps them.
+    pid_t launch = t.p->pid();
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; i++) {
+        gone = childrenOf(launch, false).empty();
+        if (!gone)
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_TRUE(gone) << childrenOf(launch, true).size() << " zombie children of the launcher";
+    t.shot("launch-clicked");
+}
+
+// The dialog program on the example key the launcher starts it with: the
+// window has the size the key's defaults ask for, and the tool bar its
+// button.
+TEST(Dialog, ExampleKeyGivesTheWindowItsSize)
+{
+    ToolRun t(celvane::test::buildPath("host/bin/dialog"), {"-resource", "ExampleDialog", "-toolbar"});
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    EXPECT_EQ(t.ok("info exists exampleDialogSourced"), "1");
+    Win top;
+    for (int i = 0; i < 200 && top.w < 320; i++) {
+        for (const Win &w : windowTree(t.x.display()))
+            if (w.name == "\"dialog\"" && w.w > top.w)
+                top = w;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_EQ(top.w, 320);
+    EXPECT_GE(top.h, 120);
+    t.shot("dialog-example");
 }

@@ -135,6 +135,11 @@ public:
     // null when the user cancels; it returns with one level of the busy
     // cursor begun, except after Cancel in the too-many question.
     char *get_functionlist_regularexp(int ask);
+    // The largest picture the canvases have met, back to none: the views
+    // size their nodes from the pictures they load after this.
+    void reset_maximum_bitmap_size();
+    // Whether the control bars use large fonts (0 without control bars).
+    int large_fonts() const;
 
     // Loading an executable.
     void load_executable(const char *exe, const char *args, const char *core);
@@ -160,6 +165,14 @@ public:
     void open_this_project(const char *name, int mode);
     // The Project Information window left (OK or Cancel).
     long project_opened(VObject &);
+    // A project named on the command line ("-project file"): the engine
+    // started on it at once, and its class list shown once it is read.
+    void open_project_at_start(const char *name);
+    // The engine started on a project file, behind the wait dialog.
+    void parse_project(const char *file);
+    // The project being opened named, remembered, and the menus and tool
+    // bar in their opening state.
+    void begin_opening(const char *name);
     // The wait dialog's abort button while the engine parses.
     long abort_opening_project(VObject &);
     long edit_project(VObject &);
@@ -265,6 +278,7 @@ public:
     int target_server_mode = 0;
     char *project_name = nullptr;
     VizoMenuCollection *menus = nullptr;
+    bool class_list_when_opened = false;   // a project of the command line
 
 private:
     DisplayHost *display_host = nullptr;

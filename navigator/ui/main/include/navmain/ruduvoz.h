@@ -54,6 +54,8 @@ struct CommandLineLoad {
 // `isCore(exe, candidate)` is the core-file test.
 CommandLineLoad executable_on_command_line(int argc, char **argv,
                                            bool (*isCore)(const char *exe, const char *candidate));
+// The project file "-project file" names, empty when none is named.
+std::string project_on_command_line(int argc, char **argv);
 // "-tgt server cpu" when both values are there and neither is an option.
 bool target_on_command_line(int argc, char **argv, std::string &server, std::string &cpu);
 // The title from the profile, with " for Celvane" when a target server is

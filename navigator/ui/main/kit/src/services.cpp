@@ -1,6 +1,7 @@
 #include "navkit/navkit.h"
 
 #include <navbase/fault.h>
+#include <navbase/gtables.h>
 #include <navbase/kitlink.h>
 #include <navbase/language.h>
 #include <views/vdialog.h>
@@ -179,6 +180,12 @@ const char *kit_translation(const char *key)
     return slot.c_str();
 }
 
+const char *warning_title()
+{
+    const char *t = static_cast<const char *>(GStringTables::GetString(0, "WARNING_TITLE"));
+    return t && *t ? t : "Warning";
+}
+
 bool kit_compare_translation(const char *text, const char *key)
 {
     const char *t = kit_translation(key);
@@ -313,7 +320,7 @@ void cannot_access_archive(const char *path, VWindow *parent)
     const char *t = kit_translation("CANNOT_ACCESS_ARCHIVE_MSG");
     std::string text = std::string(t ? t : "Cannot access archive file") + " " + (path ? path : "");
     set_motif_resource(106);
-    VReport::message(1, "", text.c_str(), parent);
+    VReport::message(1, warning_title(), text.c_str(), parent);
 }
 
 // Call-backs.

@@ -39,8 +39,7 @@ using namespace celvane::test;
 
 inline std::string artifact(const std::string &name)
 {
-    mkdir(ARTIFACT_DIR, 0755);
-    return std::string(ARTIFACT_DIR) + "/views-" + name + ".png";
+    return artifactDir() + "/views-" + name + ".png";
 }
 
 inline std::string slurp(const std::string &path)

@@ -63,6 +63,9 @@ void save_profile_position(VWindow *window, const char *section);
 // Translations: the text of a key in the current language's "kit" table;
 // null when the key has none.
 const char *kit_translation(const char *key);
+// The title of a warning box: the titles table's warning title (English
+// "Warning" without tables), so that no box is titled by a window's name.
+const char *warning_title();
 bool kit_compare_translation(const char *text, const char *key);
 bool vizo_for_japanese();
 

@@ -1,0 +1,374 @@
+// Window tests of the shipped winscriptsh as a user runs it: the scripts
+// of the guide's examples taken from the documentation itself, the screen
+// read back from the X server, windows found and keys and clicks sent with
+// xdotool, as a user's desktop would have them.
+#pragma once
+
+#include "celvane/mwm.h"
+#include "celvane/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+// (Xlib's macros of these names would stand for GoogleTest's)
+#undef Bool
+#undef None
+#undef Status
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace shipped {
+using namespace celvane::test;
+
+// The example block of the documentation that holds `marker` (a line of
+// it): the run of lines indented by four that contains it, without the
+// indent. Looked for in README.md and in every page of docs/guide/.
+inline std::string docBlock(const std::string &marker)
+{
+    std::vector<std::string> files {sourcePath("README.md")};
+    if (DIR *d = opendir(sourcePath("docs/guide").c_str())) {
+        while (dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() > 3 && n.substr(n.size() - 3) == ".md")
+                files.push_back(sourcePath("docs/guide/" + n));
+        }
+        closedir(d);
+    }
+    for (auto &f : files) {
+        std::string text = readFile(f);
+        size_t at = text.find(marker);
+        if (at == std::string::npos)
+            continue;
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t nl = text.find('\n', start);
+            if (nl == std::string::npos)
+                nl = text.size();
+            lines.push_back(text.substr(start, nl - start));
+            start = nl + 1;
+        }
+        size_t pos = 0, line = 0;
+        for (; line < lines.size(); line++) {
+            if (at < pos + lines[line].size() + 1)
+                break;
+            pos += lines[line].size() + 1;
+        }
+        // A script written out by a here-document of a shell example: the
+        // lines between its "<<'EOF'" and "EOF".
+        for (size_t i = line + 1; i-- > 0;) {
+            if (lines[i] == "EOF" || lines[i].compare(0, 3, "```") == 0)
+                break;
+            if (lines[i].find("<<'EOF'") == std::string::npos)
+                continue;
+            std::string block;
+            for (size_t j = i + 1; j < lines.size() && lines[j] != "EOF"; j++)
+                block += lines[j] + "\n";
+            return block;
+        }
+        auto indented = [&](size_t i) { return lines[i].compare(0, 4, "    ") == 0; };
+        size_t first = line, last = line;
+        while (first > 0 && indented(first - 1))
+            first--;
+        while (last + 1 < lines.size() && indented(last + 1))
+            last++;
+        std::string block;
+        for (size_t i = first; i <= last; i++)
+            block += lines[i].substr(4) + "\n";
+        return block;
+    }
+    return "";
+}
+
+// build/test-artifacts/<kind>/<mwm|nowm>/<what>, made when missing
+inline std::string artifactsDir(const std::string &kind, bool wm, const std::string &what)
+{
+    std::string d = buildBase();
+    for (std::string part : {std::string("test-artifacts"), kind, std::string(wm ? "mwm" : "nowm"), what}) {
+        d += "/" + part;
+        mkdir(d.c_str(), 0755);
+    }
+    return d;
+}
+
+// A user's desktop for one test: an Xvfb, mwm on it when asked, a fresh
+// HOME that is also the working folder, and the options that start a
+// program there.
+struct Desk {
+    explicit Desk(bool wm)
+    {
+        if (wm)
+            mwm = std::make_unique<Mwm>(x.display());
+        o.env = {{"DISPLAY", x.display()}, {"HOME", home.path()}};
+        o.unsetEnv = {"ZORVAN_PLUGIN_PATH"};
+        o.cwd = home.path();
+    }
+    Xvfb x;
+    std::unique_ptr<Mwm> mwm;
+    TempDir home;
+    Process::Options o;
+};
+
+// The screen as 0x00RRGGBB pixels.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    uint32_t at(int x, int y) const { return x < 0 || y < 0 || x >= w || y >= h ? 0 : px[(size_t)y * w + x]; }
+    bool sameIn(const Shot &o, int x0, int y0, int x1, int y1) const
+    {
+        for (int y = std::max(0, y0); y < std::min(h, y1); y++)
+            for (int x = std::max(0, x0); x < std::min(w, x1); x++)
+                if (at(x, y) != o.at(x, y))
+                    return false;
+        return true;
+    }
+};
+
+class XScreen {
+public:
+    explicit XScreen(const std::string &display) : dpy_(XOpenDisplay(display.c_str())) {}
+    ~XScreen()
+    {
+        if (dpy_)
+            XCloseDisplay(dpy_);
+    }
+    XScreen(const XScreen &) = delete;
+    XScreen &operator=(const XScreen &) = delete;
+    bool ok() const { return dpy_ != nullptr; }
+    Shot grab()
+    {
+        Shot s;
+        Window root = DefaultRootWindow(dpy_);
+        XWindowAttributes a;
+        XGetWindowAttributes(dpy_, root, &a);
+        XImage *img = XGetImage(dpy_, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!img)
+            return s;
+        s.w = a.width;
+        s.h = a.height;
+        s.px.resize((size_t)s.w * s.h);
+        for (int y = 0; y < s.h; y++)
+            for (int x = 0; x < s.w; x++)
+                s.px[(size_t)y * s.w + x] = (uint32_t)XGetPixel(img, x, y) & 0xFFFFFF;
+        XDestroyImage(img);
+        return s;
+    }
+    // The window's place on the screen, and the place of what a window
+    // manager put around it (the window itself without one).
+    struct Box {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    Box inner(unsigned long win)
+    {
+        Box b;
+        XWindowAttributes a;
+        Window child;
+        if (!XGetWindowAttributes(dpy_, win, &a))
+            return b;
+        XTranslateCoordinates(dpy_, win, DefaultRootWindow(dpy_), 0, 0, &b.x, &b.y, &child);
+        b.w = a.width;
+        b.h = a.height;
+        return b;
+    }
+    Box outer(unsigned long win)
+    {
+        Window root = DefaultRootWindow(dpy_), w = win;
+        for (;;) {
+            Window r, parent, *kids = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(dpy_, w, &r, &parent, &kids, &n))
+                break;
+            if (kids)
+                XFree(kids);
+            if (parent == root || !parent)
+                break;
+            w = parent;
+        }
+        return inner(w);
+    }
+    // The box of a shown pop-up (a menu the layer placed itself, past any
+    // window manager); w 0 when none shows.
+    Box popup()
+    {
+        Box b;
+        Window r, parent, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &r, &parent, &kids, &n))
+            return b;
+        for (unsigned i = 0; i < n; i++) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(dpy_, kids[i], &a) && a.override_redirect && a.map_state == IsViewable &&
+                a.width > 8 && a.height > 8)
+                b = inner(kids[i]);
+        }
+        if (kids)
+            XFree(kids);
+        return b;
+    }
+    int width() { return DisplayWidth(dpy_, DefaultScreen(dpy_)); }
+    int height() { return DisplayHeight(dpy_, DefaultScreen(dpy_)); }
+
+private:
+    Display *dpy_;
+};
+
+inline void savePng(const Shot &s, const std::string &path)
+{
+    std::string ppm = path + ".ppm";
+    if (FILE *f = fopen(ppm.c_str(), "wb")) {
+        fprintf(f, "P6\n%d %d\n255\n", s.w, s.h);
+        for (uint32_t p : s.px) {
+            unsigned char c[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
+            fwrite(c, 1, 3, f);
+        }
+        fclose(f);
+        std::string cmd = "convert '" + ppm + "' '" + path + "' 2>/dev/null";
+        if (system(cmd.c_str()) == 0)
+            unlink(ppm.c_str());
+    }
+}
+
+// The first shown window whose name matches `pattern` (xdotool's), within
+// `bound`; 0 when none shows. xdotool walks the window tree and dies with
+// BadWindow when a window goes while it looks: such a search is asked again.
+inline unsigned long findWindow(const Process::Options &o, const std::string &pattern, milliseconds bound)
+{
+    auto until = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        auto left = std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now());
+        if (left <= milliseconds(0))
+            return 0;
+        Process search("xdotool", {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--name", pattern}, o);
+        search.start();
+        int st = search.wait(left);
+        if (st == 0)
+            return std::stoul(search.log());
+        if (st == -1 || search.log().find("BadWindow") == std::string::npos)
+            return 0;
+    }
+}
+
+inline int xdotool(const Process::Options &o, std::vector<std::string> args)
+{
+    args.insert(args.begin(), "/usr/bin/xdotool");
+    Process p("xdotool", args, o);
+    p.start();
+    return p.wait(milliseconds(10000));
+}
+
+// A Tcl file that runs an example one command at a time: before each it
+// prints "<<step N>>" (N from 1) with the command's first word and waits
+// for a line on its standard input, so that a test looks at the screen
+// while the shell waits in vwait. argv holds the example's file and its
+// arguments; the example sees its own argv and argv0.
+inline const char *stepperScript()
+{
+    return R"TCL(
+set __file [lindex $argv 0]
+set argv [lrange $argv 1 end]
+set argc [llength $argv]
+set argv0 $__file
+set __f [open $__file]
+set __text [read $__f]
+close $__f
+set __cmds {}
+set __cur ""
+foreach __line [split $__text \n] {
+    append __cur $__line \n
+    if {![info complete $__cur]} continue
+    set __parts [split $__cur ";"]
+    set __whole 1
+    foreach __p $__parts { if {![info complete $__p]} { set __whole 0 } }
+    if {!$__whole} { set __parts [list $__cur] }
+    foreach __p $__parts {
+        set __t [string trim $__p]
+        if {$__t ne "" && [string index $__t 0] ne "#"} { lappend __cmds $__t }
+    }
+    set __cur ""
+}
+fconfigure stdin -blocking 0 -buffering line
+proc __next {} {
+    if {[gets stdin __l] >= 0 || [eof stdin]} { set ::__go 1 }
+}
+fileevent stdin readable __next
+set __n 0
+foreach __c $__cmds {
+    uplevel #0 $__c
+    incr __n
+    puts "<<step $__n [lindex [split $__c] 0]>>"
+    flush stdout
+    vwait ::__go
+}
+puts "<<steps done>>"
+flush stdout
+)TCL";
+}
+
+// Runs an example through the stepper under `display`, and after each step
+// whose first word is in `changes` waits (at most 5 s) for the screen to
+// change inside the window titled `title`: a shell whose wait stops the
+// painting shows the same picture for ever. Screenshots step-N.png go to
+// `artifacts`.
+inline void stepThrough(const std::string &display, const Process::Options &base, const std::string &example,
+                        const std::vector<std::string> &args, const std::string &title,
+                        const std::vector<std::string> &changes, const std::string &artifacts)
+{
+    TempDir dir;
+    std::string stepper = dir.write("stepper.tcl", stepperScript());
+    Process::Options o = base;
+    o.keepStdinPipe = true;
+    std::vector<std::string> argv {program("winscriptsh"), stepper, example};
+    argv.insert(argv.end(), args.begin(), args.end());
+    Process p("winscriptsh", argv, o);
+    p.start();
+    XScreen screen(display);
+    ASSERT_TRUE(screen.ok());
+    Shot before = screen.grab();
+    unsigned long win = 0;
+    for (int n = 1;; n++) {
+        std::string mark = "<<step " + std::to_string(n) + " ";
+        auto until = std::chrono::steady_clock::now() + milliseconds(20000);
+        while (p.log().find(mark) == std::string::npos && p.log().find("<<steps done>>") == std::string::npos &&
+               p.running() && std::chrono::steady_clock::now() < until)
+            p.waitForLine(mark, milliseconds(200));
+        if (p.log().find(mark) == std::string::npos) {
+            ASSERT_NE(p.log().find("<<steps done>>"), std::string::npos) << "step " << n << ":\n" << p.log();
+            break;
+        }
+        std::string log = p.log();
+        size_t at = log.find(mark) + mark.size();
+        std::string word = log.substr(at, log.find(">>", at) - at);
+        if (!win)
+            win = findWindow(base, title, milliseconds(100));
+        bool mustChange = std::find(changes.begin(), changes.end(), word) != changes.end();
+        Shot now = screen.grab();
+        if (mustChange) {
+            if (!win)
+                win = findWindow(base, title, milliseconds(5000));
+            ASSERT_NE(win, 0u) << "no window " << title << " after step " << n << " (" << word << ")\n" << p.log();
+            auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+            for (;;) {
+                XScreen::Box b = screen.inner(win);
+                if (!now.sameIn(before, b.x, b.y, b.x + b.w, b.y + b.h))
+                    break;
+                ASSERT_LT(std::chrono::steady_clock::now(), until)
+                    << "the window did not change after step " << n << " (" << word << ")\n" << p.log();
+                now = screen.grab();
+            }
+        }
+        savePng(now, artifacts + "/step-" + std::to_string(n) + ".png");
+        before = now;
+        p.send("\n");
+    }
+    p.stop();
+}
+}  // namespace shipped

@@ -1,0 +1,248 @@
+// The guide's control examples as a user runs them: the block copied from
+// the documentation into a file, started with the shipped winscriptsh in a
+// fresh HOME, under Xvfb alone and under mwm; the window must come up and
+// stay until the user closes it, and each step must reach the screen.
+#include "shipped.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sstream>
+
+
+using namespace celvane::test;
+using namespace shipped;
+
+namespace {
+std::string artifacts(const std::string &what, bool wm) { return artifactsDir("winscript", wm, what); }
+
+// The dialog with a list, a tree and a table ("Garden").
+const char *kGarden = "-title Garden -w 330 -h 130";
+
+class ShippedExamples : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ShippedExamples, GardenComesUpStaysAndCloses)
+{
+    bool wm = GetParam();
+    std::string example = docBlock(kGarden);
+    ASSERT_NE(example, "") << "the Garden example is not in the guide";
+    Desk d(wm);
+    TempDir &home = d.home;
+    std::string file = home.write("garden.tcl", example);
+    Process::Options &o = d.o;
+    auto start = std::chrono::steady_clock::now();
+    Process p("winscriptsh", {program("winscriptsh"), file}, o);
+    p.start();
+    unsigned long win = findWindow(o, "^Garden$", milliseconds(20000));
+    ASSERT_NE(win, 0u) << p.log();
+    auto shown = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("Garden shown %lld ms after start\n", (long long)shown.count());
+    // it stays: the shell does not end while its dialog shows
+    EXPECT_EQ(p.wait(milliseconds(1000)), -1) << "the shell ended with its window up:\n" << p.log();
+    XScreen screen(d.x.display());
+    Shot s = screen.grab();
+    savePng(s, artifacts("garden", wm) + "/shown.png");
+    // within the screen, with what the window manager put around it
+    XScreen::Box b = screen.outer(win);
+    EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= screen.width() && b.y + b.h <= screen.height())
+        << b.x << "," << b.y << " " << b.w << "x" << b.h;
+    // the user picks in the list: a click on its first entry, then Down
+    XScreen::Box in = screen.inner(win);
+    int lx = in.w * 10 / 330, ly = in.h * 8 / 130;
+    ASSERT_EQ(xdotool(o, {"mousemove", "--window", std::to_string(win), std::to_string(lx), std::to_string(ly),
+                          "click", "1"}),
+              0);
+    EXPECT_TRUE(p.waitForLine("spring\n")) << p.log();
+    ASSERT_EQ(xdotool(o, {"key", "--window", std::to_string(win), "Down"}), 0);
+    EXPECT_TRUE(p.waitForLine("summer\n")) << p.log();
+    // Escape closes the dialog, and with it the application
+    // (the key's release may find the window gone already: not checked)
+    xdotool(o, {"key", "--window", std::to_string(win), "Escape"});
+    int st = p.wait(milliseconds(20000));
+    ASSERT_NE(st, -1) << "the shell did not end with its window closed:\n" << p.log();
+    ASSERT_TRUE(WIFEXITED(st)) << p.log();
+    EXPECT_EQ(WEXITSTATUS(st), 0) << p.log();
+    EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
+}
+
+// Each command of the example reaches the screen while the shell waits
+// between them in vwait.
+TEST_P(ShippedExamples, GardenStepsReachTheScreen)
+{
+    bool wm = GetParam();
+    // both Garden examples: the list and the tree with an item opened in
+    // bold (the item inserted under it shows only then), and the list, the
+    // tree and the table
+    for (const char *marker : {"-title Garden -w 220 -h 130", kGarden}) {
+        std::string example = docBlock(marker);
+        ASSERT_NE(example, "") << marker;
+        Desk d(wm);
+        std::string file = d.home.write("garden.tcl", example);
+        stepThrough(d.x.display(), d.o, file, {}, "^Garden$",
+                    {"dialogCreate", "controlValuesSet", "controlPropertySet", "controlItemPropertySet"},
+                    artifacts(std::string("garden-steps-") + marker[17], wm));
+    }
+}
+
+// A script that waits in a loop of its own calling update, or in a modal
+// message box while a timer changes its dialog: the dialog is painted
+// meanwhile, each change reaching the screen. The changes start when the
+// test has its first picture (a file "go" it makes), the loop ends on a
+// file "stop"; the box is answered with Escape.
+TEST_P(ShippedExamples, WaitingScriptsKeepPainting)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    XScreen screen(d.x.display());
+    const std::string dialog = "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
+                               "dialogCreate -name d -modeless -title Waiting -x 20 -y 20 -w 160 -h 60 -controls {\n"
+                               "    {label -name l -x 5 -y 5 -w 150 -h 12 -title start}}\n";
+    struct Script {
+        const char *name, *body;
+    } scripts[] = {
+        {"update", "set n 0\n"
+                   "while {![file exists stop]} {\n"
+                   "    if {[file exists go]} { controlTextSet d.l \"tick [incr n]\" }\n"
+                   "    update\n"
+                   "}\n"
+                   "windowClose d\n"},
+        {"modal", "proc poll {} {\n"
+                  "    if {[file exists go]} { controlTextSet d.l \"changed while the box waits\" } else { after 20 poll }\n"
+                  "}\n"
+                  "after 20 poll\n"
+                  "puts [messageBox -okcancel \"Wait here\"]\n"
+                  "windowClose d\n"},
+    };
+    for (auto &sc : scripts) {
+        std::string file = d.home.write(std::string(sc.name) + ".tcl", dialog + sc.body);
+        unlink(d.home.file("stop").c_str());
+        unlink(d.home.file("go").c_str());
+        Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+        p.start();
+        unsigned long win = findWindow(d.o, "^Waiting$", milliseconds(20000));
+        ASSERT_NE(win, 0u) << sc.name << "\n" << p.log();
+        // (the box on the screen first: its own showing is no change of the dialog)
+        if (std::string(sc.name) == "modal") {
+            ASSERT_TRUE(p.waitForLine("Wait here")) << p.log();
+        }
+        Shot first = screen.grab();
+        XScreen::Box b = screen.inner(win);
+        d.home.write("go", "");
+        bool changed = false;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+             !changed && std::chrono::steady_clock::now() < until;) {
+            xdotool(d.o, {"getwindowgeometry", std::to_string(win)});
+            changed = !screen.grab().sameIn(first, b.x, b.y, b.x + b.w, b.y + b.h);
+        }
+        savePng(screen.grab(), artifacts("waiting", wm) + "/" + sc.name + ".png");
+        EXPECT_TRUE(changed) << sc.name << ": the dialog did not change on the screen while the script waited\n"
+                             << p.log();
+        if (std::string(sc.name) == "update")
+            d.home.write("stop", "");
+        else {
+            // the box: the shell's other shown window
+            Process search("xdotool", {"/usr/bin/xdotool", "search", "--onlyvisible", "--classname", "winscript"}, d.o);
+            search.start();
+            search.wait(milliseconds(10000));
+            std::string box;
+            std::istringstream ids(search.log());
+            for (std::string id; std::getline(ids, id);)
+                if (!id.empty() && id != std::to_string(win))
+                    box = id;
+            xdotool(d.o, {"key", "--window", box.empty() ? std::to_string(win) : box, "Escape"});
+        }
+        int st = p.wait(milliseconds(20000));
+        EXPECT_NE(st, -1) << sc.name << ": did not end\n" << p.log();
+    }
+}
+
+// Main windows asked for at places on and off the screen (in dialog units,
+// seeded random ones beside the edges' cases): each shows whole on the
+// screen, with the decoration its window manager puts around it.
+TEST_P(ShippedExamples, WindowsShowOnTheScreenWhereverAsked)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    TempDir &home = d.home;
+    Process::Options &o = d.o;
+    std::vector<std::vector<int>> places {{0, 0, 200, 100}, {-100, -80, 200, 100}, {400, 300, 300, 200},
+                                          {900, 900, 200, 100}, {0, 0, 1200, 1200}};
+    const char *runs = getenv("WS_PLACEMENT_RUNS");  // the benchmark's 50
+    unsigned seed = 73;
+    for (int i = 0, n = runs ? atoi(runs) : 10; i < n; i++) {
+        auto next = [&seed](int lo, int hi) {
+            seed = seed * 1103515245u + 12345u;
+            return lo + (int)((seed >> 8) % (unsigned)(hi - lo));
+        };
+        places.push_back({next(-200, 900), next(-200, 900), next(60, 500), next(40, 400)});
+    }
+    XScreen screen(d.x.display());
+    int off = 0;
+    for (size_t i = 0; i < places.size(); i++) {
+        auto &pl = places[i];
+        std::string title = "Placed" + std::to_string(i);
+        std::string file = home.write("place.tcl", "mainWindowCreate -title " + title + " -x " + std::to_string(pl[0]) +
+                                                       " -y " + std::to_string(pl[1]) + " -w " + std::to_string(pl[2]) +
+                                                       " -h " + std::to_string(pl[3]) + "\n");
+        Process p("winscriptsh", {program("winscriptsh"), file}, o);
+        p.start();
+        unsigned long win = findWindow(o, "^" + title + "$", milliseconds(20000));
+        ASSERT_NE(win, 0u) << p.log();
+        // (the window manager has its turn to move it: a round trip of its own)
+        xdotool(o, {"getwindowgeometry", std::to_string(win)});
+        XScreen::Box b = screen.outer(win);
+        // (one larger than the screen keeps its top left corner on it)
+        bool on = b.x >= 0 && b.y >= 0 && (b.w >= screen.width() || b.x + b.w <= screen.width()) &&
+                  (b.h >= screen.height() || b.y + b.h <= screen.height());
+        if (!on) {
+            off++;
+            savePng(screen.grab(), artifacts("placement", wm) + "/" + title + ".png");
+        }
+        EXPECT_TRUE(on) << "asked " << pl[0] << "," << pl[1] << " " << pl[2] << "x" << pl[3] << ": shown at " << b.x
+                        << "," << b.y << " " << b.w << "x" << b.h;
+        p.stop();
+    }
+    std::printf("%d of %zu windows off the screen\n", off, places.size());
+}
+
+// A message box with a text wider than the screen wraps it: the box stays
+// within the screen's width.
+TEST_P(ShippedExamples, MessageBoxWrapsToTheScreen)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    TempDir &home = d.home;
+    Process::Options &o = d.o;
+    std::string words;
+    for (int i = 0; i < 60; i++)
+        words += "word" + std::to_string(i) + " ";
+    std::string file = home.write("box.tcl", "puts [messageBox -okcancel \"" + words + "\"]\n");
+    Process p("winscriptsh", {program("winscriptsh"), file}, o);
+    p.start();
+    ASSERT_TRUE(p.waitForLine("word59")) << p.log();  // the box's text on standard error once it is made
+    XScreen screen(d.x.display());
+    unsigned long win = 0;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000); !win && std::chrono::steady_clock::now() < until;) {
+        // the box is the one shown window of the shell
+        Process search("xdotool", {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--classname", "winscript"}, o);
+        search.start();
+        if (search.wait(milliseconds(10000)) == 0)
+            win = std::stoul(search.log());
+    }
+    ASSERT_NE(win, 0u) << p.log();
+    xdotool(o, {"getwindowgeometry", std::to_string(win)});
+    XScreen::Box b = screen.outer(win);
+    savePng(screen.grab(), artifacts("messagebox", wm) + "/wrapped.png");
+    EXPECT_TRUE(b.x >= 0 && b.x + b.w <= screen.width() && b.y >= 0 && b.y + b.h <= screen.height())
+        << b.x << "," << b.y << " " << b.w << "x" << b.h;
+    // Escape answers Cancel
+    xdotool(o, {"key", "--window", std::to_string(win), "Escape"});
+    EXPECT_TRUE(p.waitForLine("cancel\n")) << p.log();
+    EXPECT_NE(p.wait(milliseconds(20000)), -1) << p.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(WinScriptShell, ShippedExamples, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return std::string(i.param ? "UnderMwm" : "NoWindowManager");
+                         });
+}  // namespace

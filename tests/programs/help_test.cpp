@@ -1,0 +1,96 @@
+// Every program the build puts in host/bin answers -h and --help (and
+// -help, where its usage names that form) with its usage on standard
+// output and status 0, as a user asks it anywhere: in a fresh HOME and an
+// empty working folder, with no display, no registry and nothing on
+// standard input. Answering must not wait on the terminal, reach for a
+// display or a target, or leave a file behind (a fault log, a profile, a
+// pipe). The programs come from the build tree's host/bin, so a new one is
+// walked too.
+#include "celvane/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace celvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> programsOfHostBin()
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(buildPath("host/bin"), ec))
+        if (e.is_regular_file() && access(e.path().c_str(), X_OK) == 0)
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Everything below `dir`, one path a line.
+std::string filesUnder(const std::string &dir)
+{
+    std::string out;
+    std::error_code ec;
+    for (const auto &e : fs::recursive_directory_iterator(dir, ec))
+        out += e.path().string() + "\n";
+    return out;
+}
+
+struct Answer {
+    int status = -1;   // wait status; -1 when it did not end in time
+    std::string out, err, files;
+};
+
+Answer ask(const std::string &name, const std::string &word)
+{
+    TempDir home, work, tmp, logs;
+    Process::Options o;
+    o.cwd = work.path();
+    o.env = {{"HOME", home.path()}, {"TMPDIR", tmp.path()}, {"TMP", tmp.path()}, {"TEMP", tmp.path()},
+             {"ZORVAN_BASE", buildTree()}, {"ZORVAN_REGISTRY", "127.0.0.1"},
+             {"ZORVAN_REGISTRY_PORT", std::to_string(freeTcpPort())}};
+    o.unsetEnv = {"DISPLAY", "XAUTHORITY", "ZORVAN_PLUGIN_PATH"};
+    // Standard output and error apart, in a folder of their own.
+    Process p(name, {"/bin/sh", "-c", "exec \"$0\" \"$1\" > \"$2\" 2> \"$3\"", program(name), word,
+                     logs.file("out"), logs.file("err")},
+              o);
+    p.start();
+    Answer a;
+    a.status = p.wait(milliseconds(20000));
+    a.out = readFile(logs.file("out"));
+    a.err = readFile(logs.file("err"));
+    a.files = filesUnder(home.path()) + filesUnder(work.path()) + filesUnder(tmp.path());
+    return a;
+}
+
+}  // namespace
+
+// One test over the whole folder, read when it runs: a program the build
+// adds is walked without this test being rebuilt.
+TEST(ProgramHelp, EveryProgramOfHostBinAnswersItsUsageAndTouchesNothing)
+{
+    std::vector<std::string> programs = programsOfHostBin();
+    ASSERT_FALSE(programs.empty()) << buildPath("host/bin");
+    for (const std::string &name : programs) {
+        std::vector<std::string> words = {"-h", "--help"};
+        for (size_t i = 0; i < words.size(); i++) {
+            Answer a = ask(name, words[i]);
+            SCOPED_TRACE(name + " " + words[i] + "\nstdout: " + a.out + "\nstderr: " + a.err);
+            if (a.status == -1) {
+                ADD_FAILURE() << "no answer within 20 s";
+                continue;
+            }
+            EXPECT_TRUE(WIFEXITED(a.status) && WEXITSTATUS(a.status) == 0) << "status " << a.status;
+            EXPECT_NE(a.out.find_first_not_of(" \n"), std::string::npos) << "nothing on standard output";
+            EXPECT_EQ(a.files, "") << "files made";
+            // A usage that names the one-dash long form is asked that way too.
+            if (i == 0 && (a.out.find("-help") != std::string::npos || a.out.find("-h[elp]") != std::string::npos))
+                words.push_back("-help");
+        }
+    }
+}
