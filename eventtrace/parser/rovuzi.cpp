@@ -612,7 +612,8 @@ private:
     // time. The loop then keeps only the last count (lazy) and makes the
     // time, bit for bit timeStamp's, when something reads it (made) or a
     // count falls or reaches the period, which go timeStamp's way.
-    // A chunk ends at the first switch after it read this many contexts:
+    // A chunk ends at the first switch after it read this many contexts
+    // (cutAfter_):
     // its events are kept in runs, one a context, until they are stored,
     // and a log that makes a new context at every switch would otherwise
     // have a few megabytes of runs in each chunk on its way.
@@ -763,7 +764,7 @@ private:
                 continue;
             }
             const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
-            const bool cut = kind == K_SWITCH && (since0 + taken > chunkRecords_ || chunk_->known.size() >= CHUNK_CONTEXTS);
+            const bool cut = kind == K_SWITCH && since0 + taken > cutAfter_;
             // The commonest kinds the short way, with the parser's own
             // effects in its own order (a record that would be refused goes
             // the parser's way, which refuses it the same). They read the
@@ -1069,6 +1070,8 @@ private:
     {
         chunk_->known.push_back(PvChunk::Known{p.index, p.state, p.nest});
         p.chunk = chunkNo_;
+        if (chunk_->known.size() == CHUNK_CONTEXTS)
+            cutAfter_ = 0;    // at the next switch
     }
 
     // A context's number (the loading thread gave it before the worker's
@@ -1129,6 +1132,7 @@ private:
         chunk_ = chunkOwned_.get();
         chunkNo_++;
         sinceCut_ = 0;
+        cutAfter_ = chunkRecords_;
         storedAtOpen_ = stored_;
         pv<DRY>(current_);    // a held record's parse reads its state
         return done;
@@ -1331,7 +1335,7 @@ private:
     // task id. Only this parser makes contexts of its log, so its own list
     // by task id holds every candidate; the event base's order is the
     // contexts' own order (priority, then sequence).
-    template <Mode M> CContext *contextSearch(unsigned taskId, bool includeDeleted)
+    template <Mode M> [[gnu::always_inline]] CContext *contextSearch(unsigned taskId, bool includeDeleted)
     {
         const TaskSlot &slot = withTask(taskId);
         if (slot.sole) {
@@ -1991,7 +1995,9 @@ private:
     std::unique_ptr<PvChunk> chunkOwned_;
     PvChunk *chunk_ = nullptr;    // WET: the chunk the worker parses
     uint32_t chunkNo_ = 0;
-    unsigned long sinceCut_ = 0, chunkRecords_ = 0;
+    // The records a chunk has, at least, before it ends at a switch: the
+    // bulk parse's chunk size, or none once it read CHUNK_CONTEXTS contexts.
+    unsigned long sinceCut_ = 0, chunkRecords_ = 0, cutAfter_ = 0;
     // DRY and WET: the events stored (counted from the base's for DRY).
     unsigned long stored_ = 0, storedAtOpen_ = 0;
     double ivStart_ = 0.0, ivEnd_ = 0.0;

@@ -1061,6 +1061,8 @@ public:
         r.count++;
     }
     size_t runs() const { return used_; }
+    // The memory its events and strings take (kept for the next chunk).
+    size_t bytes() const { return areas_.size() * AREA + strings_.capacity() + runs_.capacity() * sizeof(Run); }
     const Run &run(size_t i) const { return runs_[i]; }
     // Reads a word of every cache line the chunk's blocks take, in the order
     // of their memory, so that the thread that appends them finds them in
