@@ -63,6 +63,18 @@ inline std::string docBlock(const std::string &marker)
                 break;
             pos += lines[line].size() + 1;
         }
+        // A script written out by a here-document of a shell example: the
+        // lines between its "<<'EOF'" and "EOF".
+        for (size_t i = line + 1; i-- > 0;) {
+            if (lines[i] == "EOF" || lines[i].compare(0, 3, "```") == 0)
+                break;
+            if (lines[i].find("<<'EOF'") == std::string::npos)
+                continue;
+            std::string block;
+            for (size_t j = i + 1; j < lines.size() && lines[j] != "EOF"; j++)
+                block += lines[j] + "\n";
+            return block;
+        }
         auto indented = [&](size_t i) { return lines[i].compare(0, 4, "    ") == 0; };
         size_t first = line, last = line;
         while (first > 0 && indented(first - 1))

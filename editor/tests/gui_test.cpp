@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -318,15 +319,28 @@ public:
         return false;
     }
 
-    // Empties the text field that has the keyboard.
-    void clearField()
+    // Empties the text field `suffix`, which has the keyboard: as many
+    // deletions after and before the cursor as the field holds characters
+    // (a path below a long TMPDIR passes any fixed count), then a wait
+    // for the dump to show it empty.
+    void clearField(const std::string &suffix)
     {
-        run("xdotool key --delay 0 --repeat 150 Delete");
-        run("xdotool key --delay 0 --repeat 150 BackSpace");
-        pause(100);
+        std::string n = std::to_string(dump().at(suffix)["T"].size() + 1);
+        run("xdotool key --delay 0 --repeat " + n + " Delete");
+        run("xdotool key --delay 0 --repeat " + n + " BackSpace");
+        until([&](const Dump &d) { return d.at(suffix)["T"].empty(); }, (suffix + " emptied").c_str());
     }
 
     void screenshot(const std::string &name) { EXPECT_TRUE(x.screenshot(artifact(name))); }
+
+    int screenWidth() const
+    {
+        Display *d = XOpenDisplay(x.display().c_str());
+        int w = d ? DisplayWidth(d, DefaultScreen(d)) : 0;
+        if (d)
+            XCloseDisplay(d);
+        return w;
+    }
 
     int exitStatus()
     {
@@ -522,7 +536,7 @@ TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
 
     // Replace All from the top: every "int" becomes "long".
     e.click("find_entry");
-    e.clearField();
+    e.clearField("find_entry");
     e.type("int");
     e.click("replace_entry");
     e.type("long");
@@ -536,7 +550,7 @@ TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
     // A bad regular expression: its error on standard error, nothing replaced.
     e.click("regular_exp");
     e.click("find_entry");
-    e.clearField();
+    e.clearField("find_entry");
     e.type("[a-");
     e.click("start_case");
     e.click("Find/Cancel");
@@ -599,10 +613,10 @@ TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
     EXPECT_EQ(d.at("spaces")["S"], "1");
     e.focus("preferences_popup");
     e.click("spaces");
-    e.clearField();
+    e.clearField("spaces");
     e.type("8");
     e.click("bufentr");
-    e.clearField();
+    e.clearField("bufentr");
     e.type("50");
     e.click("Open1");
     e.screenshot("preferences");
@@ -646,10 +660,10 @@ TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
     e.click("editmenu/Preferences");
     e.focus("preferences_popup");
     e.click("spaces");
-    e.clearField();
+    e.clearField("spaces");
     e.type("0");
     e.click("bufentr");
-    e.clearField();
+    e.clearField("bufentr");
     e.type("1");
     e.click("preferences/OK");
     d = e.until([](const Dump &d) { return !d.shown("preferences_popup"); }, "preferences close");
@@ -802,7 +816,7 @@ void enter(Editor &e, const std::string &shell, const std::string &suffix, const
 {
     e.focus(shell);
     e.click(suffix);
-    e.clearField();
+    e.clearField(suffix);
     e.type(text + "\n");
 }
 
@@ -1169,6 +1183,22 @@ void setMtime(const std::string &f, time_t sec)
     ASSERT_EQ(utimensat(AT_FDCWD, f.c_str(), t, 0), 0);
 }
 
+// The changed-on-disk warning of `d` names the whole `file`, over lines
+// broken where they may be, and keeps its buttons on the screen (a long
+// path made the dialog wider than the screen).
+void expectChangedWarning(Editor &e, const Dump &d, const std::string &file)
+{
+    std::string msg = d.at("changed_warning_popup/changed_warning")["MSG"];
+    std::string joined = msg;
+    joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+    EXPECT_NE(joined.find(file + " was changed on disk"), std::string::npos) << msg;
+    for (const char *b : {"changed_warning/OK", "changed_warning/Cancel"}) {
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(sscanf(d.at(b)["G"].c_str(), "%d,%d,%d,%d", &x, &y, &w, &h), 4) << b;
+        EXPECT_TRUE(x >= 0 && x + w <= e.screenWidth()) << b << " off the screen at " << d.at(b)["G"];
+    }
+}
+
 // A file that another program changed after the editor read or wrote it is
 // not overwritten without asking: Cancel keeps it, Overwrite replaces it.
 // The editor's own saves do not ask.
@@ -1217,9 +1247,7 @@ TEST(ZorizozaWindow, FileChangedOnDiskIsNotOverwrittenWithoutAsking)
         e.type("b");
         e.keys("ctrl+s");
         Dump d = e.until([](const Dump &d) { return d.shown("changed_warning_popup"); }, "changed warning");
-        EXPECT_NE(d.at("changed_warning_popup/changed_warning")["MSG"].find(f + " was changed on disk"),
-                  std::string::npos)
-            << d.at("changed_warning_popup/changed_warning")["MSG"];
+        expectChangedWarning(e, d, f);
         EXPECT_EQ(d.state["saved"], "0");
         EXPECT_EQ(readFile(f), disk);
         e.screenshot("changed-warning");
@@ -1334,9 +1362,7 @@ TEST(ZorizozaWindow, SaveThroughAMovedLinkAsksFirst)
         e.focus();
         e.keys("ctrl+s");
         Dump d = e.until([](const Dump &d) { return d.shown("changed_warning_popup"); }, "changed warning");
-        EXPECT_NE(d.at("changed_warning_popup/changed_warning")["MSG"].find(link + " was changed on disk"),
-                  std::string::npos)
-            << d.at("changed_warning_popup/changed_warning")["MSG"];
+        expectChangedWarning(e, d, link);
         EXPECT_EQ(d.state["saved"], "0");
         for (auto &f : before)
             EXPECT_EQ(access(e.work.file(f.first).c_str(), F_OK) == 0 ? readFile(e.work.file(f.first)) : "(none)",

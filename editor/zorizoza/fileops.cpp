@@ -104,6 +104,29 @@ std::string dirOf(const std::string &path)
     return s == std::string::npos ? "" : path.substr(0, s + 1);
 }
 
+// `path` broken into lines after its slashes, none longer than `width`
+// characters when its names allow, the first line holding `first`
+// characters before it. A message box is as wide as its longest line: a
+// file deep below a long folder name made one wider than the screen, with
+// its buttons out of the user's reach.
+std::string foldPath(const std::string &path, size_t first, size_t width = 64)
+{
+    std::string out;
+    size_t line = first;
+    for (size_t at = 0; at < path.size();) {
+        size_t slash = path.find('/', at);
+        size_t end = slash == std::string::npos ? path.size() : slash + 1;
+        if (line > 0 && line + (end - at) > width) {
+            out += '\n';
+            line = 0;
+        }
+        out.append(path, at, end - at);
+        line += end - at;
+        at = end;
+    }
+    return out;
+}
+
 std::string selectedName(XtPointer cbs)
 {
     auto *fs = static_cast<XmFileSelectionBoxCallbackStruct *>(cbs);
@@ -145,10 +168,9 @@ bool changedOnDisk(const std::string &target)
 
 void askOverwriteChanged(const std::string &file)
 {
-    char msg[1200];
-    snprintf(msg, sizeof msg, "The file %s was changed on disk\nsince it was opened or saved here.\n\nOverwrite it?",
-             file.c_str());
-    XmString s = xms(msg);
+    std::string msg = "The file " + foldPath(file, 9) +
+                      " was changed on disk\nsince it was opened or saved here.\n\nOverwrite it?";
+    XmString s = xms(msg.c_str());
     XtVaSetValues(ed.dlg.changed, XmNmessageString, s, NULL);
     XmStringFree(s);
     showStatus("   \aWarning: %s changed on disk, text not saved.", file.c_str());

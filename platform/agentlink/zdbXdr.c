@@ -173,7 +173,7 @@ bool_t xdr_ZDB_CTX_CREATE_ARGS(XDR *x, ZDB_CTX_CREATE_ARGS *r)
     for (int i = 0; i < ZDB_MAX_ARGS; i++)
         if (!U(r->args[i]))
             return FALSE;
-    return TRUE;
+    return U(r->argKinds);
 }
 
 bool_t xdr_ZDB_CTX_STEP_ARGS(XDR *x, ZDB_CTX_STEP_ARGS *r)
@@ -220,7 +220,7 @@ bool_t xdr_ZDB_DIRECT_CALL_ARGS(XDR *x, ZDB_DIRECT_CALL_ARGS *r)
     for (int i = 0; i < ZDB_MAX_ARGS; i++)
         if (!U(r->args[i]))
             return FALSE;
-    return TRUE;
+    return U(r->argKinds);
 }
 
 bool_t xdr_ZDB_CALL_REPLY(XDR *x, ZDB_CALL_REPLY *r)

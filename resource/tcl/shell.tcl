@@ -142,28 +142,43 @@ proc procListGet {pattern} {
 
 # ---- calls ----
 
-# shFuncCall -int|-float|-double address a0 ... a9: an int result by a
-# direct call; a float or a double by a function call, whose return event
-# carries the value's bits (a float's in the low word), taken by the
-# target from where the routine's calling convention leaves it.
-proc shFuncCall {kind addr args} {
+# shFuncCall -int|-float|-double [-argtypes types] address a0 ... a9: the
+# routine runs as a call task, whose return event carries the result (a
+# float's bits in the low word, a double's in both), taken by the target
+# from where the routine's calling convention leaves it.
+proc shFuncCall {kind args} {
     global shCallRet shPollInterval
-    if {$kind ne "-double" && $kind ne "-float"} {
-        return [expr {[zpxDirectCall $addr {*}$args] & 0xffffffff}]
+    # "-argtypes TYPES" before the address: the kinds of the argument
+    # words (one letter a word), when one of them is not an integer.
+    set types {}
+    if {[lindex $args 0] eq "-argtypes"} {
+        set types [lrange $args 0 1]
+        set args [lrange $args 2 end]
     }
-    set id [expr {[zpxFuncCall $kind $addr {*}$args]}]
-    while {![info exists shCallRet($id)]} {
-        set e [shAsyncEventGet]
-        if {$e eq ""} {
-            msleep 20
-        } else {
-            shEventShow $e
+    set args [lassign $args addr]
+    set id [expr {[zpxFuncCall $kind {*}$types $addr {*}$args]}]
+    # The call's identifier is its task: a call the user interrupts is
+    # stopped on the target, not left to run on.
+    if {[catch {
+        while {![info exists shCallRet($id)]} {
+            set e [shAsyncEventGet]
+            if {$e eq ""} {
+                msleep 5
+            } else {
+                shEventShow $e
+            }
         }
+    } msg opts]} {
+        catch {zpxContextKill task $id}
+        return -options $opts $msg
     }
     set ev $shCallRet($id)
     unset shCallRet($id)
     set lo [expr {[lindex $ev 2] & 0xffffffff}]
     set hi [expr {[lindex $ev 3] & 0xffffffff}]
+    if {$kind eq "-int"} {
+        return $lo
+    }
     if {$kind eq "-float"} {
         binary scan [binary format I $lo] R value
         return $value

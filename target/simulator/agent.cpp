@@ -442,7 +442,7 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
         uint32_t retType = a->options & ZDB_DCALL_RET_DBL   ? ZDB_CALL_RET_DBL
                            : a->options & ZDB_DCALL_RET_FLT ? ZDB_CALL_RET_FLT
                                                             : ZDB_CALL_RET_INT;
-        r->status = directCall(a->entry, a->args, retType, r->valueHi, r->valueLo);
+        r->status = directCall(a->entry, a->args, a->argKinds, retType, r->valueHi, r->valueLo);
         break;
     }
     case ZDB_GOPHER_EVAL: {

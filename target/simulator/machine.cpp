@@ -71,7 +71,6 @@ struct Task {
 };
 std::map<uint32_t, std::unique_ptr<Task>> tasks;
 uint32_t nextTaskId = 1;
-uint32_t nextCallId = 1;
 uint32_t lastScheduled = 0;
 bool slotUsed[MAX_TASKS] = {};
 
@@ -289,7 +288,13 @@ bool runStub(const void *code, size_t n, const void *scratchIn = nullptr, void *
     uc_mem_write(uc, kStubPage, code, n);
     if (scratchIn)
         uc_mem_write(uc, kStubScratch, scratchIn, scratchN);
-    bool ok = uc_emu_start(uc, kStubPage, kStubPage + n, 0, 0) == UC_ERR_OK;
+    // With a count, as every other run has: a run without one makes the
+    // emulator drop its instruction counter and, with it, every block it
+    // has translated. The first such drop touched a gigabyte of code buffer
+    // (a second and more for one call returning a double, beyond the host's
+    // time-out on a loaded machine), and each later one cost some 20 ms.
+    // The stub's length in bytes bounds its instruction count.
+    bool ok = uc_emu_start(uc, kStubPage, kStubPage + n, 0, n) == UC_ERR_OK;
     if (ok && scratchOut)
         ok = uc_mem_read(uc, kStubScratch, scratchOut, scratchN) == UC_ERR_OK;
     uc_mem_unmap(uc, kStubPage, PAGE);
@@ -478,20 +483,251 @@ void callResult(uint32_t retType, uint32_t &hi, uint32_t &lo)
     }
 }
 
-// Sets up the CPU to call entry(args) on a stack whose top is `top`,
-// returning into the taskExit host routine.
-bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
+// ---- arguments of calls ----------------------------------------------------
+// A call's argument words come with their kinds (ZDB_ARG_*): integer
+// words, doubles (two words in target order) and floats. Without kinds
+// they are ten integer words, placed as words always were. With kinds each
+// argument goes where the family's C convention puts an argument of its
+// type: for soft-float code a double takes two integer registers or stack
+// words (an even-aligned pair where the convention wants one); for
+// hard-float code (ZDB_ARGS_FP_REGS) PowerPC takes doubles and floats in
+// f1-f8 and ARM in its VFP registers, leaving the integer registers to the
+// integers. MIPS routines read the first floating-point arguments from
+// $f12 and $f14 when built hard float, from the same argument slots as
+// soft float otherwise: both are given. SPARC, 680x0 and x86 code takes
+// them in integer registers and on the stack for either build.
+struct CallArg {
+    uint32_t kind;     // ZDB_ARG_INT, _DBL or _FLT
+    uint32_t w0, w1;   // the words in target order (w1: a double's second)
+};
+
+std::vector<CallArg> callArgList(const uint32_t *words, uint32_t kinds)
 {
-    fpMark(false);
+    std::vector<CallArg> list;
+    for (int i = 0; i < ZDB_MAX_ARGS; i++) {
+        uint32_t k = ZDB_ARG_KIND(kinds, i);
+        if (k == ZDB_ARG_NONE)
+            continue;
+        if (k == ZDB_ARG_DBL && i + 1 < ZDB_MAX_ARGS) {
+            list.push_back({k, words[i], words[i + 1]});
+            i++;
+        } else {
+            list.push_back({k == ZDB_ARG_DBL ? ZDB_ARG_INT : k, words[i], 0});
+        }
+    }
+    return list;
+}
+
+// A double's bits from its two words in target order.
+uint64_t doubleBits(const CallArg &a)
+{
+    return big ? (uint64_t)a.w0 << 32 | a.w1 : (uint64_t)a.w1 << 32 | a.w0;
+}
+
+// The words of the integer side of a call: argument registers first,
+// then the stack's argument area.
+struct WordPlacer {
+    int nRegs;               // integer argument registers
+    bool pairsAligned;       // a double starts at an even register and at 8 bytes on the stack
+    bool slots;              // stack words follow the register count (no gap): MIPS, SPARC, 680x0, x86
+    int reg = 0;             // next register (a slot number where `slots`)
+    uint32_t off = 0;        // next stack offset (not `slots`)
+    uint32_t regs[ZDB_MAX_ARGS] = {};
+    std::vector<std::pair<uint32_t, uint32_t>> stack;   // offset in the area, word
+
+    WordPlacer(int n, bool aligned, bool bySlots) : nRegs(n), pairsAligned(aligned), slots(bySlots) {}
+    void put(uint32_t w)
+    {
+        if (slots) {
+            if (reg < nRegs)
+                regs[reg] = w;
+            else
+                stack.push_back({4 * (uint32_t)(reg - nRegs), w});
+            reg++;
+        } else if (reg < nRegs) {
+            regs[reg++] = w;
+        } else {
+            stack.push_back({off, w});
+            off += 4;
+        }
+    }
+    void pair(uint32_t w0, uint32_t w1)
+    {
+        if (pairsAligned && (reg & 1))
+            reg++;
+        if (!slots && reg + 2 > nRegs) {
+            reg = nRegs;   // no pair left: the stack from here on
+            if (pairsAligned)
+                off = (off + 7) & ~7u;
+        }
+        put(w0);
+        put(w1);
+    }
+    void arg(const CallArg &a)
+    {
+        if (a.kind == ZDB_ARG_DBL)
+            pair(a.w0, a.w1);
+        else
+            put(a.w0);
+    }
+    // A hard-float argument that found no floating-point register: the
+    // stack, leaving the integer registers as they are.
+    void toStack(const CallArg &a)
+    {
+        if (a.kind == ZDB_ARG_DBL) {
+            off = (off + 7) & ~7u;
+            stack.push_back({off, a.w0});
+            stack.push_back({off + 4, a.w1});
+            off += 8;
+        } else {
+            stack.push_back({off, a.w0});
+            off += 4;
+        }
+    }
+    bool writeStack(uint32_t base) const
+    {
+        bool ok = true;
+        for (auto &e : stack)
+            ok = ok && wr32(base + e.first, e.second);
+        return ok;
+    }
+};
+
+// MIPS floating-point registers $f12 to $f15 (32-bit registers; a double
+// in an even-odd pair, its low word in the even one), through $t0-$t3.
+bool mipsArgFpSet(const uint32_t f[4])
+{
+    uint32_t code[5];
+    for (int i = 0; i < 4; i++)
+        code[i] = toTarget(0x44800000u | (uint32_t)(8 + i) << 16 | (uint32_t)(12 + i) << 11);   // mtc1 $t<i>,$f<12+i>
+    code[4] = 0;
+    for (int i = 0; i < 4; i++)
+        setReg(UC_MIPS_REG_8 + i, f[i]);
+    return runStub(code, sizeof code);
+}
+
+// The floating-point registers of a hard-float call. PowerPC: f1-f8 in
+// turn, a float widened (the registers hold doubles). ARM VFP: a float in
+// the lowest free single register, a double in the lowest free double
+// (singles left free before a double are filled by later floats); once an
+// argument goes to the stack, the rest do. False for an argument that
+// finds no register (it goes to the stack).
+struct FpPlacer {
+    int family;
+    int next = 0;                 // PowerPC: next of f1..f8
+    uint32_t armFree = 0xffff;    // ARM: free singles s0..s15
+    bool armFull = false;
+    uint64_t fpr[8] = {};         // PowerPC f1..f8
+    uint32_t s[16] = {};          // ARM s0..s15
+    int used = 0;                 // PowerPC registers used
+
+    bool arg(const CallArg &a)
+    {
+        if (family == ZDB_FAMILY_PPC) {
+            if (next >= 8)
+                return false;
+            double v;
+            if (a.kind == ZDB_ARG_FLT) {
+                float f;
+                memcpy(&f, &a.w0, sizeof f);
+                v = f;
+            } else {
+                uint64_t b = doubleBits(a);
+                memcpy(&v, &b, sizeof v);
+            }
+            memcpy(&fpr[next++], &v, sizeof v);
+            used = next;
+            return true;
+        }
+        if (armFull)
+            return false;
+        if (a.kind == ZDB_ARG_FLT) {
+            for (int i = 0; i < 16; i++)
+                if (armFree & (1u << i)) {
+                    armFree &= ~(1u << i);
+                    s[i] = a.w0;
+                    return true;
+                }
+        } else {
+            for (int i = 0; i < 16; i += 2)
+                if ((armFree & (3u << i)) == (3u << i)) {
+                    armFree &= ~(3u << i);
+                    uint64_t b = doubleBits(a);
+                    s[i] = (uint32_t)b;   // d<n> is s<2n+1>:s<2n>
+                    s[i + 1] = (uint32_t)(b >> 32);
+                    return true;
+                }
+        }
+        armFull = true;
+        return false;
+    }
+    void write() const
+    {
+        if (family == ZDB_FAMILY_PPC) {
+            for (int i = 0; i < used; i++)
+                uc_reg_write(uc, UC_PPC_REG_FPR1 + i, &fpr[i]);
+            return;
+        }
+        for (int i = 0; i < 8; i++) {
+            if ((armFree & (3u << 2 * i)) == (3u << 2 * i))
+                continue;
+            uint64_t d = (uint64_t)s[2 * i + 1] << 32 | s[2 * i];
+            uc_reg_write(uc, UC_ARM_REG_D0 + i, &d);
+        }
+    }
+};
+
+// Places the arguments; the integer side's stack area starts at `stackBase`.
+bool placeArgs(const uint32_t *words, uint32_t kinds, uint32_t stackBase, WordPlacer &w)
+{
+    std::vector<CallArg> list = callArgList(words, kinds);
+    bool fpRegs = (kinds & ZDB_ARGS_FP_REGS) && (family == ZDB_FAMILY_PPC || family == ZDB_FAMILY_ARM);
+    FpPlacer fp{family};
+    for (const CallArg &a : list) {
+        if (a.kind == ZDB_ARG_INT || !fpRegs)
+            w.arg(a);
+        else if (!fp.arg(a))
+            w.toStack(a);
+    }
+    if (fpRegs)
+        fp.write();
+    if (family == ZDB_FAMILY_MIPS && !list.empty() && list[0].kind != ZDB_ARG_INT) {
+        // The first argument and, when it is one too, the second, as the
+        // floating-point registers of a hard-float routine take them.
+        uint32_t f[4] = {};
+        for (size_t i = 0; i < 2 && i < list.size() && list[i].kind != ZDB_ARG_INT; i++) {
+            if (list[i].kind == ZDB_ARG_FLT) {
+                f[2 * i] = list[i].w0;
+            } else {
+                uint64_t b = doubleBits(list[i]);
+                f[2 * i] = (uint32_t)b;
+                f[2 * i + 1] = (uint32_t)(b >> 32);
+            }
+        }
+        if (!mipsArgFpSet(f))
+            return false;
+    }
+    return w.writeStack(stackBase);
+}
+
+// Sets up the CPU to call entry(args) on a stack whose top is `top`,
+// returning into the taskExit host routine; `kinds` are the kinds of the
+// argument words (0: ten integer words). The floating-point return
+// register is marked before the arguments go in (a hard-float argument may
+// travel in it); `fpResult`: on every CPU, also those that take a stub.
+bool setupCall(uint32_t entry, const uint32_t *args, uint32_t kinds, uint32_t top, bool fpResult)
+{
+    fpMark(fpResult);
     uint32_t ret = hookAddr(0);
     uint32_t sp = (top - 128) & ~15u;
     if (cpu == ZDB_CPU_THUMB)
         entry |= 1;   // a Thumb target runs every routine in Thumb state
     bool ok = true;
     switch (family) {
-    case ZDB_FAMILY_PPC:
-        for (int i = 0; i < 8; i++) setReg(UC_PPC_REG_3 + i, args[i]);
-        ok = wr32(sp, 0) && wr32(sp + 4, 0) && wr32(sp + 8, args[8]) && wr32(sp + 12, args[9]);
+    case ZDB_FAMILY_PPC: {
+        WordPlacer w(8, true, false);
+        ok = wr32(sp, 0) && wr32(sp + 4, 0) && placeArgs(args, kinds, sp + 8, w);
+        for (int i = 0; i < 8; i++) setReg(UC_PPC_REG_3 + i, w.regs[i]);
         setReg(UC_PPC_REG_1, sp);
         setReg(UC_PPC_REG_LR, ret);
         // Floating point on, as for an RTOS task made for it: routines
@@ -503,20 +739,24 @@ bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
             if (symbolFind("_SDA2_BASE_", v)) setReg(UC_PPC_REG_2, v);
         }
         break;
-    case ZDB_FAMILY_ARM:
-        for (int i = 0; i < 4; i++) setReg(UC_ARM_REG_R0 + i, args[i]);
-        for (int i = 4; i < 10; i++) ok = ok && wr32(sp + 4 * (i - 4), args[i]);
-        setReg(UC_ARM_REG_SP, sp);
-        setReg(UC_ARM_REG_LR, ret);
-        setReg(UC_ARM_REG_CPSR, reg(UC_ARM_REG_CPSR) & ~0x20u);
+    }
+    case ZDB_FAMILY_ARM: {
         // The VFP unit on: coprocessors 10 and 11 open to all modes, and
         // the unit enabled.
         setReg(UC_ARM_REG_C1_C0_2, reg(UC_ARM_REG_C1_C0_2) | kArmCpacrVfp);
         setReg(UC_ARM_REG_FPEXC, reg(UC_ARM_REG_FPEXC) | kArmFpexcEn);
+        WordPlacer w(4, true, false);
+        ok = placeArgs(args, kinds, sp, w);
+        for (int i = 0; i < 4; i++) setReg(UC_ARM_REG_R0 + i, w.regs[i]);
+        setReg(UC_ARM_REG_SP, sp);
+        setReg(UC_ARM_REG_LR, ret);
+        setReg(UC_ARM_REG_CPSR, reg(UC_ARM_REG_CPSR) & ~0x20u);
         break;
-    case ZDB_FAMILY_MIPS:
-        for (int i = 0; i < 4; i++) setReg(UC_MIPS_REG_4 + i, args[i]);
-        for (int i = 4; i < 10; i++) ok = ok && wr32(sp + 16 + 4 * (i - 4), args[i]);
+    }
+    case ZDB_FAMILY_MIPS: {
+        WordPlacer w(4, true, true);
+        ok = placeArgs(args, kinds, sp + 16, w);
+        for (int i = 0; i < 4; i++) setReg(UC_MIPS_REG_4 + i, w.regs[i]);
         setReg(UC_MIPS_REG_29, sp);
         setReg(UC_MIPS_REG_31, ret);
         setReg(UC_MIPS_REG_25, entry);   // t9: position-independent code finds itself
@@ -525,25 +765,26 @@ bool setupCall(uint32_t entry, const uint32_t *args, uint32_t top)
             if (symbolFind("_gp", v)) setReg(UC_MIPS_REG_28, v);
         }
         break;
-    case ZDB_FAMILY_SPARC:
-        for (int i = 0; i < 6; i++) setReg(UC_SPARC_REG_O0 + i, args[i]);
+    }
+    case ZDB_FAMILY_SPARC: {
         sp = (top - 256) & ~7u;
-        for (int i = 6; i < 10; i++) ok = ok && wr32(sp + 92 + 4 * (i - 6), args[i]);
+        WordPlacer w(6, false, true);
+        ok = placeArgs(args, kinds, sp + 92, w);
+        for (int i = 0; i < 6; i++) setReg(UC_SPARC_REG_O0 + i, w.regs[i]);
         setReg(UC_SPARC_REG_SP, sp);
         setReg(UC_SPARC_REG_FP, 0);
         setReg(UC_SPARC_REG_O7, ret - 8);   // ret/retl jump to %o7 + 8
         break;
+    }
     case ZDB_FAMILY_M68K:
-    case ZDB_FAMILY_X86:
-        sp = (top - 64) & ~3u;
-        for (int i = 9; i >= 0; i--) {
-            sp -= 4;
-            ok = ok && wr32(sp, args[i]);
-        }
-        sp -= 4;
-        ok = ok && wr32(sp, ret);
+    case ZDB_FAMILY_X86: {
+        // The return address, then the argument words.
+        sp = ((top - 64) & ~3u) - 4 * (ZDB_MAX_ARGS + 1);
+        WordPlacer w(0, false, true);
+        ok = wr32(sp, ret) && placeArgs(args, kinds, sp + 4, w);
         setReg(regSp(), sp);
         break;
+    }
     default:
         return false;
     }
@@ -898,7 +1139,8 @@ void postCtxEvent(uint32_t type, Task *t, uint32_t pc, uint32_t value, bool &sto
     }
 }
 
-uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t retType, uint32_t &hi, uint32_t &lo);
+uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t kinds, uint32_t retType, uint32_t &hi,
+                   uint32_t &lo);
 
 
 // Finishes a slice of task t according to how it ended.
@@ -954,7 +1196,7 @@ void sliceEnd(Task *t, RunResult r)
         if (ep.action & ZDB_ACTION_CALL) {
             uint32_t args[ZDB_MAX_ARGS] = {ep.callArg};
             uint32_t hi, lo;
-            uint32_t st = runDirect(ep.callRtn, args, ZDB_CALL_RET_INT, hi, lo);
+            uint32_t st = runDirect(ep.callRtn, args, 0, ZDB_CALL_RET_INT, hi, lo);
             uc_context_restore(uc, t->ctx);
             if (st == 0 && lo != 0) {
                 t->skipValid = true;   // the routine said: carry on
@@ -986,7 +1228,8 @@ void sliceEnd(Task *t, RunResult r)
     }
 }
 
-uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t retType, uint32_t &hi, uint32_t &lo)
+uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t kinds, uint32_t retType, uint32_t &hi,
+                   uint32_t &lo)
 {
     if (!machineCanExecute())
         return ZDB_ERR_UNSUPPORTED_REQUEST;
@@ -995,9 +1238,8 @@ uint32_t runDirect(uint32_t entry, const uint32_t *args, uint32_t retType, uint3
     bool savedIgnore = ignoreBreakpoints;
     ignoreBreakpoints = true;
     uint32_t status = 0;
-    bool set = setupCall(entry, args, stackTopOfSlot(MAX_TASKS));
-    if (set && (retType == ZDB_CALL_RET_DBL || retType == ZDB_CALL_RET_FLT))
-        fpMark(true);
+    bool set = setupCall(entry, args, kinds, stackTopOfSlot(MAX_TASKS),
+                         retType == ZDB_CALL_RET_DBL || retType == ZDB_CALL_RET_FLT);
     if (!set) {
         status = ZDB_ERR_MEM_ACCESS_ERROR;
     } else {
@@ -1393,9 +1635,8 @@ uint32_t taskCreate(const ZDB_CTX_CREATE_ARGS &a, bool isCall, uint32_t &id)
     auto t = std::make_unique<Task>();
     if (uc_context_alloc(uc, &t->ctx) != UC_ERR_OK)
         return ZDB_ERR_RT_ERROR;
-    bool set = setupCall(a.entry, a.args, top);
-    if (set && isCall && (a.returnType == ZDB_CALL_RET_DBL || a.returnType == ZDB_CALL_RET_FLT))
-        fpMark(true);
+    bool set = setupCall(a.entry, a.args, a.argKinds, top,
+                         isCall && (a.returnType == ZDB_CALL_RET_DBL || a.returnType == ZDB_CALL_RET_FLT));
     if (!set) {
         uc_context_free(t->ctx);
         return ZDB_ERR_MEM_ACCESS_ERROR;
@@ -1411,14 +1652,11 @@ uint32_t taskCreate(const ZDB_CTX_CREATE_ARGS &a, bool isCall, uint32_t &id)
     t->slot = slot;
     if (slot >= 0)
         slotUsed[slot] = true;
-    if (isCall) {
-        t->callId = nextCallId++;
-        if (nextCallId == 0)
-            nextCallId = 1;
-        id = t->callId;
-    } else {
-        id = t->id;
-    }
+    // A call's identifier is its task's context: the host stops a call it
+    // no longer waits for (CTRL+C in the shell) by killing that context.
+    if (isCall)
+        t->callId = t->id;
+    id = t->id;
     Task *tp = t.get();
     tasks.emplace(t->id, std::move(t));
     if (!isCall) {
@@ -1567,11 +1805,12 @@ uint32_t regsSet(const ZDB_REGS_SET_ARGS &a)
     return 0;
 }
 
-uint32_t directCall(uint32_t entry, const uint32_t *args, uint32_t retType, uint32_t &hi, uint32_t &lo)
+uint32_t directCall(uint32_t entry, const uint32_t *args, uint32_t kinds, uint32_t retType, uint32_t &hi,
+                    uint32_t &lo)
 {
     if (entry == 0)
         return ZDB_ERR_INVALID_PARAMS;
-    return runDirect(entry, args, retType, hi, lo);
+    return runDirect(entry, args, kinds, retType, hi, lo);
 }
 
 uint32_t evtptAdd(const ZDB_EVTPT_ADD_ARGS &a, uint32_t &id)

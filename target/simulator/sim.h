@@ -94,8 +94,9 @@ uint32_t taskStatus(const ZDB_CONTEXT &ctx, uint32_t &status);
 uint32_t regsGet(const ZDB_REGS_GET_ARGS &a, std::vector<uint8_t> &out);
 uint32_t regsSet(const ZDB_REGS_SET_ARGS &a);
 // retType: ZDB_CALL_RET_INT, _DBL (hi:lo the double's bits) or _FLT (lo the
-// float's bits), each from where the routine's calling convention puts it.
-uint32_t directCall(uint32_t entry, const uint32_t *args, uint32_t retType, uint32_t &hi,
+// float's bits), each from where the routine's calling convention puts it;
+// kinds: those of the argument words (ZDB_ARG_*, ZDB_ARGS_FP_REGS).
+uint32_t directCall(uint32_t entry, const uint32_t *args, uint32_t kinds, uint32_t retType, uint32_t &hi,
                     uint32_t &lo);
 uint32_t evtptAdd(const ZDB_EVTPT_ADD_ARGS &a, uint32_t &id);
 uint32_t evtptDelete(uint32_t id);

@@ -452,8 +452,11 @@ void argAdd(const ShValue &v0, int start)
         semantic("too many arguments to functions.\n");
         return;
     }
-    if (pad)
+    if (pad) {
+        ls.argKinds[ls.argCount] = SH_ARG_NONE;
         ls.args[ls.argCount++] = 0;
+    }
+    ls.argKinds[ls.argCount] = SH_ARG_INT;
     switch (v.type) {
     case SH_T_CHAR:
     case SH_T_SHORT:
@@ -469,7 +472,9 @@ void argAdd(const ShValue &v0, int start)
         memcpy(&bits, &v.v.d, 8);
         uint32_t hi = (uint32_t)(bits >> 32), lo = (uint32_t)bits;
         bool little = host.target_little_endian && host.target_little_endian();
+        ls.argKinds[ls.argCount] = SH_ARG_DBL;
         ls.args[ls.argCount++] = little ? lo : hi;
+        ls.argKinds[ls.argCount] = SH_ARG_NONE;
         ls.args[ls.argCount++] = little ? hi : lo;
         break;
     }
@@ -493,8 +498,13 @@ ShValue call(const ShValue &fn, int start)
         return intValue(0);
     }
     uint32_t words[kListWords] = {};
-    for (int i = 0; i < count; i++)
+    uint32_t kinds = 0;   // of the words passed; a double cut at the tenth is an int
+    for (int i = 0; i < count; i++) {
         words[i] = ls.args[start + i];
+        uint32_t k = ls.argKinds[start + i];
+        if (i < SH_CALL_ARGS && !(k == SH_ARG_DBL && i + 1 == SH_CALL_ARGS))
+            kinds |= k << (2 * i);
+    }
     if (count > SH_CALL_ARGS)
         printf("warning: functions called from tarlo accept only 10 arguments.\n");
     uint32_t addr = fn.v.u;   // an lvalue's address or an rvalue's value alike
@@ -509,7 +519,7 @@ ShValue call(const ShValue &fn, int start)
     case SH_T_CHAR:
     case SH_T_SHORT:
     case SH_T_INT: {
-        uint32_t w = host.target_call_int ? host.target_call_int(addr, words) : 0;
+        uint32_t w = host.target_call_int ? host.target_call_int(addr, words, kinds) : 0;
         if (fn.type == SH_T_CHAR)
             r.v.c = (int8_t)(uint8_t)w;
         else if (fn.type == SH_T_SHORT)
@@ -519,10 +529,10 @@ ShValue call(const ShValue &fn, int start)
         break;
     }
     case SH_T_FLOAT:
-        r.v.f = host.target_call_float ? host.target_call_float(addr, words) : 0.0f;
+        r.v.f = host.target_call_float ? host.target_call_float(addr, words, kinds) : 0.0f;
         break;
     case SH_T_DOUBLE:
-        r.v.d = host.target_call_double ? host.target_call_double(addr, words) : 0.0;
+        r.v.d = host.target_call_double ? host.target_call_double(addr, words, kinds) : 0.0;
         break;
     case SH_T_HOSTFN:
         r.v.u = host.host_call ? host.host_call(fn.v.u, words) : 0;

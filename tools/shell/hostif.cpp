@@ -205,12 +205,24 @@ void addressPrint(uint32_t value, const char *prefix, const char *suffix)
 
 int firstArgTest(uint32_t) { return 0; }
 
-// "shFuncCall kind address a0 ... a9"; false (after printing the error)
-// when it failed.
-bool funcCall(const char *kind, uint32_t addr, const uint32_t *a)
+static_assert(SH_ARG_INT == ZPX_ARG_INT && SH_ARG_DBL == ZPX_ARG_DBL && SH_ARG_NONE == ZPX_ARG_NONE,
+              "the interpreter's argument kinds are the tool exchange's");
+
+// "shFuncCall kind [-argtypes TYPES] address a0 ... a9"; false (after
+// printing the error) when it failed. The argument types go with the
+// words only when one of them is not an integer, so that a start-up
+// script's own shFuncCall of the old form serves integer calls still.
+bool funcCall(const char *kind, uint32_t addr, const uint32_t *a, uint32_t kinds)
 {
+    char types[32] = "";
+    if (kinds != 0) {
+        char letters[SH_CALL_ARGS + 1] = {};
+        for (int i = 0; i < SH_CALL_ARGS; i++)
+            letters[i] = zpxTclArgTypeLetter(ZPX_ARG_KIND(kinds, i));
+        snprintf(types, sizeof types, " -argtypes %s", letters);
+    }
     char cmd[256];
-    snprintf(cmd, sizeof cmd, "shFuncCall %s %#x %#x %#x %#x %#x %#x %#x %#x %#x %#x %#x", kind,
+    snprintf(cmd, sizeof cmd, "shFuncCall %s%s %#x %#x %#x %#x %#x %#x %#x %#x %#x %#x %#x", kind, types,
              addr, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
     if (tclEvalTclMode(cmd) != TCL_OK) {
         if (!serverLostCheck())
@@ -220,21 +232,21 @@ bool funcCall(const char *kind, uint32_t addr, const uint32_t *a)
     return true;
 }
 
-uint32_t callInt(uint32_t addr, const uint32_t *a)
+uint32_t callInt(uint32_t addr, const uint32_t *a, uint32_t kinds)
 {
-    return funcCall("-int", addr, a) ? cNumber(Tcl_GetStringResult(sh.interp)) : (uint32_t)-1;
+    return funcCall("-int", addr, a, kinds) ? cNumber(Tcl_GetStringResult(sh.interp)) : (uint32_t)-1;
 }
 
-float callFloat(uint32_t addr, const uint32_t *a)
+float callFloat(uint32_t addr, const uint32_t *a, uint32_t kinds)
 {
-    if (!funcCall("-float", addr, a))
+    if (!funcCall("-float", addr, a, kinds))
         return -1.0f;
     return strtof(Tcl_GetStringResult(sh.interp), nullptr);
 }
 
-double callDouble(uint32_t addr, const uint32_t *a)
+double callDouble(uint32_t addr, const uint32_t *a, uint32_t kinds)
 {
-    if (!funcCall("-double", addr, a))
+    if (!funcCall("-double", addr, a, kinds))
         return -1.0;
     return strtod(Tcl_GetStringResult(sh.interp), nullptr);
 }

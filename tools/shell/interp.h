@@ -54,6 +54,13 @@ typedef struct sh_value {
 
 #define SH_CALL_ARGS 10   /* argument words a call passes */
 
+/* Kinds of a call's argument words: two bits for each of the ten words,
+ * word i in bits 2i and 2i+1 (the tool exchange's numbering, so that the
+ * host passes them on as they are). All 0: integer words only. */
+#define SH_ARG_INT  0     /* an integer word */
+#define SH_ARG_DBL  1     /* a double: this word and the next, in target order */
+#define SH_ARG_NONE 3     /* a double's second word, or a word left out to align one */
+
 /* A symbol lookup that could not be made (the host has said why, e.g. that
  * its target is unreachable): the line fails without calling the name
  * undefined.  Other failures (-1) mean that no such symbol exists. */
@@ -70,9 +77,10 @@ typedef struct host_interface {
     uint32_t (*symbol_add)(const char *name, int type);
     void (*address_print)(uint32_t value, const char *prefix, const char *suffix);
     int (*first_arg_test)(uint32_t word);
-    uint32_t (*target_call_int)(uint32_t addr, const uint32_t *args);
-    float (*target_call_float)(uint32_t addr, const uint32_t *args);
-    double (*target_call_double)(uint32_t addr, const uint32_t *args);
+    /* The ten argument words with their kinds (SH_ARG_*). */
+    uint32_t (*target_call_int)(uint32_t addr, const uint32_t *args, uint32_t kinds);
+    float (*target_call_float)(uint32_t addr, const uint32_t *args, uint32_t kinds);
+    double (*target_call_double)(uint32_t addr, const uint32_t *args, uint32_t kinds);
     /* A host procedure, named by the handle its lookup gave. */
     uint32_t (*host_call)(uint32_t nameHandle, const uint32_t *args);
     int (*target_little_endian)(void);

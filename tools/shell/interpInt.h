@@ -36,6 +36,7 @@ struct LineState {
     bool undefinedName = false;
     char undefinedText[kTokenMax + 1] = "";
     uint32_t args[kArgWords] = {};
+    unsigned char argKinds[kArgWords] = {};   // SH_ARG_* of each word
     int argCount = 0;
     bool firstArgFlag = false;
     int skip = 0;               // >0 inside an operand that && || ?: leave out

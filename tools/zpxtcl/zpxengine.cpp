@@ -35,7 +35,7 @@ const ZPX_TCL_CMD_DESC zpxTclCmdDesc[] = {
     {"zpxContextStatusGet", "Ctx", "CtxStatus", ZPX_CONTEXT_STATUS_GET, " [CONTEXT_TYPE] contextId"},
     {"zpxContextStep", "CtxStepD", "MsgR", ZPX_CONTEXT_STEP, " [CONTEXT_TYPE] contextId [startAddr endAddr]"},
     {"zpxContextSuspend", "Ctx", "MsgR", ZPX_CONTEXT_SUSPEND, " [CONTEXT_TYPE] contextId"},
-    {"zpxDirectCall", "DirCall", "MsgR", ZPX_DIRECT_CALL, " [-int | -float | -double] entry [arg0...arg9]"},
+    {"zpxDirectCall", "DirCall", "MsgR", ZPX_DIRECT_CALL, " [-int | -float | -double] [-argtypes types] entry [arg0...arg9]"},
     {"zpxEventAdd", "Event", "MsgR", ZPX_EVENT_ADD, " event"},
     {"zpxEventGet", "ToolId", "Event", ZPX_EVENT_GET, " "},
     {"zpxEventListGet", "MsgP_2", "EvtList", ZPX_EVENT_LIST_GET, " [nEvents]"},
@@ -46,8 +46,8 @@ const ZPX_TCL_CMD_DESC zpxTclCmdDesc[] = {
     {"zpxEventpointList", "ToolId", "EvtPtL", ZPX_EVENTPOINT_LIST, " "},
     {"zpxEventpointListGet", "ToolId", "EvtPtL_2", ZPX_EVENTPOINT_LIST_GET, " "},
     {"zpxFuncCall", "CallP", "MsgR", ZPX_FUNC_CALL,
-     " [-int | -float | -double] [-pri priority] [-opt option] [-rIn fdIn] [-rOut fdOut] "
-     "functionAddress [arg0....arg9]"},
+     " [-int | -float | -double] [-argtypes types] [-pri priority] [-opt option] [-rIn fdIn] "
+     "[-rOut fdOut] functionAddress [arg0....arg9]"},
     {"zpxGopherEval", "GProg", "GTape", ZPX_GOPHER_EVAL, " Gopher_program"},
     {"zpxMemAddToPool", "MemB", "MsgR", ZPX_MEM_ADD_TO_POOL, " address size"},
     {"zpxMemAlign", "MemB", "MsgR", ZPX_MEM_ALIGN, " alignment size"},

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -82,20 +83,105 @@ int noMemory(Tcl_Interp *interp)
     return 1;
 }
 
-/* Up to ten call arguments into args[]; more give the usage message. */
-int callArgs(Tcl_Interp *interp, const char *cmdName, int argc, const char **argv, uint32_t *args)
+/* The letters of a call's -argtypes, by argument kind (ZPX_ARG_*). */
+const char kArgTypeLetters[] = {'i', 'd', 'f', '.'};
+
+/* Up to ten argument words of a call into args[] with their kinds into
+ * *kinds (the record's pReserved); more give the usage message.
+ * With `types` (the -argtypes word: a letter for each word, i an integer,
+ * d a double's first word and . its second, f a float's bits, . a word
+ * left out to align a double; words past its end are integers) every
+ * argument is a word given as an integer, as the target shell passes its
+ * words. Without it each argument is an integer (one word), a number with
+ * a decimal point or an exponent (2.5, 1e-3: a double, two words in
+ * target order) or such a number followed by f (2.5f: a float). */
+int callArgs(Tcl_Interp *interp, const char *cmdName, ZPX_CONN conn, int argc, const char **argv,
+             const char *types, uint32_t *args, uint32_t *kinds)
 {
-    if (argc > ZPX_MAX_ARGS)
-        return zpxTclUsage(interp, cmdName);
-    for (int i = 0; i < argc; i++)
-        if (u32(interp, argv[i], &args[i]))
+    *kinds = 0;
+    if (types != nullptr) {
+        size_t n = strlen(types);
+        bool ok = n <= ZPX_MAX_ARGS;
+        for (size_t i = 0; ok && i < n; i++) {
+            const char *k = static_cast<const char *>(memchr(kArgTypeLetters, types[i], sizeof kArgTypeLetters));
+            ok = k != nullptr;
+            uint32_t kind = ok ? static_cast<uint32_t>(k - kArgTypeLetters) : 0;
+            if (ok && kind == ZPX_ARG_DBL)
+                ok = i + 1 < n && types[i + 1] == '.';
+            *kinds |= kind << (2 * i);
+        }
+        if (!ok) {
+            Tcl_AppendResult(interp, "bad argument types \"", types,
+                             "\": a letter for each word: i an integer, d a double (its second word .), "
+                             "f a float, . no argument",
+                             (char *)nullptr);
             return 1;
+        }
+        if (argc > ZPX_MAX_ARGS)
+            return zpxTclUsage(interp, cmdName);
+        for (int i = 0; i < argc; i++)
+            if (u32(interp, argv[i], &args[i]))
+                return 1;
+        return 0;
+    }
+    int w = 0;
+    for (int i = 0; i < argc; i++) {
+        int iv;
+        if (w < ZPX_MAX_ARGS && Tcl_GetInt(nullptr, argv[i], &iv) == TCL_OK) {
+            args[w++] = static_cast<uint32_t>(iv);
+            continue;
+        }
+        std::string text = argv[i];
+        bool isFloat = text.size() > 1 && (text.back() == 'f' || text.back() == 'F');
+        if (isFloat)
+            text.pop_back();
+        double d;
+        bool number = text.find_first_of(".eEnN") != std::string::npos &&
+                      Tcl_GetDouble(nullptr, text.c_str(), &d) == TCL_OK;
+        if (!number) {
+            if (w >= ZPX_MAX_ARGS)
+                return zpxTclUsage(interp, cmdName);
+            return u32(interp, argv[i], &args[w]);   // the integer's own message
+        }
+        if (w + (isFloat ? 1 : 2) > ZPX_MAX_ARGS)
+            return zpxTclUsage(interp, cmdName);
+        if (isFloat) {
+            float f = static_cast<float>(d);
+            memcpy(&args[w], &f, sizeof f);
+            *kinds |= ZPX_ARG_FLT << (2 * w);
+            w++;
+            continue;
+        }
+        uint64_t bits;
+        memcpy(&bits, &d, sizeof bits);
+        bool little = zpxTclTargetLittleEndian(conn) != 0;
+        args[w] = little ? static_cast<uint32_t>(bits) : static_cast<uint32_t>(bits >> 32);
+        args[w + 1] = little ? static_cast<uint32_t>(bits >> 32) : static_cast<uint32_t>(bits);
+        *kinds |= (ZPX_ARG_DBL << (2 * w)) | (ZPX_ARG_NONE << (2 * (w + 1)));
+        w += 2;
+    }
     return 0;
+}
+
+/* A call's "-argtypes TYPES" at argv[*i] (any word beginning "-a"), when
+ * at least `need` words remain: the types, and *i past them. */
+const char *callArgTypesOption(int argc, const char **argv, int *i, int need)
+{
+    if (argc - *i < need || strncmp(argv[*i], "-a", 2) != 0)
+        return nullptr;
+    const char *types = argv[*i + 1];
+    *i += 2;
+    return types;
 }
 
 }  // namespace
 
 /* ---- helpers shared with the other objects ------------------------------ */
+
+extern "C" char zpxTclArgTypeLetter(uint32_t kind)
+{
+    return kArgTypeLetters[kind & 3];
+}
 
 extern "C" int zpxTclU32Get(Tcl_Interp *interp, const char *word, uint32_t *pValue)
 {
@@ -460,7 +546,7 @@ extern "C" int tpCtxStepD(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int
     }
 }
 
-extern "C" int tpCtxDesc(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int argc,
+extern "C" int tpCtxDesc(Tcl_Interp *interp, const char *cmdName, ZPX_CONN conn, int argc,
                          const char **argv, void *record)
 {
     auto *r = static_cast<ZPX_MSG_CONTEXT_DESC *>(record);
@@ -473,7 +559,7 @@ extern "C" int tpCtxDesc(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int 
            u32(interp, argv[4], &r->stackBase) || u32(interp, argv[5], &r->stackSize) ||
            u32(interp, argv[6], &r->entry) || u32(interp, argv[7], &r->redirIn) ||
            u32(interp, argv[8], &r->redirOut) ||
-           callArgs(interp, cmdName, argc - 9, argv + 9, r->args);
+           callArgs(interp, cmdName, conn, argc - 9, argv + 9, nullptr, r->args, &r->pReserved);
 }
 
 // A call's leading result-type word: "-d..." a double, "-f..." a float
@@ -492,24 +578,27 @@ static int callReturnType(const char *word, uint32_t *type)
     return 1;
 }
 
-extern "C" int tpDirCall(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int argc,
+extern "C" int tpDirCall(Tcl_Interp *interp, const char *cmdName, ZPX_CONN conn, int argc,
                          const char **argv, void *record)
 {
     auto *r = static_cast<ZPX_MSG_CONTEXT_DESC *>(record);
     // An optional first word gives the result's type: "-d" a double and
-    // "-f" a float (the result is then a double), "-i" an int.
+    // "-f" a float (the result is then a double), "-i" an int; then
+    // optionally the argument types.
     r->returnType = ZPX_CALL_RET_INT;
     int i = argc > 0 ? callReturnType(argv[0], &r->returnType) : 0;
+    const char *types = callArgTypesOption(argc, argv, &i, 3);
     if (argc - i < 1 || argc - i > 1 + ZPX_MAX_ARGS)
         return zpxTclUsage(interp, cmdName);
-    return u32(interp, argv[i], &r->entry) || callArgs(interp, cmdName, argc - i - 1, argv + i + 1, r->args);
+    return u32(interp, argv[i], &r->entry) ||
+           callArgs(interp, cmdName, conn, argc - i - 1, argv + i + 1, types, r->args, &r->pReserved);
 }
 
-extern "C" int tpCallP(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int argc,
+extern "C" int tpCallP(Tcl_Interp *interp, const char *cmdName, ZPX_CONN conn, int argc,
                        const char **argv, void *record)
 {
     auto *r = static_cast<ZPX_MSG_CONTEXT_DESC *>(record);
-    if (argc < 1 || argc > 18)
+    if (argc < 1 || argc > 20)
         return zpxTclUsage(interp, cmdName);
     r->returnType = ZPX_CALL_RET_INT;
     r->priority = 4;
@@ -517,6 +606,7 @@ extern "C" int tpCallP(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int ar
     r->redirIn = 0;
     r->redirOut = 1;
     int i = callReturnType(argv[0], &r->returnType);
+    const char *types = callArgTypesOption(argc, argv, &i, 3);
     /* Each option at most once, and only in this order. */
     static const struct {
         const char *prefix;
@@ -538,7 +628,7 @@ extern "C" int tpCallP(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int ar
     if (i >= argc)
         return zpxTclUsage(interp, cmdName);
     return u32(interp, argv[i], &r->entry) ||
-           callArgs(interp, cmdName, argc - i - 1, argv + i + 1, r->args);
+           callArgs(interp, cmdName, conn, argc - i - 1, argv + i + 1, types, r->args, &r->pReserved);
 }
 
 /* ---- symbols and modules ------------------------------------------------ */

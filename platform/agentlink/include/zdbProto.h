@@ -198,6 +198,21 @@ extern "C" {
 #define ZDB_REGION_POOL       0x8    /* the host pool */
 #define ZDB_REGION_AGENT      0x10   /* agent-owned (task stacks, hooks) */
 
+/* Kinds of the argument words of a call or task (argKinds): two bits for
+ * each of the ten words, word i in bits 2i and 2i+1. 0 everywhere: ten
+ * integer words, placed as the family's convention places words. */
+#define ZDB_ARG_INT           0   /* an integer word */
+#define ZDB_ARG_DBL           1   /* a double: this word and the next, in target order */
+#define ZDB_ARG_FLT           2   /* a float: its 32 bits */
+#define ZDB_ARG_NONE          3   /* no argument: a double's second word, or alignment fill */
+#define ZDB_ARG_KIND(kinds, i) (((kinds) >> (2 * (i))) & 3u)
+#define ZDB_ARG_KINDS_MASK    0x000fffffu
+/* The routine takes its floating-point arguments in floating-point
+ * registers (hard float: PowerPC f1-f8, ARM VFP s0-s15/d0-d7); without it
+ * they travel in integer registers and on the stack (soft float). MIPS
+ * routines get them in both places, which serves either build. */
+#define ZDB_ARGS_FP_REGS      0x80000000u
+
 /* direct-call options (bit set) */
 #define ZDB_DCALL_RET_DBL     0x1    /* the routine returns a double */
 #define ZDB_DCALL_RET_FLT     0x2    /* the routine returns a float (its bits in the low word) */
@@ -406,6 +421,7 @@ typedef struct zdb_ctx_create_args {
     uint32_t redirIn;        /* VIO channel of standard input, or ~0 */
     uint32_t redirOut;       /* VIO channel of standard output, or ~0 */
     uint32_t args[ZDB_MAX_ARGS];
+    uint32_t argKinds;       /* ZDB_ARG_* of each word, | ZDB_ARGS_FP_REGS */
 } ZDB_CTX_CREATE_ARGS;
 
 typedef struct zdb_ctx_step_args {
@@ -449,6 +465,7 @@ typedef struct zdb_direct_call_args {
     uint32_t options;        /* ZDB_DCALL_* */
     uint32_t entry;
     uint32_t args[ZDB_MAX_ARGS];
+    uint32_t argKinds;       /* as in ZDB_CTX_CREATE_ARGS */
 } ZDB_DIRECT_CALL_ARGS;
 
 typedef struct zdb_call_reply {

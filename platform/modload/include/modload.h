@@ -208,7 +208,14 @@ struct module {
     TGT_ADDR_T dtors;        /* destructor table */
     MODULE_SEGMENT *segments;
     void *priv;              /* library-private part */
+    int floatAbi;            /* MODULE_FLOAT_*: set by the loader from the object file */
 };
+
+/* How a module's routines take floating-point arguments, as its object
+ * file says (an ELF file's attributes); unknown when it does not say. */
+#define MODULE_FLOAT_UNKNOWN 0
+#define MODULE_FLOAT_SOFT    1   /* in integer registers and on the stack */
+#define MODULE_FLOAT_HARD    2   /* in floating-point registers */
 
 /* Name (with or without directory), load flags; the record gets a group. */
 MODULE_ID moduleCreate(const char *fileName, const char *format, int flags);
@@ -227,6 +234,10 @@ int moduleIdListGet(uint32_t *ids, int max);
 int moduleSegAdd(MODULE_ID m, int type, TGT_ADDR_T address, uint32_t size,
                  int flags, uint32_t checksum);
 MODULE_SEGMENT *moduleSegFirst(MODULE_ID m);
+/* MODULE_FLOAT_* of the newest module whose segments hold the address
+ * (any segment: a fully linked image may keep its code in one that is
+ * writable too); MODULE_FLOAT_UNKNOWN when none does. */
+int moduleFloatAbiByAddr(TGT_ADDR_T addr);
 MODULE_SEGMENT *moduleSegNext(MODULE_SEGMENT *seg);
 /* Undefined symbols of a module, in the order recorded. */
 int moduleUndefSymAdd(MODULE_ID m, const char *name);

@@ -210,6 +210,16 @@ MODULE_ID moduleFindByGroup(int group)
     return nullptr;
 }
 
+int moduleFloatAbiByAddr(TGT_ADDR_T addr)
+{
+    std::lock_guard<std::recursive_mutex> g(modLock);
+    for (auto it = byId.rbegin(); it != byId.rend(); ++it)
+        for (MODULE_SEGMENT *s = it->second->segments; s != nullptr; s = s->next)
+            if (addr >= s->address && addr - s->address < s->size)
+                return it->second->floatAbi;
+    return MODULE_FLOAT_UNKNOWN;
+}
+
 int moduleFlagsGet(MODULE_ID m)
 {
     return m != nullptr ? m->flags : ERROR;

@@ -334,6 +334,48 @@ TEST_F(ModLoad, CoreFileGivesSymbolsAndCompilerButWritesNothing)
     }
 }
 
+// How a module's routines take floating-point arguments, from the build
+// attributes the compiler wrote: the server passes a call's doubles in
+// floating-point registers only to a routine of a hard-float module.
+TEST_F(ModLoad, FloatAbiFromTheBuildAttributesByAddress)
+{
+    struct {
+        const char *name, *flags, *src;
+        int abi;
+    } cases[] = {
+        {"hard", "-mhard-float", "double half(double a) { return a / 2; }", MODULE_FLOAT_HARD},
+        {"soft", "-msoft-float", "double pick(int a, double b) { return a ? b : 0; }", MODULE_FLOAT_SOFT},
+        {"nofp", "", "int twice(int a) { return 2 * a; }", MODULE_FLOAT_UNKNOWN},
+    };
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string c = dir.write(std::string(k.name) + ".c", k.src), o = dir.file(std::string(k.name) + ".o");
+        build(tool("gcc") + " " + cross::commonFlags() + " " + ppc.cflags + " " + k.flags + " -c " + c + " -o " + o);
+        TGT_ADDR_T t = LD_NO_ADDRESS, d = LD_NO_ADDRESS, b = LD_NO_ADDRESS;
+        MODULE_ID m = load(o, LOAD_GLOBAL_SYMBOLS, &t, &d, &b);
+        ASSERT_NE(m, nullptr) << std::hex << errnoGet();
+        EXPECT_EQ(m->floatAbi, k.abi);
+        EXPECT_EQ(moduleFloatAbiByAddr(t), k.abi);
+        EXPECT_EQ(unldByModuleId(m, 0), OK);
+        EXPECT_EQ(moduleFloatAbiByAddr(t), MODULE_FLOAT_UNKNOWN);   // gone with the module
+    }
+    // A fully linked image keeps its inputs' attributes, also with its code
+    // in a writable segment (linked -N).
+    std::string o = object("double third(double a) { return a / 3; } int main(void) { return 0; }", "image");
+    std::string exe = dir.file("image.x");
+    build(tool("ld") + " -N -Ttext=0x20000 -e main " + o + " -o " + exe);
+    int fd = open(exe.c_str(), O_RDONLY);
+    MODULE_ID m = loadModule(fd, LOAD_CORE_FILE | LOAD_GLOBAL_SYMBOLS);
+    close(fd);
+    ASSERT_NE(m, nullptr) << std::hex << errnoGet();
+    TGT_ADDR_T v;
+    SYM_TYPE ty;
+    ASSERT_EQ(symFindByName(loadSymTblGet(), "third", &v, &ty), OK);
+    EXPECT_EQ(moduleFloatAbiByAddr(v), MODULE_FLOAT_HARD);
+    EXPECT_EQ(unldByModuleId(m, 0), OK);
+    fake::target().areas.clear();
+}
+
 TEST_F(ModLoad, FullyLinkedFileIsWrittenAtItsOwnAddresses)
 {
     std::string o = object("int v = 0x11223344; int main(void) { return v; }", "linked");

@@ -412,10 +412,20 @@ int tgtFuncCall(const void *ctxDesc, uint32_t *pCallId);
 int tgtDirectCall(uint32_t options, uint32_t *pResult, TGT_ADDR_T entry,
                   TGT_ARG_T a0, TGT_ARG_T a1, TGT_ARG_T a2, TGT_ARG_T a3, TGT_ARG_T a4,
                   TGT_ARG_T a5, TGT_ARG_T a6, TGT_ARG_T a7, TGT_ARG_T a8, TGT_ARG_T a9);
-/* As tgtDirectCall for a routine whose result is floating point:
+/* As tgtDirectCall with argument words of the kinds argKinds gives (the
+ * ZPX_ARG_* of each word, as in ZPX_MSG_CONTEXT_DESC, and
+ * TGT_ARGS_FP_REGS when the routine takes floating-point arguments in
+ * floating-point registers); 0 for ten integer words. Error code. */
+int tgtDirectCallArgs(uint32_t *pResult, TGT_ADDR_T entry, const uint32_t args[10],
+                      uint32_t argKinds);
+/* As tgtDirectCallArgs for a routine whose result is floating point:
  * retType ZPX_CALL_RET_DBL (a double) or ZPX_CALL_RET_FLT (a float), taken
  * from where the routine's calling convention leaves it. Error code. */
-int tgtDirectCallFp(uint32_t retType, double *pResult, TGT_ADDR_T entry, const uint32_t args[10]);
+int tgtDirectCallFp(uint32_t retType, double *pResult, TGT_ADDR_T entry, const uint32_t args[10],
+                    uint32_t argKinds);
+/* In argument kinds: the routine was built to take its floating-point
+ * arguments in floating-point registers (hard float). */
+#define TGT_ARGS_FP_REGS 0x80000000u
 /* As tgtDirectCall for the routine of that name in the target's main
  * symbol table (the symbol lookup is the one installed in the call-back
  * table, word 41). */

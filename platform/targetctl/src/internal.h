@@ -50,6 +50,7 @@ struct AgentCallDesc {
     uint32_t entry = 0;
     uint32_t redirIn = 0, redirOut = 1;
     uint32_t args[10] = {};
+    uint32_t argKinds = 0;   // ZDB_ARG_* of each word, | ZDB_ARGS_FP_REGS
 };
 
 struct AgentEvtpt {
@@ -97,12 +98,14 @@ public:
     virtual int regsSet(uint32_t setType, uint32_t ctxType, uint32_t ctxId, uint32_t offset,
                         const void *buf, uint32_t n) = 0;
     virtual int funcCall(const AgentCallDesc &d, uint32_t &callId) = 0;
+    // argKinds: the kinds of the argument words (ZDB_ARG_*, and
+    // ZDB_ARGS_FP_REGS), 0 for ten integer words.
     virtual int directCall(uint32_t options, uint32_t entry, const uint32_t args[10],
-                           uint32_t &result) = 0;
+                           uint32_t argKinds, uint32_t &result) = 0;
     // A direct call whose result is floating point (retType ZPX_CALL_RET_DBL
     // or _FLT): the value as a double.
     virtual int directCallFp(uint32_t retType, uint32_t entry, const uint32_t args[10],
-                             double &result) = 0;
+                             uint32_t argKinds, double &result) = 0;
     virtual int vioWrite(uint32_t channel, const void *buf, uint32_t n, uint32_t &written) = 0;
     virtual int modeSet(uint32_t mode) = 0;
     virtual int modeGet(uint32_t &mode) = 0;

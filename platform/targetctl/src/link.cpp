@@ -2,11 +2,17 @@
 #include "internal.h"
 
 #include <agentlink.h>
+#include <zpxMsg.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <unistd.h>
+
+// The agent takes the kinds of argument words as the tools give them.
+static_assert(ZDB_ARG_INT == ZPX_ARG_INT && ZDB_ARG_DBL == ZPX_ARG_DBL && ZDB_ARG_FLT == ZPX_ARG_FLT &&
+                  ZDB_ARG_NONE == ZPX_ARG_NONE && ZDB_ARGS_FP_REGS == TGT_ARGS_FP_REGS,
+              "one numbering of argument kinds");
 
 namespace tgt {
 namespace {
@@ -197,32 +203,33 @@ public:
     }
     // One direct call with the agent's call options (ZDB_DCALL_*).
     uint32_t directCallAgent(uint32_t agentOptions, uint32_t entry, const uint32_t args[10],
-                             ZDB_CALL_REPLY &r) {
+                             uint32_t argKinds, ZDB_CALL_REPLY &r) {
         ZDB_DIRECT_CALL_ARGS a{};
         a.options = agentOptions;
         a.entry = entry;
         memcpy(a.args, args, sizeof a.args);
+        a.argKinds = argKinds;
         // A routine may run long: give it more than one request's time.
         int tmo = std::max(rpcCoreTimeoutGet(), 30000);
         return zdbCallTimed(ZDB_DIRECT_CALL, (xdrproc_t)xdr_ZDB_DIRECT_CALL_ARGS, &a,
                             (xdrproc_t)xdr_ZDB_CALL_REPLY, &r, tmo);
     }
-    int directCall(uint32_t options, uint32_t entry, const uint32_t args[10],
+    int directCall(uint32_t options, uint32_t entry, const uint32_t args[10], uint32_t argKinds,
                    uint32_t &result) override {
         // The request's task options (PV_*) are not the agent's call
         // options: a direct call returns the integer result.
         (void)options;
         ZDB_CALL_REPLY r{};
-        uint32_t rc = directCallAgent(0, entry, args, r);
+        uint32_t rc = directCallAgent(0, entry, args, argKinds, r);
         if (rc == 0)
             result = r.valueLo;
         return (int)rc;
     }
-    int directCallFp(uint32_t retType, uint32_t entry, const uint32_t args[10],
+    int directCallFp(uint32_t retType, uint32_t entry, const uint32_t args[10], uint32_t argKinds,
                      double &result) override {
         ZDB_CALL_REPLY r{};
         uint32_t rc = directCallAgent(retType == ZDB_CALL_RET_FLT ? ZDB_DCALL_RET_FLT : ZDB_DCALL_RET_DBL,
-                                      entry, args, r);
+                                      entry, args, argKinds, r);
         if (rc == 0) {
             if (retType == ZDB_CALL_RET_FLT) {
                 float f;
@@ -325,6 +332,7 @@ private:
         a.redirIn = d.redirIn;
         a.redirOut = d.redirOut;
         memcpy(a.args, d.args, sizeof a.args);
+        a.argKinds = d.argKinds;
         return a;
     }
     static AgentEvent convert(const ZDB_EVENT &e) {

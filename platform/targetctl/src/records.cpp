@@ -42,6 +42,7 @@ AgentCallDesc callDesc(const ZPX_MSG_CONTEXT_DESC *d) {
     c.redirIn = d->redirIn;
     c.redirOut = d->redirOut;
     memcpy(c.args, d->args, sizeof c.args);
+    c.argKinds = d->pReserved;   // the argument kinds, as the server completed them
     return c;
 }
 
@@ -402,18 +403,31 @@ int tgtDirectCall(uint32_t options, uint32_t *pResult, TGT_ADDR_T entry, TGT_ARG
                          (uint32_t)a5, (uint32_t)a6, (uint32_t)a7, (uint32_t)a8, (uint32_t)a9};
     uint32_t r = 0;
     AGENT_OR(TGT_ERR_NOT_ATTACHED);
-    int rc = a->directCall(options, entry, args, r);
+    int rc = a->directCall(options, entry, args, 0, r);
     if (rc == 0 && pResult)
         *pResult = r;
     return rc;
 }
 
-int tgtDirectCallFp(uint32_t retType, double *pResult, TGT_ADDR_T entry, const uint32_t args[10]) {
+int tgtDirectCallArgs(uint32_t *pResult, TGT_ADDR_T entry, const uint32_t args[10],
+                      uint32_t argKinds) {
+    if (!args)
+        return TGT_ERR_EINVAL;
+    uint32_t r = 0;
+    AGENT_OR(TGT_ERR_NOT_ATTACHED);
+    int rc = a->directCall(0, entry, args, argKinds, r);
+    if (rc == 0 && pResult)
+        *pResult = r;
+    return rc;
+}
+
+int tgtDirectCallFp(uint32_t retType, double *pResult, TGT_ADDR_T entry, const uint32_t args[10],
+                    uint32_t argKinds) {
     if (!args || (retType != ZPX_CALL_RET_DBL && retType != ZPX_CALL_RET_FLT))
         return TGT_ERR_EINVAL;
     double r = 0;
     AGENT_OR(TGT_ERR_NOT_ATTACHED);
-    int rc = a->directCallFp(retType, entry, args, r);
+    int rc = a->directCallFp(retType, entry, args, argKinds, r);
     if (rc == 0 && pResult)
         *pResult = r;
     return rc;

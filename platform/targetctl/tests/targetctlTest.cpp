@@ -69,8 +69,8 @@ struct MemAgent : Agent {
     int regsGet(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, std::vector<uint8_t> &) override { return TGT_ERR_AGENT_UNSUPPORTED; }
     int regsSet(uint32_t, uint32_t, uint32_t, uint32_t, const void *, uint32_t) override { return TGT_ERR_AGENT_UNSUPPORTED; }
     int funcCall(const AgentCallDesc &, uint32_t &) override { return TGT_ERR_AGENT_UNSUPPORTED; }
-    int directCall(uint32_t, uint32_t, const uint32_t *, uint32_t &) override { return TGT_ERR_AGENT_UNSUPPORTED; }
-    int directCallFp(uint32_t, uint32_t, const uint32_t *, double &) override { return TGT_ERR_AGENT_UNSUPPORTED; }
+    int directCall(uint32_t, uint32_t, const uint32_t *, uint32_t, uint32_t &) override { return TGT_ERR_AGENT_UNSUPPORTED; }
+    int directCallFp(uint32_t, uint32_t, const uint32_t *, uint32_t, double &) override { return TGT_ERR_AGENT_UNSUPPORTED; }
     int vioWrite(uint32_t, const void *, uint32_t n, uint32_t &w) override { w = n; return 0; }
     int modeSet(uint32_t) override { return 0; }
     int modeGet(uint32_t &m) override { m = 1; return 0; }

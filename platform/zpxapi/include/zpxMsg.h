@@ -317,8 +317,24 @@ typedef struct {
     uint32_t redirIn;
     uint32_t redirOut;
     uint32_t args[ZPX_MAX_ARGS];
-    uint32_t pReserved;
+    uint32_t pReserved;          /* the kinds of the argument words (ZPX_ARG_*) */
 } ZPX_MSG_CONTEXT_DESC;
+
+/* Kinds of the argument words of a call or task (`pReserved` of
+ * ZPX_MSG_CONTEXT_DESC): two bits for each of the ten words, word i in
+ * bits 2i and 2i+1; the other bits 0. A record that leaves the field 0
+ * passes ten integer words, as records always did. With kinds the server
+ * passes each argument where the routine's calling convention takes it: a
+ * double in a floating-point register for a routine built hard float, in
+ * integer registers for one built soft float. */
+#define ZPX_ARG_INT   0   /* an integer word */
+#define ZPX_ARG_DBL   1   /* a double: this word and the next, in target order
+                             (the high word first on a big-endian target) */
+#define ZPX_ARG_FLT   2   /* a float: its 32 bits */
+#define ZPX_ARG_NONE  3   /* no argument: a double's second word, or a word
+                             left out to align a double */
+#define ZPX_ARG_KIND(kinds, i) (((kinds) >> (2 * (i))) & 3u)
+#define ZPX_ARG_KINDS_MASK 0x000fffffu
 
 typedef struct {
     ZPX_CORE zpxCore;

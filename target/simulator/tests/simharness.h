@@ -167,11 +167,12 @@ inline uint32_t connect(ZDB_TGT_INFO *info = nullptr)
 }
 
 inline uint32_t directCall(uint32_t entry, std::vector<uint32_t> args, uint32_t &result,
-                           uint32_t options = 0, uint32_t *high = nullptr)
+                           uint32_t options = 0, uint32_t *high = nullptr, uint32_t argKinds = 0)
 {
     ZDB_DIRECT_CALL_ARGS a{};
     a.options = options;
     a.entry = entry;
+    a.argKinds = argKinds;
     for (size_t i = 0; i < args.size() && i < ZDB_MAX_ARGS; i++)
         a.args[i] = args[i];
     ZDB_CALL_REPLY r{};
@@ -184,9 +185,10 @@ inline uint32_t directCall(uint32_t entry, std::vector<uint32_t> args, uint32_t 
 }
 
 inline uint32_t funcCall(uint32_t entry, std::vector<uint32_t> args, uint32_t &callId,
-                         uint32_t returnType = ZDB_CALL_RET_INT)
+                         uint32_t returnType = ZDB_CALL_RET_INT, uint32_t argKinds = 0)
 {
     ZDB_CTX_CREATE_ARGS a{};
+    a.argKinds = argKinds;
     a.ctxType = ZDB_CTX_TASK;
     a.returnType = returnType;
     a.name = (char *)"tcall";

@@ -682,8 +682,18 @@ namespace {
 // A UDP relay between the back end and the simulator that loses some of the
 // agent's replies (the first reply of every `dropEvery`-th call, once) and
 // counts how many calls were in flight at once.
+//
+// Whether a second call leaves before the first reply comes back must not
+// depend on how the processes happen to run: on a loaded machine the relay
+// and the agent may answer each call before the client, preempted, sends
+// the next one. Once holdFirstReply() is called, the next reply is kept
+// back until another call comes (a client that keeps calls in flight sends
+// it without waiting) or, for a client that waits for each reply, until
+// kHold has passed, well within the client's resend interval.
 class LossyRelay {
 public:
+    static constexpr auto kHold = std::chrono::milliseconds(500);
+
     LossyRelay(int simPort, uint32_t dropEvery) : dropEvery_(dropEvery)
     {
         fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -708,16 +718,26 @@ public:
     int port() const { return port_; }
     int maxInFlight() const { return maxInFlight_; }
     int dropped() const { return dropped_; }
+    void holdFirstReply() { hold_ = true; }
 
 private:
     void run()
     {
-        std::vector<char> buf(70000);
+        std::vector<char> buf(70000), held;
+        uint32_t heldXid = 0;
+        auto heldUntil = std::chrono::steady_clock::now();
         std::map<uint32_t, int> open;   // xid -> calls not yet answered
         std::set<uint32_t> seen, lost;
+        auto release = [&] {
+            open.erase(heldXid);
+            sendto(fd_, held.data(), held.size(), 0, (struct sockaddr *)&client_, sizeof client_);
+            held.clear();
+        };
         while (!stop_) {
+            if (!held.empty() && std::chrono::steady_clock::now() >= heldUntil)
+                release();
             struct pollfd p = {fd_, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
+            if (poll(&p, 1, held.empty() ? 50 : 10) <= 0)
                 continue;
             struct sockaddr_in from{};
             socklen_t fl = sizeof from;
@@ -737,12 +757,21 @@ private:
                     inFlight += o.second > 0;
                 maxInFlight_ = std::max(maxInFlight_.load(), inFlight);
                 sendto(fd_, buf.data(), (size_t)n, 0, (struct sockaddr *)&sim_, sizeof sim_);
+                if (!held.empty() && xid != heldXid)
+                    release();   // the client did not wait for it
             } else {
-                open.erase(xid);
                 if (lost.erase(xid)) {
+                    open.erase(xid);
                     dropped_++;
                     continue;
                 }
+                if (held.empty() && hold_.exchange(false)) {
+                    held.assign(buf.data(), buf.data() + n);
+                    heldXid = xid;
+                    heldUntil = std::chrono::steady_clock::now() + kHold;
+                    continue;
+                }
+                open.erase(xid);
                 sendto(fd_, buf.data(), (size_t)n, 0, (struct sockaddr *)&client_, sizeof client_);
             }
         }
@@ -751,7 +780,7 @@ private:
     int fd_ = -1, port_ = 0;
     struct sockaddr_in sim_{}, client_{};
     std::thread thread_;
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_{false}, hold_{false};
     std::atomic<int> maxInFlight_{0}, dropped_{0};
 };
 
@@ -768,6 +797,7 @@ TEST(Backends, LargeUdpReadsKeepTransfersInFlightAndSurviveLostReplies)
     for (size_t i = 0; i < size; i++)
         data[i] = (uint8_t)((i * 2654435761u) >> 13);
     ASSERT_EQ(zdbMemWrite(addr, data.data(), size, 0), 0u);
+    relay.holdFirstReply();
     ASSERT_EQ(zdbMemRead(addr, back.data(), size, 0), 0u);
     EXPECT_TRUE(back == data) << "the bytes read differ from those written";
     EXPECT_GE(relay.dropped(), 1);

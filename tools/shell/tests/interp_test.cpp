@@ -24,6 +24,7 @@ struct Sym {
 std::map<uint32_t, uint8_t> mem;
 std::map<std::string, Sym> syms;
 std::vector<std::vector<uint32_t>> calls;   // every target call's words
+std::vector<uint32_t> callKinds;             // and their kinds
 std::vector<std::string> hostCalls;
 uint32_t nextFree = 0x8000;
 int stringsStored = 0;
@@ -106,8 +107,9 @@ void addressPrint(uint32_t v, const char *prefix, const char *suffix)
         printf("%s%s + 0x%x%s", prefix, best->first.c_str(), v - best->second.value, suffix);
 }
 int noFirst(uint32_t) { return 0; }
-uint32_t callInt(uint32_t addr, const uint32_t *args)
+uint32_t callInt(uint32_t addr, const uint32_t *args, uint32_t kinds)
 {
+    callKinds.push_back(kinds);
     calls.push_back(std::vector<uint32_t>(args, args + 10));
     calls.back().insert(calls.back().begin(), addr);
     uint32_t sum = 0;
@@ -115,10 +117,10 @@ uint32_t callInt(uint32_t addr, const uint32_t *args)
         sum += args[i];
     return sum;
 }
-float callFloat(uint32_t addr, const uint32_t *args) { return (float)callInt(addr, args); }
-double callDouble(uint32_t addr, const uint32_t *args)
+float callFloat(uint32_t addr, const uint32_t *args, uint32_t kinds) { return (float)callInt(addr, args, kinds); }
+double callDouble(uint32_t addr, const uint32_t *args, uint32_t kinds)
 {
-    callInt(addr, args);
+    callInt(addr, args, kinds);
     return 2.5;
 }
 uint32_t hostCall(uint32_t handle, const uint32_t *args)
@@ -364,8 +366,12 @@ TEST(Interp, CallsArgumentsAndHostProcedures)
     EXPECT_EQ(r.status, -1);
 
     // Doubles take two words, high first on a big-endian target, starting
-    // at an even word when the target wants them aligned.
+    // at an even word when the target wants them aligned; the call says
+    // which words are what (two bits a word: 0 an int, 1 a double's first,
+    // 3 no argument), so that the host can pass a double where the
+    // routine's convention takes it.
     calls.clear();
+    callKinds.clear();
     evenDoubles = true;
     r = run("(double ()) f(3, 2.5)");
     EXPECT_EQ(r.out, "value = 2.5\n");
@@ -374,12 +380,25 @@ TEST(Interp, CallsArgumentsAndHostProcedures)
     EXPECT_EQ(calls[0][2], 0u);
     EXPECT_EQ(calls[0][3], 0x40040000u);
     EXPECT_EQ(calls[0][4], 0u);
+    EXPECT_EQ(callKinds[0], 0xdcu);   // int, fill, double (two words)
     evenDoubles = false;
     littleTarget = true;
     calls.clear();
+    callKinds.clear();
     run("f(3, 2.5)");
     EXPECT_EQ(calls[0][2], 0u);
     EXPECT_EQ(calls[0][3], 0x40040000u);
+    EXPECT_EQ(callKinds[0], 0x34u);   // int, double
+    // A float goes as a double; integers alone give no kinds; a double
+    // cut at the tenth word goes as the integer word it has become.
+    run("f((float) 1.5, 7)");
+    EXPECT_EQ(callKinds[1], 0xdu);
+    run("f(1, 2, 3)");
+    EXPECT_EQ(callKinds[2], 0u);
+    run("f(1, 2, 3, 4, 5, 6, 7, 8, 9, 2.5)");
+    EXPECT_EQ(callKinds[3], 0u);
+    run("f(1, 2, 3, 4, 5, 6, 7, 8, 2.5)");
+    EXPECT_EQ(callKinds[4], 0xd0000u);
     r = run("(char ()) f(0x1ff)");
     EXPECT_EQ(r.out, "value = -1 = 0xffffffff\n");
 

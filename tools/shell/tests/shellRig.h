@@ -25,7 +25,9 @@ inline const char kImageSource[] =
     "int add3(int a, int b, int c) { return a + b + c; }\n"
     "int counted(void) { return ++calls; }\n"
     "double dpass(int a, double b) { (void)a; return b; }\n"
-    "int spinFor(int n) { volatile int i = 0; while (i < n) i++; return i; }\n";
+    "int spinFor(int n) { volatile int i = 0; while (i < n) i++; return i; }\n"
+    "volatile int spun;\n"
+    "int spinForever(void) { for (;;) spun++; }\n";
 
 // Builds the image (the shell's char is signed; doubles travel in
 // register pairs); empty on failure, with the compiler's words in *log.
@@ -124,6 +126,7 @@ struct ShellRig {
         o.env["HOME"] = home.path();
         o.env["ZORVAN_BASE"] = buildBase();
         o.stdinPath = dir.write("script-" + std::to_string(scripts++), script);
+        o.cwd = dir.path();   // relative names in a script are the rig's files
         return o;
     }
     // tarlo with a script on its standard input; answers its output.

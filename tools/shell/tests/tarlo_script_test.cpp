@@ -110,10 +110,13 @@ TEST_F(TarloScript, RedirectionsNestedScriptsAndTheirErrors)
     std::string sub = rig.dir.write("sub.txt", "?puts in-the-nested-script\nadd3 2, 2, 2\n");
     std::string self = rig.dir.file("self.txt");
     rig.dir.write("self.txt", "< " + self + "\n");
+    // A line holds at most 400 characters: the lines that name two files
+    // name them relative to the folder tarlo runs in (the rig's), as two
+    // paths below a long TMPDIR do not fit.
     std::string out = rig.runScript(
         "tarloHelp > " + rig.dir.file("help.txt") + "\n"
         "< " + sub + "\n"
-        "< " + sub + " > " + rig.dir.file("nested.out") + "\n"
+        "< sub.txt > nested.out\n"
         "?puts after-the-nested-scripts\n");
     EXPECT_NE(readFile(rig.dir.file("help.txt")).find("C mode: type C expressions"),
               std::string::npos)
@@ -129,8 +132,8 @@ TEST_F(TarloScript, RedirectionsNestedScriptsAndTheirErrors)
         std::string line;
         std::string says;
     } rows[] = {
-        {"1 > " + rig.dir.file("a") + " > " + rig.dir.file("b"), "ambiguous output redirect.\n"},
-        {"< " + rig.dir.file("a") + " < " + rig.dir.file("b"), "ambiguous input redirect.\n"},
+        {"1 > a > b", "ambiguous output redirect.\n"},
+        {"< a < b", "ambiguous input redirect.\n"},
         {"< " + missing, "can't open input '" + missing + "'\n  errno = 0x2\n"},
         // A regular file used as a folder: no machine can have that path.
         {"1 > " + notADir + "/out", "can't create output '" + notADir + "/out'\n"},
@@ -299,6 +302,78 @@ TEST_F(TarloScript, FloatingPointResultsOfHardAndSoftFloatRoutines)
             EXPECT_NE(out.find("(double ()) dscale(3, 2)\nvalue = 8\n"), std::string::npos) << out;
             EXPECT_NE(out.find("directf3=" + std::string(third) + "\n"), std::string::npos) << out;
         }
+    }
+}
+
+// Floating-point arguments: a routine built for hard float (the cross
+// compiler's default) takes doubles and floats in f1-f8 and leaves r3-r10
+// to the integers; one built for soft float takes a double in an aligned
+// pair of integer registers, and on the stack past r10. The server learns
+// which from the module's build attributes, so the same calls give the
+// numbers the C source says for both builds: from C lines (direct calls
+// for int results, task calls for float and double ones), from the Tcl
+// call commands with the arguments written as numbers (2.5 a double, 1.25f
+// a float), and from a task that the Tcl command creates. (The soft-float
+// routines only pick their arguments: arithmetic would need libgcc.)
+TEST_F(TarloScript, FloatingPointArgumentsOfHardAndSoftFloatRoutines)
+{
+    std::string c = rig.dir.write("fargs.c",
+                                  "double dsecond(int a, double b) { (void)a; return b; }\n"
+                                  "int ilast(double a, int b, double c, int d) { (void)a; (void)b; (void)c; return d; }\n"
+                                  "int imid(double a, int b, double c) { (void)a; (void)c; return b; }\n"
+                                  "double dthird(int a, double b, double c) { (void)a; (void)b; return c; }\n"
+                                  "double dfifth(double a, double b, double c, double d, double e)\n"
+                                  "{ (void)a; (void)b; (void)c; (void)d; return e; }\n"
+                                  "#ifndef SOFT\n"
+                                  "double dpass2(int a, double b) { return a * b; }\n"
+                                  "double dmix(double a, int b, double c, int d) { return a * b + c / d; }\n"
+                                  "int imix(int a, double b, int c) { return a + (int)(b * 10) + c; }\n"
+                                  "float fmul(int a, double b) { return a * (float)b; }\n"
+                                  "float fpar(float a, float b) { return a - b; }\n"
+                                  "int dtaskResult;\n"
+                                  "void dtask(int a, double b) { dtaskResult = (int)(a * b * 100) + 1; }\n"
+                                  "#endif\n");
+    for (bool soft : {false, true}) {
+        SCOPED_TRACE(soft ? "soft float" : "hard float");
+        std::string obj = rig.dir.file(soft ? "fargs-soft.o" : "fargs-hard.o");
+        ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O1 " + std::string(soft ? "-msoft-float -DSOFT" : "") +
+                          " -fno-pic -msdata=none -G0 -fno-asynchronous-unwind-tables -c " + c + " -o " + obj)
+                             .c_str()),
+                  0);
+        auto at = [](const char *name) { return std::string("[lindex [zpxSymFind -name ") + name + "] 1]"; };
+        std::string script = "ld < " + obj + "\n"
+                             "(double ()) dsecond(7, 2.5)\n"
+                             "ilast(1.5, 2, 3.5, 4)\n"
+                             "imid(1.5, 9, 3.5)\n"
+                             "(double ()) dthird(1, 2.5, -0.75)\n"
+                             "(double ()) dfifth(1.0, 2.0, 3.0, 4.0, 5.5)\n"
+                             "?puts direct=[zpxDirectCall -double " + at("dsecond") + " 7 2.5]\n"
+                             "?puts directi=[zpxDirectCall " + at("ilast") + " 1.5 2 3.5 4]\n"
+                             "?puts task=[shFuncCall -double " + at("dthird") + " 1 2.5 -0.75]\n";
+        if (!soft)
+            script += "(double ()) dpass2(3, 2.5)\n"
+                      "(double ()) dmix(1.5, 4, 9.0, 2)\n"
+                      "imix(1, 2.5, 3)\n"
+                      "(float ()) fmul(3, 1.25)\n"
+                      "?puts fpar=[zpxDirectCall -float " + at("fpar") + " 5.5f 1.25f]\n"
+                      "?puts taskmix=[shFuncCall -double " + at("dmix") + " 0.5 3 1e1 4]\n"
+                      "?zpxContextCreate task tD 100 FP_TASK 0 0x1000 " + at("dtask") + " 0 0 4 0.5\n"
+                      "?for {set i 0} {$i < 500 && [shParse dtaskResult] == 0} {incr i} {msleep 20}\n"
+                      "dtaskResult\n";
+        std::string out = rig.runScript(script);
+        for (const char *want : {"(double ()) dsecond(7, 2.5)\nvalue = 2.5\n", "ilast(1.5, 2, 3.5, 4)\nvalue = 4 = 0x4\n",
+                                 "imid(1.5, 9, 3.5)\nvalue = 9 = 0x9\n",
+                                 "(double ()) dthird(1, 2.5, -0.75)\nvalue = -0.75\n",
+                                 "(double ()) dfifth(1.0, 2.0, 3.0, 4.0, 5.5)\nvalue = 5.5\n", "direct=2.5\n",
+                                 "directi=0x4\n", "task=-0.75\n"})
+            EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+        if (soft)
+            continue;
+        for (const char *want : {"(double ()) dpass2(3, 2.5)\nvalue = 7.5\n",
+                                 "(double ()) dmix(1.5, 4, 9.0, 2)\nvalue = 10.5\n",
+                                 "imix(1, 2.5, 3)\nvalue = 29 = 0x1d\n", "(float ()) fmul(3, 1.25)\nvalue = 3.75\n",
+                                 "fpar=4.25\n", "taskmix=4.0\n", ": value = 201 = 0xc9"})
+            EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
     }
 }
 

@@ -284,6 +284,28 @@ TEST_F(TarloTerminal, InterruptsAtThePromptAndInACall)
     EXPECT_EQ(said.find("interrupted", first + 1), std::string::npos) << "said twice:\n" << said;
     line(*s, "counter");
     EXPECT_TRUE(s->waitFor("value = 5", std::chrono::milliseconds(20000))) << s->sinceMark();
+    // The interrupted call is stopped on the target, not left to run: a
+    // routine that counts for ever counts no more, and the server answers
+    // the next request at once.
+    s->mark();
+    s->send("spinForever\r");
+    ASSERT_TRUE(s->waitFor("spinForever\r\n")) << s->sinceMark();
+    s->drain(std::chrono::milliseconds(300));
+    s->send(CTRL_C);
+    ASSERT_TRUE(s->waitFor("interrupted")) << s->sinceMark();
+    auto spun = [&] {
+        s->mark();
+        auto asked = std::chrono::steady_clock::now();
+        line(*s, "?puts [string toupper spun=][shParse spun]");   // the echo says it in small letters
+        EXPECT_TRUE(s->waitFor("SPUN=", std::chrono::milliseconds(20000))) << s->sinceMark();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1500)) << s->sinceMark();
+        std::string said = s->sinceMark();
+        return atol(said.c_str() + said.find("SPUN=") + 5);
+    };
+    long before = spun();
+    EXPECT_GT(before, 0);
+    s->drain(std::chrono::milliseconds(300));
+    EXPECT_EQ(spun(), before);
     s->send("exit\r");
 }
 

@@ -88,6 +88,10 @@ int zpxTclCommCommandsAdd(Tcl_Interp *interp);
 int zpxTclAlarmHold(Tcl_Interp *interp);
 void zpxTclAlarmRelease(int held);
 
+/* The letter that stands for an argument word's kind (ZPX_ARG_*) in the
+ * -argtypes of the call commands: i, d, f or "." (no argument). */
+char zpxTclArgTypeLetter(uint32_t kind);
+
 /* Facts of a connection the parsers and formatters read. */
 uint32_t zpxTclToolId(ZPX_CONN conn);
 void zpxTclCoreGet(ZPX_CONN conn, ZPX_CORE *core);

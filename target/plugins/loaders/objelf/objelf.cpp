@@ -131,6 +131,119 @@ const char *scnName(const Load &ld, uint32_t idx)
     return memchr(s, 0, st.size - off) != nullptr ? s : "";
 }
 
+// ---- how the module's routines take floating-point arguments ----
+// The compiler writes it into the object's build attributes: for PowerPC
+// the "gnu" vendor's Tag_GNU_Power_ABI_FP (4) in a SHT_GNU_ATTRIBUTES
+// section (low two bits: 1 hard double, 2 soft, 3 hard single), for ARM
+// the "aeabi" vendor's Tag_ABI_VFP_args (28) in SHT_ARM_ATTRIBUTES (1: in
+// VFP registers; absent or 0: in core registers). A linked ARM file says
+// it in its header flags as well. Other CPUs pass them alike for either
+// build, or have no such attribute.
+constexpr uint32_t SHT_GNU_ATTRIBUTES = 0x6ffffff5, SHT_ARM_ATTRIBUTES = 0x70000003;
+constexpr uint16_t EM_PPC = 20, EM_ARM = 40;
+constexpr uint32_t EF_ARM_ABI_FLOAT_SOFT = 0x200, EF_ARM_ABI_FLOAT_HARD = 0x400;
+constexpr uint32_t TAG_FILE = 1, TAG_GNU_POWER_ABI_FP = 4, TAG_ABI_VFP_ARGS = 28;
+
+bool uleb(const unsigned char *&p, const unsigned char *end, uint32_t &v)
+{
+    v = 0;
+    for (int shift = 0; p < end && shift < 35; shift += 7) {
+        unsigned char b = *p++;
+        v |= uint32_t(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return true;
+    }
+    return false;
+}
+
+// Whether an attribute tag of the vendor takes a text rather than a number.
+bool tagIsText(bool arm, uint32_t tag)
+{
+    if (arm && (tag == 4 || tag == 5 || tag == 65 || tag == 67))
+        return true;
+    return tag >= 32 && (tag & 1);
+}
+
+// The file-wide attribute `want` of the vendor's section; false when the
+// section does not give it.
+bool attributeFind(const Load &ld, const ELF_SCN_HDR &s, const char *vendor, uint32_t want,
+                   uint32_t &value)
+{
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(ld.image) + s.offset;
+    const unsigned char *end = p + s.size;
+    if (p == end || *p++ != 'A')
+        return false;
+    bool arm = strcmp(vendor, "aeabi") == 0;
+    while (end - p >= 4) {
+        uint32_t len = hostOrder32(reinterpret_cast<const char *>(p), ld.swap);
+        if (len < 4 || len > uint32_t(end - p))
+            return false;
+        const unsigned char *subEnd = p + len;
+        const unsigned char *name = p + 4;
+        const unsigned char *nul = static_cast<const unsigned char *>(memchr(name, 0, subEnd - name));
+        if (nul == nullptr)
+            return false;
+        if (strcmp(reinterpret_cast<const char *>(name), vendor) == 0) {
+            for (const unsigned char *q = nul + 1; subEnd - q >= 5;) {
+                uint32_t tag = q[0];
+                uint32_t n = hostOrder32(reinterpret_cast<const char *>(q + 1), ld.swap);
+                if (n < 5 || n > uint32_t(subEnd - q))
+                    return false;
+                const unsigned char *a = q + 5, *aEnd = q + n;
+                while (tag == TAG_FILE && a < aEnd) {
+                    uint32_t t, v;
+                    if (!uleb(a, aEnd, t))
+                        return false;
+                    if (t == 32 && !uleb(a, aEnd, v))   // Tag_compatibility: a number, then a text
+                        return false;
+                    if (t == 32 || tagIsText(arm, t)) {
+                        const unsigned char *z = static_cast<const unsigned char *>(memchr(a, 0, aEnd - a));
+                        if (z == nullptr)
+                            return false;
+                        a = z + 1;
+                        continue;
+                    }
+                    if (!uleb(a, aEnd, v))
+                        return false;
+                    if (t == want) {
+                        value = v;
+                        return true;
+                    }
+                }
+                q = aEnd;
+            }
+        }
+        p = subEnd;
+    }
+    return false;
+}
+
+int floatAbiOf(const Load &ld)
+{
+    bool ppc = ld.hdr.machine == EM_PPC, arm = ld.hdr.machine == EM_ARM;
+    if (!ppc && !arm)
+        return MODULE_FLOAT_UNKNOWN;
+    for (const ELF_SCN_HDR &s : ld.shdrs) {
+        uint32_t v = 0;
+        if (ppc && s.type == SHT_GNU_ATTRIBUTES && attributeFind(ld, s, "gnu", TAG_GNU_POWER_ABI_FP, v)) {
+            switch (v & 3) {
+            case 1:
+            case 3: return MODULE_FLOAT_HARD;
+            case 2: return MODULE_FLOAT_SOFT;
+            default: return MODULE_FLOAT_UNKNOWN;
+            }
+        }
+        if (arm && s.type == SHT_ARM_ATTRIBUTES)
+            return attributeFind(ld, s, "aeabi", TAG_ABI_VFP_ARGS, v) && v == 1 ? MODULE_FLOAT_HARD
+                                                                              : MODULE_FLOAT_SOFT;
+    }
+    if (arm && (ld.hdr.flags & EF_ARM_ABI_FLOAT_HARD))
+        return MODULE_FLOAT_HARD;
+    if (arm && (ld.hdr.flags & EF_ARM_ABI_FLOAT_SOFT))
+        return MODULE_FLOAT_SOFT;
+    return MODULE_FLOAT_UNKNOWN;
+}
+
 // Small-data kind of a section: 1 (.sdata, .sbss), 2 (.sdata2, .sbss2), 0.
 int sdaKind(const Load &ld, uint32_t idx)
 {
@@ -946,6 +1059,8 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss,
         return ERROR;
     if (!fullyLinked && ld.shdrs.empty())
         return badFormat("Relocatable module without sections.\n");
+    if (module != nullptr)
+        module->floatAbi = floatAbiOf(ld);
 
     seg->addrText = pText ? *pText : LD_NO_ADDRESS;
     seg->addrData = pData ? *pData : LD_NO_ADDRESS;

@@ -63,6 +63,13 @@ extern SEM_ID tsSymMutex;
 
 extern "C" int tsZpxSvcInstallWith(TGT_RPC_SVC_ADD_RTN add);
 
+// Completes the argument kinds of a call or task (`pReserved` of the
+// record, ZPX_ARG_* of each word) for the target: TGT_ARGS_FP_REGS when
+// the object module that holds the routine was built to take
+// floating-point arguments in floating-point registers. 0, or
+// ZPX_ERR_SVR_EINVAL for kinds that do not describe ten words.
+extern "C" uint32_t tsCallArgKindsComplete(ZPX_MSG_CONTEXT_DESC *d);
+
 // Event line helpers: "<type string>" then fields.
 void tsEvtLineStart(char *line, uint32_t eventType);
 

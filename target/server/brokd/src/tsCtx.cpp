@@ -23,6 +23,10 @@ TS_HANDLER(tsZpxCtxCreate) {
     auto *out = (ZPX_MSG_CONTEXT *)reply;
     auto *in = (ZPX_MSG_CONTEXT_DESC *)request;
     out->contextType = in->contextType;
+    if (uint32_t bad = tsCallArgKindsComplete(in)) {
+        tsMsgErrSet(&out->zpxCore, bad);
+        return reply;
+    }
     tsMsgErrSet(&out->zpxCore, (uint32_t)tgtContextCreate(request, &out->contextId));
     return reply;
 }

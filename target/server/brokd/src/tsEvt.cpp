@@ -3,6 +3,7 @@
 #include "tsSymLk.h"
 
 #include <agentlink.h>
+#include <modload.h>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -159,12 +160,34 @@ TS_HANDLER(tsZpxGopherEval) {
     return reply;
 }
 
+uint32_t tsCallArgKindsComplete(ZPX_MSG_CONTEXT_DESC *d) {
+    uint32_t kinds = d->pReserved;
+    if (kinds & ~ZPX_ARG_KINDS_MASK)
+        return ZPX_ERR_SVR_EINVAL;
+    bool fp = false;
+    for (int i = 0; i < ZPX_MAX_ARGS; i++) {
+        uint32_t k = ZPX_ARG_KIND(kinds, i);
+        if (k == ZPX_ARG_DBL && (i + 1 == ZPX_MAX_ARGS || ZPX_ARG_KIND(kinds, i + 1) != ZPX_ARG_NONE))
+            return ZPX_ERR_SVR_EINVAL;   // a double takes two words
+        fp = fp || k == ZPX_ARG_DBL || k == ZPX_ARG_FLT;
+    }
+    // A Thumb routine's address has bit 0 set; its code does not.
+    if (fp && moduleFloatAbiByAddr(d->entry & ~1u) == MODULE_FLOAT_HARD)
+        kinds |= TGT_ARGS_FP_REGS;
+    d->pReserved = kinds;
+    return 0;
+}
+
 TS_HANDLER(tsZpxFuncCall) {
     auto *in = (ZPX_MSG_CONTEXT_DESC *)request;
     auto *out = (ZPX_MSG_RESULT *)reply;
     TS_TOOL *t = tsEvtToolFind(in->zpxCore.objId);
     if (!t) {
         tsMsgErrSet(&out->zpxCore, ZPX_ERR_SVR_INVALID_CLIENT_ID);
+        return reply;
+    }
+    if (uint32_t bad = tsCallArgKindsComplete(in)) {
+        tsMsgErrSet(&out->zpxCore, bad);
         return reply;
     }
     uint32_t callId = 0;
@@ -250,18 +273,20 @@ TS_HANDLER(tsZpxDirectCall) {
     auto *out = (ZPX_MSG_RESULT *)reply;
     uint32_t result = 0;
     const uint32_t *a = in->args;
+    if (uint32_t bad = tsCallArgKindsComplete(in)) {
+        tsMsgErrSet(&out->zpxCore, bad);
+        return reply;
+    }
     if (in->returnType == ZPX_CALL_RET_DBL || in->returnType == ZPX_CALL_RET_FLT) {
         // A floating-point result travels as a double.
         double v = 0;
-        int rc = tgtDirectCallFp(in->returnType, &v, in->entry, a);
+        int rc = tgtDirectCallFp(in->returnType, &v, in->entry, a, in->pReserved);
         out->val.valueType = V_DOUBLE;
         out->val.value.v_double = v;
         tsMsgErrSet(&out->zpxCore, (uint32_t)rc);
         return reply;
     }
-    int rc = tgtDirectCall(in->options, &result, in->entry, (TGT_ARG_T)a[0], (TGT_ARG_T)a[1],
-                           (TGT_ARG_T)a[2], (TGT_ARG_T)a[3], (TGT_ARG_T)a[4], (TGT_ARG_T)a[5],
-                           (TGT_ARG_T)a[6], (TGT_ARG_T)a[7], (TGT_ARG_T)a[8], (TGT_ARG_T)a[9]);
+    int rc = tgtDirectCallArgs(&result, in->entry, a, in->pReserved);
     out->val.valueType = V_UINT32;
     out->val.value.v_uint32 = result;
     tsMsgErrSet(&out->zpxCore, (uint32_t)rc);

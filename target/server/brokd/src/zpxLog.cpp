@@ -258,6 +258,8 @@ void pContextDesc(const ZPX_MSG_CONTEXT_DESC *d) {
     fRedir("redirOut", d->redirOut);
     for (int i = 0; i < ZPX_MAX_ARGS; i++)
         fHex("args", d->args[i]);
+    if (d->pReserved != 0)   // the kinds of the argument words, when one is not an integer
+        fHex("pReserved", d->pReserved);
 }
 
 void pSymbol(const ZPX_SYMBOL &y, int index) {

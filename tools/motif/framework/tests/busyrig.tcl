@@ -22,7 +22,13 @@ set tableAddr $sym(table)
 set server uitest[pid]
 celvane::registry
 lassign [celvane::simulator -c $fix/image.elf] wrapperPid udpPort
-set brokdPid [celvane::brokd $server $udpPort -c $fix/image.elf]
+# The server runs in $fix and gets the core file by its relative name: it
+# takes a core file name of at most 255 characters, and $fix may lie deep
+# below a long TMPDIR.
+set brokdPid [celvane::start brokd [list [celvane::program brokd] -n $server -p $udpPort \
+    -c image.elf 127.0.0.1] -dir $fix]
+celvane::waitFor $brokdPid "brokd $server registered" \
+    [list celvane::registered $server@[info hostname]]
 zpxToolAttach $server@[info hostname]
 celvane::waitFor $brokdPid "target attached" {expr {![catch zpxTsInfoGet]}}
 set simPid [celvane::programPid $wrapperPid]
