@@ -1467,14 +1467,18 @@ private:
     struct ContextEnd {
         void operator()(CContext *c) const { c->~CContext(); }
     };
-    mutable std::vector<std::unique_ptr<CContext, ContextEnd>> contexts_;
+    // The lists of every context are deques: they grow a block at a time,
+    // where a vector's doubling left up to half its room unused and, while
+    // it moved, held the old copy beside the new (with 400,000 contexts
+    // some 12 MB at the peak of a load, and the freed copies' room after).
+    mutable std::deque<std::unique_ptr<CContext, ContextEnd>> contexts_;
     mutable bool unsorted_ = false;
     // The contexts by identity and by address, each sorted when next
     // looked in after a change (identities come in ascending order, so
     // that list rarely needs it): 24 bytes a context, where hash tables
     // took 70.
-    mutable std::vector<std::pair<unsigned, CContext *>> byId_;
-    mutable std::vector<const CContext *> members_;
+    mutable std::deque<std::pair<unsigned, CContext *>> byId_;
+    mutable std::deque<const CContext *> members_;
     mutable bool byIdSorted_ = true, membersSorted_ = true;
     // Places in the list by the names' hash (open addressing), made when a
     // context is first looked up by name after the list changed: only a
