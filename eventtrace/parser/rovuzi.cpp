@@ -335,38 +335,54 @@ public:
 };
 
 // The contexts of one task id, in the order made: most have one, held in
-// place.
+// place; the list of more in the same word, told apart by its lowest bit
+// (a context's address is even), so that with the id a task costs 16
+// bytes.
 class TaskContexts {
 public:
-    size_t size() const { return more_ ? more_->size() : one_ != nullptr; }
+    TaskContexts() = default;
+    TaskContexts(TaskContexts &&o) noexcept : word_(o.word_) { o.word_ = 0; }
+    TaskContexts &operator=(TaskContexts &&o) noexcept
+    {
+        std::swap(word_, o.word_);
+        return *this;
+    }
+    ~TaskContexts() { delete more(); }
+    size_t size() const { return more() ? more()->size() : word_ != 0; }
     CContext *front() const { return *begin(); }
-    CContext *const *begin() const { return more_ ? more_->data() : &one_; }
+    CContext *const *begin() const { return more() ? more()->data() : reinterpret_cast<CContext *const *>(&word_); }
     CContext *const *end() const { return begin() + size(); }
     void push_back(CContext *c)
     {
-        if (!more_ && !one_) {
-            one_ = c;
+        if (word_ == 0) {
+            word_ = reinterpret_cast<uintptr_t>(c);
             return;
         }
-        if (!more_)
-            more_ = std::make_unique<std::vector<CContext *>>(1, one_);
-        more_->push_back(c);
+        if (!more()) {
+            auto *list = new std::vector<CContext *>{reinterpret_cast<CContext *>(word_)};
+            word_ = reinterpret_cast<uintptr_t>(list) | MORE;
+        }
+        more()->push_back(c);
     }
     void erase(const CContext *c)
     {
-        if (more_)
-            more_->erase(std::remove(more_->begin(), more_->end(), c), more_->end());
-        else if (one_ == c)
-            one_ = nullptr;
+        if (std::vector<CContext *> *list = more())
+            list->erase(std::remove(list->begin(), list->end(), c), list->end());
+        else if (word_ == reinterpret_cast<uintptr_t>(c))
+            word_ = 0;
     }
 
 private:
-    CContext *one_ = nullptr;
-    std::unique_ptr<std::vector<CContext *>> more_;
+    static constexpr uintptr_t MORE = 1;
+    std::vector<CContext *> *more() const
+    {
+        return word_ & MORE ? reinterpret_cast<std::vector<CContext *> *>(word_ & ~MORE) : nullptr;
+    }
+    uintptr_t word_ = 0;    // the one context, or the list of more | MORE
 };
 
 // The task ids' contexts: lists that stay where they are once made, found
-// through an index by the id's hash (open addressing): 32 bytes a task id,
+// through an index by the id's hash (open addressing): 24 bytes a task id,
 // where a hash map of vectors took 80.
 class TaskMap {
 public:

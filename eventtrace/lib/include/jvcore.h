@@ -1475,9 +1475,11 @@ private:
     mutable bool unsorted_ = false;
     // The contexts by identity and by address, each sorted when next
     // looked in after a change (identities come in ascending order, so
-    // that list rarely needs it): 24 bytes a context, where hash tables
-    // took 70.
-    mutable std::deque<std::pair<unsigned, CContext *>> byId_;
+    // that list rarely needs it): 16 bytes a context, where hash tables
+    // took 70. The identity is read from the context itself, which every
+    // entry of the first list is (a lookup by identity is a command's, not
+    // the load's).
+    mutable std::deque<CContext *> byId_;
     mutable std::deque<const CContext *> members_;
     mutable bool byIdSorted_ = true, membersSorted_ = true;
     // Places in the list by the names' hash (open addressing), made when a

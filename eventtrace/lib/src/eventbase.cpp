@@ -736,9 +736,9 @@ CContext *CEventBase::contextAdd(const std::string &name, unsigned taskId, int p
         c->~CContext();
         throw;
     }
-    if (!byId_.empty() && byId_.back().first > c->uniqueId())
+    if (!byId_.empty() && byId_.back()->uniqueId() > c->uniqueId())
         byIdSorted_ = false;
-    byId_.emplace_back(c->uniqueId(), c);
+    byId_.push_back(c);
     if (!members_.empty() && std::less<const CContext *>()(c, members_.back()))
         membersSorted_ = false;
     members_.push_back(c);
@@ -756,7 +756,7 @@ void CEventBase::contextDelete(CContext *ctx)
         return;
     for (auto it = contexts_.begin(); it != contexts_.end(); ++it)
         if (it->get() == ctx) {
-            byId_.erase(std::find(byId_.begin(), byId_.end(), std::make_pair(ctx->uniqueId(), ctx)));
+            byId_.erase(std::find(byId_.begin(), byId_.end(), ctx));
             members_.erase(std::find(members_.begin(), members_.end(), ctx));
             contexts_.erase(it);
             byNameStale_ = true;
@@ -790,11 +790,13 @@ CContext &CEventBase::operator[](unsigned i) const
 CContext *CEventBase::contextFromUniqueId(unsigned id) const
 {
     if (!byIdSorted_) {
-        std::sort(byId_.begin(), byId_.end());
+        std::sort(byId_.begin(), byId_.end(),
+                  [](const CContext *a, const CContext *b) { return a->uniqueId() < b->uniqueId(); });
         byIdSorted_ = true;
     }
-    auto it = std::lower_bound(byId_.begin(), byId_.end(), std::make_pair(id, (CContext *)nullptr));
-    return it != byId_.end() && it->first == id ? it->second : nullptr;
+    auto it = std::lower_bound(byId_.begin(), byId_.end(), id,
+                               [](const CContext *c, unsigned v) { return c->uniqueId() < v; });
+    return it != byId_.end() && (*it)->uniqueId() == id ? *it : nullptr;
 }
 
 bool CEventBase::holds(const CContext *ctx) const
