@@ -1095,12 +1095,21 @@ private:
     // never from the loading thread's record of it, whose line that
     // thread writes all the time: a worker's read there would cost the
     // loading thread a miss at its next write (the load's sequential part).
+    // The last context's entry is kept: a context's events come in runs
+    // (those of the running task between two switches), and the table's
+    // lookup by hash for each was a tenth of a parallel load's processor
+    // time.
     WetTables::Entry &entryOf(const CContext *c) const
     {
+        if (c == lastWet_) [[likely]]
+            return *lastEntry_;
         const uint32_t i = c->parserNumber;
         if (i >= wetContexts_) [[unlikely]]
             astray("a chunk reads a context made after it");
-        return wet_->at(i);
+        WetTables::Entry &e = wet_->at(i);
+        lastWet_ = c;
+        lastEntry_ = &e;
+        return e;
     }
 
     PvContext &chunkState(const CContext *c)
@@ -2022,6 +2031,10 @@ private:
     // next choice; where the events go.
     WetTables *wet_ = nullptr;
     uint32_t wetContexts_ = 0;
+    // Of a worker's chunk, the context entryOf last found and its entry
+    // (entries stay where they are while the chunk is parsed).
+    mutable const CContext *lastWet_ = nullptr;
+    mutable WetTables::Entry *lastEntry_ = nullptr;
     size_t choice_ = 0;
     JvStaged *out_ = nullptr;
     std::deque<PvContext> pctx_;    // records stay where they are
