@@ -1473,15 +1473,18 @@ private:
     // some 12 MB at the peak of a load, and the freed copies' room after).
     mutable std::deque<std::unique_ptr<CContext, ContextEnd>> contexts_;
     mutable bool unsorted_ = false;
-    // The contexts by identity and by address, each sorted when next
-    // looked in after a change (identities come in ascending order, so
-    // that list rarely needs it): 16 bytes a context, where hash tables
-    // took 70. The identity is read from the context itself, which every
-    // entry of the first list is (a lookup by identity is a command's, not
-    // the load's).
+    // The contexts by identity, sorted when next looked in after a change
+    // (identities come in ascending order, so it rarely needs it): 8 bytes
+    // a context, where a hash table took 35. The identity is read from the
+    // context itself (a lookup by identity is a command's, not the load's).
     mutable std::deque<CContext *> byId_;
-    mutable std::deque<const CContext *> members_;
-    mutable bool byIdSorted_ = true, membersSorted_ = true;
+    mutable bool byIdSorted_ = true;
+    // Whether an address is one of the contexts is told by the blocks
+    // (their addresses, sorted) and the contexts deleted from them (sorted;
+    // their room is not used again), where a list of every context's
+    // address took 8 bytes a context.
+    std::vector<uintptr_t> blockAddresses_;
+    std::vector<uintptr_t> deleted_;
     // Places in the list by the names' hash (open addressing), made when a
     // context is first looked up by name after the list changed: only a
     // script that names contexts pays for it.
