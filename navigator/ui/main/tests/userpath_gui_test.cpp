@@ -369,6 +369,58 @@ TEST_P(UserPath, FindInFilesOverManyFilesShowsThePleaseWaitDialog)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The Project Information window opens wide enough for a project's
+// source directories as a tree nests them: the first path's text ends
+// inside its list, not at the list's edge where a narrow window cuts it
+// (Qt's examples read "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets."
+// twice, the directories' own names cut off).
+TEST_P(UserPath, ProjectInformationShowsItsDirectoriesWhole)
+{
+    Ruduvoz r(GetParam());
+    const std::string deep = "sources-of-the-project/kept-at-depth";
+    for (const char *leaf : {"/first", "/second"}) {
+        std::string dir = r.work.path();
+        for (const std::string &part : {std::string("sources-of-the-project"), std::string("kept-at-depth"),
+                                        std::string(leaf + 1)}) {
+            dir += "/" + part;
+            mkdir(dir.c_str(), 0700);
+        }
+        r.work.write(deep + leaf + "/f.cpp", "int f() { return 0; }\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    const std::string first = r.work.path() + "/" + deep + "/first", second = r.work.path() + "/" + deep + "/second";
+    ASSERT_NE(r.makeProject("deep", {first, second}), "") << r.dump();
+    ASSERT_TRUE(r.menu("File", "Edit Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", "deep.PRJ"))) << r.dump();
+    Widget list;
+    ASSERT_TRUE(r.until([&] {
+        return r.inWindow("ProjectView", "XmList", 0, list) && list.line.find(" items=2 ") != std::string::npos;
+    })) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { Widget s; return r.shellOf("ProjectView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }));
+    // The first line (not the selected last one): its rows, then the
+    // rightmost dark column in them. Nothing tells of the drawing: looked
+    // at every 50 ms, 10 s at most.
+    int right = -1;
+    for (int i = 0; i < 200 && right < 0; ++i, usleep(50000)) {
+        auto rows = r.xwatch->darkRows(list.x, list.y, list.w, list.h);
+        if (rows.empty())
+            continue;
+        auto px = r.xwatch->pixels(list.x, list.y, list.w, list.h);
+        for (int y = rows.front().first; y <= rows.front().second && !px.empty(); ++y)
+            for (int x = 0; x < list.w; ++x) {
+                unsigned long p = px[size_t(y) * size_t(list.w) + size_t(x)];
+                if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                    right = std::max(right, x);
+            }
+    }
+    r.shot("project-information-paths" + suffix());
+    ASSERT_GE(right, 0) << "no line drawn";
+    EXPECT_LT(right, list.w - 8) << first << " runs to the list's edge (" << list.w << " pixels)";
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, UserPath, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Mwm" : "Plain"; });
 
