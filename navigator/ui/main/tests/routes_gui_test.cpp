@@ -9,6 +9,7 @@
 // box) are not opened again here; the table in
 // docs/design/navigator-routes.md names, for every window, the route and
 // the test that takes it.
+#include "ocrread.h"
 #include "ruduvozdriver.h"
 
 #include <functional>
@@ -72,6 +73,7 @@ struct Route {
     std::vector<Route> inside = {};        // the windows opened from it, while it is up
     std::string shell = {};                // its shell's name, when its tool bars' tips are read
     std::vector<std::vector<std::string>> tips = {};   // the tips' keys, bar by bar, button by button
+    std::vector<std::string> words = {};   // texts tesseract must read in the window
 };
 
 // The tips of the tool bars (message keys of the string tables), bar by
@@ -250,6 +252,20 @@ protected:
             ASSERT_TRUE(route.open()) << r.dump();
             ASSERT_TRUE(r.waitWindow(route.title)) << route.title << " did not come; shown:\n" << shown(r) << r.dump();
             r.shot("routes-" + route.name + suffix());
+            if (!route.words.empty()) {
+                std::map<std::string, int> g;
+                std::istringstream lines(r.xdo("getwindowgeometry --shell " + std::to_string(r.window(route.title))));
+                for (std::string line; std::getline(lines, line);)
+                    if (size_t eq = line.find('='); eq != std::string::npos)
+                        g[line.substr(0, eq)] = atoi(line.c_str() + eq + 1);
+                std::vector<std::string> expected;
+                for (const std::string &text : route.words)
+                    for (const std::string &w : words(text))
+                        expected.push_back(w);
+                std::string read = ocr(artifact("routes-" + route.name + suffix()), std::max(0, g["X"]),
+                                       std::max(0, g["Y"]), g["WIDTH"], g["HEIGHT"]);
+                EXPECT_EQ(unread(expected, read), std::vector<std::string>{}) << "read:\n" << read;
+            }
             ASSERT_NO_FATAL_FAILURE(readTips(r, route.shell, route.tips));
             ASSERT_NO_FATAL_FAILURE(take(r, route.inside));
             if (route.close) {
@@ -283,6 +299,10 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
 
     // The main window's own dialogs and the views of its Display menu.
     const std::string find = literal(titleOf("FIND_TITLE")), choose = literal(titleOf("LIST_DIALOG_TITLE"));
+    // The chooser's buttons, read whole under the list.
+    const std::vector<std::string> chooserWords = {
+        tableText("uiftxts", "PUSHBTTN_FIND_TXT"), tableText("uiftxts", "PUSHBTTN_REPEATFIND_TXT"),
+        tableText("uiftxts", "PUSHBTTN_CANCEL_TXT")};
     auto closeFind = press(cancel, "FindSelection");
     take(r, {
         {"threads", menu("File", "Threads..."), literal(titleOf("THREADS_TITLE")) + ".*", press(cancel)},
@@ -413,7 +433,7 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
         {"class-view-preferences", menu("Options", "View preferences...", "AppClassView"),
          literal(titleOf("CLASS_VIEW_PREFS_TITLE")) + ".*", press(cancel)},
         {"class-view-find", menu("Search", "Find...", "AppClassView"), find, closeFind},
-        {"class-view-choose", shiftOnCanvas("AppClassView"), choose, press(cancel)},
+        {"class-view-choose", shiftOnCanvas("AppClassView"), choose, press(cancel), {}, {}, {}, chooserWords},
     });
     ASSERT_TRUE(r.click("ClassViewBtn"));
 
@@ -431,7 +451,7 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
         {"add-function", menu("Actions", "Add function...", "CallTreeView"), literal(titleOf("SELECT_FUNCTION_TITLE")),
          press(cancel)},
         {"call-tree-find", menu("Search", "Find...", "CallTreeView"), find, closeFind},
-        {"call-tree-choose", shiftOnCanvas("CallTreeView"), choose, press(cancel)},
+        {"call-tree-choose", shiftOnCanvas("CallTreeView"), choose, press(cancel), {}, {}, {}, chooserWords},
     });
     ASSERT_TRUE(r.click("FuncTreeBtn"));
 
