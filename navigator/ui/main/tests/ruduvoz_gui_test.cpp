@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <sys/syscall.h>
+#include <sys/un.h>
 
 using namespace ruduvoztest;
 
@@ -623,8 +624,18 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     // The engine and its private directory, while the project is open.
     std::vector<pid_t> engines = childrenRunning(r.p->pid(), "kstrndb");
     ASSERT_EQ(engines.size(), 1u);
-    std::vector<std::string> runDirs = entriesStarting(runs, "ruduvoz.");
-    ASSERT_EQ(runDirs.size(), 1u);
+    // Its private directory, from the socket path it was started with; in
+    // the TMPDIR given, unless that is too long for a socket's path (a
+    // long TMPDIR around the test), when it goes into /tmp.
+    std::string cmdline = readFile("/proc/" + std::to_string(engines[0]) + "/cmdline");
+    std::string socketPath = cmdline.substr(cmdline.find('\0') + 1);
+    socketPath = socketPath.substr(0, socketPath.find('\0'));
+    std::vector<std::string> runDirs = {socketPath.substr(0, socketPath.rfind('/'))};
+    bool fits = (runs + "/ruduvoz.XXXXXX/scR" + std::to_string(r.p->pid())).size() < sizeof(sockaddr_un::sun_path);
+    EXPECT_EQ(runDirs[0].rfind((fits ? runs : std::string("/tmp")) + "/ruduvoz.", 0), 0u) << runDirs[0];
+    if (fits) {
+        EXPECT_EQ(entriesStarting(runs, "ruduvoz."), runDirs);
+    }
     Widget w;
     const struct {
         const char *name;

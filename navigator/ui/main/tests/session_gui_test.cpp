@@ -122,47 +122,73 @@ TEST_P(Views, EveryViewClosesThroughTheWindowManagerAndItsOwnMenu)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
-// The tour of a user's session on a real tree (googletest's library, with
-// its include paths): every view of the Display menu opened and closed
-// through the window manager and through its own menu, ten rounds over,
-// with no crash, no X error and no hang; each view's first opening and
-// the last round's end left as screenshots.
-TEST_P(Views, TenRoundsOfEveryViewOnGoogletest)
+// The tour of a user's session on a real tree: every view of the Display
+// menu opened and closed through the window manager and through its own
+// menu, ten rounds over, with no crash, no X error and no hang; each
+// view's first opening and the last round's end left as screenshots.
+class SessionTour : public Views {
+protected:
+    void tour(const std::string &name, const std::vector<std::string> &dirs, const std::vector<std::string> &includes)
+    {
+        struct stat st;
+        ASSERT_EQ(stat(dirs[0].c_str(), &st), 0) << dirs[0] << " is missing: run scripts/setup.sh";
+        Ruduvoz r(GetParam());
+        std::string prj = r.work.write(name + ".PRJ", Ruduvoz::projectText(dirs, includes));
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+        ASSERT_TRUE(r.openProject(prj, 180000)) << r.dump();
+        std::string shots = "session-tour-" + name + (GetParam() ? "-mwm-" : "-xvfb-");
+        for (int round = 1; round <= 10; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            for (const ViewKind &v : kViews) {
+                SCOPED_TRACE(v.entry);
+                ASSERT_TRUE(open(r, v)) << r.p->log() << r.dump();
+                if (round == 1) {
+                    r.shot(shots + v.shell);
+                    // Drawn, not only mapped: lines of text (its menu bar's
+                    // titles at least) inside the window's place.
+                    std::map<std::string, int> g;
+                    std::istringstream lines(
+                        r.xdo("getwindowgeometry --shell " + std::to_string(viewWindow(r, v.shell))));
+                    for (std::string line; std::getline(lines, line);)
+                        if (size_t eq = line.find('='); eq != std::string::npos)
+                            g[line.substr(0, eq)] = atoi(line.c_str() + eq + 1);
+                    ASSERT_GT(g["WIDTH"], 0) << v.shell;
+                    EXPECT_FALSE(r.xwatch->darkRows(g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]).empty()) << v.shell;
+                }
+                r.xwatch->wmClose(viewWindow(r, v.shell));
+                ASSERT_TRUE(closed(r, v)) << "closed by the window manager\n" << r.p->log() << r.dump();
+                ASSERT_TRUE(open(r, v)) << r.p->log() << r.dump();
+                if (v.menu)
+                    ASSERT_TRUE(r.menu(v.menu, v.item, v.shell)) << r.dump();
+                else
+                    ASSERT_TRUE(r.menu("Display", v.entry)) << r.dump();
+                ASSERT_TRUE(closed(r, v)) << "closed by its menu\n" << r.p->log() << r.dump();
+            }
+        }
+        r.shot(shots + "end");
+        std::string log = r.p->log();
+        EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
+        EXPECT_EQ(log.find("has failed"), std::string::npos) << log;
+        EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
+};
+
+// googletest's library with its include paths.
+TEST_P(SessionTour, TenRoundsOfEveryViewOnGoogletest)
 {
     const std::string g = "/usr/src/googletest/googletest";
-    struct stat st;
-    ASSERT_EQ(stat((g + "/src/gtest.cc").c_str(), &st), 0) << g << " is missing: install googletest";
-    Ruduvoz r(GetParam());
-    std::string prj = r.work.write("gtest.PRJ", Ruduvoz::projectText({g + "/src", g + "/include/gtest"},
-                                                                     {g + "/include", g}));
-    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_TRUE(r.openProject(prj, 180000)) << r.dump();
-    std::string mode = GetParam() ? "mwm" : "xvfb";
-    for (int round = 1; round <= 10; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        for (const ViewKind &v : kViews) {
-            SCOPED_TRACE(v.entry);
-            ASSERT_TRUE(open(r, v)) << r.p->log() << r.dump();
-            if (round == 1)
-                r.shot("session-tour-" + mode + "-" + v.shell);
-            r.xwatch->wmClose(viewWindow(r, v.shell));
-            ASSERT_TRUE(closed(r, v)) << "closed by the window manager\n" << r.p->log() << r.dump();
-            ASSERT_TRUE(open(r, v)) << r.p->log() << r.dump();
-            if (v.menu)
-                ASSERT_TRUE(r.menu(v.menu, v.item, v.shell)) << r.dump();
-            else
-                ASSERT_TRUE(r.menu("Display", v.entry)) << r.dump();
-            ASSERT_TRUE(closed(r, v)) << "closed by its menu\n" << r.p->log() << r.dump();
-        }
-    }
-    r.shot("session-tour-" + mode + "-end");
-    std::string log = r.p->log();
-    EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
-    EXPECT_EQ(log.find("has failed"), std::string::npos) << log;
-    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
-    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    tour("gtest", {g + "/src", g + "/include/gtest"}, {g + "/include", g});
 }
 
+// Two of Qt 5's widgets examples with Qt's include paths, as qmake gives
+// them.
+TEST_P(SessionTour, TenRoundsOfEveryViewOnQtWidgetsExamples)
+{
+    const std::string e = "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets/widgets";
+    const std::string q = "/usr/include/x86_64-linux-gnu/qt5";
+    tour("qtwidgets", {e + "/calculator", e + "/tetrix"}, {q, q + "/QtCore", q + "/QtGui", q + "/QtWidgets"});
+}
 
 // The settings of a session, each changed where the user changes it, and
 // every window's place: all of them as they were after Exit (Yes) and a
@@ -937,6 +963,8 @@ TEST_P(Settings, TheAssistantsPreferencesComeBack)
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Engine, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Settings, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, SessionTour, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Views, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
