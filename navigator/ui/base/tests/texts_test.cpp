@@ -230,7 +230,9 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs CONTINUE_WITH_INCLUDE_RES_MSG", 1},
     {"uifmsgs CONTINUE_WITH_INCLUDE_RE_MSG", 1},
     {"uifmsgs CORE_FILE_DOESNT_MATCH_MSG", 1},
+    {"uifmsgs CANNOT_LOAD_EXECUTABLE_MSG", 2},   // the file, the reason
     {"uifmsgs DEADPIPE_ERROR_MSG", 2},
+    {"uifmsgs ENGINE_ENDED_MSG", 4},   // the engine, how it ended, what it was doing, what is closed
     {"uifmsgs FAILED_TO_ACCESS_DIALOG_MSG", 1},
     {"uifmsgs FAILED_TO_FIND_EDITOR_MSG", 1},
     {"uifmsgs FAILED_TO_FIND_FILE_MSG", 1},
@@ -258,11 +260,13 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs OBJECT_NOT_IN_CREATION_VIEW_MSG", 1},
     {"uifmsgs OBJECT_NOT_IN_ORDERED_VIEW_MSG", 1},
     {"uifmsgs OBJECT_NOT_IN_REFERENCE_VIEW_MSG", 1},
+    {"uifmsgs PROJECT_NEEDS_A_NAME_MSG", 1},   // the folder typed
     {"uifmsgs REDUCE_FUNCTIONS_WITH_RE_MSG", 1},
     {"uifmsgs REFERENCE_ATTRIBUTES_MSG", 4},
     {"uifmsgs SRC_KNOWN_POSN_MSG", 4},   // the thread, the line, the lines of the file, the file
     {"uifmsgs SRC_UNKNOWN_POSN_MSG", 3},   // the thread, the line, the file
     {"uifmsgs STRING_NOT_FOUND_MSG", 1},   // the text looked for
+    {"uifmsgs STOP_POINT_NEEDS_EXECUTABLE_MSG", 1},   // the function
     {"uifmsgs SWANSONG_MSG_ERROR_MSG", 3},
     {"uifmsgs SWANSONG_NOMSG_ERROR_MSG", 2},
     {"uifmsgs TERMINATION_SIGNAL_MSG", 2},
