@@ -13,6 +13,8 @@ root=$(cd "$here/../.." && pwd)
 base=${ZORVAN_BASE:-$root/build}
 bench=("$base/host/bench/loadbench" --real "$base/host/bin/kstrndb" "$base/host/resource/")
 export LOADBENCH_ROUNDS=${LOADBENCH_ROUNDS:-5}
+# The load without the header cache reads every header for each file: on
+# Qt and Poco it takes minutes; LOADBENCH_UNCACHED=1 runs it there too.
 gt=/usr/src/googletest/googletest
 qt=/usr/include/x86_64-linux-gnu/qt5
 for corpus in "${@:-googletest navigator qt poco}"; do
@@ -24,11 +26,11 @@ for corpus in "${@:-googletest navigator qt poco}"; do
         navigator)
             "${bench[@]}" --host-macros --gxx "$root/navigator" "$root/platform" ;;
         qt)
-            "${bench[@]}" --host-macros --gxx -I "$qt" -I "$qt/QtWidgets" -I "$qt/QtGui" -I "$qt/QtCore" \
+            LOADBENCH_UNCACHED=${LOADBENCH_UNCACHED:-0} "${bench[@]}" --host-macros --gxx -I "$qt" -I "$qt/QtWidgets" -I "$qt/QtGui" -I "$qt/QtCore" \
                 -D QT_WIDGETS_LIB -D QT_GUI_LIB -D QT_CORE_LIB -D QT_NO_DEBUG -D_REENTRANT -fPIC \
                 /usr/lib/x86_64-linux-gnu/qt5/examples/widgets ;;
         poco)
-            "${bench[@]}" --host-macros --gxx --ext "h;" -I /usr/include /usr/include/Poco ;;
+            LOADBENCH_UNCACHED=${LOADBENCH_UNCACHED:-0} "${bench[@]}" --host-macros --gxx --ext "h;" -I /usr/include /usr/include/Poco ;;
         *) echo "corpora: no corpus $c" >&2; exit 2 ;;
         esac
     done

@@ -354,11 +354,15 @@ int realTree(const char *kstrndb, const char *resources, const std::vector<std::
     int refused = 0, gxx_jobs = 4;
     if (const char *n = getenv("LOADBENCH_GXX_JOBS"); n && atoi(n) > 0)
         gxx_jobs = atoi(n);
+    const char *uncached_env = getenv("LOADBENCH_UNCACHED");
+    bool uncached_runs = !uncached_env || strcmp(uncached_env, "0") != 0;
     std::string tags_file = std::string(work) + "/tags";
     for (int i = -1; i < rounds; ++i) {
         Run l = loadOnce(kstrndb, resources, project, list);
         Run c = ctagsOnce(file_list, tags_file);
-        Run u = loadOnce(kstrndb, resources, project, list, kUncachedParsing);
+        // LOADBENCH_UNCACHED=0 leaves out the load without the cache (on
+        // Qt's tree it reads the library's headers for each of 400 files).
+        Run u = uncached_runs ? loadOnce(kstrndb, resources, project, list, kUncachedParsing) : c;
         if (i < 0)
             continue;
         if (i == 0 && gxx)
@@ -387,7 +391,8 @@ int realTree(const char *kstrndb, const char *resources, const std::vector<std::
     printf("whole load through kstrndb, from the engine's start: %.3f s, peak %.1f MB (engine processor time %.3f s, "
            "%ld page faults, %ld progress texts, one round trip each; the navigator's settings %s)\n",
            l.seconds, l.peak_kb / 1024.0, l.cpu, l.faults, l.texts, kNavigatorParsing);
-    printf("  without the header cache: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld page faults, %ld "
+    if (uncached_runs)
+        printf("  without the header cache: %.3f s, peak %.1f MB (engine processor time %.3f s, %ld page faults, %ld "
            "progress texts)\n",
            u.seconds, u.peak_kb / 1024.0, u.cpu, u.faults, u.texts);
     printf("  the engine before the load %.1f MB; at the end %.1f MB its own, %.1f MB the program's and "
@@ -396,7 +401,8 @@ int realTree(const char *kstrndb, const char *resources, const std::vector<std::
     printf("ctags (same files):         %.3f s, peak %.1f MB\n", c.seconds, c.peak_kb / 1024.0);
     printf("kstrndb / ctags, round by round: time %.2fx (worst %.2fx), peak memory %.2fx (worst %.2fx)\n",
            time.median, time.worst, memory.median, memory.worst);
-    printf("  without the cache: time %.2fx (worst %.2fx), peak memory %.2fx (worst %.2fx)\n", utime.median,
+    if (uncached_runs)
+        printf("  without the cache: time %.2fx (worst %.2fx), peak memory %.2fx (worst %.2fx)\n", utime.median,
            utime.worst, umemory.median, umemory.worst);
     if (gxx) {
         if (!gxx_run.ok) {

@@ -428,7 +428,11 @@ int main(int argc, char **argv)
     unlink(no_files.c_str());
     rmdir(tags_dir);
     const Result &c = r[4];
-    if (!r[0].ok || !r[1].ok || !r[2].ok || !r[3].ok || !c.ok || !r[5].ok || !r[6].ok) {
+    // ctags' own failure (it dies on 100,000 nested braces) is told, and
+    // the parser's figures still count.
+    if (!c.ok || !r[5].ok)
+        printf("ctags failed on these files: its figures are of a failed run\n");
+    if (!r[0].ok || !r[1].ok || !r[2].ok || !r[3].ok || !r[6].ok) {
         fprintf(stderr, "parserbench: a phase failed (scan %d, parse %d, database %d, cached %d, ctags %d, ctags tag file %d, ctags start %d)\n",
                 r[0].ok, r[1].ok, r[2].ok, r[3].ok, c.ok, r[5].ok, r[6].ok);
         return 1;

@@ -136,6 +136,10 @@ void pp_ifdef_resynch(int n)
 static std::unique_ptr<PPDefine> ppdefine;
 static std::vector<std::string> ppd_args;
 static int in_args = 0;
+// A blank read after literal text: the next literal text joins the same
+// part after one blank. A body is thus a few parts, not one per token
+// (a 2 MB list macro was a million parts, 70 bytes each, and 220 MB).
+static bool blank_pending = false;
 
 PPDefine *pp_macro_find(const char *name)
 {
@@ -163,6 +167,7 @@ void PPD_init(const char *name, int has_parameters)
     ppdefine = std::make_unique<PPDefine>(name);
     ppdefine->nparams = has_parameters ? 1 : 0;
     ppdefine->parts.emplace_back();
+    blank_pending = false;
 }
 
 void pp_define(const char *text, int has_parameters)
@@ -182,7 +187,19 @@ static PPDPart &current_part()
 {
     if (ppdefine->parts.empty() || ppdefine->parts.back().arg || ppdefine->parts.back().concat)
         ppdefine->parts.emplace_back();
-    return ppdefine->parts.back();
+    PPDPart &last = ppdefine->parts.back();
+    if (blank_pending && !last.text.empty())
+        last.text += ' ';
+    blank_pending = false;
+    return last;
+}
+
+// Whether the last part stands right after a "##": it is pasted to what
+// precedes, so it must stay one token.
+static bool after_concat()
+{
+    size_t n = ppdefine->parts.size();
+    return n >= 2 && ppdefine->parts[n - 2].concat;
 }
 
 void PPDParts_add_identifier(const char *text)
@@ -194,6 +211,7 @@ void PPDParts_add_identifier(const char *text)
             if (!ppdefine->parts.back().text.empty() || ppdefine->parts.back().arg || ppdefine->parts.back().concat)
                 ppdefine->parts.emplace_back();
             ppdefine->parts.back().arg = int(i) + 1;
+            blank_pending = false;
             return;
         }
     }
@@ -217,6 +235,10 @@ void PPDParts_new_part()
     if (!ppdefine)
         return;
     PPDPart &last = ppdefine->parts.back();
+    if (!last.arg && !last.concat && !last.text.empty() && !after_concat()) {
+        blank_pending = true;
+        return;
+    }
     if (!last.text.empty() || last.arg || last.concat)
         ppdefine->parts.emplace_back();
 }
@@ -225,8 +247,20 @@ void PPDParts_add_concat()
 {
     if (!ppdefine)
         return;
+    blank_pending = false;
+    // The text before "##" loses its blanks when pasted: only its last
+    // token is pasted, so it becomes a part of its own.
     PPDPart &last = ppdefine->parts.back();
-    if (!last.text.empty() || last.arg || last.concat)
+    if (!last.arg && !last.concat) {
+        size_t blank = last.text.rfind(' ');
+        if (blank != std::string::npos) {
+            std::string tail = last.text.substr(blank + 1);
+            last.text.erase(blank);
+            ppdefine->parts.emplace_back().text = std::move(tail);
+        }
+    }
+    PPDPart &end = ppdefine->parts.back();
+    if (!end.text.empty() || end.arg || end.concat)
         ppdefine->parts.emplace_back();
     ppdefine->parts.back().concat = 1;
 }

@@ -156,6 +156,9 @@ const BranchCase expansion_cases[] = {
     {"#define ID(x) x\nID(a)\n", "a"},
     {"#define CAT(a, b) a ## b\nCAT(x , y)\n", "xy"},
     {"#define CAT3(a, b, c) a##b##c\nCAT3(p, q, r)\n", "pqr"},
+    // Only the tokens next to "##" meet; the words around keep their blanks.
+    {"#define PRE(x) go pre ## x more words\nPRE(fix)\n", "go prefix more words"},
+    {"#define MID(x) one two ## three four x\nMID(z)\n", "one twothree four z"},
     {"#define SECOND(a, b) b\nSECOND((1, 2), z)\n", "z"},
     {"#define SECOND(a, b) b\nSECOND(\"a,b\", z) SECOND(',', w)\n", "z w"},
     {"#define X X\nX\n", "X"},

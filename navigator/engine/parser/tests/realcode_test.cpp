@@ -199,6 +199,9 @@ TEST(CxxParseRealCode, NamesAreSpeltAsTheCompilerSpellsThem)
     } cases[] = {
         {"UTF-8 letters in names", "class Caf\xc3\xa9 { int gr\xc3\xb6\xc3\x9f\x65(); };\nint Caf\xc3\xa9::gr\xc3\xb6\xc3\x9f\x65() { return 1; }\n",
          {"class Caf\xc3\xa9 line 1", "mimpl Caf\xc3\xa9 gr\xc3\xb6\xc3\x9f\x65() line 2"}},
+        {"a byte-order mark before the first name",
+         "\xEF\xBB\xBFstruct Caf\xc3\xa9 { int n; };\nint f() { return 0; }\n",
+         {"class Caf\xc3\xa9 line 1", "impl f() line 2"}},
         {"specialisations with their blanks",
          "template <class X> struct TypeHierarchy { void g(); };\n"
          "template <> struct TypeHierarchy<unsigned long long> { void g(); };\n"
