@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <sys/syscall.h>
+#include <sys/un.h>
 
 using namespace ruduvoztest;
 
@@ -33,34 +34,6 @@ std::string sparcExecutable(const TempDir &d)
                             " " + d.file("main.c") + " -Wl,--no-as-needed -Wl,--disable-new-dtags,-rpath," + d.path() + " -L" + d.path() + " -lalpha -lbeta");
     EXPECT_NE(shell("readelf -d " + d.file("app")).find("libbeta.so"), std::string::npos) << out;
     return d.file("app");
-}
-
-// The children of a process running a program, from /proc: the engine a
-// navigator started, say.
-std::vector<pid_t> childrenRunning(pid_t parent, const std::string &name)
-{
-    std::vector<pid_t> found;
-    DIR *d = opendir("/proc");
-    if (!d)
-        return found;
-    while (dirent *e = readdir(d)) {
-        pid_t pid = atoi(e->d_name);
-        if (pid <= 0)
-            continue;
-        // "pid (comm) state ppid ...": the name ends at the last ")".
-        std::string stat = readFile("/proc/" + std::string(e->d_name) + "/stat");
-        size_t close = stat.rfind(')'), open = stat.find('(');
-        if (close == std::string::npos || open == std::string::npos)
-            continue;
-        std::istringstream rest(stat.substr(close + 1));
-        std::string state;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == parent && stat.substr(open + 1, close - open - 1) == name && state != "Z")
-            found.push_back(pid);
-    }
-    closedir(d);
-    return found;
 }
 
 // Until a process that is not ours ends: its pid descriptor turns
@@ -406,10 +379,10 @@ TEST(RuduvozExecutable, AFileThatIsNoExecutableChosenForItsLibrariesIsToldAndNot
     r.start({});
     ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
     ASSERT_TRUE(chooseForLoading(r, library, " key Down")) << r.dump();
-    for (std::string told : {library + " is not a program that can be traced",
-                             "No engine is set to load this program: " + library}) {
+    std::string notAProgram = tableText("uifmsgs", "INVALID_EXECUTABLE_MSG", {library});
+    for (std::string told : {notAProgram, "Cannot load " + library + ": a shared library, not a program."}) {
         ASSERT_TRUE(r.until([&] { return r.message() == told; })) << told << "\n" << r.dump();
-        if (told == "Invalid executable")
+        if (told == notAProgram)
             r.shot("not-an-executable");
         ASSERT_TRUE(r.answer("OK")) << r.dump();
     }
@@ -651,8 +624,18 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     // The engine and its private directory, while the project is open.
     std::vector<pid_t> engines = childrenRunning(r.p->pid(), "kstrndb");
     ASSERT_EQ(engines.size(), 1u);
-    std::vector<std::string> runDirs = entriesStarting(runs, "ruduvoz.");
-    ASSERT_EQ(runDirs.size(), 1u);
+    // Its private directory, from the socket path it was started with; in
+    // the TMPDIR given, unless that is too long for a socket's path (a
+    // long TMPDIR around the test), when it goes into /tmp.
+    std::string cmdline = readFile("/proc/" + std::to_string(engines[0]) + "/cmdline");
+    std::string socketPath = cmdline.substr(cmdline.find('\0') + 1);
+    socketPath = socketPath.substr(0, socketPath.find('\0'));
+    std::vector<std::string> runDirs = {socketPath.substr(0, socketPath.rfind('/'))};
+    bool fits = (runs + "/ruduvoz.XXXXXX/scR" + std::to_string(r.p->pid())).size() < sizeof(sockaddr_un::sun_path);
+    EXPECT_EQ(runDirs[0].rfind((fits ? runs : std::string("/tmp")) + "/ruduvoz.", 0), 0u) << runDirs[0];
+    if (fits) {
+        EXPECT_EQ(entriesStarting(runs, "ruduvoz."), runDirs);
+    }
     Widget w;
     const struct {
         const char *name;
