@@ -46,10 +46,10 @@ struct WndRec {
     int frameDx = 0, frameDy = 0;
     bool placed = false;  // the placement of the last map was checked
     long long placedAt = 0;
-    // moved back after its manager shifted it to `shiftedTo`: until the
-    // manager reports another place, its reports of that one are stale
-    bool correcting = false;
-    POINT shiftedTo {0, 0};
+    // the last places the layer asked X for (the window's origin less its
+    // frame offset), oldest first: a window manager answers them in order,
+    // but its answers arrive late, after later requests went out
+    std::vector<POINT> asked;
     std::vector<RECT> menuItemRects;  // menu bar items, window coordinates
 };
 

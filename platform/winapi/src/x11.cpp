@@ -388,6 +388,12 @@ static void learnDecoration(HWND w)
     decorationKnown = true;
 }
 
+// Whether the window manager puts a window where it was asked to (around
+// it a frame, as the static gravity the layer sets asks: 0) or its frame
+// there (1), the window then lying the decoration lower and to the right;
+// -1 until a framed window's first answer says which.
+static int framesWhereAsked = -1;
+
 // A window placed by a script or a program keeps to the screen: a place
 // that would put it, or its window manager's decoration, past an edge is
 // moved onto the screen (a window larger than the screen keeps its top
@@ -397,18 +403,43 @@ static bool keepOnScreen(HWND w)
     if (!dpy || placedByLayer(w) || w->state != 0)
         return false;
     static int manager = -1;
-    if (!decorationKnown && manager < 0)
+    if (manager < 0)
         manager = managerRuns() ? 1 : 0;
     RECT d = decorationKnown ? decoration : manager == 1 ? RECT {7, 24, 7, 7} : RECT {0, 0, 0, 0};
+    // until the manager has said how it takes a place, the window is kept
+    // far enough from the right and bottom edges to stay on the screen even
+    // when the manager puts its frame where the window was asked, as the
+    // manager shows it so before the layer can move it back
+    long slackX = 0, slackY = 0;
+    if (manager == 1 && framesWhereAsked < 0 && w->frameDx == 0 && w->frameDy == 0) {
+        slackX = d.left;
+        slackY = d.top;
+    }
     long sw = DisplayWidth(dpy, screen), sh = DisplayHeight(dpy, screen);
     long wd = w->rect.right - w->rect.left, ht = w->rect.bottom - w->rect.top;
-    long x = std::max<long>(std::min<long>(w->rect.left, sw - d.right - wd), d.left);
-    long y = std::max<long>(std::min<long>(w->rect.top, sh - d.bottom - ht), d.top);
+    long x = std::max<long>(std::min<long>(w->rect.left, sw - d.right - slackX - wd), d.left);
+    long y = std::max<long>(std::min<long>(w->rect.top, sh - d.bottom - slackY - ht), d.top);
     if (x == w->rect.left && y == w->rect.top)
         return false;
     w->rect = RECT {x, y, x + wd, y + ht};
     w->normalRect = w->rect;
     return true;
+}
+
+// A request of the layer for a top-level window's place, remembered so that
+// the window manager's late answers to it can be told from its own moves.
+static void noteAsked(HWND w, long x, long y)
+{
+    w->asked.push_back(POINT {x, y});
+    if (w->asked.size() > 8)
+        w->asked.erase(w->asked.begin());
+}
+
+static void askPlace(HWND w)
+{
+    long x = w->rect.left - w->frameDx, y = w->rect.top - w->frameDy;
+    noteAsked(w, x, y);
+    XMoveWindow(dpy, w->xwin, (int)x, (int)y);
 }
 
 void ensureXWindow(HWND w)
@@ -429,6 +460,7 @@ void ensureXWindow(HWND w)
     w->xwin = XCreateWindow(dpy, RootWindow(dpy, screen), w->rect.left, w->rect.top, wd, ht, 0, CopyFromParent,
                             InputOutput, CopyFromParent, CWBackPixmap | CWEventMask | CWOverrideRedirect, &a);
     XSetWMProtocols(dpy, w->xwin, &wmDelete, 1);
+    noteAsked(w, w->rect.left, w->rect.top);
     XSizeHints sh {};
     // static gravity: a window manager puts its frame around the window
     // where the layer placed it, so screen positions mean the same with and
@@ -464,8 +496,56 @@ void resizeTop(HWND w)
         return;
     keepOnScreen(w);
     int wd = std::max(1L, w->rect.right - w->rect.left), ht = std::max(1L, w->rect.bottom - w->rect.top);
+    noteAsked(w, w->rect.left - w->frameDx, w->rect.top - w->frameDy);
     XMoveResizeWindow(dpy, w->xwin, w->rect.left - w->frameDx, w->rect.top - w->frameDy, wd, ht);
     w->dirty = true;
+}
+
+// A framed window's origin on the screen as its window manager has it,
+// while the layer still has the say over its place (its first seconds on
+// the screen). The manager answers the layer's requests in their order, but
+// its answers (and what the server says of the window) come late, after
+// later requests went out, and interleaved with its own framing; so a
+// place is read against the requests it could answer:
+//  - the last request, as asked or moved by the decoration: the manager's
+//    answer, which says whether it puts the window or its frame where asked;
+//    the window goes on to its place by that;
+//  - an earlier request (so moved or not): a late answer, since overtaken,
+//    that says nothing of where the window will be;
+//  - elsewhere: the manager's own choice, which stands, kept on the screen.
+// (A late answer taken for a move of the manager's would have the layer
+// ask for the place again; a manager that puts its frame there shows the
+// window a decoration lower and to the right, reports that, and so on: the
+// window walks down and right a decoration a turn until an edge stops it.)
+static void placeReported(HWND w, long x, long y)
+{
+    auto answers = [&](const POINT &q, long &ex, long &ey) {
+        ex = x - q.x;
+        ey = y - q.y;
+        if (ex == 0 && ey == 0)
+            return true;
+        return decorationKnown && std::abs(ex - (long)decoration.left) <= 2 && std::abs(ey - (long)decoration.top) <= 2;
+    };
+    long ex, ey;
+    if (!w->asked.empty() && answers(w->asked.back(), ex, ey)) {
+        w->frameDx = (int)ex;
+        w->frameDy = (int)ey;
+        if (ex != 0 || ey != 0)
+            framesWhereAsked = 1;
+        else if (decorationKnown && (decoration.left != 0 || decoration.top != 0))
+            framesWhereAsked = 0;
+    } else {
+        for (const POINT &q : w->asked)
+            if (answers(q, ex, ey))
+                return;
+        long dx = x - w->rect.left, dy = y - w->rect.top;
+        w->rect = RECT {w->rect.left + dx, w->rect.top + dy, w->rect.right + dx, w->rect.bottom + dy};
+        if (w->state == 0)
+            w->normalRect = w->rect;
+        keepOnScreen(w);
+    }
+    if (x != w->rect.left || y != w->rect.top)
+        askPlace(w);
 }
 
 // Once a window manager has shown a framed window: where is it? A manager
@@ -479,29 +559,14 @@ static void checkPlacement(HWND w)
     w->placedAt = nowMs();
     bool guessed = !decorationKnown;
     learnDecoration(w);
-    int x, y;
-    Window child;
-    if (!XTranslateCoordinates(dpy, w->xwin, RootWindow(dpy, screen), 0, 0, &x, &y, &child))
-        return;
-    int ex = x - (int)w->rect.left, ey = y - (int)w->rect.top;
-    // a shift is the decoration's only when it is as large as a decoration:
-    // a manager that put the window somewhere else (a busy one, before the
-    // layer's move reached it) has it moved back, without a new shift
-    if (decorationKnown && (ex != 0 || ey != 0) &&
-        (std::abs(ex - (int)decoration.left) > 2 || std::abs(ey - (int)decoration.top) > 2))
-        ex = ey = 0;
     // now the decoration is known: a window placed with a guess at it that
     // would not fit moves onto the screen
-    bool moved = (guessed && decorationKnown && keepOnScreen(w)) || (ex == 0 && ey == 0 && (x != w->rect.left || y != w->rect.top));
-    if (ex == 0 && ey == 0 && !moved)
-        return;
-    w->frameDx += ex;
-    w->frameDy += ey;
-    if (ex != 0 || ey != 0) {
-        w->correcting = true;
-        w->shiftedTo = POINT {x, y};
-    }
-    XMoveWindow(dpy, w->xwin, w->rect.left - w->frameDx, w->rect.top - w->frameDy);
+    if (guessed && decorationKnown)
+        keepOnScreen(w);
+    int x, y;
+    Window child;
+    if (XTranslateCoordinates(dpy, w->xwin, RootWindow(dpy, screen), 0, 0, &x, &y, &child))
+        placeReported(w, x, y);
 }
 
 void mapTop(HWND w, bool show)
@@ -509,12 +574,19 @@ void mapTop(HWND w, bool show)
     if (!dpy || !w->xwin)
         return;
     if (show && !w->mapped) {
+        // a manager whose way is known is asked for the frame's place (the
+        // layer's own pop-ups it never frames)
+        if (!w->framed && !placedByLayer(w) && framesWhereAsked >= 0 && decorationKnown) {
+            w->frameDx = framesWhereAsked ? (int)decoration.left : 0;
+            w->frameDy = framesWhereAsked ? (int)decoration.top : 0;
+        }
         keepOnScreen(w);
+        // placed before it is mapped: the manager frames the window once, at
+        // its place, rather than where it was made and then where moved
+        askPlace(w);
         XMapRaised(dpy, w->xwin);
-        XMoveWindow(dpy, w->xwin, w->rect.left - w->frameDx, w->rect.top - w->frameDy);
         w->mapped = true;
         w->placed = false;
-        w->correcting = false;
         w->dirty = true;
     } else if (!show && w->mapped) {
         XUnmapWindow(dpy, w->xwin);
@@ -879,21 +951,17 @@ void handleXEvents()
                 r.left += t->frameDx;
                 r.top += t->frameDy;
             }
-            bool stale = false;
-            if (e.xconfigure.send_event && t->correcting) {
-                stale = r.left == t->shiftedTo.x && r.top == t->shiftedTo.y && nowMs() - t->placedAt <= 2000;
-                t->correcting = stale;
-            }
-            if (((e.xconfigure.send_event && t->placed && !stale) || !t->framed) &&
-                (r.left != t->rect.left || r.top != t->rect.top)) {
+            // a window just shown is where the layer put it, its manager's
+            // reports read against the layer's requests; later the user's
+            // drags stand
+            if (e.xconfigure.send_event && t->framed && t->placed && nowMs() - t->placedAt <= 2000) {
+                placeReported(t, r.left, r.top);
+            } else if (((e.xconfigure.send_event && t->placed) || !t->framed) &&
+                       (r.left != t->rect.left || r.top != t->rect.top)) {
                 long dx = r.left - t->rect.left, dy = r.top - t->rect.top;
                 t->rect = RECT {t->rect.left + dx, t->rect.top + dy, t->rect.right + dx, t->rect.bottom + dy};
                 if (t->state == 0)
                     t->normalRect = t->rect;
-                // a manager that moves a window just shown past the screen's
-                // edge has it moved back; later the user's drags stand
-                if (t->framed && nowMs() - t->placedAt <= 2000 && keepOnScreen(t))
-                    XMoveWindow(dpy, t->xwin, t->rect.left - t->frameDx, t->rect.top - t->frameDy);
             }
             if (r.right - r.left != ow || r.bottom - r.top != oh) {
                 t->rect.right = t->rect.left + (r.right - r.left);
