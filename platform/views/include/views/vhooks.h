@@ -1,6 +1,6 @@
 // What the kit needs of the program above it. The kit links only Motif, X
-// and the base library; start-up sets these, and each does nothing (or the
-// stated default) while unset.
+// and the X error layer, nothing of the program; start-up sets these, and
+// each does nothing (or the stated default) while unset.
 #pragma once
 
 #include <cstddef>
