@@ -112,9 +112,10 @@ struct RelocExtra {
 };
 
 // An init entry: binds the relocator's segment relocator and module check,
-// then the loader's extra routines, all from one relocator plug-in (the
-// table counts only when every named routine is found), and runs the
-// relocator's init routine where it has one. Nothing is set on failure.
+// then the loader's extra routines, all from the one relocator plug-in that
+// holds the segment relocator (a routine it lacks is left null), and runs
+// the relocator's init routine where it has one. Nothing is set when no
+// relocator plug-in is found.
 template <typename SegReloc, typename Verify>
 int relocatorBind(SegReloc &segReloc, Verify &verify, std::initializer_list<RelocExtra> extra = {})
 {
