@@ -131,10 +131,9 @@ void CallTreeView::savesize(const char *s)
         return;
     }
     int x, y, w, h;
-    getAbs(&x, &y, &w, &h);
-    if (outer() && XtIsRealized(outer()))
-        frame_origin(outer(), &x, &y);
+    window_place(this, &x, &y, &w, &h);
     keepOnScreen(&x, &y, w, h);
+    KitProfileBatch batch;
     profile_write(s, "iconic", "0");
     for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
         profile_write(s, key, std::to_string(v).c_str());

@@ -325,7 +325,7 @@ void Tour::run(const Project &p)
                      tableText("uiftxts", "FA_RULE_DESCRIPTION_TXT")}},
                    {"Options", "Assistant...", "assistant-preferences", cancel, {cancel}},
                    {"Help", "About Ruduvoz...", "about", tableText("uiftxts", "PUSHBTTN_OK_TXT"),
-                    {tableText("uifmsgs", "ABOUT_MSG").substr(0, tableText("uifmsgs", "ABOUT_MSG").find('%'))}}};
+                    {aboutText()}}};
     for (auto &d : dialogs) {
         SCOPED_TRACE(d.name);
         ASSERT_TRUE(r.menu(d.menu, d.item)) << r.dump();

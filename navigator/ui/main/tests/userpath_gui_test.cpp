@@ -19,22 +19,6 @@ namespace {
 
 class UserPath : public ::testing::TestWithParam<bool> {
 protected:
-    // A project of `dir` made through the menus and parsed; its path.
-    std::string makeProject(Ruduvoz &r, const std::string &name, const std::string &dir)
-    {
-        EXPECT_TRUE(r.menu("File", "New Project...")) << r.dump();
-        EXPECT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
-        EXPECT_TRUE(r.typeSelection(r.work.path() + "/" + name)) << r.dump();
-        r.xdo("key Return");
-        EXPECT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", name + ".PRJ"), 60000)) << r.dump();
-        EXPECT_EQ(r.addThroughProjectBar(0, {dir}), "") << r.dump();
-        EXPECT_TRUE(r.answer("OK"));
-        std::string project = r.work.path() + "/" + name + ".PRJ";
-        EXPECT_TRUE(r.until([&] { return r.dump().find("last=\"" + tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + project + "\"") != std::string::npos; },
-                            120000))
-            << r.dump();
-        return project;
-    }
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
 };
 
@@ -49,7 +33,7 @@ TEST_P(UserPath, EachToolBarViewButtonOpensItsOwnView)
     r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return 0; }\n"
                                    "int Square::area() { return Shape::area() + 1; }\n");
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    makeProject(r, "shapes", r.work.path() + "/tree");
+    ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
     const struct {
         const char *button;
         std::string title;
@@ -116,7 +100,7 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     r.work.write("tree/caf\xc3\xa9.cpp", "int accented() { return 2; }\n");   // UTF-8, as file names come
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     std::string tree = r.work.path() + "/tree";
-    makeProject(r, "shapes", tree);
+    ASSERT_NE(r.makeProject("shapes", {tree}), "") << r.dump();
 
     // The console: the parse of the file named with a tab, a blank for it.
     std::string lists = r.dump(true);
@@ -147,14 +131,12 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     ASSERT_TRUE(r.menu("Help", "About Ruduvoz...")) << r.dump();
     std::string aboutTitle = tableText("uifttls", "ABOUT_TITLE", {"Ruduvoz"});
     ASSERT_TRUE(r.waitWindow(aboutTitle)) << aboutTitle << "\n" << r.dump();
-    std::string head = tableText("uifmsgs", "ABOUT_MSG", {"Ruduvoz (TM)", "@"});
-    head = head.substr(0, head.find('@'));
-    ASSERT_TRUE(r.until([&] {
-        for (auto &w : parse(r.dump()))
-            if (w.cls == "XmLabel" && w.managed && w.label.compare(0, head.size(), head) == 0)
-                return true;
-        return false;
-    })) << head << "\n" << r.dump();
+    // The product, what it is, its version and the system, each on a line
+    // of its own (the dump writes the label's lines as they are).
+    std::string about = aboutText();
+    ASSERT_TRUE(r.until([&] { return r.dump().find(" XmLabel ") != std::string::npos &&
+                                     r.dump().find("\"" + about + "\"") != std::string::npos; }))
+        << about << "\n" << r.dump();
     r.shot("about" + suffix());
     ASSERT_TRUE(r.answer("OK"));
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(aboutTitle) == 0; }, 10000)) << "the About box stays";
