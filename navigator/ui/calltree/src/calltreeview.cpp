@@ -24,6 +24,7 @@ V_DEFINE_CLASS(CallTreeView, VAppView)
 namespace {
 
 constexpr int kCallTreeIcon = 24;
+constexpr int kFirstWidth = 380;
 
 VFrame saved_frame(int secondary)
 {
@@ -117,7 +118,10 @@ void CallTreeView::getsize(const char *s, int *x, int *y, int *w, int *h)
 {
     *x = profile_int(s, "x", 0);
     *y = profile_int(s, "y", 75);
-    *w = profile_int(s, "w", 320);
+    // A first opening shows the whole tool bar: its twelve buttons end at
+    // 375 pixels, past the 320 that cut off Limited call tree and
+    // Preferences.
+    *w = profile_int(s, "w", kFirstWidth);
     *h = profile_int(s, "h", 400);
 }
 

@@ -9,6 +9,7 @@
 // box) are not opened again here; the table in
 // docs/design/navigator-routes.md names, for every window, the route and
 // the test that takes it.
+#include "ocrread.h"
 #include "ruduvozdriver.h"
 
 #include <functional>
@@ -72,34 +73,41 @@ struct Route {
     std::vector<Route> inside = {};        // the windows opened from it, while it is up
     std::string shell = {};                // its shell's name, when its tool bars' tips are read
     std::vector<std::vector<std::string>> tips = {};   // the tips' keys, bar by bar, button by button
+    std::vector<std::string> words = {};   // texts tesseract must read in the window
 };
 
-// The tips of the main window's tool bar and of the list windows' bars
-// (the message keys of the string tables), button by button.
+// The tips of the tool bars (message keys of the string tables), bar by
+// bar, button by button, as the windows build them.
 const std::vector<std::string> kMainTips = {
     "MAIN_NEWPROJECT_BTTN_MSG", "MAIN_OPENPROJECT_BTTN_MSG", "MAIN_CLOSEPROJECT_BTTN_MSG", "MAIN_EDITPROJECT_BTTN_MSG",
     "MAIN_MAKE_BTTN_MSG",       "MAIN_EDIT_BTTN_MSG",        "MAIN_PREFERENCES_BTTN_MSG",  "MAIN_CLASSLIST_BTTN_MSG",
     "MAIN_CLASSVIEW_BTTN_MSG",  "MAIN_FUNCTIONLIST_BTTN_MSG", "MAIN_FUNCTIONTREE_BTTN_MSG", "MAIN_MODULELIST_BTTN_MSG",
     "MAIN_FILELIST_BTTN_MSG"};
-const std::vector<std::string> kClassListTips = {
-    "CLASS_EDIT_BTTN_MSG",     "CLASS_FUNCTIONLIST_BTTN_MSG", "CLASS_DATAMEMBERS_BTTN_MSG", "CLASS_ENUM_BTTN_MSG",
-    "CLASS_CONST_BTTN_MSG",    "XREF_CLASSVIEW_BTTN_MSG",     "XREF_FILELIST_BTTN_MSG",     "CLASSTREE_PREFERENCES_BTTN_MSG",
-    "CLASSES_EXALL_BTTN_MSG",  "CLASSES_INSEL_BTTN_MSG"};
-const std::vector<std::string> kFunctionListTips = {"FUNCTION_EDIT_BTTN_MSG", "XREF_FUNCTIONTREE_BTTN_MSG",
-                                                    "XREF_CLASSVIEW_BTTN_MSG", "XREF_FILELIST_BTTN_MSG",
-                                                    "FUNCTION_PREFERENCES_BTTN_MSG"};
-const std::vector<std::string> kModuleListTips = {"MODULE_EDIT_BTTN_MSG", "MODULE_FILELIST_BTTN_MSG",
-                                                  "MODULE_FUNCTIONLIST_BTTN_MSG", "MODULE_ENUM_BTTN_MSG",
-                                                  "MODULE_CONST_BTTN_MSG", "MODULE_MACRO_BTTN_MSG"};
-const std::vector<std::string> kFileListTips = {"FILE_EDIT_BTTN_MSG", "FILE_FUNCTIONLIST_BTTN_MSG", "FILE_ENUM_BTTN_MSG",
-                                                "FILE_CONST_BTTN_MSG", "FILE_MACRO_BTTN_MSG"};
-const std::vector<std::string> kClassViewTips = {
-    "CLASS_EDIT_BTTN_MSG", "CLASS_FUNCTIONLIST_BTTN_MSG", "CLASS_DATAMEMBERS_BTTN_MSG",  "CLASS_ENUM_BTTN_MSG",
-    "CLASS_CONST_BTTN_MSG", "LIMITED_CLASSVIEW_BTTN_MSG", "XREF_FILELIST_BTTN_MSG", "CLASSTREE_PREFERENCES_BTTN_MSG"};
-const std::vector<std::string> kCallTreeTips = {
-    "FUNCTION_EDIT_BTTN_MSG",   "SHOW_CALLS_BTTN_MSG",       "HIDE_CALLS_BTTN_MSG",          "SHOW_CALLERS_BTTN_MSG",
-    "HIDE_CALLERS_BTTN_MSG",    "SHOW_PARAMETERS_BTTN_MSG",  "XREF_CLASSVIEW_BTTN_MSG",      "XREF_FILELIST_BTTN_MSG",
-    "CLEAR_ALL_FUNCTIONS_BTTN_MSG", "ADD_FUNCTION_BTTN_MSG", "LIMITED_CALL_TREE_BTTN_MSG",   "CALLTREE_PREFERENCES_BTTN_MSG"};
+// The Project Information window's lettered buttons ("DLL", "IPV").
+const std::vector<std::vector<std::string>> kProjectTips = {
+    {"DIRECTORY_ADDVTB_BTTN_MSG", "DIRECTORIES_ADDVTB_BTTN_MSG", "DIRECTORY_DELVTB_BTTN_MSG",
+     "DIRECTORY_MOVVTB_BTTN_MSG", "PROJECT_PREFERENCES_BTTN_MSG"},
+    {"INCLUDE_PATH_ADDVTB_BTTN_MSG", "INCLUDE_PATHS_ADDVTB_BTTN_MSG", "INCLUDE_PATH_DELVTB_BTTN_MSG",
+     "INCLUDE_PATH_MOVVTB_BTTN_MSG"}};
+const std::vector<std::vector<std::string>> kClassListTips = {
+    {"CLASS_EDIT_BTTN_MSG", "CLASS_FUNCTIONLIST_BTTN_MSG", "CLASS_DATAMEMBERS_BTTN_MSG", "CLASS_ENUM_BTTN_MSG",
+     "CLASS_CONST_BTTN_MSG", "XREF_CLASSVIEW_BTTN_MSG", "XREF_FILELIST_BTTN_MSG", "CLASSTREE_PREFERENCES_BTTN_MSG",
+     "CLASSES_EXALL_BTTN_MSG", "CLASSES_INSEL_BTTN_MSG"}};
+const std::vector<std::vector<std::string>> kModuleListTips = {
+    {"MODULE_EDIT_BTTN_MSG", "MODULE_FILELIST_BTTN_MSG", "MODULE_FUNCTIONLIST_BTTN_MSG", "MODULE_ENUM_BTTN_MSG",
+     "MODULE_CONST_BTTN_MSG", "MODULE_MACRO_BTTN_MSG"}};
+const std::vector<std::vector<std::string>> kFileListTips = {
+    {"FILE_EDIT_BTTN_MSG", "FILE_FUNCTIONLIST_BTTN_MSG", "FILE_ENUM_BTTN_MSG", "FILE_CONST_BTTN_MSG",
+     "FILE_MACRO_BTTN_MSG"}};
+const std::vector<std::vector<std::string>> kClassViewTips = {
+    {"CLASS_EDIT_BTTN_MSG", "CLASS_FUNCTIONLIST_BTTN_MSG", "CLASS_DATAMEMBERS_BTTN_MSG", "CLASS_ENUM_BTTN_MSG",
+     "CLASS_CONST_BTTN_MSG", "LIMITED_CLASSVIEW_BTTN_MSG", "XREF_FILELIST_BTTN_MSG", "CLASSTREE_PREFERENCES_BTTN_MSG"}};
+// The parameters are shown at first: their button's tip offers to hide them.
+const std::vector<std::vector<std::string>> kCallTreeTips = {
+    {"FUNCTION_EDIT_BTTN_MSG", "SHOW_CALLS_BTTN_MSG", "HIDE_CALLS_BTTN_MSG", "SHOW_CALLERS_BTTN_MSG",
+     "HIDE_CALLERS_BTTN_MSG", "HIDE_PARAMETERS_BTTN_MSG", "XREF_CLASSVIEW_BTTN_MSG", "XREF_FILELIST_BTTN_MSG",
+     "CLEAR_ALL_FUNCTIONS_BTTN_MSG", "ADD_FUNCTION_BTTN_MSG", "LIMITED_CALL_TREE_BTTN_MSG",
+     "CALLTREE_PREFERENCES_BTTN_MSG"}};
 
 class Routes : public ::testing::TestWithParam<bool> {
 protected:
@@ -151,9 +159,14 @@ protected:
     }
     // The pointer on each shown, sensitive button of a window's tool bars
     // (an insensitive one shows no tip) until its tip, the text of its key
-    // in the tables, is up on the screen; each key so read is noted.
+    // in the tables, is up on the screen; then onto the window's middle
+    // below its bars (a list or a canvas), where the tip must go.
     void readTips(Ruduvoz &r, const std::string &shellName, const std::vector<std::vector<std::string>> &bars)
     {
+        Widget shell;
+        if (!bars.empty()) {
+            ASSERT_TRUE(r.shellOf(shellName, shell)) << r.dump();
+        }
         for (size_t bar = 0; bar < bars.size(); ++bar)
             for (size_t i = 0; i < bars[bar].size(); ++i) {
                 const std::string &key = bars[bar][i];
@@ -165,7 +178,10 @@ protected:
                 r.xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2));
                 std::string text = tableText("uifmsgs", key);
                 EXPECT_TRUE(r.until([&] { return tipShown(r, text); }, 5000)) << text << "\n" << r.dump();
-                tipsRead.insert(key);
+                r.xdo("mousemove " + std::to_string(shell.x + shell.w / 2) + " " +
+                      std::to_string(shell.y + shell.h * 2 / 3));
+                EXPECT_TRUE(r.until([&] { return !tipShown(r, text); }, 5000))
+                    << "the tip stays after the pointer left its button";
             }
     }
     // Whether a tip of the text is up: its shell on the screen where the
@@ -182,7 +198,6 @@ protected:
             }
         return false;
     }
-    std::set<std::string> tipsRead;
 
     // A click on the last shown button of a label: the one of the newest
     // dialog, which the dump lists after the window it stands on.
@@ -237,6 +252,20 @@ protected:
             ASSERT_TRUE(route.open()) << r.dump();
             ASSERT_TRUE(r.waitWindow(route.title)) << route.title << " did not come; shown:\n" << shown(r) << r.dump();
             r.shot("routes-" + route.name + suffix());
+            if (!route.words.empty()) {
+                std::map<std::string, int> g;
+                std::istringstream lines(r.xdo("getwindowgeometry --shell " + std::to_string(r.window(route.title))));
+                for (std::string line; std::getline(lines, line);)
+                    if (size_t eq = line.find('='); eq != std::string::npos)
+                        g[line.substr(0, eq)] = atoi(line.c_str() + eq + 1);
+                std::vector<std::string> expected;
+                for (const std::string &text : route.words)
+                    for (const std::string &w : words(text))
+                        expected.push_back(w);
+                std::string read = ocr(artifact("routes-" + route.name + suffix()), std::max(0, g["X"]),
+                                       std::max(0, g["Y"]), g["WIDTH"], g["HEIGHT"]);
+                EXPECT_EQ(unread(expected, read), std::vector<std::string>{}) << "read:\n" << read;
+            }
             ASSERT_NO_FATAL_FAILURE(readTips(r, route.shell, route.tips));
             ASSERT_NO_FATAL_FAILURE(take(r, route.inside));
             if (route.close) {
@@ -259,6 +288,7 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
     r.work.write("tree/main.cpp", kMainCpp);
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_NO_FATAL_FAILURE(readTips(r, "AppVizoView", {kMainTips}));
     const std::string ok = tableText("uiftxts", "PUSHBTTN_OK_TXT"), cancel = tableText("uiftxts", "PUSHBTTN_CANCEL_TXT");
     auto menu = [&](const char *title, const char *item, const char *within = "") {
         return [&r, title, item, within] { return r.menu(title, item, within); };
@@ -269,6 +299,10 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
 
     // The main window's own dialogs and the views of its Display menu.
     const std::string find = literal(titleOf("FIND_TITLE")), choose = literal(titleOf("LIST_DIALOG_TITLE"));
+    // The chooser's buttons, read whole under the list.
+    const std::vector<std::string> chooserWords = {
+        tableText("uiftxts", "PUSHBTTN_FIND_TXT"), tableText("uiftxts", "PUSHBTTN_REPEATFIND_TXT"),
+        tableText("uiftxts", "PUSHBTTN_CANCEL_TXT")};
     auto closeFind = press(cancel, "FindSelection");
     take(r, {
         {"threads", menu("File", "Threads..."), literal(titleOf("THREADS_TITLE")) + ".*", press(cancel)},
@@ -279,7 +313,8 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
          {{"project-preferences", [&] { return clickBar(r, "ProjectView", 0, 4); },
            literal(titleOf("PROJECT_PREFERENCES_TITLE")) + ".*", press(cancel)},
           {"add-with-subdirectories", [&] { return clickBar(r, "ProjectView", 0, 1); },
-           literal(titleOf("SELECT_DIRECTORY_TO_ADD_WITH_SUBDIRECTORY_TITLE")), press(cancel)}}},
+           literal(titleOf("SELECT_DIRECTORY_TO_ADD_WITH_SUBDIRECTORY_TITLE")), press(cancel)}},
+         "ProjectView", kProjectTips},
         // It has no close of the window manager's: from its introduction
         // on to its choice of topics, told not to show itself, then Done.
         {"assistant", [&] { return r.menu("Options", "Assistant...") && r.answer(ok); },
@@ -320,6 +355,7 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
     ASSERT_TRUE(r.click("ClassListBtn"));
     ASSERT_TRUE(r.waitWindow(titleOf("CLASSLIST_TITLE", kProject))) << shown(r);
     ASSERT_TRUE(chooseFirst(r, "ClassList", "Shape")) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(readTips(r, "ClassList", kClassListTips));
     take(r, {
         {"class-member-functions", [&] { return clickBar(r, "ClassList", 0, 1); },
          literal(titleOf("CLASS_MEMBER_FUNCTIONSLIST_TITLE", "Shape")), nullptr,
@@ -338,6 +374,7 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
     ASSERT_TRUE(r.click("ModuleListBtn"));
     ASSERT_TRUE(r.waitWindow(titleOf("MODULELIST_TITLE", kProject))) << shown(r);
     ASSERT_TRUE(chooseFirst(r, "ModuleList", "*shape.cpp")) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(readTips(r, "ModuleList", kModuleListTips));
     take(r, {
         {"module-files", [&] { return clickBar(r, "ModuleList", 0, 1); }, literal(titleOf("FILELIST_TITLE")) + " - .*shape.cpp"},
         {"module-functions", [&] { return clickBar(r, "ModuleList", 0, 2); },
@@ -351,6 +388,7 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
     ASSERT_TRUE(r.click("FilesBtn"));
     ASSERT_TRUE(r.waitWindow(titleOf("FILELIST_TITLE", kProject))) << shown(r);
     ASSERT_TRUE(chooseFirst(r, "FileList", "*shape.cpp")) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(readTips(r, "FileList", kFileListTips));
     take(r, {
         {"file-functions", [&] { return clickBar(r, "FileList", 0, 1); },
          literal(titleOf("FILE_MEMBER_FUNCTIONSLIST_TITLE")) + " - .*shape.cpp"},
@@ -366,6 +404,7 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
     ASSERT_TRUE(r.click("ClassViewBtn"));
     ASSERT_TRUE(r.waitWindow(titleOf("CLASS_VIEW_TITLE", kProject))) << shown(r);
     ASSERT_TRUE(r.enterText("AppClassView", 0, "Shape")) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(readTips(r, "AppClassView", kClassViewTips));
     auto shiftOnCanvas = [&](const std::string &shellName) {
         return [&r, shellName] {
             Widget canvas;
@@ -394,7 +433,7 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
         {"class-view-preferences", menu("Options", "View preferences...", "AppClassView"),
          literal(titleOf("CLASS_VIEW_PREFS_TITLE")) + ".*", press(cancel)},
         {"class-view-find", menu("Search", "Find...", "AppClassView"), find, closeFind},
-        {"class-view-choose", shiftOnCanvas("AppClassView"), choose, press(cancel)},
+        {"class-view-choose", shiftOnCanvas("AppClassView"), choose, press(cancel), {}, {}, {}, chooserWords},
     });
     ASSERT_TRUE(r.click("ClassViewBtn"));
 
@@ -403,6 +442,7 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
     ASSERT_TRUE(r.answer(ok)) << r.dump();
     ASSERT_TRUE(r.waitWindow(titleOf("CALLTREE_VIEW_TITLE", kProject))) << shown(r);
     ASSERT_TRUE(r.enterText("CallTreeView", 0, "main")) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(readTips(r, "CallTreeView", kCallTreeTips));
     take(r, {
         {"call-tree-preferences", menu("Actions", "Preferences...", "CallTreeView"),
          literal(titleOf("CALLTREE_PREFERENCES_TITLE")), press(cancel)},
@@ -411,7 +451,7 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
         {"add-function", menu("Actions", "Add function...", "CallTreeView"), literal(titleOf("SELECT_FUNCTION_TITLE")),
          press(cancel)},
         {"call-tree-find", menu("Search", "Find...", "CallTreeView"), find, closeFind},
-        {"call-tree-choose", shiftOnCanvas("CallTreeView"), choose, press(cancel)},
+        {"call-tree-choose", shiftOnCanvas("CallTreeView"), choose, press(cancel), {}, {}, {}, chooserWords},
     });
     ASSERT_TRUE(r.click("FuncTreeBtn"));
 

@@ -271,6 +271,22 @@ public:
         return n;
     }
 
+    // The colours (0xRRGGBB) of the screen area x, y, w, h, row by row;
+    // empty when the area is off the screen.
+    std::vector<unsigned long> pixels(int x, int y, int w, int h)
+    {
+        std::vector<unsigned long> out;
+        XImage *image = XGetImage(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image)
+            return out;
+        out.reserve(size_t(w) * size_t(h));
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                out.push_back(XGetPixel(image, col, row) & 0xffffff);
+        XDestroyImage(image);
+        return out;
+    }
+
 private:
     Display *d_;
 };
@@ -705,6 +721,29 @@ public:
         }
         return false;
     }
+    // The `index`-th shown widget of a class in the newest top window of
+    // the shell name, placed on the screen.
+    bool inNewest(const std::string &shell, const std::string &cls, int index, Widget &found)
+    {
+        auto ws = parse(dump());
+        size_t s = ws.size();
+        for (size_t i = 0; i < ws.size(); ++i)
+            if (ws[i].name == shell && ws[i].cls == "TopLevelShell" && ws[i].w > 1)
+                s = i;
+        if (s == ws.size())
+            return false;
+        int seen = -1;
+        for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {
+            if (ws[i].cls != cls || !ws[i].managed || ++seen != index)
+                continue;
+            found = ws[i];
+            for (size_t j = i, depth = ws[i].depth; j-- > s;)
+                if (size_t(ws[j].depth) < depth)
+                    found.x += ws[j].x, found.y += ws[j].y, depth = ws[j].depth;
+            return true;
+        }
+        return false;
+    }
     // The shell of a window by its name, placed on the screen.
     bool shellOf(const std::string &shell, Widget &found)
     {
@@ -738,11 +777,25 @@ public:
         Widget f;
         if (!until([&] { return inWindow(shell, "XmTextField", index, f) && f.sensitive && f.w > 0; }))
             return false;
+        typeInto(f, text);
+        return true;
+    }
+    // The same in the newest window of the shell name (windows of one kind
+    // share it).
+    bool enterTextInNewest(const std::string &shell, int index, const std::string &text)
+    {
+        Widget f;
+        if (!until([&] { return inNewest(shell, "XmTextField", index, f) && f.sensitive && f.w > 0; }))
+            return false;
+        typeInto(f, text);
+        return true;
+    }
+    void typeInto(const Widget &f, const std::string &text)
+    {
         xdo("mousemove " + std::to_string(f.x + f.w / 2) + " " + std::to_string(f.y + f.h / 2) +
             " click --repeat 3 1");
         xdo("type '" + text + "'");
         xdo("key Return");
-        return true;
     }
     // A click on the first line of a window's first list.
     bool clickFirstLine(const std::string &shell, int button = 1)
