@@ -3,7 +3,9 @@
 sources, resolved as the compiler resolves it (the compile database's
 include paths), becomes an edge from the folder of the including file to
 the folder of the included one; an edge that allowed.txt does not list
-fails the test, with the include lines behind it.
+fails the test, with the include lines behind it. An "except" line of the
+table lets one folder reach upward into one named folder, with its reason
+written beside it; nothing else upward passes.
 
 Run: layers_test.py SOURCE_DIR BUILD_DIR [--table FILE] [--edges]
 (--edges prints the measured edges with a count of include lines each and
@@ -38,8 +40,11 @@ def node_of(rel):
 def read_table(path):
     """The allowed edges: lines "from -> to" (several targets may follow one
     arrow, separated by blanks); "#" starts a heading or remark line. The
-    order of the "layer" lines is the order of the layers, lowest first."""
-    allowed, layers = set(), []
+    order of the "layer" lines is the order of the layers, lowest first.
+    "except from -> folder: reason" names one upward reach: the include
+    lines of layer "from" that land on a header inside "folder" (a path
+    from the top of the tree), and no other line of that pair of layers."""
+    allowed, layers, excepts = set(), [], {}
     with open(path, encoding='utf-8') as f:
         for n, line in enumerate(f, 1):
             line = line.split('#', 1)[0].strip()
@@ -48,12 +53,22 @@ def read_table(path):
             if line.startswith('layer '):
                 layers.extend(line.split()[1:])
                 continue
+            if line.startswith('except '):
+                edge, _, reason = line[len('except '):].partition(':')
+                src, arrow, dst = edge.partition('->')
+                src, dst = src.strip(), dst.strip().rstrip('/')
+                if not arrow or not src or len(dst.split()) != 1:
+                    raise SystemExit('%s:%d: "except" wants "from -> folder: reason": %s' % (path, n, line))
+                if not reason.strip():
+                    raise SystemExit('%s:%d: the exception %s -> %s gives no reason' % (path, n, src, dst))
+                excepts[(src, dst)] = n
+                continue
             if '->' not in line:
                 raise SystemExit('%s:%d: neither "layer" nor "from -> to": %s' % (path, n, line))
             src, dsts = line.split('->', 1)
             for d in dsts.split():
                 allowed.add((src.strip(), d))
-    return allowed, layers
+    return allowed, layers, excepts
 
 
 def include_dirs(entry):
@@ -181,7 +196,7 @@ class Scanner:
                 dst = node_of(to_rel)
                 if src and dst and src != dst:
                     self.edges.setdefault((src, dst), set()).add(
-                        (rel, n, '#include %s%s%s' % (kind, name, '"' if kind == '"' else '>')))
+                        (rel, n, '#include %s%s%s' % (kind, name, '"' if kind == '"' else '>'), to_rel))
                 # Only product headers are followed: test folders are no
                 # layer of the product.
                 if dst:
@@ -228,7 +243,7 @@ def main(argv):
             print('%-24s -> %-24s %d' % (a, b, len(where)))
         return 0
 
-    allowed, layers = read_table(table)
+    allowed, layers, excepts = read_table(table)
     failed = False
     # The table itself: no edge runs from a lower layer to a higher one.
     rank = {l: i for i, l in enumerate(layers)}
@@ -239,6 +254,17 @@ def main(argv):
         elif rank[a] <= rank[b]:
             print('%s: %s -> %s runs upward: %s is not below %s' % (table, a, b, b, a))
             failed = True
+    # An exception reaches upward into one folder of the tree; a downward
+    # one would be an ordinary edge and belongs with them.
+    for (a, d), n in sorted(excepts.items()):
+        b = node_of(d + '/-')
+        if a not in rank or b not in rank or not os.path.isdir(os.path.join(top, d)):
+            print('%s:%d: except %s -> %s names no layer or no folder of the tree' % (table, n, a, d))
+            failed = True
+        elif rank[a] >= rank[b]:
+            print('%s:%d: except %s -> %s does not run upward: list it as an edge' % (table, n, a, d))
+            failed = True
+    used = set()
     # Every folder of the product has its place in the order.
     for n in sorted(nodes | {x for e in sc.edges for x in e}):
         if n not in rank:
@@ -247,11 +273,25 @@ def main(argv):
     for (a, b), where in sorted(sc.edges.items()):
         if (a, b) in allowed:
             continue
+        excused = set()
+        for line in where:
+            for (ea, d) in excepts:
+                if ea == a and line[3].startswith(d + '/'):
+                    excused.add(line)
+                    used.add((ea, d))
+        where = where - excused
+        if not where:
+            continue
         failed = True
         print('%s -> %s is not an allowed edge (%d include line%s):' %
               (a, b, len(where), '' if len(where) == 1 else 's'))
-        for f, n, text in sorted(where)[:20]:
+        for f, n, text, _ in sorted(where)[:20]:
             print('  %s:%d: %s' % (f, n, text))
+    # A stale exception is a hole the next upward include walks through.
+    for (a, d), n in sorted(excepts.items()):
+        if (a, d) not in used:
+            print('%s:%d: except %s -> %s: no include line uses it; remove it' % (table, n, a, d))
+            failed = True
     for a, b in sorted(allowed - set(sc.edges)):
         print('note: %s -> %s is allowed but no include line uses it' % (a, b))
     print('%d product sources, %d folder edges' % (sources, len(sc.edges)))
