@@ -2,8 +2,6 @@
 #include "views/vhooks.h"
 #include "views/vnotifier.h"
 
-#include <navbase/fault.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -504,7 +502,7 @@ bool VFont::choose(const char *family, int depth)
         return choose("helvetica", depth + 1);
     if (ja && !strcmp(family, "fixed")) {
         // "fixed" was the last resort: stop here rather than retry forever.
-        report_fault(__FILE__, __LINE__, "no font for face %s size %d in Japanese, not even fixed", face_.gets(),
+        views::fault(__FILE__, __LINE__, "no font for face %s size %d in Japanese, not even fixed", face_.gets(),
                      size_);
         return false;
     }

@@ -1,6 +1,8 @@
 #include "views/vhooks.h"
 #include "views/vmemory.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,6 +26,19 @@ const char *translate(const char *key, const char *english)
 }
 
 bool japanese() { return hooks().japanese && hooks().japanese(); }
+
+void fault(const char *source, int line, const char *format, ...)
+{
+    char message[4096];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(message, sizeof message, format, ap);
+    va_end(ap);
+    if (hooks().fault)
+        hooks().fault(source, line, message);
+    else
+        fprintf(stderr, "%s:%d: %s\n", source, line, message);
+}
 
 static bool retry(size_t size) { return hooks().allocFailure && hooks().allocFailure(size) != 0; }
 

@@ -339,6 +339,35 @@ TEST(ViewsCore, MemoryAsksBeforeGivingUpAndKeepsTheBlock)
 }
 
 namespace {
+std::string faultSource, faultMessage;
+int faultLine = 0;
+void faultSeen(const char *source, int line, const char *message)
+{
+    faultSource = source, faultLine = line, faultMessage = message;
+}
+}  // namespace
+
+// The kit logs nothing of its own: a fault goes, formatted, to the program's
+// hook, and to standard error while no program has set one.
+TEST(ViewsCore, FaultsGoFormattedToTheHookElseToStandardError)
+{
+    views::hooks() = views::Hooks();
+    testing::internal::CaptureStderr();
+    views::fault("draw.cpp", 507, "no font for face %s size %d", "Gothic", 12);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "draw.cpp:507: no font for face Gothic size 12\n");
+
+    views::hooks().fault = faultSeen;
+    testing::internal::CaptureStderr();
+    std::string longer(5000, 'x');
+    views::fault("draw.cpp", 508, "%s", longer.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(faultSource, "draw.cpp");
+    EXPECT_EQ(faultLine, 508);
+    EXPECT_EQ(faultMessage, longer.substr(0, 4095));   // cut, as the fault log cuts
+    views::hooks() = views::Hooks();
+}
+
+namespace {
 class Ticker : public VObject {
 public:
     int ticks = 0;

@@ -2,14 +2,13 @@
 // the CPU table, disassembly, module symbol lists and object-module loads.
 // Long answers come from the server in batches; these calls join them.
 #include "zpxInternal.h"
-#include "targetctl.h"   // the CPU table's row (declarations only: not linked)
+#include "cpuTable.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 #include <unistd.h>
 
@@ -271,22 +270,11 @@ int zpxTargetCpuTypeGet(HZPX h)
     return cpu;
 }
 
-/* The CPU table belongs to the target-management library, which every
- * program that reads CPU facts has loaded (the server, the Tcl bindings);
- * it is reached by name so that this library, beneath it, does not link
- * it. */
+/* From the client library's own copy of the CPU table: the facts of a CPU
+ * type need no target and no server. */
 char *zpxCpuInfoGet(uint32_t cpu, int infoType)
 {
-    using Getter = const TGT_CPU_DESC *(*)(uint32_t);
-    static Getter get = [] {
-        void *f = dlsym(RTLD_DEFAULT, "tgtCpuDescGet");
-        if (f == nullptr) {
-            void *lib = dlopen("libtargetctl.so", RTLD_LAZY | RTLD_GLOBAL);
-            f = lib ? dlsym(lib, "tgtCpuDescGet") : nullptr;
-        }
-        return reinterpret_cast<Getter>(f);
-    }();
-    const TGT_CPU_DESC *d = get != nullptr ? get(cpu) : nullptr;
+    const TGT_CPU_DESC *d = cpuTableRow(cpu);
     if (d == nullptr)
         return nullptr;
     const char *fact = nullptr;

@@ -55,8 +55,7 @@ TEST_F(DirectCalls, TargetFactsCpuTableAndDisassembly)
     EXPECT_EQ(zpxTargetEndianGet(t.h), 0);     // PowerPC: most significant byte first
     int cpu = zpxTargetCpuTypeGet(t.h);
     ASSERT_GT(cpu, 0);
-    // Facts of the server's own CPU table (in the target-management
-    // library, which this program has loaded, as the Tcl bindings do).
+    // Facts of the CPU table, from the client library's own copy.
     char *name = zpxCpuInfoGet((uint32_t)cpu, 4);
     ASSERT_NE(name, nullptr);
     EXPECT_NE(std::string(name).find("PPC"), std::string::npos) << name;

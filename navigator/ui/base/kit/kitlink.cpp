@@ -1,6 +1,7 @@
 #include "navbase/kitlink.h"
 
 #include "navbase/errhand.h"
+#include "navbase/fault.h"
 #include "navbase/gtables.h"
 #include "navbase/language.h"
 #include "navbase/regexpr.h"
@@ -77,6 +78,8 @@ void exitRequest()
 }
 
 int japanese() { return vizo_for_japanese() ? 1 : 0; }
+
+void fault(const char *source, int line, const char *message) { report_fault(source, line, "%s", message); }
 }  // namespace
 
 void navbase_connect_kit()
@@ -87,6 +90,7 @@ void navbase_connect_kit()
     k.patternCleanup = cppv_rem_cleanup;
     k.listBoxFull = cppv_listbox_full;
     k.japanese = japanese;
+    k.fault = fault;
     if (k.translate != translate)
         earlierTranslate = k.translate, k.translate = translate;
     if (k.allocFailure != allocFailure)

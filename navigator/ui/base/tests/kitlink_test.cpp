@@ -1,7 +1,8 @@
 // The base library seen from the window kit: the "Config" class made by
 // name, the Japanese switch, and the kit's hooks answered by the library
 // (file filter by the navigator's matcher, built-in label translations, the
-// error handler's memory question and a single exit on "no").
+// error handler's memory question and a single exit on "no", the kit's
+// faults into the fault log).
 #include "inDir.h"
 #include "navbase/errhand.h"
 #include "navbase/gtables.h"
@@ -127,6 +128,19 @@ TEST(KitLink, HooksAnswerFromTheBaseLibrary)
     views::hooks() = views::Hooks();
     GStringTables::DestroyGStringTables();
     DestroyCurrentLanguage();
+}
+
+TEST(KitLink, KitFaultsGoToTheFaultLog)
+{
+    InDir cwd;
+    views::hooks() = views::Hooks();
+    navbase_connect_kit();
+    views::fault("platform/views/src/draw.cpp", 507, "no font for face %s size %d in Japanese, not even fixed",
+                 "Gothic", 12);
+    std::string log = celvane::test::readFile(".ruduvozerror");
+    EXPECT_NE(log.find("\tplatform/views/src/draw.cpp\t507\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("no font for face Gothic size 12 in Japanese, not even fixed"), std::string::npos) << log;
+    views::hooks() = views::Hooks();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What the kit needs of the program above it. The kit links only Motif, X
-// and the base library; start-up sets these, and each does nothing (or the
-// stated default) while unset.
+// and the X error layer, nothing of the program; start-up sets these, and
+// each does nothing (or the stated default) while unset.
 #pragma once
 
 #include <cstddef>
@@ -46,12 +46,18 @@ struct Hooks {
     void (*patternCleanup)() = nullptr;
     // A list box refused a line because it holds as many as it can.
     void (*listBoxFull)() = nullptr;
+    // An inconsistency the user cannot act on (the source file and line
+    // that found it, the message): the navigator appends it to its fault
+    // log. Unset: one line on standard error.
+    void (*fault)(const char *source, int line, const char *message) = nullptr;
 };
 
 Hooks &hooks();
 
 const char *translate(const char *key, const char *english);
 bool japanese();
+// Formats a fault and hands it to the fault hook; never ends the program.
+void fault(const char *source, int line, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 }  // namespace views
 

@@ -20,19 +20,13 @@ namespace {
 AOUT_SEG_RELOC_RTN aoutRelSegRtn = nullptr;
 AOUT_MODULE_VERIFY_RTN aoutModuleVerify = nullptr;
 
-struct Load {
-    const char *image = nullptr;
-    size_t size = 0;
-    int flags = 0;
-    int swap = 0;
-    SEG_INFO *seg = nullptr;
+struct Load : fmtio::LoadBase {
     AOUT_HDR hdr{};
     uint32_t nSyms = 0;
     std::vector<AOUT_SYM> syms;
     std::vector<TGT_ADDR_T> values;   // [0]: count, then one per symbol
     const char *strTab = nullptr;
     uint32_t strSize = 0;
-    fmtio::SegCaches caches;
 };
 
 // Answers the swap flag and machine type of a module whose first word is
@@ -359,20 +353,7 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
 
 extern "C" {
 
-int objAoutFmtInit(void)
-{
-    void *rtns[3] = {nullptr, nullptr, nullptr};
-    RELOC_LINK table[3] = {{tgtSegRelocatorRtnNameGet(), &rtns[0]},
-                           {tgtModuleVerifyRtnNameGet(), &rtns[1]},
-                           {tgtRelocInitRtnNameGet(), &rtns[2]}};
-    if (loadRelocLink(table, 3) != OK)
-        return ERROR;
-    aoutRelSegRtn = reinterpret_cast<AOUT_SEG_RELOC_RTN>(rtns[0]);
-    aoutModuleVerify = reinterpret_cast<AOUT_MODULE_VERIFY_RTN>(rtns[1]);
-    if (rtns[2] != nullptr)
-        reinterpret_cast<AOUT_RELOC_INIT_RTN>(rtns[2])();
-    return OK;
-}
+int objAoutFmtInit(void) { return fmtio::relocatorBind(aoutRelSegRtn, aoutModuleVerify); }
 
 int objAoutFmtCheck(int fd, int *pIsMine)
 {
@@ -383,11 +364,7 @@ int objAoutFmtManage(char *image, int loadFlags, TGT_ADDR_T *pText, TGT_ADDR_T *
                      TGT_ADDR_T *pBss, SYMTAB_ID symTbl, MODULE_ID module, SEG_INFO *seg)
 {
     Load ld;
-    ld.image = image;
-    ld.size = fmtio::imageSize();
-    ld.flags = loadFlags;
-    ld.seg = seg;
-    ld.caches.seg = seg;
+    ld.start(image, loadFlags, seg);
     return fmtio::manageFrame(
         loadFlags, pText, pData, pBss, "an a.out", ZPX_ERR_LOADER_OBJ_MODULE_NOT_APPROPRIATE,
         ld.caches, [&] { return ld.size >= 4 && moduleIsOk(image, &ld.swap); },

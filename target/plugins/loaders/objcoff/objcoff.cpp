@@ -30,12 +30,7 @@ const char dllI960BalTest[] = "i960CoffBalTest";
 
 enum Class { CLS_NONE = -1, CLS_TEXT = 0, CLS_DATA = 1, CLS_BSS = 2 };
 
-struct Load {
-    const char *image = nullptr;
-    size_t size = 0;
-    int flags = 0;
-    int swap = 0;
-    SEG_INFO *seg = nullptr;
+struct Load : fmtio::LoadBase {
     // File header.
     uint16_t magic = 0, nscns = 0, opthdr = 0, fflags = 0;
     uint32_t symptr = 0, nsyms = 0;
@@ -48,7 +43,6 @@ struct Load {
     std::vector<COFF_SYM_INFO> values;   // [0]: count holder, then one per entry
     const char *strTab = nullptr;
     uint32_t strSize = 0;
-    fmtio::SegCaches caches;
 };
 
 bool moduleIsOk(const char *head, int *pSwap)
@@ -516,20 +510,12 @@ extern "C" {
 
 int objCoffFmtInit(void)
 {
-    void *rtns[5] = {};
-    RELOC_LINK table[5] = {{tgtSegRelocatorRtnNameGet(), &rtns[0]},
-                           {tgtModuleVerifyRtnNameGet(), &rtns[1]},
-                           {dllI960FieldSet, &rtns[2]},
-                           {dllI960BalTest, &rtns[3]},
-                           {tgtRelocInitRtnNameGet(), &rtns[4]}};
-    if (loadRelocLink(table, 5) != OK)
+    void *fieldSet = nullptr, *balTest = nullptr;
+    if (fmtio::relocatorBind(coffRelSegRtn, coffModuleVerify,
+                             {{dllI960FieldSet, &fieldSet}, {dllI960BalTest, &balTest}}) != OK)
         return ERROR;
-    coffRelSegRtn = reinterpret_cast<COFF_SEG_RELOC_RTN>(rtns[0]);
-    coffModuleVerify = reinterpret_cast<COFF_MODULE_VERIFY_RTN>(rtns[1]);
-    headersMgmtRtn = reinterpret_cast<COFF_FIELD_SET_RTN>(rtns[2]);
-    symMgmtRtn = reinterpret_cast<COFF_SYM_HOOK_RTN>(rtns[3]);
-    if (rtns[4] != nullptr)
-        reinterpret_cast<COFF_RELOC_INIT_RTN>(rtns[4])();
+    headersMgmtRtn = reinterpret_cast<COFF_FIELD_SET_RTN>(fieldSet);
+    symMgmtRtn = reinterpret_cast<COFF_SYM_HOOK_RTN>(balTest);
     return OK;
 }
 
@@ -542,11 +528,7 @@ int objCoffFmtManage(char *image, int loadFlags, TGT_ADDR_T *pText, TGT_ADDR_T *
                      TGT_ADDR_T *pBss, SYMTAB_ID symTbl, MODULE_ID module, SEG_INFO *seg)
 {
     Load ld;
-    ld.image = image;
-    ld.size = fmtio::imageSize();
-    ld.flags = loadFlags;
-    ld.seg = seg;
-    ld.caches.seg = seg;
+    ld.start(image, loadFlags, seg);
     return fmtio::manageFrame(
         loadFlags, pText, pData, pBss, "a coff", MODLOAD_ERR_BAD_FORMAT, ld.caches,
         [&] { return ld.size >= 2 && moduleIsOk(image, &ld.swap); },

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 namespace fmtio {
 
@@ -101,6 +103,36 @@ inline bool corrupt(const char *fmt, unsigned a = 0, unsigned b = 0)
 
 // ---- the frame the COFF, a.out and SOM loaders share -----------------------
 
+// The routines a loader binds from the relocator of the target's CPU
+// beyond the segment relocator and the module check: each name (null or
+// empty: not wanted) and where its address goes.
+struct RelocExtra {
+    const char *name;
+    void **slot;
+};
+
+// An init entry: binds the relocator's segment relocator and module check,
+// then the loader's extra routines, all from the one relocator plug-in that
+// holds the segment relocator (a routine it lacks is left null), and runs
+// the relocator's init routine where it has one. Nothing is set when no
+// relocator plug-in is found.
+template <typename SegReloc, typename Verify>
+int relocatorBind(SegReloc &segReloc, Verify &verify, std::initializer_list<RelocExtra> extra = {})
+{
+    void *seg = nullptr, *check = nullptr, *init = nullptr;
+    std::vector<RELOC_LINK> table{{tgtSegRelocatorRtnNameGet(), &seg}, {tgtModuleVerifyRtnNameGet(), &check}};
+    for (const RelocExtra &e : extra)
+        table.push_back({e.name, e.slot});
+    table.push_back({tgtRelocInitRtnNameGet(), &init});
+    if (loadRelocLink(table.data(), static_cast<int>(table.size())) != OK)
+        return ERROR;
+    segReloc = reinterpret_cast<SegReloc>(seg);
+    verify = reinterpret_cast<Verify>(check);
+    if (init != nullptr)
+        reinterpret_cast<int (*)(void)>(init)();
+    return OK;
+}
+
 // Reads the first n bytes of a module for a check entry.
 inline bool headRead(int fd, char *buf, size_t n)
 {
@@ -162,6 +194,28 @@ struct SegCaches {
         if (data)
             tgtMemCacheSet(seg->addrData, seg->sizeData, TGT_CACHE_NONE, 0);
         text = data = false;
+    }
+};
+
+// What every load of these formats keeps: the file image and its size, the
+// load flags, whether the module's byte order differs from the host's, the
+// segments and their host caches.
+struct LoadBase {
+    const char *image = nullptr;
+    size_t size = 0;
+    int flags = 0;
+    int swap = 0;
+    SEG_INFO *seg = nullptr;
+    SegCaches caches;
+
+    // A manage entry's start: the image of the load in progress.
+    void start(const char *img, int loadFlags, SEG_INFO *s)
+    {
+        image = img;
+        size = imageSize();
+        flags = loadFlags;
+        seg = s;
+        caches.seg = s;
     }
 };
 

@@ -28,12 +28,7 @@ const char subspaceSizeExtraName[] = "relsompaSubspaceSizeExtra";
 
 enum LoadType { LT_NONE = 0, LT_TEXT = 1, LT_DATA = 2, LT_BSS = 3 };
 
-struct Load {
-    const char *image = nullptr;
-    size_t size = 0;
-    int flags = 0;
-    int swap = 0;
-    SEG_INFO *seg = nullptr;
+struct Load : fmtio::LoadBase {
     uint32_t hdr[32] = {};
     uint16_t systemId = 0, magic = 0;
     std::vector<const char *> spaceNames;
@@ -42,7 +37,6 @@ struct Load {
     std::vector<SOM_PLACE> place;
     std::vector<uint32_t> offsets;   // relocatable layout: offset in its segment
     const SOM_SYMBOL *global = nullptr;
-    fmtio::SegCaches caches;
 };
 
 bool moduleIsOk(const char *head, int *pSwap)
@@ -570,18 +564,10 @@ int externSomSymResolve(SYMTAB_ID symTbl, const char *name, SOM_SYMBOL *record)
 
 int objSomFmtInit(void)
 {
-    void *rtns[4] = {};
-    RELOC_LINK table[4] = {{tgtSegRelocatorRtnNameGet(), &rtns[0]},
-                           {tgtModuleVerifyRtnNameGet(), &rtns[1]},
-                           {subspaceSizeExtraName, &rtns[2]},
-                           {tgtRelocInitRtnNameGet(), &rtns[3]}};
-    if (loadRelocLink(table, 4) != OK)
+    void *sizeExtra = nullptr;
+    if (fmtio::relocatorBind(somRelSegRtn, somModuleVerify, {{subspaceSizeExtraName, &sizeExtra}}) != OK)
         return ERROR;
-    somRelSegRtn = reinterpret_cast<SOM_SEG_RELOC_RTN>(rtns[0]);
-    somModuleVerify = reinterpret_cast<SOM_MODULE_VERIFY_RTN>(rtns[1]);
-    subspaceSizeExtraRtn = reinterpret_cast<SOM_SIZE_EXTRA_RTN>(rtns[2]);
-    if (rtns[3] != nullptr)
-        reinterpret_cast<SOM_RELOC_INIT_RTN>(rtns[3])();
+    subspaceSizeExtraRtn = reinterpret_cast<SOM_SIZE_EXTRA_RTN>(sizeExtra);
     return OK;
 }
 
@@ -594,11 +580,7 @@ int objSomFmtManage(char *image, int loadFlags, TGT_ADDR_T *pText, TGT_ADDR_T *p
                     TGT_ADDR_T *pBss, SYMTAB_ID symTbl, MODULE_ID module, SEG_INFO *seg)
 {
     Load ld;
-    ld.image = image;
-    ld.size = fmtio::imageSize();
-    ld.flags = loadFlags;
-    ld.seg = seg;
-    ld.caches.seg = seg;
+    ld.start(image, loadFlags, seg);
     auto isOk = [&] {
         if (ld.size >= 4 && moduleIsOk(image, &ld.swap))
             return true;
