@@ -778,6 +778,7 @@ public:
         if (!until([&] { return inWindow(shell, "XmTextField", index, f) && f.sensitive && f.w > 0; }))
             return false;
         typeInto(f, text);
+        xdo("key Return");
         return true;
     }
     // The same in the newest window of the shell name (windows of one kind
@@ -788,14 +789,8 @@ public:
         if (!until([&] { return inNewest(shell, "XmTextField", index, f) && f.sensitive && f.w > 0; }))
             return false;
         typeInto(f, text);
-        return true;
-    }
-    void typeInto(const Widget &f, const std::string &text)
-    {
-        xdo("mousemove " + std::to_string(f.x + f.w / 2) + " " + std::to_string(f.y + f.h / 2) +
-            " click --repeat 3 1");
-        xdo("type '" + text + "'");
         xdo("key Return");
+        return true;
     }
     // A click on the first line of a window's first list.
     bool clickFirstLine(const std::string &shell, int button = 1)

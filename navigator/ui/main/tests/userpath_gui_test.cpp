@@ -134,10 +134,14 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     std::string aboutTitle = tableText("uifttls", "ABOUT_TITLE", {"Ruduvoz"});
     ASSERT_TRUE(r.waitWindow(aboutTitle)) << aboutTitle << "\n" << r.dump();
     // The product, what it is, its version and the system, each on a line
-    // of its own (the dump writes the label's lines as they are).
+    // of its own (the dump writes a label's line breaks as "\n", so that
+    // every widget stays one line of it).
     std::string about = aboutText();
+    std::string dumped;
+    for (char c : about)
+        dumped += c == '\n' ? std::string("\\n") : std::string(1, c);
     ASSERT_TRUE(r.until([&] { return r.dump().find(" XmLabel ") != std::string::npos &&
-                                     r.dump().find("\"" + about + "\"") != std::string::npos; }))
+                                     r.dump().find("\"" + dumped + "\"") != std::string::npos; }))
         << about << "\n" << r.dump();
     r.shot("about" + suffix());
     ASSERT_TRUE(r.answer("OK"));
