@@ -69,7 +69,8 @@ public:
             std::unique_lock<std::mutex> l2(m_);
             if (!cv_.wait_for(l2, std::chrono::milliseconds(ms), [this] { return !armed_; })) {
                 fired_ = what_;
-                kill(pid, SIGKILL);
+                if (pid > 0)
+                    kill(pid, SIGKILL);
             }
         });
     }
@@ -730,8 +731,10 @@ TEST_F(LinkKstrndb, ALongTmpdirStillStartsTheEngine)
 
 TEST_F(LinkKstrndb, KilledEngineEndsTheWait)
 {
-    startAndLoad();
+    ASSERT_NO_FATAL_FAILURE(startAndLoad());
+    // (kill(-1) would end every process the test may signal, as root all)
     pid_t pid = v.engine_pid();
+    ASSERT_GT(pid, 0);
     std::thread killer([pid] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, SIGKILL);

@@ -4,6 +4,10 @@
 // settings.
 #include "navmain/mainview.h"
 
+#include <navbase/errhand.h>
+#include <navbase/fault.h>
+#include <navbase/gstring.h>
+#include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
 #include <prefs/threads.h>
 
@@ -16,8 +20,20 @@ long MainView::stack_view(VObject &)
 
 long MainView::full_stack_view(VObject &)
 {
-    if (displaymgr)
-        displaymgr->full_stackdisplay();
+    if (!displaymgr)
+        return 0;
+    // The full stack is a running program's: on a project there is no
+    // thread to show one of, and a menu item that opens nothing says why.
+    if (!displaymgr->model().running()) {
+        report_fault("threadviews", __LINE__, "no full stack view: no program runs");
+        if (error_handler)
+            if (GString *text = GStringTables::GetGString(2, "FULL_STACK_NEEDS_A_PROGRAM_MSG")) {
+                GString asIs("%1#S");
+                error_handler->warning_dialog(&asIs, text);
+            }
+        return 0;
+    }
+    displaymgr->full_stackdisplay();
     return 0;
 }
 

@@ -775,8 +775,9 @@ TEST_P(BadInput, ProjectNamesThatCannotBeUsedAreToldAndMakeNothing)
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
 
-// Options/Signals... with no engine, and a stop point asked for on a
-// project (no executable): each is told, and nothing is sent.
+// Options/Signals... with no engine, Display/Full Stack View and a stop
+// point asked for on a project (no executable): each is told, and nothing
+// is sent.
 TEST_P(BadInput, SignalsAndStopPointsWithoutAProgramAreTold)
 {
     Ruduvoz r(GetParam());
@@ -787,6 +788,11 @@ TEST_P(BadInput, SignalsAndStopPointsWithoutAProgramAreTold)
         << r.dump();
     ASSERT_TRUE(r.answer("OK"));
     ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Full Stack View")) << r.dump();
+    ASSERT_TRUE(r.until([&] {
+        return r.message().rfind("The full stack view shows the threads of a program the engine runs", 0) == 0;
+    })) << r.dump();
+    ASSERT_TRUE(r.answer("OK"));
     ASSERT_TRUE(open(r, kViews[2])) << r.dump();   // the function list
     Widget list;
     ASSERT_TRUE(r.inWindow("MethodList", "XmList", 0, list)) << r.dump();
