@@ -8,7 +8,10 @@
 BUILD   ?= build
 PREFIX  ?= $(CURDIR)/$(BUILD)/install
 JOBS    ?= $(shell nproc)
-CTEST_J ?= $(JOBS)
+# The tests mostly wait (on windows, sockets, child programs), so they run
+# at four times the processor count (16 at most): the suite passes at -j8
+# on two processors.
+CTEST_J ?= $(shell n=$$(nproc); j=$$((n * 4)); [ $$j -gt 16 ] && j=16; echo $$j)
 
 .PHONY: run test navigate setup configure build install unit e2e gui clean
 

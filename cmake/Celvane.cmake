@@ -47,19 +47,44 @@ function(celvane_test_link_options name)
   target_link_options(${name} PRIVATE -Wl,--strip-debug)
 endfunction()
 
-# celvane_add_gtest(name LABEL unit|e2e|gui SOURCES ... [LIBS ...])
-# One GoogleTest program; each of its tests becomes a ctest test with the label.
+# celvane_add_gtest(name LABEL unit|e2e|gui SOURCES ... [LIBS ...] [COST seconds])
+# One GoogleTest program; each of its tests becomes a ctest test with the
+# label. COST is about how long each of its tests runs: ctest starts the
+# costly tests first in a parallel run, so that a long one does not begin
+# last and hold the run up alone (it learns the costs of later runs itself).
 function(celvane_add_gtest name)
-  cmake_parse_arguments(P "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "LABEL;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT P_LABEL)
     set(P_LABEL unit)
+  endif()
+  set(cost)
+  if(P_COST)
+    set(cost COST ${P_COST})
   endif()
   add_executable(${name} ${P_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_TESTDIR})
   target_link_libraries(${name} PRIVATE ${P_LIBS} celvane_testsupport GTest::gtest GTest::gtest_main)
   celvane_test_link_options(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}")
+    PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}" ${cost})
+endfunction()
+
+# The sanitizer copies of test programs: AddressSanitizer and UBSan, every
+# finding fatal. Their objects are compiled at -O1 with line tables only:
+# the copies were a third of a cold build's processor time at the build
+# type's -O2 -g (an e2e test's unit took 42 s, 20 s so), the sanitizers'
+# checks are the same at -O1, and the links strip the debug information
+# anyway (celvane_test_link_options). CELVANE_SAN_FLAGS are also the link's.
+set(CELVANE_SAN_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+set(CELVANE_SAN_COMPILE_FLAGS ${CELVANE_SAN_FLAGS} -O1 -g1)
+
+# celvane_sanitize(target...): builds the targets' own sources with the
+# sanitizers and links them with their run-time.
+function(celvane_sanitize)
+  foreach(t ${ARGN})
+    target_compile_options(${t} PRIVATE ${CELVANE_SAN_COMPILE_FLAGS})
+    target_link_options(${t} PRIVATE ${CELVANE_SAN_FLAGS})
+  endforeach()
 endfunction()
 
 # celvane_add_asan_gtest(name LABEL unit|e2e|gui SOURCES ... LIBS ... [FILTER pattern])
@@ -68,13 +93,11 @@ endfunction()
 # match the GoogleTest FILTER when one is given, run as "asan.<test>".
 function(celvane_add_asan_gtest name)
   cmake_parse_arguments(P "" "LABEL;FILTER" "SOURCES;LIBS" ${ARGN})
-  set(flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_executable(${name} ${P_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_TESTDIR})
   target_link_libraries(${name} PRIVATE ${P_LIBS} celvane_testsupport GTest::gtest GTest::gtest_main)
   celvane_test_link_options(${name})
-  target_compile_options(${name} PRIVATE ${flags})
-  target_link_options(${name} PRIVATE ${flags})
+  celvane_sanitize(${name})
   set(filter)
   if(P_FILTER)
     set(filter TEST_FILTER ${P_FILTER})

@@ -5,7 +5,7 @@
 // times each in one run; the median run is reported. ctags runs twice:
 // throwing its tags away (the row the goal compares with) and writing its
 // sorted tag file, as a user's run does.
-// Usage: parserbench [-I include-dir]... [--letters options] [--only phase] [--dump file] <tree>...
+// Usage: parserbench [-I include-dir]... [-D name[=value]]... [--letters options] [--only phase] [--dump file] <tree>...
 // "--only scan|parse|database|cached|load|load-cached" runs that one phase
 // once in this process and reports nothing: for profilers and counters
 // (perf stat, cachegrind) that should see one phase alone. "--dump file"
@@ -14,10 +14,12 @@
 // compared on one tree. "--letters" adds parser option letters ("v" for
 // the include and cache texts on standard error). The load phases run the
 // engine's own load driver as kstrndb's "load" does, over every directory
-// of the trees holding sources (".cpp", ".cc", ".h"; "tests" directories
+// of the trees holding sources (".cpp", ".cc", ".c", ".h"; "tests" directories
 // left out, headers parsed as top files too), with every "include"
 // directory under them as the include path unless -I is given: the
-// navigator's settings, with and without the header cache.
+// navigator's settings, with and without the header cache. "-D" gives a
+// project macro, as the project's settings give them ("@file" reads one
+// NAME[=VALUE] a line, as "g++ -dM -E" writes "#define NAME VALUE").
 #include "parser.h"
 #include "progrecords.h"
 #include "symbuilder.h"
@@ -142,7 +144,7 @@ void load_directories(const std::vector<std::string> &trees, std::vector<std::st
             continue;
         }
         std::string ext = p.extension();
-        if ((ext == ".cpp" || ext == ".cc" || ext == ".h") && p.parent_path() != last)
+        if ((ext == ".cpp" || ext == ".cc" || ext == ".c" || ext == ".h") && p.parent_path() != last)
             dirs->push_back(last = p.parent_path());
     }
 }
@@ -239,6 +241,27 @@ std::vector<Result> medians(const std::vector<Phase> &phases)
     return out;
 }
 
+// A project macro "NAME[=VALUE]", or every "#define NAME VALUE" line of
+// "@file" (function-like ones left out: a project's macros have none).
+void add_macros(const std::string &arg, std::vector<std::string> &out)
+{
+    if (arg.empty() || arg[0] != '@') {
+        out.push_back(arg);
+        return;
+    }
+    std::ifstream f(arg.substr(1));
+    for (std::string line; std::getline(f, line);) {
+        if (line.rfind("#define ", 0) != 0)
+            continue;
+        std::string rest = line.substr(8);
+        size_t blank = rest.find(' ');
+        std::string name = rest.substr(0, blank);
+        if (name.find('(') != std::string::npos)
+            continue;
+        out.push_back(blank == std::string::npos ? name : name + "=" + rest.substr(blank + 1));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -250,6 +273,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (!strcmp(argv[i], "-I") && i + 1 < argc)
             setup.include_dirs.push_back(argv[++i]);
+        else if (!strcmp(argv[i], "-D") && i + 1 < argc)
+            add_macros(argv[++i], setup.macros);
         else if (!strcmp(argv[i], "--only") && i + 1 < argc)
             only = argv[++i];
         else if (!strcmp(argv[i], "--letters") && i + 1 < argc)
@@ -339,10 +364,16 @@ int main(int argc, char **argv)
             StrList paths, directories, macros, extensions;
             for (const std::string &i : includes)
                 paths.add(i.c_str());
+            // Names and values in turn, as the load's source list gives them.
+            for (const std::string &m : setup.macros) {
+                size_t eq = m.find('=');
+                macros.add(m.substr(0, eq).c_str());
+                macros.add(eq == std::string::npos ? "1" : m.substr(eq + 1).c_str());
+            }
             set_vizo_source_path_from_list(&paths);
             for (const std::string &d : dirs)
                 directories.add(d.c_str());
-            for (const char *e : {"cpp", "cc", "h"})
+            for (const char *e : {"cpp", "cc", "c", "h"})
                 extensions.add(e);
             SymParser::source_extensions = &extensions;
             // The texts a load sends the navigator, on standard error when

@@ -25,8 +25,6 @@
 #include <cstring>
 #include <deque>
 #include <map>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -147,28 +145,62 @@ struct PvChunk : CParserChunk {
 
 enum Mode { FULL, DRY, WET };
 
-// A worker's tables of its chunk's contexts, by their numbers: their states
-// and their runs of events. The worker thread keeps them from chunk to
-// chunk; an entry is the chunk's when it has the chunk's mark, so that a
-// chunk costs what it reads, not what the log holds.
+// A worker's table of its chunk's contexts: their states and their runs of
+// events, found by their numbers through an index by hash. The worker
+// thread keeps it from chunk to chunk and it holds the chunk's contexts
+// only, so that a chunk costs what it reads, not what the log holds (a
+// table of every context for each worker took 76 MB for a log of 400,000).
+// Entries stay where they are while the chunk is parsed.
 struct WetTables {
     struct Entry {
         PvContext state;
         int run = -1;
-        uint32_t stateMark = 0, runMark = 0;
+        bool told = false;    // the loading thread gave its state
+        uint32_t number = 0;
     };
-    std::vector<Entry> entries;
-    uint32_t mark = 0;
-    // A fresh mark for the next chunk, of n contexts.
+    // The entry of context number n, made when the chunk had none.
+    Entry &at(uint32_t n)
+    {
+        const size_t mask = index.size() - 1;
+        size_t h = (size_t)(n * 0x9E3779B1u) & mask;
+        for (; index[h] != EMPTY; h = (h + 1) & mask)
+            if (entries[index[h]].number == n)
+                return entries[index[h]];
+        if (used == entries.size())
+            entries.emplace_back();
+        Entry &e = entries[used];
+        e = Entry{};
+        e.number = n;
+        index[h] = (uint32_t)used++;
+        if (2 * used > index.size())
+            grow(2 * index.size());
+        return e;
+    }
+    // For the next chunk, which reads about n contexts.
     void next(size_t n)
     {
-        if (++mark == 0) {
-            entries.assign(entries.size(), Entry{});
-            mark = 1;
-        }
-        if (entries.size() < n)
-            entries.resize(n);
+        used = 0;
+        size_t size = 64;
+        while (size < 2 * n)
+            size *= 2;
+        index.assign(size, EMPTY);
     }
+
+private:
+    static constexpr uint32_t EMPTY = ~0u;
+    void grow(size_t size)
+    {
+        index.assign(size, EMPTY);
+        for (size_t k = 0; k < used; k++) {
+            size_t h = (size_t)(entries[k].number * 0x9E3779B1u) & (size - 1);
+            while (index[h] != EMPTY)
+                h = (h + 1) & (size - 1);
+            index[h] = (uint32_t)k;
+        }
+    }
+    std::deque<Entry> entries;
+    size_t used = 0;
+    std::vector<uint32_t> index;
 };
 thread_local WetTables wetTables;
 
@@ -302,6 +334,86 @@ public:
     }
 };
 
+// The contexts of one task id, in the order made: most have one, held in
+// place.
+class TaskContexts {
+public:
+    size_t size() const { return more_ ? more_->size() : one_ != nullptr; }
+    CContext *front() const { return *begin(); }
+    CContext *const *begin() const { return more_ ? more_->data() : &one_; }
+    CContext *const *end() const { return begin() + size(); }
+    void push_back(CContext *c)
+    {
+        if (!more_ && !one_) {
+            one_ = c;
+            return;
+        }
+        if (!more_)
+            more_ = std::make_unique<std::vector<CContext *>>(1, one_);
+        more_->push_back(c);
+    }
+    void erase(const CContext *c)
+    {
+        if (more_)
+            more_->erase(std::remove(more_->begin(), more_->end(), c), more_->end());
+        else if (one_ == c)
+            one_ = nullptr;
+    }
+
+private:
+    CContext *one_ = nullptr;
+    std::unique_ptr<std::vector<CContext *>> more_;
+};
+
+// The task ids' contexts: lists that stay where they are once made, found
+// through an index by the id's hash (open addressing): 32 bytes a task id,
+// where a hash map of vectors took 80.
+class TaskMap {
+public:
+    // The id's list, or null.
+    const TaskContexts *find(unsigned taskId) const
+    {
+        if (index_.empty())
+            return nullptr;
+        for (size_t h = hashOf(taskId);; h = (h + 1) & (index_.size() - 1)) {
+            const uint32_t k = index_[h];
+            if (k == EMPTY)
+                return nullptr;
+            if (lists_[k].first == taskId)
+                return &lists_[k].second;
+        }
+    }
+    TaskContexts &operator[](unsigned taskId)
+    {
+        if (const TaskContexts *l = find(taskId))
+            return const_cast<TaskContexts &>(*l);
+        if (2 * (lists_.size() + 1) > index_.size())
+            grow();
+        lists_.emplace_back(taskId, TaskContexts());
+        place((uint32_t)(lists_.size() - 1));
+        return lists_.back().second;
+    }
+
+private:
+    static constexpr uint32_t EMPTY = ~0u;
+    size_t hashOf(unsigned taskId) const { return (size_t)(taskId * 0x9E3779B97F4A7C15ull >> 32) & (index_.size() - 1); }
+    void place(uint32_t k)
+    {
+        size_t h = hashOf(lists_[k].first);
+        while (index_[h] != EMPTY)
+            h = (h + 1) & (index_.size() - 1);
+        index_[h] = k;
+    }
+    void grow()
+    {
+        index_.assign(std::max<size_t>(64, 2 * index_.size()), EMPTY);
+        for (uint32_t k = 0; k < lists_.size(); k++)
+            place(k);
+    }
+    std::deque<std::pair<unsigned, TaskContexts>> lists_;
+    std::vector<uint32_t> index_;
+};
+
 class PvParser : public CParser {
 public:
     PvParser(CEventBase *base, FILE *dump) : base_(base), dump_(dump) {}
@@ -310,10 +422,13 @@ public:
     {
         if (mode_ == WET)
             return;    // a worker's parser took no context on
-        // The event base outlives the parser: its contexts forget our records.
+        // The event base outlives the parser: its contexts forget our
+        // records. (A record another parser gave a context is that live
+        // parser's: each parser's ending makes its own forgotten.)
         for (size_t i = 0; i < base_->size(); i++) {
             CContext &c = (*base_)[(unsigned)i];
-            if (owned_.count(c.parserState))
+            const PvContext *p = (const PvContext *)c.parserState;
+            if (p && p->index < pctx_.size() && &pctx_[p->index] == p)
                 c.parserState = nullptr;
         }
     }
@@ -329,8 +444,7 @@ public:
     int endCollection() override
     {
         if (dummy_) {
-            auto &same = byTask_[dummy_->taskId];
-            same.erase(std::remove(same.begin(), same.end(), dummy_), same.end());
+            byTask_[dummy_->taskId].erase(dummy_);
             base_->contextDelete(dummy_);
             if (current_ == dummy_)
                 current_ = nullptr;
@@ -399,16 +513,16 @@ public:
         w.chunk_ = &chunk;
         w.out_ = &out;
         WetTables &t = wetTables;
-        t.next(chunk.contexts);
+        t.next(chunk.known.size());
         w.wet_ = &t;
         w.wetContexts_ = chunk.contexts;
         for (const PvChunk::Known &k : chunk.known) {
             if (k.index >= chunk.contexts)
                 astray("a context read by a chunk is not among its contexts");
-            WetTables::Entry &e = t.entries[k.index];
+            WetTables::Entry &e = t.at(k.index);
             e.state.state = k.state;
             e.state.nest = k.nest;
-            e.stateMark = t.mark;
+            e.told = true;
         }
         unsigned strings = in.firstString;
         for (size_t pos = 0; pos < in.size;) {
@@ -437,7 +551,7 @@ public:
         if (!(w.saveCore() == chunk.end) || w.stored_ != chunk.stored)
             astray("a chunk ends in another state than the loading thread's");
         for (const PvChunk::Known &k : chunk.after) {
-            const PvContext &c = t.entries[k.index].state;
+            const PvContext &c = t.at(k.index).state;
             if (c.state != k.state || c.nest != k.nest)
                 astray("a chunk ends with a context in another state than the loading thread's");
         }
@@ -498,6 +612,12 @@ private:
     // time. The loop then keeps only the last count (lazy) and makes the
     // time, bit for bit timeStamp's, when something reads it (made) or a
     // count falls or reaches the period, which go timeStamp's way.
+    // A chunk ends at the first switch after it read this many contexts:
+    // its events are kept in runs, one a context, until they are stored,
+    // and a log that makes a new context at every switch would otherwise
+    // have a few megabytes of runs in each chunk on its way.
+    static constexpr size_t CHUNK_CONTEXTS = 2048;
+
     template <bool Swap> void bulkLoop(JvRun &run)
     {
         const unsigned char *const buf = run.bytes;
@@ -643,7 +763,7 @@ private:
                 continue;
             }
             const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
-            const bool cut = kind == K_SWITCH && since0 + taken > chunkRecords_;
+            const bool cut = kind == K_SWITCH && (since0 + taken > chunkRecords_ || chunk_->known.size() >= CHUNK_CONTEXTS);
             // The commonest kinds the short way, with the parser's own
             // effects in its own order (a record that would be refused goes
             // the parser's way, which refuses it the same). They read the
@@ -943,7 +1063,6 @@ private:
         pctx_.back().index = (uint32_t)(pctx_.size() - 1);
         c->parserNumber = pctx_.back().index;
         c->parserState = &pctx_.back();
-        owned_.insert(c->parserState);
     }
 
     [[gnu::noinline]] void tell(PvContext &p)
@@ -962,13 +1081,13 @@ private:
         const uint32_t i = c->parserNumber;
         if (i >= wetContexts_) [[unlikely]]
             astray("a chunk reads a context made after it");
-        return wet_->entries[i];
+        return wet_->at(i);
     }
 
     PvContext &chunkState(const CContext *c)
     {
         WetTables::Entry &e = entryOf(c);
-        if (e.stateMark != wet_->mark) [[unlikely]]
+        if (!e.told) [[unlikely]]
             astray("a chunk reads a context it was not told of");
         return e.state;
     }
@@ -1065,10 +1184,8 @@ private:
             base_->eventAdd(c, e);
         } else if constexpr (M == WET) {
             WetTables::Entry &t = entryOf(c);
-            if (t.runMark != wet_->mark) {
+            if (t.run < 0)
                 t.run = (int)out_->open(c);
-                t.runMark = wet_->mark;
-            }
             out_->add((unsigned)t.run, e, secsPerTick_);
             stored_++;
         } else {
@@ -1162,7 +1279,7 @@ private:
     static constexpr unsigned TASK_SLOT_BITS = 10;
     struct TaskSlot {
         unsigned taskId = 0;
-        const std::vector<CContext *> *list = nullptr;
+        const TaskContexts *list = nullptr;
         unsigned long made = ~0ul;    // contexts made when the slot was last looked at
         CContext *sole = nullptr;     // soleCandidate
         PvContext *soleState = nullptr;
@@ -1187,9 +1304,8 @@ private:
             soleCandidate(s);
             return s;
         }
-        auto it = byTask_.find(taskId);
         s.taskId = taskId;
-        s.list = it == byTask_.end() ? nullptr : &it->second;
+        s.list = byTask_.find(taskId);
         soleCandidate(s);
         return s;
     }
@@ -1231,7 +1347,7 @@ private:
             }
             return p.state & ST_DELETED ? nullptr : slot.sole;
         }
-        const std::vector<CContext *> *list = slot.list;
+        const TaskContexts *list = slot.list;
         if (!list)
             return nullptr;
         CContext *best = nullptr;
@@ -1887,8 +2003,7 @@ private:
     size_t choice_ = 0;
     JvStaged *out_ = nullptr;
     std::deque<PvContext> pctx_;    // records stay where they are
-    std::unordered_set<void *> owned_;
-    std::unordered_map<unsigned, std::vector<CContext *>> byTask_;
+    TaskMap byTask_;
     unsigned long made_ = 0;    // contexts the parser made
     std::array<TaskSlot, 1u << TASK_SLOT_BITS> taskSlots_{};
     std::map<int, uint32_t> processors_;

@@ -268,7 +268,8 @@ TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)
                 EXPECT_EQ(b.offset, 0u) << i;
             }
         }
-        EXPECT_LE((h.pages() - pagesBefore) * DiskHeap::pageSize(), (unsigned long)n * k.most);
+        // (and the page its first events share with others)
+        EXPECT_LE((h.pages() - pagesBefore) * DiskHeap::pageSize(), (unsigned long)n * k.most + DiskHeap::pageSize());
         for (int i : {0, 1, 2, 999, n - 1}) {
             CEvent out;
             c.eventGet((unsigned long)i, &out);
@@ -498,6 +499,59 @@ TEST(JvStore, ArraysMoreThanFramesKeepTheirRecords)
             ASSERT_EQ(out.params[0], (uint32_t)a) << "record " << i;
             ASSERT_EQ(out.params[1], i) << "array " << a;
         }
+}
+
+// Arrays of few records share pages, in whatever order their records come;
+// one that grows past its share goes on in pages of its own. Every record
+// reads back, in turn and out of it, also once the shared pages left the
+// frames, and each is found by its time.
+TEST(JvStore, SmallArraysSharePagesAndReadBack)
+{
+    const struct Case {
+        const char *what;
+        int arrays;
+        unsigned each;       // records of an array
+        bool interleaved;    // one of each array in turn, else an array's all at once
+        unsigned pagesMost;  // pages the arrays take at most: 16 bytes a record, and a page an array that grows
+    } cases[] = {
+        {"a record each", 3000, 1, false, 3000 * 16 / 512 + 2},
+        {"a few each, in turn", 400, 6, true, 400 * 6 * 16 / 512 + 2},
+        {"a few each, one array after the other", 400, 6, false, 400 * 6 * 16 / 512 + 2},
+        {"some outgrowing their share, in turn", 5, 300, true, 5 * 300 * 16 / 512 + 5 + 2},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        ManyArrays m(8, k.arrays);
+        if (k.interleaved) {
+            for (unsigned i = 0; i < k.each; i++)
+                for (int a = 0; a < k.arrays; a++)
+                    m.add(a);
+        } else {
+            for (int a = 0; a < k.arrays; a++)
+                for (unsigned i = 0; i < k.each; i++)
+                    m.add(a);
+        }
+        EXPECT_LE(m.heap->pages(), k.pagesMost);
+        for (int a = 0; a < k.arrays; a++) {
+            const CContext &c = *m.arrays[a];
+            ASSERT_EQ(c.size(), k.each);
+            EXPECT_EQ(c.sharedEvents(), std::min<unsigned long>(k.each, c.sharedEvents()));
+            if (k.each * 8 > CContext::SHARED_BYTES) {
+                EXPECT_LT(c.sharedEvents(), k.each) << a;
+            }
+            for (int pass = 0; pass < 2; pass++)
+                for (unsigned n = 0; n < k.each; n++) {
+                    const unsigned i = pass ? k.each - 1 - n : n;
+                    CEvent out;
+                    c.eventGet(i, &out);
+                    ASSERT_EQ(out.params[0], (uint32_t)a) << "record " << i;
+                    ASSERT_EQ(out.params[1], i) << "array " << a;
+                    ASSERT_EQ(out.time, (double)i);
+                    ASSERT_EQ(c.findEventByTime((double)i), i + 1ul) << "array " << a;
+                }
+            EXPECT_EQ(c.findEventByTime(-1.0), 0u);
+        }
+    }
 }
 
 // The store keeps what it needs per page, not per record: two million
@@ -1132,25 +1186,31 @@ TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
 // events' times are counts of the log's timer), on one thread and in
 // parallel; where events took 16 bytes and 4 a parameter, they took 2.5
 // times the log.
+static std::string newTasksLog(unsigned n);
+
+// The store's pages against the log's bytes, for a log of many events and
+// one of many contexts of two events each (which took a page each).
 TEST(JvLoad, TheStoreTakesNoMoreThanTheLog)
 {
     TempDir dir;
-    gen(dir, "large --records 200000");
-    const std::string path = dir.file("log.jvr");
-    struct stat st;
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    gen(dir, "large --records 200000", "events.jvr");
+    dir.write("contexts.jvr", newTasksLog(40000));
     struct EnvRestore {
         ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
     } restore;
-    for (const char *threads : {"1", "4"}) {
-        SCOPED_TRACE(threads);
-        setenv("ZORVAN_JV_THREADS", threads, 1);
-        JVEventBase eb(interp());
-        ASSERT_EQ(eb.load(path), 0);
-        EXPECT_GT(eb.numEvents(), 200000u);
-        const double bytes = (double)eb.internal()->store().pages() * DiskHeap::pageSize();
-        EXPECT_LE(bytes, 1.2 * (double)st.st_size) << bytes / (double)st.st_size << "x the log";
-    }
+    for (const char *log : {"events.jvr", "contexts.jvr"})
+        for (const char *threads : {"1", "4"}) {
+            SCOPED_TRACE(std::string(log) + ", threads " + threads);
+            const std::string path = dir.file(log);
+            struct stat st;
+            ASSERT_EQ(stat(path.c_str(), &st), 0);
+            setenv("ZORVAN_JV_THREADS", threads, 1);
+            JVEventBase eb(interp());
+            ASSERT_EQ(eb.load(path), 0);
+            EXPECT_GE(eb.numEvents(), 80000u);
+            const double bytes = (double)eb.internal()->store().pages() * DiskHeap::pageSize();
+            EXPECT_LE(bytes, 1.2 * (double)st.st_size) << bytes / (double)st.st_size << "x the log";
+        }
 }
 
 // What a context costs in memory, with its event: its record, its page's
@@ -1177,11 +1237,10 @@ TEST(JvStore, AContextCostsAtMost256Bytes)
     EXPECT_LE((double)(after - before) / n, 256.0) << "bytes a context";
 }
 
-// Forty thousand switches to new tasks: every one makes a context, and the
-// contexts come out in their order with their peers named.
-TEST(JvLoad, ManyNewContextsLoadInOrder)
+// A log of n switches to new tasks, each task of a priority before all
+// earlier ones but idle: every switch makes a context.
+static std::string newTasksLog(unsigned n)
 {
-    const unsigned n = 40000;
     std::string log;
     auto u16 = [&](uint16_t v) { log.append((const char *)&v, 2); };
     auto u32 = [&](uint32_t v) { log.append((const char *)&v, 4); };
@@ -1192,10 +1251,19 @@ TEST(JvLoad, ManyNewContextsLoadInOrder)
         u16(52);
         u32(10 + i);
         u32(0x10000 + i);    // task id
-        u32(1000 + n - i);   // priority: each new task before all others but idle
+        u32(1000 + n - i);   // priority
     }
     u16(56);
     u32(10 + n);
+    return log;
+}
+
+// Forty thousand switches to new tasks: every one makes a context, and the
+// contexts come out in their order with their peers named.
+TEST(JvLoad, ManyNewContextsLoadInOrder)
+{
+    const unsigned n = 40000;
+    const std::string log = newTasksLog(n);
     auto t0 = std::chrono::steady_clock::now();
     auto eb = loadBytes(log);
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -1218,6 +1286,27 @@ TEST(JvLoad, ManyNewContextsLoadInOrder)
     // sort of the list per new context took 20 s here, the load itself takes
     // under half a second); the goal itself is the benchmark's.
     EXPECT_LT(secs, 10.0);
+}
+
+// What a load of many contexts costs in memory, all told: the library's,
+// the parser's and Tcl's (the commands a load makes for them: a script
+// calling one makes it then). Each context took 560 bytes here with a Tcl
+// command for each of its two names, 300 without.
+TEST(JvLoad, ManyContextsLoadInLittleMemory)
+{
+    const unsigned n = 40000;
+    const std::string log = newTasksLog(n);
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    auto eb = loadBytes(log);
+    ASSERT_EQ(eb->size(), n + 1);
+    const size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
+    EXPECT_LE((double)(after - before) / n, 400.0) << "bytes a context";
+    // The commands are there for a script that names them.
+    Tcl_Interp *in = interp();
+    const std::string cmd = eb->tclCommandName() + "." + (*eb)[n].name() + " taskId";
+    ASSERT_EQ(Tcl_Eval(in, cmd.c_str()), TCL_OK) << Tcl_GetStringResult(in);
+    EXPECT_STREQ(Tcl_GetStringResult(in), "0x00010000");
 }
 
 // A switch to a task whose only context is deleted makes a new context

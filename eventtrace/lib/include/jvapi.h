@@ -12,6 +12,7 @@
 
 class JVContext;
 class JVCtxIter;
+class JvContextCommands;
 
 class JVEvent {
 public:
@@ -199,10 +200,11 @@ private:
     std::unique_ptr<CEventBase> base_;
     std::string cmdName_;
     // The names the base's own command was made under (one a
-    // tclCmdCreate); the commands of its contexts are those names, a full
-    // stop and a context's name (no list of them: a log may make hundreds
-    // of thousands of contexts).
+    // tclCmdCreate). The commands of its contexts are those names, a full
+    // stop and a context's name, made when a script first names one (a log
+    // may make hundreds of thousands of contexts).
     std::vector<std::string> commands_;
+    std::shared_ptr<JvContextCommands> contextCommands_;
     std::string source_;
     char capture_[1024];
     int collections_ = 0;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -326,8 +327,9 @@ public:
     // that the store holds no borrowed byte; throws what made a write fail.
     void borrowSet(bool on);
     // When the bytes given to appendFull so far may be used again: once
-    // writesFilled() has reached the answer.
-    unsigned long borrowed() const { return writesHanded() + 1; }
+    // writesFilled() has reached the answer (the next write when the queue
+    // holds some of them, else the last one handed over).
+    unsigned long borrowed() const { return writesHanded() + (queueBorrows_ ? 1 : 0); }
     // An array that goes away: its pages without number are nobody's.
     void disown(const varray *owner);
     unsigned long pages() const { return pageCount_; }
@@ -353,6 +355,9 @@ public:
         uint32_t page = 0, first = 0;
         uint32_t offset = 0;         // where the record begins
         bool chained = false;        // chain holds what the records before it leave
+        // In a shared page, the slots opened before offset and the slot of
+        // the record before it.
+        uint8_t slots = 0, last = 0;
         JvChain chain;
         // Record r of a, found at offset in the page of entry k (page p,
         // first record f).
@@ -366,6 +371,20 @@ public:
             offset = at;
         }
     };
+    // The page that small arrays share (CContext): records of several
+    // arrays in the order they came, each telling its array's slot in the
+    // page. Its number, where the store last had it, the room it has left
+    // (none while no page is open), the slots opened, the slot of its last
+    // record and what that record leaves.
+    struct SharedPage {
+        bool open = false;
+        uint32_t page = 0;
+        int slot = -1;
+        uint16_t free = 0;
+        uint8_t slots = 0, last = 0;
+        JvChain chain;
+    };
+    SharedPage &shared() { return shared_; }
     ReadPlace &readPlace(const varray *a) const
     {
         return places_[(size_t)(((uintptr_t)a >> 4) * 0x9E3779B97F4A7C15ull >> 54) & (READ_PLACES - 1)];
@@ -382,6 +401,7 @@ private:
     static constexpr unsigned long NO_PAGE = ~0ul;
     static constexpr size_t READ_PLACES = 1024;
     mutable std::unique_ptr<ReadPlace[]> places_{new ReadPlace[READ_PLACES]};
+    SharedPage shared_;
     char *getPage(unsigned long page, bool forWrite);
     char *allocAndFlush(unsigned count = EVICT_AT_ONCE);
     void touch(int slot);
@@ -438,6 +458,7 @@ private:
     const char *queueFrom_[QUEUE_PAGES];
     uint16_t queueLength_[QUEUE_PAGES];
     bool borrowing_ = false;
+    bool queueBorrows_ = false;    // a page of borrowed bytes is in the queue
     std::vector<Fill> queueFills_;
     // The page at a queue place into to.
     void queuedCopy(unsigned place, char *to) const;
@@ -578,6 +599,9 @@ protected:
         explicit MorePages(DiskHeap *heap) : pages(heap) {}
         PagedVector<page_entry> pages;
         std::vector<uint32_t> blockFirst;
+        // Of the entries after the first whose pages are shared, the
+        // array's slot in each (CContext).
+        std::vector<uint8_t> sharedSlots;
     };
     std::unique_ptr<MorePages> more_;
     page_entry first_{};
@@ -589,6 +613,9 @@ protected:
     uint32_t waste_ = 0;
     uint16_t freeOffset_ = DiskHeap::pageSize();
     bool lengthsApart_ = false;    // lengthAt reads no record (and may use the store)
+    // The first entries, whose pages the array shares with others
+    // (CContext): not its own to retire.
+    uint8_t sharedPages_ = 0;
 };
 
 // The strings of an event base: records of the length they were stored with.
@@ -635,10 +662,10 @@ class CContext : public varray {
 public:
     CContext(int processor, int logIndex, const std::string &name, unsigned taskId, int priority,
              DiskHeap *store, const CEventBase *base);
-    // The longest record of the compact form (the first of a page with
-    // every parameter 5 bytes long), and the room a record is written into
-    // (a copy of fixed size).
-    static constexpr unsigned RECORD_MAX = 48;
+    // The longest record of the compact form (the first of a page, 49
+    // bytes with every parameter 5 bytes long), and the room a record is
+    // written into (a copy of fixed size).
+    static constexpr unsigned RECORD_MAX = 56;
     using EventChain = JvChain;
 
     // e as the record after prev in the same page (prev null: the first of
@@ -649,6 +676,10 @@ public:
     // The record at rec after prev (null: the first of its page) into out
     // (when given); its length.
     static unsigned decode(const unsigned char *rec, const EventChain *prev, CEvent *out, EventChain &next);
+    // The record of a shared page at rec (see sharedAdd): as decode, and
+    // its slot into last (slots counts the slots opened); its length.
+    static unsigned sharedDecode(const unsigned char *rec, const EventChain *prev, CEvent *out, EventChain &next,
+                                 uint8_t &slots, uint8_t &last);
 
     // Appends e in the store's compact form (see eventbase.cpp): straight
     // into the current page when it fits there, which is nearly always.
@@ -677,6 +708,18 @@ public:
     void eventsAppend(const char *packed, size_t size, unsigned long count, const EventChain &chain);
     void eventGet(unsigned long index, CEvent *out) const;
     unsigned long findEventByTime(double t) const;
+    // Where event i's record begins.
+    __va_index where(unsigned long i) const;
+    // A context's first events go to pages it shares with others, in
+    // which each of its records takes a byte more at most: up to
+    // SHARED_BYTES of records in up to SHARED_PAGES pages, so that a log of
+    // many small contexts does not give each a page of its own. The events
+    // after them go to pages of its own. The events in shared pages:
+    unsigned long sharedEvents() const
+    {
+        return sharedPages_ == 0 ? 0 : sharedPages_ == pageCount() ? count_ : pageEntry(sharedPages_).first;
+    }
+    static constexpr unsigned SHARED_BYTES = 256, SHARED_PAGES = 64;
     unsigned uniqueId() const { return seq_; }
     bool operator<(const CContext &o) const;
     bool operator==(const CContext &o) const;
@@ -687,13 +730,13 @@ public:
     int logIndex;
     int processor;
     int superseded = 0;
-    // The parser's own record of the context (the parser owns it).
-    void *parserState = nullptr;
     // The parser's number of the context, set once with its record: the
     // workers of a parallel load read it here, away from the record the
     // loading thread keeps changing, so that their reads do not take the
     // record's cache line from under the loading thread's writes.
     uint32_t parserNumber = 0;
+    // The parser's own record of the context (the parser owns it).
+    void *parserState = nullptr;
     unsigned sequence() const { return seq_; }
     const CEventBase *base() const { return base_; }
 
@@ -704,13 +747,27 @@ protected:
 
 private:
     void eventAddSlow(const CEvent &e);
+    // e into the shared page (one of unit when it opens one); false when
+    // the context's events go to pages of its own from now on.
+    bool sharedAdd(const CEvent &e, double unit);
     // The page of event i, where in it the event begins (*offset) and what
     // the events before it in its page leave (chain; false when it is the
     // page's first). Walks on from the last event sought when it can.
     const char *seek(unsigned long i, unsigned *offset, EventChain &chain, bool &chained) const;
+    // The same in the shared page of entry k, whose slot it walks to.
+    const char *seekShared(unsigned long i, size_t k, page_entry e, unsigned *offset, EventChain &chain,
+                           bool &chained) const;
+    // The time of the first event in the page of entry k.
+    double firstTime(size_t k) const;
     EventChain chain_;    // what the last event stored leaves
     const CEventBase *base_;
     unsigned seq_;
+    // Bytes of the context's records in shared pages (SHARED_DONE: no
+    // more go there), and its slot in the first one (in the others: more_).
+    static constexpr uint16_t SHARED_DONE = 0xffff;
+    uint16_t sharedBytes_ = 0;
+    uint8_t slot0_ = 0;
+    uint8_t sharedSlot(size_t k) const { return k == 0 ? slot0_ : more_->sharedSlots[k - 1]; }
 };
 std::ostream &operator<<(std::ostream &, const CContext &);
 
@@ -952,7 +1009,8 @@ public:
         char *bytes() { return reinterpret_cast<char *>(this + 1); }
         const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
     };
-    static constexpr uint32_t FIRST_BLOCK = 128, MAX_BLOCK = 4096;
+    static constexpr uint32_t FIRST_BLOCK = 64, MAX_BLOCK = 4096;
+    static_assert(FIRST_BLOCK >= CContext::RECORD_MAX, "a block holds an event at least");
     struct Run {
         CContext *context = nullptr;
         Block *first = nullptr, *last = nullptr;
@@ -1301,6 +1359,9 @@ public:
     CContext &operator[](unsigned i) const;
     CContext *contextFromUniqueId(unsigned id) const;
     int contextIndex(const CContext *ctx) const;
+    // The last context, in their order, of those named name that accept
+    // takes; null when none.
+    CContext *contextNamed(const std::string &name, const std::function<bool(const CContext *)> &accept) const;
     // Whether ctx is one of this base's contexts (ctx is not dereferenced).
     bool holds(const CContext *ctx) const;
     [[gnu::always_inline]] void eventAdd(CContext *ctx, const CEvent &e)
@@ -1395,7 +1456,16 @@ public:
 
 private:
     void sortIfNeeded() const;
-    mutable std::vector<std::unique_ptr<CContext>> contexts_;
+    // The contexts' records lie in blocks of the base's own, one after the
+    // other (a log may make hundreds of thousands: each its own allocation
+    // took 16 bytes more); a deleted one's room is not used again.
+    static constexpr size_t CONTEXTS_A_BLOCK = 256;
+    std::vector<std::unique_ptr<unsigned char[]>> contextBlocks_;
+    size_t contextBlockUsed_ = CONTEXTS_A_BLOCK;
+    struct ContextEnd {
+        void operator()(CContext *c) const { c->~CContext(); }
+    };
+    mutable std::vector<std::unique_ptr<CContext, ContextEnd>> contexts_;
     mutable bool unsorted_ = false;
     // The contexts by identity and by address, each sorted when next
     // looked in after a change (identities come in ascending order, so
@@ -1404,6 +1474,12 @@ private:
     mutable std::vector<std::pair<unsigned, CContext *>> byId_;
     mutable std::vector<const CContext *> members_;
     mutable bool byIdSorted_ = true, membersSorted_ = true;
+    // Places in the list by the names' hash (open addressing), made when a
+    // context is first looked up by name after the list changed: only a
+    // script that names contexts pays for it.
+    mutable std::vector<uint32_t> byName_;
+    mutable bool byNameStale_ = true;
+    void namesIndex() const;
     JVEventBase *owner_;
     std::unique_ptr<DiskHeap> store_;
     StringStore dataStore_;

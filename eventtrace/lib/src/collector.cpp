@@ -505,10 +505,13 @@ int CEventCollector::bulkCollect(int n)
     // The bytes from the chunk being parsed on go before the new ones.
     const size_t carry = b.piece->size - b.chunkBegin;
     const size_t whole = stream_->exchangeSize(), head = stream_->exchangeHead();
-    Bulk::Piece *p = b.pieceFor(std::max(carry + (size_t)n, whole));
+    // A stream's buffer is taken only for reads that fill one whole: a
+    // smaller read (of a smaller file) gets a piece of its own size.
+    const bool exchange = whole && carry <= head && head + (size_t)n >= whole;
+    Bulk::Piece *p = b.pieceFor(std::max(carry + (size_t)n, exchange ? whole : 0));
     int r = JV_NO_EXCHANGE;
     size_t at = 0;    // where the carried bytes go
-    if (whole && carry <= head) {
+    if (exchange) {
         // The stream's buffer itself, the bytes carried in the room before
         // its own: the loading thread copies no more than they.
         r = stream_->readExchange(p->data, p->capacity, (unsigned)n);

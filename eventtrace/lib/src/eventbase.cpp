@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 // ---------------------------------------------------------------------------
 // jv_error
@@ -59,14 +60,17 @@ std::ostream &operator<<(std::ostream &os, const CEvent &e)
 // unit past the previous record's, eight bytes of its own, or (the first
 // record of a page, whose type and state always follow) eight bytes after
 // the page's unit (a byte: its place in the units table). Then the type
-// (2 bytes), the state (1), the time (a count as 7 bits a byte, low first,
-// or 8 bytes), and each parameter as 7 bits a byte. Times are those of
-// the log's timer: a count of ticks, each of the unit's seconds, so that
-// most times take a byte and the events of a log take about as many bytes
-// as its records did.
+// (7 bits a byte, low first), the state (1), the time (a count as 7 bits a
+// byte, or 8 bytes), and each parameter as 7 bits a byte, told as its
+// value plus 2 (so that "no value", 0xfffffffe, takes a byte). Times are
+// those of the log's timer: a count of ticks, each of the unit's seconds,
+// so that most times take a byte and the events of a log take about as
+// many bytes as its records did.
 namespace {
 
 enum : unsigned { F_TYPE = 8, F_STATE = 16, T_SAME = 0, T_COUNT = 1 << 5, T_OWN = 2 << 5, T_FIRST = 3 << 5 };
+constexpr uint32_t PARAM_BIAS = 2;
+static_assert((uint32_t)(JV_NO_VALUE + PARAM_BIAS) == 0);
 constexpr unsigned T_MASK = 3 << 5;
 
 // The time units pages were written with (a page names its unit by its
@@ -155,8 +159,7 @@ unsigned CContext::encode(const CEvent &e, const EventChain *prev, unsigned char
     }
     if (!prev || prev->type != e.type) {
         flags |= F_TYPE;
-        memcpy(p, &e.type, 2);
-        p += 2;
+        p = varPut(p, e.type);
     }
     if (!prev || prev->state != e.state) {
         flags |= F_STATE;
@@ -187,17 +190,19 @@ unsigned CContext::encode(const CEvent &e, const EventChain *prev, unsigned char
     if (!prev)
         flags |= T_FIRST;
     for (unsigned k = 0; k < n; k++)
-        p = varPut(p, e.params[k]);
+        p = varPut(p, (uint32_t)(e.params[k] + PARAM_BIAS));
     out[0] = (unsigned char)flags;
     return (unsigned)(p - out);
 }
 
-unsigned CContext::decode(const unsigned char *rec, const EventChain *prev, CEvent *out, EventChain &next)
+namespace {
+
+// A record's fields after its flags, at p; where they end.
+inline const unsigned char *decodeBody(unsigned flags, const unsigned char *p, const JvChain *prev, CEvent *out,
+                                       JvChain &next)
 {
-    const unsigned flags = rec[0];
     const unsigned n = std::min<unsigned>(flags & 7, JV_MAX_PARAMS);
     const unsigned mode = flags & T_MASK;
-    const unsigned char *p = rec + 1;
     unsigned place = prev ? prev->unit : 0;
     if (mode == T_FIRST) {
         place = *p++;
@@ -206,8 +211,9 @@ unsigned CContext::decode(const unsigned char *rec, const EventChain *prev, CEve
     }
     next.unit = (uint8_t)place;
     if (flags & F_TYPE) {
-        memcpy(&next.type, p, 2);
-        p += 2;
+        uint64_t type;
+        p = varGet(p, type);
+        next.type = (uint16_t)type;
     } else {
         next.type = prev ? prev->type : 0;
     }
@@ -239,14 +245,40 @@ unsigned CContext::decode(const unsigned char *rec, const EventChain *prev, CEve
         for (unsigned k = 0; k < n; k++) {
             uint64_t v;
             p = varGet(p, v);
-            out->params[k] = (uint32_t)v;
+            out->params[k] = (uint32_t)v - PARAM_BIAS;
         }
     } else {
         for (unsigned k = 0; k < n; k++)
             while (*p++ & 0x80) {
             }
     }
-    return (unsigned)(p - rec);
+    return p;
+}
+
+// In a shared page, a record's flags have SAME_SLOT when it is of the slot of
+// the record before it; else a byte after them names its slot (the slots
+// numbered in the order they first came in the page). Own pages never set
+// the bit.
+constexpr unsigned SAME_SLOT = 0x80;
+
+}  // namespace
+
+unsigned CContext::decode(const unsigned char *rec, const EventChain *prev, CEvent *out, EventChain &next)
+{
+    return (unsigned)(decodeBody(rec[0], rec + 1, prev, out, next) - rec);
+}
+
+unsigned CContext::sharedDecode(const unsigned char *rec, const EventChain *prev, CEvent *out, EventChain &next,
+                                uint8_t &slots, uint8_t &last)
+{
+    const unsigned flags = rec[0];
+    const unsigned char *p = rec + 1;
+    if (!(flags & SAME_SLOT)) {
+        last = *p++;
+        if (last >= slots)
+            slots = (uint8_t)(last + 1);
+    }
+    return (unsigned)(decodeBody(flags & ~SAME_SLOT, p, prev, out, next) - rec);
 }
 
 // ---------------------------------------------------------------------------
@@ -280,9 +312,88 @@ void CContext::eventAddSlow(const CEvent &e)
             return;
         }
     }
-    const unsigned length = encode(e, nullptr, rec, next, base_ ? base_->secsPerTick() : 0.0);
+    const double unit = base_ ? base_->secsPerTick() : 0.0;
+    if (sharedBytes_ != SHARED_DONE && sharedAdd(e, unit))
+        return;
+    const unsigned length = encode(e, nullptr, rec, next, unit);
     add(rec, length);
     chain_ = next;
+}
+
+bool CContext::sharedAdd(const CEvent &e, double unit)
+{
+    DiskHeap::SharedPage &sp = heap_->shared();
+    const unsigned ps = DiskHeap::pageSize();
+    // The context's slot in the open page, when it has one there.
+    int slot = -1;
+    if (sp.open && sharedPages_ > 0 && pageEntry(sharedPages_ - 1u).page == sp.page)
+        slot = sharedSlot(sharedPages_ - 1u);
+    unsigned char rec[RECORD_MAX + 1];
+    EventChain next;
+    // The record after the page's last one (prev) or first in a new page,
+    // of the slot: its length.
+    auto make = [&](const EventChain *prev, unsigned of) {
+        unsigned char body[RECORD_MAX];
+        const unsigned n = encode(e, prev, body, next, unit);
+        if (prev && (int)of == sp.last) {
+            rec[0] = (unsigned char)(body[0] | SAME_SLOT);
+            memcpy(rec + 1, body + 1, n - 1);
+            return n;
+        }
+        rec[0] = body[0];
+        rec[1] = (unsigned char)of;
+        memcpy(rec + 2, body + 1, n - 1);
+        return n + 1;
+    };
+    const bool newSlot = slot < 0;
+    unsigned of = newSlot ? sp.slots : (unsigned)slot;
+    unsigned length = 0;
+    bool here = sp.open && (!newSlot || (sp.slots < 255 && sharedPages_ < SHARED_PAGES));
+    if (here) {
+        length = make(&sp.chain, of);
+        here = length <= sp.free;
+    }
+    if (!here) {
+        if (sharedPages_ == SHARED_PAGES) {
+            sharedBytes_ = SHARED_DONE;
+            return false;
+        }
+        of = 0;
+        length = make(nullptr, 0);
+    }
+    if (sharedBytes_ + length > SHARED_BYTES) {
+        sharedBytes_ = SHARED_DONE;
+        return false;
+    }
+    if (!here) {
+        // A new shared page; the full one goes to the file.
+        if (sp.open)
+            heap_->retire(sp.page);
+        sp.page = (uint32_t)heap_->append(rec, length);
+        sp.slot = -1;
+        sp.open = true;
+        sp.free = (uint16_t)(ps - length);
+        sp.slots = 1;
+    } else {
+        char *frame = heap_->writable(sp.page, sp.slot);
+        memcpy(frame + (ps - sp.free), rec, length);
+        sp.free = (uint16_t)(sp.free - length);
+        if (newSlot)
+            sp.slots++;
+    }
+    sp.last = (uint8_t)of;
+    sp.chain = next;
+    if (!here || newSlot) {
+        pageAdd(page_entry{sp.page, (uint32_t)count_});
+        if (sharedPages_ == 0)
+            slot0_ = (uint8_t)of;
+        else
+            more_->sharedSlots.push_back((uint8_t)of);
+        sharedPages_++;
+    }
+    count_++;
+    sharedBytes_ = (uint16_t)(sharedBytes_ + length);
+    return true;
 }
 
 unsigned CContext::lengthAt(const char *rec, unsigned long) const
@@ -294,6 +405,32 @@ unsigned CContext::lengthAt(const char *rec, unsigned long) const
 void CContext::eventsAppend(const char *packed, size_t size, unsigned long count, const EventChain &chain)
 {
     const unsigned ps = DiskHeap::pageSize();
+    if (sharedBytes_ != SHARED_DONE) {
+        // To the shared page one by one, while they go there.
+        const unsigned char *in = (const unsigned char *)packed;
+        size_t at = 0;
+        unsigned long n = 0;
+        while (at < size) {
+            CEvent e;
+            EventChain next;
+            const unsigned length = decode(in + at, &chain_, &e, next);
+            if (!sharedAdd(e, units[next.unit]))
+                break;
+            chain_ = next;
+            at += length;
+            n++;
+        }
+        if (at == size) {
+            if (n != count)
+                throw jv_error("CContext::eventsAppend(): the packed events are not as many as said", JV_ERR_RANGE,
+                               (unsigned)count);
+            chain_ = chain;
+            return;
+        }
+        packed += at;
+        size -= at;
+        count -= n;
+    }
     const unsigned long expected = count_ + count;
     const unsigned char *in = (const unsigned char *)packed;
     size_t at = 0;
@@ -363,6 +500,8 @@ const char *CContext::seek(unsigned long i, unsigned *offset, EventChain &chain,
         rec = e.first;
         off = 0;
     }
+    if (k < sharedPages_)
+        return seekShared(i, k, e, offset, chain, chained);
     const char *page = heap_->read(e.page);
     chained = rec != e.first;
     while (rec < i) {
@@ -379,6 +518,47 @@ const char *CContext::seek(unsigned long i, unsigned *offset, EventChain &chain,
     return page;
 }
 
+// Walks the shared page of entry k (from where reading it last left off,
+// when that is before i) to the context's record i.
+const char *CContext::seekShared(unsigned long i, size_t k, page_entry e, unsigned *offset, EventChain &chain,
+                                 bool &chained) const
+{
+    DiskHeap::ReadPlace &r = heap_->readPlace(this);
+    unsigned long rec = e.first;
+    unsigned off = 0;
+    uint8_t slots = 0, last = 0;
+    if (r.owner == this && r.rec != ~0ul && r.entry == k && r.rec <= i) {
+        rec = r.rec;
+        off = r.offset;
+        chain = r.chain;
+        slots = r.slots;
+        last = r.last;
+    }
+    const unsigned char *page = (const unsigned char *)heap_->read(e.page);
+    const uint8_t mine = sharedSlot(k);
+    for (;;) {
+        if (off >= DiskHeap::pageSize())
+            throw jv_error("CContext: a shared page lacks the context's event", JV_ERR_RANGE, (unsigned)i);
+        uint8_t s = slots, l = last;
+        EventChain next;
+        const unsigned length = sharedDecode(page + off, off ? &chain : nullptr, nullptr, next, s, l);
+        if (l == mine && rec++ == i)
+            break;
+        off += length;
+        chain = next;
+        slots = s;
+        last = l;
+    }
+    chained = off != 0;
+    r.set(this, i, k, e.page, e.first, off);
+    r.chain = chain;
+    r.chained = chained;
+    r.slots = slots;
+    r.last = last;
+    *offset = off;
+    return (const char *)page;
+}
+
 void CContext::eventGet(unsigned long index, CEvent *out) const
 {
     if (index >= size())
@@ -387,9 +567,24 @@ void CContext::eventGet(unsigned long index, CEvent *out) const
     EventChain chain, next;
     bool chained;
     const char *page = seek(index, &off, chain, chained);
+    DiskHeap::ReadPlace &r = heap_->readPlace(this);
+    if (r.entry < sharedPages_) {
+        uint8_t slots = r.slots, last = r.last;
+        const unsigned length =
+            sharedDecode((const unsigned char *)page + off, chained ? &chain : nullptr, out, next, slots, last);
+        // Where walking to the next one goes on.
+        if (off + length < DiskHeap::pageSize() && r.owner == this && r.rec == index) {
+            r.rec = index + 1;
+            r.offset = off + length;
+            r.chain = next;
+            r.chained = true;
+            r.slots = slots;
+            r.last = last;
+        }
+        return;
+    }
     const unsigned length = decode((const unsigned char *)page + off, chained ? &chain : nullptr, out, next);
     // The next event of the page, where reading in turn looks next.
-    DiskHeap::ReadPlace &r = heap_->readPlace(this);
     if (off + length < DiskHeap::pageSize() && r.owner == this && r.rec == index) {
         r.rec = index + 1;
         r.offset = off + length;
@@ -398,16 +593,35 @@ void CContext::eventGet(unsigned long index, CEvent *out) const
     }
 }
 
+__va_index CContext::where(unsigned long i) const
+{
+    if (i >= size())
+        throw jv_error("CContext::where()", JV_ERR_RANGE, (unsigned)i);
+    unsigned off;
+    EventChain chain;
+    bool chained;
+    seek(i, &off, chain, chained);
+    const DiskHeap::ReadPlace &r = heap_->readPlace(this);
+    return __va_index{r.page, off};
+}
+
+double CContext::firstTime(size_t k) const
+{
+    if (k < sharedPages_) {
+        CEvent e;
+        eventGet(pageEntry(k).first, &e);
+        return e.time;
+    }
+    // An own page's first event is whole: its time its own.
+    EventChain first;
+    decode((const unsigned char *)heap_->read(pageEntry(k).page), nullptr, nullptr, first);
+    return first.time;
+}
+
 // The first event later than t: the page first, by the time of its first
 // event (whose time is its own), then the event within it.
 unsigned long CContext::findEventByTime(double t) const
 {
-    auto firstTime = [this](size_t k) {
-        const char *page = heap_->read(pageEntry(k).page);
-        double mt;
-        memcpy(&mt, page + 5, 8);
-        return mt;
-    };
     size_t lo = 0, hi = pageCount();
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
@@ -420,6 +634,15 @@ unsigned long CContext::findEventByTime(double t) const
         return 0;
     const page_entry e = pageEntry(lo - 1);
     const unsigned long end = lo < pageCount() ? pageEntry(lo).first : size();
+    if (lo - 1 < sharedPages_) {
+        for (unsigned long i = e.first; i < end; i++) {
+            CEvent ev;
+            eventGet(i, &ev);
+            if (t < ev.time)
+                return i;
+        }
+        return end;
+    }
     const unsigned char *page = (const unsigned char *)heap_->read(e.page);
     EventChain chain, next;
     unsigned off = 0;
@@ -500,14 +723,26 @@ void CEventBase::tclLinkReplace(JvTclLink *link)
 // sort the whole list for each.
 CContext *CEventBase::contextAdd(const std::string &name, unsigned taskId, int priority, int processor)
 {
-    contexts_.emplace_back(new CContext(processor, logIndex_, name, taskId, priority, store_.get(), this));
-    CContext *c = contexts_.back().get();
+    if (contextBlockUsed_ == CONTEXTS_A_BLOCK) {
+        contextBlocks_.emplace_back(new unsigned char[CONTEXTS_A_BLOCK * sizeof(CContext)]);
+        contextBlockUsed_ = 0;
+    }
+    void *room = contextBlocks_.back().get() + contextBlockUsed_ * sizeof(CContext);
+    CContext *c = new (room) CContext(processor, logIndex_, name, taskId, priority, store_.get(), this);
+    contextBlockUsed_++;
+    try {
+        contexts_.emplace_back(c);
+    } catch (...) {
+        c->~CContext();
+        throw;
+    }
     if (!byId_.empty() && byId_.back().first > c->uniqueId())
         byIdSorted_ = false;
     byId_.emplace_back(c->uniqueId(), c);
     if (!members_.empty() && std::less<const CContext *>()(c, members_.back()))
         membersSorted_ = false;
     members_.push_back(c);
+    byNameStale_ = true;
     // The new context has the highest sequence: it is in place unless an
     // earlier one sorts after it.
     if (contexts_.size() > 1 && *c < *contexts_[contexts_.size() - 2])
@@ -524,6 +759,7 @@ void CEventBase::contextDelete(CContext *ctx)
             byId_.erase(std::find(byId_.begin(), byId_.end(), std::make_pair(ctx->uniqueId(), ctx)));
             members_.erase(std::find(members_.begin(), members_.end(), ctx));
             contexts_.erase(it);
+            byNameStale_ = true;
             return;
         }
 }
@@ -531,6 +767,7 @@ void CEventBase::contextDelete(CContext *ctx)
 void CEventBase::contextsSort()
 {
     unsorted_ = true;
+    byNameStale_ = true;
 }
 
 void CEventBase::sortIfNeeded() const
@@ -538,7 +775,7 @@ void CEventBase::sortIfNeeded() const
     if (!unsorted_)
         return;
     std::stable_sort(contexts_.begin(), contexts_.end(),
-                     [](const std::unique_ptr<CContext> &a, const std::unique_ptr<CContext> &b) { return *a < *b; });
+                     [](const auto &a, const auto &b) { return *a < *b; });
     unsorted_ = false;
 }
 
@@ -577,6 +814,48 @@ int CEventBase::contextIndex(const CContext *ctx) const
         if (contexts_[i].get() == ctx)
             return (int)i;
     return -1;
+}
+
+void CEventBase::namesIndex() const
+{
+    sortIfNeeded();
+    size_t n = 16;
+    while (n < 2 * contexts_.size())
+        n *= 2;
+    byName_.assign(n, UINT32_MAX);
+    for (uint32_t i = 0; i < contexts_.size(); i++) {
+        size_t h = std::hash<std::string>()(contexts_[i]->name) & (n - 1);
+        while (byName_[h] != UINT32_MAX)
+            h = (h + 1) & (n - 1);
+        byName_[h] = i;
+    }
+    byNameStale_ = false;
+}
+
+CContext *CEventBase::contextNamed(const std::string &name, const std::function<bool(const CContext *)> &accept) const
+{
+    if (byNameStale_ || unsorted_)
+        namesIndex();
+    auto lookup = [&]() -> CContext * {
+        const size_t mask = byName_.size() - 1;
+        uint32_t best = UINT32_MAX;
+        for (size_t h = std::hash<std::string>()(name) & mask; byName_[h] != UINT32_MAX; h = (h + 1) & mask) {
+            const uint32_t i = byName_[h];
+            if ((best == UINT32_MAX || i > best) && contexts_[i]->name == name && accept(contexts_[i].get()))
+                best = i;
+        }
+        return best == UINT32_MAX ? nullptr : contexts_[best].get();
+    };
+    if (CContext *c = lookup())
+        return c;
+    // The parser may have renamed a context since (a task's name read after
+    // its first switch): when one has the name, the index is made again.
+    for (const auto &c : contexts_)
+        if (c->name == name) {
+            namesIndex();
+            return lookup();
+        }
+    return nullptr;
 }
 
 unsigned CEventBase::eventDataStore(const void *bytes, unsigned n)

@@ -30,6 +30,7 @@ JVEventBase::JVEventBase(Tcl_Interp *interp)
             throw jv_error(CEventBase::errorString(0x20065), JV_ERR_PARSE, 0);
     }
     jvTclStubsEnsure(interp);
+    contextCommands_ = JvContextCommands::of(interp);
     try {
         base_.reset(new CEventBase(this, interp));
     } catch (const std::bad_alloc &) {
@@ -297,9 +298,9 @@ JVContext JVEventBase::computedContextAdd(const std::string &name, const event_v
         e.state = 0;
         base_->eventAdd(c, e);
     }
-    JVContext ctx(c);
-    ctx.tclCmdCreate(base_->interp(), cmdName_ + "." + name);
-    return ctx;
+    // Its command, made when first named.
+    contextCommands_->allow(cmdName_, this, c);
+    return JVContext(c);
 }
 
 // ---------------------------------------------------------------------------
@@ -323,34 +324,24 @@ int JVEventBase::tclCmdCreate(Tcl_Interp *, const std::string &name)
         return 1;
     }
     commands_.push_back(name);
-    for (size_t i = 0; i < base_->size(); i++) {
-        std::string full = name + "." + (*base_)[(unsigned)i].name;
-        if (!tcl.commandCreate(full, &JVContext::tclCmdHandler, &(*base_)[(unsigned)i])) {
-            tcl.resultSet("Error creating context-command " + full);
-            return 1;
-        }
-    }
+    contextCommands_->add(name, this);
     cmdName_ = name;
     return 0;
 }
 
 void JVEventBase::commandsDelete()
 {
-    if (!base_ || !base_->interp())
+    if (!base_ || !base_->interp() || !contextCommands_->alive())
         return;
     Tcl_Interp *interp = base_->interp();
+    // The contexts' commands made so far, wherever scripts renamed them.
+    contextCommands_->drop(this);
     // Only commands that are still ours: a script may since have made
     // another command of the same name.
-    auto drop = [&](const std::string &name) {
-        Tcl_CmdInfo info;
-        if (Tcl_GetCommandInfo(interp, name.c_str(), &info) &&
-            (info.clientData == this || base_->holds((const CContext *)info.clientData)))
-            Tcl_DeleteCommand(interp, name.c_str());
-    };
     for (const std::string &name : commands_) {
-        drop(name);
-        for (size_t i = 0; i < base_->size(); i++)
-            drop(name + "." + (*base_)[(unsigned)i].name);
+        Tcl_CmdInfo info;
+        if (Tcl_GetCommandInfo(interp, name.c_str(), &info) && info.clientData == this)
+            Tcl_DeleteCommand(interp, name.c_str());
     }
     commands_.clear();
 }

@@ -624,6 +624,7 @@ void DiskHeap::queueFlush()
     for (unsigned k : queueOrder_)
         residentRemove(queuePage_[k]);
     queued_ = 0;
+    queueBorrows_ = false;
 }
 
 void DiskHeap::numberFresh(int slot, unsigned long number)
@@ -673,6 +674,7 @@ unsigned long DiskHeap::appendFull(const void *data, unsigned length)
         length = pageSize();
     const unsigned place = queued_++;
     if (borrowing_) {
+        queueBorrows_ = true;
         queueFrom_[place] = (const char *)data;
         queueLength_[place] = (uint16_t)length;
     } else {
@@ -706,6 +708,7 @@ void DiskHeap::borrowSet(bool on)
                 queueFrom_[k] = nullptr;
             }
         borrowing_ = false;
+        queueBorrows_ = false;
         writesWait();
     }
     borrowing_ = on;
@@ -786,8 +789,9 @@ unsigned long varray::add(const void *record, unsigned length)
         if (freeOffset_ < ps)
             waste_ += ps - freeOffset_;
         // The full page is retired first: making the new one may give it
-        // its number (and its frame to the new page).
-        if (pageCount_ > 0)
+        // its number (and its frame to the new page). (Shared pages are
+        // not the array's to retire.)
+        if (pageCount_ > sharedPages_)
             heap_->retire(curPage_);
         freeOffset_ = 0;
         curPage_ = (uint32_t)heap_->appendFresh(record, length, this);

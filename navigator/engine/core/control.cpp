@@ -3,6 +3,7 @@
 
 #include "hostos.h"
 #include "obuff.h"
+#include "parser.h"
 #include "parsersettings.h"
 #include "socket.h"
 #include "sparse.h"
@@ -424,6 +425,12 @@ void Control::set_options()
     size("nglobals", global_table_size);
     size("nconsts", constant_table_size);
     size("nlibraries", library_count);
+    // The macro expansion budget of the parser: megabytes of one macro's
+    // expansions and their nesting.
+    int expansion_mb = 0, expansion_depth = 0;
+    size("macro_expansion_mb", expansion_mb);
+    size("macro_expansion_depth", expansion_depth);
+    pp_set_expansion_budget(expansion_mb > 0 ? size_t(expansion_mb) << 20 : 0, expansion_depth);
 }
 
 void Control::connect(int argc, char **argv)

@@ -141,6 +141,9 @@ EXEinfo::~EXEinfo()
     delete builder;
 }
 
+// How many of the headers found nowhere the console names.
+constexpr size_t kHeadersNamed = 5;
+
 int EXEinfo::read(StrList *names, const char *options, int cache_size)
 {
     const char *first = names ? names->first_string() : nullptr;
@@ -151,6 +154,15 @@ int EXEinfo::read(StrList *names, const char *options, int cache_size)
     // The parser keeps the pairs for the life of the parse.
     int done = parser->parse(names, builder, pairs.get(), options ? options : "", cache_size);
     builder->flush();
+    // The headers found nowhere, in one line: how many and the first few.
+    if (control && !parser->not_found.empty()) {
+        std::string some;
+        for (size_t i = 0; i < parser->not_found.size() && i < kHeadersNamed; ++i)
+            some += (i ? ", " : "") + parser->not_found[i];
+        if (parser->not_found.size() > kHeadersNamed)
+            some += ", ...";
+        control->info(gstable_safe_seek(MM_HeadersNotRead), int(parser->not_found.size()), some.c_str());
+    }
     parser->macros = nullptr;
     if (module_lookup) {
         const auto &all = module_lookup->modules();

@@ -4,6 +4,8 @@
 #include "obuff.h"
 
 #include "navbase/fault.h"
+
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -198,14 +200,23 @@ Function *FlookUp::find(const std::string &n, const SharedText &arguments) const
     return tableD.seek_tagged(n, arguments.tag(), [&](Function *f) { return f->shared_arguments().same(arguments); });
 }
 
+// A pattern names a function by its name and arguments ("Dialog::move*",
+// "Dialog::move(int)"); one that holds no "(" also by its name alone, so
+// that the exact name "Dialog::move" finds every one of that name.
+static bool names_function(const MRegExp &re, bool with_arguments, const Function *f)
+{
+    return re.match(f->um_name().c_str()) || (!with_arguments && re.match(f->name.c_str()));
+}
+
 void FlookUp::list(Obuff *target, const char *pattern) const
 {
     BatchedOut batch(target);
     Obuff *out = batch.out();
     MRegExp re(pattern ? pattern : "*");
+    bool with_arguments = pattern && strchr(pattern, '(');
     walk([&](Function *f) {
         batch.maybe_flush();
-        if (re.match(f->um_name().c_str()))
+        if (names_function(re, with_arguments, f))
             f->format(out);
     });
 }
@@ -221,8 +232,9 @@ long FlookUp::count(const char *pattern) const
     if (!pattern)
         return long(tableD.count());
     MRegExp re(pattern);
+    bool with_arguments = strchr(pattern, '(');
     long n = 0;
-    walk([&](Function *f) { n += re.match(f->um_name().c_str()) ? 1 : 0; });
+    walk([&](Function *f) { n += names_function(re, with_arguments, f) ? 1 : 0; });
     return n;
 }
 

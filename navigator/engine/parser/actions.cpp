@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,29 @@ struct OuterFunction {
     std::string cls;
 };
 std::vector<OuterFunction> outer_functions;
+// Every local variable and parameter of the body being read, whatever its
+// type: a call through one of them ("h(1)" with a function pointer h) is no
+// call of a function of that name.
+std::unordered_set<std::string> local_names;
+
+// The variable names a declarator text declares: its first name.
+std::string declared_name(const char *declarator)
+{
+    std::string name;
+    for (const char *p = declarator ? declarator : ""; *p; ++p)
+        if (isalnum(static_cast<unsigned char>(*p)) || *p == '_' || (*p & 0x80))
+            name += *p;
+        else if (!name.empty())
+            break;
+    return name;
+}
+
+// The body's locals go with its class variables.
+void locals_delete()
+{
+    ClassVars_delete();
+    local_names.clear();
+}
 
 bool contains_word(const char *text, const char *word)
 {
@@ -287,7 +311,7 @@ void pa_reset()
     template_names.clear();
     function_class.clear();
     outer_functions.clear();
-    ClassVars_delete();
+    locals_delete();
 }
 
 void pa_top_end()
@@ -302,7 +326,7 @@ void pa_top_end()
     if (keep)
         held = static_cast<const char *>(fulllval);
     working_space().reset();
-    ClassVars_delete();
+    locals_delete();
     if (keep)
         fulllval = working_space().copy(held.c_str());
     isa_typedef = 0;
@@ -337,11 +361,11 @@ void pa_class_init(int access)
     class_stack.push_back(c);
 }
 
-void *pa_class_psym_set(const char *name, int add_symbol)
+void *pa_class_psym_set(const char *name, int add_symbol, int line)
 {
     if (ClassDefn *c = top_class()) {
         c->name = name;
-        c->line = line_count;
+        c->line = line;
     }
     // 2: the head names a known class. Entered again, which leaves the
     // table as it is, the file's cache record holds that it makes the name
@@ -351,7 +375,12 @@ void *pa_class_psym_set(const char *name, int add_symbol)
         add_symbol = 0;  // a specialisation ("class X<int>") enters no name
     if (add_symbol && name && *name) {
         // Inside a template the name is a template name; either way it is a
-        // class name for the scanner from here on.
+        // class name for the scanner from here on, also when it named an
+        // enumeration of some other scope before (the table has no scopes,
+        // and the class written here is what follows reads).
+        if (PSymbol *old = psymbols().find(name))
+            if (old->kind() == PSYM_ENUM)
+                PSymbols_remove(old);
         PSymbols_add(new PTypeSymbol(name, PSYM_CLASS));
     }
     return const_cast<char *>(name);
@@ -408,22 +437,40 @@ void pa_base(const char *name, int access, int)
     c->bases.push_back({name ? name : "", access < 0 ? c->access : access});
 }
 
-void pa_member_function_decl(const char *name, const char *specifiers)
+void pa_member_function_decl(const char *name, const char *specifiers, int line)
 {
     ClassDefn *c = top_class();
     if (c && symbuilder)
-        symbuilder->addFunctionMemberDecl(c->handle, name, c->access, contains_word(specifiers, "virtual"),
-                                          line_count, 0, nullptr);
+        symbuilder->addFunctionMemberDecl(c->handle, name, c->access, contains_word(specifiers, "virtual"), line, 0,
+                                          nullptr);
 }
 
-void pa_member_function_inline(const char *name, const char *specifiers)
+const char *pa_ctor_name(const char *specifiers)
+{
+    // The words a constructor's declaration may carry before its name.
+    static const char *const words[] = {"inline", "explicit", "constexpr", "virtual", "static", "extern", "friend"};
+    const char *p = specifiers ? specifiers : "";
+    for (bool again = true; again;) {
+        again = false;
+        for (const char *w : words) {
+            size_t n = strlen(w);
+            if (!strncmp(p, w, n) && p[n] == ' ') {
+                p += n + 1;
+                again = true;
+            }
+        }
+    }
+    return p;
+}
+
+void pa_member_function_inline(const char *name, const char *specifiers, int line)
 {
     if (in_function)
         outer_functions.push_back({symbuilder ? symbuilder->currentFunction() : nullptr, function_class});
     ClassDefn *c = top_class();
     if (c && symbuilder)
-        symbuilder->addInlineFunctionMember(c->handle, name, c->access, contains_word(specifiers, "virtual"),
-                                            line_count, 0, specifiers);
+        symbuilder->addInlineFunctionMember(c->handle, name, c->access, contains_word(specifiers, "virtual"), line, 0,
+                                            specifiers);
     function_class = c ? c->name : "";
 }
 
@@ -496,7 +543,7 @@ void pa_function_end()
     in_function = 0;
     if (symbuilder)
         symbuilder->endFunction();
-    ClassVars_delete();
+    locals_delete();
 }
 
 void pa_declaration(DeclList *list, const char *type)
@@ -523,8 +570,13 @@ void pa_declaration(DeclList *list, const char *type)
 
 void pa_local_declaration(DeclList *list, const char *type)
 {
+    if (!symbuilder || !symbuilder->callRefs())
+        return;
+    for (DeclList *l = list; l; l = l->next)
+        if (l->decl && !l->decl->is_function)
+            local_names.insert(l->decl->name);
     const char *cls = type_class(type);
-    if (!cls || !symbuilder || !symbuilder->callRefs())
+    if (!cls)
         return;
     for (; list; list = list->next) {
         DeclInfo *d = list->decl;
@@ -550,14 +602,14 @@ void pa_close_typedef()
         isa_typedef = 0;
 }
 
-void pa_enum_tag(const char *name, int record)
+void pa_enum_tag(const char *name, int record, int line)
 {
     if (name && *name)
         PSymbols_add(new PTypeSymbol(name, PSYM_ENUM));
     if (record && symbuilder) {
         // An enumeration inside a class body is the class's.
         ClassDefn *c = top_class();
-        symbuilder->addEnumSym(name, "", line_count, c ? c->handle : nullptr);
+        symbuilder->addEnumSym(name, "", line, c ? c->handle : nullptr);
     }
 }
 
@@ -588,31 +640,35 @@ void pa_template_class_instance(const char *name, const char *args)
 
 char *pa_param(const char *type, const char *declarator)
 {
-    const char *cls = type_class(type);
-    if (cls && declarator && *declarator && symbuilder && symbuilder->callRefs()) {
-        std::string name;
-        for (const char *p = declarator; *p; ++p)
-            if (isalnum(static_cast<unsigned char>(*p)) || *p == '_')
-                name += *p;
-            else if (!name.empty())
-                break;
-        if (!name.empty())
-            ClassVars_add(name.c_str(), cls);
+    if (declarator && *declarator && symbuilder && symbuilder->callRefs()) {
+        std::string name = declared_name(declarator);
+        if (!name.empty()) {
+            local_names.insert(name);
+            if (const char *cls = type_class(type))
+                ClassVars_add(pa_cat("%s", name.c_str()), cls);
+        }
     }
     return pa_join(type, " ", declarator);
 }
 
 // ---- declarator records ----
 
-DeclInfo *pa_declarator(const char *name)
+DeclInfo *pa_declarator(const char *name, int line)
 {
     auto *d = static_cast<DeclInfo *>(alloc_record(sizeof(DeclInfo)));
     d->text = pa_cat("%s", name ? name : "");
     d->name = d->text;
     d->is_function = d->is_pointer = d->wrapped = d->pure = 0;
-    d->line = line_count;
+    d->line = line;
     if (isa_typedef && curly_depth == typedef_depth && name && *name && !strstr(name, "::")) {
-        if (psymbols().kind_of(name) < 0)
+        int kind = psymbols().kind_of(name);
+        // In C a tag is no type name of its own: "typedef struct log log;"
+        // makes the name one.
+        if (!cplusplusmodule && (kind == PSYM_CLASS || kind == PSYM_ENUM)) {
+            PSymbols_remove(psymbols().find(name));
+            kind = -1;
+        }
+        if (kind < 0)
             PSymbols_add(new PTypeSymbol(name, PSYM_TYPEDEF));
         if (last_anonymous && symbuilder && last_anonymous_depth == curly_depth) {
             symbuilder->changeClassName(last_anonymous, name);
@@ -689,6 +745,7 @@ static ENode *node(int kind, const char *text, const char *shape)
     n->object = nullptr;
     n->function = nullptr;
     n->shared = 0;
+    n->cast = 0;
     return n;
 }
 
@@ -712,7 +769,7 @@ ENode *pa_e_constant(const char *type, const char *shape)
         it = constants.emplace(type, ENode{}).first;
     ENode &n = it->second;
     if (!n.shared) {
-        n = ENode{EN_TYPE, "", nullptr, nullptr, nullptr, nullptr, 1};
+        n = ENode{EN_TYPE, "", nullptr, nullptr, nullptr, nullptr, 1, 0};
         n.name = type;
         n.shape = shape;
     }
@@ -731,7 +788,7 @@ const char *pa_object_class(const char *name)
         return classvar_class(v);
     const char *type = nullptr;
     if (symbuilder && symbuilder->seekCurrentDataMember(name, &type))
-        return type;
+        return type ? type_class(type) : nullptr;
     return nullptr;
 }
 
@@ -740,10 +797,20 @@ const char *ENode::classname() const
     switch (kind) {
     case EN_VAR:
         return pa_object_class(name);
-    case EN_ACCESS:
-        return object ? object->classname() : nullptr;
-    case EN_FCALL:
-        return function && symbuilder ? symbuilder->FunctionRetClass(function) : nullptr;
+    case EN_ACCESS: {
+        // The member's own class: that of its type in the object's class
+        // ("s.next->window()" calls the window() of next's class).
+        const char *cls = object ? object->classname() : nullptr;
+        const char *type = cls && symbuilder ? symbuilder->memberType(cls, name) : nullptr;
+        return type ? type_class(type) : nullptr;
+    }
+    case EN_FCALL: {
+        const char *type = function && symbuilder ? symbuilder->FunctionRetClass(function) : nullptr;
+        return type ? type_class(type) : nullptr;
+    }
+    case EN_TYPE:
+        // A cast names the class of its value ("((Sudoku *)w)->check()").
+        return name && cast ? type_class(name) : nullptr;
     default:
         return nullptr;
     }
@@ -801,6 +868,7 @@ ENode *pa_e_access(ENode *object, const char *member, const char *op)
     ENode *n = node(EN_ACCESS, pa_join(object->text, ".", member),
                     shapes_wanted() ? pa_cat("%s%s%s", object->shape, op, member) : "");
     n->object = object;
+    n->name = member;
     return n;
 }
 
@@ -844,8 +912,32 @@ static void *check_function_call(const char *cls, const char *text, const char *
 ENode *pa_e_call(ENode *function, ENode *args)
 {
     const char *argtext = args ? args->text : "";
-    void *f = function->kind == EN_ACCESS ? check_function_call(function->classname(), function->text, argtext)
-                                          : check_function_call(function->text, argtext);
+    void *f = nullptr;
+    switch (function->kind) {
+    case EN_ACCESS:
+        // A member of the object's class, found through the object's type.
+        f = check_function_call(function->object ? function->object->classname() : nullptr, function->text, argtext);
+        break;
+    case EN_FCALL:
+        break;  // a call of what a call gave: no function of a name
+    case EN_VAR:
+        if (function->name && local_names.count(function->name)) {
+            // A local or parameter called: a function object's operator(),
+            // else a function pointer (no function of that name).
+            if (const char *cls = function->classname())
+                if (symbuilder && symbuilder->callRefs())
+                    f = symbuilder->addFunctionCallRef("operator()", cls, line_count, argtext);
+            break;
+        }
+        if (function->name && !strstr(function->name, "::") && symbuilder &&
+            symbuilder->seekCurrentDataMember(function->name, nullptr))
+            break;  // a data member of the function's class called: a pointer's target
+        f = check_function_call(function->text, argtext);
+        break;
+    default:
+        f = check_function_call(function->text, argtext);
+        break;
+    }
     ENode *n = node(EN_FCALL, function->text,
                     shapes_wanted() ? pa_cat("%s(%s)", function->shape, args ? args->shape : "") : "");
     n->function = f;
@@ -865,6 +957,7 @@ ENode *pa_e_cast(const char *type, ENode *operand)
 {
     ENode *n = node(EN_TYPE, operand->text, shapes_wanted() ? pa_cat("((%s)%s)", type, operand->shape) : "");
     n->name = type;
+    n->cast = 1;
     return n;
 }
 

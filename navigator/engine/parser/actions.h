@@ -27,10 +27,11 @@ struct ENode {
     int kind;
     const char *text;   // printable form as the call references use it
     const char *shape;  // fully bracketed form, for diagnostics
-    const char *name;   // variable name (EN_VAR), type text (EN_TYPE)
+    const char *name;   // variable name (EN_VAR), type text (EN_TYPE), member (EN_ACCESS)
     ENode *object;      // EN_ACCESS object, EN_ADDR/EN_DEREF operand
     void *function;     // EN_FCALL: the builder's record
     int shared;         // one node for every constant of a type: copied before a change
+    int cast;           // EN_TYPE: a cast to the type named
     const char *classname() const;
 };
 
@@ -54,15 +55,19 @@ const char *pa_message(const char *bison_text);
 
 void pa_top_end();
 void pa_class_init(int access);
-void *pa_class_psym_set(const char *name, int add_symbol);
+// `line`: the line of the class's name.
+void *pa_class_psym_set(const char *name, int add_symbol, int line);
 void pa_class_add_head();
 void pa_class_end();
 void pa_class_reference(int forward);
 void pa_class_clean();
 void pa_set_access(int access);
 void pa_base(const char *name, int access, int is_virtual);
-void pa_member_function_decl(const char *name, const char *specifiers);
-void pa_member_function_inline(const char *name, const char *specifiers);
+void pa_member_function_decl(const char *name, const char *specifiers, int line);
+void pa_member_function_inline(const char *name, const char *specifiers, int line);
+// A constructor's name from the declaration specifiers it is read as
+// ("inline explicit Delegate" is "Delegate").
+const char *pa_ctor_name(const char *specifiers);
 void pa_member_declarators(DeclList *list, const char *type);
 void pa_enter_function();
 void pa_function_start(const char *text, int line);
@@ -71,14 +76,14 @@ void pa_declaration(DeclList *list, const char *type);
 void pa_local_declaration(DeclList *list, const char *type);
 void pa_open_typedef();
 void pa_close_typedef();
-void pa_enum_tag(const char *name, int record);
+void pa_enum_tag(const char *name, int record, int line);
 void pa_template_enter();
 void pa_template_leave();
 void pa_template_param(const char *name);
 void pa_template_class_instance(const char *name, const char *args);
 char *pa_param(const char *type, const char *declarator);
 
-DeclInfo *pa_declarator(const char *name);
+DeclInfo *pa_declarator(const char *name, int line);
 DeclInfo *pa_decl_ptr(const char *op, DeclInfo *d);
 DeclInfo *pa_decl_wrap(DeclInfo *d);
 DeclInfo *pa_decl_array(DeclInfo *d, const char *size);

@@ -15,12 +15,14 @@
 #include <navbase/pathlist.h>
 #include <navbase/strlist.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <exception>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -247,6 +249,32 @@ static std::string directory_of(const char *path)
     return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
 }
 
+// The grammar over one top file. Whatever fails inside the parse of a
+// file (the scanner's own failures are taken in the file they happen in)
+// ends that top file's parse with a fault line: the load goes on with the
+// next one.
+// The grammar is run again after the end of a header included at file
+// scope and after a parse that gave up before the top file's end (nesting
+// past the grammar's stack): the rest of the top file is read on.
+static int guarded_parse(const char *path)
+{
+    int r = 0;
+    try {
+        for (;;) {
+            r = std::max(r, fullparse());
+            if (input_top_ended() || input_depth() == 0)
+                break;
+            pa_reset();
+        }
+    } catch (const std::exception &e) {
+        const char *file = input_current_file();
+        parser_fault(__FILE__, __LINE__, "%s line %d: %s: the parse of %s stops there", file ? file : path,
+                     line_count, e.what(), path);
+        r = 2;
+    }
+    return r;
+}
+
 int parse_file(const char *path, ParseBuilder *builder, const ParseSetup &setup)
 {
     // The include index over the source directories, with the top file's
@@ -277,7 +305,7 @@ int parse_file(const char *path, ParseBuilder *builder, const ParseSetup &setup)
         symcache_end_top(setup.cache_limit);
         return -1;
     }
-    int r = fullparse();
+    int r = guarded_parse(path);
     end_file(path, builder);
     symcache_end_top(setup.cache_limit);
     symbuilder = nullptr;
@@ -292,8 +320,13 @@ long scan_file(const char *path, const ParseSetup &setup)
     std::string dir = directory_of(path);
     if (begin_file(path, dir.c_str(), nullptr, setup.flags, setup.cplusplus, macro_pairs(setup.macros))) {
         tokens = 0;
-        while (fulllex() > 0)
-            ++tokens;
+        for (;;) {
+            int t = fulllex();
+            if (t > 0)
+                ++tokens;
+            else if (input_top_ended() || input_depth() == 0)
+                break;
+        }
     }
     include_reset();
     symcache_end_top(setup.cache_limit);
@@ -466,6 +499,7 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     running_total_count = 0;
     pa_new_run();
     token_filter_new_run();
+    parser_new_load();
     include_set_paths({});
     // Every path of the load absolute before it starts (see load_path); the
     // source path the engine was given comes back when the load ends.
@@ -503,6 +537,12 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     for (const std::string &d : load_dirs)
         process_dir(d.c_str());
     include_search_memo(false);
+    not_found.clear();
+    for (const auto &[name, includer] : symcache_take_not_found()) {
+        parser_fault(__FILE__, __LINE__, "header %s not found (first included by %s): not read", name.c_str(),
+                     includer.c_str());
+        not_found.push_back(name);
+    }
     if (relative) {
         StrList given;
         for (const std::string &d : given_path)
@@ -551,7 +591,7 @@ int doparse(const char *directory, const char *path)
         symcache_end_top(p ? p->cache_limit : 0);
         return 0;
     }
-    fullparse();
+    guarded_parse(path);
     end_file(path, p ? p->builder : nullptr);
     symcache_end_top(p ? p->cache_limit : 0);
     return 0;

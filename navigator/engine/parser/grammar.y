@@ -8,6 +8,11 @@
    the text, and its state only passed the name's text up. */
 %code requires {
 #include <cstdint>
+// Where each symbol stands: the line of its first token as the scanner read
+// it (a name's own line, not the line the parser's look ahead has reached);
+// only the first line is kept.
+#define YYLLOC_DEFAULT(Cur, Rhs, N) \
+    ((Cur).first_line = (N) ? YYRHSLOC(Rhs, 1).first_line : YYRHSLOC(Rhs, 0).first_line)
 }
 %code {
 #include "actions.h"
@@ -22,6 +27,7 @@
 }
 %define api.prefix {full}
 %define api.value.type {void *}
+%locations
 
 %token RESERVED_258 258
 %token CLASS 259
@@ -212,18 +218,18 @@ class_body_start
   : %empty { pa_class_add_head(); $$ = 0; }  /* 24 */
   ;
 class_head
-  : class_key_start IDENTIFIER { $$ = pa_class_psym_set(S($2), 1); }  /* 25 */
-  | class_key_start IDENTIFIER base_clause { $$ = pa_class_psym_set(S($2), 1); }  /* 26 */
-  | class_key_start IDENTIFIER error { $$ = pa_class_psym_set(S($2), 1); back_to_main_lex_state(); }  /* 27 */
-  | class_key_start class_template_name { $$ = pa_class_psym_set(S($2), 2); }  /* 28 */
-  | class_key_start class_template_name base_clause { $$ = pa_class_psym_set(S($2), 2); }  /* 29 */
-  | class_key_start class_template_name error { $$ = pa_class_psym_set(S($2), 2); back_to_main_lex_state(); }  /* 30 */
-  | class_key_start TYPEDEF_NAME { $$ = pa_class_psym_set(S($2), 0); }  /* 31 */
-  | class_key_start TYPEDEF_NAME base_clause { $$ = pa_class_psym_set(S($2), 0); }  /* 32 */
-  | class_key_start TYPEDEF_NAME error { $$ = pa_class_psym_set(S($2), 0); back_to_main_lex_state(); }  /* 33 */
-  | class_key_start NEW_TYPEDEF_NAME { $$ = pa_class_psym_set(S($2), 1); }  /* 34 */
-  | class_key_start NEW_TYPEDEF_NAME base_clause { $$ = pa_class_psym_set(S($2), 1); }  /* 35 */
-  | class_key_start NEW_TYPEDEF_NAME error { $$ = pa_class_psym_set(S($2), 1); back_to_main_lex_state(); }  /* 36 */
+  : class_key_start IDENTIFIER { $$ = pa_class_psym_set(S($2), 1, @2.first_line); }  /* 25 */
+  | class_key_start IDENTIFIER base_clause { $$ = pa_class_psym_set(S($2), 1, @2.first_line); }  /* 26 */
+  | class_key_start IDENTIFIER error { $$ = pa_class_psym_set(S($2), 1, @2.first_line); back_to_main_lex_state(); }  /* 27 */
+  | class_key_start class_template_name { $$ = pa_class_psym_set(S($2), 2, @2.first_line); }  /* 28 */
+  | class_key_start class_template_name base_clause { $$ = pa_class_psym_set(S($2), 2, @2.first_line); }  /* 29 */
+  | class_key_start class_template_name error { $$ = pa_class_psym_set(S($2), 2, @2.first_line); back_to_main_lex_state(); }  /* 30 */
+  | class_key_start TYPEDEF_NAME { $$ = pa_class_psym_set(S($2), 0, @2.first_line); }  /* 31 */
+  | class_key_start TYPEDEF_NAME base_clause { $$ = pa_class_psym_set(S($2), 0, @2.first_line); }  /* 32 */
+  | class_key_start TYPEDEF_NAME error { $$ = pa_class_psym_set(S($2), 0, @2.first_line); back_to_main_lex_state(); }  /* 33 */
+  | class_key_start NEW_TYPEDEF_NAME { $$ = pa_class_psym_set(S($2), 1, @2.first_line); }  /* 34 */
+  | class_key_start NEW_TYPEDEF_NAME base_clause { $$ = pa_class_psym_set(S($2), 1, @2.first_line); }  /* 35 */
+  | class_key_start NEW_TYPEDEF_NAME error { $$ = pa_class_psym_set(S($2), 1, @2.first_line); back_to_main_lex_state(); }  /* 36 */
   ;
 class_key_start
   : class_key { pa_class_init(I($1)); $$ = $1; }  /* 37 */
@@ -235,13 +241,13 @@ member_list
 member_declaration
   : SEMICOLON  /* 40 */
   | access_specifier COLON { pa_set_access(I($1)); $$ = 0; }  /* 41 */
-  | destructor_declarator member_end { pa_member_function_decl(S($1), 0); $$ = 0; }  /* 42 */
-  | specifier_seq destructor_declarator member_end { pa_member_function_decl(S($2), S($1)); $$ = 0; }  /* 43 */
+  | destructor_declarator member_end { pa_member_function_decl(S($1), 0, @1.first_line); $$ = 0; }  /* 42 */
+  | specifier_seq destructor_declarator member_end { pa_member_function_decl(S($2), S($1), @2.first_line); $$ = 0; }  /* 43 */
   | decl_specifiers member_end  /* 44 */
   | specifier_seq member_declarator_list member_end { pa_member_declarators(L($2), S($1)); $$ = 0; }  /* 45 */
-  | decl_specifiers LPAREN parameter_clause RPAREN member_end { pa_member_function_decl(pa_cat("%s(%s)", S($1), S($3)), 0); $$ = 0; }  /* 46 */
-  | decl_specifiers LPAREN parameter_clause RPAREN LBRACE { pa_member_function_inline(pa_cat("%s(%s)", S($1), S($3)), 0); pa_enter_function(); $$ = 0; } function_body_tail  /* 48 */
-  | decl_specifiers LPAREN parameter_clause RPAREN ctor_initializer LBRACE { pa_member_function_inline(pa_cat("%s(%s)", S($1), S($3)), 0); pa_enter_function(); $$ = 0; } function_body_tail  /* 50 */
+  | decl_specifiers LPAREN parameter_clause RPAREN member_end { pa_member_function_decl(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), 0, @1.first_line); $$ = 0; }  /* 46 */
+  | decl_specifiers LPAREN parameter_clause RPAREN LBRACE { pa_member_function_inline(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), 0, @1.first_line); pa_enter_function(); $$ = 0; } function_body_tail  /* 48 */
+  | decl_specifiers LPAREN parameter_clause RPAREN ctor_initializer LBRACE { pa_member_function_inline(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), 0, @1.first_line); pa_enter_function(); $$ = 0; } function_body_tail  /* 50 */
   | decl_specifiers member_declarator_list member_end { pa_member_declarators(L($2), S($1)); $$ = 0; }  /* 51 */
   | member_declarator_list member_end { pa_member_declarators(L($1), 0); $$ = 0; }  /* 52 */
   | member_function_definition  /* 53 */
@@ -253,11 +259,11 @@ member_function_definition
   : member_function_head LBRACE { pa_enter_function(); $$ = 0; } function_body_tail  /* 57 */
   ;
 member_function_head
-  : destructor_declarator { pa_member_function_inline(S($1), 0); $$ = 0; }  /* 58 */
-  | specifier_seq destructor_declarator { pa_member_function_inline(S($2), S($1)); $$ = 0; }  /* 59 */
-  | decl_specifiers declarator { pa_member_function_inline(D($2)->text, S($1)); $$ = 0; }  /* 60 */
-  | declarator { pa_member_function_inline(D($1)->text, 0); $$ = 0; }  /* 61 */
-  | specifier_seq declarator { pa_member_function_inline(D($2)->text, S($1)); $$ = 0; }  /* 62 */
+  : destructor_declarator { pa_member_function_inline(S($1), 0, @1.first_line); $$ = 0; }  /* 58 */
+  | specifier_seq destructor_declarator { pa_member_function_inline(S($2), S($1), @2.first_line); $$ = 0; }  /* 59 */
+  | decl_specifiers declarator { pa_member_function_inline(D($2)->text, S($1), D($2)->line); $$ = 0; }  /* 60 */
+  | declarator { pa_member_function_inline(D($1)->text, 0, D($1)->line); $$ = 0; }  /* 61 */
+  | specifier_seq declarator { pa_member_function_inline(D($2)->text, S($1), D($2)->line); $$ = 0; }  /* 62 */
   ;
 member_declarator_list
   : member_declarator { $$ = pa_list_add(0, D($1)); }  /* 63 */
@@ -434,7 +440,7 @@ class_template_name
   ;
 template_argument_list
   : template_argument  /* 175 */
-  | template_argument_list COMMA template_argument { $$ = pa_join(S($1), ",", S($3)); }  /* 176 */
+  | template_argument_list COMMA template_argument { $$ = pa_join(S($1), ", ", S($3)); }  /* 176 */
   ;
 template_argument
   : parameter_declaration { $$ = $1; }  /* 177 */
@@ -471,13 +477,13 @@ nested_name_specifier
   ;
 enum_specifier
   : ENUM LBRACE RBRACE { $$ = (void *)"enum"; }  /* 196 */
-  | ENUM IDENTIFIER LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } RBRACE { $$ = $2; }  /* 198 */
-  | ENUM IDENTIFIER { pa_enum_tag(S($2), 0); $$ = $2; }  /* 199 */
+  | ENUM IDENTIFIER LBRACE { pa_enum_tag(S($2), 1, @2.first_line); $$ = 0; } RBRACE { $$ = $2; }  /* 198 */
+  | ENUM IDENTIFIER { pa_enum_tag(S($2), 0, @2.first_line); $$ = $2; }  /* 199 */
   | ENUM ENUM_NAME { $$ = $2; }  /* 200 */
   | ENUM LBRACE enumerator_list RBRACE { $$ = (void *)"enum"; }  /* 201 */
-  | ENUM ENUM_NAME LBRACE { pa_enum_tag(S($2), 2); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 203 */
-  | ENUM IDENTIFIER LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 205 */
-  | ENUM NEW_TYPEDEF_NAME LBRACE { pa_enum_tag(S($2), 1); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 207 */
+  | ENUM ENUM_NAME LBRACE { pa_enum_tag(S($2), 2, @2.first_line); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 203 */
+  | ENUM IDENTIFIER LBRACE { pa_enum_tag(S($2), 1, @2.first_line); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 205 */
+  | ENUM NEW_TYPEDEF_NAME LBRACE { pa_enum_tag(S($2), 1, @2.first_line); $$ = 0; } enumerator_list RBRACE { $$ = $2; }  /* 207 */
   | ENUM LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 208 */
   | ENUM ENUM_NAME LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 209 */
   | ENUM IDENTIFIER LBRACE error RBRACE { back_to_main_lex_state(); $$ = 0; }  /* 210 */
@@ -529,11 +535,11 @@ simple_declaration
   | decl_specifiers declaration_end { pa_declaration(0, S($1)); $$ = 0; }  /* 238 */
   | specifier_seq init_declarator_list declaration_end { pa_declaration(L($2), S($1)); $$ = 0; }  /* 239 */
   | decl_specifiers init_declarator_list LBRACE { pa_function_start(pa_list_last(L($2))->text, pa_list_last(L($2))->line); $$ = 0; } function_body_tail  /* 241 */
-  | decl_specifiers LPAREN parameter_clause RPAREN LBRACE { pa_function_start(pa_cat("%s(%s)", S($1), S($3)), 0); $$ = 0; } function_body_tail  /* 243 */
-  | decl_specifiers LPAREN parameter_clause RPAREN ctor_initializer LBRACE { pa_function_start(pa_cat("%s(%s)", S($1), S($3)), 0); $$ = 0; } function_body_tail  /* 245 */
+  | decl_specifiers LPAREN parameter_clause RPAREN LBRACE { pa_function_start(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), @1.first_line); $$ = 0; } function_body_tail  /* 243 */
+  | decl_specifiers LPAREN parameter_clause RPAREN ctor_initializer LBRACE { pa_function_start(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), @1.first_line); $$ = 0; } function_body_tail  /* 245 */
   | init_declarator_list LBRACE { pa_function_start(pa_list_last(L($1))->text, pa_list_last(L($1))->line); $$ = 0; } function_body_tail  /* 247 */
-  | destructor_declarator LBRACE { pa_function_start(S($1), 0); $$ = 0; } function_body_tail  /* 249 */
-  | specifier_seq destructor_declarator LBRACE { pa_function_start(S($2), 0); $$ = 0; } function_body_tail  /* 251 */
+  | destructor_declarator LBRACE { pa_function_start(S($1), @1.first_line); $$ = 0; } function_body_tail  /* 249 */
+  | specifier_seq destructor_declarator LBRACE { pa_function_start(S($2), @2.first_line); $$ = 0; } function_body_tail  /* 251 */
   | specifier_seq init_declarator_list LBRACE { pa_function_start(pa_list_last(L($2))->text, pa_list_last(L($2))->line); $$ = 0; } function_body_tail  /* 253 */
   | error LBRACE { back_to_main_lex_state(); $$ = 0; } function_body_tail  /* 255 */
   ;
@@ -546,7 +552,7 @@ init_declarator
   | declarator initializer  /* 259 */
   ;
 declarator
-  : declarator_id { $$ = pa_declarator(S($1)); }  /* 260 */
+  : declarator_id { $$ = pa_declarator(S($1), @1.first_line); }  /* 260 */
   | ptr_operator declarator { $$ = pa_decl_ptr(S($1), D($2)); }  /* 261 */
   | LPAREN declarator RPAREN { $$ = pa_decl_wrap(D($2)); }  /* 262 */
   | declarator LBRACKET RBRACKET { $$ = pa_decl_array(D($1), ""); }  /* 263 */
@@ -611,13 +617,13 @@ type_id
   | qualified_class_name abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 306 */
   ;
 qualified_id
-  : SCOPE IDENTIFIER { $$ = pa_cat("::%s", S($2)); }  /* 307 */
-  | nested_name_specifier IDENTIFIER { $$ = pa_join(S($1), "", S($2)); }  /* 308 */
-  | qualified_id nested_name_specifier IDENTIFIER { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); }  /* 309 */
-  | SCOPE operator_function_id { $$ = pa_cat("::%s", S($2)); }  /* 310 */
-  | nested_name_specifier operator_function_id { $$ = pa_join(S($1), "", S($2)); }  /* 311 */
-  | nested_name_specifier conversion_function_id { $$ = pa_join(S($1), "", S($2)); }  /* 312 */
-  | SCOPE conversion_function_id { $$ = pa_cat("::%s", S($2)); }  /* 313 */
+  : SCOPE IDENTIFIER { $$ = pa_cat("::%s", S($2)); @$ = @2; }  /* 307 */
+  | nested_name_specifier IDENTIFIER { $$ = pa_join(S($1), "", S($2)); @$ = @2; }  /* 308 */
+  | qualified_id nested_name_specifier IDENTIFIER { $$ = pa_cat("%s%s%s", S($1), S($2), S($3)); @$ = @3; }  /* 309 */
+  | SCOPE operator_function_id { $$ = pa_cat("::%s", S($2)); @$ = @2; }  /* 310 */
+  | nested_name_specifier operator_function_id { $$ = pa_join(S($1), "", S($2)); @$ = @2; }  /* 311 */
+  | nested_name_specifier conversion_function_id { $$ = pa_join(S($1), "", S($2)); @$ = @2; }  /* 312 */
+  | SCOPE conversion_function_id { $$ = pa_cat("::%s", S($2)); @$ = @2; }  /* 313 */
   ;
 abstract_declarator
   : ptr_operator  /* 314 */
@@ -665,7 +671,7 @@ old_style_parameter_list
   ;
 destructor_declarator
   : TILDE class_template_name LPAREN parameter_clause RPAREN { $$ = pa_cat("~%s(%s)", S($2), S($4)); }  /* 344 */
-  | nested_name_specifier TILDE class_template_name LPAREN parameter_clause RPAREN { $$ = pa_cat("%s~%s(%s)", S($1), S($3), S($5)); }  /* 345 */
+  | nested_name_specifier TILDE class_template_name LPAREN parameter_clause RPAREN { $$ = pa_cat("%s~%s(%s)", S($1), S($3), S($5)); @$ = @2; }  /* 345 */
   ;
 initializer
   : ASSIGN expr  /* 346 */

@@ -49,6 +49,9 @@ public:
     // class has a data member of that name.
     virtual int seekCurrentDataMember(const char *name, const char **type) = 0;
     virtual const char *FunctionRetClass(void *function) = 0;
+    // The type text of the data member of that name of the class (or of
+    // one of its bases), or null.
+    virtual const char *memberType(const char *, const char *) { return nullptr; }
     // Whether calls and class variables are recorded at all.
     virtual bool callRefs() const { return true; }
     // The top file ended: records held back (anonymous classes) go in.
@@ -118,6 +121,8 @@ void token_filter_new_run();
 int fullparse();
 int fullerror(const char *message);
 int report_error(const char *message);
+// A new load: every error is told again (once).
+void parser_new_load();
 void lex_init(const char *file);
 void start_lex_skip_state();
 void back_to_main_lex_state();
@@ -145,6 +150,10 @@ extern void *fulllval;
 bool input_push_file(const char *path);  // false when it cannot be opened
 bool input_push_text(const char *name, const std::string &text);
 int input_depth();
+// Whether the top file has been read to its end. Before that, an end of
+// input (token 0) is the end of a file included at file scope, after which
+// the top file is read on by a new parse.
+bool input_top_ended();
 const char *input_current_file();  // innermost named input, or nullptr
 // The cache record and the builder's source of the innermost file input.
 void input_set_top(void *cache, void *source);
@@ -180,6 +189,13 @@ int parse_file(const char *path, ParseBuilder *builder, const ParseSetup &setup)
 // The same set-up, then only the scanner (with its preprocessor) to the end;
 // the number of tokens, or -1 when the file cannot be opened.
 long scan_file(const char *path, const ParseSetup &setup);
+
+// The budget of one macro written in a file: the bytes of all the
+// expansions it leads to and how deep they nest (16 MiB and 256 unless
+// set; 0 leaves a bound as it is). Past it the rest of the expansion is
+// left out, with a fault line naming the macro.
+void pp_set_expansion_budget(size_t bytes, int depth);
+void pp_expansion_budget(size_t *bytes, int *depth);
 
 // Known places where the grammar is expected to fail.
 int known_errors_find(int line, const char *file);

@@ -13,22 +13,18 @@
 #include <string_view>
 #include <vector>
 
-static int ifdef_stack[kIfdefSlots];
+// The conditionals open, the innermost last (slot 0 is never used): it
+// grows with the nesting, which has no bound of its own.
+static std::vector<int> ifdef_stack(1, 1);
 static int ifdef_index = 0;
 int in_elif = 0;
 
 void ifdef_index_push(int value)
 {
-    if (ifdef_index + 1 >= kIfdefSlots) {
-        if (parser_flags & SYMP_SYNTAX_CHECKING) {
-            report_error("ifdef index too big");
-            exit(1);
-        }
-        // The level is counted so its "#endif" matches, but not stored.
-        ++ifdef_index;
-        return;
-    }
-    ifdef_stack[++ifdef_index] = value;
+    ++ifdef_index;
+    if (size_t(ifdef_index) >= ifdef_stack.size())
+        ifdef_stack.resize(size_t(ifdef_index) + 1);
+    ifdef_stack[size_t(ifdef_index)] = value;
 }
 
 void ifdef_index_pop()
@@ -38,33 +34,19 @@ void ifdef_index_pop()
         --ifdef_index;
 }
 
-static int *top_slot()
-{
-    if (ifdef_index <= 0 || ifdef_index >= kIfdefSlots)
-        return nullptr;
-    return &ifdef_stack[ifdef_index];
-}
-
 void ifdef_index_set_value(int value)
 {
-    if (int *s = top_slot())
-        *s = value;
+    if (ifdef_index > 0)
+        ifdef_stack[size_t(ifdef_index)] = value;
 }
 
 void ifdef_index_toggle()
 {
-    if (int *s = top_slot())
-        *s = 1 - *s;
+    if (ifdef_index > 0)
+        ifdef_stack[size_t(ifdef_index)] = 1 - ifdef_stack[size_t(ifdef_index)];
 }
 
-int ifdef_index_state()
-{
-    if (ifdef_index == 0)
-        return 1;
-    int *s = top_slot();
-    // Levels past the stored ones lie inside their deepest stored level.
-    return s ? *s : (ifdef_stack[kIfdefSlots - 1] == 1 ? 1 : 2);
-}
+int ifdef_index_state() { return ifdef_index == 0 ? 1 : ifdef_stack[size_t(ifdef_index)]; }
 
 int ifdef_index_index() { return ifdef_index; }
 
@@ -194,14 +176,7 @@ void pp_define(const char *text, int has_parameters)
 int PPD_in_args() { return in_args; }
 void PPD_set_in_args(int flag) { in_args = flag; }
 
-void PPDArgs_add(const char *text)
-{
-    if (int(ppd_args.size()) >= kMaxMacroArgs) {
-        parser_fault(__FILE__, __LINE__, "args %d", int(ppd_args.size()));
-        return;
-    }
-    ppd_args.emplace_back(text);
-}
+void PPDArgs_add(const char *text) { ppd_args.emplace_back(text); }
 
 static PPDPart &current_part()
 {
@@ -397,10 +372,5 @@ std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
     // gives one more separator.
     if (n > 0 && d->parts.back().arg)
         out += ' ';
-    if (out.size() >= size_t(kMaxExpansion)) {
-        parser_fault(__FILE__, __LINE__, "expansion of %s cut at %d characters", d->name.c_str(),
-                     kMaxExpansion - 1);
-        out.resize(kMaxExpansion - 1);
-    }
     return out;
 }

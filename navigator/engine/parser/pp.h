@@ -5,9 +5,6 @@
 
 #include <string>
 
-constexpr int kIfdefSlots = 256;
-constexpr int kMaxExpansion = 10240;
-constexpr int kMaxMacroArgs = 256;
 
 // Conditional stack.
 void ifdef_index_push(int value);

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int kMaxAtoms = 64;
-constexpr int kMaxOperators = 64;
-constexpr int kMaxMacroDepth = 32;
+// Parentheses nest in the evaluator's own calls: past this depth the
+// expression is refused (with a fault line), not the engine's stack.
+constexpr int kMaxParentheses = 512;
 
 struct Value {
     long long v = 0;
@@ -40,8 +40,6 @@ public:
         *ok = !failed_;
         return v;
     }
-    int atoms = 0;
-    int operators = 0;
 
 private:
     void skip_blanks()
@@ -73,15 +71,7 @@ private:
             if (strlen(l) > n && strncmp(p_, l, strlen(l)) == 0 && strncmp(l, op, n) == 0)
                 return false;
         p_ += n;
-        if (++operators > kMaxOperators)
-            too_many();
         return true;
-    }
-    void too_many()
-    {
-        if (!failed_)
-            parser_fault(__FILE__, __LINE__, "#if expression has more than %d atoms or operators", kMaxAtoms);
-        failed_ = true;
     }
     void bad_char()
     {
@@ -184,24 +174,40 @@ private:
     }
     Value unary()
     {
+        Level level{nest_};
+        if (!deeper())
+            return {};
         if (accept("!")) { Value v = unary(); return Value{v.v ? 0 : 1, false}; }
         if (accept("~")) { Value v = unary(); v.v = ~v.v; return v; }
         if (accept("-")) { Value v = unary(); v.v = static_cast<long long>(0 - static_cast<unsigned long long>(v.v)); return v; }
         if (accept("+")) return unary();
         return primary();
     }
-    Value atom(Value v)
+    Value atom(Value v) { return v; }
+    // One more level of the evaluator's own calls (a parenthesis, a unary
+    // operator); false past the bound.
+    bool deeper()
     {
-        if (++atoms > kMaxAtoms)
-            too_many();
-        return v;
+        if (++nest_ <= kMaxParentheses)
+            return true;
+        if (!failed_)
+            parser_fault(__FILE__, __LINE__, "#if expression nested deeper than %d", kMaxParentheses);
+        failed_ = true;
+        return false;
     }
+    struct Level {
+        int &n;
+        ~Level() { --n; }
+    };
     Value primary()
     {
         skip_blanks();
         if (failed_)
             return {};
         if (*p_ == '(') {
+            Level level{nest_};
+            if (!deeper())
+                return {};
             ++p_;
             Value v = comma();
             skip_blanks();
@@ -366,8 +372,11 @@ private:
         } else {
             body = pp_macro_body(d);
         }
-        if (depth_ >= kMaxMacroDepth) {
-            parser_fault(__FILE__, __LINE__, "#if macro %s nested deeper than %d", n.c_str(), kMaxMacroDepth);
+        size_t budget_bytes = 0;
+        int budget_depth = 0;
+        pp_expansion_budget(&budget_bytes, &budget_depth);
+        if (depth_ >= budget_depth) {
+            parser_fault(__FILE__, __LINE__, "#if macro %s nested deeper than %d", n.c_str(), budget_depth);
             return {};
         }
         if (body.find_first_not_of(" \t") == std::string::npos)
@@ -375,15 +384,12 @@ private:
         Evaluator inner(body.c_str(), depth_ + 1);
         bool ok = false;
         Value v = inner.run(&ok);
-        atoms += inner.atoms;
-        operators += inner.operators;
-        if (atoms > kMaxAtoms || operators > kMaxOperators)
-            too_many();
         return ok ? v : Value{};
     }
 
     const char *p_;
     int depth_;
+    int nest_ = 0;
     bool failed_ = false;
 };
 

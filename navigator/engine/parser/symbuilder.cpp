@@ -721,6 +721,15 @@ int SymBuilder::seekCurrentDataMember(const char *name, const char **type)
     return 1;
 }
 
+const char *SymBuilder::memberType(const char *cls, const char *member)
+{
+    if (!call_references || !cls || !member)
+        return nullptr;
+    Class *c = classes()->find(cls);
+    MemberVariable *m = c ? c->find_member_variable(member) : nullptr;
+    return m ? m->type_text.c_str() : nullptr;
+}
+
 const char *SymBuilder::FunctionRetClass(void *function)
 {
     auto *f = static_cast<Function *>(function);

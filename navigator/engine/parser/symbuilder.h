@@ -71,6 +71,7 @@ public:
     void *seekClass(const char *name) override;
     int seekCurrentDataMember(const char *name, const char **type) override;
     const char *FunctionRetClass(void *function) override;
+    const char *memberType(const char *cls, const char *member) override;
     bool callRefs() const override { return call_references != 0; }
     void set_verbose(int on) override { verbose = on; }
     void set_call_references(int on) override { call_references = on; }

@@ -162,28 +162,19 @@ std::unique_ptr<PSymFile> top_record;
 std::list<PSymFile *> use_list;  // most recently used first
 long use_clock = 0;
 CachedText top_path = nullptr;
-// Include names no file was found for in this top file, in the order met:
-// told in one progress text when the top file ends (each text is a round
-// trip to the navigator).
+// Include names no file was found for in this load, each with the file
+// that first included it, in the order met: told once when the load ends
+// (a system header a project does not read is missed by nearly every top
+// file, and one text per top file hid everything else on the console).
 std::unordered_set<std::string> missing;
-std::vector<std::string> missing_order;
+std::vector<std::pair<std::string, std::string>> missing_order;
 
 void note_missing(const std::string &name)
 {
-    if (missing.insert(name).second)
-        missing_order.push_back(name);
-}
-
-void tell_missing()
-{
-    if (missing_order.empty())
-        return;
-    std::string names;
-    for (const std::string &n : missing_order)
-        names += (names.empty() ? "" : ", ") + n;
-    parser_info("failed to open %s", names.c_str());
-    missing.clear();
-    missing_order.clear();
+    if (missing.insert(name).second) {
+        const char *includer = input_current_file();
+        missing_order.emplace_back(name, includer ? includer : "");
+    }
 }
 
 bool caching() { return (parser_flags & SYMP_FILE_CACHING) != 0; }
@@ -522,8 +513,6 @@ void clear_records()
     records.clear();
     top_record.reset();
     top_path = nullptr;
-    missing.clear();
-    missing_order.clear();
 }
 
 }  // namespace
@@ -681,8 +670,6 @@ void symcache_begin_top(const char *path)
     ++tops_begun;
     top_path = symcache_text(path);
     head_name.record = nullptr;
-    missing.clear();
-    missing_order.clear();
     top_record = std::make_unique<PSymFile>();
     top_record->name = top_record->path = path;
     top_record->key = top_path;
@@ -746,7 +733,6 @@ void symcache_include(const std::string &name, bool between)
 
 void symcache_end_top(long limit)
 {
-    tell_missing();
     bool sdiag = parser_flags & SYMP_SDIAGNOSTIC;
     if (!caching()) {
         clear_records();
@@ -817,6 +803,14 @@ void symcache_clear()
 {
     clear_records();
     texts.clear();
+}
+
+std::vector<std::pair<std::string, std::string>> symcache_take_not_found()
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    out.swap(missing_order);
+    missing.clear();
+    return out;
 }
 
 int symcache_records()

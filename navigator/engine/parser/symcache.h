@@ -152,6 +152,9 @@ void parser_info(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void symcache_begin_top(const char *path);
 void symcache_end_top(long limit);  // stores the records, prunes to the limit
 void symcache_clear();
+// The include names no file was found for since the last call, each with
+// the file that first included it, in the order met.
+std::vector<std::pair<std::string, std::string>> symcache_take_not_found();
 // Handles one #include by the name it gives: replays, skips or finds and
 // opens it for reading.
 // `between`: the #include stands between declarations (not inside one).

@@ -7,6 +7,9 @@
 
 #include "parser.h"
 
+#include <string>
+#include <vector>
+
 class StrList;
 class PSymbol;
 
@@ -48,6 +51,10 @@ public:
 
     ParseBuilder *builder = nullptr;
     StrList *macros = nullptr;
+    // The headers the last parse found nowhere (a system's the project does
+    // not read, a missing file), in the order met, each once: the engine
+    // tells them in one line when the load ends; the fault log has each.
+    std::vector<std::string> not_found;
     int flags = 0;
     char info_buffer[4096];
     int cache_limit = 0;

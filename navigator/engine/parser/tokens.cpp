@@ -37,6 +37,7 @@
 #include "symtab.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -46,8 +47,8 @@
 #include <string_view>
 
 int fulllex_raw();
-extern char *fulltext;
-extern int fullleng;
+extern const char *given_text;
+extern size_t given_size;
 extern const char *scanned_value;
 extern size_t scanned_value_size;
 
@@ -135,8 +136,12 @@ inline void TokText::assign(const char *data, size_t n)
     }
 }
 
+// The line of the token scanned last: a token the filter makes takes it.
+int scan_line = 0;
+
 struct Tok {
     int code = 0;
+    int line = scan_line;  // where the scanner read it (its end)
     TokText text;
 };
 
@@ -194,8 +199,10 @@ bool ctor_init = false;      // between a constructor's ":" and its body
 int tparam_depth = 0;        // angle brackets open in a template's parameters
 std::set<std::string, std::less<>> namespaces;  // names seen after "namespace"
 bool qualified = false;      // the name ahead had a namespace qualifier
+bool specialisation_next = false;  // the "<" ahead opens a qualifying specialisation's arguments
 std::vector<char> braces;    // the braces given out and open: 'c' a class body, 'n' a namespace's
                              // or linkage's, 'o' any other
+std::vector<size_t> enum_bodies;  // the depth in `braces` of each enumeration's body open
 std::vector<char> parens;    // the parentheses given out and open: 'p' a declarator's parameters
 bool declarator_closed = false;  // a declarator's parameters just closed (maybe "const" or "&" after)
 int targ_depth = 0;
@@ -221,11 +228,12 @@ Tok scan()
 {
     Tok t;
     t.code = fulllex_raw();
+    t.line = scan_line = line_count;
     if (valued(t.code)) {
         const char *v = fulllval ? static_cast<const char *>(fulllval) : "";
         t.text.assign(v, v == scanned_value ? scanned_value_size : strlen(v));
-    } else if (t.code > 0 && fulltext && fullleng <= 32) {
-        t.text.assign(fulltext, size_t(fullleng));
+    } else if (t.code > 0 && given_text && given_size <= 32) {
+        t.text.assign(given_text, given_size);
     }
     return t;
 }
@@ -277,6 +285,7 @@ bool declaration_level() { return braces.empty() || braces.back() != 'o'; }
 int give(const Tok &t)
 {
     const int code = t.code;
+    fulllloc.first_line = t.line;
     switch (code) {
     case TYPEDEF_NAME:
     case CLASS_NAME:
@@ -422,6 +431,22 @@ size_t angle_end(size_t i)
     return 0;
 }
 
+bool type_word(int code);
+
+// Whether the tokens ahead from `from` up to before `to` (which is ">")
+// are a plain type: names, "::", built-in words, cv-qualifiers, "*" and "&".
+bool plain_cast_type(size_t from, size_t to)
+{
+    if (from >= to || peek(to).code != GT)
+        return false;
+    for (size_t i = from; i < to; ++i) {
+        int c = peek(i).code;
+        if (!(valued(c) || type_word(c) || is_one_of(c, SCOPE, STAR, AMPERSAND, AND_AND)))
+            return false;
+    }
+    return true;
+}
+
 bool type_word(int code)
 {
     return is_one_of(code, CLASS_NAME, TYPEDEF_NAME, ENUM_NAME, INT, INT64, SHORT, CHAR, LONG, UNSIGNED, SIGNED, FLOAT, DOUBLE, VOID, WCHAR_T, BOOL, CONST, VOLATILE, AUTO);
@@ -470,7 +495,8 @@ const WordSet &dropped_words()
 const WordSet &dropped_with_arguments()
 {
     static const WordSet words = {"noexcept", "alignas", "__attribute__", "__attribute",
-                                  "__declspec", "static_assert", "_Static_assert", "__asm__"};
+                                  "__declspec", "static_assert", "_Static_assert", "__asm__", "_Pragma",
+                                  "__pragma"};
     return words;
 }
 
@@ -478,6 +504,24 @@ const std::set<std::string, std::less<>> &cast_words()
 {
     static const std::set<std::string, std::less<>> words = {"static_cast", "dynamic_cast", "const_cast", "reinterpret_cast"};
     return words;
+}
+
+// A name's text spelt as the compiler prints it: a blank between two words
+// ("unsigned long long", "const char*"), none elsewhere, and ", " between
+// template arguments.
+bool word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
+
+void spell(std::string &text, std::string_view piece)
+{
+    if (piece.empty())
+        return;
+    if (piece == ",") {
+        text += ", ";
+        return;
+    }
+    if (!text.empty() && word_char(text.back()) && word_char(piece.front()))
+        text += ' ';
+    text += piece;
 }
 
 // "class Name ... : bases {": each base becomes its access words and one
@@ -527,7 +571,7 @@ void read_base_clause()
         }
         if (t.code == ELLIPSIS || t.code == TYPENAME)
             continue;
-        name += t.text;
+        spell(name, t.text);
     }
     end_base();
     out.push_back(t);
@@ -653,7 +697,7 @@ void read_specialisation_arguments()
         std::string text;
         for (const Tok &t : arg)
             if (t.code != ELLIPSIS)
-                text += t.text;
+                spell(text, t.text);
         if (!out.empty())
             out.push_back(token(COMMA, ","));
         out.push_back(token(IDENTIFIER, text));
@@ -872,7 +916,9 @@ void token_filter_reset()
     ctor_init = false;
     tparam_depth = 0;
     qualified = false;
+    specialisation_next = false;
     braces.clear();
+    enum_bodies.clear();
     parens.clear();
     declarator_closed = false;
     targ_depth = 0;
@@ -942,6 +988,19 @@ int fulllex()
                 skip_group();
             continue;
         }
+        // An enumerator is its own name, whatever else the name names
+        // ("Type" of a class's "enum { Type = UserType + 2 };" beside
+        // another class's enumeration "Type").
+        if (!enum_bodies.empty() && enum_bodies.back() == braces.size() && valued(t.code) &&
+            is_one_of(prev1, LBRACE, COMMA) && is_one_of(peek(0).code, ASSIGN, COMMA, RBRACE)) {
+            t.code = IDENTIFIER;
+            return give(t);
+        }
+        // In C a structure's, union's or enumeration's tag names a type only
+        // after its keyword: "struct log *log" declares a variable log,
+        // which the body then passes on ("log_open(log)").
+        if (!cplusplusmodule && (t.code == CLASS_NAME || t.code == ENUM_NAME) && !is_one_of(prev1, STRUCT, UNION, ENUM))
+            t.code = IDENTIFIER;
         if (!cplusplusmodule)
             return give(t);
 
@@ -994,6 +1053,10 @@ int fulllex()
             }
             head_state = valued(t.code) ? 2 : 0;
             head_angles = 0;
+            // A class named like an enumeration elsewhere (Qt's "Qt::Edge"
+            // and an example's "class Edge") is a class of its own name.
+            if (t.code == ENUM_NAME)
+                t.code = IDENTIFIER;
             // A specialisation of a template declared where the parser does
             // not look (the standard library's "struct tuple_size<...>") has
             // a class's name all the same.
@@ -1011,11 +1074,11 @@ int fulllex()
             std::string text = t.text + "<";
             bool first = true;
             for (const std::vector<Tok> &arg : read_angle_arguments(&closed_outer)) {
-                text += first ? "" : ",";
+                text += first ? "" : ", ";
                 first = false;
                 for (const Tok &a : arg)
                     if (a.code != ELLIPSIS)
-                        text += a.text;
+                        spell(text, a.text);
             }
             t.code = IDENTIFIER;
             t.text = text + ">";
@@ -1053,10 +1116,23 @@ int fulllex()
                 // is taken ("&make<T>").
                 bool address = prev1 == AMPERSAND && end && is_one_of(peek(end).code, RPAREN, COMMA, SEMICOLON);
                 if (end && (peek(end).code == LPAREN || address)) {
+                    // A cast to a plain type ("static_cast<Sudoku *>(w)")
+                    // reads as the C cast "((Sudoku *)(w))", bracketed as
+                    // the named cast binds: its type names the class whose
+                    // member a call through it reaches.
+                    size_t close = cast_words().count(w) && peek(end).code == LPAREN ? group_end(end) : 0;
+                    if (close && plain_cast_type(1, end - 1)) {
+                        ahead[0] = token(LPAREN, "(");
+                        ahead[end - 1] = token(RPAREN, ")");
+                        if (ahead[1].code == IDENTIFIER)
+                            ahead[1].code = TYPEDEF_NAME;
+                        ahead.insert(ahead.begin() + long(close), {token(RPAREN, ")")});
+                        return give(token(LPAREN, "("));
+                    }
                     // In a body, a function template's arguments ("Get<I>(x)",
                     // "std::get<sizeof...(T) - 1>(t)") go: the call is to
-                    // the function's name. A cast ("static_cast<T *>(p)") goes
-                    // whole, leaving its operand in parentheses.
+                    // the function's name. Another cast goes whole, leaving
+                    // its operand in parentheses.
                     ahead.erase(ahead.begin(), ahead.begin() + long(end));
                     if (cast_words().count(w))
                         continue;
@@ -1287,6 +1363,14 @@ int fulllex()
                 if (end && is_one_of(peek(end).code, DOT, ARROW, SHL, LBRACKET))
                     t.code = IDENTIFIER;
             }
+            // A specialisation qualifying a name where declarations stand
+            // ("bool T<4>::f() {}"): its arguments are one name each, as in
+            // a class head, whatever their form (a constant, an expression).
+            if (declaration_level() && peek(0).code == LT) {
+                size_t end = angle_end(0);
+                if (end && peek(end).code == SCOPE)
+                    specialisation_next = true;
+            }
             return give(t);
         case INT: case LONG: case SHORT: case CHAR: case BOOL: case FLOAT: case DOUBLE: case UNSIGNED: case SIGNED:
         case WCHAR_T:
@@ -1335,6 +1419,11 @@ int fulllex()
             }
             return give(t);
         case LT:
+            if (specialisation_next) {
+                specialisation_next = false;
+                read_specialisation_arguments();
+                return give(t);
+            }
             if (tparam_depth == -1)
                 tparam_depth = 1;
             else if (tparam_depth > 0)
@@ -1432,9 +1521,13 @@ int fulllex()
                 braces.push_back('n');
             else
                 braces.push_back('o');
+            if (prev1 == ENUM || prev2 == ENUM)
+                enum_bodies.push_back(braces.size());
             head_state = 0;
             return give(t);
         case RBRACE:
+            if (!enum_bodies.empty() && enum_bodies.back() == braces.size())
+                enum_bodies.pop_back();
             if (!braces.empty())
                 braces.pop_back();
             [[fallthrough]];

@@ -34,7 +34,6 @@ foreach(_t navlink navappdbcore navappdb)
   list(TRANSFORM _srcs PREPEND ${_dir}/)
   list(APPEND _model_san_sources ${_srcs})
 endforeach()
-set(_model_san_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 add_executable(navappdb_model_e2e_asan_test ${_model_san_sources})
 set_target_properties(navappdb_model_e2e_asan_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_TESTDIR})
 target_link_libraries(navappdb_model_e2e_asan_test PRIVATE navxerr navelf views navbase celvane_testsupport
@@ -46,8 +45,7 @@ target_include_directories(navappdb_model_e2e_asan_test PRIVATE
   ${CMAKE_SOURCE_DIR}/navigator/ui/model/include
   ${CMAKE_SOURCE_DIR}/navigator/ui/link/include
   ${CMAKE_CURRENT_SOURCE_DIR}/include)
-target_compile_options(navappdb_model_e2e_asan_test PRIVATE ${_model_san_flags})
-target_link_options(navappdb_model_e2e_asan_test PRIVATE ${_model_san_flags})
+celvane_sanitize(navappdb_model_e2e_asan_test)
 add_dependencies(navappdb_model_e2e_asan_test kstrndb)
 
 # The application database's requests over the link tests' scripted engine.

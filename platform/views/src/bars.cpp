@@ -123,9 +123,53 @@ void VBitMapButton::apply()
         return;
     XtVaSetValues(widget_, XmNlabelPixmap, p0, NULL);
     if (kind_ == TwoState) {
+        // A toggle left without pictures for its disabled look draws its
+        // picture shifted and cut: it gets greyed copies of its own.
+        freeGreyed();
+        greyed_[0] = greyed(p0);
+        greyed_[1] = p1 ? greyed(p1) : 0;
         XtVaSetValues(widget_, XmNselectPixmap, p1 ? p1 : p0, NULL);
+        if (greyed_[0])
+            XtVaSetValues(widget_, XmNlabelInsensitivePixmap, greyed_[0], XmNselectInsensitivePixmap,
+                          greyed_[1] ? greyed_[1] : greyed_[0], NULL);
         XmToggleButtonSetState(widget_, sequence_ == 1, False);
     }
+}
+
+VBitMapButton::~VBitMapButton() { freeGreyed(); }
+
+void VBitMapButton::freeGreyed()
+{
+    Display *d = widget_ ? XtDisplay(widget_) : nullptr;
+    for (Pixmap &p : greyed_) {
+        if (p && d)
+            XFreePixmap(d, p);
+        p = 0;
+    }
+}
+
+Pixmap VBitMapButton::greyed(Pixmap picture)
+{
+    Display *d = XtDisplay(widget_);
+    Window root;
+    int x, y;
+    unsigned w, h, border, depth;
+    if (!picture || !XGetGeometry(d, picture, &root, &x, &y, &w, &h, &border, &depth))
+        return 0;
+    Pixmap out = XCreatePixmap(d, root, w, h, depth);
+    GC gc = XCreateGC(d, out, 0, nullptr);
+    XCopyArea(d, picture, out, gc, 0, 0, w, h, 0, 0);
+    static const char checker[] = {0x01, 0x02};
+    Pixmap stipple = XCreateBitmapFromData(d, root, checker, 2, 2);
+    Pixel background = 0;
+    XtVaGetValues(widget_, XmNbackground, &background, NULL);
+    XSetForeground(d, gc, background);
+    XSetStipple(d, gc, stipple);
+    XSetFillStyle(d, gc, FillStippled);
+    XFillRectangle(d, out, gc, 0, 0, w, h);
+    XFreePixmap(d, stipple);
+    XFreeGC(d, gc);
+    return out;
 }
 
 void VBitMapButton::setStartSequence(int sequence)
@@ -309,6 +353,26 @@ void VControlHelp::enable(bool on)
         shell = XtParent(shell);
     if (shell)
         XtVaSetValues(shell, XmNtoolTipEnable, on ? True : False, XmNtoolTipPostDelay, delay_, NULL);
+}
+
+void VControlHelp::dismiss(Widget control)
+{
+    Widget shell = control;
+    while (shell && !XtIsVendorShell(shell))
+        shell = XtParent(shell);
+    auto *tip = shell ? static_cast<XmToolTipConfigTrait>(XmeTraitGet(shell, XmQTtoolTipConfig)) : nullptr;
+    if (!tip)
+        return;
+    if (tip->timer) {
+        XtRemoveTimeOut(tip->timer);
+        tip->timer = 0;
+    }
+    if (tip->duration_timer) {
+        XtRemoveTimeOut(tip->duration_timer);
+        tip->duration_timer = 0;
+    }
+    if (tip->label && XtParent(tip->label))
+        XtPopdown(XtParent(tip->label));
 }
 
 void VControlHelp::add(VWindow *control, const char *text)

@@ -480,6 +480,35 @@ void VEditLine::build(Widget pw)
     Widget w = XtVaCreateWidget(getName(), xmTextFieldWidgetClass, pw, XmNvalue, text_.gets(), NULL);
     listen(w, true);
     placeAndManage(w);
+    fitToFont();
+}
+
+void VEditLine::fitToFont()
+{
+    Widget w = widget_;
+    if (!w || !XmIsTextField(w) || frame_.h <= 0)
+        return;
+    XmFontList fonts = nullptr;
+    Dimension shadow = 0, highlight = 0, margin = 0;
+    XtVaGetValues(w, XmNfontList, &fonts, XmNshadowThickness, &shadow, XmNhighlightThickness, &highlight,
+                  XmNmarginHeight, &margin, NULL);
+    if (!fonts)
+        return;
+    XmString probe = XmStringCreateLocalized(const_cast<char *>("Xgph"));
+    int text = XmStringHeight(fonts, probe);
+    XmStringFree(probe);
+    int border = 2 * (shadow + highlight), h = frame_.h;
+    if (text <= 0 || text + border + 2 * margin <= h)
+        return;
+    int fitting = (h - text - border) / 2;
+    if (fitting >= 1) {
+        XtVaSetValues(w, XmNmarginHeight, (Dimension)fitting, NULL);
+        return;
+    }
+    int grown = text + border + 2;
+    frame_.y -= (grown - h) / 2;
+    frame_.h = grown;
+    XtVaSetValues(w, XmNmarginHeight, (Dimension)1, XmNy, (Position)frame_.y, XmNheight, (Dimension)grown, NULL);
 }
 
 void VEditLine::listen(Widget w, bool activate)

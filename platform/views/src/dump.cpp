@@ -9,6 +9,8 @@
 #include <Xm/List.h>
 #include <Xm/ToggleBG.h>
 #include <Xm/TextF.h>
+
+#include <cstring>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
@@ -65,6 +67,19 @@ static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
         char *t = XmTextFieldGetString(w);
         out += " text=\"" + std::string(t ? t : "") + "\"";
         XtFree(t);
+        // The font its letters are drawn in (its list's default rendition).
+        XmRenderTable table = nullptr;
+        XtVaGetValues(w, XmNrenderTable, &table, NULL);
+        if (XmRendition r = table ? XmRenderTableGetRendition(table, const_cast<char *>(XmFONTLIST_DEFAULT_TAG))
+                                  : nullptr) {
+            char *name = nullptr;
+            Arg a[1];
+            XtSetArg(a[0], XmNfontName, &name);
+            XmRenditionRetrieve(r, a, 1);
+            if (name && name != reinterpret_cast<char *>(XmAS_IS) && !strchr(name, ' '))
+                out += " font=" + std::string(name);
+            XmRenditionFree(r);
+        }
     }
     if (XmIsList(w)) {
         // The line count and the last line: enough to follow a log list;
@@ -84,6 +99,15 @@ static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
         if (n > 0 && (n <= kShortList || wholeLists) && items)
             for (int i = 0; i < n; i++)
                 out += " line=\"" + line(i) + "\"";
+        // How many lines the list's height shows.
+        int visible = 0, top = 0;
+        XtVaGetValues(w, XmNvisibleItemCount, &visible, XmNtopItemPosition, &top, NULL);
+        out += " visible=" + std::to_string(visible) + " top=" + std::to_string(top);
+        // The first selected line (from 1), what a search or a click chose.
+        int *positions = nullptr, count = 0;
+        if (XmListGetSelectedPos(w, &positions, &count) && count > 0)
+            out += " selected=" + std::to_string(positions[0]);
+        XtFree(reinterpret_cast<char *>(positions));
     }
     if (XmIsToggleButton(w) || XmIsToggleButtonGadget(w))
         out += XmToggleButtonGetState(w) ? " [x]" : " [ ]";

@@ -64,7 +64,7 @@ inline const std::vector<std::string> &messageKeys()
         "MM_ObjectNoLongerExists", "MM_ObjectNotDeleted", "MM_ObjectNotFound", "MM_OutOfMemoryRunTerminated",
         "MM_Reading", "MM_Reloading", "MM_SourceViewNotAvailableUntilMainCalled", "MM_TransferAreaError",
         "MM_TransmissionError", "MM_UnableToFindBreakpoint", "MM_UnableToFindFunction",
-        "MM_UnableToFindLineInFile", "MM_UnableToFindStartline", "MM_Unexpected", "MM_FilterDatabaseNotSaved"};
+        "MM_UnableToFindLineInFile", "MM_UnableToFindStartline", "MM_Unexpected", "MM_FilterDatabaseNotSaved", "MM_HeadersNotRead"};
     return keys;
 }
 
@@ -125,7 +125,7 @@ public:
             {"MM_AttemptToEditNonexistentBreakpoint", " %1#s"}, {"MM_UnableToFindBreakpoint", " %1#s"},
             {"MM_UnableToFindStartline", " %1#s"}, {"MM_IsADuplicateClusterName", " %1#s"},
             {"MM_GlobalClassError", " %1#s"}, {"MM_GlobalClassRepresentsGlobalScope", " %1#s"},
-            {"MM_FilterDatabaseNotSaved", " %1#s"}};
+            {"MM_FilterDatabaseNotSaved", " %1#s"}, {"MM_HeadersNotRead", " %1#d %2#s"}};
         auto it = args.find(k);
         return it == args.end() ? "" : it->second;
     }

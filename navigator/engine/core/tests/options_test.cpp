@@ -3,6 +3,7 @@
 // directory, and the parse option letters.
 #include "engine.h"
 
+#include "parser.h"
 #include "runtime.h"
 
 #include "navbase/config.h"
@@ -105,6 +106,23 @@ TEST(Options, SizesCoreDirectoryAndWizard)
         EXPECT_NE(readFile(b.dir.file(".ruduvozerror")).find("Selected core directory /no/such/dir cannot be written to"),
                   std::string::npos);
     }
+}
+
+TEST(Options, MacroExpansionBudget)
+{
+    size_t bytes = 0;
+    int depth = 0;
+    {
+        Built b("");
+        pp_expansion_budget(&bytes, &depth);
+        EXPECT_EQ(bytes, size_t(16) << 20);
+        EXPECT_EQ(depth, 256);
+    }
+    Built b("macro_expansion_mb = 64\nmacro_expansion_depth = 0x400\n");
+    pp_expansion_budget(&bytes, &depth);
+    EXPECT_EQ(bytes, size_t(64) << 20);
+    EXPECT_EQ(depth, 1024);
+    pp_set_expansion_budget(size_t(16) << 20, 256);
 }
 
 TEST(Options, ParseLetters)

@@ -103,11 +103,18 @@ TEST_F(EngineDb, InheritedMemberListTakesADiamondBaseOnce)
 TEST_F(EngineDb, FunctionListingsAndCounts)
 {
     Program p;
-    for (const char *n : {"getA()", "getB(int)", "setA(int)", "run"})
+    for (const char *n : {"getA()", "getB(int)", "setA(int)", "run", "Dialog::move(int)", "Dialog::move(QPoint)"})
         p.functions.add(n, p.classes.global_class);
-    EXPECT_EQ(p.functions.count(nullptr), 4);
+    EXPECT_EQ(p.functions.count(nullptr), 6);
     EXPECT_EQ(p.functions.count("get*"), 2);
     EXPECT_EQ(p.functions.count("getB*"), 1);
+    // An exact name finds every function of that name.
+    EXPECT_EQ(p.functions.count("getB"), 1);
+    EXPECT_EQ(p.functions.count("Dialog::move"), 2);
+    EXPECT_EQ(p.functions.count("Dialog::mov"), 0);
+    Reply exact;
+    p.functions.list(&exact, "Dialog::move");
+    EXPECT_EQ(semicolons(exact.text()), 2 * 13);
     Reply plain, matching;
     p.functions.list(&plain, "*A*");
     p.functions.list_RE_matches(&matching, "*A*");

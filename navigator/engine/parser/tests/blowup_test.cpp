@@ -109,22 +109,20 @@ TEST(CxxParseBlowUp, MacroExpansionHasABudgetAndSaysWhichMacroRanOut)
 
 TEST(CxxParseBlowUp, RepeatedFaultLinesAreCountedNotRepeated)
 {
-    // A call of a 5,000-parameter macro: every argument over the argument
-    // text's bound once gave its own identical fault line.
-    std::string params, args;
-    for (int i = 0; i < 5000; ++i) {
-        params += (i ? ",p" : "p") + std::to_string(i);
-        args += i ? ",0" : "0";
-    }
-    std::string text = "#define M(" + params + ") p0\nint y = M(" + args + ");\nint z;\n";
+    // 5,000 "#undef" lines of a name that is no macro (a class's): each
+    // gives the same fault line.
+    std::string text = "class C { int c; };\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "#undef C\n";
+    text += "int z;\n";
     FaultDir faults;
     Outcome o = parse_in_child(text, 60);
     EXPECT_TRUE(o.exited);
     std::string log = faults.log();
-    // One record of the argument bound, then one with the count of the rest.
+    // One record of the refusal, then one with the count of the rest.
     EXPECT_EQ(count_of(log, "\n\tnavigator/engine/parser/pp.cpp\t"), 2u) << log.substr(0, 2000);
-    EXPECT_EQ(count_of(log, "\targs 256\n"), 1u) << log.substr(0, 2000);
-    EXPECT_EQ(count_of(log, "\tthe line above 4743 more times\n"), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(count_of(log, "\ttype 0\n"), 1u) << log.substr(0, 2000);
+    EXPECT_EQ(count_of(log, "\tthe line above 4999 more times\n"), 1u) << log.substr(0, 2000);
     EXPECT_EQ(count_of(log, "\n\t"), 4u) << log.substr(0, 2000);
 }
 

@@ -112,6 +112,110 @@ const char kShared[] = "#ifndef SHARED_H\n#define SHARED_H\n"
                        "void g();\n"
                        "#endif\n";
 
+// What g++'s call graph of a translation unit (-fcallgraph-info) says its
+// functions call, as "Class::name@line" (indirect calls left out).
+std::multiset<std::string> compiler_calls(const std::string &source)
+{
+    celvane::test::TempDir out;
+    std::string obj = out.file("t.o");
+    bool c = source.substr(source.rfind('.')) == ".c";
+    run("cd " + out.path() + " && " + (c ? "gcc" : "g++ -std=c++17") + " -w -c -fcallgraph-info " + source + " -o " + obj);
+    std::string graph = slurp(out.file("t.ci"));
+    std::vector<std::pair<std::string, std::string>> edges;  // target, line
+    std::stringstream lines(graph);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("edge:", 0) != 0)
+            continue;
+        auto field = [&](const std::string &key) {
+            size_t at = line.find(key + ": \"");
+            if (at == std::string::npos)
+                return std::string();
+            at += key.size() + 3;
+            return line.substr(at, line.find('"', at) - at);
+        };
+        std::string target = field("targetname"), label = field("label");
+        if (target == "__indirect_call")
+            continue;
+        edges.emplace_back(target, label.substr(label.find(':') + 1, label.rfind(':') - label.find(':') - 1));
+    }
+    std::multiset<std::string> out_calls;
+    for (const auto &[target, line] : edges) {
+        std::string name = run("c++filt " + target);
+        name = name.substr(0, name.find_first_of("(\n"));
+        out_calls.insert(name + "@" + line);
+    }
+    return out_calls;
+}
+
+// The calls of a function as the compiler names them: "Class::name@line".
+std::multiset<std::string> call_names(const Function *f)
+{
+    std::multiset<std::string> out;
+    for (const FunctionCallRef &r : f->calls) {
+        std::string n = r.function->full_um_name();
+        out.insert(n.substr(0, n.find('(')) + "@" + std::to_string(r.position->line));
+    }
+    return out;
+}
+
+TEST_F(SymBuild, CallsAreTheCompilersCallGraphs)
+{
+    // Through a cast, a named cast, a chain of members and of results, a
+    // macro; a function pointer called by name, a local of a struct's
+    // name and a parameter named like a library function are no calls of
+    // functions of those names.
+    std::string source = put("p/calls.cpp",
+        "char *index(const char *s, int c);\n"
+        "class Widget { public: Widget *window(); void show(); };\n"
+        "class Sudoku : public Widget { public: void check_game(); Widget *next; };\n"
+        "typedef void (*handler_t)(int);\n"
+        "void on_event(int);\n"
+        "handler_t pick();\n"
+        "#define CALL_SHOW(w) (w)->show()\n"
+        "struct log { int fd; };\n"
+        "int log_open(struct log *l);\n"
+        "struct Table { handler_t fn; };\n"
+        "void run(Widget *w, Sudoku &s, Table *t, int index)\n"
+        "{\n"
+        "    ((Sudoku *)w->window())->check_game();\n"
+        "    static_cast<Sudoku *>(w)->check_game();\n"
+        "    s.next->window()->show();\n"
+        "    w->window()->window()->show();\n"
+        "    handler_t h = on_event;\n"
+        "    h(index);\n"
+        "    (*h)(2);\n"
+        "    t->fn(3);\n"
+        "    pick()(4);\n"
+        "    CALL_SHOW(w);\n"
+        "    struct log *log = 0;\n"
+        "    log_open(log);\n"
+        "    on_event(index);\n"
+        "}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("p")}), 1);
+    Function *run_fn = load.fn("run", "(Widget *w,Sudoku &s,Table *t,int index)");
+    ASSERT_NE(run_fn, nullptr);
+    EXPECT_EQ(call_names(run_fn), compiler_calls(source));
+    EXPECT_EQ(load.fn("log_open", "(log)"), nullptr) << "a call read as a declaration";
+
+    // In C a tag is no type: a local of the tag's name is a variable, and
+    // so it stays after "typedef struct log log;".
+    std::string c_source = put("c/logs.c",
+        "struct log { int fd; };\nint log_open(struct log *l);\nint log_close(struct log *l);\n"
+        "int use(void)\n{\n    struct log *log = 0;\n    log_open(log);\n    return log_close(log);\n}\n"
+        "typedef struct log log;\nint again(log *l)\n{\n    log_open(l);\n    return 0;\n}\n");
+    Load c_load;
+    ASSERT_EQ(c_load.run({at("c")}), 1);
+    Function *use = c_load.fn("use", "()");
+    Function *again = c_load.fn("again", "()");
+    ASSERT_NE(use, nullptr);
+    ASSERT_NE(again, nullptr);
+    std::multiset<std::string> both = call_names(use), agains = call_names(again);
+    both.insert(agains.begin(), agains.end());
+    EXPECT_EQ(both, compiler_calls(c_source));
+    EXPECT_EQ(c_load.fn("log_open", "()")->callers.size(), 2u);
+}
+
 TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
 {
     put("p/shared.h", kShared);
@@ -553,29 +657,32 @@ TEST_F(SymBuild, TheIncludeIndexFindsANameWithItsDirectory)
         set_vizo_source_path((at("i/lib/sub") + ";").c_str());
         load.run({at("i/src")}, options);
         EXPECT_EQ(load.cls("FromSub") != nullptr, *options == 'I') << options;
-        EXPECT_EQ(load.said("failed to open sub/y.h"), *options != 'I') << options;
+        EXPECT_EQ(load.parser.not_found == std::vector<std::string>{"sub/y.h"}, *options != 'I') << options;
     }
 }
 
-TEST_F(SymBuild, IncludesFoundNowhereAreToldOncePerTopFileInOneText)
+TEST_F(SymBuild, IncludesFoundNowhereAreToldOncePerLoad)
 {
-    // One progress text (one round trip) for all of a top file's missing
-    // includes, each named once, in the order met; also those of a header
-    // the cache replays.
+    // Each missing include once in the load, in the order met (also those
+    // of a header the cache replays), for the engine's one line at the end;
+    // no progress text per top file; a fault line each, with the file that
+    // included it first.
     put("mi/h/h.h", "#include <vector>\n#include \"gone.h\"\n");
     put("mi/s/a.cpp", "#include <string>\n#include <string>\n#include \"h.h\"\n");
-    put("mi/s/b.cpp", "#include \"h.h\"\n");
+    put("mi/s/b.cpp", "#include \"h.h\"\n#include <map>\n");
     for (const char *options : {"", "C"}) {
+        FaultDir faults;
         Load load;
         set_vizo_source_path((at("mi/h") + ";").c_str());
         load.run({at("mi/s")}, options);
-        std::vector<std::string> failed;
         for (const std::string &t : load.texts)
-            if (t.rfind("failed to open", 0) == 0)
-                failed.push_back(t);
-        EXPECT_EQ(failed, (std::vector<std::string>{"failed to open string, vector, gone.h",
-                                                    "failed to open vector, gone.h"}))
-            << options;
+            EXPECT_EQ(t.find("failed to open"), std::string::npos) << t;
+        std::set<std::string> names(load.parser.not_found.begin(), load.parser.not_found.end());
+        EXPECT_EQ(names, (std::set<std::string>{"string", "vector", "gone.h", "map"})) << options;
+        EXPECT_EQ(load.parser.not_found.size(), 4u) << options;
+        EXPECT_NE(faults.log().find("header gone.h not found (first included by " + at("mi/h/h.h") + "): not read"),
+                  std::string::npos)
+            << faults.log();
     }
 }
 

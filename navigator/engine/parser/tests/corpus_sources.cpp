@@ -120,68 +120,104 @@ std::string real_path(const std::string &p)
     return realpath(p.c_str(), buf) ? std::string(buf) : p;
 }
 
+std::vector<std::string> host_macros()
+{
+    std::vector<std::string> out;
+    std::stringstream defines(pipeOutput("g++ -dM -E -x c++ /dev/null"));
+    for (std::string line; std::getline(defines, line);) {
+        if (line.rfind("#define ", 0) != 0)
+            continue;
+        std::string rest = line.substr(8);
+        size_t blank = rest.find(' ');
+        std::string name = rest.substr(0, blank), value = blank == std::string::npos ? "1" : rest.substr(blank + 1);
+        // Function-like macros are no project macro; a ";" would end the
+        // item in the settings request.
+        if (name.find('(') != std::string::npos || value.find(';') != std::string::npos)
+            continue;
+        out.push_back(name + "=" + value);
+    }
+    return out;
+}
+
+std::string macros_payload(const std::vector<std::string> &macros)
+{
+    std::string out;
+    for (const std::string &m : macros)
+        out += m + ";";
+    return out;
+}
+
 // The lines of each file that the preprocessor keeps when the files are
 // read as the engine reads them: each file on its own with the include
-// directories, with no predefined macro but "__cplusplus" (no system's), and
+// directories and the project's macros besides the engine's "__cplusplus"
+// 1 and "__STDC__" 1 (with no project macros, no other predefined one), and
 // headers found nowhere (the system's) as empty files. gcc's preprocessor
 // does the work; what it drops is in "#if" branches not taken, which the
 // engine does not see either.
 namespace {
 Lines preprocessed_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
-                         const char *options);
+                         const std::vector<std::string> &macros, const char *options);
 }
 
-Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes)
+Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
+                     const std::vector<std::string> &macros)
 {
-    return preprocessed_lines(files, includes, "");
+    return preprocessed_lines(files, includes, macros, "");
 }
 
-Lines compiled_and_defined_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes)
+Lines compiled_and_defined_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
+                                 const std::vector<std::string> &macros)
 {
     // The preprocessor keeps each definition it takes in its output.
-    return preprocessed_lines(files, includes, " -dD");
+    return preprocessed_lines(files, includes, macros, " -dD");
 }
 
 namespace {
+std::string quoted(const std::string &s)
+{
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
 Lines preprocessed_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
-                         const char *options)
+                         const std::vector<std::string> &macros, const char *options)
 {
     celvane::test::TempDir empty_headers;
     std::string dirs;
     for (const std::string &i : includes)
         dirs += " -I" + i;
-    for (const std::string &f : files) {
-        std::string here = f.substr(0, f.rfind('/'));
-        std::stringstream text(readFile(f));
-        for (std::string line; std::getline(text, line);) {
-            size_t at = line.find_first_not_of(" \t");
-            if (at == std::string::npos || line.compare(at, 1, "#") != 0)
-                continue;
-            size_t inc = line.find("include", at);
-            size_t open = line.find_first_of("<\"", inc);
-            if (inc == std::string::npos || open == std::string::npos)
-                continue;
-            size_t close = line.find(line[open] == '<' ? '>' : '"', open + 1);
-            if (close == std::string::npos)
-                continue;
-            std::string name = line.substr(open + 1, close - open - 1);
-            bool found = line[open] == '"' && exists(here + "/" + name);
-            for (const std::string &i : includes)
-                found = found || exists(i + "/" + name);
-            if (!found && !exists(empty_headers.file(name))) {
-                std::filesystem::create_directories(std::filesystem::path(empty_headers.file(name)).parent_path());
-                empty_headers.write(name, "");
-            }
-        }
+    // The project's macros as the engine has them; without any, none of
+    // the preprocessor's own either.
+    std::string defines = macros.empty() ? " -undef" : " -U__STDC_VERSION__";
+    for (const std::string &m : macros) {
+        size_t eq = m.find('=');
+        std::string name = m.substr(0, eq);
+        if (name != "__cplusplus" && name != "__STDC__")
+            defines += " -D" + quoted(m);
     }
-    Lines kept;
     std::string all;
     for (const std::string &f : files)
         all += " " + f;
+    std::string gcc = std::string("gcc -x c -nostdinc") + defines + " -D__cplusplus=1 -isystem " +
+                      empty_headers.path() + dirs;
+    // Every header the files reach that is found nowhere, as an empty file:
+    // the dependency list names them as they are written.
+    std::stringstream deps(pipeOutput(gcc + " -M -MG" + all + " 2>/dev/null"));
+    for (std::string word; deps >> word;) {
+        if (word == "\\" || word.back() == ':' || word[0] == '/' || exists(word))
+            continue;
+        std::string path = empty_headers.file(word);
+        if (!exists(path)) {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            empty_headers.write(word, "");
+        }
+    }
+    Lines kept;
     {
         // One run for all the files: each starts with its own line marker.
-        std::stringstream out(pipeOutput(std::string("gcc -E") + options + " -x c -undef -nostdinc -D__cplusplus=1 -isystem " +
-                                            empty_headers.path() + dirs + all + " 2>/dev/null"));
+        std::stringstream out(pipeOutput(gcc + " -E" + options + all + " 2>/dev/null"));
         std::string file;
         int at = 0;
         for (std::string line; std::getline(out, line);) {

@@ -40,13 +40,24 @@ std::string last_scope(std::string scope);
 // A field of one line of ctags' JSON output ("" when absent).
 std::string json_field(const std::string &line, const std::string &key);
 
+// The host compiler's own macros (what "g++ -dM -E" predefines, each
+// "NAME=VALUE", the object-like ones): the project's macros of a user who
+// builds with it, as they enter them in the project's settings.
+std::vector<std::string> host_macros();
+// The same as a "set_ks_macros" payload: "NAME=VALUE;" each.
+std::string macros_payload(const std::vector<std::string> &macros);
+
 // The lines of each file (by real path) that the preprocessor keeps when
-// the files are read as the engine reads them.
+// the files are read as the engine reads them: the engine's own
+// predefinitions ("__cplusplus" 1) and the project's macros, headers found
+// nowhere read as empty.
 using Lines = std::map<std::string, std::set<int>>;
-Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes);
+Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
+                     const std::vector<std::string> &macros = {});
 // The same with the lines of the "#define"s the preprocessor takes (so
 // that a macro's tag is kept when its definition is).
-Lines compiled_and_defined_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes);
+Lines compiled_and_defined_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
+                                 const std::vector<std::string> &macros = {});
 
 // True when a tag line of ctags' JSON output lies on a kept line.
 bool kept(const Lines &compiled, const std::string &tag_line);

@@ -127,14 +127,16 @@ TEST(CxxParseGrammar, StrayBraceGivesOneErrorAndParsingGoesOn)
     error_hook = nullptr;
 }
 
-TEST(CxxParseGrammar, NestingPastTheStackBoundEndsWithOverflow)
+TEST(CxxParseGrammar, NestingPastTheStackBoundEndsThatParseAndTheFileGoesOn)
 {
     collect_errors();
     RecordingBuilder b;
-    std::string text = "int x = " + std::string(12000, '(') + "1" + std::string(12000, ')') + ";";
+    std::string text = "int x = " + std::string(12000, '(') + "1" + std::string(12000, ')') +
+                       ";\nint after(void) { return 0; }\n";
     EXPECT_EQ(parse_text(text, ".c", &b), 2);
     ASSERT_FALSE(errors().messages.empty());
-    EXPECT_EQ(errors().messages.back(), "parser stack overflow");
+    EXPECT_EQ(errors().messages.front(), "parser stack overflow");
+    EXPECT_NE(std::find(b.calls.begin(), b.calls.end(), "impl after(void) line 2"), b.calls.end());
     // A depth the stacks can hold is accepted.
     collect_errors();
     std::string ok = "int x = " + std::string(3000, '(') + "1" + std::string(3000, ')') + ";";

@@ -179,8 +179,9 @@ TEST_P(Load, APercentSignInAPathReachesTheNavigatorAsItIs)
 // Without parse messages, texts that come within a tenth of a second of the
 // last one sent go together, one line each: the first file's text at once
 // and alone, then at most one information a tenth of a second (and one when
-// the parse ends), yet every file's " parsing" line and the "failed to open"
-// line that follows it, in order.
+// the parse ends), yet every file's " parsing" line, in order; the headers
+// found nowhere are told in one line at the end, how many and the first
+// five.
 TEST_P(Load, ProgressTextsGoTogetherWithoutOneRoundTripEach)
 {
     TempDir proj;
@@ -211,17 +212,21 @@ TEST_P(Load, ProgressTextsGoTogetherWithoutOneRoundTripEach)
             at = end + 1;
         }
     }
-    EXPECT_LE(double(texts.size() - 1), 2 + tenths + double(bytes) / 16384) << texts.size() << " informations";
-    ASSERT_EQ(lines.size(), 2u * kFiles);
+    // (And the one line of the headers found nowhere.)
+    EXPECT_LE(double(texts.size() - 1), 3 + tenths + double(bytes) / 16384) << texts.size() << " informations";
+    ASSERT_EQ(lines.size(), kFiles + 1u);
     std::set<std::string> files;
-    for (size_t i = 0; i < lines.size(); i += 2) {
+    std::vector<std::string> order;
+    for (size_t i = 0; i < kFiles; ++i) {
         const std::string prefix = " parsing " + src + "/m";
         ASSERT_EQ(lines[i].compare(0, prefix.size(), prefix), 0) << lines[i];
         std::string n = lines[i].substr(prefix.size(), lines[i].size() - prefix.size() - 4);
         files.insert(n);
-        EXPECT_EQ(lines[i + 1], "failed to open absent" + n + ".h");
+        order.push_back("absent" + n + ".h");
     }
     EXPECT_EQ(files.size(), size_t(kFiles));
+    EXPECT_EQ(lines.back(), "MM_HeadersNotRead " + std::to_string(kFiles) + " " + order[0] + ", " + order[1] + ", " +
+                                order[2] + ", " + order[3] + ", " + order[4] + ", ...");
     ASSERT_TRUE(nav.sendText("unload"));
     EXPECT_EQ(nav.waitExit(), 0);
 }

@@ -43,7 +43,7 @@ const Case cases[] = {
      {"class D line 1", "base D : testing::Test 0", "minline D SetUp() 1"}, {"impl", "decl ::Test", "impl ::Test"}},
     {"template instance and several bases",
      "template <class T> class Base { };\nstruct E : Base<int>, private virtual Other<A, B> { void g(); };\n",
-     {"class E line 2", "base E : Base<int> 0", "base E : Other<A,B> 2", "mdecl E g() 0"}, {"impl"}},
+     {"class E line 2", "base E : Base<int> 0", "base E : Other<A, B> 2", "mdecl E g() 0"}, {"impl"}},
     {"template class", "template <class E> class Q {\npublic:\n  E get() { return e_; }\n  E e_;\n};\n",
      {"class Q line 1", "minline Q get() 0", "member Q e_"}, {"impl get"}},
     {"typename parameters and a variadic template",
@@ -75,9 +75,9 @@ const Case cases[] = {
      "struct Reg { static void add(int); };\nint keep(int);\nvoid walk(int n) {\n"
      "  auto each = [&](int v) {\n    keep(v);\n    ns::flush(v);\n    Reg::add(v);\n    obj.skip(v);\n"
      "    Thing t(v);\n  };\n  each(n);\n}\n",
-     {"impl walk(int n) line 3", "call keep () line 5", "call ::flush () line 6", "call Reg::add () line 7",
-      "call each (n) line 11"},
-     {"call skip", "call t ", "call obj"}},
+     {"impl walk(int n) line 3", "call keep () line 5", "call ::flush () line 6", "call Reg::add () line 7"},
+     // "each" is a local: a call through it is none of a function "each".
+     {"call skip", "call t ", "call obj", "call each"}},
     {"declarations in conditions",
      "struct Foo { int n; };\nFoo *find(int);\nvoid f(int n) {\n"
      "  for (int i = 0; Foo *p = find(i); ++i) use(p);\n"
@@ -284,8 +284,8 @@ const Case cases[] = {
      "void W::run(Obj &o, Obj *p) {\n  Obj local;\n  auto each = [&](int v) {\n    o.go(v);\n    p->go(v);\n"
      "    own_.go(v);\n    local.go(v);\n    this->tick();\n    stranger.skip(v);\n  };\n  each(1);\n}\n",
      {"mimpl W run(Obj &o,Obj *p) line 10", "call Obj::go () line 13", "call Obj::go () line 14",
-      "call Obj::go () line 16", "call W::tick () line 17", "call each () line 20"},
-     {"call skip", "call Obj::skip", "call stranger", "call W::skip"}},
+      "call Obj::go () line 16", "call W::tick () line 17"},
+     {"call skip", "call Obj::skip", "call stranger", "call W::skip", "call each"}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)

@@ -52,8 +52,10 @@ std::vector<Token> lex_text(const std::string &text, const std::string &ext, con
     for (int i = 0; i < 100000; ++i) {
         fulllval = nullptr;
         int t = fulllex();
-        if (t <= 0)
+        if (t <= 0 && (input_top_ended() || input_depth() == 0))
             break;
+        if (t <= 0)
+            continue;  // the end of a header read at file scope
         bool valued = t == IDENTIFIER || t == NEW_TYPEDEF_NAME || t == TYPEDEF_NAME || t == CLASS_NAME || t == ENUM_NAME;
         out.push_back({t, valued && fulllval ? static_cast<const char *>(fulllval) : "", line_count});
     }
@@ -107,7 +109,7 @@ const char *token_name(int code)
         T(INTEGER_CONSTANT) T(FLOAT_CONSTANT) T(CHAR_CONSTANT) T(STRING_LITERAL) T(LPAREN) T(RPAREN)
         T(SEMICOLON) T(SCOPE) T(STAR) T(INT) T(CLASS) T(STRUCT) T(CONST) T(VOLATILE) T(INLINE) T(TYPEDEF)
         T(LBRACE) T(RBRACE) T(COMMA) T(EXTERN) T(LT) T(GT) T(ASSIGN) T(PLUS) T(MINUS) T(DOUBLE) T(FLOAT)
-        T(VIRTUAL) T(SLASH) T(BOOL) T(THIS) T(NEW) T(OPERATOR)
+        T(VIRTUAL) T(SLASH) T(BOOL) T(THIS) T(NEW) T(OPERATOR) T(CHAR)
 #undef T
     default:
         return "?";

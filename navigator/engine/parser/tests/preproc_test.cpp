@@ -106,10 +106,15 @@ TEST(CxxParsePreproc, IfExpressionValues)
 TEST(CxxParsePreproc, IfExpressionLimitsAndErrors)
 {
     collect_errors();
+    // Any number of terms; nesting past the evaluator's bound is refused.
     std::string many = "1";
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < 5000; ++i)
         many += " + 1";
-    EXPECT_EQ(pp_evaluate(many.c_str()), 0) << "more than 64 atoms and operators";
+    EXPECT_EQ(pp_evaluate(many.c_str()), 5001);
+    std::string deep = std::string(200, '(') + "7" + std::string(200, ')');
+    EXPECT_EQ(pp_evaluate(deep.c_str()), 7);
+    std::string too_deep = std::string(5000, '(') + "7" + std::string(5000, ')');
+    EXPECT_EQ(pp_evaluate(too_deep.c_str()), 0);
     EXPECT_EQ(pp_evaluate("1 $ 2"), 0);
     ASSERT_FALSE(errors().messages.empty());
     EXPECT_EQ(errors().messages.back(), "Unrecognised preprocessor character: [36] $\n");
@@ -198,21 +203,29 @@ TEST(CxxParsePreproc, MacroExpansionTexts)
         EXPECT_EQ(idents(lex_text(c.text, ".c")), c.tokens) << c.text;
 }
 
-TEST(CxxParsePreproc, ArgumentListsPastTheLimitStayUnexpanded)
+TEST(CxxParsePreproc, ArgumentListsOfAnyLengthAreRead)
 {
+    // Long, spread over lines, with comments, literals and their escapes,
+    // and read through the end of the macro text that names the macro.
     std::string arg(300, 'a');
     auto t = lex_text("#define F(x) x\nF(" + arg + ")\nz\n", ".c");
-    ASSERT_EQ(t.size(), 5u);
-    EXPECT_EQ(t[0].value, "F");
-    EXPECT_EQ(t[2].value, arg);
-    EXPECT_EQ(t[4].value, "z");
-    EXPECT_EQ(t[4].line, 3);
-    std::string arg2(250, 'b');
-    auto t2 = lex_text("#define F(x) x\nF(" + arg2 + ")\n", ".c");
-    ASSERT_EQ(t2.size(), 1u);
-    EXPECT_EQ(t2[0].value, arg2);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].value, arg);
+    EXPECT_EQ(t[1].value, "z");
+    EXPECT_EQ(t[1].line, 3);
+    std::string many = std::string(20000, 'b');
+    auto t2 = lex_text("#define F(x, y) y x\n#define G F\nG /* ) */ (\n" + many +
+                           ", /* , */ \"(\\\", \" // )\n)\nz\n",
+                       ".c");
+    ASSERT_EQ(t2.size(), 3u);
+    EXPECT_EQ(t2[0].code, STRING_LITERAL);
+    EXPECT_EQ(t2[1].value, many);
+    EXPECT_EQ(t2[2].value, "z");
+    EXPECT_EQ(t2[2].line, 6);
+    // An argument list the file does not close is no call: the name stays.
+    auto t3 = lex_text("#define F(x) x\nF(a, (b\n", ".c");
+    EXPECT_EQ(idents(t3), "F LPAREN a COMMA LPAREN b");
 }
-
 
 TEST(CxxParsePreproc, MalformedIncludeLinesAreLoggedAndIgnored)
 {
@@ -224,56 +237,56 @@ TEST(CxxParsePreproc, MalformedIncludeLinesAreLoggedAndIgnored)
         << faults.log();
 }
 
-TEST(CxxParsePreproc, LongExpansionsAreCutWithAFault)
+TEST(CxxParsePreproc, LongExpansionsAreReadWhole)
 {
     FaultDir faults;
     std::string body;
     for (int i = 0; i < 6000; ++i)
         body += " a";
     auto t = lex_text("#define BIG" + body + "\nBIG z\n", ".c");
-    // 10239 characters of "a a a ..." hold 5120 names; then z.
-    ASSERT_EQ(t.size(), 5121u);
+    ASSERT_EQ(t.size(), 6001u);
     EXPECT_EQ(t.back().value, "z");
-    EXPECT_NE(faults.log().find("cut at 10239"), std::string::npos) << faults.log();
+    EXPECT_EQ(faults.log(), "");
 }
 
-TEST(CxxParsePreproc, ConditionalNestingPastTheStackIsBounded)
+TEST(CxxParsePreproc, ConditionalsNestWithoutBound)
 {
+    // Deeper than any fixed stack, with syntax checking on: each level's
+    // branches as written.
     std::string text;
     for (int i = 0; i < 300; ++i)
-        text += "#if 1\n";
-    text += "a\n";
-    for (int i = 0; i < 300; ++i)
+        text += i == 299 ? "#if 0\n" : "#if 1\n";
+    text += "a\n#else\nb\n#endif\n";
+    for (int i = 0; i < 299; ++i)
         text += "#endif\n";
-    text += "#if 0\nb\n#endif\nc\n";
-    EXPECT_EQ(idents(lex_text(text, ".c")), "a c");
+    text += "#if 0\nc\n#endif\nd\n";
+    ParseSetup setup;
+    setup.flags = SYMP_SYNTAX_CHECKING;
+    EXPECT_EQ(idents(lex_text(text, ".c", setup)), "b d");
     EXPECT_EQ(ifdef_index_index(), 0);
 }
 
-TEST(CxxParsePreprocDeath, TooDeepConditionalsWithSyntaxCheckingExitWithFailure)
+TEST(CxxParsePreproc, MacroExpansionDepthHasABudget)
 {
-    std::string text;
-    for (int i = 0; i < 300; ++i)
-        text += "#if 1\n";
-    ParseSetup setup;
-    setup.flags = SYMP_SYNTAX_CHECKING;
-    EXPECT_EXIT(lex_text(text, ".c", setup), testing::ExitedWithCode(1), "ifdef index too big");
-}
-
-TEST(CxxParsePreproc, MacroExpansionDepthIsBounded)
-{
+    // A chain of macros, each expanding to the next one's name: every
+    // expansion is still open when the next starts. 250 levels are read
+    // whole; past the budget's 256 the rest of the expansion goes, with a
+    // fault line naming the macro written in the file.
+    auto chain = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "#define M" + std::to_string(i) + " M" + std::to_string(i + 1) + "\n";
+        return text + "M0 after\n";
+    };
+    {
+        FaultDir faults;
+        EXPECT_EQ(idents(lex_text(chain(250), ".c")), "M250 after");
+        EXPECT_EQ(faults.log(), "");
+    }
     FaultDir faults;
-    // A chain of 220 macros, each expanding to the next one's name: every
-    // expansion is still open when the next starts, so the input stack
-    // deepens until the bound refuses one more.
-    std::string text;
-    for (int i = 0; i < 220; ++i)
-        text += "#define M" + std::to_string(i) + " M" + std::to_string(i + 1) + "\n";
-    text += "M0\n";
-    auto t = lex_text(text, ".c");
-    ASSERT_EQ(t.size(), 1u);
-    EXPECT_EQ(t[0].value, "M200");
-    EXPECT_NE(faults.log().find("depth 201 pp M200"), std::string::npos) << faults.log();
+    EXPECT_EQ(idents(lex_text(chain(300), ".c")), "after");
+    EXPECT_NE(faults.log().find("expansion of macro M0 stopped (expansions nested 256 deep)"), std::string::npos)
+        << faults.log();
 }
 
 }  // namespace

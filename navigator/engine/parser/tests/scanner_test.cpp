@@ -37,8 +37,11 @@ const LexCase lex_cases[] = {
     {"A \n :: \n *", ".cpp", "MEMBER_POINTER"},
     // An unknown name before "::" is a class (namespace names are dropped).
     {"a::b", ".cpp", "CLASS_NAME(a) SCOPE IDENTIFIER(b)"},
-    {"static_cast<const Foo*>(x)", ".cpp", "LPAREN IDENTIFIER(x) RPAREN"},
-    {"reinterpret_cast < char * > (p)", ".cpp", "LPAREN IDENTIFIER(p) RPAREN"},
+    // A named cast to a plain type reads as the C cast, bracketed as it binds.
+    {"static_cast<const Foo*>(x)", ".cpp", "LPAREN LPAREN CONST TYPEDEF_NAME(Foo) STAR RPAREN LPAREN IDENTIFIER(x) RPAREN RPAREN"},
+    {"reinterpret_cast < char * > (p)", ".cpp", "LPAREN LPAREN CHAR STAR RPAREN LPAREN IDENTIFIER(p) RPAREN RPAREN"},
+    // One to another type, its operand alone.
+    {"static_cast<std::vector<int> *>(v)", ".cpp", "LPAREN IDENTIFIER(v) RPAREN"},
     {"int(x)", ".cpp", "IDENTIFIER(int(x))"},
     {"int ( 12 )", ".cpp", "INTEGER_CONSTANT"},
     {"int(1.5)", ".cpp", "INT LPAREN FLOAT_CONSTANT RPAREN"},
@@ -80,7 +83,7 @@ TEST(CxxParseScanner, UnrecognisedCharactersAreReportedAndPassedOver)
         {"a @ b", "Unrecognised Character: [64] @\n", "IDENTIFIER(a) IDENTIFIER(b)"},
         {"a # b", "Unrecognised Character: [35] #\n", "IDENTIFIER(a) IDENTIFIER(b)"},
         {"#unknown x\n", "Unrecognised Character: [35] #\n", "IDENTIFIER(unknown) IDENTIFIER(x)"},
-        {"a \xe9 b", "Unrecognised Character: [233] \xe9\n", "IDENTIFIER(a) IDENTIFIER(b)"},
+        {"a \x01 b", "Unrecognised Character: [1] \x01\n", "IDENTIFIER(a) IDENTIFIER(b)"},
         {"'ab'", "Unrecognised Character: [39] '\n", "IDENTIFIER(ab)"},
     };
     for (const auto &c : cases) {
@@ -129,7 +132,7 @@ TEST(CxxParseScanner, TextsCutShortOfALongerRuleScanAsTheShorterRules)
         {"return x; public : int y; extern\n\"C\" int z", ".cpp",
          "?@1 IDENTIFIER(x)@1 SEMICOLON@1 ?@1 ?@1 INT@1 IDENTIFIER(y)@1 SEMICOLON@1 EXTERN@1 STRING_LITERAL@2 INT@2 IDENTIFIER(z)@2"},
         {"int x; int (x; int ( 5 + 1); float (1.5e+ 1); char(c d); short(0x); long (x y)", ".cpp",
-         "INT@1 IDENTIFIER(x)@1 SEMICOLON@1 INT@1 LPAREN@1 IDENTIFIER(x)@1 SEMICOLON@1 INT@1 LPAREN@1 INTEGER_CONSTANT@1 PLUS@1 INTEGER_CONSTANT@1 RPAREN@1 SEMICOLON@1 FLOAT@1 LPAREN@1 FLOAT_CONSTANT@1 IDENTIFIER(e)@1 PLUS@1 INTEGER_CONSTANT@1 RPAREN@1 SEMICOLON@1 ?@1 LPAREN@1 TYPEDEF_NAME(c)@1 IDENTIFIER(d)@1 RPAREN@1 SEMICOLON@1 ?@1 LPAREN@1 INTEGER_CONSTANT@1 IDENTIFIER(x)@1 RPAREN@1 SEMICOLON@1 ?@1 LPAREN@1 TYPEDEF_NAME(x)@1 IDENTIFIER(y)@1 RPAREN@1"},
+         "INT@1 IDENTIFIER(x)@1 SEMICOLON@1 INT@1 LPAREN@1 IDENTIFIER(x)@1 SEMICOLON@1 INT@1 LPAREN@1 INTEGER_CONSTANT@1 PLUS@1 INTEGER_CONSTANT@1 RPAREN@1 SEMICOLON@1 FLOAT@1 LPAREN@1 FLOAT_CONSTANT@1 IDENTIFIER(e)@1 PLUS@1 INTEGER_CONSTANT@1 RPAREN@1 SEMICOLON@1 CHAR@1 LPAREN@1 TYPEDEF_NAME(c)@1 IDENTIFIER(d)@1 RPAREN@1 SEMICOLON@1 ?@1 LPAREN@1 INTEGER_CONSTANT@1 IDENTIFIER(x)@1 RPAREN@1 SEMICOLON@1 ?@1 LPAREN@1 TYPEDEF_NAME(x)@1 IDENTIFIER(y)@1 RPAREN@1"},
         {"long\n(x) int  \t(\n7)", ".c",
          "IDENTIFIER(long\n(x))@2 INTEGER_CONSTANT@3"},
         {"/* a **/ b /* c ***/d /** e\n **/ f /* g * h */ i", ".c",

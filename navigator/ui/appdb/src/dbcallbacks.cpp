@@ -16,7 +16,7 @@ bool valid(long trigger)
 {
     if (trigger >= 0 && trigger < DBCallbacks::kTriggers)
         return true;
-    report_fault("dbcallbacks", __LINE__, "trigger %ld is out of range", trigger);
+    report_fault("cblist", __LINE__, "callback %ld is out of range", trigger);
     return false;
 }
 
@@ -24,10 +24,38 @@ bool validStandard(long index)
 {
     if (index >= 0 && index < DBCallbacks::kStandard)
         return true;
-    report_fault("dbcallbacks", __LINE__, "standard callback %ld is out of range", index);
+    report_fault("cblist", __LINE__, "standard callback %ld is out of range", index);
     return false;
 }
 }  // namespace
+
+DBCallbacks::~DBCallbacks()
+{
+    for (long t = 0; t < kTriggers; ++t)
+        if (!lists_[t].empty())
+            report_fault("cblist", __LINE__, "Trigger cblist %ld deleted with %zu callbacks", t, lists_[t].size());
+    for (long f = 0; f < kStandard; ++f)
+        if (!standard_[f].empty())
+            report_fault("cblist", __LINE__, "Standard function %ld deleted with %zu callbacks", f,
+                         standard_[f].size());
+}
+
+bool DBCallbacks::textInterests(long trigger)
+{
+    return trigger == kTrigClusterCallMessages || trigger == kTrigMessageDeletedInterest ||
+           trigger == kTrigThreadDataMessage || trigger == kTrigSpareText;
+}
+
+bool DBCallbacks::matches(long trigger, const std::vector<char> &registered, const char *fired)
+{
+    bool none = registered.empty() || !registered[0];
+    bool firedNone = !fired || !*fired;
+    if (textInterests(trigger) && (none || firedNone))
+        return true;
+    if (none || firedNone)
+        return none && firedNone;
+    return strcmp(registered.data(), fired) == 0;
+}
 
 void DBCallbacks::Register(long trigger, DBCallback callback, void *data, const char *interest)
 {
@@ -79,7 +107,7 @@ int DBCallbacks::vFire(long trigger, const char *interest, va_list args)
     // may be gone with it.
     std::vector<Entry> now = lists_[trigger];
     for (Entry &e : now) {
-        if (interest && (e.interest.empty() || strcmp(e.interest.data(), interest) != 0))
+        if (interest && !matches(trigger, e.interest, interest))
             continue;
         if (!alive(trigger, e.serial))
             continue;
@@ -130,6 +158,10 @@ void DBCallbacks::RegisterStandard(long index, DBCallback callback, void *data)
 {
     if (!validStandard(index))
         return;
+    if (!standard_[index].empty()) {
+        report_fault("cblist", __LINE__, "Replacing standard function %ld", index);
+        standard_[index].clear();
+    }
     standard_[index].push_back(Entry{callback, data, {}, false, 0});
 }
 

@@ -73,8 +73,67 @@ TEST_F(AppdbCallbacks, OrderInterestsRemovalAndStandardCallbacks)
     EXPECT_EQ(cbs.CallStandard(kStdYesNo, 7), 1);
     EXPECT_EQ(cbs.CallStandard(5, 7), 0);
     EXPECT_NE(faults().find("standard callback 5 is out of range"), std::string::npos);
-    cbs.FireTrigger(99, 0);
-    EXPECT_NE(faults().find("trigger 99 is out of range"), std::string::npos);
+    // A second handler replaces the first, and says so.
+    Entry no{&log, "no", 2};
+    cbs.RegisterStandard(kStdYesNo, record, &no);
+    EXPECT_NE(faults().find("Replacing standard function 0"), std::string::npos) << faults();
+    EXPECT_EQ(cbs.CallStandard(kStdYesNo, 7), 2);
+    EXPECT_EQ(cbs.UnregisterStandard(kStdYesNo, record, &no), 1);
+    EXPECT_EQ(cbs.CallStandard(kStdYesNo, 7), 0);
+    // The numbers run from 0 to 51.
+    for (long t : {52L, -1L, 99L}) {
+        cbs.Register(t, record, &a);
+        EXPECT_EQ(cbs.FireTrigger(t, 0), 0) << t;
+        EXPECT_NE(faults().find("callback " + std::to_string(t) + " is out of range"), std::string::npos) << t;
+    }
+    Entry last{&log, "last", 9};
+    cbs.Register(kTrigThreadAdded, record, &last);
+    EXPECT_EQ(cbs.FireTrigger(kTrigThreadAdded, 5), 9);
+    EXPECT_EQ(cbs.Unregister(kTrigThreadAdded, record, &last), 1);
+}
+
+// Text interests (data messages by thread, messages deleted): a
+// registration without an interest hears every text, one with a text only
+// that text; identity interests hear only their own value.
+TEST_F(AppdbCallbacks, ARegistrationWithoutATextInterestHearsEveryText)
+{
+    DBCallbacks cbs;
+    Log log;
+    Entry any{&log, "any", 0}, abc{&log, "abc", 0}, plain{&log, "plain", 0};
+    cbs.Register(kTrigThreadDataMessage, record, &any);
+    cbs.Register(kTrigThreadDataMessage, record, &abc, "abc");
+    cbs.Register(kTrigObjectCall, record, &plain);
+    cbs.FireInterestsTrigger(kTrigThreadDataMessage, "abc", 1);
+    cbs.FireInterestsTrigger(kTrigThreadDataMessage, "abd", 2);
+    cbs.FireInterestsTrigger(kTrigThreadDataMessage, nullptr, 3);
+    cbs.FireInterestsTrigger(kTrigObjectCall, "7", 4);
+    cbs.FireInterestsTrigger(kTrigObjectCall, nullptr, 5);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"any:1", "abc:1", "any:2", "any:3", "abc:3", "plain:5"}));
+    EXPECT_TRUE(DBCallbacks::textInterests(kTrigMessageDeletedInterest));
+    EXPECT_FALSE(DBCallbacks::textInterests(kTrigObjectDeleted));
+    cbs.Unregister(kTrigThreadDataMessage, record, &any);
+    cbs.Unregister(kTrigThreadDataMessage, record, &abc);
+    cbs.Unregister(kTrigObjectCall, record, &plain);
+}
+
+// The registry gone with registrations left: each list told by number and
+// count.
+TEST_F(AppdbCallbacks, RegistrationsLeftAtTheEndAreTold)
+{
+    Log log;
+    Entry a{&log, "a", 0};
+    {
+        DBCallbacks cbs;
+        cbs.Register(kTrigLoaded, record, &a);
+        cbs.Register(kTrigLoaded, record, &a);
+        cbs.RegisterStandard(kStdBusy, record, &a);
+        cbs.Register(kTrigHalted, record, &a);
+        cbs.Unregister(kTrigHalted, record, &a);
+    }
+    std::string f = faults();
+    EXPECT_NE(f.find("Trigger cblist 18 deleted with 2 callbacks"), std::string::npos) << f;
+    EXPECT_NE(f.find("Standard function 1 deleted with 1 callbacks"), std::string::npos) << f;
+    EXPECT_EQ(f.find("Trigger cblist 15 deleted"), std::string::npos) << f;
 }
 
 int count(void *data, va_list)

@@ -1,12 +1,15 @@
-// The English texts as shipped: no entry is its key turned into words
-// ("Main newproject" for MAIN_NEWPROJECT_BTTN_MSG, "Findnext"), every
-// format takes the arguments its callers pass and no more, and no text
-// calls the engine "the monitor".
+// The English texts as shipped: no entry of the navigator's tables or the
+// engine's is its key turned into words ("Main newproject" for
+// MAIN_NEWPROJECT_BTTN_MSG, "Findnext"), every format takes the arguments
+// its callers pass and no more, no text calls the engine "the monitor",
+// and the menu descriptions give every entry a label of words and a
+// mnemonic no other entry of its menu takes.
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -151,9 +154,8 @@ TEST(ShippedTexts, TheReviewedKeysStillHoldTheirKeyWords)
 
 // The arguments each format's callers pass, by table and key; every other
 // entry is shown as it stands and takes none. Counted from the calls
-// (gsprintf, warning_dialog, error_dialog, list_warning, refuse,
-// warn_naming and their kin); a caller that appends the name itself
-// (": " and the name) passes none.
+// (gsprintf, warning_dialog, error_dialog, list_warning, listwin::message,
+// refuse, warn_naming and their kin).
 const std::map<std::string, int> kArguments = {
     // titles
     {"uifttls ASSISTANT_SECTION_TITLE", 2},
@@ -218,6 +220,10 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs CANNOT_USE_SETTINGS_MSG", 1},
     {"uifmsgs CANNOT_WRITE_FILE_MSG", 1},
     {"uifmsgs CANT_OPEN_ERROR_FILE_MSG", 1},
+    {"uifmsgs CLASS_NO_CURRENT_OBJECTS_MSG", 1},   // the class
+    {"uifmsgs CLASS_NO_DATA_MEMBERS_MSG", 1},   // the class
+    {"uifmsgs CLASS_NO_MEMBER_FUNCTIONS_MSG", 1},   // the class
+    {"uifmsgs CLASS_NO_SYMBOLS_MSG", 2},   // the class, the kind of symbol
     {"uifmsgs CONTINUE_FIND_FROM_TOP_MSG", 1},   // the text looked for
     {"uifmsgs CONTINUE_WITH_INCLUDE_RES_MSG", 1},
     {"uifmsgs CONTINUE_WITH_INCLUDE_RE_MSG", 1},
@@ -228,14 +234,19 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs FAILED_TO_FIND_FILE_MSG", 1},
     {"uifmsgs FATAL_ERROR_MSG", 2},
     {"uifmsgs FA_ARGUMENT_NOT_VALID_MSG", 1},
+    {"uifmsgs FILE_NO_MEMBER_FUNCTIONS_MSG", 1},   // the file
+    {"uifmsgs FILE_NO_SYMBOLS_MSG", 2},   // the file, the kind of symbol
     {"uifmsgs FILTER_LOADED_MSG", 1},
     {"uifmsgs FILTER_UNLOADED_MSG", 1},
+    {"uifmsgs IGNORE_CORE_THAT_MAY_MATCH_MSG", 1},   // the core file found
     {"uifmsgs INTERNAL_SIGNAL_MSG", 4},
     {"uifmsgs INVALID_EXECUTABLE_MSG", 1},   // the file chosen
     {"uifmsgs INVALID_SCALE_FACTOR", 2},     // the smallest and the largest scale
     {"uifmsgs LACK_OF_SWAP_MSG", 2},
     {"uifmsgs LAST_ERROR_FORMAT_MSG", 2},
     {"uifmsgs MODULE_NO_FILES_MSG", 1},
+    {"uifmsgs MODULE_NO_MEMBER_FUNCTIONS_MSG", 1},   // the module
+    {"uifmsgs MODULE_NO_SYMBOLS_MSG", 2},   // the module, the kind of symbol
     {"uifmsgs MSGS_TO_KEEP_MIN_VALUE_MSG", 1},
     {"uifmsgs MSGS_TO_KEEP_NOT_VALID_MSG", 1},
     {"uifmsgs NOT_ON_PATH_MSG", 1},
@@ -297,6 +308,288 @@ TEST(ShippedTexts, TheEngineIsNeverCalledTheMonitor)
     for (const Entry &e : all) {
         std::vector<std::string> w = words(e.text);
         EXPECT_EQ(std::count(w.begin(), w.end(), "monitor"), 0) << e.table << " " << e.key << " \"" << e.text << "\"";
+    }
+}
+
+// ---------------------------------------------------------------- the engine's table
+
+// The words of an engine key ("MM_AttachingToProcess": attaching, to,
+// process), its "MM_" left out.
+std::vector<std::string> engine_key_words(const std::string &key)
+{
+    std::string spaced;
+    for (size_t i = key.rfind("MM_") == 0 ? 3 : 0; i < key.size(); ++i) {
+        char c = key[i];
+        if (std::isupper(static_cast<unsigned char>(c)) || (std::isdigit(static_cast<unsigned char>(c)) && !spaced.empty() &&
+                                                             !std::isdigit(static_cast<unsigned char>(spaced.back()))))
+            spaced += ' ';
+        spaced += c;
+    }
+    return words(spaced);
+}
+
+// Engine keys whose proper text is the key's words: the progress words a
+// load or a run shows as they stand.
+const std::set<std::string> kEngineKeyWordsAreTheText = {"MM_Continuing", "MM_Loading", "MM_Reloading",
+                                                         "MM_Stopping"};
+
+TEST(ShippedTexts, NoEngineTextIsItsKeyTurnedIntoWords)
+{
+    std::vector<Entry> all = read_table("monitor");
+    ASSERT_GT(all.size(), 70u);
+    EXPECT_EQ(engine_key_words("MM_AttachingToProcess"), (std::vector<std::string>{"attaching", "to", "process"}));
+    EXPECT_EQ(engine_key_words("MM_ArraySize0"), (std::vector<std::string>{"array", "size", "0"}));
+    std::set<std::string> vocabulary;
+    for (const Entry &e : all)
+        for (const std::string &w : words(e.text))
+            vocabulary.insert(w);
+    for (const Entry &e : all) {
+        std::vector<std::string> t = words(e.text), k = engine_key_words(e.key);
+        bool placeholder = t == k || fused(t, k, vocabulary);
+        EXPECT_EQ(placeholder, kEngineKeyWordsAreTheText.count(e.key) == 1) << e.key << " \"" << e.text << "\"";
+    }
+}
+
+// The arguments the engine passes with each key (control->info and error,
+// fail, set_error, the events' create, gsprintf), counted from its calls;
+// every other key is shown as it stands.
+const std::map<std::string, int> kEngineArguments = {
+    {"MM_AttachingToProcess", 1},   // the process id
+    {"MM_AttemptToEditNonexistentBreakpoint", 3},   // the function, the file, the line
+    {"MM_Class", 1},
+    {"MM_ExeAlreadyCompleted", 1},
+    {"MM_ExeNotExecuting", 1},
+    {"MM_FailedToFindClass", 1},
+    {"MM_FailedToFindPassiveFilterWhenAddingIt", 1},
+    {"MM_FailedToFindPassiveFilterWhenRemovingIt", 1},
+    {"MM_FailedToOpen", 1},
+    {"MM_FileLine", 2},
+    {"MM_FileLineConditional", 5},
+    {"MM_FilterAddRemoveMessage", 7},
+    {"MM_FilterDatabaseNotSaved", 2},
+    {"MM_Function", 1},
+    {"MM_FunctionCalledAfterObjectDestroyed", 3},
+    {"MM_GlobalClassError", 1},
+    {"MM_GlobalClassRepresentsGlobalScope", 1},
+    {"MM_HeadersNotRead", 2},   // how many, the first few names
+    {"MM_InvalidPointer", 1},
+    {"MM_InvalidRepetitionCount", 1},
+    {"MM_InvalidStringPointer", 1},
+    {"MM_IsADuplicateClusterName", 1},
+    {"MM_MonitorError", 1},   // the signal
+    {"MM_NotApplicableToGlobal", 1},
+    {"MM_NotPossibleToExpand", 1},
+    {"MM_ObjectDeletedWhilstStillOnStack", 2},
+    {"MM_ObjectDeletedWithCreationChildren", 2},
+    {"MM_ObjectDeletedWithReferenceChildren", 2},
+    {"MM_ObjectNotDeleted", 1},   // the object
+    {"MM_PointNotFound", 1},
+    {"MM_Reading", 1},
+    {"MM_UnableToFind", 1},
+    {"MM_UnableToFindBreakpoint", 2},
+    {"MM_UnableToFindLineInFile", 2},
+    {"MM_UnableToFindStartline", 1},
+    {"MM_UnableToOpen", 1},
+    {"MM_UnrecognisedObjectPointerPassed", 2},   // the parameter, its value
+    // MM_GlobalClass and MM_AllMembers are given an empty text: they take none.
+};
+
+TEST(ShippedTexts, EveryEngineFormatUsesTheArgumentsTheEnginePasses)
+{
+    std::set<std::string> seen;
+    for (const Entry &e : read_table("monitor")) {
+        auto it = kEngineArguments.find(e.key);
+        int passed = it == kEngineArguments.end() ? 0 : it->second;
+        if (it != kEngineArguments.end())
+            seen.insert(e.key);
+        std::set<int> expected;
+        for (int i = 1; i <= passed; ++i)
+            expected.insert(i);
+        EXPECT_EQ(places(e.text), expected) << e.key << " \"" << e.text << "\": the engine passes " << passed;
+    }
+    for (const auto &[key, n] : kEngineArguments)
+        EXPECT_TRUE(seen.count(key)) << key << " is not in the engine's table";
+}
+
+// ---------------------------------------------------------------- the menu descriptions
+
+struct MenuEntry {
+    int line = 0;
+    std::vector<std::string> labels;   // the label, and the alternate of a kind-11 item
+};
+
+struct MenuFile {
+    std::string name;
+    std::map<int, int> kinds;                          // menu number -> 0 bar, 1 pop-up, 2 cascade
+    std::map<int, std::string> titles;                 // menu number -> its title
+    std::map<int, std::map<int, MenuEntry>> items;     // menu -> item id -> entry
+    std::map<int, std::vector<int>> cascades;          // menu -> the cascade menus hung in it
+};
+
+// The records of one description file (the reader's rules: leading blanks
+// dropped, "#" lines and lines without a blank skipped).
+MenuFile read_menus(const std::string &name)
+{
+    MenuFile f;
+    f.name = name;
+    std::ifstream in(celvane::test::sourcePath("resource/lang/") + name + ".en");
+    EXPECT_TRUE(in) << name;
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        size_t start = l.find_first_not_of(" \t");
+        l = start == std::string::npos ? "" : l.substr(start);
+        l.erase(std::remove(l.begin(), l.end(), '\r'), l.end());
+        lines.push_back(l);
+    }
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::string &l = lines[n];
+        if (l.empty() || l[0] == '#' || l.find(' ') == std::string::npos)
+            continue;
+        std::istringstream fields(l);
+        int kind = -1, flags = 0, a = 0, b = 0;
+        fields >> kind >> flags;
+        auto rest = [&fields] {
+            std::string t;
+            std::getline(fields, t);
+            return t.empty() ? t : t.substr(1);
+        };
+        if (kind >= 0 && kind <= 2) {
+            fields >> a;
+            f.kinds[a] = kind;
+            f.titles[a] = rest();
+        } else if (kind == 10 || kind == 11) {
+            fields >> a >> b;
+            MenuEntry &e = f.items[b][a];
+            e.line = int(n + 1);
+            e.labels = {rest()};
+            if (kind == 11 && n + 1 < lines.size()) {
+                std::string next = lines[++n];
+                e.labels.push_back(next.substr(next.find(' ') + 1));
+            }
+        } else if (kind == 14) {
+            fields >> a >> b;
+            if (flags & 8)
+                f.cascades[b].push_back(a);
+        }
+    }
+    return f;
+}
+
+// Every menu-description file the navigator ships: the language folder's
+// files other than the string tables.
+std::vector<MenuFile> shipped_menus()
+{
+    static const std::set<std::string> kNotMenus = {"uifmsgs", "uifttls", "uiftxts", "kit", "monitor"};
+    std::vector<MenuFile> out;
+    for (const auto &e : std::filesystem::directory_iterator(celvane::test::sourcePath("resource/lang"))) {
+        std::string name = e.path().stem().string();
+        if (e.path().extension() == ".en" && !kNotMenus.count(name))
+            out.push_back(read_menus(name));
+    }
+    std::sort(out.begin(), out.end(), [](const MenuFile &x, const MenuFile &y) { return x.name < y.name; });
+    return out;
+}
+
+// The mnemonic of a label ("&Open...", "&&" is an "&"), 0 without one.
+char mnemonic(const std::string &label)
+{
+    for (size_t i = 0; i + 1 < label.size(); ++i)
+        if (label[i] == '&') {
+            if (label[i + 1] != '&')
+                return char(std::tolower(static_cast<unsigned char>(label[i + 1])));
+            ++i;
+        }
+    return 0;
+}
+
+// What a user reads of a label: no mnemonic mark, no accelerator.
+std::string shown(const std::string &label)
+{
+    std::string out;
+    for (size_t i = 0; i < label.size() && label[i] != '\t'; ++i)
+        if (label[i] != '&' || (i + 1 < label.size() && label[++i] == '&'))
+            out += label[i];
+    return out;
+}
+
+TEST(ShippedMenus, EveryEntryHasAMnemonicOfItsOwnInItsMenu)
+{
+    std::vector<MenuFile> files = shipped_menus();
+    ASSERT_GT(files.size(), 30u);
+    EXPECT_EQ(mnemonic("E&xit"), 'x');
+    EXPECT_EQ(mnemonic("Save && &quit"), 'q');
+    EXPECT_EQ(mnemonic("Kept"), 0);
+    for (const MenuFile &f : files) {
+        // The menu bar's titles among themselves.
+        std::map<char, std::string> bar;
+        for (const auto &[menu, kind] : f.kinds) {
+            if (kind == 1)
+                continue;   // a pop-up's title is not chosen by a key
+            char m = mnemonic(f.titles.at(menu));
+            EXPECT_NE(m, 0) << f.name << ": menu " << menu << " \"" << f.titles.at(menu) << "\" has no mnemonic";
+            if (kind == 0 && m) {
+                EXPECT_FALSE(bar.count(m)) << f.name << ": the menu bar's \"" << f.titles.at(menu) << "\" and \""
+                                           << bar[m] << "\" share the mnemonic " << m;
+                bar[m] = f.titles.at(menu);
+            }
+        }
+        // A menu's items (with their alternates) and the cascades hung in
+        // it: no two share a key.
+        for (const auto &[menu, items] : f.items) {
+            std::map<char, std::string> taken;
+            auto take = [&](char m, const std::string &who, const std::string &label) {
+                auto it = taken.find(m);
+                EXPECT_TRUE(it == taken.end() || it->second == who)
+                    << f.name << ": menu " << menu << ": \"" << label << "\" takes the mnemonic " << m << " of "
+                    << it->second;
+                taken.emplace(m, who);
+            };
+            for (const auto &[id, e] : items)
+                for (const std::string &label : e.labels) {
+                    char m = mnemonic(label);
+                    EXPECT_NE(m, 0) << f.name << " line " << e.line << ": \"" << label << "\" has no mnemonic";
+                    if (m)
+                        take(m, "item " + std::to_string(id), label);
+                }
+            auto hung = f.cascades.find(menu);
+            for (int sub : hung == f.cascades.end() ? std::vector<int>{} : hung->second)
+                if (f.titles.count(sub) && mnemonic(f.titles.at(sub)))
+                    take(mnemonic(f.titles.at(sub)), "cascade " + std::to_string(sub), f.titles.at(sub));
+        }
+    }
+}
+
+TEST(ShippedMenus, NoLabelIsACodeName)
+{
+    // What a label made from a method or key would show: "Nonpopup edit",
+    // "m_exit", "Show_calls", "findNext", "Class enum cb".
+    static const std::set<std::string> kCodeWords = {"nonpopup", "popup", "cb", "bttn", "btn", "txt", "msg", "m",
+                                                     "vtb", "monitor"};
+    auto is_code = [](const std::string &text) {
+        if (text.find('_') != std::string::npos)
+            return true;
+        for (size_t i = 1; i < text.size(); ++i)
+            if (std::islower(static_cast<unsigned char>(text[i - 1])) && std::isupper(static_cast<unsigned char>(text[i])))
+                return true;   // a capital inside a word
+        for (const std::string &w : words(text))
+            if (kCodeWords.count(w))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(is_code("Nonpopup edit"));
+    EXPECT_TRUE(is_code("findNext"));
+    EXPECT_FALSE(is_code("Find again"));
+    for (const MenuFile &f : shipped_menus()) {
+        for (const auto &[menu, title] : f.titles) {
+            EXPECT_FALSE(shown(title).empty()) << f.name << ": menu " << menu << " has no title";
+            EXPECT_FALSE(is_code(shown(title))) << f.name << ": menu " << menu << " \"" << title << "\"";
+        }
+        for (const auto &[menu, items] : f.items)
+            for (const auto &[id, e] : items)
+                for (const std::string &label : e.labels) {
+                    EXPECT_FALSE(shown(label).empty()) << f.name << " line " << e.line << " has no label";
+                    EXPECT_FALSE(is_code(shown(label))) << f.name << " line " << e.line << ": \"" << label << "\"";
+                }
     }
 }
 

@@ -81,7 +81,11 @@ void ClusterInfo::free_clusters()
 
 void ClusterInfo::getsize(int *x, int *y, int *w, int *h)
 {
-    *x = 100, *y = 100, *w = 425, *h = 200;
+    // Room for a dozen lines of the list in its font, whatever the
+    // screen's resolution.
+    int dw = 0, dh = 0;
+    QRKListBox::roomy_size(12, QRKListBox::kListChrome, 520, &dw, &dh);
+    *x = 100, *y = 100, *w = dw, *h = dh;
     profile_geometry(kGeometry, x, y, w, h);
 }
 

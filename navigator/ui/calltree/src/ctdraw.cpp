@@ -86,7 +86,18 @@ void CallTreeDisplay::set_up_font()
     node_font = font_holder.get();
     int w = 0, h = 0;
     node_font->textExtents("Xgph", 4, &w, &h);
-    text_height = h;
+    // The port writes a text with the top of the font's tallest letter at
+    // the point given: the name takes the font's whole line height.
+    int lw = 0, lh = 0, iw = 0, ih = 0;
+    node_font->maxExtents(&lw, &lh, &iw, &ih);
+    text_height = std::max(h, lh);
+    // The octagon holds its name whatever font the server gave, a blank
+    // row above and below it: the settings' height is a least height, never
+    // one that cuts the glyphs.
+    if (box_height < text_height + 6) {
+        row_gap += text_height + 6 - box_height;
+        box_height = text_height + 6;
+    }
     VFont *f = node_font;
     set_text_width([f](const std::string &t) {
         int tw = 0, th = 0;
@@ -179,7 +190,9 @@ static void draw_node(CallTreeDisplay *c, VPort *p, const FDisplayObject *n)
     VPen black(VColor(0, 0, 0));
     p->usePen(&black);
     p->useColor(VColor(0, 0, 0));   // text takes the colour in use
-    auto [tx, ty] = n->text_position(X - 2, Y - 2);
+    // From the node's point, as the box: the name starts below the box's
+    // top by the label's offset.
+    auto [tx, ty] = n->text_position(X, Y);
     p->wrtText(text.c_str(), tx, ty);
 }
 

@@ -37,8 +37,8 @@ class CallTreeViewGui : public KitGui {
 protected:
     void SetUp() override
     {
-        // Fonts pinned, so that box widths are the same on every machine.
-        start("en", "[GlobalVizo]\nfontname=Courier\n[CallTreeView]\nx=0\ny=75\nw=700\nh=500\n");
+        // The shipped fonts: boxes take their height from the font loaded.
+        start("en", "[CallTreeView]\nx=0\ny=75\nw=700\nh=500\n");
         ModelDatabase::RegisterWithApi();
         api_ = new API("calltree", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("calltree", nullptr, [](const char *, const char *) {}, [](const char *) {}),
@@ -91,16 +91,47 @@ protected:
         ASSERT_NE(n, nullptr) << name;
         Widget w = c->widget();
         // Independently of the drawing code: columns start 20 pixels in,
-        // the top-most box 35 pixels down, a box is 15 high with corners
-        // of 15 / 4 + 1.
+        // the top-most box 35 pixels down, a box at least 15 high and 6
+        // taller than the font's text, with corners of a quarter of its
+        // height and one.
         int X = c->toWindowX(n->x + 20) - 2, Y = c->toWindowY(n->y + c->vertical_offset()) - 2;
-        const int h = 15, corner = 4, width = n->width;
+        const int h = c->box_height, corner = h / 4 + 1, width = n->width;
+        EXPECT_GE(h, 15);
+        EXPECT_GE(h, c->text_height + 6) << "a box too low for its text";
         EXPECT_EQ(widgetPixel(w, X + corner + 1, Y), frame) << name << " top edge";
         EXPECT_EQ(widgetPixel(w, X, Y + h / 2), frame) << name << " left edge";
         EXPECT_NE(widgetPixel(w, X, Y), frame) << name << " corner cut";
         EXPECT_NE(widgetPixel(w, X + width, Y), frame) << name << " corner cut";
         EXPECT_EQ(widgetPixel(w, X + 2, Y + h / 2), kWhite) << name << " inside";
         EXPECT_EQ(widgetPixel(w, X + width + 2, Y + 2 + h / 2), frame) << name << " shadow";
+        // The name inside, not struck through: ink between the frame's top
+        // and bottom, the rows just inside them white along the name.
+        EXPECT_TRUE(inkIn(w, X + corner + 1, Y + 2, width - 2 * corner - 2, h - 3)) << name << " no name";
+        for (int row : {Y + 1, Y + h - 1})
+            for (int x = X + corner + 1; x < X + width - corner; ++x)
+                if (widgetPixel(w, x, row) == kBlack) {
+                    ADD_FAILURE() << name << ": the name touches the frame at row " << row - Y << " of " << h;
+                    return;
+                }
+    }
+    // The call line from a caller's box to its callee's: black pixels (one
+    // either side counts) along the segment between the anchors, the
+    // middle of the caller's right side and of the callee's left.
+    void expectCallLine(CallTreeDisplay *c, const char *caller, const char *callee)
+    {
+        FDisplayObject *a = node(c, caller), *b = node(c, callee);
+        ASSERT_TRUE(a && b) << caller << " " << callee;
+        Widget w = c->widget();
+        int x1 = c->toWindowX(a->x + 20) + a->width, y1 = c->toWindowY(a->y + c->vertical_offset()) + c->box_height / 2;
+        int x2 = c->toWindowX(b->x + 20), y2 = c->toWindowY(b->y + c->vertical_offset()) + c->box_height / 2;
+        for (double t : {0.25, 0.5, 0.75}) {
+            int x = int(x1 + t * (x2 - x1) + 0.5), y = int(y1 + t * (y2 - y1) + 0.5);
+            bool on = false;
+            for (int dy = -1; dy <= 1 && !on; ++dy)
+                for (int dx = -1; dx <= 1 && !on; ++dx)
+                    on = widgetPixel(w, x + dx, y + dy) == kBlack;
+            EXPECT_TRUE(on) << "no line from " << caller << " to " << callee << " at " << x << "," << y;
+        }
     }
     // The right button on a node, then the pop-up's entry picked by
     // dragging onto it and releasing there.
@@ -154,8 +185,10 @@ TEST_F(CallTreeViewGui, GrownAndPrunedThroughItsMenusAndFoundByName)
     EXPECT_EQ(names(c), (std::set<std::string>{"compute", "twice", "other", "fact"}));
     settle();
     expectOctagon(c, "compute", kBlue);
-    for (const char *shown : {"twice", "other", "fact"})
+    for (const char *shown : {"twice", "other", "fact"}) {
         expectOctagon(c, shown, kRed);
+        expectCallLine(c, "compute", shown);
+    }
     // fact calls itself: its own box and, after its calls are shown, a
     // grey copy instead of a line back.
     clickOn(c, "fact");

@@ -131,7 +131,7 @@ protected:
     {
         // The list window right of the Class View, so that neither covers
         // the other's pixels.
-        start("en", "[GlobalVizo]\nfontname=Courier\n[Cluster Information]\nx=420\ny=100\n");
+        start("en", "[Cluster Information]\nx=420\ny=100\n");
         ModelDatabase::RegisterWithApi();
         api_ = new API("clusterinfo", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("clusterinfo", nullptr, [](const char *, const char *) {}, [](const char *) {}),

@@ -50,7 +50,7 @@ class ClusterScriptedGui : public clustergui::ClusterGui, protected sequentialru
 protected:
     void SetUp() override
     {
-        start("en", "[GlobalVizo]\nfontname=Courier\n[ClusterView]\nw=640\nh=480\n");
+        start("en", "[ClusterView]\nw=640\nh=480\n");
         ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
         ApplicationCluster::set_monochrome(0);
         register_cluster_view();

@@ -39,7 +39,7 @@ protected:
     {
         // The Class View right of the Cluster View, so that neither covers
         // the other's pixels.
-        start("en", "[GlobalVizo]\nfontname=Courier\n[ClusterView]\nw=640\nh=480\n"
+        start("en", "[ClusterView]\nw=640\nh=480\n"
                     "[ClassView]\nx=660\ny=75\nw=600\nh=500\n");
         ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
         ModelDatabase::RegisterWithApi();

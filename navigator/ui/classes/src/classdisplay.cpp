@@ -5,11 +5,15 @@
 
 #include <appdb/appstate.h>
 #include <appdb/dbcallbacks.h>
+#include <model/apdclass.h>
+#include <model/apdfunc.h>
 
 #include <navkit/navkit.h>
 #include <navviews/viewprefs.h>
 #include <views/vdialog.h>
 #include <views/vprint.h>
+
+#include <X11/IntrinsicP.h>
 
 #include <algorithm>
 #include <climits>
@@ -37,14 +41,45 @@ ClassDisplay::ClassDisplay(const VFrame &frame, VWindow *parent, std::vector<Lat
     if (ApplBase) {
         calls_from_ = ApplBase;
         ApplBase->callbacks().Register(kTrigCallMessages, ClassDisplayAddMsg, this);
+        // Functions filtered in any window move the "$" marks here.
+        for (int t : {kTrigFunctionInclusion, kTrigEntryStops, kTrigExitStops})
+            ApplBase->callbacks().Register(t, ClassDisplayUpdateFunctions, this);
     }
 }
 
 ClassDisplay::~ClassDisplay()
 {
     // The database may have gone first, taking its registry with it.
-    if (calls_from_ && calls_from_ == ApplBase)
+    if (calls_from_ && calls_from_ == ApplBase) {
         ApplBase->callbacks().Unregister(kTrigCallMessages, ClassDisplayAddMsg, this);
+        for (int t : {kTrigFunctionInclusion, kTrigEntryStops, kTrigExitStops})
+            ApplBase->callbacks().Unregister(t, ClassDisplayUpdateFunctions, this);
+    }
+}
+
+int ClassDisplay::ClassDisplayUpdateFunctions(void *canvas, va_list args)
+{
+    auto *functions = va_arg(args, ApdFunctions *);
+    int kind = va_arg(args, int);
+    static_cast<ClassDisplay *>(canvas)->update_functions(functions, kind);
+    return 1;
+}
+
+void ClassDisplay::update_functions(ApdFunctions *functions, int kind)
+{
+    if (kind != 0 || !functions || !latticeD)
+        return;
+    for (int i = 0; i < functions->count(); ++i) {
+        ApdClass *c = functions->function(i)->classp().operator->();
+        CDisplayObject *node = c && c->name() ? latticeD->find(c->name()) : nullptr;
+        if (!node)
+            continue;
+        int flag = c->excluded_mfs() ? 1 : 0;
+        if (node->functions_filtered == flag)
+            continue;
+        node->functions_filtered = flag;
+        redraw_node(node);
+    }
 }
 
 void ClassDisplay::getsettings(const char *section)
@@ -75,6 +110,20 @@ void ClassDisplay::set_up_font()
     font = std::make_unique<VFont>(face, font_size, bold != 0, false, 0, 0, pixel_point_size_equal("ClassView", 0));
     int w = 0;
     font->textExtents("Xgph", 4, &w, &text_height);
+    // The port writes a text with the top of the font's tallest letter at
+    // the point given: the label takes the font's whole line height.
+    int lw = 0, lh = 0, iw = 0, ih = 0;
+    font->maxExtents(&lw, &lh, &iw, &ih);
+    text_height = std::max(text_height, lh);
+    // The box holds its label whatever font the server gave, a blank row
+    // above and below it inside the frame: the preference's height is a
+    // least height, never one that cuts the glyphs (a 12-point face on a
+    // 100-dpi screen is 17 pixels tall).
+    int least = text_height + 6;
+    if (box_height < least) {
+        sibling_step += least - box_height;
+        box_height = least;
+    }
 }
 
 void ClassDisplay::init_class()
@@ -190,20 +239,37 @@ int ClassDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *p)
         return 0;
     p->useFont(font.get());
     int drawn = 0;
-    // An edge through dummies is drawn straight to the first named class
-    // below the chain; one whose chain ends unplaced is not drawn.
+    // The whole window painted (the view opened, laid out again or shown
+    // whole) draws an edge through the dummies' places, bending where the
+    // layout put them; a part of it exposed draws the edge straight to the
+    // first named class below the chain. A chain that ends unplaced is not
+    // drawn.
+    bool whole = x <= viewX() && y <= viewY() && widget() && x + w >= viewX() + int(widget()->core.width) &&
+                 y + h >= viewY() + int(widget()->core.height);
     for (auto &n : latticeD->nodes())
         for (size_t i = 0; i < n->children.size(); ++i) {
+            std::vector<const CDisplayObject *> path{n.get()};
             const CDisplayObject *t = n->derived(i);
-            while (t && t->dummy())
+            while (t && t->dummy()) {
+                path.push_back(t);
                 t = t->children.empty() ? nullptr : t->derived(0);
+            }
             if (!t || !t->positioned || t->y == CDisplayObject::kUnplacedY)
                 continue;
-            int x1 = drawX(n.get()) + n->box_width, y1 = drawY(n.get()) + box_height / 2;
-            int x2 = drawX(t), y2 = drawY(t) + box_height / 2;
-            if (!vizo::compareareas(x, y, w, h, x1, y1, x2, y2))
-                continue;
-            draw_line(p, n.get(), t);
+            path.push_back(t);
+            bool placed = std::all_of(path.begin(), path.end(), [](const CDisplayObject *d) {
+                return d->positioned && d->y != CDisplayObject::kUnplacedY;
+            });
+            if (!whole || !placed || path.size() == 2) {
+                int x1 = drawX(n.get()) + n->box_width, y1 = drawY(n.get()) + box_height / 2;
+                int x2 = drawX(t), y2 = drawY(t) + box_height / 2;
+                if (!vizo::compareareas(x, y, w, h, x1, y1, x2, y2))
+                    continue;
+                draw_line(p, n.get(), t);
+            } else {
+                for (size_t k = 0; k + 1 < path.size(); ++k)
+                    draw_line(p, path[k], path[k + 1]);
+            }
             drawn = 1;
         }
     for (auto &n : latticeD->nodes()) {
@@ -228,14 +294,19 @@ CDisplayObject *ClassDisplay::getobjectat(int x, int y) const
     return nullptr;
 }
 
+// The highlights are drawn one over the other, the selection first: a
+// cross-reference, else an excluded class, else the running call's class
+// shows through a selection.
 const VColor *ClassDisplay::highlight_for(const CDisplayObject *n) const
 {
-    if (n == xref_node)
+    if (n == xref_node || n->has(kNodeXref))
         return &shown_colour;
-    if (n == selected_node)
-        return &select_colour;
-    if (!n->has(kNodeExcluded) && n->has(kNodeActive))
+    if (n->has(kNodeExcluded))
+        return &exclude_colour;
+    if (n == active_node || n->has(kNodeActive))
         return &active_colour;
+    if (n == selected_node || n == found_node || n->has(kNodeSelected))
+        return &select_colour;
     return nullptr;
 }
 

@@ -135,6 +135,18 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
                                canvas);
     attach_canvas_and_box(canvas, find_box, toolbar ? toolbar->window() : nullptr);
     frameChildren(-1, -1, 0);
+    // Opened with no size of the user's kept: as large as the lattice,
+    // up to the screen's edges.
+    if (profile_int(section_for(!limited.empty()), "w", -1) < 0) {
+        int sw = 0, sh = 0;
+        notifier.getScreenSize(&sw, &sh);
+        const int bars = 16 + 8, menus = 40;   // the scroll bars and frame, the menu bar
+        int fw = std::clamp(canvas->extentWidth() + bars, w, std::max(w, sw - x - 20));
+        int fh = std::clamp(canvas->extentHeight() + bars + top + kFindBoxHeight + menus, h,
+                            std::max(h, sh - y - 40));
+        if (fw != w || fh != h)
+            move(x, y, fw, fh);
+    }
     canvas->on_current_class = [this](CDisplayObject *n) { current_class = n; };
     canvas->on_popup = [this](CDisplayObject *n, int x, int y) { popupat(n, x, y); };
     // A limited view's menus and tool bar follow the Class View's.

@@ -50,7 +50,8 @@ void CDisplayObject::reset()
 
 int CDisplayObject::state_colour() const
 {
-    for (int f : {kNodeActive, kNodeXref, kNodeSelected, kNodeExcluded})
+    // In the order the highlights win when drawn one over the other.
+    for (int f : {kNodeXref, kNodeExcluded, kNodeActive, kNodeSelected})
         if (has(f))
             return f;
     return 0;

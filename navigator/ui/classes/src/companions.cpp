@@ -63,7 +63,10 @@ int ClassDisplay::ClassDisplayAddMsg(void *canvas, va_list args)
 
 #include <model/apdfunc.h>
 #include <model/apdmemb.h>
+#include <navbase/gstring.h>
+#include <navbase/gtables.h>
 #include <navkit/navkit.h>
+#include <navwidgets/listbox.h>
 #include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
 
@@ -78,7 +81,10 @@ const char *section_for(bool data) { return data ? "Data Information" : "Method 
 // Where the window of a kind opens: what the last one of the kind saved.
 VFrame saved_frame(bool data)
 {
+    // By default room for a dozen names beside the boxes and bars.
     int x = 60, y = 60, w = 520, h = 260;
+    QRKListBox::roomy_size(12, 60, 520, &w, &h);
+    h = std::max(h, 260);
     profile_geometry(section_for(data), &x, &y, &w, &h);
     return VFrame(x, y, w, h);
 }
@@ -152,10 +158,13 @@ void AppClassView::display_members(CDisplayObject *node, bool data, bool full)
         return;
     std::vector<std::string> names = class_member_names(node->class_id, data, full);
     if (names.empty()) {
-        if (canvas->tell)
-            canvas->tell((table_string(2, data ? "CLASS_NO_DATA_MEMBERS_MSG" : "CLASS_NO_MEMBER_FUNCTIONS_MSG") +
-                          ": " + *node->label)
-                             .c_str());
+        if (canvas->tell) {
+            // The sentence names the class in its place.
+            const char *key = data ? "CLASS_NO_DATA_MEMBERS_MSG" : "CLASS_NO_MEMBER_FUNCTIONS_MSG";
+            GString told;
+            told.gsprintf(GStringTables::GetGString(2, key), node->label->c_str());
+            canvas->tell(told.text() ? told.text() : "");
+        }
         return;
     }
     // The new window opens with the size and place of the last one of its

@@ -21,12 +21,11 @@ inline unsigned long pixelAt(Widget w, int x, int y) { return widgetPixel(w, x, 
 
 class ClassGui : public KitGui {
 protected:
-    // The project of the sources in `dir`, loaded by kstrndb. Fonts are
-    // pinned through the kit's face table, so that box widths and
-    // positions are the same on every machine.
+    // The project of the sources in `dir`, loaded by kstrndb, shown in
+    // the shipped fonts: boxes and places follow the font the server has.
     void openProject(const char *dir)
     {
-        start("en", "[GlobalVizo]\nfontname=Courier\n");
+        start("en");
         ModelDatabase::RegisterWithApi();
         api_ = new API("classview", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("classview", nullptr, [](const char *, const char *) {}, [](const char *) {}),

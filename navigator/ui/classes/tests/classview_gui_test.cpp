@@ -11,8 +11,10 @@
 #include <navclasses/companions.h>
 #include <appdb/appinfo.h>
 #include <appdb/apthread.h>
+#include <appdb/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
+#include <model/apdfunc.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
 #include <navsource/fileinfo.h>
@@ -51,6 +53,36 @@ protected:
         EXPECT_EQ(widgetPixel(w, X + n->box_width - 1, Y + h / 2), frame) << name << " shadow";
         EXPECT_NE(widgetPixel(w, X + n->box_width / 2, Y - 4), frame) << name << " above the box";
         EXPECT_TRUE(KitGui::inkIn(w, X + 2, Y, n->box_width - 6, h - 4)) << name << " label";
+        // The label inside the frame, not struck through by it: the rows
+        // just inside the top and bottom of the frame (drawn h - 1 high)
+        // stay white along it.
+        EXPECT_GE(h, c->text_height + 6) << name << " a box too low for its font";
+        for (int row : {Y - 1, Y - 2 + h - 3})
+            for (int x = X + 2; x < X + n->box_width - 4; ++x)
+                if (widgetPixel(w, x, row) == kBlack) {
+                    ADD_FAILURE() << name << ": the label touches the frame at row " << row - (Y - 2) << " of "
+                                  << h;
+                    return;
+                }
+    }
+    // The line from a base's box to a derived class's: black pixels (one
+    // either side counts) along the segment between the anchors, the
+    // middle of the base's right side and of the derived class's left.
+    void expectLine(ClassDisplay *c, const char *base, const char *derived)
+    {
+        CDisplayObject *b = c->lattice()->find(base), *d = c->lattice()->find(derived);
+        ASSERT_TRUE(b && d) << base << " " << derived;
+        Widget w = c->widget();
+        int x1 = c->toWindowX(c->drawX(b)) + b->box_width, y1 = c->toWindowY(c->drawY(b)) + c->box_height / 2;
+        int x2 = c->toWindowX(c->drawX(d)), y2 = c->toWindowY(c->drawY(d)) + c->box_height / 2;
+        for (double t : {0.2, 0.4, 0.6, 0.8}) {
+            int x = int(x1 + t * (x2 - x1) + 0.5), y = int(y1 + t * (y2 - y1) + 0.5);
+            bool on = false;
+            for (int dy = -1; dy <= 1 && !on; ++dy)
+                for (int dx = -1; dx <= 1 && !on; ++dx)
+                    on = widgetPixel(w, x + dx, y + dy) == kBlack;
+            EXPECT_TRUE(on) << "no line from " << base << " to " << derived << " at " << x << "," << y;
+        }
     }
     // A left click inside a class's box, through the pointer.
     void clickIn(ClassDisplay *c, const CDisplayObject *n)
@@ -77,6 +109,10 @@ TEST_F(ClassViewGui, ClassesDrawnWhereTheLatticePutsThemAndAClickSelects)
     EXPECT_LT(c->lattice()->find("Shape")->x, c->lattice()->find("Square")->x);
     for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"})
         expectBox(c, name, kBlack);
+    // Each class drawn joined to its bases.
+    expectLine(c, "Shape", "Square");
+    expectLine(c, "Hinge", "Box");
+    expectLine(c, "Palette", "Box");
     shot("classview");
 
     // A click in Square's box, through the pointer, selects it.
@@ -371,7 +407,7 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 0; }));
     settle();
     // Box has a data member and no member function of its own.
-    EXPECT_EQ(answer("SubFuncBtn"), "No member functions in the class: Box");
+    EXPECT_EQ(answer("SubFuncBtn"), "The class Box has no member functions");
     EXPECT_TRUE(v->member_windows.empty());
     press("SubDataBtn");
     ASSERT_TRUE(waitFor([&] { return v->member_windows.size() == 1u; }));
@@ -470,7 +506,9 @@ TEST_F(ClassViewGui, ViewPreferencesRebuildTheCanvasWithTheirNumbers)
         click(d->cancelButton->widget());
     });
     EXPECT_EQ(c->lattice(), before);
-    EXPECT_EQ(c->box_height, 15);
+    // The preference's 15 rows, or the font's text and a blank row above
+    // and below it where that is taller.
+    EXPECT_EQ(c->box_height, std::max(15, c->text_height + 6));
 
     choose([&](ViewPreferences *d) {
         EXPECT_STREQ(d->section(), "ClassView");
@@ -483,18 +521,22 @@ TEST_F(ClassViewGui, ViewPreferencesRebuildTheCanvasWithTheirNumbers)
     });
     EXPECT_EQ(profile_int("ClassView", "cobjheight", 0), 25);
     EXPECT_NE(c->lattice(), before);
-    EXPECT_EQ(c->box_height, 25);
+    // The font grows with the box (3 points less than its rows): the box
+    // is 25 rows or the taller text's.
+    const int h = c->box_height;
+    EXPECT_EQ(h, std::max(25, c->text_height + 6));
     // Hinge and Palette, the two bases of Box, one row apart: a row is the
     // box height and the gap.
     auto *hinge = c->lattice()->find("Hinge"), *pal = c->lattice()->find("Palette");
-    EXPECT_EQ(std::abs(hinge->y - pal->y), 25 + 9);
+    EXPECT_EQ(std::abs(hinge->y - pal->y), h + 9);
     settle();
-    // The frame's left side runs 25 rows, from 2 above the node's point.
+    // The frame's left side runs the box's rows, from 2 above the node's
+    // point.
     CDisplayObject *shape = c->lattice()->find("Shape");
     int X = c->toWindowX(c->drawX(shape)), Y = c->toWindowY(c->drawY(shape));
-    for (int row : {0, 12, 20, 23})
+    for (int row : {0, h / 2, h - 5, h - 2})
         EXPECT_EQ(widgetPixel(c->widget(), X - 2, Y - 2 + row), kBlack) << "row " << row;
-    EXPECT_NE(widgetPixel(c->widget(), X - 2, Y - 2 + 26), kBlack);
+    EXPECT_NE(widgetPixel(c->widget(), X - 2, Y - 2 + h + 1), kBlack);
     for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"})
         expectBox(c, name, kBlack);
     shot("classview-tall-boxes");
@@ -551,6 +593,9 @@ TEST_F(ClassViewGui, ClassesChangedElsewhereAreRedrawnInEveryClassView)
         c->set(Sp<ApdClass>(v->canvas->lattice()->find(name)->class_id, APD_CLASS), 0);
         return c;
     };
+    // Palette selected first: its exclusion shows through the selection.
+    clickIn(v->canvas, v->canvas->lattice()->find("Palette"));
+    ASSERT_TRUE(waitFor([&] { return v->canvas->selected_node == v->canvas->lattice()->find("Palette"); }));
     for (const char *name : {"Palette", "Square"}) {
         ApdClasses *c = one(name);
         db->ApdSetClasses(c, 1, 0, 0);
@@ -572,6 +617,42 @@ TEST_F(ClassViewGui, ClassesChangedElsewhereAreRedrawnInEveryClassView)
     db->set_executable_loaded(0);
 }
 
+// Member functions filtered in another window: the application database
+// marks the class as having excluded member functions and fires the
+// functions trigger, and the class's box gets its "$" before the name at
+// once; included again, the mark goes. Stop points (their own trigger)
+// leave the mark alone.
+TEST_F(ClassViewGui, FunctionsFilteredElsewhereMarkTheirClass)
+{
+    AppClassView *v = open();
+    ASSERT_NE(v, nullptr);
+    ClassDisplay *c = v->canvas;
+    ModelDatabase *db = ModelDatabase::instance();
+    ApdFunctions *area = db->ApdGetFunctions("Shape::area*");
+    ASSERT_TRUE(area && area->count() > 0) << faultLog();
+    CDisplayObject *shape = c->lattice()->find("Shape");
+    ASSERT_NE(shape, nullptr);
+    // The "$" stands in the space the label's indent keeps free.
+    auto dollar = [&] {
+        int X = c->toWindowX(c->drawX(shape)), Y = c->toWindowY(c->drawY(shape));
+        return KitGui::inkIn(c->widget(), X - 1, Y, 8, c->box_height - 5);
+    };
+    settle();
+    EXPECT_FALSE(dollar());
+    auto filtered = [&](int on, long trigger, int kind) {
+        area->function(0)->classp()->set_excluded_mfs(on);
+        db->callbacks().FireTrigger(trigger, area, kind);
+    };
+    filtered(1, kTrigFunctionInclusion, 0);
+    EXPECT_TRUE(waitFor([&] { return shape->functions_filtered == 1 && dollar(); }, 5000)) << "no \"$\" on Shape";
+    shot("classview-functions-filtered");
+    filtered(0, kTrigEntryStops, 2);
+    EXPECT_EQ(shape->functions_filtered, 1) << "a stop point moved the mark";
+    filtered(0, kTrigFunctionInclusion, 0);
+    EXPECT_TRUE(waitFor([&] { return shape->functions_filtered == 0 && !dollar(); }, 5000)) << "the \"$\" stays";
+    delete area;
+}
+
 // The find box along the bottom of the window: typed into as a user
 // types, it selects the first class whose name begins with the text, and
 // the canvas ends where the box begins, also after a resize.
@@ -587,7 +668,11 @@ TEST_F(ClassViewGui, TheFindBoxSelectsAsTheUserTypes)
         Position bx, by, cx, cy;
         XtTranslateCoords(box, 0, 0, &bx, &by);
         XtTranslateCoords(canvas, 0, 0, &cx, &cy);
-        EXPECT_EQ(int(box->core.height), 30);
+        // 30 rows, or more where the field's font needs them; the field
+        // inside the box.
+        EXPECT_GE(int(box->core.height), 30);
+        Widget field = v->find_box->find_field->widget();
+        EXPECT_LE(field->core.y + int(field->core.height), int(box->core.height));
         EXPECT_EQ(cy + int(canvas->core.height) + 2 * int(canvas->core.border_width), by);
         EXPECT_EQ(cx, bx);
     };
@@ -750,13 +835,16 @@ TEST_F(ClassViewGui, TheActiveClassesOfTheCallStackAreMarked)
     expectBox(c, "Shape", kBlack);
     shot("classview-active");
     // A newer active class takes the mark; a class not shown clears it.
+    // Hinge selected first: its being active shows through the selection.
+    clickIn(c, L->find("Hinge"));
+    ASSERT_TRUE(waitFor([&] { return c->selected_node == L->find("Hinge"); }));
     v->show_active_class("Hinge");
     settle();
     expectBox(c, "Hinge", kActiveGreen);
     expectBox(c, "Box", kBlack);
     v->show_active_class("Elsewhere");
     settle();
-    expectBox(c, "Hinge", kBlack);
+    expectBox(c, "Hinge", kBlue);   // active no more: its selection shows again
     EXPECT_EQ(c->active_node, nullptr);
 
     // In a window too small for the lattice, the active class is scrolled

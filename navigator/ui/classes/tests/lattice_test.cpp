@@ -219,12 +219,18 @@ TEST(ClassLattice, NodeStateColourPrecedence)
     ClassLattice l([](const std::string &t) { return int(t.size()); }, sizes());
     CDisplayObject n(std::string("N"), 0, 0, &l, 1);
     EXPECT_EQ(n.state_colour(), kNodeExcluded);   // a hidden class starts excluded
+    // Drawn one over the other, the selection first: an exclusion, the
+    // running class and, over all, a cross-reference show through it.
     n.selected(1);
+    EXPECT_EQ(n.state_colour(), kNodeExcluded);
+    n.excluded(0);
     EXPECT_EQ(n.state_colour(), kNodeSelected);
-    n.xreference(1);
-    EXPECT_EQ(n.state_colour(), kNodeXref);
     n.active(1);
     EXPECT_EQ(n.state_colour(), kNodeActive);
+    n.excluded(1);
+    EXPECT_EQ(n.state_colour(), kNodeExcluded);
+    n.xreference(1);
+    EXPECT_EQ(n.state_colour(), kNodeXref);
     n.active(0), n.xreference(0), n.selected(0), n.excluded(0);
     EXPECT_EQ(n.state_colour(), 0);
     EXPECT_EQ(n.text_offset, 3);

@@ -114,15 +114,16 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     EXPECT_STREQ(w->list->stringAt(0).gets(), "j");
 
     // Boxes where the settings put them: the bases at the left indent,
-    // two boxes (15 high, 5 apart) centred in the window's height.
+    // two boxes (as high as the Class View's, 5 apart) centred in the
+    // window's height.
     Widget a = m->drawingArea();
     int H = a->core.height, box = m->layout.box_height;
-    ASSERT_EQ(box, 15);
-    int top = (H - (2 * 15 + 3 * 5)) / 2 + 5;
+    ASSERT_EQ(box, v->canvas->box_height);
+    int top = (H - (2 * box + 3 * 5)) / 2 + 5;
     expectBox(m, m->layout.bases[0], 10, top);
-    expectBox(m, m->layout.bases[1], 10, top + 20);
+    expectBox(m, m->layout.bases[1], 10, top + box + 5);
     const MemberBox &d = m->layout.derived[0];
-    expectBox(m, d, m->layout.screen_x(d), (H - 25) / 2 + 5);
+    expectBox(m, d, m->layout.screen_x(d), (H - (box + 10)) / 2 + 5);
     EXPECT_EQ(m->layout.screen_x(d), a->core.width - d.width - 10) << "the derived column at the right edge";
     // The list box fills the middle column.
     EXPECT_EQ(w->list->outer()->core.x, m->layout.class_x);
@@ -131,13 +132,14 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     // A window too small for the content: the view's own bars scroll it.
     Window shell = XtWindow(shellOf(w->outer()));
     ASSERT_EQ(xdo("windowsize " + std::to_string(shell) + " 160 50"), 0);
-    ASSERT_TRUE(waitFor([&] { return a->core.height < 45 && m->layout.win_h == a->core.height; }));
+    const int content = 2 * box + 3 * 5;   // two boxes and their gaps
+    ASSERT_TRUE(waitFor([&] { return a->core.height < content && m->layout.win_h == a->core.height; }));
     settle();
     Widget vbar = m->scrollBar(true);
     int max = 0, slider = 0;
     XtVaGetValues(vbar, XmNmaximum, &max, XmNsliderSize, &slider, NULL);
-    EXPECT_EQ(max, 45);
-    EXPECT_LT(slider, 45);
+    EXPECT_EQ(max, content);
+    EXPECT_LT(slider, content);
     Position sx, sy;
     XtTranslateCoords(vbar, Position(vbar->core.width / 2), Position(vbar->core.height - 4), &sx, &sy);
     xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " sleep 0.05 click 1");
@@ -147,7 +149,7 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     EXPECT_EQ(m->layout.y_offset, -step);
     settle();
     // The second base moved up by the step, on the screen too.
-    EXPECT_EQ(pixelAt(a, 10, 25 - step + box / 2 + m->layout.centre_offset), kBlack);
+    EXPECT_EQ(pixelAt(a, 10, box + 10 - step + box / 2 + m->layout.centre_offset), kBlack);
     shot("memberview-scrolled");
 
     // The right button on a base: the pop-up for that class.

@@ -14,6 +14,7 @@
 #include <navviews/windowidmgr.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
+#include <navwidgets/listbox.h>
 #include <views/vnotifier.h>
 #include <views/vwindow.h>
 
@@ -191,6 +192,9 @@ DisplayMgr::DisplayMgr(DisplayHost *host, DisplayModel *model)
             slotsD[k].many = new VOrdCollect;
     windowIdMgrD = std::make_unique<WindowIdMgr>();
     register_callbacks();
+    // While the program under study runs, the pointer over a list changes
+    // nothing and the right button opens no menu.
+    QRKListBox::applicationRunning = [] { return DisplayMgr::running; };
     navkit_hooks().setDisplayCursor = [](int shape) {
         if (displaymgr)
             displaymgr->set_cursor(shape, 1);

@@ -31,7 +31,7 @@ TEST_F(ExpandQueryGui, TheBoundsTypedReachTheEngine)
 {
     start();
     ModelDatabase db("expand", 0, 0, 2000, 0);
-    ScriptedLink engine(db, {{"expanded_data", ""}, {"dataview_free", ""}});
+    ScriptedLink engine(db, {{"expanded_data", ""}, {"dataview_free", ""}, {"expanded_data", ""}});
     ASSERT_TRUE(engine.connected());
     ExpandQuery q(db);
 
@@ -49,7 +49,24 @@ TEST_F(ExpandQueryGui, TheBoundsTypedReachTheEngine)
     whenShown([this](LimitsBox *box) { click(box->cancelButton()->widget()); });
     char second[] = "6e;";
     q.expand_query(second);
-    EXPECT_EQ(engine.finish(), (std::vector<std::string>{"expand_query_response=5d;3;8;", "free_dataview=6e;"}));
+
+    // Typed as the user types: a click in each field, the bounds, and
+    // Return in the upper one, which is OK.
+    whenShown([this](LimitsBox *box) {
+        click(box->lowerEdit()->widget());
+        xdo("key ctrl+a BackSpace type 2");
+        click(box->upperEdit()->widget());
+        xdo("key ctrl+a BackSpace type 9");
+        xdo("key Return");
+        if (!waitFor([] { return !dynamic_cast<LimitsBox *>(notifier.currentModal()); }, 5000)) {
+            ADD_FAILURE() << "Return left the limits dialog up";
+            click(box->okButton()->widget());
+        }
+    });
+    char third[] = "7f;";
+    q.expand_query(third);
+    EXPECT_EQ(engine.finish(), (std::vector<std::string>{"expand_query_response=5d;3;8;", "free_dataview=6e;",
+                                                         "expand_query_response=7f;2;9;"}));
 }
 
 }  // namespace

@@ -99,14 +99,14 @@ TEST_F(FilterEditorGui, AFileReadEditedThroughTheActionPopupAndWrittenWhole)
 }
 
 // The column labels and each row's initial box and Clear button are in
-// the navigator's global font (Courier from the profile, bold), the name
+// the navigator's global font (the shipped helvetica, bold), the name
 // and expression fields in the kit's own.
 TEST_F(FilterEditorGui, LabelsAndRowButtonsUseTheGlobalFont)
 {
     create_global_fonts();
     ASSERT_TRUE(global_vizo_font && global_vizo_font->load());
     const std::string global = global_vizo_font->loadedName();
-    EXPECT_NE(global.find("courier"), std::string::npos) << global;
+    EXPECT_NE(global.find("helvetica-bold"), std::string::npos) << global;
     home_.write("flt/a.flt", kTwo);
     FilterView *w = filterView();
     ASSERT_NE(w, nullptr);

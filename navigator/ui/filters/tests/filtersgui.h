@@ -97,7 +97,7 @@ protected:
     // report beside it, an editor below.
     virtual std::string profile()
     {
-        return "[GlobalVizo]\nfontname=Courier\n[ActivitySet]\nx=400\ny=0\nw=400\nh=400\n"
+        return "[ActivitySet]\nx=400\ny=0\nw=400\nh=400\n"
                "[FilterView]\nw=200\nh=300\n[Filter Editor Size]\nx=0\ny=420\n";
     }
     void SetUp() override

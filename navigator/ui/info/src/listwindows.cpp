@@ -3,9 +3,11 @@
 #include <appdb/apdb_model.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
+#include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
+#include <navwidgets/listbox.h>
 #include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
 
@@ -13,7 +15,11 @@ namespace listwin {
 
 void getsize(const char *section, int *x, int *y, int *w, int *h)
 {
-    *x = 100, *y = 100, *w = 425, *h = 200;
+    // Room for a dozen lines of the list in its font, whatever the
+    // screen's resolution.
+    int dw = 0, dh = 0;
+    QRKListBox::roomy_size(12, QRKListBox::kListChrome, 520, &dw, &dh);
+    *x = 100, *y = 100, *w = dw, *h = dh;
     profile_geometry(section, x, y, w, h);
 }
 
@@ -40,11 +46,12 @@ std::string text(int table, const char *key)
 
 std::string message(const char *key, const std::string &a, const std::string &b)
 {
-    std::string m = text(2, key);
-    for (const std::string *arg : {&a, &b})
-        if (!arg->empty())
-            m += ": " + *arg;
-    return m;
+    const GString *format = GStringTables::GetGString(2, key);
+    if (!format)
+        return key;
+    GString m;
+    m.gsprintf(format, a.c_str(), b.c_str());
+    return m.text() ? m.text() : "";
 }
 
 bool edit_at(DisplayMgr *dm, Sp<ApdFilePosn> &where) { return dm && dm->edit_source_at(where); }

@@ -201,8 +201,12 @@ MethodInfo::~MethodInfo()
 
 void MethodInfo::getsize(int *w, int *h)
 {
-    *w = profile_int(kSection, "w", 425);
-    *h = profile_int(kSection, "h", 200);
+    // Room for a dozen lines of the list in its font, whatever the
+    // screen's resolution.
+    int dw = 0, dh = 0;
+    QRKListBox::roomy_size(12, QRKListBox::kListChrome, 520, &dw, &dh);
+    *w = profile_int(kSection, "w", dw);
+    *h = profile_int(kSection, "h", dh);
 }
 
 void MethodInfo::getposn(int *x, int *y)

@@ -160,7 +160,7 @@ TEST_F(ClassListGui, MemberFunctionsInAFunctionListTheClassListKeeps)
     w->list->selectItem(line_of(w, "Box"));
     press(w->toolbar, "SubFuncBtn");
     ASSERT_TRUE(waitFor([&] { return told_.size() == 1; }));
-    EXPECT_EQ(told_[0], "No member functions in the class: Box");
+    EXPECT_EQ(told_[0], "The class Box has no member functions");
     EXPECT_EQ(w->methinfo(-1), nullptr);
 
     w->list->selectItem(line_of(w, "Shape"));
@@ -382,7 +382,7 @@ TEST_F(ClassListGui, DataMembersInTheirColoursAndSymbolsOfAClass)
     size_t before = told_.size();
     press(w->toolbar, "SymbEnumBtn");
     ASSERT_TRUE(waitFor([&] { return told_.size() == before + 1; }));
-    EXPECT_EQ(told_.back(), "No symbols of this kind in the class: Square: enumerator");
+    EXPECT_EQ(told_.back(), "No enumerator is defined in the class Square");
     EXPECT_TRUE(w->symbolinfos.empty());
 }
 
@@ -409,7 +409,7 @@ TEST_F(ClassListGui, TheClassViewOpensTheDataMembersAndSymbolsOfItsClass)
     // Square has no enumeration: the user is told, no window opens.
     press(v->toolbar, "SymbEnumBtn");
     ASSERT_TRUE(waitFor([&] { return !told_.empty(); }));
-    EXPECT_EQ(told_.back(), "No symbols of this kind in the class: Square: enumerator");
+    EXPECT_EQ(told_.back(), "No enumerator is defined in the class Square");
     EXPECT_TRUE(v->class_windows.empty());
     // Palette's constant; its window goes with the view.
     v->current_class = v->canvas->lattice()->find("Palette");

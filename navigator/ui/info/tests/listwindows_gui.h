@@ -91,7 +91,7 @@ class ListWindowsGui : public KitGui {
 protected:
     void SetUp() override
     {
-        start("en", "[GlobalVizo]\nfontname=Courier\n");
+        start("en", "");
         ModelDatabase::RegisterWithApi();
         api_ = new API("classlist", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("classlist", nullptr, [](const char *, const char *) {}, [](const char *) {}),

@@ -38,7 +38,7 @@ class ObjectInfoGui : public RunGui {
 protected:
     void SetUp() override
     {
-        startRun("[GlobalVizo]\nfontname=Courier\n[Object Information]\nw=300\nh=260\n");
+        startRun("[Object Information]\nw=300\nh=260\n");
         register_object_list();
         DisplayMgr::register_view(kViewObjectMessages, open_messages);
         messages_of.clear();
@@ -232,7 +232,7 @@ TEST_F(ObjectInfoGui, OpenedFromTheClassViewFollowsItsRunStatesAndClosesItself)
     // A class with no live objects: a warning, no window.
     view->current_class = view->canvas->lattice()->find("Main");
     view->m_object_list(none);
-    EXPECT_EQ(warned, "No live objects of the class: Main");
+    EXPECT_EQ(warned, "The class Main has no live objects");
     EXPECT_TRUE(view->class_windows.empty());
     view->current_class = view->canvas->lattice()->find("Circle");
     view->m_object_list(none);

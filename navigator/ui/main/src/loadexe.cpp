@@ -11,6 +11,7 @@
 #include <appdb/appsel.h>
 #include <navbase/elfinspect.h>
 #include <navbase/errhand.h>
+#include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,8 +114,18 @@ void MainView::load_executable(const char *exe, const char *args, const char *co
         GetQRKPrivateProfileString("Core", "matching", "current", matching, sizeof matching, inifile);
         bool beside = strcmp(matching, "executable") == 0;
         if (strcmp(matching, "ignore") != 0 && isacore(fsname, "core", beside ? 1 : 0)) {
+            // The question names the file found: here, or beside the program.
+            std::string found = "core";
+            if (const char *slash = beside ? strrchr(fsname, '/') : nullptr) {
+                found = std::string(fsname, size_t(slash - fsname + 1)) + found;
+            } else if (char *here = getcwd(nullptr, 0)) {
+                found = std::string(here) + "/" + found;
+                ::free(here);
+            }
+            GString question;
+            question.gsprintf(GStringTables::GetGString(2, "IGNORE_CORE_THAT_MAY_MATCH_MSG"), found.c_str());
             set_motif_resource(115);
-            int answer = VYesNo::question(table_string(2, "IGNORE_CORE_THAT_MAY_MATCH_MSG").c_str(),
+            int answer = VYesNo::question(question.text() ? question.text() : "",
                                           table_string(0, "LOAD_EXECUTABLE_TITLE").c_str(), this, true);
             if (answer < 0) {
                 ::free(exe_name);

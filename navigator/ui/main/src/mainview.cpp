@@ -26,6 +26,7 @@
 #include <navcalltree/calltreeview.h>
 #include <navmessages/msgview.h>
 #include <navdisplay/displaymgr.h>
+#include <navdisplay/vizodisplay.h>
 #include <navfilters/filterview.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -42,6 +43,7 @@
 
 #include <Xm/Xm.h>
 
+#include <langinfo.h>
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
@@ -197,6 +199,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     if (!base)
         menus->enable(FileMenu, 0, 1, 4);
 
+    reset_maximum_bitmap_size();
     display_host = new MainDisplayHost(this);
     // The display manager also takes the busy cursor to its views' windows.
     displaymgr = new DisplayMgr(display_host);
@@ -250,6 +253,10 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
         XtVaSetValues(outer(), XmNminHeight, 160, XmNminWidth, 134, NULL);
 }
 
+void MainView::reset_maximum_bitmap_size() { VizoDisplay::setLargestPicture(0, 0); }
+
+int MainView::large_fonts() const { return control_bars ? control_bars->large_fonts : 0; }
+
 MainView::~MainView()
 {
     if (ApplBase) {
@@ -283,6 +290,34 @@ void MainView::write_to_console_window(GString *text)
     delete[] t;
 }
 
+namespace {
+// The console's font is a Latin-1 one: outside a UTF-8 locale a line of
+// UTF-8 (a path with an accented letter) would show each byte as a letter
+// of its own. Such a line, when every letter of it has a Latin-1 one, is
+// shown in those; any other text is left as it is.
+std::string latin1_for_display(const std::string &line)
+{
+    const char *codeset = nl_langinfo(CODESET);
+    if (codeset && (!strcmp(codeset, "UTF-8") || !strcmp(codeset, "utf8")))
+        return line;
+    std::string out;
+    bool wide = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c < 0x80) {
+            out += char(c);
+        } else if ((c == 0xc2 || c == 0xc3) && i + 1 < line.size() &&
+                   (static_cast<unsigned char>(line[i + 1]) & 0xc0) == 0x80) {
+            out += char(((c & 0x1f) << 6) | (static_cast<unsigned char>(line[++i]) & 0x3f));
+            wide = true;
+        } else {
+            return line;   // not UTF-8, or letters Latin-1 lacks
+        }
+    }
+    return wide ? out : line;
+}
+}  // namespace
+
 void MainView::write_to_console_window(const char *text)
 {
     if (!control_bars || !control_bars->console || !control_bars->console->list)
@@ -293,7 +328,7 @@ void MainView::write_to_console_window(const char *text)
     QRKListBox *list = control_bars->console->list;
     for (size_t at = 0; at <= all.size();) {
         size_t end = std::min(all.find('\n', at), all.size());
-        std::string line = all.substr(at, end - at);
+        std::string line = latin1_for_display(all.substr(at, end - at));
         for (char &c : line)
             if (c == '\t')
                 c = ' ';
@@ -391,6 +426,3 @@ long MainView::not_yet(const char *operation)
     return 0;
 }
 
-// Help arrives with a later release.
-long MainView::helpuse(VObject &) { return not_yet("using help"); }
-long MainView::aboutvizo(VObject &) { return not_yet("about"); }

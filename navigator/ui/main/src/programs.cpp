@@ -7,19 +7,24 @@
 #include "navmain/mainview.h"
 #include "navmain/ruduvoz.h"
 
+#include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
 #include <navbase/errhand.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navkit/navkit.h>
+#include <navwidgets/about.h>
 #include <navwidgets/ltoolbar.h>
 #include <prefs/preferences.h>
 
 #include <views/vdialog.h>
+#include <views/vrsc.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace {
@@ -207,6 +212,56 @@ void MainView::browser_for_html(int kind, const GString *, const char *directory
     std::string at = fullpath_for_res((dir + (page ? page : "default.htm")).c_str());
     std::string start = fullpath_for_res((dir + (home ? home : "default.htm")).c_str());
     show_page(this, "HELP_TYPE_FILE_MSG", "BROWSER_FOR_HTML_MENU_MSG", reader, at, launch::html_words(reader, start, at));
+}
+
+// Help on help: the page that tells how the help pages are found, read
+// and moved through, in the same browser as the index.
+long MainView::helpuse(VObject &)
+{
+    std::string reader = browser("Help", fullpath_for_exe("Mosaic"));
+    std::string home = fullpath_for_help("en/default.htm");
+    std::string page = fullpath_for_help("en/usehelp.htm");
+    show_page(this, "HELP_TYPE_FILE_MSG", "BROWSER_FOR_HTML_MENU_MSG", reader, page, launch::html_words(reader, home, page));
+    return 0;
+}
+
+// The About box: the product's name and version (with the system it runs
+// on) in the tables' words, the logo above, modal until OK.
+long MainView::aboutvizo(VObject &)
+{
+    char *version = vizo_version();
+    std::string text = version ? version : "";
+    delete[] version;
+    struct utsname system {};
+    if (uname(&system) == 0)
+        text += std::string("\n(") + system.sysname + " " + system.release + ")";
+    std::string product = std::string(vizo_title) + " (TM)";
+    auto formatted = [](int table, const char *key, const char *a, const char *b) {
+        const GString *format = GStringTables::GetGString(table, key);
+        if (!format)
+            return std::string(key);
+        GString out;
+        out.gsprintf(format, a, b);
+        return table_string_of(&out);
+    };
+    VString body(formatted(2, "ABOUT_MSG", product.c_str(), text.c_str()).c_str());
+    std::string title = formatted(0, "ABOUT_TITLE", vizo_title, "");
+    set_motif_resource(113);
+    VBitMap *logo = nullptr;
+    VRscArchiver archive(fullpath_for_res("intro.vrf"));
+    if (archive.open(2)) {
+        logo = static_cast<VBitMap *>(archive.getObject(VString("KstrnLogo"), nullptr, &VBitMapCls, nullptr));
+        archive.close();
+    }
+    int sw = 0, sh = 0;
+    notifier.getScreenSize(&sw, &sh);
+    int x = std::max(0, (sw - 350) / 2), y = std::max(0, (sh - 250) / 2);
+    delete new QRKAbout(this, x, y, 350, 250, title.c_str(), &body, logo);
+    delete logo;
+    set_motif_resource(0);
+    if (ModelDatabase *db = ModelDatabase::instance())
+        db->MonitorDump();
+    return 0;
 }
 
 long MainView::manual(VObject &)

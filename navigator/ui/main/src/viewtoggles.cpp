@@ -7,6 +7,8 @@
 // by the window manager) comes back through the same toggle.
 #include "navmain/mainview.h"
 
+#include <navwidgets/panel.h>
+
 #include <navdisplay/displaymgr.h>
 #include <navviews/menus.h>
 
@@ -70,8 +72,9 @@ void MainView::toggle_view(DisplayViewKind kind)
         // The Filter Files window is kept while hidden: shown again.
         if (kind == kViewFilter)
             displaymgr->filterview();
-        else
-            displaymgr->open(kind, request);
+        // Beside the main window rather than over it.
+        else if (DisplayView *v = displaymgr->open(kind, request))
+            navwidgets::place_beside(v->window(), this);
     }
     if (menus)
         menus->check(kDisplayMenu, open ? 0 : 1, 1, t->entry);

@@ -450,7 +450,7 @@ protected:
             Counts ours;
             bool none = false;
             ASSERT_TRUE(s.r.until([&] {
-                none = s.r.message().find("No symbols") != std::string::npos;
+                none = s.r.message().find(" is defined in the ") != std::string::npos;
                 return none || windows("SymbolList") > before;
             })) << cls << "\n" << s.r.dump();
             if (none) {
@@ -497,7 +497,7 @@ protected:
         s.r.xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2) + " click 1");
         bool none = false;
         EXPECT_TRUE(s.r.until([&] {
-            none = s.r.message().find("No symbols") != std::string::npos;
+            none = s.r.message().find(" is defined in the ") != std::string::npos;
             return none || windows("SymbolList") > before;
         })) << filter << "\n" << s.r.dump();
         if (none) {

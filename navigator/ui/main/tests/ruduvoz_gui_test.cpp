@@ -418,6 +418,35 @@ TEST(RuduvozExecutable, AFileThatIsNoExecutableChosenForItsLibrariesIsToldAndNot
     EXPECT_EQ(r.engineLog(), "");
 }
 
+// A program started with a core file in the working directory: before
+// the load the user is asked whether to ignore the core file, and the
+// question names it; Cancel abandons the load, and no engine starts.
+TEST(RuduvozExecutable, ACoreFileInTheWorkingDirectoryIsNamedBeforeTheLoad)
+{
+    Ruduvoz r(false);
+    std::string exe = sparcExecutable(r.work);
+    // The ELF header of a 32-bit big-endian SPARC core file, all the
+    // core-file test reads.
+    std::string core(52, '\0');
+    const unsigned char ident[] = {0x7f, 'E', 'L', 'F', 1, 2, 1};
+    core.replace(0, sizeof ident, reinterpret_cast<const char *>(ident), sizeof ident);
+    core[17] = 4;    // e_type ET_CORE
+    core[19] = 2;    // e_machine EM_SPARC
+    core[23] = 1;    // e_version
+    core[41] = 52;   // e_ehsize
+    r.work.write("core", core);
+    r.start({exe});
+    std::string asked = r.work.file("core") + " is a core file that may belong to this program. Ignore it? "
+                                              "(No loads it with the program.)";
+    ASSERT_TRUE(r.until([&] { return r.message() == asked; })) << asked << "\n" << r.dump();
+    ASSERT_TRUE(r.answer("Cancel")) << r.dump();
+    // The title keeps the program chosen; nothing was loaded.
+    ASSERT_TRUE(r.waitWindow("Ruduvoz \\(app\\)")) << r.dump();
+    ASSERT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    EXPECT_EQ(r.engineLog(), "");
+}
+
 // The settings dialogs from the menus, at their sizes: File/Preferences
 // the editor and make (no installation named), Options/Preferences every
 // shade but make, the filter wizard's rules and the assistant's
@@ -447,6 +476,8 @@ TEST_P(RuduvozGui, TheOptionsMenuAndFilePreferencesOpenTheSettingsDialogs)
         std::string wanted = "Width: " + size.substr(0, size.find('x')) + "\n  Height: " + size.substr(size.find('x') + 1);
         EXPECT_NE(info.find(wanted), std::string::npos) << info;
         r.shot(std::string(c.shotName) + (GetParam() ? "-mwm" : ""));
+        // Every field tall enough for the letters of its font.
+        EXPECT_EQ(r.cutFields(), "");
         ASSERT_TRUE(r.until([&] { return r.find("Cancel", w) && w.sensitive; })) << r.dump();
         ASSERT_TRUE(r.click("Cancel"));
         EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(c.title) == 0; })) << r.dump();

@@ -12,6 +12,8 @@
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -44,6 +46,33 @@ inline std::string artifact(const std::string &name, const std::string &prefix =
 }
 
 inline std::string shell(const std::string &command) { return pipeOutput(command + " 2>&1"); }
+
+// A text of the shipped string tables ("KEY  text" lines of the table
+// file, "uifttls", "uiftxts" or "uifmsgs"), "%1#s" and the like filled from
+// `args` in order; the key itself when the table lacks it.
+inline std::string tableText(const char *table, const std::string &key, std::vector<std::string> args = {})
+{
+    std::istringstream in(readFile(buildBase() + "/host/resource/lang/" + table + ".en"));
+    std::string text = key;
+    for (std::string line; std::getline(in, line);)
+        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ' ') {
+            text = line.substr(line.find_first_not_of(' ', key.size()));
+            break;
+        }
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string mark = "%" + std::to_string(i + 1) + "#s";
+        for (size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), args[i]);
+    }
+    return text;
+}
+// A window's title from the titles table: the kind's text, " - " and the
+// project's file when one is given.
+inline std::string titleOf(const std::string &key, const std::string &project = "")
+{
+    std::string kind = tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", key)});
+    return project.empty() ? kind : kind + " - " + project;
+}
 
 // The test's own connection to the display, asleep until X reports
 // something of the top windows: made, mapped, moved, reparented by the
@@ -572,12 +601,13 @@ public:
         return "";
     }
     // The `index`-th shown widget of a class (0 the first) in the window
-    // whose shell is named `shell`, placed on the screen.
+    // whose shell (a top window or a dialog) is named `shell`, placed on
+    // the screen.
     bool inWindow(const std::string &shell, const std::string &cls, int index, Widget &found)
     {
         auto ws = parse(dump());
         for (size_t s = 0; s < ws.size(); ++s) {
-            if (ws[s].name != shell || ws[s].cls != "TopLevelShell")
+            if (ws[s].name != shell || (ws[s].cls != "TopLevelShell" && ws[s].cls != "XmDialogShell"))
                 continue;
             int seen = -1;
             for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {
@@ -642,6 +672,57 @@ public:
         return true;
     }
     void shot(const std::string &name) const { x->screenshot(artifact(name)); }
+    // The part of the window `under` (by id) that the window `over` hides,
+    // from 0 (none) to 1 (all of it), from their places on the screen.
+    double hidden(unsigned long over, unsigned long under) const
+    {
+        auto rect = [&](unsigned long id) {
+            std::map<std::string, int> g;
+            std::istringstream lines(xdo("getwindowgeometry --shell " + std::to_string(id)));
+            for (std::string line; std::getline(lines, line);)
+                if (size_t eq = line.find('='); eq != std::string::npos)
+                    g[line.substr(0, eq)] = atoi(line.c_str() + eq + 1);
+            return std::array<int, 4>{g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]};
+        };
+        auto a = rect(over), b = rect(under);
+        long long w = std::max(0, std::min(a[0] + a[2], b[0] + b[2]) - std::max(a[0], b[0]));
+        long long h = std::max(0, std::min(a[1] + a[3], b[1] + b[3]) - std::max(a[1], b[1]));
+        return b[2] > 0 && b[3] > 0 ? double(w * h) / (double(b[2]) * b[3]) : 1.0;
+    }
+    // A field's font (its dump line's " font=") as the server has it: the
+    // height of its lines and the width of an average lower-case letter;
+    // 0, 0 when the line names none or the server lacks it.
+    std::pair<int, int> fontOf(const Widget &field) const
+    {
+        size_t at = field.line.find(" font=");
+        if (at == std::string::npos)
+            return {0, 0};
+        std::string name = field.line.substr(at + 6, field.line.find(' ', at + 6) - at - 6);
+        Display *d = XOpenDisplay(x->display().c_str());
+        XFontStruct *font = d ? XLoadQueryFont(d, name.c_str()) : nullptr;
+        const char letters[] = "abcdefghijklmnopqrstuvwxyz";
+        std::pair<int, int> out = font ? std::make_pair(font->ascent + font->descent, XTextWidth(font, letters, 26) / 26)
+                                       : std::make_pair(0, 0);
+        if (font)
+            XFreeFont(d, font);
+        if (d)
+            XCloseDisplay(d);
+        return out;
+    }
+    // The shown text fields too low for their font's lines with the
+    // field's frame (shadow and highlight, 2 pixels each side) around
+    // them: their dump lines, "" when every field fits.
+    std::string cutFields()
+    {
+        std::string cut;
+        for (auto &w : parse(dump()))
+            if (w.cls == "XmTextField" && w.managed && w.h > 0) {
+                int line = fontOf(w).first;
+                if (line == 0 || w.h < line + 8)
+                    cut += w.line + " (lines of " + std::to_string(line) + ")\n";
+            }
+        return cut;
+    }
 };
 
 }  // namespace ruduvoztest

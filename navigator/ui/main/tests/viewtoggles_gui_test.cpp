@@ -13,6 +13,7 @@
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
+#include <navdisplay/vizodisplay.h>
 #include <navfilters/filterreport.h>
 #include <navviews/menus.h>
 #include <navwidgets/cbars.h>
@@ -214,6 +215,26 @@ TEST_F(ViewToggles, MenuAndToolBarToggleTheSixViews)
 // The cluster list has a Display menu entry and no button: the entry opens
 // it, ticks, and a close from its own window unticks it; a second choice
 // of the entry closes it.
+// A new main window forgets the largest picture met before it, and its
+// control bars are built with the standard fonts.
+TEST_F(ViewToggles, ANewMainWindowResetsTheLargestPictureAndUsesStandardFonts)
+{
+    VizoDisplay::setLargestPicture(64, 48);
+    ASSERT_NO_FATAL_FAILURE(open_main());
+    int w = -1, h = -1;
+    VizoDisplay::largestPicture(&w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(main->large_fonts(), 0);
+    main->control_bars->large_fonts = 1;
+    EXPECT_EQ(main->large_fonts(), 1);
+    main->control_bars->large_fonts = 0;
+    VizoDisplay::setLargestPicture(10, 20);
+    main->reset_maximum_bitmap_size();
+    VizoDisplay::largestPicture(&w, &h);
+    EXPECT_EQ(w + h, 0);
+}
+
 TEST_F(ViewToggles, TheClusterListEntryOpensAndClosesIt)
 {
     ASSERT_NO_FATAL_FAILURE(open_main());

@@ -78,6 +78,12 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     ASSERT_TRUE(r.waitWindow("Class hierarchy - gtest.PRJ")) << r.dump();
     Widget view;
     ASSERT_TRUE(r.shellOf("AppClassView", view)) << r.dump();
+    // Fitted to googletest's lattice, as far as the screen goes (the
+    // window's own default is 320 x 400).
+    EXPECT_GT(view.w, 320) << r.dump();
+    EXPECT_GT(view.h, 400) << r.dump();
+    EXPECT_LE(view.x + view.w, 1280);
+    EXPECT_LE(view.y + view.h, 1024);
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.xwatch->countPixels(view.x, view.y, view.w, view.h, kBlue) > 40; },
                                   20000))
         << "no class framed in blue " << view.x << "," << view.y << " " << view.w << "x" << view.h << " "

@@ -95,7 +95,7 @@ class MsgViewGui : public KitGui {
 protected:
     void SetUp() override
     {
-        start("en", "[GlobalVizo]\nfontname=Courier\n[MsgView]\nx=40\ny=40\nw=640\nh=320\n[ObjMsgView]\nw=500\nh=240\n");
+        start("en", "[MsgView]\nx=40\ny=40\nw=640\nh=320\n[ObjMsgView]\nw=500\nh=240\n");
         ASSERT_TRUE(StartGStringTables()) << "the string tables under resource";
         source_ = home_.write("shape.cc", "int a;\nint b;\nvoid Shape::draw() {}\n");
         // What the views read of the run without asking the engine.

@@ -33,7 +33,7 @@ class PrefsOnEngine : public KitGui {
 protected:
     void SetUp() override
     {
-        start("en", "[GlobalVizo]\nfontname=Courier\n");
+        start("en", "");
         ModelDatabase::RegisterWithApi();
         api_ = new API("prefs", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("prefs", nullptr, [](const char *, const char *) {}, [](const char *) {}), 1);

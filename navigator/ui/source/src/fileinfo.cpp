@@ -14,6 +14,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
+#include <navwidgets/panel.h>
 #include <navwidgets/pleasewait.h>
 #include <navwidgets/tbars.h>
 #include <views/vnotifier.h>
@@ -32,8 +33,6 @@ namespace {
 
 const char kSection[] = "File Information";
 constexpr int kToolBarHeight = 30;
-// More files than this searched at once show the please-wait dialog.
-constexpr int kQuietSearch = 20;
 
 enum { kMenuPopup = 2 };
 
@@ -69,9 +68,10 @@ void FileInfo::initialise(ApdFiles *fs, int w, int h)
     files = fs ? fs : new ApdFiles(0);
     tell = listwin::warning_box(this);
     VizoMenuMethods methods = {
-        {methodOf(FileInfo, nonpopup_editfile), methodOf(FileInfo, nonpopup_function_list)},
+        {methodOf(FileInfo, nonpopup_editfile), methodOf(FileInfo, nonpopup_function_list),
+         methodOf(FileInfo, nonpopup_source)},
         {methodOf(FileInfo, find), methodOf(FileInfo, repeat_find)},
-        {methodOf(FileInfo, editfile), methodOf(FileInfo, function_list)},
+        {methodOf(FileInfo, editfile), methodOf(FileInfo, function_list), methodOf(FileInfo, source)},
         {methodOf(FileInfo, nonpopup_enum_symbol), methodOf(FileInfo, nonpopup_const_symbol),
          methodOf(FileInfo, nonpopup_macro_symbol)},
         {methodOf(FileInfo, enum_symbol), methodOf(FileInfo, const_symbol), methodOf(FileInfo, macro_symbol)},
@@ -126,7 +126,11 @@ FileInfo::~FileInfo()
 
 void FileInfo::getsize(int *x, int *y, int *w, int *h)
 {
-    *x = 100, *y = 100, *w = 425, *h = 200;
+    // Room for a dozen lines of the list in its font, whatever the
+    // screen's resolution.
+    int dw = 0, dh = 0;
+    QRKListBox::roomy_size(12, QRKListBox::kListChrome, 520, &dw, &dh);
+    *x = 100, *y = 100, *w = dw, *h = dh;
     profile_geometry(kSection, x, y, w, h);
 }
 
@@ -191,17 +195,7 @@ long FileInfo::grep_changed(VObject &typed)
         ApdFiles searched(k);
         for (int i = 0; i < k; ++i)
             searched.set(files->file(chosen[size_t(i)]), i);
-        std::unique_ptr<PleaseWait> wait;
-        if (k > kQuietSearch) {
-            GString text;
-            text.gsprintf(GStringTables::GetGString(1, "FIND_WAIT_TXT"), k, pattern.c_str());
-            int sw = 0, sh = 0;
-            notifier.getScreenSize(&sw, &sh);
-            wait = std::make_unique<PleaseWait>(this, std::max(0, sw / 2 - 150), std::max(0, sh / 2 - 60), 300, 120,
-                                                table_string(0, "PLEASE_WAIT_TITLE").c_str(), nullptr, nullptr,
-                                                text.text() ? text.text() : pattern.c_str());
-            wait->tick();
-        }
+        std::unique_ptr<PleaseWait> wait = search_wait(this, k, pattern.c_str());
         hits = db() ? db()->ApdGrepFiles(pattern.c_str(), &searched) : nullptr;
     }
     if (!hits || hits->count() == 0) {
@@ -221,6 +215,7 @@ long FileInfo::grep_changed(VObject &typed)
                                  });
     fifinfos.push_back(w);
     w->show();
+    navwidgets::place_beside(w, this);   // the file list stays in sight
     return 1;
 }
 
@@ -292,6 +287,21 @@ long FileInfo::editfile(VObject &)
     const char *path = files->file(popup_line)->fullname();
     if (path && *path)
         dm->edit_source_file(path, 0);
+    return 1;
+}
+
+long FileInfo::nonpopup_source(VObject &) { return nonpopup(&FileInfo::source); }
+
+long FileInfo::source(VObject &)
+{
+    auto *dm = static_cast<DisplayMgr *>(display_manager);
+    if (popup_line < 0 || popup_line >= files->count() || !dm)
+        return 1;
+    EggTimerPeriod busy;
+    const char *path = files->file(popup_line)->fullname();
+    std::string name = path ? path : "";   // the link's buffer is reused
+    if (!name.empty())
+        dm->showfile(name.c_str(), 1);
     return 1;
 }
 

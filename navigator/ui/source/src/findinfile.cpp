@@ -13,9 +13,12 @@
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
+#include <navwidgets/ltoolbar.h>
+#include <navwidgets/pleasewait.h>
 #include <navwidgets/tbars.h>
 #include <views/vstring.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -119,6 +122,21 @@ void FindInFileInfo::fill_listbox()
     list->set_to_top();
 }
 
+std::unique_ptr<PleaseWait> search_wait(VWindow *parent, int files, const char *pattern)
+{
+    if (files <= kQuietSearch)
+        return nullptr;
+    GString text;
+    text.gsprintf(GStringTables::GetGString(1, "FIND_WAIT_TXT"), files, pattern);
+    int sw = 0, sh = 0;
+    notifier.getScreenSize(&sw, &sh);
+    auto wait = std::make_unique<PleaseWait>(parent, std::max(0, sw / 2 - 150), std::max(0, sh / 2 - 60), 300, 120,
+                                             table_string(0, "PLEASE_WAIT_TITLE").c_str(), nullptr, nullptr,
+                                             text.text() ? text.text() : pattern);
+    wait->tick();
+    return wait;
+}
+
 long FindInFileInfo::grep_changed(VObject &typed)
 {
     std::string pattern = static_cast<VString &>(typed).gets();
@@ -131,10 +149,12 @@ long FindInFileInfo::grep_changed(VObject &typed)
     for (int i = 0, n = 0; i < fifs->count(); ++i)
         if (i == 0 || strcmp(fifs->fif(i)->file()->name(), fifs->fif(i - 1)->file()->name()) != 0)
             files->set(fifs->fif(i)->file(), n++);
+    std::unique_ptr<PleaseWait> wait = pattern.empty() ? nullptr : search_wait(this, files->count(), pattern.c_str());
     ApdFIFPosns *hits = pattern.empty() ? nullptr : db->ApdGrepFiles(pattern.c_str(), files);
     delete files;
     if (!hits || !hits->count()) {
         delete hits;
+        wait.reset();
         tell(listwin::message("NO_MATCHING_FILES_FOR_GREP"));
         return 0;
     }

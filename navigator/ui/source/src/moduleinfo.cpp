@@ -115,7 +115,11 @@ ModuleInfo::~ModuleInfo()
 
 void ModuleInfo::getsize(int *x, int *y, int *w, int *h)
 {
-    *x = 50, *y = 50, *w = 200, *h = 300;
+    // Room for a dozen lines of the list in its font, whatever the
+    // screen's resolution.
+    int dw = 0, dh = 0;
+    QRKListBox::roomy_size(12, QRKListBox::kListChrome, 520, &dw, &dh);
+    *x = 50, *y = 50, *w = dw, *h = dh;
     profile_geometry(kSection, x, y, w, h);
 }
 

@@ -572,7 +572,7 @@ TEST_F(ListsGui, AFilesSymbolsOpenFromTheFileList)
     // main.cc defines no macro.
     w->list->selectItem(line_of("main.cc"));
     checkSymbolButtons(w, w->files->file(line_of("main.cc")), {{"SymbMacroBtn", 2, {}}},
-                       "No symbols of this kind in the file: " + celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/main.cc: macro");
+                       "No macro is defined in the file " + celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/main.cc");
 
     w->list->selectItem(line_of("shape.cc"));
     checkSymbolButtons(w, w->files->file(line_of("shape.cc")), {{"SymbMacroBtn", 2, {"SHAPE_CC_BUILD"}}}, "");

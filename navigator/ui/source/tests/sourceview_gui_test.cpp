@@ -47,7 +47,7 @@ class SourceViewGui : public KitGui {
 protected:
     void SetUp() override
     {
-        start("en", "[GlobalVizo]\nfontname=Courier\n");
+        start("en", "");
         ModelDatabase::RegisterWithApi();
         api_ = new API("sourceview", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("sourceview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
@@ -214,6 +214,48 @@ TEST_F(SourceViewGui, ALineStopPointFromThePopupListedByTheEngineAndSaved)
     EXPECT_EQ(engineStops(), (std::map<int, int>{{5, 1}}));
     settle();
     shot("sourceview-stop-point");
+
+    // The file read afresh (another file shown between): the "$" is drawn
+    // in line 5's row, in the first column, and not in the rows around it.
+    auto dollarIn = [&](int pos) {
+        Position x, y;
+        Dimension w, h;
+        if (!rowBounds(v, pos, &x, &y, &w, &h))
+            return false;
+        // The first marker column: a letter wide from the row's left.
+        return inkIn(v->list->list(), x, y + 1, 10, h - 2);
+    };
+    auto readAgain = [&] {
+        ApdFiles *files = db_->ApdGetFiles("*");
+        ASSERT_NE(files, nullptr);
+        long long other = 0;
+        std::string otherName;
+        for (int i = 0; i < files->count() && !other; ++i)
+            if (files->file(i).id() != shape_id_ && files->file(i)->name()) {
+                other = files->file(i).id();
+                otherName = files->file(i)->name();
+            }
+        delete files;
+        ASSERT_NE(other, 0);
+        ASSERT_EQ(v->viewfile(other, otherName.c_str(), 1), 1);
+        ASSERT_EQ(v->viewfile(shape_id_, shape_cc_.c_str(), 1), 1);
+    };
+    ASSERT_NO_FATAL_FAILURE(readAgain());
+    ASSERT_TRUE(waitFor([&] { return dollarIn(5); }, 5000)) << "no \"$\" drawn on line 5 after reading the file";
+    EXPECT_FALSE(dollarIn(6)) << "a \"$\" on line 6";
+    EXPECT_FALSE(dollarIn(4)) << "a \"$\" on line 4";
+    EXPECT_TRUE(v->is_breakpoint_on_line(4));
+    shot("sourceview-stop-point-read");
+
+    // Filtering cleared everywhere (the activity set's Clear): the mark goes
+    // from the screen.
+    mgr_->clear_all_filtering();
+    EXPECT_TRUE(waitFor([&] { return !dollarIn(5); }, 5000)) << "the \"$\" stays after clearing the filtering";
+    EXPECT_FALSE(v->is_breakpoint_on_line(4));
+    // The engine's record is still there: shown again when the file is read.
+    EXPECT_EQ(engineStops(), (std::map<int, int>{{5, 1}}));
+    ASSERT_NO_FATAL_FAILURE(readAgain());
+    ASSERT_TRUE(waitFor([&] { return dollarIn(5); }, 5000));
 
     // Kept in a filter database the engine saves.
     std::string fdb = home_.file("stops.fdb");

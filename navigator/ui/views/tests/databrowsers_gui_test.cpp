@@ -422,7 +422,6 @@ TEST_F(DataBrowsersGui, TheFindMenuSearchesTheLines)
 {
     start();
     set_motif_resource(0);
-    Find::install();
     ModelDatabase db("databrowsers", 0, 0, 2000, 0);
     db.set_executable_loaded(1);
     ScriptedLink engine(db, {{"expanded_data", "d1;1;0;int;a;000001;1;1;0;int;b;000001;2;1;0;int;ab;000001;3;0;"},

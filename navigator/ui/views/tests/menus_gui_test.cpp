@@ -219,3 +219,23 @@ TEST_F(MenusGui, TheShippedViewDescriptionsHoldTheItemsTheirWindowsBind)
         EXPECT_EQ(menus.menu(s.popup)->kind(), VizoPopupMenu::Popup) << s.name;
     }
 }
+
+// Every description a window of the navigator names ships in the language
+// directory and reads without a fault (a wide method table binds all).
+TEST_F(MenusGui, EveryDescriptionAWindowNamesShipsAndReads)
+{
+    start();
+    set_motif_resource(0);
+    Base view(VFrame(40, 40, 400, 300));
+    VizoMenuMethods methods(20, std::vector<method>(40, methodOf(Base, open)));
+    for (const char *name : {"mainvwj",  "clasvwj",  "clasmfvj", "clasinfj", "dtainfj",  "fifinfj",  "fileinfj",
+                             "methinfj", "modinfj",  "projinfj", "symbinfj", "clusinfo", "objinfo",  "loadinfo",
+                             "wrldinfo", "ctreej",   "msgview",  "omsgview", "stckview", "srcview",  "ssrcview",
+                             "objview",  "treeview", "clusview", "dataview", "reptview", "filtview", "filtbox",
+                             "filtrept", "actionbx", "fwrules"}) {
+        VizoMenuCollection menus(name, &view, methods);
+        EXPECT_NE(menus.menu(0), nullptr) << name;
+        EXPECT_EQ(menus.faults(), 0) << name;
+    }
+    EXPECT_EQ(faultLog().find("cannot read the menu description"), std::string::npos) << faultLog();
+}

@@ -154,7 +154,7 @@ std::string replayObjects(Program &p, const std::vector<long long> &ids)
 
 TEST_F(ReplayGui, AReplayRunsStepsHaltsAndRunsAgainIntoEachTreeForm)
 {
-    startRun("[GlobalVizo]\nfontname=Courier\n[TreeReplayView]\nx=0\ny=0\nw=620\nh=600\n");
+    startRun("[TreeReplayView]\nx=0\ny=0\nw=620\nh=600\n");
     Program p(5);
     std::vector<std::string> starts;
     const std::vector<long long> alive = {0xa1, 0x100, 0x101, 0x102, 0x103, 0x104};

@@ -44,7 +44,7 @@ class TreeViewGui : public RunGui {
 protected:
     void SetUp() override
     {
-        startRun("[GlobalVizo]\nfontname=Courier\n[TreeView]\nx=0\ny=0\nw=620\nh=900\n"
+        startRun("[TreeView]\nx=0\ny=0\nw=620\nh=900\n"
                  "[FRefView]\nx=640\ny=0\nw=620\nh=900\n");
         register_tree_views();
         DisplayMgr::register_view(kViewFilterReport, open_report);

@@ -6,8 +6,7 @@
 
 V_DEFINE_CLASS(Find, VDialog)
 
-namespace {
-void openForList(QRKListBox *list, ListFindDialog **holder)
+void Find::openForList(QRKListBox *list, ListFindDialog **holder)
 {
     // A dialog kept from an earlier search goes; the new one takes its
     // place while it runs.
@@ -20,9 +19,6 @@ void openForList(QRKListBox *list, ListFindDialog **holder)
         top = top->getParent();
     new Find(top, list, holder);
 }
-}  // namespace
-
-void Find::install() { QRKListBox::openFindDialog = openForList; }
 
 Find::Find(VWindow *parent, VWindow *target_, ListFindDialog **holder)
     : VDialog(VFrame(0, 0, 400, 145), parent, nullptr, StyleHidden | StyleCaption | StyleCloseBox | StyleModalBorder),

@@ -1,5 +1,7 @@
 #include "navwidgets/listbox.h"
 
+#include "navwidgets/finddlg.h"
+
 #include "navwidgets/stacking.h"
 
 #include <navbase/fault.h>
@@ -62,7 +64,6 @@ VClass QRKListBoxCls("QRKListBox", &VListBoxCls, sizeof(QRKListBox), makeListBox
 VClass *QRKListBox::iam() const { return &QRKListBoxCls; }
 
 int (*QRKListBox::applicationRunning)() = nullptr;
-void (*QRKListBox::openFindDialog)(QRKListBox *, ListFindDialog **) = nullptr;
 
 namespace {
 VFrame fractionFrame(float x, float y, float w, float h, VWindow *parent)
@@ -593,6 +594,27 @@ void QRKListBox::set_font(const char *face, int size)
     measureFont_ = nullptr;
 }
 
+int QRKListBox::default_line_height()
+{
+    static int height = 0;
+    if (height > 0)
+        return height;
+    char chosen[256];
+    profile_string("ListFont", "alternative", default_fontname(), chosen, sizeof chosen);
+    int bold = vizo_for_japanese() ? 0 : profile_int("ListFont", "bold", 1);
+    VFont font(chosen, profile_int("ListFont", "fontsize", default_fontsize()), bold != 0, false, 0, 0,
+               pixel_point_size_equal("ListBox", 0));
+    height = font.height() > 0 ? font.height() : 15;
+    return height;
+}
+
+void QRKListBox::roomy_size(int rows, int chrome, int width, int *w, int *h)
+{
+    // A line is the font's height and a pixel between lines.
+    *w = width;
+    *h = rows * (default_line_height() + 1) + chrome;
+}
+
 const char *QRKListBox::default_fontname()
 {
     if (defaultFontName[0])
@@ -636,8 +658,7 @@ int QRKListBox::default_fontsize()
 void QRKListBox::find()
 {
     set_motif_resource(109);
-    if (openFindDialog)
-        openFindDialog(this, &find_dialog);
+    Find::openForList(this, &find_dialog);
 }
 
 void QRKListBox::find_string(const char *text, int caseFlag, int wholeFlag)

@@ -104,6 +104,8 @@ int LStatBtn::mouseExit(int)
 {
     if (controlbars && controlbars->statusbar)
         controlbars->statusbar->set_caption("");
+    if (widget_)
+        VControlHelp::dismiss(widget_);
     VWindow *modal = notifier.currentModal();
     if (noticedAppViewCreation || (modal && modal->isA(&VReportCls))) {
         // The exit came from a window opening over the button: it stays lit

@@ -6,7 +6,9 @@
 #include <navbase/gstring.h>
 #include <views/vdialog.h>
 #include <views/vdraw.h>
+#include <views/vnotifier.h>
 
+#include <algorithm>
 #include <map>
 
 namespace navwidgets {
@@ -64,6 +66,8 @@ void setControlFont(VWindow *control, VFont *font)
     XmFontListEntryFree(&e);
     XtVaSetValues(w, XmNfontList, list, NULL);
     XmFontListFree(list);
+    if (auto *field = dynamic_cast<VEditLine *>(control))
+        field->fitToFont();
 }
 
 void tell(const char *title, const char *text, VWindow *parent)
@@ -75,6 +79,47 @@ void tell(const char *title, const char *text, VWindow *parent)
         return;
     }
     VReport::message(1, title ? title : "", text ? text : "", parent);
+}
+
+void place_beside(VWindow *window, VWindow *opener)
+{
+    if (!window || !opener || window == opener)
+        return;
+    int wx, wy, ww, wh, ox, oy, ow, oh;
+    window->getAbs(&wx, &wy, &ww, &wh);
+    opener->getAbs(&ox, &oy, &ow, &oh);
+    if (ww <= 0 || wh <= 0 || ow <= 0 || oh <= 0)
+        return;
+    auto covered = [&](int x, int y) {
+        long long w = std::max(0, std::min(x + ww, ox + ow) - std::max(x, ox));
+        long long h = std::max(0, std::min(y + wh, oy + oh) - std::max(y, oy));
+        return w * h;
+    };
+    if (covered(wx, wy) * 4 < (long long)ow * oh)
+        return;
+    int sw = 0, sh = 0;
+    notifier.getScreenSize(&sw, &sh);
+    // The window manager's frame and title take a little room on each side.
+    const int gap = 12, title = 30;
+    const std::pair<int, int> places[] = {{ox + ow + gap, oy},
+                                          {ox, oy + oh + title + gap},
+                                          {ox - ww - gap, oy},
+                                          {ox, oy - wh - title - gap}};
+    // The first place that leaves the opener free, else the one (kept on
+    // the screen) that hides least of it.
+    long long best = covered(wx, wy);
+    int bx = wx, by = wy;
+    for (auto [x, y] : places) {
+        x = std::clamp(x, 0, std::max(0, sw - ww));
+        y = std::clamp(y, 0, std::max(0, sh - wh - title));
+        long long c = covered(x, y);
+        if (c < best)
+            best = c, bx = x, by = y;
+        if (c == 0)
+            break;
+    }
+    if (bx != wx || by != wy)
+        window->move(bx, by, ww, wh);
 }
 
 }  // namespace navwidgets

@@ -1,4 +1,5 @@
 #include "navwidgets/refilter.h"
+
 #include "navwidgets/ltoolbar.h"
 #include "navwidgets/panel.h"
 
@@ -6,6 +7,7 @@
 
 #include <Xm/BulletinB.h>
 
+#include <algorithm>
 #include <cstring>
 
 V_DEFINE_CLASS(ReFilterBox, VShadeControl)
@@ -33,26 +35,41 @@ void ReFilterBox::initialise(const char *label, const char *text, int x, int, in
                          pixel_point_size_equal("Refilt", 1));
     int h = height - 8;
     int next = x;
+    // Labels as wide as their words, the filter field room for 25 letters
+    // of its font (a pattern and a path's last parts), at least 90 pixels.
+    auto wide = [&](const char *word) { return std::max(30, box_font->width(word) + 6); };
+    const int letter = box_font->width("abcdefghijklmnopqrstuvwxyz") / 26;
+    const int fieldWidth = std::max(90, 25 * letter + 20);   // and the field's frame and margins
     if (has_filter) {
         const char *shown = label ? label : "Filter";
-        int lw = label ? box_font->width("M") * int(strlen(label)) : 30;
-        if (lw <= 0)
-            lw = 30;
+        int lw = wide(shown);
         filter_label = new VTextBox(VFrame(5, 2, lw, h), this, nullptr, StyleDefault, shown);
-        filter_field = new VEditLine(VFrame(lw + 5, 2, 90, h), this, nullptr, StyleBorder | StyleHorizontal);
+        filter_field = new VEditLine(VFrame(lw + 5, 2, fieldWidth, h), this, nullptr, StyleBorder | StyleHorizontal);
         filter_field->putText(text ? text : "*");
         filter_field->uponClick(this, methodOf(ReFilterBox, filter_entered));
         navwidgets::setControlFont(filter_label, box_font);
         navwidgets::setControlFont(filter_field, box_font);
-        next = lw + 100;
+        next = lw + fieldWidth + 10;
     }
     if (has_find) {
-        find_label = new VTextBox(VFrame(next, 2, 30, h), this, nullptr, StyleDefault, "Find");
-        find_field = new VEditLine(VFrame(next + 30, 2, 90, h), this, nullptr, StyleBorder | StyleHorizontal);
+        int lw = wide("Find");
+        find_label = new VTextBox(VFrame(next, 2, lw, h), this, nullptr, StyleDefault, "Find");
+        find_field = new VEditLine(VFrame(next + lw, 2, 90, h), this, nullptr, StyleBorder | StyleHorizontal);
         find_field->uponChange(this, methodOf(ReFilterBox, find_text_changed));
         find_field->uponClick(this, methodOf(ReFilterBox, filter_entered));
         navwidgets::setControlFont(find_label, box_font);
         navwidgets::setControlFont(find_field, box_font);
+    }
+    // A field grown to hold its font takes the box with it.
+    int tallest = h;
+    for (VEditLine *f : {filter_field, find_field})
+        if (f)
+            tallest = std::max(tallest, f->frame().h);
+    if (tallest > h) {
+        for (VWindow *c : std::initializer_list<VWindow *>{filter_label, filter_field, find_label, find_field})
+            if (c)
+                c->move(c->frame().x, 2, c->frame().w, tallest);
+        move(frame().x, frame().y, frame().w, tallest + 8);
     }
     if (filter_label) {
         filter_label->attachWin(AttachLeft, AttachFrame, 5);

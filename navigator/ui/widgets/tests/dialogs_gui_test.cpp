@@ -99,7 +99,6 @@ TEST_F(DialogsGui, FindSearchesAListWithCaseWholeWordsAndTheWrapQuestion)
     start();
     shown.clear();
     ErrorHandler handler("test", nullptr, note, quiet);
-    Find::install();
     ListWindow w(200);
     static const std::string longText(300, 'q');
     // Each step: text, case, whole, the answer to a wrap question (1 yes,
@@ -202,7 +201,6 @@ TEST_F(DialogsGui, FindEnterAlternatesAndTheDialogStaysOnTheScreen)
 {
     start();
     ErrorHandler handler("test", nullptr, note, quiet);
-    Find::install();
     ListWindow w(20);
     xdo("mousemove 1270 1010");   // the pointer at the bottom right corner
     settle(50);
@@ -350,7 +348,6 @@ TEST_F(DialogsGui, ClassListDialogSortsByteWiseAndHidesTheGlobalScope)
 {
     start();
     ErrorHandler handler("test", nullptr, note, quiet);
-    Find::install();
     set_motif_resource(0);
     VAppView owner(VFrame(40, 40, 300, 200), StyleCaption);
     owner.show();

@@ -503,18 +503,6 @@ TEST_F(ListBoxGui, SearchesFollowTheFindDialogsAnswers)
     EXPECT_STREQ(lowered, "abc-z9");
     QRKListBox::lower_case(nullptr, lowered);
 
-    // find() names the window kind of the find dialog and asks its opener.
-    static QRKListBox *openedOn;
-    QRKListBox::openFindDialog = [](QRKListBox *l, ListFindDialog **holder) {
-        openedOn = l;
-        *holder = new ScriptedFind;
-    };
-    list->find();
-    QRKListBox::openFindDialog = nullptr;
-    EXPECT_STREQ(motif_qrk_resource, "FindSelection");
-    EXPECT_EQ(openedOn, list);
-    EXPECT_NE(list->find_dialog, nullptr);
-
     list->set_single_selected_sub_string("identifier", 5);
     EXPECT_STREQ(list->single_selected_sub_string(), "ident");
     list->set_double_selected_sub_string("x", 9);
@@ -661,29 +649,24 @@ TEST_F(PointerGui, DragsAndDoubleClicksChooseSubStringsOfASourceLine)
 TEST_F(PointerGui, TheRightButtonOpensTheOwnersMenuForTheLine)
 {
     openPinned(3);
-    static int running;
-    running = 0;
-    QRKListBox::applicationRunning = [] { return running; };
     struct Case {
         const char *name;
-        int kind, allowed, running, blocked, y;
+        int kind, allowed, blocked, y;
         const char *popup;   // "" when no menu opens
         int selected;        // the selected line afterwards
         int top;             // the line's top row given to the owner
     } cases[] = {
-        {"second line", OwnerFileInfo, 1, 0, 0, 20, "popup 1", 1, 15},
-        {"third line, another owner kind", OwnerClassInfo, 1, 0, 0, 31, "popup 2", 2, 30},
-        {"below the last line", OwnerFileInfo, 1, 0, 0, 100, "", -1, -1},
-        {"program under study running", OwnerFileInfo, 1, 1, 0, 5, "", -1, -1},
-        {"source view still running", OwnerSourceView, 1, 0, 1, 5, "", -1, -1},
-        {"source view stopped", OwnerSourceView, 1, 0, 0, 5, "popup 0", 0, 0},
-        {"no pop-up allowed", OwnerFileInfo, 0, 0, 0, 20, "", 0, -1},
-        {"no owner kind", OwnerNone, 1, 0, 0, 20, "", 0, -1},
+        {"second line", OwnerFileInfo, 1, 0, 20, "popup 1", 1, 15},
+        {"third line, another owner kind", OwnerClassInfo, 1, 0, 31, "popup 2", 2, 30},
+        {"below the last line", OwnerFileInfo, 1, 0, 100, "", -1, -1},
+        {"source view still running", OwnerSourceView, 1, 1, 5, "", -1, -1},
+        {"source view stopped", OwnerSourceView, 1, 0, 5, "popup 0", 0, 0},
+        {"no pop-up allowed", OwnerFileInfo, 0, 0, 20, "", 0, -1},
+        {"no owner kind", OwnerNone, 1, 0, 20, "", 0, -1},
     };
     for (const Case &c : cases) {
         list->allow_popup_menu(dialog, c.kind);
         list->popup_allowed = c.allowed;
-        running = c.running;
         dialog->blocked = c.blocked;
         dialog->own.clear();
         dialog->popupTop = -1;
@@ -693,7 +676,6 @@ TEST_F(PointerGui, TheRightButtonOpensTheOwnersMenuForTheLine)
         EXPECT_EQ(list->selectedIndex(), c.selected) << c.name;
         EXPECT_EQ(dialog->popupTop, c.top) << c.name;
     }
-    QRKListBox::applicationRunning = nullptr;
 }
 
 TEST_F(PointerGui, APendingProjectMoveEndsOnAPressOrWhenThePointerLeaves)

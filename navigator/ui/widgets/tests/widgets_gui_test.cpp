@@ -288,28 +288,97 @@ TEST_F(WidgetsGui, StatusBarShowsItsTextInItsForeground)
     EXPECT_GE(loading.size(), 20u);
     EXPECT_NE(ready, loading);
     EXPECT_GT(r2 - l2, r1 - l1);   // the longer word covers more of the panel
+    // A text longer than the panel is cut where the next letter would pass
+    // the panel's end (the text, from 5 pixels in, narrower than the
+    // window less 8): its last letters reach close to it and none beyond.
+    int l3, r3;
+    auto cut = textPixels("Loading the program and every one of its shared libraries", l3, r3);
+    shot("statusbar-cut");
+    EXPECT_GE(cut.size(), 40u);
+    EXPECT_LT(r3, 5 + 200 - 8) << "drawn past the panel";
+    EXPECT_GT(r3, 200 - 30) << "cut well before the panel's end: " << bar->getText();
 }
 
+namespace {
+// Where a window stands among the screen's top windows (the window
+// manager's frame around it counts): higher is nearer the front; -1 when
+// not found.
+int stackingPlace(Widget shell)
+{
+    Display *d = XtDisplay(shell);
+    Window root = DefaultRootWindow(d), at = XtWindow(shell), parent = 0, up, *kids = nullptr;
+    unsigned n = 0;
+    for (;; at = parent) {
+        if (!XQueryTree(d, at, &up, &parent, &kids, &n))
+            return -1;
+        if (kids)
+            XFree(kids);
+        if (parent == root)
+            break;
+    }
+    if (!XQueryTree(d, root, &up, &parent, &kids, &n))
+        return -1;
+    int place = -1;
+    for (unsigned i = 0; i < n; ++i)
+        if (kids[i] == at)
+            place = int(i);
+    if (kids)
+        XFree(kids);
+    return place;
+}
+}  // namespace
+
+// The list's top line, a window brought to the front and sent to the back
+// (as the server stacks them), and a window's pending drawing done at once.
 TEST_F(WidgetsGui, ListTopAndStackingHelpers)
 {
     start();
     VDialog d(VFrame(10, 10, 200, 120), nullptr, "helpers");
     auto *list = new VListBox(VFrame(0, 0, 200, 120), &d, "l");
     d.show();
-    settle(100);
+    ASSERT_TRUE(waitFor([&] { return viewable(list->list()); }));
     set_listbox_top_to(list->list(), 3);   // empty: nothing happens
     EXPECT_EQ(get_top_index(list->list()), 1);
     for (int i = 0; i < 10; i++)
         list->appendString(("item " + std::to_string(i)).c_str());
-    settle(100);
     set_listbox_top_to(list->list(), 3);
     EXPECT_EQ(get_top_index(list->list()), 3);
     set_listbox_top_to(list->list(), 11);   // beyond the last: ignored
     EXPECT_EQ(get_top_index(list->list()), 3);
     keep_window_on_top(nullptr);
     keep_window_on_bottom(nullptr);
+
+    // A second window over the first, then the first kept on top and on
+    // the bottom in turn.
+    VDialog other(VFrame(60, 40, 200, 120), nullptr, "other");
+    other.show();
+    ASSERT_TRUE(waitFor([&] { return viewable(other.widget()) && stackingPlace(other.outer()) > stackingPlace(d.outer()); }));
     keep_window_on_top(d.outer());
-    update_window(d.widget());
+    EXPECT_TRUE(waitFor([&] { return stackingPlace(d.outer()) > stackingPlace(other.outer()); }, 5000))
+        << "kept on top, yet behind";
+    keep_window_on_bottom(d.outer());
+    EXPECT_TRUE(waitFor([&] { return stackingPlace(d.outer()) < stackingPlace(other.outer()); }, 5000))
+        << "kept on the bottom, yet in front";
+
+    // A label mapped while the program draws nothing: its text comes only
+    // with the window's update, before the event loop runs again.
+    VDialog third(VFrame(300, 300, 220, 80), nullptr, "update");
+    auto *label = new VTextBox(VFrame(0, 0, 220, 80), &third, nullptr, StyleDefault, "WWWW MMMM");
+    third.show();
+    XSync(notifier.display(), False);
+    auto mapped = [&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(notifier.display(), XtWindow(label->widget()), &a) && a.map_state == IsViewable;
+    };
+    for (int i = 0; i < 500 && !mapped(); ++i)
+        usleep(10000);   // not the event loop: its exposes stay pending
+    ASSERT_TRUE(mapped());
+    // The map's exposes were made before the server answers this round
+    // trip, so they are in the queue once it returns.
+    XSync(notifier.display(), False);
+    EXPECT_FALSE(inkIn(label->widget(), 0, 0, 220, 80)) << "drawn before the update";
+    update_window(third.widget());
+    EXPECT_TRUE(inkIn(label->widget(), 0, 0, 220, 80)) << "the update drew nothing";
 }
 
 #include "navwidgets/icons.h"

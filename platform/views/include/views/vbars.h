@@ -42,6 +42,7 @@ public:
     enum Kind { Push = 4, TwoState = 8 };
     VBitMapButton(VRatio x, VRatio y, VBitMaps *bitmaps, int kind, VWindow *parent, long style = StyleDefault,
                   int margin = 4, int flags = 0);
+    ~VBitMapButton() override;
     int kind() const { return kind_; }
     // Shows sequence 0 or 1 (two-state buttons; others ignore it).
     void setStartSequence(int sequence);
@@ -58,7 +59,12 @@ protected:
 private:
     static void changed(Widget, XtPointer self, XtPointer);
     void apply();
+    // The picture greyed (every other pixel in the button's background),
+    // what a disabled button shows in the picture's own place.
+    Pixmap greyed(Pixmap picture);
+    void freeGreyed();
     VBitMaps *bitmaps_;
+    Pixmap greyed_[2] = {0, 0};
     int kind_, margin_;
     int sequence_ = 0;
     VString prompt_;
@@ -123,6 +129,10 @@ public:
     // The text shown for the control (a copy is kept by the toolkit).
     void add(VWindow *control, const char *text);
     void enable(bool on);
+    // The pointer has left a control: its balloon goes now, and one still
+    // waiting to come does not come (the toolkit's own leave may not reach
+    // it when the pointer goes straight onto a window that grabs it).
+    static void dismiss(Widget control);
 
 private:
     VWindow *parent_ = nullptr;

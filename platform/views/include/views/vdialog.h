@@ -175,6 +175,10 @@ public:
     void setReadOnly(bool on);
     // Selects characters [from, to) (to past the end: to the end).
     void selectRange(int from, int to);
+    // A field lower than its font needs shows its letters cut: its inner
+    // margin shrinks first, then the field grows (about its middle) until
+    // the font fits. Run when it is built and when its font changes.
+    void fitToFont();
 
 protected:
     void build(Widget parentWidget) override;

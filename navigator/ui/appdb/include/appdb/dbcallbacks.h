@@ -59,6 +59,7 @@ enum DBTrigger : long {
     kTrigThreadDataMessage = 42,
     kTrigSourceLine = 43,
     kTrigAdhocMessage = 44,
+    kTrigSpareText = 45,   // a text-interest trigger nothing fires
     kTrigShowView = 46,
     kTrigExpandQuery = 47,
     kTrigCollectCalls = 48,
@@ -76,8 +77,19 @@ using DBCallback = int (*)(void *data, va_list args);
 
 class DBCallbacks {
 public:
-    static constexpr long kTriggers = 64;
+    static constexpr long kTriggers = 52;   // 0 to kTrigThreadAdded
     static constexpr long kStandard = 2;
+
+    DBCallbacks() = default;
+    // Registrations still held are told in the fault log (a view that
+    // never unregistered), one line a list.
+    ~DBCallbacks();
+    DBCallbacks(const DBCallbacks &) = delete;
+    DBCallbacks &operator=(const DBCallbacks &) = delete;
+    // Whether the trigger's interests are texts (a registration without
+    // one hears every text) rather than identities (one without hears only
+    // a firing without).
+    static bool textInterests(long trigger);
 
     void Register(long trigger, DBCallback callback, void *data, const char *interest = nullptr);
     // Removes the registration matching all three; a fault line when none does.
@@ -89,6 +101,8 @@ public:
     int registered(long trigger) const;
     bool has(long trigger, DBCallback callback, void *data) const;
 
+    // One handler a function: a second one replaces the first, told in the
+    // fault log.
     void RegisterStandard(long index, DBCallback callback, void *data);
     // Removes the standard registration matching both; a fault line when
     // none does. The next one registered (if any) answers from then on.
@@ -104,6 +118,7 @@ private:
         unsigned long serial = 0;   // tells a registration from an equal one made later
     };
     bool alive(long trigger, unsigned long serial) const;
+    static bool matches(long trigger, const std::vector<char> &registered, const char *fired);
     unsigned long serials_ = 0;
     std::vector<Entry> lists_[kTriggers];
     std::vector<Entry> standard_[kStandard];

@@ -48,7 +48,8 @@ public:
     void saveas() { not_yet_implemented(); }
     void cluster_re() { not_yet_implemented(); }
 
-    // Geometry: section "Cluster Information", defaults 100, 100, 425 x 200.
+    // Geometry: section "Cluster Information", defaults 100, 100 and a size
+// that shows a dozen lines of the list.
     static void getsize(int *x, int *y, int *w, int *h);
     // Nothing is written while the window is iconified.
     void savesize();

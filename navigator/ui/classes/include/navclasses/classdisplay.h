@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class ApdFunctions;
+
 // A window opened from the class canvas that follows the traced program's
 // run states (an object information window keeps data browsers on the
 // class's objects): the canvas passes them on, the last opened first.
@@ -194,8 +196,14 @@ public:
     int shift_x = 20, shift_y = 35;
     int bold = 1;
 
+    // Functions whose activity changed (kind 0; the stop-point kinds 2
+    // and 3 leave the marks alone): the "$" before each one's class
+    // follows the class's excluded-member-functions flag.
+    void update_functions(ApdFunctions *functions, int kind);
+
 private:
     static int ClassDisplayAddMsg(void *canvas, va_list args);
+    static int ClassDisplayUpdateFunctions(void *canvas, va_list args);
     class ApplicationDatabaseIf *calls_from_ = nullptr;
     // The lattice built again from the classes and the window repainted.
     void rebuild();

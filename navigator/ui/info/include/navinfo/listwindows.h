@@ -13,7 +13,8 @@ class DisplayMgr;
 class VAppView;
 
 namespace listwin {
-// "x", "y", "w", "h" of the section, defaults 100, 100, 425, 200.
+// "x", "y", "w", "h" of the section, defaults 100, 100 and a size that
+// shows a dozen lines of the list (QRKListBox::roomy_size).
 void getsize(const char *section, int *x, int *y, int *w, int *h);
 // Writes the window's geometry (the position only when `position`),
 // nothing while the window is iconic; the position kept on the screen.
@@ -21,7 +22,8 @@ void savesize(VAppView *window, const char *section, bool position);
 // The text of a key of a string table (the key itself when the table has
 // none).
 std::string text(int table, const char *key);
-// A message-table text followed by its arguments, each after ": ".
+// A message-table text with its arguments in their places ("%1#s",
+// "%2#s"): the sentence names the class, file or module itself.
 std::string message(const char *key, const std::string &a = {}, const std::string &b = {});
 // Opens the main window's editor (through the display manager, which
 // starts it from an argument vector) at a position; false when there is

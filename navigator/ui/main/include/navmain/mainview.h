@@ -135,6 +135,11 @@ public:
     // null when the user cancels; it returns with one level of the busy
     // cursor begun, except after Cancel in the too-many question.
     char *get_functionlist_regularexp(int ask);
+    // The largest picture the canvases have met, back to none: the views
+    // size their nodes from the pictures they load after this.
+    void reset_maximum_bitmap_size();
+    // Whether the control bars use large fonts (0 without control bars).
+    int large_fonts() const;
 
     // Loading an executable.
     void load_executable(const char *exe, const char *args, const char *core);

@@ -62,6 +62,10 @@ public:
     long nonpopup_macro_symbol(VObject &);
     long editfile(VObject &);
     long function_list(VObject &);
+    // The file in a Source View of its own, from its first line: its
+    // stop points are set there.
+    long source(VObject &);
+    long nonpopup_source(VObject &);
     long enum_symbol(VObject &);
     long const_symbol(VObject &);
     long macro_symbol(VObject &);

@@ -9,10 +9,19 @@
 #include <navinfo/listwindows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class ApdFIFPosns;
 class DisplayMgr;
+class PleaseWait;
+
+// A search in more files than this shows the please-wait dialog.
+constexpr int kQuietSearch = 20;
+// The please-wait dialog over `parent` for a search of `files` files for
+// the pattern (none for a search of kQuietSearch files or fewer); it goes
+// when the pointer is dropped.
+std::unique_ptr<PleaseWait> search_wait(VWindow *parent, int files, const char *pattern);
 
 class FindInFileInfo : public Info, public ListBoxOwner {
     V_DECLARE_CLASS(FindInFileInfo)

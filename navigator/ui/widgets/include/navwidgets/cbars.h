@@ -98,6 +98,8 @@ public:
     void (*statusbar_hook)(int hidden) = nullptr;
     void (*ribbon_hook)(int hidden) = nullptr;
     int navigator;
+    // Large fonts in the bars; they are built with the standard ones.
+    int large_fonts = 0;
     const char *base_dir;
     // The delay dialog while it runs (tests drive it).
     DelayDialog *delay_dialog = nullptr;

@@ -27,8 +27,9 @@ public:
     // cancelled or closed; the opener keeps and deletes it.
     Find(VWindow *parent, VWindow *target, ListFindDialog **holder);
     ~Find() override;
-    // Makes lists open this dialog for their find().
-    static void install();
+    // The dialog a list's find() opens on the list, kept in *holder (an
+    // earlier one there goes first).
+    static void openForList(QRKListBox *list, ListFindDialog **holder);
 
     long find_next(VObject &);
     long cancel_click(VObject &);

@@ -142,7 +142,7 @@ public:
     // The owner's answers, when the owner window gives them (else null).
     ListBoxOwner *listOwner() const;
     // Whether the program under study runs: the pointer then changes
-    // nothing in the list. Set by the display manager; unset: not running.
+    // nothing in the list. Set by the display manager when it is made.
     static int (*applicationRunning)();
 
     // The pointer. Positions are in the list's window; line indices from 0.
@@ -174,6 +174,16 @@ public:
     void set_font(const char *face, int size);
     static const char *default_fontname();
     static int default_fontsize();
+    // The height of a line of a list in the default font (as set_font
+    // chooses it), for windows that open showing a number of lines.
+    static int default_line_height();
+    // The size a list window opens at by default: `rows` lines of its
+    // list in the default font beside `chrome` pixels of bars and boxes,
+    // and `width` pixels wide.
+    static void roomy_size(int rows, int chrome, int width, int *w, int *h);
+    // What a list window holds besides its list, at most: the menu bar,
+    // a tool bar, two filter boxes and the list's scroll bar and frame.
+    static constexpr int kListChrome = 210;
     virtual int getStringLengthInPixels(const char *text, int length);
     virtual void scale_horiz(const char *text);
 
@@ -187,9 +197,6 @@ public:
     void kill_find();
     virtual void search(int start, const char *text, int caseFlag, int wholeFlag);
     static void lower_case(const char *from, char *to);
-    // Opens the find dialog on a list and stores it in *holder; set by the
-    // find dialog's code. Unset: find() opens nothing.
-    static void (*openFindDialog)(QRKListBox *list, ListFindDialog **holder);
     ListFindDialog *&findDialog() { return find_dialog; }
 
     // Sub-strings chosen in the source view.

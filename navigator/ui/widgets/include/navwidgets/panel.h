@@ -19,5 +19,9 @@ void setControlFont(VWindow *control, VFont *font);
 // A short message box: through the error handler when there is one (its
 // title and text), else the kit's warning box.
 void tell(const char *title, const char *text, VWindow *parent = nullptr);
+// A window just opened from another that would hide a good part of it (a
+// quarter or more) is moved beside it: to its right, else below, left or
+// above, wherever it fits on the screen; where it fits nowhere it stays.
+void place_beside(VWindow *window, VWindow *opener);
 
 }  // namespace navwidgets
