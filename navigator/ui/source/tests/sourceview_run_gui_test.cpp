@@ -4,6 +4,7 @@
 // the run state switches the commands, and a conditional stop-point change
 // the engine refuses keeps the old record, offered again by the dialog.
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "scriptedrun.h"
 
@@ -145,7 +146,7 @@ TEST_F(SourceViewRun, TheSourceLineNoticeShowsTheFileAtItsLine)
     // The thread named in the status line with the line and the file.
     EXPECT_NE(v->status_text().find("bb"), std::string::npos) << v->status_text();
     EXPECT_NE(v->status_text().find("line 30 of 61"), std::string::npos) << v->status_text();
-    settle();
+    waitFor([&] { return lineDrawn(v->list->list(), 30) && caughtUp(); });
     shot("sourceview-sourceline");
     // Line 30 is in view: Motif's own answer for its position.
     EXPECT_TRUE(XmListPosToBounds(v->list->list(), 30, nullptr, nullptr, nullptr, nullptr));
@@ -194,8 +195,8 @@ TEST_F(SourceViewRun, TheLinesTakeTheColourOfTheThreadThatIsThere)
     SourceView *v = open();
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(notice(v, "sourceline", "f1;2;aa;0;", 2)) << faultLog();
-    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
-    settle();
+    // (drawn first, so that no red says something)
+    ASSERT_TRUE(waitFor([&] { return lineDrawn(v->list->list(), 5); }));
     EXPECT_EQ(pixelsInLine(v->list->list(), 5, kRed), 0);
 
     // Thread bb: every line red, the one below the current line too.
@@ -216,7 +217,6 @@ TEST_F(SourceViewRun, StepsGoToTheEngineAndTheRunStateSwitchesTheCommands)
     ASSERT_NE(v, nullptr);
     ASSERT_TRUE(notice(v, "sourceline", "f1;10;aa;bb;", 10));
     ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
-    settle();
     LToolBarButton *step = v->tool_bar->button("SVStepBtn");
     LToolBarButton *in = v->tool_bar->button("SVRunInBtn");
     LToolBarButton *out = v->tool_bar->button("SVRunOutBtn");
@@ -240,7 +240,7 @@ TEST_F(SourceViewRun, StepsGoToTheEngineAndTheRunStateSwitchesTheCommands)
     EXPECT_FALSE(step->enabled);
     EXPECT_FALSE(v->drawing_area->menus->menu(SourceView::kActionsMenu)->enabled(0));
     EXPECT_TRUE(v->popup_blocked(v->list));
-    settle();
+    waitFor(caughtUp);
     shot("sourceview-running");
     db_->set_running(false);
     mgr_->halt();
