@@ -89,7 +89,7 @@ protected:
     // The program stops at line 30 with object aa current.
     bool stopAt30(SourceView *v, const char *object = "aa")
     {
-        notice("sourceline", std::string("f1;30;") + object + ";2a;");
+        notice("sourceline", std::string("f1;data.cc;30;") + object + ";2a;");
         return waitFor([&] { return v->file_shown() && v->shown_line() == 30; }) &&
                waitFor([&] { return viewable(v->list->list()); });
     }
