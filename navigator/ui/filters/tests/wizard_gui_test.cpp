@@ -145,6 +145,8 @@ TEST_F(WizardGui, AQuestionShowsAtThePointerAndIsAnsweredWithItsWholeId)
                               "Exclude Shape::draw"));
     ASSERT_TRUE(waitFor([&] { return shownQuestion() != nullptr; }, 20000));
     FWDialog *d = shownQuestion();
+    // On the screen where the window manager put it, before its place is read.
+    ASSERT_TRUE(waitFor([&] { return viewable(d->ok_button->widget()) && caughtUp(); }));
     EXPECT_EQ(questions_->open()->id, 0x1234567890abLL);
     EXPECT_STREQ(d->description->getText(), "3 or more calls to draw out of the last 8 calls");
     EXPECT_STREQ(d->action->getText(), "Exclude Shape::draw");

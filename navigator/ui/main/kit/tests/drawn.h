@@ -7,15 +7,19 @@
 #include <Xm/List.h>
 #include <Xm/Xm.h>
 
+#include <cstdlib>
+
 namespace kitgui {
 
-// Whether the program has handled all the server told it: after a round
-// trip no event waits. The exposures of windows just shown, uncovered or
-// resized are then drawn, so that a picture taken now shows their
-// contents, and the geometry the window manager gave is known.
+// Whether the program has handled all the server told it: it runs what
+// is pending (events, due timers, work put off to the loop), and after a
+// round trip no event waits. The exposures of windows just shown,
+// uncovered or resized are then drawn, so that a picture taken now shows
+// their contents, and the geometry the window manager gave is known.
 inline bool caughtUp()
 {
     Display *d = notifier.display();
+    notifier.yield();
     XSync(d, False);
     return XEventsQueued(d, QueuedAlready) == 0;
 }
@@ -53,6 +57,21 @@ inline bool lineDrawn(Widget list, int position)
     Position x = 0, y = 0;
     Dimension w = 0, h = 0;
     return XmListPosToBounds(list, position, &x, &y, &w, &h) && drawnIn(list, x, y, w, h);
+}
+
+// Whether a shell's window stands at (x, y) with the size w x h on the
+// server, give or take `slack` pixels (a window manager's frame, or its
+// rounding of a size).
+inline bool placedNear(Widget shell, int x, int y, int w, int h, int slack = 40)
+{
+    Display *d = notifier.display();
+    XWindowAttributes a;
+    Window child;
+    int rx = 0, ry = 0;
+    return shell && XtIsRealized(shell) && XGetWindowAttributes(d, XtWindow(shell), &a) &&
+           XTranslateCoordinates(d, XtWindow(shell), DefaultRootWindow(d), 0, 0, &rx, &ry, &child) &&
+           std::abs(rx - x) <= slack && std::abs(ry - y) <= slack && std::abs(a.width - w) <= slack &&
+           std::abs(a.height - h) <= slack;
 }
 
 }  // namespace kitgui
