@@ -325,7 +325,7 @@ int benchLoad(const char *path, int runs)
                "of %u workers %.3f s (parsing %lu chunks again), of the storing thread %.3f s, of the page "
                "writes %.3f s (medians)\n",
                median(loading), last.workers, median(parsing), last.chunks, median(storing), median(writing));
-    printf("row speed  %.0f MiB: load at %.3f of the raw read's speed (goal >= 0.25)\n", mib, rd / ld);
+    printf("row speed  %.0f MiB: load at %.3f of the raw read's speed (goal >= 0.30)\n", mib, rd / ld);
     printf("row speed one thread %.0f MiB: load at %.3f of the raw read's speed, %.2fx the parallel load's time\n",
            mib, rd / on, on / ld);
     if (last.workers)
@@ -373,7 +373,11 @@ int benchContexts(unsigned n, const char *dir)
         fprintf(stderr, "jvbench: the log of %u contexts did not load\n", n);
         return 1;
     }
-    printf("row contexts %u: %.3f s (%.0f KiB log, goal < 1 s for 40000)\n", n, l.secs, log.size() / 1024.0);
+    // Peak resident memory above the idle size: what the contexts, their
+    // pages and their commands cost while the load runs and after it.
+    printf("row contexts %u: %.3f s (%.0f KiB log, goal < 1 s for 40000), peak %.1f MB above idle (goal <= 128 MB "
+           "for 400000)\n",
+           n, l.secs, log.size() / 1024.0, (l.peakKiB - l.idleKiB) * 1024 / 1e6);
     return 0;
 }
 

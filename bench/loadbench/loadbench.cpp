@@ -16,7 +16,17 @@
 // round's ratios and their median and worst. LOADBENCH_SMAPS names a file
 // for the engine's memory map at the end of a load.
 //
-//   loadbench --real <kstrndb> <resource dir/> <tree>
+//   loadbench --real <kstrndb> <resource dir/> [option]... <tree>...
+//
+// Options of --real, a project's settings as a user enters them: "-I dir"
+// an include path (instead of the trees' "include" directories), "-D
+// NAME[=VALUE]" a project macro, "-fxxx" an option of g++ alone, "--host-macros" the host g++'s own macros
+// as project macros (what "g++ -dM -E" predefines), "--ext list" the
+// source extensions (default "cpp;cc;h;"), "--gxx" also
+// "g++ -fsyntax-only" over the same files with the same include paths and
+// macros, one process per file as a build runs it (once, in the first
+// counted round; LOADBENCH_GXX_JOBS of them at a time, default 4, their
+// processor time summed: what one process after the other takes).
 #include "../lib/enginewire.h"
 
 #include <algorithm>
@@ -27,6 +37,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -118,7 +129,14 @@ const char kNavigatorParsing[] = "1;0;1;4;0;";
 const char kUncachedParsing[] = "1;0;0;0;0;";
 
 // One whole load of the directories listed in `list` by a fresh engine.
-Run loadOnce(const char *kstrndb, const char *resources, const std::string &includes, const std::string &list,
+// The project's settings of a real tree's load.
+struct Project {
+    std::string includes = "";          // "dir;" each
+    std::string macros = "";            // "NAME=VALUE;" each
+    std::string extensions = "cpp;cc;h;";
+};
+
+Run loadOnce(const char *kstrndb, const char *resources, const Project &project, const std::string &list,
              const char *parsing = kNavigatorParsing)
 {
     Run r;
@@ -128,9 +146,10 @@ Run loadOnce(const char *kstrndb, const char *resources, const std::string &incl
     auto t0 = Clock::now();
     if (!e.start(kstrndb, resources))
         return r;
-    bool ok = ask(e, "set_ks_source_xtn", "cpp;cc;h;", "ks_source_xtn_set") &&
+    bool ok = ask(e, "set_ks_source_xtn", project.extensions, "ks_source_xtn_set") &&
               ask(e, "set_ks_include_xtn", "h;", "ks_include_xtn_set") &&
-              ask(e, "set_ks_include_paths", includes, "ks_include_paths_set") &&
+              ask(e, "set_ks_include_paths", project.includes, "ks_include_paths_set") &&
+              (project.macros.empty() || ask(e, "set_ks_macros", project.macros, "ks_macros_set")) &&
               ask(e, "set_ks_parsing", parsing, "ks_parsing_set");
     r.start_kb = statusKb(e.pid, "VmRSS");
     std::string name, payload;
@@ -178,6 +197,56 @@ Run ctagsOnce(const std::string &files, const std::string &tags)
     return r;
 }
 
+// "g++ -fsyntax-only" over each file, `jobs` processes at a time: the wall
+// time in seconds, the processes' processor time summed in cpu and their
+// largest peak in peak_kb; ok when every file compiled (a file g++ refuses
+// still costs its time and is counted in *refused).
+Run gxxOnce(const std::vector<std::string> &files, const std::vector<std::string> &flags, int jobs, int *refused)
+{
+    Run r;
+    r.ok = true;
+    *refused = 0;
+    auto t0 = Clock::now();
+    size_t next = 0;
+    int running = 0;
+    while (next < files.size() || running > 0) {
+        while (running < jobs && next < files.size()) {
+            const std::string &f = files[next++];
+            std::vector<std::string> args = {"g++", "-fsyntax-only", "-w"};
+            args.insert(args.end(), flags.begin(), flags.end());
+            if (fs::path(f).extension() == ".h")
+                args.insert(args.end(), {"-x", "c++"});
+            args.push_back(f);
+            std::vector<char *> argv;
+            for (std::string &a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t quiet;
+            posix_spawn_file_actions_init(&quiet);
+            posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+            pid_t pid = 0;
+            int rc = posix_spawnp(&pid, "g++", &quiet, nullptr, argv.data(), environ);
+            posix_spawn_file_actions_destroy(&quiet);
+            if (rc != 0) {
+                r.ok = false;
+                return r;
+            }
+            ++running;
+        }
+        int status = 0;
+        struct rusage ru;
+        if (wait4(-1, &status, 0, &ru) <= 0)
+            break;
+        --running;
+        r.cpu += double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+        r.peak_kb = std::max(r.peak_kb, long(ru.ru_maxrss));
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++*refused;
+    }
+    r.seconds = since(t0);
+    return r;
+}
+
 // The median of one figure of the runs, and whether every run went well.
 template <typename F>
 double medianOf(const std::vector<Run> &runs, F figure)
@@ -222,34 +291,48 @@ Ratio ratios(const std::vector<Run> &ours, const std::vector<Run> &theirs, F fig
     return {v[v.size() / 2], v.back()};
 }
 
-int realTree(const char *kstrndb, const char *resources, const std::string &tree)
+int realTree(const char *kstrndb, const char *resources, const std::vector<std::string> &trees, Project project,
+             const std::vector<std::string> &gxx_flags, bool gxx)
 {
     std::vector<std::string> dirs, files;
-    std::string includes;
+    bool own_includes = project.includes.empty();
     auto in_tests = [](const fs::path &p) { return std::find(p.begin(), p.end(), "tests") != p.end(); };
+    std::vector<std::string> extensions;
+    std::stringstream ext_list(project.extensions);
+    for (std::string x; std::getline(ext_list, x, ';');)
+        if (!x.empty())
+            extensions.push_back("." + x);
     std::vector<fs::path> all;
-    for (const auto &e : fs::recursive_directory_iterator(tree))
-        all.push_back(e.path());
+    for (const std::string &tree : trees) {
+        all.push_back(tree);
+        for (const auto &e : fs::recursive_directory_iterator(tree))
+            all.push_back(e.path());
+    }
     std::sort(all.begin(), all.end());
     std::string last_dir;
     for (const fs::path &p : all) {
         if (in_tests(p))
             continue;
         if (fs::is_directory(p)) {
-            if (p.filename() == "include")
-                includes += p.string() + ";";
+            if (own_includes && p.filename() == "include")
+                project.includes += p.string() + ";";
             continue;
         }
-        std::string ext = p.extension();
-        if (ext != ".cpp" && ext != ".cc" && ext != ".h")
+        if (std::find(extensions.begin(), extensions.end(), p.extension().string()) == extensions.end())
             continue;
         files.push_back(p);
         if (p.parent_path() != last_dir)
             dirs.push_back(last_dir = p.parent_path());
     }
+    std::vector<std::string> gflags = gxx_flags;
+    if (own_includes) {
+        std::stringstream inc(project.includes);
+        for (std::string d; std::getline(inc, d, ';');)
+            gflags.push_back("-I" + d);
+    }
     char work[] = "/tmp/loadbench-XXXXXX";
     if (files.empty() || !mkdtemp(work)) {
-        fprintf(stderr, "loadbench: no sources under %s\n", tree.c_str());
+        fprintf(stderr, "loadbench: no sources under %s\n", trees[0].c_str());
         return 1;
     }
     std::string list = std::string(work) + "/dirs", file_list = std::string(work) + "/files";
@@ -267,13 +350,19 @@ int realTree(const char *kstrndb, const char *resources, const std::string &tree
     if (const char *n = getenv("LOADBENCH_ROUNDS"); n && atoi(n) > 0)
         rounds = atoi(n);
     std::vector<Run> loads, uncached, tags;
+    Run gxx_run;
+    int refused = 0, gxx_jobs = 4;
+    if (const char *n = getenv("LOADBENCH_GXX_JOBS"); n && atoi(n) > 0)
+        gxx_jobs = atoi(n);
     std::string tags_file = std::string(work) + "/tags";
     for (int i = -1; i < rounds; ++i) {
-        Run l = loadOnce(kstrndb, resources, includes, list);
+        Run l = loadOnce(kstrndb, resources, project, list);
         Run c = ctagsOnce(file_list, tags_file);
-        Run u = loadOnce(kstrndb, resources, includes, list, kUncachedParsing);
+        Run u = loadOnce(kstrndb, resources, project, list, kUncachedParsing);
         if (i < 0)
             continue;
+        if (i == 0 && gxx)
+            gxx_run = gxxOnce(files, gflags, gxx_jobs, &refused);
         loads.push_back(l);
         tags.push_back(c);
         uncached.push_back(u);
@@ -290,8 +379,11 @@ int realTree(const char *kstrndb, const char *resources, const std::string &tree
     Ratio utime = ratios(uncached, tags, seconds), umemory = ratios(uncached, tags, peak);
     double load[1] = {0};
     getloadavg(load, 1);
+    std::string names;
+    for (const std::string &t : trees)
+        names += (names.empty() ? "" : " ") + t;
     printf("real tree %s: %zu directories, %zu files; medians of %d rounds after one to warm up (load average %.1f)\n",
-           tree.c_str(), dirs.size(), files.size(), rounds, load[0]);
+           names.c_str(), dirs.size(), files.size(), rounds, load[0]);
     printf("whole load through kstrndb, from the engine's start: %.3f s, peak %.1f MB (engine processor time %.3f s, "
            "%ld page faults, %ld progress texts, one round trip each; the navigator's settings %s)\n",
            l.seconds, l.peak_kb / 1024.0, l.cpu, l.faults, l.texts, kNavigatorParsing);
@@ -306,15 +398,90 @@ int realTree(const char *kstrndb, const char *resources, const std::string &tree
            time.median, time.worst, memory.median, memory.worst);
     printf("  without the cache: time %.2fx (worst %.2fx), peak memory %.2fx (worst %.2fx)\n", utime.median,
            utime.worst, umemory.median, umemory.worst);
+    if (gxx) {
+        if (!gxx_run.ok) {
+            fprintf(stderr, "loadbench: g++ could not be started\n");
+            return 1;
+        }
+        printf("g++ -fsyntax-only, one process per file (%d at a time): %.3f s of processor time summed (%.3f s "
+               "wall), largest peak %.1f MB, %d of %zu files refused\n",
+               gxx_jobs, gxx_run.cpu, gxx_run.seconds, gxx_run.peak_kb / 1024.0, refused, files.size());
+        printf("kstrndb / g++ one file after the other: time %.3fx\n", l.seconds / gxx_run.cpu);
+    }
     return 0;
+}
+
+// The host g++'s own object-like macros as "NAME=VALUE;" items.
+std::string hostMacros()
+{
+    std::string out;
+    FILE *p = popen("g++ -dM -E -x c++ /dev/null", "r");
+    if (!p)
+        return out;
+    char line[4096];
+    while (fgets(line, sizeof line, p)) {
+        std::string l(line);
+        if (!l.empty() && l.back() == '\n')
+            l.pop_back();
+        if (l.rfind("#define ", 0) != 0)
+            continue;
+        std::string rest = l.substr(8);
+        size_t blank = rest.find(' ');
+        std::string name = rest.substr(0, blank), value = blank == std::string::npos ? "1" : rest.substr(blank + 1);
+        // A function-like macro is no project macro; a ";" would end the
+        // item in the settings request.
+        if (name.find('(') != std::string::npos || value.find(';') != std::string::npos)
+            continue;
+        out += name + "=" + value + ";";
+    }
+    pclose(p);
+    return out;
+}
+
+int realMain(int argc, char **argv)
+{
+    Project project;
+    std::vector<std::string> trees, gxx_flags;
+    bool gxx = false;
+    for (int i = 4; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-I" && i + 1 < argc) {
+            project.includes += std::string(argv[++i]) + ";";
+            gxx_flags.push_back("-I" + std::string(argv[i]));
+        } else if (a == "-D" && i + 1 < argc) {
+            std::string m = argv[++i];
+            gxx_flags.push_back("-D" + m);
+            project.macros += (m.find('=') == std::string::npos ? m + "=1" : m) + ";";
+        } else if (a.rfind("-D", 0) == 0 && a.size() > 2) {
+            gxx_flags.push_back(a);
+            std::string m = a.substr(2);
+            project.macros += (m.find('=') == std::string::npos ? m + "=1" : m) + ";";
+        } else if (a.rfind("-f", 0) == 0) {
+            gxx_flags.push_back(a);  // the compiler's alone ("-fPIC", as Qt's build asks)
+        } else if (a == "--host-macros") {
+            project.macros = hostMacros() + project.macros;
+        } else if (a == "--ext" && i + 1 < argc) {
+            project.extensions = argv[++i];
+        } else if (a == "--gxx") {
+            gxx = true;
+        } else {
+            trees.push_back(fs::weakly_canonical(fs::absolute(a)));
+        }
+    }
+    if (trees.empty()) {
+        fprintf(stderr, "usage: loadbench --real <kstrndb> <resource dir/> [-I dir] [-D macro] [--host-macros] "
+                        "[--ext list] [--gxx] <tree>...\n");
+        return 2;
+    }
+    return realTree(argv[2], argv[3], trees, project, gxx_flags, gxx);
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 5 && !strcmp(argv[1], "--real"))
-        return realTree(argv[2], argv[3], fs::weakly_canonical(fs::absolute(argv[4])));
+    if (argc >= 5 && !strcmp(argv[1], "--real"))
+        return realMain(argc, argv);
     if (argc < 5) {
         fprintf(stderr, "usage: loadbench <kstrndb> <resource dir/> <tree> <parse-alone seconds> [word]\n");
         return 2;

@@ -72,7 +72,8 @@ int main(int argc, char **argv)
     setenv("HOME", home.path().c_str(), 1);
     if (chdir(home.path().c_str()) != 0)
         return 1;
-    kit_set_profile(home.write("ruduvoz.ini", "[GlobalVizo]\nfontname=Courier\n[MsgView]\nx=20\ny=20\nw=900\nh=800\n").c_str());
+    kit_set_profile(home.write("ruduvoz.ini", "GlobalVizo:fontname = Courier\nMsgView:x = 20\nMsgView:y = 20\n"
+                                                       "MsgView:w = 900\nMsgView:h = 800\n").c_str());
     CreateCurrentLanguage("en", (celvane::test::buildBase() + "/host/resource/").c_str(), 0);
     // The kit takes its locale from the environment, as the program's
     // start-up does (and the window tests).

@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     celvane::test::Xvfb x(1280, 1024);
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("HOME", home.path().c_str(), 1);
-    kit_set_profile(home.write("ruduvoz.ini", "[FileView]\nx=0\ny=0\nw=600\nh=700\n").c_str());
+    kit_set_profile(home.write("ruduvoz.ini", "FileView:x = 0\nFileView:y = 0\nFileView:w = 600\nFileView:h = 700\n").c_str());
     if (!notifier.openDisplay(nullptr, nullptr, "SourceViewBench")) {
         fprintf(stderr, "sourceviewbench: no display\n");
         return 1;

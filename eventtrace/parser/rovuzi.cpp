@@ -335,38 +335,54 @@ public:
 };
 
 // The contexts of one task id, in the order made: most have one, held in
-// place.
+// place; the list of more in the same word, told apart by its lowest bit
+// (a context's address is even), so that with the id a task costs 16
+// bytes.
 class TaskContexts {
 public:
-    size_t size() const { return more_ ? more_->size() : one_ != nullptr; }
+    TaskContexts() = default;
+    TaskContexts(TaskContexts &&o) noexcept : word_(o.word_) { o.word_ = 0; }
+    TaskContexts &operator=(TaskContexts &&o) noexcept
+    {
+        std::swap(word_, o.word_);
+        return *this;
+    }
+    ~TaskContexts() { delete more(); }
+    size_t size() const { return more() ? more()->size() : word_ != 0; }
     CContext *front() const { return *begin(); }
-    CContext *const *begin() const { return more_ ? more_->data() : &one_; }
+    CContext *const *begin() const { return more() ? more()->data() : reinterpret_cast<CContext *const *>(&word_); }
     CContext *const *end() const { return begin() + size(); }
     void push_back(CContext *c)
     {
-        if (!more_ && !one_) {
-            one_ = c;
+        if (word_ == 0) {
+            word_ = reinterpret_cast<uintptr_t>(c);
             return;
         }
-        if (!more_)
-            more_ = std::make_unique<std::vector<CContext *>>(1, one_);
-        more_->push_back(c);
+        if (!more()) {
+            auto *list = new std::vector<CContext *>{reinterpret_cast<CContext *>(word_)};
+            word_ = reinterpret_cast<uintptr_t>(list) | MORE;
+        }
+        more()->push_back(c);
     }
     void erase(const CContext *c)
     {
-        if (more_)
-            more_->erase(std::remove(more_->begin(), more_->end(), c), more_->end());
-        else if (one_ == c)
-            one_ = nullptr;
+        if (std::vector<CContext *> *list = more())
+            list->erase(std::remove(list->begin(), list->end(), c), list->end());
+        else if (word_ == reinterpret_cast<uintptr_t>(c))
+            word_ = 0;
     }
 
 private:
-    CContext *one_ = nullptr;
-    std::unique_ptr<std::vector<CContext *>> more_;
+    static constexpr uintptr_t MORE = 1;
+    std::vector<CContext *> *more() const
+    {
+        return word_ & MORE ? reinterpret_cast<std::vector<CContext *> *>(word_ & ~MORE) : nullptr;
+    }
+    uintptr_t word_ = 0;    // the one context, or the list of more | MORE
 };
 
 // The task ids' contexts: lists that stay where they are once made, found
-// through an index by the id's hash (open addressing): 32 bytes a task id,
+// through an index by the id's hash (open addressing): 24 bytes a task id,
 // where a hash map of vectors took 80.
 class TaskMap {
 public:
@@ -612,7 +628,8 @@ private:
     // time. The loop then keeps only the last count (lazy) and makes the
     // time, bit for bit timeStamp's, when something reads it (made) or a
     // count falls or reaches the period, which go timeStamp's way.
-    // A chunk ends at the first switch after it read this many contexts:
+    // A chunk ends at the first switch after it read this many contexts
+    // (cutAfter_):
     // its events are kept in runs, one a context, until they are stored,
     // and a log that makes a new context at every switch would otherwise
     // have a few megabytes of runs in each chunk on its way.
@@ -763,7 +780,7 @@ private:
                 continue;
             }
             const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
-            const bool cut = kind == K_SWITCH && (since0 + taken > chunkRecords_ || chunk_->known.size() >= CHUNK_CONTEXTS);
+            const bool cut = kind == K_SWITCH && since0 + taken > cutAfter_;
             // The commonest kinds the short way, with the parser's own
             // effects in its own order (a record that would be refused goes
             // the parser's way, which refuses it the same). They read the
@@ -1069,6 +1086,8 @@ private:
     {
         chunk_->known.push_back(PvChunk::Known{p.index, p.state, p.nest});
         p.chunk = chunkNo_;
+        if (chunk_->known.size() == CHUNK_CONTEXTS)
+            cutAfter_ = 0;    // at the next switch
     }
 
     // A context's number (the loading thread gave it before the worker's
@@ -1076,12 +1095,21 @@ private:
     // never from the loading thread's record of it, whose line that
     // thread writes all the time: a worker's read there would cost the
     // loading thread a miss at its next write (the load's sequential part).
+    // The last context's entry is kept: a context's events come in runs
+    // (those of the running task between two switches), and the table's
+    // lookup by hash for each was a tenth of a parallel load's processor
+    // time.
     WetTables::Entry &entryOf(const CContext *c) const
     {
+        if (c == lastWet_) [[likely]]
+            return *lastEntry_;
         const uint32_t i = c->parserNumber;
         if (i >= wetContexts_) [[unlikely]]
             astray("a chunk reads a context made after it");
-        return wet_->at(i);
+        WetTables::Entry &e = wet_->at(i);
+        lastWet_ = c;
+        lastEntry_ = &e;
+        return e;
     }
 
     PvContext &chunkState(const CContext *c)
@@ -1129,6 +1157,7 @@ private:
         chunk_ = chunkOwned_.get();
         chunkNo_++;
         sinceCut_ = 0;
+        cutAfter_ = chunkRecords_;
         storedAtOpen_ = stored_;
         pv<DRY>(current_);    // a held record's parse reads its state
         return done;
@@ -1331,7 +1360,7 @@ private:
     // task id. Only this parser makes contexts of its log, so its own list
     // by task id holds every candidate; the event base's order is the
     // contexts' own order (priority, then sequence).
-    template <Mode M> CContext *contextSearch(unsigned taskId, bool includeDeleted)
+    template <Mode M> [[gnu::always_inline]] CContext *contextSearch(unsigned taskId, bool includeDeleted)
     {
         const TaskSlot &slot = withTask(taskId);
         if (slot.sole) {
@@ -1991,7 +2020,9 @@ private:
     std::unique_ptr<PvChunk> chunkOwned_;
     PvChunk *chunk_ = nullptr;    // WET: the chunk the worker parses
     uint32_t chunkNo_ = 0;
-    unsigned long sinceCut_ = 0, chunkRecords_ = 0;
+    // The records a chunk has, at least, before it ends at a switch: the
+    // bulk parse's chunk size, or none once it read CHUNK_CONTEXTS contexts.
+    unsigned long sinceCut_ = 0, chunkRecords_ = 0, cutAfter_ = 0;
     // DRY and WET: the events stored (counted from the base's for DRY).
     unsigned long stored_ = 0, storedAtOpen_ = 0;
     double ivStart_ = 0.0, ivEnd_ = 0.0;
@@ -2000,6 +2031,10 @@ private:
     // next choice; where the events go.
     WetTables *wet_ = nullptr;
     uint32_t wetContexts_ = 0;
+    // Of a worker's chunk, the context entryOf last found and its entry
+    // (entries stay where they are while the chunk is parsed).
+    mutable const CContext *lastWet_ = nullptr;
+    mutable WetTables::Entry *lastEntry_ = nullptr;
     size_t choice_ = 0;
     JvStaged *out_ = nullptr;
     std::deque<PvContext> pctx_;    // records stay where they are

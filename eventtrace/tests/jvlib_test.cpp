@@ -1237,6 +1237,46 @@ TEST(JvStore, AContextCostsAtMost256Bytes)
     EXPECT_LE((double)(after - before) / n, 256.0) << "bytes a context";
 }
 
+// The base tells its own contexts from any other address it is handed,
+// across its blocks of contexts, and forgets a deleted one; a context is
+// found by its identity also after an earlier one was deleted.
+TEST(JvStore, TheBaseKnowsItsContextsByAddressAndIdentity)
+{
+    JVEventBase eb(interp());
+    CEventBase *base = eb.internal();
+    std::vector<CContext *> made;
+    for (int i = 0; i < 600; i++)    // more than two blocks' worth
+        made.push_back(base->contextAdd("t" + std::to_string(i), 0x100u + (unsigned)i, 50, 0));
+    for (CContext *c : made)
+        ASSERT_TRUE(base->holds(c)) << c->name;
+    JVEventBase other(interp());
+    CContext *foreign = other.internal()->contextAdd("elsewhere", 7, 50, 0);
+    const CContext *lastRoom = made.back() + 1;    // room in the last block not used yet
+    const CContext *inside = reinterpret_cast<const CContext *>(reinterpret_cast<const char *>(made[300]) + 8);
+    int onStack = 0;
+    const std::pair<const char *, const CContext *> strangers[] = {
+        {"another base's", foreign},
+        {"the last block's unused room", lastRoom},
+        {"inside a context", inside},
+        {"on the stack", reinterpret_cast<const CContext *>(&onStack)},
+        {"null", nullptr},
+    };
+    for (const auto &[what, p] : strangers)
+        EXPECT_FALSE(base->holds(p)) << what;
+    CContext *gone = made[257];
+    const unsigned goneId = gone->uniqueId(), nextId = made[258]->uniqueId();
+    const size_t count = base->size();
+    base->contextDelete(gone);
+    EXPECT_FALSE(base->holds(gone));
+    EXPECT_EQ(base->size(), count - 1);
+    EXPECT_TRUE(base->holds(made[256]) && base->holds(made[258]));
+    EXPECT_EQ(base->contextFromUniqueId(goneId), nullptr);
+    EXPECT_EQ(base->contextFromUniqueId(nextId), made[258]);
+    base->contextDelete(gone);    // no longer the base's: nothing happens
+    EXPECT_EQ(base->size(), count - 1);
+    EXPECT_TRUE(base->holds(made[259]));
+}
+
 // A log of n switches to new tasks, each task of a priority before all
 // earlier ones but idle: every switch makes a context.
 static std::string newTasksLog(unsigned n)

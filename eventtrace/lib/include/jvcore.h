@@ -1061,6 +1061,8 @@ public:
         r.count++;
     }
     size_t runs() const { return used_; }
+    // The memory its events and strings take (kept for the next chunk).
+    size_t bytes() const { return areas_.size() * AREA + strings_.capacity() + runs_.capacity() * sizeof(Run); }
     const Run &run(size_t i) const { return runs_[i]; }
     // Reads a word of every cache line the chunk's blocks take, in the order
     // of their memory, so that the thread that appends them finds them in
@@ -1465,15 +1467,24 @@ private:
     struct ContextEnd {
         void operator()(CContext *c) const { c->~CContext(); }
     };
-    mutable std::vector<std::unique_ptr<CContext, ContextEnd>> contexts_;
+    // The lists of every context are deques: they grow a block at a time,
+    // where a vector's doubling left up to half its room unused and, while
+    // it moved, held the old copy beside the new (with 400,000 contexts
+    // some 12 MB at the peak of a load, and the freed copies' room after).
+    mutable std::deque<std::unique_ptr<CContext, ContextEnd>> contexts_;
     mutable bool unsorted_ = false;
-    // The contexts by identity and by address, each sorted when next
-    // looked in after a change (identities come in ascending order, so
-    // that list rarely needs it): 24 bytes a context, where hash tables
-    // took 70.
-    mutable std::vector<std::pair<unsigned, CContext *>> byId_;
-    mutable std::vector<const CContext *> members_;
-    mutable bool byIdSorted_ = true, membersSorted_ = true;
+    // The contexts by identity, sorted when next looked in after a change
+    // (identities come in ascending order, so it rarely needs it): 8 bytes
+    // a context, where a hash table took 35. The identity is read from the
+    // context itself (a lookup by identity is a command's, not the load's).
+    mutable std::deque<CContext *> byId_;
+    mutable bool byIdSorted_ = true;
+    // Whether an address is one of the contexts is told by the blocks
+    // (their addresses, sorted) and the contexts deleted from them (sorted;
+    // their room is not used again), where a list of every context's
+    // address took 8 bytes a context.
+    std::vector<uintptr_t> blockAddresses_;
+    std::vector<uintptr_t> deleted_;
     // Places in the list by the names' hash (open addressing), made when a
     // context is first looked up by name after the list changed: only a
     // script that names contexts pays for it.

@@ -46,8 +46,14 @@ CEventCollector::CEventCollector(const smart_ptr<EventStream> &stream, CEventBas
 struct CEventCollector::Bulk : JvStringSource {
     static constexpr unsigned DEFAULT_CHUNK = 16384;    // records, at least, between chunk ends
     // Chunks a worker, submitted and not stored: room for the threads' wake-ups
-    // (each a few tenths of a millisecond on a busy machine) to overlap.
-    static constexpr unsigned MAX_IN_FLIGHT = 4;
+    // (each a few tenths of a millisecond on a busy machine) to overlap, and
+    // for a worker that the system leaves waiting for a processor a few
+    // milliseconds while it parses the chunk to be stored next (with every
+    // processor busy, four a worker kept the loading thread waiting a fifth
+    // of the load). At most MAX_IN_FLIGHT_BYTES of their bytes and events,
+    // whatever they hold.
+    static constexpr unsigned MAX_IN_FLIGHT = 12;
+    static constexpr size_t MAX_IN_FLIGHT_BYTES = 16 << 20;
     // Chunks that wait before the loading thread wakes a worker when all
     // sleep: each wake-up costs it a system call (a few tens of
     // microseconds on a virtual machine), the workers, woken, wake one
@@ -69,6 +75,7 @@ struct CEventCollector::Bulk : JvStringSource {
         bool endsInSwitch = false, last = false;
         std::unique_ptr<JvStaged> out;
         State state = WAITING;    // under m
+        size_t bytes = 0;         // of its records and, once parsed, its events (under m)
         std::exception_ptr error;
         std::string expected;    // of the last chunk: the error its parse must meet, if any
     };
@@ -99,6 +106,13 @@ struct CEventCollector::Bulk : JvStringSource {
     unsigned sleepingWorkers = 0;
     bool storerWaits = false, loaderWaits = false;
     size_t loaderWaitsFor = 0;    // the chunks not stored it waits to see at most
+    size_t inFlightBytes = 0;     // the bytes of the chunks not stored (under m)
+    // The chunks not stored are at most n, with at most
+    // MAX_IN_FLIGHT_BYTES between them (or one).
+    bool settled(size_t n) const
+    {
+        return chunks.size() <= n && (inFlightBytes <= MAX_IN_FLIGHT_BYTES || chunks.size() <= 1);
+    }
     std::exception_ptr failure;                   // what stopped the storing
     // Processor time of the workers and of the storing thread, in seconds.
     double parsingCpu = 0, storingCpu = 0;
@@ -202,6 +216,9 @@ struct CEventCollector::Bulk : JvStringSource {
             {
                 std::lock_guard<std::mutex> l(m);
                 c->state = PARSED;
+                const size_t staged = c->out->bytes();
+                c->bytes += staged;
+                inFlightBytes += staged;
                 wake = storerWaits && chunks.front().get() == c;
             }
             if (wake)
@@ -248,13 +265,14 @@ struct CEventCollector::Bulk : JvStringSource {
                 }
                 if (!failure) {
                     c->piece->refs--;
+                    inFlightBytes -= c->bytes;
                     lent.emplace_back(heap.borrowed(), std::move(c->out));
                     if (c->last)
                         lastData = std::move(c->data);
                     chunks.pop_front();
                     next--;
                 }
-                wake = loaderWaits && (failure || chunks.size() <= loaderWaitsFor);
+                wake = loaderWaits && (failure || settled(loaderWaitsFor));
             }
             if (wake)
                 stored.notify_one();
@@ -362,6 +380,8 @@ struct CEventCollector::Bulk : JvStringSource {
                 c->out = std::move(spareOut.back());
                 spareOut.pop_back();
             }
+            c->bytes = c->end - c->begin;
+            inFlightBytes += c->bytes;
             chunks.push_back(std::move(c));
             chunksMade++;
             // Every worker asleep: one is woken once WAKE_AFTER chunks
@@ -380,11 +400,11 @@ struct CEventCollector::Bulk : JvStringSource {
     void settle(size_t n)
     {
         std::unique_lock<std::mutex> l(m);
-        if (next < chunks.size() && sleepingWorkers == workerCount && chunks.size() > n)
+        if (next < chunks.size() && sleepingWorkers == workerCount && !settled(n))
             work.notify_one();    // the chunks waited for may wait for a worker (submit)
         loaderWaits = true;
         loaderWaitsFor = n;
-        stored.wait(l, [&] { return failure || chunks.size() <= n; });
+        stored.wait(l, [&] { return failure || settled(n); });
         loaderWaits = false;
         if (failure)
             std::rethrow_exception(failure);

@@ -724,8 +724,13 @@ void CEventBase::tclLinkReplace(JvTclLink *link)
 CContext *CEventBase::contextAdd(const std::string &name, unsigned taskId, int priority, int processor)
 {
     if (contextBlockUsed_ == CONTEXTS_A_BLOCK) {
+        // Room first, so that the block and its address go in together.
+        contextBlocks_.reserve(contextBlocks_.size() + 1);
+        blockAddresses_.reserve(blockAddresses_.size() + 1);
         contextBlocks_.emplace_back(new unsigned char[CONTEXTS_A_BLOCK * sizeof(CContext)]);
         contextBlockUsed_ = 0;
+        const uintptr_t at = reinterpret_cast<uintptr_t>(contextBlocks_.back().get());
+        blockAddresses_.insert(std::upper_bound(blockAddresses_.begin(), blockAddresses_.end(), at), at);
     }
     void *room = contextBlocks_.back().get() + contextBlockUsed_ * sizeof(CContext);
     CContext *c = new (room) CContext(processor, logIndex_, name, taskId, priority, store_.get(), this);
@@ -734,14 +739,12 @@ CContext *CEventBase::contextAdd(const std::string &name, unsigned taskId, int p
         contexts_.emplace_back(c);
     } catch (...) {
         c->~CContext();
+        contextBlockUsed_--;    // no one was given the room
         throw;
     }
-    if (!byId_.empty() && byId_.back().first > c->uniqueId())
+    if (!byId_.empty() && byId_.back()->uniqueId() > c->uniqueId())
         byIdSorted_ = false;
-    byId_.emplace_back(c->uniqueId(), c);
-    if (!members_.empty() && std::less<const CContext *>()(c, members_.back()))
-        membersSorted_ = false;
-    members_.push_back(c);
+    byId_.push_back(c);
     byNameStale_ = true;
     // The new context has the highest sequence: it is in place unless an
     // earlier one sorts after it.
@@ -756,8 +759,9 @@ void CEventBase::contextDelete(CContext *ctx)
         return;
     for (auto it = contexts_.begin(); it != contexts_.end(); ++it)
         if (it->get() == ctx) {
-            byId_.erase(std::find(byId_.begin(), byId_.end(), std::make_pair(ctx->uniqueId(), ctx)));
-            members_.erase(std::find(members_.begin(), members_.end(), ctx));
+            byId_.erase(std::find(byId_.begin(), byId_.end(), ctx));
+            const uintptr_t at = reinterpret_cast<uintptr_t>(ctx);
+            deleted_.insert(std::upper_bound(deleted_.begin(), deleted_.end(), at), at);
             contexts_.erase(it);
             byNameStale_ = true;
             return;
@@ -790,21 +794,29 @@ CContext &CEventBase::operator[](unsigned i) const
 CContext *CEventBase::contextFromUniqueId(unsigned id) const
 {
     if (!byIdSorted_) {
-        std::sort(byId_.begin(), byId_.end());
+        std::sort(byId_.begin(), byId_.end(),
+                  [](const CContext *a, const CContext *b) { return a->uniqueId() < b->uniqueId(); });
         byIdSorted_ = true;
     }
-    auto it = std::lower_bound(byId_.begin(), byId_.end(), std::make_pair(id, (CContext *)nullptr));
-    return it != byId_.end() && it->first == id ? it->second : nullptr;
+    auto it = std::lower_bound(byId_.begin(), byId_.end(), id,
+                               [](const CContext *c, unsigned v) { return c->uniqueId() < v; });
+    return it != byId_.end() && (*it)->uniqueId() == id ? *it : nullptr;
 }
 
 bool CEventBase::holds(const CContext *ctx) const
 {
-    // Only compares pointers: ctx may be anything a caller was handed.
-    if (!membersSorted_) {
-        std::sort(members_.begin(), members_.end(), std::less<const CContext *>());
-        membersSorted_ = true;
-    }
-    return std::binary_search(members_.begin(), members_.end(), ctx, std::less<const CContext *>());
+    // Only compares addresses: ctx may be anything a caller was handed.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(ctx);
+    auto block = std::upper_bound(blockAddresses_.begin(), blockAddresses_.end(), at);
+    if (block == blockAddresses_.begin())
+        return false;
+    const uintptr_t offset = at - *--block;
+    if (offset >= CONTEXTS_A_BLOCK * sizeof(CContext) || offset % sizeof(CContext) != 0)
+        return false;
+    if (*block == reinterpret_cast<uintptr_t>(contextBlocks_.back().get()) &&
+        offset / sizeof(CContext) >= contextBlockUsed_)
+        return false;    // room in the last block not used yet
+    return !std::binary_search(deleted_.begin(), deleted_.end(), at);
 }
 
 int CEventBase::contextIndex(const CContext *ctx) const

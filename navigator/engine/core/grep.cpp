@@ -1,8 +1,9 @@
 // Find in files: the navigator names a pattern and source files; every
 // line of those files that holds the pattern (exact case, the engine's own
-// matcher) becomes one record in the transfer file. Lines are read in
-// pieces of at most 1023 characters, each piece counted as a line. The
-// pattern may be of any length.
+// matcher) becomes one record in the transfer file. Lines are read whole,
+// whatever their length, so that a hit's number is the line's number in
+// the file (as grep -n gives it). The pattern may be of any length; one the
+// matcher cannot read is answered with an error that says why.
 #include "dbrequests.h"
 
 #include "engine.h"
@@ -11,6 +12,7 @@
 #include "replytable.h"
 
 #include "navbase/fault.h"
+#include "navbase/gstring.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +49,10 @@ public:
     {
         if (currentD)
             currentD->close();
+        free(bufferD);
     }
+    Rematcher(const Rematcher &) = delete;
+    Rematcher &operator=(const Rematcher &) = delete;
 
     void set_re(int case_sensitive, int whole_word, const std::string &pattern)
     {
@@ -95,10 +100,12 @@ private:
     }
     bool get_file_line()
     {
-        if (!currentD || !fgets(bufferD, sizeof bufferD, currentD->stream))
+        if (!currentD)
+            return false;
+        ssize_t n = getline(&bufferD, &capacityD, currentD->stream);
+        if (n < 0)
             return false;
         ++lineD;
-        size_t n = strlen(bufferD);
         if (n && bufferD[n - 1] == '\n')
             bufferD[--n] = 0;
         return true;
@@ -129,7 +136,8 @@ private:
     SourceFile *currentD = nullptr;
     size_t indexD = 0;
     int lineD = 0;
-    char bufferD[1024];
+    char *bufferD = nullptr;
+    size_t capacityD = 0;
     std::string textD;
 };
 
@@ -153,6 +161,12 @@ void Control::grep_files()
     if (pattern.size() != wanted) {
         report_fault("grep", __LINE__, "pattern of %zu characters where %zu were announced", pattern.size(), wanted);
         fail(MM_TransmissionError);
+        return;
+    }
+    if (const char *why = kstrn::Regexpr::fault(pattern.c_str())) {
+        report_fault("grep", __LINE__, "invalid pattern %s: %s", pattern.c_str(), why);
+        GString format("Invalid pattern %1#s: %2#s.");
+        error(&format, pattern.c_str(), why);
         return;
     }
     std::vector<std::string> ids(items.begin() + long(next), items.end());

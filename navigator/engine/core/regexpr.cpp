@@ -79,6 +79,27 @@ const char *elementEnd(const char *p, const char *pend)
     }
 }
 
+}  // namespace
+
+const char *Regexpr::fault(const char *pattern)
+{
+    const char *p = pattern ? pattern : "", *end = p + strlen(p);
+    while (p < end) {
+        const char *e = elementEnd(p, end);
+        if (!e) {
+            switch (*p) {
+            case '[': return "a class opened with \"[\" is not closed with \"]\"";
+            case '(': return "a group opened with \"(\" is not closed with \")\"";
+            default: return "a quoted text opened with \"'\" is not closed";
+            }
+        }
+        p = e;
+    }
+    return nullptr;
+}
+
+namespace {
+
 // The character an escape stands for.
 int escapeChar(const char *p, const char *e)
 {

@@ -32,6 +32,10 @@ public:
     int find_next_skipcurrent(char *buffer);
     void last_occurence(char *buffer) const;
 
+    // Why a pattern cannot be matched (a class, group or quoted text that
+    // is not closed), in words; null when it can be.
+    static const char *fault(const char *pattern);
+
     // Whether the last search ran out of its step or depth budget.
     bool overflowed() const { return overflowD; }
 

@@ -672,6 +672,7 @@ DeclInfo *pa_declarator(const char *name, int line)
             PSymbols_add(new PTypeSymbol(name, PSYM_TYPEDEF));
         if (last_anonymous && symbuilder && last_anonymous_depth == curly_depth) {
             symbuilder->changeClassName(last_anonymous, name);
+            symbuilder->moveClass(last_anonymous, line);
             last_anonymous = nullptr;
             // The renamed class leaves its number to the next unnamed one.
             --anonymous_count;

@@ -61,6 +61,10 @@ int total_lines_count = 0;
 
 std::unique_ptr<PSymbols> globclassvars, classvars;
 
+// The project's macros made for the macros given (see enter_project_macros).
+std::vector<std::pair<std::string, std::string>> project_pairs;
+std::vector<std::unique_ptr<PPDefine>> project_macros;
+
 }  // namespace
 
 const char *default_directory = "";
@@ -125,6 +129,8 @@ void PPreset()
 void PPclose()
 {
     psymbols().clear();
+    project_macros.clear();
+    project_pairs.clear();
     symcache_clear();
     globclassvars.reset();
     classvars.reset();
@@ -166,6 +172,34 @@ const char *classvar_class(const PSymbol *symbol)
 }
 
 
+// The project's macros, made once for the macros given and entered for each
+// top file: a project has hundreds (the compiler's own, its settings'),
+// made anew for each of a load's thousands of files they cost a fifth of
+// a load. Kept entries: the table links them and never deletes them.
+
+static void enter_project_macros(const std::vector<std::pair<std::string, std::string>> &macros)
+{
+    if (macros != project_pairs) {
+        project_macros.clear();
+        project_pairs = macros;
+        ParseBuilder *builder = symbuilder;
+        symbuilder = nullptr;
+        for (const auto &[name, value] : macros) {
+            PPD_init(name.c_str(), 0);
+            PPDParts_add_identifier(value.c_str());
+            if (PPDefine *d = PPD_take()) {
+                d->kept = true;
+                project_macros.emplace_back(d);
+            }
+        }
+        symbuilder = builder;
+    }
+    // The first definition of a name stays: a project macro cannot replace
+    // "__STDC__" or "__cplusplus". Nothing is recorded for the navigator.
+    for (const auto &d : project_macros)
+        psymbols().add(d.get());
+}
+
 // The common set-up of a top file: clean scanner and preprocessor state,
 // the file on the input stack as the builder's module, the predefined and
 // project macros (pairs of name and value).
@@ -205,8 +239,7 @@ static bool begin_file(const char *path, const char *directory, ParseBuilder *bu
     }
     line_count = 1;
     total_lines_init();
-    for (const auto &[name, value] : macros)
-        pp_predefine(name.c_str(), value.c_str());
+    enter_project_macros(macros);
     lex_init(path);
     return true;
 }
@@ -488,6 +521,18 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     flags = parser_flags_from_letters(options);
     builder = b;
     macros = m;
+    // The macro list's names and values in turn, once for the whole load.
+    macro_pairs.clear();
+    const char *name = nullptr;
+    for (Dll_item_s *i = m ? dll_first(m->head()) : nullptr; i && i != m->head(); i = dll_next(i)) {
+        const char *item = static_cast<const char *>(i->data);
+        if (!name) {
+            name = item ? item : "";
+        } else {
+            macro_pairs.emplace_back(name, item ? item : "");
+            name = nullptr;
+        }
+    }
     cache_limit = limit;
     if (b && verbose())
         b->set_verbose(1);
@@ -570,21 +615,9 @@ int doparse(const char *directory, const char *path)
 {
     SymParser *p = symparser;
     symcache_begin_top(path);
-    std::vector<std::pair<std::string, std::string>> pairs;
-    if (p && p->macros) {
-        const char *name = nullptr;
-        for (Dll_item_s *i = dll_first(p->macros->head()); i != p->macros->head(); i = dll_next(i)) {
-            const char *item = static_cast<const char *>(i->data);
-            if (!name) {
-                name = item ? item : "";
-            } else {
-                pairs.emplace_back(name, item ? item : "");
-                name = nullptr;
-            }
-        }
-    }
+    static const std::vector<std::pair<std::string, std::string>> none;
     int flags = p ? p->flags : 0;
-    if (!begin_file(path, directory, p ? p->builder : nullptr, flags, -1, pairs)) {
+    if (!begin_file(path, directory, p ? p->builder : nullptr, flags, -1, p ? p->macro_pairs : none)) {
         if (p)
             p->info("failed to open %s", path);
         include_reset();

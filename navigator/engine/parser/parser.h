@@ -44,6 +44,9 @@ public:
     virtual void addEnumSym(const char *name, const char *value, int line, void *cls) = 0;
     virtual void addMacroSym(const char *name, const char *value, int line, void *cls) = 0;
     virtual void changeClassName(void *cls, const char *new_name) = 0;
+    // An unnamed class a typedef names ("typedef struct { ... } Name;") is
+    // at the line of that name.
+    virtual void moveClass(void *, int) {}
     virtual void *seekClass(const char *name) = 0;
     // 1 and the member's class name in *type when the current function's
     // class has a data member of that name.

@@ -231,10 +231,10 @@ void PPDParts_add_concat()
     ppdefine->parts.back().concat = 1;
 }
 
-void PPD_finish(int line)
+PPDefine *PPD_take()
 {
     if (!ppdefine)
-        return;
+        return nullptr;
     PPDefine *d = ppdefine.release();
     // Drop empty literal parts so that separators only fall between real ones.
     std::vector<PPDPart> parts;
@@ -246,6 +246,14 @@ void PPD_finish(int line)
         d->nparams = int(ppd_args.size());
         d->params = ppd_args;
     }
+    return d;
+}
+
+void PPD_finish(int line)
+{
+    PPDefine *d = PPD_take();
+    if (!d)
+        return;
     const char *file = input_current_file();
     d->file = file ? symcache_text(file)->c_str() : "";
     std::string name = d->name;

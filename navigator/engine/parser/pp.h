@@ -40,6 +40,8 @@ void PPDParts_new_part();
 void PPDParts_add_concat();
 // Finishes the definition and enters it in the symbol table and the builder.
 void PPD_finish(int line);
+// Finishes the definition and hands it over (nothing entered or recorded).
+PPDefine *PPD_take();
 void pp_undef(const char *text);
 // Defines NAME as BODY unless the name is known already; false then.
 bool pp_predefine(const char *name, const char *body);

@@ -117,6 +117,24 @@ namespace {
 
 bool is_word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
+// The last part of a qualified class name, "::" inside template arguments
+// not counted ("A::B<C::D>" is "B<C::D>").
+std::string innermost_class(const char *name)
+{
+    std::string n = name ? name : "";
+    size_t start = 0;
+    int depth = 0;
+    for (size_t i = 0; i + 1 < n.size(); ++i) {
+        if (n[i] == '<')
+            ++depth;
+        else if (n[i] == '>' && depth > 0)
+            --depth;
+        else if (depth == 0 && n[i] == ':' && n[i + 1] == ':')
+            start = i + 2;
+    }
+    return n.substr(start);
+}
+
 // The argument text with parameter names and default values left out and
 // the spacing made even: "(const Foo &f, int n = 2)" gives "(const Foo &,int)".
 // A parameter's last word goes when another word or a "*" or "&" comes
@@ -503,6 +521,13 @@ void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name
             cat_class_and_func(plain.c_str(), name);  // `full` reads the same buffer
     }
     if (!c) {
+        // A member of a nested class defined outside both
+        // ("void Outer::Inner::f() {"): classes are known by their own names.
+        std::string inner = innermost_class(class_name);
+        if (inner != class_name && (c = find_class_by_name(inner.c_str())))
+            cat_class_and_func(inner.c_str(), name);
+    }
+    if (!c) {
         current_function = nullptr;
         return nullptr;
     }
@@ -644,6 +669,12 @@ void SymBuilder::addEnumSym(const char *name, const char *value, int line, void 
 void SymBuilder::addMacroSym(const char *name, const char *value, int line, void *cls)
 {
     symbol(name, value, line, cls, SYM_MACRO);
+}
+
+void SymBuilder::moveClass(void *cls, int line)
+{
+    if (Class *c = record(cls); c && c->definition)
+        c->definition = here(line);
 }
 
 void SymBuilder::changeClassName(void *cls, const char *new_name)

@@ -68,6 +68,7 @@ public:
     void addEnumSym(const char *name, const char *value, int line, void *cls) override;
     void addMacroSym(const char *name, const char *value, int line, void *cls) override;
     void changeClassName(void *cls, const char *new_name) override;
+    void moveClass(void *cls, int line) override;
     void *seekClass(const char *name) override;
     int seekCurrentDataMember(const char *name, const char **type) override;
     const char *FunctionRetClass(void *function) override;

@@ -154,10 +154,20 @@ struct TextStore {
 // the same here replays.
 struct PathRecords {
     std::vector<std::unique_ptr<PSymFile>> readings;  // oldest first
-    int met = 0;  // read, replayed or skipped in this top file
+    // Read, replayed or skipped in the top file numbered `met_top`: each
+    // top file counts anew without a walk over every path.
+    int met = 0;
+    uint32_t met_top = 0;
+    bool fresh = false;  // a reading was added in this top file
 };
 constexpr size_t kMaxReadings = 8;
 std::unordered_map<CachedText, PathRecords> records;  // by path
+// The paths given a reading in this top file (stored when it ends), and the
+// sizes of the stored readings: the end of a top file walks what it read,
+// not the whole cache.
+std::vector<CachedText> fresh_paths;
+long stored_total = 0;
+int stored_count = 0;
 std::unique_ptr<PSymFile> top_record;
 std::list<PSymFile *> use_list;  // most recently used first
 long use_clock = 0;
@@ -185,9 +195,22 @@ PathRecords *find(CachedText path)
     return it == records.end() ? nullptr : &it->second;
 }
 
+uint32_t tops_begun = 0;
+
+// How often this top file met the path, and one more meeting.
+int met_count(const PathRecords *e) { return e && e->met_top == tops_begun ? e->met : 0; }
+void meet(PathRecords &e, int count = 1)
+{
+    if (e.met_top != tops_begun) {
+        e.met_top = tops_begun;
+        e.met = 0;
+    }
+    e.met += count;
+}
+
 // Whether this top file has met the path already (the top file itself
 // too): an include of it is skipped.
-bool met_here(CachedText path, const PathRecords *e) { return (e && e->met > 0) || path == top_path; }
+bool met_here(CachedText path, const PathRecords *e) { return met_count(e) > 0 || path == top_path; }
 
 void touch(PSymFile *r)
 {
@@ -234,16 +257,19 @@ void drop(PSymFile *r)
     auto it = std::find_if(v.begin(), v.end(), [r](const std::unique_ptr<PSymFile> &x) { return x.get() == r; });
     if (it == v.end())
         return;
+    if ((*it)->stored) {
+        stored_total -= (*it)->stored_size;
+        --stored_count;
+    }
     bury(std::move(*it));
     v.erase(it);
 }
 
 IncludeResolver resolver = nullptr;
 
-// Top files begun in this load: an include name's search is asked once per
-// top file (each header a top file reads checks its own includes at every
-// replay).
-uint32_t tops_begun = 0;
+// Top files begun in this load (tops_begun): an include name's search is
+// asked once per top file (each header a top file reads checks its own
+// includes at every replay).
 
 CachedText resolve(CachedText name)
 {
@@ -332,16 +358,16 @@ struct ReplayCheck {
 bool choose_reading(const PathRecords &e, ReplayCheck &c);
 
 // Whether a name of the kind it has now passes a recorded test.
+// Only what the preprocessor sees counts: whether the name is a macro. A
+// name's other kinds (a class, a typedef, unknown) steer how the grammar
+// reads a declaration, not what the header enters in the tables nor what
+// the builder records (a header is recorded once, by its first reading);
+// counting them made a library's headers be read again in nearly every top
+// file (Poco's "Ptr", a typedef of every class, unknown before the first).
 bool test_holds(int tested, int now)
 {
-    switch (tested) {
-    case kUnknownOrClass:
-        return now == -1 || now == PSYM_CLASS;
-    case kNoMacro:
-        return now != PSYM_MACRO;
-    default:
-        return now == tested;
-    }
+    bool was_macro = tested == PSYM_MACRO;
+    return was_macro == (now == PSYM_MACRO);
 }
 
 // Whether the builder would record nothing from reading the file again (a
@@ -354,7 +380,7 @@ bool builder_has(const char *path) { return !symbuilder || symbuilder->recorded(
 // view of the names they change.
 bool replayable(const PSymFile *r, ReplayCheck &c)
 {
-    if (!r->stored || !r->whole)
+    if (!r->stored || !r->whole || r->cplusplus != (cplusplusmodule != 0))
         return false;
     size_t defined = 0, second = 0;
     for (const PSymOp &op : r->ops) {
@@ -429,7 +455,7 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
         symbuilder->setSource(r->path.c_str(), 0, 0, default_directory);
     if (parser_flags & SYMP_FULL)
         parser_info("   reinserting %s", r->name.c_str());
-    records[r->key].met++;
+    meet(records[r->key]);
     pa_take_anonymous(r->anonymous);
     size_t defined = 0, second = 0;
     for (const PSymOp &op : r->ops) {
@@ -451,7 +477,7 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
                 if (met_here(path, n)) {
                     if (parser_flags & SYMP_FULL)
                         parser_info("   already processed %s", name->c_str());
-                    n->met++;
+                    meet(*n);
                 } else {
                     replay(plan[next++], plan, next);
                 }
@@ -511,6 +537,9 @@ void clear_records()
         for (auto &r : e.readings)
             bury(std::move(r));
     records.clear();
+    fresh_paths.clear();
+    stored_total = 0;
+    stored_count = 0;
     top_record.reset();
     top_path = nullptr;
 }
@@ -699,7 +728,7 @@ void symcache_include(const std::string &name, bool between)
     if (met_here(path, &e)) {
         if (parser_flags & SYMP_FULL)
             parser_info("   already processed %s", name.c_str());
-        e.met++;
+        meet(e);
         return;
     }
     if (caching() && between && !e.readings.empty() && builder_has(found.c_str())) {
@@ -725,7 +754,12 @@ void symcache_include(const std::string &name, bool between)
     r->path = found;
     r->key = path;
     r->included_between = between;
-    e.met = 1;
+    r->cplusplus = cplusplusmodule != 0;
+    meet(e);
+    if (!e.fresh) {
+        e.fresh = true;
+        fresh_paths.push_back(path);
+    }
     touch(r);
     if (!open_for_reading(r))
         e.met = 0;  // not read: a later include tries again
@@ -741,47 +775,48 @@ void symcache_end_top(long limit)
     if (!top_record)
         report_fault("cnames1", 429, "No module file found");
     top_record.reset();
-    long total = 0, used = 0;
-    int count = 0;
-    std::vector<PSymFile *> stale;
-    for (auto it = records.begin(); it != records.end();) {
-        PathRecords &e = it->second;
-        e.met = 0;
-        for (auto &r : e.readings) {
+    // The readings of this top file no longer change: stored, with the
+    // slack of their lists gone; an older reading of the same surroundings
+    // goes (the new one holds what it would replay).
+    for (CachedText path : fresh_paths) {
+        PathRecords *e = find(path);
+        if (!e)
+            continue;
+        e->fresh = false;
+        std::vector<PSymFile *> stale;
+        for (auto &r : e->readings) {
             if (r->stored)
                 continue;
-            // A stored record no longer changes: its tested names and the
-            // slack of its lists go.
             r->tested.release();
             r->ops.shrink_to_fit();
             r->defined.shrink_to_fit();
             r->second.shrink_to_fit();
             r->stored = true;
             r->stored_size = r->size();
-            for (auto &old : e.readings)
+            stored_total += r->stored_size;
+            ++stored_count;
+            for (auto &old : e->readings)
                 if (old != r && old->stored && same_surroundings(*old, *r))
                     stale.push_back(old.get());
         }
         for (PSymFile *r : stale)
             drop(r);
-        stale.clear();
         // The least recently used readings past the limit of a path go.
-        while (e.readings.size() > kMaxReadings)
-            drop(std::min_element(e.readings.begin(), e.readings.end(),
+        while (e->readings.size() > kMaxReadings)
+            drop(std::min_element(e->readings.begin(), e->readings.end(),
                                   [](const auto &a, const auto &b) { return a->last_use < b->last_use; })
                      ->get());
-        for (auto &r : e.readings) {
-            if (sdiag)
-                printf("\n####### %s : %d : %ld : %ld ########\n", r->name.c_str(), r->symbols(), r->size(),
-                       r->size());
-            total += r->size();
-            used += r->size();
-            ++count;
-        }
-        it = e.readings.empty() ? records.erase(it) : std::next(it);
+        if (e->readings.empty())
+            records.erase(path);
     }
-    if (sdiag)
-        printf("\n---------- Files %d: Total size %ld Used %ld -------\n", count, total, used);
+    fresh_paths.clear();
+    long total = stored_total, used = stored_total;
+    if (sdiag) {
+        for (const auto &[path, e] : records)
+            for (const auto &r : e.readings)
+                printf("\n####### %s : %d : %ld : %ld ########\n", r->name.c_str(), r->symbols(), r->size(), r->size());
+        printf("\n---------- Files %d: Total size %ld Used %ld -------\n", stored_count, total, used);
+    }
     if (total > limit) {
         long bytes = total - limit + limit / 5, removed = 0;
         parser_info("    cache size exceeded!");

@@ -126,6 +126,7 @@ struct PSymFile {
     std::vector<uint32_t> second;  // Include: the path found ("" none); ClassVar: the class
     TestedNames tested;  // names tested already, by kind
     bool top = false;
+    bool cplusplus = true;  // read as C++ (else as C): another configuration
     bool stored = false;  // read to its end and kept for later top files
     // The unnamed classes' numbers its reading took (its headers' not
     // counted): a replay takes as many, so later unnamed classes get the

@@ -8,6 +8,7 @@
 #include "parser.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class StrList;
@@ -51,6 +52,7 @@ public:
 
     ParseBuilder *builder = nullptr;
     StrList *macros = nullptr;
+    std::vector<std::pair<std::string, std::string>> macro_pairs;  // from `macros`
     // The headers the last parse found nowhere (a system's the project does
     // not read, a missing file), in the order met, each once: the engine
     // tells them in one line when the load ends; the fault log has each.

@@ -983,11 +983,16 @@ int fulllex()
         Tok t = next();
         if (t.code <= 0)
             return give(t);
-        if (t.code == IDENTIFIER && dropped_with_arguments().count(t.text)) {
+        // Whatever the scanner calls them: in a typedef an unknown word is
+        // the new type's name ("typedef int (*F)() __attribute__((...));"),
+        // and entered so it would be one from then on.
+        if (valued(t.code) && dropped_with_arguments().count(t.text)) {
             if (peek(0).code == LPAREN)
                 skip_group();
             continue;
         }
+        if ((t.code == NEW_TYPEDEF_NAME || t.code == TYPEDEF_NAME) && dropped_words().count(t.text))
+            continue;
         // An enumerator is its own name, whatever else the name names
         // ("Type" of a class's "enum { Type = UserType + 2 };" beside
         // another class's enumeration "Type").
@@ -1336,6 +1341,10 @@ int fulllex()
                 read_condition_declaration();
             return give(t);
         case ENUM_NAME:
+            if (prev1 == SCOPE && peek(0).code == LPAREN && declaration_level()) {
+                t.code = IDENTIFIER;  // a member function's name, as above
+                return give(t);
+            }
             // An enumerator qualified by its enumeration ("Kind::Symbol", as
             // scoped enumerations are written) is the enumerator's name
             // alone: enumerators are known by their own names, and one
@@ -1348,6 +1357,13 @@ int fulllex()
             }
             return give(t);
         case TYPEDEF_NAME:
+            // A member function defined by its qualified name is its own
+            // name, whatever else the name names ("int Boat::type() const"
+            // beside a library's "typedef T type;").
+            if (prev1 == SCOPE && peek(0).code == LPAREN && declaration_level()) {
+                t.code = IDENTIFIER;
+                return give(t);
+            }
             // An alias template's name with its arguments ("template <class T>
             // using Info = Base<T>;" then "Info<X> *p") is a class's.
             if (peek(0).code == LT && angle_end(0))

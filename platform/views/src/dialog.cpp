@@ -87,6 +87,55 @@ void setLabel(Widget w, const char *resource, const char *text)
     XmStringFree(s);
 }
 
+// A message box's text broken into lines that fit the screen (two thirds
+// of its width in the label's font): at blanks, else after a "/" of a long
+// path, else wherever a word is too long. Line ends already there stay.
+static std::string wrapToScreen(Widget label, const std::string &text)
+{
+    XmFontList fonts = nullptr;
+    XtVaGetValues(label, XmNfontList, &fonts, NULL);
+    Screen *screen = XtScreen(label);
+    int most = screen ? WidthOfScreen(screen) * 2 / 3 : 800;
+    if (!fonts || most <= 0)
+        return text;
+    auto width = [&](const std::string &line) {
+        XmString s = xms(line.c_str());
+        int w = int(XmStringWidth(fonts, s));
+        XmStringFree(s);
+        return w;
+    };
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string rest = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        while (width(rest) > most) {
+            // The longest head that fits, ended at a blank, else after a
+            // "/", else anywhere.
+            size_t fit = 1;
+            while (fit < rest.size() && width(rest.substr(0, fit + 1)) <= most)
+                ++fit;
+            // The blank stays at the end of its line: the text without
+            // its line ends is the text as it was given.
+            size_t cut = rest.rfind(' ', fit - 1);
+            if (cut == std::string::npos || cut == 0) {
+                cut = rest.rfind('/', fit - 1);
+                cut = cut == std::string::npos || cut == 0 ? fit : cut + 1;
+            } else {
+                cut += 1;
+            }
+            out += rest.substr(0, cut) + "\n";
+            rest = rest.substr(cut);
+        }
+        out += rest;
+        if (end == std::string::npos)
+            break;
+        out += "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
 // Puts the kit's font list (when there is one) on the given widgets.
 void applyFontList(Widget *ws, int n)
 {
@@ -1059,6 +1108,7 @@ void VReport::build(Widget parentWidget)
     XtUnmanageChild(XmMessageBoxGetChild(box_, XmDIALOG_HELP_BUTTON));
     Widget msg = XmMessageBoxGetChild(box_, XmDIALOG_MESSAGE_LABEL);
     applyFontList(&msg, 1);
+    setLabel(box_, XmNmessageString, wrapToScreen(msg, text_.gets()).c_str());
     XtAddCallback(box_, XmNokCallback, pressed, this);
     Atom del = XmInternAtom(XtDisplay(shell_), const_cast<char *>("WM_DELETE_WINDOW"), False);
     XmAddWMProtocolCallback(shell_, del, [](Widget, XtPointer self, XtPointer) {
@@ -1102,6 +1152,7 @@ void VYesNo::build(Widget parentWidget)
         XtUnmanageChild(cancel);
     Widget fonted[] = {XmMessageBoxGetChild(box_, XmDIALOG_MESSAGE_LABEL), yes, no, cancel};
     applyFontList(fonted, 4);
+    setLabel(box_, XmNmessageString, wrapToScreen(fonted[0], text_.gets()).c_str());
     XtAddCallback(box_, XmNokCallback, pressed, this);
     XtAddCallback(box_, XmNcancelCallback, pressed, this);
     XtAddCallback(box_, XmNhelpCallback, pressed, this);

@@ -9,6 +9,7 @@
 #include <Xm/List.h>
 #include <Xm/ToggleBG.h>
 #include <Xm/TextF.h>
+#include <Xm/Text.h>
 
 #include <cstring>
 #include <Xm/ToggleB.h>
@@ -58,7 +59,12 @@ static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
         XtVaGetValues(w, XmNlabelString, &s, NULL);
         if (s) {
             char *t = textOf(s);
-            out += " \"" + std::string(t ? t : "") + "\"";
+            // A label of several lines stays on the dump's one line: its
+            // line ends as "\n".
+            std::string label;
+            for (const char *c = t ? t : ""; *c; ++c)
+                label += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+            out += " \"" + label + "\"";
             XtFree(t);
             XmStringFree(s);
         }
@@ -80,6 +86,15 @@ static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
                 out += " font=" + std::string(name);
             XmRenditionFree(r);
         }
+    }
+    if (XmIsText(w)) {
+        // A multi-line text on one line: its line ends as "\n".
+        char *t = XmTextGetString(w);
+        std::string text;
+        for (const char *c = t ? t : ""; *c; ++c)
+            text += *c == '\n' ? std::string("\\n") : std::string(1, *c);
+        out += " text=\"" + text + "\"";
+        XtFree(t);
     }
     if (XmIsList(w)) {
         // The line count and the last line: enough to follow a log list;

@@ -285,6 +285,13 @@ char *VFileSelect::dialog(const char *start, const char *filter, const char *tit
     XmStringFree(dm);
     XmStringFree(pm);
     XmFileSelectionDoSearch(fs.box_, nullptr);
+    // A start that names a file (the project or program chosen last) is
+    // offered as the selection: Return takes it again.
+    if (start && stat(start, &st) == 0 && S_ISREG(st.st_mode)) {
+        XmString sm = xms(start);
+        XtVaSetValues(fs.box_, XmNtextString, sm, NULL);
+        XmStringFree(sm);
+    }
     if (prompt && *prompt) {
         XmString label = xms(prompt);
         XtVaSetValues(fs.box_, XmNselectionLabelString, label, NULL);

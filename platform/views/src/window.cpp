@@ -330,6 +330,37 @@ void VWindow::realizeTree()
         static_cast<VWindow *>(children_.idAt(i))->realizeTree();
 }
 
+bool VWindow::frameOrigin(Widget shell, int *x, int *y)
+{
+    if (!XtIsShell(shell) || !XtIsRealized(shell))
+        return false;
+    Display *d = XtDisplay(shell);
+    Window w = XtWindow(shell), root = 0, parent = 0, *kids = nullptr;
+    unsigned int n = 0;
+    for (;;) {
+        if (!XQueryTree(d, w, &root, &parent, &kids, &n))
+            return false;
+        if (kids)
+            XFree(kids);
+        if (parent == root || !parent)
+            break;
+        w = parent;
+    }
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a))
+        return false;
+    *x = a.x, *y = a.y;
+    return true;
+}
+
+namespace {
+bool frameAt(Widget shell, int x, int y)
+{
+    int fx, fy;
+    return VWindow::frameOrigin(shell, &fx, &fy) && fx == x && fy == y;
+}
+}  // namespace
+
 void VWindow::show(int on)
 {
     hidden_ = !on;
@@ -341,6 +372,9 @@ void VWindow::show(int on)
             XtRealizeWidget(w);
             XtPopup(w, XtGrabNone);
         } else {
+            XWindowAttributes a;
+            if (XtIsRealized(w) && XGetWindowAttributes(XtDisplay(w), XtWindow(w), &a) && a.map_state == IsViewable)
+                hiddenPlaceKnown_ = frameOrigin(w, &hiddenX_, &hiddenY_);
             XtPopdown(w);
         }
     } else if (on) {
@@ -352,6 +386,14 @@ void VWindow::show(int on)
 
 bool VWindow::isHidden() const { return hidden_; }
 
+bool VWindow::placeWhenHidden(int *x, int *y) const
+{
+    if (!hiddenPlaceKnown_)
+        return false;
+    *x = hiddenX_, *y = hiddenY_;
+    return true;
+}
+
 void VWindow::move(int x, int y, int w, int h)
 {
     frame_.x = x, frame_.y = y;
@@ -362,8 +404,14 @@ void VWindow::move(int x, int y, int w, int h)
     if (Widget o = outer()) {
         Arg a[4];
         int n = 0;
-        XtSetArg(a[n], XmNx, (Position)x), n++;
-        XtSetArg(a[n], XmNy, (Position)y), n++;
+        // A window whose frame is where it is asked to be only changes its
+        // size: asking for the place again would give the window manager
+        // the shell's own place (inside the frame), and the frame would
+        // move down by its title bar.
+        if (!frameAt(o, x, y)) {
+            XtSetArg(a[n], XmNx, (Position)x), n++;
+            XtSetArg(a[n], XmNy, (Position)y), n++;
+        }
         if (w > 0)
             XtSetArg(a[n], XmNwidth, (Dimension)w), n++;
         if (h > 0)

@@ -24,8 +24,11 @@ struct Outcome {
     long peak_kb = 0;
 };
 
-// Parses the text in a child process, killed after `limit` seconds.
-Outcome parse_in_child(const std::string &text, int limit)
+// Parses the text in a child process, killed after `limit` seconds; with
+// `after`, the child fails unless the builder was given a record beginning
+// with it (what follows the blow-up is not lost).
+Outcome parse_in_child(const std::string &text, int limit, const std::string &after = "",
+                       size_t budget_bytes = 0, int budget_depth = 0)
 {
     celvane::test::TempDir dir;
     std::string path = write_at(dir, "big.cpp", text);
@@ -33,10 +36,15 @@ Outcome parse_in_child(const std::string &text, int limit)
     pid_t pid = fork();
     if (pid == 0) {
         alarm(unsigned(limit));
+        if (budget_bytes || budget_depth)
+            pp_set_expansion_budget(budget_bytes, budget_depth);
         RecordingBuilder b;
         b.call_refs = false;
         parse_file(path.c_str(), &b, {});
-        _exit(0);
+        bool found = after.empty();
+        for (const std::string &c : b.calls)
+            found = found || c.rfind(after, 0) == 0;
+        _exit(found ? 0 : 3);
     }
     Outcome o;
     int status = 0;
@@ -89,22 +97,71 @@ size_t count_of(const std::string &text, const std::string &what)
     return n;
 }
 
+TEST(CxxParseBlowUp, DeepBracketsAndLongExpansionsKeepWhatFollows)
+{
+    constexpr int kDeep = 100000;
+    // A 2 MB body, used three times: each use is read whole (6 MB of
+    // expansion, inside the default budget).
+    std::string big = "#define BIG " + repeat("v + ", 2u << 20) + "v\n";
+    const struct {
+        const char *what;
+        std::string text;
+    } cases[] = {
+        {"100,000 nested braces", "void f(void) " + std::string(kDeep, '{') + std::string(kDeep, '}') +
+                                      "\nint After(void) { return 0; }\n"},
+        {"100,000 nested parentheses", "int x = " + std::string(kDeep, '(') + "1" + std::string(kDeep, ')') +
+                                           ";\nint After(void) { return 0; }\n"},
+        {"a 2 MB macro used three times",
+         big + "int a = BIG;\nint b = BIG;\nint c = BIG;\nint After(void) { return 0; }\n"},
+    };
+    for (const auto &c : cases) {
+        FaultDir faults;
+        Outcome o = parse_in_child(c.text, 60, "impl After(void)");
+        EXPECT_TRUE(o.exited) << c.what << ": ended early, or After was lost";
+        EXPECT_EQ(faults.log().find("expansion of macro"), std::string::npos) << c.what << ": " << faults.log();
+        // The benchmark gives the figures (within 100 MB); this bound
+        // catches a parse that copies the input for every level.
+        EXPECT_LT(o.peak_kb, 400L * 1024) << c.what << ": peak " << o.peak_kb / 1024 << " MB";
+    }
+}
+
 TEST(CxxParseBlowUp, MacroExpansionHasABudgetAndSaysWhichMacroRanOut)
 {
     // Each level doubles the one below: 2^39 tokens if expanded in full.
     std::string doubling = "#define D0 x\n";
     for (int i = 1; i <= 39; ++i)
         doubling += "#define D" + std::to_string(i) + " D" + std::to_string(i - 1) + " D" + std::to_string(i - 1) + "\n";
-    doubling += "int v = D39;\nint after_doubling(void) { return 0; }\n";
-    FaultDir faults;
-    Outcome o = parse_in_child(doubling, 60);
-    EXPECT_TRUE(o.exited) << "the doubling macro was expanded without end";
-    EXPECT_LT(o.seconds, 20.0);
-    std::string log = faults.log();
-    EXPECT_EQ(count_of(log, "expansion of macro D39 "), 1u) << log;
-    EXPECT_EQ(count_of(log, "expansion of macro"), 1u) << log;
-    // The fault names the scanner's source relative to the source tree.
-    EXPECT_NE(log.find("\n\tnavigator/engine/parser/scanner.l\t"), std::string::npos) << log;
+    // A chain of 300 macros, each naming the next: 300 expansions deep.
+    std::string chain = "#define C0 x\n";
+    for (int i = 1; i <= 300; ++i)
+        chain += "#define C" + std::to_string(i) + " C" + std::to_string(i - 1) + "\n";
+    // A body of 1,000 bytes with a budget set to 4 KiB: the fifth use is over.
+    std::string kilo = "#define K " + repeat("k + ", 1000) + "\n#define K5 K K K K K\n";
+    const struct {
+        const char *what;
+        std::string text;
+        const char *fault;
+        size_t bytes;
+        int depth;
+    } cases[] = {
+        {"a doubling macro, over the default size", doubling + "int v = D39;\n", "expansion of macro D39 stopped (over 16777216 bytes)", 0, 0},
+        {"a chain deeper than the default", chain + "int v = C300;\n", "expansion of macro C300 stopped (expansions nested 256 deep)", 0, 0},
+        {"a budget set smaller", kilo + "int v = K5 0;\n", "expansion of macro K5 stopped (over 4096 bytes)", 4096, 0},
+        {"a depth set smaller", chain + "int v = C20;\n", "expansion of macro C20 stopped (expansions nested 10 deep)", 0, 10},
+    };
+    for (const auto &c : cases) {
+        FaultDir faults;
+        // The declaration the expansion stood in ends with it; the file
+        // goes on after it.
+        Outcome o = parse_in_child(c.text + "int after_it(void) { return 0; }\n", 60, "impl after_it(void)", c.bytes, c.depth);
+        EXPECT_TRUE(o.exited) << c.what << ": expanded without end, or what follows was lost";
+        EXPECT_LT(o.seconds, 20.0) << c.what;
+        std::string log = faults.log();
+        EXPECT_EQ(count_of(log, c.fault), 1u) << c.what << ": " << log;
+        EXPECT_EQ(count_of(log, "expansion of macro"), 1u) << c.what << ": " << log;
+        // The fault names the scanner's source relative to the source tree.
+        EXPECT_NE(log.find("\n\tnavigator/engine/parser/scanner.l\t"), std::string::npos) << log;
+    }
 }
 
 TEST(CxxParseBlowUp, RepeatedFaultLinesAreCountedNotRepeated)

@@ -130,8 +130,11 @@ TEST_F(CxxParseCache, AReplayedHeaderTakesItsUnnamedClassesNumbers)
 
 // Top files in order, each including "h.h" after lines of its own, and
 // whether the header is read (true) or replayed from a reading kept.
-TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsTestsHold)
+TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsMacrosTestAlike)
 {
+    // A header is read again only where a name it tested is a macro and
+    // was not, or the other way round: a class, a typedef or an unknown
+    // name reads the same tokens and enters the same names.
     struct Top {
         const char *before;
         bool read;
@@ -146,17 +149,18 @@ TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsTestsHold)
          {{"", true}, {"#define BIG 1\n", true}, {"", false}, {"#define BIG 2\n", false}}},
         {"a forward declaration, its class known to the includer or not",
          "class Doc;\nclass View { Doc *doc; public: View(Doc *d); };\n",
-         {{"class Doc { };\n", true}, {"", false}, {"struct Doc;\n", false}, {"typedef int Doc;\n", true}}},
+         {{"class Doc { };\n", true}, {"", false}, {"struct Doc;\n", false}, {"typedef int Doc;\n", false},
+          {"#define Doc Page\n", true}}},
         {"a class defined in the header, forward declared by the includer or not",
          "class Doc { public: Doc(); int n; };\n",
-         {{"", true}, {"class Doc;\n", false}, {"typedef int Doc;\n", true}}},
+         {{"", true}, {"class Doc;\n", false}, {"typedef int Doc;\n", false}}},
         {"a base known to the includer or not",
          "class Panel : public Widget, private Holder<Widget> { int p; };\n",
          {{"class Widget { };\n", true}, {"", false}, {"typedef int Widget;\n", false},
           {"#define Widget Other\n", true}}},
         {"an elaborated name before a declarator is tested as it is",
          "class Doc *current;\n",
-         {{"class Doc { };\n", true}, {"", true}, {"class Doc;\n", false}}},
+         {{"class Doc { };\n", true}, {"", false}, {"class Doc;\n", false}}},
     };
     setup.flags = parser_flags_from_letters("Cv");
     int n = 0;
@@ -177,6 +181,31 @@ TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsTestsHold)
                 << c.what << ", top file " << i;
         }
     }
+}
+
+TEST_F(CxxParseCache, AHeaderReadAsCIsReadAgainForCxx)
+{
+    // Read by a C file, "template" and "class" are names and the header
+    // enters no template: replayed into a C++ file, "Box<int>" would be
+    // read as a comparison and the file's own function lost.
+    write("inc/box.h", "template <class T> class Box { T v; };\nstruct Plain { int p; };\n");
+    write("a.c", "#include <box.h>\nint a;\n");
+    write("b.cpp", "#include <box.h>\nBox<int> made(Plain *p) { Box<int> b; return b; }\n");
+    write("c.c", "#include <box.h>\nint c(void) { return 0; }\n");
+    setup.flags = parser_flags_from_letters("Cv");
+    RecordingBuilder a, b, c;
+    parse("a.c", a);
+    collect_errors();
+    infos.clear();
+    EXPECT_EQ(parse("b.cpp", b), 0);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    EXPECT_TRUE(said("   parsing include " + dir.path() + "/inc/box.h"));
+    EXPECT_EQ(count(b, "impl made(Plain *p)"), 1);
+    // Each reading is kept: the next C file replays the C one.
+    infos.clear();
+    EXPECT_EQ(parse("c.c", c), 0);
+    EXPECT_FALSE(said("   parsing include " + dir.path() + "/inc/box.h"));
+    EXPECT_EQ(count(c, "impl c(void)"), 1);
 }
 
 TEST_F(CxxParseCache, ANameAReplayEnteredAndItsIncluderRemovedIsThereForTheNextReplay)

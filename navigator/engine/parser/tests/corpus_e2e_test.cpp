@@ -1,21 +1,26 @@
 // Real trees through the real load: kstrndb parses googletest's sources as
-// Debian installs them, and this project's own navigator/ and platform/
-// trees, as the navigator asks it to; the classes and function definitions
-// it then lists are compared with universal-ctags' on the same files.
-// Names are compared as "Class::name" (the innermost class only) or "name":
-// the engine records a namespace's functions by their own names. What lies
-// in "#if" branches the engine's preprocessor does not take (another
-// system's code) is left out of ctags' names: gcc's preprocessor, given what
-// the engine is given, tells which lines those are.
+// Debian installs them, this project's own navigator/ and platform/ trees,
+// and Qt 5's widgets examples with the include paths qmake gives them, as
+// the navigator asks it to, with the host compiler's own macros given as
+// the project's macros (as a user enters them in the project's settings);
+// the classes and function definitions it then lists, and the line of
+// each, are compared with universal-ctags' on the same files. Names are
+// compared as "Class::name" (the innermost class only) or "name": the
+// engine records a namespace's functions by their own names. gcc's
+// preprocessor, given what the engine is given, tells which of ctags'
+// names lie in "#if" branches the engine does not take: they are counted
+// apart.
 //
 // The figures are printed; the test holds each at a floor a little under
 // what the load reaches today, and every difference must be one of the
 // reviewed ones in corpus_differences.txt, so that a change that loses
-// classes or functions on real code fails it. (The goals are recall 0.95
-// for classes and 0.90 for function definitions, precision 0.98.) A name
-// the engine lists and ctags does not is right when the compiler defines it
-// in objects built from the same sources (see compiler_defined); precision
-// is printed with and without that second peer.
+// classes, functions or lines on real code fails it. (The goals are recall
+// 0.97 for classes and 0.95 for function definitions, precision 0.98.) A
+// name the engine lists and ctags does not is right when the compiler
+// defines it in objects built from the same sources (see compiler_defined)
+// or the preprocessor writes it on that line (a macro call's definitions);
+// precision is printed with and without that second peer. Qt's classes'
+// direct bases are compared with clang's on a sample of 200.
 // CELVANE_WRITE_DIFFERENCES=<file> writes every difference for review.
 #include "corpus_sources.h"
 #include "fakeNavigator.h"
@@ -23,6 +28,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -34,14 +41,19 @@ using namespace corpus;
 
 namespace {
 
+// Where a name is defined: the file's real path and the line.
+using Place = std::pair<std::string, int>;
+using Defs = std::map<std::string, std::set<Place>>;
+
 struct Names {
-    std::set<std::string> classes;
-    std::set<std::string> functions;
+    Defs classes;
+    Defs functions;
     std::set<std::string> namespaces;  // the peer's, to tell a namespace's function from a member
+    size_t untaken_classes = 0, untaken_functions = 0;  // in "#if" branches not taken
 };
 
 // universal-ctags over the directories (not recursing: the same files the
-// engine reads), leaving out what lies in "#if" branches not taken.
+// engine reads); what lies in "#if" branches not taken is counted apart.
 Names ctags_names(const std::vector<std::string> &dirs, const Lines &compiled)
 {
     Names n;
@@ -66,8 +78,6 @@ Names ctags_names(const std::vector<std::string> &dirs, const Lines &compiled)
         if (qualifier != std::string::npos && namespaces.count(last_scope(name.substr(0, qualifier))))
             name.erase(0, qualifier + 2);
         std::string scope = json_field(line, "scope"), scope_kind = json_field(line, "scopeKind");
-        if (!kept(compiled, line))
-            continue;
         // Unnamed classes are left out, and their members; what an unnamed
         // namespace holds is named all the same.
         bool member = (scope_kind == "class" || scope_kind == "struct") && !namespaces.count(last_scope(scope));
@@ -79,11 +89,18 @@ Names ctags_names(const std::vector<std::string> &dirs, const Lines &compiled)
         bool names_unnamed = kind == "typedef" && typeref.find(":__anon") != std::string::npos &&
                              (typeref.rfind("struct:", 0) == 0 || typeref.rfind("class:", 0) == 0 ||
                               typeref.rfind("union:", 0) == 0);
-        if (kind == "class" || kind == "struct" || kind == "union" || names_unnamed) {
-            n.classes.insert(name);
-        } else if (kind == "function") {
-            n.functions.insert(member ? last_scope(scope) + "::" + name : name);
+        bool is_class = kind == "class" || kind == "struct" || kind == "union" || names_unnamed;
+        if (!is_class && kind != "function")
+            continue;
+        if (!kept(compiled, line)) {
+            ++(is_class ? n.untaken_classes : n.untaken_functions);
+            continue;
         }
+        Place at{real_path(json_field(line, "path")), atoi(json_field(line, "line").c_str())};
+        if (is_class)
+            n.classes[name].insert(at);
+        else
+            n.functions[member ? last_scope(scope) + "::" + name : name].insert(at);
     }
     return n;
 }
@@ -235,10 +252,14 @@ Defined own_objects_compiled(const std::set<std::string> &namespaces)
                             namespaces);
 }
 
-// The engine's loaded names: every class, and every function with a body.
+// The engine's loaded names: every class, and every function with a body,
+// each with the place the engine gives for it. With `files`, only the names
+// defined in those files (the others are the library's, read from its
+// headers).
 class EngineLoad {
 public:
-    explicit EngineLoad(const std::vector<std::string> &dirs, const std::vector<std::string> &includes)
+    EngineLoad(const std::vector<std::string> &dirs, const std::vector<std::string> &includes,
+               const std::vector<std::string> &macros)
     {
         FakeNavigator::Options o;
         o.program = "kstrndb";
@@ -251,13 +272,15 @@ public:
             inc += i + ";";
         if (!inc.empty())
             ask("set_ks_include_paths", inc, "ks_include_paths_set");
+        if (!macros.empty())
+            ask("set_ks_macros", macros_payload(macros), "ks_macros_set");
         ask("set_ks_parsing", "1;0;0;0;0;", "ks_parsing_set");
         std::string load;
         for (const std::string &d : dirs)
             load += d + ";";
         EXPECT_TRUE(nav_->sendText("load", load));
         for (;;) {
-            auto r = nav_->receive(std::chrono::milliseconds(120000));
+            auto r = nav_->receive(std::chrono::milliseconds(300000));
             if (!r) {
                 ADD_FAILURE() << "no \"loaded\"";
                 return;
@@ -273,15 +296,30 @@ public:
         nav_->sendText("unload");
         EXPECT_EQ(nav_->waitExit(), 0);
     }
-    Names names()
+    Names names(const std::set<std::string> &only_in = {})
     {
         Names n;
+        std::map<std::string, std::string> file_of;  // file id -> real path
+        for (const auto &rec : records(list(ask("list_files", "1;*;", "files_list")), 2))
+            file_of[rec[0]] = real_path(rec[1]);
+        auto place = [&](const std::string &position) -> std::optional<Place> {
+            if (position == "0")
+                return std::nullopt;
+            std::vector<std::string> f = fields(ask("get_source_position", position + ";", "source_position_is").payload.c_str());
+            if (f.size() < 2 || !file_of.count(f[0]))
+                return std::nullopt;
+            Place p{file_of[f[0]], atoi(f[1].c_str())};
+            if (!only_in.empty() && !only_in.count(p.first))
+                return std::nullopt;
+            return p;
+        };
         ask("exclude_classes", "$*;", "classes_excluded");
-        std::map<std::string, std::string> class_of;  // id -> name
         for (const auto &rec : records(list(ask("list_excluded_classes", "0;", "excluded_classes_list")), 6)) {
-            class_of[rec[0]] = rec[1];
-            if (rec[1] != "[Global]" && rec[1].rfind("[Anonymous", 0) != 0)
-                n.classes.insert(last_scope(rec[1]));
+            if (rec[1] == "[Global]" || rec[1].rfind("[Anonymous", 0) == 0)
+                continue;
+            if (auto p = place(rec[4]))
+                n.classes[last_scope(rec[1])].insert(*p);
+            class_ids_[rec[1]] = rec[0];
         }
         ask("include_classes", "$*;", "classes_included");
         for (const auto &rec : function_records()) {
@@ -289,9 +327,33 @@ public:
                 continue;  // declared only
             std::string name = rec[2];
             size_t c = name.rfind("::");
-            n.functions.insert(c == std::string::npos ? name : last_scope(name.substr(0, c)) + name.substr(c));
+            if (auto p = place(rec[11]))
+                n.functions[c == std::string::npos ? name : last_scope(name.substr(0, c)) + name.substr(c)].insert(*p);
         }
         return n;
+    }
+
+    // The direct bases of each class the engine lists, by name: "[id;name;
+    // ...;]" records of the hierarchy, each base an id and its access.
+    std::map<std::string, std::set<std::string>> bases()
+    {
+        std::map<std::string, std::string> name_of;
+        std::string text = list(ask("list_class_hierarchy", "", "class_hierarchy"));
+        std::vector<std::vector<std::string>> classes;
+        for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1)) {
+            std::vector<std::string> f = fields(text.substr(at + 1, text.find(']', at) - at - 1));
+            if (f.size() >= 8) {
+                name_of[hex_id(f[0])] = f[1];
+                classes.push_back(f);
+            }
+        }
+        std::map<std::string, std::set<std::string>> out;
+        for (const auto &f : classes) {
+            std::set<std::string> &b = out[f[1]];
+            for (size_t i = 8; i + 1 < f.size(); i += 2)
+                b.insert(name_of.count(hex_id(f[i])) ? name_of[hex_id(f[i])] : "?" + f[i]);
+        }
+        return out;
     }
 
     // What the engine lists as called by the functions of a name (every
@@ -315,6 +377,7 @@ public:
     }
 
 private:
+    static std::string hex_id(const std::string &id) { return std::to_string(strtoul(id.c_str(), nullptr, 16)); }
     std::vector<std::vector<std::string>> function_records()
     {
         if (functions_.empty())
@@ -322,10 +385,11 @@ private:
         return functions_;
     }
     std::vector<std::vector<std::string>> functions_;
+    std::map<std::string, std::string> class_ids_;
     Record ask(const std::string &name, const std::string &payload, const std::string &reply)
     {
         EXPECT_TRUE(nav_->sendText(name, payload));
-        return nav_->expect(reply, std::chrono::milliseconds(60000));
+        return nav_->expect(reply, std::chrono::milliseconds(120000));
     }
     std::string list(const Record &r)
     {
@@ -343,52 +407,88 @@ private:
     std::unique_ptr<FakeNavigator> nav_;
 };
 
-// Against ctags; `precision` counts a name the compiler confirms as right,
-// `ctags_precision` does not.
+// Against ctags; `precision` counts a name a second peer confirms as
+// right (the compiler's objects, or the preprocessor's text of the line the
+// engine gives), `ctags_precision` does not. `lines` is the share of the
+// names both list at which the engine gives one of ctags' places.
 struct Score {
-    double recall, precision, ctags_precision;
-    std::vector<std::string> missed, extra, confirmed;
+    double recall, precision, ctags_precision, lines;
+    size_t untaken;
+    std::vector<std::string> missed, extra, confirmed, misplaced;
 };
 
-Score score(const std::set<std::string> &ours, const std::set<std::string> &peer, const std::set<std::string> &compiled,
-            const std::string &kind)
+// Whether the preprocessor wrote the name (its last part) at one of the
+// engine's places.
+bool written_there(const std::string &name, const std::set<Place> &places, const Texts *texts)
+{
+    if (!texts)
+        return false;
+    std::string last = name.substr(name.rfind(':') == std::string::npos ? 0 : name.rfind(':') + 1);
+    for (const Place &p : places) {
+        auto f = texts->find(p.first);
+        if (f == texts->end())
+            continue;
+        auto l = f->second.find(p.second);
+        if (l == f->second.end())
+            continue;
+        for (size_t at = l->second.find(last); at != std::string::npos; at = l->second.find(last, at + 1)) {
+            bool start = at == 0 || !(isalnum(static_cast<unsigned char>(l->second[at - 1])) || l->second[at - 1] == '_');
+            char after = at + last.size() < l->second.size() ? l->second[at + last.size()] : 0;
+            if (start && !(isalnum(static_cast<unsigned char>(after)) || after == '_'))
+                return true;
+        }
+    }
+    return false;
+}
+
+Score score(const Defs &ours, const Defs &peer, const std::set<std::string> &compiled, const std::string &kind,
+            size_t untaken, const Texts *texts = nullptr)
 {
     Score s;
-    size_t hit = 0;
-    for (const std::string &p : peer) {
-        if (ours.count(p))
-            ++hit;
-        else
-            s.missed.push_back(kind + " missed " + p);
-    }
-    for (const std::string &o : ours)
-        if (peer.count(o))
+    s.untaken = untaken;
+    size_t hit = 0, placed = 0;
+    for (const auto &[name, places] : peer) {
+        auto o = ours.find(name);
+        if (o == ours.end()) {
+            s.missed.push_back(kind + " missed " + name);
             continue;
-        else if (compiled.count(kind == "function" ? without_spaces(o) : o))
-            s.confirmed.push_back(kind + " extra " + o);
+        }
+        ++hit;
+        bool same = std::any_of(o->second.begin(), o->second.end(), [&](const Place &p) { return places.count(p); });
+        if (same)
+            ++placed;
         else
-            s.extra.push_back(kind + " extra " + o);
+            s.misplaced.push_back(kind + " line " + name);
+    }
+    for (const auto &[name, places] : ours)
+        if (peer.count(name))
+            continue;
+        else if (compiled.count(kind == "function" ? without_spaces(name) : name) || written_there(name, places, texts))
+            s.confirmed.push_back(kind + " extra " + name);
+        else
+            s.extra.push_back(kind + " extra " + name);
     s.recall = peer.empty() ? 1 : double(hit) / double(peer.size());
     s.ctags_precision = ours.empty() ? 1 : double(hit) / double(ours.size());
     s.precision = ours.empty() ? 1 : double(hit + s.confirmed.size()) / double(ours.size());
+    s.lines = hit == 0 ? 1 : double(placed) / double(hit);
     return s;
 }
 
 void report(const std::string &corpus, const Score &c, const Score &f)
 {
-    printf("%s: classes recall %.3f precision %.3f (against ctags alone %.3f, %zu confirmed by the compiler); "
-           "function definitions recall %.3f precision %.3f (against ctags alone %.3f, %zu confirmed)\n",
-           corpus.c_str(), c.recall, c.precision, c.ctags_precision, c.confirmed.size(), f.recall, f.precision,
-           f.ctags_precision, f.confirmed.size());
+    printf("%s: classes recall %.3f precision %.3f (against ctags alone %.3f, %zu confirmed by a second peer), "
+           "lines %.3f; function definitions recall %.3f precision %.3f (against ctags alone %.3f, %zu confirmed), "
+           "lines %.3f; in branches not taken: %zu classes, %zu functions\n",
+           corpus.c_str(), c.recall, c.precision, c.ctags_precision, c.confirmed.size(), c.lines, f.recall, f.precision,
+           f.ctags_precision, f.confirmed.size(), f.lines, c.untaken, f.untaken);
     if (const char *out = getenv("CELVANE_WRITE_DIFFERENCES")) {
         std::ofstream w(std::string(out) + "." + corpus.substr(0, corpus.find(' ')));
         for (const Score *s : {&c, &f}) {
-            for (const std::string &d : s->missed)
-                w << d << "\n";
-            for (const std::string &d : s->extra)
-                w << d << "\n";
+            for (const auto *list : {&s->missed, &s->extra, &s->misplaced})
+                for (const std::string &d : *list)
+                    w << d << "\n";
             for (const std::string &d : s->confirmed)
-                w << "# confirmed by the compiler: " << d << "\n";
+                w << "# confirmed by a second peer: " << d << "\n";
         }
     }
 }
@@ -422,7 +522,7 @@ void check_differences(const std::string &corpus, const Score &c, const Score &f
     std::string unlisted;
     size_t count = 0;
     for (const Score *s : {&c, &f})
-        for (const auto *list : {&s->missed, &s->extra})
+        for (const auto *list : {&s->missed, &s->extra, &s->misplaced})
             for (const std::string &d : *list)
                 if (!listed.count(d)) {
                     unlisted += "  " + d + "\n";
@@ -479,7 +579,7 @@ void check_calls(EngineLoad &load)
 }
 
 struct Floors {
-    double class_recall, class_precision, function_recall, function_precision;
+    double class_recall, class_precision, function_recall, function_precision, lines;
 };
 
 void check_floors(const Score &c, const Score &f, const Floors &at_least)
@@ -488,6 +588,8 @@ void check_floors(const Score &c, const Score &f, const Floors &at_least)
     EXPECT_GE(c.precision, at_least.class_precision);
     EXPECT_GE(f.recall, at_least.function_recall);
     EXPECT_GE(f.precision, at_least.function_precision);
+    EXPECT_GE(c.lines, at_least.lines);
+    EXPECT_GE(f.lines, at_least.lines);
 }
 
 // nm's demangled names, as written by hand, read into the engine's naming.
@@ -520,18 +622,20 @@ TEST(CorpusAgainstCtags, GoogletestSources)
 {
     auto [dirs, includes] = googletest_tree();
     ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
-    Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes));
+    std::vector<std::string> macros = host_macros();
+    ASSERT_GT(macros.size(), 100u) << "g++ gave no macros";
+    Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes, macros));
     ASSERT_GT(peer.classes.size(), 20u) << "universal-ctags gave nothing";
     Defined compiled = googletest_compiled(peer.namespaces);
     ASSERT_GT(compiled.functions.size(), 500u) << "g++ or nm gave nothing for googletest's sources";
-    EngineLoad load(dirs, includes);
+    EngineLoad load(dirs, includes, macros);
     Names ours = load.names();
-    Score c = score(ours.classes, peer.classes, compiled.classes, "class");
-    Score f = score(ours.functions, peer.functions, compiled.functions, "function");
+    Score c = score(ours.classes, peer.classes, compiled.classes, "class", peer.untaken_classes);
+    Score f = score(ours.functions, peer.functions, compiled.functions, "function", peer.untaken_functions);
     report("googletest", c, f);
     check_differences("googletest", c, f);
 
-    check_floors(c, f, {0.99, 0.99, 0.97, 0.98});
+    check_floors(c, f, {0.99, 0.99, 0.99, 0.98, 0.99});
     check_calls(load);
 }
 
@@ -548,19 +652,158 @@ TEST(CorpusAgainstCtags, OwnNavigatorAndPlatformTrees)
                                           celvane::test::sourcePath("platform") + " -type d -name include -not -path '*/tests/*' | sort"));
     for (std::string d; std::getline(found, d);)
         includes.push_back(d);
-    Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes));
+    std::vector<std::string> macros = host_macros();
+    Names peer = ctags_names(dirs, compiled_lines(source_files(dirs), includes, macros));
     ASSERT_GT(peer.classes.size(), 20u) << "universal-ctags gave nothing";
     Defined compiled = own_objects_compiled(peer.namespaces);
     ASSERT_GT(compiled.functions.size(), 1000u) << "no objects of the trees under " << celvane::test::buildTree() << ": build them first";
-    EngineLoad load(dirs, includes);
+    EngineLoad load(dirs, includes, macros);
     Names ours = load.names();
-    Score c = score(ours.classes, peer.classes, compiled.classes, "class");
-    Score f = score(ours.functions, peer.functions, compiled.functions, "function");
+    Score c = score(ours.classes, peer.classes, compiled.classes, "class", peer.untaken_classes);
+    Score f = score(ours.functions, peer.functions, compiled.functions, "function", peer.untaken_functions);
     report("navigator and platform", c, f);
     // The tree grows with every change merged: one in a hundred of ctags'
     // names may differ before the list is reviewed again.
     check_differences("navigator and platform", c, f, (peer.classes.size() + peer.functions.size()) / 100);
-    check_floors(c, f, {0.97, 0.98, 0.96, 0.98});
+    check_floors(c, f, {0.97, 0.98, 0.96, 0.98, 0.97});
+}
+
+// Debian's Qt 5 widgets examples with the include paths and macros qmake
+// gives them: the examples' own classes and functions against ctags (the
+// names Qt's macros write, "Q_OBJECT"'s members, confirmed by the
+// preprocessor's text of the line), and their classes' direct bases against
+// clang's on a sample.
+const std::string kQtExamples = "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets";
+const std::string kQt = "/usr/include/x86_64-linux-gnu/qt5";
+
+// clang's direct bases of the classes defined in the files, by class name
+// (only the classes whose name one file alone defines).
+std::map<std::string, std::set<std::string>> clang_bases(const std::vector<std::string> &headers,
+                                                        const std::vector<std::string> &includes,
+                                                        const std::vector<std::string> &macros)
+{
+    celvane::test::TempDir dir;
+    std::string unit;
+    for (const std::string &h : headers)
+        unit += "#include \"" + h + "\"\n";
+    std::string flags = "-std=c++17 -fsyntax-only -w -Wno-everything";
+    for (const std::string &i : includes)
+        flags += " -I" + i;
+    for (const std::string &m : macros)
+        if (m.rfind("QT_", 0) == 0)
+            flags += " -D" + m;
+    std::string dump = commandOutput("clang++-14 " + flags + " -Xclang -ast-dump " +
+                                     dir.write("unit.cpp", unit) + " 2>/dev/null");
+    std::set<std::string> files(headers.begin(), headers.end());
+    std::map<std::string, std::set<std::string>> out;
+    std::string current, where;
+    std::stringstream lines(dump);
+    int depth = -1;
+    for (std::string line; std::getline(lines, line);) {
+        size_t lead = line.find_first_not_of(" |`-");
+        if (lead == std::string::npos)
+            continue;
+        // "<file>:<line>:<col>" or "line:" give the file of the declaration.
+        size_t angle = line.find('<', lead);
+        if (angle != std::string::npos) {
+            std::string loc = line.substr(angle + 1, line.find_first_of(",>", angle) - angle - 1);
+            if (loc.rfind("line:", 0) != 0 && loc.rfind("col:", 0) != 0 && loc.find(':') != std::string::npos)
+                where = loc.substr(0, loc.find(':'));
+        }
+        if (line.compare(lead, 14, "CXXRecordDecl ") == 0) {
+            current.clear();
+            depth = -1;
+            bool def = line.find(" definition") != std::string::npos && line.find(" implicit ") == std::string::npos;
+            size_t kw = line.find(" class ", lead);
+            if (kw == std::string::npos)
+                kw = line.find(" struct ", lead);
+            if (def && kw != std::string::npos && files.count(real_path(where))) {
+                size_t name = line.find(' ', kw + 1) + 1;
+                current = line.substr(name, line.find(' ', name) - name);
+                depth = int(lead);
+                out[current];
+            }
+            continue;
+        }
+        if (!current.empty() && int(lead) == depth + 2) {
+            for (const char *access : {"public ", "protected ", "private "})
+                if (line.compare(lead, strlen(access), access) == 0) {
+                    size_t q = line.find('\'', lead);
+                    std::string base = line.substr(q + 1, line.find('\'', q + 1) - q - 1);
+                    out[current].insert(last_scope(base.substr(base.rfind(' ') == std::string::npos ? 0 : base.rfind(' ') + 1)));
+                }
+        }
+    }
+    return out;
+}
+
+TEST(CorpusAgainstCtags, QtWidgetsExamples)
+{
+    std::vector<std::string> dirs;
+    source_dirs(kQtExamples, {}, dirs);
+    ASSERT_FALSE(dirs.empty()) << kQtExamples << " is missing: install qtbase5-examples";
+    const std::vector<std::string> includes = {kQt, kQt + "/QtWidgets", kQt + "/QtGui", kQt + "/QtCore"};
+    std::vector<std::string> macros = host_macros();
+    for (const char *m : {"QT_WIDGETS_LIB=1", "QT_GUI_LIB=1", "QT_CORE_LIB=1", "QT_NO_DEBUG=1"})
+        macros.push_back(m);
+    std::vector<std::string> files = source_files(dirs);
+    std::set<std::string> own;
+    for (const std::string &f : files)
+        own.insert(real_path(f));
+    Texts texts;
+    Names peer = ctags_names(dirs, compiled_lines_on_library(files, includes, macros,
+                                                             {"QtWidgets/QtWidgets", "QtGui/QtGui", "QtCore/QtCore"},
+                                                             &texts));
+    ASSERT_GT(peer.classes.size(), 200u) << "universal-ctags gave nothing";
+    EngineLoad load(dirs, includes, macros);
+    Names ours = load.names(own);
+    Score c = score(ours.classes, peer.classes, {}, "class", peer.untaken_classes, &texts);
+    Score f = score(ours.functions, peer.functions, {}, "function", peer.untaken_functions, &texts);
+    report("qt widgets examples", c, f);
+    check_differences("qt widgets examples", c, f);
+    check_floors(c, f, {0.99, 0.99, 0.97, 0.99, 0.99});
+
+    // Direct bases against clang's: the headers of the examples whose
+    // classes have names no other example uses, up to 200 classes.
+    std::map<std::string, int> defined_in;
+    for (const auto &[name, places] : peer.classes)
+        defined_in[name] += int(places.size());
+    std::vector<std::string> headers;
+    std::set<std::string> sampled;
+    std::map<std::string, std::vector<std::string>> classes_of;
+    for (const auto &[name, places] : peer.classes)
+        if (defined_in[name] == 1 && places.begin()->first.substr(places.begin()->first.size() - 2) == ".h")
+            classes_of[places.begin()->first].push_back(name);
+    for (const auto &[header, names] : classes_of) {
+        if (sampled.size() >= 200)
+            break;
+        headers.push_back(header);
+        sampled.insert(names.begin(), names.end());
+    }
+    std::map<std::string, std::set<std::string>> reference = clang_bases(headers, includes, macros);
+    std::map<std::string, std::set<std::string>> engine = load.bases();
+    size_t compared = 0;
+    std::string differ;
+    for (const std::string &name : sampled) {
+        if (!reference.count(name))
+            continue;
+        ++compared;
+        std::set<std::string> ours_named;
+        for (const std::string &b : engine[name])
+            ours_named.insert(last_scope(b));
+        if (ours_named != reference[name]) {
+            differ += "  " + name + ": clang";
+            for (const std::string &b : reference[name])
+                differ += " " + b;
+            differ += "; engine";
+            for (const std::string &b : ours_named)
+                differ += " " + b;
+            differ += "\n";
+        }
+    }
+    printf("qt widgets examples: direct bases of %zu classes compared with clang's\n", compared);
+    EXPECT_GE(compared, 150u);
+    EXPECT_EQ(differ, "");
 }
 
 }  // namespace

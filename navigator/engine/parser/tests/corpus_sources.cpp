@@ -156,7 +156,8 @@ std::string macros_payload(const std::vector<std::string> &macros)
 // engine does not see either.
 namespace {
 Lines preprocessed_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
-                         const std::vector<std::string> &macros, const char *options);
+                         const std::vector<std::string> &macros, const char *options,
+                         const std::string &prefix = std::string(), Texts *texts = nullptr);
 }
 
 Lines compiled_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
@@ -173,6 +174,55 @@ Lines compiled_and_defined_lines(const std::vector<std::string> &files, const st
 }
 
 namespace {
+// Empty headers for include names found nowhere, in as many directories as
+// the names need: "QtWidgets" the file and "QtWidgets/QtWidgets" cannot lie
+// in one directory. The preprocessor is given each with -isystem.
+class EmptyHeaders {
+public:
+    EmptyHeaders() { dirs_.emplace_back(std::make_unique<celvane::test::TempDir>()); }
+    void add(const std::string &name)
+    {
+        for (auto &d : dirs_) {
+            std::filesystem::path p = d->file(name);
+            std::error_code e;
+            if (std::filesystem::exists(p, e))
+                return;
+            std::filesystem::create_directories(p.parent_path(), e);
+            if (!e && !std::filesystem::is_directory(p, e)) {
+                d->write(name, "");
+                return;
+            }
+        }
+        dirs_.emplace_back(std::make_unique<celvane::test::TempDir>());
+        add(name);
+    }
+    std::string options() const
+    {
+        std::string out;
+        for (const auto &d : dirs_)
+            out += " -isystem " + d->path();
+        return out;
+    }
+    // Reads a "-M -MG" list: the names written as they are written are the
+    // ones found nowhere. Plain names first: a file "QtCore" of an earlier
+    // directory is passed over for "QtCore/qmath.h", a directory is not
+    // for "QtCore".
+    void add_missing(const std::string &deps)
+    {
+        std::stringstream words(deps);
+        std::set<std::pair<size_t, std::string>> names;
+        for (std::string word; words >> word;)
+            if (word != "\\" && word.back() != ':' && word[0] != '/' && !exists(word))
+                names.emplace(std::count(word.begin(), word.end(), '/'), word);
+        for (const auto &[slashes, name] : names)
+            add(name);
+    }
+    const celvane::test::TempDir &first() const { return *dirs_.front(); }
+
+private:
+    std::vector<std::unique_ptr<celvane::test::TempDir>> dirs_;
+};
+
 std::string quoted(const std::string &s)
 {
     std::string out = "'";
@@ -182,9 +232,13 @@ std::string quoted(const std::string &s)
 }
 
 Lines preprocessed_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
-                         const std::vector<std::string> &macros, const char *options)
+                         const std::vector<std::string> &macros, const char *options, const std::string &prefix,
+                         Texts *texts)
 {
-    celvane::test::TempDir empty_headers;
+    EmptyHeaders empty_headers;
+    std::set<std::string> listed;
+    for (const std::string &f : files)
+        listed.insert(real_path(f));
     std::string dirs;
     for (const std::string &i : includes)
         dirs += " -I" + i;
@@ -200,24 +254,20 @@ Lines preprocessed_lines(const std::vector<std::string> &files, const std::vecto
     std::string all;
     for (const std::string &f : files)
         all += " " + f;
-    std::string gcc = std::string("gcc -x c -nostdinc") + defines + " -D__cplusplus=1 -isystem " +
-                      empty_headers.path() + dirs;
+    std::string prefix_option;
+    if (!prefix.empty())
+        prefix_option = " -include " + empty_headers.first().write(".prefix.h", prefix);
+    auto gcc = [&] {
+        return std::string("gcc -x c -nostdinc") + defines + " -D__cplusplus=1" + prefix_option +
+               empty_headers.options() + dirs;
+    };
     // Every header the files reach that is found nowhere, as an empty file:
     // the dependency list names them as they are written.
-    std::stringstream deps(pipeOutput(gcc + " -M -MG" + all + " 2>/dev/null"));
-    for (std::string word; deps >> word;) {
-        if (word == "\\" || word.back() == ':' || word[0] == '/' || exists(word))
-            continue;
-        std::string path = empty_headers.file(word);
-        if (!exists(path)) {
-            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-            empty_headers.write(word, "");
-        }
-    }
+    empty_headers.add_missing(pipeOutput(gcc() + " -M -MG" + all + " 2>/dev/null"));
     Lines kept;
     {
         // One run for all the files: each starts with its own line marker.
-        std::stringstream out(pipeOutput(gcc + " -E" + options + all + " 2>/dev/null"));
+        std::stringstream out(pipeOutput(gcc() + " -E" + options + all + " 2>/dev/null"));
         std::string file;
         int at = 0;
         for (std::string line; std::getline(out, line);) {
@@ -227,14 +277,49 @@ Lines preprocessed_lines(const std::vector<std::string> &files, const std::vecto
                 file = real_path(line.substr(q + 1, line.rfind('"') - q - 1));
                 continue;
             }
-            if (line.find_first_not_of(" \t") != std::string::npos)
+            // A pragma a macro made ("_Pragma") stands on a line of its
+            // own, and a line marker follows it.
+            if (line.rfind("#pragma", 0) == 0)
+                continue;
+            if (line.find_first_not_of(" \t") != std::string::npos) {
                 kept[file].insert(at);
+                // A macro call's expansion may come in several pieces.
+                if (texts && listed.count(file))
+                    (*texts)[file][at] += line + "\n";
+            }
             ++at;
         }
     }
     return kept;
 }
 }  // namespace
+
+Lines compiled_lines_on_library(const std::vector<std::string> &files, const std::vector<std::string> &includes,
+                                const std::vector<std::string> &macros, const std::vector<std::string> &library_headers,
+                                Texts *texts)
+{
+    // The library's macros, as its headers define them with these macros.
+    std::string headers;
+    for (const std::string &h : library_headers)
+        headers += "#include <" + h + ">\n";
+    celvane::test::TempDir dir;
+    std::string all = dir.write("library.c", headers);
+    std::string defines;
+    for (const std::string &m : macros) {
+        std::string name = m.substr(0, m.find('='));
+        if (name != "__cplusplus" && name != "__STDC__")
+            defines += " -D" + quoted(m);
+    }
+    std::string dirs;
+    for (const std::string &i : includes)
+        dirs += " -I" + i;
+    EmptyHeaders empty;
+    auto gcc = [&] { return "gcc -x c -nostdinc -U__STDC_VERSION__" + defines + " -D__cplusplus=1" + empty.options() + dirs; };
+    empty.add_missing(pipeOutput(gcc() + " -M -MG " + all + " 2>/dev/null"));
+    std::string defined = pipeOutput(gcc() + " -dM -E " + all + " 2>/dev/null");
+    // The files alone, the library's headers empty and its macros first.
+    return preprocessed_lines(files, {}, macros, "", defined, texts);
+}
 
 bool kept(const Lines &compiled, const std::string &tag_line)
 {

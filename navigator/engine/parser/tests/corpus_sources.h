@@ -59,6 +59,21 @@ Lines compiled_lines(const std::vector<std::string> &files, const std::vector<st
 Lines compiled_and_defined_lines(const std::vector<std::string> &files, const std::vector<std::string> &includes,
                                  const std::vector<std::string> &macros = {});
 
+// What the preprocessor makes of each line of the files (by real path),
+// the lines it keeps only: a name a macro call defines is in it.
+using Texts = std::map<std::string, std::map<int, std::string>>;
+
+// The files of a tree built on a large library (Qt's headers): the
+// preprocessor reads the library's headers once, for the macros they
+// define, and then each file with every header of the library read as
+// empty and those macros given first; the lines it keeps, and their texts
+// in `texts` when given. What a file's conditionals test is the library's
+// macros, which every file sees alike (the engine reads the headers for
+// each file).
+Lines compiled_lines_on_library(const std::vector<std::string> &files, const std::vector<std::string> &includes,
+                                const std::vector<std::string> &macros, const std::vector<std::string> &library_headers,
+                                Texts *texts = nullptr);
+
 // True when a tag line of ctags' JSON output lies on a kept line.
 bool kept(const Lines &compiled, const std::string &tag_line);
 

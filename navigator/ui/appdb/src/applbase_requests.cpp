@@ -385,7 +385,10 @@ ApdFIFPosns *ModelDatabase::ApdGrepFiles(const char *pattern, ApdFiles *files)
 {
     if (!any_loaded())
         return nullptr;
-    return sorted_records<ApdFIFPosns, ApdFIFPosn>(vizo()->FetchGrepFiles(pattern, files));
+    VOrdCollect *found = vizo()->FetchGrepFiles(pattern, files);
+    if (!found)
+        return nullptr;   // refused: the engine's error said why
+    return sorted_records<ApdFIFPosns, ApdFIFPosn>(found);
 }
 
 ApdFilePosn *ModelDatabase::ApdActiveMethod(Sp<ApdCallMessage> call)

@@ -47,13 +47,15 @@ inline std::set<std::string> excluded_class_names()
 inline std::string dirOf(const std::string &path) { return path.substr(0, path.rfind('/') + 1); }
 
 // Opens `dir` as a project on kstrndb through the programming interface,
-// with the directories named one a line in `list_file`, the include paths
-// and the source extensions (the engine's defaults when empty), and waits
+// with the directories named one a line in `list_file`, the include paths,
+// the source extensions (the engine's defaults when empty) and the
+// project's macros ("NAME=VALUE" each), and waits
 // for the project-loaded trigger; false when the engine does not report it
 // within the bound.
 inline bool openEngineProject(API *api, const std::string &dir, const std::string &list_file,
                               std::vector<std::string> include_paths, std::vector<std::string> extensions,
-                              std::chrono::seconds bound = std::chrono::seconds(60))
+                              std::chrono::seconds bound = std::chrono::seconds(60),
+                              std::vector<std::string> macros = {})
 {
     static int loaded;
     std::string named = "@" + list_file;
@@ -65,9 +67,14 @@ inline bool openEngineProject(API *api, const std::string &dir, const std::strin
     for (std::string &e : extensions)
         sources.push_back(e.data());
     sources.push_back(nullptr);
+    std::vector<char *> defines;
+    for (std::string &m : macros)
+        defines.push_back(m.data());
+    defines.push_back(nullptr);
     std::string engine_dir = dirOf(celvane::test::program("kstrndb"));
     loaded = 0;
-    if (api->OpenProject(dir.c_str(), engine_dir.c_str(), entries, includes.data(), nullptr,
+    if (api->OpenProject(dir.c_str(), engine_dir.c_str(), entries, includes.data(),
+                         macros.empty() ? nullptr : defines.data(),
                          extensions.empty() ? nullptr : sources.data(), 1, 0, 1, nullptr, 0, 0, nullptr,
                          [] { ++loaded; }) != 1)
         return false;

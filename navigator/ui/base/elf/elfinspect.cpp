@@ -2,6 +2,7 @@
 
 #include "navbase/fault.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -73,6 +74,37 @@ int find_exe_type(const char *path)
     if (::close(fd) != 0)
         answer = kExeUnreadable;
     return answer;
+}
+
+std::string why_not_an_executable(const char *path)
+{
+    struct stat st;
+    if (!path || !*path)
+        return strerror(ENOENT);
+    if (stat(path, &st) != 0)
+        return strerror(errno);
+    if (S_ISDIR(st.st_mode))
+        return strerror(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return strerror(errno);
+    unsigned char ident[EI_NIDENT] = {};
+    ssize_t n = ::read(fd, ident, sizeof ident);
+    ::close(fd);
+    if (n < SELFMAG || memcmp(ident, ELFMAG, SELFMAG) != 0)
+        return "not a program (it has no ELF header)";
+    switch (find_exe_type(path)) {
+    case kExeExecutable:
+        return "";
+    case kExeCore:
+        return "a core file, not a program";
+    case kExeShared:
+        return "a shared library, not a program";
+    default:
+        return "not a program the engine loads (a 32-bit big-endian SPARC executable)";
+    }
 }
 
 int isacore(const char *program, const char *core, int beside_program)

@@ -197,7 +197,7 @@ void ErrorHandler::console_message(const GString *text)
     }
 }
 
-void ErrorHandler::cannot_access_file(const char *name, int code, int always)
+void ErrorHandler::cannot_access_file(const char *name, int code, int always, const char *reason)
 {
     if (!name)
         return;
@@ -222,6 +222,12 @@ void ErrorHandler::cannot_access_file(const char *name, int code, int always)
         format = table(2, *keys[code]);
     GString text;
     text.gsprintf(format, name);
+    if (reason && *reason) {
+        GString joined;
+        GString join("%1#S: %2#s");
+        joined.gsprintf(&join, &text, reason);
+        text = joined;
+    }
     console_message(&text);
     // The text is shown as it stands: a '%' in a file name is not a format.
     warning_dialog(&asIs, &text);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <new>
 #include <string>
 #include <sys/utsname.h>
@@ -214,14 +216,59 @@ void signal_fault_handler(int signal)
     _exit(128 + signal);
 }
 
+namespace {
+// Whether the X server's connection has ended (its socket hung up or at
+// its end): nobody can answer a question any more. Safe in a handler.
+bool display_gone(int fd)
+{
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 0) < 0)
+        return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+        return true;
+    if (!(p.revents & POLLIN))
+        return false;
+    char c;
+    return recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+}  // namespace
+
+// No answer came in time after a request to end: the program ends as the
+// request asked, saving nothing.
+void signal_no_answer_handler(int)
+{
+    SignalHandler *h = signal_handler;
+    _exit(h && h->ending_signal_ ? int(h->ending_signal_) : SIGTERM);
+}
+
 // Hang-up, termination, interrupt, quit and broken pipe after start-up:
 // recorded for the event loop.
 void signal_record_handler(int signal)
 {
     int saved = errno;
     SignalHandler *h = signal_handler;
-    if (signal == SIGTERM || signal == SIGHUP)
+    if (signal == SIGTERM || signal == SIGHUP) {
         SignalHandler::set_signal(signal, signal_record_handler);
+        // A second request to end, one while a reaction is already under
+        // way, or one with no display left to ask on: ended now, as a logout or
+        // a kill expects, with nothing saved.
+        if (h)
+            h->ends_asked_ = h->ends_asked_ + 1;
+        if (h && (h->ends_asked_ > 1 || h->in_handler_ || display_gone(h->display_fd_)))
+            _exit(signal);
+        // The first: the user has a while to answer the exit's question.
+        if (h && h->answer_seconds_) {
+            h->ending_signal_ = signal;
+            struct sigaction sa;
+            memset(&sa, 0, sizeof sa);
+            sa.sa_handler = signal_no_answer_handler;
+            sigemptyset(&sa.sa_mask);
+            sigaction(SIGALRM, &sa, nullptr);
+            alarm(h->answer_seconds_);
+        }
+    }
     if (h && h->pipe_[1] >= 0) {
         unsigned char b = static_cast<unsigned char>(signal);
         if (write(h->pipe_[1], &b, 1) < 0) {
@@ -242,6 +289,12 @@ void SignalHandler::dispatch()
         else
             crash_handler(s);
     }
+}
+
+void SignalHandler::answered()
+{
+    if (ending_signal_)
+        alarm(0);
 }
 
 void SignalHandler::msg_log_to_file()

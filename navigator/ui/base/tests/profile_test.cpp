@@ -9,7 +9,13 @@
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <vector>
@@ -241,6 +247,73 @@ TEST(Profile, FlushReplacesTheFileWholeAndKeepsLinks)
         chmod((d + "/real").c_str(), 0640);
         EXPECT_EQ(readFile(d + "/real"), "A:b = 2\n");
     }
+}
+
+// A save killed (SIGKILL) at any moment leaves the old file or the new one,
+// whole, never a mix or a cut: a process writes two different profiles in
+// turn, each of 2,000 long settings, and is killed at a random moment of
+// its loop, forty times.
+TEST(Profile, AKilledSaveLeavesTheOldOrTheNewFileWhole)
+{
+    InDir cwd;
+    std::string path = cwd.dir.path() + "/rc";
+    constexpr int kKeys = 2000;
+    auto value = [](char c, int i) { return std::string(200, c) + std::to_string(i); };
+    std::mt19937 random(12345);
+    int cut = 0;   // rounds that left the temporary of a write behind
+    for (int round = 0; round < 40; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            CreateProfile(path.c_str(), "tester");
+            for (int n = 0;; ++n) {
+                char c = n % 2 ? 'b' : 'a';
+                for (int i = 0; i < kKeys; ++i)
+                    WriteQRKPrivateProfileString("Long", ("key" + std::to_string(i)).c_str(), value(c, i).c_str(),
+                                                 path.c_str());
+                FlushProfile(path.c_str());
+                if (n == 1 && ::write(ready[1], "x", 1) != 1)
+                    _exit(2);
+            }
+        }
+        close(ready[1]);
+        // Both forms are on the disk once; then a kill somewhere in the
+        // writing that follows.
+        char x;
+        ASSERT_EQ(read(ready[0], &x, 1), 1);
+        close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        std::ifstream in(path);
+        std::string line, first;
+        int keys = 0;
+        char form = 0;
+        while (std::getline(in, line)) {
+            if (line.rfind("Version:", 0) == 0)
+                continue;
+            ASSERT_EQ(line.rfind("Long:key" + std::to_string(keys) + " = ", 0), 0u) << "round " << round << ": " << line.substr(0, 40);
+            char c = line[line.find(" = ") + 3];
+            if (!form)
+                form = c;
+            ASSERT_EQ(line.substr(line.find(" = ") + 3), value(form, keys)) << "round " << round << " key " << keys;
+            ++keys;
+        }
+        ASSERT_EQ(keys, kKeys) << "round " << round;
+        for (auto &e : std::filesystem::directory_iterator(cwd.dir.path()))
+            if (e.path().filename().string().rfind("rc.", 0) == 0) {
+                ++cut;
+                std::filesystem::remove(e.path());
+            }
+    }
+    // The kills did land inside saves.
+    EXPECT_GT(cut, 0);
 }
 
 }  // namespace

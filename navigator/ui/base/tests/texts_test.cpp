@@ -207,6 +207,7 @@ const std::map<std::string, int> kArguments = {
     {"uiftxts M_VFS_FROM_N_FORMAT_TXT", 2},
     {"uiftxts PREFS_KEEP_ALL_MSGS_D_TXT", 1},
     // messages
+    {"uifmsgs ABOUT_MSG", 2},   // the product name, the version text
     {"uifmsgs ACTIVITY_SET_LOADED_MSG", 1},
     {"uifmsgs ACTIVITY_SET_UNLOADED_MSG", 1},
     {"uifmsgs CANNOT_ACCESS_ARCHIVE_MSG", 1},
@@ -220,6 +221,7 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs CANNOT_USE_SETTINGS_MSG", 1},
     {"uifmsgs CANNOT_WRITE_FILE_MSG", 1},
     {"uifmsgs CANT_OPEN_ERROR_FILE_MSG", 1},
+    {"uifmsgs CLASS_NOT_IN_VIEW_MSG", 1},   // the class
     {"uifmsgs CLASS_NO_CURRENT_OBJECTS_MSG", 1},   // the class
     {"uifmsgs CLASS_NO_DATA_MEMBERS_MSG", 1},   // the class
     {"uifmsgs CLASS_NO_MEMBER_FUNCTIONS_MSG", 1},   // the class
@@ -238,8 +240,10 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs FILE_NO_SYMBOLS_MSG", 2},   // the file, the kind of symbol
     {"uifmsgs FILTER_LOADED_MSG", 1},
     {"uifmsgs FILTER_UNLOADED_MSG", 1},
+    {"uifmsgs FUNCTION_NOT_IN_VIEW_MSG", 1},   // the function typed
     {"uifmsgs IGNORE_CORE_THAT_MAY_MATCH_MSG", 1},   // the core file found
     {"uifmsgs INTERNAL_SIGNAL_MSG", 4},
+    {"uifmsgs INVALID_COLOR_MSG", 1},   // the colour chosen
     {"uifmsgs INVALID_EXECUTABLE_MSG", 1},   // the file chosen
     {"uifmsgs INVALID_SCALE_FACTOR", 2},     // the smallest and the largest scale
     {"uifmsgs LACK_OF_SWAP_MSG", 2},
@@ -256,6 +260,9 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs OBJECT_NOT_IN_REFERENCE_VIEW_MSG", 1},
     {"uifmsgs REDUCE_FUNCTIONS_WITH_RE_MSG", 1},
     {"uifmsgs REFERENCE_ATTRIBUTES_MSG", 4},
+    {"uifmsgs SRC_KNOWN_POSN_MSG", 4},   // the thread, the line, the lines of the file, the file
+    {"uifmsgs SRC_UNKNOWN_POSN_MSG", 3},   // the thread, the line, the file
+    {"uifmsgs STRING_NOT_FOUND_MSG", 1},   // the text looked for
     {"uifmsgs SWANSONG_MSG_ERROR_MSG", 3},
     {"uifmsgs SWANSONG_NOMSG_ERROR_MSG", 2},
     {"uifmsgs TERMINATION_SIGNAL_MSG", 2},

@@ -24,6 +24,7 @@ V_DEFINE_CLASS(CallTreeView, VAppView)
 namespace {
 
 constexpr int kCallTreeIcon = 24;
+constexpr int kFirstWidth = 380;
 
 VFrame saved_frame(int secondary)
 {
@@ -117,7 +118,10 @@ void CallTreeView::getsize(const char *s, int *x, int *y, int *w, int *h)
 {
     *x = profile_int(s, "x", 0);
     *y = profile_int(s, "y", 75);
-    *w = profile_int(s, "w", 320);
+    // A first opening shows the whole tool bar: its twelve buttons end at
+    // 375 pixels, past the 320 that cut off Limited call tree and
+    // Preferences.
+    *w = profile_int(s, "w", kFirstWidth);
     *h = profile_int(s, "h", 400);
 }
 
@@ -131,10 +135,9 @@ void CallTreeView::savesize(const char *s)
         return;
     }
     int x, y, w, h;
-    getAbs(&x, &y, &w, &h);
-    if (outer() && XtIsRealized(outer()))
-        frame_origin(outer(), &x, &y);
+    window_place(this, &x, &y, &w, &h);
     keepOnScreen(&x, &y, w, h);
+    KitProfileBatch batch;
     profile_write(s, "iconic", "0");
     for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
         profile_write(s, key, std::to_string(v).c_str());

@@ -17,7 +17,9 @@
 #include <navkit/navkit.h>
 #include <navwidgets/dropdown.h>
 #include <navwidgets/listdlg.h>
+#include <navwidgets/ltoolbar.h>
 #include <views/vdialog.h>
+#include <views/vmenu.h>
 #include <views/vnotifier.h>
 #include <views/vprint.h>
 
@@ -368,22 +370,28 @@ int CallTreeDisplay::enterHit()
     return 1;
 }
 
+// Shift pressed on its own is the keyboard's right button: the functions
+// offered in a list, the chosen one's pop-up as if clicked.
 int CallTreeDisplay::keyShiftCtrlHit(int k)
 {
-    if (k != 0 || !function_list)
+    if (k != VWindow::KeyShift || !function_list)
         return 0;
     ListDialog list(this);
-    list.updating_listbox(0);
+    list.updating_listbox(1);
     for (int i = 0; i < function_list->count(); ++i)
         if (ApdFunction *f = function_list->function(i).operator->())
             list.addto_listbox(f->name());
-    list.updating_listbox(1);
+    list.updating_listbox(0);
     list.show();
     // A function without a node opens nothing.
-    if (const char *chosen = list.selected_text())
-        if (FDisplayObject *node = getobject(std::string(chosen)))
-            return execute_rmouseDn(0, 0, node);
-    return 1;
+    const char *chosen = list.selected_text();
+    FDisplayObject *node = chosen ? getobject(std::string(chosen)) : nullptr;
+    if (!node)
+        return 1;
+    simulated_popup_window = this;
+    int handled = execute_rmouseDn(0, 0, node);
+    simulated_popup_window = nullptr;
+    return handled;
 }
 
 // --- find ---
@@ -441,25 +449,32 @@ FDisplayObject *CallTreeDisplay::search(int last, const char *text, int match_ca
             return found_node;
         }
     }
-    warn((std::string(message("STRING_NOT_FOUND_MSG", "Not found")) + ": " + body).c_str());
+    warn(table_format(2, "STRING_NOT_FOUND_MSG", body).c_str());
     return nullptr;
 }
 
 void CallTreeDisplay::find()
 {
-    std::string text;
-    bool answered = false;
-    if (ask) {
-        answered = ask("Find", "Find function", find_text.c_str(), &text);
-    } else if (char *got = VInput::dialog("Find", "Find function", find_text.c_str(), this)) {
-        text = got;
-        delete[] got;
-        answered = true;
-    }
-    if (answered) {
-        find_text = text;
-        search(-1, find_text.c_str(), 0, 0);
-    }
+    // Modal over the window until the user closes it; its searches come
+    // back through find_string and repeat_find.
+    set_motif_resource(109);
+    Find dialog(view ? static_cast<VWindow *>(view) : this, this, &find_dialog);
+    find_dialog = nullptr;
+    set_motif_resource(0);
+}
+
+void CallTreeDisplay::find_string(const char *text, int match_case, int whole_word)
+{
+    find_text = text ? text : "";
+    find_case = match_case, find_whole = whole_word;
+    search(-1, find_text.c_str(), match_case, whole_word);
+}
+
+void CallTreeDisplay::repeat_find(const char *text, int match_case, int whole_word)
+{
+    find_text = text ? text : "";
+    find_case = match_case, find_whole = whole_word;
+    search(found_index, find_text.c_str(), match_case, whole_word);
 }
 
 void CallTreeDisplay::repeat_find()
@@ -467,7 +482,7 @@ void CallTreeDisplay::repeat_find()
     if (find_text.empty())
         find();
     else
-        search(found_index, find_text.c_str(), 0, 0);
+        search(found_index, find_text.c_str(), find_case, find_whole);
 }
 
 // --- the function chooser, the preferences ---
@@ -496,7 +511,7 @@ void CallTreeDisplay::get_functions(int initial)
     int at = function_list ? function_list->index_of(text.c_str()) : -1;
     if (at < 0) {
         discard();
-        warn((std::string(message("FUNCTION_NOT_IN_VIEW_MSG", "Function not in view")) + ": " + text).c_str());
+        warn(table_format(2, "FUNCTION_NOT_IN_VIEW_MSG", text).c_str());
         return;
     }
     root_function = ApdCallSource::describe(function_list->function(at));

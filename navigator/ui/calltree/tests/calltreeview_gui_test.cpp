@@ -255,7 +255,7 @@ TEST_F(CallTreeViewGui, ALimitedCallTreeOpensOnTheSelectedFunction)
     EXPECT_STREQ(limited->canvas->section(), "SecondaryCallTreeView");
     wmClose(limited->outer());
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewCallTree) == 1; }));
-    EXPECT_NE(slurp(home_.file("ruduvoz.ini")).find("[SecondaryCallTreeView]"), std::string::npos);
+    EXPECT_NE(kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini"))).find("[SecondaryCallTreeView]"), std::string::npos);
 }
 
 // Cross-reference / File on the selected function: the application's file
@@ -358,7 +358,7 @@ TEST_F(CallTreeViewGui, PreferencesRebuildTheTreeAndTheProfileKeepsSettingsAndGe
         {"ShowParameters", "0"}, {"ShowLibraryFunctions", "1"}, {"iconic", "0"},
         {"w", "420"},            {"h", "380"},
     };
-    std::string ini = slurp(home_.file("ruduvoz.ini"));
+    std::string ini = kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini")));
     size_t at = ini.find("[CallTreeView]");
     ASSERT_NE(at, std::string::npos) << ini;
     std::string section = ini.substr(at, ini.find("\n[", at + 1) - at);

@@ -515,7 +515,7 @@ TEST_F(ClustersDialogGui, ChangesMadeWithPointerAndKeysReachTheSettingsAndTheVie
     std::string app = slurp(info_.get_appini());
     EXPECT_NE(app.find("clustersSettings:Parts = 1;0;1;13;\n"), std::string::npos) << app;
     // The navigator profile: the picture choice and the dialog's place.
-    std::string nav = slurp(home_.file("ruduvoz.ini"));
+    std::string nav = kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini")));
     EXPECT_NE(nav.find("[clustersSettings]\nalternate=1\n"), std::string::npos) << nav;
     EXPECT_NE(nav.find("[Clusters dialog]\n"), std::string::npos) << nav;
     EXPECT_EQ(cluster_bitmaps_alternate(), 1);

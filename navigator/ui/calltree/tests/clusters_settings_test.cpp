@@ -113,9 +113,9 @@ TEST_F(ClusterSettings, AnUnknownAlternatePictureFallsBackToTheBuiltInOne)
         {nullptr, 0, false}, {"0", 0, false}, {"1", 1, false}, {"2", 0, true}, {"-1", 0, true}, {"7", 0, true},
     };
     for (const Case &c : cases) {
-        std::string ini = "[clustersSettings]\n";
+        std::string ini;
         if (c.stored)
-            ini += std::string("alternate=") + c.stored + "\n";
+            ini = std::string("clustersSettings:alternate = ") + c.stored + "\n";
         dir_.write("navrc", ini);
         kit_set_profile(dir_.file("navrc").c_str());
         size_t before = faults().size();

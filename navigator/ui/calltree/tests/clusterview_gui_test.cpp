@@ -504,7 +504,7 @@ TEST_F(ClusterViewGui, TheSettingsDialogFromTheMenuMovesTheClustersToANewRadius)
     settle();
     for (auto &n : c->nodes)
         EXPECT_GT(nodePixels(c, n.get(), kRed), 40) << n->name;
-    std::string nav = kitgui::slurp(home_.file("ruduvoz.ini"));
+    std::string nav = kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini")));
     EXPECT_NE(nav.find("radius=150\n"), std::string::npos) << nav;
 }
 

@@ -750,9 +750,9 @@ TEST(CallTreeGraph, RandomCommandsKeepTheGraphWhole)
 TEST(CallTreeSettings, ReadWithDefaultsAndWrittenInTableOrder)
 {
     celvane::test::TempDir dir;
-    std::string ini = dir.write("ruduvoz.ini", "[CallTreeView]\nShowCallsLevel=3\nHideCallersAll=1\nCompactView=0\n"
-                                               "shown_green=200\nselect_blue=999\n"
-                                               "[SecondaryCallTreeView]\nRemoveOrphans=0\n");
+    std::string ini = dir.write("ruduvoz.ini", "CallTreeView:ShowCallsLevel = 3\nCallTreeView:HideCallersAll = 1\n"
+                                               "CallTreeView:CompactView = 0\nCallTreeView:shown_green = 200\n"
+                                               "CallTreeView:select_blue = 999\nSecondaryCallTreeView:RemoveOrphans = 0\n");
     kit_set_profile(ini.c_str());
     CallTreeSettings s;
     s.read("CallTreeView");
@@ -773,12 +773,14 @@ TEST(CallTreeSettings, ReadWithDefaultsAndWrittenInTableOrder)
     sec.ShowCallersLevel = 4;
     ASSERT_TRUE(sec.write("SecondaryCallTreeView"));
     std::string text = celvane::test::readFile(ini);
-    // The profile keeps a section's keys sorted.
-    EXPECT_EQ(text, "[SecondaryCallTreeView]\n"
-                    "CompactView=1\nHideCallersAll=0\nHideCallersLevel=1\nHideCallsAll=0\nHideCallsLevel=1\n"
-                    "LeaveIfCalledByOthers=1\nLeaveIfCallerOfOthers=1\nRemoveOrphans=0\n"
-                    "ShowCallersAll=0\nShowCallersLevel=4\nShowCallsAll=0\nShowCallsLevel=1\n"
-                    "ShowLibraryFunctions=1\nShowParameters=1\n");
+    // In the settings table's order, in the profile's form.
+    std::string expected;
+    for (const char *kv : {"ShowCallsAll = 0", "ShowCallersAll = 0", "HideCallsAll = 0", "HideCallersAll = 0",
+                           "ShowCallsLevel = 1", "ShowCallersLevel = 4", "HideCallsLevel = 1", "HideCallersLevel = 1",
+                           "RemoveOrphans = 0", "LeaveIfCalledByOthers = 1", "LeaveIfCallerOfOthers = 1",
+                           "CompactView = 1", "ShowParameters = 1", "ShowLibraryFunctions = 1"})
+        expected += std::string("SecondaryCallTreeView:") + kv + "\n";
+    EXPECT_EQ(text, expected);
     EXPECT_EQ(text.find("shown_red"), std::string::npos) << "colours are never written";
 }
 

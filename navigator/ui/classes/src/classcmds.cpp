@@ -10,8 +10,12 @@
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
 #include <navbase/gtables.h>
+#include <navwidgets/listdlg.h>
+#include <navwidgets/ltoolbar.h>
 #include <navdisplay/displrecs.h>
 #include <views/vdialog.h>
+#include <views/vmenu.h>
+#include <views/vnotifier.h>
 
 #include <X11/IntrinsicP.h>
 #include <X11/Xlib.h>
@@ -263,13 +267,44 @@ int ClassDisplay::rmouseDn(int x, int y)
     CDisplayObject *node = getobjectat(x + viewX(), y + viewY());
     if (!node)
         return 1;
-    deselectAll(1);
-    manageselected(node);
     Position rx = 0, ry = 0;
     if (widget())
         XtTranslateCoords(widget(), Position(x), Position(y), &rx, &ry);
+    popup(node, rx, ry);
+    return 1;
+}
+
+void ClassDisplay::popup(CDisplayObject *node, int x, int y)
+{
+    deselectAll(1);
+    manageselected(node);
     if (on_popup)
-        on_popup(node, rx, ry);
+        on_popup(node, x, y);
+}
+
+// Shift pressed on its own is the keyboard's right button: the classes
+// offered in a list in the canvas's order, the chosen one's pop-up at the
+// pointer as if clicked.
+int ClassDisplay::keyShiftCtrlHit(int key)
+{
+    if (key != VWindow::KeyShift || !latticeD)
+        return 0;
+    ListDialog list(this);
+    list.updating_listbox(1);
+    for (auto &n : latticeD->nodes())
+        if (n->label)
+            list.addto_listbox(n->label->c_str());
+    list.updating_listbox(0);
+    list.show();
+    const char *chosen = list.selected_text();
+    CDisplayObject *node = chosen ? latticeD->find(chosen) : nullptr;
+    if (!node)
+        return 1;
+    int x = 0, y = 0;
+    notifier.getCursorPos(&x, &y);
+    simulated_popup_window = this;
+    popup(node, x, y);
+    simulated_popup_window = nullptr;
     return 1;
 }
 
@@ -334,9 +369,7 @@ CDisplayObject *ClassDisplay::search(int start, const char *text, int match_case
             return found(i);
     if (from >= 0 && count > 0) {
         // The question names the text looked for in its place "%1#s".
-        std::string question = text_of(2, "CONTINUE_FIND_FROM_TOP_MSG", "\"%1#s\" not found. Continue from the top?");
-        if (size_t at = question.find("%1#s"); at != std::string::npos)
-            question.replace(at, 4, text);
+        std::string question = table_format(2, "CONTINUE_FIND_FROM_TOP_MSG", text);
         if (!confirm || !confirm(text_of(0, "FIND_TITLE", "Find"), question.c_str()))
             return nullptr;
         reset_find();
@@ -345,7 +378,7 @@ CDisplayObject *ClassDisplay::search(int start, const char *text, int match_case
                 return found(i);
     }
     if (tell)
-        tell(text_of(2, "NOT_FOUND_MSG", "Not found"));
+        tell(table_format(2, "STRING_NOT_FOUND_MSG", text).c_str());
     return nullptr;
 }
 

@@ -306,10 +306,9 @@ void save_window_geometry(VAppView *window, const char *section)
     if (!window->widget())
         return;
     int x, y, w, h;
-    window->getAbs(&x, &y, &w, &h);
-    if (window->outer() && XtIsRealized(window->outer()))
-        frame_origin(window->outer(), &x, &y);
+    window_place(window, &x, &y, &w, &h);
     keepOnScreen(&x, &y, w, h);
+    KitProfileBatch batch;
     profile_write(section, "iconic", "0");
     for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
         profile_write(section, key, std::to_string(v).c_str());
@@ -374,11 +373,10 @@ long AppClassView::m_exclude_re(VObject &)
 
 long AppClassView::m_find(VObject &)
 {
-    std::string text;
-    if (canvas->ask && canvas->ask("Find", "Find class", canvas->find_text.c_str(), &text)) {
-        canvas->find_text = text;
-        canvas->find_string(text.c_str(), 0, 0);
-    }
+    set_motif_resource(109);
+    Find dialog(this, this, &find_dialog);
+    find_dialog = nullptr;
+    set_motif_resource(0);
     return 1;
 }
 
@@ -386,9 +384,25 @@ long AppClassView::m_repeat_find(VObject &o)
 {
     if (canvas->find_text.empty())
         return m_find(o);
-    canvas->repeat_find(canvas->find_text.c_str(), 0, 0);
+    canvas->repeat_find(canvas->find_text.c_str(), find_case, find_whole);
     return 1;
 }
+
+void AppClassView::find_string(const char *text, int match_case, int whole_word)
+{
+    canvas->find_text = text ? text : "";
+    find_case = match_case, find_whole = whole_word;
+    canvas->find_string(canvas->find_text.c_str(), match_case, whole_word);
+}
+
+void AppClassView::repeat_find(const char *text, int match_case, int whole_word)
+{
+    canvas->find_text = text ? text : "";
+    find_case = match_case, find_whole = whole_word;
+    canvas->repeat_find(canvas->find_text.c_str(), match_case, whole_word);
+}
+
+void AppClassView::reset_find() { canvas->reset_find(); }
 
 long AppClassView::m_not_yet(VObject &) { return not_yet("This command"); }
 
@@ -559,7 +573,7 @@ void AppClassView::showclass(const char *name)
     if (node)
         canvas->selectclass(node);
     else if (limited_class.empty() && canvas->tell)
-        canvas->tell((table_string(2, "CLASS_NOT_IN_VIEW_MSG") + ": " + n).c_str());
+        canvas->tell(table_format(2, "CLASS_NOT_IN_VIEW_MSG", n).c_str());
     for (AppClassView *v : limited_views)
         v->showclass(n.c_str());
 }
@@ -608,8 +622,15 @@ void AppClassView::identify_active_classes()
 
 long AppClassView::exit(VObject *)
 {
-    if (drawing_area && drawing_area->displaymgr && entry)
+    if (drawing_area && drawing_area->displaymgr && entry) {
         drawing_area->displaymgr->view_exit(entry);
+        return 1;
+    }
+    // A Limited Class View (or one no display manager holds) goes by
+    // itself, at the loop's next turn: the menu item or the close that got
+    // here is still on the stack.
+    hide();
+    deleteLater();
     return 1;
 }
 

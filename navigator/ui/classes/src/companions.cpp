@@ -124,7 +124,12 @@ ClassMembersWindow::ClassMembersWindow(AppClassView *owner_view, CDisplayObject 
       owner(owner_view), data(data_members)
 {
     std::string label = node && node->label ? *node->label : "";
-    setTitle((label + (data ? " data members" : " member functions")).c_str());
+    // "Member functions of the class - Shape": the kind from the titles
+    // table, then the class.
+    setTitle(table_format(0, "TITLE_FORMAT_APP",
+                          table_string(0, data ? "CLASS_DATA_MEMBERS_VIEW_TITLE" : "CLASS_MEMBER_FUNCTIONS_VIEW_TITLE"),
+                          label)
+                 .c_str());
     view = new ClassMemberFunctionView(VFrame(0, 0, 1.0, 1.0), this, owner, owner->canvas, node);
     MemberViewLayout &L = view->layout;
     int w = int(view->drawingArea()->core.width), h = int(view->drawingArea()->core.height);

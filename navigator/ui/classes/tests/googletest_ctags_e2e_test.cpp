@@ -2,9 +2,10 @@
 // Debian installs them, loaded by kstrndb as the navigator opens a project,
 // read as the Class View reads them (the lattice of the class hierarchy,
 // anonymous structures hidden as by default), against universal-ctags'
-// classes and structs on the same files. What lies in "#if" branches the
-// engine's preprocessor does not take is left out of ctags' classes by the
-// same rule as the parser's corpus comparison.
+// classes and structs on the same files, the host compiler's macros given
+// as the project's. What lies in "#if" branches the engine's preprocessor
+// does not take is left out of ctags' classes by the same rule as the
+// parser's corpus comparison.
 //
 // Every difference is listed in googletest_class_differences.txt with its
 // explanation; the test fails on a difference not listed and on a listed
@@ -38,7 +39,7 @@ using ClassSet = std::map<std::string, int>;
 ClassSet ctags_classes(const corpus::Tree &tree)
 {
     std::vector<std::string> files = corpus::source_files(tree.dirs);
-    corpus::Lines compiled = corpus::compiled_lines(files, tree.includes);
+    corpus::Lines compiled = corpus::compiled_lines(files, tree.includes, corpus::host_macros());
     std::string all;
     for (const std::string &f : files)
         all += " " + f;
@@ -113,7 +114,7 @@ protected:
         for (const std::string &d : tree.dirs)
             list += d + "\n";
         EXPECT_TRUE(openEngineProject(api_, tree.dirs.front(), dir_.write("project.dirs", list), tree.includes,
-                                      {"cc", "cpp", "h"}, std::chrono::seconds(180)))
+                                      {"cc", "cpp", "h"}, std::chrono::seconds(180), corpus::host_macros()))
             << faults();
         ClassLattice lattice([](const std::string &t) { return int(7 * t.size()); }, ClassBoxSizes{});
         lattice.scan_class_hierarchy(lattice_input(ModelDatabase::instance()->class_hierarchy()), false);

@@ -178,12 +178,12 @@ TEST(ClassLattice, TuningKeysChangeThePlacement)
 TEST(ClassLattice, TuningKeysAreReadFromSectionCO)
 {
     celvane::test::TempDir dir;
-    kit_set_profile(dir.write("ruduvoz.ini", "[CO]\nvwidth=0\nsep_hier=0\nold_xcomp=1\n").c_str());
+    kit_set_profile(dir.write("ruduvoz.ini", "CO:vwidth = 0\nCO:sep_hier = 0\nCO:old_xcomp = 1\n").c_str());
     LatticeTuning t = LatticeTuning::fromProfile();
     EXPECT_EQ(t.vwidth, 0);
     EXPECT_EQ(t.sep_hier, 0);
     EXPECT_EQ(t.old_xcomp, 1);
-    kit_set_profile(dir.write("ruduvoz.ini", "[Other]\nvwidth=0\n").c_str());
+    kit_set_profile(dir.write("ruduvoz.ini", "Other:vwidth = 0\n").c_str());
     t = LatticeTuning::fromProfile();
     EXPECT_EQ(t.vwidth, 1);
     EXPECT_EQ(t.sep_hier, 1);

@@ -446,6 +446,11 @@ int VizoDisplay::drawarea(int, int, int, int, VDisplay *, VPort *) { return 0; }
 int VizoDisplay::iconified()
 {
     VWindow *w = owner_view ? owner_view : parent_window;
+    // A view's window is iconic when the window manager says so: a window
+    // the program has just hidden (a view closing) is unviewable too, and
+    // taking that for an icon would bring the view back as an icon.
+    if (auto *app = dynamic_cast<VAppView *>(w))
+        return app->isIconic() ? 1 : 0;
     Widget wid = w ? w->widget() : widget();
     if (!wid || !XtIsRealized(wid))
         return 0;

@@ -234,7 +234,7 @@ TEST_F(Canvas, AnOversizeDrawingIsToldOncePerCanvas)
     } cases[] = {
         {"at the limit", "", 32767, 0, false},
         {"past it", "", 32768, 1, true},
-        {"past it, warnings off", "[Warn]\nWinLimit=0\n", 32768, 1, false},
+        {"past it, warnings off", "Warn:WinLimit = 0\n", 32768, 1, false},
     };
     for (auto &k : cases) {
         unlink(dir_.file(".ruduvozerror").c_str());

@@ -28,8 +28,9 @@ void savesize(VAppView *window, const char *section, bool position)
     if (!window || !window->widget() || window->isIconic())
         return;
     int x = 0, y = 0, w = 0, h = 0;
-    window->getAbs(&x, &y, &w, &h);
+    window_place(window, &x, &y, &w, &h);
     keepOnScreen(&x, &y, w, h);
+    KitProfileBatch batch;
     if (position) {
         profile_write(section, "x", std::to_string(x).c_str());
         profile_write(section, "y", std::to_string(y).c_str());
@@ -44,15 +45,7 @@ std::string text(int table, const char *key)
     return t.empty() ? key : t;
 }
 
-std::string message(const char *key, const std::string &a, const std::string &b)
-{
-    const GString *format = GStringTables::GetGString(2, key);
-    if (!format)
-        return key;
-    GString m;
-    m.gsprintf(format, a.c_str(), b.c_str());
-    return m.text() ? m.text() : "";
-}
+std::string message(const char *key, const std::string &a, const std::string &b) { return table_format(2, key, a, b); }
 
 bool edit_at(DisplayMgr *dm, Sp<ApdFilePosn> &where) { return dm && dm->edit_source_at(where); }
 

@@ -661,6 +661,14 @@ void MethodInfo::toggle_stop(int entry_stop)
     ApdFunctions one(1);
     one.set(*f, 0);
     int now = entry_stop ? (*f)->stop_on_entry() : (*f)->stop_on_exit();
+    // Stop points are the running program's: without a loaded executable
+    // nothing is sent, and the user is told so.
+    if (!d->executable_loaded()) {
+        report_fault(kSource, __LINE__, "the %s stop point of %s is not sent: no executable is loaded",
+                     entry_stop ? "entry" : "exit", (*f)->name() ? (*f)->name() : "?");
+        list_warning("STOP_POINT_NEEDS_EXECUTABLE_MSG", (*f)->name() ? (*f)->name() : "");
+        return;
+    }
     // The mark follows the engine's answer (the stop-point triggers).
     if (!d->ApdSetFunctions(&one, 1, entry_stop ? ModelDatabase::kEntryStop : ModelDatabase::kExitStop, now ? 0 : 1)) {
         report_fault(kSource, __LINE__, "the engine refused the %s stop point of %s", entry_stop ? "entry" : "exit",

@@ -264,6 +264,10 @@ void Client::connection_lost(const char *why)
         return;
     lost = 1;
     report_fault("comms", __LINE__, "the engine has gone (%s)", why);
+    if (lost_notice) {
+        lost_notice(lost_data, why);
+        return;
+    }
     if (error_handler) {
         GString format("%1#s");
         error_handler->warning_dialog(&format, "Server lost the connection to the engine");

@@ -262,9 +262,11 @@ VOrdCollect *VizoInterface::FetchGrepFiles(const char *pattern, ApdFiles *files)
         write_failed(path, 33L * n);
         return c;
     }
-    if (!request("grep_files", "files_grepped", nullptr, "@" + std::string(path)))
-        return c;
+    // A pattern the engine refuses (it says why, as an error) is no search
+    // that found nothing: null.
     delete c;
+    if (!request("grep_files", "files_grepped", nullptr, "@" + std::string(path)))
+        return nullptr;
     return read_list(&VizoInterface::read_fif, get_buffer());
 }
 

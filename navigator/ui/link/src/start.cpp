@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -127,6 +128,7 @@ int VizoInterface::StartMonitor(const char *title, const char *program, const ch
         }
     }
     std::string engine = search(program, path);
+    program_ = program ? program : "";
     if (engine.empty()) {
         error_naming(CANNOT_FIND_MONITOR_MSG, program);
         return 0;
@@ -136,11 +138,20 @@ int VizoInterface::StartMonitor(const char *title, const char *program, const ch
     remove_run_directory();
     const char *tmp = getenv("TMPDIR");
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/ruduvoz.XXXXXX";
+    // The sockets' paths must fit a socket address: under a TMPDIR too long
+    // for them the private directory goes into /tmp.
+    std::string longest = templ + "/scR" + std::to_string(getpid());
+    if (longest.size() >= sizeof(sockaddr_un::sun_path)) {
+        report_fault("start", __LINE__, "TMPDIR %s is too long for the engine's sockets: the directory goes in /tmp",
+                     tmp ? tmp : "");
+        templ = "/tmp/ruduvoz.XXXXXX";
+    }
     std::vector<char> tb(templ.begin(), templ.end());
     tb.push_back(0);
     if (!mkdtemp(tb.data())) {
-        report_fault("start", __LINE__, "cannot make the engine's directory %s (%s)", tb.data(), strerror(errno));
-        error_naming(FAILED_TO_START_MONITOR_MSG, program);
+        std::string why = std::string(tb.data()) + ": " + strerror(errno);
+        report_fault("start", __LINE__, "cannot make the engine's directory %s", why.c_str());
+        error_naming(FAILED_TO_START_MONITOR_MSG, why.c_str());
         return 0;
     }
     run_dir = strdup(tb.data());
@@ -195,8 +206,9 @@ int VizoInterface::StartMonitor(const char *title, const char *program, const ch
         _exit(127);
     }
     if (pid < 0) {
-        report_fault("start", __LINE__, "cannot start %s (%s)", exe, strerror(errno));
-        error_naming(FAILED_TO_START_MONITOR_MSG, program);
+        std::string why = std::string(program ? program : "") + ": " + strerror(errno);
+        report_fault("start", __LINE__, "cannot start %s", why.c_str());
+        error_naming(FAILED_TO_START_MONITOR_MSG, why.c_str());
         LoadExeFailed();
         return 0;
     }
@@ -205,15 +217,191 @@ int VizoInterface::StartMonitor(const char *title, const char *program, const ch
     // Under a terminal the engine is the terminal's child: only its user
     // can be checked.
     if (!client->openSockets(term.empty() ? child : 0, keep_starting_cb, this)) {
-        error_naming(FAILED_TO_START_MONITOR_MSG, program);
-        if (child > 0) {
+        error_naming(FAILED_TO_START_MONITOR_MSG,
+                     (std::string(program ? program : "") + ": it did not connect to the navigator").c_str());
+        if (child > 0)
             kill(child, SIGTERM);
-            reap_engine(2000);
-        }
         LoadExeFailed();
         return 0;
     }
     return 1;
+}
+
+// ---------------------------------------------------------------- reaping
+
+namespace {
+struct Lingering {
+    pid_t pid;
+    long since;
+    int signals = 0;   // 0 none sent yet, 1 SIGTERM, 2 SIGKILL
+};
+std::vector<Lingering> lingering;
+bool reaper_armed = false;
+constexpr long kTermAfterMs = 5000, kKillAfterMs = 8000;
+
+// One look at every lingering engine: the ended ones reaped, the ones
+// that stay too long told to end.
+void look()
+{
+    long now = now_ms();
+    for (size_t i = 0; i < lingering.size();) {
+        Lingering &l = lingering[i];
+        int st;
+        pid_t r = waitpid(l.pid, &st, WNOHANG);
+        if (r == l.pid || (r < 0 && errno == ECHILD)) {
+            if (r == l.pid)
+                report_fault("start", __LINE__, "the engine (process %d) let go of has ended: %s", int(l.pid),
+                             engine_reaper::how_it_ended(st).c_str());
+            lingering.erase(lingering.begin() + long(i));
+            continue;
+        }
+        if (l.signals < 2 && now - l.since >= (l.signals ? kKillAfterMs : kTermAfterMs)) {
+            int s = l.signals ? SIGKILL : SIGTERM;
+            report_fault("start", __LINE__, "the engine (process %d) is still there %ld ms after it was let go of: %s",
+                         int(l.pid), now - l.since, s == SIGKILL ? "SIGKILL" : "SIGTERM");
+            kill(l.pid, s);
+            ++l.signals;
+        }
+        ++i;
+    }
+}
+
+void arm()
+{
+    XtAppContext app = notifier.appContext();
+    if (reaper_armed || lingering.empty() || !app)
+        return;
+    reaper_armed = true;
+    XtAppAddTimeOut(app, 100, [](XtPointer, XtIntervalId *) {
+        reaper_armed = false;
+        look();
+        arm();
+    }, nullptr);
+}
+}  // namespace
+
+std::string engine_reaper::how_it_ended(int status)
+{
+    if (WIFEXITED(status))
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) {
+        const char *name = sigabbrev_np(WTERMSIG(status));
+        return "killed by signal " + std::to_string(WTERMSIG(status)) + (name ? std::string(" (SIG") + name + ")" : "");
+    }
+    return "status " + std::to_string(status);
+}
+
+void engine_reaper::adopt(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    lingering.push_back({pid, now_ms()});
+    look();
+    if (!lingering.empty() && !notifier.appContext())
+        reap_all(kKillAfterMs);   // no event loop to look later: now
+    arm();
+}
+
+int engine_reaper::pending() { return int(lingering.size()); }
+
+void engine_reaper::reap_all(int ms)
+{
+    long until = now_ms() + ms;
+    while (!lingering.empty() && now_ms() < until) {
+        look();
+        if (!lingering.empty())
+            usleep(5000);
+    }
+    for (Lingering &l : lingering) {
+        kill(l.pid, SIGKILL);
+        int st;
+        waitpid(l.pid, &st, 0);
+        report_fault("start", __LINE__, "the engine (process %d) did not end in %d ms: killed", int(l.pid), ms);
+    }
+    lingering.clear();
+}
+
+void VizoInterface::let_go_of_engine()
+{
+    pid_t pid = child;
+    child = -1;
+    engine_reaper::adopt(pid);
+}
+
+// ---------------------------------------------------------------- an engine gone
+
+namespace {
+// The loss waiting to be told (the interface may go before it is).
+VizoInterface *lost_owner = nullptr;
+std::string lost_how;
+}  // namespace
+
+void engine_reaper::forget(VizoInterface *v)
+{
+    if (lost_owner == v)
+        lost_owner = nullptr;
+}
+
+void VizoInterface::set_engine_lost_handler(EngineLost handler, void *data)
+{
+    lost_handler_ = handler;
+    lost_data_ = data;
+}
+
+void VizoInterface::connection_lost(void *self, const char *why)
+{
+    auto *v = static_cast<VizoInterface *>(self);
+    // The connection ends as the process does: its status is there at once,
+    // or very soon.
+    std::string how = std::string("its connection ended (") + (why ? why : "") + ")";
+    if (v->child > 0) {
+        long until = now_ms() + 1000;
+        for (;;) {
+            int st;
+            pid_t r = waitpid(v->child, &st, WNOHANG);
+            if (r == v->child) {
+                how = engine_reaper::how_it_ended(st);
+                v->child = -1;
+                break;
+            }
+            if (r < 0 || now_ms() >= until) {
+                v->let_go_of_engine();
+                break;
+            }
+            usleep(5000);
+        }
+    }
+    report_fault("start", __LINE__, "the engine %s ended: %s", v->program_.c_str(), how.c_str());
+    // Told once the waits reading from it have returned.
+    lost_owner = v;
+    lost_how = how;
+    if (XtAppContext app = notifier.appContext())
+        XtAppAddTimeOut(app, 0, [](XtPointer, XtIntervalId *) { tell_lost(lost_owner, lost_how.c_str()); }, nullptr);
+    else
+        tell_lost(v, how.c_str());
+}
+
+void VizoInterface::tell_lost(void *self, const char *how)
+{
+    auto *v = static_cast<VizoInterface *>(self);
+    if (!v || v != lost_owner)
+        return;   // gone meanwhile
+    // Not in the middle of something: a request still waiting, or a modal
+    // dialog whose caller goes on after it.
+    XtAppContext app = notifier.appContext();
+    if (app && (v->client->wait_depth > 0 || notifier.currentModal())) {
+        XtAppAddTimeOut(app, 100, [](XtPointer, XtIntervalId *) { tell_lost(lost_owner, lost_how.c_str()); },
+                        nullptr);
+        return;
+    }
+    lost_owner = nullptr;
+    std::string text = how;
+    if (v->lost_handler_) {
+        v->lost_handler_(v->lost_data_, text.c_str());
+    } else if (error_handler) {
+        GString format("%1#s");
+        error_handler->warning_dialog(&format, ("Server lost the connection to the engine: " + text).c_str());
+    }
 }
 
 bool VizoInterface::reap_engine(int ms)
@@ -304,6 +492,7 @@ int VizoInterface::UnLoadExe(int detach)
     remove_run_directory();
     client->held = 0;
     xdata->free_buffer();
+    let_go_of_engine();
     return r;
 }
 
@@ -311,4 +500,5 @@ void VizoInterface::LoadExeFailed()
 {
     client->closeSockets();
     remove_run_directory();
+    let_go_of_engine();
 }

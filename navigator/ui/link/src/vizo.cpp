@@ -28,11 +28,16 @@ VizoInterface::VizoInterface(int log, unsigned delay, unsigned halt_delay)
     file_buffer = static_cast<char *>(malloc(size_t(capacity) + 1));
     xdata = new XData;
     client = new Client(xdata, log, delay, halt_delay);
+    client->lost_notice = connection_lost;
+    client->lost_data = this;
 }
 
 VizoInterface::~VizoInterface()
 {
     finished_unpack();
+    engine_reaper::forget(this);
+    let_go_of_engine();
+    engine_reaper::reap_all(3000);
     delete client;
     delete xdata;
     remove_run_directory();

@@ -34,6 +34,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -342,9 +343,9 @@ TEST_F(LinkKstrndb, FilterDatabaseExclusionClustersAndReports)
         EXPECT_NE(cluster, 0);
         ApdCluster *k = v.FetchCluster(cluster);
         answered("get_cluster", "cluster_is");
-        if (k) {
-            EXPECT_STREQ(k->name(), "Shapes");
-        }
+        // The engine answered: the record it described, never none.
+        ASSERT_NE(k, nullptr);
+        EXPECT_STREQ(k->name(), "Shapes");
         delete k;
         VOrdCollect *all = v.FetchClusters();
         answered("clusters_list", "clusters_listed");
@@ -662,6 +663,71 @@ TEST_F(LinkKstrndb, EveryRequestIsAnswered)
 }
 
 // A killed engine ends the wait with 0, once.
+// Find in files on lines of any length: every hit's number is the line's
+// number in the file, as grep -n gives it; a pattern the engine's matcher
+// cannot read is refused with an error (no hits at all, not an empty
+// search).
+TEST_F(LinkKstrndb, FindInFilesNumbersWholeLinesAndRefusesABrokenPattern)
+{
+    std::string text = "int needle_a;\n// short\n" + std::string(1500, 'x') + " needle\n" + std::string(5000, 'y') +
+                       "\n" + std::string(3000, 'z') + " needle needle\n" + std::string(1023, 'w') + "\nint needle_b;\n";
+    std::string path = dir.path() + "/src/long.cpp";
+    writeFile(path, text);
+    startAndLoad();
+    VOrdCollect *all = v.FetchFiles("*");
+    std::map<std::string, tid> files = idsOf<ApdFile>(all);
+    drop(all);
+    tid id = 0;
+    for (auto &[n, i] : files)
+        if (n.find("long.cpp") != std::string::npos)
+            id = i;
+    ASSERT_NE(id, 0);
+    ApdFiles one(1);
+    one.set(Sp<ApdFile>(id, APD_FILE), 0);
+    VOrdCollect *hits = v.FetchGrepFiles("needle", &one);
+    ASSERT_NE(hits, nullptr);
+    std::vector<int> numbers;
+    for (int k = 0; k < hits->count(); ++k)
+        if (auto *h = dynamic_cast<ApdFIFPosn *>(hits->idAt(k)))
+            numbers.push_back(h->line());
+    drop(hits);
+    std::vector<int> grep;
+    std::istringstream out(celvane::test::pipeOutput("grep -n needle " + path));
+    for (std::string line; std::getline(out, line);)
+        grep.push_back(atoi(line.c_str()));
+    EXPECT_EQ(numbers, grep);
+    EXPECT_EQ(grep, (std::vector<int>{1, 3, 5, 7}));
+
+    int before = errors;
+    EXPECT_EQ(v.FetchGrepFiles("[x", &one), nullptr);
+    EXPECT_EQ(errors, before + 1) << "the refusal comes as the engine's error";
+    EXPECT_NE(db.last_error().find("Invalid pattern [x: a class opened with \"[\" is not closed"), std::string::npos)
+        << db.last_error();
+    // The engine goes on.
+    hits = v.FetchGrepFiles("needle_b", &one);
+    ASSERT_NE(hits, nullptr);
+    EXPECT_EQ(hits->count(), 1);
+    drop(hits);
+}
+
+// A TMPDIR so long that the sockets' paths would not fit a socket address:
+// the engine still starts (its private directory goes in /tmp) and the
+// directory goes with the unload.
+TEST_F(LinkKstrndb, ALongTmpdirStillStartsTheEngine)
+{
+    std::string deep = tmp.path() + "/" + std::string(150, 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    setenv("TMPDIR", deep.c_str(), 1);
+    startAndLoad();
+    std::string run = v.run_directory() ? v.run_directory() : "";
+    EXPECT_EQ(run.rfind("/tmp/ruduvoz.", 0), 0u) << run;
+    EXPECT_EQ(v.UnLoadExe(0), 1);
+    struct stat st;
+    EXPECT_NE(stat(run.c_str(), &st), 0) << run << " is still there";
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    rmdir(deep.c_str());
+}
+
 TEST_F(LinkKstrndb, KilledEngineEndsTheWait)
 {
     startAndLoad();

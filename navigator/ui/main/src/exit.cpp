@@ -92,8 +92,13 @@ int MainView::exit_now()
     if (exe_loaded)
         saveClusters();
     int answer = ask_to_save(this, cancel);
+    if (signal_handler)
+        signal_handler->answered();
     if (answer < 0)
         return 0;
+    // The windows write their places as they go: one write of the profile
+    // for all of them.
+    KitProfileBatch batch;
     if (answer == 1)
         savesettings();
     FlushProfile(inifile);
@@ -130,6 +135,8 @@ bool MainView::quit()
     if (vizo_quit)
         return true;
     int answer = ask_to_save(this, true);
+    if (signal_handler)
+        signal_handler->answered();
     if (answer < 0)
         return false;
     if (answer == 1)

@@ -11,6 +11,7 @@
 #include <appdb/appsel.h>
 #include <navbase/elfinspect.h>
 #include <navbase/errhand.h>
+#include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
@@ -72,6 +73,7 @@ void MainView::select_loadexe(const char *exe)
         // button asks for the library selection before the load.
         char last[2048];
         GetQRKPrivateProfileString("Main View Files", "exe name", "", last, sizeof last, inifile);
+        set_motif_resource(108);   // "FileSelection", not the name the last window took
         char *chosen = VFileSelect::dialog(*last ? last : ".", "*", table_string(0, "LOAD_EXECUTABLE_TITLE").c_str(),
                                            this, -1, -1, views::translate("DLLS_TXT", "DLLs"), 1);
         if (!chosen)
@@ -89,6 +91,19 @@ void MainView::select_loadexe(const char *exe)
 
 void MainView::load_executable(const char *exe, const char *args, const char *core)
 {
+    // A file the engine cannot load is told with the reason before
+    // anything is recorded: no settings files beside it, no title, no
+    // engine. (On a target server the name is the server's to read.)
+    if (!target_server_mode) {
+        std::string why = why_not_an_executable(exe);
+        if (!why.empty()) {
+            report_fault("mainview", __LINE__, "cannot load %s: %s", exe, why.c_str());
+            if (error_handler)
+                if (GString *format = GStringTables::GetGString(2, "CANNOT_LOAD_EXECUTABLE_MSG"))
+                    error_handler->warning_dialog(format, exe, why.c_str());
+            return;
+        }
+    }
     exe_name = strdup(exe);
     const char *fsname = exe;
     if (target_server_mode)

@@ -7,6 +7,7 @@
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
 #include <appdb/dbcallbacks.h>
+#include <link/vizo.h>
 #include <navbase/errhand.h>
 #include <navcalltree/clusterinfo.h>
 #include <navclasses/classview.h>
@@ -188,6 +189,8 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
         ApplBase->callbacks().Register(kTrigInformation, MainViewInfoMsg, this);
         ApplBase->callbacks().Register(kTrigReplayCompleted, MainViewReplayCompleted, this);
     }
+    if (ModelDatabase *db = ModelDatabase::instance())
+        db->vizo()->set_engine_lost_handler(engine_lost_cb, this);
     target_server_mode = target_server ? 1 : 0;
     const char *base = getenv("ZORVAN_BASE");
 
@@ -265,6 +268,8 @@ MainView::~MainView()
         ApplBase->callbacks().Unregister(kTrigInformation, MainViewInfoMsg, this);
         ApplBase->callbacks().Unregister(kTrigReplayCompleted, MainViewReplayCompleted, this);
     }
+    if (ModelDatabase *db = ModelDatabase::instance())
+        db->vizo()->set_engine_lost_handler(nullptr, nullptr);
     end_WaitDialog();
     main_view_options_end(this);
     ViewPreferences::mainSavePreferences() = nullptr;
@@ -391,6 +396,15 @@ void MainView::getsize(int *x, int *y, int *w, int *h)
     *x = GetQRKPrivateProfileInt("Main View Size", "x", 573, inifile);
     *w = GetQRKPrivateProfileInt("Main View Size", "w", vizo_for_japanese() ? 626 : 520, inifile);
     *h = GetQRKPrivateProfileInt("Main View Size", "h", 270, inifile);
+    // The sizes kept include the frame (savesize): the window inside it
+    // is that much smaller, or it would grow by a frame at every start.
+    inner_size(VWindow::frameBorderWidth(), VWindow::resizeBorderWidth(), VWindow::titleBarWidth(), w, h);
+}
+
+void inner_size(int frame, int resize, int title, int *w, int *h)
+{
+    *w = std::max(134, *w - (frame + resize + 3));
+    *h = std::max(160, *h - (frame + resize + title + 3));
 }
 
 void outer_geometry(unsigned short x, unsigned short y, unsigned short w, unsigned short h, int frame, int resize,

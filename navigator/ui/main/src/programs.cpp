@@ -10,6 +10,7 @@
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
 #include <navbase/errhand.h>
+#include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
@@ -86,9 +87,15 @@ bool run(MainView *view, launch::Words argv, bool in_terminal, const std::string
 void MainView::edit_source_file(const char *file, int line)
 {
     if (file && !readable(file)) {
-        refuse(this, "FAILED_TO_FIND_FILE_MSG", file);
+        // Told as it is: missing, or there and not readable (the reason).
+        std::string why = strerror(errno);
+        report_fault("mainview", __LINE__, "cannot read %s: %s", file, why.c_str());
+        if (error_handler)
+            error_handler->cannot_access_file(file, 1, 1, why.c_str());
         return;
     }
+    if (file && !large_file_allowed(file, this))
+        return;
     Preferences::get_editor();
     launch::EditorSetting e{Preferences::editor, Preferences::pre_line_specifier, Preferences::post_line_specifier};
     editor_command = e.command;

@@ -11,6 +11,7 @@
 
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
+#include <link/vizo.h>
 #include <model/apdi.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
@@ -25,6 +26,7 @@
 #include <views/vnotifier.h>
 #include <navwidgets/ltoolbar.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,30 +82,59 @@ namespace {
 std::string chosen_project_file(VWindow *parent, const std::string &start, const char *title, bool expand,
                                 const char *mode, int code)
 {
-    char *chosen = VFileSelect::dialog(start.c_str(), "*.PRJ", table_string(0, title).c_str(), parent, -1, -1,
-                                       nullptr);
-    if (!chosen)
-        return "";
-    std::string name = project_file_name(expand ? expand_directory_string(chosen) : std::string(chosen));
-    delete[] chosen;
-    FILE *f = fopen(name.c_str(), mode);
-    if (!f) {
-        if (error_handler)
-            error_handler->cannot_access_file(name.c_str(), code, 1);
-        return "";
+    std::string from = start;
+    for (;;) {
+        set_motif_resource(108);   // again after a warning took the kind
+        char *chosen = VFileSelect::dialog(from.c_str(), "*.PRJ", table_string(0, title).c_str(), parent, -1, -1,
+                                           nullptr);
+        if (!chosen)
+            return "";
+        std::string typed = expand ? expand_directory_string(chosen) : std::string(chosen);
+        delete[] chosen;
+        // A folder chosen without a name after it would make a hidden
+        // ".PRJ": the user is asked again, in that folder.
+        struct stat st;
+        size_t slash = typed.rfind('/');
+        std::string base = slash == std::string::npos ? typed : typed.substr(slash + 1);
+        if (base.empty() || (stat(typed.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+            std::string folder = base.empty() ? typed : typed + "/";
+            report_fault("mainview", __LINE__, "no project name after the folder %s", folder.c_str());
+            if (error_handler)
+                if (GString *format = GStringTables::GetGString(2, "PROJECT_NEEDS_A_NAME_MSG"))
+                    error_handler->warning_dialog(format, folder.c_str());
+            from = folder;
+            continue;
+        }
+        std::string name = project_file_name(typed);
+        FILE *f = fopen(name.c_str(), mode);
+        if (!f) {
+            // The system's reason with the name: "File name too long",
+            // "Permission denied", "No such file or directory".
+            std::string why = strerror(errno);
+            report_fault("mainview", __LINE__, "cannot open the project file %s: %s", name.c_str(), why.c_str());
+            if (error_handler)
+                error_handler->cannot_access_file(name.c_str(), code, 1, why.c_str());
+            return "";
+        }
+        fclose(f);
+        return name;
     }
-    fclose(f);
-    return name;
 }
 }  // namespace
 
 long MainView::new_project(VObject &)
 {
     set_motif_resource(108);
-    // The dialog starts where the last created project lies when that is
-    // still a directory, else in the working directory.
+    // The dialog starts in the directory of the project created last (the
+    // value is that project file's path) while that directory is there,
+    // else in the working directory: a user making one project after
+    // another finds the last one's folder.
     std::string start = profile_text("Project", "LastCreated");
     struct stat st;
+    if (!start.empty() && (stat(start.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        size_t slash = start.rfind('/');
+        start = slash == std::string::npos ? std::string() : start.substr(0, slash ? slash : 1);
+    }
     if (start.empty() || stat(start.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         start = working_directory();
     std::string name = chosen_project_file(this, start, "NEW_PROJECT_TITLE", true, "a", 0);
@@ -268,6 +299,47 @@ void MainView::opened_project(int report)
 }
 
 long MainView::close_project(VObject &) { return close_this_project(1, 0); }
+
+void MainView::engine_lost(const char *how)
+{
+    ModelDatabase *db = ModelDatabase::instance();
+    // What it was doing: during a load the file it said it was reading
+    // last ("parsing <file>" in its progress texts).
+    std::string doing = "answering the navigator";
+    // Loading: the wait of a project's parse, or an engine started and
+    // nothing loaded yet.
+    bool loading = wait_dialog || (db && !db->project_loaded() && !db->executable_loaded());
+    if (loading) {
+        std::string info = db ? db->last_information() : "";
+        size_t at = info.rfind("parsing ");
+        if (at != std::string::npos) {
+            std::string file = info.substr(at + 8);
+            file = file.substr(0, file.find_first_of("\n;"));
+            while (!file.empty() && (file.back() == ' ' || file.back() == '\r'))
+                file.pop_back();
+            doing = "reading " + file;
+        } else {
+            doing = "loading";
+        }
+    } else if (db && db->executable_loaded()) {
+        doing = "running the program";
+    }
+    const char *app = appinfo ? appinfo->get_appname() : nullptr;
+    std::string what = project_name ? project_name : app ? app : "";
+    std::string engine = db ? db->vizo()->engine_program() : "";
+    GString text;
+    if (const GString *format = GStringTables::GetGString(2, "ENGINE_ENDED_MSG"))
+        text.gsprintf(format, engine.c_str(), how ? how : "", doing.c_str(), what.c_str());
+    std::string message = table_string_of(&text);
+    end_WaitDialog();
+    report_fault("mainview", __LINE__, "%s", message.c_str());
+    write_to_console_window(message.c_str());
+    close_this_project(0, 0);
+    if (error_handler) {
+        GString asIs("%1#s");
+        error_handler->warning_dialog(&asIs, message.c_str());
+    }
+}
 
 void main_view_options_unloaded(MainView *view, int before);
 

@@ -33,6 +33,11 @@ void MainView::savesize()
         return;
     int x, y, w, h;
     getRealforUnix(outer(), &x, &y, &w, &h);
+    // The place is where the window manager's frame really is (the shell's
+    // own without one): the next start puts the window back there, not a
+    // frame's width off.
+    if (XtIsRealized(outer()))
+        frame_origin(outer(), &x, &y);
     keepOnScreen(&x, &y, w, h);
     const char *keys[] = {"x", "y", "w", "h"};
     int values[] = {x, y, w, h};
@@ -54,6 +59,11 @@ void MainView::getviews()
     if (!shown && control_bars && control_bars->statusbar && !control_bars->statusbar->is_hidden())
         control_bars->toggle_statusbar();
     check_statusbar_menu(shown);
+    // The option ribbons as they were left (no key: as built).
+    int ribbons = GetQRKPrivateProfileInt("Views", "ribbon", -1, inifile);
+    if (ribbons >= 0 && control_bars && control_bars->ribbons &&
+        (ribbons != 0) == (control_bars->ribbons->are_hidden() != 0))
+        control_bars->toggle_ribbons();
 }
 
 void write_preferences(const ApplicationConfig &config, const char *target, const char *user)

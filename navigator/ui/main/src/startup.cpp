@@ -480,9 +480,13 @@ int apimain(int argc, char **argv)
                             catches[4], exit_callback, message_box, console_message))
         exit(0);
     open_dump_pipe();
-    if (signal_handler)
+    if (signal_handler) {
         XtAppAddInput(notifier.appContext(), signal_handler->dispatch_fd(), XtPointer(XtInputReadMask),
                       signal_input, nullptr);
+        // A hang-up with the display gone ends the program at once.
+        if (notifier.display())
+            signal_handler->set_display_fd(ConnectionNumber(notifier.display()));
+    }
 
     // Pass 3: the splash time.
     int splash = 2000;
@@ -556,6 +560,8 @@ void DoExit()
     view_icons = nullptr;
     delete Api;
     Api = nullptr;
+    // What the windows wrote of themselves as they went reaches the file.
+    kit_flush_profile();
     fflush(nullptr);
     exit(0);
 }

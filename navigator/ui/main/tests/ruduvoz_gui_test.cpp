@@ -35,34 +35,6 @@ std::string sparcExecutable(const TempDir &d)
     return d.file("app");
 }
 
-// The children of a process running a program, from /proc: the engine a
-// navigator started, say.
-std::vector<pid_t> childrenRunning(pid_t parent, const std::string &name)
-{
-    std::vector<pid_t> found;
-    DIR *d = opendir("/proc");
-    if (!d)
-        return found;
-    while (dirent *e = readdir(d)) {
-        pid_t pid = atoi(e->d_name);
-        if (pid <= 0)
-            continue;
-        // "pid (comm) state ppid ...": the name ends at the last ")".
-        std::string stat = readFile("/proc/" + std::string(e->d_name) + "/stat");
-        size_t close = stat.rfind(')'), open = stat.find('(');
-        if (close == std::string::npos || open == std::string::npos)
-            continue;
-        std::istringstream rest(stat.substr(close + 1));
-        std::string state;
-        pid_t ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == parent && stat.substr(open + 1, close - open - 1) == name && state != "Z")
-            found.push_back(pid);
-    }
-    closedir(d);
-    return found;
-}
-
 // Until a process that is not ours ends: its pid descriptor turns
 // readable then. False when `ms` pass first.
 bool waitGone(pid_t pid, int ms = 20000)
@@ -406,10 +378,10 @@ TEST(RuduvozExecutable, AFileThatIsNoExecutableChosenForItsLibrariesIsToldAndNot
     r.start({});
     ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
     ASSERT_TRUE(chooseForLoading(r, library, " key Down")) << r.dump();
-    for (std::string told : {library + " is not a program that can be traced",
-                             "No engine is set to load this program: " + library}) {
+    std::string notAProgram = tableText("uifmsgs", "INVALID_EXECUTABLE_MSG", {library});
+    for (std::string told : {notAProgram, "Cannot load " + library + ": a shared library, not a program."}) {
         ASSERT_TRUE(r.until([&] { return r.message() == told; })) << told << "\n" << r.dump();
-        if (told == "Invalid executable")
+        if (told == notAProgram)
             r.shot("not-an-executable");
         ASSERT_TRUE(r.answer("OK")) << r.dump();
     }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <iterator>
@@ -28,6 +29,7 @@
 #include "widgetdump.h"
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -47,9 +49,36 @@ inline std::string artifact(const std::string &name, const std::string &prefix =
 
 inline std::string shell(const std::string &command) { return pipeOutput(command + " 2>&1"); }
 
+// The children of a process running a program, from /proc: the engines
+// a navigator started, running (or, with `zombies`, ended and not reaped).
+inline std::vector<pid_t> childrenRunning(pid_t parent, const std::string &name, bool zombies = false)
+{
+    std::vector<pid_t> found;
+    DIR *d = opendir("/proc");
+    while (dirent *e = d ? readdir(d) : nullptr) {
+        pid_t pid = atoi(e->d_name);
+        if (pid <= 0)
+            continue;
+        // "pid (comm) state ppid ...": the name ends at the last ")".
+        std::string stat = readFile("/proc/" + std::string(e->d_name) + "/stat");
+        size_t close = stat.rfind(')'), open = stat.find('(');
+        if (close == std::string::npos || open == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent && stat.substr(open + 1, close - open - 1) == name && (state == "Z") == zombies)
+            found.push_back(pid);
+    }
+    if (d)
+        closedir(d);
+    return found;
+}
 // A text of the shipped string tables ("KEY  text" lines of the table
 // file, "uifttls", "uiftxts" or "uifmsgs"), "%1#s" and the like filled from
-// `args` in order; the key itself when the table lacks it.
+// `args` in order and "\\n" a line end, as the program reads them; the key
+// itself when the table lacks it.
 inline std::string tableText(const char *table, const std::string &key, std::vector<std::string> args = {})
 {
     std::istringstream in(readFile(buildBase() + "/host/resource/lang/" + table + ".en"));
@@ -59,6 +88,8 @@ inline std::string tableText(const char *table, const std::string &key, std::vec
             text = line.substr(line.find_first_not_of(' ', key.size()));
             break;
         }
+    for (size_t at; (at = text.find("\\n")) != std::string::npos;)
+        text.replace(at, 2, "\n");
     for (size_t i = 0; i < args.size(); ++i) {
         std::string mark = "%" + std::to_string(i + 1) + "#s";
         for (size_t at; (at = text.find(mark)) != std::string::npos;)
@@ -72,6 +103,19 @@ inline std::string titleOf(const std::string &key, const std::string &project = 
 {
     std::string kind = tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", key)});
     return project.empty() ? kind : kind + " - " + project;
+}
+
+// The About box's text as the program makes it: the product, then the
+// version file's text and the system it runs on.
+inline std::string aboutText()
+{
+    std::string version = readFile(buildBase() + "/host/bin/ruduvoz.ver");
+    if (!version.empty() && version.back() == '\n')
+        version.pop_back();
+    struct utsname system {};
+    uname(&system);
+    version += std::string("\n(") + system.sysname + " " + system.release + ")";
+    return tableText("uifmsgs", "ABOUT_MSG", {"Ruduvoz (TM)", version});
 }
 
 // The test's own connection to the display, asleep until X reports
@@ -227,6 +271,22 @@ public:
         return n;
     }
 
+    // The colours (0xRRGGBB) of the screen area x, y, w, h, row by row;
+    // empty when the area is off the screen.
+    std::vector<unsigned long> pixels(int x, int y, int w, int h)
+    {
+        std::vector<unsigned long> out;
+        XImage *image = XGetImage(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image)
+            return out;
+        out.reserve(size_t(w) * size_t(h));
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col)
+                out.push_back(XGetPixel(image, col, row) & 0xffffff);
+        XDestroyImage(image);
+        return out;
+    }
+
 private:
     Display *d_;
 };
@@ -298,9 +358,11 @@ public:
             o.env[k] = v;
         return o;
     }
+    // The program started (an installation elsewhere may be tried).
+    std::string programPath = program("ruduvoz");
     void start(std::vector<std::string> args, const std::string &cwd = "")
     {
-        std::vector<std::string> argv = {program("ruduvoz"), "-intro_wait", "300"};
+        std::vector<std::string> argv = {programPath, "-intro_wait", "300"};
         argv.insert(argv.end(), args.begin(), args.end());
         startCommand(argv, cwd);
     }
@@ -493,6 +555,27 @@ public:
         if (!find("Message", w) || !w.managed)
             return "";
         size_t a = w.line.find('"');
+        if (a == std::string::npos)
+            return "";
+        // The text as given: the box breaks a long one into lines (its
+        // line ends come as "\n"), leaving each blank at a line's end.
+        std::string text = w.line.substr(a + 1, w.line.rfind('"') - a - 1), out;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text.compare(i, 2, "\\n") == 0) {
+                ++i;
+                continue;
+            }
+            out += text[i];
+        }
+        return out;
+    }
+    // The widest line of the message box's text, in characters.
+    std::string messageLines()
+    {
+        Widget w;
+        if (!find("Message", w) || !w.managed)
+            return "";
+        size_t a = w.line.find('"');
         return a == std::string::npos ? "" : w.line.substr(a + 1, w.line.rfind('"') - a - 1);
     }
     // File/Exit until the settings question shows, then the answer. A
@@ -600,6 +683,22 @@ public:
             return "still up: " + title;
         return "";
     }
+    // A project of `dirs` made the user's way: File/New Project..., its
+    // name typed, the directories added through the Project Information
+    // window's bar, OK, and parsed; its path, "" when that failed.
+    std::string makeProject(const std::string &name, const std::vector<std::string> &dirs)
+    {
+        std::string project = work.path() + "/" + name + ".PRJ";
+        if (!menu("File", "New Project...") || !waitWindow(titleOf("NEW_PROJECT_TITLE")) ||
+            !typeSelection(work.path() + "/" + name))
+            return "";
+        xdo("key Return");
+        if (!waitWindow(titleOf("PROJECTVIEW_TITLE", name + ".PRJ"), 60000) || addThroughProjectBar(0, dirs) != "" ||
+            !answer("OK"))
+            return "";
+        std::string opened = "last=\"" + tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + project + "\"";
+        return until([&] { return dump().find(opened) != std::string::npos; }, 120000) ? project : "";
+    }
     // The `index`-th shown widget of a class (0 the first) in the window
     // whose shell (a top window or a dialog) is named `shell`, placed on
     // the screen.
@@ -619,6 +718,29 @@ public:
                         found.x += ws[j].x, found.y += ws[j].y, depth = ws[j].depth;
                 return true;
             }
+        }
+        return false;
+    }
+    // The `index`-th shown widget of a class in the newest top window of
+    // the shell name, placed on the screen.
+    bool inNewest(const std::string &shell, const std::string &cls, int index, Widget &found)
+    {
+        auto ws = parse(dump());
+        size_t s = ws.size();
+        for (size_t i = 0; i < ws.size(); ++i)
+            if (ws[i].name == shell && ws[i].cls == "TopLevelShell" && ws[i].w > 1)
+                s = i;
+        if (s == ws.size())
+            return false;
+        int seen = -1;
+        for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {
+            if (ws[i].cls != cls || !ws[i].managed || ++seen != index)
+                continue;
+            found = ws[i];
+            for (size_t j = i, depth = ws[i].depth; j-- > s;)
+                if (size_t(ws[j].depth) < depth)
+                    found.x += ws[j].x, found.y += ws[j].y, depth = ws[j].depth;
+            return true;
         }
         return false;
     }
@@ -655,11 +777,25 @@ public:
         Widget f;
         if (!until([&] { return inWindow(shell, "XmTextField", index, f) && f.sensitive && f.w > 0; }))
             return false;
+        typeInto(f, text);
+        return true;
+    }
+    // The same in the newest window of the shell name (windows of one kind
+    // share it).
+    bool enterTextInNewest(const std::string &shell, int index, const std::string &text)
+    {
+        Widget f;
+        if (!until([&] { return inNewest(shell, "XmTextField", index, f) && f.sensitive && f.w > 0; }))
+            return false;
+        typeInto(f, text);
+        return true;
+    }
+    void typeInto(const Widget &f, const std::string &text)
+    {
         xdo("mousemove " + std::to_string(f.x + f.w / 2) + " " + std::to_string(f.y + f.h / 2) +
             " click --repeat 3 1");
         xdo("type '" + text + "'");
         xdo("key Return");
-        return true;
     }
     // A click on the first line of a window's first list.
     bool clickFirstLine(const std::string &shell, int button = 1)
@@ -672,6 +808,89 @@ public:
         return true;
     }
     void shot(const std::string &name) const { x->screenshot(artifact(name)); }
+
+    // The shown widgets inside the first shell of a name (a top-level
+    // window or a dialog), each placed on the screen.
+    std::vector<Widget> widgetsIn(const std::string &shell)
+    {
+        auto ws = parse(dump());
+        std::vector<Widget> out;
+        for (size_t s = 0; s < ws.size(); ++s) {
+            if (ws[s].name != shell || ws[s].cls.find("Shell") == std::string::npos || ws[s].w <= 1)
+                continue;
+            for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {
+                if (!ws[i].managed)
+                    continue;
+                Widget w = ws[i];
+                for (size_t j = i, depth = ws[i].depth; j-- > s;)
+                    if (size_t(ws[j].depth) < depth)
+                        w.x += ws[j].x, w.y += ws[j].y, depth = ws[j].depth;
+                out.push_back(w);
+            }
+            break;
+        }
+        return out;
+    }
+    // The shown widgets of a class inside that shell.
+    std::vector<Widget> widgetsIn(const std::string &shell, const std::string &cls)
+    {
+        std::vector<Widget> out;
+        for (auto &w : widgetsIn(shell))
+            if (w.cls == cls)
+                out.push_back(w);
+        return out;
+    }
+    void clickOn(const Widget &w) const
+    {
+        xdo("mousemove " + std::to_string(w.x + w.w / 2) + " " + std::to_string(w.y + w.h / 2) + " click 1");
+    }
+    // A text field's text replaced by typing, as the user does.
+    void typeInto(const Widget &field, const std::string &text) const
+    {
+        xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " + std::to_string(field.y + field.h / 2) +
+            " click --repeat 3 1");
+        // "--": a text may begin with "-" (a terminal's parameters).
+        xdo(text.empty() ? std::string("key BackSpace") : "type -- '" + text + "'");
+    }
+    // A text field's text or a toggle's state as the dump gives them.
+    static std::string valueOf(const Widget &w)
+    {
+        size_t t = w.line.find(" text=\"");
+        if (t != std::string::npos)
+            return w.line.substr(t + 7, w.line.rfind('"') - t - 7);
+        if (w.line.find("[x]") != std::string::npos)
+            return "on";
+        if (w.line.find("[ ]") != std::string::npos)
+            return "off";
+        return "";
+    }
+
+    // A project file written as the Project Information window writes one:
+    // its source directories and include paths, each ended by ";".
+    static std::string projectText(const std::vector<std::string> &dirs,
+                                   const std::vector<std::string> &includes = {})
+    {
+        auto section = [](const char *name, const std::vector<std::string> &items) {
+            std::string list;
+            for (auto &i : items)
+                list += i + ";";
+            return std::string(name) + ":Length = " + std::to_string(list.size()) + "\n" + name +
+                   ":List = " + list + "\n";
+        };
+        return section("Directories", dirs) + (includes.empty() ? "" : section("IncludePaths", includes));
+    }
+    // File/Open Project..., the file typed into the dialog, OK in the
+    // Project Information window: true once the console says it opened.
+    bool openProject(const std::string &path, int ms = 120000)
+    {
+        size_t slash = path.rfind('/');
+        std::string title = titleOf("PROJECTVIEW_TITLE", path.substr(slash + 1));
+        if (!menu("File", "Open Project...") || !waitWindow(titleOf("OPEN_PROJECT_TITLE")) || !typeSelection(path))
+            return false;
+        xdo("key Return");
+        return waitWindow(title) && answer("OK") &&
+               until([&] { return dump().find("last=\"" + tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + path + "\"") != std::string::npos; }, ms);
+    }
     // The part of the window `under` (by id) that the window `over` hides,
     // from 0 (none) to 1 (all of it), from their places on the screen.
     double hidden(unsigned long over, unsigned long under) const

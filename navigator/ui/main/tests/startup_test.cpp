@@ -186,6 +186,10 @@ TEST(Geometry, OuterGeometryAddsTheFrameAndWrapsNegativePositions)
     EXPECT_EQ(y, 50 - 5 - 5 - 22 + 3);
     EXPECT_EQ(w, 520 + 5 + 5 + 3);
     EXPECT_EQ(h, 270 + 5 + 5 + 22 + 3);
+    // And back: the window inside the frame, as the next start builds it.
+    inner_size(5, 5, 22, &w, &h);
+    EXPECT_EQ(w, 520);
+    EXPECT_EQ(h, 270);
     // A shell at x -20 reads as 65516: beyond the screen, so 0.
     outer_geometry((unsigned short)-20, 10, 100, 100, 5, 5, 22, 1280, 1024, &x, &y, &w, &h);
     EXPECT_EQ(x, 0);

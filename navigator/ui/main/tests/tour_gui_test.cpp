@@ -6,6 +6,7 @@
 // labels it shows (from the string tables) and the lines of its list (as
 // the engine's records give them). A label struck through by a frame, cut
 // by a window too small or drawn over by another reads wrongly and fails.
+#include "ocrread.h"
 #include "ruduvozdriver.h"
 
 #include <algorithm>
@@ -35,75 +36,6 @@ std::vector<std::string> menuTitles(const std::string &file)
         out.push_back(title);
     }
     return out;
-}
-
-// The words of a text tesseract must find: letters and digits, three or
-// more of them.
-std::vector<std::string> words(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::string w;
-    for (char c : text + " ") {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            w += c;
-            continue;
-        }
-        if (w.size() >= 3)
-            out.push_back(w);
-        w.clear();
-    }
-    return out;
-}
-
-size_t distance(const std::string &a, const std::string &b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diag = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row[b.size()];
-}
-
-// What tesseract reads in a part of a screenshot: grey, four times as
-// large and black on white (the screen's small letters read better so).
-std::string ocr(const std::string &shot, int x, int y, int w, int h)
-{
-    std::string part = shot.substr(0, shot.size() - 4) + "-ocr.png";
-    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
-    shell("convert '" + shot + "' -crop " + crop + " +repage -colorspace Gray -resize 400% -threshold 60% '" + part +
-          "'");
-    std::string text = shell("tesseract '" + part + "' - --psm 11 2>/dev/null");
-    // A second reading at another threshold: thin letters come out of one
-    // or the other.
-    shell("convert '" + shot + "' -crop " + crop + " +repage -colorspace Gray -resize 400% -threshold 75% '" + part +
-          "'");
-    text += "\n" + shell("tesseract '" + part + "' - --psm 11 2>/dev/null");
-    unlink(part.c_str());
-    return text;
-}
-
-// The expected words tesseract did not read (one letter wrong allowed in
-// words of five letters or more).
-std::vector<std::string> unread(const std::vector<std::string> &expected, const std::string &read)
-{
-    std::vector<std::string> got = words(read), missing;
-    for (const std::string &e : expected) {
-        bool found = std::any_of(got.begin(), got.end(), [&](const std::string &g) {
-            return g == e || (e.size() >= 5 && distance(g, e) <= 1) ||
-                   (g.size() > e.size() && g.find(e) != std::string::npos);
-        });
-        if (!found)
-            missing.push_back(e);
-    }
-    return missing;
 }
 
 struct Project {
@@ -325,7 +257,7 @@ void Tour::run(const Project &p)
                      tableText("uiftxts", "FA_RULE_DESCRIPTION_TXT")}},
                    {"Options", "Assistant...", "assistant-preferences", cancel, {cancel}},
                    {"Help", "About Ruduvoz...", "about", tableText("uiftxts", "PUSHBTTN_OK_TXT"),
-                    {tableText("uifmsgs", "ABOUT_MSG").substr(0, tableText("uifmsgs", "ABOUT_MSG").find('%'))}}};
+                    {aboutText()}}};
     for (auto &d : dialogs) {
         SCOPED_TRACE(d.name);
         ASSERT_TRUE(r.menu(d.menu, d.item)) << r.dump();

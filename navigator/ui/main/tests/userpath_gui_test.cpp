@@ -10,7 +10,9 @@
 
 #include <cstdio>
 #include <map>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ruduvoztest;
 
@@ -19,22 +21,6 @@ namespace {
 
 class UserPath : public ::testing::TestWithParam<bool> {
 protected:
-    // A project of `dir` made through the menus and parsed; its path.
-    std::string makeProject(Ruduvoz &r, const std::string &name, const std::string &dir)
-    {
-        EXPECT_TRUE(r.menu("File", "New Project...")) << r.dump();
-        EXPECT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
-        EXPECT_TRUE(r.typeSelection(r.work.path() + "/" + name)) << r.dump();
-        r.xdo("key Return");
-        EXPECT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", name + ".PRJ"), 60000)) << r.dump();
-        EXPECT_EQ(r.addThroughProjectBar(0, {dir}), "") << r.dump();
-        EXPECT_TRUE(r.answer("OK"));
-        std::string project = r.work.path() + "/" + name + ".PRJ";
-        EXPECT_TRUE(r.until([&] { return r.dump().find("last=\"" + tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + project + "\"") != std::string::npos; },
-                            120000))
-            << r.dump();
-        return project;
-    }
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
 };
 
@@ -49,7 +35,7 @@ TEST_P(UserPath, EachToolBarViewButtonOpensItsOwnView)
     r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return 0; }\n"
                                    "int Square::area() { return Shape::area() + 1; }\n");
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    makeProject(r, "shapes", r.work.path() + "/tree");
+    ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
     const struct {
         const char *button;
         std::string title;
@@ -116,7 +102,7 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     r.work.write("tree/caf\xc3\xa9.cpp", "int accented() { return 2; }\n");   // UTF-8, as file names come
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     std::string tree = r.work.path() + "/tree";
-    makeProject(r, "shapes", tree);
+    ASSERT_NE(r.makeProject("shapes", {tree}), "") << r.dump();
 
     // The console: the parse of the file named with a tab, a blank for it.
     std::string lists = r.dump(true);
@@ -147,14 +133,12 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     ASSERT_TRUE(r.menu("Help", "About Ruduvoz...")) << r.dump();
     std::string aboutTitle = tableText("uifttls", "ABOUT_TITLE", {"Ruduvoz"});
     ASSERT_TRUE(r.waitWindow(aboutTitle)) << aboutTitle << "\n" << r.dump();
-    std::string head = tableText("uifmsgs", "ABOUT_MSG", {"Ruduvoz (TM)", "@"});
-    head = head.substr(0, head.find('@'));
-    ASSERT_TRUE(r.until([&] {
-        for (auto &w : parse(r.dump()))
-            if (w.cls == "XmLabel" && w.managed && w.label.compare(0, head.size(), head) == 0)
-                return true;
-        return false;
-    })) << head << "\n" << r.dump();
+    // The product, what it is, its version and the system, each on a line
+    // of its own (the dump writes the label's lines as they are).
+    std::string about = aboutText();
+    ASSERT_TRUE(r.until([&] { return r.dump().find(" XmLabel ") != std::string::npos &&
+                                     r.dump().find("\"" + about + "\"") != std::string::npos; }))
+        << about << "\n" << r.dump();
     r.shot("about" + suffix());
     ASSERT_TRUE(r.answer("OK"));
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(aboutTitle) == 0; }, 10000)) << "the About box stays";
@@ -234,6 +218,205 @@ TEST_P(UserPath, DisabledViewButtonsShowTheirPicturesWholeAndInPlace)
     }
     XCloseDisplay(d);
     r.shot("disabled-view-buttons" + suffix());
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// An edge that skips columns bends through them: Mixed derives from
+// Anchor (the first column) and from Deeper (the third), so the edge from
+// Anchor goes down to Mixed's own height at the second column, where the
+// layout put its first filler (Neighbour, Anchor's other derived class,
+// stands in that column), and runs level from there into Mixed. Drawn
+// straight, it crosses the second column close to Anchor's height.
+TEST_P(UserPath, ClassViewBendsAnEdgeThroughTheColumnsItSkips)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/lattice.h", "class Anchor {};\n"
+                                   "class Base {};\n"
+                                   "class Chain : public Base {};\n"
+                                   "class Deeper : public Chain {};\n"
+                                   "class Mixed : public Anchor, public Deeper {};\n"
+                                   "class Neighbour : public Anchor {};\n");
+    r.work.write("tree/lattice.cpp", "#include \"lattice.h\"\nMixed m;\nNeighbour n;\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("lattice", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_TRUE(r.click("ClassViewBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("CLASS_VIEW_TITLE", "lattice.PRJ"))) << r.dump();
+    Widget canvas;
+    ASSERT_TRUE(r.until([&] { return r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) && canvas.w > 50; }))
+        << r.dump();
+    struct Box {
+        int left = 0, top = 0, right = -1, bottom = -1;
+    };
+    // A class chosen through the find box is framed in blue: its box on the
+    // screen. Nothing the test hears tells of the drawing: looked at every
+    // 50 ms, 10 s at most.
+    auto boxOf = [&](const std::string &name, Box &b) {
+        if (!r.enterText("AppClassView", 0, name))
+            return false;
+        for (int i = 0; i < 200; ++i, usleep(50000)) {
+            auto px = r.xwatch->pixels(canvas.x, canvas.y, canvas.w, canvas.h);
+            b = Box{canvas.w, canvas.h, -1, -1};
+            for (int y = 0; y < canvas.h && !px.empty(); ++y)
+                for (int x = 0; x < canvas.w; ++x)
+                    if (px[size_t(y) * size_t(canvas.w) + size_t(x)] == 0x0000ff)
+                        b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
+            // One box, as wide as its name at least.
+            if (b.right - b.left > 20 && b.bottom - b.top > 8 && b.bottom - b.top < 60)
+                return true;
+        }
+        return false;
+    };
+    Box neighbour, mixed;
+    ASSERT_TRUE(boxOf("Neighbour", neighbour)) << r.dump();
+    ASSERT_TRUE(boxOf("Mixed", mixed)) << r.dump();
+    r.shot("class-view-bends" + suffix());
+    ASSERT_LT(neighbour.right, mixed.left);
+    auto px = r.xwatch->pixels(canvas.x, canvas.y, canvas.w, canvas.h);
+    ASSERT_FALSE(px.empty());
+    auto dark = [&](int x, int y) {
+        unsigned long p = px[size_t(y) * size_t(canvas.w) + size_t(x)];
+        return ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200;
+    };
+    // The row where the edges come into Mixed: the darkest run of the
+    // few columns just left of its frame.
+    int row = -1, most = 0;
+    for (int y = mixed.top; y <= mixed.bottom; ++y) {
+        int n = 0;
+        for (int x = mixed.left - 6; x < mixed.left; ++x)
+            n += dark(x, y);
+        if (n > most)
+            most = n, row = y;
+    }
+    ASSERT_GE(most, 2) << "no edge comes into Mixed";
+    // The second column, from its left edge to its middle: the edge from
+    // Anchor crosses it at that row.
+    for (int x : {neighbour.left + 2, (neighbour.left + neighbour.right) / 2}) {
+        bool crossed = false;
+        for (int y = row - 1; y <= row + 1; ++y)
+            crossed = crossed || dark(x, y);
+        EXPECT_TRUE(crossed) << "the edge from Anchor does not cross x " << x << " at Mixed's row " << row;
+    }
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A Find in Files over more than 20 files shows the please-wait dialog
+// while the engine searches, from the file list and from the find-in-files
+// window's own search box alike. One of the files is made a named pipe
+// after the parse: the engine's search waits at it until the test writes
+// its text, so the dialog stays up for as long as the test looks.
+TEST_P(UserPath, FindInFilesOverManyFilesShowsThePleaseWaitDialog)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    const int files = 25;
+    for (int i = 1; i <= files; ++i)
+        r.work.write("tree/f" + std::to_string(100 + i) + ".cpp",
+                     "int f" + std::to_string(100 + i) + "() { return " + std::to_string(i) + "; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("many", {r.work.path() + "/tree"}), "") << r.dump();
+    const std::string pipe = r.work.file("tree/f113.cpp");
+    ASSERT_EQ(unlink(pipe.c_str()), 0);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Whatever happens, an engine left waiting at the pipe is let go.
+    struct Release {
+        std::string path;
+        ~Release()
+        {
+            int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+        }
+    } release{pipe};
+    // The text of the pipe's file, given once the engine reads at it.
+    auto feed = [&] {
+        int fd = -1;
+        for (int i = 0; i < 400 && fd < 0; ++i)
+            if ((fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+                usleep(50000);
+        if (fd < 0)
+            return false;
+        const char text[] = "int f113() { return 13; }\n";
+        bool ok = write(fd, text, sizeof text - 1) == ssize_t(sizeof text - 1);
+        close(fd);
+        return ok;
+    };
+    const std::string wait = titleOf("PLEASE_WAIT_TITLE");
+    const std::string fif =
+        tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", "FIFLIST_TITLE")}) + " .return: 25 matches found.*";
+
+    ASSERT_TRUE(r.click("FilesBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("FILELIST_TITLE", "many.PRJ"))) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find(" items=25 ") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.enterText("FileList", 2, "return")) << r.dump();   // nothing chosen: every file
+    ASSERT_TRUE(r.waitWindow(wait)) << "no please-wait dialog for a search of the file list";
+    r.shot("please-wait-file-list" + suffix());
+    ASSERT_TRUE(feed());
+    ASSERT_TRUE(r.waitWindow(fif)) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(wait) == 0; })) << "the please-wait dialog stays";
+
+    // Again in the files of the hits, from the find-in-files window.
+    ASSERT_TRUE(r.enterTextInNewest("FileList", 0, "return")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(wait)) << "no please-wait dialog for a search again";
+    r.shot("please-wait-find-in-files" + suffix());
+    ASSERT_TRUE(feed());
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(wait) == 0; })) << "the please-wait dialog stays";
+    EXPECT_TRUE(r.waitWindow(fif)) << r.dump();
+
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The Project Information window opens wide enough for a project's
+// source directories as a tree nests them: the first path's text ends
+// inside its list, not at the list's edge where a narrow window cuts it
+// (Qt's examples read "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets."
+// twice, the directories' own names cut off).
+TEST_P(UserPath, ProjectInformationShowsItsDirectoriesWhole)
+{
+    Ruduvoz r(GetParam());
+    const std::string deep = "sources-of-the-project/kept-at-depth";
+    for (const char *leaf : {"/first", "/second"}) {
+        std::string dir = r.work.path();
+        for (const std::string &part : {std::string("sources-of-the-project"), std::string("kept-at-depth"),
+                                        std::string(leaf + 1)}) {
+            dir += "/" + part;
+            mkdir(dir.c_str(), 0700);
+        }
+        r.work.write(deep + leaf + "/f.cpp", "int f() { return 0; }\n");
+    }
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    const std::string first = r.work.path() + "/" + deep + "/first", second = r.work.path() + "/" + deep + "/second";
+    ASSERT_NE(r.makeProject("deep", {first, second}), "") << r.dump();
+    ASSERT_TRUE(r.menu("File", "Edit Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", "deep.PRJ"))) << r.dump();
+    Widget list;
+    ASSERT_TRUE(r.until([&] {
+        return r.inWindow("ProjectView", "XmList", 0, list) && list.line.find(" items=2 ") != std::string::npos;
+    })) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { Widget s; return r.shellOf("ProjectView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }));
+    // The first line (not the selected last one): its rows, then the
+    // rightmost dark column in them. Nothing tells of the drawing: looked
+    // at every 50 ms, 10 s at most.
+    int right = -1;
+    for (int i = 0; i < 200 && right < 0; ++i, usleep(50000)) {
+        auto rows = r.xwatch->darkRows(list.x, list.y, list.w, list.h);
+        if (rows.empty())
+            continue;
+        auto px = r.xwatch->pixels(list.x, list.y, list.w, list.h);
+        for (int y = rows.front().first; y <= rows.front().second && !px.empty(); ++y)
+            for (int x = 0; x < list.w; ++x) {
+                unsigned long p = px[size_t(y) * size_t(list.w) + size_t(x)];
+                if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                    right = std::max(right, x);
+            }
+    }
+    r.shot("project-information-paths" + suffix());
+    ASSERT_GE(right, 0) << "no line drawn";
+    EXPECT_LT(right, list.w - 8) << first << " runs to the list's edge (" << list.w << " pixels)";
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

@@ -1,8 +1,10 @@
 // The navigator's widget dump (one widget a line, indented two blanks a
-// level: "name class WxH+X+Y ..." and its state) read back, for the tests
-// and benchmarks that drive the program from outside.
+// level: "name class WxH+X+Y ..." and its state; a label of several lines
+// over as many) read back, for the tests and benchmarks that drive the
+// program from outside.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -24,6 +26,10 @@ inline std::vector<Widget> parse(const std::string &dump)
     std::istringstream in(dump);
     std::string line;
     while (std::getline(in, line)) {
+        // A label of several lines goes on over the dump's next lines: up
+        // to the line that closes its quotes.
+        for (std::string more; std::count(line.begin(), line.end(), '"') % 2 && std::getline(in, more);)
+            line += "\n" + more;
         Widget w;
         w.line = line;
         size_t i = line.find_first_not_of(' ');

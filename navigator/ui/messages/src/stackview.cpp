@@ -314,9 +314,10 @@ void StackView::savesize()
         profile_write(stack_section(), "iconic", "1");
         return;
     }
+    KitProfileBatch batch;
     profile_write(stack_section(), "iconic", "0");
     int x, y, w, h;
-    getAbs(&x, &y, &w, &h);
+    window_place(this, &x, &y, &w, &h);
     std::string per_thread = thread_section();
     if (per_thread.empty()) {
         x -= stack_x_offset;

@@ -43,7 +43,7 @@ protected:
             drive(dialog());
         });
     }
-    std::string profile() { return slurp(home_.file("ruduvoz.ini")); }
+    std::string profile() { return kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini"))); }
     // The profile's lines, in the order the profile keeps them.
     std::set<std::string> profile_lines()
     {

@@ -24,6 +24,7 @@ namespace {
 constexpr const char *kGeometry = "Project Information";
 constexpr int kLabelHeight = 24;
 constexpr int kMinHeight = 400;
+constexpr int kFirstWidth = 520;
 
 int geometry(const char *key, int default_value)
 {
@@ -45,8 +46,10 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
       done_(done), edit_(edit)
 {
     // The menu bar takes its share of the height: the lists keep a few
-    // lines each.
-    int x = geometry("x", 50), y = geometry("y", 50), w = geometry("w", 300), h = geometry("h", kMinHeight);
+    // lines each. A first opening is as wide as the main window, room for
+    // directories nested as real trees nest them (at 300 pixels the
+    // directories' own names were cut off).
+    int x = geometry("x", 50), y = geometry("y", 50), w = geometry("w", kFirstWidth), h = geometry("h", kMinHeight);
     if (w < 300)
         w = 300;
     if (h < kMinHeight)

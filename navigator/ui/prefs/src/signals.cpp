@@ -4,6 +4,8 @@
 #include <appdb/apdb_model.h>
 #include <appdb/appinfo.h>
 #include <appdb/settings.h>
+#include <navbase/errhand.h>
+#include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
@@ -283,8 +285,19 @@ int Signals::cancelclick()
 void set_signals(VWindow *parent, ModelDatabase *db, const char *program_title)
 {
     ApplicationSignals *engine = db ? db->ApplGetSignals() : nullptr;
-    if (!engine)
+    if (!engine) {
+        // The table is the engine's, for a loaded program: the user is told
+        // rather than left with a menu item that does nothing.
+        bool loaded = db && db->executable_loaded();
+        report_fault("signals", __LINE__, "no signal table: %s",
+                     loaded ? "the engine gave none" : "no executable is loaded");
+        if (error_handler)
+            if (GString *text = GStringTables::GetGString(2, loaded ? "NO_SIGNAL_TABLE_MSG" : "SIGNALS_NEED_A_PROGRAM_MSG")) {
+                GString asIs("%1#S");
+                error_handler->warning_dialog(&asIs, text);
+            }
         return;
+    }
     std::string title;
     if (const GString *format = GStringTables::GetGString(0, "SIGNALS_TITLE")) {
         GString t;

@@ -274,12 +274,12 @@ int Threads::savesettings()
                 chosen = &c;
         bool differs = chosen && colour_of(t) != chosen->name;
         if (!chosen || (differs && !t->set_colour(chosen->name))) {
-            std::string text = table_string(2, "INVALID_COLOR_MSG") + ": " + label;
+            std::string text = table_format(2, "INVALID_COLOR_MSG", label);
             notifier.setCursorForAll(VNotifier::CursorNoEntry);
             if (report_error)
                 report_error(text);
-            else if (error_handler)
-                error_handler->error_dialog(GStringTables::GetGString(2, "INVALID_COLOR_MSG"));
+            else if (error_handler)   // the label goes in as an argument, never as the format
+                error_handler->error_dialog(GStringTables::GetGString(2, "INVALID_COLOR_MSG"), label.c_str());
             else
                 report_fault("threads", __LINE__, "%s", text.c_str());
             notifier.restoreCursor();

@@ -191,13 +191,17 @@ long FileInfo::grep_changed(VObject &typed)
             chosen.push_back(i);
     int k = int(chosen.size());
     ApdFIFPosns *hits = nullptr;
+    bool refused = false;
     if (k > 0 && !pattern.empty()) {
         ApdFiles searched(k);
         for (int i = 0; i < k; ++i)
             searched.set(files->file(chosen[size_t(i)]), i);
         std::unique_ptr<PleaseWait> wait = search_wait(this, k, pattern.c_str());
         hits = db() ? db()->ApdGrepFiles(pattern.c_str(), &searched) : nullptr;
+        refused = db() && !hits;
     }
+    if (refused)
+        return 1;   // an invalid pattern: the engine's error told why
     if (!hits || hits->count() == 0) {
         delete hits;
         list_warning("NO_MATCHING_FILES_FOR_GREP");

@@ -152,6 +152,8 @@ long FindInFileInfo::grep_changed(VObject &typed)
     std::unique_ptr<PleaseWait> wait = pattern.empty() ? nullptr : search_wait(this, files->count(), pattern.c_str());
     ApdFIFPosns *hits = pattern.empty() ? nullptr : db->ApdGrepFiles(pattern.c_str(), files);
     delete files;
+    if (!pattern.empty() && !hits)
+        return 0;   // an invalid pattern: the engine's error told why
     if (!hits || !hits->count()) {
         delete hits;
         wait.reset();

@@ -200,9 +200,7 @@ void SourceView::getsize(int *x, int *y, int *w, int *h)
         // The place a move takes: the window manager's frame's, not the
         // inside's (a view placed 10 pixels from another lands 10 pixels
         // from it, and a saved place opens the window where it was).
-        getAbs(x, y, w, h);
-        if (Widget shell = outer(); shell && XtIsRealized(shell))
-            frame_origin(shell, x, y);
+        window_place(this, x, y, w, h);
         return;
     }
     const char *s = section_for(active);
@@ -335,7 +333,13 @@ int SourceView::viewfile(long long file_id, const char *fullname, int line, int 
         line_stops_.clear();
     } else if (reload) {
         std::vector<std::string> lines;
+        // A very large file is read only when the user says so.
+        if (!large_file_allowed(fullname_.c_str(), this)) {
+            file_shown_ = false;
+            return 0;
+        }
         EggTimerPeriod busy_cursor(halted != 0);
+        errno = 0;
         if (viewfile::read_lines(fullname_.c_str(), lines)) {
             list->hide();
             list->hide_updates(1);
@@ -349,24 +353,17 @@ int SourceView::viewfile(long long file_id, const char *fullname, int line, int 
             // its bottom), and nothing is centred in it yet.
             list->set_to_top();
             scroll = viewfile::ScrollKeeper{};
-            status = active ? thread_name + " line " + std::to_string(line_) + " of " +
-                                  std::to_string(lines.size()) + ": " + fullname_
+            status = active ? table_format(2, "SRC_KNOWN_POSN_MSG", thread_name, std::to_string(line_),
+                                           std::to_string(lines.size()), fullname_)
                             : fullname_;
         } else if (active) {
-            status = table_string(2, "SRC_UNKNOWN_POSN_MSG") + ": " + thread_name + " line " +
-                     std::to_string(line_) + ": " + fullname_;
+            status = table_format(2, "SRC_UNKNOWN_POSN_MSG", thread_name, std::to_string(line_), fullname_);
         } else {
-            std::string text = table_string(2, "FAILED_TO_FIND_FILE_MSG");
-            if (size_t at = text.find("%1#s"); at != std::string::npos)
-                text.replace(at, 4, fullname_);
-            else
-                text += ": " + fullname_;
-            report_fault("sourceview", __LINE__, "%s", text.c_str());
-            // The name goes in as an argument, never as the format.
-            if (error_handler) {
-                GString format("%1#s");
-                error_handler->warning_dialog(&format, text.c_str());
-            }
+            // Told as it is: missing, or there and not readable (the reason).
+            std::string why = strerror(errno);
+            report_fault("sourceview", __LINE__, "cannot read %s: %s", fullname_.c_str(), why.c_str());
+            if (error_handler)
+                error_handler->cannot_access_file(fullname_.c_str(), 1, 1, why.c_str());
             file_shown_ = false;
             return 0;
         }

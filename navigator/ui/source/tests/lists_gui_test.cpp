@@ -518,7 +518,8 @@ TEST_F(ListsGui, FunctionListStopPointsThroughThePopupAndTheEngine)
     EXPECT_EQ(w->show_library, 1);
     answer(0, true);
     EXPECT_EQ(w->show_library, 0);
-    EXPECT_NE(slurp(home_.file("ruduvoz.ini")).find("ShowLibraryFunctions=0"), std::string::npos);
+    EXPECT_NE(kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini"))).find("ShowLibraryFunctions=0"),
+              std::string::npos);
     w->apply_library_setting(1);
 
     // Double click edits the function at its line.

@@ -201,10 +201,13 @@ AppVizoView::~AppVizoView()
     delete drawing_area;
 }
 
+// The view's exit decides what becomes of it: the display manager (or the
+// replay manager) deletes a view it holds, and a view of neither deletes
+// itself. The kit must never delete it as well.
 bool AppVizoView::close()
 {
     exit(nullptr);
-    return true;
+    return false;
 }
 
 int AppVizoView::givenFocus()

@@ -155,13 +155,14 @@ void ClusterView::saveprefsettings()
 
 void ClusterView::savesettings()
 {
+    KitProfileBatch batch;
     if (!widget())
         return;
     int iconic = canvas && canvas->iconified() ? 1 : 0;
     profile_write(kSection, "iconic", iconic ? "1" : "0");
     if (!iconic) {
         int x, y, w, h;
-        getAbs(&x, &y, &w, &h);
+        window_place(this, &x, &y, &w, &h);
         keepOnScreen(&x, &y, w, h);
         for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
             profile_write(kSection, key, std::to_string(v).c_str());

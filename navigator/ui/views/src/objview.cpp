@@ -215,6 +215,7 @@ void ObjView::savesettings()
 {
     if (!widget())
         return;
+    KitProfileBatch batch;
     const char *s = section();
     // An icon keeps the place it had as a window.
     profile_write(s, "iconic", isIconic() ? "1" : "0");

@@ -208,11 +208,12 @@ void TreeView::savesettings()
 {
     if (!widget() || !canvas)
         return;
+    KitProfileBatch batch;
     int iconic = canvas->iconified() ? 1 : 0;
     profile_write(section(), "iconic", iconic ? "1" : "0");
     if (!iconic) {
         int x, y, w, h;
-        getAbs(&x, &y, &w, &h);
+        window_place(this, &x, &y, &w, &h);
         keepOnScreen(&x, &y, w, h);
         for (auto [key, v] : {std::pair{"x", x}, {"y", y}, {"w", w}, {"h", h}})
             profile_write(section(), key, std::to_string(v).c_str());

@@ -63,7 +63,14 @@ public:
         drawing_area->display = canvas;
     }
     ~TestView() override { gone = true; }
-    long exit(VObject *) override { return ++exits, 1; }
+    // As a view of no manager does: it goes by itself. The kit must not
+    // delete it a second time (a double delete ends the program).
+    long exit(VObject *) override
+    {
+        ++exits;
+        deleteLater();
+        return 1;
+    }
     BoxCanvas *canvas;
 };
 
@@ -136,7 +143,7 @@ TEST_F(ViewBase, TheTestViewPagesThroughItsBoxesAndAnswersRunStates)
     v->drawing_area->selected = nullptr;
 }
 
-TEST_F(ViewBase, ClosingTheFrameCallsExitOnceAndLetsItGo)
+TEST_F(ViewBase, ClosingTheFrameCallsExitOnceWhichDecidesItsEnd)
 {
     exits = 0;
     gone = false;

@@ -746,7 +746,7 @@ TEST_F(ObjectsView, ClosesFromItsOwnMenuAndTheWindowManager)
         EXPECT_TRUE(waitFor([&] { return destroyed && mgr_->count(kViewOrdered) == 0; }));
         view_ = nullptr;
     }
-    std::string profile = slurp(home_.file("ruduvoz.ini"));
+    std::string profile = kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini")));
     EXPECT_NE(profile.find("objects per row=5"), std::string::npos) << profile;
     EXPECT_NE(profile.find("class_layout=0"), std::string::npos) << profile;
     EXPECT_NE(profile.find("w=7"), std::string::npos) << profile;
@@ -845,7 +845,7 @@ TEST_F(ObjectsView, TheReplayFormShowsTheStretchOfARecordedRun)
     EXPECT_TRUE(waitFor([&] { return destroyed; }));
     view_ = nullptr;
     mgr_->set_replay_target(nullptr);
-    std::string profile = slurp(home_.file("ruduvoz.ini"));
+    std::string profile = kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini")));
     EXPECT_NE(profile.find("[ObjReplayView]"), std::string::npos) << profile;
 }
 

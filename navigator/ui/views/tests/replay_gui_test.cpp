@@ -27,7 +27,7 @@ protected:
     // The lines of the profile's "Replay options" section.
     std::set<std::string> replayOptions()
     {
-        std::istringstream in(kitgui::slurp(home_.file("ruduvoz.ini")));
+        std::istringstream in(kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini"))));
         std::set<std::string> lines;
         bool in_section = false;
         for (std::string l; std::getline(in, l);) {
@@ -38,7 +38,10 @@ protected:
         }
         return lines;
     }
-    void profile(const std::string &text) { kit_set_profile(home_.write("ruduvoz.ini", text).c_str()); }
+    void profile(const std::string &text)
+    {
+        kit_set_profile(home_.write("ruduvoz.ini", kitgui::profileText(text)).c_str());
+    }
 };
 
 ReplayOptions *current()

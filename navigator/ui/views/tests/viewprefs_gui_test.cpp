@@ -28,7 +28,7 @@ protected:
         });
         d.doModal();
     }
-    std::string profileText() { return slurp(home_.file("ruduvoz.ini")); }
+    std::string profileText() { return kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini"))); }
 };
 
 TEST_F(ViewPrefsGui, EveryKindOpensWithItsControls)

@@ -55,7 +55,7 @@ TEST(ViewPreferenceGetters, TheProfilesNumbersOrTheDefaults)
     for (const GetterCase &c : cases) {
         std::string text;
         if (c.value)
-            text = std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n";
+            text = std::string(c.section) + ":" + c.key + " = " + c.value + "\n";
         kit_set_profile(dir.write("ruduvoz.ini", text).c_str());
         EXPECT_EQ(c.getter(c.section), c.expected) << c.name;
     }

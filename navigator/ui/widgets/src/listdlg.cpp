@@ -46,9 +46,11 @@ void placeAtPointer(VWindow *dialog, int w, int h)
     dialog->move(x, y);
 }
 
+// The buttons below the list, tall enough for their labels inside the
+// default button's extra frame (a tenth of the dialog cut their lower half).
 VPushButton *button(VDialog *d, double x, const char *key)
 {
-    return new VPushButton(VFrame::ratios(x, 0.86, 0.225, 0.1), d, nullptr, StyleDefault,
+    return new VPushButton(VFrame::ratios(x, 0.835, 0.225, 0.15), d, nullptr, StyleDefault,
                            table_string(1, key).c_str());
 }
 

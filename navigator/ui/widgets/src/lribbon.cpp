@@ -115,9 +115,14 @@ void preference_store_setting(const char *key, int on)
         s.filterReportUpdate();
 }
 
+// A dialog's ribbons show the record they edit (the Preferences dialog's,
+// read from the application's settings); the main window's, the
+// database's.
 int preference_initially_checked(const char *key)
 {
-    short *field = config_field(applicationConfig(), key);
+    RibbonSettings &s = ribbon_settings();
+    ApplicationConfig *dialog = s.dialogConfig ? s.dialogConfig() : nullptr;
+    short *field = config_field(dialog ? dialog : applicationConfig(), key);
     return field ? *field : 0;
 }
 

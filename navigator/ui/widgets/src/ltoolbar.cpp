@@ -43,6 +43,24 @@ std::string table_string(int table, const char *key) { return narrow(table_text(
 
 std::string table_string_of(const GString *text) { return narrow(text); }
 
+std::string table_format(int table, const char *key, const std::string &a, const std::string &b,
+                         const std::string &c, const std::string &d)
+{
+    const GString *format = GStringTables::GetGString(table, key);
+    if (!format) {
+        // Without the tables: the key, and still the names it was given.
+        std::string text = key ? key : "";
+        const char *sep = ": ";
+        for (const std::string *arg : {&a, &b, &c, &d})
+            if (!arg->empty())
+                text += sep + *arg, sep = ", ";
+        return text;
+    }
+    GString out;
+    out.gsprintf(format, a.c_str(), b.c_str(), c.c_str(), d.c_str());
+    return narrow(&out);
+}
+
 // The status-tip button.
 
 LStatBtn::LStatBtn(int x, int y, VBitMaps *bitmaps, short kind, VWindow *parent_, long style)

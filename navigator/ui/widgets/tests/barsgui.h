@@ -162,7 +162,7 @@ protected:
     }
     std::string profileValue(const std::string &section, const std::string &key)
     {
-        std::string text = slurp(home_.file("ruduvoz.ini")), sect;
+        std::string text = kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini"))), sect;
         size_t p = 0;
         while (p < text.size()) {
             size_t e = text.find('\n', p);

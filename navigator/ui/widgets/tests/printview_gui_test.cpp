@@ -126,7 +126,7 @@ struct PrintGui : KitGui {
         return new PrintView(canvas, static_cast<PrintView::PrintMethod>(&Canvas::printArea),
                              static_cast<PrintView::AreaMethod>(&Canvas::areaChanged), canvas);
     }
-    std::string profileText() { return slurp(home_.file("ruduvoz.ini")); }
+    std::string profileText() { return kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini"))); }
     static void setScale(PrintView *pv, const char *text) { pv->scaleEdit()->putText(text); }
     void pressOk(PrintView *pv) { click(pv->findWindow("OKButton")->widget()); }
     // The printer dialog set to a file or a command, then OK.

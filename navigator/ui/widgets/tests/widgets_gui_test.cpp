@@ -116,7 +116,7 @@ TEST_F(WidgetsGui, DropDownSelectsAsTheUserTypesAndKeepsItsPlace)
     char *t = dd.getText();
     EXPECT_STREQ(t, "Beta");
     delete[] t;
-    std::string profile = slurp(home_.file("ruduvoz.ini"));
+    std::string profile = kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini")));
     EXPECT_NE(profile.find("[DropDownDialog]"), std::string::npos) << profile;
     EXPECT_NE(profile.find("x=100"), std::string::npos) << profile;
     items.freeContents();
@@ -202,7 +202,7 @@ TEST_F(WidgetsGui, AboutBoxShowsPictureAndTextUntilOkOrClose)
         QRKAbout box(nullptr, 100, 100, 350, 250, "About", &text, logo.get());
         EXPECT_TRUE(box.isHidden());
         EXPECT_EQ(yellow, 0xffff00u);
-        EXPECT_NE(dump.find("XmLabel 350x100+0+55 \"Ruduvoz 1.0\n100% of it\""), std::string::npos) << dump;
+        EXPECT_NE(dump.find("XmLabel 350x100+0+55 \"Ruduvoz 1.0\\n100% of it\""), std::string::npos) << dump;
         EXPECT_NE(dump.find("XmPushButton 80x30+135+185 \"OK\""), std::string::npos) << dump;
     }
 }

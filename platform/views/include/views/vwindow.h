@@ -176,6 +176,14 @@ public:
     virtual void show(int on = 1);
     void hide() { show(0); }
     bool isHidden() const;
+    // Where the top-left corner of the window manager's frame (the shell's
+    // own without one) was when the window was last hidden; false when it
+    // was never shown and hidden. A window saving its place as it closes
+    // takes it from here: once hidden it is no longer in its frame.
+    bool placeWhenHidden(int *x, int *y) const;
+    // The top-left corner of a realized shell's window manager frame (the
+    // shell itself without one) on the screen; false when X cannot tell.
+    static bool frameOrigin(Widget shell, int *x, int *y);
     void move(int x, int y, int w = -1, int h = -1);
     // Keeps `side` `offset` pixels from the parent's border (AttachFrame,
     // target null) or from the facing side of sibling `target`
@@ -287,6 +295,8 @@ protected:
     long style_ = StyleDefault;
     Widget widget_ = nullptr;
     bool hidden_ = true;
+    bool hiddenPlaceKnown_ = false;
+    int hiddenX_ = 0, hiddenY_ = 0;
     static void destroyed(Widget, XtPointer self, XtPointer);
     // Stops hearing the widgets' events: a window going away while its
     // widgets wait for Xt's deferred destruction must get none of theirs

@@ -266,6 +266,8 @@ public:
     int ApdSetFunctions(ApdFunctions *functions, int n, ...);
 
     // ---- files, sources, symbols, references ----
+    // The hits (none: an empty collection), or null when nothing is loaded
+    // or the engine refused the pattern (and told the user why).
     ApdFIFPosns *ApdGrepFiles(const char *pattern, ApdFiles *files);
     ApdFilePosn *ApdActiveMethod(Sp<ApdCallMessage> call);
     ApdFilePosn *ApdSourceOn(long long *first, long long *second);

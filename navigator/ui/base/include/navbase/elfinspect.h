@@ -4,6 +4,8 @@
 // executables do not link libelf.
 #pragma once
 
+#include <string>
+
 #include "navbase/dlist.h"
 
 #include <libelf.h>
@@ -21,6 +23,9 @@ extern int imported_names_count;
 int find_exe_type(const char *path);
 int isacore(const char *program, const char *core, int beside_program);
 int isanexe(const char *path);
+// Why a file is no program the engine can load, in words for the user (the
+// system's error text when it cannot be read); empty when it is one.
+std::string why_not_an_executable(const char *path);
 
 class ElfDynamicSym {
 public:

@@ -41,7 +41,8 @@ public:
     // Codes: 0 create, 1 read, 2 status, 3 write, 4 decode, 5 kit
     // resource, 6 language file, 7 settings of another system, 8 menu.
     // Unless always is set, each name is reported once per run.
-    void cannot_access_file(const char *name, int code, int always);
+    // With a reason (the system's error text), the message ends with it.
+    void cannot_access_file(const char *name, int code, int always, const char *reason = nullptr);
     bool alloc_failure(long size);
 
 private:

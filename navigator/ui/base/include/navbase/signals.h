@@ -58,10 +58,21 @@ public:
     // Prepared at start-up so that handlers need not allocate.
     void prepare_lines();
 
+    // Ending on request (SIGTERM, SIGHUP) while the user can answer: the
+    // reaction asks through the exit path. Without an answer within
+    // `answer_seconds`, at a second SIGTERM or SIGHUP, or at a SIGHUP once
+    // the display is gone, the program ends at once with the signal's
+    // number as its status, saving nothing.
+    void set_display_fd(int fd) { display_fd_ = fd; }
+    void set_answer_seconds(unsigned s) { answer_seconds_ = s; }
+    // The user answered the exit's question: no more waiting for one.
+    void answered();
+
 private:
     friend void signal_exit_handler(int);
     friend void signal_fault_handler(int);
     friend void signal_record_handler(int);
+    friend void signal_no_answer_handler(int);
     void write_line(int fd, const char *before, int signal, const char *after) const;
 
     int swansongs_ = 0;
@@ -72,6 +83,10 @@ private:
     void (*exit_)();
     void (*crash_)();
     int pipe_[2] = {-1, -1};
+    volatile sig_atomic_t ends_asked_ = 0;   // SIGTERM and SIGHUP received
+    volatile sig_atomic_t ending_signal_ = 0;
+    int display_fd_ = -1;
+    unsigned answer_seconds_ = 30;
     char exit_before_[512], exit_after_[256];
     char fault_before_[1024], fault_after_[1024];
 };
@@ -81,6 +96,7 @@ extern SignalHandler *signal_handler;
 void signal_exit_handler(int signal);
 void signal_fault_handler(int signal);
 void signal_record_handler(int signal);
+void signal_no_answer_handler(int signal);
 
 // The system's name and kernel major.minor ("Linux 6.1"): settings saved
 // for another release are refused, but a kernel update keeps them.

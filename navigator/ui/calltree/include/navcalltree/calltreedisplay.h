@@ -20,6 +20,7 @@
 
 #include <model/apdfunc.h>
 #include <navdisplay/vizodisplay.h>
+#include <navwidgets/finddlg.h>
 #include <navwidgets/refilter.h>
 
 #include <functional>
@@ -42,7 +43,7 @@ public:
     static CtFunction describe(Sp<ApdFunction> &f);
 };
 
-class CallTreeDisplay : public VizoDisplay, public CallTreeGraph, public TypeAheadTarget {
+class CallTreeDisplay : public VizoDisplay, public CallTreeGraph, public TypeAheadTarget, public FindTarget {
     V_DECLARE_CLASS(CallTreeDisplay)
 public:
     CallTreeDisplay();
@@ -127,22 +128,28 @@ public:
     void manageselected(FDisplayObject *node) override;
     void forget(FDisplayObject *node) override;
     // Find by name: the nodes in graph order, the window's find box and
-    // the Find command (a pattern on the name with its parameters).
+    // the Find command (a pattern on the name with its parameters). Find
+    // opens the Find dialog over the canvas, whose searches come back
+    // through find_string and repeat_find; Find again repeats the last
+    // with the dialog's switches.
     int object_count() override { return int(node_list().size()); }
     const char *get_name(int index) override;
     void gotofound(const char *name, int index) override;
     void reset_find() override;
     void find();
     void repeat_find();
+    void find_string(const char *text, int match_case, int whole_word) override;
+    void repeat_find(const char *text, int match_case, int whole_word) override;
     FDisplayObject *search(int last, const char *text, int match_case, int whole_word);
     std::string find_text;
+    int find_case = 0, find_whole = 0;
+    ListFindDialog *find_dialog = nullptr;   // while the Find dialog is up
     int found_index = -1;
     FDisplayObject *found_node = nullptr;
     // The questions the commands put to the user: the kit's dialogs unless
     // a test answers for them. `choose_function` gives the chosen text
-    // (false: cancelled), `ask` a line of text, `tell` a warning.
+    // (false: cancelled), `tell` a warning.
     std::function<bool(ApdFunctions *list, std::string *text)> choose_function;
-    std::function<bool(const char *title, const char *prompt, const char *initial, std::string *answer)> ask;
     std::function<void(const char *text)> tell;
     // Runs the preferences dialog (modal unless a test drives it).
     std::function<void(CallTreePreferences *)> run_preferences;

@@ -151,6 +151,9 @@ public:
     // Includes an excluded class, excludes an included one.
     void include_exclude_one(CDisplayObject *node);
     int rmouseDn(int x, int y) override;
+    int keyShiftCtrlHit(int key) override;
+    // The class selected alone and its pop-up at x, y of the screen.
+    void popup(CDisplayObject *node, int x, int y);
     // The class view's pop-up for a class, at the pointer on the screen.
     std::function<void(CDisplayObject *, int, int)> on_popup;
     int find_index = -1;

@@ -8,6 +8,7 @@
 
 #include <navdisplay/displaymgr.h>
 #include <navviews/appvizoview.h>
+#include <navwidgets/finddlg.h>
 #include <navwidgets/ltoolbar.h>
 
 #include <cstdarg>
@@ -27,7 +28,7 @@ std::vector<LatticeClass> limited_input(const std::vector<LatticeClass> &all, co
 // under "x", "y", "w" and "h" of a profile section.
 void save_window_geometry(VAppView *window, const char *section);
 
-class AppClassView : public AppVizoView {
+class AppClassView : public AppVizoView, public FindTarget {
     V_DECLARE_CLASS(AppClassView)
 public:
     AppClassView();
@@ -56,8 +57,16 @@ public:
     long m_select_all(VObject &);
     long m_invert_selection(VObject &);
     long m_select_re(VObject &);
+    // Search/Find opens the Find dialog over the window; its searches come
+    // back through find_string and repeat_find to the canvas, and Find
+    // again repeats the last with the dialog's switches.
     long m_find(VObject &);
     long m_repeat_find(VObject &);
+    void find_string(const char *text, int match_case, int whole_word) override;
+    void repeat_find(const char *text, int match_case, int whole_word) override;
+    void reset_find() override;
+    int find_case = 0, find_whole = 0;
+    ListFindDialog *find_dialog = nullptr;   // while the Find dialog is up
     long m_print(VObject &) { return 0; }
     long m_not_yet(VObject &);
     // The edition layout's commands on the current class (tool bar and

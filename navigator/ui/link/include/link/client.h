@@ -103,6 +103,10 @@ public:
         unknown_seen = 0, got_alternative = 0;
     // The engine went away (end of file or reset); nothing more is sent.
     int lost = 0;
+    // Told once when the connection is lost (the fault line is written
+    // first); without it the user gets a warning.
+    void (*lost_notice)(void *data, const char *why) = nullptr;
+    void *lost_data = nullptr;
     // The engine's last message has come; nothing more is sent.
     int swansong_seen = 0;
 

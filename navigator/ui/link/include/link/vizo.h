@@ -78,6 +78,18 @@ public:
     pid_t engine_pid() const { return child; }
     // Waits at most `ms` for the started child to end; true when it has.
     bool reap_engine(int ms);
+    // The engine let go of (unloaded, failed to load, aborted, or gone by
+    // itself): reaped as soon as it ends, ended when it lingers.
+    void let_go_of_engine();
+    // An engine that went away by itself (its connection ended without a
+    // last word): the handler hears how it ended ("exit status 2", "killed
+    // by signal 9 (SIGKILL)") once, from the event loop, after the waits
+    // that were reading have returned. Without a handler the user is
+    // warned.
+    using EngineLost = void (*)(void *data, const char *how);
+    void set_engine_lost_handler(EngineLost handler, void *data);
+    // The engine's program as it was started ("kstrndb").
+    const std::string &engine_program() const { return program_; }
     // Bound on the wait for a starting engine's connections.
     int start_timeout_ms = 120000;
 
@@ -121,6 +133,7 @@ public:
     ApdFile *FetchFile(tid id);
     VOrdCollect *FetchFiles(const char *pattern);
     VOrdCollect *FetchFiles(const char *pattern, Sp<ApdModule> module);
+    // The hits, or null when the engine refused the search (and said why).
     VOrdCollect *FetchGrepFiles(const char *pattern, ApdFiles *files);
     ApdFilePosn *FetchFile(Sp<ApdFunction> function);
     ApdFilePosn *FetchFile(Sp<ApdClass> cls);
@@ -399,4 +412,24 @@ private:
     char *run_dir = nullptr;
     pid_t child = -1;
     long start_deadline_ms = 0;
+    std::string program_;
+    EngineLost lost_handler_ = nullptr;
+    void *lost_data_ = nullptr;
+    static void connection_lost(void *self, const char *why);
+    static void tell_lost(void *self, const char *how);
 };
+
+// The engines let go of that have not ended yet: looked at from the event
+// loop until each is reaped; one still there after a few seconds is sent
+// SIGTERM, then SIGKILL. No engine is left a zombie.
+namespace engine_reaper {
+void adopt(pid_t pid);
+// How many are not reaped yet.
+int pending();
+// Waits at most `ms` for them all, then ends those left and reaps them.
+void reap_all(int ms);
+// How a reaped process ended: "exit status N", "killed by signal N (SIGNAME)".
+std::string how_it_ended(int status);
+// An interface going away: a loss not told yet is not told.
+void forget(VizoInterface *v);
+}  // namespace engine_reaper

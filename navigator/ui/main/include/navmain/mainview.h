@@ -106,6 +106,11 @@ public:
     void clear_console_window();
     void info_msg(GString *text);
     void errormsg(GString *text);
+    // The engine went away by itself (`how` it ended): the wait ends, the
+    // user is told what it was doing (the file it was reading), the console
+    // and the fault log say so, and the project is closed.
+    void engine_lost(const char *how);
+    static void engine_lost_cb(void *view, const char *how) { static_cast<MainView *>(view)->engine_lost(how); }
 
     // Ribbon and status-bar states, recorded in the user profile.
     void check_ribbon_menu(int shown);
@@ -302,6 +307,9 @@ void main_view_add_directory(const char *path);
 // The outer geometry of a shell, window manager's frame included.
 void getRealforUnix(Widget shell, int *x, int *y, int *w, int *h);
 // The same from the shell's own values (pure: for tests).
+// The inverse of outer_geometry's sizes: the window inside a frame of
+// that size, at least the main window's smallest.
+void inner_size(int frame, int resize, int title, int *w, int *h);
 void outer_geometry(unsigned short x, unsigned short y, unsigned short w, unsigned short h, int frame, int resize,
                     int title, int screen_w, int screen_h, int *ox, int *oy, int *ow, int *oh);
 

@@ -103,21 +103,21 @@ void keepOnScreen(int *x, int *y, int w, int h)
 
 void frame_origin(Widget shell, int *x, int *y)
 {
-    Display *d = XtDisplay(shell);
-    Window w = XtWindow(shell), root = 0, parent = 0, *kids = nullptr;
-    unsigned int n = 0;
-    for (;;) {
-        if (!XQueryTree(d, w, &root, &parent, &kids, &n))
-            return;
-        if (kids)
-            XFree(kids);
-        if (parent == root || !parent)
-            break;
-        w = parent;
-    }
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, w, &a))
-        *x = a.x, *y = a.y;
+    int fx, fy;
+    if (VWindow::frameOrigin(shell, &fx, &fy))
+        *x = fx, *y = fy;
+}
+
+void window_place(VWindow *window, int *x, int *y, int *w, int *h)
+{
+    window->getAbs(x, y, w, h);
+    // A window closing is hidden first: out of its frame by then, it keeps
+    // the place its frame had.
+    if (window->isHidden() && window->placeWhenHidden(x, y))
+        return;
+    if (Widget shell = window->outer())
+        if (XtIsRealized(shell))
+            frame_origin(shell, x, y);
 }
 
 void attach_canvas_and_box(VWindow *canvas, VWindow *box, VWindow *toolbar)

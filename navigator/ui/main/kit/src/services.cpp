@@ -4,6 +4,7 @@
 #include <navbase/gtables.h>
 #include <navbase/kitlink.h>
 #include <navbase/language.h>
+#include <navbase/profile.h>
 #include <views/vdialog.h>
 #include <views/vhooks.h>
 #include <views/vmemory.h>
@@ -18,9 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 
 char global_vizo_fontface[256];
 char unicode_vizo_fontface[256];
@@ -33,90 +34,82 @@ NavkitHooks &navkit_hooks()
     return h;
 }
 
-// The profile.
+// The profile. The kit keeps no copy of its own: its reads and writes go
+// through the navigator's profile store, which holds the user's profile in
+// memory and writes it whole (beside the file, then renamed over it), so
+// that a window saving its place can never roll another setting back or
+// drop a section. A write reaches the file at once, or, inside a batch
+// (a window saving all its settings), once for the whole batch.
 
 namespace {
 std::string profilePath;
-std::map<std::string, std::string> profileValues;
-bool profileRead = false;
+int ownProfile = -1;          // the store's handle when the kit opened it
+int batchDepth = 0;
+bool unwritten = false;
 
-void readProfile()
-{
-    if (profileRead)
-        return;
-    profileRead = true;
-    profileValues.clear();
-    std::ifstream in(profilePath);
-    std::string line, section;
-    auto trim = [](std::string s) {
-        size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
-        return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-    };
-    while (std::getline(in, line)) {
-        line = trim(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        if (line[0] == '[' && line.back() == ']') {
-            section = line.substr(1, line.size() - 2);
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            profileValues[section + "\n" + trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
-    }
-}
+const char *profileFile() { return profilePath.empty() ? nullptr : profilePath.c_str(); }
 
-const std::string *profileValue(const char *section, const char *key)
+void flushNow()
 {
-    readProfile();
-    auto it = profileValues.find(std::string(section) + "\n" + key);
-    return it == profileValues.end() ? nullptr : &it->second;
+    unwritten = false;
+    if (!profilePath.empty())
+        FlushProfile(profilePath.c_str());
 }
 }  // namespace
 
+KitProfileBatch::KitProfileBatch() { ++batchDepth; }
+
+KitProfileBatch::~KitProfileBatch()
+{
+    if (--batchDepth == 0 && unwritten)
+        flushNow();
+}
+
 void kit_set_profile(const char *path)
 {
+    if (unwritten)
+        flushNow();
+    if (ownProfile >= 0) {
+        FreeProfile(ownProfile);
+        ownProfile = -1;
+    }
     profilePath = path ? path : "";
-    profileRead = false;
+    // Start-up opens the user's profile before it names it here; a profile
+    // named here that no one opened yet is opened by the kit.
+    if (!profilePath.empty())
+        ownProfile = CreateProfile(profilePath.c_str(), "Ruduvoz");
+}
+
+void kit_flush_profile()
+{
+    if (unwritten)
+        flushNow();
 }
 
 int profile_int(const char *section, const char *key, int def)
 {
-    const std::string *v = profileValue(section, key);
-    return v && !v->empty() ? atoi(v->c_str()) : def;
+    char value[64];
+    GetQRKPrivateProfileString(section, key, "", value, sizeof value, profileFile());
+    return value[0] ? atoi(value) : def;
 }
 
 void profile_string(const char *section, const char *key, const char *def, char *out, int size)
 {
-    const std::string *v = profileValue(section, key);
-    const char *src = v ? v->c_str() : def ? def : "";
+    if (size <= 0)
+        return;
+    std::string v = GetQRKPrivateProfileText(section, key, def ? def : "", profileFile());
     out[0] = 0;
-    strncat(out, src, size - 1);
+    strncat(out, v.c_str(), size_t(size - 1));
 }
 
 bool profile_write(const char *section, const char *key, const char *value)
 {
-    readProfile();
-    profileValues[std::string(section) + "\n" + key] = value ? value : "";
-    // Rewritten whole, section by section: "\n" separates the section from
-    // the key in the map, and sections come out together because the map
-    // is sorted by section first.
-    std::string tmp = profilePath + ".new";
-    std::ofstream out(tmp);
-    std::string current;
-    bool first = true;
-    for (auto &[k, v] : profileValues) {
-        size_t nl = k.find('\n');
-        std::string sec = k.substr(0, nl);
-        if (first || sec != current) {
-            out << (first ? "" : "\n") << "[" << sec << "]\n";
-            current = sec;
-            first = false;
-        }
-        out << k.substr(nl + 1) << "=" << v << "\n";
-    }
-    out.close();
-    return out && rename(tmp.c_str(), profilePath.c_str()) == 0;
+    if (!WriteQRKPrivateProfileString(section, key, value ? value : "", profileFile()))
+        return false;
+    unwritten = true;
+    if (batchDepth == 0)
+        flushNow();
+    return true;
 }
 
 void profile_geometry(const char *section, int *x, int *y, int *w, int *h)
@@ -132,12 +125,13 @@ void save_profile_geometry(VAppView *window, const char *section)
     Widget shell = window ? window->outer() : nullptr;
     if (!shell || !XtIsRealized(shell) || window->isIconic())
         return;
-    Position x = 0, y = 0;
-    XtTranslateCoords(shell, 0, 0, &x, &y);
-    int ix = x - resizeBorderWidth(), iy = y - titleBarWidth();
-    int w = int(shell->core.width), h = int(shell->core.height);
+    // Where the window manager's frame is (the shell's own place without
+    // one): the window opens there again.
+    int ix, iy, w, h;
+    window_place(window, &ix, &iy, &w, &h);
     keepOnScreen(&ix, &iy, w, h);
     const std::pair<const char *, int> values[] = {{"x", ix}, {"y", iy}, {"w", w}, {"h", h}};
+    KitProfileBatch batch;
     for (auto &v : values)
         profile_write(section, v.first, std::to_string(v.second).c_str());
 }
@@ -153,8 +147,35 @@ void save_profile_position(VWindow *window, const char *section)
     int x, y, w, h;
     window->getAbs(&x, &y, &w, &h);
     keepOnScreen(&x, &y, w, h);
+    KitProfileBatch batch;
     profile_write(section, "x", std::to_string(x).c_str());
     profile_write(section, "y", std::to_string(y).c_str());
+}
+
+bool large_file_allowed(const char *path, VWindow *parent)
+{
+    struct stat st;
+    if (!path || stat(path, &st) != 0)
+        return true;   // its reader tells what is wrong with it
+    long most = profile_int("SourceView", "largest_file_mb", 50);
+    long mb = long((st.st_size + (1 << 20) - 1) >> 20);
+    if (most <= 0 || st.st_size <= (off_t(most) << 20))
+        return true;
+    const char *format = kit_translation("LARGE_SOURCE_FILE_MSG");
+    std::string text = format ? format : "%1#s is %2#s MB, more than %3#s MB: reading it takes long and much memory. Read it?";
+    // The message's places, filled in here: the kit's tables have no
+    // formatter of their own.
+    const std::string args[] = {path, std::to_string(mb), std::to_string(most)};
+    for (int i = 0; i < 3; ++i) {
+        std::string mark = "%" + std::to_string(i + 1) + "#s";
+        if (size_t at = text.find(mark); at != std::string::npos)
+            text.replace(at, mark.size(), args[i]);
+    }
+    report_fault(__FILE__, __LINE__, "%s is %ld MB: asking before reading it", path, mb);
+    set_motif_resource(115);
+    bool yes = VYesNo::question(text.c_str(), kit_translation("LARGE_SOURCE_FILE_TITLE") ? kit_translation("LARGE_SOURCE_FILE_TITLE") : "Large file", parent) == 1;
+    report_fault(__FILE__, __LINE__, "%s: %s", path, yes ? "read" : "not read");
+    return yes;
 }
 
 // Translations.

@@ -20,6 +20,7 @@
 #include <Xm/List.h>
 
 #include <algorithm>
+#include <vector>
 #include <chrono>
 #include <poll.h>
 #include <Xm/Xm.h>
@@ -48,6 +49,55 @@ inline std::string slurp(const std::string &path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A test's settings written by sections ("[Section]" then "key=value"
+// lines, which read easier in a test) in the form the navigator's profile
+// keeps them: "Section:key = value". Lines already in that form stay.
+inline std::string profileText(const std::string &sections)
+{
+    std::istringstream in(sections);
+    std::string out, section, line;
+    while (std::getline(in, line)) {
+        if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            continue;
+        size_t colon = line.find(':');
+        if (colon != std::string::npos && colon < eq)
+            out += line + "\n";
+        else
+            out += section + ":" + line.substr(0, eq) + " = " + line.substr(eq + 1) + "\n";
+    }
+    return out;
+}
+
+// The profile's text by sections again, for tests that read what was
+// written: "[Section]" then its "key=value" lines, the sections in the
+// order of their first key, the keys in the profile's order.
+inline std::string profileSections(const std::string &profile)
+{
+    std::vector<std::pair<std::string, std::string>> sections;
+    std::istringstream in(profile);
+    for (std::string line; std::getline(in, line);) {
+        size_t colon = line.find(':'), eq = line.find(" = ");
+        if (colon == std::string::npos || eq == std::string::npos || colon > eq)
+            continue;
+        std::string section = line.substr(0, colon);
+        std::string pair = line.substr(colon + 1, eq - colon - 1) + "=" + line.substr(eq + 3) + "\n";
+        auto it = std::find_if(sections.begin(), sections.end(), [&](auto &s) { return s.first == section; });
+        if (it == sections.end())
+            sections.push_back({section, pair});
+        else
+            it->second += pair;
+    }
+    std::string out;
+    for (auto &s : sections)
+        out += "[" + s.first + "]\n" + s.second;
+    return out;
 }
 
 // The colour (0xRRGGBB) of one pixel of a widget's window as the server
@@ -184,7 +234,7 @@ protected:
         if (underMwm())
             wm_ = startMwm();
         ASSERT_EQ(chdir(home_.path().c_str()), 0);
-        kit_set_profile(home_.write("ruduvoz.ini", profile).c_str());
+        kit_set_profile(home_.write("ruduvoz.ini", profileText(profile)).c_str());
         std::string langDir = buildBase() + "/host/resource/";
         CreateCurrentLanguage(language.c_str(), langDir.c_str(), 0);
         // The kit takes its locale from the environment, as start-up does.

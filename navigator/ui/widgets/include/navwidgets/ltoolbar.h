@@ -127,3 +127,9 @@ const GString *table_text(int table, const char *key);
 std::string table_string(int table, const char *key);
 // A string-table text (or any GString) as a C++ string; empty for null.
 std::string table_string_of(const GString *text);
+// A format of the string tables with its positional places ("%1#s" to
+// "%4#s") filled from `a` to `d`: a name goes where the sentence puts it,
+// in whatever order a translation needs. Without the tables, the key and
+// the arguments given after it.
+std::string table_format(int table, const char *key, const std::string &a = {}, const std::string &b = {},
+                         const std::string &c = {}, const std::string &d = {});

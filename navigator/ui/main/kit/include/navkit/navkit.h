@@ -32,6 +32,9 @@ void keepOnScreen(int *x, int *y, int w, int h);
 // at its next opening lands where it was, instead of creeping down by the
 // title bar each time. Left as they are when X cannot tell.
 void frame_origin(Widget shell, int *x, int *y);
+// A window's place to keep: its size, and the corner of the window
+// manager's frame (frame_origin) once it is realized.
+void window_place(VWindow *window, int *x, int *y, int *w, int *h);
 // A view window's usual layout: the canvas from below the tool bar (or the
 // frame's top when there is none) down to the box along the bottom, both
 // across the whole width; the box on the frame's bottom. The caller lays
@@ -41,13 +44,25 @@ int frameBorderWidth();
 int resizeBorderWidth();
 int titleBarWidth();
 
-// The profile: an INI file of [Section] and key=value lines.
+// The profile: the navigator's profile store (Section:key = value lines)
+// of the file named here, opened by the kit when no one has opened it yet.
 void kit_set_profile(const char *path);
+// Writes now what a batch has left unwritten.
+void kit_flush_profile();
+// While one lives, the kit's writes stay in memory; the profile reaches
+// its file once, as the outermost batch ends.
+class KitProfileBatch {
+public:
+    KitProfileBatch();
+    ~KitProfileBatch();
+    KitProfileBatch(const KitProfileBatch &) = delete;
+    KitProfileBatch &operator=(const KitProfileBatch &) = delete;
+};
 int profile_int(const char *section, const char *key, int def);
 // Copies at most size-1 bytes of the value (or the default) into out.
 void profile_string(const char *section, const char *key, const char *def, char *out, int size);
-// Sets a value and writes the profile back to its file; false when it
-// cannot be written.
+// Sets a value and writes the profile to its file (at the end of the batch
+// inside one). False when no profile is open.
 bool profile_write(const char *section, const char *key, const char *value);
 // A top-level window's place and size under the keys "x", "y", "w" and "h"
 // of a section: read over the defaults the four hold on entry, and written
@@ -59,6 +74,10 @@ void save_profile_geometry(VAppView *window, const char *section);
 // absent), and writing it from the screen, kept on the screen.
 void profile_position(const char *section, int *x, int *y);
 void save_profile_position(VWindow *window, const char *section);
+
+// Whether a source file may be read whole: one larger than the profile's
+// "SourceView:largest_file_mb" (default 50) only after the user says yes.
+bool large_file_allowed(const char *path, VWindow *parent);
 
 // Translations: the text of a key in the current language's "kit" table;
 // null when the key has none.

@@ -1,0 +1,944 @@
+// The navigator through a user's session, as a user has it: the shipped
+// ruduvoz under Xvfb (and under mwm) with a fresh HOME, a project parsed by
+// the real kstrndb, every view opened and closed through the menus and
+// through the window manager, settings kept across a restart, the engine's
+// death, signals and bad input.
+#include "ruduvozdriver.h"
+
+#include <csignal>
+#include <dirent.h>
+#include <sys/wait.h>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <thread>
+
+using namespace ruduvoztest;
+
+namespace {
+
+// A small C++ project in the test's work directory: its project file.
+std::string smallProject(Ruduvoz &r)
+{
+    mkdir(r.work.file("src").c_str(), 0700);
+    r.work.write("src/shape.cpp", "class Shape { public: virtual int area(); };\n"
+                                  "class Circle : public Shape { public: int area(); };\n"
+                                  "int Shape::area() { return 0; }\nint Circle::area() { return 3; }\n"
+                                  "int main() { Circle c; return c.area(); }\n");
+    return r.work.write("one.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+}
+
+// A view the Display menu opens: its entry, the X name of its window (the
+// window's class instance) and the menu and item of its own that close it
+// (none: the lists and the call tree close through their Display entry).
+// The entries of the project views and the filter windows are switches
+// with a tick; the run-time views' entries open (or raise) only. (The Full
+// Stack View shows a running program's stacks: on a project it opens none.)
+struct ViewKind {
+    const char *entry, *shell, *menu, *item;
+    bool ticks = true;
+};
+const ViewKind kViews[] = {
+    {"Class List", "ClassList", nullptr, nullptr},
+    {"Class View", "AppClassView", "File", "Dismiss"},
+    {"Function List", "MethodList", nullptr, nullptr},
+    {"Function Call Tree", "CallTreeView", nullptr, nullptr},
+    {"Module List", "ModuleList", nullptr, nullptr},
+    {"File List", "FileList", nullptr, nullptr},
+    {"Cluster View", "ClusterView", "File", "Close"},
+    {"Cluster List", "ClusterList", "File", "Dismiss"},
+    {"Message View", "MessageView", "Dismiss", "Close", false},
+    {"Stack View", "StackView", "File", "Close", false},
+    {"Ordered View", "OrderedView", "File", "Close", false},
+    {"Creation Tree", "CreationView", "File", "Close", false},
+    {"Reference Tree", "ReferenceView", "File", "Close", false},
+    {"Filter Files", "FilterView", "File", "Close"},
+    {"Activity Set", "ActivitySet", "Dismiss", "Close"},
+};
+
+class Views : public ::testing::TestWithParam<bool> {
+protected:
+    // The shown window of a view (its class instance is the view's X
+    // name), 0 when none.
+    static unsigned long viewWindow(Ruduvoz &r, const std::string &shell)
+    {
+        std::string out = r.xdo("search --onlyvisible --classname '^" + shell + "$'");
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                return std::stoul(line);
+        return 0;
+    }
+    // The view's Display entry: whether it is ticked.
+    static bool ticked(Ruduvoz &r, const std::string &entry)
+    {
+        for (auto &w : parse(r.dump()))
+            if (w.name == entry && w.cls == "XmToggleButton")
+                return w.line.find("[x]") != std::string::npos;
+        return false;
+    }
+    // Opened through its Display entry; a question the opening asks (the
+    // call tree's function) is answered with Cancel.
+    static bool open(Ruduvoz &r, const ViewKind &v)
+    {
+        if (!r.menu("Display", v.entry))
+            return false;
+        if (std::string(v.shell) == "CallTreeView" && r.waitWindow(titleOf("SELECT_FUNCTION_TITLE"), 20000))
+            r.answer("Cancel");
+        return r.xwatch->waitFor([&] { return viewWindow(r, v.shell) != 0; }) &&
+               (!v.ticks || r.until([&] { return ticked(r, v.entry); }));
+    }
+    // Closed: the window gone, its entry no longer ticked, the program on.
+    static bool closed(Ruduvoz &r, const ViewKind &v)
+    {
+        return r.xwatch->waitFor([&] { return viewWindow(r, v.shell) == 0 || !r.p->running(); }) &&
+               r.p->running() && (!v.ticks || r.until([&] { return !ticked(r, v.entry); }));
+    }
+};
+
+// Every view of the Display menu on a project, closed through the window
+// manager (what mwm's Close sends) and then through its own menu (or its
+// Display entry): the program goes on, and the entry follows.
+TEST_P(Views, EveryViewClosesThroughTheWindowManagerAndItsOwnMenu)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    for (const ViewKind &v : kViews) {
+        SCOPED_TRACE(v.entry);
+        ASSERT_TRUE(open(r, v)) << r.dump();
+        r.xwatch->wmClose(viewWindow(r, v.shell));
+        ASSERT_TRUE(closed(r, v)) << "closed by the window manager\n" << r.p->log() << r.dump();
+        // Again as it was left: a window, not an icon.
+        ASSERT_TRUE(open(r, v)) << r.dump();
+        if (v.menu)
+            ASSERT_TRUE(r.menu(v.menu, v.item, v.shell)) << r.dump();
+        else
+            ASSERT_TRUE(r.menu("Display", v.entry)) << r.dump();
+        ASSERT_TRUE(closed(r, v)) << "closed by its menu\n" << r.p->log() << r.dump();
+    }
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The tour of a user's session on a real tree (googletest's library, with
+// its include paths): every view of the Display menu opened and closed
+// through the window manager and through its own menu, ten rounds over,
+// with no crash, no X error and no hang; each view's first opening and
+// the last round's end left as screenshots.
+TEST_P(Views, TenRoundsOfEveryViewOnGoogletest)
+{
+    const std::string g = "/usr/src/googletest/googletest";
+    struct stat st;
+    ASSERT_EQ(stat((g + "/src/gtest.cc").c_str(), &st), 0) << g << " is missing: install googletest";
+    Ruduvoz r(GetParam());
+    std::string prj = r.work.write("gtest.PRJ", Ruduvoz::projectText({g + "/src", g + "/include/gtest"},
+                                                                     {g + "/include", g}));
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj, 180000)) << r.dump();
+    std::string mode = GetParam() ? "mwm" : "xvfb";
+    for (int round = 1; round <= 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const ViewKind &v : kViews) {
+            SCOPED_TRACE(v.entry);
+            ASSERT_TRUE(open(r, v)) << r.p->log() << r.dump();
+            if (round == 1)
+                r.shot("session-tour-" + mode + "-" + v.shell);
+            r.xwatch->wmClose(viewWindow(r, v.shell));
+            ASSERT_TRUE(closed(r, v)) << "closed by the window manager\n" << r.p->log() << r.dump();
+            ASSERT_TRUE(open(r, v)) << r.p->log() << r.dump();
+            if (v.menu)
+                ASSERT_TRUE(r.menu(v.menu, v.item, v.shell)) << r.dump();
+            else
+                ASSERT_TRUE(r.menu("Display", v.entry)) << r.dump();
+            ASSERT_TRUE(closed(r, v)) << "closed by its menu\n" << r.p->log() << r.dump();
+        }
+    }
+    r.shot("session-tour-" + mode + "-end");
+    std::string log = r.p->log();
+    EXPECT_EQ(log.find("X Error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("has failed"), std::string::npos) << log;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+
+// The settings of a session, each changed where the user changes it, and
+// every window's place: all of them as they were after Exit (Yes) and a
+// new start on the same HOME.
+class Settings : public Views {
+protected:
+    // A dialog opened from a menu, its shell shown.
+    static bool dialog(Ruduvoz &r, const char *menu, const char *item, const std::string &shell,
+                       const std::string &within = "")
+    {
+        return r.menu(menu, item, within) && r.until([&] { return !r.widgetsIn(shell, "XmPushButton").empty(); });
+    }
+    // Every toggle and text field of a dialog: "class#index" and its value.
+    static std::map<std::string, std::string> values(Ruduvoz &r, const std::string &shell)
+    {
+        std::map<std::string, std::string> out;
+        std::map<std::string, int> seen;
+        for (auto &w : r.widgetsIn(shell))
+            if (w.cls == "XmToggleButton" || w.cls == "XmTextField" || w.cls == "XmText") {
+                // As the value is kept: lists come back in their display form,
+                // each item followed by its separator (a blank, a new line).
+                std::string v = Ruduvoz::valueOf(w);
+                while (!v.empty() && v.back() == ' ')
+                    v.pop_back();
+                while (v.size() >= 2 && v.substr(v.size() - 2) == "\\n")
+                    v.resize(v.size() - 2);
+                out[w.cls + "#" + std::to_string(seen[w.cls]++)] = v;
+            }
+        return out;
+    }
+    static std::string show(const std::map<std::string, std::string> &m)
+    {
+        std::string s;
+        for (auto &[k, v] : m)
+            s += k + "=" + v + "\n";
+        return s;
+    }
+    // Every toggle of the dialog clicked once (its state flipped), then
+    // the text fields given these texts, in their order.
+    static void change(Ruduvoz &r, const std::string &shell, const std::vector<std::string> &texts,
+                       const std::set<int> &skipToggles = {})
+    {
+        auto toggles = r.widgetsIn(shell, "XmToggleButton");
+        for (size_t i = 0; i < toggles.size(); ++i) {
+            if (skipToggles.count(int(i)))
+                continue;
+            std::string before = Ruduvoz::valueOf(toggles[i]);
+            r.clickOn(toggles[i]);
+            EXPECT_TRUE(r.until([&] {
+                auto now = r.widgetsIn(shell, "XmToggleButton");
+                return now.size() > i && Ruduvoz::valueOf(now[i]) != before;
+            })) << shell << " toggle " << i;
+        }
+        auto fields = r.widgetsIn(shell, "XmTextField");
+        for (size_t i = 0; i < fields.size() && i < texts.size(); ++i) {
+            r.typeInto(fields[i], texts[i]);
+            EXPECT_TRUE(r.until([&] {
+                auto now = r.widgetsIn(shell, "XmTextField");
+                return now.size() > i && Ruduvoz::valueOf(now[i]) == texts[i];
+            })) << shell << " field " << i << "\n" << r.dump();
+        }
+    }
+};
+
+TEST_P(Settings, EveryPreferenceAndWindowPlaceComesBackAfterARestart)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+
+    // Options/Preferences...: every box flipped, every field typed.
+    ASSERT_TRUE(dialog(r, "Options", "Preferences...", "Preferences")) << r.dump();
+    // (Keep all messages, the box after the ribbons, stays clear: the
+    // number of messages to keep is set instead.)
+    change(r, "Preferences",
+           {"12345", "myeditor", "uxterm", "-geometry 90x40", "rxvt", "-sb -geometry 100x30", "/opt/one;/opt/two"},
+           {18});
+    std::map<std::string, std::string> general = values(r, "Preferences");
+    r.shot(std::string("settings-preferences") + (GetParam() ? "-mwm" : ""));
+    ASSERT_TRUE(r.answer("OK"));
+    ASSERT_TRUE(r.until([&] { return r.widgetsIn("Preferences").empty(); })) << r.dump();
+    // File/Preferences...: the make panel.
+    ASSERT_TRUE(dialog(r, "File", "Preferences...", "Preferences")) << r.dump();
+    auto fileFields = r.widgetsIn("Preferences", "XmTextField");
+    ASSERT_EQ(fileFields.size(), 6u) << r.dump();
+    auto fileToggles = r.widgetsIn("Preferences", "XmToggleButton");
+    ASSERT_EQ(fileToggles.size(), 2u) << r.dump();
+    // The fields first: make's terminal box, cleared, turns its fields off.
+    change(r, "Preferences", {"myeditor", "uxterm", "-geometry 90x40", "make -k all", "lxterm", "-geometry 120x40"},
+           {0, 1});
+    change(r, "Preferences", {}, {0});
+    std::map<std::string, std::string> make = values(r, "Preferences");
+    ASSERT_TRUE(r.answer("OK"));
+    ASSERT_TRUE(r.until([&] { return r.widgetsIn("Preferences").empty(); })) << r.dump();
+
+
+    // The project's own preferences: Edit Project, the Project Information
+    // window's Project/Preferences..., every box and field changed, OK,
+    // OK again and Yes to parse the project again with them.
+    ASSERT_TRUE(r.menu("File", "Edit Project...")) << r.dump();
+    ASSERT_TRUE(r.until([&] { Widget w; return r.shellOf("ProjectView", w); })) << r.dump();
+    ASSERT_TRUE(dialog(r, "Project", "Preferences...", "ProjectPreferences", "ProjectView")) << r.dump();
+    auto texts = r.widgetsIn("ProjectPreferences", "XmText");
+    ASSERT_EQ(texts.size(), 2u) << r.dump();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const char *typed[] = {"ALPHA=1", "cxx"};
+        // Clicked into, its whole text selected (Motif's Ctrl+/) and typed over.
+        r.xdo("mousemove " + std::to_string(texts[i].x + 20) + " " + std::to_string(texts[i].y + 10) + " click 1");
+        r.xdo("key ctrl+slash");
+        r.xdo(std::string("type -- '") + typed[i] + "'");
+        ASSERT_TRUE(r.until([&] {
+            auto now = r.widgetsIn("ProjectPreferences", "XmText");
+            return now.size() == 2 && Ruduvoz::valueOf(now[i]) == typed[i];
+        })) << r.dump();
+    }
+    auto boxes = r.widgetsIn("ProjectPreferences", "XmToggleButton");
+    ASSERT_EQ(boxes.size(), 7u) << r.dump();
+    // The call tree, C linkage and the macro check flipped, the fields
+    // typed, the third verbosity chosen, and header caching (which the
+    // memory and the check depend on) flipped last.
+    change(r, "ProjectPreferences", {"16", "c h"}, {1, 2, 3, 4});
+    r.clickOn(r.widgetsIn("ProjectPreferences", "XmToggleButton")[3]);
+    ASSERT_TRUE(r.until([&] { return Ruduvoz::valueOf(r.widgetsIn("ProjectPreferences", "XmToggleButton")[3]) == "on"; }));
+    change(r, "ProjectPreferences", {}, {0, 1, 2, 3, 5, 6});
+    std::map<std::string, std::string> project = values(r, "ProjectPreferences");
+    r.shot(std::string("settings-project-preferences") + (GetParam() ? "-mwm" : ""));
+    ASSERT_TRUE(r.click("OK", "ProjectPreferences"));
+    ASSERT_TRUE(r.until([&] { return r.widgetsIn("ProjectPreferences").empty(); })) << r.dump();
+    ASSERT_TRUE(r.click("OK", "ProjectView")) << r.dump();
+    ASSERT_TRUE(r.answer("Yes")) << r.dump();
+    ASSERT_TRUE(r.until([&] {
+        Widget b;
+        return r.find("CloseProjectBtn", b) && b.sensitive && r.message().empty();
+    }, 120000)) << r.dump();
+
+    // Every view opened and put somewhere else, at another size.
+    std::map<std::string, Widget> placed;
+    for (size_t i = 0; i < std::size(kViews); ++i) {
+        const ViewKind &v = kViews[i];
+        SCOPED_TRACE(v.entry);
+        ASSERT_TRUE(open(r, v)) << r.dump();
+        unsigned long id = viewWindow(r, v.shell);
+        // Each whole on the screen (a window partly off it is moved back).
+        int x = 20 + 40 * int(i), y = 60 + 25 * int(i), w = 420 + 10 * int(i), h = 300 + 5 * int(i);
+        r.xdo("windowsize " + std::to_string(id) + " " + std::to_string(w) + " " + std::to_string(h));
+        r.xdo("windowmove " + std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y));
+        ASSERT_TRUE(r.until([&] {
+            Widget s;
+            return r.shellOf(v.shell, s) && s.w == w && s.h == h && std::abs(s.x - x) < 20 && std::abs(s.y - y) < 40;
+        })) << r.dump();
+        Widget s;
+        r.shellOf(v.shell, s);
+        placed[v.shell] = s;
+    }
+    unsigned long main = r.window("Ruduvoz \\(one.PRJ\\)");
+    r.xdo("windowsize " + std::to_string(main) + " 610 330");
+    r.xdo("windowmove " + std::to_string(main) + " 500 40");
+    Widget mainShell;
+    auto mainPlaced = [&] {
+        for (auto &w : parse(r.dump()))
+            if (w.name == "AppVizoView" && w.cls == "TopLevelShell" && w.w > 1) {
+                mainShell = w;
+                return w.w == 610 && w.h == 330;
+            }
+        return false;
+    };
+    ASSERT_TRUE(r.until(mainPlaced)) << r.dump();
+    r.shot(std::string("settings-places") + (GetParam() ? "-mwm" : ""));
+    ASSERT_TRUE(r.exitAnswering("Yes")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+
+    // Started again on the same HOME: the main window where it was, the
+    // project reopened, every view where it was left, every preference as
+    // it was set.
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.until([&] {
+        mainPlaced();
+        return mainShell.w == 610 && mainShell.h == 330;
+    })) << r.dump() << r.profile();
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    for (const ViewKind &v : kViews) {
+        SCOPED_TRACE(v.entry);
+        ASSERT_TRUE(open(r, v)) << r.dump();
+        const Widget &was = placed[v.shell];
+        EXPECT_TRUE(r.until([&] {
+            Widget s;
+            return r.shellOf(v.shell, s) && s.x == was.x && s.y == was.y && s.w == was.w && s.h == was.h;
+        }, 5000)) << was.line << "\n" << r.dump() << r.profile();
+    }
+    ASSERT_TRUE(dialog(r, "Options", "Preferences...", "Preferences")) << r.dump();
+    EXPECT_EQ(show(values(r, "Preferences")), show(general));
+    ASSERT_TRUE(r.answer("Cancel"));
+    ASSERT_TRUE(r.until([&] { return r.widgetsIn("Preferences").empty(); })) << r.dump();
+    ASSERT_TRUE(dialog(r, "File", "Preferences...", "Preferences")) << r.dump();
+    EXPECT_EQ(show(values(r, "Preferences")), show(make));
+    ASSERT_TRUE(r.answer("Cancel"));
+    ASSERT_TRUE(r.until([&] { return r.widgetsIn("Preferences").empty(); })) << r.dump();
+    ASSERT_TRUE(r.menu("File", "Edit Project...")) << r.dump();
+    ASSERT_TRUE(r.until([&] { Widget w; return r.shellOf("ProjectView", w); })) << r.dump();
+    ASSERT_TRUE(dialog(r, "Project", "Preferences...", "ProjectPreferences", "ProjectView")) << r.dump();
+    EXPECT_EQ(show(values(r, "ProjectPreferences")), show(project));
+    ASSERT_TRUE(r.click("Cancel", "ProjectPreferences"));
+    ASSERT_TRUE(r.until([&] { return r.widgetsIn("ProjectPreferences").empty(); })) << r.dump();
+    ASSERT_TRUE(r.click("Cancel", "ProjectView")) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// A preference set in the middle of a session, then a window closed (it
+// saves its place): the preference stays, in the file and after a restart.
+TEST_P(Settings, ClosingWindowsMidSessionRevertsNothing)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    // A window that reads and writes its settings, opened first.
+    ASSERT_TRUE(open(r, kViews[0])) << r.dump();
+    ASSERT_TRUE(dialog(r, "Options", "Preferences...", "Preferences")) << r.dump();
+    auto fields = r.widgetsIn("Preferences", "XmTextField");
+    ASSERT_FALSE(fields.empty()) << r.dump();
+    r.typeInto(fields[0], "777");
+    r.typeInto(fields[1], "myeditor");
+    ASSERT_TRUE(r.until([&] { return Ruduvoz::valueOf(r.widgetsIn("Preferences", "XmTextField")[1]) == "myeditor"; }));
+    ASSERT_TRUE(r.answer("OK"));
+    ASSERT_TRUE(r.until([&] { return r.widgetsIn("Preferences").empty(); })) << r.dump();
+    const std::string kept[] = {"Preferences dialog:messages_to_keep = 777\n", "Preferences dialog:editor = myeditor\n",
+                                "Project:current = " + prj + "\n", "Views:statusbar = 0\n"};
+    // Every window closed, each writing its place.
+    for (const ViewKind &v : kViews) {
+        SCOPED_TRACE(v.entry);
+        if (&v != &kViews[0]) {
+            ASSERT_TRUE(open(r, v)) << r.dump();
+        }
+        r.xwatch->wmClose(viewWindow(r, v.shell));
+        ASSERT_TRUE(closed(r, v)) << r.dump();
+        for (const std::string &k : kept)
+            EXPECT_NE(r.profile().find(k), std::string::npos) << k << r.profile();
+    }
+    EXPECT_NE(r.profile().find("Class Information:x = "), std::string::npos) << r.profile();
+    ASSERT_TRUE(r.exitAnswering("Yes")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+    for (const std::string &k : kept)
+        EXPECT_NE(r.profile().find(k), std::string::npos) << k << r.profile();
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(dialog(r, "Options", "Preferences...", "Preferences")) << r.dump();
+    fields = r.widgetsIn("Preferences", "XmTextField");
+    EXPECT_EQ(Ruduvoz::valueOf(fields[0]), "777");
+    EXPECT_EQ(Ruduvoz::valueOf(fields[1]), "myeditor");
+    ASSERT_TRUE(r.answer("Cancel"));
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// What the profile keeps of the last session: the project opened last is
+// where Open Project starts, the folder of the project created last is
+// where New Project starts, the status line is shown as it was left.
+TEST_P(Settings, TheLastSessionComesBackAtTheNextStart)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    mkdir(r.work.file("made").c_str(), 0700);
+    // The status line shown (this edition's menus have no switch for it).
+    r.home.write(".ruduvozrc", "Views:statusbar = 1\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    // A project created in a folder of its own, then cancelled.
+    ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
+    ASSERT_TRUE(r.typeSelection(r.work.file("made") + "/second")) << r.dump();
+    r.xdo("key Return");
+    ASSERT_TRUE(r.until([&] { Widget w; return r.shellOf("ProjectView", w); })) << r.dump();
+    ASSERT_TRUE(r.click("Cancel", "ProjectView")) << r.dump();
+    ASSERT_TRUE(r.until([&] { Widget w; return !r.shellOf("ProjectView", w); })) << r.dump();
+    // The one to open next time.
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.menu("File", "Close Project")) << r.dump();
+    ASSERT_TRUE(r.exitAnswering("Yes")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    Widget status;
+    ASSERT_TRUE(r.find("StatusBar", status));
+    EXPECT_TRUE(status.managed);
+    ASSERT_TRUE(r.menu("File", "Open Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("OPEN_PROJECT_TITLE"))) << r.dump();
+    Widget text;
+    EXPECT_TRUE(r.until([&] { return r.find("Text", text, "FileSelection") && Ruduvoz::valueOf(text) == prj; }))
+        << r.dump();
+    ASSERT_TRUE(r.click("Cancel", "FileSelection"));
+    ASSERT_TRUE(r.until([&] { return r.window(titleOf("OPEN_PROJECT_TITLE")) == 0; })) << r.dump();
+    ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
+    Widget filter;
+    EXPECT_TRUE(r.until([&] {
+        return r.find("FilterText", filter, "FileSelection") &&
+               Ruduvoz::valueOf(filter).rfind(r.work.file("made") + "/", 0) == 0;
+    })) << r.dump();
+    ASSERT_TRUE(r.click("Cancel", "FileSelection"));
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// The engine's end: reaped whatever ended it, and its death told.
+class Engine : public Views {
+protected:
+    // The engines (kstrndb) the program started: running, or zombies.
+    static std::vector<pid_t> engines(pid_t parent, bool zombies) { return childrenRunning(parent, "kstrndb", zombies); }
+    // A project big enough for its parse to last: `files` sources.
+    static std::string bigProject(Ruduvoz &r, int files)
+    {
+        mkdir(r.work.file("big").c_str(), 0700);
+        for (int f = 0; f < files; ++f) {
+            std::string text;
+            for (int c = 0; c < 40; ++c) {
+                std::string name = "C" + std::to_string(f) + "_" + std::to_string(c);
+                text += "class " + name + " { public: int a(int); int b(); };\nint " + name +
+                        "::a(int v) { return v + b(); }\nint " + name + "::b() { return " + std::to_string(c) +
+                        "; }\n";
+            }
+            r.work.write("big/f" + std::to_string(f) + ".cpp", text);
+        }
+        return r.work.write("big.PRJ", Ruduvoz::projectText({r.work.path() + "/big"}));
+    }
+    // File/Open Project... and OK: the parse under way.
+    static bool startOpening(Ruduvoz &r, const std::string &path)
+    {
+        std::string title = titleOf("PROJECTVIEW_TITLE", path.substr(path.rfind('/') + 1));
+        return r.menu("File", "Open Project...") && r.waitWindow(titleOf("OPEN_PROJECT_TITLE")) && r.typeSelection(path) &&
+               (r.xdo("key Return"), r.waitWindow(title)) && r.answer("OK");
+    }
+    // Until the console shows the engine reading a file of the project.
+    static bool parsing(Ruduvoz &r)
+    {
+        return r.until([&] { return r.dump().find(" parsing " + r.work.path() + "/big/") != std::string::npos; },
+                       60000);
+    }
+    // Until the program has no engine child left, zombie or running.
+    static bool noEngine(Ruduvoz &r) { return enginesAre(r, [&] { return engines(r.p->pid(), false).empty() && engines(r.p->pid(), true).empty(); }); }
+    // Until the program's engine children are as asked (looked at every
+    // 20 ms in /proc, which tells nobody of a process reaped), at most 20 s.
+    template <class F>
+    static bool enginesAre(Ruduvoz &, F done)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (done())
+                return true;
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+        return done();
+    }
+};
+
+// Killed while it reads a file of the project: the wait ends at once, the
+// user is told what ended and the file it was reading, the console and
+// the fault log say it, the project is closed and the dead engine reaped.
+TEST_P(Engine, DeathWhileLoadingIsToldAndTheEngineReaped)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = bigProject(r, 300);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(startOpening(r, prj)) << r.dump();
+    ASSERT_TRUE(parsing(r)) << r.dump();
+    std::vector<pid_t> running = engines(r.p->pid(), false);
+    ASSERT_EQ(running.size(), 1u);
+    kill(running[0], SIGKILL);
+    std::string told = "The engine kstrndb ended (killed by signal 9 (SIGKILL)) while reading " + r.work.path() + "/big/f";
+    ASSERT_TRUE(r.until([&] { return r.message().find(told) != std::string::npos; })) << r.dump();
+    std::string message = r.message();
+    EXPECT_NE(message.find("; " + prj + " is closed."), std::string::npos) << message;
+    r.shot(std::string("engine-died") + (GetParam() ? "-mwm" : ""));
+    EXPECT_EQ(r.window("Please wait"), 0u) << "the wait box ends with the engine";
+    // The console has the same line, after the last file it said it read.
+    EXPECT_NE(r.dump().find(message.substr(0, 60)), std::string::npos) << r.dump();
+    EXPECT_NE(readFile(r.work.file(".ruduvozerror")).find(message), std::string::npos)
+        << readFile(r.work.file(".ruduvozerror"));
+    EXPECT_TRUE(noEngine(r));
+    ASSERT_TRUE(r.answer("OK"));
+    // The project is closed: New and Open are offered again.
+    Widget b;
+    EXPECT_TRUE(r.until([&] { return r.find("OpenProjectBtn", b) && b.sensitive; })) << r.dump();
+    EXPECT_TRUE(r.until([&] { return r.find("CloseProjectBtn", b) && !b.sensitive; })) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// Every engine the program lets go of is reaped: after Close Project,
+// after Edit Project and Yes (the old one; the new one runs), and after
+// Abort during the parse.
+TEST_P(Engine, EveryEngineLetGoOfIsReaped)
+{
+    Ruduvoz r(GetParam());
+    std::string small = smallProject(r);
+    // Long enough to be aborted while it lasts, on a loaded machine too.
+    std::string big = bigProject(r, 1500);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(small)) << r.dump();
+    ASSERT_EQ(engines(r.p->pid(), false).size(), 1u);
+    ASSERT_TRUE(r.menu("File", "Close Project")) << r.dump();
+    EXPECT_TRUE(noEngine(r)) << "after Close Project";
+
+    ASSERT_TRUE(r.openProject(small)) << r.dump();
+    pid_t first = engines(r.p->pid(), false).at(0);
+    ASSERT_TRUE(r.menu("File", "Edit Project...")) << r.dump();
+    ASSERT_TRUE(r.until([&] { Widget w; return r.shellOf("ProjectView", w); })) << r.dump();
+    ASSERT_TRUE(r.click("OK", "ProjectView")) << r.dump();
+    ASSERT_TRUE(r.answer("Yes")) << r.dump();
+    ASSERT_TRUE(r.until([&] {
+        Widget b;
+        return r.find("CloseProjectBtn", b) && b.sensitive && r.message().empty();
+    }, 60000)) << r.dump();
+    EXPECT_TRUE(enginesAre(r, [&] {
+        auto now = engines(r.p->pid(), false);
+        return engines(r.p->pid(), true).empty() && now.size() == 1 && now[0] != first;
+    })) << "after Edit Project and Yes";
+    ASSERT_TRUE(r.menu("File", "Close Project")) << r.dump();
+    EXPECT_TRUE(noEngine(r)) << "after the second Close Project";
+
+    ASSERT_TRUE(startOpening(r, big)) << r.dump();
+    ASSERT_TRUE(parsing(r)) << r.dump();
+    ASSERT_TRUE(r.answer("Abort")) << r.dump();
+    ASSERT_TRUE(r.until([&] { Widget b; return r.find("OpenProjectBtn", b) && b.sensitive; })) << r.dump();
+    ASSERT_EQ(r.dump().find(tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + big), std::string::npos) << "the parse ended before Abort";
+    EXPECT_TRUE(noEngine(r)) << "after Abort";
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// Requests to end: a second one, no answer within 30 s, or a hang-up once
+// the display is gone end the program at once with the signal's number,
+// saving nothing.
+class Ending : public Views {
+protected:
+    // Started, with a setting in the profile that a save would rewrite.
+    static void startWithASetting(Ruduvoz &r)
+    {
+        r.home.write(".ruduvozrc", "Views:statusbar = 1\nPreferences dialog:editor = myeditor\n");
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    }
+    // The exit status of a wait status (-1: not ended, or by a signal).
+    static int exitStatus(int status) { return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+};
+
+TEST_P(Ending, ASecondTerminationEndsAtOnceAndSavesNothing)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
+    std::string before = r.profile();
+    r.p->signal(SIGTERM);
+    // The first is told, and the user may answer.
+    ASSERT_TRUE(r.until([&] { return !r.message().empty(); })) << r.dump();
+    r.shot(std::string("termination-warning") + (GetParam() ? "-mwm" : ""));
+    r.p->signal(SIGTERM);
+    EXPECT_EQ(exitStatus(r.p->wait(milliseconds(10000))), SIGTERM) << r.p->log();
+    EXPECT_EQ(r.profile(), before);
+}
+
+TEST_P(Ending, NoAnswerWithinThirtySecondsEndsAndSavesNothing)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
+    std::string before = r.profile();
+    auto asked = std::chrono::steady_clock::now();
+    r.p->signal(SIGTERM);
+    ASSERT_TRUE(r.until([&] { return !r.message().empty(); })) << r.dump();
+    // Nobody answers (as after `timeout 8 ruduvoz` or a logout).
+    EXPECT_EQ(exitStatus(r.p->wait(milliseconds(60000))), SIGTERM) << r.p->log();
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::seconds(29));
+    EXPECT_EQ(r.profile(), before);
+}
+
+TEST_P(Ending, AHangUpWithTheDisplayGoneEndsAtOnce)
+{
+    for (int signal : {SIGHUP, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        Ruduvoz r(GetParam());
+        ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
+        std::string before = r.profile();
+        // The display goes (the test's own connections first).
+        r.xwatch.reset();
+        r.wm.reset();
+        r.x.reset();
+        auto asked = std::chrono::steady_clock::now();
+        r.p->signal(signal);
+        EXPECT_EQ(exitStatus(r.p->wait(milliseconds(30000))), signal) << r.p->log();
+        // Not the 20 s the lost display alone would take.
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+        EXPECT_EQ(r.profile(), before);
+    }
+}
+
+// Input that cannot be used gets a clear answer and leaves nothing behind.
+class BadInput : public Views {
+protected:
+    // The names in a directory.
+    static std::set<std::string> names(const std::string &dir)
+    {
+        std::set<std::string> out;
+        if (DIR *d = opendir(dir.c_str())) {
+            while (dirent *e = readdir(d))
+                out.insert(e->d_name);
+            closedir(d);
+        }
+        return out;
+    }
+    // The shown message box's width on the screen (0 when none).
+    static int messageWidth(Ruduvoz &r)
+    {
+        for (auto &w : parse(r.dump()))
+            if (w.cls == "XmDialogShell" && w.w > 1 && w.line.find(" unmanaged") == std::string::npos) {
+                Widget m;
+                if (r.find("Message", m) && m.managed)
+                    return w.w;
+            }
+        return 0;
+    }
+};
+
+// File/Load Executable... on what is no program: the reason, and no
+// settings files beside it, no title, no engine.
+TEST_P(BadInput, AFileThatIsNoProgramIsToldWithItsReasonAndLeavesNothing)
+{
+    Ruduvoz r(GetParam());
+    r.work.write("notexe.txt", "just text\n");
+    mkdir(r.work.file("folder").c_str(), 0700);
+    const struct {
+        std::string typed, reason;
+    } cases[] = {
+        {r.work.file("notexe.txt"), "not a program (it has no ELF header)"},
+        {r.work.file("folder") + "/", "Is a directory"},
+        {r.work.file("missing"), "No such file or directory"},
+    };
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    std::set<std::string> before = names(r.work.path());
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(r.menu("File", "Load Executable...")) << r.dump();
+        ASSERT_TRUE(r.waitWindow(titleOf("LOAD_EXECUTABLE_TITLE"))) << r.dump();
+        ASSERT_TRUE(r.typeSelection(c.typed, "")) << r.dump();
+        r.xdo("key Return");
+        std::string told = "Cannot load " + c.typed + ": " + c.reason + ".";
+        ASSERT_TRUE(r.until([&] { return r.message() == told; })) << told << "\n" << r.dump();
+        if (&c == &cases[0])
+            r.shot(std::string("not-a-program") + (GetParam() ? "-mwm" : ""));
+        ASSERT_TRUE(r.answer("OK"));
+        EXPECT_TRUE(r.until([&] { return r.message().empty(); })) << "one message, not three";
+        EXPECT_EQ(names(r.work.path()), before);
+        EXPECT_NE(r.window("Ruduvoz"), 0u) << "the title names no application";
+        EXPECT_EQ(r.engineLog(), "");
+    }
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// New Project on a folder with no name after it asks again (no hidden
+// ".PRJ"); a name the system refuses is told with the system's reason, in
+// a box that fits the screen.
+TEST_P(BadInput, ProjectNamesThatCannotBeUsedAreToldAndMakeNothing)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
+    ASSERT_TRUE(r.typeSelection(r.work.path() + "/")) << r.dump();
+    r.xdo("key Return");
+    std::string told = r.work.path() + "/ is a folder: type the project's name after it.";
+    ASSERT_TRUE(r.until([&] { return r.message() == told; })) << r.dump();
+    ASSERT_TRUE(r.answer("OK"));
+    // Asked again, in that folder.
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
+    EXPECT_EQ(access(r.work.file(".PRJ").c_str(), F_OK), -1) << "a hidden project was made";
+    std::string longName = r.work.path() + "/" + std::string(300, 'p');
+    ASSERT_TRUE(r.typeSelection(longName)) << r.dump();
+    r.xdo("key Return");
+    std::string cannot = "Cannot create file " + longName + ".PRJ: File name too long";
+    ASSERT_TRUE(r.until([&] { return r.message() == cannot; })) << r.dump();
+    int width = messageWidth(r);
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, 1280) << "the box is wider than the screen";
+    r.shot(std::string("long-project-name") + (GetParam() ? "-mwm" : ""));
+    ASSERT_TRUE(r.answer("OK"));
+    EXPECT_EQ(r.profile().find("LastCreated"), std::string::npos) << r.profile();
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// Options/Signals... with no engine, and a stop point asked for on a
+// project (no executable): each is told, and nothing is sent.
+TEST_P(BadInput, SignalsAndStopPointsWithoutAProgramAreTold)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("Options", "Signals...")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.message().rfind("The signals are set for a program the engine runs", 0) == 0; }))
+        << r.dump();
+    ASSERT_TRUE(r.answer("OK"));
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(open(r, kViews[2])) << r.dump();   // the function list
+    Widget list;
+    ASSERT_TRUE(r.inWindow("MethodList", "XmList", 0, list)) << r.dump();
+    // The pop-up as a user works it: the right button pressed over the
+    // line, the pointer onto the item, the button released there.
+    r.xdo("mousemove " + std::to_string(list.x + 30) + " " + std::to_string(list.y + 8) + " mousedown 3");
+    Widget item;
+    ASSERT_TRUE(r.until([&] { return r.find("Stop on entry", item, "MethodList") && item.w > 0; })) << r.dump();
+    r.xdo("mousemove " + std::to_string(item.x + item.w / 2) + " " + std::to_string(item.y + item.h / 2));
+    r.xdo("mouseup 3");
+    std::string told = "A stop point in Circle::area() is set in a running program: load an executable first "
+                       "(File/Load Executable...).";
+    ASSERT_TRUE(r.until([&] { return r.message() == told; })) << r.dump();
+    ASSERT_TRUE(r.answer("OK"));
+    std::string faults = readFile(r.work.file(".ruduvozerror"));
+    EXPECT_NE(faults.find("the entry stop point of Circle::area() is not sent: no executable is loaded"),
+              std::string::npos) << faults;
+    EXPECT_EQ(faults.find("refused"), std::string::npos) << faults;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// Find in files with a pattern the engine cannot read: told as invalid,
+// not as a search that found nothing.
+TEST_P(BadInput, AnInvalidFindInFilesPatternIsToldAsInvalid)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(open(r, kViews[5])) << r.dump();   // the file list
+    // The file list's second text field finds in its files.
+    Widget field;
+    ASSERT_TRUE(r.until([&] { return r.inWindow("FileList", "XmTextField", 2, field); })) << r.dump();
+    ASSERT_TRUE(r.enterText("FileList", 2, "[x")) << r.dump();
+    std::string told = "Invalid pattern [x: a class opened with \"[\" is not closed with \"]\".";
+    ASSERT_TRUE(r.until([&] { return r.message() == told; })) << r.dump();
+    r.shot(std::string("invalid-pattern") + (GetParam() ? "-mwm" : ""));
+    ASSERT_TRUE(r.answer("OK"));
+    EXPECT_TRUE(r.until([&] { return r.message().empty(); })) << "no second message: " << r.message();
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// An installation without its engine: the project cannot open, and the
+// user is told which program is missing, named as the engine.
+TEST_P(BadInput, AMissingEngineIsToldAsTheEngine)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    // The program's installation, its engine left out.
+    std::string host = buildBase() + "/host";
+    std::string inst = r.work.file("inst");
+    mkdir(inst.c_str(), 0700);
+    mkdir((inst + "/bin").c_str(), 0700);
+    for (const std::string &dir : {std::string("resource"), std::string("lib")})
+        ASSERT_EQ(symlink((host + "/" + dir).c_str(), (inst + "/" + dir).c_str()), 0);
+    for (const char *file : {"ruduvoz", "ruduvoz.ver", "zivovodoz", "ksmake"})
+        symlink((host + "/bin/" + file).c_str(), (inst + "/bin/" + file).c_str());
+    r.programPath = inst + "/bin/ruduvoz";
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    std::string title = titleOf("PROJECTVIEW_TITLE", "one.PRJ");
+    ASSERT_TRUE(r.menu("File", "Open Project...") && r.waitWindow(titleOf("OPEN_PROJECT_TITLE")) && r.typeSelection(prj)) << r.dump();
+    r.xdo("key Return");
+    ASSERT_TRUE(r.waitWindow(title) && r.answer("OK")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.message() == tableText("uifmsgs", "CANNOT_FIND_MONITOR_MSG") + ": kstrndb"; })) << r.dump();
+    ASSERT_TRUE(r.answer("OK"));
+    Widget b;
+    EXPECT_TRUE(r.until([&] { return r.find("OpenProjectBtn", b) && b.sensitive; })) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// A source file larger than the settable limit is read only when the user
+// says so: Edit on it asks first, and No starts nothing.
+TEST_P(BadInput, AVeryLargeSourceIsOpenedOnlyAfterAQuestion)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    std::string big;
+    for (int i = 0; i < 30000; ++i)
+        big += "// a comment line of a large generated file, seventy characters\n";
+    r.work.write("src/large.cpp", big);   // about 2 MB
+    r.home.write(".ruduvozrc", "SourceView:largest_file_mb = 1\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(open(r, kViews[5])) << r.dump();   // the file list
+    ASSERT_TRUE(r.enterText("FileList", 0, "*/large.cpp")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find("items=1 ") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("FileList"));
+    ASSERT_TRUE(r.menu("Actions", "Edit", "FileList")) << r.dump();
+    std::string asked = r.work.file("src/large.cpp") + " is 2 MB, more than 1 MB: reading it takes a while and much "
+                                                        "memory. Read it all the same?";
+    ASSERT_TRUE(r.until([&] { return r.message() == asked; })) << r.dump();
+    r.shot(std::string("large-source") + (GetParam() ? "-mwm" : ""));
+    ASSERT_TRUE(r.answer("No"));
+    EXPECT_TRUE(r.until([&] {
+        return readFile(r.work.file(".ruduvozerror")).find("large.cpp: not read") != std::string::npos;
+    })) << readFile(r.work.file(".ruduvozerror"));
+    EXPECT_EQ(r.window("vm:" + r.work.file("src/large.cpp")), 0u);
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// Cancel in the exit's question keeps the program: the question goes, the
+// main window stays, and the next Exit asks again.
+TEST_P(Ending, CancelInTheExitQuestionKeepsTheProgram)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
+    std::string before = r.profile();
+    ASSERT_TRUE(r.exitAnswering("Cancel")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.message().empty(); })) << r.dump();
+    EXPECT_TRUE(r.p->running());
+    EXPECT_NE(r.window("Ruduvoz"), 0u);
+    EXPECT_EQ(r.profile(), before) << "Cancel saves nothing";
+    // Still there to ask again.
+    ASSERT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, BadInput, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, Ending, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+// Options/Assistant...: each box's choice goes to its own setting and comes
+// back, in the dialog and after a restart.
+TEST_P(Settings, TheAssistantsPreferencesComeBack)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    // The dialog's shell carries the name of the window kind set last:
+    // found as the shown dialog with the two boxes.
+    std::string shell;
+    auto find = [&] {
+        for (auto &w : parse(r.dump()))
+            if (w.cls == "XmDialogShell" && w.w > 1 && r.widgetsIn(w.name, "XmToggleButton").size() == 2) {
+                shell = w.name;
+                return true;
+            }
+        return false;
+    };
+    auto boxes = [&] {
+        std::vector<std::string> out;
+        for (auto &w : r.widgetsIn(shell, "XmToggleButton"))
+            out.push_back(Ruduvoz::valueOf(w));
+        return out;
+    };
+    auto opened = [&] { return r.menu("Options", "Assistant...") && r.until(find); };
+    ASSERT_TRUE(opened()) << r.dump();
+    ASSERT_EQ(boxes(), (std::vector<std::string>{"off", "off"})) << r.dump();
+    // The second box only: no assistant, the introduction still shown.
+    r.clickOn(r.widgetsIn(shell, "XmToggleButton")[1]);
+    ASSERT_TRUE(r.until([&] { return boxes() == std::vector<std::string>{"off", "on"}; })) << r.dump();
+    ASSERT_TRUE(r.click("OK", shell)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return !find(); })) << r.dump();
+    EXPECT_NE(r.profile().find("Assistant:on = 0\n"), std::string::npos) << r.profile();
+    EXPECT_NE(r.profile().find("Assistant:intro = 1\n"), std::string::npos) << r.profile();
+    ASSERT_TRUE(opened()) << r.dump();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"off", "on"})) << r.dump();
+    ASSERT_TRUE(r.click("Cancel", shell)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return !find(); })) << r.dump();
+    ASSERT_TRUE(r.exitAnswering("Yes")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(opened()) << r.dump();
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"off", "on"})) << r.dump();
+    ASSERT_TRUE(r.click("Cancel", shell)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return !find(); })) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, Engine, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, Settings, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, Views, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
+}  // namespace
