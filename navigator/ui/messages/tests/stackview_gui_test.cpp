@@ -25,7 +25,6 @@
 
 #include <Xm/List.h>
 
-#include <cstdlib>
 #include <sstream>
 
 using namespace kitgui;
@@ -108,20 +107,6 @@ protected:
     static bool showing(StackView *v, size_t calls)
     {
         return viewable(v->message_pane->list()) && v->lines().size() == calls;
-    }
-    // Whether the server has a view's window at (x, y) and of size w x h,
-    // give or take a window manager's frame.
-    static bool placed(StackView *v, int x, int y, int w, int h)
-    {
-        Display *d = notifier.display();
-        Widget shell = shellOf(v->outer());
-        XWindowAttributes a;
-        Window child;
-        int rx = 0, ry = 0;
-        return shell && XtIsRealized(shell) && XGetWindowAttributes(d, XtWindow(shell), &a) &&
-               XTranslateCoordinates(d, XtWindow(shell), DefaultRootWindow(d), 0, 0, &rx, &ry, &child) &&
-               std::abs(rx - x) <= 40 && std::abs(ry - y) <= 40 && std::abs(a.width - w) <= 40 &&
-               std::abs(a.height - h) <= 40;
     }
     using Lines = std::vector<std::string>;
     // A call (numbered id) and its return (id + 1) the engine notices,
@@ -278,7 +263,8 @@ TEST_F(StackViews, DeepStacksShowTheInnermostCallAndEachVariantKeepsItsGeometry)
     // The windows' places as the server has them (moved by a window
     // manager, its answer) before they close and write them.
     ASSERT_TRUE(waitFor([&] {
-        return placed(v, 333, 222, 280, 190) && placed(full, 633, 422, 260, 170) && caughtUp();
+        return placedNear(shellOf(v->outer()), 333, 222, 280, 190) &&
+               placedNear(shellOf(full->outer()), 633, 422, 260, 170) && caughtUp();
     })) << faultLog();
     wmClose(shellOf(v->outer()));
     wmClose(shellOf(full->outer()));
