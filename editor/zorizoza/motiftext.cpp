@@ -3,6 +3,7 @@
 // area's creation and rebuild for word wrap.
 #include "editor.h"
 
+#include <X11/Xatom.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/Text.h>
 #include <algorithm>
@@ -11,6 +12,30 @@
 namespace rivuv {
 
 namespace {
+
+Bool isStampEvent(Display *, XEvent *e, XPointer atom)
+{
+    return e->type == PropertyNotify && e->xproperty.atom == *reinterpret_cast<Atom *>(atom);
+}
+
+void noEvent(Widget, XtPointer, XEvent *, Boolean *) {}
+
+// The server's time now: the time of the notice of an empty append to a
+// property of the main window, which the server sends whatever happens.
+Time serverTime()
+{
+    Display *d = XtDisplay(ed.shell);
+    Window w = XtWindow(ed.shell);
+    static Atom atom = None;
+    if (atom == None) {
+        atom = XInternAtom(d, "_RIVUV_TIME", False);
+        XtAddEventHandler(ed.shell, PropertyChangeMask, False, noEvent, nullptr);   // the notices come
+    }
+    XChangeProperty(d, w, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent e;
+    XIfEvent(d, &e, isStampEvent, reinterpret_cast<XPointer>(&atom));
+    return e.xproperty.time;
+}
 
 class MotifText : public EditText {
 public:
@@ -48,9 +73,18 @@ public:
         right = int(r);
         return true;
     }
+    // The times given run ahead of the event they follow (its time + 1,
+    // and one more for each further selection of a Replace All): a request
+    // that reaches the server within that millisecond names a time it has
+    // not reached, and the server refuses the selection. Redo then put
+    // the text back without selecting it. A refused selection is made
+    // again at the server's own time.
     void select(int left, int right, unsigned long time) override
     {
         XmTextSetSelection(ed.text, left, right, Time(time));
+        int l = 0, r = 0;
+        if (left < right && XtIsRealized(ed.shell) && !(selection(l, r) && l == left && r == right))
+            XmTextSetSelection(ed.text, left, right, serverTime());
     }
     void clearSelection(unsigned long time) override { XmTextClearSelection(ed.text, Time(time)); }
     void showFrom(int pos) override { XmTextSetTopCharacter(ed.text, pos); }

@@ -358,7 +358,22 @@ static bool managerRuns()
     }
     return false;
 }
+// The window manager's frames are its windows, not ours: it may destroy
+// one at any moment (a frame it replaces, a window it unframes), and a
+// query of one then fails with BadWindow. Such a failure answers "no frame
+// to learn from" and is no error of the program's: the queries run with a
+// handler that takes their errors quietly.
+static int quietFrameError(Display *, XErrorEvent *) { return 0; }
+static void learnDecorationOf(HWND w);
 static void learnDecoration(HWND w)
+{
+    XSync(dpy, False);   // the errors of earlier requests stay the usual handler's
+    XErrorHandler usual = XSetErrorHandler(quietFrameError);
+    learnDecorationOf(w);
+    XSync(dpy, False);
+    XSetErrorHandler(usual);
+}
+static void learnDecorationOf(HWND w)
 {
     Window root = RootWindow(dpy, screen), frame = w->xwin;
     for (;;) {

@@ -4,6 +4,7 @@
 // from a stopped thread's stack, and a deletion the engine refuses, which
 // leaves the cluster's settings and message views as they were.
 #include "clustergui.h"
+#include "drawn.h"
 
 #include "fakeengine.h"
 #include "linktest.h"
@@ -78,7 +79,7 @@ protected:
         DisplayView *v = mgr_->open(kViewCluster);
         auto *view = v ? static_cast<ClusterView *>(v->window()) : nullptr;
         EXPECT_TRUE(view && waitFor([&] { return viewable(view->canvas->widget()); }));
-        settle();
+        waitFor(kitgui::caughtUp);
         return view;
     }
     // Blue arrow ink around a node (its picture and the reach of its arrow
@@ -141,7 +142,7 @@ TEST_F(ClusterScriptedGui, CallsAndReturnsBetweenClustersDrawAndUndoArrows)
     // Alpha (at the right, 200, 0) to Beta (at the left, -199, 0), and the
     // call's name at Beta.
     exchange();
-    settle();
+    waitFor(kitgui::caughtUp);
     EXPECT_EQ(A->active, 1);
     EXPECT_EQ(B->active, 1);
     EXPECT_EQ(A->out_arrows[8], 1);
@@ -155,7 +156,7 @@ TEST_F(ClusterScriptedGui, CallsAndReturnsBetweenClustersDrawAndUndoArrows)
     // Into Alpha from a class in no cluster: the into-cluster figure and a
     // call name at Alpha; the call within Alpha is only stacked.
     exchange();
-    settle();
+    waitFor(kitgui::caughtUp);
     EXPECT_EQ(A->into_cluster, 1);
     EXPECT_EQ(A->call_names.size(), 1u);
     EXPECT_EQ(c->call_stack.size(), 3u);
@@ -164,7 +165,7 @@ TEST_F(ClusterScriptedGui, CallsAndReturnsBetweenClustersDrawAndUndoArrows)
     // calls lie above it: Beta is bare and no longer active; Alpha keeps
     // the call from outside.
     exchange();
-    settle();
+    waitFor(kitgui::caughtUp);
     EXPECT_EQ(c->call_stack.size(), 2u);
     EXPECT_EQ(B->active, 0);
     EXPECT_EQ(B->arrows(), 0);
@@ -176,7 +177,7 @@ TEST_F(ClusterScriptedGui, CallsAndReturnsBetweenClustersDrawAndUndoArrows)
 
     // Thread 2b returns twice: nothing is left drawn.
     exchange();
-    settle();
+    waitFor(kitgui::caughtUp);
     EXPECT_TRUE(c->call_stack.empty());
     EXPECT_EQ(A->active, 0);
     EXPECT_EQ(A->arrows(), 0);
@@ -215,7 +216,7 @@ TEST_F(ClusterScriptedGui, TheStackIsRebuiltFromTheThreadsStacks)
     EXPECT_EQ(c->call_stack[1].destination, A);
     EXPECT_EQ(A->out_arrows[8] + A->in_arrows[0], 2);
     EXPECT_EQ(B->in_arrows[8] + B->out_arrows[0], 2);
-    settle();
+    waitFor([&] { return arrowInk(c, A) > 10 && arrowInk(c, B) > 10; });
     EXPECT_GT(arrowInk(c, A), 10);
     EXPECT_GT(arrowInk(c, B), 10);
     shot("clusterview-stack");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "engine_project.h"
 
@@ -47,7 +48,8 @@ protected:
         auto *view = v ? static_cast<AppClassView *>(v->window()) : nullptr;
         EXPECT_TRUE(view && view->isA(&AppClassViewCls));
         EXPECT_TRUE(waitFor([&] { return view && viewable(view->canvas->widget()); }));
-        settle();
+        // drawn at the size the window manager gave
+        waitFor(caughtUp);
         return view;
     }
     // The main window's side: what the editor was asked for.

@@ -5,6 +5,7 @@
 // Class View of one class, and the geometry kept in the profile from one
 // opening to the next.
 #include "classgui.h"
+#include "drawn.h"
 
 #include <navclasses/classprefs.h>
 #include <navclasses/classview.h>
@@ -41,6 +42,17 @@ protected:
     // The box of a class is on the screen: its frame on the left and top
     // sides, white inside, the shadow (in the state colour too) right of
     // and below it, nothing of that colour above it, a label in black.
+    // Whether a class's box shows framed in `frame`: a redraw reached the
+    // screen (expectBox then checks the whole box).
+    static bool framedIn(ClassDisplay *c, const char *name, unsigned long frame)
+    {
+        CDisplayObject *n = c->lattice()->find(name);
+        if (!n)
+            return false;
+        Widget w = c->widget();
+        int X = c->toWindowX(c->drawX(n)), Y = c->toWindowY(c->drawY(n)), h = c->box_height;
+        return widgetPixel(w, X - 2, Y - 2 + h / 2) == frame && widgetPixel(w, X + n->box_width / 2, Y - 2) == frame;
+    }
     void expectBox(ClassDisplay *c, const char *name, unsigned long frame)
     {
         CDisplayObject *n = c->lattice()->find(name);
@@ -120,7 +132,7 @@ TEST_F(ClassViewGui, ClassesDrawnWhereTheLatticePutsThemAndAClickSelects)
     clickIn(c, sq);
     Position px, py;
     ASSERT_TRUE(waitFor([&] { return v->current_class == sq; }));
-    settle();
+    waitFor([&] { return framedIn(c, "Square", kBlue); });
     expectBox(c, "Square", kBlue);
     expectBox(c, "Shape", kBlack);
     shot("classview-selected");
@@ -128,7 +140,7 @@ TEST_F(ClassViewGui, ClassesDrawnWhereTheLatticePutsThemAndAClickSelects)
     XtTranslateCoords(c->widget(), 2, 2, &px, &py);
     xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 1");
     ASSERT_TRUE(waitFor([&] { return c->selected_node == nullptr; }));
-    settle();
+    waitFor([&] { return framedIn(c, "Square", kBlack); });
     expectBox(c, "Square", kBlack);
 }
 
@@ -166,21 +178,21 @@ TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
     c->from_here(L->find("Shape"), 0);
     EXPECT_EQ(excluded_class_names(), (std::set<std::string>{"Shape", "Square"}))
         << slurp(home_.file(".ruduvozerror"));
-    settle();
+    waitFor([&] { return framedIn(c, "Shape", kExcludeGrey); });
     expectBox(c, "Shape", kExcludeGrey);
     expectBox(c, "Square", kExcludeGrey);
     expectBox(c, "Box", kBlack);
     shot("classview-excluded");
     c->include_all();
     EXPECT_EQ(excluded_class_names(), std::set<std::string>{});
-    settle();
+    waitFor([&] { return framedIn(c, "Shape", kBlack); });
     expectBox(c, "Shape", kBlack);
 
     // The selection list by pattern, then excluded as a whole.
     c->select_matching("Pal*");
     ASSERT_EQ(c->selected_nodes.size(), 1u);
     EXPECT_EQ(*c->selected_nodes[0]->label, "Palette");
-    settle();
+    waitFor([&] { return framedIn(c, "Palette", kBlue); });
     expectBox(c, "Palette", kBlue);
     c->include_exclude_selected(0);
     EXPECT_TRUE(c->selected_nodes.empty());
@@ -201,7 +213,7 @@ TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
         EXPECT_EQ(got ? *got->label : std::string("none"), f.want ? f.want : "none") << f.text;
         EXPECT_EQ(told.size(), f.want ? 0u : 1u) << f.text;
     }
-    settle();
+    waitFor([&] { return framedIn(c, "Box", kBlue); });
     expectBox(c, "Box", kBlue);
     c->reset_find();
 
@@ -283,7 +295,8 @@ TEST_F(ClassViewGui, MenusFromTheDescriptionAndThePopUpOfAClass)
     // Dragged onto the item and released there, as a user picks from a
     // pop-up menu.
     xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
-    settle();
+    // the motion handled (the item armed) before the release chooses it
+    ASSERT_TRUE(waitFor(caughtUp));
     xdo("mouseup 3");
     ASSERT_TRUE(waitFor([&] { return excluded_class_names().size() == 2; }));
     EXPECT_EQ(excluded_class_names(), (std::set<std::string>{"Shape", "Square"}));
@@ -405,7 +418,7 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
     EXPECT_TRUE(told.empty()) << told.back();
     wmClose(fl->outer());
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 0; }));
-    settle();
+    waitFor(caughtUp);
     // Box has a data member and no member function of its own.
     EXPECT_EQ(answer("SubFuncBtn"), "The class Box has no member functions");
     EXPECT_TRUE(v->member_windows.empty());
@@ -413,7 +426,7 @@ TEST_F(ClassViewGui, ToolBarButtonsAboveTheCanvasReachTheirCommands)
     ASSERT_TRUE(waitFor([&] { return v->member_windows.size() == 1u; }));
     delete v->member_windows.back();   // it would cover the tool bar
     EXPECT_TRUE(v->member_windows.empty());
-    settle();
+    waitFor(caughtUp);
     // The preferences button opens the class tree preferences.
     bool opened = false;
     c->run_preferences = [&](ClassTreePreferences *d) {
@@ -470,7 +483,7 @@ TEST_F(ClassViewGui, ClassTreePreferencesRebuildOnlyOnAChange)
     EXPECT_NE(c->lattice(), before);
     EXPECT_EQ(c->show_anonymous, 1);
     ASSERT_TRUE(waitFor([&] { return c->lattice()->find("Shape") != nullptr; }));
-    settle();
+    waitFor([&] { return framedIn(c, "Shape", kBlack); });
     expectBox(c, "Shape", kBlack);
 }
 
@@ -483,7 +496,7 @@ TEST_F(ClassViewGui, ViewPreferencesRebuildTheCanvasWithTheirNumbers)
     AppClassView *v = open();
     ASSERT_NE(v, nullptr);
     v->move(0, 75, 640, 520);   // room for the taller lattice
-    settle(400);
+    ASSERT_TRUE(waitFor([&] { return placedNear(classgui::shellOf(v->outer()), 0, 75, 640, 520) && caughtUp(); }));
     ClassDisplay *c = v->canvas;
     VMenuItem *item = v->drawing_area->menus->menu(9)->item(0);
     ASSERT_NE(item, nullptr);
@@ -529,7 +542,7 @@ TEST_F(ClassViewGui, ViewPreferencesRebuildTheCanvasWithTheirNumbers)
     // box height and the gap.
     auto *hinge = c->lattice()->find("Hinge"), *pal = c->lattice()->find("Palette");
     EXPECT_EQ(std::abs(hinge->y - pal->y), h + 9);
-    settle();
+    waitFor(caughtUp);
     // The frame's left side runs the box's rows, from 2 above the node's
     // point.
     CDisplayObject *shape = c->lattice()->find("Shape");
@@ -553,23 +566,23 @@ TEST_F(ClassViewGui, ACrossReferencedClassIsFramedInTheShownColour)
     ClassDisplay *c = v->canvas;
     auto *L = c->lattice();
     c->managexreferenced(L->find("Shape"));
-    settle();
+    waitFor([&] { return framedIn(c, "Shape", kShownRed); });
     expectBox(c, "Shape", kShownRed);
     shot("classview-xref");
     c->manageselected(L->find("Square"));
     c->managexreferenced(L->find("Square"));
-    settle();
+    waitFor([&] { return framedIn(c, "Shape", kBlack); });
     expectBox(c, "Shape", kBlack);
     expectBox(c, "Square", kShownRed);
     c->managexreferenced(nullptr);
-    settle();
+    waitFor([&] { return framedIn(c, "Square", kBlue); });
     expectBox(c, "Square", kBlue);
     // A click on the cross-referenced class makes it the selection.
     c->managexreferenced(L->find("Box"));
     CDisplayObject *box = L->find("Box");
     clickIn(c, box);
     ASSERT_TRUE(waitFor([&] { return c->selected_node == box; }));
-    settle();
+    waitFor([&] { return framedIn(c, "Box", kBlue); });
     expectBox(c, "Box", kBlue);
     EXPECT_EQ(c->xref_node, nullptr);
 }
@@ -585,7 +598,7 @@ TEST_F(ClassViewGui, ClassesChangedElsewhereAreRedrawnInEveryClassView)
     AppClassView *lim = v->limited_view("Box");
     ASSERT_TRUE(waitFor([&] { return viewable(lim->canvas->widget()); }));
     lim->move(420, 75, 320, 300);   // beside the Class View, both seen whole
-    settle(400);
+    ASSERT_TRUE(waitFor([&] { return placedNear(classgui::shellOf(lim->outer()), 420, 75, 320, 300) && caughtUp(); }));
     ModelDatabase *db = ModelDatabase::instance();
     db->set_executable_loaded(1);
     auto one = [&](const char *name) {
@@ -601,7 +614,7 @@ TEST_F(ClassViewGui, ClassesChangedElsewhereAreRedrawnInEveryClassView)
         db->ApdSetClasses(c, 1, 0, 0);
         delete c;
     }
-    settle();
+    waitFor([&] { return framedIn(v->canvas, "Palette", kExcludeGrey); });
     expectBox(v->canvas, "Palette", kExcludeGrey);
     expectBox(v->canvas, "Square", kExcludeGrey);
     expectBox(v->canvas, "Box", kBlack);
@@ -611,7 +624,7 @@ TEST_F(ClassViewGui, ClassesChangedElsewhereAreRedrawnInEveryClassView)
     ApdClasses *c = one("Palette");
     db->ApdSetClasses(c, 1, 0, 1);
     delete c;
-    settle();
+    waitFor([&] { return framedIn(v->canvas, "Palette", kBlack); });
     expectBox(v->canvas, "Palette", kBlack);
     expectBox(lim->canvas, "Palette", kBlack);
     db->set_executable_loaded(0);
@@ -637,7 +650,7 @@ TEST_F(ClassViewGui, FunctionsFilteredElsewhereMarkTheirClass)
         int X = c->toWindowX(c->drawX(shape)), Y = c->toWindowY(c->drawY(shape));
         return KitGui::inkIn(c->widget(), X - 1, Y, 8, c->box_height - 5);
     };
-    settle();
+    waitFor(caughtUp);
     EXPECT_FALSE(dollar());
     auto filtered = [&](int on, long trigger, int kind) {
         area->function(0)->classp()->set_excluded_mfs(on);
@@ -680,18 +693,18 @@ TEST_F(ClassViewGui, TheFindBoxSelectsAsTheUserTypes)
     click(v->find_box->find_field->widget());
     xdo("type Pa");
     ASSERT_TRUE(waitFor([&] { return c->selected_node == c->lattice()->find("Palette"); }));
-    settle();
+    waitFor([&] { return framedIn(c, "Palette", kBlue); });
     expectBox(c, "Palette", kBlue);
     expectBox(c, "Shape", kBlack);
     shot("classview-findbox");
     // One character deleted, another typed: "Sq" selects Square.
     xdo("key BackSpace BackSpace type Sq");
     ASSERT_TRUE(waitFor([&] { return c->selected_node == c->lattice()->find("Square"); }));
-    settle();
+    waitFor([&] { return framedIn(c, "Square", kBlue); });
     expectBox(c, "Square", kBlue);
     expectBox(c, "Palette", kBlack);
     v->move(0, 75, 400, 300);
-    settle(400);
+    ASSERT_TRUE(waitFor([&] { return placedNear(classgui::shellOf(v->outer()), 0, 75, 400, 300) && caughtUp(); }));
     placed();
 }
 
@@ -730,7 +743,7 @@ TEST_F(ClassViewGui, FindAgainAsksBeforeContinuingFromTheTop)
     EXPECT_EQ(c->repeat_find(firstOnly.c_str(), 1, 0), c->lattice()->find(first));
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_TRUE(told.empty());
-    settle();
+    waitFor([&] { return framedIn(c, first.c_str(), kBlue); });
     expectBox(c, first.c_str(), kBlue);
     expectBox(c, last.c_str(), kBlack);
     shot("classview-find-wrapped");
@@ -747,7 +760,7 @@ TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)
     ASSERT_NE(v, nullptr);
     AppClassView *lim = v->limited_view("Box");
     ASSERT_TRUE(waitFor([&] { return viewable(lim->canvas->widget()); }));
-    settle();
+    waitFor(caughtUp);
     std::set<std::string> names;
     for (auto &n : lim->canvas->lattice()->nodes())
         names.insert(*n->label);
@@ -768,7 +781,7 @@ TEST_F(ClassViewGui, ShowClassFromTheDisplayManagerSelectsItInEveryClassView)
     AppClassView *lim = v->limited_view("Box");
     ASSERT_TRUE(waitFor([&] { return viewable(lim->canvas->widget()); }));
     lim->move(420, 75, 320, 300);
-    settle(400);
+    ASSERT_TRUE(waitFor([&] { return placedNear(classgui::shellOf(lim->outer()), 420, 75, 320, 300) && caughtUp(); }));
     std::vector<std::string> told, told_lim;
     v->canvas->tell = [&](const char *t) { told.push_back(t); };
     lim->canvas->tell = [&](const char *t) { told_lim.push_back(t); };
@@ -783,7 +796,7 @@ TEST_F(ClassViewGui, ShowClassFromTheDisplayManagerSelectsItInEveryClassView)
     };
     for (auto &k : cases) {
         mgr_->showclass(k.name);
-        settle();
+        waitFor(caughtUp);
         ASSERT_NE(v->canvas->selected_node, nullptr) << k.name;
         EXPECT_EQ(*v->canvas->selected_node->label, k.selected) << k.name;
         ASSERT_NE(lim->canvas->selected_node, nullptr) << k.name;
@@ -826,7 +839,7 @@ TEST_F(ClassViewGui, TheActiveClassesOfTheCallStackAreMarked)
     EXPECT_EQ(c->active_node, nullptr);
 
     v->mark_active_calls({"Shape::draw", "Elsewhere::run", "Box::open"});
-    settle();
+    waitFor(caughtUp);
     auto *L = c->lattice();
     EXPECT_EQ(c->active_stack,
               (std::vector<CDisplayObject *>{L->find("Shape"), nullptr, L->find("Box")}));
@@ -839,11 +852,11 @@ TEST_F(ClassViewGui, TheActiveClassesOfTheCallStackAreMarked)
     clickIn(c, L->find("Hinge"));
     ASSERT_TRUE(waitFor([&] { return c->selected_node == L->find("Hinge"); }));
     v->show_active_class("Hinge");
-    settle();
+    waitFor([&] { return framedIn(c, "Hinge", kActiveGreen); });
     expectBox(c, "Hinge", kActiveGreen);
     expectBox(c, "Box", kBlack);
     v->show_active_class("Elsewhere");
-    settle();
+    waitFor([&] { return framedIn(c, "Hinge", kBlue); });
     expectBox(c, "Hinge", kBlue);   // active no more: its selection shows again
     EXPECT_EQ(c->active_node, nullptr);
 
@@ -854,7 +867,7 @@ TEST_F(ClassViewGui, TheActiveClassesOfTheCallStackAreMarked)
     ASSERT_EQ(xdo("windowsize " + std::to_string(shell) + " 160 260"), 0);
     ASSERT_TRUE(waitFor([&] { return c->widget()->core.width < 170; }));
     c->scrollToPoint(0, 0);
-    settle();
+    waitFor(caughtUp);
     const CDisplayObject *rightmost = nullptr;
     for (auto &n : L->nodes())
         if (n->label && (!rightmost || n->x + n->box_width > rightmost->x + rightmost->box_width))
@@ -863,7 +876,7 @@ TEST_F(ClassViewGui, TheActiveClassesOfTheCallStackAreMarked)
     int W = int(c->widget()->core.width), H = int(c->widget()->core.height);
     ASSERT_GT(c->drawX(rightmost) + rightmost->box_width, c->viewX() + W) << "the test needs it out of view";
     v->show_active_class(rightmost->label->c_str());
-    settle();
+    waitFor(caughtUp);
     EXPECT_GE(c->drawX(rightmost) - 2, c->viewX());
     EXPECT_LE(c->drawX(rightmost) + rightmost->box_width, c->viewX() + W);
     EXPECT_GE(c->drawY(rightmost) - 2, c->viewY());
@@ -889,13 +902,13 @@ TEST_F(ClassViewGui, LimitedViewsBelongToTheClassViewTheyCameFrom)
     ASSERT_TRUE(waitFor([&] { return viewable(hinge->canvas->widget()); }));
 
     v->show_active_class("Box");
-    settle();
+    waitFor(caughtUp);
     // (the limited views open on top of each other: the last one is seen)
     EXPECT_EQ(box->canvas->active_node, box->canvas->lattice()->find("Box"));
     EXPECT_EQ(hinge->canvas->active_node, hinge->canvas->lattice()->find("Box"));
     AppClassView *later = v->limited_view("Palette");
     ASSERT_TRUE(waitFor([&] { return viewable(later->canvas->widget()); }));
-    settle();
+    waitFor(caughtUp);
     EXPECT_EQ(later->canvas->active_node, later->canvas->lattice()->find("Box"));
     expectBox(later->canvas, "Box", kActiveGreen);
 
@@ -918,12 +931,12 @@ TEST_F(ClassViewGui, AStepReachesTheLimitedViewsAndARunDoesNot)
     };
     pick(v);
     pick(box);
-    settle();
+    waitFor([&] { return framedIn(box->canvas, "Box", kBlue); });
     expectBox(box->canvas, "Box", kBlue);
     expectBox(box->canvas, "Hinge", kShownRed);
 
     v->run();
-    settle();
+    waitFor(caughtUp);
     EXPECT_EQ(v->canvas->selected_node, nullptr);
     EXPECT_EQ(v->canvas->xref_node, nullptr);
     EXPECT_EQ(box->canvas->selected_node, box->canvas->lattice()->find("Box")) << "a run leaves the limited views";
@@ -932,7 +945,7 @@ TEST_F(ClassViewGui, AStepReachesTheLimitedViewsAndARunDoesNot)
 
     pick(v);
     v->step();
-    settle();
+    waitFor(caughtUp);
     for (AppClassView *view : {v, box}) {
         EXPECT_TRUE(view->canvas->selected_nodes.empty());
         EXPECT_EQ(view->canvas->xref_node, nullptr);
@@ -1016,7 +1029,7 @@ TEST_F(ClassViewGui, GeometryIsKeptFromOneOpeningToTheNext)
     AppClassView *v = open();
     ASSERT_NE(v, nullptr);
     v->move(140, 160, 420, 380);
-    settle(400);
+    ASSERT_TRUE(waitFor([&] { return placedNear(classgui::shellOf(v->outer()), 140, 160, 420, 380) && caughtUp(); }));
     int x, y, w, h;
     v->getAbs(&x, &y, &w, &h);
     mgr_->close_kind(kViewClass);

@@ -6,6 +6,7 @@
 // program's calls and returns as the engine's call and return triggers
 // report them.
 #include "classgui.h"
+#include "drawn.h"
 
 #include <navclasses/classview.h>
 #include <navclasses/companions.h>
@@ -57,7 +58,7 @@ protected:
         if (!n)
             return nullptr;
         v->canvas->selectclass(n);
-        settle();
+        waitFor(caughtUp);
         Position px, py;
         ClassDisplay *c = v->canvas;
         XtTranslateCoords(c->widget(), c->toWindowX(c->drawX(n)) + 4, c->toWindowY(c->drawY(n)) + 3, &px, &py);
@@ -70,7 +71,7 @@ protected:
             return nullptr;
         ClassMembersWindow *w = v->member_windows.back();
         EXPECT_TRUE(waitFor([&] { return viewable(w->view->drawingArea()); }));
-        settle();
+        waitFor(caughtUp);
         return w;
     }
     // A box of the member view on the screen: black frame, white inside.
@@ -134,7 +135,7 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     ASSERT_EQ(xdo("windowsize " + std::to_string(shell) + " 160 50"), 0);
     const int content = 2 * box + 3 * 5;   // two boxes and their gaps
     ASSERT_TRUE(waitFor([&] { return a->core.height < content && m->layout.win_h == a->core.height; }));
-    settle();
+    waitFor(caughtUp);
     Widget vbar = m->scrollBar(true);
     int max = 0, slider = 0;
     XtVaGetValues(vbar, XmNmaximum, &max, XmNsliderSize, &slider, NULL);
@@ -147,15 +148,15 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     int step = m->layout.vpos;
     EXPECT_EQ(step, std::min(box + 5 - 2, max - slider)) << "one line: a box and its gap, less 2";
     EXPECT_EQ(m->layout.y_offset, -step);
-    settle();
     // The second base moved up by the step, on the screen too.
+    waitFor([&] { return pixelAt(a, 10, box + 10 - step + box / 2 + m->layout.centre_offset) == kBlack; });
     EXPECT_EQ(pixelAt(a, 10, box + 10 - step + box / 2 + m->layout.centre_offset), kBlack);
     shot("memberview-scrolled");
 
     // The right button on a base: the pop-up for that class.
     ASSERT_EQ(xdo("windowsize " + std::to_string(shell) + " 520 260"), 0);
     ASSERT_TRUE(waitFor([&] { return a->core.height > 100 && m->layout.win_h == a->core.height; }));
-    settle();
+    waitFor(caughtUp);
     const MemberBox &left = *m->object_from_class("Left");
     MemberBox *popped = nullptr;
     m->on_popup = [&](MemberBox *b, int, int) { popped = b; };
@@ -180,14 +181,15 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     Position ix, iy;
     XtTranslateCoords(iw, Position(iw->core.width / 2), Position(iw->core.height / 2), &ix, &iy);
     xdo("mousemove " + std::to_string(ix) + " " + std::to_string(iy));
-    settle();
+    // the motion handled (the item armed) before the release chooses it
+    ASSERT_TRUE(waitFor(caughtUp));
     xdo("mouseup 3");
     // The command reaches the Class View with the box's class.
     ASSERT_TRUE(waitFor([&] { return v->limited_views.size() == 1; }));
     EXPECT_EQ(v->limited_views[0]->limited_class, "Left");
     delete v->limited_views[0];   // it would cover the member view
     v->limited_views.clear();
-    settle();
+    waitFor(caughtUp);
 
     // While the program runs the right button does nothing; the left one
     // still selects.
@@ -195,7 +197,8 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     v->halted = 0;
     const MemberBox &right = *m->object_from_class("Right");
     xdo(pointAt(right) + " click 3");
-    settle();
+    // the press handled: a pop-up it opened would be up by now
+    ASSERT_TRUE(waitFor(caughtUp));
     xdo(pointAt(right) + " click 1");
     ASSERT_TRUE(waitFor([&] { return m->selected == &right; }, 5000));
     EXPECT_EQ(popped, nullptr);
@@ -206,7 +209,7 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     ModelDatabase::instance()->set_executable_loaded(1);
     v->canvas->include_exclude_one(v->canvas->lattice()->find("Left"));
     ASSERT_TRUE(waitFor([&] { return left.excluded; }, 5000));
-    settle();
+    waitFor([&] { return pixelAt(a, m->layout.screen_x(left), m->layout.screen_y(left) + box / 2) == 0x606060u; });
     EXPECT_EQ(pixelAt(a, m->layout.screen_x(left), m->layout.screen_y(left) + box / 2), 0x606060u);
     EXPECT_EQ(pixelAt(a, m->layout.screen_x(right), m->layout.screen_y(right) + box / 2), 0x0000ffu)
         << "Right stays selected";
@@ -299,7 +302,7 @@ TEST_F(MemberViewGui, ASecondMembersWindowOpensLikeTheLastOne)
         XtTranslateCoords(s1, 0, 0, &x1, &y1);
         return x1 >= 200;
     }));
-    settle();
+    waitFor(caughtUp);
     XtTranslateCoords(s1, 0, 0, &x1, &y1);
 
     CDisplayObject *join = v->canvas->lattice()->find("Join");
@@ -308,7 +311,8 @@ TEST_F(MemberViewGui, ASecondMembersWindowOpensLikeTheLastOne)
     ClassMembersWindow *second = v->member_windows.back();
     Widget s2 = shellOf(second->outer());
     ASSERT_TRUE(waitFor([&] { return viewable(second->view->drawingArea()); }));
-    settle();
+    // at the size the window manager gave
+    waitFor([&] { return caughtUp() && s2->core.width == 330 && s2->core.height == 170; });
     EXPECT_EQ(s2->core.width, 330);
     EXPECT_EQ(s2->core.height, 170);
     Position x2 = 0, y2 = 0;
@@ -369,7 +373,7 @@ TEST_F(MemberViewGui, TheActiveClassFollowsCallsAndReturns)
     EXPECT_EQ(c->active_node, left) << "the same class below";
     ret();
     EXPECT_EQ(c->active_node, join);
-    settle();
+    waitFor(caughtUp);
     shot("classview-calls");
     ret();
     EXPECT_TRUE(c->active_stack.empty());

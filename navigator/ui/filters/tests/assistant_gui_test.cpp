@@ -7,6 +7,7 @@
 // Done and Help without a tour. Under Xvfb and under mwm.
 #include "assistantdriving.h"
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "scriptedrun.h"
 
@@ -272,7 +273,7 @@ TEST_F(AssistantGui, ObjectStructureFramesEachStepInRedUntilTheUserDoesIt)
     EXPECT_FALSE(a->help_button->isEnabled());
     EXPECT_FALSE(a->done_button->isEnabled());
     EXPECT_EQ(host_.runs_enabled, std::vector<int>{0});
-    settle();
+    waitFor(caughtUp);
     shot("assistant-intro");
     bool stepShot = false;
     auto unclick = [&](const char *key) { return [this, key] { click(ribbonBox(key)); }; };
@@ -287,7 +288,7 @@ TEST_F(AssistantGui, ObjectStructureFramesEachStepInRedUntilTheUserDoesIt)
             EXPECT_EQ(widgetPixel(box, int(box->core.width) - 2, int(box->core.height) - 2), 0xff0000u);
             EXPECT_NE(widgetPixel(box, 4, int(box->core.height) / 2), 0xff0000u) << "inside the frame";
             if (!stepShot) {
-                settle(100);
+                waitFor(caughtUp);
                 shot("assistant-step");
                 stepShot = true;
             }
@@ -315,7 +316,7 @@ TEST_F(AssistantGui, ObjectStructureFramesEachStepInRedUntilTheUserDoesIt)
     EXPECT_FALSE(a->done_button->isEnabled());
     EXPECT_TRUE(a->restart_button->isEnabled());
     EXPECT_EQ(a->help_topic, 8);
-    settle();
+    waitFor(caughtUp);
     shot("assistant-last-step");
 }
 
@@ -337,7 +338,7 @@ TEST_F(AssistantGui, FilterAssistantHighlightsTheMenuAndGuidesTheRulesDialog)
                                  [&] {
                                      lit = widgetPixel(cascade, 0, 0);
                                      label = a->menu_label->getText();
-                                     settle(100);
+                                     waitFor(caughtUp);
                                      shot("assistant-menu-step");
                                  }),
                 {[&] {
@@ -364,7 +365,7 @@ TEST_F(AssistantGui, FilterAssistantHighlightsTheMenuAndGuidesTheRulesDialog)
             if (!d || a->current_item != 22 || !framedRed(d->ok_button->widget()))
                 return false;
             framed_.push_back(22);
-            settle(100);
+            waitFor(caughtUp);
             shot("assistant-rules-step");
             click(d->ok_button->widget());
             return true;
@@ -432,7 +433,7 @@ TEST_F(AssistantGui, AnActivitySetReportClosedInTheMiddleOfAStepEndsIt)
             if (!r || a->current_menu != 2 || a->current_view != 5)
                 return false;
             framed_.push_back(-2);
-            settle(100);
+            waitFor([&] { return viewable(r->outer()) && caughtUp(); }, 3000);
             shot("assistant-report-step");
             wmClose(r->outer());
             return true;
@@ -484,7 +485,7 @@ TEST_F(AssistantGui, DoneAndHelpWithoutATour)
     ASSERT_TRUE(waitFor([&] { return a->topic == 5; }));
     for (int i = 1; i <= 6; ++i)
         EXPECT_EQ(a->topic_radios[i]->isChecked(), i == 5) << i;
-    settle();
+    waitFor(caughtUp);
     shot("assistant-topics");
 }
 
@@ -526,7 +527,7 @@ TEST_F(AssistantFontGui, ItsFontComesFromItsSectionAndWindowsOpenBesideIt)
     int rx = 0, ry = 0, rw = 0, rh = 0;
     r->getAbs(&rx, &ry, &rw, &rh);
     EXPECT_GE(rx, ax + aw) << "the report at " << rx << ", the assistant from " << ax << " to " << ax + aw;
-    settle(100);
+    waitFor(caughtUp);
     shot("assistant-font-and-report-beside");
 }
 

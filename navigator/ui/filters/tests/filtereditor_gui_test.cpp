@@ -6,6 +6,7 @@
 // asks for another name; a file of six filters asks first; closing the
 // editor of the loaded file reloads it in the real kstrndb.
 #include "filtersgui.h"
+#include "drawn.h"
 
 #include <navwidgets/ltoolbar.h>
 
@@ -24,7 +25,7 @@ protected:
         EXPECT_EQ(w->editors().size(), 1u);
         FilterEditor *e = w->editors().empty() ? nullptr : *w->editors().begin();
         EXPECT_TRUE(e && waitFor([&] { return viewable(e->rows[4]->clear->widget()); }));
-        settle();
+        waitFor(kitgui::caughtUp);
         return e;
     }
     void press(FilterEditor *e, const char *button) { click(e->tool_bar->button(button)->button->widget()); }
@@ -64,7 +65,7 @@ TEST_F(FilterEditorGui, AFileReadEditedThroughTheActionPopupAndWrittenWhole)
     pressOn(entry, 0);
     ASSERT_TRUE(waitFor([&] { return entry->menus && viewable(entry->menus->menu(0)->item(2)->widget()); }));
     EXPECT_STREQ(entry->menus->menu(0)->item(4)->label(), "Delete (exclude)");
-    settle();
+    waitFor(kitgui::caughtUp);
     shot("filters-editor-actions");
     releaseOn(entry->menus->menu(0)->item(2));
     EXPECT_EQ(lines(entry), (std::vector<std::string>{"stop", "exclude"}));
@@ -179,7 +180,7 @@ TEST_F(FilterEditorGui, CancelAsksOnlyAfterANameOrAConditionChanged)
     script({question(XmDIALOG_HELP_BUTTON, "filters-editor-save-question")});
     press(e, "OKVCancelBtn");
     ASSERT_TRUE(waitFor([&] { return questions_.size() == 1; }));
-    settle();
+    waitFor(kitgui::caughtUp);
     EXPECT_EQ(w->editors().size(), 1u);
     script({question(XmDIALOG_CANCEL_BUTTON)});
     press(e, "OKVCancelBtn");
@@ -208,7 +209,7 @@ TEST_F(FilterEditorGui, AFileThatCannotBeWrittenAsksForAnotherName)
     script({file("", "")});
     press(e, "OKVOkBtn");
     ASSERT_TRUE(waitFor([&] { return has(told().warnings, "Cannot write file " + nowhere); }));
-    settle();
+    waitFor(kitgui::caughtUp);
     EXPECT_EQ(w->editors().size(), 1u);
     // Another name (".flt" added): written there, and as a new file of the
     // filter directory it joins the list.

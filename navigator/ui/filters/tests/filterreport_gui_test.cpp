@@ -7,6 +7,7 @@
 // database (the files' sections read back); the changed mark stays until
 // the engine confirmed a save.
 #include "filtersgui.h"
+#include "drawn.h"
 
 #include "emptyset.h"
 
@@ -107,7 +108,7 @@ protected:
             return posted >= 0;
         }, 1500);
         releaseAway();
-        settle(100);
+        waitFor(caughtUp);
         return posted;
     }
     VizoMenuCollection *menus(FilterReport *r) { return r->drawing_area->menus; }
@@ -169,7 +170,7 @@ TEST_F(FilterReportGui, SectionsFollowTheEngineAndLinesUndoTheirItems)
     const std::string sourceLine = "Line 3 of " + std::string(engineStops->source(0)->name()) +
                                    " stops and logs every 12th time";
     ASSERT_GE(lineOf(r, sourceLine), 0) << testing::PrintToString(lines(r->list));
-    settle();
+    waitFor(caughtUp);
     shot("filters-report");
 
     // The pop-up of a line is its section's: none on a heading or a blank

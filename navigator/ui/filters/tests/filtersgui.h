@@ -7,6 +7,7 @@
 #pragma once
 
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "celvane/timelimit.h"
 
@@ -150,7 +151,8 @@ protected:
         auto *w = v ? dynamic_cast<W *>(v->window()) : nullptr;
         EXPECT_NE(w, nullptr);
         EXPECT_TRUE(w && waitFor([&] { return viewable(w->list->list()); }));
-        settle();
+        // laid out and drawn at the size the window manager gave
+        waitFor(caughtUp);
         return w;
     }
     FilterView *filterView()
@@ -168,7 +170,7 @@ protected:
     {
         Widget xl = l->list();
         XmListSetPos(xl, std::max(1, line + 1 - 3));
-        settle(50);
+        waitFor(caughtUp);
         int top = -1;
         for (int y = 0; y < int(xl->core.height) && top < 0; ++y)
             if (XmListYToPos(xl, Position(y)) == line + 1)
@@ -199,7 +201,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return p->item(id) && viewable(p->item(id)->widget()); }))
             << "menu " << menu << " did not post";
         releaseOn(p->item(id));
-        settle(50);
+        waitFor(caughtUp);
     }
     // Clicks a menu bar's menu, then its item.
     void menuChoose(VizoMenuCollection *menus, int menu, int id)
@@ -210,7 +212,7 @@ protected:
         click(m->menu()->cascadeButton());
         ASSERT_TRUE(waitFor([&] { return viewable(m->item(id)->widget()); })) << "menu " << menu;
         click(m->item(id)->widget());
-        settle(50);
+        waitFor(caughtUp);
     }
 
     // A dialog flow the user goes through: each step waits for its dialog
@@ -236,7 +238,7 @@ protected:
                 return false;
             questions_.push_back(XtName(XtParent(q->messageBox())));
             if (!picture.empty()) {
-                settle(100);
+                waitFor(caughtUp);
                 shot(picture);
             }
             click(XmMessageBoxGetChild(q->messageBox(), button));
@@ -263,7 +265,7 @@ protected:
             }
             XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>(name.c_str()));
             if (!picture.empty()) {
-                settle(100);
+                waitFor(caughtUp);
                 shot(picture);
             }
             click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_OK_BUTTON));
@@ -286,7 +288,13 @@ protected:
             XmTextSetString(field, const_cast<char *>(""));
             click(field);
             xdo("type --delay 20 '" + text + "'");
-            settle(100);
+            // every key typed in before OK
+            waitFor([&] {
+                char *now = XmTextGetString(field);
+                bool typed = now && text == now;
+                XtFree(now);
+                return typed;
+            });
             click(XmSelectionBoxGetChild(box, XmDIALOG_OK_BUTTON));
             return true;
         };

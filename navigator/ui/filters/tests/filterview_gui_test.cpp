@@ -6,6 +6,7 @@
 // ";" refused before it is sent, the run state, and a new file in a
 // relative filter directory written where the list reads it.
 #include "filtersgui.h"
+#include "drawn.h"
 
 #include <navwidgets/ltoolbar.h>
 
@@ -36,7 +37,7 @@ TEST_F(FilterFilesGui, LoadingMovesTheMarkOnTheEnginesAcknowledgementAndTheRepor
     ASSERT_TRUE(waitFor([&] { return viewable(popup->item(0)->widget()); }));
     EXPECT_STREQ(popup->item(0)->label(), "Load (a.flt)");
     EXPECT_STREQ(popup->item(1)->label(), "Edit (a.flt)");
-    settle();
+    waitFor([&] { return drawnIn(popup->item(1)->widget()) && caughtUp(); });
     shot("filters-files-popup");
     releaseOn(popup->item(0));
     ASSERT_TRUE(pumpUntil([&] { return line(w, "a.flt") == "$a.flt"; })) << faultLog();
@@ -46,7 +47,9 @@ TEST_F(FilterFilesGui, LoadingMovesTheMarkOnTheEnginesAcknowledgementAndTheRepor
     EXPECT_EQ(lines(r->list), (std::vector<std::string>{"Filter file loaded", "  ", "a.flt", "  "}));
     EXPECT_EQ(r->ranges[kSecFilters].first, 3);
     EXPECT_EQ(r->changed_mark, 1);
-    settle();
+    waitFor([&] {
+        return lineDrawn(w->list->list(), line_of(w, "a.flt") + 1) && lineDrawn(r->list->list(), 3) && caughtUp();
+    });
     shot("filters-files");
     shot("filters-report-loaded");
 
@@ -86,8 +89,9 @@ TEST_F(FilterFilesGui, LoadingMovesTheMarkOnTheEnginesAcknowledgementAndTheRepor
     size_t errors = told().engine_errors.size();
     popupChoose(w->list, line_of(w, "semi;colon.flt"), w->list->menus, 0, 0);
     EXPECT_NE(faultLog().find("semi;colon.flt"), std::string::npos) << faultLog();
-    db_->FdbName();   // a round trip: anything the engine said is in by now
-    settle();
+    // A round trip: anything the engine said is in by now; then handled.
+    db_->FdbName();
+    waitFor(caughtUp);
     EXPECT_EQ(told().engine_errors.size(), errors);
     EXPECT_EQ(w->list->marked(), -1);
 
@@ -130,7 +134,8 @@ TEST_F(FilterFilesGui, WhileTheProgramRunsTheRightButtonOnlySelects)
     int l = line_of(w, "b.flt");
     pressOn(w->list, l);
     ASSERT_TRUE(waitFor([&] { return selectedPosition(w->list->list()) == l + 1; }));
-    settle(300);
+    // The press handled whole: a pop-up it opened would be on the screen.
+    ASSERT_TRUE(waitFor(caughtUp));
     EXPECT_FALSE(viewable(w->list->menus->menu(0)->item(0)->widget()));
     releaseAway();
     entry->halt();
@@ -170,7 +175,7 @@ TEST_F(RelativeFilterDirectoryGui, ANewFileIsWrittenWhereTheListReadsIt)
     FilterEditor *e = *w->editors().begin();
     EXPECT_EQ(e->path, "flt/rel.flt");
     ASSERT_TRUE(waitFor([&] { return viewable(e->rows[0]->name->widget()); }));
-    settle();
+    waitFor(caughtUp);
     shot("filters-editor-new");
     click(e->rows[0]->name->widget());
     xdo("type --delay 20 'r'");

@@ -6,6 +6,7 @@
 // number refused), and the changes the engine receives with "wiz_init".
 // Driven through the pointer with xdotool, under Xvfb and under mwm.
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "scriptedrun.h"
 
@@ -144,6 +145,8 @@ TEST_F(WizardGui, AQuestionShowsAtThePointerAndIsAnsweredWithItsWholeId)
                               "Exclude Shape::draw"));
     ASSERT_TRUE(waitFor([&] { return shownQuestion() != nullptr; }, 20000));
     FWDialog *d = shownQuestion();
+    // On the screen where the window manager put it, before its place is read.
+    ASSERT_TRUE(waitFor([&] { return viewable(d->ok_button->widget()) && caughtUp(); }));
     EXPECT_EQ(questions_->open()->id, 0x1234567890abLL);
     EXPECT_STREQ(d->description->getText(), "3 or more calls to draw out of the last 8 calls");
     EXPECT_STREQ(d->action->getText(), "Exclude Shape::draw");
@@ -156,7 +159,7 @@ TEST_F(WizardGui, AQuestionShowsAtThePointerAndIsAnsweredWithItsWholeId)
     EXPECT_LE(x + w, 1280);
     EXPECT_LE(y + h, 1024);
     EXPECT_GT(x, 400) << "at the pointer";
-    settle();
+    waitFor(caughtUp);
     shot("wizard-question");
     click(d->ok_button->widget());
     ASSERT_TRUE(waitFor([&] { return runs() > 0; }, 20000));
@@ -245,7 +248,7 @@ TEST_F(WizardGui, RulesEditedFromAQuestionReachTheEngine)
             if (!r || !viewable(r->ok_button->widget()))
                 return false;
             editorSize = dumpedSize(r);
-            settle(100);
+            waitFor(caughtUp);
             shot("wizard-rules");
             click(r->active_boxes[2]->widget());
             return true;
@@ -273,7 +276,7 @@ TEST_F(WizardGui, RulesEditedFromAQuestionReachTheEngine)
             if (std::string(a->fields[0]->getText()) != "12x")
                 return false;
             if (!argsShot) {
-                settle(100);
+                waitFor(caughtUp);
                 shot("wizard-arguments");
                 argsShot = true;
             }
@@ -350,7 +353,7 @@ TEST_F(WizardGui, TheRuleEditorTakesTheFontOfItsSection)
                                                           r->name_labels[0], r->name_lines[0], r->active_boxes[4],
                                                           r->auto_boxes[4], r->description_lines[4]})
             seen.push_back(fontOf(w->widget()));
-        settle(100);
+        waitFor(caughtUp);
         shot("wizard-rules-font");
         click(r->cancel_button->widget());
         return true;

@@ -7,6 +7,7 @@
 // the source holds, and every window closed by the window manager.
 #include "assistantheard.h"
 #include "listwindows_gui.h"
+#include "drawn.h"
 
 #include <model/apdfile.h>
 #include <model/apdfunc.h>
@@ -139,7 +140,7 @@ TEST_F(ClassListGui, ExcludeAllAndIncludeSelectedThroughTheEngine)
     EXPECT_EQ(excluded(), std::set<std::string>{"Shape"});
     EXPECT_EQ(w->list->selectedIndex(), -1);
     EXPECT_EQ(told_.size(), 2u);
-    settle();
+    waitFor(kitgui::caughtUp);
     shot("classlist-exclude-include");
     // The whole list again: only Shape marked.
     typeInto(w->filterbox->filter_field, "*", true);
@@ -185,7 +186,7 @@ TEST_F(ClassListGui, MemberFunctionsInAFunctionListTheClassListKeeps)
             << name;
     }
     delete shape;
-    settle();
+    waitFor(kitgui::caughtUp);
     shot("classlist-functions");
     wmClose(m->outer());
     ASSERT_TRUE(waitFor([&] { return w->methinfos.empty(); }));
@@ -217,7 +218,7 @@ TEST_F(ClassListGui, TheBusyCursorReachesTheWindowsItOpened)
     xdo("windowraise " + std::to_string(XtWindow(top)));
     Widget data = w->toolbar->button("SubDataBtn")->button->widget();
     ASSERT_TRUE(waitFor([&] { return showsAt(data); })) << "the class list was not raised over the function list";
-    settle();
+    waitFor(kitgui::caughtUp);
     w->list->selectItem(line_of(w, "Shape"));
     press(w->toolbar, "SubDataBtn");
     ASSERT_TRUE(waitFor([&] { return w->datainfos.size() == 1; }));
@@ -281,7 +282,7 @@ TEST_F(ClassListGui, CommandsWarnWithoutAClassAndEditTheDefinition)
     std::string shown = lines(fl->list)[size_t(fl->list->selectedIndex())];
     EXPECT_EQ(shown.substr(shown.rfind('/') + 1), "shape.h") << shown;
     EXPECT_EQ(told_.size(), 3u) << told_.back();
-    settle();
+    waitFor([&] { return kitgui::lineDrawn(fl->list->list(), fl->list->selectedIndex() + 1) && kitgui::caughtUp(); });
     // The selected line shows, drawn as selected (the list's colours
     // reversed: most of its row in the text colour), though the list was
     // laid out smaller than it first said when its window mapped.
@@ -307,7 +308,7 @@ TEST_F(ClassListGui, DataMembersInTheirColoursAndSymbolsOfAClass)
     DataInfo *d = w->datainfos[0];
     d->tell = [this](const std::string &t) { told_.push_back(t); };
     ASSERT_TRUE(waitFor([&] { return viewable(d->list->widget()); }));
-    settle();
+    waitFor(kitgui::caughtUp);
     // The lines are the engine's member names, one each, in its order.
     ApdMembers *m = class_members(d->class_id, 0, "*");
     ASSERT_NE(m, nullptr);
@@ -331,7 +332,7 @@ TEST_F(ClassListGui, DataMembersInTheirColoursAndSymbolsOfAClass)
     ASSERT_TRUE(waitFor([&] { return d->list->count() == 1; }));
     ASSERT_EQ(d->list->count(), 1);
     EXPECT_NE(lines(d->list)[0].find("sides"), std::string::npos);
-    settle();
+    waitFor(kitgui::caughtUp);
     EXPECT_EQ(pixels_of(d->list->widget(), 0xff0000), 0);
     // A double click on the member: the editor at its declaration.
     Position px, py;
@@ -356,7 +357,7 @@ TEST_F(ClassListGui, DataMembersInTheirColoursAndSymbolsOfAClass)
     ASSERT_TRUE(waitFor([&] { return w->symbolinfos.size() == 1; }));
     SymbolInfo *s = w->symbolinfos[0];
     ASSERT_TRUE(waitFor([&] { return viewable(s->list->widget()); }));
-    settle();
+    waitFor(kitgui::caughtUp);
     EXPECT_EQ(lines(s->list), std::vector<std::string>{"Tone"});
     ApdSymbols *kept = ModelDatabase::instance()->ApdGetSymbols(Sp<ApdClass>(s->owner_id, APD_CLASS), 0, "*");
     ASSERT_NE(kept, nullptr);
@@ -393,7 +394,7 @@ TEST_F(ClassListGui, TheClassViewOpensTheDataMembersAndSymbolsOfItsClass)
     ASSERT_NE(entry, nullptr);
     auto *v = static_cast<AppClassView *>(entry->window());
     ASSERT_TRUE(waitFor([&] { return viewable(v->canvas->widget()); }));
-    settle();
+    waitFor(kitgui::caughtUp);
     v->canvas->tell = [this](const char *t) { told_.push_back(t); };
     v->current_class = v->canvas->lattice()->find("Square");
     ASSERT_NE(v->current_class, nullptr);
@@ -429,7 +430,7 @@ TEST_F(ClassListGui, ThePopUpOfALineActsOnItsClass)
     ASSERT_NE(w, nullptr);
     int line = line_of(w, "Palette");
     w->list->set_to_top();
-    settle();
+    waitFor(kitgui::caughtUp);
     // The pointer's place over Palette's line, found through the list.
     int y = 0, top = 0, bottom = 0;
     while (y < int(w->list->list()->core.height) && w->list->getLineFromPoint(10, y, &top, &bottom, 0) != line)
@@ -455,7 +456,8 @@ TEST_F(ClassListGui, ThePopUpOfALineActsOnItsClass)
     Widget iw = item->widget();
     XtTranslateCoords(iw, Position(iw->core.width / 2), Position(iw->core.height / 2), &px, &py);
     xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
-    settle();
+    // the motion handled (the item armed) before the release chooses it
+    ASSERT_TRUE(waitFor(kitgui::caughtUp));
     xdo("mouseup 3");
     ASSERT_TRUE(waitFor([&] { return w->symbolinfos.size() == 1; }));
     EXPECT_EQ(lines(w->symbolinfos[0]->list), std::vector<std::string>{"SLOTS"});

@@ -156,7 +156,9 @@ TEST_F(DataBrowserGui, AutomaticsFollowTheCallsOfTheirFunctionAndTheirExpansions
 {
     start();
     ModelDatabase db("dataview", 0, 0, 2000, 0);
-    db.set_executable_loaded(1);
+    // A traced executable, loaded (its kind, then the engine's "loaded").
+    db.set_application_kind(2);
+    db.application_loaded();
     // Records: id; elements (level; kind; type; name; length; value); "0".
     ScriptedLink engine(db, {{"autos_list", "d4;1;0;int;i;000001;3;1;0;Node*;p;000006;0x5008;0;"},
                              {"expanded_data", "d5;2;0;int;n;000001;9;0;"},

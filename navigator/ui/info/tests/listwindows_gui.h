@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "engine_project.h"
 
@@ -113,7 +114,8 @@ protected:
         auto *w = v ? static_cast<ClassInfo *>(v->window()) : nullptr;
         EXPECT_TRUE(w && w->isA(&ClassInfoCls));
         EXPECT_TRUE(waitFor([&] { return w && viewable(w->list->widget()); }));
-        settle();
+        // laid out and drawn at the size the window manager gave
+        waitFor(caughtUp);
         if (w)
             w->tell = [this](const std::string &t) { told_.push_back(t); };
         return w;

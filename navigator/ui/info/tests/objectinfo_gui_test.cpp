@@ -7,6 +7,7 @@
 // opened from the Class View, which passes the run states on and forgets
 // the window once it has closed itself.
 #include "objectrun.h"
+#include "drawn.h"
 
 #include <navclasses/classdisplay.h>
 #include <navclasses/classview.h>
@@ -80,7 +81,8 @@ protected:
         Widget cw = chosen->widget();
         XtTranslateCoords(cw, Position(cw->core.width / 2), Position(cw->core.height / 2), &px, &py);
         xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
-        settle();
+        // the motion handled (the item armed) before the release chooses it
+        ASSERT_TRUE(waitFor(kitgui::caughtUp));
         xdo("mouseup 3");
         ASSERT_TRUE(waitFor([&] { return !viewable(cw); }));
     }
@@ -148,7 +150,7 @@ TEST_F(ObjectInfoGui, FollowsCreationsAndDeletionsOfItsClassOnly)
 
     // The pop-up names the object and the class; Messages opens the
     // object's message view.
-    settle();
+    waitFor(kitgui::caughtUp);
     choose(w, 2, ObjectInfo::kMessages);
     ASSERT_TRUE(waitFor([&] { return !messages_of.empty(); }));
     EXPECT_EQ(messages_of, (std::vector<long long>{0x107}));
@@ -159,7 +161,7 @@ TEST_F(ObjectInfoGui, FollowsCreationsAndDeletionsOfItsClassOnly)
 
     // Creations: only circles, each once, sorted by name in byte order.
     exchange();
-    settle();
+    waitFor([&] { return lines(w) == std::vector<std::string>{"C1", "C10", "C2", "C3", "C4"}; });
     EXPECT_EQ(lines(w), (std::vector<std::string>{"C1", "C10", "C2", "C3", "C4"}));
     // A pop-up opened on C2, which goes before its command is chosen: the
     // command finds nothing to act on.
@@ -169,7 +171,7 @@ TEST_F(ObjectInfoGui, FollowsCreationsAndDeletionsOfItsClassOnly)
     xdo("key Escape");
     ASSERT_TRUE(waitFor([&] { return !viewable(first->widget()); }));
     exchange();
-    settle();
+    waitFor([&] { return lines(w) == std::vector<std::string>{"C1", "C10", "C3", "C4"}; });
     EXPECT_EQ(lines(w), (std::vector<std::string>{"C1", "C10", "C3", "C4"}));
     messages_of.clear();
     VObject none;
@@ -190,13 +192,14 @@ TEST_F(ObjectInfoGui, FollowsCreationsAndDeletionsOfItsClassOnly)
 
     // Every circle gone: the window stays, empty, and offers no pop-up.
     exchange();
-    settle();
+    waitFor([&] { return lines(w).empty() || lines(w) == std::vector<std::string>{""}; });
     EXPECT_TRUE(lines(w).empty() || lines(w) == std::vector<std::string>{""});
     EXPECT_TRUE(viewable(w->list->widget()));
     Position px, py;
     XtTranslateCoords(w->list->widget(), 20, 8, &px, &py);
     xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 3");
-    settle();
+    // the press handled: a pop-up it opened would be up by now
+    ASSERT_TRUE(waitFor(kitgui::caughtUp));
     EXPECT_FALSE(viewable(w->menus->menu(ObjectInfo::PopupMenu)->item(0)->widget()));
     delete w;
 }
@@ -255,7 +258,7 @@ TEST_F(ObjectInfoGui, OpenedFromTheClassViewFollowsItsRunStatesAndClosesItself)
     // Closed from its own File menu: the view forgets it at once, the kit
     // deletes it (and its X window) after the command, and its size is kept.
     w->move(40, 40, 360, 240);
-    settle();
+    waitFor(kitgui::caughtUp);
     const Window xw = XtWindow(w->outer());
     auto exists = [xw] {
         XWindowAttributes a;
@@ -265,7 +268,7 @@ TEST_F(ObjectInfoGui, OpenedFromTheClassViewFollowsItsRunStatesAndClosesItself)
     w->menus->menu(ObjectInfo::DismissMenu)->item(2)->activate();
     EXPECT_TRUE(view->class_windows.empty());
     EXPECT_TRUE(exists());
-    settle();
+    waitFor([&] { return !exists(); });
     EXPECT_FALSE(exists());
     int width, height;
     ObjectInfo::getsize(&width, &height);
@@ -278,7 +281,7 @@ TEST_F(ObjectInfoGui, OpenedFromTheClassViewFollowsItsRunStatesAndClosesItself)
     ASSERT_TRUE(waitFor([&] { return viewable(w->list->widget()); }));
     view->terminate();
     EXPECT_TRUE(view->class_windows.empty());
-    settle();
+    waitFor(kitgui::caughtUp);
     delete view;
 }
 

@@ -39,9 +39,11 @@ protected:
                                    10, XtNheight, 10, nullptr);
         XtRealizeWidget(wake_);
         c.set_toplevel(wake_, notifier.appContext());
-        db_->set_application_kind(3);
-        db_->application_loaded();
-        db_->set_executable_loaded(1);
+        // A traced executable, loaded: the kind its start gives, then the
+        // engine's "loaded" notice, as a run of the program begins.
+        db_->set_application_kind(2);
+        notice("loaded", "");
+        ASSERT_TRUE(waitFor([this] { return db_->executable_loaded() != 0; })) << "the engine's \"loaded\" notice";
     }
     void TearDown() override
     {

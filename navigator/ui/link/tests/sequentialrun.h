@@ -19,13 +19,16 @@ namespace sequentialrun {
 
 class SequentialRun {
 protected:
-    // The database, its executable reported loaded.
+    // The database, a traced executable loaded in it: the kind its start
+    // gives, then what the engine's "loaded" notice does (the engine's
+    // script is connected later, and starts from the loaded program).
     void open_database(const char *title)
     {
         ModelDatabase::CreateApplicationDatabase(title, 0, 0, 2000, 0);
         db_ = ModelDatabase::instance();
         engine_ = std::make_unique<fakeengine::FakeEngine>(run_.path(), getpid());
-        db_->set_executable_loaded(1);
+        db_->set_application_kind(2);
+        db_->application_loaded();
     }
     // Waits for the script and destroys the database.
     void close_database()
@@ -48,8 +51,6 @@ protected:
     void exchange() { delete db_->vizo()->FetchModules("*"); }
     void running()
     {
-        db_->set_application_kind(2);
-        db_->application_loaded();
         db_->set_halted(false);
         db_->set_step_kind(0);
         db_->set_running(true);

@@ -7,6 +7,7 @@
 // and hands its replay marks on. Object and cluster views ask for their
 // own queries. Also under mwm.
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "fakeengine.h"
 #include "linktest.h"
@@ -101,7 +102,10 @@ protected:
         // What the views read of the run without asking the engine.
         ModelDatabase::CreateApplicationDatabase("msgrun", 0, 0, 2000, 0);
         db_ = ModelDatabase::instance();
-        db_->set_executable_loaded(1);
+        // A traced executable, loaded as the engine's "loaded" notice
+        // leaves it.
+        db_->set_application_kind(2);
+        db_->application_loaded();
         // Two threads, both shown in message views.
         for (auto [id, name] : {std::pair{0x2aLL, "main"}, {0x2bLL, "logger"}}) {
             new Pio(new ApdThread(name, id, 1, APD_THREAD));
@@ -131,9 +135,10 @@ protected:
                                    XtNheight, 10, nullptr);
         XtRealizeWidget(wake_);
         c.set_toplevel(wake_, notifier.appContext());
-        db_->set_application_kind(3);
+        // A traced executable, loaded as the engine's "loaded" notice
+        // leaves it.
+        db_->set_application_kind(2);
         db_->application_loaded();
-        db_->set_executable_loaded(1);
         register_message_views();
         shown_places = &places_;
         DisplayMgr::register_file_view(opened_file);
@@ -147,7 +152,7 @@ protected:
         DisplayMgr::register_file_view(nullptr);
         shown_places = nullptr;
         mgr_.reset();
-        settle(50);   // the views' windows go at the loop's next turn
+        waitFor(caughtUp);   // the views' windows go at the loop's next turn
         stop_ = true;
         if (db_)
             db_->vizo()->get_client()->closeSockets();
@@ -293,9 +298,9 @@ protected:
             } else if (name == "free_dataview") {
                 e.send("dataview_free", "");
             } else if (name == "find_class_source") {
-                e.send("class_source_is", "fe;12;");
+                e.send("class_source_is", "fe;shape.cc;12;");
             } else if (name == "function_start_sourceline") {
-                e.send("function_start_sourceline_is", "fe;3;");
+                e.send("function_start_sourceline_is", "fe;shape.cc;3;");
             } else if (name == "list_modules") {
                 e.send("modules_list", "0;");
             } else if (name == "list_threads") {
@@ -354,7 +359,7 @@ protected:
         DisplayView *v = mgr_->create_msgdisplay(nullptr, 0, 0);
         auto *view = v ? static_cast<MsgView *>(v->window()) : nullptr;
         EXPECT_TRUE(view && waitFor([&] { return viewable(view->message_pane->list()); }));
-        settle();
+        waitFor(caughtUp);
         return view;
     }
     // The view of thread 2a alone (one message view per thread).
@@ -368,7 +373,7 @@ protected:
         DisplayView *v = mgr_->create_msgdisplay(main, 0, 0);
         auto *view = v ? static_cast<MsgView *>(v->window()) : nullptr;
         EXPECT_TRUE(view && waitFor([&] { return viewable(view->message_pane->list()); }));
-        settle();
+        waitFor(caughtUp);
         return view;
     }
     static std::vector<std::string> rows(MsgPane *p)
@@ -462,16 +467,16 @@ TEST_F(MsgViewGui, AThreadViewPagesTheRunAndFollowsItLive)
     // list from 0.2.
     VObject none;
     v->m_source(none);
-    settle();
+    waitFor(caughtUp);
     EXPECT_EQ(v->source_pane, nullptr);
     EXPECT_EQ(v->menus->checked(MsgView::ViewMenu, 0), 0);
     EXPECT_NEAR(span(v->dest_pane).first, 0, 2);
     EXPECT_NEAR(span(v->message_pane).first, w / 5, 6);
     v->m_destination(none);
-    settle();
+    waitFor(caughtUp);
     EXPECT_NEAR(span(v->message_pane).first, 0, 2) << "no side pane: the list takes the width";
     v->m_source(none);
-    settle();
+    waitFor(caughtUp);
     ASSERT_NE(v->source_pane, nullptr);
     EXPECT_EQ(rows(v->source_pane).size(), rows(v->message_pane).size()) << "filled for the visible rows";
     EXPECT_NEAR(span(v->message_pane).first, w / 5, 6);
@@ -549,7 +554,8 @@ TEST_F(MsgViewGui, WhileTheProgramRunsTheViewStaysOpen)
     EXPECT_EQ(v->menus->enabled(MsgView::DismissMenu, 5), 0);
     EXPECT_EQ(v->menus->enabled(MsgView::ViewMenu, 0), 0);
     wmClose(v->outer());
-    settle(300);
+    // the close handled (a view that went would be gone by now)
+    ASSERT_TRUE(waitFor(caughtUp));
     EXPECT_EQ(mgr_->count(kViewMessages), 1) << "not closed while running";
     d->halt();
     EXPECT_EQ(v->live, 1);
@@ -612,7 +618,7 @@ TEST_F(MsgViewGui, PopupCommandsActOnTheChosenCall)
     VObject none;
     // Row 1: Shape::draw, called from shape on shape.
     v->popupat(v->dest_pane, 1, 100, 100);
-    settle();
+    waitFor(caughtUp);
     if (VizoPopupMenu *m = v->menus->menu(MsgView::ObjectPopup))
         XtUnmanageChild(m->menu()->widget());
     ASSERT_NE(v->selected, nullptr);
@@ -623,7 +629,7 @@ TEST_F(MsgViewGui, PopupCommandsActOnTheChosenCall)
     EXPECT_EQ(v->menus->enabled(MsgView::DismissMenu, 0), 1);
 
     v->popupat(v->message_pane, 1, 100, 100);
-    settle();
+    waitFor(caughtUp);
     if (VizoPopupMenu *m = v->menus->menu(MsgView::MsgPopup))
         XtUnmanageChild(m->menu()->widget());
     // Evaluate expression: the expression dialog on the chosen call, its
@@ -692,7 +698,7 @@ TEST_F(MsgViewGui, PopupCommandsActOnTheChosenCall)
     // Replay marks on messages 2 and 7.
     v->m_set_replay_start(none);
     v->popupat(v->message_pane, 6, 100, 100);
-    settle();
+    waitFor(caughtUp);
     if (VizoPopupMenu *m = v->menus->menu(MsgView::MsgPopup))
         XtUnmanageChild(m->menu()->widget());
     v->m_set_replay_end(none);
@@ -815,7 +821,8 @@ TEST_F(MsgViewGui, TheSashesShareTheWidthBetweenThePanes)
     drag(v->source_sash, 60);
     ASSERT_TRUE(waitFor([&] { return span(v->source_pane).second > source.second + 40; }))
         << span(v->source_pane).second;
-    settle();
+    // the drag's last motion handled
+    waitFor([&] { return caughtUp() && std::abs(span(v->source_pane).second - (source.second + 60)) <= 6; });
     EXPECT_NEAR(span(v->source_pane).second, source.second + 60, 6);
     EXPECT_NEAR(span(v->dest_pane).first, dest.first + 60, 6) << "the destination pane starts later";
     EXPECT_NEAR(span(v->dest_pane).second, dest.second - 60, 6) << "and is narrower";
@@ -826,20 +833,20 @@ TEST_F(MsgViewGui, TheSashesShareTheWidthBetweenThePanes)
     // cost.
     drag(v->dest_sash, 80);
     ASSERT_TRUE(waitFor([&] { return span(v->message_pane).first > messages.first + 50; }));
-    settle();
+    waitFor([&] { return caughtUp() && std::abs(span(v->message_pane).first - (messages.first + 80)) <= 6; });
     EXPECT_NEAR(span(v->message_pane).first, messages.first + 80, 6);
     EXPECT_NEAR(span(v->source_pane).second, source.second + 60, 6) << "the source pane stays";
 
     // A sash stops short of its neighbour: dragged far right, the
     // destination pane keeps some width.
     drag(v->source_sash, 2000);
-    settle(300);
+    ASSERT_TRUE(waitFor(caughtUp));
     EXPECT_GE(span(v->dest_pane).second, 9);
 
     // Hiding the destination pane: one sash, the source pane at 0.2.
     VObject none;
     v->m_destination(none);
-    settle();
+    waitFor(caughtUp);
     EXPECT_EQ(v->dest_sash, nullptr);
     ASSERT_NE(v->source_sash, nullptr);
     EXPECT_NEAR(span(v->message_pane).first, vw / 5, 6);
@@ -883,7 +890,7 @@ TEST_F(MsgViewGui, AnObjectsAttributesNameItsClassMemoryAndState)
     // 2a's stack: active.
     v->scroll_to_position(0);
     v->popupat(v->dest_pane, 1, 100, 100);
-    settle();
+    waitFor(caughtUp);
     if (VizoPopupMenu *m = v->menus->menu(MsgView::ObjectPopup))
         XtUnmanageChild(m->menu()->widget());
     VObject none;
@@ -937,7 +944,7 @@ TEST_F(MsgViewGui, ReplayMarksGiveTheLimitsAndTheWayBackToThem)
     v->scroll_to_position(0);
     auto choose = [&](int row) {
         v->popupat(v->message_pane, row, 100, 100);
-        settle();
+        waitFor(caughtUp);
         if (VizoPopupMenu *m = v->menus->menu(MsgView::MsgPopup))
             XtUnmanageChild(m->menu()->widget());
     };

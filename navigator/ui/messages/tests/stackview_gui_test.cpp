@@ -9,6 +9,7 @@
 // take their line options from a dialog without the level option, and
 // write themselves to a file.
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "scriptedrun.h"
 
@@ -100,6 +101,13 @@ protected:
             XDestroyImage(img);
         return found;
     }
+    // Whether the view shows `calls` lines: a view fills as many as its
+    // height holds, and a window manager gives the height after the window
+    // shows (a new window first shows one line).
+    static bool showing(StackView *v, size_t calls)
+    {
+        return viewable(v->message_pane->list()) && v->lines().size() == calls;
+    }
     using Lines = std::vector<std::string>;
     // A call (numbered id) and its return (id + 1) the engine notices,
     // kept to be asked for again by number (in decimal).
@@ -142,8 +150,7 @@ TEST_F(StackViews, AStackViewFollowsTheCallsAndReturnsOfItsThread)
     StackView *v = view(kViewStack);
     ASSERT_NE(v, nullptr) << faultLog();
     EXPECT_EQ(v->stack_thread, thread_);
-    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return showing(v, 2); })) << testing::PrintToString(v->lines());
     EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"}));
 
     // A call of thread 3b, then one of 2a: only the second is pushed.
@@ -151,10 +158,9 @@ TEST_F(StackViews, AStackViewFollowsTheCallsAndReturnsOfItsThread)
     notice("msg", msg("2a", "pushed", 303));
     ASSERT_TRUE(waitFor([&] { return v->lines().size() == 3; })) << faultLog() << testing::PrintToString(asked("get_message"));
     EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )", "2a:pushed ( )"}));
-    settle();
-    // Every line in the thread's colour, blue.
-    for (int line : {0, 2})
-        EXPECT_TRUE(lineHasColour(v, line, 0x0000ffu)) << line;
+    // Every line in the thread's colour, blue, once the pushed one is drawn.
+    EXPECT_TRUE(waitFor([&] { return lineHasColour(v, 2, 0x0000ffu); }));
+    EXPECT_TRUE(lineHasColour(v, 0, 0x0000ffu));
     shot("stackview");
 
     // Its return (a return of 3b first, which changes nothing) leaves the
@@ -179,8 +185,7 @@ TEST_F(StackViews, TheFullStackViewShowsEveryCallAndSelectsTheOneShown)
     ASSERT_TRUE(mgr_->full_stackdisplay()) << faultLog() << testing::PrintToString(asked(""));
     StackView *v = view(kViewFullStack);
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return showing(v, 3); })) << testing::PrintToString(v->lines());
     EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:untraced ( )", "2a:middle ( )"}));
     ASSERT_EQ(v->no_of_lines, 3);
     auto selected = [&] { return selectedPosition(v->message_pane->list()); };
@@ -196,8 +201,8 @@ TEST_F(StackViews, TheThreadSettingsRecolourTheLines)
     mgr_->stackdisplay();
     StackView *v = view(kViewStack);
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
-    settle();
+    // (drawn first, so that no yellow says something)
+    ASSERT_TRUE(waitFor([&] { return lineDrawn(v->message_pane->list(), 2); }));
     EXPECT_FALSE(lineHasColour(v, 1, 0xffff00u));
     bool done = false;
     int ok = run_threads_dialog(nullptr, mgr_.get(), [&](Threads *d) {
@@ -216,9 +221,8 @@ TEST_F(StackViews, TheThreadSettingsRecolourTheLines)
     EXPECT_EQ(ok, 1);
     v = view(kViewStack);
     ASSERT_NE(v, nullptr);
-    settle();
     for (int line : {0, 1})
-        EXPECT_TRUE(lineHasColour(v, line, 0xffff00u)) << line;
+        EXPECT_TRUE(waitFor([&] { return lineHasColour(v, line, 0xffff00u); })) << line;
     EXPECT_EQ(v->lines(), (Lines{"2a:outer ( )", "2a:middle ( )"})) << faultLog() << testing::PrintToString(asked(""));
     shot("stackview-recoloured");
 }
@@ -235,8 +239,11 @@ TEST_F(StackViews, DeepStacksShowTheInnermostCallAndEachVariantKeepsItsGeometry)
     StackView *v = view(kViewStack);
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->no_of_lines, 42);
-    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
-    settle();
+    // Shown at the size the window manager gave, the last line drawn.
+    ASSERT_TRUE(waitFor([&] {
+        return viewable(v->message_pane->list()) && caughtUp() &&
+               lineDrawn(v->message_pane->list(), v->viewable_lines);
+    })) << v->viewable_lines;
     // The panes hold the innermost screenful, the last line in view.
     ASSERT_GT(v->viewable_lines, 1);
     ASSERT_LT(v->viewable_lines, 42);
@@ -253,7 +260,12 @@ TEST_F(StackViews, DeepStacksShowTheInnermostCallAndEachVariantKeepsItsGeometry)
     ASSERT_NE(full, nullptr);
     v->move(333, 222, 280, 190);
     full->move(633, 422, 260, 170);
-    settle();
+    // The windows' places as the server has them (moved by a window
+    // manager, its answer) before they close and write them.
+    ASSERT_TRUE(waitFor([&] {
+        return placedNear(shellOf(v->outer()), 333, 222, 280, 190) &&
+               placedNear(shellOf(full->outer()), 633, 422, 260, 170) && caughtUp();
+    })) << faultLog();
     wmClose(shellOf(v->outer()));
     wmClose(shellOf(full->outer()));
     ASSERT_TRUE(waitFor([&] { return !mgr_->count(kViewStack) && !mgr_->count(kViewFullStack); }));
@@ -280,8 +292,7 @@ TEST_F(StackViews, TheSidePanesShowTheCallersAndCalleesAndTheViewWritesItself)
     mgr_->stackdisplay();
     StackView *v = view(kViewStack);
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(waitFor([&] { return viewable(v->message_pane->list()); }));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return showing(v, 2); })) << testing::PrintToString(v->lines());
     ASSERT_NE(v->source_pane, nullptr);
     ASSERT_NE(v->dest_pane, nullptr);
     auto rows = [](MsgPane *p) {
@@ -292,15 +303,14 @@ TEST_F(StackViews, TheSidePanesShowTheCallersAndCalleesAndTheViewWritesItself)
     };
     EXPECT_EQ(rows(v->source_pane), (Lines{"app", "shape"}));
     EXPECT_EQ(rows(v->dest_pane), (Lines{"shape", "log"}));
-    settle();
+    waitFor([&] { return lineDrawn(v->message_pane->list(), 2) && caughtUp(); });
     shot("stackview-panes");
 
     // The full stack view's own lines, its panes filled the same way.
     ASSERT_TRUE(mgr_->full_stackdisplay());
     StackView *full = view(kViewFullStack);
     ASSERT_NE(full, nullptr);
-    ASSERT_TRUE(waitFor([&] { return viewable(full->message_pane->list()); }));
-    settle();
+    ASSERT_TRUE(waitFor([&] { return showing(full, 3); })) << testing::PrintToString(full->lines());
     EXPECT_EQ(rows(full->dest_pane), (Lines{"shape", "disk", "log"}));
 
     // Write to file: the stack's title line, then a line a call.
@@ -353,7 +363,7 @@ TEST_F(StackViews, TheOptionsDialogOfAStackHasNoLevelAndRemakesTheLines)
             return;
         seen = true;
         had_level = d->level_box != nullptr;
-        settle(100);
+        waitFor([&] { return drawnIn(d->type_box->widget()) && caughtUp(); }, 3000);
         shot("stackview-options");
         click(d->type_box->widget());
         ASSERT_TRUE(waitFor([&] { return !d->type_box->isChecked(); }));

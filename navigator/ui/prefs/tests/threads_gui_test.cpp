@@ -4,6 +4,7 @@
 // include and exclude requests the engine then sees, and the row's swatch
 // takes the colour the label names (read back as pixels).
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "scriptedrun.h"
 
@@ -110,7 +111,7 @@ TEST_F(ThreadsDialog, OkSendsIncludeAndExcludeAndTheChosenYellowIsYellow)
         click(d->apply_button->widget());
         ASSERT_TRUE(waitFor([&] { return swatchPixel(d, 0) == 0xffff00u; })) << std::hex << swatchPixel(d, 0);
         after = swatchPixel(d, 0);
-        settle();
+        waitFor(caughtUp);
         shot("threads-dialog");
         // Without an application settings file the names are shown; the
         // box switches them off, and every view is redrawn for it.

@@ -5,6 +5,7 @@
 // finds nothing keeping the hits, the editor at a hit's line, and the
 // window manager's close.
 #include "listwindows_gui.h"
+#include "drawn.h"
 
 #include <navsource/fifline.h>
 #include <navsource/fileinfo.h>
@@ -78,7 +79,7 @@ TEST_F(FindInFilesGui, HitsAsGrepFindsThemNarrowedAndClosedByTheWindowManager)
     w->tell = [this](const std::string &t) { told_.push_back(t); };
     w->show();
     ASSERT_TRUE(waitFor([&] { return viewable(w->list->widget()); }));
-    settle();
+    waitFor(kitgui::caughtUp);
 
     std::set<Hit> grep = grep_hits("Palette", paths);
     ASSERT_GE(grep.size(), 2u);
@@ -130,7 +131,7 @@ TEST_F(FindInFilesGui, HitsAsGrepFindsThemNarrowedAndClosedByTheWindowManager)
     auto *fl = static_cast<FileInfo *>(mgr_->view(kViewFileList, 0)->window());
     ASSERT_TRUE(waitFor([&] { return viewable(fl->list->widget()) && fl->list->selectedIndex() >= 0; }));
     EXPECT_EQ(base_name(lines(fl->list)[size_t(fl->list->selectedIndex())]), base_name(hit.substr(0, hit.find(" ("))));
-    settle();
+    waitFor(kitgui::caughtUp);
     shot("findinfiles-show-in-file-list");
     wmClose(fl->outer());
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 0; }));

@@ -6,6 +6,7 @@
 // data opens a browser on the call's object. An object or call the engine
 // has not numbered (id 0) sends nothing.
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "scriptedrun.h"
 
@@ -88,7 +89,7 @@ protected:
     // The program stops at line 30 with object aa current.
     bool stopAt30(SourceView *v, const char *object = "aa")
     {
-        notice("sourceline", std::string("f1;30;") + object + ";2a;");
+        notice("sourceline", std::string("f1;data.cc;30;") + object + ";2a;");
         return waitFor([&] { return v->file_shown() && v->shown_line() == 30; }) &&
                waitFor([&] { return viewable(v->list->list()); });
     }
@@ -132,7 +133,6 @@ TEST_F(SourceData, TheStackButtonsWalkTheCurrentThreadsStack)
     LToolBarButton *up = v->tool_bar->button("SVUpStackBtn");
     LToolBarButton *down = v->tool_bar->button("SVDnStackBtn");
     ASSERT_TRUE(up && down);
-    settle();
     EXPECT_TRUE(up->enabled);
     EXPECT_FALSE(down->enabled);
 
@@ -155,7 +155,7 @@ TEST_F(SourceData, TheStackButtonsWalkTheCurrentThreadsStack)
         EXPECT_EQ(up->enabled, s.up);
         EXPECT_EQ(down->enabled, s.down);
         if (s.line == 10) {
-            settle();
+            waitFor([&] { return lineDrawn(v->list->list(), 10) && caughtUp(); });
             shot("sourceview-up-stack");
             // Up past the outermost call (the menu item, the button being
             // off): the view stays on it.
@@ -189,7 +189,9 @@ TEST_F(SourceData, ClicksEvaluateInTheCallShownAndObjectDataOpensABrowser)
     ASSERT_TRUE(stopAt30(v)) << faultLog();
     click(v->tool_bar->button("SVUpStackBtn")->button->widget());
     ASSERT_TRUE(waitFor([&] { return v->shown_line() == 20; })) << faultLog();
-    settle();
+    // The clicks below go to the screen's points of line 20's text: drawn
+    // there, at the size the window manager gave.
+    ASSERT_TRUE(waitFor([&] { return lineDrawn(v->list->list(), 20) && caughtUp(); }));
 
     // A double click on "line20" (list line 19, after the marker columns
     // and "int "): evaluated at once on the middle call's stack.
@@ -223,7 +225,9 @@ TEST_F(SourceData, ClicksEvaluateInTheCallShownAndObjectDataOpensABrowser)
     ASSERT_TRUE(waitFor([&] { return std::string(reused->exprline->getText()) == "int"; }))
         << reused->exprline->getText();
     EXPECT_EQ(v->evaluator, reused);
-    settle();
+    // Every event of the sweep handled: an evaluation it asked for would
+    // have been sent (and heard, as it waits for the engine's answer).
+    ASSERT_TRUE(waitFor(caughtUp));
     EXPECT_EQ(asked("evaluate=").size(), before);
     shot("sourceview-evaluate");
 
@@ -279,8 +283,9 @@ TEST_F(SourceData, NothingIsSentForAnObjectOrCallNumberedZero)
         SCOPED_TRACE(c.what);
         v->stack_depth = c.depth;
         warnings_.clear();
+        // (each of these requests waits for the engine's answer: one sent
+        // is heard by the time the command returns)
         c.command();
-        settle(50);
         EXPECT_TRUE(asked(c.request).empty());
         EXPECT_EQ(warnings_, (std::vector<std::string>{c.warning}));
     }

@@ -6,6 +6,7 @@
 // saved filter database, a conditional stop point through its dialog, and
 // file views opened by a canvas.
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "engine_project.h"
 
@@ -114,7 +115,8 @@ protected:
         Widget iw = it->widget();
         XtTranslateCoords(iw, Position(iw->core.width / 2), Position(iw->core.height / 2), &sx, &sy);
         xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy));
-        settle(100);
+        // the motion handled (the item armed) before the release chooses it
+        ASSERT_TRUE(waitFor(caughtUp));
         xdo("mouseup 3");
     }
     // A left click on a list position, `dx` pixels into its row.
@@ -150,7 +152,7 @@ TEST_F(SourceViewGui, AFileShownAtALine)
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->viewfile(shape_id_, shape_cc_.c_str(), 7), 1);
     ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
-    settle();
+    waitFor(caughtUp);
     // One list line per source line, behind five blank marker columns.
     std::vector<std::string> want = fileLines(shape_cc_);
     ASSERT_EQ(v->list->count(), int(want.size()));
@@ -197,7 +199,7 @@ TEST_F(SourceViewGui, ALineStopPointFromThePopupListedByTheEngineAndSaved)
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->viewfile(shape_id_, shape_cc_.c_str(), 1), 1);
     ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
-    settle();
+    waitFor(caughtUp);
     ASSERT_EQ(engineStops(), (std::map<int, int>{}));
 
     // A click left of line 5's text, in the marker columns, sets a stop
@@ -205,14 +207,18 @@ TEST_F(SourceViewGui, ALineStopPointFromThePopupListedByTheEngineAndSaved)
     // confirms. A click on the text itself only selects the line.
     clickRow(v, 6, 60);
     ASSERT_TRUE(waitFor([&] { return v->list->selectedIndex() == 5; }));
-    settle();
+    waitFor(caughtUp);
     EXPECT_EQ(engineStops(), (std::map<int, int>{}));
+    // Two clicks within the toolkit's multi-click time make a double click;
+    // the user's next, separate click comes later. Nothing on the screen
+    // tells that this time has passed: the one wait here on the clock.
+    settle(int(XtGetMultiClickTime(notifier.display())) + 50);
     clickRow(v, 5, 3);
     ASSERT_TRUE(waitFor([&] { return v->is_breakpoint_on_line(4); })) << faultLog();
     EXPECT_EQ(lineText(v, 4).substr(0, 5), "$    ");
     EXPECT_EQ(lineText(v, 3).substr(0, 5), "     ");
     EXPECT_EQ(engineStops(), (std::map<int, int>{{5, 1}}));
-    settle();
+    waitFor(caughtUp);
     shot("sourceview-stop-point");
 
     // The file read afresh (another file shown between): the "$" is drawn
@@ -280,7 +286,7 @@ TEST_F(SourceViewGui, ALineStopPointFromThePopupListedByTheEngineAndSaved)
         EXPECT_FALSE(popup->enabled(i)) << "item " << i;
     shot("sourceview-popup-no-code");
     xdo("mouseup 3");
-    settle();
+    waitFor(caughtUp);
 }
 
 TEST_F(SourceViewGui, AConditionalStopPointThroughItsDialog)
@@ -289,7 +295,7 @@ TEST_F(SourceViewGui, AConditionalStopPointThroughItsDialog)
     ASSERT_NE(v, nullptr);
     ASSERT_EQ(v->viewfile(shape_id_, shape_cc_.c_str(), 8), 1);
     ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
-    settle();
+    waitFor(caughtUp);
 
     // The dialog is driven by real typing and clicks once it is up.
     CondBpDialog *dialog = nullptr;
@@ -330,7 +336,7 @@ TEST_F(SourceViewGui, AConditionalStopPointThroughItsDialog)
             xdo("key End");
             xdo("key --repeat 6 BackSpace");
             xdo("type --delay 5 '" + count + "'");
-            settle(100);
+            waitFor(caughtUp);
             shot("sourceview-conditional-dialog");
             click(dialog->ok_button->widget());
         });
@@ -393,7 +399,7 @@ TEST_F(SourceViewGui, OtherWindowsShowASourcePlace)
     ASSERT_NE(m->menu(SourceView::kDismissMenu), nullptr);
     EXPECT_STREQ(m->menu(SourceView::kDismissMenu)->item(5)->label(), "Close");
     EXPECT_EQ(m->menu(SourceView::kOptionsMenu), nullptr) << "no run options in a file view";
-    settle();
+    waitFor(caughtUp);
     shot("sourceview-file-view");
 
     // (Without the program's error handler no warning box opens: the
@@ -424,7 +430,7 @@ TEST_F(SourceViewGui, OtherWindowsShowASourcePlace)
     EXPECT_EQ(s->shown_file(), header);
     EXPECT_EQ(s->shown_line(), want);
     ASSERT_TRUE(waitFor([&] { return viewable(s->list->list()); }));
-    settle();
+    waitFor(caughtUp);
     EXPECT_EQ(classes->canvas->fileviews().size(), 1u) << "the canvas keeps its source views";
 
     // Source on a second class: a view of its own, 10 pixels right of and
@@ -435,7 +441,7 @@ TEST_F(SourceViewGui, OtherWindowsShowASourcePlace)
     ASSERT_EQ(SourceView::open_views().size(), 3u);
     SourceView *next = SourceView::open_views()[2];
     ASSERT_TRUE(waitFor([&] { return viewable(next->list->list()); }));
-    settle();
+    waitFor(caughtUp);
     int x1, y1, w1, h1, x2, y2, w2, h2;
     s->getsize(&x1, &y1, &w1, &h1);
     next->getsize(&x2, &y2, &w2, &h2);

@@ -4,6 +4,7 @@
 // the run state switches the commands, and a conditional stop-point change
 // the engine refuses keeps the old record, offered again by the dialog.
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "scriptedrun.h"
 
@@ -133,10 +134,10 @@ TEST_F(SourceViewRun, TheSourceLineNoticeShowsTheFileAtItsLine)
     ASSERT_NE(v, nullptr);
     EXPECT_FALSE(v->file_shown());
     // Near the top of a file longer than the window: its first lines show.
-    ASSERT_TRUE(notice(v, "sourceline", "f1;2;aa;bb;", 2)) << faultLog();
+    ASSERT_TRUE(notice(v, "sourceline", "f1;run.cc;2;aa;bb;", 2)) << faultLog();
     ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
     EXPECT_TRUE(XmListPosToBounds(v->list->list(), 1, nullptr, nullptr, nullptr, nullptr));
-    ASSERT_TRUE(notice(v, "sourceline", "f1;30;aa;bb;", 30));
+    ASSERT_TRUE(notice(v, "sourceline", "f1;run.cc;30;aa;bb;", 30));
     EXPECT_EQ(v->shown_file(), source_);
     EXPECT_EQ(v->shown_line(), 30);
     ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
@@ -145,7 +146,7 @@ TEST_F(SourceViewRun, TheSourceLineNoticeShowsTheFileAtItsLine)
     // The thread named in the status line with the line and the file.
     EXPECT_NE(v->status_text().find("bb"), std::string::npos) << v->status_text();
     EXPECT_NE(v->status_text().find("line 30 of 61"), std::string::npos) << v->status_text();
-    settle();
+    waitFor([&] { return lineDrawn(v->list->list(), 30) && caughtUp(); });
     shot("sourceview-sourceline");
     // Line 30 is in view: Motif's own answer for its position.
     EXPECT_TRUE(XmListPosToBounds(v->list->list(), 30, nullptr, nullptr, nullptr, nullptr));
@@ -154,14 +155,14 @@ TEST_F(SourceViewRun, TheSourceLineNoticeShowsTheFileAtItsLine)
     // asked for), the list kept where it was, the new line selected.
     int top = v->list->get_top_index();
     size_t fetched = asked("list_file_sl_bps").size();
-    ASSERT_TRUE(notice(v, "sourceline", "f1;31;aa;bb;", 31));
+    ASSERT_TRUE(notice(v, "sourceline", "f1;run.cc;31;aa;bb;", 31));
     EXPECT_EQ(v->shown_line(), 31);
     EXPECT_EQ(selectedPosition(v), 31);
     EXPECT_EQ(v->list->get_top_index(), top);
     EXPECT_EQ(asked("list_file_sl_bps").size(), fetched);
 
     // Far away: centred.
-    ASSERT_TRUE(notice(v, "sourceline", "f1;55;aa;0;", 55));
+    ASSERT_TRUE(notice(v, "sourceline", "f1;run.cc;55;aa;0;", 55));
     EXPECT_EQ(selectedPosition(v), 55);
     EXPECT_GT(v->list->get_top_index(), top);
     EXPECT_TRUE(XmListPosToBounds(v->list->list(), 55, nullptr, nullptr, nullptr, nullptr));
@@ -193,18 +194,18 @@ TEST_F(SourceViewRun, TheLinesTakeTheColourOfTheThreadThatIsThere)
     constexpr unsigned long kRed = 0xff0000;
     SourceView *v = open();
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(notice(v, "sourceline", "f1;2;aa;0;", 2)) << faultLog();
-    ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
-    settle();
+    ASSERT_TRUE(notice(v, "sourceline", "f1;run.cc;2;aa;0;", 2)) << faultLog();
+    // (drawn first, so that no red says something)
+    ASSERT_TRUE(waitFor([&] { return lineDrawn(v->list->list(), 5); }));
     EXPECT_EQ(pixelsInLine(v->list->list(), 5, kRed), 0);
 
     // Thread bb: every line red, the one below the current line too.
-    ASSERT_TRUE(notice(v, "sourceline", "f1;3;aa;bb;", 3));
+    ASSERT_TRUE(notice(v, "sourceline", "f1;run.cc;3;aa;bb;", 3));
     EXPECT_TRUE(waitFor([&] { return pixelsInLine(v->list->list(), 5, kRed) > 20; })) << faultLog();
     EXPECT_GT(pixelsInLine(v->list->list(), 1, kRed), 20);
     shot("sourceview-thread-colour");
     // Thread aa, the first listed: black again, no red left.
-    ASSERT_TRUE(notice(v, "sourceline", "f1;4;aa;aa;", 4));
+    ASSERT_TRUE(notice(v, "sourceline", "f1;run.cc;4;aa;aa;", 4));
     EXPECT_TRUE(waitFor([&] {
         return pixelsInLine(v->list->list(), 5, 0x000000) > 20 && pixelsInLine(v->list->list(), 5, kRed) == 0;
     }));
@@ -214,9 +215,8 @@ TEST_F(SourceViewRun, StepsGoToTheEngineAndTheRunStateSwitchesTheCommands)
 {
     SourceView *v = open();
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(notice(v, "sourceline", "f1;10;aa;bb;", 10));
+    ASSERT_TRUE(notice(v, "sourceline", "f1;run.cc;10;aa;bb;", 10));
     ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
-    settle();
     LToolBarButton *step = v->tool_bar->button("SVStepBtn");
     LToolBarButton *in = v->tool_bar->button("SVRunInBtn");
     LToolBarButton *out = v->tool_bar->button("SVRunOutBtn");
@@ -240,7 +240,7 @@ TEST_F(SourceViewRun, StepsGoToTheEngineAndTheRunStateSwitchesTheCommands)
     EXPECT_FALSE(step->enabled);
     EXPECT_FALSE(v->drawing_area->menus->menu(SourceView::kActionsMenu)->enabled(0));
     EXPECT_TRUE(v->popup_blocked(v->list));
-    settle();
+    waitFor(caughtUp);
     shot("sourceview-running");
     db_->set_running(false);
     mgr_->halt();
@@ -256,7 +256,7 @@ TEST_F(SourceViewRun, ARefusedConditionalChangeKeepsTheOldStopPoint)
 {
     SourceView *v = open();
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(notice(v, "sourceline", "f1;20;aa;bb;", 20));
+    ASSERT_TRUE(notice(v, "sourceline", "f1;run.cc;20;aa;bb;", 20));
     ASSERT_TRUE(waitFor([&] { return viewable(v->list->list()); }));
     // The dialog's answers, one per opening: condition, count; what it
     // offered is noted.
@@ -309,7 +309,7 @@ TEST_F(SourceViewRun, SourcePreferencesGoToTheEngineAndTheProfile)
 {
     SourceView *v = open();
     ASSERT_NE(v, nullptr);
-    ASSERT_TRUE(notice(v, "sourceline", "f1;5;aa;bb;", 5));
+    ASSERT_TRUE(notice(v, "sourceline", "f1;run.cc;5;aa;bb;", 5));
     xdo("mousemove 1275 1020");
     std::vector<std::string> states;
     auto check = [&](SourcePreferences *d) {

@@ -96,7 +96,8 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
     start();
     set_motif_resource(0);
     ModelDatabase db("databrowsers", 0, 0, 2000, 0);
-    db.set_executable_loaded(1);
+    db.set_application_kind(2);   // a traced executable, loaded as the
+    db.application_loaded();      // engine's "loaded" notice leaves it
     // Records: id; elements (level; kind, 2 for an array; type; name;
     // length; value); "0".
     ScriptedLink engine(
@@ -186,7 +187,8 @@ TEST_F(DataBrowsersGui, ACallsAutomaticsExpandedFromTheList)
     start();
     set_motif_resource(0);
     ModelDatabase db("databrowsers", 0, 0, 2000, 0);
-    db.set_executable_loaded(1);
+    db.set_application_kind(2);   // a traced executable, loaded as the
+    db.application_loaded();      // engine's "loaded" notice leaves it
     ScriptedLink engine(db, {{"autos_list", "d5;1;0;int;i;000001;3;1;0;Node*;p;000006;0x5008;0;"},
                              {"expanded_data", "d6;2;0;int;n;000001;9;0;"},
                              {"dataview_free", ""},
@@ -229,7 +231,8 @@ TEST_F(DataBrowsersGui, TheElementMenuOnTheRightButtonModifiesInPlaceAndAsksTheA
     set_motif_resource(0);
     StringTables tables;
     ModelDatabase db("databrowsers", 0, 0, 2000, 0);
-    db.set_executable_loaded(1);
+    db.set_application_kind(2);   // a traced executable, loaded as the
+    db.application_loaded();      // engine's "loaded" notice leaves it
     DisplayMgr dm(nullptr);
     // The array's expansion: the engine asks for its bounds in the middle
     // of it, and the answer brings the expansion.
@@ -320,7 +323,8 @@ TEST_F(DataBrowsersGui, AParameterListFromAViewFetchesItsIdWhenFirstExpanded)
     set_motif_resource(0);
     StringTables tables;
     ModelDatabase db("databrowsers", 0, 0, 2000, 0);
-    db.set_executable_loaded(1);
+    db.set_application_kind(2);   // a traced executable, loaded as the
+    db.application_loaded();      // engine's "loaded" notice leaves it
     ScriptedLink engine(db, {{"autos_list", "d9;1;0;Node*;p;000006;0x5008;0;"},
                              {"expanded_data", "da;2;0;int;n;000001;9;0;"},
                              {"dataview_free", ""},
@@ -362,7 +366,8 @@ TEST_F(DataBrowsersGui, AnExpressionFromAViewFollowsTheContextAndTheCallsOfItsFu
     set_motif_resource(0);
     StringTables tables;
     ModelDatabase db("databrowsers", 0, 0, 2000, 0);
-    db.set_executable_loaded(1);
+    db.set_application_kind(2);   // a traced executable, loaded as the
+    db.application_loaded();      // engine's "loaded" notice leaves it
     ScriptedLink engine(db, {{"evaluated", "d3;1;0;int;a+b;000001;4;0;"},
                              {"dataview_free", ""},
                              {"evaluated", "d4;1;0;int;a+b;000001;5;0;"},
@@ -423,7 +428,8 @@ TEST_F(DataBrowsersGui, TheFindMenuSearchesTheLines)
     start();
     set_motif_resource(0);
     ModelDatabase db("databrowsers", 0, 0, 2000, 0);
-    db.set_executable_loaded(1);
+    db.set_application_kind(2);   // a traced executable, loaded as the
+    db.application_loaded();      // engine's "loaded" notice leaves it
     ScriptedLink engine(db, {{"expanded_data", "d1;1;0;int;a;000001;1;1;0;int;b;000001;2;1;0;int;ab;000001;3;0;"},
                              {"dataview_free", ""}});
     ASSERT_TRUE(engine.connected());
@@ -507,7 +513,8 @@ TEST_F(DataBrowsersGui, TheGlobalsOfTheRealEngine)
     // executable's "loaded" sets stands for one here, since the engine for
     // projects runs no program. The object the engine reports first in a
     // run is the global one.
-    db.set_executable_loaded(1);
+    db.set_application_kind(2);   // a traced executable, loaded as the
+    db.application_loaded();      // engine's "loaded" notice leaves it
     new Pio(new ApdObject(Sp<ApdClass>(), "[Global]", 0, 3, 1, 0, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,
                           nullptr, 0xa0, APD_OBJECT));
     db.set_global_object_id(0xa0);

@@ -85,7 +85,9 @@ TEST_F(HiddenWithEngine, TheEnginesListsAreMergedAndOnlyConfirmedSendableHidings
     HiddenObjectManager idle(&db, HiddenObjectManager::OrderedObjects);
     EXPECT_EQ(idle.things_hidden(), 0);
 
-    db.set_executable_loaded(1);
+    // A traced executable loaded (its kind, then the engine's "loaded").
+    db.set_application_kind(2);
+    db.application_loaded();
     HiddenObjectManager m(&db, HiddenObjectManager::OrderedObjects);
     EXPECT_EQ(m.objects(), (Keys{"Stack3"}));
     EXPECT_EQ(m.branches(), (Keys{"Tree7"}));

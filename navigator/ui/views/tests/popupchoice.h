@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kitgui.h"
+#include "drawn.h"
 
 #include <navviews/menus.h>
 #include <views/vmenu.h>
@@ -38,7 +39,9 @@ protected:
         Widget w = chosen->widget();
         XtTranslateCoords(w, Position(w->core.width / 2), Position(w->core.height / 2), &px, &py);
         xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
-        settle();
+        // The motion handled (the item under the pointer armed) before the
+        // release, which chooses what is armed.
+        ASSERT_TRUE(waitFor(kitgui::caughtUp));
         xdo("mouseup 3");
         ASSERT_TRUE(waitFor([&] { return !viewable(first->widget()); }));
     }

@@ -5,6 +5,7 @@
 // the start mark, run, stepped through replayed creations and calls,
 // halted, ended, run again from the start, and closed.
 #include "objectrun.h"
+#include "drawn.h"
 
 #include <appdb/apthread.h>
 #include <navviews/menus.h>
@@ -109,7 +110,7 @@ TEST_F(ReplayGui, TheOptionsDialogFollowsTheProfileAndTheClicks)
         std::set<std::string> ticked;
         auto driver = std::make_unique<kitgui::After>(50, [&] {
             ASSERT_TRUE(waitFor([&] { return current() && viewable(current()->ok_button->widget()); }));
-            settle(50);
+            waitFor(kitgui::caughtUp);
             ReplayOptions *d = current();
             std::string dump = views::dumpWidgets(d->outer());
             EXPECT_NE(dump.find(" 270x120+"), std::string::npos) << dump;
@@ -226,7 +227,7 @@ TEST_F(ReplayGui, AReplayRunsStepsHaltsAndRunsAgainIntoEachTreeForm)
         EXPECT_EQ(v->halted, 0);
         cacheCall(501, 0x102, 0x300, "Circle::spin");
         exchange();
-        settle();
+        waitFor([&] { return t.getobject(0x300) != nullptr; });
         TreeNode *made = t.getobject(0x300);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(static_cast<TreeNode *>(made->parent())->id, 0x102);
@@ -236,7 +237,7 @@ TEST_F(ReplayGui, AReplayRunsStepsHaltsAndRunsAgainIntoEachTreeForm)
         if (form == 0)
             shot("replay-in-progress");
         exchange();
-        settle();
+        waitFor([&] { return w->messages.empty(); });
         EXPECT_TRUE(w->messages.empty());
         // Halted, then at its end: halted and closable.
         mgr_->halt();
@@ -256,7 +257,7 @@ TEST_F(ReplayGui, AReplayRunsStepsHaltsAndRunsAgainIntoEachTreeForm)
         v->drawing_area->menus->menu(TreeView::FileMenu)->item(6)->activate();
         EXPECT_EQ(rm.replaywindow_exists(), 0);
         EXPECT_FALSE(db_->replaying());
-        settle();
+        waitFor(kitgui::caughtUp);
         mgr_->set_replay_target(nullptr);
     }
     EXPECT_EQ(starts, (std::vector<std::string>{"5;60;", "5;60;", "5;60;", "5;60;"}));

@@ -9,6 +9,7 @@
 // safely when their object goes.
 #include "assistantheard.h"
 #include "objectrun.h"
+#include "drawn.h"
 
 #include <appdb/apthread.h>
 #include <appdb/dbcallbacks.h>
@@ -60,7 +61,7 @@ protected:
         DisplayView *v = mgr_->open(kind);
         auto *view = v ? static_cast<TreeView *>(v->window()) : nullptr;
         EXPECT_TRUE(view && waitFor([&] { return viewable(view->canvas->widget()); }));
-        settle();
+        waitFor(kitgui::caughtUp);
         return view;
     }
     // The window point of a node's centre.
@@ -120,7 +121,7 @@ protected:
         v->canvas->clientSize(&cw, &ch);
         v->canvas->scrollToPoint(std::max(0, v->canvas->drawingX(n) - cw / 2), 0);
         ASSERT_TRUE(waitFor([&] { return onScreen(v, n); }));
-        settle(100);
+        waitFor(kitgui::caughtUp);
     }
     void chooseOnNode(TreeView *v, long long id, int cascade, int item)
     {
@@ -216,7 +217,7 @@ TEST_F(TreeViewGui, BothTreesFollowCreationsCallsDeletionsAndReparenting)
 
     running();
     exchange();
-    settle();
+    waitFor(kitgui::caughtUp);
     expectTree(creation, p, 0);
     // The bundles laid out once each leave every node where laying out
     // after each creation puts it.
@@ -265,7 +266,7 @@ TEST_F(TreeViewGui, BothTreesFollowCreationsCallsDeletionsAndReparenting)
     // (the name after the last "::") under 0x104 in both trees.
     cacheCall(101, 0xa1, 0x104, "Circle::Shape::draw");
     exchange();
-    settle();
+    waitFor(kitgui::caughtUp);
     for (TreeView *v : {creation, reference}) {
         TreeNode *callee = v->canvas->getobject(0x104);
         auto *w = static_cast<TreeNodeWindows *>(callee->windows.get());
@@ -292,7 +293,10 @@ TEST_F(TreeViewGui, BothTreesFollowCreationsCallsDeletionsAndReparenting)
             // A fresh layout and paint of the whole tree takes the arrows
             // off and draws them again where the nodes stand.
             v->canvas->redraw(0);
-            settle();
+            waitFor([&] {
+                const arrows::Segment s = entering(v, 0xa1, 0x104);
+                return pixel(v, (s.x1 + s.x2) / 2, (s.y1 + s.y2) / 2) == kArrowBlue;
+            });
             const arrows::Segment again = entering(v, 0xa1, 0x104);
             EXPECT_EQ(pixel(v, (again.x1 + again.x2) / 2, (again.y1 + again.y2) / 2), kArrowBlue)
                 << "drawn again after the layout";
@@ -304,7 +308,7 @@ TEST_F(TreeViewGui, BothTreesFollowCreationsCallsDeletionsAndReparenting)
     // The return: the window goes (the kit deletes it from its loop), the
     // node is drawn idle again.
     exchange();
-    settle();
+    waitFor(kitgui::caughtUp);
     for (TreeView *v : {creation, reference}) {
         TreeNode *callee = v->canvas->getobject(0x104);
         auto *w = static_cast<TreeNodeWindows *>(callee->windows.get());
@@ -319,7 +323,7 @@ TEST_F(TreeViewGui, BothTreesFollowCreationsCallsDeletionsAndReparenting)
     }
 
     exchange();
-    settle();
+    waitFor(kitgui::caughtUp);
     for (TreeView *v : {creation, reference})
         EXPECT_EQ(v->canvas->getobject(leaf), nullptr);
     // Deleted with its creation children: kept in its pattern in the
@@ -386,7 +390,7 @@ TEST_F(TreeViewGui, BranchHidingAndReferenceLinesFromThePopups)
 
     // Refused: all of it stays.
     chooseOnNode(v, branch, TreeView::HideMenu, 2);
-    settle();
+    waitFor(kitgui::caughtUp);
     ASSERT_EQ(hides.size(), 1u);
     EXPECT_EQ(hides[0], "creation_view;Circle;C1;1;1;");
     EXPECT_TRUE(b->not_hidden());
@@ -397,7 +401,7 @@ TEST_F(TreeViewGui, BranchHidingAndReferenceLinesFromThePopups)
     // Taken: the node and everything below it go off the rows.
     chooseOnNode(v, branch, TreeView::HideMenu, 2);
     ASSERT_TRUE(waitFor([&] { return !b->not_hidden(); }));
-    settle();
+    waitFor(kitgui::caughtUp);
     EXPECT_EQ(Report::updates, 1);
     EXPECT_TRUE(v->drawing_area->hidden->is_branch_hidden("Circle", 1));
     for (const TreeNode *n : below)
@@ -411,7 +415,7 @@ TEST_F(TreeViewGui, BranchHidingAndReferenceLinesFromThePopups)
     const TreeNode *main = t.getobject(0xa1);
     chooseOnNode(v, 0xa1, TreeView::ReferencesMenu, 1);
     ASSERT_TRUE(waitFor([&] { return main->references.size() == 2; }));
-    settle();
+    waitFor(kitgui::caughtUp);
     EXPECT_TRUE(v->drawing_area->menus->enabled(TreeView::FileMenu, 5));
     const TreeNode *to = t.getobject(0x102);
     // On different rows the line runs from Main's right edge to the
@@ -430,7 +434,7 @@ TEST_F(TreeViewGui, BranchHidingAndReferenceLinesFromThePopups)
     ASSERT_TRUE(waitFor([&] { return faultLog().find("What is reference failed") != std::string::npos; }));
     // Cleared: the lines go, the item is off again.
     v->clearreferences();
-    settle();
+    waitFor(kitgui::caughtUp);
     EXPECT_TRUE(main->references.empty());
     EXPECT_FALSE(v->drawing_area->menus->enabled(TreeView::FileMenu, 5));
 }
@@ -467,7 +471,7 @@ TEST_F(TreeViewGui, AWindowWhoseObjectGoesDuringItsOwnCommandIsDeletedAfterIt)
                           Sp<ApdObject>(0x103, APD_OBJECT), Sp<ApdFunction>(0xf1, APD_FUNCTION),
                           Sp<ApdReturnMessage>(), "Square::turn", nullptr, 201, APD_CALL);
     v->canvas->addmsg(&record);
-    settle();
+    waitFor(kitgui::caughtUp);
     TreeNode *n = v->canvas->getobject(0x103);
     ASSERT_NE(n, nullptr);
     auto *w = static_cast<TreeNodeWindows *>(n->windows.get());
@@ -488,7 +492,7 @@ TEST_F(TreeViewGui, AWindowWhoseObjectGoesDuringItsOwnCommandIsDeletedAfterIt)
     // The window outlived its object until its own command returned; the
     // kit's loop deletes it (and its X window) after.
     EXPECT_TRUE(exists());
-    settle();
+    waitFor([&] { return !exists(); });
     EXPECT_FALSE(exists());
 }
 
