@@ -479,7 +479,8 @@ long MsgView::m_goto_call_or_return(VObject &)
         return 1;
     }
     int p = n - 1;
-    if (p < first_line || p > first_line + viewable_lines) {
+    // Rows first_line .. first_line + viewable_lines - 1 are in view.
+    if (p < first_line || p >= first_line + viewable_lines) {
         hide_panes();
         scroll_to_position(std::min(p, no_of_lines - viewable_lines));
         show_panes();

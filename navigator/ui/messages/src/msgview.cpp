@@ -483,7 +483,9 @@ MsgPane *MsgView::make_pane(const float *f, int role)
 {
     set_motif_resource(pane_resource());
     auto *p = new MsgPane(f, this, this, role);
-    p->allow_popup_menu(this, OwnerNone);
+    // The right button on a row opens its pop-up (list_popup); a list of
+    // no owner kind would take no right button at all.
+    p->allow_popup_menu(this, OwnerMessageView);
     p->set_font(QRKListBox::default_fontname(), QRKListBox::default_fontsize());
     if (role == kMessagePane)
         p->reconfigure(msg_options);

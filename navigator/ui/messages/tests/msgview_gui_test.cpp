@@ -974,3 +974,89 @@ TEST_F(MsgViewGui, ReplayMarksGiveTheLimitsAndTheWayBackToThem)
     EXPECT_EQ(v->message_pane->selected_row(), 1 - v->first_line);
     MsgView::replay_receiver() = &replay_;
 }
+
+// Go to call or return from the pop-up of a call at the top of the pane
+// whose return is any number of rows below it, in particular the first
+// row below the window: the view scrolls the partner into view and selects
+// it, drawn highlighted in the list.
+TEST_F(MsgViewGui, GoToReturnBringsAPartnerBelowTheWindowIntoView)
+{
+    // Calls of thread 2a nested 12 deep, then 12 more with a data line
+    // amid them: their returns lie every odd and every even number of rows
+    // below them, up to 25.
+    std::vector<Msg> run;
+    int next = 1;
+    for (int group = 0; group < 2; ++group) {
+        const int deep = 12, first = next;
+        int returns = first + deep + group;   // the first return's number
+        for (int i = 0; i < deep; ++i, ++next) {
+            int ret = returns + deep - 1 - i;
+            run.push_back({"msg", "2a", i + 1,
+                           "11;12;f2;Shape::draw;2a;" + std::to_string(i + 1) + ";" + std::to_string(next) + ";" +
+                               std::to_string(ret) + ";0;"});
+        }
+        if (group) {   // a data line of the deepest call
+            run.push_back({"vizoout", "2a", deep, std::to_string(next) + ";" + std::to_string(next - 1) +
+                                                        ";2a;000005;hello;"});
+            ++next;
+        }
+        for (int i = deep - 1; i >= 0; --i, ++next)
+            run.push_back({"ret", "2a", i + 1,
+                           std::to_string(first + i) + ";2a;" + std::to_string(i + 1) + ";" + std::to_string(next) +
+                               ";0;"});
+    }
+    {
+        std::lock_guard<std::mutex> l(m_);
+        run_ = run;
+    }
+    MsgView *v = open_thread_view();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->no_of_lines, int(run.size()));
+    const int shown = v->viewable_lines;
+    ASSERT_GT(shown, 3);
+    ASSERT_LT(shown, 25) << "a call whose return lies right below the window";
+    VizoPopupMenu *popup = v->menus->menu(MsgView::MsgPopup);
+    ASSERT_NE(popup, nullptr);
+    for (int distance : {shown - 1, shown}) {
+        SCOPED_TRACE("return " + std::to_string(distance) + " rows below the call");
+        // The call (its index) whose return lies `distance` rows below.
+        int from = -1;
+        for (size_t i = 0; i < run.size() && from < 0; ++i)
+            if (run[i].kind == "msg" && return_of(int(i) + 1) == int(i) + 1 + distance)
+                from = int(i);
+        ASSERT_GE(from, 0);
+        ASSERT_LE(from + shown, v->no_of_lines - 1) << "room to put the call at the top";
+        v->scroll_to_position(from);
+        ASSERT_TRUE(waitFor([&] { return caughtUp() && v->first_line == from; }));
+        // The right button on the call's row, the top one.
+        Widget list = v->message_pane->list();
+        Position x = 0, y = 0, rx = 0, ry = 0;
+        Dimension w = 0, h = 0;
+        ASSERT_TRUE(XmListPosToBounds(list, 1, &x, &y, &w, &h));
+        XtTranslateCoords(list, Position(x + 20), Position(y + h / 2), &rx, &ry);
+        xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " sleep 0.05 mousedown 3");
+        // Its item "Go to return" (built when the pop-up first shows).
+        VMenuItem *item = popup->item(9);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(waitFor([&] { return item->widget() && viewable(item->widget()); }));
+        EXPECT_EQ(v->selected ? v->selected->index() : -1, from) << "the call chosen";
+        // Dragged onto the item and let go there.
+        Position ix = 0, iy = 0;
+        XtTranslateCoords(item->widget(), 10, Position(item->widget()->core.height / 2), &ix, &iy);
+        xdo("mousemove " + std::to_string(ix) + " " + std::to_string(iy));
+        ASSERT_TRUE(waitFor(caughtUp));   // the item armed under the pointer
+        xdo("mouseup 3");
+        int partner = from + distance;
+        ASSERT_TRUE(waitFor([&] { return v->selected && v->selected->index() == partner; }));
+        EXPECT_TRUE(waitFor([&] {
+            return caughtUp() && v->first_line <= partner && partner < v->first_line + shown &&
+                   lineDrawn(list, partner - v->first_line + 1);
+        })) << "first line " << v->first_line << ", " << shown << " shown";
+        EXPECT_EQ(selectedPosition(list), partner - v->first_line + 1) << "the return selected in the list";
+        std::vector<std::string> shown_rows = rows(v->message_pane);
+        size_t row = size_t(partner - v->first_line);
+        ASSERT_LT(row, shown_rows.size());
+        EXPECT_EQ(shown_rows[row], std::string(size_t(run[size_t(from)].depth), ' ') + "return ( )");
+        shot("msgview-goto-return-" + std::to_string(distance));
+    }
+}

@@ -46,6 +46,7 @@ enum ListOwnerKind {
     OwnerSymbolInfo = 12,
     OwnerDataInfo = 13,
     OwnerFindInFileInfo = 14,
+    OwnerMessageView = 15,   // the panes of a message view (calls, senders, receivers)
 };
 
 // What a list box asks of the window that owns it. Each owner window
