@@ -23,6 +23,8 @@
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
 
+#include <cmath>
+
 using clustergui::nodePixels;
 using clustergui::pixelsOf;
 using fakeengine::FakeEngine;
@@ -88,6 +90,17 @@ protected:
     {
         return pixelsOf(c->widget(), c->screenX(n), c->screenY(n), n->picture_w + 70, n->picture_h + 70, kArrowBlue);
     }
+    // Whether an arrow's shaft runs from (x1, y1) to the head at (x2, y2):
+    // arrow ink (one pixel either side counts) at points of the segment
+    // outside the reach of the head, which is a sixth of the way or less.
+    static bool shaftDrawn(ClusterDisplay *c, int x1, int y1, int x2, int y2)
+    {
+        for (double t : {0.2, 0.4, 0.55})
+            if (pixelsOf(c->widget(), int(std::lround(x1 + t * (x2 - x1))), int(std::lround(y1 + t * (y2 - y1))), 3, 3,
+                         kArrowBlue) == 0)
+                return false;
+        return true;
+    }
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
 };
 
@@ -151,6 +164,10 @@ TEST_F(ClusterScriptedGui, CallsAndReturnsBetweenClustersDrawAndUndoArrows)
     EXPECT_EQ(B->call_names[0].second, "Bee::sting");
     EXPECT_GT(arrowInk(c, A), 10);
     EXPECT_GT(arrowInk(c, B), 10);
+    // Bee's end comes in from the right of its picture: a shaft 24 pixels
+    // long, level with the centre, its head on the picture's edge.
+    int bx = c->screenX(B) + B->picture_w / 2, by = c->screenY(B);
+    EXPECT_TRUE(shaftDrawn(c, bx + 24, by, bx, by)) << "Bee's arrow has no shaft";
     shot("clusterview-call");
 
     // Into Alpha from a class in no cluster: the into-cluster figure and a
@@ -158,6 +175,10 @@ TEST_F(ClusterScriptedGui, CallsAndReturnsBetweenClustersDrawAndUndoArrows)
     exchange();
     waitFor(kitgui::caughtUp);
     EXPECT_EQ(A->into_cluster, 1);
+    // The figure: an arrow from 24 pixels up and left of the picture's
+    // top-left corner to that corner.
+    int ax = c->screenX(A) - A->picture_w / 2, ay = c->screenY(A) - A->picture_h / 2;
+    EXPECT_TRUE(shaftDrawn(c, ax - 24, ay - 24, ax, ay)) << "the arrow into Alpha has no shaft";
     EXPECT_EQ(A->call_names.size(), 1u);
     EXPECT_EQ(c->call_stack.size(), 3u);
 
