@@ -7,6 +7,7 @@
 // its corners cut, framed in the state's colour, a shadow right of and
 // below it.
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "engine_project.h"
 
@@ -71,7 +72,8 @@ protected:
             return nullptr;
         view->canvas->tell = [this](const char *t) { told.push_back(t); };
         EXPECT_TRUE(waitFor([&] { return viewable(view->canvas->widget()); }));
-        settle();
+        // The tree drawn: the function's box framed as selected.
+        EXPECT_TRUE(waitFor([&] { return framed(view->canvas, function, kBlue); }));
         return view;
     }
     static std::set<std::string> names(CallTreeDisplay *c)
@@ -82,6 +84,25 @@ protected:
         return out;
     }
     FDisplayObject *node(CallTreeDisplay *c, const char *name) { return c->getobject(functions_[name].id()); }
+    // The top-left corner of a node's box in the canvas's window:
+    // independently of the drawing code, columns start 20 pixels in, the
+    // top-most box 35 pixels down, the box 2 pixels above and left of the
+    // node's point.
+    std::pair<int, int> boxAt(CallTreeDisplay *c, FDisplayObject *n)
+    {
+        return {c->toWindowX(n->x + 20) - 2, c->toWindowY(n->y + c->vertical_offset()) - 2};
+    }
+    // Whether the program has drawn all it was told to and a node's box
+    // shows its top edge in the frame colour (what the tests wait on
+    // before they look at the boxes).
+    bool framed(CallTreeDisplay *c, const char *name, unsigned long frame)
+    {
+        FDisplayObject *n = node(c, name);
+        if (!n || !caughtUp())
+            return false;
+        auto [X, Y] = boxAt(c, n);
+        return widgetPixel(c->widget(), X + c->box_height / 4 + 2, Y) == frame;
+    }
     // The box of a node on the screen: the box 2 pixels above and left of
     // the node's point, its cut corner not framed, its top and left edges
     // and the shadow's right edge in the frame colour, white inside.
@@ -90,11 +111,9 @@ protected:
         FDisplayObject *n = node(c, name);
         ASSERT_NE(n, nullptr) << name;
         Widget w = c->widget();
-        // Independently of the drawing code: columns start 20 pixels in,
-        // the top-most box 35 pixels down, a box at least 15 high and 6
-        // taller than the font's text, with corners of a quarter of its
-        // height and one.
-        int X = c->toWindowX(n->x + 20) - 2, Y = c->toWindowY(n->y + c->vertical_offset()) - 2;
+        // A box at least 15 high and 6 taller than the font's text, with
+        // corners of a quarter of its height and one.
+        auto [X, Y] = boxAt(c, n);
         const int h = c->box_height, corner = h / 4 + 1, width = n->width;
         EXPECT_GE(h, 15);
         EXPECT_GE(h, c->text_height + 6) << "a box too low for its text";
@@ -149,7 +168,9 @@ protected:
         Widget w = entry->widget();
         XtTranslateCoords(w, Position(w->core.width / 2), Position(w->core.height / 2), &px, &py);
         xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
-        settle();
+        // The menu has armed the entry under the pointer (it handled the
+        // pointer's entering) before the button is let go.
+        ASSERT_TRUE(waitFor(caughtUp));
         xdo("mouseup 3");
     }
     void clickOn(CallTreeDisplay *c, const char *function)
@@ -183,7 +204,7 @@ TEST_F(CallTreeViewGui, GrownAndPrunedThroughItsMenusAndFoundByName)
     popupPick(v, "compute", 1);
     ASSERT_TRUE(waitFor([&] { return names(c).size() == 4; }));
     EXPECT_EQ(names(c), (std::set<std::string>{"compute", "twice", "other", "fact"}));
-    settle();
+    EXPECT_TRUE(waitFor([&] { return framed(c, "fact", kRed); }));
     expectOctagon(c, "compute", kBlue);
     for (const char *shown : {"twice", "other", "fact"}) {
         expectOctagon(c, shown, kRed);
@@ -201,10 +222,12 @@ TEST_F(CallTreeViewGui, GrownAndPrunedThroughItsMenusAndFoundByName)
     xdo("key Return");
     VMenuItem *show = v->menus->menu(CallTreeView::PopupMenu)->item(1);
     ASSERT_TRUE(waitFor([&] { return show->widget() && viewable(show->widget()); }));
-    settle();
+    // The menu has taken the keyboard (it handled its mapping) before the
+    // keys go to it.
+    ASSERT_TRUE(waitFor(caughtUp));
     xdo("key Down Return");
     ASSERT_TRUE(waitFor([&] { return node(c, "leaf") != nullptr; }));
-    settle();
+    EXPECT_TRUE(waitFor([&] { return framed(c, "leaf", kRed); }));
     expectOctagon(c, "leaf", kRed);
     expectOctagon(c, "other", kBlue);
     expectOctagon(c, "compute", kBlack);
@@ -215,7 +238,7 @@ TEST_F(CallTreeViewGui, GrownAndPrunedThroughItsMenusAndFoundByName)
     click(v->filterbox->find_field->widget());
     xdo("type twi");
     ASSERT_TRUE(waitFor([&] { return c->selected_node == node(c, "twice"); }));
-    settle();
+    EXPECT_TRUE(waitFor([&] { return framed(c, "twice", kBlue); }));
     expectOctagon(c, "twice", kBlue);
 
     // "Hide calls" on compute: every callee is cut off (each has compute
@@ -258,6 +281,32 @@ TEST_F(CallTreeViewGui, ALimitedCallTreeOpensOnTheSelectedFunction)
     EXPECT_NE(kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini"))).find("[SecondaryCallTreeView]"), std::string::npos);
 }
 
+// The tool bar's buttons on the selected function: Show callers adds its
+// caller, Show calls its callee, and Hide callers takes the caller away
+// again while the callee stays drawn, joined to it by its call line.
+TEST_F(CallTreeViewGui, TheToolBarShowsAndHidesTheCallersOfTheSelectedFunction)
+{
+    CallTreeView *v = open("twice");
+    ASSERT_NE(v, nullptr);
+    CallTreeDisplay *c = v->canvas;
+    ASSERT_EQ(c->selected_node, node(c, "twice"));
+    click(v->toolbar->button("ShowCallersBtn")->button->widget());
+    ASSERT_TRUE(waitFor([&] { return node(c, "compute") != nullptr; }));
+    clickOn(c, "twice");
+    click(v->toolbar->button("ShowCallsBtn")->button->widget());
+    ASSERT_TRUE(waitFor([&] { return node(c, "leaf") != nullptr; }));
+    EXPECT_EQ(names(c), (std::set<std::string>{"compute", "twice", "leaf"}));
+    clickOn(c, "twice");
+    click(v->toolbar->button("HideCallersBtn")->button->widget());
+    EXPECT_TRUE(waitFor([&] { return node(c, "compute") == nullptr; })) << "the caller still shown";
+    EXPECT_EQ(names(c), (std::set<std::string>{"twice", "leaf"}));
+    EXPECT_TRUE(waitFor([&] { return framed(c, "twice", kBlue); }));
+    expectOctagon(c, "twice", kBlue);
+    expectOctagon(c, "leaf", kBlack);
+    expectCallLine(c, "twice", "leaf");
+    shot("calltree-callers-hidden");
+}
+
 // Cross-reference / File on the selected function: the application's file
 // list comes up with the function's source file selected and in view.
 TEST_F(CallTreeViewGui, TheFileOfTheSelectedFunctionInTheFileList)
@@ -273,7 +322,7 @@ TEST_F(CallTreeViewGui, TheFileOfTheSelectedFunctionInTheFileList)
     std::string shown = fl->list->stringAt(fl->list->selectedIndex()).gets();
     EXPECT_EQ(shown.substr(shown.rfind('/') + 1), "calls.c") << shown;
     EXPECT_TRUE(told.empty()) << told.back();
-    settle();
+    EXPECT_TRUE(waitFor([&] { return caughtUp() && drawnIn(fl->list->widget()); }));
     shot("calltree-file-list");
     wmClose(fl->outer());
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewFileList) == 0; }));
@@ -309,7 +358,7 @@ TEST_F(CallTreeViewGui, OpenedWithoutAFunctionTheChooserAsksForOne)
     CallTreeDisplay *c = v->canvas;
     EXPECT_EQ(names(c), (std::set<std::string>{"main", "compute", "twice", "other", "fact"}));
     EXPECT_EQ(c->selected_node, node(c, "compute"));
-    settle();
+    EXPECT_TRUE(waitFor([&] { return framed(c, "compute", kBlue); }));
     expectOctagon(c, "compute", kBlue);
     expectOctagon(c, "main", kBlack);
 }
@@ -338,7 +387,12 @@ TEST_F(CallTreeViewGui, PreferencesRebuildTheTreeAndTheProfileKeepsSettingsAndGe
     EXPECT_EQ(c->settings.ShowCallsAll, 1);
     EXPECT_EQ(node(c, "compute")->function_name_for_display(), "compute");
     EXPECT_LT(node(c, "compute")->width, wide);
-    settle();
+    // Narrower now: wait for the box's right corner cut at its new width.
+    EXPECT_TRUE(waitFor([&] {
+        FDisplayObject *n = node(c, "compute");
+        auto [X, Y] = boxAt(c, n);
+        return framed(c, "compute", kBlue) && widgetPixel(c->widget(), X + n->width + 2, Y + 2 + c->box_height / 2) == kBlue;
+    }));
     expectOctagon(c, "compute", kBlue);
     // Every level now: one "Show calls" brings the whole tree.
     popupPick(v, "compute", 1);
