@@ -9,6 +9,7 @@
 // with the pointer and the keyboard, Apply and Return, the settings files'
 // lines and the views renewed checked.
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "engine_project.h"
 #include "scriptedlink.h"
@@ -76,7 +77,8 @@ protected:
         auto *w = e ? static_cast<ClusterInfo *>(e->window()) : nullptr;
         EXPECT_TRUE(w && w->isA(&ClusterInfoCls));
         EXPECT_TRUE(waitFor([&] { return w && viewable(w->list->list()); }));
-        settle();
+        // The clusters listed and drawn (none in an empty project).
+        EXPECT_TRUE(waitFor([&] { return caughtUp() && (w->list->count() == 0 || drawnIn(w->list->list())); }));
         return w;
     }
     // Where line i of the list is on the screen.
@@ -117,10 +119,13 @@ protected:
         Position px, py;
         XtTranslateCoords(iw, Position(iw->core.width / 2), Position(iw->core.height / 2), &px, &py);
         xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
-        settle();
+        // The menu has armed the item under the pointer (it handled the
+        // pointer's entering) before the button is let go.
+        ASSERT_TRUE(waitFor(caughtUp));
         xdo("mouseup 3");
         ASSERT_TRUE(waitFor([&] { return !viewable(iw); }));
-        settle();
+        // The item's command has run and the menu's going is drawn.
+        ASSERT_TRUE(waitFor(caughtUp));
     }
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
 };
@@ -258,7 +263,15 @@ TEST_F(ClusterInfoGui, ListsTheEnginesClustersAndHighlightsTheirClasses)
         ASSERT_TRUE(waitFor([&] { return selected(canvas) == s.selection; }))
             << "line " << s.line << " control " << s.control << ": " << testing::PrintToString(selected(canvas))
             << " popup line " << w->popup_line;
-        settle();
+        // The class view redrawn with the selection's frames.
+        waitFor([&] {
+            if (!caughtUp())
+                return false;
+            for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"})
+                if (frameColour(canvas, name) != (s.selection.count(name) ? kSelectBlue : kBlack))
+                    return false;
+            return true;
+        });
         for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"})
             EXPECT_EQ(frameColour(canvas, name), s.selection.count(name) ? kSelectBlue : kBlack)
                 << name << " after line " << s.line << " control " << s.control;
@@ -325,7 +338,7 @@ TEST_F(ClusterInfoGui, DeleteRemovesTheClusterInTheEngineThenItsViewsAndSettings
     Widget shell = w->outer();
     wmClose(shell);
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewClusterList) == 0; }));
-    settle();
+    waitFor([&] { return profile_int("Cluster Information", "w", -1) > 0; });
     EXPECT_EQ(profile_int("Cluster Information", "w", -1) > 0, true) << slurp(home_.file("ruduvoz.ini"));
     EXPECT_EQ(profile_int("Cluster Information", "h", -1) > 0, true);
     // Opened again where it was left.
@@ -467,7 +480,7 @@ TEST_F(ClustersDialogGui, ChangesMadeWithPointerAndKeysReachTheSettingsAndTheVie
     After drive(50, [&] {
         EndModal end{dialog};
         ASSERT_TRUE(waitFor([&] { return viewable(dialog->ok_button->widget()); }));
-        settle();
+        ASSERT_TRUE(waitFor(caughtUp));   // drawn for the picture
         shot("clusters-dialog");
         // Shapes no longer in the reference view, Parts yellow, the
         // alternate pictures, a radius of 150; then Apply.
@@ -479,7 +492,7 @@ TEST_F(ClustersDialogGui, ChangesMadeWithPointerAndKeysReachTheSettingsAndTheVie
         ASSERT_TRUE(waitFor([&] { return dialog->alternate_box->isChecked(); }));
         retype(dialog->radius_box->widget(), "150");
         ASSERT_TRUE(waitFor([&] { return std::string(dialog->radius_box->getText()) == "150"; }));
-        settle();
+        ASSERT_TRUE(waitFor(caughtUp));   // drawn for the picture
         shot("clusters-dialog-changed");
         click(dialog->apply_button->widget());
         ASSERT_TRUE(waitFor([&] { return !renewed.empty(); }));

@@ -7,6 +7,7 @@
 // a cluster's classes in the Class View; the settings dialog opened from
 // the view's menu moves the clusters to the radius typed into it.
 #include "clustergui.h"
+#include "drawn.h"
 
 #include "engine_project.h"
 
@@ -26,6 +27,8 @@
 #include <set>
 
 using clustergui::nodePixels;
+using kitgui::caughtUp;
+using kitgui::drawnIn;
 
 namespace {
 
@@ -97,7 +100,10 @@ protected:
         auto *view = v ? static_cast<ClusterView *>(v->window()) : nullptr;
         EXPECT_TRUE(view && view->isA(&ClusterViewCls));
         EXPECT_TRUE(waitFor([&] { return view && viewable(view->canvas->widget()); }));
-        settle();
+        // The clusters drawn (none in a project without any).
+        EXPECT_TRUE(waitFor([&] {
+            return view && caughtUp() && (view->canvas->nodes.empty() || drawnIn(view->canvas->widget()));
+        }));
         return view;
     }
     // Tools, Shapes and Paints made in the engine, every one red so that
@@ -160,7 +166,7 @@ TEST_F(ClusterViewGui, ClustersOnTheEllipseColouredAndDeletedThroughTheirMenu)
     ApplicationCluster *settings = db_->get_cluster(Sp<ApdCluster>(tools, APD_CLUSTER));
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(waitFor([&] { return settings->clusterNoD == 2; }));
-    settle();
+    waitFor([&] { return caughtUp() && nodePixels(c, t, kGreen) > 40; });
     EXPECT_GT(nodePixels(c, t, kGreen), 40);
     EXPECT_EQ(nodePixels(c, t, kRed), 0);
     for (auto &n : c->nodes)
@@ -192,10 +198,10 @@ TEST_F(ClusterViewGui, ClustersOnTheEllipseColouredAndDeletedThroughTheirMenu)
     EXPECT_EQ(c->getobject(shapes), nullptr);
     EXPECT_EQ(c->nodes[0]->x, 200);
     EXPECT_EQ(c->nodes[1]->x, -199);
-    settle();
     // The kept node keeps its colour.
     t = c->getobject(tools);
     ASSERT_NE(t, nullptr);
+    waitFor([&] { return caughtUp() && nodePixels(c, t, kGreen) > 40; });
     EXPECT_GT(nodePixels(c, t, kGreen), 40);
     shot("clusterview-deleted");
 
@@ -264,7 +270,8 @@ TEST_F(ClusterViewGui, RunStatesAndNameOptions)
     Position px, py;
     XtTranslateCoords(c->widget(), Position(c->screenX(t)), Position(c->screenY(t)), &px, &py);
     xdo("mousemove " + std::to_string(px) + " " + std::to_string(py) + " click 3");
-    settle();
+    // Nothing is to come of it: the program has handled the press.
+    ASSERT_TRUE(waitFor(caughtUp));
     EXPECT_EQ(c->selected_node, nullptr);
     EXPECT_EQ(c->current_node, nullptr);
     VMenuItem *first = menus->menu(ClusterView::kPopupMenu)->item(0);
@@ -312,7 +319,7 @@ TEST_F(ClusterViewGui, KeyboardAccessToAClustersPopUp)
         kitgui::After act(300, [&] {
             Widget lw = d->list->list();
             ASSERT_TRUE(waitFor([&] { return viewable(lw); }));
-            settle();
+            ASSERT_TRUE(waitFor([&] { return caughtUp() && kitgui::lineDrawn(lw, 1); }));
             Position x, y;
             XtTranslateCoords(lw, 20, 8, &x, &y);
             xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click --repeat 2 --delay 60 1");
@@ -366,7 +373,9 @@ TEST_F(ClusterViewGui, ThePointerShowsThePopUpOverACluster)
         xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
     };
     moveTo(c->screenX(t) + 150, c->screenY(t) + 120);
-    settle();
+    // The program has handled the pointer's moving (and set the pointer's
+    // shape it wants there).
+    ASSERT_TRUE(waitFor(caughtUp));
     std::vector<unsigned long> beside = pointerImage();
     ASSERT_FALSE(beside.empty());
     moveTo(c->screenX(t), c->screenY(t));
@@ -433,8 +442,22 @@ TEST_F(ClusterViewGui, HighlightClassesSelectsTheClustersClassesInTheClassView)
         }
         ASSERT_TRUE(waitFor([&] { return selectedClasses(classes) == s.selection; }))
             << n->name << " control " << s.control << ": " << testing::PrintToString(selectedClasses(classes));
-        settle();
-        // Each class box's left frame: the select colour or black.
+        // Each class box's left frame: the select colour or black (waited
+        // for, then checked).
+        auto frameInk = [&](const char *name) {
+            CDisplayObject *box = classes->lattice()->find(name);
+            int x = classes->toWindowX(classes->drawX(box)) - 2;
+            int y = classes->toWindowY(classes->drawY(box)) - 2 + classes->box_height / 2;
+            return clustergui::pixelsOf(classes->widget(), x, y, 1, 6, s.selection.count(name) ? 0x0000ff : 0x000000);
+        };
+        waitFor([&] {
+            if (!caughtUp())
+                return false;
+            for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"})
+                if (!classes->lattice()->find(name) || frameInk(name) <= 3)
+                    return false;
+            return true;
+        });
         for (const char *name : {"Box", "Hinge", "Palette", "Shape", "Square"}) {
             CDisplayObject *box = classes->lattice()->find(name);
             ASSERT_NE(box, nullptr) << name;
@@ -471,7 +494,7 @@ TEST_F(ClusterViewGui, TheSettingsDialogFromTheMenuMovesTheClustersToANewRadius)
         } end{v};
         ASSERT_TRUE(waitFor([&] { return v->dialog && viewable(v->dialog->ok_button->widget()); }));
         Clusters *d = v->dialog;
-        settle();
+        ASSERT_TRUE(waitFor(caughtUp));   // the dialog filled in and drawn
         // One row per cluster, the view's radius in its box.
         EXPECT_EQ(d->names.size(), 3u);
         EXPECT_STREQ(d->radius_box->getText(), "100");
@@ -484,7 +507,7 @@ TEST_F(ClusterViewGui, TheSettingsDialogFromTheMenuMovesTheClustersToANewRadius)
         ASSERT_TRUE(waitFor([&] { return c->nodes[0]->x == 300; }));
         applied = true;
         EXPECT_EQ(profile_int("ClusterDisplay", "radius", -1), 150);
-        settle();
+        ASSERT_TRUE(waitFor(caughtUp));   // drawn for the picture
         shot("clusterview-settings");
         click(d->ok_button->widget());
         closed = waitFor([&] { return !d->isModal(); });
@@ -501,7 +524,14 @@ TEST_F(ClusterViewGui, TheSettingsDialogFromTheMenuMovesTheClustersToANewRadius)
         EXPECT_EQ(c->nodes[size_t(i)]->y, places[i][1]) << i;
     }
     // Drawn there on the screen.
-    settle();
+    waitFor([&] {
+        if (!caughtUp())
+            return false;
+        for (auto &n : c->nodes)
+            if (nodePixels(c, n.get(), kRed) <= 40)
+                return false;
+        return true;
+    });
     for (auto &n : c->nodes)
         EXPECT_GT(nodePixels(c, n.get(), kRed), 40) << n->name;
     std::string nav = kitgui::profileSections(kitgui::slurp(home_.file("ruduvoz.ini")));

@@ -7,6 +7,7 @@
 // main window's entry off.
 #include "assistantheard.h"
 #include "kitgui.h"
+#include "drawn.h"
 
 #include "engine_project.h"
 
@@ -120,7 +121,8 @@ protected:
         auto *w = v ? static_cast<W *>(v->window()) : nullptr;
         EXPECT_TRUE(w && w->isA(cls));
         EXPECT_TRUE(waitFor([&] { return w && viewable(w->list->widget()); }));
-        settle();
+        // Its lines drawn (none in a list left empty).
+        EXPECT_TRUE(waitFor([&] { return w && caughtUp() && (w->list->count() == 0 || drawnIn(w->list->widget())); }));
         return w;
     }
     // The window manager's close, and the display manager forgets the
@@ -246,7 +248,7 @@ protected:
             EXPECT_EQ(lines(s->list, 0), want);
             for (const std::string &name : c.fixture)
                 EXPECT_NE(std::find(want.begin(), want.end(), name), want.end()) << name;
-            settle();
+            EXPECT_TRUE(waitFor([&] { return caughtUp() && drawnIn(s->list->widget()); }));
             shot(std::string("lists-symbols-") + c.button);
             wmClose(s->outer());
             EXPECT_TRUE(waitFor([&] { return w->symbolinfos.empty(); }));
@@ -317,7 +319,7 @@ TEST_F(ListsGui, TheModuleListFollowsTheEngineAndOpensAModulesFilesAndFunctions)
     for (int i = 0; i < kept->count(); ++i)
         module_files.push_back(kept->file(i)->name());
     EXPECT_EQ(lines(files->list, 0), module_files);
-    settle();
+    EXPECT_TRUE(waitFor([&] { return caughtUp() && drawnIn(files->list->widget()); }));
     shot("lists-module-files");
     wmClose(files->outer());
     EXPECT_TRUE(waitFor([&] { return w->fileinfos.empty(); }));
@@ -456,7 +458,7 @@ TEST_F(ListsGui, FunctionListStopPointsThroughThePopupAndTheEngine)
     ASSERT_TRUE(waitFor([&] { return w->popup_line == line && viewable(popup->item(2)->widget()); }))
         << w->popup_line;
     EXPECT_STREQ(popup->item(2)->label(), "Stop on entry");
-    settle();
+    ASSERT_TRUE(waitFor(caughtUp));   // the pop-up drawn for the picture
     shot("lists-functions-popup");
     releaseOn(popup->item(2));
     ASSERT_TRUE(waitFor([&] { return !viewable(popup->item(2)->widget()); }));
@@ -486,7 +488,7 @@ TEST_F(ListsGui, FunctionListStopPointsThroughThePopupAndTheEngine)
     ASSERT_TRUE(waitFor([&] { return w->is_exit_breakpoint(line); }));
     EXPECT_EQ(heard.entry_break, 0) << "an exit stop point is not an entry one";
     EXPECT_EQ(stops(), std::set<std::string>{want[0] + " > <"});
-    settle();
+    EXPECT_TRUE(waitFor([&] { return caughtUp() && inkInMarks(w->list, line); }));
     shot("lists-functions-stops");
     w->altermenu(line);
     EXPECT_STREQ(popup->item(3)->label(), "Clear stop on exit");
@@ -623,7 +625,8 @@ TEST_F(ListsGui, AModulesSymbolsOpenFromTheModuleList)
     ASSERT_EQ(w->symbolinfos.size(), 1u);
     ASSERT_TRUE(waitFor([&] { return viewable(w->symbolinfos[0]->list->widget()); }));
     w->symbolinfos[0]->move(310, 240, 300, 200);
-    settle();
+    // The window stands at its new place and size on the server.
+    EXPECT_TRUE(waitFor([&] { return caughtUp() && placedNear(w->symbolinfos[0]->outer(), 310, 240, 300, 200); }));
     w->macro_symbol(none);
     ASSERT_EQ(w->symbolinfos.size(), 2u);
     EXPECT_NEAR(profile_int("Symbol Information", "w", -1), 300, 20) << "the first one's size kept for the second";
