@@ -4,6 +4,11 @@
 # run before every build.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+
+# A developer's clone takes the project's commit hooks (a subject's length).
+if git -C "$here/.." rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$here/.." config core.hooksPath .githooks || true
+fi
 mapfile -t pkgs < <(grep -v '^\s*#' "$here/packages.txt" | sed 's/\s.*//' | grep -v '^$')
 
 # The window kit's Japanese tests run in the ja_JP.eucJP locale: generate it

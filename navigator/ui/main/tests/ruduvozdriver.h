@@ -708,16 +708,7 @@ public:
         for (size_t s = 0; s < ws.size(); ++s) {
             if (ws[s].name != shell || (ws[s].cls != "TopLevelShell" && ws[s].cls != "XmDialogShell"))
                 continue;
-            int seen = -1;
-            for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {
-                if (ws[i].cls != cls || !ws[i].managed || ++seen != index)
-                    continue;
-                found = ws[i];
-                for (size_t j = i, depth = ws[i].depth; j-- > s;)
-                    if (size_t(ws[j].depth) < depth)
-                        found.x += ws[j].x, found.y += ws[j].y, depth = ws[j].depth;
-                return true;
-            }
+            return nthWithin(ws, s, cls, index, found);
         }
         return false;
     }
@@ -730,8 +721,12 @@ public:
         for (size_t i = 0; i < ws.size(); ++i)
             if (ws[i].name == shell && ws[i].cls == "TopLevelShell" && ws[i].w > 1)
                 s = i;
-        if (s == ws.size())
-            return false;
+        return s != ws.size() && nthWithin(ws, s, cls, index, found);
+    }
+    // The `index`-th managed widget of a class inside the shell at `s` of
+    // a parsed dump, its place made the screen's by adding its parents'.
+    static bool nthWithin(const std::vector<Widget> &ws, size_t s, const std::string &cls, int index, Widget &found)
+    {
         int seen = -1;
         for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {
             if (ws[i].cls != cls || !ws[i].managed || ++seen != index)
