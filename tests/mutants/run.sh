@@ -55,8 +55,10 @@ done
 # Stanzas of "key: value" lines, one per break, blank lines between them:
 # name, what, tests (a ctest regular expression), and either file + sed (a
 # sed expression that changes exactly one line of the file) or patch (a
-# patch file beside this script, applied with patch -p1).
-declare -A f_what f_file f_sed f_patch f_tests
+# patch file beside this script, applied with patch -p1); noeffect (why a
+# break changes nothing a user can see) sets it apart: not run, not counted
+# as a survivor.
+declare -A f_what f_file f_sed f_patch f_tests f_noeffect
 names=()
 lineno=0
 current=
@@ -72,7 +74,7 @@ while IFS= read -r line || [[ -n $line ]]; do
         current=$value
         names+=("$value")
         ;;
-    what | file | sed | patch | tests)
+    what | file | sed | patch | tests | noeffect)
         [[ -n $current ]] || fail_list "$key before the first name"
         declare -n field=f_$key
         field[$current]=$value
@@ -112,6 +114,7 @@ if [[ $mode == list ]]; then
     for n in "${chosen[@]}"; do
         printf '%-34s %s\n%-34s   %s\n%-34s   tests: %s\n' "$n" "${f_what[$n]:-}" "" \
             "${f_file[$n]:-patch ${f_patch[$n]:-}}" "" "${f_tests[$n]}"
+        [[ -n ${f_noeffect[$n]:-} ]] && printf '%-34s   no effect: %s\n' "" "${f_noeffect[$n]}"
     done
     exit 0
 fi
@@ -260,6 +263,7 @@ if ((baseline)); then
     declare -A seen=()
     union=
     for n in "${chosen[@]}"; do
+        [[ -n ${f_noeffect[$n]:-} ]] && continue
         IFS=, read -r -a list <<<"${numbers_of[$n]}"
         for id in "${list[@]}"; do
             [[ -n ${seen[$id]:-} ]] && continue
@@ -285,14 +289,18 @@ if ((baseline)); then
 fi
 
 declare -A result detail
-caught=0 survived=0 other=0
+caught=0 survived=0 other=0 noeffect=0
 stop=(--stop-on-failure)
 ((all_tests)) && stop=()
 for n in "${chosen[@]}"; do
     printf '%-34s ' "$n"
     log=$scratch/logs/$n.log
     applied=0
-    if [[ -z ${numbers_of[$n]} ]]; then
+    if [[ -n ${f_noeffect[$n]:-} ]]; then
+        result[$n]="no-effect"
+        detail[$n]="${f_noeffect[$n]}"
+        ((noeffect++))
+    elif [[ -z ${numbers_of[$n]} ]]; then
         result[$n]="no-tests"
         detail[$n]="no test (that passes without a break) matches ${f_tests[$n]}"
         ((other++))
@@ -341,7 +349,7 @@ for n in "${chosen[@]}"; do
 done
 
 echo
-echo "run.sh: ${#chosen[@]} breaks: $caught caught, $survived survived, $other neither (stale, not built, no tests, unclear)"
+echo "run.sh: ${#chosen[@]} breaks: $caught caught, $survived survived, $other neither (stale, not built, no tests, unclear), $noeffect with no effect a user can see"
 if [[ -n $logs ]]; then
     cp "$scratch/logs/baseline.log" "$logs/" 2>/dev/null
 fi

@@ -101,6 +101,29 @@ controlItemPropertySet d.files -index 2 -background Yellow
 check "a record made for the entry" [controlItemPropertyGet d.files -index 2 -background] Yellow
 check "the seam's colours of the listing" [lindex [prop d.files colors] 2] {Black Yellow}
 
+# ---- the focus frame: clicked, the list draws it around the caret's row
+# (the row clicked, one with a row below it) and no other: the rows' dark
+# pixels right of the short texts, inside the list's own edges
+xclick {*}[rowPoint d.one 1]
+check "the click moves the caret" [controlSelectionGet d.one] 1
+wsTest idle
+lassign [grabTop d ctllists-focus] gw gh data tx ty
+proc framed {target row} {
+    lassign [wsTest screenpos $target] x y w h
+    set ih [prop $target itemheight]
+    set mid [lindex [rowPoint $target $row] 1]
+    set dark 0
+    for {set j [expr {$mid - $ih / 2}]} {$j < $mid + ($ih + 1) / 2} {incr j} {
+        for {set i [expr {$w / 2}]} {$i < $w - 4} {incr i} {
+            lassign [pixel [expr {$x + $i}] $j] r g b
+            if {$r < 60 && $g < 60 && $b < 60} { incr dark }
+        }
+    }
+    return [expr {$dark > 0}]
+}
+check "the frame around the caret's row alone" [list [framed d.one 0] [framed d.one 1] [framed d.one 2]] {0 1 0}
+events
+
 # ---- reordering by dragging
 controlValuesSet d.ord {a b c d}
 controlItemPropertySet d.ord -index 0 -background Green

@@ -224,7 +224,17 @@ TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
     EXPECT_EQ(c->create_cluster(), 0);
     EXPECT_EQ(told.size(), 1u);   // nothing selected
     c->select_matching("Pal*");
-    c->select_all();
+    // "Select all" from the menu bar: every class drawn selected.
+    v->drawing_area->menus->menu(11)->item(0)->activate();
+    std::set<std::string> names;
+    for (auto &n : c->lattice()->nodes())
+        names.insert(*n->label);
+    EXPECT_EQ(c->selected_nodes.size(), names.size());
+    for (const std::string &name : names) {
+        waitFor([&] { return framedIn(c, name.c_str(), kBlue); });
+        expectBox(c, name.c_str(), kBlue);
+    }
+    shot("classview-all-selected");
     told.clear();
     answers = {"", "a;b", "x=y", "k:v", "line\nbreak", "Tools"};
     long long id = c->create_cluster();

@@ -406,6 +406,11 @@ TEST_F(FilterReportGui, TheChangedMarkStaysUntilTheEngineConfirmedASave)
     EXPECT_EQ(mgr_->filterreport_saveset(), 1);
     EXPECT_TRUE(has(told().warnings, "Cannot write file " + sets() + "/kept.fdb"));
     EXPECT_EQ(r->changed_mark, 1);
+    // Cancel (the question's third button): the unload or exit is called
+    // off, the changes stay for the next question.
+    script({question(XmDIALOG_HELP_BUTTON)});
+    EXPECT_EQ(mgr_->filterreport_saveset(), 1) << "Cancel lets the unload go on";
+    EXPECT_EQ(r->changed_mark, 1);
     // No: the changes go and the unload goes on.
     script({question(XmDIALOG_CANCEL_BUTTON)});
     EXPECT_EQ(mgr_->filterreport_saveset(), 0);

@@ -459,6 +459,48 @@ TEST_P(RuduvozGui, TheOptionsMenuAndFilePreferencesOpenTheSettingsDialogs)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// What the user types in File/Preferences is what the next start shows:
+// each field typed, OK, the program ended and started again, the dialog
+// opened once more.
+TEST_P(RuduvozGui, FilePreferencesKeepTheTypedTerminalsForTheNextStart)
+{
+    const struct {
+        const char *field, *text;
+    } fields[] = {{"MakeTerm", "uxterm"}, {"MakeTermParams", "-sb -geometry 100x30+0+0"}};
+    Ruduvoz r(GetParam());
+    auto openPreferences = [&] {
+        Widget ok;
+        return r.menu("File", "Preferences...") && r.waitWindow("Ruduvoz Preferences") &&
+               r.until([&] { return r.find("OK", ok) && ok.sensitive; });
+    };
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(openPreferences()) << r.dump();
+    for (const auto &f : fields) {
+        Widget w;
+        ASSERT_TRUE(r.until([&] { return r.find(f.field, w) && w.sensitive; })) << f.field << "\n" << r.dump();
+        r.typeInto(w, f.text);
+        EXPECT_TRUE(r.until([&] { return r.find(f.field, w) && Ruduvoz::valueOf(w) == f.text; }))
+            << f.field << "\n" << r.dump();
+    }
+    ASSERT_TRUE(r.click("OK"));
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window("Ruduvoz Preferences") == 0; })) << r.dump();
+    ASSERT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(openPreferences()) << r.dump();
+    r.shot(std::string("preferences-kept") + (GetParam() ? "-mwm" : ""));
+    for (const auto &f : fields) {
+        Widget w;
+        EXPECT_TRUE(r.until([&] { return r.find(f.field, w) && Ruduvoz::valueOf(w) == f.text; }, 5000))
+            << f.field << " shows \"" << Ruduvoz::valueOf(w) << "\"\n" << r.profile();
+    }
+    ASSERT_TRUE(r.click("Cancel"));
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window("Ruduvoz Preferences") == 0; })) << r.dump();
+    ASSERT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, RuduvozGui, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 

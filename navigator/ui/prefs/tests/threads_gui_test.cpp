@@ -8,6 +8,7 @@
 
 #include "scriptedrun.h"
 
+#include <appdb/appinfo.h>
 #include <appdb/apthread.h>
 #include <navbase/gtables.h>
 #include <navwidgets/ltoolbar.h>
@@ -136,6 +137,42 @@ TEST_F(ThreadsDialog, OkSendsIncludeAndExcludeAndTheChosenYellowIsYellow)
     EXPECT_EQ(traced->blue() >> 8, 0);
     EXPECT_EQ(traced->thread()->included(), 0);
     EXPECT_EQ(untraced->thread()->included(), 1);
+}
+
+// With an executable loaded, its settings file keeps "show the thread":
+// switched on and OK'd, the next opening of the dialog has it on; off
+// again, the next has it off.
+TEST_F(ThreadsDialog, ShowTheThreadIsKeptForTheNextOpening)
+{
+    // What loading an executable makes: its settings file beside it.
+    appinfo = new AppInfo;
+    appinfo->new_app((run_.path() + "/traced").c_str());
+    struct Forget {
+        ~Forget()
+        {
+            delete appinfo;
+            appinfo = nullptr;
+        }
+    } forget;
+    bool expected = false;   // a new settings file: not shown
+    for (const char *round : {"switched on", "switched off", "left"}) {
+        SCOPED_TRACE(round);
+        bool was = !expected;
+        bool leave = std::string(round) == "left";
+        int ok = runDialog([&](Threads *d) {
+            was = d->show_box->isChecked();
+            if (leave) {
+                click(d->cancel_button->widget());
+                return;
+            }
+            click(d->show_box->widget());
+            ASSERT_TRUE(waitFor([&] { return d->show_box->isChecked() != was; }));
+            click(d->ok_button->widget());
+        });
+        EXPECT_EQ(was, expected) << "the box as the dialog opened";
+        EXPECT_EQ(ok, leave ? 0 : 1);
+        expected = !expected;
+    }
 }
 
 // The view boxes land in the settings and nothing is sent without an

@@ -501,6 +501,25 @@ TEST_F(ListsGui, FunctionListStopPointsThroughThePopupAndTheEngine)
     EXPECT_EQ(stops(), std::set<std::string>{});
     EXPECT_FALSE(inkInMarks(w->list, line));
 
+    // A function list opened on an entry stop point alone shows its '>'
+    // and no '<': the new window's marks come from each stop point's own.
+    pressOn(w->list, line);
+    ASSERT_TRUE(waitFor([&] { return w->popup_line == line && viewable(popup->item(2)->widget()); }));
+    releaseOn(popup->item(2));
+    ASSERT_TRUE(waitFor([&] { return w->is_entry_breakpoint(line); })) << faultLog();
+    EXPECT_EQ(stops(), std::set<std::string>{want[0] + " >"});
+    closeByWm(w, kViewFunctionList);
+    w = open<MethodInfo>(kViewFunctionList, &MethodInfoCls, "");
+    ASSERT_NE(w, nullptr);
+    popup = w->menus->menu(2);
+    shot("lists-functions-reopened");
+    // (The marks are letters of the list's proportional font: their
+    // columns are read from the line, their ink from the screen.)
+    EXPECT_TRUE(inkInMarks(w->list, line));
+    EXPECT_EQ(std::string(w->list->stringAt(line).gets()).substr(0, 3), " > ")
+        << "the reopened list's marks of an entry stop point alone";
+    EXPECT_FALSE(w->is_exit_breakpoint(line));
+
     // Preferences: unchanged or cancelled, nothing is written; a change
     // is written to the profile.
     auto answer = [&](int tick, bool ok) {

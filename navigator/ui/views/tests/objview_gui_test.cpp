@@ -560,6 +560,9 @@ TEST_F(ObjectsView, PrintsAPartOfTheViewThroughThePrintDialog)
     std::string ps = slurp(file);
     ASSERT_EQ(ps.rfind("%!PS-Adobe-3.0", 0), 0u) << faultLog();
     EXPECT_NE(ps.find("(Ordered View) show"), std::string::npos);
+    // The page has no label windows: the objects' names are written on it.
+    for (const char *name : {"(o0", "(o1"})
+        EXPECT_NE(ps.find(name), std::string::npos) << name << ") not on the page";
 
     const std::string ppm = out.path() + "/part.ppm";
     std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r96 -o '" + ppm + "' '" + file + "' 2>&1";

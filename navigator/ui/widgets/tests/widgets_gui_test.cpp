@@ -127,34 +127,59 @@ TEST_F(WidgetsGui, DropDownSelectsAsTheUserTypesAndKeepsItsPlace)
 TEST_F(WidgetsGui, LimitsBoxReadsTwoBoundsOrIsCancelled)
 {
     start();
+    // How the user ends the box: its OK or Cancel button, or Return typed
+    // in the lower field (filled last, so that the caret is still there).
+    enum How { Ok, Cancel, ReturnInLower };
     struct Case {
         const char *lo, *hi;
-        bool cancel;
+        How how;
         int lower, upper;
-    } cases[] = {{"10", "20", false, 10, 20}, {"-5x", "", false, -5, 0}, {"1", "2", true, 0, 0}};
+    } cases[] = {{"10", "20", Ok, 10, 20}, {"-5x", "", Ok, -5, 0}, {"1", "2", Cancel, 0, 0}, {"7", "9", ReturnInLower, 7, 9}};
     // The pointer near the bottom-right corner: the box still comes up whole.
     xdo("mousemove 1275 1020");
     for (auto &c : cases) {
         int x = -1, y = -1, w = 0, h = 0;
         std::string dump;
+        bool returnIgnored = false;
         After drive(400, [&] {
             auto *box = static_cast<LimitsBox *>(notifier.currentModal());
             box->getAbs(&x, &y, &w, &h);
-            click(box->lowerEdit()->widget());
-            xdo(std::string("type -- '") + c.lo + "'");
-            click(box->upperEdit()->widget());
-            if (*c.hi)
-                xdo(std::string("type -- '") + c.hi + "'");
+            auto fill = [&](VEditLine *edit, const char *text) {
+                click(edit->widget());
+                if (*text)
+                    xdo(std::string("type -- '") + text + "'");
+            };
+            if (c.how == ReturnInLower) {
+                fill(box->upperEdit(), c.hi);
+                fill(box->lowerEdit(), c.lo);
+            } else {
+                fill(box->lowerEdit(), c.lo);
+                fill(box->upperEdit(), c.hi);
+            }
             settle(100);
             dump = views::dumpWidgets(box->outer());
             shot("limits");
-            click(c.cancel ? box->cancelButton()->widget() : box->okButton()->widget());
+            if (c.how == ReturnInLower)
+                xdo("key Return");
+            else
+                click(c.how == Cancel ? box->cancelButton()->widget() : box->okButton()->widget());
             xdo("mousemove 1275 1020");
         });
+        // Return that does nothing leaves the box up: end it with Cancel
+        // (long after the box would have gone) and say so.
+        std::unique_ptr<After> rescue;
+        if (c.how == ReturnInLower)
+            rescue = std::make_unique<After>(15000, [&] {
+                if (auto *box = static_cast<LimitsBox *>(notifier.currentModal())) {
+                    returnIgnored = true;
+                    click(box->cancelButton()->widget());
+                }
+            });
         set_motif_resource(105);
         LimitsBox box(nullptr, nullptr);
-        EXPECT_EQ(box.cancelled, c.cancel ? 1 : 0);
-        if (!c.cancel) {
+        EXPECT_FALSE(returnIgnored) << "Return in the lower field did not end the box";
+        EXPECT_EQ(box.cancelled, c.how == Cancel ? 1 : 0);
+        if (c.how != Cancel) {
             int lo = 1, hi = 1;
             box.get_limits(&lo, &hi);
             EXPECT_EQ(lo, c.lower);
