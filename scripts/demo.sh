@@ -13,7 +13,15 @@ for p in zpxregd tgtsim brokd tgtinfo; do
     fi
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/celvane-demo.XXXXXX")
+# The target server takes a core file name of 255 characters at most: under
+# a TMPDIR too long for the demo's image the work folder goes in /tmp.
+tmp_base=${TMPDIR:-/tmp}
+image_path_tail=/celvane-demo.XXXXXX/demo.elf
+if [ $((${#tmp_base} + ${#image_path_tail})) -gt 255 ]; then
+    echo "demo: TMPDIR is too long for the target server's core file name; working in /tmp" >&2
+    tmp_base=/tmp
+fi
+work=$(mktemp -d "$tmp_base/celvane-demo.XXXXXX")
 chmod 700 "$work"
 pids=()
 cleanup() {

@@ -1204,20 +1204,30 @@ void expectChangedWarning(Editor &e, const Dump &d, const std::string &file)
 // The editor's own saves do not ask.
 TEST(ZorizozaWindow, FileChangedOnDiskIsNotOverwrittenWithoutAsking)
 {
+    // A name longer than a line of the warning must be cut, or the
+    // dialog grows past the screen's edge with its buttons.
+    static const std::string longName = std::string(190, 'n') + ".c";
     struct Change {
         const char *name;
+        std::string file;   // the file's name in the work folder
         // Changes the file `f` in the folder `dir` behind the editor's back.
         void (*apply)(const std::string &f, const std::string &dir);
         const char *onDisk;   // what the file holds afterwards
     } changes[] = {
-        {"rewritten in place",
+        {"rewritten in place", "f.c",
+         [](const std::string &f, const std::string &) {
+             std::ofstream(f, std::ios::trunc) << "int other;\n";
+             setMtime(f, 1000000000);
+         },
+         "int other;\n"},
+        {"a name longer than a line rewritten", longName,
          [](const std::string &f, const std::string &) {
              std::ofstream(f, std::ios::trunc) << "int other;\n";
              setMtime(f, 1000000000);
          },
          "int other;\n"},
         // Same size and time: only its identity tells.
-        {"replaced by a rename",
+        {"replaced by a rename", "f.c",
          [](const std::string &f, const std::string &dir) {
              struct stat st;
              ASSERT_EQ(stat(f.c_str(), &st), 0);
@@ -1234,7 +1244,7 @@ TEST(ZorizozaWindow, FileChangedOnDiskIsNotOverwrittenWithoutAsking)
     for (auto &c : changes) {
         SCOPED_TRACE(c.name);
         Editor e;
-        std::string f = e.work.write("f.c", "int f;\n");
+        std::string f = e.work.write(c.file, "int f;\n");
         e.start({f});
         e.focus();
         e.type("a");

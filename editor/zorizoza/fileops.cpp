@@ -105,10 +105,11 @@ std::string dirOf(const std::string &path)
 }
 
 // `path` broken into lines after its slashes, none longer than `width`
-// characters when its names allow, the first line holding `first`
-// characters before it. A message box is as wide as its longest line: a
-// file deep below a long folder name made one wider than the screen, with
-// its buttons out of the user's reach.
+// characters, the first line holding `first` characters before it; a name
+// longer than a whole line is cut where the line ends. A message box is as
+// wide as its longest line: a file deep below a long folder name, or one
+// long name, made one wider than the screen, with its buttons out of the
+// user's reach.
 std::string foldPath(const std::string &path, size_t first, size_t width = 64)
 {
     std::string out;
@@ -118,6 +119,13 @@ std::string foldPath(const std::string &path, size_t first, size_t width = 64)
         size_t end = slash == std::string::npos ? path.size() : slash + 1;
         if (line > 0 && line + (end - at) > width) {
             out += '\n';
+            line = 0;
+        }
+        // Here the line is empty or the name fits on it.
+        while (end - at > width - line) {
+            out.append(path, at, width - line);
+            out += '\n';
+            at += width - line;
             line = 0;
         }
         out.append(path, at, end - at);

@@ -185,12 +185,34 @@ void removeTempDirs()
     removeOwnDirs();
 }
 
-TempDir::TempDir()
+namespace {
+std::string tmpDir()
+{
+    const char *t = getenv("TMPDIR");
+    return (t && *t) ? t : "/tmp";
+}
+
+// Room kept in a socket folder's path for the names of the sockets in it
+// (a prefix and a process number, or a test's own short name).
+constexpr size_t kSocketNameRoom = 40;
+// The longest path an AF_UNIX address holds, without its terminating NUL.
+constexpr size_t kSocketPathMax = sizeof(sockaddr_un::sun_path) - 1;
+} // namespace
+
+TempDir::TempDir() : TempDir(tmpDir()) {}
+
+SocketDir::SocketDir()
+    : TempDir(tmpDir().size() + strlen("/celvane-test-XXXXXX") + kSocketNameRoom <= kSocketPathMax
+                  ? tmpDir()
+                  : std::string("/tmp"))
+{
+}
+
+TempDir::TempDir(const std::string &base)
 {
     static const bool atExit = (cleanUpOnFatalSignals(), std::atexit(removeTempDirs) == 0);
     (void)atExit;
-    const char *t = getenv("TMPDIR");
-    std::string tmpl = std::string((t && *t) ? t : "/tmp") + "/celvane-test-XXXXXX";
+    std::string tmpl = base + "/celvane-test-XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data()))

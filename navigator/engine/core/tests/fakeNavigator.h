@@ -324,7 +324,7 @@ public:
 
 private:
     Options opts_;
-    TempDir run_;
+    SocketDir run_;   // the sockets between the two ends
     TempDir work_;
     std::string out_, in_, ctl_, xfer_;
     int listen_ = -1, outFd_ = -1, inFd_ = -1, ctlFd_ = -1;

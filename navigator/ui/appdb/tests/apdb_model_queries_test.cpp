@@ -47,7 +47,7 @@ protected:
         db.application_loaded();
     }
     linktest::InDir dir;
-    linktest::TempDir run;
+    celvane::test::SocketDir run;
     ModelDatabase db;
     FakeEngine e;
 };

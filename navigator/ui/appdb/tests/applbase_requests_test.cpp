@@ -106,7 +106,7 @@ protected:
         return Sp<ApdClass>(id, APD_CLASS);
     }
     linktest::InDir dir;
-    linktest::TempDir run;
+    celvane::test::SocketDir run;
     ModelDatabase db;
     FakeEngine e;
     Watch watch;
@@ -504,7 +504,7 @@ std::string sh(const std::string &command)
 template <class S, class B>
 void run_engine(ModelDatabase &db, S script, B body, const std::vector<std::string> &want)
 {
-    celvane::test::TempDir run;
+    celvane::test::SocketDir run;
     std::vector<std::string> sent;
     FakeEngine e(run.path(), getpid());
     Client &c = *db.vizo()->get_client();

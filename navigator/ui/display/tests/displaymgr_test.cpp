@@ -660,7 +660,7 @@ class CollectFromLink : public DisplayRules, public testing::WithParamInterface<
 TEST_P(CollectFromLink, TheReturnReachesItsOneOwner)
 {
     celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    celvane::test::TempDir run;
+    celvane::test::SocketDir run;
     VizoInterface &v = *db.vizo();
     Client &c = *v.get_client();
     fakeengine::FakeEngine e(run.path(), getpid());

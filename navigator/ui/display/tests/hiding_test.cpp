@@ -93,7 +93,7 @@ TEST_F(Hiding, RevealsReachTheEngineOnlyForWholeItems)
 TEST_F(Hiding, SavingTheSetKeepsTheOldDatabaseUntilTheEngineSaves)
 {
     celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    celvane::test::TempDir run;
+    celvane::test::SocketDir run;
     const std::string fdb = dir.path() + "/filters.fdb";
     {
         std::ofstream(fdb) << "filter database of the last session\n";

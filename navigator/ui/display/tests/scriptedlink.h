@@ -41,7 +41,7 @@ public:
 
 private:
     celvane::test::TimeLimit limit_{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    celvane::test::TempDir run_;
+    celvane::test::SocketDir run_;
     fakeengine::FakeEngine engine_;
     Client &client_;
     std::vector<std::string> log_;

@@ -157,7 +157,7 @@ TEST_F(WizardRules, TheSetReachesTheEngineAsCountedTexts)
 {
     celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
     linktest::InDir in;
-    TempDir run;
+    celvane::test::SocketDir run;
     ModelDatabase::CreateApplicationDatabase("wizard", 0, 0, 2000, 0);
     struct Gone {
         ~Gone() { ModelDatabase::DestroyApplicationDatabase(); }

@@ -105,7 +105,7 @@ protected:
     }
     celvane::test::TimeLimit limit{kFakeEngineLimit, "(talking to the scripted engine)"};
     InDir dir;
-    TempDir run;
+    celvane::test::SocketDir run;
     ApplicationDatabase db;
     VizoInterface &v;
     Client &c;

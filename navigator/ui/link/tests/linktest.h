@@ -47,7 +47,8 @@ public:
     bool faulted(const std::string &text) const { return faults().find(text) != std::string::npos; }
 
 private:
-    TempDir dir_;
+    // Tests open the link's sockets here too.
+    celvane::test::SocketDir dir_;
     std::string old_;
 };
 
@@ -73,7 +74,9 @@ public:
     const std::string &path() const { return dir_.path(); }
 
 private:
-    TempDir dir_;
+    // Short enough for the engine's sockets, whatever TMPDIR the suite
+    // runs under: the tests see the run directory go where TMPDIR says.
+    celvane::test::SocketDir dir_;
     std::string old_;
     bool had_ = false;
 };

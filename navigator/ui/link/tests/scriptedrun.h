@@ -75,7 +75,7 @@ protected:
 
     celvane::test::TimeLimit limit_{kFakeEngineLimit, "(talking to the scripted engine)"};
     InDir dir_;
-    TempDir run_;
+    celvane::test::SocketDir run_;
     ModelDatabase *db_ = nullptr;
     std::unique_ptr<fakeengine::FakeEngine> engine_;
     std::mutex m_;

@@ -56,7 +56,7 @@ protected:
         db_->set_running(true);
     }
     celvane::test::TimeLimit limit_{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    celvane::test::TempDir run_;
+    celvane::test::SocketDir run_;
     ModelDatabase *db_ = nullptr;
     std::unique_ptr<fakeengine::FakeEngine> engine_;
 };

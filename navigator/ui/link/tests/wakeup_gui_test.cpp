@@ -66,7 +66,7 @@ TEST(LinkWakeup, NotificationWakesTheEventLoopThroughXfSock)
     celvane::test::TimeLimit limit{kFakeEngineLimit, "(waking the event loop)"};
     celvane::test::Xvfb x;
     InDir dir;
-    TempDir run;
+    celvane::test::SocketDir run;
     Shell shell(x);
     ASSERT_NE(shell.d, nullptr);
     XtAppContext app = shell.app;
@@ -155,7 +155,7 @@ TEST(LinkWakeup, EveryWaitingMessageIsTakenInOneWakeup)
         XSync(shell.d, False);
         while (XtAppPending(shell.app) & XtIMXEvent)
             XtAppProcessEvent(shell.app, XtIMXEvent);
-        TempDir run;
+        celvane::test::SocketDir run;
         ApplicationDatabase db(0, 0, 2000);
         Client &c = *db.vizo()->get_client();
         c.set_toplevel(shell.top, shell.app);

@@ -86,7 +86,7 @@ protected:
 
     celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(the served run)"};
     linktest::InDir dir;
-    celvane::test::TempDir rundir;
+    celvane::test::SocketDir rundir;
     msgserver::Run run;
     std::unique_ptr<fakeengine::FakeEngine> engine;
     ModelDatabase db{"messages", 0, 0, 2000, 0};

@@ -52,8 +52,20 @@ public:
     // Writes a file in the directory and returns its path.
     std::string write(const std::string &name, const std::string &contents) const;
 
+protected:
+    // A directory made under `base` instead of TMPDIR.
+    explicit TempDir(const std::string &base);
+
 private:
     std::string path_;
+};
+
+// A private directory for a test's own AF_UNIX sockets: in TMPDIR when a
+// socket's path there fits the 107 bytes an address holds, else in /tmp, so
+// that a long TMPDIR does not keep the test from binding.
+class SocketDir : public TempDir {
+public:
+    SocketDir();
 };
 
 // A port that was free a moment ago (bound to port 0 and released).
