@@ -14,7 +14,7 @@
 
 #include <navbase/language.h>
 #include <navdisplay/displaymgr.h>
-#include <navinfo/classinfo.h>
+#include <navlists/classinfo.h>
 #include <navkit/navkit.h>
 #include <views/vdialog.h>
 #include <views/vnotifier.h>

@@ -15,13 +15,13 @@
 #include "treetable.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apdobj.h>
 #include <navbase/language.h>
 #include <navkit/navkit.h>
-#include <navviews/treedisplay.h>
-#include <navviews/treeview.h>
+#include <navrunviews/treedisplay.h>
+#include <navrunviews/treeview.h>
 #include <views/vnotifier.h>
 
 #include <X11/Xlib.h>

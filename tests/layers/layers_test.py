@@ -32,6 +32,8 @@ def node_of(rel):
         return None
     if parts[0] == 'platform':
         return 'platform/' + parts[1]
+    if parts[:2] == ['navigator', 'ui'] and len(parts) > 3:
+        return 'navigator/ui/' + parts[2]
     if parts[0] == 'navigator' and len(parts) > 2:
         return 'navigator/' + parts[1]
     return parts[0]

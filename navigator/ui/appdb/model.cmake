@@ -44,6 +44,7 @@ gtest_discover_tests(navappdb_model_e2e_asan_test DISCOVERY_MODE PRE_TEST TEST_P
 target_include_directories(navappdb_model_e2e_asan_test PRIVATE
   ${CMAKE_SOURCE_DIR}/navigator/ui/model/include
   ${CMAKE_SOURCE_DIR}/navigator/ui/link/include
+  ${CMAKE_SOURCE_DIR}/navigator/ui/appstate/include
   ${CMAKE_CURRENT_SOURCE_DIR}/include)
 celvane_sanitize(navappdb_model_e2e_asan_test)
 add_dependencies(navappdb_model_e2e_asan_test kstrndb)
@@ -62,8 +63,9 @@ target_include_directories(navappdb_state_test PRIVATE ${CMAKE_SOURCE_DIR}/navig
 
 # The directory selector dialog (the window kit and its navigator side).
 add_library(navdirsel STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/dirsel.cpp)
+target_include_directories(navdirsel PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_link_libraries(navdirsel PUBLIC navappdbcore navkit views navbase)
 celvane_add_gtest(navdirsel_gui_test LABEL gui
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/dirsel_gui_test.cpp
   LIBS navdirsel navappdb_model)
-target_include_directories(navdirsel_gui_test PRIVATE ${CMAKE_SOURCE_DIR}/navigator/ui/main/kit/tests)
+target_include_directories(navdirsel_gui_test PRIVATE ${CMAKE_SOURCE_DIR}/navigator/ui/kit/tests)

@@ -1,7 +1,7 @@
 // The directory selector dialog.
 #include "appdb/dirsel.h"
 
-#include "appdb/appinfo.h"
+#include "appstate/appinfo.h"
 
 #include <navbase/errhand.h>
 #include <navbase/fault.h>

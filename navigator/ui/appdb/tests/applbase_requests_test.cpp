@@ -5,7 +5,7 @@
 #include "linktest.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/settings.h>
+#include <appstate/settings.h>
 #include <link/client.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>

@@ -5,8 +5,8 @@
 #include "linktest.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/version.h>
+#include <appstate/appinfo.h>
+#include <appstate/version.h>
 #include <model/apdmsg.h>
 #include <navbase/profile.h>
 

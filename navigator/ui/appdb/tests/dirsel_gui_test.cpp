@@ -8,7 +8,7 @@
 
 #include <Xm/List.h>
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/dirsel.h>
 #include <navbase/profile.h>
 #include <views/vcollect.h>

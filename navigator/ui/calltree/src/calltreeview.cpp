@@ -3,7 +3,7 @@
 
 #include "navcalltree/calltreedisplay.h"
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <model/apdfunc.h>
 #include <navbase/errhand.h>
 #include <navbase/gtables.h>

@@ -3,9 +3,9 @@
 #include "navcalltree/clusterdisplay.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appstate.h>
+#include <appstate/appstate.h>
 #include <appdb/apthread.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
 #include <model/apdmsg.h>

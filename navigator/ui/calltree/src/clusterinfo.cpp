@@ -1,7 +1,7 @@
 #include "navcalltree/clusterinfo.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
 #include <navbase/errhand.h>

@@ -1,6 +1,6 @@
 #include "navcalltree/clustersdlg.h"
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <navbase/fault.h>
 #include <navbase/gtables.h>

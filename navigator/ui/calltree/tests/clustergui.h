@@ -7,7 +7,7 @@
 #include "popupchoice.h"
 
 #include <navbase/gtables.h>
-#include <navviews/clusterview.h>
+#include <navcalltree/clusterview.h>
 #include <navviews/menus.h>
 #include <views/vmenu.h>
 

@@ -17,7 +17,7 @@
 #include <navcalltree/clusterinfo.h>
 #include <navcalltree/clustersdlg.h>
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>

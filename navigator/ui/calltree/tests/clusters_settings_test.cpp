@@ -7,7 +7,7 @@
 
 #include <navcalltree/clustersdlg.h>
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/apdb_model.h>
 #include <appdb/apthread.h>
 #include <model/apdclust.h>

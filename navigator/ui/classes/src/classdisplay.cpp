@@ -3,13 +3,13 @@
 
 #include "navclasses/classprefs.h"
 
-#include <appdb/appstate.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/appstate.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apdfunc.h>
 
 #include <navkit/navkit.h>
-#include <navviews/viewprefs.h>
+#include <navviewbase/viewprefs.h>
 #include <views/vdialog.h>
 #include <views/vprint.h>
 

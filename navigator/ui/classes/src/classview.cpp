@@ -4,8 +4,8 @@
 #include "navclasses/memberview.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/appstate.h>
+#include <appstate/appinfo.h>
+#include <appstate/appstate.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
 #include <model/apdfile.h>
@@ -18,8 +18,8 @@
 #include <navbase/fault.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
-#include <navviews/viewentry.h>
-#include <navviews/viewprefs.h>
+#include <navdisplay/viewentry.h>
+#include <navviewbase/viewprefs.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/tbars.h>
 #include <views/vstring.h>

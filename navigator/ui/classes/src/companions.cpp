@@ -4,7 +4,7 @@
 #include "navclasses/classdisplay.h"
 #include "navclasses/classview.h"
 
-#include <appdb/dbcallbacks.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apdmsg.h>
 #include <model/apdobj.h>

@@ -10,9 +10,9 @@
 #include <navclasses/classprefs.h>
 #include <navclasses/classview.h>
 #include <navclasses/companions.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/apthread.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
 #include <model/apdfunc.h>
@@ -20,7 +20,7 @@
 #include <navdisplay/displaymgr.h>
 #include <navsource/fileinfo.h>
 #include <navviews/menus.h>
-#include <navviews/viewprefs.h>
+#include <navviewbase/viewprefs.h>
 #include <views/vdump.h>
 #include <views/vmenu.h>
 

@@ -11,8 +11,8 @@
 #include <navclasses/classview.h>
 #include <navclasses/companions.h>
 #include <navclasses/memberview.h>
-#include <appdb/appinfo.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/appinfo.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdmsg.h>
 #include <navdisplay/displaymgr.h>
 #include <navviews/menus.h>

@@ -1,7 +1,7 @@
 #include "navdisplay/browsermgr.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdobj.h>
 #include <navwidgets/eggtimer.h>
 #include <views/vcollect.h>

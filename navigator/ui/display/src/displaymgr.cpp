@@ -1,8 +1,8 @@
 #include "navdisplay/displaymgr.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/appstate.h>
+#include <appstate/appinfo.h>
+#include <appstate/appstate.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
 #include <model/apdfposn.h>

@@ -6,7 +6,7 @@
 // and a field the value does not reach keeps its default.
 #include "navdisplay/displrecs.h"
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <model/apdclust.h>
 #include <navbase/fault.h>

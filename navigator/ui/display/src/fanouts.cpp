@@ -12,7 +12,7 @@
 #include "navdisplay/hiding.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appstate.h>
+#include <appstate/appstate.h>
 #include <appdb/apthread.h>
 #include <navbase/signals.h>
 #include <navkit/navkit.h>

@@ -4,7 +4,7 @@
 // run first, then the lists, then the per-thread and message views.
 #include "navdisplay/displaymgr.h"
 
-#include <appdb/appstate.h>
+#include <appstate/appstate.h>
 #include <appdb/apthread.h>
 #include <navbase/fault.h>
 #include <navwidgets/eggtimer.h>

@@ -1,6 +1,6 @@
 #include "navdisplay/vizodisplay.h"
 
-#include <appdb/appstate.h>
+#include <appstate/appstate.h>
 #include <model/apdclass.h>
 #include <model/apdmsg.h>
 #include <navbase/errhand.h>

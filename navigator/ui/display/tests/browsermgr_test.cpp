@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <appdb/apdb_model.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdmsg.h>
 #include <navdisplay/browsermgr.h>
 #include <views/vcollect.h>

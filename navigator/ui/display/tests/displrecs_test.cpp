@@ -3,7 +3,7 @@
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <navbase/profile.h>
 #include <navdisplay/displrecs.h>

@@ -7,7 +7,7 @@
 #include "scriptedlink.h"
 
 #include <appdb/apthread.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/dbcallbacks.h>
 #include <navdisplay/displaymgr.h>
 #include <navviews/windowidmgr.h>
 #include <navwidgets/eggtimer.h>

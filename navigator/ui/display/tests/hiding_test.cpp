@@ -4,7 +4,7 @@
 #include "scriptedlink.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/dbcallbacks.h>
 #include <link/client.h>
 #include <link/vizo.h>
 #include <navdisplay/browsermgr.h>

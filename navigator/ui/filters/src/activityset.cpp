@@ -10,7 +10,7 @@
 #include <navfilters/assistant.h>
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
 #include <navbase/profile.h>
@@ -18,7 +18,7 @@
 #include <navdisplay/hiding.h>
 #include <navfilters/filterfile.h>
 #include <navkit/navkit.h>
-#include <navviews/viewprefs.h>
+#include <navviewbase/viewprefs.h>
 #include <navwidgets/eggtimer.h>
 
 #include <fcntl.h>

@@ -9,7 +9,7 @@
 #include "navfilters/filterreport.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>

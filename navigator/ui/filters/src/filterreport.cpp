@@ -3,11 +3,11 @@
 #include "navfilters/filterreport.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/appstate.h>
+#include <appstate/appinfo.h>
+#include <appstate/appstate.h>
 #include <appdb/apthread.h>
-#include <appdb/dbcallbacks.h>
-#include <appdb/settings.h>
+#include <appstate/dbcallbacks.h>
+#include <appstate/settings.h>
 #include <model/apdclass.h>
 #include <model/apdfunc.h>
 #include <model/apdmod.h>

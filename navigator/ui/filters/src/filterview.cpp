@@ -6,8 +6,8 @@
 #include "asking.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appstate.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/appstate.h>
+#include <appstate/dbcallbacks.h>
 #include <appdb/dirsel.h>
 #include <navbase/fault.h>
 #include <navbase/gtables.h>

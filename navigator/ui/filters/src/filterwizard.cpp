@@ -5,8 +5,8 @@
 #include "wiztexts.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/dbcallbacks.h>
-#include <appdb/settings.h>
+#include <appstate/dbcallbacks.h>
+#include <appstate/settings.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navkit/navkit.h>

@@ -7,7 +7,7 @@
 #include "wiztexts.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
 #include <navbase/profile.h>

@@ -6,7 +6,7 @@
 #include "navfilters/wizardrules.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>

@@ -10,7 +10,7 @@
 #include "filtersgui.h"
 
 #include <navfilters/assistant.h>
-#include <navinfo/classinfo.h>
+#include <navlists/classinfo.h>
 #include <navinfo/methodinfo.h>
 #include <model/apdclass.h>
 #include <model/apdfunc.h>

@@ -11,7 +11,7 @@
 
 #include "scriptedrun.h"
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>

@@ -14,8 +14,8 @@
 #include "engine_project.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/appinfo.h>
+#include <appstate/dbcallbacks.h>
 #include <navbase/gstring.h>
 #include <navdisplay/displaymgr.h>
 #include <navfilters/filtereditor.h>

@@ -10,7 +10,7 @@
 
 #include "scriptedrun.h"
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navfilters/filterwizard.h>

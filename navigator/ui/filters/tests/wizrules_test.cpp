@@ -7,7 +7,7 @@
 #include "linktest.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <link/client.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>

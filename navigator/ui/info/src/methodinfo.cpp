@@ -4,8 +4,8 @@
 
 #include <navviews/assistantlink.h>
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/appinfo.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>

@@ -3,7 +3,7 @@
 #include "link/client.h"
 #include "link/notifications.h"
 
-#include <appdb/appstate.h>
+#include <appstate/appstate.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>

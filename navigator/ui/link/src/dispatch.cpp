@@ -5,7 +5,7 @@
 #include "link/notifications.h"
 #include "link/tid.h"
 
-#include <appdb/appstate.h>
+#include <appstate/appstate.h>
 #include <model/apdobj.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>

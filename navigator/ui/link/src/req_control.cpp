@@ -3,8 +3,8 @@
 #include "link/vizo.h"
 #include "request.h"
 
-#include <appdb/appstate.h>
-#include <appdb/settings.h>
+#include <appstate/appstate.h>
+#include <appstate/settings.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
 #include <model/apdobj.h>

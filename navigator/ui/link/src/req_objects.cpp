@@ -3,7 +3,7 @@
 #include "link/vizo.h"
 #include "request.h"
 
-#include <appdb/appstate.h>
+#include <appstate/appstate.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
 #include <model/apddata.h>

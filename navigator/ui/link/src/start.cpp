@@ -6,7 +6,7 @@
 // that goes away when the engine is unloaded or fails to load.
 #include "link/vizo.h"
 
-#include <appdb/appstate.h>
+#include <appstate/appstate.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>

@@ -2,7 +2,7 @@
 // inline payloads and the transfer file.
 #include "link/vizo.h"
 
-#include <appdb/appstate.h>
+#include <appstate/appstate.h>
 #include <model/apelemnt.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>

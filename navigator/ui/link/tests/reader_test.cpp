@@ -4,7 +4,7 @@
 // leave their payload in the message buffer and return their failure value.
 #include "linktest.h"
 
-#include <appdb/settings.h>
+#include <appstate/settings.h>
 #include <model/apdclass.h>
 #include <model/apdstore.h>
 #include <model/apdclust.h>

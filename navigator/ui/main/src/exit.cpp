@@ -6,12 +6,12 @@
 #include "navmain/splash.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <link/vizo.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
 #include <navmessages/msgview.h>
-#include <navviews/replay.h>
+#include <navrunviews/replay.h>
 #include <navbase/signals.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>

@@ -7,8 +7,8 @@
 #include "navmain/ruduvoz.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/appsel.h>
+#include <appstate/appinfo.h>
+#include <navsource/appsel.h>
 #include <navbase/elfinspect.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>

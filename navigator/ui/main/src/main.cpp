@@ -4,7 +4,7 @@
 // reachable.
 #include "navmain/ruduvoz.h"
 
-#include <appdb/version.h>
+#include <appstate/version.h>
 #include <views/vnotifier.h>
 
 #include <X11/Intrinsic.h>

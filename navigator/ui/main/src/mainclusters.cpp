@@ -4,7 +4,7 @@
 #include "navmain/mainview.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navwidgets/eggtimer.h>

@@ -5,19 +5,19 @@
 #include "navmain/splash.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/appinfo.h>
+#include <appstate/dbcallbacks.h>
 #include <link/vizo.h>
 #include <navbase/errhand.h>
 #include <navcalltree/clusterinfo.h>
 #include <navclasses/classview.h>
-#include <navviews/clusterview.h>
-#include <navviews/objview.h>
-#include <navviews/replay.h>
-#include <navviews/treeview.h>
-#include <navinfo/objectinfo.h>
+#include <navcalltree/clusterview.h>
+#include <navrunviews/objview.h>
+#include <navrunviews/replay.h>
+#include <navrunviews/treeview.h>
+#include <navlists/objectinfo.h>
 
-#include <navinfo/classinfo.h>
+#include <navlists/classinfo.h>
 
 #include <navsource/moduleinfo.h>
 
@@ -36,7 +36,7 @@
 #include <navbase/profile.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
-#include <navviews/viewprefs.h>
+#include <navviewbase/viewprefs.h>
 #include <navwidgets/cbars.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>

@@ -5,8 +5,8 @@
 #include "navmain/ruduvoz.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/settings.h>
+#include <appstate/appinfo.h>
+#include <appstate/settings.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>

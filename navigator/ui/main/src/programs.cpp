@@ -8,7 +8,7 @@
 #include "navmain/ruduvoz.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>

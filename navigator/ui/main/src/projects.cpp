@@ -10,7 +10,7 @@
 #include "navmain/ruduvoz.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <link/vizo.h>
 #include <model/apdi.h>
 #include <navbase/errhand.h>

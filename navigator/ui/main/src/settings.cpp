@@ -4,8 +4,8 @@
 #include "navmain/ruduvoz.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/settings.h>
+#include <appstate/appinfo.h>
+#include <appstate/settings.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>

@@ -7,9 +7,9 @@
 #include "navmain/splash.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/appsel.h>
-#include <appdb/version.h>
+#include <appstate/appinfo.h>
+#include <navsource/appsel.h>
+#include <appstate/version.h>
 #include <link/client.h>
 #include <link/socket.h>
 #include <link/tid.h>

@@ -8,7 +8,7 @@
 #include "navmain/mainview.h"
 #include "navmain/ruduvoz.h"
 
-#include <appdb/settings.h>
+#include <appstate/settings.h>
 #include <navbase/profile.h>
 
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
-#include <navviews/viewprefs.h>
+#include <navviewbase/viewprefs.h>
 
 using namespace kitgui;
 

@@ -5,7 +5,7 @@
 #include "navmessages/msgoptions.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
 #include <model/apddata.h>
@@ -18,7 +18,7 @@
 #include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
 #include <navkit/navkit.h>
-#include <navviews/callcmds.h>
+#include <navviewbase/callcmds.h>
 #include <navviews/menus.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/ltoolbar.h>

@@ -7,9 +7,9 @@
 #include "navmessages/digitbutton.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/apthread.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdthrd.h>
 #include <navbase/gtables.h>
 #include <navbase/vgstring.h>

@@ -3,7 +3,7 @@
 #include "navmessages/msgoptions.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <model/apdthrd.h>
 #include <navbase/gstring.h>

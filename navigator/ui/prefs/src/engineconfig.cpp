@@ -1,6 +1,6 @@
 #include "prefs/engineconfig.h"
 
-#include <appdb/settings.h>
+#include <appstate/settings.h>
 #include <navbase/profile.h>
 
 namespace EngineConfig {

@@ -5,9 +5,9 @@
 #include "prefs/launch.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/dirsel.h>
-#include <appdb/settings.h>
+#include <appstate/settings.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>

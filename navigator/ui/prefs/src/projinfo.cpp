@@ -1,6 +1,6 @@
 #include "prefs/projinfo.h"
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <navbase/pathlist.h>
 #include <navbase/profile.h>
 #include <navbase/strlist.h>

@@ -2,8 +2,8 @@
 #include "prefs/signals.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/settings.h>
+#include <appstate/appinfo.h>
+#include <appstate/settings.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>

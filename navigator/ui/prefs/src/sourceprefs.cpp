@@ -3,9 +3,9 @@
 #include "prefs/engineconfig.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/settings.h>
+#include <appstate/settings.h>
 #include <navkit/navkit.h>
-#include <navviews/viewprefs.h>
+#include <navviewbase/viewprefs.h>
 #include <navwidgets/ltoolbar.h>
 #include <views/vnotifier.h>
 

@@ -1,7 +1,7 @@
 #include "prefs/threads.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>

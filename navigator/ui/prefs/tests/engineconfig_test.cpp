@@ -3,7 +3,7 @@
 // the "configure" request a profile leads to, against hand-written bytes.
 #include "linktest.h"
 
-#include <appdb/settings.h>
+#include <appstate/settings.h>
 #include <link/vizo.h>
 #include <navbase/profile.h>
 #include <prefs/engineconfig.h>

@@ -11,8 +11,8 @@
 #include "engine_project.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/settings.h>
+#include <appstate/appinfo.h>
+#include <appstate/settings.h>
 #include <link/client.h>
 #include <navbase/profile.h>
 #include <navwidgets/lribbon.h>

@@ -3,8 +3,8 @@
 // a value and twins that are no length, the move of make and the source
 // path into the application's profile (only when it has one), the
 // terminal default, and the signal table read, cut and written.
-#include <appdb/appinfo.h>
-#include <appdb/settings.h>
+#include <appstate/appinfo.h>
+#include <appstate/settings.h>
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 #include <navbase/profile.h>

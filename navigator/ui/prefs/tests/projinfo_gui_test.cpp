@@ -6,7 +6,7 @@
 // Preferences dialog opened from the window and driven by clicks and keys.
 #include "kitgui.h"
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navkit/navkit.h>

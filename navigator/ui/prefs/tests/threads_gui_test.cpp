@@ -8,7 +8,7 @@
 
 #include "scriptedrun.h"
 
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <navbase/gtables.h>
 #include <navwidgets/ltoolbar.h>

@@ -2,14 +2,14 @@
 #include "navsource/findinfile.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
+#include <appstate/appinfo.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
 #include <model/apdfunc.h>
 #include <model/apdmod.h>
 #include <navbase/gtables.h>
 #include <navdisplay/displaymgr.h>
-#include <navinfo/classinfo.h>
+#include <navlists/classinfo.h>
 #include <navinfo/listwarn.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>

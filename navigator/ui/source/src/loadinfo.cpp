@@ -2,7 +2,7 @@
 
 #include <navinfo/listwarn.h>
 
-#include <appdb/appsel_flags.h>
+#include <appstate/appsel_flags.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
 #include <navbase/gtables.h>

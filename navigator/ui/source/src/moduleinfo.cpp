@@ -1,15 +1,15 @@
 #include "navsource/moduleinfo.h"
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/dbcallbacks.h>
+#include <appstate/appinfo.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdfile.h>
 #include <model/apdfunc.h>
 #include <model/apdmod.h>
 #include <navdisplay/displaymgr.h>
-#include <navinfo/classinfo.h>
+#include <navlists/classinfo.h>
 #include <navinfo/listwarn.h>
-#include <navinfo/symbolinfo.h>
+#include <navlists/symbolinfo.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>

@@ -6,8 +6,8 @@
 #include <prefs/sourceprefs.h>
 
 #include <appdb/apdb_model.h>
-#include <appdb/appinfo.h>
-#include <appdb/appstate.h>
+#include <appstate/appinfo.h>
+#include <appstate/appstate.h>
 #include <appdb/apthread.h>
 #include <link/vizo.h>
 #include <model/apdfile.h>
@@ -20,7 +20,7 @@
 #include <navdisplay/displrecs.h>
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
-#include <navviews/viewentry.h>
+#include <navdisplay/viewentry.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/ltoolbar.h>
 #include <navwidgets/statusbar.h>

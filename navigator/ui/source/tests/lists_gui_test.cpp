@@ -13,7 +13,7 @@
 
 #include <navinfo/methodinfo.h>
 #include <navinfo/methodprefs.h>
-#include <navinfo/symbolinfo.h>
+#include <navlists/symbolinfo.h>
 #include <navsource/moduleinfo.h>
 #include <appdb/apdb_model.h>
 #include <model/apdfile.h>

@@ -7,8 +7,8 @@
 #include "assistantheard.h"
 #include "barsgui.h"
 
-#include <appdb/appinfo.h>
-#include <appdb/appsel.h>
+#include <appstate/appinfo.h>
+#include <navsource/appsel.h>
 #include <navbase/profile.h>
 #include <navsource/loadinfo.h>
 #include <navwidgets/ltoolbar.h>

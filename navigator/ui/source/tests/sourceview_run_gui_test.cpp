@@ -11,7 +11,7 @@
 #include <navsource/condbpdialog.h>
 #include <navsource/sourceview.h>
 #include <prefs/sourceprefs.h>
-#include <appdb/settings.h>
+#include <appstate/settings.h>
 #include <appdb/apdb_model.h>
 #include <link/client.h>
 #include <link/vizo.h>

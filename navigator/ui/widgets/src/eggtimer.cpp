@@ -1,6 +1,6 @@
 #include "navwidgets/eggtimer.h"
 
-#include <appdb/appstate.h>
+#include <appstate/appstate.h>
 #include <navkit/navkit.h>
 #include <views/vnotifier.h>
 

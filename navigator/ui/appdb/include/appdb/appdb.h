@@ -4,8 +4,8 @@
 // triggers, and fetches single records for the record cache.
 #pragma once
 
-#include "appdb/appstate.h"
-#include "appdb/settings.h"
+#include "appstate/appstate.h"
+#include "appstate/settings.h"
 
 #include <model/apdstore.h>
 

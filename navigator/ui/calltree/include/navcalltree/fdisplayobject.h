@@ -6,7 +6,7 @@
 // attached where a recursive call would close a cycle.
 #pragma once
 
-#include <navviews/treenode.h>
+#include <navdisplay/treenode.h>
 
 #include <array>
 #include <optional>

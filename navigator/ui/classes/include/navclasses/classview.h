@@ -7,7 +7,7 @@
 #include "navclasses/classdisplay.h"
 
 #include <navdisplay/displaymgr.h>
-#include <navviews/appvizoview.h>
+#include <navviewbase/appvizoview.h>
 #include <navwidgets/finddlg.h>
 #include <navwidgets/ltoolbar.h>
 

@@ -4,7 +4,7 @@
 // layout puts where an inheritance edge skips a layer.
 #pragma once
 
-#include <navviews/treenode.h>
+#include <navdisplay/treenode.h>
 
 #include <functional>
 #include <optional>

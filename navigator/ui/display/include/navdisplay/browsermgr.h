@@ -7,7 +7,7 @@
 // the owning windows implement.
 #pragma once
 
-#include <appdb/dbcallbacks.h>
+#include <appstate/dbcallbacks.h>
 #include <model/apdmsg.h>
 #include <model/pio.h>
 

@@ -14,7 +14,7 @@
 // keeps it, so a later unload or exit still asks about saving.
 #pragma once
 
-#include <navviews/appvizoview.h>
+#include <navviewbase/appvizoview.h>
 #include <navwidgets/listbox.h>
 
 #include <string>

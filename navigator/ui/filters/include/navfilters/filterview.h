@@ -15,7 +15,7 @@
 // the list, the mark and the directory stay until the program is unloaded.
 #pragma once
 
-#include <navviews/appvizoview.h>
+#include <navviewbase/appvizoview.h>
 #include <navwidgets/listbox.h>
 
 #include <set>

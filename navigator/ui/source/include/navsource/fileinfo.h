@@ -6,7 +6,7 @@
 #pragma once
 
 #include <navinfo/info.h>
-#include <navinfo/listwindows.h>
+#include <navlists/listwindows.h>
 #include <navinfo/methodinfo.h>
 #include <model/pio.h>
 

@@ -20,7 +20,7 @@
 
 #include <navdisplay/displaymgr.h>
 #include <navdisplay/vizodisplay.h>
-#include <navviews/appvizoview.h>
+#include <navviewbase/appvizoview.h>
 #include <navwidgets/listbox.h>
 
 #include <cstdarg>

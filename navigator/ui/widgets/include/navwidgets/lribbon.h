@@ -4,7 +4,7 @@
 
 #include "navwidgets/ltoolbar.h"
 
-#include <appdb/settings.h>
+#include <appstate/settings.h>
 #include <views/vdraw.h>
 
 #include <string>
