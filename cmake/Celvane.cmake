@@ -69,6 +69,37 @@ function(celvane_add_gtest name)
     PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}" ${cost})
 endfunction()
 
+# celvane_add_nav_gui_test(name SOURCES ... LIBS ... [COST seconds]
+#                          [TESTS folder...] [MWM] [MWM_FILTER pattern]
+#                          [NEEDS target...])
+# One of the navigator's window tests: a GoogleTest program labelled gui
+# (the test support starts its Xvfb), with the shared test headers of the
+# navigator/ui folders named by TESTS on its include path, in that order
+# ("kit" for the kit's window helpers, "link" for the scripted engine).
+# MWM runs its tests once more under mwm, MWM_FILTER only those matching
+# the pattern; NEEDS names the programs the tests start (kstrndb, ruduvoz),
+# built before the test.
+function(celvane_add_nav_gui_test name)
+  cmake_parse_arguments(P "MWM" "COST;MWM_FILTER" "SOURCES;LIBS;TESTS;NEEDS" ${ARGN})
+  set(cost)
+  if(P_COST)
+    set(cost COST ${P_COST})
+  endif()
+  celvane_add_gtest(${name} LABEL gui ${cost} SOURCES ${P_SOURCES} LIBS ${P_LIBS})
+  if(P_TESTS)
+    list(TRANSFORM P_TESTS REPLACE "^(.+)$" "${CMAKE_SOURCE_DIR}/navigator/ui/\\1/tests")
+    target_include_directories(${name} PRIVATE ${P_TESTS})
+  endif()
+  if(P_NEEDS)
+    add_dependencies(${name} ${P_NEEDS})
+  endif()
+  if(P_MWM_FILTER)
+    celvane_add_mwm_tests(${name} FILTER ${P_MWM_FILTER})
+  elseif(P_MWM)
+    celvane_add_mwm_tests(${name})
+  endif()
+endfunction()
+
 # The sanitizer copies of test programs: AddressSanitizer and UBSan, every
 # finding fatal. Their objects are compiled at -O1 with line tables only:
 # the copies were a third of a cold build's processor time at the build

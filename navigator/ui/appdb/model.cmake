@@ -65,7 +65,7 @@ target_include_directories(navappdb_state_test PRIVATE ${CMAKE_SOURCE_DIR}/navig
 add_library(navdirsel STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/dirsel.cpp)
 target_include_directories(navdirsel PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_link_libraries(navdirsel PUBLIC navappdbcore navkit views navbase)
-celvane_add_gtest(navdirsel_gui_test LABEL gui
+celvane_add_nav_gui_test(navdirsel_gui_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/dirsel_gui_test.cpp
-  LIBS navdirsel navappdb_model)
-target_include_directories(navdirsel_gui_test PRIVATE ${CMAKE_SOURCE_DIR}/navigator/ui/kit/tests)
+  LIBS navdirsel navappdb_model
+  TESTS kit)
