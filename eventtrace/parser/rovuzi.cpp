@@ -158,8 +158,32 @@ struct WetTables {
         bool told = false;    // the loading thread gave its state
         uint32_t number = 0;
     };
-    // The entry of context number n, made when the chunk had none.
+    // The entry of context number n, made when the chunk had none. A
+    // chunk switches among a few contexts again and again: the entries
+    // found last are kept by the number's low bits, before the index.
     Entry &at(uint32_t n)
+    {
+        Entry *&near = recent[n % RECENT];
+        if (near && near->number == n) [[likely]]
+            return *near;
+        near = &find(n);
+        return *near;
+    }
+    // For the next chunk, which reads about n contexts.
+    void next(size_t n)
+    {
+        used = 0;
+        size_t size = 64;
+        while (size < 2 * n)
+            size *= 2;
+        index.assign(size, EMPTY);
+        recent.fill(nullptr);
+    }
+
+private:
+    static constexpr uint32_t EMPTY = ~0u;
+    static constexpr size_t RECENT = 64;
+    Entry &find(uint32_t n)
     {
         const size_t mask = index.size() - 1;
         size_t h = (size_t)(n * 0x9E3779B1u) & mask;
@@ -176,18 +200,6 @@ struct WetTables {
             grow(2 * index.size());
         return e;
     }
-    // For the next chunk, which reads about n contexts.
-    void next(size_t n)
-    {
-        used = 0;
-        size_t size = 64;
-        while (size < 2 * n)
-            size *= 2;
-        index.assign(size, EMPTY);
-    }
-
-private:
-    static constexpr uint32_t EMPTY = ~0u;
     void grow(size_t size)
     {
         index.assign(size, EMPTY);
@@ -201,6 +213,7 @@ private:
     std::deque<Entry> entries;
     size_t used = 0;
     std::vector<uint32_t> index;
+    std::array<Entry *, RECENT> recent{};
 };
 thread_local WetTables wetTables;
 
