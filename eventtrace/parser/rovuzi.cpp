@@ -329,6 +329,17 @@ public:
         items_.push_back(DryItem{e.type, taskId, k >= 0 ? e.params[k] : 0});
     }
     void push(uint16_t type, unsigned taskId, uint32_t key) { items_.push_back(DryItem{type, taskId, key}); }
+    // As push, then moveToTop(index) of an item below it, without reading
+    // back the item just pushed: its fields were stored one by one, and a
+    // move of it whole waited for those stores to drain (a third of a task
+    // state's time on the loading thread).
+    void pushUnderMoved(uint16_t type, unsigned taskId, uint32_t key, int index)
+    {
+        const DryItem moved = items_[(size_t)index];
+        items_.erase(items_.begin() + index);
+        items_.push_back(DryItem{type, taskId, key});
+        items_.push_back(moved);
+    }
     int findEventByType(unsigned short type, int paramIndex, unsigned value) const
     {
         if (paramIndex != matchIndex(type))
@@ -918,11 +929,14 @@ private:
             PvContext &p = dpv(c);
             p.state = (p.state & ~r.mask) | (r.bits & r.mask);
         }
-        dryStack_.push(JV_EV_STATE, p0, 0);    // the state change (whose state only a worker makes)
+        // The state change (whose state only a worker makes) goes on the
+        // stack, and the level-1 event it completes above it (the search
+        // cannot find the state change, of another type).
         const int i = dryStack_.findEventByType(r.level1, r.paramIndex, p0);
         if (i >= 0) {
-            dryStack_.moveToTop(i);
+            dryStack_.pushUnderMoved(JV_EV_STATE, p0, 0, i);
         } else {
+            dryStack_.push(JV_EV_STATE, p0, 0);
             CEvent e(r.level1, 0.0, r.count, nullptr);
             e.params[r.paramIndex] = p0;
             if (id == 600)
