@@ -1015,12 +1015,47 @@ uint64_t storedDigest(const JVEventBase &eb)
     return h;
 }
 
+// The bytes of the events' records in their contexts' own pages, with where
+// each begins in its page, folded into one number (64-bit FNV-1a): the
+// compact form itself, which readers of the store decode. (A page's last
+// record is left out, as the next record's place is what tells its
+// length; the pages a context shares with others are filled in another
+// order by a parallel load.)
+uint64_t recordsDigest(const JVEventBase &eb)
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](const void *p, size_t n) {
+        for (size_t i = 0; i < n; i++) {
+            h ^= ((const unsigned char *)p)[i];
+            h *= 0x100000001b3ull;
+        }
+    };
+    CEventBase *b = eb.internal();
+    for (size_t i = 0; i < b->size(); i++) {
+        const CContext &c = (*b)[(unsigned)i];
+        const unsigned long shared = c.sharedEvents();
+        mix(&shared, sizeof shared);
+        for (unsigned long k = shared; k + 1 < c.size(); k++) {
+            const __va_index at = c.where(k), next = c.where(k + 1);
+            if (next.page != at.page)
+                continue;
+            char rec[DiskHeap::pageSize()];
+            const unsigned length = next.offset - at.offset;
+            c.fetch(k, rec, length);
+            mix(&at.offset, sizeof at.offset);
+            mix(rec, length);
+        }
+    }
+    return h;
+}
+
 // The speed work on the parser and the store must not change a byte of
 // what a load stores. The digests were taken from the loads before that
-// work; a log that switches often (stacked level-1 events, interrupts,
-// strings) and one that never switches (held events stored when there are
-// too many), each on one thread, in parallel, and in parallel from memory
-// with a chunk at nearly every switch.
+// work (the records' before the encoder was made inline); a log that
+// switches often (stacked level-1 events, interrupts, strings) and one
+// that never switches (held events stored when there are too many), each
+// on one thread, in parallel, and in parallel from memory with a chunk at
+// nearly every switch.
 TEST(JvLoad, StoredBaseIsTheSameByteForByte)
 {
     TempDir dir;
@@ -1071,16 +1106,24 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
         const char *what;
         const std::string &bytes;
         uint64_t digest;
+        // The records' bytes, by the way the log loads (one thread, in
+        // parallel, in parallel with small chunks): where pages begin and
+        // end depends on the order the events reach them.
+        uint64_t records[3];
     } cases[] = {
-        {"switching", switching, 0x15e1aee117d84989ull},
-        {"never switching", stillLog.bytes, 0x12cfb1a61d1173eeull},
-        {"equal times", tiesLog.bytes, 0xf9d489256aa55618ull},
+        {"switching", switching, 0x15e1aee117d84989ull,
+         {0x812e795c600b9381ull, 0x260f38097ec2ab2eull, 0xc4f940642bad2a84ull}},
+        {"never switching", stillLog.bytes, 0x12cfb1a61d1173eeull,
+         {0x2015d1bdcedbe35aull, 0x4e6b009c61e89e8full, 0x4e6b009c61e89e8full}},
+        {"equal times", tiesLog.bytes, 0xf9d489256aa55618ull,
+         {0xffb08a4dd2dbcf7bull, 0xca24095c623d1ab0ull, 0x7f153603a80fd948ull}},
     };
     struct EnvRestore {
         ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
     } restore;
     for (const auto &c : cases) {
         const std::string path = dir.write("case.jvr", c.bytes);
+        int way = 0;
         for (const char *threads : {"1", "4", "small chunks"}) {
             setenv("ZORVAN_JV_THREADS", threads, 1);
             JVEventBase eb(interp());
@@ -1096,6 +1139,8 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
             EXPECT_GT(eb.numEvents(), 30000u) << c.what;
             EXPECT_EQ(storedDigest(eb), c.digest) << c.what << ", threads " << threads << std::hex
                                                   << ": 0x" << storedDigest(eb);
+            EXPECT_EQ(recordsDigest(eb), c.records[way++]) << c.what << ", threads " << threads << std::hex
+                                                           << ": the records 0x" << recordsDigest(eb);
         }
     }
 }
