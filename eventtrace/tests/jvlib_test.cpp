@@ -1023,6 +1023,7 @@ uint64_t storedDigest(const JVEventBase &eb)
 // order by a parallel load.)
 uint64_t recordsDigest(const JVEventBase &eb)
 {
+    constexpr unsigned char FIRST_OF_PAGE = 3 << 5;    // a record's time bits when it opens its page
     uint64_t h = 0xcbf29ce484222325ull;
     auto mix = [&h](const void *p, size_t n) {
         for (size_t i = 0; i < n; i++) {
@@ -1043,7 +1044,16 @@ uint64_t recordsDigest(const JVEventBase &eb)
             const unsigned length = next.offset - at.offset;
             c.fetch(k, rec, length);
             mix(&at.offset, sizeof at.offset);
-            mix(rec, length);
+            if ((rec[0] & FIRST_OF_PAGE) == FIRST_OF_PAGE && length > 1) {
+                // A page's first record names its time unit by its place
+                // in the process's table of units, which the loads before
+                // this one filled: that byte is left out (the counts after
+                // it tell the unit).
+                mix(rec, 1);
+                mix(rec + 2, length - 2);
+            } else {
+                mix(rec, length);
+            }
         }
     }
     return h;
@@ -1112,11 +1122,11 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
         uint64_t records[3];
     } cases[] = {
         {"switching", switching, 0x15e1aee117d84989ull,
-         {0x812e795c600b9381ull, 0x260f38097ec2ab2eull, 0xc4f940642bad2a84ull}},
+         {0x56aa9368e9603130ull, 0xe80c4d20ad4cb40eull, 0xc6351cdd134e0560ull}},
         {"never switching", stillLog.bytes, 0x12cfb1a61d1173eeull,
-         {0x2015d1bdcedbe35aull, 0x4e6b009c61e89e8full, 0x4e6b009c61e89e8full}},
+         {0x9b62a38f816a4580ull, 0x06c6f331a09058f7ull, 0x06c6f331a09058f7ull}},
         {"equal times", tiesLog.bytes, 0xf9d489256aa55618ull,
-         {0xffb08a4dd2dbcf7bull, 0xca24095c623d1ab0ull, 0x7f153603a80fd948ull}},
+         {0xa099bc3abd1d60c6ull, 0x6d7bbc2e3b775f36ull, 0xc9fa054997711f5bull}},
     };
     struct EnvRestore {
         ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
@@ -1126,6 +1136,11 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
         int way = 0;
         for (const char *threads : {"1", "4", "small chunks"}) {
             setenv("ZORVAN_JV_THREADS", threads, 1);
+            // A switch's record names its peer by a number counted over the
+            // process's contexts: counted from one again, as in a process of
+            // its own (no base of the tests is left by now), so that the
+            // records' digest does not depend on the tests run before.
+            CContext::nextSequence = 1;
             JVEventBase eb(interp());
             try {
                 if (threads[0] == 's')
