@@ -381,18 +381,22 @@ TEST_P(UserPath, FindInFilesOverManyFilesShowsThePleaseWaitDialog)
 TEST_P(UserPath, ProjectInformationShowsItsDirectoriesWhole)
 {
     Ruduvoz r(GetParam());
+    // The tree's own folder has a path of the usual length whatever TMPDIR
+    // is: under a TMPDIR of 200 characters no window of the screen's width
+    // holds the whole path, and that is not what this looks at.
+    celvane::test::SocketDir tree;
     const std::string deep = "sources-of-the-project/kept-at-depth";
     for (const char *leaf : {"/first", "/second"}) {
-        std::string dir = r.work.path();
+        std::string dir = tree.path();
         for (const std::string &part : {std::string("sources-of-the-project"), std::string("kept-at-depth"),
                                         std::string(leaf + 1)}) {
             dir += "/" + part;
             mkdir(dir.c_str(), 0700);
         }
-        r.work.write(deep + leaf + "/f.cpp", "int f() { return 0; }\n");
+        tree.write(deep + leaf + "/f.cpp", "int f() { return 0; }\n");
     }
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    const std::string first = r.work.path() + "/" + deep + "/first", second = r.work.path() + "/" + deep + "/second";
+    const std::string first = tree.path() + "/" + deep + "/first", second = tree.path() + "/" + deep + "/second";
     ASSERT_NE(r.makeProject("deep", {first, second}), "") << r.dump();
     ASSERT_TRUE(r.menu("File", "Edit Project...")) << r.dump();
     ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", "deep.PRJ"))) << r.dump();
