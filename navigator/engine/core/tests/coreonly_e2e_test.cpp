@@ -13,7 +13,8 @@ namespace {
 FakeNavigator::Options coreOnly()
 {
     FakeNavigator::Options o;
-    o.program = "kstrndb_core";
+    // Built among the tests, not in host/bin with the user's programs.
+    o.program = "../tests/kstrndb_core";
     return o;
 }
 
