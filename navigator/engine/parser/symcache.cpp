@@ -723,8 +723,13 @@ void symcache_begin_top(const char *path)
 
 void symcache_file_ended(PSymFile *r, bool between)
 {
-    if (!r->stored)
+    if (!r->stored) {
         r->whole = r->included_between && between;
+        // Only the innermost file being read is tested: an ended one never
+        // is again. A top file that includes a library's few hundred
+        // headers held every one's table of tested names till its end.
+        r->tested.release();
+    }
 }
 
 void symcache_include(const std::string &name, bool between)
