@@ -34,6 +34,10 @@ def node_of(rel):
         return 'platform/' + parts[1]
     if parts[:2] == ['navigator', 'ui'] and len(parts) > 3:
         return 'navigator/ui/' + parts[2]
+    # The engine's folders are layers of their own (core, program
+    # database, parser, run-time model, the program's main).
+    if parts[0] == 'navigator' and parts[1] == 'engine' and len(parts) > 3:
+        return 'navigator/engine/' + parts[2]
     if parts[0] == 'navigator' and len(parts) > 2:
         return 'navigator/' + parts[1]
     return parts[0]

@@ -53,6 +53,34 @@ void SHtable::cleanup()
             empty(i);
     }
     filled_.clear();
+    entries_ = 0;
+}
+
+void SHtable::grow()
+{
+    int old_size = size_;
+    SBucket *old = buckets_;
+    size_ = old_size * 2;
+    buckets_ = new SBucket[size_]();
+    filled_.clear();
+    // Bucket by bucket, each chain in its order: elements of one name keep
+    // the order they were entered in.
+    for (int i = 0; i < old_size; ++i)
+        for (SNode *n = old[i].head; n;) {
+            SNode *next = n->next;
+            unsigned b = hash_(n->element, unsigned(size_)) & unsigned(size_ - 1);
+            SBucket *bk = &buckets_[b];
+            n->next = nullptr;
+            if (!bk->head) {
+                bk->head = bk->tail = n;
+                filled_.push_back(int(b));
+            } else {
+                bk->tail->next = n;
+                bk->tail = n;
+            }
+            n = next;
+        }
+    delete[] old;
 }
 
 int SHtable::preinsert(void *element, int *bucket)
@@ -87,6 +115,8 @@ void SHtable::append(int b, SNode *node)
         bk->tail->next = node;
         bk->tail = node;
     }
+    if (++entries_ > 2 * size_ && growing_)
+        grow();
 }
 
 int SHtable::insert(void *element)
@@ -141,6 +171,7 @@ int SHtable::remove(void *element)
         bk->cursor = nullptr;
         n->next = nullptr;
         n->linked = false;
+        --entries_;
         // A record that is its own node belongs to the caller again; a plain
         // node is ours to free.
         if (n->element != n)
@@ -164,15 +195,6 @@ void SHtable::inorder()
 {
     if (visit_)
         scan(visit_);
-}
-
-int SHtable::count() const
-{
-    int n = 0;
-    for (int i = 0; i < size_; ++i)
-        for (SNode *p = buckets_[i].head; p; p = p->next)
-            ++n;
-    return n;
 }
 
 void *SHIterator::first()

@@ -71,11 +71,16 @@ public:
     // kept ones only unlinked) and leaves the table empty but usable.
     void cleanup();
     int size() const { return size_; }
-    int count() const;
+    int count() const { return entries_; }
+    // Lets the table double its buckets whenever it holds more than twice
+    // as many elements (a library's headers enter tens of thousands of
+    // names, and a chain walked by every lookup grows with them).
+    void set_growing(bool on) { growing_ = on; }
 
 private:
     friend class SHIterator;
     void append(int bucket, SNode *node);
+    void grow();
     SBucket *buckets_;  // size_ of them, in one block
     // The buckets that became non-empty since the last cleanup (one may
     // be listed twice or be empty again): a cleanup of the scanner's table
@@ -83,6 +88,8 @@ private:
     // its thousands.
     std::vector<int> filled_;
     int size_;
+    int entries_ = 0;
+    bool growing_ = false;
     Compare compare_;
     Hash hash_;
     Visit visit_;

@@ -380,8 +380,12 @@ bool builder_has(const char *path) { return !symbuilder || symbuilder->recorded(
 // view of the names they change.
 bool replayable(const PSymFile *r, ReplayCheck &c)
 {
-    if (!r->stored || !r->whole || r->cplusplus != (cplusplusmodule != 0))
+    if (!r->stored || !r->whole || r->cplusplus != (cplusplusmodule != 0)) {
+        if (parser_flags & SYMP_VERBOSE)
+            parser_info("    %s is %s, reparsing", r->name.c_str(),
+                        !r->stored ? "not stored" : !r->whole ? "not whole" : "another language");
         return false;
+    }
     size_t defined = 0, second = 0;
     for (const PSymOp &op : r->ops) {
         CachedText name = symcache_text(op.name);
@@ -404,19 +408,31 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
             break;
         case PSymOp::Include: {
             CachedText path = symcache_text(r->second[second++]);
-            if (resolve(name) != path)
+            if (resolve(name) != path) {
+                if (parser_flags & SYMP_VERBOSE)
+                    parser_info("    include [%s] finds another file in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;
+            }
             if (path->text.empty())
                 break;  // found nowhere, here as there
-            if (!op.value)
+            if (!op.value) {
+                if (parser_flags & SYMP_VERBOSE)
+                    parser_info("    include [%s] inside a declaration in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;
+            }
             const PathRecords *n = find(path);
-            if (!n)
+            if (!n) {
+                if (parser_flags & SYMP_VERBOSE)
+                    parser_info("    include [%s] gone from the cache in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;  // dropped from the cache
+            }
             if (met_here(path, n) || c.seen(path))
                 break;  // read already in this top file: skipped there too
-            if (!builder_has(path->c_str()))
+            if (!builder_has(path->c_str())) {
+                if (parser_flags & SYMP_VERBOSE)
+                    parser_info("    include [%s] not recorded yet in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;
+            }
             c.see(path);
             if (!choose_reading(*n, c))
                 return false;
@@ -707,8 +723,13 @@ void symcache_begin_top(const char *path)
 
 void symcache_file_ended(PSymFile *r, bool between)
 {
-    if (!r->stored)
+    if (!r->stored) {
         r->whole = r->included_between && between;
+        // Only the innermost file being read is tested: an ended one never
+        // is again. A top file that includes a library's few hundred
+        // headers held every one's table of tested names till its end.
+        r->tested.release();
+    }
 }
 
 void symcache_include(const std::string &name, bool between)

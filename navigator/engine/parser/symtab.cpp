@@ -4,7 +4,10 @@
 
 static int psym_compare(const void *stored, const void *arg)
 {
-    return static_cast<const PSymbol *>(stored)->name.compare(static_cast<const PSymbol *>(arg)->name);
+    auto *a = static_cast<const PSymbol *>(stored), *b = static_cast<const PSymbol *>(arg);
+    if (a->hash != b->hash)
+        return a->hash < b->hash ? -1 : 1;
+    return a->name.compare(b->name);
 }
 
 // Every name the scanner reads is looked up here. The hash takes every
@@ -22,12 +25,9 @@ unsigned psym_name_hash(std::string_view name)
 
 static unsigned name_hash(const char *name) { return psym_name_hash(name); }
 
-static unsigned psym_hash(const void *arg, unsigned size)
-{
-    return name_hash(static_cast<const PSymbol *>(arg)->name.c_str()) & (size - 1);
-}
+static unsigned psym_hash(const void *arg, unsigned size) { return static_cast<const PSymbol *>(arg)->hash & (size - 1); }
 
-PSymbols::PSymbols(int buckets) : table_(psym_compare, buckets, psym_hash) {}
+PSymbols::PSymbols(int buckets) : table_(psym_compare, buckets, psym_hash) { table_.set_growing(true); }
 PSymbols::~PSymbols() = default;
 
 PSymbol *PSymbols::find(const char *name) { return find(name, name_hash(name)); }
@@ -40,8 +40,10 @@ int PSymbols::kind_of(const char *name)
 
 PSymbol *PSymbols::find(const char *name, unsigned hash)
 {
-    return static_cast<PSymbol *>(
-        table_.seek_hashed(hash, [name](void *e) { return static_cast<PSymbol *>(e)->name == name; }));
+    return static_cast<PSymbol *>(table_.seek_hashed(hash, [name, hash](void *e) {
+        auto *s = static_cast<PSymbol *>(e);
+        return s->hash == hash && s->name == name;
+    }));
 }
 
 int PSymbols::kind_of(const char *name, unsigned hash)

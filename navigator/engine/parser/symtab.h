@@ -17,12 +17,18 @@ enum PSymbolKind {
     PSYM_PROBE = 5,     // search probe; never the kind of a stored entry
 };
 
+// The hash the table files a name under.
+unsigned psym_name_hash(std::string_view name);
+
 struct PSymbol : SNode {
-    explicit PSymbol(const char *n) : name(n) {}
+    explicit PSymbol(const char *n) : name(n), hash(psym_name_hash(name)) {}
     virtual int kind() const { return PSYM_PROBE; }
     virtual int size() const { return 24; }
     virtual PSymbol *clone() const { return new PSymbol(*this); }
     std::string name;
+    // The name's hash, worked out once: the symbol cache's copies are
+    // entered again by every top file that replays their header.
+    unsigned hash;
     // The path of the file that entered it as the symbol cache keeps it
     // for the whole load (one text every copy shares), "" for predefined
     // names.
@@ -90,9 +96,6 @@ inline PSymbols &psymbols()
     static PSymbols table(4096);
     return table;
 }
-// The hash the table files a name under.
-unsigned psym_name_hash(std::string_view name);
-
 // Adds a symbol defined by the file being read: into the table, and a copy
 // into that file's cache record so a later include can put it back without
 // reading the file.

@@ -183,6 +183,45 @@ TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsMacrosTestAlike)
     }
 }
 
+TEST_F(CxxParseCache, AHeaderOpeningALinkageBlockIsReplayedOneInsideAClassIsRead)
+{
+    // Right after 'extern "C" {' the includer stands between declarations
+    // as at file scope (system headers include their own headers there):
+    // such a header replays. Inside a class's braces its tokens are the
+    // class's members, which each includer records: it is read each time.
+    struct Case {
+        const char *what;
+        const char *includer;
+        bool read_again;
+    } cases[] = {
+        {"at the start of a linkage block", "extern \"C\" {\n#include \"inner.h\"\nint outer_f(void);\n}\n", false},
+        {"after a declaration in a linkage block", "extern \"C\" {\nint outer_f(void);\n#include \"inner.h\"\n}\n",
+         false},
+        {"at the start of a class body", "struct Holder {\n#include \"inner.h\"\n};\n", true},
+    };
+    setup.flags = parser_flags_from_letters("Cv");
+    int n = 0;
+    for (const Case &c : cases) {
+        symcache_clear();
+        std::string root = "r" + std::to_string(n++);
+        write(root + "/inc/inner.h", "typedef int Inner;\nint inner_f(Inner i);\n");
+        write(root + "/inc/outer.h", c.includer);
+        setup.include_dirs = {dir.path() + "/" + root + "/inc"};
+        for (int i = 0; i < 2; ++i) {
+            std::string top = root + "/t" + std::to_string(i) + ".cpp";
+            write(top, "#include \"outer.h\"\nInner x" + std::to_string(i) + "(Inner a) { return inner_f(a); }\n");
+            infos.clear();
+            collect_errors();
+            RecordingBuilder b;
+            EXPECT_EQ(parse(top, b), 0) << c.what << ", top file " << i;
+            EXPECT_TRUE(errors().messages.empty()) << c.what << ": " << errors().messages[0];
+            EXPECT_EQ(count(b, "impl x" + std::to_string(i) + "(Inner a)"), 1) << c.what << ", top file " << i;
+            bool read = said("   parsing include " + dir.path() + "/" + root + "/inc/inner.h");
+            EXPECT_EQ(read, i == 0 || c.read_again) << c.what << ", top file " << i;
+        }
+    }
+}
+
 TEST_F(CxxParseCache, AHeaderReadAsCIsReadAgainForCxx)
 {
     // Read by a C file, "template" and "class" are names and the header

@@ -2,6 +2,7 @@
 // class-depth bound.
 #include "parsertest.h"
 #include "shtable.h"
+#include "symtab.h"
 #include "sspace.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace parsertest;
 
@@ -92,6 +94,49 @@ TEST(CxxParseUnits, HashTableInsertSeekRemoveAndWalkOrder)
     EXPECT_EQ(n, 2);
     EXPECT_EQ(SAlphaHash("", 1024), 0u);
     EXPECT_EQ(SAlphaHash("a", 1024), 7092u & 1023u);
+}
+
+TEST(CxxParseUnits, AGrowingTableFindsEveryNameAndKeepsDuplicatesInOrder)
+{
+    // The scanner's table starts small and doubles past two names a bucket:
+    // after every growth each name is found under its hash, a duplicate
+    // entered later still comes second, and removal and cleanup count right.
+    PSymbols table(4);
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i)
+        names.push_back("name_" + std::to_string(i * 7919));
+    for (const std::string &n : names)
+        ASSERT_TRUE(table.add_type(n.c_str(), PSYM_TYPEDEF));
+    EXPECT_FALSE(table.add_type(names[17].c_str(), PSYM_CLASS)) << "a name is entered once";
+    EXPECT_EQ(table.count(), 5000);
+    for (const std::string &n : names) {
+        PSymbol *s = table.find(n.c_str(), psym_name_hash(n));
+        ASSERT_NE(s, nullptr) << n;
+        EXPECT_EQ(s->name, n);
+        EXPECT_EQ(table.kind_of(n.c_str()), PSYM_TYPEDEF);
+    }
+    EXPECT_EQ(table.find("name_1"), nullptr);
+    for (size_t i = 0; i < names.size(); i += 2)
+        table.remove(table.find(names[i].c_str()));
+    EXPECT_EQ(table.count(), 2500);
+    EXPECT_EQ(table.find(names[0].c_str()), nullptr);
+    EXPECT_NE(table.find(names[1].c_str()), nullptr);
+    table.clear();
+    EXPECT_EQ(table.count(), 0);
+    EXPECT_EQ(table.find(names[1].c_str()), nullptr);
+
+    SHtable t(cmp_str, 4, hash_str);
+    t.set_growing(true);
+    std::vector<std::string> words;
+    for (int i = 0; i < 200; ++i)
+        words.push_back("w" + std::to_string(i));
+    for (std::string &w : words)
+        t.insert(w.data());
+    char first[] = "w7", second[] = "w7";
+    t.dup_insert(second);
+    EXPECT_GT(t.size(), 64) << "the table did not grow";
+    EXPECT_EQ(t.count(), 201);
+    EXPECT_EQ(t.seek(first), words[7].data()) << "the one entered first is found first";
 }
 
 TEST(CxxParseUnits, TypedefNamesAreNewThenKnown)
