@@ -113,7 +113,7 @@ TEST_F(PrefsOnEngine, PreferencesRefuseBadCountsKeepTheRestAndReachTheEngine)
                 return false;
             EXPECT_STREQ(d->messages->getText(), "20000");
             EXPECT_STREQ(d->app_term_line->getText(), "xterm");
-            settle(100);
+            waitFor(caughtUp);
             shot("preferences");
             typeInto(d->messages, "300x");
             return true;
@@ -207,7 +207,7 @@ TEST_F(SignalsOnEngine, TheTableIsEditedKeptAndSentByPosition)
         [&] {
             if (!viewable(d->stops[1]->widget()))
                 return false;
-            settle(100);
+            waitFor(caughtUp);
             shot("signals");
             click(d->stops[1]->widget());
             click(d->passes[2]->widget());

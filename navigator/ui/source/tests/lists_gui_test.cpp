@@ -161,7 +161,7 @@ protected:
     // marker columns are blank unless a mark is drawn there.
     bool inkInMarks(QRKListBox *l, int line)
     {
-        settle(50);
+        waitFor(caughtUp);
         Widget xl = l->list();
         int top = -1, bottom = -1;
         for (int y = 0; y < int(xl->core.height); ++y) {
@@ -650,7 +650,6 @@ TEST_F(ListsGui, AModulesSymbolsOpenFromTheModuleList)
     ASSERT_EQ(w->symbolinfos.size(), 2u);
     EXPECT_NEAR(profile_int("Symbol Information", "w", -1), 300, 20) << "the first one's size kept for the second";
     closeByWm(w, kViewModuleList);
-    settle(200);
 }
 
 // A file without symbols of a kind, its button clicked with the pointer:
@@ -674,7 +673,7 @@ TEST_F(ListsGui, AWarningAboutNoSymbolsComesAfterTheirWindowWentCleanly)
         if (answered || !m || !m->isA(&VReportCls))
             return;
         answered = true;
-        settle(300);   // the gone window's widgets' events come meanwhile
+        waitFor(caughtUp);   // the gone window's widgets' events come meanwhile
         // OK clicked with the pointer, as the user does: the box came in
         // the middle of the busy command, which drops other presses.
         Widget ok = XmMessageBoxGetChild(static_cast<VReport *>(m)->messageBox(), XmDIALOG_OK_BUTTON);

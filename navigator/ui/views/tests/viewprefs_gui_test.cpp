@@ -114,13 +114,13 @@ TEST_F(ViewPrefsGui, AValueOutOfItsLimitsKeepsTheDialogOpenAndStopsTheSave)
         d.layoutEdit[0]->setChanged(true);
         d.layoutEdit[2]->putText("20");
         click(d.okButton->widget());
-        settle(100);
+        waitFor(caughtUp);
         EXPECT_EQ(d.ok_pressed, 0);
         EXPECT_TRUE(viewable(d.okButton->widget())) << "still open";
         shot("viewprefs-refused");
         d.incrementEdit->putText("12x");
         click(d.okButton->widget());
-        settle(100);
+        waitFor(caughtUp);
         EXPECT_TRUE(viewable(d.okButton->widget()));
         click(d.cancelButton->widget());
     });
