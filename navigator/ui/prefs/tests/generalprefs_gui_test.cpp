@@ -41,7 +41,9 @@ protected:
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
         db_ = ModelDatabase::instance();
         ASSERT_NE(db_, nullptr);
-        // The engine takes the settings of a loaded program.
+        // An executable loaded, set by hand: this edition's engine opens projects
+        // and runs no program, so its "loaded" notice leaves a project loaded;
+        // nothing the program does with it reaches this state.
         db_->set_executable_loaded(1);
         rc_ = home_.write("navrc", profile());
         rc_handle_ = CreateProfile(rc_.c_str(), "test");

@@ -284,6 +284,9 @@ TEST_F(ListsGui, TheModuleListFollowsTheEngineAndOpensAModulesFilesAndFunctions)
     // Excluded by the engine (with an executable loaded the engine keeps
     // the activity set): the mark follows through the modules trigger and
     // the selection is cleared; included again, it goes.
+    // An executable loaded, set by hand: this edition's engine opens projects
+    // and runs no program, so its "loaded" notice leaves a project loaded;
+    // nothing the program does with it reaches this state.
     db_->set_executable_loaded(1);
     w->list->selectItem(0);
     ApdModules one(1);
@@ -450,6 +453,9 @@ TEST_F(ListsGui, FunctionListStopPointsThroughThePopupAndTheEngine)
     // A right click on a line opens the pop-up; its item sets an entry
     // stop point through the engine, which lists it, and the line takes
     // the '>' mark; the next pop-up offers to clear it.
+    // An executable loaded, set by hand: this edition's engine opens projects
+    // and runs no program, so its "loaded" notice leaves a project loaded;
+    // nothing the program does with it reaches this state.
     db_->set_executable_loaded(1);
     int line = 0;
     EXPECT_FALSE(inkInMarks(w->list, line));
