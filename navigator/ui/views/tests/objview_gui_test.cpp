@@ -177,11 +177,7 @@ protected:
     bool settled(const std::function<bool()> &done)
     {
         bool ok = waitFor(done);
-        // A wait on the clock, not yet replaced: after a notice the program
-        // goes on with the engine for a moment (a replay run again right
-        // after this misses its objects without it), and no state of the
-        // program or the engine's shows when that is over.
-        settle(50);
+        waitFor([this] { return engineCaughtUp(); });
         return ok;
     }
     // Whether none of the view's pop-up menus is on the screen.
