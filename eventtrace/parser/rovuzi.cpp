@@ -158,8 +158,32 @@ struct WetTables {
         bool told = false;    // the loading thread gave its state
         uint32_t number = 0;
     };
-    // The entry of context number n, made when the chunk had none.
+    // The entry of context number n, made when the chunk had none. A
+    // chunk switches among a few contexts again and again: the entries
+    // found last are kept by the number's low bits, before the index.
     Entry &at(uint32_t n)
+    {
+        Entry *&near = recent[n % RECENT];
+        if (near && near->number == n) [[likely]]
+            return *near;
+        near = &find(n);
+        return *near;
+    }
+    // For the next chunk, which reads about n contexts.
+    void next(size_t n)
+    {
+        used = 0;
+        size_t size = 64;
+        while (size < 2 * n)
+            size *= 2;
+        index.assign(size, EMPTY);
+        recent.fill(nullptr);
+    }
+
+private:
+    static constexpr uint32_t EMPTY = ~0u;
+    static constexpr size_t RECENT = 64;
+    Entry &find(uint32_t n)
     {
         const size_t mask = index.size() - 1;
         size_t h = (size_t)(n * 0x9E3779B1u) & mask;
@@ -176,18 +200,6 @@ struct WetTables {
             grow(2 * index.size());
         return e;
     }
-    // For the next chunk, which reads about n contexts.
-    void next(size_t n)
-    {
-        used = 0;
-        size_t size = 64;
-        while (size < 2 * n)
-            size *= 2;
-        index.assign(size, EMPTY);
-    }
-
-private:
-    static constexpr uint32_t EMPTY = ~0u;
     void grow(size_t size)
     {
         index.assign(size, EMPTY);
@@ -201,6 +213,7 @@ private:
     std::deque<Entry> entries;
     size_t used = 0;
     std::vector<uint32_t> index;
+    std::array<Entry *, RECENT> recent{};
 };
 thread_local WetTables wetTables;
 
@@ -316,6 +329,17 @@ public:
         items_.push_back(DryItem{e.type, taskId, k >= 0 ? e.params[k] : 0});
     }
     void push(uint16_t type, unsigned taskId, uint32_t key) { items_.push_back(DryItem{type, taskId, key}); }
+    // As push, then moveToTop(index) of an item below it, without reading
+    // back the item just pushed: its fields were stored one by one, and a
+    // move of it whole waited for those stores to drain (a third of a task
+    // state's time on the loading thread).
+    void pushUnderMoved(uint16_t type, unsigned taskId, uint32_t key, int index)
+    {
+        const DryItem moved = items_[(size_t)index];
+        items_.erase(items_.begin() + index);
+        items_.push_back(DryItem{type, taskId, key});
+        items_.push_back(moved);
+    }
     int findEventByType(unsigned short type, int paramIndex, unsigned value) const
     {
         if (paramIndex != matchIndex(type))
@@ -905,11 +929,14 @@ private:
             PvContext &p = dpv(c);
             p.state = (p.state & ~r.mask) | (r.bits & r.mask);
         }
-        dryStack_.push(JV_EV_STATE, p0, 0);    // the state change (whose state only a worker makes)
+        // The state change (whose state only a worker makes) goes on the
+        // stack, and the level-1 event it completes above it (the search
+        // cannot find the state change, of another type).
         const int i = dryStack_.findEventByType(r.level1, r.paramIndex, p0);
         if (i >= 0) {
-            dryStack_.moveToTop(i);
+            dryStack_.pushUnderMoved(JV_EV_STATE, p0, 0, i);
         } else {
+            dryStack_.push(JV_EV_STATE, p0, 0);
             CEvent e(r.level1, 0.0, r.count, nullptr);
             e.params[r.paramIndex] = p0;
             if (id == 600)

@@ -1015,12 +1015,57 @@ uint64_t storedDigest(const JVEventBase &eb)
     return h;
 }
 
+// The bytes of the events' records in their contexts' own pages, with where
+// each begins in its page, folded into one number (64-bit FNV-1a): the
+// compact form itself, which readers of the store decode. (A page's last
+// record is left out, as the next record's place is what tells its
+// length; the pages a context shares with others are filled in another
+// order by a parallel load.)
+uint64_t recordsDigest(const JVEventBase &eb)
+{
+    constexpr unsigned char FIRST_OF_PAGE = 3 << 5;    // a record's time bits when it opens its page
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](const void *p, size_t n) {
+        for (size_t i = 0; i < n; i++) {
+            h ^= ((const unsigned char *)p)[i];
+            h *= 0x100000001b3ull;
+        }
+    };
+    CEventBase *b = eb.internal();
+    for (size_t i = 0; i < b->size(); i++) {
+        const CContext &c = (*b)[(unsigned)i];
+        const unsigned long shared = c.sharedEvents();
+        mix(&shared, sizeof shared);
+        for (unsigned long k = shared; k + 1 < c.size(); k++) {
+            const __va_index at = c.where(k), next = c.where(k + 1);
+            if (next.page != at.page)
+                continue;
+            char rec[DiskHeap::pageSize()];
+            const unsigned length = next.offset - at.offset;
+            c.fetch(k, rec, length);
+            mix(&at.offset, sizeof at.offset);
+            if ((rec[0] & FIRST_OF_PAGE) == FIRST_OF_PAGE && length > 1) {
+                // A page's first record names its time unit by its place
+                // in the process's table of units, which the loads before
+                // this one filled: that byte is left out (the counts after
+                // it tell the unit).
+                mix(rec, 1);
+                mix(rec + 2, length - 2);
+            } else {
+                mix(rec, length);
+            }
+        }
+    }
+    return h;
+}
+
 // The speed work on the parser and the store must not change a byte of
 // what a load stores. The digests were taken from the loads before that
-// work; a log that switches often (stacked level-1 events, interrupts,
-// strings) and one that never switches (held events stored when there are
-// too many), each on one thread, in parallel, and in parallel from memory
-// with a chunk at nearly every switch.
+// work (the records' before the encoder was made inline); a log that
+// switches often (stacked level-1 events, interrupts, strings) and one
+// that never switches (held events stored when there are too many), each
+// on one thread, in parallel, and in parallel from memory with a chunk at
+// nearly every switch.
 TEST(JvLoad, StoredBaseIsTheSameByteForByte)
 {
     TempDir dir;
@@ -1071,18 +1116,31 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
         const char *what;
         const std::string &bytes;
         uint64_t digest;
+        // The records' bytes, by the way the log loads (one thread, in
+        // parallel, in parallel with small chunks): where pages begin and
+        // end depends on the order the events reach them.
+        uint64_t records[3];
     } cases[] = {
-        {"switching", switching, 0x15e1aee117d84989ull},
-        {"never switching", stillLog.bytes, 0x12cfb1a61d1173eeull},
-        {"equal times", tiesLog.bytes, 0xf9d489256aa55618ull},
+        {"switching", switching, 0x15e1aee117d84989ull,
+         {0x56aa9368e9603130ull, 0xe80c4d20ad4cb40eull, 0xc6351cdd134e0560ull}},
+        {"never switching", stillLog.bytes, 0x12cfb1a61d1173eeull,
+         {0x9b62a38f816a4580ull, 0x06c6f331a09058f7ull, 0x06c6f331a09058f7ull}},
+        {"equal times", tiesLog.bytes, 0xf9d489256aa55618ull,
+         {0xa099bc3abd1d60c6ull, 0x6d7bbc2e3b775f36ull, 0xc9fa054997711f5bull}},
     };
     struct EnvRestore {
         ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
     } restore;
     for (const auto &c : cases) {
         const std::string path = dir.write("case.jvr", c.bytes);
+        int way = 0;
         for (const char *threads : {"1", "4", "small chunks"}) {
             setenv("ZORVAN_JV_THREADS", threads, 1);
+            // A switch's record names its peer by a number counted over the
+            // process's contexts: counted from one again, as in a process of
+            // its own (no base of the tests is left by now), so that the
+            // records' digest does not depend on the tests run before.
+            CContext::nextSequence = 1;
             JVEventBase eb(interp());
             try {
                 if (threads[0] == 's')
@@ -1096,6 +1154,8 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
             EXPECT_GT(eb.numEvents(), 30000u) << c.what;
             EXPECT_EQ(storedDigest(eb), c.digest) << c.what << ", threads " << threads << std::hex
                                                   << ": 0x" << storedDigest(eb);
+            EXPECT_EQ(recordsDigest(eb), c.records[way++]) << c.what << ", threads " << threads << std::hex
+                                                           << ": the records 0x" << recordsDigest(eb);
         }
     }
 }

@@ -63,6 +63,42 @@ def stop_group(p):
     except ProcessLookupError:
         pass
     p.wait()
+    # A killed member may still be on its way out after the leader is
+    # reaped (it holds its files until it is): an editor still holding its
+    # request pipe takes the next example's file and exits 0, so the next
+    # block would see no window. Wait, bounded, until the group is empty.
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        try:
+            os.killpg(p.pid, 0)
+        except ProcessLookupError:
+            return
+        if all(state(pid) == "Z" for pid in members(p.pid)):
+            return
+        time.sleep(0.02)
+
+
+def members(pgid):
+    """The processes of the group, read from /proc."""
+    found = []
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                with open(f"/proc/{name}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            if int(fields[2]) == pgid:
+                found.append(int(name))
+    return found
+
+
+def state(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return "Z"
 
 
 class Display:

@@ -32,6 +32,10 @@ def node_of(rel):
         return None
     if parts[0] == 'platform':
         return 'platform/' + parts[1]
+    # The engine's folders are layers of their own (core, program
+    # database, parser, run-time model, the program's main).
+    if parts[0] == 'navigator' and parts[1] == 'engine' and len(parts) > 3:
+        return 'navigator/engine/' + parts[2]
     if parts[0] == 'navigator' and len(parts) > 2:
         return 'navigator/' + parts[1]
     return parts[0]

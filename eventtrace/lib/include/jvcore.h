@@ -250,6 +250,57 @@ struct JvChain {
     uint8_t unit = 0;    // the page's (its place in the units table), from its first record
 };
 
+// The pieces of the compact form that a record after another in its page
+// is made of (CContext::encodeAfter, inline: a load makes one for nearly
+// every event, and a call with the general case's tests took a worker of
+// a parallel load a sixth of its time). The form is told in eventbase.cpp.
+namespace jvrec {
+// A record's flags byte: its parameters' count (low three bits), whether
+// its type and state follow, and how its time is told.
+enum : unsigned { F_TYPE = 8, F_STATE = 16, T_SAME = 0, T_COUNT = 1 << 5, T_OWN = 2 << 5, T_FIRST = 3 << 5 };
+constexpr unsigned T_MASK = 3 << 5;
+// A parameter is told as its value plus this, so that "no value"
+// (0xfffffffe) takes one byte.
+constexpr uint32_t PARAM_BIAS = 2;
+// The time units pages were written with (a page names its unit by its
+// place here): few, one a time base of a log. Place 0 is no unit.
+constexpr unsigned UNITS_MAX = 256;
+extern double units[UNITS_MAX];
+extern double perUnit[UNITS_MAX];    // 1 / unit: a product is far cheaper than a quotient
+
+inline bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// Whether t is a whole count of the unit's seconds, made as the parser
+// makes its times (count * unit), bit for bit. (The product with the
+// reciprocal may miss such a count by one, rarely: the time is then told
+// in its own bytes, as exact.)
+[[gnu::always_inline]] inline bool countOf(double t, unsigned place, uint64_t &count)
+{
+    if (place == 0 || !(t >= 0))
+        return false;
+    const double q = t * perUnit[place];
+    if (!(q < 9007199254740992.0))
+        return false;
+    count = (uint64_t)(q + 0.5);
+    return sameBits((double)count * units[place], t);
+}
+
+// 7 bits a byte, low first; most values the store tells take one.
+[[gnu::always_inline]] inline unsigned char *varPut(unsigned char *p, uint64_t v)
+{
+    if (v < 0x80) [[likely]] {
+        *p = (unsigned char)v;
+        return p + 1;
+    }
+    do {
+        *p++ = (unsigned char)(v | 0x80);
+        v >>= 7;
+    } while (v >= 0x80);
+    *p++ = (unsigned char)v;
+    return p;
+}
+}  // namespace jvrec
+
 // One resident page: the frame that holds it and its place in the order of
 // last access. Only resident pages have one, so the store's memory does not
 // grow with the page file.
@@ -673,6 +724,57 @@ public:
     // written); next gets what it leaves.
     static unsigned encode(const CEvent &e, const EventChain *prev, unsigned char *out, EventChain &next,
                            double unit = 0);
+    // encode's record after prev in the same page: its length. next may be
+    // prev itself: a load keeps the chain where it is, since a copy of it
+    // just made (its fields stored one by one, read back whole) waits
+    // for the stores to drain, which cost a third of the encoding.
+    [[gnu::always_inline]] static unsigned encodeAfter(const CEvent &e, const EventChain &prev, unsigned char *out,
+                                                       EventChain &next)
+    {
+        using namespace jvrec;
+        const double prevTime = prev.time;
+        const uint64_t prevCount = prev.count;
+        const uint16_t prevType = prev.type;
+        const uint8_t prevState = prev.state, place = prev.unit;
+        const bool prevCounted = prev.counted;
+        const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
+        unsigned flags = n;
+        unsigned char *p = out + 1;
+        if (prevType != e.type) {
+            flags |= F_TYPE;
+            p = varPut(p, e.type);
+        }
+        if (prevState != e.state) {
+            flags |= F_STATE;
+            *p++ = e.state;
+        }
+        next.type = e.type;
+        next.state = e.state;
+        next.unit = place;
+        if (!sameBits(prevTime, e.time)) {
+            uint64_t count = 0;
+            const bool counted = countOf(e.time, place, count);
+            if (prevCounted && counted && count >= prevCount) [[likely]] {
+                flags |= T_COUNT;
+                p = varPut(p, count - prevCount);
+            } else {
+                flags |= T_OWN;
+                memcpy(p, &e.time, 8);
+                p += 8;
+            }
+            next.time = e.time;
+            next.count = count;
+            next.counted = counted;
+        } else if (&next != &prev) {
+            next.time = prevTime;
+            next.count = prevCount;
+            next.counted = prevCounted;
+        }
+        for (unsigned k = 0; k < n; k++)
+            p = varPut(p, (uint32_t)(e.params[k] + PARAM_BIAS));
+        out[0] = (unsigned char)flags;
+        return (unsigned)(p - out);
+    }
     // The record at rec after prev (null: the first of its page) into out
     // (when given); its length.
     static unsigned decode(const unsigned char *rec, const EventChain *prev, CEvent *out, EventChain &next);
@@ -685,17 +787,12 @@ public:
     // into the current page when it fits there, which is nearly always.
     [[gnu::always_inline]] void eventAdd(const CEvent &e)
     {
-        unsigned char rec[RECORD_MAX];
-        EventChain next;
-        if (e.state != 255 && freeOffset_ < DiskHeap::pageSize()) [[likely]] {
-            const unsigned length = encode(e, &chain_, rec, next);
-            if (char *to = room(length)) {
-                if (freeOffset_ + RECORD_MAX <= DiskHeap::pageSize())
-                    memcpy(to, rec, RECORD_MAX);
-                else
-                    memcpy(to, rec, length);
-                placed(length);
-                chain_ = next;
+        // Where the longest record fits, straight into the page with the
+        // chain kept in place; near the page's end through a copy, which
+        // is placed only when it fits.
+        if (e.state != 255 && freeOffset_ + RECORD_MAX <= DiskHeap::pageSize()) [[likely]] {
+            if (char *to = room(RECORD_MAX)) {
+                placed(encodeAfter(e, chain_, reinterpret_cast<unsigned char *>(to), chain_));
                 return;
             }
         }
@@ -1053,10 +1150,10 @@ public:
         const CContext::EventChain *prev = b ? &b->chain : nullptr;
         if (!b || b->capacity - b->size < CContext::RECORD_MAX) [[unlikely]]
             b = blockAdd(r);
-        CContext::EventChain next;
+        // The chain is made where it is kept (see encodeAfter).
         unsigned char *to = reinterpret_cast<unsigned char *>(b->bytes() + b->size);
-        b->size += CContext::encode(e, prev, to, next, unit);
-        b->chain = next;
+        b->size += prev ? CContext::encodeAfter(e, *prev, to, b->chain)
+                        : CContext::encode(e, nullptr, to, b->chain, unit);
         b->count++;
         r.count++;
     }

@@ -66,18 +66,14 @@ std::ostream &operator<<(std::ostream &os, const CEvent &e)
 // those of the log's timer: a count of ticks, each of the unit's seconds,
 // so that most times take a byte and the events of a log take about as
 // many bytes as its records did.
+using namespace jvrec;
+static_assert((uint32_t)(JV_NO_VALUE + PARAM_BIAS) == 0);
+
+double jvrec::units[UNITS_MAX];
+double jvrec::perUnit[UNITS_MAX];
+
 namespace {
 
-enum : unsigned { F_TYPE = 8, F_STATE = 16, T_SAME = 0, T_COUNT = 1 << 5, T_OWN = 2 << 5, T_FIRST = 3 << 5 };
-constexpr uint32_t PARAM_BIAS = 2;
-static_assert((uint32_t)(JV_NO_VALUE + PARAM_BIAS) == 0);
-constexpr unsigned T_MASK = 3 << 5;
-
-// The time units pages were written with (a page names its unit by its
-// place here): few, one a time base of a log. Place 0 is no unit.
-constexpr unsigned UNITS_MAX = 256;
-double units[UNITS_MAX];
-double perUnit[UNITS_MAX];    // 1 / unit: a product is far cheaper than a quotient
 std::atomic<unsigned> unitsUsed{1};
 std::mutex unitsMutex;
 
@@ -102,33 +98,6 @@ unsigned unitPlace(double unit)
     return m;
 }
 
-inline bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
-
-// Whether t is a whole count of the unit's seconds, made as the parser
-// makes its times (count * unit), bit for bit. (The product with the
-// reciprocal may miss such a count by one, rarely: the time is then told
-// in its own bytes, as exact.)
-inline bool countOf(double t, unsigned place, uint64_t &count)
-{
-    if (place == 0 || !(t >= 0))
-        return false;
-    const double q = t * perUnit[place];
-    if (!(q < 9007199254740992.0))
-        return false;
-    count = (uint64_t)(q + 0.5);
-    return sameBits((double)count * units[place], t);
-}
-
-inline unsigned char *varPut(unsigned char *p, uint64_t v)
-{
-    while (v >= 0x80) {
-        *p++ = (unsigned char)(v | 0x80);
-        v >>= 7;
-    }
-    *p++ = (unsigned char)v;
-    return p;
-}
-
 inline const unsigned char *varGet(const unsigned char *p, uint64_t &v)
 {
     uint64_t r = 0;
@@ -147,51 +116,27 @@ inline const unsigned char *varGet(const unsigned char *p, uint64_t &v)
 
 unsigned CContext::encode(const CEvent &e, const EventChain *prev, unsigned char *out, EventChain &next, double unit)
 {
+    if (prev)
+        return encodeAfter(e, *prev, out, next);
+    // The first record of a page: its unit, type, state and time whole.
     const unsigned n = std::min<unsigned>(e.nParams, JV_MAX_PARAMS);
-    unsigned flags = n;
     unsigned char *p = out + 1;
-    unsigned place;
-    if (!prev) {
-        place = unitPlace(unit);
-        *p++ = (unsigned char)place;
-    } else {
-        place = prev->unit;
-    }
-    if (!prev || prev->type != e.type) {
-        flags |= F_TYPE;
-        p = varPut(p, e.type);
-    }
-    if (!prev || prev->state != e.state) {
-        flags |= F_STATE;
-        *p++ = e.state;
-    }
+    const unsigned place = unitPlace(unit);
+    *p++ = (unsigned char)place;
+    p = varPut(p, e.type);
+    *p++ = e.state;
     next.type = e.type;
     next.state = e.state;
     next.unit = (uint8_t)place;
     uint64_t count = 0;
-    if (prev && sameBits(prev->time, e.time)) {
-        next.time = prev->time;
-        next.count = prev->count;
-        next.counted = prev->counted;
-    } else {
-        const bool counted = countOf(e.time, place, count);
-        if (prev && prev->counted && counted && count >= prev->count) {
-            flags |= T_COUNT;
-            p = varPut(p, count - prev->count);
-        } else {
-            flags |= prev ? T_OWN : T_FIRST;
-            memcpy(p, &e.time, 8);
-            p += 8;
-        }
-        next.time = e.time;
-        next.count = count;
-        next.counted = counted;
-    }
-    if (!prev)
-        flags |= T_FIRST;
+    next.counted = countOf(e.time, place, count);
+    next.count = count;
+    next.time = e.time;
+    memcpy(p, &e.time, 8);
+    p += 8;
     for (unsigned k = 0; k < n; k++)
         p = varPut(p, (uint32_t)(e.params[k] + PARAM_BIAS));
-    out[0] = (unsigned char)flags;
+    out[0] = (unsigned char)(n | F_TYPE | F_STATE | T_FIRST);
     return (unsigned)(p - out);
 }
 

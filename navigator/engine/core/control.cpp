@@ -1,15 +1,11 @@
 // Start-up, options, signals, the ends of the engine, and the reply shapes.
 #include "engine.h"
 
+#include "handlers.h"
 #include "hostos.h"
 #include "obuff.h"
-#include "parser.h"
-#include "parsersettings.h"
 #include "socket.h"
 #include "sparse.h"
-
-#include "progdb.h"
-#include "runtime.h"
 
 #include "navbase/config.h"
 #include "navbase/fault.h"
@@ -311,14 +307,8 @@ Control::Control(unsigned flags)
     memoryReserve = new char[30000];
     if (access("/tmp", R_OK | W_OK | X_OK) == 0)
         core_directory = lstrdup("/tmp");
-    hidden_objects = new HiddenObjects;
-    hidden_classes = new HiddenClasses;
-    events = new ProgramEvents;
-    wizrules = new WizRules;
-    exeinfos = new EXEinfos;
-    Tmonitor = new Mon;
-    dataviews = new DataViews;
-    messages = new Message_stack;
+    // The layers above make their tables before the options are read.
+    engine_stage_started();
     navbase::setPathItemExpander(HostOS::ExpandPath);
     timeout = 100000;
     set_options();
@@ -406,7 +396,6 @@ void Control::set_options()
     // Anything but "on" clears this one.
     if (!switchOn(c, "this_auto_check"))
         *options &= ~OPT_THIS_AUTO_CHECK;
-    wizrules->enabled = switchOff(c, "filter_wizard") ? 0 : 1;
     if (const char *w = c->match("excluded_warnings")) {
         std::string copy = w;
         excluded_warnings = new StrList(copy.data(), ',', 1);
@@ -425,12 +414,9 @@ void Control::set_options()
     size("nglobals", global_table_size);
     size("nconsts", constant_table_size);
     size("nlibraries", library_count);
-    // The macro expansion budget of the parser: megabytes of one macro's
-    // expansions and their nesting.
-    int expansion_mb = 0, expansion_depth = 0;
-    size("macro_expansion_mb", expansion_mb);
-    size("macro_expansion_depth", expansion_depth);
-    pp_set_expansion_budget(expansion_mb > 0 ? size_t(expansion_mb) << 20 : 0, expansion_depth);
+    // The switches of the layers above (the parser's macro budget, the
+    // filter wizard).
+    engine_stage_options_read(*c);
 }
 
 void Control::connect(int argc, char **argv)
@@ -442,9 +428,7 @@ void Control::connect(int argc, char **argv)
     connect_to_client(argc, argv);
     xdata_inc_wait_level(xdp);
     xdata_app_wait(xdp);
-    message_loutdef = new Loutdef(xdp->payload);
-    expand_loutdef = new Loutdef(xdp->payload);
-    expand_loutdef->flags |= 0x9C;
+    engine_stage_connected(xdp->payload);
 }
 
 void Control::connect_to_client(int argc, char **argv)
@@ -531,7 +515,7 @@ void Control::error(const GString *format, ...)
 
 void Control::info(const GString *format, ...)
 {
-    flush_parse_progress();
+    engine_flush_progress();
     GString g;
     va_list ap;
     va_start(ap, format);

@@ -1,4 +1,5 @@
-// The engine's controller: every request handler is a member without
+// The engine's controller: its start-up, options, replies and the load and
+// run states. Every request handler of the core is a member without
 // arguments that reads the request payload and leaves its reply in xdp.
 #pragma once
 
@@ -47,21 +48,11 @@ public:
     void load_request(int kind);
     void set_params();
     void set_corefile();
-    void set_main_func();
     void ignore_modules();
     void noop() {}
     void step();
     void run_into();
     void run_outof();
-
-    // Parser settings (parsersettings.cpp).
-    void set_include_paths();
-    void set_macros();
-    void set_parsing();
-    void set_source_xtn();
-    void set_clinkage_xtn();
-    void set_include_xtn();
-    void set_ignored_files();
 
     // Signal settings and program details (signalrequests.cpp).
     void signals_set();
@@ -69,15 +60,9 @@ public:
     void signals_initialise();
     void list_program_details();
 
-    // Handlers that answer from the run-time model (runtime/requests.cpp).
-#define RT_HANDLER(decl) void decl;
-#include "rt_requests.def"
-#undef RT_HANDLER
-
-    // Handlers that answer from the program database.
-#define DB_HANDLER(decl) void decl;
-#include "db_requests.def"
-#undef DB_HANDLER
+    // The handlers of the program database and of the run-time model are
+    // theirs: each registers them for its rows of the request table
+    // (handlers.h).
 
     // Handlers that the request Parts provide.
 #define PENDING(decl) void decl;

@@ -1,6 +1,7 @@
 // The engine kstrndb: its one message connection (Xdata, global xdp), the
-// controller whose members answer the navigator's requests (Control,
-// global control), and the transport functions between them.
+// controller that answers the navigator's requests through the request
+// table (Control, global control), and the transport functions between
+// them.
 #pragma once
 
 #include <csignal>
@@ -51,6 +52,8 @@ enum RequestNumber { Q_RUN = 48, Q_TERMINATE = 512, Q_META = 100000, Q_FDB_SET =
 // How the dispatch treats a request's reply.
 enum class Group { Ordinary, OwnFlag, Release, FdbSet, Meta };
 
+// One row of the request table; `call` is null for a row of a layer that
+// has not registered its handler (handlers.h).
 struct RequestEntry {
     const char *name;
     int number;

@@ -18,7 +18,7 @@ inline constexpr Entry kEntries[] = {
 };
 
 inline constexpr Entry kRequests[] = {
-#define REQUEST(name, number, group, call) {name, number, #call},
+#define REQUEST(name, number, group, owner, call) {name, number, #call},
 #include "requests.def"
 #undef REQUEST
 };

@@ -2,13 +2,7 @@
 // remain from running a program (which this engine cannot do, so each
 // reports a failed load), and the run-control answers.
 #include "engine.h"
-#include "parsersettings.h"
-
-#include "sparse.h"
-
-#include "ids.h"
-#include "progdb.h"
-#include "runtime.h"
+#include "handlers.h"
 
 #include "navbase/fault.h"
 #include "navbase/gstring.h"
@@ -130,8 +124,7 @@ void Control::execute()
         get_process_id();
     char letters[32];
     option_letters(letters, sizeof letters);
-    int parsed = exeinfos->read(source_list ? source_list : "", letters, global_parse_cache_size);
-    flush_parse_progress();
+    int parsed = engine_read_sources(source_list ? source_list : "", letters, global_parse_cache_size);
     if (!parsed)
         engine_exit(1);
     // The parse's own memory (the header cache, the scanner's tables) is
@@ -139,8 +132,7 @@ void Control::execute()
     // pages go back to the system for the rest of the session (0.7 MB on a
     // load of navigator/).
     malloc_trim(0);
-    mwdis = new MWDis;
-    source_breakpoints = new SourceBreakPoints;
+    engine_stage_sources_read();
     wait_to_run();
     run_limit = 999;
     for (run_count = 0; run_count < run_limit; run_count++) {
@@ -157,12 +149,11 @@ void Control::cycle()
     xdata_app_send_synch(xdp, "starting", 0);
     state = 2;
     info(gstable_safe_seek(run_count == 0 ? MM_Loading : MM_Reloading));
-    bpset = new BPset;
+    engine_stage_cycle_begun();
     load();
     info(gstable_safe_seek(MM_FailedToLoad));
     state = 6;
-    delete bpset;
-    bpset = nullptr;
+    engine_stage_cycle_ended();
     if (state == 7)
         return;
     state = 6;
@@ -172,21 +163,17 @@ void Control::cycle()
     xdata_app_send_synch(xdp, "completed", 0);
     if (state != 7 && run_count + 1 < run_limit) {
         info(gstable_safe_seek(MM_Continuing));
-        runtime_reset_for_next_cycle();
+        engine_stage_next_cycle();
     }
 }
 
 int Control::load()
 {
-    Tmonitor->setup_handlers();
     if (attach_pid) {
         *options &= ~OPT_CONSTRUCTOR_LOADING;
         info(gstable_safe_seek(MM_AttachingToProcess), attach_pid);
-        inferior = Inferior::attach(attach_pid);
-    } else {
-        inferior = Inferior::load(*options & OPT_CORE, source_list);
     }
-    return inferior != nullptr;
+    return engine_start_program(attach_pid, *options & OPT_CORE, source_list);
 }
 
 // Before any load there is nothing to run, step or end but the engine
@@ -223,34 +210,17 @@ void Control::release_run(const char *what, int kind, void (Control::*prepare)()
     if (kind >= 2)
         xdp->code = Q_RUN;
     if (reload_stop_points)
-        reload_bps();
+        engine_reload_stop_points();
 }
 
 void Control::run() { release_run("run", 1, nullptr); }
 
 void Control::continue_request() { run(); }
 
-void Control::step()
-{
-    ProgramEvent::step_type = 1;
-    ProgramEvent::waiting_on_line_event = 1;
-}
-
-void Control::run_into()
-{
-    ProgramEvent::step_type = 2;
-    ProgramEvent::waiting_on_line_event = 1;
-    Mdesc::step_into_flag = 1;
-    if (messages->value(0) && (Tmonitor->flags & 0x1))
-        Tmonitor->set_source_mode_off();
-}
-
-void Control::run_outof()
-{
-    ProgramEvent::step_type = 3;
-    ProgramEvent::waiting_on_line_event = 1;
-    Tmonitor->set_source_mode_off();
-}
+// The run-time model sets its stepping for the run kind.
+void Control::step() { engine_prepare_step(0); }
+void Control::run_into() { engine_prepare_step(2); }
+void Control::run_outof() { engine_prepare_step(3); }
 
 void Control::step_request() { release_run("step", 0, &Control::step); }
 void Control::run_into_request() { release_run("run_into", 2, &Control::run_into); }
@@ -261,7 +231,7 @@ void Control::stop()
     send_flag = 0;
     if (state == 6 || state == 7)
         return;
-    if (Tmonitor && Tmonitor->in_run)
+    if (engine_program_running())
         stop_pending = 1;
     else
         stopped();
@@ -286,7 +256,7 @@ void Control::detach()
 {
     if (state == 0)
         return release_before_load("detach");
-    if (Tmonitor->in_run)
+    if (engine_program_running())
         state = 7;
     else
         send_flag = 0;
@@ -321,25 +291,6 @@ void Control::set_corefile()
     free(core_file);
     core_file = copyPayload();
     xdp->code = R_CORE_FILE_SET;
-}
-
-void Control::set_main_func()
-{
-    char copy[256];
-    sstrncpy(copy, xdp->request, sizeof copy);
-    unsigned long id = 0;
-    Sparse sp(xdp->request);
-    sp.tokens(";", Token{XPT, &id});
-    // Only a live function's id is kept: an id of another kind, or one
-    // whose record is gone, is treated as no id at all.
-    if (id && recordids::find(id, RecordKind::Function)) {
-        if (exeinfo)
-            exeinfo->main_function = id;
-    } else {
-        report_fault("control", __LINE__, "Unable to translate %s", copy);
-        strcpy(xdp->payload, "0");
-    }
-    xdp->code = R_MAIN_FUNC_SET;
 }
 
 void Control::ignore_modules() { xdp->code = R_MODULES_IGNORED; }

@@ -3,6 +3,8 @@
 // control socket's "stop", event messages, and the dispatch of requests.
 #include "engine.h"
 
+#include "handlers.h"
+#include "replytable.h"
 #include "socket.h"
 #include "sparse.h"
 
@@ -27,11 +29,28 @@ volatile sig_atomic_t stop_noted = 0;
 
 namespace {
 
-const RequestEntry kRequests[] = {
-#define REQUEST(name, number, group, call) {name, number, Group::group, [](Control &c) { c.call; }},
+// The core's own rows carry their calls from the start; the rows of the
+// layers above get theirs when each layer registers (handlers.h).
+#define KSTRN_CALL_Core(call) [](Control &c) { c.call; }
+#define KSTRN_CALL_Database(call) nullptr
+#define KSTRN_CALL_Parser(call) nullptr
+#define KSTRN_CALL_Runtime(call) nullptr
+RequestEntry kRequests[] = {
+#define REQUEST(name, number, group, owner, call) {name, number, Group::group, KSTRN_CALL_##owner(call)},
 #include "requests.def"
 #undef REQUEST
 };
+#undef KSTRN_CALL_Core
+#undef KSTRN_CALL_Database
+#undef KSTRN_CALL_Parser
+#undef KSTRN_CALL_Runtime
+// Whether a row is the core's own, for the registration to refuse it.
+constexpr bool kCoreRow[] = {
+#define REQUEST(name, number, group, owner, call) replytable::same_text(#owner, "Core"),
+#include "requests.def"
+#undef REQUEST
+};
+static_assert(sizeof kCoreRow / sizeof kCoreRow[0] == sizeof kRequests / sizeof kRequests[0]);
 constexpr int kRequestCount = int(sizeof kRequests / sizeof kRequests[0]);
 
 struct ReplyEntry {
@@ -85,6 +104,36 @@ const RequestEntry *request_by_number(int number)
         if (e.number == number)
             return &e;
     return nullptr;
+}
+
+bool register_request_handler(int number, RequestHandler call)
+{
+    for (int i = 0; i < kRequestCount; i++) {
+        RequestEntry &e = kRequests[i];
+        if (e.number != number)
+            continue;
+        if (kCoreRow[i] || e.call) {
+            report_fault("xdata", __LINE__, "a second handler for request %s refused", e.name);
+            return false;
+        }
+        e.call = call;
+        return true;
+    }
+    report_fault("xdata", __LINE__, "a handler for request number %d, which the table lacks, refused", number);
+    return false;
+}
+
+bool request_has_handler(int number)
+{
+    const RequestEntry *e = request_by_number(number);
+    return e && e->call;
+}
+
+void forget_request_handlers()
+{
+    for (int i = 0; i < kRequestCount; i++)
+        if (!kCoreRow[i])
+            kRequests[i].call = nullptr;
 }
 
 void time_of_day(char *out, size_t n)
@@ -378,6 +427,14 @@ void xdata_app_process(Xdata *x)
     if (!e) {
         // The navigator waits for an answer with no time-out: an unknown
         // name is answered "error" after its fault line.
+        control->error(gstable_safe_seek(MM_InternalError));
+        vizo_signal(x);
+        return;
+    }
+    if (!e->call) {
+        // A layer that answers this request was not registered: answered
+        // as an unknown request is, so that the navigator's wait ends.
+        report_fault("xdata", __LINE__, "request %s has no handler", e->name);
         control->error(gstable_safe_seek(MM_InternalError));
         vizo_signal(x);
         return;

@@ -8,23 +8,11 @@
 #include "srcstops.h"
 #include "wizrules.h"
 
-#if __has_include("dbrequests.h")
 #include "dbrequests.h"
-#define KSTRN_HAVE_FDB_HOOKS 1
-#endif
 
-#ifdef KSTRN_HAVE_FDB_HOOKS
 unsigned &monitor_exclusions() { return monitor_exclusion_flags; }
-#else
-unsigned &monitor_exclusions()
-{
-    static unsigned word = 0;
-    return word;
-}
-#endif
 
 namespace {
-#ifdef KSTRN_HAVE_FDB_HOOKS
 HiddenClasses &classSet()
 {
     if (!hidden_classes)
@@ -37,33 +25,25 @@ HiddenObjects &objectSet()
         hidden_objects = new HiddenObjects;
     return *hidden_objects;
 }
-#endif
-
-struct Install {
-    Install()
-    {
-        Reports::set_wiz_usage_formatter([](Obuff *out) { wizactions().format(out); });
-#ifdef KSTRN_HAVE_FDB_HOOKS
-        FdbRuntimeSection &stops = fdb_runtime_section(0);
-        stops.store = [](FILE *f) { sl_bps().store(f); };
-        stops.retrieve = [](FILE *f) { sl_bps().retrieve(f); };
-        stops.clean = [] {
-            sl_bps().reset_all();
-            sl_bps().clean();
-        };
-        FdbRuntimeSection &classes = fdb_runtime_section(1);
-        classes.store = [](FILE *f) { classSet().store(f); };
-        classes.retrieve = [](FILE *f) { classSet().retrieve(f); };
-        classes.clean = [] { classSet().clean(); };
-        FdbRuntimeSection &objects = fdb_runtime_section(2);
-        objects.store = [](FILE *f) { objectSet().store(f); };
-        objects.retrieve = [](FILE *f) { objectSet().retrieve(f); };
-        objects.clean = [] { objectSet().clean(); };
-#endif
-    }
-};
-const Install install;
 }  // namespace
 
-// Referenced by the request handlers so that the hooks are always linked in.
-int runtime_fdb_hooks_installed() { return 1; }
+// Called by the run-time model's registration (register.cpp).
+void install_runtime_fdb_hooks()
+{
+    Reports::set_wiz_usage_formatter([](Obuff *out) { wizactions().format(out); });
+    FdbRuntimeSection &stops = fdb_runtime_section(0);
+    stops.store = [](FILE *f) { sl_bps().store(f); };
+    stops.retrieve = [](FILE *f) { sl_bps().retrieve(f); };
+    stops.clean = [] {
+        sl_bps().reset_all();
+        sl_bps().clean();
+    };
+    FdbRuntimeSection &classes = fdb_runtime_section(1);
+    classes.store = [](FILE *f) { classSet().store(f); };
+    classes.retrieve = [](FILE *f) { classSet().retrieve(f); };
+    classes.clean = [] { classSet().clean(); };
+    FdbRuntimeSection &objects = fdb_runtime_section(2);
+    objects.store = [](FILE *f) { objectSet().store(f); };
+    objects.retrieve = [](FILE *f) { objectSet().retrieve(f); };
+    objects.clean = [] { objectSet().clean(); };
+}

@@ -3,6 +3,7 @@
 // looked up with its kind before use; an unknown one is answered "error"
 // with the "MM_InvalidId" text and leaves a fault line.
 #include "engine.h"
+#include "runtime.h"
 #include "hidden.h"
 #include "progrecords.h"
 #include "replytable.h"
@@ -198,7 +199,7 @@ SourceFile *fileOf(unsigned long id)
 
 // ---- monitor ----
 
-void Control::install_filter()
+void runtime_requests::install_filter()
 {
     std::string path(xdp->request, strnlen(xdp->request, xdp->request_length));
     if (!Tmonitor->install_filter(path.c_str()))
@@ -206,16 +207,16 @@ void Control::install_filter()
     textReply(reply_number("filter_loaded"), path);
 }
 
-void Control::unload_filter()
+void runtime_requests::unload_filter()
 {
     const char *name = Tmonitor->unload_filter();
     if (name)
         textReply(reply_number("filter_unloaded"), name);
 }
 
-void Control::source()
+void runtime_requests::source()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     Tmonitor->flags &= ~unsigned(MON_SOURCE_MODE);
     if (payloadText() == "on") {
         // No program reaches its main function under this engine.
@@ -226,7 +227,7 @@ void Control::source()
     xdp->code = reply_number("source_off");
 }
 
-void Control::are_filters_on()
+void runtime_requests::are_filters_on()
 {
     bool on = (module_lookup && module_lookup->filtered()) || (classes && classes->filtered()) ||
               (function_lookup && function_lookup->filtered()) || !sl_bps().empty() ||
@@ -234,15 +235,15 @@ void Control::are_filters_on()
     textReply(reply_number("filters_are_on"), on ? "1" : "0");
 }
 
-void Control::block_events()
+void runtime_requests::block_events()
 {
-    *options |= kEventsBlocked;
+    *control->options |= kEventsBlocked;
     xdp->code = reply_number("events_blocked");
 }
 
-void Control::unblock_events()
+void runtime_requests::unblock_events()
 {
-    *options &= ~kEventsBlocked;
+    *control->options &= ~kEventsBlocked;
     reload_bps();
     xdp->code = reply_number("events_unblocked");
 }
@@ -250,17 +251,17 @@ void Control::unblock_events()
 // No stop point is ever planted (no program runs under the engine), so a
 // reload has nothing to sweep; the reply of the request that asked for it
 // is sent.
-void Control::reload_bps() { send_flag = 1; }
+void runtime_requests::reload_bps() { control->send_flag = 1; }
 
 // The navigator sends "dump" without waiting for an answer; there is
 // nothing of the monitor's to dump. The request's own number is then
 // answered as one the reply table lacks; the payload is cleared so that no
 // byte of an earlier reply travels with that error.
-void Control::dumpmon() { clearPayload(); }
+void runtime_requests::dumpmon() { clearPayload(); }
 
 // ---- wizard ----
 
-void Control::wiz_init()
+void runtime_requests::wiz_init()
 {
     Fields f(payloadText());
     std::string name, text, second;
@@ -283,7 +284,7 @@ void Control::wiz_init()
     xdp->code = reply_number("wiz_initted");
 }
 
-void Control::wiz_activate()
+void runtime_requests::wiz_activate()
 {
     long v = 0;
     if (WizRule *r = ruleAndSwitch(&v)) {
@@ -292,7 +293,7 @@ void Control::wiz_activate()
     }
 }
 
-void Control::wiz_auto_exclude()
+void runtime_requests::wiz_auto_exclude()
 {
     long v = 0;
     if (WizRule *r = ruleAndSwitch(&v)) {
@@ -301,13 +302,13 @@ void Control::wiz_auto_exclude()
     }
 }
 
-void Control::wiz_auto_exclude_all()
+void runtime_requests::wiz_auto_exclude_all()
 {
     wizrules->auto_exclude_all = switchOf() ? 1 : 0;
     xdp->code = reply_number("wiz_auto_excluded_all");
 }
 
-void Control::wiz_on()
+void runtime_requests::wiz_on()
 {
     wizrules->on = switchOf() ? 1 : 0;
     xdp->code = reply_number("wiz_is_on");
@@ -330,7 +331,7 @@ WizRule *offeringRule()
 }
 }  // namespace
 
-void Control::wiz_exclude()
+void runtime_requests::wiz_exclude()
 {
     WizRule *r = offeringRule();
     if (!r)
@@ -342,7 +343,7 @@ void Control::wiz_exclude()
     xdp->code = reply_number("wiz_excluded");
 }
 
-void Control::wiz_cancel()
+void runtime_requests::wiz_cancel()
 {
     if (WizRule *r = offeringRule()) {
         wizrules->cancellation(r);
@@ -352,18 +353,18 @@ void Control::wiz_cancel()
 
 // ---- hidden items ----
 
-void Control::hide_classes() { hide(false, reply_number("classes_hidden")); }
-void Control::hide_objects() { hide(true, reply_number("objects_hidden")); }
-void Control::reveal_classes() { reveal(false, reply_number("classes_revealed")); }
-void Control::reveal_objects() { reveal(true, reply_number("objects_revealed")); }
-void Control::list_hidden_classes() { textReply(reply_number("hidden_classes_are"), hiddenSet(false)->format(payloadText())); }
-void Control::list_hidden_objects() { textReply(reply_number("hidden_objects_are"), hiddenSet(true)->format(payloadText())); }
+void runtime_requests::hide_classes() { hide(false, reply_number("classes_hidden")); }
+void runtime_requests::hide_objects() { hide(true, reply_number("objects_hidden")); }
+void runtime_requests::reveal_classes() { reveal(false, reply_number("classes_revealed")); }
+void runtime_requests::reveal_objects() { reveal(true, reply_number("objects_revealed")); }
+void runtime_requests::list_hidden_classes() { textReply(reply_number("hidden_classes_are"), hiddenSet(false)->format(payloadText())); }
+void runtime_requests::list_hidden_objects() { textReply(reply_number("hidden_objects_are"), hiddenSet(true)->format(payloadText())); }
 
 // ---- source stop points ----
 
-void Control::set_sl_bp()
+void runtime_requests::set_sl_bp()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     Fields f(payloadText());
     long id = 0, line = 0, on = 0, enabled = 0, logged = 0, count = 0;
     std::string message;
@@ -398,9 +399,9 @@ void Control::set_sl_bp()
     textReply(reply_number("sl_bp_set"), reply);
 }
 
-void Control::list_sl_bps() { textReply(reply_number("sl_bps_list"), sl_bps().list()); }
+void runtime_requests::list_sl_bps() { textReply(reply_number("sl_bps_list"), sl_bps().list()); }
 
-void Control::list_file_sl_bps()
+void runtime_requests::list_file_sl_bps()
 {
     Fields f(payloadText());
     long id = 0;

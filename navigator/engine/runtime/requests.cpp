@@ -3,6 +3,7 @@
 // request is looked up with its kind before the record is touched; an
 // unknown one is answered with the request's error text and a fault line.
 #include "engine.h"
+#include "runtime.h"
 #include "obuff.h"
 #include "progrecords.h"
 #include "rtmodel.h"
@@ -121,7 +122,7 @@ bool isGlobalClass(const Class *c) { return c && ((c->flags & CL_GLOBAL) || c->n
 }  // namespace
 
 // Message views.
-void Control::message_count()
+void runtime_requests::message_count()
 {
     MsgVQuery *q;
     if (!queryOf(hexField(), &q))
@@ -130,7 +131,7 @@ void Control::message_count()
     answer("message_count_is");
 }
 
-void Control::limit_messages()
+void runtime_requests::limit_messages()
 {
     int n = 0;
     Sparse sp(request());
@@ -142,7 +143,7 @@ void Control::limit_messages()
     answer("messages_limited");
 }
 
-void Control::animation()
+void runtime_requests::animation()
 {
     int on = 0;
     Sparse sp(request());
@@ -151,7 +152,7 @@ void Control::animation()
     answer("animation_set");
 }
 
-void Control::get_message()
+void runtime_requests::get_message()
 {
     if (request()[0] == '-') {
         fail(MM_InvalidId);
@@ -167,7 +168,7 @@ void Control::get_message()
     counted("message_is", out);
 }
 
-void Control::get_query_index()
+void runtime_requests::get_query_index()
 {
     unsigned long id = 0;
     int number = 0;
@@ -184,7 +185,7 @@ void Control::get_query_index()
     answer("query_index_is");
 }
 
-void Control::list_messages()
+void runtime_requests::list_messages()
 {
     unsigned long id = 0;
     int from = 0, to = 0;
@@ -198,7 +199,7 @@ void Control::list_messages()
         counted("message_list", out);
 }
 
-void Control::msgv_query_create()
+void runtime_requests::msgv_query_create()
 {
     StrList criterion(request(), ';');
     MsgVQuery *q = events->add_query(&criterion);
@@ -206,7 +207,7 @@ void Control::msgv_query_create()
     answer("msgv_query_created");
 }
 
-void Control::msgv_query_modify()
+void runtime_requests::msgv_query_modify()
 {
     char *rest = strchr(request(), ';');
     unsigned long id = strtoul(request(), nullptr, 16);
@@ -219,7 +220,7 @@ void Control::msgv_query_modify()
     answer("msgv_query_modified");
 }
 
-void Control::msgv_query_destroy()
+void runtime_requests::msgv_query_destroy()
 {
     unsigned long id = hexField();
     MsgVQuery *q = rt_find<MsgVQuery>(id, RtKind::Query);
@@ -231,7 +232,7 @@ void Control::msgv_query_destroy()
     answer("msgv_query_destroyed");
 }
 
-void Control::msgv_find()
+void runtime_requests::msgv_find()
 {
     unsigned long id = 0, start = 0;
     int pane = 0, match_case = 0, whole_word = 0, a = 0, b = 0, return_values = 0;
@@ -255,7 +256,7 @@ void Control::msgv_find()
     answer("msgv_found");
 }
 
-void Control::msgv_collapse_states()
+void runtime_requests::msgv_collapse_states()
 {
     unsigned long id = 0, from = 0, to = 0;
     Sparse sp(request());
@@ -268,7 +269,7 @@ void Control::msgv_collapse_states()
     answer("msgv_collapse_states_are");
 }
 
-void Control::msgview_set_depth_by_thread()
+void runtime_requests::msgview_set_depth_by_thread()
 {
     int d = 0;
     Sparse sp(request());
@@ -278,7 +279,7 @@ void Control::msgview_set_depth_by_thread()
 }
 
 // Replay.
-void Control::replay_start()
+void runtime_requests::replay_start()
 {
     int from = 0, to = 0;
     Sparse sp(request());
@@ -288,10 +289,10 @@ void Control::replay_start()
     answer("replay_started");
 }
 
-void Control::replay_run()
+void runtime_requests::replay_run()
 {
-    if (stop_pending) {
-        stop_pending = 0;
+    if (control->stop_pending) {
+        control->stop_pending = 0;
         xdp->payload[0] = 0;
         answer("stopped");
         return;
@@ -304,32 +305,32 @@ void Control::replay_run()
     answer("replay_completed");
 }
 
-void Control::replay_list_threads()
+void runtime_requests::replay_list_threads()
 {
     Opbuff out(xdp->payload);
     events->replay_format_threads(&out);
     answer("replay_threads_list");
 }
 
-void Control::replay_list_stack()
+void runtime_requests::replay_list_stack()
 {
     Opbuff out(xdp->payload);
     events->format_replay_stack(&out, hexField());
     answer("replay_stack");
 }
 
-void Control::replay_terminate()
+void runtime_requests::replay_terminate()
 {
     events->replay_terminate();
     answer("replay_terminated");
 }
 
 // Stacks and threads.
-void Control::stack()
+void runtime_requests::stack()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     unsigned long id = hexField();
-    if (!threads || state != 4) {
+    if (!threads || control->state != 4) {
         xdata_build_app_message(xdp, "0");
         answer("stack");
         return;
@@ -344,16 +345,16 @@ void Control::stack()
     counted("stack", out);
 }
 
-void Control::full_stack()
+void runtime_requests::full_stack()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     full_stack1();
 }
 
-void Control::full_stack1()
+void runtime_requests::full_stack1()
 {
     unsigned long id = hexField();
-    if (!threads || state != 4) {
+    if (!threads || control->state != 4) {
         xdata_build_app_message(xdp, "0");
         answer("full_stack");
         return;
@@ -366,14 +367,14 @@ void Control::full_stack1()
     counted("full_stack", out);
 }
 
-void Control::current_thread()
+void runtime_requests::current_thread()
 {
     if (threads)
         threads->format_current(xdp->payload, kReplyArea);
     answer("current_thread_is");
 }
 
-void Control::list_threads()
+void runtime_requests::list_threads()
 {
     if (threads)
         threads->format(xdp->payload, kReplyArea);
@@ -393,13 +394,13 @@ void setIncluded(int included)
 }
 }  // namespace
 
-void Control::exclude_threads()
+void runtime_requests::exclude_threads()
 {
     setIncluded(0);
     answer("threads_excluded");
 }
 
-void Control::include_threads()
+void runtime_requests::include_threads()
 {
     setIncluded(1);
     answer("threads_included");
@@ -407,10 +408,10 @@ void Control::include_threads()
 
 // The navigator never sends it: answered as a request without a reply
 // (the internal error).
-void Control::set_threadf() { clearPayload(); }
+void runtime_requests::set_threadf() { clearPayload(); }
 
 // Objects.
-void Control::list_objects()
+void runtime_requests::list_objects()
 {
     unsigned long id = hexField();
     Class *c = nullptr;
@@ -427,7 +428,7 @@ void Control::list_objects()
     }
     {
         Ofbuff file;
-        if (!output_to_file(file))
+        if (!control->output_to_file(file))
             return;
         if (observers) {
             observers->print_list(&file, c ? c->name.c_str() : nullptr);
@@ -440,7 +441,7 @@ void Control::list_objects()
     answer("object_list");
 }
 
-void Control::get_object()
+void runtime_requests::get_object()
 {
     unsigned long id = hexField();
     auto *r = rt_find<ResidualObserver>(id, RtKind::Residual);
@@ -479,7 +480,7 @@ void answerPosition(SourceFile *f, Line *l, const char *name)
 }
 }  // namespace
 
-void Control::created_where()
+void runtime_requests::created_where()
 {
     ResidualObserver *r = objectOf(hexField(), MM_ObjectDoesNotExist);
     if (!r)
@@ -498,7 +499,7 @@ void Control::created_where()
         failText(&why);
 }
 
-void Control::deleted_where()
+void runtime_requests::deleted_where()
 {
     ResidualObserver *r = objectOf(hexField(), MM_ObjectDoesNotExist);
     if (!r)
@@ -560,12 +561,12 @@ void objectRefs(bool to)
 }
 }  // namespace
 
-void Control::object_refs_to() { objectRefs(true); }
-void Control::object_refs_from() { objectRefs(false); }
+void runtime_requests::object_refs_to() { objectRefs(true); }
+void runtime_requests::object_refs_from() { objectRefs(false); }
 
-void Control::what_is_ref()
+void runtime_requests::what_is_ref()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     unsigned long id = hexField();
     auto *ref = rt_find<ObjectRef>(id, RtKind::ObjectRef);
     if (!ref) {
@@ -577,9 +578,9 @@ void Control::what_is_ref()
     counted("ref_is", out);
 }
 
-void Control::find_data_xref()
+void runtime_requests::find_data_xref()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     unsigned long id = 0;
     char *expression = nullptr;
     Sparse sp(request());
@@ -617,13 +618,13 @@ void Control::find_data_xref()
 }
 
 // Data views.
-void Control::list_autos()
+void runtime_requests::list_autos()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     list_autos1();
 }
 
-void Control::list_autos1()
+void runtime_requests::list_autos1()
 {
     unsigned long id = hexField();
     Mdesc *m = id ? rt_find<Mdesc>(id, RtKind::Mdesc) : (Tmonitor ? Tmonitor->current : nullptr);
@@ -647,13 +648,13 @@ void Control::list_autos1()
     counted("autos_list", out);
 }
 
-void Control::list_globals()
+void runtime_requests::list_globals()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     list_globals1();
 }
 
-void Control::list_globals1()
+void runtime_requests::list_globals1()
 {
     Opbuff out(xdp->payload);
     new GlobalsList(&out);
@@ -661,9 +662,9 @@ void Control::list_globals1()
         counted("globals_list", out);
 }
 
-void Control::expand_data()
+void runtime_requests::expand_data()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     expand_data1();
 }
 
@@ -717,7 +718,7 @@ void sendExpansion(Expansion *e, bool continued)
 }
 }  // namespace
 
-void Control::expand_data1()
+void runtime_requests::expand_data1()
 {
     int kind = 0;
     unsigned long id = 0;
@@ -736,13 +737,13 @@ void Control::expand_data1()
     sendExpansion(new Expansion(kind, source, item ? item : "", element ? element : ""), false);
 }
 
-void Control::expand_query_response()
+void runtime_requests::expand_query_response()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     expand_query_response1();
 }
 
-void Control::expand_query_response1()
+void runtime_requests::expand_query_response1()
 {
     unsigned long id = 0;
     int first = 0, last = 0;
@@ -761,13 +762,13 @@ void Control::expand_query_response1()
     sendExpansion(e, true);
 }
 
-void Control::replace_data()
+void runtime_requests::replace_data()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     replace_data1();
 }
 
-void Control::replace_data1()
+void runtime_requests::replace_data1()
 {
     int unused = 0;
     unsigned long id = 0;
@@ -797,7 +798,7 @@ void Control::replace_data1()
     answer("value_replaced");
 }
 
-void Control::update_dataview()
+void runtime_requests::update_dataview()
 {
     unsigned long id = hexField();
     DataView *v = id ? viewOf(id) : nullptr;
@@ -816,7 +817,7 @@ void Control::update_dataview()
     counted("dataview_updated", out);
 }
 
-void Control::free_dataview()
+void runtime_requests::free_dataview()
 {
     unsigned long id = hexField();
     if (!id) {
@@ -830,20 +831,20 @@ void Control::free_dataview()
     answer("dataview_free");
 }
 
-void Control::free_all_dataviews()
+void runtime_requests::free_all_dataviews()
 {
     if (dataviews)
         dataviews->free_all();
     answer("dataviews_all_free");
 }
 
-void Control::evaluate()
+void runtime_requests::evaluate()
 {
-    send_flag = 1;
+    control->send_flag = 1;
     evaluate1();
 }
 
-void Control::evaluate1()
+void runtime_requests::evaluate1()
 {
     unsigned long unused = 0;
     GString expression;

@@ -3,10 +3,9 @@
 // directory, and the parse option letters.
 #include "engine.h"
 
-#include "parser.h"
-#include "runtime.h"
-
 #include "navbase/config.h"
+
+#include "builtcontrol.h"
 
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
@@ -18,22 +17,7 @@ using celvane::test::TempDir;
 
 namespace {
 
-// A controller built in a private working directory holding ".monitorrc".
-struct Built {
-    TempDir dir;
-    Control *c = nullptr;
-    explicit Built(const std::string &rc)
-    {
-        char old[4096];
-        EXPECT_NE(getcwd(old, sizeof old), nullptr);
-        EXPECT_EQ(chdir(dir.path().c_str()), 0);
-        if (!rc.empty())
-            dir.write(".monitorrc", rc);
-        c = new Control(0);
-        EXPECT_EQ(chdir(old), 0);
-    }
-    ~Built() { delete c; }
-};
+using Built = BuiltControl;
 
 TEST(Options, Defaults)
 {
@@ -50,7 +34,6 @@ TEST(Options, Defaults)
     EXPECT_EQ(b.c->timeout, 100000);
     EXPECT_STREQ(b.c->core_directory, "/tmp");
     EXPECT_EQ(b.c->message_log, nullptr);
-    EXPECT_EQ(wizrules->enabled, 1);
     EXPECT_EQ(catch_crashes, 1);
 }
 
@@ -85,7 +68,7 @@ TEST(Options, KeysAndValues)
     }
 }
 
-TEST(Options, SizesCoreDirectoryAndWizard)
+TEST(Options, SizesAndCoreDirectory)
 {
     {
         Built b("nfunctions = 1000\nnmodules = 0x20\nnclasses = 010\n");
@@ -95,10 +78,9 @@ TEST(Options, SizesCoreDirectoryAndWizard)
         EXPECT_EQ(b.c->class_table_size, 8);
     }
     {
-        Built b("nfunctions = 0x100\nfilter_wizard = off\n");
+        Built b("nfunctions = 0x100\n");
         EXPECT_EQ(b.c->function_table_size, 256);
         EXPECT_EQ(b.c->stop_point_table_size, 512);
-        EXPECT_EQ(wizrules->enabled, 0);
     }
     {
         Built b("core_directory = /no/such/dir\n");
@@ -106,23 +88,6 @@ TEST(Options, SizesCoreDirectoryAndWizard)
         EXPECT_NE(readFile(b.dir.file(".ruduvozerror")).find("Selected core directory /no/such/dir cannot be written to"),
                   std::string::npos);
     }
-}
-
-TEST(Options, MacroExpansionBudget)
-{
-    size_t bytes = 0;
-    int depth = 0;
-    {
-        Built b("");
-        pp_expansion_budget(&bytes, &depth);
-        EXPECT_EQ(bytes, size_t(16) << 20);
-        EXPECT_EQ(depth, 256);
-    }
-    Built b("macro_expansion_mb = 64\nmacro_expansion_depth = 0x400\n");
-    pp_expansion_budget(&bytes, &depth);
-    EXPECT_EQ(bytes, size_t(64) << 20);
-    EXPECT_EQ(depth, 1024);
-    pp_set_expansion_budget(size_t(16) << 20, 256);
 }
 
 TEST(Options, ParseLetters)

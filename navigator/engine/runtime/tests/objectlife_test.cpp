@@ -117,7 +117,7 @@ TEST_F(Life, PartsGoFirstAndAZombieWaitsForItsLastChild)
     EXPECT_FALSE(observers->valid_observer(a));
     EXPECT_EQ(observers_index->lookup(0x10000, nullptr), nullptr);
     // Still listed, still linked to its child.
-    EXPECT_EQ(call(&Control::list_objects, "0;").first, "object_list");
+    EXPECT_EQ(call(runtime_requests::list_objects, "0;").first, "object_list");
     std::ifstream in(transfer);
     std::string listed((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(listed.find(ida + ";box;" + hex(box.id) + ";1;1;1;" + idg + ";1;" + idg + ";1;4;[" + hex(rh->id()) +
@@ -136,14 +136,14 @@ TEST_F(Life, PartsGoFirstAndAZombieWaitsForItsLastChild)
     sf->lines.add(1, 17, 0x400);
     a->deletion_segment = 1;
     a->deletion_address = 0x404;
-    EXPECT_EQ(call(&Control::deleted_where, ida + ";"),
+    EXPECT_EQ(call(runtime_requests::deleted_where, ida + ";"),
               std::make_pair(std::string("deleted_in"), hex(sf->id) + ";" + source + ";17;0"));
     // No position: the second one is tried, and its reason answers.
     a->deletion_address = 0x10;
-    EXPECT_EQ(call(&Control::deleted_where, ida + ";"),
+    EXPECT_EQ(call(runtime_requests::deleted_where, ida + ";"),
               std::make_pair(std::string("error"), text(MM_PointNotFound, "deletion")));
     // A live object has not been deleted.
-    EXPECT_EQ(call(&Control::deleted_where, hex(rh->id()) + ";").first, "error");
+    EXPECT_EQ(call(runtime_requests::deleted_where, hex(rh->id()) + ";").first, "error");
     delete module_lookup;
     module_lookup = saved;
 
@@ -155,7 +155,7 @@ TEST_F(Life, PartsGoFirstAndAZombieWaitsForItsLastChild)
     EXPECT_EQ(ra->observer, nullptr);
     EXPECT_EQ(ra->state(), 1);
     EXPECT_EQ(record(ra), ida + ";box;" + hex(box.id) + ";1;1;1;0;1;0;1;1;[];[];0");
-    EXPECT_EQ(call(&Control::deleted_where, ida + ";"),
+    EXPECT_EQ(call(runtime_requests::deleted_where, ida + ";"),
               std::make_pair(std::string("error"), text(MM_ObjectNotFound)));
     EXPECT_TRUE(global_observer->creation_children.empty());
 }
@@ -179,7 +179,7 @@ TEST_F(Life, ObjectsDeletedWhileTheirCodeRuns)
     EXPECT_EQ(dwa[0]->text, text(MM_ObjectDeletedWhilstStillOnStack, "busy", run.um_name().c_str()));
     EXPECT_EQ(rbusy->state(), 2);
     EXPECT_TRUE(zobservers->valid_observer(busy));
-    EXPECT_EQ(call(&Control::deleted_where, hex(rbusy->id()) + ";"),
+    EXPECT_EQ(call(runtime_requests::deleted_where, hex(rbusy->id()) + ";"),
               std::make_pair(std::string("error"), text(MM_PointNotFound, "deletion")));
 
     // The deleting call itself runs on self: freed at once, and the frame
@@ -407,23 +407,23 @@ TEST_F(Refs, MembersPartsAddressesAndCycles)
     EXPECT_FALSE(a->set_reference_parent(a));
     EXPECT_EQ(a->reference_parent, w);
     // The object requests list the links.
-    std::string refTo = call(&Control::object_refs_to, hex(a->residual->id()) + ";").second;
+    std::string refTo = call(runtime_requests::object_refs_to, hex(a->residual->id()) + ";").second;
     EXPECT_EQ(refTo.substr(refTo.size() - (hex(w->residual->id()).size() + 2)), hex(w->residual->id()) + ";0");
-    std::string refFrom = call(&Control::object_refs_from, hex(w->residual->id()) + ";").second;
+    std::string refFrom = call(runtime_requests::object_refs_from, hex(w->residual->id()) + ";").second;
     EXPECT_EQ(refFrom.substr(refFrom.size() - (hex(a->residual->id()).size() + 2)), hex(a->residual->id()) + ";0");
     // The reference just listed can be asked about, also once its holder
     // has gone; a list asked for later replaces it.
     std::string ref = refFrom.substr(0, refFrom.find(';'));
     w->residual->set_name("writer");
-    EXPECT_EQ(call(&Control::what_is_ref, ref + ";"), std::make_pair(std::string("ref_is"), std::string("writer;")));
+    EXPECT_EQ(call(runtime_requests::what_is_ref, ref + ";"), std::make_pair(std::string("ref_is"), std::string("writer;")));
     ResidualObserver *rw = w->residual;
     setting(REF_MOVE_ON_DELETE, true);   // A leaves W's children: W is freed at once
     destroy(w);
     EXPECT_EQ(rw->observer, nullptr);
     EXPECT_EQ(a->reference_parent, global_observer);
-    EXPECT_EQ(call(&Control::what_is_ref, ref + ";"), std::make_pair(std::string("ref_is"), std::string("writer;")));
-    EXPECT_EQ(call(&Control::object_refs_to, hex(a->residual->id()) + ";").second, "0");
-    EXPECT_EQ(call(&Control::what_is_ref, ref + ";").first, "error");
+    EXPECT_EQ(call(runtime_requests::what_is_ref, ref + ";"), std::make_pair(std::string("ref_is"), std::string("writer;")));
+    EXPECT_EQ(call(runtime_requests::object_refs_to, hex(a->residual->id()) + ";").second, "0");
+    EXPECT_EQ(call(runtime_requests::what_is_ref, ref + ";").first, "error");
 }
 
 // What a run-time source reports: a written word and a deleted object.

@@ -1076,39 +1076,39 @@ TEST_F(Model, HandlersAnswerFromTheStartedRun)
     std::string record = g + ";[Global];" + hex(runtime_global_class()->id) + ";" +
                          std::to_string(global_observer->residual->instance) + ";0;1;0;1;0;1;0;[];[];";
     global_observer->residual->flags |= RO_NOTIFIED;
-    EXPECT_EQ(call(&Control::list_threads, ""), std::make_pair(std::string("threads_list"), std::string("0")));
-    EXPECT_EQ(call(&Control::current_thread, ""),
+    EXPECT_EQ(call(runtime_requests::list_threads, ""), std::make_pair(std::string("threads_list"), std::string("0")));
+    EXPECT_EQ(call(runtime_requests::current_thread, ""),
               std::make_pair(std::string("current_thread_is"), std::string("10101010;1;0")));
-    EXPECT_EQ(call(&Control::get_object, g + ";"), std::make_pair(std::string("object_is"), record + "0"));
-    EXPECT_EQ(call(&Control::list_objects, "0;").first, "object_list");
+    EXPECT_EQ(call(runtime_requests::get_object, g + ";"), std::make_pair(std::string("object_is"), record + "0"));
+    EXPECT_EQ(call(runtime_requests::list_objects, "0;").first, "object_list");
     EXPECT_EQ(celvane::test::readFile(transfer), record + "0");
-    EXPECT_EQ(call(&Control::list_objects, hex(runtime_global_class()->id) + ";").first, "error");
-    EXPECT_EQ(call(&Control::created_where, g + ";").first, "error");
-    EXPECT_EQ(call(&Control::object_refs_to, g + ";"),
+    EXPECT_EQ(call(runtime_requests::list_objects, hex(runtime_global_class()->id) + ";").first, "error");
+    EXPECT_EQ(call(runtime_requests::created_where, g + ";").first, "error");
+    EXPECT_EQ(call(runtime_requests::object_refs_to, g + ";"),
               std::make_pair(std::string("object_refs_to_are"), std::string("0")));
-    EXPECT_EQ(call(&Control::object_refs_from, g + ";"),
+    EXPECT_EQ(call(runtime_requests::object_refs_from, g + ";"),
               std::make_pair(std::string("object_refs_from_are"), std::string("0")));
-    EXPECT_EQ(call(&Control::deleted_where, g + ";").first, "error");
-    EXPECT_EQ(call(&Control::replay_start, "1;1;"), std::make_pair(std::string("replay_started"), record + "0"));
-    EXPECT_EQ(call(&Control::replay_list_threads, ""),
+    EXPECT_EQ(call(runtime_requests::deleted_where, g + ";").first, "error");
+    EXPECT_EQ(call(runtime_requests::replay_start, "1;1;"), std::make_pair(std::string("replay_started"), record + "0"));
+    EXPECT_EQ(call(runtime_requests::replay_list_threads, ""),
               std::make_pair(std::string("replay_threads_list"), std::string("10101010;1;0")));
-    EXPECT_EQ(call(&Control::replay_run, "").first, "replay_completed");
-    EXPECT_EQ(call(&Control::stack, "10101010;"), std::make_pair(std::string("stack"), std::string("0")));
+    EXPECT_EQ(call(runtime_requests::replay_run, "").first, "replay_completed");
+    EXPECT_EQ(call(runtime_requests::stack, "10101010;"), std::make_pair(std::string("stack"), std::string("0")));
     control->state = 4;
-    EXPECT_EQ(call(&Control::stack, "10101010;"), std::make_pair(std::string("stack"), std::string("0")));
-    EXPECT_EQ(call(&Control::stack, "99;").first, "error");
-    EXPECT_EQ(call(&Control::full_stack, "99;"), std::make_pair(std::string("full_stack"), std::string("0")));
+    EXPECT_EQ(call(runtime_requests::stack, "10101010;"), std::make_pair(std::string("stack"), std::string("0")));
+    EXPECT_EQ(call(runtime_requests::stack, "99;").first, "error");
+    EXPECT_EQ(call(runtime_requests::full_stack, "99;"), std::make_pair(std::string("full_stack"), std::string("0")));
     EXPECT_NE(threads->thread(0x99), nullptr);
     control->state = 0;
     // An object's expansion of the global object is refused by name.
-    EXPECT_EQ(call(&Control::expand_data, "2;" + g + ";x;;").first, "error");
+    EXPECT_EQ(call(runtime_requests::expand_data, "2;" + g + ";x;;").first, "error");
     // A call descriptor that no thread holds is out of scope.
     Mdesc loose;
-    EXPECT_EQ(call(&Control::list_autos, hex(loose.id()) + ";").first, "error");
-    EXPECT_EQ(call(&Control::list_autos, hex(messages->value(0)->id()) + ";").first, "error");
+    EXPECT_EQ(call(runtime_requests::list_autos, hex(loose.id()) + ";").first, "error");
+    EXPECT_EQ(call(runtime_requests::list_autos, hex(messages->value(0)->id()) + ";").first, "error");
     // Excluding a thread shows in the list.
-    EXPECT_EQ(call(&Control::exclude_threads, "99;").first, "threads_excluded");
-    EXPECT_EQ(call(&Control::list_threads, ""), std::make_pair(std::string("threads_list"), std::string("99;0;0")));
+    EXPECT_EQ(call(runtime_requests::exclude_threads, "99;").first, "threads_excluded");
+    EXPECT_EQ(call(runtime_requests::list_threads, ""), std::make_pair(std::string("threads_list"), std::string("99;0;0")));
 }
 
 }  // namespace

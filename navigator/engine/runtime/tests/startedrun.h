@@ -7,7 +7,11 @@
 #pragma once
 
 #include "engine.h"
+#include "handlers.h"
 #include "rtmodel.h"
+
+#include "dbrequests.h"
+#include "runtime.h"
 
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
@@ -44,14 +48,14 @@ struct StartedRun : testing::Test {
 protected:
     // Calls a handler with a request payload; the reply's name and payload
     // (of an error, its text).
-    static std::pair<std::string, std::string> call(void (Control::*h)(), const std::string &payload)
+    static std::pair<std::string, std::string> call(void (*h)(), const std::string &payload)
     {
         memcpy(xdp->request, payload.c_str(), payload.size() + 1);
         xdp->request_length = unsigned(payload.size());
         memset(xdp->payload, 0, 256);
         xdp->payload_length = 0;
         xdp->code = 0;
-        (control->*h)();
+        h();
         const char *name = mon_message_string(xdp->code);
         if (xdp->code == R_ERROR) {
             std::string p(xdp->payload, xdp->payload_length);
@@ -78,6 +82,10 @@ protected:
     void makeController()
     {
         xdp = new Xdata;
+        // The layers as the engine's main registers them: the model's
+        // tables are made with the controller.
+        register_database_layer();
+        register_runtime_layer();
         control = new Control(0);
         transfer = dir.path() + "/xfer";
         VizoTransferFile = transfer.c_str();
@@ -100,6 +108,7 @@ protected:
         control = nullptr;
         delete xdp;
         xdp = nullptr;
+        engine_forget_registrations();
     }
 };
 

@@ -739,6 +739,18 @@ public:
         }
         return false;
     }
+    // Whether the server has the shell of that name (its newest window of
+    // the name when asked) where the program's dump says it is.
+    bool shellPlaced(const std::string &shell, bool newest)
+    {
+        const Widget *at = nullptr;
+        auto ws = parse(dump());
+        for (auto &w : ws)
+            if (w.name == shell && (w.cls == "TopLevelShell" || w.cls == "XmDialogShell") && w.w > 1 &&
+                (newest || !at))
+                at = &w;
+        return at && xwatch->placed(at->x, at->y, at->w, at->h);
+    }
     // The shell of a window by its name, placed on the screen.
     bool shellOf(const std::string &shell, Widget &found)
     {
@@ -772,6 +784,10 @@ public:
         Widget f;
         if (!until([&] { return inWindow(shell, "XmTextField", index, f) && f.sensitive && f.w > 0; }))
             return false;
+        // As for a click: a new window's place counts once the server has
+        // it there, or the click that gives the field the keys lands beside it.
+        xwatch->waitFor([&] { return shellPlaced(shell, false) && inWindow(shell, "XmTextField", index, f); },
+                        10000);
         typeInto(f, text);
         xdo("key Return");
         return true;
@@ -783,6 +799,8 @@ public:
         Widget f;
         if (!until([&] { return inNewest(shell, "XmTextField", index, f) && f.sensitive && f.w > 0; }))
             return false;
+        xwatch->waitFor([&] { return shellPlaced(shell, true) && inNewest(shell, "XmTextField", index, f); },
+                        10000);
         typeInto(f, text);
         xdo("key Return");
         return true;

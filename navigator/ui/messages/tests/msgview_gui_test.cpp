@@ -393,7 +393,8 @@ protected:
     }
 
     celvane::test::TimeLimit limit_{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
-    celvane::test::TempDir tmp_;
+    // Holds the fake engine's sockets too: short enough to bind under any TMPDIR.
+    celvane::test::SocketDir tmp_;
     std::string source_;
     ModelDatabase *db_ = nullptr;
     std::unique_ptr<FakeEngine> engine_;

@@ -175,7 +175,8 @@ protected:
         return "<none>";
     }
 
-    TempDir run_;
+    // Holds the fake engine's sockets: short enough to bind under any TMPDIR.
+    celvane::test::SocketDir run_;
     std::unique_ptr<ApplicationDatabase> database;
     std::unique_ptr<fakeengine::FakeEngine> engine;
     bool lit = false;

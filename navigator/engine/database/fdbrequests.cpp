@@ -162,7 +162,7 @@ FdbRuntimeSection &fdb_runtime_section(int which)
     return sections[which < 0 || which > 2 ? 0 : which];
 }
 
-void Control::fdb_new()
+void database_requests::fdb_new()
 {
     ensure_tables();
     setPath(payloadText());
@@ -171,10 +171,10 @@ void Control::fdb_new()
 
 // The file is opened first: a path that cannot be read leaves the filter
 // state as it was.
-void Control::fdb_open()
+void database_requests::fdb_open()
 {
     ensure_tables();
-    send_flag = 1;
+    control->send_flag = 1;
     std::string path = payloadText();
     setPath(path);
     // Only a regular file counts as opened: a directory or a pipe named by
@@ -200,14 +200,14 @@ void Control::fdb_open()
     done(reply_number("fdb_opened"));
 }
 
-void Control::fdb_save()
+void database_requests::fdb_save()
 {
     ensure_tables();
     if (storeOrFail())
         done(reply_number("fdb_saved"));
 }
 
-void Control::fdb_save_as()
+void database_requests::fdb_save_as()
 {
     ensure_tables();
     setPath(payloadText());
@@ -215,23 +215,23 @@ void Control::fdb_save_as()
         done(reply_number("fdb_saved_as"));
 }
 
-void Control::fdb_close()
+void database_requests::fdb_close()
 {
     ensure_tables();
-    free(filter_database);
-    filter_database = nullptr;
+    free(control->filter_database);
+    control->filter_database = nullptr;
     startAfresh(reply_number("fdb_closed"));
 }
 
-void Control::fdb_clear()
+void database_requests::fdb_clear()
 {
     ensure_tables();
     startAfresh(reply_number("fdb_cleared"));
 }
 
-void Control::fdb_name()
+void database_requests::fdb_name()
 {
-    xdata_build_app_message(xdp, "%s", filter_database ? filter_database : "0");
+    xdata_build_app_message(xdp, "%s", control->filter_database ? control->filter_database : "0");
     xdp->payload_length = 0;
     answer(reply_number("fdb_name_is"));
 }

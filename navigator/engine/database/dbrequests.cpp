@@ -11,15 +11,12 @@
 #include "dbrequests.h"
 
 #include "engine.h"
+#include "handlers.h"
 #include "listreply.h"
-#include "progdb.h"
 #include "progrecords.h"
 #include "replytable.h"
 #include "reports.h"
 #include "sparse.h"
-
-#include "loutdef.h"
-#include "monitor.h"
 
 #include "navbase/fault.h"
 #include "navbase/gstring.h"
@@ -134,14 +131,14 @@ bool input_items(const char *payload, std::vector<std::string> *items)
 
 void change_bps()
 {
-    if (monitor_processing_interrupt()) {
+    if (engine_processing_interrupt()) {
         control->reload_stop_points = 1;
         return;
     }
     // The events-blocked bit: "unblock_events" reloads later.
     if (!(*control->options & 0x400)) {
         control->send_flag = 1;
-        control->reload_bps();
+        engine_reload_stop_points();
         control->reload_stop_points = 0;
     }
 }
@@ -530,7 +527,7 @@ unsigned long readFields(Fields fields, Query *q)
 
 // Every request of the table: read its fields, look its record up with the
 // kind the row names, write its text where the row says.
-void Control::table_request()
+void database_requests::table_request()
 {
     const Row *row = rowOf(xdp->code);
     if (!row) {
@@ -568,7 +565,7 @@ void Control::table_request()
 
 // ---- single answers ----
 
-void Control::sourceline_function()
+void database_requests::sourceline_function()
 {
     ensure_tables();
     unsigned long id = 0;
@@ -582,7 +579,7 @@ void Control::sourceline_function()
     Line *entry = nullptr;
     if (!f->lines.find(line, &segment, &entry)) {
         clearPayload();
-        error(gstable_safe_seek(MM_UnableToFindLineInFile), line, f->name.c_str());
+        control->error(gstable_safe_seek(MM_UnableToFindLineInFile), line, f->name.c_str());
         return;
     }
     Function *fn = module_lookup->find_function(segment, long(entry->offset));
@@ -596,17 +593,17 @@ void Control::sourceline_function()
 
 // The navigator waits for names the engine never sends: each of these is
 // answered as a request without a reply (the internal error).
-void Control::function_source() {}
-void Control::find_class() {}
-void Control::find_class_source() {}
-void Control::find_active_method() {}
-void Control::hmode_prefs() {}
-void Control::list_function_symbols() {}
+void database_requests::function_source() {}
+void database_requests::find_class() {}
+void database_requests::find_class_source() {}
+void database_requests::find_active_method() {}
+void database_requests::hmode_prefs() {}
+void database_requests::list_function_symbols() {}
 
 // An entry (1) or exit (0) stop point set (1) or cleared (0) on one
 // function: kept as the function's mark, listed by "list_function_bps" and
 // saved with the filter database, like a source line's.
-void Control::set_function_bp()
+void database_requests::set_function_bp()
 {
     ensure_tables();
     unsigned long id = 0;
@@ -623,7 +620,7 @@ void Control::set_function_bp()
     change_bps();
 }
 
-void Control::set_lspath()
+void database_requests::set_lspath()
 {
     std::string path(request(), strnlen(request(), xdp->request_length));
     set_vizo_source_path(path.c_str());
@@ -662,19 +659,19 @@ template <class Table> void limitTable(Table *table, int exclude, int excluded, 
 }
 }  // namespace
 
-void Control::limit_classes(int exclude)
+void database_requests::limit_classes(int exclude)
 {
     ensure_tables();
     limitTable(classes, exclude, reply_number("classes_excluded"), reply_number("classes_included"));
 }
 
-void Control::limit_functions(int exclude)
+void database_requests::limit_functions(int exclude)
 {
     ensure_tables();
     limitTable(function_lookup, exclude, reply_number("functions_excluded"), reply_number("functions_included"));
 }
 
-void Control::limit_modules(int exclude)
+void database_requests::limit_modules(int exclude)
 {
     ensure_tables();
     limitTable(module_lookup, exclude, reply_number("modules_excluded"), reply_number("modules_included"));
@@ -682,10 +679,10 @@ void Control::limit_modules(int exclude)
 
 // The navigator never sends these: the numbers are not replies, so the
 // dispatch answers the internal error.
-void Control::limit_ordinary_functions(int exclude)
+void database_requests::limit_ordinary_functions(int exclude)
 {
     ensure_tables();
-    send_flag = 1;
+    control->send_flag = 1;
     function_lookup->exclude_ordinary(exclude);
     xdp->code = exclude ? 6023 : 6077;
     change_bps();
@@ -693,8 +690,7 @@ void Control::limit_ordinary_functions(int exclude)
 
 // ---- configure ----
 
-namespace {
-void flagSwitch(const LUtable &t, const char *key, unsigned *word, unsigned bit)
+void configure_flag(const LUtable &t, const char *key, unsigned *word, unsigned bit)
 {
     const char *v = t.lookup(key);
     if (!v)
@@ -704,6 +700,8 @@ void flagSwitch(const LUtable &t, const char *key, unsigned *word, unsigned bit)
     else
         *word &= ~bit;
 }
+
+namespace {
 
 // "[key,value,key,value]": pairs up to the "]"; a last key without its
 // value is dropped. Reads no further than the payload. The table keeps
@@ -732,49 +730,31 @@ void buildTable(LUtable *t, const char *payload, std::list<std::string> *store)
 }
 }  // namespace
 
-void Control::configure()
+void database_requests::configure()
 {
     ensure_tables();
     std::list<std::string> texts;
     LUtable t;
     buildTable(&t, request(), &texts);
-    unsigned none = 0;
-    unsigned *message = message_loutdef ? &message_loutdef->flags.word : &none;
-    unsigned *expand = expand_loutdef ? &expand_loutdef->flags.word : &none;
-    unsigned mon = Tmonitor ? Tmonitor->flags : 0x2010;
+    unsigned *options = control->options;
+    unsigned *settings = control->settings;
     unsigned &ex = monitor_exclusion_flags;
-    flagSwitch(t, "HiddenArguments", message, 0x2);
-    flagSwitch(t, "StringArgExpand", message, 0x20);
-    flagSwitch(t, "BaseExpand", expand, 0x10);
-    flagSwitch(t, "AggrExpand", expand, 0x8);
-    flagSwitch(t, "ShowStructs", &classes->flags, 0x1);
-    flagSwitch(t, "ObjectPtrValidation", &mon, 0x4);
-    flagSwitch(t, "NonClientLearn", &mon, 0x80);
-    flagSwitch(t, "BreakOnInvalid", options, 0x1);
-    flagSwitch(t, "BreakOnDWC", options, 0x1000);
-    flagSwitch(t, "BreakOnDWA", options, 0x2000);
-    flagSwitch(t, "HelperMode", &mon, 0x200);
+    configure_flag(t, "ShowStructs", &classes->flags, 0x1);
+    configure_flag(t, "BreakOnInvalid", options, 0x1);
+    configure_flag(t, "BreakOnDWC", options, 0x1000);
+    configure_flag(t, "BreakOnDWA", options, 0x2000);
     static const char *const kExclusionKeys[] = {"ExFC", "ExFD", "ExFM", "ExFG", "ExOH",
                                                  "ExOA", "ExOS", "ExOT", "ExOB", "ExOAG"};
     for (unsigned i = 0; i < 10; ++i)
-        flagSwitch(t, kExclusionKeys[i], &ex, 1u << i);
-    mon = (ex & 0x100) ? mon & ~0x40u : mon | 0x40u;
-    mon = (ex & 0x200) ? mon & ~0x10u : mon | 0x10u;
-    flagSwitch(t, "SO_ANI", &mon, 0x8000);
-    mon &= ~0x2000u;
-    flagSwitch(t, "SO_ASI", &mon, 0x1000);
-    flagSwitch(t, "SO_SIX", &mon, 0x10000);
-    flagSwitch(t, "SO_ANI", &mon, 0x8000);
-    if (!(mon & 0x8000))
-        mon &= ~0x1000u;
+        configure_flag(t, kExclusionKeys[i], &ex, 1u << i);
     *options |= 0x200000;
-    flagSwitch(t, "LRef", settings, 0x10);
+    configure_flag(t, "LRef", settings, 0x10);
     if (const char *v = t.lookup("RefLevel"); v && strcmp(v, "1") == 0)
         *settings |= 0x200;
-    flagSwitch(t, "MovRefOnDel", settings, 0x20);
-    flagSwitch(t, "IconStart", settings, 0x400);
-    if (Tmonitor)
-        Tmonitor->flags = mon;
+    configure_flag(t, "MovRefOnDel", settings, 0x20);
+    configure_flag(t, "IconStart", settings, 0x400);
+    // The message layouts and the monitor's word are the run-time model's
+    // (its registration sets the hook); the exclusions are set first.
     if (configure_runtime_hook)
         configure_runtime_hook(t);
     clearPayload();
@@ -784,7 +764,7 @@ void Control::configure()
 
 // ---- clusters ----
 
-void Control::cluster_add()
+void database_requests::cluster_add()
 {
     ensure_tables();
     std::string name(request(), strnlen(request(), xdp->request_length));
@@ -822,12 +802,12 @@ void setCluster(int add)
 }
 }  // namespace
 
-void Control::cluster_add_classes() { setCluster(1); }
-void Control::cluster_remove_classes() { setCluster(0); }
+void database_requests::cluster_add_classes() { setCluster(1); }
+void database_requests::cluster_remove_classes() { setCluster(0); }
 
 // ---- reports ----
 
-void Control::report()
+void database_requests::report()
 {
     ensure_tables();
     char *name = nullptr;
@@ -836,7 +816,7 @@ void Control::report()
     std::string wanted = name ? name : "";
     {
         Ofbuff file;
-        if (!output_to_file(file))
+        if (!control->output_to_file(file))
             return;
         Reports reports(classes);
         if (!reports.write(wanted.c_str(), &file))

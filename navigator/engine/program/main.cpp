@@ -3,6 +3,10 @@
 // process id, the language directory and the language code.
 #include "engine.h"
 
+#include "dbrequests.h"
+#include "parsersettings.h"
+#include "runtime.h"
+
 #include <cstdio>
 #include <cstring>
 #include <sys/utsname.h>
@@ -43,6 +47,12 @@ int main(int argc, char **argv)
     }
     Margc = argc;
     Margv = argv;
+    // The layers above the core, lowest first: each gives the core the
+    // handlers of its rows of the request table and its stages, before the
+    // controller is made (its tables are made then).
+    register_database_layer();
+    register_parser_layer();
+    register_runtime_layer();
     control = new Control(0);
     do_init();
     return 0;

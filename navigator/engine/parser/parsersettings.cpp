@@ -9,12 +9,15 @@
 #include "replytable.h"
 #include "sparse.h"
 
+#include "ids.h"
 #include "progdb.h"
 #include "symparser.h"
 
+#include "navbase/fault.h"
 #include "navbase/gstring.h"
 #include "navbase/pathlist.h"
 #include "navbase/strlist.h"
+#include "navbase/strutil.h"
 
 #include <chrono>
 #include <climits>
@@ -113,7 +116,7 @@ StrList *extension_list(const char *payload)
     return list;
 }
 
-void Control::set_include_paths()
+void parser_requests::set_include_paths()
 {
     const char *payload = xdp->request;
     StrList *paths;
@@ -121,7 +124,7 @@ void Control::set_include_paths()
         FILE *f = fopen(payload + 1, "r");
         if (!f) {
             // The source path stays as it was.
-            error(gstable_safe_seek(MM_TransmissionError));
+            control->error(gstable_safe_seek(MM_TransmissionError));
             return;
         }
         paths = new StrList(f, ';');
@@ -135,7 +138,7 @@ void Control::set_include_paths()
     xdp->code = kIncludePathsSet;
 }
 
-void Control::set_macros()
+void parser_requests::set_macros()
 {
     auto *list = new StrList;
     std::string copy = xdp->request;
@@ -150,7 +153,7 @@ void Control::set_macros()
     xdp->code = kMacrosSet;
 }
 
-void Control::set_parsing()
+void parser_requests::set_parsing()
 {
     // Fields are tested by their first character; a bit once set stays.
     std::vector<std::string> f = ended_items(xdp->request);
@@ -161,40 +164,61 @@ void Control::set_parsing()
         f.emplace_back(xdp->request);
     auto first = [&](size_t i) { return i < f.size() && !f[i].empty() ? f[i][0] : '\0'; };
     if (first(0) == '1')
-        *settings |= SET_CALL_REFERENCES;
+        *control->settings |= SET_CALL_REFERENCES;
     // The builder made at the load takes the setting as it then stands.
-    SymParser::call_references = (*settings & SET_CALL_REFERENCES) ? 1 : 0;
+    SymParser::call_references = (*control->settings & SET_CALL_REFERENCES) ? 1 : 0;
     if (first(1) == '1')
-        *settings |= SET_LETTER_V;
+        *control->settings |= SET_LETTER_V;
     else if (first(1) == '2')
-        *settings |= SET_LETTER_D;
+        *control->settings |= SET_LETTER_D;
     if (first(2) == '1') {
-        *settings |= SET_LETTER_C;
+        *control->settings |= SET_LETTER_C;
         if (f.size() > 3) {
             // Megabytes, bounded so the byte count stays an int.
             unsigned long mb = strtoul(f[3].c_str(), nullptr, 10);
             global_parse_cache_size = mb >= unsigned(INT_MAX) / 1048576u ? INT_MAX : int(mb * 1048576u);
         }
         if (first(4) == '1')
-            *settings |= SET_LETTER_M;
+            *control->settings |= SET_LETTER_M;
     }
     xdp->code = kParsingSet;
 }
 
-void Control::set_source_xtn()
+void parser_requests::set_source_xtn()
 {
-    delete source_extensions;
-    source_extensions = extension_list(xdp->request);
+    delete control->source_extensions;
+    control->source_extensions = extension_list(xdp->request);
     xdp->code = kSourceXtnSet;
 }
 
-void Control::set_clinkage_xtn()
+void parser_requests::set_clinkage_xtn()
 {
-    delete clinkage_extensions;
-    clinkage_extensions = extension_list(xdp->request);
+    delete control->clinkage_extensions;
+    control->clinkage_extensions = extension_list(xdp->request);
     xdp->code = kClinkageXtnSet;
 }
 
-void Control::set_include_xtn() { xdp->code = kIncludeXtnSet; }
+void parser_requests::set_include_xtn() { xdp->code = kIncludeXtnSet; }
 
-void Control::set_ignored_files() { xdp->code = kIgnoredFilesSet; }
+void parser_requests::set_ignored_files() { xdp->code = kIgnoredFilesSet; }
+
+// The program's main function as the navigator names it, kept with the
+// source set the load read.
+void parser_requests::set_main_func()
+{
+    char copy[256];
+    sstrncpy(copy, xdp->request, sizeof copy);
+    unsigned long id = 0;
+    Sparse sp(xdp->request);
+    sp.tokens(";", Token{XPT, &id});
+    // Only a live function's id is kept: an id of another kind, or one
+    // whose record is gone, is treated as no id at all.
+    if (id && recordids::find(id, RecordKind::Function)) {
+        if (exeinfo)
+            exeinfo->main_function = id;
+    } else {
+        report_fault("control", __LINE__, "Unable to translate %s", copy);
+        strcpy(xdp->payload, "0");
+    }
+    xdp->code = R_MAIN_FUNC_SET;
+}

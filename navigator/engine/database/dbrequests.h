@@ -62,3 +62,19 @@ extern unsigned monitor_exclusion_flags;
 // Called by "configure" with the request's keys after the engine's own
 // flag words are set, for settings the run-time model keeps elsewhere.
 extern void (*configure_runtime_hook)(const LUtable &keys);
+// Sets (value "on") or clears (any other value) `bit` of `word` when the
+// keys of "configure" hold `key`.
+void configure_flag(const LUtable &keys, const char *key, unsigned *word, unsigned bit);
+
+// The handlers of the program database's rows of the request table
+// (db_requests.def), each reading the request payload and leaving its
+// reply in xdp.
+namespace database_requests {
+#define DB_HANDLER(decl) void decl;
+#include "db_requests.def"
+#undef DB_HANDLER
+}  // namespace database_requests
+
+// Registers the program database's handlers with the engine core; called
+// once by the engine's main, after the core and before the layers above.
+void register_database_layer();

@@ -14,3 +14,21 @@ StrList *extension_list(const char *payload);
 // parsersettings.cpp); the load calls it when the parse ends, and every
 // other information sent goes after it, so texts keep their order.
 void flush_parse_progress();
+
+// The parser's rows of the request table: the parser settings and the
+// program's main function, which the source set keeps.
+namespace parser_requests {
+void set_include_paths();
+void set_macros();
+void set_parsing();
+void set_source_xtn();
+void set_clinkage_xtn();
+void set_include_xtn();
+void set_ignored_files();
+void set_main_func();
+}  // namespace parser_requests
+
+// Registers the parser's handlers and its part of the load (the options it
+// reads, the reading of the source set) with the engine core; called once
+// by the engine's main, after the program database.
+void register_parser_layer();

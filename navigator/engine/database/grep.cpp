@@ -143,7 +143,7 @@ private:
 
 }  // namespace
 
-void Control::grep_files()
+void database_requests::grep_files()
 {
     ensure_tables();
     std::vector<std::string> items;
@@ -166,7 +166,7 @@ void Control::grep_files()
     if (const char *why = kstrn::Regexpr::fault(pattern.c_str())) {
         report_fault("grep", __LINE__, "invalid pattern %s: %s", pattern.c_str(), why);
         GString format("Invalid pattern %1#s: %2#s.");
-        error(&format, pattern.c_str(), why);
+        control->error(&format, pattern.c_str(), why);
         return;
     }
     std::vector<std::string> ids(items.begin() + long(next), items.end());
