@@ -93,6 +93,7 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"app.tcl", {"SCRIPT"}, 0, {"HIDC_hd_field\t\t0x"}}, Case {"pixels.tcl", {"SCRIPT"}, 0, {}, 30000, true},
         Case {"misc.tcl", {"SCRIPT"}, 0, {"child interpreter missing: {} exit: 0", "xfrm:abc:abc"}}, Case {"registry.tcl", {"SCRIPT"}, 0, {}},
         Case {"dll.tcl", {"SCRIPT"}, 0, {}}, Case {"toolbars.tcl", {"SCRIPT"}, 0, {}, 30000, true},
+        Case {"placement.tcl", {"SCRIPT"}, 0, {}},
         Case {"tooltips.tcl", {"SCRIPT"}, 0, {}}, Case {"buttons.tcl", {"SCRIPT"}, 0, {}}, Case {"labels.tcl", {"SCRIPT"}, 0, {}},
         Case {"mnemonics.tcl", {"SCRIPT"}, 0, {}}, Case {"chooser.tcl", {"SCRIPT"}, 0, {}},
         Case {"chooserx.tcl", {"SCRIPT"}, 0, {}, 60000}, Case {"popupkeys.tcl", {"SCRIPT"}, 0, {}},
