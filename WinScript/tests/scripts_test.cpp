@@ -93,7 +93,6 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"app.tcl", {"SCRIPT"}, 0, {"HIDC_hd_field\t\t0x"}}, Case {"pixels.tcl", {"SCRIPT"}, 0, {}, 30000, true},
         Case {"misc.tcl", {"SCRIPT"}, 0, {"child interpreter missing: {} exit: 0", "xfrm:abc:abc"}}, Case {"registry.tcl", {"SCRIPT"}, 0, {}},
         Case {"dll.tcl", {"SCRIPT"}, 0, {}}, Case {"toolbars.tcl", {"SCRIPT"}, 0, {}, 30000, true},
-        Case {"placement.tcl", {"SCRIPT"}, 0, {}},
         Case {"tooltips.tcl", {"SCRIPT"}, 0, {}}, Case {"buttons.tcl", {"SCRIPT"}, 0, {}}, Case {"labels.tcl", {"SCRIPT"}, 0, {}},
         Case {"mnemonics.tcl", {"SCRIPT"}, 0, {}}, Case {"chooser.tcl", {"SCRIPT"}, 0, {}},
         Case {"chooserx.tcl", {"SCRIPT"}, 0, {}, 60000}, Case {"popupkeys.tcl", {"SCRIPT"}, 0, {}},
@@ -113,7 +112,8 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"ctlbitmap.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlbmpbutton.tcl", {"SCRIPT"}, 0, {}, 30000, true},
         Case {"ctlcolors.tcl", {"SCRIPT"}, 0, {}},
-        Case {"ctltoolbarbutton.tcl", {"SCRIPT"}, 0, {}}};
+        Case {"ctltoolbarbutton.tcl", {"SCRIPT"}, 0, {}},
+        Case {"placement.tcl", {"SCRIPT"}, 0, {}}};
     std::vector<std::tuple<Case, bool>> out;
     for (const Case &c : cases) {
         out.emplace_back(c, false);
