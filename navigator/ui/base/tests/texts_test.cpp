@@ -438,7 +438,8 @@ struct MenuFile {
 };
 
 // The records of one description file (the reader's rules: leading blanks
-// dropped, "#" lines and lines without a blank skipped).
+// dropped, a "##" remark and the blanks before it cut, "#" lines and lines
+// without a blank skipped).
 MenuFile read_menus(const std::string &name)
 {
     MenuFile f;
@@ -450,6 +451,8 @@ MenuFile read_menus(const std::string &name)
         size_t start = l.find_first_not_of(" \t");
         l = start == std::string::npos ? "" : l.substr(start);
         l.erase(std::remove(l.begin(), l.end(), '\r'), l.end());
+        if (size_t remark = l.find("##"); remark != std::string::npos)
+            l.erase(l.find_last_not_of(" \t", remark ? remark - 1 : 0) + 1);
         lines.push_back(l);
     }
     for (size_t n = 0; n < lines.size(); ++n) {

@@ -60,23 +60,28 @@ CallTreeView::CallTreeView(DisplayMgr *dm, Sp<ApdFunction> f, ApdFunctions *list
     construct(&f, list);
 }
 
+const VizoMenuMethods &CallTreeView::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(CallTreeView, nonpopup_edit), menuMethod(CallTreeView, nonpopup_show_calls),
+         menuMethod(CallTreeView, nonpopup_hide_calls), menuMethod(CallTreeView, nonpopup_show_callers),
+         menuMethod(CallTreeView, nonpopup_hide_callers), menuMethod(CallTreeView, nonpopup_show_parameters),
+         menuMethod(CallTreeView, display_secondary_viewCB), menuMethod(CallTreeView, clear_all),
+         menuMethod(CallTreeView, add_function), menuMethod(CallTreeView, preferences)},
+        {menuMethod(CallTreeView, find), menuMethod(CallTreeView, repeat_find)},
+        {menuMethod(CallTreeView, printview), menuMethod(CallTreeView, printsetup)},
+        {menuMethod(CallTreeView, edit), menuMethod(CallTreeView, show_calls), menuMethod(CallTreeView, hide_calls),
+         menuMethod(CallTreeView, show_callers), menuMethod(CallTreeView, hide_callers),
+         menuMethod(CallTreeView, show_parameters), menuMethod(CallTreeView, display_secondary_viewCB)},
+        {menuMethod(CallTreeView, nonpopup_class_hierarchy), menuMethod(CallTreeView, nonpopup_file)},
+        {menuMethod(CallTreeView, class_hierarchy), menuMethod(CallTreeView, file)},
+    };
+    return table;
+}
+
 void CallTreeView::construct(Sp<ApdFunction> *f, ApdFunctions *list)
 {
-    VizoMenuMethods methods = {
-        {methodOf(CallTreeView, nonpopup_edit), methodOf(CallTreeView, nonpopup_show_calls),
-         methodOf(CallTreeView, nonpopup_hide_calls), methodOf(CallTreeView, nonpopup_show_callers),
-         methodOf(CallTreeView, nonpopup_hide_callers), methodOf(CallTreeView, nonpopup_show_parameters),
-         methodOf(CallTreeView, display_secondary_viewCB), methodOf(CallTreeView, clear_all),
-         methodOf(CallTreeView, add_function), methodOf(CallTreeView, preferences)},
-        {methodOf(CallTreeView, find), methodOf(CallTreeView, repeat_find)},
-        {methodOf(CallTreeView, printview), methodOf(CallTreeView, printsetup)},
-        {methodOf(CallTreeView, edit), methodOf(CallTreeView, show_calls), methodOf(CallTreeView, hide_calls),
-         methodOf(CallTreeView, show_callers), methodOf(CallTreeView, hide_callers),
-         methodOf(CallTreeView, show_parameters), methodOf(CallTreeView, display_secondary_viewCB)},
-        {methodOf(CallTreeView, nonpopup_class_hierarchy), methodOf(CallTreeView, nonpopup_file)},
-        {methodOf(CallTreeView, class_hierarchy), methodOf(CallTreeView, file)},
-    };
-    menus = new VizoMenuCollection("ctreej", this, methods);
+    menus = new VizoMenuCollection("ctreej", this, menuMethods());
     int x, y, w, h;
     getsize(section(secondary), &x, &y, &w, &h);
     create_toolbar(w);

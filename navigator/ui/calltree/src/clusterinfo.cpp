@@ -31,6 +31,18 @@ const int kIndentation = 5;
 
 ClusterInfo::ClusterInfo() = default;
 
+const VizoMenuMethods &ClusterInfo::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(ClusterInfo, m_exit)},
+        {menuMethod(ClusterInfo, m_find), menuMethod(ClusterInfo, m_repeat_find)},
+        {menuMethod(ClusterInfo, m_highlight_classes)},
+        {menuMethod(ClusterInfo, m_messages_from), menuMethod(ClusterInfo, m_messages_to)},
+        {menuMethod(ClusterInfo, m_delete_cluster)},
+    };
+    return table;
+}
+
 ClusterInfo::ClusterInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, OwnerClusterInfo), displaymgr(dm)
 {
     int x, y, w, h;
@@ -44,14 +56,7 @@ ClusterInfo::ClusterInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, Own
         if (title)
             setTitle(title->gets());
     }
-    VizoMenuMethods methods = {
-        {methodOf(ClusterInfo, m_exit)},
-        {methodOf(ClusterInfo, m_find), methodOf(ClusterInfo, m_repeat_find)},
-        {methodOf(ClusterInfo, m_highlight_classes)},
-        {methodOf(ClusterInfo, m_messages_from), methodOf(ClusterInfo, m_messages_to)},
-        {methodOf(ClusterInfo, m_delete_cluster)},
-    };
-    menus = new VizoMenuCollection("clusinfo", this, methods);
+    menus = new VizoMenuCollection("clusinfo", this, menuMethods());
     create_listbox(parent, dm, 0, w, h, 0, OwnerClusterInfo);
     list->allow_popup_menu(this, OwnerClusterInfo);
     list->set_indentation(kIndentation);

@@ -112,6 +112,55 @@ std::string title_for(bool limited)
 
 AppClassView::AppClassView() = default;
 
+const VizoMenuMethods &AppClassView::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(AppClassView, m_nonpopup_edit), menuMethod(AppClassView, m_nonpopup_member_functions),
+         menuMethod(AppClassView, m_nonpopup_data_members), menuMethod(AppClassView, m_nonpopup_limited_view),
+         menuMethod(AppClassView, m_preferences)},
+        {menuMethod(AppClassView, m_find), menuMethod(AppClassView, m_repeat_find)},
+        {menuMethod(AppClassView, m_print), menuMethod(AppClassView, m_print)},
+        {menuMethod(AppClassView, m_edit_definition), menuMethod(AppClassView, m_member_functions),
+         menuMethod(AppClassView, m_data_members), menuMethod(AppClassView, m_limited_view),
+         menuMethod(AppClassView, m_object_list)},
+        {menuMethod(AppClassView, m_nonpopup_enum_symbol), menuMethod(AppClassView, m_nonpopup_const_symbol)},
+        {menuMethod(AppClassView, m_enum_symbol), menuMethod(AppClassView, m_const_symbol)},
+        {menuMethod(AppClassView, m_nonpopup_file)},
+        {menuMethod(AppClassView, m_file)},
+        {menuMethod(AppClassView, m_exit)},
+        {menuMethod(AppClassView, m_view_preferences)},
+        {menuMethod(AppClassView, m_exclude_all), menuMethod(AppClassView, m_include_all),
+         menuMethod(AppClassView, m_include_selected), menuMethod(AppClassView, m_exclude_selected),
+         menuMethod(AppClassView, m_exclude_re), menuMethod(AppClassView, m_create_cluster)},
+        {menuMethod(AppClassView, m_select_all), menuMethod(AppClassView, m_invert_selection),
+         menuMethod(AppClassView, m_select_re)},
+        {menuMethod(AppClassView, m_include_this_class), menuMethod(AppClassView, m_include_from_here),
+         menuMethod(AppClassView, m_exclude_from_here)},
+    };
+    return table;
+}
+
+const VizoMenuMethods &AppClassView::vizoMenuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(AppClassView, m_exit)},
+        {menuMethod(AppClassView, m_view_preferences), menuMethod(AppClassView, m_preferences)},
+        {menuMethod(AppClassView, m_exclude_all), menuMethod(AppClassView, m_include_all),
+         menuMethod(AppClassView, m_include_selected), menuMethod(AppClassView, m_exclude_selected),
+         menuMethod(AppClassView, m_exclude_re), menuMethod(AppClassView, m_create_cluster)},
+        {menuMethod(AppClassView, m_select_all), menuMethod(AppClassView, m_invert_selection),
+         menuMethod(AppClassView, m_select_re)},
+        {menuMethod(AppClassView, m_find), menuMethod(AppClassView, m_repeat_find)},
+        {menuMethod(AppClassView, m_print), menuMethod(AppClassView, m_print)},
+        {menuMethod(AppClassView, m_edit_definition), menuMethod(AppClassView, m_not_yet),
+         menuMethod(AppClassView, m_member_functions), menuMethod(AppClassView, m_data_members),
+         menuMethod(AppClassView, m_include_this_class), menuMethod(AppClassView, m_include_from_here),
+         menuMethod(AppClassView, m_exclude_from_here), menuMethod(AppClassView, m_source),
+         menuMethod(AppClassView, m_object_list), menuMethod(AppClassView, m_limited_view)},
+    };
+    return table;
+}
+
 AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<LatticeClass> classes,
                            const std::string &limited)
     : AppVizoView(db, dm, StyleDefault, saved_frame(!limited.empty())), limited_class(limited),
@@ -195,49 +244,10 @@ AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<Lattic
         // of the full layout that it lacks (dismiss, view preferences,
         // include and exclude, selection) in the menu bar and, for one
         // class, in a cascade of the pop-up (menu 3).
-        VizoMenuMethods methods = {
-            {methodOf(AppClassView, m_nonpopup_edit), methodOf(AppClassView, m_nonpopup_member_functions),
-             methodOf(AppClassView, m_nonpopup_data_members), methodOf(AppClassView, m_nonpopup_limited_view),
-             methodOf(AppClassView, m_preferences)},
-            {methodOf(AppClassView, m_find), methodOf(AppClassView, m_repeat_find)},
-            {methodOf(AppClassView, m_print), methodOf(AppClassView, m_print)},
-            {methodOf(AppClassView, m_edit_definition), methodOf(AppClassView, m_member_functions),
-             methodOf(AppClassView, m_data_members), methodOf(AppClassView, m_limited_view),
-             methodOf(AppClassView, m_object_list)},
-            {methodOf(AppClassView, m_nonpopup_enum_symbol), methodOf(AppClassView, m_nonpopup_const_symbol)},
-            {methodOf(AppClassView, m_enum_symbol), methodOf(AppClassView, m_const_symbol)},
-            {methodOf(AppClassView, m_nonpopup_file)},
-            {methodOf(AppClassView, m_file)},
-            {methodOf(AppClassView, m_exit)},
-            {methodOf(AppClassView, m_view_preferences)},
-            {methodOf(AppClassView, m_exclude_all), methodOf(AppClassView, m_include_all),
-             methodOf(AppClassView, m_include_selected), methodOf(AppClassView, m_exclude_selected),
-             methodOf(AppClassView, m_exclude_re), methodOf(AppClassView, m_create_cluster)},
-            {methodOf(AppClassView, m_select_all), methodOf(AppClassView, m_invert_selection),
-             methodOf(AppClassView, m_select_re)},
-            {methodOf(AppClassView, m_include_this_class), methodOf(AppClassView, m_include_from_here),
-             methodOf(AppClassView, m_exclude_from_here)},
-        };
-        drawing_area->menus = new VizoMenuCollection("clasvwj", this, methods);
+        drawing_area->menus = new VizoMenuCollection("clasvwj", this, menuMethods());
         popup_menu = 3;
     } else {
-        VizoMenuMethods methods = {
-            {methodOf(AppClassView, m_exit)},
-            {methodOf(AppClassView, m_view_preferences), methodOf(AppClassView, m_preferences)},
-            {methodOf(AppClassView, m_exclude_all), methodOf(AppClassView, m_include_all),
-             methodOf(AppClassView, m_include_selected), methodOf(AppClassView, m_exclude_selected),
-             methodOf(AppClassView, m_exclude_re), methodOf(AppClassView, m_create_cluster)},
-            {methodOf(AppClassView, m_select_all), methodOf(AppClassView, m_invert_selection),
-             methodOf(AppClassView, m_select_re)},
-            {methodOf(AppClassView, m_find), methodOf(AppClassView, m_repeat_find)},
-            {methodOf(AppClassView, m_print), methodOf(AppClassView, m_print)},
-            {methodOf(AppClassView, m_edit_definition), methodOf(AppClassView, m_not_yet),
-             methodOf(AppClassView, m_member_functions), methodOf(AppClassView, m_data_members),
-             methodOf(AppClassView, m_include_this_class), methodOf(AppClassView, m_include_from_here),
-             methodOf(AppClassView, m_exclude_from_here), methodOf(AppClassView, m_source),
-             methodOf(AppClassView, m_object_list), methodOf(AppClassView, m_limited_view)},
-        };
-        drawing_area->menus = new VizoMenuCollection("clasview", this, methods);
+        drawing_area->menus = new VizoMenuCollection("clasview", this, vizoMenuMethods());
         popup_menu = 6;
     }
     if (ApplBase) {

@@ -15,6 +15,25 @@
 
 V_DEFINE_CLASS(ClassMemberFunctionView, VView)
 
+const VizoMenuMethods &ClassMemberFunctionView::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(ClassMemberFunctionView, m_editdefinition), menuMethod(ClassMemberFunctionView, m_member_functions),
+         menuMethod(ClassMemberFunctionView, m_data_members), menuMethod(ClassMemberFunctionView, m_limited_view)},
+        {menuMethod(ClassMemberFunctionView, m_enum_symbol), menuMethod(ClassMemberFunctionView, m_const_symbol)}};
+    return table;
+}
+
+const VizoMenuMethods &ClassMemberFunctionView::vizoMenuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(ClassMemberFunctionView, m_editdefinition), menuMethod(ClassMemberFunctionView, m_not_yet),
+         menuMethod(ClassMemberFunctionView, m_member_functions), menuMethod(ClassMemberFunctionView, m_data_members),
+         menuMethod(ClassMemberFunctionView, m_include_this_class), menuMethod(ClassMemberFunctionView, m_not_yet),
+         menuMethod(ClassMemberFunctionView, m_not_yet), menuMethod(ClassMemberFunctionView, m_limited_view)}};
+    return table;
+}
+
 ClassMemberFunctionView::ClassMemberFunctionView() = default;
 
 ClassMemberFunctionView::ClassMemberFunctionView(const VFrame &frame, VWindow *parent, AppClassView *owner_view,
@@ -37,19 +56,8 @@ ClassMemberFunctionView::ClassMemberFunctionView(const VFrame &frame, VWindow *p
     int step = layout.box_height + layout.settings.minboxspacing;
     setScrollIncrements(true, step - 2, 5 * step);
     set_sizes();
-    VizoMenuMethods methods;
-    if (Ruduvoz)
-        methods = {{methodOf(ClassMemberFunctionView, m_editdefinition),
-                    methodOf(ClassMemberFunctionView, m_member_functions),
-                    methodOf(ClassMemberFunctionView, m_data_members), methodOf(ClassMemberFunctionView, m_limited_view)},
-                   {methodOf(ClassMemberFunctionView, m_enum_symbol), methodOf(ClassMemberFunctionView, m_const_symbol)}};
-    else
-        methods = {{methodOf(ClassMemberFunctionView, m_editdefinition), methodOf(ClassMemberFunctionView, m_not_yet),
-                    methodOf(ClassMemberFunctionView, m_member_functions),
-                    methodOf(ClassMemberFunctionView, m_data_members),
-                    methodOf(ClassMemberFunctionView, m_include_this_class), methodOf(ClassMemberFunctionView, m_not_yet),
-                    methodOf(ClassMemberFunctionView, m_not_yet), methodOf(ClassMemberFunctionView, m_limited_view)}};
-    menus = std::make_unique<VizoMenuCollection>(Ruduvoz ? "clasmfvj" : "classmfv", this, methods);
+    menus = std::make_unique<VizoMenuCollection>(Ruduvoz ? "clasmfvj" : "classmfv", this,
+                                                 Ruduvoz ? menuMethods() : vizoMenuMethods());
     constructing_ = false;
 }
 

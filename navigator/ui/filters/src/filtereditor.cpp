@@ -54,22 +54,22 @@ void show_error(const char *key)
         report_fault(kSource, __LINE__, "%s", key);
 }
 
-const VizoMenuMethods &action_methods()
+}  // namespace
+
+const VizoMenuMethods &ActionsBox::menuMethods()
 {
     static const VizoMenuMethods table = {
-        {methodOf(ActionsBox, add_action), methodOf(ActionsBox, remove_action), methodOf(ActionsBox, break_action),
-         methodOf(ActionsBox, exclude_action), methodOf(ActionsBox, remove_entry)},
-        {methodOf(ActionsBox, show_tree_view_action), methodOf(ActionsBox, show_reference_view_action),
-         methodOf(ActionsBox, show_obj_view_action), methodOf(ActionsBox, show_msg_view_action),
-         methodOf(ActionsBox, show_stack_view_action)},
-        {methodOf(ActionsBox, hide_tree_view_action), methodOf(ActionsBox, hide_reference_view_action),
-         methodOf(ActionsBox, hide_obj_view_action), methodOf(ActionsBox, hide_msg_view_action),
-         methodOf(ActionsBox, hide_stack_view_action)},
+        {menuMethod(ActionsBox, add_action), menuMethod(ActionsBox, remove_action), menuMethod(ActionsBox, break_action),
+         menuMethod(ActionsBox, exclude_action), menuMethod(ActionsBox, remove_entry)},
+        {menuMethod(ActionsBox, show_tree_view_action), menuMethod(ActionsBox, show_reference_view_action),
+         menuMethod(ActionsBox, show_obj_view_action), menuMethod(ActionsBox, show_msg_view_action),
+         menuMethod(ActionsBox, show_stack_view_action)},
+        {menuMethod(ActionsBox, hide_tree_view_action), menuMethod(ActionsBox, hide_reference_view_action),
+         menuMethod(ActionsBox, hide_obj_view_action), menuMethod(ActionsBox, hide_msg_view_action),
+         menuMethod(ActionsBox, hide_stack_view_action)},
     };
     return table;
 }
-
-}  // namespace
 
 // ---- the action lists ------------------------------------------------------------
 
@@ -106,7 +106,7 @@ int ActionsBox::rmouseDn(int x, int y)
         XmListSelectPos(l, position, False);
     // The pop-up of the press before is over by now.
     delete menus;
-    menus = new VizoMenuCollection("actionbx", this, action_methods());
+    menus = new VizoMenuCollection("actionbx", this, menuMethods());
     if (onLine)
         menus->modifyName(0, 4, stringAt(position - 1).gets());
     filterask::popup_at(menus, 0, l, x, y);

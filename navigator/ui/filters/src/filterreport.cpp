@@ -51,33 +51,38 @@ std::string text_string(const char *key)
     return t && t->text() ? t->text() : "";
 }
 
-const VizoMenuMethods &report_methods()
+}  // namespace
+
+const VizoMenuMethods &FilterReport::menuMethods()
 {
     static const VizoMenuMethods table = {
-        {methodOf(FilterReport, m_exit)},
-        {methodOf(FilterReport, new_set), methodOf(FilterReport, load_set), methodOf(FilterReport, unload_set),
-         methodOf(FilterReport, save_set), methodOf(FilterReport, saveas_set), methodOf(FilterReport, initial_set),
-         methodOf(FilterReport, clear_initial_set)},
-        {methodOf(FilterReport, clear_set)},
-        {methodOf(FilterReport, include_all), methodOf(FilterReport, include_selected)},
-        {methodOf(FilterReport, exclude_classes_by_re), methodOf(FilterReport, exclude_modules_by_re),
-         methodOf(FilterReport, exclude_member_functions_by_re)},
-        {methodOf(FilterReport, unload_filter)},
-        {methodOf(FilterReport, include_class)},
-        {methodOf(FilterReport, include_module)},
-        {methodOf(FilterReport, include_member_function)},
-        {methodOf(FilterReport, remove_entry_bp)},
-        {methodOf(FilterReport, remove_exit_bp)},
-        {methodOf(FilterReport, remove_entry_bp), methodOf(FilterReport, remove_exit_bp)},
-        {methodOf(FilterReport, remove_sourceline_bp)},
-        {methodOf(FilterReport, include_class_re)},
-        {methodOf(FilterReport, include_module_re)},
-        {methodOf(FilterReport, include_member_function_re)},
-        {methodOf(FilterReport, reveal_objects)},
-        {methodOf(FilterReport, reveal_classes)},
+        {menuMethod(FilterReport, m_exit)},
+        {menuMethod(FilterReport, new_set), menuMethod(FilterReport, load_set), menuMethod(FilterReport, unload_set),
+         menuMethod(FilterReport, save_set), menuMethod(FilterReport, saveas_set), menuMethod(FilterReport, initial_set),
+         menuMethod(FilterReport, clear_initial_set)},
+        {menuMethod(FilterReport, clear_set)},
+        {menuMethod(FilterReport, include_all), menuMethod(FilterReport, include_selected)},
+        {menuMethod(FilterReport, exclude_classes_by_re), menuMethod(FilterReport, exclude_modules_by_re),
+         menuMethod(FilterReport, exclude_member_functions_by_re)},
+        {menuMethod(FilterReport, unload_filter)},
+        {menuMethod(FilterReport, include_class)},
+        {menuMethod(FilterReport, include_module)},
+        {menuMethod(FilterReport, include_member_function)},
+        {menuMethod(FilterReport, remove_entry_bp)},
+        {menuMethod(FilterReport, remove_exit_bp)},
+        {menuMethod(FilterReport, remove_entry_bp), menuMethod(FilterReport, remove_exit_bp)},
+        {menuMethod(FilterReport, remove_sourceline_bp)},
+        {menuMethod(FilterReport, include_class_re)},
+        {menuMethod(FilterReport, include_module_re)},
+        {menuMethod(FilterReport, include_member_function_re)},
+        {menuMethod(FilterReport, reveal_objects)},
+        {menuMethod(FilterReport, reveal_classes)},
     };
     return table;
 }
+
+namespace {
+
 
 VFrame saved_frame()
 {
@@ -128,7 +133,7 @@ FilterReport::FilterReport(DisplayMgr *dm, ModelDatabase *db)
     EggTimerPeriod busy;
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
-    drawing_area->menus = new VizoMenuCollection("filtrept", this, report_methods());
+    drawing_area->menus = new VizoMenuCollection("filtrept", this, menuMethods());
     set_motif_resource(114);   // "StatusBar"
     status_bar = new StatusBar(VFrame(0, 0, w, kBarHeight), this);
     set_motif_resource(29);    // "ActivitySet"

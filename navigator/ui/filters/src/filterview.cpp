@@ -85,12 +85,17 @@ std::vector<char> writable(const std::string &s) { return std::vector<char>(s.c_
 
 // ---- the list ---------------------------------------------------------------------
 
+const VizoMenuMethods &FilterBox::menuMethods()
+{
+    static const VizoMenuMethods table = {{menuMethod(FilterBox, load_filter), menuMethod(FilterBox, edit_filter),
+                                             menuMethod(FilterBox, edit_filter_ascii)}};
+    return table;
+}
+
 FilterBox::FilterBox(int x, int y, int w, int h, FilterView *owner)
     : QRKListBox(x, y, w, h, owner, 0, 0, 0), view(owner)
 {
-    static const VizoMenuMethods methods = {{methodOf(FilterBox, load_filter), methodOf(FilterBox, edit_filter),
-                                             methodOf(FilterBox, edit_filter_ascii)}};
-    menus = new VizoMenuCollection("filtbox", this, methods);
+    menus = new VizoMenuCollection("filtbox", this, menuMethods());
 }
 
 FilterBox::~FilterBox() { delete menus; }
@@ -233,6 +238,14 @@ long FilterBox::edit_filter_ascii(VObject &)
 
 FilterView::FilterView() = default;
 
+const VizoMenuMethods &FilterView::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(FilterView, m_exit)},
+        {menuMethod(FilterView, new_filter), menuMethod(FilterView, open_filter), menuMethod(FilterView, select_filters)}};
+    return table;
+}
+
 FilterView::FilterView(DisplayMgr *dm, ModelDatabase *db)
     : AppVizoView(db, dm, StyleDefault, saved_frame()), db_(db), dm_(dm)
 {
@@ -245,10 +258,7 @@ FilterView::FilterView(DisplayMgr *dm, ModelDatabase *db)
     if (!directory_.empty())
         show_directory(directory_.c_str());
     move(x, y, w, h);
-    static const VizoMenuMethods methods = {
-        {methodOf(FilterView, m_exit)},
-        {methodOf(FilterView, new_filter), methodOf(FilterView, open_filter), methodOf(FilterView, select_filters)}};
-    drawing_area->menus = new VizoMenuCollection("filtview", this, methods);
+    drawing_area->menus = new VizoMenuCollection("filtview", this, menuMethods());
     tool_bar = new DFVToolBar;
     tool_bar->frame = VFrame(0, 0, w, kBarHeight);
     tool_bar->setup_data();

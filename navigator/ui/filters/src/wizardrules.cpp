@@ -314,12 +314,17 @@ bool FWRDialog::close()
     return false;
 }
 
+const VizoMenuMethods &FWRDialog::menuMethods()
+{
+    static const VizoMenuMethods table = {{menuMethod(FWRDialog, toggleActiveState), menuMethod(FWRDialog, edit_args)}};
+    return table;
+}
+
 void FWRDialog::do_popup(int row, int x, int y)
 {
     popup_row = row;
     if (!menus)
-        menus = new VizoMenuCollection(
-            "fwrules", this, VizoMenuMethods{{methodOf(FWRDialog, toggleActiveState), methodOf(FWRDialog, edit_args)}});
+        menus = new VizoMenuCollection("fwrules", this, menuMethods());
     if (row >= 0 && row < kRows && active_boxes[row])
         menus->useAlternateName(0, 0, active_boxes[row]->isChecked() ? 1 : 0);
     menus->popupAt(0, x, y);

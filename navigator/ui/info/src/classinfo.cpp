@@ -68,6 +68,22 @@ public:
 
 ClassInfo::ClassInfo() = default;
 
+const VizoMenuMethods &ClassInfo::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(ClassInfo, nonpopup_editdefinition), menuMethod(ClassInfo, nonpopup_own_member_functions),
+         menuMethod(ClassInfo, nonpopup_own_data_members), menuMethod(ClassInfo, preferences)},
+        {menuMethod(ClassInfo, list_find), menuMethod(ClassInfo, list_repeat_find)},
+        {menuMethod(ClassInfo, editdefinition), menuMethod(ClassInfo, own_member_functions),
+         menuMethod(ClassInfo, own_data_members)},
+        {menuMethod(ClassInfo, nonpopup_enum_symbol), menuMethod(ClassInfo, nonpopup_const_symbol)},
+        {menuMethod(ClassInfo, enum_symbol), menuMethod(ClassInfo, const_symbol)},
+        {menuMethod(ClassInfo, nonpopup_class_hierarchy), menuMethod(ClassInfo, nonpopup_file)},
+        {menuMethod(ClassInfo, class_hierarchy), menuMethod(ClassInfo, file)},
+    };
+    return table;
+}
+
 ClassInfo::ClassInfo(VWindow *parent, DisplayMgr *mgr) : Info(parent, mgr, OwnerClassInfo), dm(mgr)
 {
     tell = listwin::warning_box(this);
@@ -77,18 +93,7 @@ ClassInfo::ClassInfo(VWindow *parent, DisplayMgr *mgr) : Info(parent, mgr, Owner
     keep_beside_assistant(&x, &w);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(title_text().c_str());
-    VizoMenuMethods methods = {
-        {methodOf(ClassInfo, nonpopup_editdefinition), methodOf(ClassInfo, nonpopup_own_member_functions),
-         methodOf(ClassInfo, nonpopup_own_data_members), methodOf(ClassInfo, preferences)},
-        {methodOf(ClassInfo, list_find), methodOf(ClassInfo, list_repeat_find)},
-        {methodOf(ClassInfo, editdefinition), methodOf(ClassInfo, own_member_functions),
-         methodOf(ClassInfo, own_data_members)},
-        {methodOf(ClassInfo, nonpopup_enum_symbol), methodOf(ClassInfo, nonpopup_const_symbol)},
-        {methodOf(ClassInfo, enum_symbol), methodOf(ClassInfo, const_symbol)},
-        {methodOf(ClassInfo, nonpopup_class_hierarchy), methodOf(ClassInfo, nonpopup_file)},
-        {methodOf(ClassInfo, class_hierarchy), methodOf(ClassInfo, file)},
-    };
-    menus = new VizoMenuCollection("clasinfj", this, methods);
+    menus = new VizoMenuCollection("clasinfj", this, menuMethods());
 
     toolbar = new ClassListToolBar;
     toolbar->frame = VFrame(0, 0, w, 30);

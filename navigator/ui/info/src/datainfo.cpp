@@ -50,6 +50,16 @@ ApdMembers *class_members(long long class_id, int full, const char *pattern)
 
 DataInfo::DataInfo() = default;
 
+const VizoMenuMethods &DataInfo::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(DataInfo, nonpopup_edit)},
+        {menuMethod(DataInfo, list_find), menuMethod(DataInfo, list_repeat_find)},
+        {menuMethod(DataInfo, edit)},
+    };
+    return table;
+}
+
 DataInfo::DataInfo(ApdMembers *m, DisplayMgr *mgr, long long cls, const char *classname, int full_,
                    std::function<void(DataInfo *)> closed)
     : Info(nullptr, nullptr, OwnerDataInfo), members(m), full(full_), class_id(cls), dm(mgr),
@@ -64,12 +74,7 @@ DataInfo::DataInfo(ApdMembers *m, DisplayMgr *mgr, long long cls, const char *cl
     checkpos(&x, &y, w, h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(title_text(classname).c_str());
-    VizoMenuMethods methods = {
-        {methodOf(DataInfo, nonpopup_edit)},
-        {methodOf(DataInfo, list_find), methodOf(DataInfo, list_repeat_find)},
-        {methodOf(DataInfo, edit)},
-    };
-    menus = new VizoMenuCollection("dtainfj", this, methods);
+    menus = new VizoMenuCollection("dtainfj", this, menuMethods());
     colours_[kPublic] = new VColor(0, 127, 0);
     colours_[kProtected] = new VColor(0, 0, 127);
     colours_[kPrivate] = new VColor(255, 0, 0);

@@ -20,6 +20,17 @@
 
 V_DEFINE_CLASS(DataView, VAppView)
 
+const VizoMenuMethods &DataView::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(DataView, m_exit)},
+        {menuMethod(DataView, m_find), menuMethod(DataView, m_repeat_find)},
+        {menuMethod(DataView, m_expand), menuMethod(DataView, m_expand_as_array), menuMethod(DataView, m_castto),
+         menuMethod(DataView, m_modify), menuMethod(DataView, m_visual_xref)},
+    };
+    return table;
+}
+
 DataView::DataView(ModelDatabase *db, int kind, int toplevel, int dataid, const char *header, const VFrame &frame,
                    AutosId autosId)
     : VAppView(frame, StyleCaption | StyleCloseBox | StyleSizable), db_(db), kind_(kind), toplevel_(toplevel),
@@ -40,13 +51,7 @@ DataView::DataView(ModelDatabase *db, int kind, int toplevel, int dataid, const 
     // A double click (or Return) on a line expands it.
     listbox_->uponClick(this, nullptr, methodOf(DataView, m_expand));
     frameChildren();
-    VizoMenuMethods methods = {
-        {methodOf(DataView, m_exit)},
-        {methodOf(DataView, m_find), methodOf(DataView, m_repeat_find)},
-        {methodOf(DataView, m_expand), methodOf(DataView, m_expand_as_array), methodOf(DataView, m_castto),
-         methodOf(DataView, m_modify), methodOf(DataView, m_visual_xref)},
-    };
-    menus_ = new VizoMenuCollection("dataview", this, methods);
+    menus_ = new VizoMenuCollection("dataview", this, menuMethods());
 }
 
 DataView::~DataView()

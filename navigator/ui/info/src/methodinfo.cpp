@@ -104,6 +104,20 @@ bool MethodLineRules::line_text(const char *text, int protection, int library, s
 
 MethodInfo::MethodInfo() = default;
 
+const VizoMenuMethods &MethodInfo::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(MethodInfo, nonpopup_edit), menuMethod(MethodInfo, preferences)},
+        {menuMethod(MethodInfo, find), menuMethod(MethodInfo, repeat_find)},
+        {menuMethod(MethodInfo, edit), menuMethod(MethodInfo, include_exclude), menuMethod(MethodInfo, entry_stop),
+         menuMethod(MethodInfo, exit_stop)},
+        {menuMethod(MethodInfo, nonpopup_call_tree), menuMethod(MethodInfo, nonpopup_class_hierarchy),
+         menuMethod(MethodInfo, nonpopup_file)},
+        {menuMethod(MethodInfo, call_tree), menuMethod(MethodInfo, class_hierarchy), menuMethod(MethodInfo, file)},
+    };
+    return table;
+}
+
 MethodInfo::MethodInfo(ApdFunctions *fns, VWindow *parent, DisplayMgr *dm, const MethodInfoOpening &o)
     : Info(parent, dm, OwnerMethodInfo), functions(fns), opening(o)
 {
@@ -122,16 +136,7 @@ MethodInfo::MethodInfo(ApdFunctions *fns, VWindow *parent, DisplayMgr *dm, const
     keep_beside_assistant(&x, &w);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
 
-    VizoMenuMethods methods = {
-        {methodOf(MethodInfo, nonpopup_edit), methodOf(MethodInfo, preferences)},
-        {methodOf(MethodInfo, find), methodOf(MethodInfo, repeat_find)},
-        {methodOf(MethodInfo, edit), methodOf(MethodInfo, include_exclude), methodOf(MethodInfo, entry_stop),
-         methodOf(MethodInfo, exit_stop)},
-        {methodOf(MethodInfo, nonpopup_call_tree), methodOf(MethodInfo, nonpopup_class_hierarchy),
-         methodOf(MethodInfo, nonpopup_file)},
-        {methodOf(MethodInfo, call_tree), methodOf(MethodInfo, class_hierarchy), methodOf(MethodInfo, file)},
-    };
-    menus = new VizoMenuCollection(menu_file, this, methods);
+    menus = new VizoMenuCollection(menu_file, this, menuMethods());
     popup_line = -1;
     if (colour_mode()) {
         colours_[0] = new VColor(VColor::predefined(2));    // public: dark green

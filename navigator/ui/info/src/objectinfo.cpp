@@ -43,21 +43,26 @@ ModelDatabase *database() { return ModelDatabase::instance(); }
 
 ObjectInfo::ObjectInfo() = default;
 
+const VizoMenuMethods &ObjectInfo::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(ObjectInfo, clearbrowser), menuMethod(ObjectInfo, clearbrowsers), menuMethod(ObjectInfo, m_exit)},
+        {menuMethod(ObjectInfo, data), menuMethod(ObjectInfo, messages), menuMethod(ObjectInfo, editsource),
+         menuMethod(ObjectInfo, editdefinition), menuMethod(ObjectInfo, wherecreated), menuMethod(ObjectInfo, excludeclass),
+         menuMethod(ObjectInfo, attributes), menuMethod(ObjectInfo, visualxref)},
+    };
+    return table;
+}
+
 ObjectInfo::ObjectInfo(ApdObjects *objects_, VWindow *parent, DisplayMgr *dm_, const char *name,
                        std::function<void(ObjectInfo *)> closed)
     : Info(parent, dm_, 0), objects(objects_), classname(name ? name : ""), dm(dm_), closed_(std::move(closed))
 {
-    const VizoMenuMethods methods = {
-        {methodOf(ObjectInfo, clearbrowser), methodOf(ObjectInfo, clearbrowsers), methodOf(ObjectInfo, m_exit)},
-        {methodOf(ObjectInfo, data), methodOf(ObjectInfo, messages), methodOf(ObjectInfo, editsource),
-         methodOf(ObjectInfo, editdefinition), methodOf(ObjectInfo, wherecreated), methodOf(ObjectInfo, excludeclass),
-         methodOf(ObjectInfo, attributes), methodOf(ObjectInfo, visualxref)},
-    };
     int x = 0, y = 0, w, h;
     notifier.getCursorPos(&x, &y);
     getsize(&w, &h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
-    menus = new VizoMenuCollection("objinfo", this, methods);
+    menus = new VizoMenuCollection("objinfo", this, menuMethods());
     menus->enable(DismissMenu, 0, 2, kClearBrowser, kClearBrowsers);
     if (ModelDatabase *db = database()) {
         DBCallbacks &cb = db->callbacks();

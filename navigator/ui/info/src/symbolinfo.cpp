@@ -35,6 +35,16 @@ std::string title_text(const char *kindtext, const char *owner)
 
 SymbolInfo::SymbolInfo() = default;
 
+const VizoMenuMethods &SymbolInfo::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(SymbolInfo, nonpopup_edit)},
+        {menuMethod(SymbolInfo, list_find), menuMethod(SymbolInfo, list_repeat_find)},
+        {menuMethod(SymbolInfo, edit)},
+    };
+    return table;
+}
+
 SymbolInfo::SymbolInfo(Owner o, long long id, const char *owner_name, DisplayMgr *mgr, const char *kindtext, int kind,
                        std::function<void(SymbolInfo *)> closed)
     : Info(nullptr, nullptr, OwnerSymbolInfo), owner(o), owner_id(id), symbol_kind(kind), dm(mgr),
@@ -45,12 +55,7 @@ SymbolInfo::SymbolInfo(Owner o, long long id, const char *owner_name, DisplayMgr
     getsize(&x, &y, &w, &h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(title_text(kindtext ? kindtext : "", owner_name ? owner_name : "").c_str());
-    VizoMenuMethods methods = {
-        {methodOf(SymbolInfo, nonpopup_edit)},
-        {methodOf(SymbolInfo, list_find), methodOf(SymbolInfo, list_repeat_find)},
-        {methodOf(SymbolInfo, edit)},
-    };
-    menus = new VizoMenuCollection("symbinfj", this, methods);
+    menus = new VizoMenuCollection("symbinfj", this, menuMethods());
     toolbar = new SYMBToolBar;
     toolbar->frame = VFrame(0, 0, w, 30);
     toolbar->setup_data();

@@ -103,28 +103,33 @@ void statusbar_callback(int hidden)
         mainview->check_statusbar_menu(!hidden);
 }
 
-const VizoMenuMethods &methods_table()
+}  // namespace
+
+const VizoMenuMethods &MainView::menuMethods()
 {
     static const VizoMenuMethods table = {
-        {methodOf(MainView, new_project), methodOf(MainView, open_project), methodOf(MainView, close_project),
-         methodOf(MainView, edit_project), methodOf(MainView, make), methodOf(MainView, edit),
-         methodOf(MainView, prefs), methodOf(MainView, exit), methodOf(MainView, select_executable),
-         methodOf(MainView, set_threads)},
-        {methodOf(MainView, class_list), methodOf(MainView, class_browser), methodOf(MainView, function_list),
-         methodOf(MainView, function_calltree), methodOf(MainView, module_list), methodOf(MainView, file_list),
-         methodOf(MainView, cluster_view), methodOf(MainView, cluster_list), methodOf(MainView, stack_view),
-         methodOf(MainView, full_stack_view), methodOf(MainView, message_view),
-         methodOf(MainView, program_filters), methodOf(MainView, filter_report),
-         methodOf(MainView, creation_tree_view), methodOf(MainView, reference_tree_view),
-         methodOf(MainView, ordered_view)},
-        {methodOf(MainView, helpindex), methodOf(MainView, helpuse), methodOf(MainView, getting_started),
-         methodOf(MainView, manual), methodOf(MainView, html_browser), methodOf(MainView, pdf_browser),
-         methodOf(MainView, aboutvizo)},
-        {methodOf(MainView, set_preferences), methodOf(MainView, set_signals), methodOf(MainView, vizo_assistant),
-         methodOf(MainView, filter_wizard)},
+        {menuMethod(MainView, new_project), menuMethod(MainView, open_project), menuMethod(MainView, close_project),
+         menuMethod(MainView, edit_project), menuMethod(MainView, make), menuMethod(MainView, edit),
+         menuMethod(MainView, prefs), menuMethod(MainView, exit), menuMethod(MainView, select_executable),
+         menuMethod(MainView, set_threads)},
+        {menuMethod(MainView, class_list), menuMethod(MainView, class_browser), menuMethod(MainView, function_list),
+         menuMethod(MainView, function_calltree), menuMethod(MainView, module_list), menuMethod(MainView, file_list),
+         menuMethod(MainView, cluster_view), menuMethod(MainView, cluster_list), menuMethod(MainView, stack_view),
+         menuMethod(MainView, full_stack_view), menuMethod(MainView, message_view),
+         menuMethod(MainView, program_filters), menuMethod(MainView, filter_report),
+         menuMethod(MainView, creation_tree_view), menuMethod(MainView, reference_tree_view),
+         menuMethod(MainView, ordered_view)},
+        {menuMethod(MainView, helpindex), menuMethod(MainView, helpuse), menuMethod(MainView, getting_started),
+         menuMethod(MainView, manual), menuMethod(MainView, html_browser), menuMethod(MainView, pdf_browser),
+         menuMethod(MainView, aboutvizo)},
+        {menuMethod(MainView, set_preferences), menuMethod(MainView, set_signals), menuMethod(MainView, vizo_assistant),
+         menuMethod(MainView, filter_wizard)},
     };
     return table;
 }
+
+namespace {
+
 
 enum { FileMenu = 0, DisplayMenu = 1, HelpMenu = 2, OptionsMenu = 3 };
 
@@ -195,7 +200,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
     const char *base = getenv("ZORVAN_BASE");
 
     VizoMenuCollection::targetServer = target_server_mode;
-    menus = new VizoMenuCollection("mainvwj", this, methods_table());
+    menus = new VizoMenuCollection("mainvwj", this, menuMethods());
     menus->enable(FileMenu, 0, 2, 3, 2);
     menus->enableAll(DisplayMenu, 0);
     navkit_hooks().addDirectory = main_view_add_directory;

@@ -3,6 +3,7 @@
 // directory, the main window, the executable named on the command line;
 // and the final exit.
 #include "navmain/mainview.h"
+#include "navmain/menutables.h"
 #include "navmain/ruduvoz.h"
 #include "navmain/splash.h"
 
@@ -528,6 +529,10 @@ int apimain(int argc, char **argv)
 
     connect_load_selections();
     set_motif_resource(0);
+    // A menu file that names another handler than the window's table holds
+    // at its place runs the wrong command: said once in the fault log now,
+    // after the log was emptied above.
+    check_menu_handler_names();
     mainview = new MainView(toplevelwin);
     mainview->just_created();
     toplevelwin->unmap();

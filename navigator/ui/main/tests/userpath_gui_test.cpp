@@ -5,10 +5,12 @@
 // buttons each open their own view, Ctrl+F in a list window opens the Find
 // dialog and finds, Help/About shows the About box, and a console line
 // shows no tab.
+#include "ocrread.h"
 #include "ruduvozdriver.h"
 
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -427,6 +429,59 @@ TEST_P(UserPath, ProjectInformationShowsItsDirectoriesWhole)
     ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// An installation whose main-window menu file names the first two File
+// items' handlers the other way round: start-up writes one fault line for
+// each, naming the file, the entry and the handler the table holds there,
+// and goes on. The File menu shows the file's labels (the remark is no part
+// of them), and the item at New Project's place still opens New Project.
+TEST_P(UserPath, AMenuFileNamingOtherHandlersIsToldAtStartUp)
+{
+    Ruduvoz r(GetParam());
+    TempDir base;
+    const std::string shipped = buildBase() + "/host";
+    auto linkAllBut = [](const std::string &from, const std::string &to, const std::string &except) {
+        mkdir(to.c_str(), 0755);
+        for (const auto &e : std::filesystem::directory_iterator(from))
+            if (e.path().filename() != except)
+                symlink(e.path().c_str(), (to + "/" + e.path().filename().string()).c_str());
+    };
+    linkAllBut(shipped, base.file("host"), "resource");
+    linkAllBut(shipped + "/resource", base.file("host/resource"), "lang");
+    linkAllBut(shipped + "/resource/lang", base.file("host/resource/lang"), "mainvwj.en");
+    std::string menus = readFile(shipped + "/resource/lang/mainvwj.en");
+    size_t a = menus.find("## new_project\n"), b = menus.find("## open_project\n");
+    ASSERT_TRUE(a != std::string::npos && b != std::string::npos) << menus;
+    menus.replace(b, 15, "## new_project\n");
+    menus.replace(a, 15, "## open_project\n");
+    const std::string changed = base.write("host/resource/lang/mainvwj.en", menus);
+    r.env["ZORVAN_BASE"] = base.path();
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+
+    std::string faults = readFile(r.work.file(".ruduvozerror"));
+    for (const char *line : {" line 3: menu 0 item 0 \"&New Project...\" names handler \"open_project\"; "
+                             "MainView's table has \"new_project\" there\n",
+                             " line 4: menu 0 item 1 \"&Open Project...\" names handler \"new_project\"; "
+                             "MainView's table has \"open_project\" there\n"})
+        EXPECT_NE(faults.find(changed + line), std::string::npos) << faults;
+    size_t told = 0;
+    for (size_t at = faults.find("'s table has"); at != std::string::npos; at = faults.find("'s table has", at + 1))
+        ++told;
+    EXPECT_EQ(told, 2u) << faults;
+
+    ASSERT_TRUE(r.click("File")) << r.dump();
+    Widget first, last;
+    ASSERT_TRUE(r.until([&] { return r.find("New Project...", first) && first.w > 0 && r.find("Exit", last); }))
+        << r.dump();
+    std::string shot = artifact("menu-names-file-menu" + suffix());
+    r.x->screenshot(shot);
+    std::string read = ocr(shot, first.x, first.y, std::max(first.w, last.w), last.y + last.h - first.y);
+    EXPECT_TRUE(unread({"New", "Project", "Open", "Close", "Edit", "Exit"}, read).empty()) << read;
+    for (const char *code : {"new_project", "open_project", "##"})
+        EXPECT_EQ(read.find(code), std::string::npos) << code << " read in the menu:\n" << read;
+    ASSERT_TRUE(r.click("New Project...")) << r.dump();
+    EXPECT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, UserPath, ::testing::Values(false, true),

@@ -244,7 +244,7 @@ void MsgView::construct(int x_offset, int y_offset)
     else
         engine_ = std::make_unique<NullBrowserEngine>();
     browsers = new BrowserMgr(this, engine_.get());
-    menus = new VizoMenuCollection(thread_view() ? "msgview" : "omsgview", this, method_table());
+    menus = new VizoMenuCollection(thread_view() ? "msgview" : "omsgview", this, menuMethods());
     menus->enable(DismissMenu, 0, 5, 0, 1, 2, 3, 4);
     if (thread_view()) {
         menus->enableAll(ReplayMenu, 0);
@@ -272,25 +272,26 @@ void MsgView::construct(int x_offset, int y_offset)
     register_triggers(true);
 }
 
-VizoMenuMethods MsgView::method_table()
+const VizoMenuMethods &MsgView::menuMethods()
 {
-    return {
-        {methodOf(MsgView, m_clearexpansions), methodOf(MsgView, m_clearbrowser), methodOf(MsgView, m_clearbrowsers),
-         methodOf(MsgView, m_clearautos), methodOf(MsgView, m_clearexpressions), methodOf(MsgView, m_exit)},
-        {methodOf(MsgView, m_source), methodOf(MsgView, m_destination), methodOf(MsgView, m_reconfigure),
-         methodOf(MsgView, m_writeto)},
-        {methodOf(MsgView, m_replayinit), methodOf(MsgView, m_replayoptions), methodOf(MsgView, m_goto_replay_start),
-         methodOf(MsgView, m_goto_replay_end)},
-        {methodOf(MsgView, m_find), methodOf(MsgView, m_repeatfind)},
-        {methodOf(MsgView, m_data), methodOf(MsgView, m_editlastmethod), methodOf(MsgView, m_editdefinition),
-         methodOf(MsgView, m_wherecreated), methodOf(MsgView, m_excludeclass), methodOf(MsgView, m_visual_xref),
-         methodOf(MsgView, m_object_attributes), methodOf(MsgView, m_showclass)},
-        {methodOf(MsgView, m_listparameters), methodOf(MsgView, m_showautos), methodOf(MsgView, m_eval_expr),
-         methodOf(MsgView, m_excludefunction), methodOf(MsgView, m_source_code),
-         methodOf(MsgView, m_break_on_function_entry), methodOf(MsgView, m_break_on_function_exit),
-         methodOf(MsgView, m_editsource), methodOf(MsgView, m_editclass), methodOf(MsgView, m_goto_call_or_return),
-         methodOf(MsgView, m_set_replay_start), methodOf(MsgView, m_set_replay_end)},
+    static const VizoMenuMethods table = {
+        {menuMethod(MsgView, m_clearexpansions), menuMethod(MsgView, m_clearbrowser), menuMethod(MsgView, m_clearbrowsers),
+         menuMethod(MsgView, m_clearautos), menuMethod(MsgView, m_clearexpressions), menuMethod(MsgView, m_exit)},
+        {menuMethod(MsgView, m_source), menuMethod(MsgView, m_destination), menuMethod(MsgView, m_reconfigure),
+         menuMethod(MsgView, m_writeto)},
+        {menuMethod(MsgView, m_replayinit), menuMethod(MsgView, m_replayoptions), menuMethod(MsgView, m_goto_replay_start),
+         menuMethod(MsgView, m_goto_replay_end)},
+        {menuMethod(MsgView, m_find), menuMethod(MsgView, m_repeatfind)},
+        {menuMethod(MsgView, m_data), menuMethod(MsgView, m_editlastmethod), menuMethod(MsgView, m_editdefinition),
+         menuMethod(MsgView, m_wherecreated), menuMethod(MsgView, m_excludeclass), menuMethod(MsgView, m_visual_xref),
+         menuMethod(MsgView, m_object_attributes), menuMethod(MsgView, m_showclass)},
+        {menuMethod(MsgView, m_listparameters), menuMethod(MsgView, m_showautos), menuMethod(MsgView, m_eval_expr),
+         menuMethod(MsgView, m_excludefunction), menuMethod(MsgView, m_source_code),
+         menuMethod(MsgView, m_break_on_function_entry), menuMethod(MsgView, m_break_on_function_exit),
+         menuMethod(MsgView, m_editsource), menuMethod(MsgView, m_editclass), menuMethod(MsgView, m_goto_call_or_return),
+         menuMethod(MsgView, m_set_replay_start), menuMethod(MsgView, m_set_replay_end)},
     };
+    return table;
 }
 
 void MsgView::first_fill()

@@ -46,7 +46,7 @@ StackView::StackView(DisplayMgr *dm, ApplicationThread *thread, int x_offset, in
     (*this)(VFrame(x, y, w, h), StyleCloseBox | StyleSizable | StyleMaximize | StyleMinimize | StyleCaption);
     // Every item runs the message view's command; the options are the
     // stack view's own (reconfigure is virtual).
-    menus = new VizoMenuCollection("stckview", this, method_table());
+    menus = new VizoMenuCollection("stckview", this, menuMethods());
     menus->enable(DismissMenu, 0, 5, 0, 1, 2, 3, 4);
     // The level option is never offered and stays 0.
     msg_options = read_msgmode(full_stack_view ? kFullStackOptions : kStackOptions);

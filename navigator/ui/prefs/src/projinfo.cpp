@@ -40,6 +40,22 @@ void bind(LToolBar *bar, const char *button, VObject *target, method m)
 }
 }  // namespace
 
+const VizoMenuMethods &ProjectInfo::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(ProjectInfo, add_directory), menuMethod(ProjectInfo, add_directories),
+         menuMethod(ProjectInfo, nonpopup_move_directory), menuMethod(ProjectInfo, nonpopup_delete_directory),
+         menuMethod(ProjectInfo, add_include_path), menuMethod(ProjectInfo, add_include_paths),
+         menuMethod(ProjectInfo, nonpopup_move_include_path), menuMethod(ProjectInfo, nonpopup_delete_include_path),
+         menuMethod(ProjectInfo, project_preferences)},
+        {menuMethod(ProjectInfo, find), menuMethod(ProjectInfo, repeat_find), menuMethod(ProjectInfo, second_find),
+         menuMethod(ProjectInfo, second_repeat_find)},
+        {menuMethod(ProjectInfo, move_directory), menuMethod(ProjectInfo, delete_directory)},
+        {menuMethod(ProjectInfo, move_include_path), menuMethod(ProjectInfo, delete_include_path)},
+    };
+    return table;
+}
+
 ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *name, VObject *client, method done,
                          int edit)
     : Info(parent, nullptr, 11), file_(project_file ? project_file : ""), name_(name ? name : ""), client_(client),
@@ -55,18 +71,7 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
     if (h < kMinHeight)
         h = kMinHeight;
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
-    VizoMenuMethods methods = {
-        {methodOf(ProjectInfo, add_directory), methodOf(ProjectInfo, add_directories),
-         methodOf(ProjectInfo, nonpopup_move_directory), methodOf(ProjectInfo, nonpopup_delete_directory),
-         methodOf(ProjectInfo, add_include_path), methodOf(ProjectInfo, add_include_paths),
-         methodOf(ProjectInfo, nonpopup_move_include_path), methodOf(ProjectInfo, nonpopup_delete_include_path),
-         methodOf(ProjectInfo, project_preferences)},
-        {methodOf(ProjectInfo, find), methodOf(ProjectInfo, repeat_find), methodOf(ProjectInfo, second_find),
-         methodOf(ProjectInfo, second_repeat_find)},
-        {methodOf(ProjectInfo, move_directory), methodOf(ProjectInfo, delete_directory)},
-        {methodOf(ProjectInfo, move_include_path), methodOf(ProjectInfo, delete_include_path)},
-    };
-    menus_ = new VizoMenuCollection("projinfj", this, methods);
+    menus_ = new VizoMenuCollection("projinfj", this, menuMethods());
     std::string title = table_string(0, "PROJECTVIEW_TITLE");
     setTitle((title + (name_.empty() ? "" : " - " + name_)).c_str());
 

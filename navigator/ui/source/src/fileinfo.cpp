@@ -63,20 +63,25 @@ FileInfo::FileInfo(ApdFiles *fs, VWindow *parent, DisplayMgr *dm, FileInfoOwner 
     initialise(fs, w, h);
 }
 
+const VizoMenuMethods &FileInfo::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(FileInfo, nonpopup_editfile), menuMethod(FileInfo, nonpopup_function_list),
+         menuMethod(FileInfo, nonpopup_source)},
+        {menuMethod(FileInfo, find), menuMethod(FileInfo, repeat_find)},
+        {menuMethod(FileInfo, editfile), menuMethod(FileInfo, function_list), menuMethod(FileInfo, source)},
+        {menuMethod(FileInfo, nonpopup_enum_symbol), menuMethod(FileInfo, nonpopup_const_symbol),
+         menuMethod(FileInfo, nonpopup_macro_symbol)},
+        {menuMethod(FileInfo, enum_symbol), menuMethod(FileInfo, const_symbol), menuMethod(FileInfo, macro_symbol)},
+    };
+    return table;
+}
+
 void FileInfo::initialise(ApdFiles *fs, int w, int h)
 {
     files = fs ? fs : new ApdFiles(0);
     tell = listwin::warning_box(this);
-    VizoMenuMethods methods = {
-        {methodOf(FileInfo, nonpopup_editfile), methodOf(FileInfo, nonpopup_function_list),
-         methodOf(FileInfo, nonpopup_source)},
-        {methodOf(FileInfo, find), methodOf(FileInfo, repeat_find)},
-        {methodOf(FileInfo, editfile), methodOf(FileInfo, function_list), methodOf(FileInfo, source)},
-        {methodOf(FileInfo, nonpopup_enum_symbol), methodOf(FileInfo, nonpopup_const_symbol),
-         methodOf(FileInfo, nonpopup_macro_symbol)},
-        {methodOf(FileInfo, enum_symbol), methodOf(FileInfo, const_symbol), methodOf(FileInfo, macro_symbol)},
-    };
-    menus = new VizoMenuCollection("fileinfj", this, methods);
+    menus = new VizoMenuCollection("fileinfj", this, menuMethods());
     toolbar = new JFIVToolBar;
     toolbar->setup_data();
     toolbar->create(this);

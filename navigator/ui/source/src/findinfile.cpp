@@ -44,6 +44,18 @@ std::string FindInFileInfo::title_for(const char *pattern, int hits, int files)
 
 FindInFileInfo::FindInFileInfo() = default;
 
+const VizoMenuMethods &FindInFileInfo::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(FindInFileInfo, nonpopup_editfile), menuMethod(FindInFileInfo, nonpopup_file)},
+        {menuMethod(FindInFileInfo, list_find), menuMethod(FindInFileInfo, list_repeat_find)},
+        {menuMethod(FindInFileInfo, editfile), menuMethod(FindInFileInfo, file)},
+        {menuMethod(FindInFileInfo, nonpopup_file)},
+        {menuMethod(FindInFileInfo, file)},
+    };
+    return table;
+}
+
 FindInFileInfo::FindInFileInfo(const char *pattern, ApdFIFPosns *hits, DisplayMgr *mgr,
                                std::function<void(FindInFileInfo *)> closed)
     : Info(nullptr, mgr, OwnerFindInFileInfo), fifs(hits), dm(mgr), closed_(std::move(closed))
@@ -53,14 +65,7 @@ FindInFileInfo::FindInFileInfo(const char *pattern, ApdFIFPosns *hits, DisplayMg
     getsize(&x, &y, &w, &h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(title_for(pattern, fifs ? fifs->count() : 0, fifs ? fifs->countFiles() : 0).c_str());
-    VizoMenuMethods methods = {
-        {methodOf(FindInFileInfo, nonpopup_editfile), methodOf(FindInFileInfo, nonpopup_file)},
-        {methodOf(FindInFileInfo, list_find), methodOf(FindInFileInfo, list_repeat_find)},
-        {methodOf(FindInFileInfo, editfile), methodOf(FindInFileInfo, file)},
-        {methodOf(FindInFileInfo, nonpopup_file)},
-        {methodOf(FindInFileInfo, file)},
-    };
-    menus = new VizoMenuCollection("fifinfj", this, methods);
+    menus = new VizoMenuCollection("fifinfj", this, menuMethods());
     toolbar = new JFIFVToolBar;
     toolbar->frame = VFrame(0, 0, w, 30);
     toolbar->setup_data();

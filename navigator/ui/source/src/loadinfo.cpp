@@ -114,6 +114,21 @@ void LoadInfo::getsize(int *x, int *y, int *w, int *h)
 
 void LoadInfo::savesize() { save_profile_geometry(this, kGeometry); }
 
+const VizoMenuMethods &LoadInfo::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(LoadInfo, m_exit)},
+        {menuMethod(LoadInfo, include_all), menuMethod(LoadInfo, exclude_all), menuMethod(LoadInfo, include_selected),
+         menuMethod(LoadInfo, exclude_selected), menuMethod(LoadInfo, m_add), menuMethod(LoadInfo, m_ok),
+         menuMethod(LoadInfo, m_cancel)},
+        {menuMethod(LoadInfo, m_find), menuMethod(LoadInfo, m_repeat_find)},
+        {menuMethod(LoadInfo, m_include_exclude), menuMethod(LoadInfo, m_remove)},
+        {menuMethod(LoadInfo, m_include_exclude)},
+        {menuMethod(LoadInfo, m_include_exclude), menuMethod(LoadInfo, m_remove)},
+    };
+    return table;
+}
+
 void LoadInfo::initialise(VOrdCollect *included, VOrdCollect *excluded)
 {
     static const char *const titles[] = {"", "DLLSLIST_TITLE", "MODULESLIST_TITLE", "MODULES_TITLE"};
@@ -128,17 +143,7 @@ void LoadInfo::initialise(VOrdCollect *included, VOrdCollect *excluded)
             setTitle(title->gets());
     }
 
-    VizoMenuMethods methods = {
-        {methodOf(LoadInfo, m_exit)},
-        {methodOf(LoadInfo, include_all), methodOf(LoadInfo, exclude_all), methodOf(LoadInfo, include_selected),
-         methodOf(LoadInfo, exclude_selected), methodOf(LoadInfo, m_add), methodOf(LoadInfo, m_ok),
-         methodOf(LoadInfo, m_cancel)},
-        {methodOf(LoadInfo, m_find), methodOf(LoadInfo, m_repeat_find)},
-        {methodOf(LoadInfo, m_include_exclude), methodOf(LoadInfo, m_remove)},
-        {methodOf(LoadInfo, m_include_exclude)},
-        {methodOf(LoadInfo, m_include_exclude), methodOf(LoadInfo, m_remove)},
-    };
-    menus = new VizoMenuCollection(loadinfo_menu_file(kind_), this, methods);
+    menus = new VizoMenuCollection(loadinfo_menu_file(kind_), this, menuMethods());
     if (kind_ != kLoadDlls) {
         menus->useAlternateName(kMenuActions, 4, 1);
         if (kind_ == kLoadModules)

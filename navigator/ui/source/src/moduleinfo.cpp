@@ -40,6 +40,21 @@ ModelDatabase *db() { return ModelDatabase::instance(); }
 
 ModuleInfo::ModuleInfo() = default;
 
+const VizoMenuMethods &ModuleInfo::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(ModuleInfo, nonpopup_edit), menuMethod(ModuleInfo, nonpopup_file_list),
+         menuMethod(ModuleInfo, nonpopup_function_list)},
+        {menuMethod(ModuleInfo, find), menuMethod(ModuleInfo, repeat_find)},
+        {menuMethod(ModuleInfo, edit), menuMethod(ModuleInfo, file_list), menuMethod(ModuleInfo, function_list),
+         menuMethod(ModuleInfo, include_exclude)},
+        {menuMethod(ModuleInfo, nonpopup_enum_symbol), menuMethod(ModuleInfo, nonpopup_const_symbol),
+         menuMethod(ModuleInfo, nonpopup_macro_symbol)},
+        {menuMethod(ModuleInfo, enum_symbol), menuMethod(ModuleInfo, const_symbol), menuMethod(ModuleInfo, macro_symbol)},
+    };
+    return table;
+}
+
 ModuleInfo::ModuleInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, OwnerModuleInfo)
 {
     tell = listwin::warning_box(this);
@@ -49,17 +64,7 @@ ModuleInfo::ModuleInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, Owner
     setTitle(list_window_title("MODULELIST_TITLE", appinfo && appinfo->get_appname() ? appinfo->get_appname() : "")
                  .c_str());
 
-    VizoMenuMethods methods = {
-        {methodOf(ModuleInfo, nonpopup_edit), methodOf(ModuleInfo, nonpopup_file_list),
-         methodOf(ModuleInfo, nonpopup_function_list)},
-        {methodOf(ModuleInfo, find), methodOf(ModuleInfo, repeat_find)},
-        {methodOf(ModuleInfo, edit), methodOf(ModuleInfo, file_list), methodOf(ModuleInfo, function_list),
-         methodOf(ModuleInfo, include_exclude)},
-        {methodOf(ModuleInfo, nonpopup_enum_symbol), methodOf(ModuleInfo, nonpopup_const_symbol),
-         methodOf(ModuleInfo, nonpopup_macro_symbol)},
-        {methodOf(ModuleInfo, enum_symbol), methodOf(ModuleInfo, const_symbol), methodOf(ModuleInfo, macro_symbol)},
-    };
-    menus = new VizoMenuCollection("modinfj", this, methods);
+    menus = new VizoMenuCollection("modinfj", this, menuMethods());
     toolbar = new JMLVToolBar;
     toolbar->setup_data();
     toolbar->create(this);

@@ -82,6 +82,25 @@ std::vector<SourceView *> &all_views()
 
 const std::vector<SourceView *> &SourceView::open_views() { return all_views(); }
 
+const VizoMenuMethods &SourceView::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(AppVizoView, clearexpansions), menuMethod(SourceView, m_clearbrowser),
+         menuMethod(AppVizoView, clearbrowsers), menuMethod(AppVizoView, clearautos),
+         menuMethod(AppVizoView, clearexpressions), menuMethod(SourceView, m_exit)},
+        {menuMethod(SourceView, m_preferences)},
+        {menuMethod(SourceView, m_objectdata), menuMethod(SourceView, m_globaldata), menuMethod(SourceView, m_showautos),
+         menuMethod(SourceView, m_eval_expr), menuMethod(SourceView, m_edit)},
+        {menuMethod(SourceView, m_step_on), menuMethod(SourceView, m_step_in), menuMethod(SourceView, m_step_out),
+         menuMethod(SourceView, m_remove_all), menuMethod(SourceView, m_up_stack), menuMethod(SourceView, m_down_stack),
+         menuMethod(SourceView, m_current_line)},
+        {menuMethod(SourceView, m_find), menuMethod(SourceView, m_repeat_find)},
+        {menuMethod(SourceView, m_break_on_line), menuMethod(SourceView, m_conditional), menuMethod(SourceView, m_entry),
+         menuMethod(SourceView, m_exit_break)},
+    };
+    return table;
+}
+
 void SourceView::build(int, int, int w, int h)
 {
     all_views().push_back(this);
@@ -89,21 +108,7 @@ void SourceView::build(int, int, int w, int h)
     // Menus 0-5: dismiss, options, display, actions, find, pop-up. The
     // data, automatics and expression commands belong to the stack and
     // data windows of the running program.
-    VizoMenuMethods methods = {
-        {methodOf(AppVizoView, clearexpansions), methodOf(SourceView, m_clearbrowser),
-         methodOf(AppVizoView, clearbrowsers), methodOf(AppVizoView, clearautos),
-         methodOf(AppVizoView, clearexpressions), methodOf(SourceView, m_exit)},
-        {methodOf(SourceView, m_preferences)},
-        {methodOf(SourceView, m_objectdata), methodOf(SourceView, m_globaldata), methodOf(SourceView, m_showautos),
-         methodOf(SourceView, m_eval_expr), methodOf(SourceView, m_edit)},
-        {methodOf(SourceView, m_step_on), methodOf(SourceView, m_step_in), methodOf(SourceView, m_step_out),
-         methodOf(SourceView, m_remove_all), methodOf(SourceView, m_up_stack), methodOf(SourceView, m_down_stack),
-         methodOf(SourceView, m_current_line)},
-        {methodOf(SourceView, m_find), methodOf(SourceView, m_repeat_find)},
-        {methodOf(SourceView, m_break_on_line), methodOf(SourceView, m_conditional), methodOf(SourceView, m_entry),
-         methodOf(SourceView, m_exit_break)},
-    };
-    drawing_area->menus = new VizoMenuCollection(active ? "srcview" : "ssrcview", this, methods);
+    drawing_area->menus = new VizoMenuCollection(active ? "srcview" : "ssrcview", this, menuMethods());
     drawing_area->menus->enable(kDismissMenu, 0, 5, 0, 1, 2, 3, 4);
 
     if (active)

@@ -70,6 +70,21 @@ std::vector<std::string> ClusterView::colour_labels(bool monochrome)
 
 ClusterView::ClusterView() = default;
 
+const VizoMenuMethods &ClusterView::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(ClusterView, m_exit)},
+        {menuMethod(ClusterView, expand_names), menuMethod(ClusterView, full_message_names),
+         menuMethod(ClusterView, settings)},
+        {menuMethod(ClusterView, printview), menuMethod(ClusterView, printsetup)},
+        {menuMethod(ClusterView, highlight_classes)},
+        {},
+        {menuMethod(ClusterView, messagesFrom), menuMethod(ClusterView, messagesTo)},
+        {menuMethod(ClusterView, delete_cluster)},
+    };
+    return table;
+}
+
 ClusterView::ClusterView(ModelDatabase *db, DisplayMgr *dm) : AppVizoView(db, dm, StyleDefault, saved_frame())
 {
     tell = [this](const char *text) { VReport::message(1, warning_title(), text, this); };
@@ -84,17 +99,7 @@ ClusterView::ClusterView(ModelDatabase *db, DisplayMgr *dm) : AppVizoView(db, dm
     frameChildren(-1, -1, 0);
     drawing_area->display = canvas;
     drawing_area->replay = 0;
-    const VizoMenuMethods methods = {
-        {methodOf(ClusterView, m_exit)},
-        {methodOf(ClusterView, expand_names), methodOf(ClusterView, full_message_names),
-         methodOf(ClusterView, settings)},
-        {methodOf(ClusterView, printview), methodOf(ClusterView, printsetup)},
-        {methodOf(ClusterView, highlight_classes)},
-        {},
-        {methodOf(ClusterView, messagesFrom), methodOf(ClusterView, messagesTo)},
-        {methodOf(ClusterView, delete_cluster)},
-    };
-    drawing_area->menus = new VizoMenuCollection("clusview", this, methods);
+    drawing_area->menus = new VizoMenuCollection("clusview", this, menuMethods());
     // The colour items: one per colour number the screen can show.
     static const method colours[15] = {
         methodOf(ClusterView, colour0),  methodOf(ClusterView, colour1),  methodOf(ClusterView, colour2),

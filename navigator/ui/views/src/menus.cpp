@@ -237,15 +237,81 @@ VizoPopupMenu *VizoMenuCollection::addMenu(const char *title, int number, int fl
     return m;
 }
 
-void VizoMenuCollection::readInMenus()
+std::string menuDescriptionPath(const std::string &name)
 {
     bool wide = CurrentLanguage && CurrentLanguage->is_wide() && !CurrentLanguage->english_files();
-    std::string base = name_.find('/') != std::string::npos || !CurrentLanguage
-                           ? name_
-                           : std::string(CurrentLanguage->fullpath_for_filename(name_.c_str()));
-    path_ = base + (wide ? ".euc" : ".en");
-    std::ifstream in(path_);
-    if (!in) {
+    std::string base = name.find('/') != std::string::npos || !CurrentLanguage
+                           ? name
+                           : std::string(CurrentLanguage->fullpath_for_filename(name.c_str()));
+    return base + (wide ? ".euc" : ".en");
+}
+
+bool readMenuDescription(const std::string &path, std::vector<MenuRecord> &records)
+{
+    std::ifstream in(path);
+    if (!in)
+        return false;
+    std::vector<std::string> lines, handlers;
+    for (std::string l; std::getline(in, l);) {
+        size_t start = l.find_first_not_of(" \t");
+        l = start == std::string::npos ? "" : l.substr(start);
+        l.erase(std::remove(l.begin(), l.end(), '\r'), l.end());
+        // "##" starts a remark, as in every text file of the language
+        // directory: the record ends before it, without the blanks in
+        // between. On an item's line the remark names the handler.
+        std::string handler;
+        if (size_t mark = l.find("##"); mark != std::string::npos) {
+            handler = l.substr(mark + 2);
+            size_t from = handler.find_first_not_of(" \t"), to = handler.find_last_not_of(" \t");
+            handler = from == std::string::npos ? "" : handler.substr(from, to - from + 1);
+            size_t end = l.find_last_not_of(" \t", mark == 0 ? 0 : mark - 1);
+            l = mark == 0 || end == std::string::npos ? "" : l.substr(0, end + 1);
+        }
+        lines.push_back(l);
+        handlers.push_back(handler);
+    }
+    for (size_t n = 0; n < lines.size(); n++) {
+        std::string line = lines[n];
+        if (line.empty() || line[0] == '#' || line.find(' ') == std::string::npos)
+            continue;
+        MenuRecord r;
+        r.line = int(n) + 1;
+        r.handler = handlers[n];
+        r.ok = getNumeral(line, r.kind) && getNumeral(line, r.flags);
+        switch (r.ok ? r.kind : -1) {
+        case 0:
+        case 1:
+        case 2:
+        case 13:
+            r.ok = getNumeral(line, r.a);
+            break;
+        case 10:
+        case 11:
+        case 14:
+            r.ok = getNumeral(line, r.a) && getNumeral(line, r.b);
+            if (r.kind == 11 && r.ok) {
+                // The alternate label's line is taken all the same.
+                int ignored = 0;
+                std::string next = n + 1 < lines.size() ? lines[n + 1] : "";
+                r.ok = r.ok && n + 1 < lines.size() && getNumeral(next, ignored);
+                r.alternate = next;
+                n++;
+            }
+            break;
+        default:
+            break;
+        }
+        r.text = line;
+        records.push_back(r);
+    }
+    return true;
+}
+
+void VizoMenuCollection::readInMenus()
+{
+    path_ = menuDescriptionPath(name_);
+    std::vector<MenuRecord> records;
+    if (!readMenuDescription(path_, records)) {
         // One warning; the window works without menus.
         report_fault("menus", __LINE__, "cannot read the menu description %s", path_.c_str());
         const char *t = kit_translation("CANNOT_ACCESS_MENU_MSG");
@@ -253,87 +319,46 @@ void VizoMenuCollection::readInMenus()
         console_message_callback(text.c_str());
         return;
     }
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) {
-        size_t start = l.find_first_not_of(" \t");
-        l = start == std::string::npos ? "" : l.substr(start);
-        l.erase(std::remove(l.begin(), l.end(), '\r'), l.end());
-        lines.push_back(l);
-    }
-    auto malformed = [&](size_t n) {
-        faults_++;
-        report_fault("menus", __LINE__, "something wrong in menu construction: %s line %zu", path_.c_str(), n + 1);
-    };
-    for (size_t n = 0; n < lines.size(); n++) {
-        std::string line = lines[n];
-        if (line.empty() || line[0] == '#' || line.find(' ') == std::string::npos)
-            continue;
-        int kind = 0, flags = 0;
-        if (!getNumeral(line, kind) || !getNumeral(line, flags)) {
-            malformed(n);
+    for (const MenuRecord &r : records) {
+        if (!r.ok) {
+            faults_++;
+            report_fault("menus", __LINE__, "something wrong in menu construction: %s line %d", path_.c_str(),
+                         r.line);
             continue;
         }
-        int a = 0, b = 0;
-        switch (kind) {
+        int a = r.a, b = r.b, flags = r.flags;
+        switch (r.kind) {
         case 0:
         case 1:
         case 2:
-            if (!getNumeral(line, a)) {
-                malformed(n);
-                break;
-            }
-            addMenu(line.c_str(), a, flags, kind);
+            addMenu(r.text.c_str(), a, flags, r.kind);
             break;
         case 10:
         case 11: {
-            if (!getNumeral(line, a) || !getNumeral(line, b)) {
-                malformed(n);
-                break;
-            }
-            std::string label = line, alternate;
-            if (kind == 11) {
-                int ignored = 0;
-                std::string next = n + 1 < lines.size() ? lines[n + 1] : "";
-                if (n + 1 >= lines.size() || !getNumeral(next, ignored)) {
-                    malformed(n);
-                    n++;   // the second line is taken all the same
-                    break;
-                }
-                alternate = next;
-                n++;
-            }
             VizoPopupMenu *menu = this->menu(b);
             if (!menu)
                 break;   // a menu not described: skipped
-            bool shown = kind == 11 ? (flags & kShownFlag) != 0
-                                    : !(left_out_ && left_out_->position(b, a) >= 0) &&
-                                          (flags == 0 ? targetServer : (flags & kShownFlag) != 0);
+            bool shown = r.kind == 11 ? (flags & kShownFlag) != 0
+                                      : !(left_out_ && left_out_->position(b, a) >= 0) &&
+                                            (flags == 0 ? targetServer : (flags & kShownFlag) != 0);
             method m = b < int(methods_.size()) && a >= 0 && a < int(methods_[size_t(b)].size())
-                           ? methods_[size_t(b)][size_t(a)]
+                           ? methods_[size_t(b)][size_t(a)].call
                            : nullptr;
-            VMenuItem *item = menu->addItem(a, label.c_str(), alternate.c_str(), window_, m, shown);
+            VMenuItem *item = menu->addItem(a, r.text.c_str(), r.alternate.c_str(), window_, m, shown);
             if (!m && item) {
                 // An item the window has no method for: shown disabled.
                 faults_++;
-                report_fault("menus", __LINE__, "%s line %zu: menu %d item %d has no method", path_.c_str(), n + 1,
+                report_fault("menus", __LINE__, "%s line %d: menu %d item %d has no method", path_.c_str(), r.line,
                              b, a);
                 item->enable(false);
             }
             break;
         }
         case 13:
-            if (!getNumeral(line, a)) {
-                malformed(n);
-                break;
-            }
             if (VizoPopupMenu *menu = this->menu(a))
                 menu->addSeparator();
             break;
         case 14:
-            if (!getNumeral(line, a) || !getNumeral(line, b)) {
-                malformed(n);
-                break;
-            }
             if ((flags & kShownFlag) && this->menu(a) && this->menu(b) && a != b)
                 this->menu(b)->addCascadeMenu(this->menu(a));
             break;
@@ -341,6 +366,52 @@ void VizoMenuCollection::readInMenus()
             break;
         }
     }
+}
+
+bool VizoMenuNameCheck::check(const std::string &path, std::vector<std::string> &problems)
+{
+    std::vector<MenuRecord> records;
+    if (!readMenuDescription(path, records))
+        return false;
+    files_.push_back(path);
+    for (const MenuRecord &r : records) {
+        if (!r.ok || (r.kind != 10 && r.kind != 11))
+            continue;
+        int item = r.a, menu = r.b;
+        const VizoMenuMethod *entry =
+            menu >= 0 && menu < int(table_.size()) && item >= 0 && item < int(table_[size_t(menu)].size()) &&
+                    table_[size_t(menu)][size_t(item)].call
+                ? &table_[size_t(menu)][size_t(item)]
+                : nullptr;
+        std::string expected = entry ? (entry->name ? entry->name : "") : "";
+        if (entry)
+            reached_.push_back({menu, item});
+        if (entry && !expected.empty() && r.handler == expected)
+            continue;
+        std::string at = path + " line " + std::to_string(r.line) + ": menu " + std::to_string(menu) + " item " +
+                         std::to_string(item) + " \"" + r.text + "\" ";
+        at += r.handler.empty() ? "names no handler" : "names handler \"" + r.handler + "\"";
+        at += "; " + window_ + "'s table has ";
+        at += !entry ? "no handler there" : expected.empty() ? "an unnamed handler there" : "\"" + expected + "\" there";
+        problems.push_back(at);
+    }
+    return true;
+}
+
+std::vector<std::string> VizoMenuNameCheck::unreached() const
+{
+    std::string files;
+    for (const std::string &f : files_)
+        files += (files.empty() ? "" : ", ") + f;
+    std::vector<std::string> out;
+    for (size_t m = 0; m < table_.size(); m++)
+        for (size_t i = 0; i < table_[m].size(); i++) {
+            const VizoMenuMethod &e = table_[m][i];
+            if (e.call && std::find(reached_.begin(), reached_.end(), std::make_pair(int(m), int(i))) == reached_.end())
+                out.push_back(window_ + "'s table: menu " + std::to_string(m) + " item " + std::to_string(i) + " \"" +
+                              (e.name ? e.name : "") + "\" is reached by no item of " + files);
+        }
+    return out;
 }
 
 void VizoMenuCollection::enable(int m, int on)

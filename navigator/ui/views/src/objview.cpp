@@ -67,6 +67,25 @@ int objects_per_row(const std::string &answer)
 
 ObjView::ObjView() = default;
 
+const VizoMenuMethods &ObjView::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(AppVizoView, clearexpansions), menuMethod(AppVizoView, clearbrowser),
+         menuMethod(AppVizoView, clearbrowsers), menuMethod(AppVizoView, clearautos),
+         menuMethod(AppVizoView, clearexpressions), menuMethod(ObjView, m_exit)},
+        {menuMethod(ObjView, temporal), menuMethod(ObjView, byclass), menuMethod(ObjView, configure),
+         menuMethod(ObjView, expand_names), menuMethod(ObjView, full_message_names), menuMethod(ObjView, view_preferences),
+         menuMethod(ObjView, reveal_hidden_objects)},
+        {menuMethod(ObjView, printview), menuMethod(ObjView, printsetup)},
+        {menuMethod(AppVizoView, data), menuMethod(AppVizoView, showclass), menuMethod(AppVizoView, editsource),
+         menuMethod(AppVizoView, editdefinition), menuMethod(AppVizoView, wherecreated),
+         menuMethod(AppVizoView, wheredeleted), menuMethod(AppVizoView, excludeclass),
+         menuMethod(AppVizoView, object_attributes), menuMethod(AppVizoView, showclass)},
+        {menuMethod(ObjView, hide_object), menuMethod(ObjView, hide_class)},
+    };
+    return table;
+}
+
 ObjView::ObjView(ModelDatabase *db, DisplayMgr *dm, ReplayMgr *rm, int replay)
     : AppVizoView(db, dm, StyleDefault, saved_frame(replay)), replay_mgr(rm), db_(db)
 {
@@ -85,21 +104,7 @@ ObjView::ObjView(ModelDatabase *db, DisplayMgr *dm, ReplayMgr *rm, int replay)
     };
     int x, y, w, h;
     getsize(&x, &y, &w, &h, replay);
-    const VizoMenuMethods methods = {
-        {methodOf(AppVizoView, clearexpansions), methodOf(AppVizoView, clearbrowser),
-         methodOf(AppVizoView, clearbrowsers), methodOf(AppVizoView, clearautos),
-         methodOf(AppVizoView, clearexpressions), methodOf(ObjView, m_exit)},
-        {methodOf(ObjView, temporal), methodOf(ObjView, byclass), methodOf(ObjView, configure),
-         methodOf(ObjView, expand_names), methodOf(ObjView, full_message_names), methodOf(ObjView, view_preferences),
-         methodOf(ObjView, reveal_hidden_objects)},
-        {methodOf(ObjView, printview), methodOf(ObjView, printsetup)},
-        {methodOf(AppVizoView, data), methodOf(AppVizoView, showclass), methodOf(AppVizoView, editsource),
-         methodOf(AppVizoView, editdefinition), methodOf(AppVizoView, wherecreated),
-         methodOf(AppVizoView, wheredeleted), methodOf(AppVizoView, excludeclass),
-         methodOf(AppVizoView, object_attributes), methodOf(AppVizoView, showclass)},
-        {methodOf(ObjView, hide_object), methodOf(ObjView, hide_class)},
-    };
-    drawing_area->menus = new VizoMenuCollection("objview", this, methods);
+    drawing_area->menus = new VizoMenuCollection("objview", this, menuMethods());
     // Nothing to clear yet.
     drawing_area->menus->enable(0, 0, 5, 0, 1, 2, 3, 4);
     drawing_area->replay = replay ? 1 : 0;

@@ -394,14 +394,19 @@ int TextWindow::mouseDbl(int, int)
 
 // ---------------------------------------------------------------- the pop-up
 
+const VizoMenuMethods &TextWindow::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(TextWindow, gotofunction), menuMethod(TextWindow, editclassdef), menuMethod(TextWindow, showautos),
+         menuMethod(TextWindow, eval_expr), menuMethod(TextWindow, excludefunction), menuMethod(TextWindow, source),
+         menuMethod(TextWindow, break_on_function_entry), menuMethod(TextWindow, break_on_function_exit)}};
+    return table;
+}
+
 void TextWindow::popupat(int x, int y)
 {
     if (!menus) {
-        const VizoMenuMethods methods = {
-            {methodOf(TextWindow, gotofunction), methodOf(TextWindow, editclassdef), methodOf(TextWindow, showautos),
-             methodOf(TextWindow, eval_expr), methodOf(TextWindow, excludefunction), methodOf(TextWindow, source),
-             methodOf(TextWindow, break_on_function_entry), methodOf(TextWindow, break_on_function_exit)}};
-        menus = new VizoMenuCollection("textwind", this, methods);
+        menus = new VizoMenuCollection("textwind", this, menuMethods());
     }
     if (view_replays() || message.id() <= 0)
         return;

@@ -61,6 +61,26 @@ const GString *table_text(int table, const char *key)
 
 TreeView::TreeView() = default;
 
+const VizoMenuMethods &TreeView::menuMethods()
+{
+    static const VizoMenuMethods table = {
+        {menuMethod(AppVizoView, clearexpansions), menuMethod(AppVizoView, clearbrowser),
+         menuMethod(AppVizoView, clearbrowsers), menuMethod(AppVizoView, clearautos),
+         menuMethod(AppVizoView, clearexpressions), menuMethod(TreeView, m_clearreferences), menuMethod(TreeView, m_exit)},
+        {menuMethod(TreeView, expand_names), menuMethod(TreeView, full_message_names), menuMethod(TreeView, direct_lines),
+         menuMethod(TreeView, view_preferences), menuMethod(TreeView, reveal_hidden_objects)},
+        {menuMethod(TreeView, printview), menuMethod(TreeView, printsetup)},
+        {menuMethod(AppVizoView, data), menuMethod(AppVizoView, showclass), menuMethod(AppVizoView, editsource),
+         menuMethod(AppVizoView, editdefinition), menuMethod(AppVizoView, wherecreated),
+         menuMethod(AppVizoView, wheredeleted), menuMethod(AppVizoView, excludeclass),
+         menuMethod(AppVizoView, object_attributes), menuMethod(AppVizoView, showclass)},
+        {menuMethod(TreeView, references_to), menuMethod(TreeView, references_from)},
+        {menuMethod(TreeView, hide_object), menuMethod(TreeView, hide_class), menuMethod(TreeView, hide_branch)},
+        {menuMethod(TreeView, what_is_ref)},
+    };
+    return table;
+}
+
 TreeView::TreeView(DisplayMgr *dm, ReplayMgr *rm, VWindow *main, int replay, int reference_)
     : AppVizoView(ModelDatabase::instance(), dm, StyleDefault, saved_frame(replay, reference_)), reference(reference_),
       replaymgr(rm), mainview(main)
@@ -85,22 +105,7 @@ TreeView::TreeView(DisplayMgr *dm, ReplayMgr *rm, VWindow *main, int replay, int
         has_objects_ = db && db->fetch_objects() ? 1 : 0;
     }
     initialise();
-    const VizoMenuMethods methods = {
-        {methodOf(AppVizoView, clearexpansions), methodOf(AppVizoView, clearbrowser),
-         methodOf(AppVizoView, clearbrowsers), methodOf(AppVizoView, clearautos),
-         methodOf(AppVizoView, clearexpressions), methodOf(TreeView, m_clearreferences), methodOf(TreeView, m_exit)},
-        {methodOf(TreeView, expand_names), methodOf(TreeView, full_message_names), methodOf(TreeView, direct_lines),
-         methodOf(TreeView, view_preferences), methodOf(TreeView, reveal_hidden_objects)},
-        {methodOf(TreeView, printview), methodOf(TreeView, printsetup)},
-        {methodOf(AppVizoView, data), methodOf(AppVizoView, showclass), methodOf(AppVizoView, editsource),
-         methodOf(AppVizoView, editdefinition), methodOf(AppVizoView, wherecreated),
-         methodOf(AppVizoView, wheredeleted), methodOf(AppVizoView, excludeclass),
-         methodOf(AppVizoView, object_attributes), methodOf(AppVizoView, showclass)},
-        {methodOf(TreeView, references_to), methodOf(TreeView, references_from)},
-        {methodOf(TreeView, hide_object), methodOf(TreeView, hide_class), methodOf(TreeView, hide_branch)},
-        {methodOf(TreeView, what_is_ref)},
-    };
-    drawing_area->menus = new VizoMenuCollection("treeview", this, methods);
+    drawing_area->menus = new VizoMenuCollection("treeview", this, menuMethods());
     drawing_area->menus->enable(FileMenu, 0, 6, kClearAll, kClearBrowser, kClearBrowsers, kClearAutos,
                                 kClearExpressions, kClearRefs);
     set_title(appinfo ? appinfo->get_appname() : nullptr);

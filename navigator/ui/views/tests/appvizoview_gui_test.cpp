@@ -205,7 +205,7 @@ public:
             {methodOf(AppVizoView, clearexpansions), methodOf(AppVizoView, clearbrowser),
              methodOf(AppVizoView, clearbrowsers), methodOf(AppVizoView, clearautos),
              methodOf(AppVizoView, clearexpressions), methodOf(ObjectMenuView, other)},
-            std::vector<method>(7, methodOf(ObjectMenuView, other)),
+            std::vector<VizoMenuMethod>(7, methodOf(ObjectMenuView, other)),
             {methodOf(AppVizoView, printview), methodOf(AppVizoView, printsetup)},
             {methodOf(AppVizoView, data), methodOf(AppVizoView, showclass), methodOf(AppVizoView, editsource),
              methodOf(AppVizoView, editdefinition), methodOf(AppVizoView, wherecreated),

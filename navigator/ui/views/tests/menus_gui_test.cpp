@@ -205,7 +205,7 @@ TEST_F(MenusGui, TheShippedViewDescriptionsHoldTheItemsTheirWindowsBind)
     for (const Shipped &s : shipped) {
         VizoMenuMethods methods;
         for (int n : s.items)
-            methods.push_back(std::vector<method>(size_t(n), methodOf(Base, open)));
+            methods.push_back(std::vector<VizoMenuMethod>(size_t(n), methodOf(Base, open)));
         VizoMenuCollection menus(s.name, &view, methods);
         EXPECT_EQ(menus.faults(), 0) << s.name;
         for (size_t m = 0; m < s.items.size(); ++m) {
@@ -227,7 +227,7 @@ TEST_F(MenusGui, EveryDescriptionAWindowNamesShipsAndReads)
     start();
     set_motif_resource(0);
     Base view(VFrame(40, 40, 400, 300));
-    VizoMenuMethods methods(20, std::vector<method>(40, methodOf(Base, open)));
+    VizoMenuMethods methods(20, std::vector<VizoMenuMethod>(40, methodOf(Base, open)));
     for (const char *name : {"mainvwj",  "clasvwj",  "clasmfvj", "clasinfj", "dtainfj",  "fifinfj",  "fileinfj",
                              "methinfj", "modinfj",  "projinfj", "symbinfj", "clusinfo", "objinfo",  "loadinfo",
                              "wrldinfo", "ctreej",   "msgview",  "omsgview", "stckview", "srcview",  "ssrcview",

@@ -9,6 +9,7 @@
 #include <model/pio.h>
 #include <navdisplay/displaymgr.h>
 #include <views/vwindow.h>
+#include <navviews/menus.h>
 
 class ApdFunction;
 class ApdFunctions;
@@ -21,6 +22,9 @@ class VizoMenuCollection;
 class CallTreeView : public VAppView {
     V_DECLARE_CLASS(CallTreeView)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     CallTreeView();
     // The primary window, empty until a function is chosen.
     explicit CallTreeView(DisplayMgr *dm);

@@ -8,6 +8,7 @@
 
 #include <navinfo/info.h>
 #include <navwidgets/listbox.h>
+#include <navviews/menus.h>
 
 class ApdClusters;
 class DisplayMgr;
@@ -16,6 +17,9 @@ class DisplayView;
 class ClusterInfo : public Info, public ListBoxOwner {
     V_DECLARE_CLASS(ClusterInfo)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     ClusterInfo();
     ClusterInfo(VWindow *parent, DisplayMgr *dm);
     ~ClusterInfo() override;

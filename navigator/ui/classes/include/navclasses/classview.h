@@ -10,6 +10,7 @@
 #include <navviews/appvizoview.h>
 #include <navwidgets/finddlg.h>
 #include <navwidgets/ltoolbar.h>
+#include <navviews/menus.h>
 
 #include <cstdarg>
 #include <string>
@@ -31,6 +32,11 @@ void save_window_geometry(VAppView *window, const char *section);
 class AppClassView : public AppVizoView, public FindTarget {
     V_DECLARE_CLASS(AppClassView)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
+    // The older edition's table (edition flag 0).
+    static const VizoMenuMethods &vizoMenuMethods();
     AppClassView();
     // `limited`: the class of a Limited Class View; empty for the Class
     // View.

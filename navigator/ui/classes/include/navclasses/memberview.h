@@ -9,6 +9,7 @@
 #include "navclasses/memberlayout.h"
 
 #include <views/vwindow.h>
+#include <navviews/menus.h>
 
 #include <memory>
 #include <string>
@@ -23,6 +24,11 @@ class VPort;
 class ClassMemberFunctionView : public VView {
     V_DECLARE_CLASS(ClassMemberFunctionView)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
+    // The older edition's table (edition flag 0).
+    static const VizoMenuMethods &vizoMenuMethods();
     ClassMemberFunctionView();
     ClassMemberFunctionView(const VFrame &frame, VWindow *parent, AppClassView *owner, ClassDisplay *canvas,
                             CDisplayObject *node);

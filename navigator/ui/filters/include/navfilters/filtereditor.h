@@ -11,6 +11,7 @@
 
 #include <views/vdialog.h>
 #include <views/vwindow.h>
+#include <navviews/menus.h>
 
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ class VizoMenuCollection;
 // deletion of the selected one.
 class ActionsBox : public VListBox {
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     ActionsBox(const VFrame &frame, SubFilter *row);
     ~ActionsBox() override;
     ActionsBox(const ActionsBox &) = delete;

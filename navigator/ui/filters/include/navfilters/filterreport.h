@@ -16,6 +16,7 @@
 
 #include <navviews/appvizoview.h>
 #include <navwidgets/listbox.h>
+#include <navviews/menus.h>
 
 #include <string>
 #include <vector>
@@ -77,6 +78,9 @@ enum ReportMenu : int {
 class FilterReport : public AppVizoView, public ListBoxOwner {
     V_DECLARE_CLASS(FilterReport)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     FilterReport();
     FilterReport(DisplayMgr *dm, ModelDatabase *db);
     ~FilterReport() override;

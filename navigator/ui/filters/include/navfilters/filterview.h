@@ -17,6 +17,7 @@
 
 #include <navviews/appvizoview.h>
 #include <navwidgets/listbox.h>
+#include <navviews/menus.h>
 
 #include <set>
 #include <string>
@@ -30,6 +31,9 @@ class VizoMenuCollection;
 
 class FilterBox : public QRKListBox {
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     FilterBox(int x, int y, int w, int h, FilterView *owner);
     ~FilterBox() override;
     FilterBox(const FilterBox &) = delete;
@@ -76,6 +80,9 @@ private:
 class FilterView : public AppVizoView {
     V_DECLARE_CLASS(FilterView)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     FilterView();
     FilterView(DisplayMgr *dm, ModelDatabase *db);
     ~FilterView() override;

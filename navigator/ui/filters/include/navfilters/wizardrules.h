@@ -6,6 +6,7 @@
 #pragma once
 
 #include <views/vdialog.h>
+#include <navviews/menus.h>
 
 class FilterWizardArgs;
 class FWRDialog;
@@ -75,6 +76,9 @@ public:
 class FWRDialog : public VDialog {
     V_DECLARE_CLASS(FWRDialog)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     static constexpr int kRows = 50;
     FWRDialog() = default;
     explicit FWRDialog(VWindow *parent);

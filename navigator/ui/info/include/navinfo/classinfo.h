@@ -15,6 +15,7 @@
 #include "navinfo/symbolinfo.h"
 
 #include <model/apdthings.h>
+#include <navviews/menus.h>
 
 #include <cstdarg>
 #include <vector>
@@ -28,6 +29,9 @@ class DisplayView;
 class ClassInfo : public Info, public ListBoxOwner, public MethodInfoOwner {
     V_DECLARE_CLASS(ClassInfo)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     ClassInfo();
     ClassInfo(VWindow *parent, DisplayMgr *dm);
     ~ClassInfo() override;

@@ -9,6 +9,7 @@
 #include "navinfo/listwindows.h"
 
 #include <model/apdthings.h>
+#include <navviews/menus.h>
 
 #include <functional>
 #include <vector>
@@ -22,6 +23,9 @@ class VColor;
 class DataInfo : public Info, public ListBoxOwner {
     V_DECLARE_CLASS(DataInfo)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     DataInfo();
     // `members` is taken over; `full`: inherited members too. `closed` is
     // called when the window manager closes it (the opener deletes it).

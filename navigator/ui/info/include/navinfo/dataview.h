@@ -11,6 +11,7 @@
 #include <navwidgets/listbox.h>
 #include <views/vdialog.h>
 #include <views/vwindow.h>
+#include <navviews/menus.h>
 
 #include <functional>
 #include <string>
@@ -44,6 +45,9 @@ public:
 class DataView : public VAppView, public ManagedBrowser, public ListBoxOwner {
     V_DECLARE_CLASS(DataView)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     enum Kind { DV_OBJECT = 0, DV_AUTO = 1, DV_PARAMETERS = 2, DV_EXPRESSION = 3 };
     struct Element {
         std::string name;   // what the engine knows the element by

@@ -8,6 +8,7 @@
 
 #include <navinfo/info.h>
 #include <model/pio.h>
+#include <navviews/menus.h>
 
 #include <cstdarg>
 #include <functional>
@@ -71,6 +72,9 @@ struct MethodInfoOpening {
 class MethodInfo : public Info, public ListBoxOwner {
     V_DECLARE_CLASS(MethodInfo)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     MethodInfo();
     // Takes over `functions` (may be null: an empty list).
     MethodInfo(ApdFunctions *functions, VWindow *parent, DisplayMgr *dm, const MethodInfoOpening &opening);

@@ -17,6 +17,7 @@
 #include <navdisplay/browsermgr.h>
 #include <navinfo/dataview.h>
 #include <model/apdobj.h>
+#include <navviews/menus.h>
 
 #include <cstdarg>
 #include <functional>
@@ -33,6 +34,9 @@ class ObjectInfo : public Info,
                    public CompanionRunStates {
     V_DECLARE_CLASS(ObjectInfo)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     enum Menu { DismissMenu = 0, PopupMenu = 1 };
     enum Popup { kData = 0, kMessages, kEditSource, kEditDefinition, kWhereCreated, kExcludeClass, kAttributes,
                  kVisualXref };

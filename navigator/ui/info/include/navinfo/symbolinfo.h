@@ -7,6 +7,7 @@
 
 #include "navinfo/info.h"
 #include "navinfo/listwindows.h"
+#include <navviews/menus.h>
 
 #include <functional>
 
@@ -16,6 +17,9 @@ class DisplayMgr;
 class SymbolInfo : public Info, public ListBoxOwner {
     V_DECLARE_CLASS(SymbolInfo)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     // Whose symbols: the engine's record type of the owner.
     enum Owner { OwnerClass, OwnerModule, OwnerFile };
     SymbolInfo();

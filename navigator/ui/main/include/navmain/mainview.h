@@ -7,6 +7,7 @@
 #include <views/vwindow.h>
 
 #include <X11/Intrinsic.h>
+#include <navviews/menus.h>
 
 #include <string>
 
@@ -89,6 +90,9 @@ private:
 class MainView : public VAppView {
     V_DECLARE_CLASS(MainView)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     // An operation a later release of the navigator brings: one fault line
     // and one console line.
     long not_yet(const char *operation);

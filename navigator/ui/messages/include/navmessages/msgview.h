@@ -100,6 +100,9 @@ class MsgView : public VAppView,
                 public SourceViewKeeper {
     V_DECLARE_CLASS(MsgView)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     // Menus by number in "msgview" and "omsgview".
     enum Menu { DismissMenu = 0, ViewMenu, ReplayMenu, FindMenu, ObjectPopup, MsgPopup };
     static constexpr int kToolBarHeight = 30;
@@ -284,7 +287,6 @@ public:
 
 protected:
     // The method table of "msgview", "omsgview" and "stckview".
-    VizoMenuMethods method_table();
     void create_scrollbar();
     void create_displays(bool source, bool destination);
     MsgPane *make_pane(const float *f, int role);

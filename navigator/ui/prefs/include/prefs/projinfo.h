@@ -10,6 +10,7 @@
 
 #include <navinfo/info.h>
 #include <navwidgets/listbox.h>
+#include <navviews/menus.h>
 
 #include <string>
 
@@ -18,6 +19,9 @@ class VizoMenuCollection;
 class ProjectInfo : public Info, public ListBoxOwner {
     V_DECLARE_CLASS(ProjectInfo)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     ProjectInfo() = default;
     // `project_file` must be open in the profile store; `client`'s `done`
     // runs once the window is left (it may delete the window).

@@ -9,6 +9,7 @@
 #include <navinfo/listwindows.h>
 #include <navinfo/methodinfo.h>
 #include <model/pio.h>
+#include <navviews/menus.h>
 
 #include <functional>
 #include <string>
@@ -34,6 +35,9 @@ public:
 class FileInfo : public Info, public ListBoxOwner, public MethodInfoOwner {
     V_DECLARE_CLASS(FileInfo)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     FileInfo();
     // The project's files (the window takes over `files`; null: none).
     FileInfo(ApdFiles *files, VWindow *parent, DisplayMgr *dm);

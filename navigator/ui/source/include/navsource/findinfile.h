@@ -7,6 +7,7 @@
 
 #include <navinfo/info.h>
 #include <navinfo/listwindows.h>
+#include <navviews/menus.h>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,9 @@ std::unique_ptr<PleaseWait> search_wait(VWindow *parent, int files, const char *
 class FindInFileInfo : public Info, public ListBoxOwner {
     V_DECLARE_CLASS(FindInFileInfo)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     FindInFileInfo();
     // Takes the hits over; `closed` is called when the window manager
     // closes it (the opener deletes it).

@@ -10,6 +10,7 @@
 
 #include <navinfo/info.h>
 #include <navwidgets/listbox.h>
+#include <navviews/menus.h>
 
 // What the window hands its lists back to. `ok` is 1 when the user asked
 // for the download (file kind).
@@ -29,6 +30,9 @@ bool load_item_acceptable(const char *name);
 class LoadInfo : public Info, public ListBoxOwner {
     V_DECLARE_CLASS(LoadInfo)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     LoadInfo();
     // Shared libraries: the window takes over `added` (the libraries the
     // pop-up may remove); the other lists are only read.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <navsource/fileinfo.h>
+#include <navviews/menus.h>
 
 #include <cstdarg>
 
@@ -14,6 +15,9 @@ class ApdModules;
 class ModuleInfo : public Info, public ListBoxOwner, public MethodInfoOwner, public FileInfoOwner {
     V_DECLARE_CLASS(ModuleInfo)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     ModuleInfo();
     ModuleInfo(VWindow *parent, DisplayMgr *dm);
     ~ModuleInfo() override;

@@ -22,6 +22,7 @@
 #include <navdisplay/vizodisplay.h>
 #include <navviews/appvizoview.h>
 #include <navwidgets/listbox.h>
+#include <navviews/menus.h>
 
 #include <cstdarg>
 #include <functional>
@@ -56,6 +57,9 @@ struct LineStop {
 class SourceView : public AppVizoView, public ListBoxOwner, public CanvasSourceView {
     V_DECLARE_CLASS(SourceView)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     // Menus of "srcview" and "ssrcview", by number.
     enum Menu { kDismissMenu = 0, kOptionsMenu, kDisplayMenu, kActionsMenu, kFindMenu, kPopupMenu };
     // Items of the pop-up menu.

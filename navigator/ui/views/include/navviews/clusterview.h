@@ -10,6 +10,7 @@
 #include <navcalltree/clustersdlg.h>
 #include <navdisplay/displaymgr.h>
 #include <navviews/appvizoview.h>
+#include <navviews/menus.h>
 
 #include <functional>
 #include <string>
@@ -17,6 +18,9 @@
 class ClusterView : public AppVizoView, public ClusterCanvasOwner, public ClusterSpacing {
     V_DECLARE_CLASS(ClusterView)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     ClusterView();
     ClusterView(ModelDatabase *db, DisplayMgr *dm);
     ~ClusterView() override;

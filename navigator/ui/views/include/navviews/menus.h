@@ -7,13 +7,69 @@
 #include <navbase/gstring.h>
 #include <views/vmenu.h>
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
+
+// One entry of a window's method table: the member function an item runs,
+// and its name. Items bind by position (menu number, item id); the name is
+// what the item's record in the menu file repeats after "##", so that a
+// table and a file that drift apart are found (VizoMenuNameCheck) instead of
+// running the wrong handler.
+struct VizoMenuMethod {
+    VizoMenuMethod() = default;
+    VizoMenuMethod(std::nullptr_t) {}
+    VizoMenuMethod(method m) : call(m) {}
+    VizoMenuMethod(const char *n, method m) : name(n), call(m) {}
+    const char *name = nullptr;
+    method call = nullptr;
+};
+// A named entry: menuMethod(ClassInfo, file) runs ClassInfo::file and is
+// named "file".
+#define menuMethod(cls, m) VizoMenuMethod(#m, methodOf(cls, m))
 
 // The window's methods by menu number, then by item id; an empty entry has
 // no method. Entries are kit methods, so a virtual member function called
 // through the table answers in the window's own class.
-using VizoMenuMethods = std::vector<std::vector<method>>;
+using VizoMenuMethods = std::vector<std::vector<VizoMenuMethod>>;
+
+// One record of a menu-description file, its numbers read: for kinds 0-2
+// and 13 `a` is the menu; for 10 and 11 `a` is the item and `b` the menu;
+// for 14 `a` is the sub-menu and `b` the menu. `text` is the rest of the
+// line, `handler` the remark after "##" (empty when there is none); `ok` is
+// false when a number is missing.
+struct MenuRecord {
+    int line = 0, kind = -1, flags = 0, a = 0, b = 0;
+    std::string text, alternate, handler;
+    bool ok = false;
+};
+// The file a description name is read from in the current language.
+std::string menuDescriptionPath(const std::string &name);
+// The records of a description file in order (comment and empty lines
+// dropped); false when the file cannot be read.
+bool readMenuDescription(const std::string &path, std::vector<MenuRecord> &records);
+
+// Checks menu files against one window's table by name.
+class VizoMenuNameCheck {
+public:
+    VizoMenuNameCheck(std::string window, const VizoMenuMethods &table) : window_(std::move(window)), table_(table)
+    {
+    }
+    // Appends one line per item record of the file whose handler name is
+    // missing or differs from the table's entry at its menu and id (or that
+    // has no entry there), naming the file, line, entry and expected
+    // handler. False when the file cannot be read.
+    bool check(const std::string &path, std::vector<std::string> &problems);
+    // The table's entries that no item of the files checked reaches.
+    std::vector<std::string> unreached() const;
+
+private:
+    std::string window_;
+    const VizoMenuMethods &table_;
+    std::vector<std::string> files_;
+    std::vector<std::pair<int, int>> reached_;
+};
 
 class VizoMenuList {
 public:

@@ -14,6 +14,7 @@
 #include <navdisplay/objdisplay.h>
 #include <navviews/appvizoview.h>
 #include <navviews/viewprefs.h>
+#include <navviews/menus.h>
 
 #include <functional>
 #include <string>
@@ -25,6 +26,9 @@ class ReplayMgr;
 class ObjView : public AppVizoView, public ObjCanvasOwner {
     V_DECLARE_CLASS(ObjView)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     ObjView();
     // The live view (`rm` null, `replay` 0) or the replay form of the
     // stretch the replay manager `rm` holds.

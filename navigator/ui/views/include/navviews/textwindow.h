@@ -9,6 +9,7 @@
 #include <model/apdmsg.h>
 #include <navdisplay/labelwin.h>
 #include <views/vwindow.h>
+#include "navviews/menus.h"
 
 #include <string>
 
@@ -23,6 +24,9 @@ class VizoMenuCollection;
 class TextWindow : public VView, public LabelWindow {
     V_DECLARE_CLASS(TextWindow)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     TextWindow();
     // The window of a call at (x, y) of the canvas, as wide as its text
     // (expanded) or a short fixed width, with the call's full name or only

@@ -9,6 +9,7 @@
 #include <navdisplay/displaymgr.h>
 #include <navviews/appvizoview.h>
 #include <navviews/treecanvas.h>
+#include <navviews/menus.h>
 
 #include <functional>
 #include <string>
@@ -19,6 +20,9 @@ class ReplayMgr;
 class TreeView : public AppVizoView {
     V_DECLARE_CLASS(TreeView)
 public:
+    // The menu method table by menu number and item id, each entry named as
+    // the items of the menu file name their handler.
+    static const VizoMenuMethods &menuMethods();
     enum Menu { FileMenu = 0, ViewMenu, PrintMenu, ObjectMenu, ReferencesMenu, HideMenu, ReferenceMenu };
 
     TreeView();
