@@ -1003,9 +1003,6 @@ void handleXEvents()
                 r.left += t->frameDx;
                 r.top += t->frameDy;
             }
-            // a window just shown is where the layer put it, its manager's
-            // reports read against the layer's requests; later the user's
-            // drags stand
             // A report made before the server had the layer's last request
             // for the window's place or size, or (before a manager frames it)
             // one of the place of an earlier request, is stale: the answer to
@@ -1013,6 +1010,9 @@ void handleXEvents()
             // after it was shown back where it was first made, the manager's
             // answers to the map coming after the move went out.
             bool stale = e.xconfigure.serial < t->askSerial;
+            // a window just shown is where the layer put it, its manager's
+            // reports read against the layer's requests; later the user's
+            // drags stand
             if (e.xconfigure.send_event && t->framed && t->placed && nowMs() - t->placedAt <= 2000) {
                 placeReported(t, r.left, r.top);
             } else if (((e.xconfigure.send_event && t->placed) || !t->framed) &&
