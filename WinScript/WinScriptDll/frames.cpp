@@ -464,9 +464,10 @@ int CWinScriptMDIMainFrame::MainWindowCreate(CWinScriptCommmadInfo &info)
     if (!IsWindow(hwnd_))
         return 1;
     SetWindowTitle(title.IsEmpty() ? CString(title_) : title);
-    ShowWindow(show);
-    if (!icon.IsEmpty())
-        SetIconFile(icon);
+    // placed and sized before it shows: the window appears once, where the
+    // script asked, instead of at the frame's default place and then moved
+    // (a window manager answers the map and the move in turn, and a user
+    // would see it jump)
     if (x != -1 && y != -1) {
         CPoint p(x, y);
         DialogUnitsToPixels(m_hWnd, p);
@@ -474,6 +475,9 @@ int CWinScriptMDIMainFrame::MainWindowCreate(CWinScriptCommmadInfo &info)
     }
     if (w != -1 && h != -1)
         SetWindowSize(w, h, 0);
+    ShowWindow(show);
+    if (!icon.IsEmpty())
+        SetIconFile(icon);
     UpdateWindow();
     Tcl_SetResult(info.interp, (char *)StringId().c_str(), TCL_VOLATILE);
     return 1;

@@ -112,7 +112,8 @@ std::vector<std::tuple<Case, bool>> runs()
         Case {"ctlbitmap.tcl", {"SCRIPT"}, 0, {}},
         Case {"ctlbmpbutton.tcl", {"SCRIPT"}, 0, {}, 30000, true},
         Case {"ctlcolors.tcl", {"SCRIPT"}, 0, {}},
-        Case {"ctltoolbarbutton.tcl", {"SCRIPT"}, 0, {}}};
+        Case {"ctltoolbarbutton.tcl", {"SCRIPT"}, 0, {}},
+        Case {"placement.tcl", {"SCRIPT"}, 0, {}}};
     std::vector<std::tuple<Case, bool>> out;
     for (const Case &c : cases) {
         out.emplace_back(c, false);

@@ -974,6 +974,17 @@ static int sScreenpos(Tcl_Interp *interp, int, const char **argv)
     return TCL_OK;
 }
 
+// 1 while the layer still waits for X (and a window manager) to show a
+// window's top-level window where it has it
+static int sPlacing(Tcl_Interp *interp, int, const char **argv)
+{
+    HWND h = window(interp, argv, 2);
+    if (!h)
+        return TCL_ERROR;
+    Tcl_SetResult(interp, (char *)(winapi::placementPending(winapi::topLevelOf(h)) ? "1" : "0"), TCL_STATIC);
+    return TCL_OK;
+}
+
 // Sub-commands of the seam: each one's name, the words it needs at least
 // (the command word and the sub-command's name counted) and its handler.
 static const struct {
@@ -1014,6 +1025,7 @@ static const struct {
     {"zorder", 2, sZorder},
     {"tipxid", 2, sTipxid},
     {"xid", 3, sXid},
+    {"placing", 3, sPlacing},
     {"canvas", 4, sCanvas},
     {"advance", 3, sAdvance},
     {"stopclock", 2, sStopclock},

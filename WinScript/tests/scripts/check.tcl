@@ -86,11 +86,11 @@ proc xTopPos {target} {
     regexp {Absolute upper-left Y:\s+(-?\d+)} $geo -> y
     return [list $x $y]
 }
-# Waits until the layer's idea of where a top-level window is agrees with
-# X's: a busy window manager may move a new window after the layer has
-# stopped waiting for it, and points taken from a stale place miss.
+# Waits until X shows a window's top-level window where the layer has it,
+# framed by the window manager when one runs: points taken before (the
+# window still on its way, or framed and not yet moved to its place) miss.
 proc waitPlaced {target} {
-    waitFor "$target where the layer has it" {[xTopPos $target] eq [lrange [wsTest toppos $target] 0 1]}
+    waitFor "$target placed" {![wsTest placing $target]}
 }
 # Handles events until `cond` (an expression in the caller's frame) holds,
 # 10 seconds at most; a wait that runs out is a failed check naming `what`.

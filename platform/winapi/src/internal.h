@@ -50,6 +50,10 @@ struct WndRec {
     // frame offset), oldest first: a window manager answers them in order,
     // but its answers arrive late, after later requests went out
     std::vector<POINT> asked;
+    // the X request that asked for the last of them: what the server reports
+    // of the window before it had that request says nothing of where the
+    // window is going
+    unsigned long askSerial = 0;
     std::vector<RECT> menuItemRects;  // menu bar items, window coordinates
 };
 

@@ -358,6 +358,14 @@ static bool managerRuns()
     }
     return false;
 }
+// (asked once: a desktop does not change its window manager under a program)
+static bool managed()
+{
+    static int manager = -1;
+    if (manager < 0)
+        manager = managerRuns() ? 1 : 0;
+    return manager == 1;
+}
 // The window manager's frames are its windows, not ours: it may destroy
 // one at any moment (a frame it replaces, a window it unframes), and a
 // query of one then fails with BadWindow. Such a failure answers "no frame
@@ -417,16 +425,14 @@ static bool keepOnScreen(HWND w)
 {
     if (!dpy || placedByLayer(w) || w->state != 0)
         return false;
-    static int manager = -1;
-    if (manager < 0)
-        manager = managerRuns() ? 1 : 0;
-    RECT d = decorationKnown ? decoration : manager == 1 ? RECT {7, 24, 7, 7} : RECT {0, 0, 0, 0};
+    bool manager = managed();
+    RECT d = decorationKnown ? decoration : manager ? RECT {7, 24, 7, 7} : RECT {0, 0, 0, 0};
     // until the manager has said how it takes a place, the window is kept
     // far enough from the right and bottom edges to stay on the screen even
     // when the manager puts its frame where the window was asked, as the
     // manager shows it so before the layer can move it back
     long slackX = 0, slackY = 0;
-    if (manager == 1 && framesWhereAsked < 0 && w->frameDx == 0 && w->frameDy == 0) {
+    if (manager && framesWhereAsked < 0 && w->frameDx == 0 && w->frameDy == 0) {
         slackX = d.left;
         slackY = d.top;
     }
@@ -448,6 +454,20 @@ static void noteAsked(HWND w, long x, long y)
     w->asked.push_back(POINT {x, y});
     if (w->asked.size() > 8)
         w->asked.erase(w->asked.begin());
+    w->askSerial = NextRequest(dpy);
+}
+
+// Whether a top-level window's reported origin (X's, with no frame around
+// it) is the answer to one of the layer's requests other than its last: a
+// late answer, overtaken by the request that followed it.
+static bool overtaken(HWND w, long x, long y)
+{
+    if (w->asked.empty() || (w->asked.back().x == x && w->asked.back().y == y))
+        return false;
+    for (const POINT &q : w->asked)
+        if (q.x == x && q.y == y)
+            return true;
+    return false;
 }
 
 static void askPlace(HWND w)
@@ -686,8 +706,25 @@ void destroyTop(HWND w)
 }
 }  // namespace winapi::detail
 
-// ---------------------------------------------------------------- painting
 namespace winapi {
+bool placementPending(HWND top)
+{
+    if (!dpy || !isLive(top) || !top->xwin || !top->mapped)
+        return false;
+    if (!viewable(top))
+        return true;
+    // a window its manager frames is placed once framed and its first place
+    // read (the manager's answers to the layer's requests then known)
+    if (managed() && !placedByLayer(top) && (!top->framed || !top->placed))
+        return true;
+    int x, y;
+    Window child;
+    if (!XTranslateCoordinates(dpy, top->xwin, RootWindow(dpy, screen), 0, 0, &x, &y, &child))
+        return false;
+    return x != top->rect.left || y != top->rect.top;
+}
+
+// ---------------------------------------------------------------- painting
 static void paintTree(HWND w, const RECT &clipIn)
 {
     if (!(w->style & WS_VISIBLE) || !w->obj)
@@ -966,19 +1003,27 @@ void handleXEvents()
                 r.left += t->frameDx;
                 r.top += t->frameDy;
             }
+            // A report made before the server had the layer's last request
+            // for the window's place or size, or (before a manager frames it)
+            // one of the place of an earlier request, is stale: the answer to
+            // the last request follows. Taken, it would put a window moved
+            // after it was shown back where it was first made, the manager's
+            // answers to the map coming after the move went out.
+            bool stale = e.xconfigure.serial < t->askSerial;
             // a window just shown is where the layer put it, its manager's
             // reports read against the layer's requests; later the user's
             // drags stand
             if (e.xconfigure.send_event && t->framed && t->placed && nowMs() - t->placedAt <= 2000) {
                 placeReported(t, r.left, r.top);
             } else if (((e.xconfigure.send_event && t->placed) || !t->framed) &&
+                       !(!t->framed && (stale || overtaken(t, e.xconfigure.x, e.xconfigure.y))) &&
                        (r.left != t->rect.left || r.top != t->rect.top)) {
                 long dx = r.left - t->rect.left, dy = r.top - t->rect.top;
                 t->rect = RECT {t->rect.left + dx, t->rect.top + dy, t->rect.right + dx, t->rect.bottom + dy};
                 if (t->state == 0)
                     t->normalRect = t->rect;
             }
-            if (r.right - r.left != ow || r.bottom - r.top != oh) {
+            if (!stale && (r.right - r.left != ow || r.bottom - r.top != oh)) {
                 t->rect.right = t->rect.left + (r.right - r.left);
                 t->rect.bottom = t->rect.top + (r.bottom - r.top);
                 if (t->obj) {

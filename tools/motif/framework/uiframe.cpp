@@ -1184,6 +1184,12 @@ void dialogForce(Widget w)
         if (!viewable(shell))
             usleep(1000);
     }
+    // The server may have mapped the window after the events above were
+    // read: its MapNotify, which the "displayed" state follows, is handled
+    // before the caller asks that state.
+    XSync(XtDisplay(shell), False);
+    while (XtAppPending(app) & XtIMXEvent)
+        XtAppProcessEvent(app, XtIMXEvent);
 }
 
 // ---- program entry -------------------------------------------------------------

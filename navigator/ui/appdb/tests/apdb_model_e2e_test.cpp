@@ -710,6 +710,9 @@ TEST_F(ModelEndToEnd, AnObjectTreeBoundBothWaysIsFreedByTheClearing) {
 TEST_F(ModelEndToEnd, ExclusionsStopPointsFindInFilesAndClusters) {
     ASSERT_NO_FATAL_FAILURE(openFixture());
     ModelDatabase *db = db_;
+    // An executable loaded, set by hand: this edition's engine opens projects
+    // and runs no program, so its "loaded" notice leaves a project loaded;
+    // nothing the program does with it reaches this state.
     db->set_executable_loaded(1);
 
     ApdClasses *square = db->ApdGetClasses("Square");

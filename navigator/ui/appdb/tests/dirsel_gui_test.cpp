@@ -40,6 +40,7 @@ protected:
             s.insert(d->listBox()->stringAt(i).gets());
         return s;
     }
+    std::chrono::steady_clock::time_point lastDouble_;
     // A real double click on line `name` of the list.
     void doubleClick(DirectorySelector *d, const std::string &name)
     {
@@ -51,8 +52,15 @@ protected:
                 ASSERT_TRUE(XmListPosToBounds(list, i + 1, &x, &y, &w, &h));
                 Position rx, ry;
                 XtTranslateCoords(list, x + 10, y + h / 2, &rx, &ry);
+                // A wait on the clock: the list counts a press sooner than
+                // the multi-click time after the last one as one more click
+                // of the same run, not as the first of a new double click.
+                auto apart = std::chrono::milliseconds(XtGetMultiClickTime(notifier.display()) + 50);
+                waitFor([&] { return std::chrono::steady_clock::now() - lastDouble_ > apart; });
+                std::string before = d->browsed();
                 xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " click --repeat 2 1");
-                settle(200);
+                lastDouble_ = std::chrono::steady_clock::now();
+                waitFor([&] { return d->browsed() != before && caughtUp(); });
                 return;
             }
         ADD_FAILURE() << "no line " << name;
@@ -61,11 +69,11 @@ protected:
     void typeAndReturn(DirectorySelector *d, const std::string &text)
     {
         click(d->editLine()->widget());
-        settle(50);
+        waitFor([&] { return keysReach(d->editLine()->widget()) && caughtUp(); });
         d->editLine()->putText("");
         xdo("type --delay 5 '" + text + "'");
         xdo("key Return");
-        settle(200);
+        waitFor(caughtUp);
     }
     void clickButton(DirectorySelector *d, const char *name)
     {
@@ -110,7 +118,7 @@ protected:
                 steps.push_back("invalid text not told");
             shot(shot_name);
             clickButton(d, "ok_button");   // the text is still invalid: stays open
-            settle(100);
+            waitFor(caughtUp);
             if (d->invalidShown() != 2 || !d->isModal())
                 steps.push_back("OK with an invalid directory ended the dialog");
             typeAndReturn(d, tree + "/alpha");
@@ -184,10 +192,10 @@ TEST_F(DirselGui, AddModeRemembersTheLastDirectoryPerApplication)
     script = [&](DirectorySelector *d) {
         typeAndReturn(d, tree + "/alpha");
         clickButton(d, "ok_button");   // "Add"
-        settle(100);
+        waitFor(caughtUp);
         doubleClick(d, "deep");
         clickButton(d, "ok_button");
-        settle(100);
+        waitFor(caughtUp);
         clickButton(d, "cancel_button");
     };
     DirectorySelector::onShown = shown;
@@ -224,10 +232,10 @@ TEST_F(DirselGui, AddModeOnASourcePathJoinsWithSemicolonsAndRefusesOne)
     script = [&](DirectorySelector *d) {
         typeAndReturn(d, tree + "/alpha");
         clickButton(d, "ok_button");   // "Add"
-        settle(100);
+        waitFor(caughtUp);
         typeAndReturn(d, tree + "/semi;colon");
         clickButton(d, "ok_button");
-        settle(100);
+        waitFor(caughtUp);
         invalid = d->invalidShown();
         clickButton(d, "cancel_button");
     };

@@ -401,7 +401,7 @@ TEST_F(CallTreeViewGui, PreferencesRebuildTheTreeAndTheProfileKeepsSettingsAndGe
     // Moved, then closed by the window manager: the display manager lets
     // it go, the profile holds its place and its settings.
     v->move(140, 160, 420, 380);
-    settle(400);
+    waitFor([&] { return placedNear(v->outer(), 140, 160, 420, 380) && caughtUp(); });
     wmClose(v->outer());
     ASSERT_TRUE(waitFor([&] { return mgr_->count(kViewCallTree) == 0; }));
     const std::pair<const char *, const char *> written[] = {

@@ -144,9 +144,9 @@ protected:
         std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
         db_ = ModelDatabase::instance();
-        // Clusters are the traced program's: the engine keeps them for the
-        // program it would trace, flagged here as the model's engine test
-        // does.
+        // An executable loaded, set by hand: this edition's engine opens projects
+        // and runs no program, so its "loaded" notice leaves a project loaded;
+        // nothing the program does with it reaches this state.
         db_->set_executable_loaded(1);
         info_.new_app(home_.file("fixture").c_str());
         appinfo = &info_;
@@ -367,11 +367,14 @@ TEST_F(ClusterInfoScripted, ARefusedDeletionLeavesSettingsAndViews)
     start();
     ModelDatabase::CreateApplicationDatabase("clusterinfo", 0, 0, 2000, 0);
     ModelDatabase *db = ModelDatabase::instance();
-    db->set_executable_loaded(1);
+    db->set_application_kind(2);   // a traced executable, as its start leaves it
     ScriptedLink engine(*db, {{"clusters_listed", "b7;Tools;1;c8;Gadgets;1;0"},
                               {"cluster_classes_listed", "0"},
-                              {"error", fakeengine::FakeEngine::lp("MM_Refused")}});
+                              {"error", fakeengine::FakeEngine::lp("MM_Refused")}},
+                        {{"loaded", ""}});
     ASSERT_TRUE(engine.connected());
+    // loaded as a run begins: by the engine's "loaded" notice
+    ASSERT_TRUE(waitFor([&] { return db->executable_loaded() != 0; })) << "the engine's \"loaded\" notice";
     register_cluster_info();
     DisplayMgr::register_view(kViewObjectMessages, open_message_stub);
     ClusterInfo *w = open();

@@ -52,6 +52,9 @@ protected:
         std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
         db_ = ModelDatabase::instance();
+        // An executable loaded, set by hand: this edition's engine opens projects
+        // and runs no program, so its "loaded" notice leaves a project loaded;
+        // nothing the program does with it reaches this state.
         db_->set_executable_loaded(1);
         // Colours by name, whatever the screen.
         ApplicationCluster::set_monochrome(0);

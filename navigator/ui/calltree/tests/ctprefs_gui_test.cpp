@@ -46,7 +46,7 @@ protected:
     {
         After start(50, [&] {
             EXPECT_TRUE(waitFor([&] { return viewable(d->ok_button->widget()); }));
-            settle(100);
+            waitFor(caughtUp);
             drive();
         });
         return d->modal();

@@ -174,6 +174,9 @@ TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
     // leave the activity set.
     c->from_here(L->find("Shape"), 0);
     EXPECT_EQ(told.size(), 1u);
+    // An executable loaded, set by hand: this edition's engine opens projects
+    // and runs no program, so its "loaded" notice leaves a project loaded;
+    // nothing the program does with it reaches this state.
     db->set_executable_loaded(1);
     c->from_here(L->find("Shape"), 0);
     EXPECT_EQ(excluded_class_names(), (std::set<std::string>{"Shape", "Square"}))
@@ -268,6 +271,9 @@ TEST_F(ClassViewGui, MenusFromTheDescriptionAndThePopUpOfAClass)
     ASSERT_NE(v, nullptr);
     ClassDisplay *c = v->canvas;
     ModelDatabase *db = ModelDatabase::instance();
+    // An executable loaded, set by hand: this edition's engine opens projects
+    // and runs no program, so its "loaded" notice leaves a project loaded;
+    // nothing the program does with it reaches this state.
     db->set_executable_loaded(1);
     // Every item of the shipped description has its command.
     std::string log = slurp(home_.file(".ruduvozerror"));
@@ -610,6 +616,9 @@ TEST_F(ClassViewGui, ClassesChangedElsewhereAreRedrawnInEveryClassView)
     lim->move(420, 75, 320, 300);   // beside the Class View, both seen whole
     ASSERT_TRUE(waitFor([&] { return placedNear(classgui::shellOf(lim->outer()), 420, 75, 320, 300) && caughtUp(); }));
     ModelDatabase *db = ModelDatabase::instance();
+    // An executable loaded, set by hand: this edition's engine opens projects
+    // and runs no program, so its "loaded" notice leaves a project loaded;
+    // nothing the program does with it reaches this state.
     db->set_executable_loaded(1);
     auto one = [&](const char *name) {
         auto *c = new ApdClasses(1);

@@ -206,6 +206,9 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
 
     // Left excluded in the Class View: the engine's notice reaches the
     // member view, whose copy of Left turns to the exclude colour.
+    // An executable loaded, set by hand: this edition's engine opens projects
+    // and runs no program, so its "loaded" notice leaves a project loaded;
+    // nothing the program does with it reaches this state.
     ModelDatabase::instance()->set_executable_loaded(1);
     v->canvas->include_exclude_one(v->canvas->lattice()->find("Left"));
     ASSERT_TRUE(waitFor([&] { return left.excluded; }, 5000));

@@ -79,7 +79,7 @@ protected:
         chooseFile_->stop();
         XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>(name.c_str()));
         if (!picture.empty()) {
-            settle(100);
+            waitFor(caughtUp);
             shot(picture + "-file");
         }
         click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_OK_BUTTON));

@@ -19,11 +19,15 @@ class ScriptedLink {
 public:
     using Reply = std::pair<std::string, std::string>;   // reply name, payload
 
-    ScriptedLink(ModelDatabase &db, std::vector<Reply> script)
+    // `notices`: sent of the engine's own accord before the script (a run's
+    // "loaded", say), which the program reads through its loop's wake-up.
+    ScriptedLink(ModelDatabase &db, std::vector<Reply> script, std::vector<Reply> notices = {})
         : engine_(run_.path(), getpid()), client_(*db.vizo()->get_client())
     {
         client_.createSockets(run_.path().c_str());
-        engine_.run([this, script](fakeengine::FakeEngine &f) {
+        engine_.run([this, script, notices](fakeengine::FakeEngine &f) {
+            for (const Reply &n : notices)
+                f.send(n.first, n.second);
             for (const Reply &r : script)
                 f.answerNext(log_, r.first.c_str(), r.second);
         });

@@ -37,7 +37,7 @@ protected:
         canvas = new BoxCanvas(VFrame(10, 10, 600, 400), host.get(), l);
         host->show();
         ASSERT_TRUE(waitFor([&] { return viewable(canvas->widget()) && canvas->areas > 0; }));
-        settle(100);
+        waitFor(caughtUp);
     }
     void TearDown() override
     {

@@ -155,7 +155,7 @@ protected:
                 if (!marking(8, classButton("EXVExAllBtn")))
                     return false;
                 if (!picture.empty()) {
-                    settle(100);
+                    waitFor(caughtUp);
                     shot(picture);
                 }
                 listed_ = std::set<std::string>();
@@ -206,7 +206,7 @@ TEST_F(AssistantClassListGui, SelectedClassesTourExcludesAllThenIncludesTheSelec
         // The user selects Shape with the pointer, then presses the button.
         if (!selectWithPointer(w, "Shape"))
             return false;
-        settle(100);
+        waitFor(caughtUp);
         shot("assistant-classlist-include-selected");
         click(classButton("EXVInSelBtn"));
         return true;
@@ -266,7 +266,7 @@ TEST_F(AssistantClassListGui, SourceDebuggingTourFindsTheFunctionListTheClassLis
             widgetPixel(functions->list->list(), 0, 0) != 0xff0000)
             return false;
         functions_frame = a->frame_thickness;
-        settle(100);
+        waitFor(caughtUp);
         shot("assistant-classlist-functions");
         pressOn(functions->list, 0);
         return true;
@@ -294,7 +294,7 @@ TEST_F(AssistantClassListGui, SourceDebuggingTourFindsTheFunctionListTheClassLis
     EXPECT_TRUE(with->function(0)->stop_on_entry());
     EXPECT_NE(std::string(with->function(0)->name()).find("Shape::"), std::string::npos) << with->function(0)->name();
     delete with;
-    settle(100);
+    waitFor(caughtUp);
     shot("assistant-classlist-last-step");
     // The class list and the function list it opened are closed together.
     EXPECT_TRUE(waitFor([&] { return mgr_->count(kViewClassList) == 0; }));

@@ -116,7 +116,9 @@ protected:
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
         db_ = ModelDatabase::instance();
         ASSERT_NE(db_, nullptr);
-        // The engine keeps the activity set for a loaded program.
+        // An executable loaded, set by hand: this edition's engine opens projects
+        // and runs no program, so its "loaded" notice leaves a project loaded;
+        // nothing the program does with it reaches this state.
         db_->set_executable_loaded(1);
         db_->callbacks().Register(kTrigError, record_engine_error, this);
         navkit_hooks().mainWindowExists = [] { return true; };

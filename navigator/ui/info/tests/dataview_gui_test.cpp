@@ -57,7 +57,7 @@ TEST_F(DataBrowserGui, AnInPlaceEditReachesTheEngineOnlyWithTheDataId)
     EXPECT_TRUE(autos.modifyitem(0, "int count = 12345"));
     EXPECT_EQ(autos.elements()[0].line, "int count = 12346") << "the value as the engine now holds it";
     EXPECT_STREQ(autos.listbox()->stringAt(0).gets(), "int count = 12346");
-    settle(200);
+    waitFor(caughtUp);
     shot("data-browser");
 
     // A parameter list whose call is on no stack any more: no id, nothing
@@ -128,7 +128,7 @@ TEST_F(DataBrowserGui, ARefreshRewritesOnlyTheLinesThatChangedAndABlankViewLeave
     EXPECT_EQ(shown(data).at(4), "        int items[1] = 5");
     EXPECT_EQ(data.listbox()->selectedIndex(), 3) << "the changed line alone was rewritten";
     EXPECT_EQ(data.elements().at(2).expandable, 2) << "the array element can be expanded as one";
-    settle(200);
+    waitFor(caughtUp);
     shot("data-browser-refreshed");
 
     // A shorter list refreshed in place leaves the lines beyond it; a
@@ -206,7 +206,7 @@ TEST_F(DataBrowserGui, AutomaticsFollowTheCallsOfTheirFunctionAndTheirExpansions
     EXPECT_EQ(child->dataId(), 0xd7);
     EXPECT_EQ(shown(*child), (std::vector<std::string>{"    int n = 10"}));
     EXPECT_EQ(bounds, (std::vector<std::string>{"0..9", "taken back"})) << "the bounds chosen the first time";
-    settle(200);
+    waitFor(caughtUp);
     shot("data-browser-expansion");
 
     // The next call has no "p": the child goes blank, nothing is asked for it.

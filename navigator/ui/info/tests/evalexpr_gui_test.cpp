@@ -45,7 +45,7 @@ TEST_F(ExpressionGui, ApplyEvaluatesOKHidesCancelDrops)
     d->exprline->putText("top + 1");
     click(d->applybutton->widget());
     ASSERT_TRUE(waitFor([&] { return opener.evaluated.size() == 1; }));
-    settle(300);   // the controls drawn before the picture
+    waitFor(caughtUp);   // the controls drawn before the picture
     shot("expression-dialog");
     EXPECT_EQ(opener.evaluated.front(), "top + 1");
     EXPECT_EQ(opener.mgr.autos().size(), 1u);
@@ -60,7 +60,6 @@ TEST_F(ExpressionGui, ApplyEvaluatesOKHidesCancelDrops)
     click(d->cancelbutton->widget());
     ASSERT_TRUE(waitFor([&] { return opener.mgr.expr_count(0) == 0; }));
     EXPECT_TRUE(opener.mgr.autos().empty()) << "the result went with it";
-    settle(50);
 }
 
 }  // namespace

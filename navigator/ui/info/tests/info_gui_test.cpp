@@ -65,7 +65,7 @@ TEST_F(InfoGui, PartsStackInOrderThroughResizesAndSashDrags)
     auto wm = startMwm();
     gone = false;
     auto *w = new AllParts;
-    settle(300);
+    waitFor([&] { return viewable(w->drawingArea()) && caughtUp(); });
     auto check = [&](const char *when) {
         auto c = column(*w);
         for (size_t i = 1; i < c.size(); i++)
@@ -89,7 +89,7 @@ TEST_F(InfoGui, PartsStackInOrderThroughResizesAndSashDrags)
     Window shell = XtWindow(w->outer());
     xdo("windowsize " + std::to_string(shell) + " 640 600");
     EXPECT_TRUE(waitFor([&] { return w->drawingArea()->core.height > 560; }));
-    settle(200);
+    waitFor(caughtUp);
     check("after a resize");
     shot("info-window-resized");
 
@@ -101,7 +101,7 @@ TEST_F(InfoGui, PartsStackInOrderThroughResizesAndSashDrags)
         std::to_string(sx) + " " + std::to_string(sy + 20) + " mousemove " + std::to_string(sx) + " " +
         std::to_string(sy + 40) + " mouseup 1");
     EXPECT_TRUE(waitFor([&] { return w->sash->frame().y >= before + 30; })) << w->sash->frame().y;
-    settle(100);
+    waitFor(caughtUp);
     check("after the sash drag");
 
     // The filter marks go; the others stay.

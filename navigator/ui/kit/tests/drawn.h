@@ -74,4 +74,48 @@ inline bool placedNear(Widget shell, int x, int y, int w, int h, int slack = 40)
            std::abs(a.height - h) <= slack;
 }
 
+// Whether the window `at` is `target` or lies inside it, by the server's
+// tree of windows.
+inline bool insideWindow(Window at, Window target)
+{
+    Display *d = notifier.display();
+    for (Window root = DefaultRootWindow(d); at && at != root && at != None;) {
+        if (at == target)
+            return true;
+        Window r = 0, up = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, at, &r, &up, &kids, &n))
+            return false;
+        if (kids)
+            XFree(kids);
+        at = up;
+    }
+    return false;
+}
+
+// Whether keys typed now reach the shell of `w`: the server's focus is in
+// its window (given by a window manager, which does so a moment after the
+// window shows or a click), or it follows the pointer (no window manager)
+// and the pointer is over the shell.
+inline bool keysReach(Widget w)
+{
+    while (w && !XtIsShell(w))
+        w = XtParent(w);
+    if (!w || !XtIsRealized(w))
+        return false;
+    Display *d = notifier.display();
+    Window root = DefaultRootWindow(d), at = 0, child = 0;
+    int revert = 0;
+    XGetInputFocus(d, &at, &revert);
+    if (at == PointerRoot) {
+        int rx, ry, cx, cy;
+        unsigned mask;
+        Window r;
+        at = root;
+        while (XQueryPointer(d, at, &r, &child, &rx, &ry, &cx, &cy, &mask) && child)
+            at = child;
+    }
+    return insideWindow(at, XtWindow(w));
+}
+
 }  // namespace kitgui

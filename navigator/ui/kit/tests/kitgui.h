@@ -34,6 +34,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// What the screen shows, waited on by the helpers below as by the tests.
+#include "drawn.h"
+
 namespace kitgui {
 
 using namespace celvane::test;
@@ -345,7 +348,7 @@ protected:
         ASSERT_NE(w, nullptr);
         // A dialog managed a moment ago may not be on the screen yet.
         waitFor([&] { return viewable(w); }, 3000);
-        settle(50);
+        waitFor(caughtUp, 3000);
         Position x = 0, y = 0;
         XtTranslateCoords(w, w->core.width / 2, w->core.height / 2, &x, &y);
         // A window that went a moment ago (a dialog closed, under a window
@@ -371,18 +374,7 @@ protected:
         int cx = 0, cy = 0;
         while (XTranslateCoordinates(d, root, at, x, y, &cx, &cy, &child) && child)
             at = child;
-        for (Window target = XtWindowOfObject(w); at && at != root;) {
-            if (at == target)
-                return true;
-            Window r = 0, up = 0, *kids = nullptr;
-            unsigned n = 0;
-            if (!XQueryTree(d, at, &r, &up, &kids, &n))
-                return false;
-            if (kids)
-                XFree(kids);
-            at = up;
-        }
-        return false;
+        return insideWindow(at, XtWindowOfObject(w));
     }
     std::string faultLog() { return slurp(home_.file(".ruduvozerror")); }
     // Debian's mwm on the test's display, with the test's resource file.

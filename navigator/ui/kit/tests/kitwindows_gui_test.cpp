@@ -4,6 +4,7 @@
 // menu bar with accelerators and program-set states, and bitmap buttons of
 // one or two states read from an archive.
 #include "kitgui.h"
+#include "drawn.h"
 
 #include <views/vbars.h>
 #include <views/vmenu.h>
@@ -69,7 +70,7 @@ struct KitWindows : KitGui {
         set_motif_resource(0);
         auto view = std::make_unique<VAppView>(VFrame(40, 40, w, h), StyleDefault);
         view->show();
-        settle(300);
+        waitFor([&] { return viewable(view->drawingArea()) && caughtUp(); });
         return view;
     }
     // Resizes a top-level window as the user would, and waits for its
@@ -78,9 +79,7 @@ struct KitWindows : KitGui {
     {
         Window shell = XtWindow(shellOf(view.outer()));
         ASSERT_EQ(xdo("windowsize " + std::to_string(shell) + " " + std::to_string(w) + " " + std::to_string(h)), 0);
-        for (int i = 0; i < 200 && view.drawingArea()->core.width != w; i++)
-            settle(20);
-        settle(100);
+        waitFor([&] { return view.drawingArea()->core.width == w && caughtUp(); });
     }
 };
 
@@ -136,7 +135,7 @@ TEST_F(KitWindows, PortsFillPolygonsAndMeasureTextInTheirFont)
     port.wrtText("WWWW", 20, 120);
     int textW = port.textWidth("WWWW"), textH = port.textHeight("WWWW");
     port.close();
-    settle(100);
+    waitFor(caughtUp);
     shot("port-polygons-and-text");
 
     EXPECT_EQ(pixelAt(area, x + w / 2, y + h / 2), 0x0000ffu) << "filled with the brush";
@@ -251,7 +250,7 @@ TEST_F(KitWindows, PortsEraseInvertBevelAndHalfToneOnWindows)
     XSetForeground(port.xDisplay(), port.xGC(), 0x00ff00);
     XDrawPoint(port.xDisplay(), port.xWindow(), port.xGC(), 200, 150);
     port.close();
-    settle(100);
+    waitFor(caughtUp);
     shot("port-panels");
 
     EXPECT_EQ(countPixels(area, 10, 10, 40, 40, 0x000000), 800);
@@ -291,7 +290,7 @@ TEST_F(KitWindows, RatioFramesAndAttachmentsFollowTheParentsSize)
     set_motif_resource(0);
     VAppView view(VFrame(30, 30, 400, 300), StyleDefault);
     view.show();
-    settle(300);
+    waitFor([&] { return viewable(view.drawingArea()) && caughtUp(); });
     // A header over the whole width and a quarter of the height, by ratios.
     auto *header = new VTextBox(VFrame(0, 0, 1.0, 0.25), &view, "header", StyleDefault, "Header");
     // A list of fixed width on the left under the header, down to the bottom.
@@ -313,7 +312,7 @@ TEST_F(KitWindows, RatioFramesAndAttachmentsFollowTheParentsSize)
     auto *stray = new VButton(VFrame(0, 0, 40, 20), &view, "stray", StyleDefault, "S");
     stray->attachWin(AttachLeft, other, AttachWindow, 7);
     view.frameChildren(-1, -1, 0);
-    settle(200);
+    waitFor(caughtUp);
 
     struct Expect {
         VWindow *w;
@@ -359,7 +358,7 @@ TEST_F(KitWindows, SashesShareTheSpaceBetweenTheirNeighbours)
     set_motif_resource(0);
     VAppView view(VFrame(30, 30, 600, 300), StyleDefault);
     view.show();
-    settle(300);
+    waitFor([&] { return viewable(view.drawingArea()) && caughtUp(); });
     // Two panes side by side with an upright sash at a fifth of the width.
     auto *sash = new VSash(VFrame(0.2, 0, 3, 1.0), &view, "Sash", VSash::Upright);
     auto *left = new VListBox(VFrame(0, 0, 10, 10), &view, "left");
@@ -375,7 +374,7 @@ TEST_F(KitWindows, SashesShareTheSpaceBetweenTheirNeighbours)
     Chooser c;
     sash->uponMove(&c, methodOf(Chooser, click));
     view.frameChildren(-1, -1, 0);
-    settle(200);
+    waitFor(caughtUp);
     EXPECT_EQ(geometry(sash), "120,0 3x300");
     EXPECT_EQ(geometry(left), "0,0 120x300");
     // What a list tells of itself: the scrolled window sits at the frame.
@@ -392,15 +391,15 @@ TEST_F(KitWindows, SashesShareTheSpaceBetweenTheirNeighbours)
     Position sx, sy;
     XtTranslateCoords(sash->widget(), 1, 150, &sx, &sy);
     xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy));
-    settle(100);
+    waitFor(caughtUp);
     xdo("mousedown 1");
-    settle(50);
+    waitFor(caughtUp);
     for (int step = 1; step <= 4; step++) {
         xdo("mousemove " + std::to_string(sx + 25 * step) + " " + std::to_string(sy));
-        settle(50);
+        waitFor(caughtUp);
     }
     xdo("mouseup 1");
-    settle(300);
+    waitFor([&] { return c.clicks > 0 && caughtUp(); });
     shot("sash-dragged");
     EXPECT_EQ(c.clicks, 1);
     EXPECT_EQ(sash->position(), 220);
@@ -488,7 +487,7 @@ TEST_F(KitWindows, WindowsHearThePointerKeysExposuresAndResizes)
     Recorder controls(VFrame(400, 60, 300, 100));
     auto *hover = new HoverButton(&controls);
     controls.show();
-    settle(400);
+    waitFor([&] { return viewable(view.drawingArea()) && viewable(hover->widget()) && caughtUp(); });
     Widget area = view.drawingArea();
     auto at = [&](int x, int y) {
         Position rx, ry;
@@ -499,21 +498,21 @@ TEST_F(KitWindows, WindowsHearThePointerKeysExposuresAndResizes)
 
     // A click, a double click, a right click, a drag.
     xdo("mousemove " + at(50, 40) + " sleep 0.05 click 1");
-    settle(400);
+    waitFor(caughtUp);
     xdo("mousemove " + at(60, 50) + " sleep 0.05 click --repeat 2 --delay 40 1");
-    settle(400);
+    waitFor(caughtUp);
     xdo("mousemove " + at(70, 60) + " sleep 0.05 click 3");
-    settle(200);
+    waitFor(caughtUp);
     int before = view.moves;
     xdo("mousemove " + at(80, 80) + " sleep 0.4 mousemove " + at(90, 90) + " sleep 0.05");
-    settle(200);
+    waitFor(caughtUp);
     EXPECT_EQ(view.moves, before) << "no moves without a button, unless tracking";
     xdo("mousedown 1 sleep 0.05 mousemove " + at(120, 110) + " sleep 0.05 mouseup 1");
-    settle(200);
+    waitFor(caughtUp);
     EXPECT_EQ(view.lastMove, "120,110 1");
     notifier.mouseTracking(true);
     xdo("mousemove " + at(130, 120));
-    settle(200);
+    waitFor(caughtUp);
     notifier.mouseTracking(false);
     EXPECT_EQ(view.lastMove, "130,120 0");
     std::vector<std::string> pointer = {"dn 50,40", "up 50,40", "dn 60,50", "up 60,50", "dbl 60,50", "up 60,50",
@@ -524,16 +523,16 @@ TEST_F(KitWindows, WindowsHearThePointerKeysExposuresAndResizes)
     EXPECT_TRUE(view.takeFocus());
     view.ev.clear();
     xdo("key Left Right Up Down Prior Next Home End Return Escape a Shift_L Control_L");
-    settle(300);
+    waitFor(caughtUp);
     EXPECT_EQ(view.ev, (std::vector<std::string>{"left", "right", "up", "down", "prior", "next", "home", "end",
                                                  "enter", "escape", "shiftctrl 1", "shiftctrl 2"}));
     // Modifiers and the pointer as the notifier reads them.
     xdo("keydown shift");
-    settle(50);
+    waitFor(caughtUp);
     EXPECT_TRUE(notifier.keyStatus(VNotifier::KeyShift));
     EXPECT_FALSE(notifier.keyStatus(VNotifier::KeyControl));
     xdo("keyup shift");
-    settle(50);
+    waitFor(caughtUp);
     EXPECT_FALSE(notifier.keyStatus(VNotifier::KeyShift));
     int px, py;
     notifier.getCursorPos(&px, &py);
@@ -551,7 +550,7 @@ TEST_F(KitWindows, WindowsHearThePointerKeysExposuresAndResizes)
     XtTranslateCoords(hover->widget(), 10, 10, &bx, &by);
     xdo("mousemove " + std::to_string(bx) + " " + std::to_string(by) + " sleep 0.1 mousemove " +
         std::to_string(bx) + " " + std::to_string(by + 60));
-    settle(200);
+    waitFor(caughtUp);
     EXPECT_EQ(hover->enters, 1);
     EXPECT_EQ(hover->exits, 1);
 
@@ -568,7 +567,7 @@ TEST_F(KitWindows, WindowsHearThePointerKeysExposuresAndResizes)
     // Stacking: the window brought to the top is the last child of the root.
     Recorder below(VFrame(100, 100, 100, 100));
     below.show();
-    settle(200);
+    waitFor([&] { return viewable(below.drawingArea()) && caughtUp(); });
     auto topmost = [&]() {
         Window root, parent, *kids = nullptr;
         unsigned n = 0;
@@ -579,19 +578,18 @@ TEST_F(KitWindows, WindowsHearThePointerKeysExposuresAndResizes)
     };
     EXPECT_EQ(topmost(), XtWindow(shellOf(below.outer())));
     view.bringToTop();
-    settle(100);
+    waitFor([&] { return topmost() == XtWindow(shellOf(view.outer())); });
     EXPECT_EQ(topmost(), XtWindow(shellOf(view.outer())));
 
     // A window may delete itself from its own handler.
     bool gone = false;
     auto *self = new SelfDeleting(&gone);
     self->show();
-    settle(300);
+    waitFor([&] { return viewable(self->drawingArea()) && caughtUp(); });
     Position sx, sy;
     XtTranslateCoords(self->drawingArea(), 20, 20, &sx, &sy);
     xdo("mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " sleep 0.05 click 1");
-    for (int i = 0; i < 100 && !gone; i++)
-        settle(20);
+    waitFor([&] { return gone; });
     EXPECT_TRUE(gone);
 }
 
@@ -628,21 +626,21 @@ TEST_F(KitWindows, ViewsScrollALargerDrawingAndPaintWhatComesIntoSight)
     set_motif_resource(0);
     VAppView top(VFrame(20, 20, 400, 300), StyleDefault);
     top.show();
-    settle(300);
+    waitFor([&] { return viewable(top.drawingArea()) && caughtUp(); });
     set_motif_resource(30);
     auto *view = new Drawing(&top);
     EXPECT_STREQ(view->getName(), motif_resource_name(30)) << "named after the window kind";
     view->setTitle("Classes");
     EXPECT_STREQ(view->title(), "Classes");
     view->setDrawingSize(1200, 900);
-    settle(300);
+    waitFor(caughtUp);
     EXPECT_EQ(geometry(view), "0,0 400x300");
     EXPECT_EQ(view->drawingArea()->core.width, 1200);
     EXPECT_NE(screenPixel(view->drawingArea(), 1010, 810), 0xff0000u) << "out of sight";
     int before = view->paints;
 
     view->scrollTo(900, 700);
-    settle(300);
+    waitFor([&] { return view->paints > before && caughtUp(); });
     int x, y;
     view->scrollPosition(&x, &y);
     EXPECT_GT(x, 700);
@@ -655,7 +653,7 @@ TEST_F(KitWindows, ViewsScrollALargerDrawingAndPaintWhatComesIntoSight)
     resizeTo(top, 500, 350);
     EXPECT_EQ(geometry(view), "0,0 500x350");
     view->scrollTo(0, 0);
-    settle(100);
+    waitFor(caughtUp);
     view->scrollPosition(&x, &y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
@@ -698,7 +696,7 @@ TEST_F(KitWindows, ViewsWithTheirOwnBarsHearEveryChangeAndMoveTheirContents)
     ASSERT_NE(view->scrollBar(true), nullptr);
     ASSERT_NE(view->scrollBar(false), nullptr);
     ASSERT_TRUE(waitFor([&] { return viewable(view->drawingArea()) && view->paints > 0; }));
-    settle(100);
+    waitFor(caughtUp);
 
     view->setScrollSlider(true, 100, 400);
     view->setScrollIncrements(true, 10, 50);
@@ -738,7 +736,7 @@ TEST_F(KitWindows, ViewsWithTheirOwnBarsHearEveryChangeAndMoveTheirContents)
     ASSERT_TRUE(waitFor([&] { return heard.size() == 2; }, 5000));
     EXPECT_EQ(heard[1], 60);
     EXPECT_EQ(view->scrollBarPosition(true), 60);
-    settle(100);
+    waitFor(caughtUp);
     Widget a = view->drawingArea();
     EXPECT_EQ(pixelAt(a, 220, 150 - 60 + 20), 0xff0000u) << "the square moved up with the contents";
     EXPECT_NE(pixelAt(a, 220, 150 + 30), 0xff0000u);
@@ -747,7 +745,7 @@ TEST_F(KitWindows, ViewsWithTheirOwnBarsHearEveryChangeAndMoveTheirContents)
     // Copied, not painted: with painting off the square still moves.
     view->frozen = true;
     view->scrollContents(-30, 0);
-    settle(100);
+    waitFor(caughtUp);
     EXPECT_EQ(pixelAt(a, 220 - 30, 110), 0xff0000u);
     EXPECT_NE(pixelAt(a, 240 - 30 + 5, 110), 0xff0000u) << "the band left behind is cleared";
 
@@ -804,7 +802,7 @@ TEST_F(KitWindows, BitmapsLoadCopyCombineAndCaptureWindows)
     port.useBrush(&green);
     port.rectangle(10, 10, 30, 30, true);
     port.close();
-    settle(100);
+    waitFor(caughtUp);
     VBitMap captured;
     ASSERT_TRUE(captured.capture(&view));
     captured.sizeOfImage(&w, &h);
@@ -813,7 +811,7 @@ TEST_F(KitWindows, BitmapsLoadCopyCombineAndCaptureWindows)
     ASSERT_TRUE(port.open());
     port.drawBitMap(&file, 100, 50);
     port.close();
-    settle(100);
+    waitFor(caughtUp);
     EXPECT_EQ(pixelAt(view.drawingArea(), 105, 52), 0xff0000u);
     captured.clean();
     EXPECT_EQ(captured.pixmap(), 0u);
@@ -832,7 +830,7 @@ TEST_F(KitWindows, PushButtonsBecomeTheDefaultAndLookPressedWhenHilited)
     ok->uponClick(&c, methodOf(Chooser, click));
     ok->setDefault(true);
     dialog.show();
-    settle(300);
+    waitFor([&] { return viewable(ok->widget()) && caughtUp(); });
     EXPECT_EQ(geometry(ok), "6,72 135x36");
     Widget def = nullptr;
     Dimension shown = 0;
@@ -845,9 +843,9 @@ TEST_F(KitWindows, PushButtonsBecomeTheDefaultAndLookPressedWhenHilited)
     Position x, y;
     XtTranslateCoords(dialog.widget(), 150, 20, &x, &y);
     xdo("mousemove " + std::to_string(x) + " " + std::to_string(y));
-    settle(100);
+    waitFor([&] { return keysReach(dialog.widget()) && caughtUp(); });
     xdo("key Return");
-    settle(300);
+    waitFor([&] { return c.clicks > 0 && caughtUp(); });
     EXPECT_EQ(c.clicks, 1);
 
     // Hilited: the shadows swap, drawn pressed in; and back.
@@ -858,7 +856,7 @@ TEST_F(KitWindows, PushButtonsBecomeTheDefaultAndLookPressedWhenHilited)
     EXPECT_TRUE(other->hilited());
     EXPECT_EQ(top1, bottom0);
     EXPECT_EQ(bottom1, top0);
-    settle(100);
+    waitFor(caughtUp);
     shot("push-buttons");
     other->hilite(false);
     XtVaGetValues(other->widget(), XmNtopShadowColor, &top1, NULL);
@@ -867,7 +865,7 @@ TEST_F(KitWindows, PushButtonsBecomeTheDefaultAndLookPressedWhenHilited)
     // A green dialog: its own background and its controls'.
     VBrush green(VColor(0, 128, 0));
     dialog.setBackground(&green, 1);
-    settle(200);
+    waitFor(caughtUp);
     EXPECT_EQ(pixelAt(dialog.widget(), 150, 20), 0x008000u);
     Pixel bg = 0;
     XtVaGetValues(other->widget(), XmNbackground, &bg, NULL);
@@ -876,7 +874,7 @@ TEST_F(KitWindows, PushButtonsBecomeTheDefaultAndLookPressedWhenHilited)
     // A pop-up window's title, and its place relative to its parent.
     VPopupWindow &popup = dialog;
     popup.setTitle("Buttons");
-    settle(100);
+    waitFor(caughtUp);
     char *name = nullptr;
     XFetchName(notifier.display(), XtWindow(dialog.outer()), &name);
     EXPECT_STREQ(name ? name : "", "Buttons");
@@ -885,7 +883,11 @@ TEST_F(KitWindows, PushButtonsBecomeTheDefaultAndLookPressedWhenHilited)
     VDialog child(VFrame(0, 0, 120, 60), &owner, "child", StyleDefault);
     child.show();
     child.move(260, 380, 120, 60);
-    settle(300);
+    waitFor([&] {
+        int ax, ay, aw, ah;
+        child.getAbs(&ax, &ay, &aw, &ah);
+        return ax == 260 && ay == 380 && caughtUp();
+    });
     int rx, ry, rw, rh, ax, ay, aw, ah;
     child.getRel(&rx, &ry, &rw, &rh);
     child.getAbs(&ax, &ay, &aw, &ah);
@@ -913,7 +915,7 @@ TEST_F(KitWindows, TextFieldsKnowWhetherTheUserChangedThem)
     for (int i = 0; i < 40; i++)
         many += "a long line of the filter file, number " + std::to_string(i) + ", wider than the editor\n";
     editor->putText(many.c_str());
-    settle(300);
+    waitFor([&] { return viewable(line->widget()) && caughtUp(); });
     EXPECT_FALSE(line->changed()) << "the program's text is no change";
     EXPECT_FALSE(editor->changed());
     EXPECT_EQ(c.clicks, 0);
@@ -922,20 +924,20 @@ TEST_F(KitWindows, TextFieldsKnowWhetherTheUserChangedThem)
     // The user types: a change, told at once.
     click(line->widget());
     xdo("key End type --delay 20 'ab'");
-    settle(200);
+    waitFor([&] { return std::string(line->getText()) == "textab" && caughtUp(); });
     EXPECT_STREQ(line->getText(), "textab");
     EXPECT_TRUE(line->changed());
     EXPECT_EQ(c.clicks, 2);
     line->setChanged(false);
     EXPECT_EQ(XmGetFocusWidget(dialog.widget()), line->widget());
     line->nextFocus();
-    settle(100);
+    waitFor(caughtUp);
     EXPECT_NE(XmGetFocusWidget(dialog.widget()), line->widget()) << "the focus moved on";
     // Read-only: typing changes nothing.
     line->setReadOnly(true);
     click(line->widget());
     xdo("type --delay 20 'zz'");
-    settle(200);
+    waitFor(caughtUp);
     EXPECT_STREQ(line->getText(), "textab");
     EXPECT_FALSE(line->changed());
     line->selectRange(2, 512);
@@ -966,7 +968,10 @@ TEST_F(KitWindows, ViewStylesAskTheWindowManagerForFunctionsAndIconicStarts)
     VAppView icon(VFrame(50, 400, 300, 200), StyleCaption | StyleMinimize | StyleMinimized);
     VAppView plain(VFrame(400, 400, 300, 200), StyleDefault);
     VAppView later(VFrame(750, 50, 200, 150), StyleCaption | StyleMinimize);
-    settle(800);
+    waitFor([&] {
+        return viewable(sizable.drawingArea()) && viewable(fixed.drawingArea()) && viewable(plain.drawingArea()) &&
+               viewable(later.drawingArea()) && caughtUp();
+    });
 
     // The hints on each shell: flags, functions, decorations.
     auto hints = [&](VAppView &v) {
@@ -1000,8 +1005,7 @@ TEST_F(KitWindows, ViewStylesAskTheWindowManagerForFunctionsAndIconicStarts)
 
     // An iconic start, and an icon made later.
     auto waitIconic = [&](VAppView &v) {
-        for (int i = 0; i < 100 && !v.isIconic(); i++)
-            settle(20);
+        waitFor([&] { return v.isIconic(); });
         return v.isIconic();
     };
     EXPECT_TRUE(waitIconic(icon));
@@ -1035,7 +1039,7 @@ TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)
     // Items made after the menu is in the bar appear too.
     VMenuItem *late = display.addItem("&Module list", &c, methodOf(Chooser, pick));
     view.show();
-    settle(300);
+    waitFor([&] { return viewable(view.drawingArea()) && caughtUp(); });
 
     EXPECT_EQ(std::string(open->label()), "Open...");
     EXPECT_EQ(open->mnemonic(), 'O');
@@ -1055,10 +1059,10 @@ TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)
     Position rx, ry;
     XtTranslateCoords(view.drawingArea(), 100, 100, &rx, &ry);
     xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry));
-    settle(100);
+    waitFor([&] { return keysReach(view.outer()) && caughtUp(); });
     auto key = [&](const std::string &k) {
         xdo("key " + k);
-        settle(200);
+        waitFor(caughtUp);
     };
     key("ctrl+o");
     key("ctrl+shift+l");
@@ -1080,7 +1084,7 @@ TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)
     display.enableAll(false);
     late->enable(true);
     file.enable(false);
-    settle(100);
+    waitFor(caughtUp);
     dump = views::dumpWidgets(view.outer());
     dump += views::dumpWidgets(XtParent(display.widget()));
     EXPECT_NE(dump.find("\"File list (open)\" [x]"), std::string::npos) << dump;
@@ -1101,22 +1105,22 @@ TEST_F(KitWindows, MainWindowMenusTakeAcceleratorsAndFollowTheProgram)
         XDestroyImage(img);
         return bytes;
     };
-    settle(100);
+    waitFor(caughtUp);
     std::string plainTitle = image(file.cascadeButton());
     file.hilite(true);
-    settle(100);
+    waitFor([&] { return image(file.cascadeButton()) != plainTitle; });
     EXPECT_NE(image(file.cascadeButton()), plainTitle);
     file.hilite(false);
-    settle(100);
+    waitFor([&] { return image(file.cascadeButton()) == plainTitle; });
     EXPECT_EQ(image(file.cascadeButton()), plainTitle);
 
     // The user opens the Display menu and picks the checked item.
     display.enableAll(true);
     click(display.cascadeButton());
-    settle(300);
+    waitFor([&] { return viewable(files->widget()) && caughtUp(); });
     shot("menu-bar-pulldown");
     click(files->widget());
-    settle(200);
+    waitFor([&] { return c.chosen.size() >= 4 && caughtUp(); });
     ASSERT_EQ(c.chosen.size(), 4u);
     EXPECT_EQ(c.chosen.back(), "File list (open)");
     EXPECT_TRUE(files->checked());
@@ -1166,25 +1170,25 @@ TEST_F(KitWindows, BitmapButtonsShowTheirSequenceAndLeaveItToTheProgram)
     toggle->uponClick(&c, methodOf(Chooser, click));
     push->uponClick(&c, methodOf(Chooser, click));
     toggle->prompt().puts("Show parameters");
-    settle(300);
+    waitFor([&] { return viewable(push->widget()) && caughtUp(); });
 
     EXPECT_EQ(geometry(toggle), "5,3 24x24") << "the picture and its margin";
     EXPECT_EQ(geometry(push), "150,3 24x24") << "placed at half the bar";
     EXPECT_EQ(pixelAt(toggle->widget(), 12, 12), 0xff0000u) << "sequence 0";
     EXPECT_EQ(pixelAt(push->widget(), 12, 12), 0x0000ffu);
     toggle->setStartSequence(1);
-    settle(100);
+    waitFor(caughtUp);
     EXPECT_EQ(pixelAt(toggle->widget(), 12, 12), 0x00ff00u) << "sequence 1";
 
     // A click reports; the state stays where the program put it.
     click(toggle->widget());
-    settle(200);
+    waitFor([&] { return c.clicks > 0 && caughtUp(); });
     EXPECT_EQ(c.clicks, 1);
     EXPECT_EQ(toggle->startSequence(), 1);
     EXPECT_EQ(pixelAt(toggle->widget(), 12, 12), 0x00ff00u);
     shot("bitmap-buttons");
     toggle->toggle();
-    settle(100);
+    waitFor(caughtUp);
     EXPECT_EQ(toggle->startSequence(), 0);
     EXPECT_EQ(pixelAt(toggle->widget(), 12, 12), 0xff0000u);
 
@@ -1193,11 +1197,11 @@ TEST_F(KitWindows, BitmapButtonsShowTheirSequenceAndLeaveItToTheProgram)
     push->setStartSequence(1);
     EXPECT_EQ(push->startSequence(), 0);
     click(push->widget());
-    settle(200);
+    waitFor([&] { return c.clicks > 1 && caughtUp(); });
     EXPECT_EQ(c.clicks, 2);
     push->enable(false);
     click(push->widget());
-    settle(200);
+    waitFor(caughtUp);
     EXPECT_EQ(c.clicks, 2) << views::dumpWidgets(bar->widget());
     EXPECT_FALSE(XtIsSensitive(push->widget()));
     EXPECT_STREQ(toggle->prompt().gets(), "Show parameters");

@@ -3,6 +3,7 @@
 // over a fixture directory, colour and font caches, global fonts, memory
 // exhaustion and the small window services.
 #include "kitgui.h"
+#include "drawn.h"
 
 #include <celvane/timelimit.h>
 
@@ -59,7 +60,10 @@ TEST_F(NavkitGui, ViewsTakeTheKindNameAndItsXResources)
     VAppView a(VFrame(400, 10, 100, 100), StyleDefault), b(VFrame(520, 10, 100, 100), StyleDefault);
     set_motif_resource(39);
     VAppView nameless(VFrame(640, 10, 100, 100), StyleDefault);
-    settle(400);
+    waitFor([&] {
+        return viewable(view.drawingArea()) && viewable(a.drawingArea()) && viewable(b.drawingArea()) &&
+               viewable(nameless.drawingArea()) && caughtUp();
+    });
     std::string dump = views::dumpAll();
     EXPECT_TRUE(has(dump, "MessageView TopLevelShell 300x200")) << dump;
     EXPECT_TRUE(has(dump, "  MessageView XmMainWindow")) << dump;
@@ -199,7 +203,7 @@ TEST_F(NavkitGui, FileDialogListsByKindAndPatternAndRoutesItsButtons)
         promptDump = views::dumpWidgets(fs->outer());
         XmTextSetString(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_TEXT), const_cast<char *>(chosen.c_str()));
         click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_HELP_BUTTON));
-        settle(200);
+        waitFor(caughtUp);
         shot("filedialog");
         click(XmFileSelectionBoxGetChild(fs->box(), XmDIALOG_OK_BUTTON));
     });
@@ -417,7 +421,7 @@ TEST_F(NavkitGui, WindowServicesAndCallBacks)
     EXPECT_EQ(is_sub_window(&top, nullptr), 0);
     EXPECT_EQ(is_sub_window(child, &top), 1);
     EXPECT_EQ(is_sub_window(&top, child), 0);
-    settle(200);
+    waitFor([&] { return viewable(top.drawingArea()) && caughtUp(); });
 
     // Cursor:popup = 0: the pointer never changes.
     change_pointer_for_popup(&top, 1);
@@ -425,7 +429,7 @@ TEST_F(NavkitGui, WindowServicesAndCallBacks)
     XGetWindowAttributes(notifier.display(), XtWindow(top.outer()), &wa);
     // The close entry of the window manager's menu: message 4417.
     enable_wm_close(1, &top);
-    settle(100);
+    waitFor(caughtUp);
     std::string props;
     {
         FILE *p = popen(("DISPLAY=" + display() + " xprop -id " + std::to_string(XtWindow(top.outer())) +
@@ -460,7 +464,7 @@ TEST_F(NavkitGui, PopupMenusAnswerTheRightButtonAfterASimulatedPress)
     start();
     set_motif_resource(14);
     VAppView view(VFrame(100, 100, 300, 200), StyleDefault);
-    settle(200);
+    waitFor([&] { return viewable(view.drawingArea()) && caughtUp(); });
     struct Client : VObject {
         std::string chosen;
         int popdowns = 0;
@@ -489,12 +493,12 @@ TEST_F(NavkitGui, PopupMenusAnswerTheRightButtonAfterASimulatedPress)
     EXPECT_EQ(notifier.popupButton, 3);
     String post = nullptr;
     XtVaGetValues(menu.widget(), XmNmenuPost, &post, NULL);
-    settle(300);
+    waitFor([&] { return viewable(info->widget()) && caughtUp(); });
     shot("popup");
     std::string dump = views::dumpWidgets(XtParent(menu.widget()));
     EXPECT_NE(dump.find("Information XmToggleButton"), std::string::npos) << dump;
     click(info->widget());
-    settle(300);
+    waitFor([&] { return !client.chosen.empty() && client.popdowns > 0 && caughtUp(); });
     EXPECT_EQ(client.chosen, "Information");
     EXPECT_EQ(client.popdowns, 1);
 }
@@ -506,13 +510,13 @@ TEST_F(NavkitGui, ListLinesShowTheirOwnColours)
     VDialog dialog(VFrame(50, 50, 300, 200), nullptr);
     auto *list = new VListBox(VFrame(0, 0, 300, 200), &dialog, "lines");
     dialog.show();
-    settle(100);
+    waitFor([&] { return viewable(list->list()) && caughtUp(); });
     const char *colours[] = {"#ff0000", "#0000ff", nullptr, "#00c000"};
     list->hideUpdates(true);
     for (const char *c : colours)
         list->appendString("WWWWWWWWWWWWWWWWWWWW", c);
     list->hideUpdates(false);
-    settle(300);
+    waitFor([&] { return lineDrawn(list->list(), 4) && caughtUp(); });
     shot("coloured-list");
     EXPECT_EQ(list->count(), 4);
     EXPECT_STREQ(list->stringAt(3).gets(), "WWWWWWWWWWWWWWWWWWWW");
@@ -556,7 +560,11 @@ TEST_F(NavkitGui, WindowManagerCloseSendsTheCloseMessageOnlyWhileEnabled)
     Closable view(VFrame(200, 200, 300, 200), StyleDefault);
     view.setTitle("Messages");
     enable_wm_close(1, &view);
-    settle(800);
+    waitFor([&] {
+        int x, y, w, h;
+        view.getAbs(&x, &y, &w, &h);
+        return viewable(view.drawingArea()) && y > 200 && caughtUp();
+    });
     // The window manager's frame: a title bar and borders around the window.
     int x, y, w, h;
     view.getAbs(&x, &y, &w, &h);
@@ -567,22 +575,43 @@ TEST_F(NavkitGui, WindowManagerCloseSendsTheCloseMessageOnlyWhileEnabled)
         bool enabled;
         int asked;
     } cases[] = {{true, 1}, {false, 1}, {true, 2}};
+    // The pop-up windows (override-redirect) of other programs mapped on
+    // the screen: the window manager keeps some of its own up all along,
+    // and its menu is one more while it is posted.
+    auto foreignPopups = [] {
+        Display *d = notifier.display();
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0, popups = 0;
+        if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n))
+            return 0u;
+        for (unsigned i = 0; i < n; i++) {
+            XWindowAttributes a;
+            popups += XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && a.override_redirect &&
+                      !XtWindowToWidget(d, kids[i]);
+        }
+        if (kids)
+            XFree(kids);
+        return popups;
+    };
+    unsigned resting = foreignPopups();
+    auto wmMenuUp = [&] { return foreignPopups() > resting; };
     // Each case: the window menu's Close, then Alt+F4.
     for (auto c : cases) {
         enable_wm_close(c.enabled ? 1 : 0, &view);
-        settle(200);
+        waitFor(caughtUp);
         // The window menu's Close (mnemonic C) sends the message; greyed
         // out while it is off.
         click(view.drawingArea());
+        waitFor([&] { return keysReach(view.outer()) && caughtUp(); });
         xdo("key shift+Escape");
-        settle(300);
+        waitFor(wmMenuUp);
         xdo("key c");
-        settle(300);
+        waitFor([&] { return !c.enabled || (view.asked == 2 * c.asked - 1 && !wmMenuUp()); });
         xdo("key Escape");
-        settle(200);
+        waitFor([&] { return !wmMenuUp() && caughtUp(); });
         EXPECT_EQ(view.asked, 2 * c.asked - (c.enabled ? 1 : 0)) << "menu, enabled " << c.enabled;
         xdo("key alt+F4");
-        settle(300);
+        waitFor([&] { return view.asked == 2 * c.asked && caughtUp(); });
         EXPECT_EQ(view.asked, 2 * c.asked) << "Alt+F4, enabled " << c.enabled;
     }
     wm->stop();
@@ -611,7 +640,12 @@ TEST_F(NavkitGui, InputDialogAnswersTheTypedTextOrNothing)
             for (int i = 0; i < 8; i++)
                 xdo("key BackSpace");
             xdo("type main.c:42");
-            settle(100);
+            waitFor([&] {
+                char *typed = XmTextGetString(XmSelectionBoxGetChild(box, XmDIALOG_TEXT));
+                bool all = typed && std::string(typed) == "main.c:42";
+                XtFree(typed);
+                return all;
+            });
             click(XmSelectionBoxGetChild(box, c.ok ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON));
         });
         set_motif_resource(116);
@@ -652,17 +686,23 @@ TEST_F(NavkitGui, MultipleSelectionListsAndScrollBars)
     for (const char *t : {"alpha", "beta", "gamma", "delta"})
         list->appendString(t);
     dialog.show();
-    settle(300);
+    waitFor([&] { return viewable(list->list()) && caughtUp(); });
 
     // Clicks toggle lines on and off.
+    auto last = std::chrono::steady_clock::now() - std::chrono::hours(1);
     auto clickLine = [&](int position) {
         Position x = 0, y = 0;
         Dimension w = 0, h = 0;
         ASSERT_TRUE(XmListPosToBounds(list->list(), position, &x, &y, &w, &h));
         Position rx = 0, ry = 0;
         XtTranslateCoords(list->list(), x + 5, y + h / 2, &rx, &ry);
+        // A wait on the clock: two clicks closer than the multi-click time
+        // are one double click to the list, not two toggles.
+        auto apart = std::chrono::milliseconds(XtGetMultiClickTime(notifier.display()) + 50);
+        waitFor([&] { return std::chrono::steady_clock::now() - last > apart; });
         xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " sleep 0.05 click 1");
-        settle(150);
+        last = std::chrono::steady_clock::now();
+        waitFor(caughtUp);
     };
     clickLine(1);
     clickLine(3);
@@ -692,7 +732,7 @@ TEST_F(NavkitGui, MultipleSelectionListsAndScrollBars)
     Position rx = 0, ry = 0;
     XtTranslateCoords(bar, bar->core.width - 6, bar->core.height / 2, &rx, &ry);
     xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " sleep 0.05 click 1");
-    settle(300);
+    waitFor([&] { return changes.seen.size() >= 2 && caughtUp(); });
     EXPECT_EQ(changes.seen, (std::vector<int>{20, 21}));
     down->setValues(10, 20, 1, 5);   // maximum below minimum: made valid
     unsigned char orientation = 0;
@@ -722,7 +762,7 @@ TEST_F(NavkitGui, ToolBarsPlacePictureButtonsAndShowBalloonHelp)
     bar->setAutoPlace(1, 2);
     VControlHelp help(&view, 100);
     help.add(first, "Open the class list");
-    settle(300);
+    waitFor([&] { return viewable(second->widget()) && caughtUp(); });
 
     // Placed left to right, two pixels apart, centred in the bar.
     EXPECT_EQ(first->widget()->core.x, 2);
@@ -748,15 +788,15 @@ TEST_F(NavkitGui, ToolBarsPlacePictureButtonsAndShowBalloonHelp)
     Position rx = 0, ry = 0;
     XtTranslateCoords(first->widget(), 15, 15, &rx, &ry);
     xdo("mousemove " + std::to_string(rx - 40) + " " + std::to_string(ry + 60));
-    settle(100);
+    waitFor(caughtUp);
     // The toolkit writes the text into its balloon when it posts it.
     EXPECT_EQ(views::dumpAll().find("Open the class list"), std::string::npos);
     xdo("mousemove " + std::to_string(rx) + " " + std::to_string(ry));
     std::string tip;
-    for (int i = 0; i < 200 && tip.find("Open the class list") == std::string::npos; i++) {
-        settle(30);
+    waitFor([&] {
         tip = views::dumpAll();
-    }
+        return tip.find("Open the class list") != std::string::npos;
+    });
     shot("tool-bar");
     EXPECT_NE(tip.find("TipLabel XmLabel"), std::string::npos) << tip;
     EXPECT_NE(tip.find("Open the class list"), std::string::npos) << tip;
@@ -780,7 +820,7 @@ TEST_F(NavkitGui, AWindowClosedWhileItsBalloonSlidesInGoesCleanly)
     auto *button = new VIconButton(VFrame(2, 2, 30, 30), bar, "tipped");
     VControlHelp help(view, 50);
     help.add(button, "Close me while I slide");
-    settle(300);
+    waitFor([&] { return viewable(button->widget()) && caughtUp(); });
     Widget shell = view->outer();
     while (shell && !XtIsVendorShell(shell))
         shell = XtParent(shell);
@@ -816,7 +856,7 @@ TEST_F(NavkitGui, AWindowClosedWhileItsBalloonSlidesInGoesCleanly)
     XSendEvent(notifier.display(), ev.xclient.window, False, NoEventMask, &ev);
     XFlush(notifier.display());
     ASSERT_TRUE(waitFor([&] { return closer.view == nullptr; }));
-    settle(300);
+    waitFor(caughtUp);
     // The program goes on: another window's balloon comes up.
     VAppView next(VFrame(40, 40, 300, 120), StyleDefault);
     next.show();
@@ -824,7 +864,7 @@ TEST_F(NavkitGui, AWindowClosedWhileItsBalloonSlidesInGoesCleanly)
     auto *again = new VIconButton(VFrame(2, 2, 30, 30), bar2, "again");
     VControlHelp help2(&next, 50);
     help2.add(again, "Still here");
-    settle(300);
+    waitFor([&] { return viewable(again->widget()) && caughtUp(); });
     XtTranslateCoords(again->widget(), 15, 15, &rx, &ry);
     xdo("mousemove " + std::to_string(rx + 5) + " " + std::to_string(ry + 5));
     EXPECT_TRUE(waitFor([&] { return views::dumpAll().find("Still here") != std::string::npos; }));
@@ -836,7 +876,7 @@ TEST_F(NavkitGui, PortsDrawWithPensAndBrushesOnWindowsAndPrinters)
     set_motif_resource(0);
     VAppView view(VFrame(40, 40, 300, 200), StyleDefault);
     view.show();
-    settle(300);
+    waitFor([&] { return viewable(view.drawingArea()) && caughtUp(); });
     VPen red(VColor(255, 0, 0), 3);
     VBrush blue(VColor(0, 0, 255));
     std::vector<std::string> xpm = {"4 4 1 1", "x c #00ff00", "xxxx", "xxxx", "xxxx", "xxxx"};
@@ -858,7 +898,7 @@ TEST_F(NavkitGui, PortsDrawWithPensAndBrushesOnWindowsAndPrinters)
     EXPECT_TRUE(port.onWindow());
     draw(port);
     EXPECT_TRUE(port.close());
-    settle(100);
+    waitFor(caughtUp);
     shot("port");
 
     XImage *img = XGetImage(notifier.display(), XtWindow(view.drawingArea()), 0, 0, 300, 200, AllPlanes, ZPixmap);
@@ -910,7 +950,7 @@ TEST_F(NavkitGui, ComboBoxesOfferChoicesAndTakeTypedText)
     Choices choices([](VComboBox &c) { return std::string(c.getText()); });
     combo->uponChange(&choices, methodOf(Choices, changed));
     dialog.show();
-    settle(300);
+    waitFor([&] { return viewable(combo->textField()) && caughtUp(); });
     EXPECT_EQ(combo->count(), 3);
     combo->selectItem(1);
     combo->selectItem(9);   // no such item: nothing
@@ -918,8 +958,7 @@ TEST_F(NavkitGui, ComboBoxesOfferChoicesAndTakeTypedText)
     combo->putText("");
     click(combo->textField());
     xdo("type -- 'a->b'");
-    for (int i = 0; i < 100 && std::string(combo->getText()) != "a->b"; i++)
-        settle(20);
+    waitFor([&] { return std::string(combo->getText()) == "a->b"; });
     EXPECT_STREQ(combo->getText(), "a->b");
     shot("combo-box");
     combo->clearItems();

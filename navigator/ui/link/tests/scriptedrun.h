@@ -13,6 +13,9 @@
 #include <link/client.h>
 #include <link/vizo.h>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -62,6 +65,30 @@ protected:
     {
         std::lock_guard<std::mutex> l(m_);
         notices_.push_back({name, payload});
+        ++queued_;
+    }
+    // Whether the program has read all the engine wrote: every notice
+    // queued is sent, every request asked is answered, nothing waits on
+    // the program's socket (the loop's wake-up comes from a signal, a
+    // moment after the bytes arrive), and the program caught up with the
+    // server. A reply left unread, one to a run, say, would be taken for
+    // the answer to the next request.
+    bool engineCaughtUp()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            if (sent_ != queued_ || answered_ != asked_.size())
+                return false;
+        }
+        Client &c = *db_->vizo()->get_client();
+        // What the program wrote is read too: a request still on its way
+        // is not yet asked.
+        for (Socket *out : {c.write_socket, c.control_socket}) {
+            int unread = 0;
+            if (out && ioctl(out->fd(), SIOCOUTQ, &unread) == 0 && unread > 0)
+                return false;
+        }
+        return kitgui::caughtUp() && !(c.read_socket && c.read_socket->readable());
     }
     std::vector<std::string> asked(const std::string &prefix)
     {
@@ -91,6 +118,10 @@ private:
             }
             for (auto &n : notices)
                 e.send(n.first, n.second);
+            {
+                std::lock_guard<std::mutex> l(m_);
+                sent_ += notices.size();
+            }
             auto r = e.receive(20);
             if (!r)
                 continue;
@@ -99,10 +130,13 @@ private:
                 asked_.push_back(r->name + "=" + r->text());
             }
             answer(e, r->name, r->text());
+            std::lock_guard<std::mutex> l(m_);
+            ++answered_;
         }
     }
     std::atomic<bool> stop_{false};
     std::vector<std::string> asked_;
+    size_t queued_ = 0, sent_ = 0, answered_ = 0;
     std::vector<std::pair<std::string, std::string>> notices_;
     Widget wake_ = nullptr;
 };

@@ -85,6 +85,9 @@ TEST_F(ClassListGui, FilteredByTypingAndMarkedAsTheEngineExcludes)
     // Shape excluded by the engine (an executable's activity set): its
     // line gets the "x"; clear_filtering takes the marks away.
     ModelDatabase *db = ModelDatabase::instance();
+    // An executable loaded, set by hand: this edition's engine opens projects
+    // and runs no program, so its "loaded" notice leaves a project loaded;
+    // nothing the program does with it reaches this state.
     db->set_executable_loaded(1);
     auto *c = new ApdClasses(1);
     ApdClasses *shape = db->ApdGetClasses("Shape");
@@ -117,6 +120,9 @@ TEST_F(ClassListGui, ExcludeAllAndIncludeSelectedThroughTheEngine)
     press(w->toolbar, "EXVExAllBtn");
     ASSERT_TRUE(waitFor([&] { return told_.size() == 1; }));
     EXPECT_EQ(told_[0], "Classes are included and excluded for a loaded executable");
+    // An executable loaded, set by hand: this edition's engine opens projects
+    // and runs no program, so its "loaded" notice leaves a project loaded;
+    // nothing the program does with it reaches this state.
     db->set_executable_loaded(1);
     EXPECT_EQ(excluded(), std::set<std::string>{});
 

@@ -76,7 +76,7 @@ TEST_F(MainPartsGui, MainToolBarFollowsTheStatesAndViewButtonsFlipTheirFlags)
     };
     for (auto &s : steps) {
         (control.*s.op)();
-        settle(20);
+        waitFor(caughtUp);
         for (const char *b : s.enabled)
             EXPECT_TRUE(on(b)) << s.what << ": " << b;
         for (const char *b : s.disabled)

@@ -453,7 +453,7 @@ TEST_F(ViewToggles, TheFilterEntriesOpenTheFilterFilesWindowAndTheReport)
         Widget item = display->item(entry)->widget();
         ASSERT_TRUE(waitFor([&] { return viewable(item); })) << "the Display menu";
         click(item);
-        settle(100);
+        waitFor([&] { return !viewable(item) && caughtUp(); });
     };
 
     choose(11);
@@ -558,7 +558,7 @@ TEST_F(ViewToggles, TheObjectViewEntriesOpenTheirViewsOnce)
             ASSERT_TRUE(waitFor([&] { return viewable(item); }));
             click(item);
             ASSERT_TRUE(waitFor([&] { return !viewable(item); }));
-            settle(100);
+            waitFor(caughtUp);
         }
         EXPECT_EQ(opened[e.kind], 1);
         EXPECT_EQ(displaymgr->count(e.kind), 1);

@@ -39,7 +39,7 @@ protected:
     {
         return std::make_unique<After>(50, [=, this] {
             EXPECT_TRUE(waitFor([&] { return dialog() && viewable(dialog()->ok_button->widget()); }));
-            settle(100);
+            waitFor(caughtUp);
             drive(dialog());
         });
     }

@@ -41,7 +41,9 @@ protected:
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
         db_ = ModelDatabase::instance();
         ASSERT_NE(db_, nullptr);
-        // The engine takes the settings of a loaded program.
+        // An executable loaded, set by hand: this edition's engine opens projects
+        // and runs no program, so its "loaded" notice leaves a project loaded;
+        // nothing the program does with it reaches this state.
         db_->set_executable_loaded(1);
         rc_ = home_.write("navrc", profile());
         rc_handle_ = CreateProfile(rc_.c_str(), "test");
@@ -113,7 +115,7 @@ TEST_F(PrefsOnEngine, PreferencesRefuseBadCountsKeepTheRestAndReachTheEngine)
                 return false;
             EXPECT_STREQ(d->messages->getText(), "20000");
             EXPECT_STREQ(d->app_term_line->getText(), "xterm");
-            settle(100);
+            waitFor(caughtUp);
             shot("preferences");
             typeInto(d->messages, "300x");
             return true;
@@ -207,7 +209,7 @@ TEST_F(SignalsOnEngine, TheTableIsEditedKeptAndSentByPosition)
         [&] {
             if (!viewable(d->stops[1]->widget()))
                 return false;
-            settle(100);
+            waitFor(caughtUp);
             shot("signals");
             click(d->stops[1]->widget());
             click(d->passes[2]->widget());

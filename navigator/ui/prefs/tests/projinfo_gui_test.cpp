@@ -140,7 +140,7 @@ TEST_F(ProjectInfoGui, DirectoriesAddedRefusedAndWrittenOnOk)
     win->nonpopup_delete_directory(*win);
     win->list->selectItem(0);
     win->nonpopup_delete_directory(*win);
-    settle(100);
+    waitFor(caughtUp);
     shot("project-information");
 
     click(win->ok_button->widget());
@@ -227,14 +227,14 @@ TEST_F(ProjectInfoGui, MoveByToolBarThenClickOnALine)
             l->deleteString(i);
         for (const char *d : {"/a", "/b", "/c"})
             win->add(d);
-        settle(150);   // the list's own scroll and deselection after adding
+        waitFor(caughtUp);   // the list's own scroll and deselection after adding
         // The line chosen by a click, as the user does (which also gives
         // the window the focus under a window manager).
         int x, y;
         lineCentre(c.from, &x, &y);
         xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
         ASSERT_TRUE(waitFor([&] { return l->selectedIndex() == c.from; }));
-        settle(100);
+        waitFor(caughtUp);
         win->nonpopup_move_directory(*win);
         EXPECT_EQ(win->move_source(0), c.from);
         lineCentre(c.to, &x, &y);
@@ -251,7 +251,7 @@ TEST_F(ProjectInfoGui, MoveByToolBarThenClickOnALine)
     xdo("mousemove 1200 1000");
     ASSERT_TRUE(waitFor([&] { return win->move_source(0) < 0; }));
     xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    settle(100);
+    waitFor([&] { return lines(l) == std::vector<std::string>{"/b", "/c", "/a"}; });
     EXPECT_EQ(lines(l), (std::vector<std::string>{"/b", "/c", "/a"}));
     // No line chosen (an emptied list): told, nothing moves.
     for (int i = l->count(); i-- > 0;)
@@ -279,7 +279,7 @@ TEST_F(ProjectInfoGui, MenusAndPopupMenusActOnTheirLines)
         for (int item = 0; item < items[menu]; ++item)
             EXPECT_EQ(m->enabled(menu, item), 1) << "menu " << menu << " item " << item;
     ASSERT_TRUE(waitFor([&] { return viewable(win->outer()); }));
-    settle(150);
+    waitFor(caughtUp);
 
     // A pop-up chosen with the pointer, on the line it was opened on.
     auto choose = [&](int menu, int item) {
@@ -288,13 +288,13 @@ TEST_F(ProjectInfoGui, MenusAndPopupMenusActOnTheirLines)
             w = m->menu(menu) && m->menu(menu)->item(item) ? m->menu(menu)->item(item)->widget() : nullptr;
             return viewable(w);
         })) << "pop-up menu " << menu;
-        settle(100);
+        waitFor(caughtUp);
         shot(menu == 2 ? "project-information-popup" : "project-information-popup-include");
         Position x, y;
         XtTranslateCoords(w, 10, 5, &x, &y);
         xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 mouseup 3");
         EXPECT_TRUE(waitFor([&] { return !viewable(w); })) << "the pop-up menu goes";
-        settle(200);
+        waitFor(caughtUp);
     };
     click_line(win->list, 1, 3, " mousedown ");
     ASSERT_NO_FATAL_FAILURE(choose(2, 1));
@@ -392,10 +392,10 @@ protected:
     void type_at_end(VWindow *field, const std::string &text)
     {
         click(field->widget());
-        settle(50);
+        waitFor([&] { return keysReach(field->widget()) && caughtUp(); });
         xdo("key ctrl+End End");
         xdo("type --delay 5 '" + text + "'");
-        settle(100);
+        waitFor(caughtUp);
     }
     unsigned long black = 0;
     bool running = false;
@@ -418,7 +418,7 @@ TEST_F(ProjectPreferencesGui, FieldsFromTheFileOkWritesThemAndABadCacheSizeKeeps
         Widget ok = XmMessageBoxGetChild(static_cast<VReport *>(m)->messageBox(), XmDIALOG_OK_BUTTON);
         if (waitFor([&] { return viewable(ok); })) {
             messages.push_back(win->preferences_dialog() ? win->preferences_dialog()->last_message() : "");
-            settle(100);
+            waitFor(caughtUp);
             shot("project-preferences-refused");
             click(ok);
             waitFor([&] { return notifier.currentModal() != m; });
@@ -473,7 +473,7 @@ TEST_F(ProjectPreferencesGui, FieldsFromTheFileOkWritesThemAndABadCacheSizeKeeps
         EXPECT_EQ(readFile(prj), before) << "nothing written yet";
 
         click(d->memory_line->widget());
-        settle(50);
+        waitFor([&] { return keysReach(d->memory_line->widget()) && caughtUp(); });
         xdo("key End BackSpace");
         xdo("type 6");
         ASSERT_TRUE(waitFor([&] { return std::string(d->memory_line->getText()) == "46"; }));

@@ -177,8 +177,16 @@ protected:
     bool settled(const std::function<bool()> &done)
     {
         bool ok = waitFor(done);
-        settle(50);
+        waitFor([this] { return engineCaughtUp(); });
         return ok;
+    }
+    // Whether none of the view's pop-up menus is on the screen.
+    bool popUpsDown()
+    {
+        for (int i = 0; menus()->menu(i); ++i)
+            if (menus()->menu(i)->menu() && viewable(menus()->menu(i)->menu()->widget()))
+                return false;
+        return true;
     }
     // A right click on an object where the user would make it.
     void rightClick(long long id)
@@ -281,10 +289,10 @@ TEST_F(ObjectsView, FollowsTheRunInCreationOrder)
     // A cross-reference from another view marks the object; the next one
     // gives the first its own picture back (the marked one stays marked).
     mgr_->visual_xref(Sp<ApdObject>(0xa6, APD_OBJECT));
-    settle(50);
+    waitFor([&] { return pictureOf(0xa6) == kXref; });
     EXPECT_EQ(pictureOf(0xa6), kXref);
     mgr_->visual_xref(Sp<ApdObject>(0xa7, APD_OBJECT));
-    settle(50);
+    waitFor([&] { return pictureOf(0xa7) == kXref; });
     EXPECT_EQ(pictureOf(0xa7), kXref);
     EXPECT_EQ(pictureOf(0xa6), kMarked);
     EXPECT_EQ(canvas()->xref_object, object(0xa7));
@@ -307,7 +315,7 @@ TEST_F(ObjectsView, LaysTheObjectsOutByClassAndBack)
         EXPECT_EQ(object(0xa1 + i)->x, xs[i]) << i;
         EXPECT_EQ(object(0xa1 + i)->y, ys[i]) << i;
     }
-    settle(100);
+    waitFor([&] { return pictureOf(0xa5) == kNotActive; });
     EXPECT_EQ(pictureOf(0xa5), kNotActive);
     EXPECT_EQ(pixel(331 - 5, 82), kBackground);
     EXPECT_EQ(menus()->checked(1, 1), 1);
@@ -372,27 +380,27 @@ TEST_F(ObjectsView, HidesAndRevealsThroughTheEngine)
     EXPECT_STREQ(menus()->menu(4)->item(0)->label(), "Hide Object (o1)");
     EXPECT_STREQ(menus()->menu(4)->item(1)->label(), "Hide Class (Node)");
     xdo("key Escape");
-    settle(100);
+    waitFor([&] { return popUpsDown() && caughtUp(); });
     menus()->menu(4)->item(0)->activate();
     EXPECT_TRUE(object(0xa2)->hidden());
     EXPECT_EQ(reportUpdates, 1);
     // Hidden objects stand aside; the others close up.
     EXPECT_EQ(object(0xa3)->x, 219);
     EXPECT_EQ(object(0xa4)->x, 331);
-    settle(100);
+    waitFor([&] { return pixel(443 - 5, 82) == kBackground; });
     EXPECT_EQ(pixel(443 - 5, 82), kBackground);
 
     // The whole class of o2 (Shape).
     rightClick(0xa3);
     ASSERT_TRUE(settled([&] { return view_->selectedNode() == object(0xa3); }));
     xdo("key Escape");
-    settle(100);
+    waitFor([&] { return popUpsDown() && caughtUp(); });
     menus()->menu(4)->item(1)->activate();
     EXPECT_TRUE(object(0xa3)->hidden());
     EXPECT_TRUE(object(0xa4)->hidden());
     EXPECT_EQ(asked("hide_objects"), std::vector<std::string>{"hide_objects=ordered_view;Node;o1;2;0;"});
     EXPECT_EQ(asked("hide_classes"), std::vector<std::string>{"hide_classes=ordered_view;Shape;"});
-    settle(100);
+    waitFor(caughtUp);
     shot("objview-hidden");
 
     // The lists read back from the engine keep the canvas as it is.
@@ -409,7 +417,7 @@ TEST_F(ObjectsView, HidesAndRevealsThroughTheEngine)
     mgr_->reveal(2, "Class Shape");
     EXPECT_FALSE(object(0xa4)->hidden());
     EXPECT_EQ(hidden->things_hidden(), 0);
-    settle(100);
+    waitFor([&] { return pictureOf(0xa2) == kNotActive && pictureOf(0xa4) == kNotActive; });
     EXPECT_EQ(pictureOf(0xa2), kNotActive);
     EXPECT_EQ(pictureOf(0xa4), kNotActive);
     std::lock_guard<std::mutex> l(m_);
@@ -429,21 +437,21 @@ TEST_F(ObjectsView, AHideTheEngineRefusesLeavesTheObjectShown)
     rightClick(0xa2);
     ASSERT_TRUE(settled([&] { return view_->selectedNode() == object(0xa2); }));
     xdo("key Escape");
-    settle(100);
+    waitFor([&] { return popUpsDown() && caughtUp(); });
     menus()->menu(4)->item(0)->activate();
     EXPECT_EQ(asked("hide_objects").size(), 1u);
     EXPECT_FALSE(object(0xa2)->hidden());
     EXPECT_EQ(view_->drawing_area->hidden->things_hidden(), 0);
     EXPECT_EQ(reportUpdates, 0) << "the filter report is as it was";
     EXPECT_NE(faultLog().find("the engine did not hide s1"), std::string::npos) << faultLog();
-    settle(100);
+    waitFor([&] { return pictureOf(0xa2) == kSelected; });
     EXPECT_EQ(pictureOf(0xa2), kSelected) << "still shown, still selected";
 
     // The global object cannot be hidden at all: nothing goes to the engine.
     rightClick(0xa1);
     ASSERT_TRUE(settled([&] { return view_->selectedNode() == object(0xa1); }));
     xdo("key Escape");
-    settle(100);
+    waitFor([&] { return popUpsDown() && caughtUp(); });
     menus()->menu(4)->item(0)->activate();
     EXPECT_EQ(asked("hide_objects").size(), 1u);
     EXPECT_FALSE(object(0xa1)->hidden());
@@ -660,7 +668,7 @@ TEST_F(ObjectsView, TheCallsMessagesAreWindowsOfTheirOwn)
     EXPECT_NE(std::string(w->menus->menu(0)->item(0)->label()).find(name), std::string::npos)
         << "the called function";
     xdo("key Escape");
-    settle(100);
+    waitFor([&] { return !viewable(w->menus->menu(0)->menu()->widget()) && caughtUp(); });
 
     // The return takes the window away.
     ret(101);
@@ -687,7 +695,7 @@ TEST_F(ObjectsView, WhatGoesWhileAMenuIsUpIsNotTouched)
     EXPECT_EQ(view_->drawing_area->selected, nullptr);
     EXPECT_EQ(canvas()->selected_object, nullptr);
     xdo("key Escape");
-    settle(100);
+    waitFor([&] { return popUpsDown() && caughtUp(); });
     for (int item = 0; item <= 8; ++item)
         menus()->menu(3)->item(item)->activate();
     menus()->menu(4)->item(0)->activate();
@@ -813,7 +821,9 @@ TEST_F(ObjectsView, TheReplayFormShowsTheStretchOfARecordedRun)
     ASSERT_EQ(n1->message_windows().size(), 1u);
     shot("objview-replay");
     rightClick(0xb2);
-    settle(300);
+    // The click reached the view: a window manager that gives the focus on
+    // a click holds it until it has given the focus.
+    waitFor([&] { return keysReach(canvas()->widget()) && caughtUp(); });
     EXPECT_EQ(v->drawing_area->selected, nullptr);
     ret(201);
     ASSERT_TRUE(settled([&] { return canvas()->animation.call_stack.empty(); }));

@@ -30,7 +30,7 @@ protected:
         canvas->create_display();
         host->show();
         ASSERT_TRUE(waitFor([&] { return viewable(canvas->widget()) && canvas->painted_width > 0; }));
-        settle(100);
+        waitFor(caughtUp);
         background = pixel(2, 2);
     }
     void TearDown() override
@@ -85,7 +85,7 @@ TEST_F(TreeGui, NodesLinesAndReferenceLinesWhereTheLayoutPutsThem)
     // A reference from 2 to 4 (same row): from 10 left of and 16 below 2's
     // centre to 10 left of and 16 above 4's, in the "from" colour.
     canvas->references(2, {{4, true}});
-    settle(50);
+    waitFor(caughtUp);
     const TreeNode *c = t.getobject(4);
     const int rx = (wx(a) - 10 + wx(c) - 10) / 2, ry = (wy(a) + 16 + wy(c) - 16) / 2;
     EXPECT_TRUE(near(rx, ry, 0x00ffff));
@@ -93,7 +93,7 @@ TEST_F(TreeGui, NodesLinesAndReferenceLinesWhereTheLayoutPutsThem)
 
     // Cleared: the line is gone, and stays gone after an exposure.
     canvas->reset_references();
-    settle(50);
+    waitFor(caughtUp);
     EXPECT_FALSE(near(rx, ry, 0x00ffff));
 
     // A new object under 4 shows 80 below it; deleted, it goes.
@@ -123,7 +123,7 @@ TEST_F(TreeGui, TreeWiderThanXPositionsScrollsToItsRightEnd)
     EXPECT_GT(canvas->extentWidth(), canvas->drawingX(last));
     canvas->scrollToPoint(canvas->extentWidth(), 0);
     ASSERT_TRUE(waitFor([&] { return canvas->viewX() > canvas->drawingX(last) - 600; }));
-    settle(100);
+    waitFor(caughtUp);
     ASSERT_GT(wx(last), 100);
     ASSERT_LT(wx(last), 600);
     EXPECT_EQ(pixel(wx(last), wy(last)), TreeDisplay::stateColour(kStateNotActive));

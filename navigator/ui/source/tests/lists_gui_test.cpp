@@ -161,7 +161,7 @@ protected:
     // marker columns are blank unless a mark is drawn there.
     bool inkInMarks(QRKListBox *l, int line)
     {
-        settle(50);
+        waitFor(caughtUp);
         Widget xl = l->list();
         int top = -1, bottom = -1;
         for (int y = 0; y < int(xl->core.height); ++y) {
@@ -284,6 +284,9 @@ TEST_F(ListsGui, TheModuleListFollowsTheEngineAndOpensAModulesFilesAndFunctions)
     // Excluded by the engine (with an executable loaded the engine keeps
     // the activity set): the mark follows through the modules trigger and
     // the selection is cleared; included again, it goes.
+    // An executable loaded, set by hand: this edition's engine opens projects
+    // and runs no program, so its "loaded" notice leaves a project loaded;
+    // nothing the program does with it reaches this state.
     db_->set_executable_loaded(1);
     w->list->selectItem(0);
     ApdModules one(1);
@@ -450,6 +453,9 @@ TEST_F(ListsGui, FunctionListStopPointsThroughThePopupAndTheEngine)
     // A right click on a line opens the pop-up; its item sets an entry
     // stop point through the engine, which lists it, and the line takes
     // the '>' mark; the next pop-up offers to clear it.
+    // An executable loaded, set by hand: this edition's engine opens projects
+    // and runs no program, so its "loaded" notice leaves a project loaded;
+    // nothing the program does with it reaches this state.
     db_->set_executable_loaded(1);
     int line = 0;
     EXPECT_FALSE(inkInMarks(w->list, line));
@@ -650,7 +656,6 @@ TEST_F(ListsGui, AModulesSymbolsOpenFromTheModuleList)
     ASSERT_EQ(w->symbolinfos.size(), 2u);
     EXPECT_NEAR(profile_int("Symbol Information", "w", -1), 300, 20) << "the first one's size kept for the second";
     closeByWm(w, kViewModuleList);
-    settle(200);
 }
 
 // A file without symbols of a kind, its button clicked with the pointer:
@@ -674,7 +679,7 @@ TEST_F(ListsGui, AWarningAboutNoSymbolsComesAfterTheirWindowWentCleanly)
         if (answered || !m || !m->isA(&VReportCls))
             return;
         answered = true;
-        settle(300);   // the gone window's widgets' events come meanwhile
+        waitFor(caughtUp);   // the gone window's widgets' events come meanwhile
         // OK clicked with the pointer, as the user does: the box came in
         // the middle of the busy command, which drops other presses.
         Widget ok = XmMessageBoxGetChild(static_cast<VReport *>(m)->messageBox(), XmDIALOG_OK_BUTTON);

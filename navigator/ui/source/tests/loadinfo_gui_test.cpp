@@ -84,7 +84,7 @@ protected:
             if (XtIsManaged(m))
                 XtUnmanageChild(m);
         XUngrabPointer(notifier.display(), CurrentTime);
-        settle(100);
+        waitFor(caughtUp);
     }
     // A real pointer press of the given button on line `line` of the list.
     void pointAtLine(LoadInfo *w, int line, int button)
@@ -122,7 +122,7 @@ TEST_P(LoadInfoGui, LibrariesOfASparcProgramAreMarkedChangedAndStored)
     LoadInfo *w = appdlls->window();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(waitFor([&] { return XtIsRealized(w->outer()) && w->list->count() == 3; }));
-    settle(300);
+    waitFor(caughtUp);
 
     // Every library readelf names is listed, resolved through the run path.
     std::set<std::string> needed, listed;
@@ -200,7 +200,6 @@ TEST_P(LoadInfoGui, LibrariesOfASparcProgramAreMarkedChangedAndStored)
     EXPECT_NE(stored.find("Initial:Included DLL list = " + inc + "\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("Initial:Included DLL length = " + std::to_string(inc.size()) + "\n"), std::string::npos);
     EXPECT_NE(stored.find("Initial:Excluded DLL list = " + exc + "\n"), std::string::npos) << stored;
-    settle(100);
 }
 
 INSTANTIATE_TEST_SUITE_P(LoadLists, LoadInfoGui, testing::Values(false, true),
@@ -227,7 +226,7 @@ TEST_F(LoadFilesGui, ADownloadNeedsAChosenFileAndBecomesATargetLoadCommand)
     EXPECT_EQ(appfiles, first);   // one at a time
     LoadInfo *w = appfiles->window();
     ASSERT_TRUE(waitFor([&] { return XtIsRealized(w->outer()) && w->list->count() == 3; }));
-    settle(200);
+    waitFor(caughtUp);
     shot("loadinfo-files");
     auto lineOf = [&](const std::string &name) {
         for (int i = 0; i < w->list->count(); ++i)
@@ -268,7 +267,6 @@ TEST_F(LoadFilesGui, ADownloadNeedsAChosenFileAndBecomesATargetLoadCommand)
     std::string after = kitgui::slurp(rc);
     EXPECT_NE(after.find("Initial:Included File list = " + b + ";\n"), std::string::npos) << after;
     EXPECT_NE(after.find("Initial:Excluded File list = " + gone + ";" + a + ";\n"), std::string::npos) << after;
-    settle(100);
 }
 
 TEST_F(LoadFilesGui, TheFileDialogsLoadButtonsReachTheSelections)
@@ -343,7 +341,6 @@ TEST_F(LoadFilesGui, TheFileDialogsLoadButtonsReachTheSelections)
     EXPECT_EQ(files->name_at(0), d + "mod.o");
     files->cancel();
     EXPECT_TRUE(waitFor([&] { return appfiles == nullptr; }));
-    settle(100);
 }
 
 using LoadModulesGui = LoadInfoGui;

@@ -56,9 +56,9 @@ protected:
         std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
         db_ = ModelDatabase::instance();
-        // Stop points belong to the program the engine would trace; the
-        // engine keeps them for the project (as the model's own engine
-        // test flags it).
+        // An executable loaded, set by hand: this edition's engine opens projects
+        // and runs no program, so its "loaded" notice leaves a project loaded;
+        // nothing the program does with it reaches this state.
         db_->set_executable_loaded(1);
         register_source_view();
         shape_cc_ = celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "/shape.cc";

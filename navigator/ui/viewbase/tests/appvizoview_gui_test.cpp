@@ -240,15 +240,18 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
     dialogs.clear();
     StringTables tables;
     ModelDatabase db("objmenu", 0, 0, 2000, 0);
-    db.set_executable_loaded(1);
+    db.set_application_kind(2);   // a traced executable, as its start leaves it
     ScriptedLink engine(db, {{"created_in", "f5;/src/node.cpp;12;0"},
                              {"file_full_name_is", "/src/node.cpp"},
                              {"class_source_is", "f5;/src/node.cpp;4;0"},
                              {"file_full_name_is", "/src/node.cpp"},
                              {"classes_excluded", ""},
                              {"expanded_data", "d1;1;0;int;count;000001;2;0;"},
-                             {"dataview_free", ""}});
+                             {"dataview_free", ""}},
+                        {{"loaded", ""}});
     ASSERT_TRUE(engine.connected());
+    // loaded as a run begins: by the engine's "loaded" notice
+    ASSERT_TRUE(waitFor([&] { return db.executable_loaded() != 0; })) << "the engine's \"loaded\" notice";
     new Pio(new ApdFile("node.cpp", 0xf5));
     new Pio(new ApdClass("Node", 0, 1, 1, 0, 0, 0xc1, 0));
     new Pio(new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), "n1", 3, 1, 1, 0, Sp<ApdObject>(), Sp<ApdObject>(), nullptr,

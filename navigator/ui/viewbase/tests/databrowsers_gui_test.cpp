@@ -122,7 +122,7 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
     // A double click on the second line expands it.
     // (Relative to the list's own window, wherever the window manager has
     // put the browser by then.)
-    settle(200);
+    waitFor([&] { return viewable(data->listbox()->list()) && caughtUp(); });
     xdo("mousemove --window " + std::to_string(XtWindow(data->listbox()->list())) +
         " 20 23 click --repeat 2 --delay 80 1");
     ASSERT_TRUE(waitFor([&] {
@@ -161,7 +161,7 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
     EXPECT_EQ(cast->autoExpandName(), "top");
     EXPECT_EQ(array->parentDataId(), 0xd1);
     ASSERT_TRUE(waitFor([&] { return viewable(cast->listbox()->widget()); }));
-    settle(200);
+    waitFor(caughtUp);
     shot("data-browser-expanded");
 
     // The window manager's close: the browser and its engine data go.
@@ -250,7 +250,7 @@ TEST_F(DataBrowsersGui, TheElementMenuOnTheRightButtonModifiesInPlaceAndAsksTheA
         ASSERT_NE(data, nullptr);
         ASSERT_TRUE(browserUp(data));
         EXPECT_EQ(titleOf(data), "Data: int count");
-        settle(200);
+        waitFor(caughtUp);
 
         // The right button on the first line: the element menu names the
         // element, and an int is not expanded as an array.
@@ -341,7 +341,7 @@ TEST_F(DataBrowsersGui, AParameterListFromAViewFetchesItsIdWhenFirstExpanded)
         EXPECT_EQ(shown(params), (std::vector<std::string>{"Node* p = 0x5008"}));
         EXPECT_EQ(titleOf(params), "Parameters: draw");
         EXPECT_EQ(params->dataid(), 0) << "no engine id until one is needed";
-        settle(200);
+        waitFor(caughtUp);
         rightPress(params, 0);
         VizoMenuCollection *menus = params->menus();
         ASSERT_TRUE(elementItemUp(params, DataView::ItemExpand));
@@ -390,10 +390,10 @@ TEST_F(DataBrowsersGui, AnExpressionFromAViewFollowsTheContextAndTheCallsOfItsFu
         // Out of the dialog's way (it opens just below the dialog, where a
         // window manager's frame covers the buttons).
         result->move(500, 500, 300, 200);
-        settle(100);
+        waitFor([&] { return placedNear(result->outer(), 500, 500, 300, 200) && caughtUp(); });
         // The same text in the same context is not sent again.
         click(d->applybutton->widget());
-        settle(100);
+        waitFor(caughtUp);
         EXPECT_EQ(d->resultBrowser(), result);
         // The engine applied new events: evaluated again.
         db.change_context();
@@ -526,7 +526,7 @@ TEST_F(DataBrowsersGui, TheGlobalsOfTheRealEngine)
     char *title = nullptr;
     XtVaGetValues(globals->outer(), XmNtitle, &title, nullptr);
     EXPECT_EQ(std::string(title ? title : ""), "Data: Globals *[Global]");
-    settle(100);
+    waitFor(caughtUp);
     shot("data-browser-globals");
 
     // The engine knows the browser's data until the browser closes.

@@ -114,13 +114,13 @@ TEST_F(ViewPrefsGui, AValueOutOfItsLimitsKeepsTheDialogOpenAndStopsTheSave)
         d.layoutEdit[0]->setChanged(true);
         d.layoutEdit[2]->putText("20");
         click(d.okButton->widget());
-        settle(100);
+        waitFor(caughtUp);
         EXPECT_EQ(d.ok_pressed, 0);
         EXPECT_TRUE(viewable(d.okButton->widget())) << "still open";
         shot("viewprefs-refused");
         d.incrementEdit->putText("12x");
         click(d.okButton->widget());
-        settle(100);
+        waitFor(caughtUp);
         EXPECT_TRUE(viewable(d.okButton->widget()));
         click(d.cancelButton->widget());
     });
@@ -137,9 +137,12 @@ TEST_F(ViewPrefsGui, TheReferenceViewKeepsItsReferenceChoices)
     start();
     set_motif_resource(0);
     ModelDatabase db("viewprefs", 0, 0, 2000, 0);
-    db.set_executable_loaded(1);
-    ScriptedLink engine(db, {{"configured", ""}});
+    db.set_application_kind(2);   // a traced executable, as its start leaves it
+    ScriptedLink engine(db, {{"configured", ""}},
+                        {{"loaded", ""}});
     ASSERT_TRUE(engine.connected());
+    // loaded as a run begins: by the engine's "loaded" notice
+    ASSERT_TRUE(waitFor([&] { return db.executable_loaded() != 0; })) << "the engine's \"loaded\" notice";
     int saves = 0;
     ViewPreferences::Hooks hooks;
     hooks.savePreferences = [&] { ++saves; };

@@ -62,7 +62,7 @@ TEST_F(MenusGui, DescriptionsBuildMenusBoundThroughTheTable)
     };
     VizoMenuCollection menus(path.c_str(), &view, methods);
     view.show();
-    settle(100);
+    waitFor([&] { return viewable(view.outer()) && caughtUp(); });
     EXPECT_EQ(menus.faults(), 3);   // two malformed lines and the item without a method
     std::string faults = faultLog();
     EXPECT_NE(faults.find("menu 0 item 3 has no method"), std::string::npos) << faults;
@@ -137,15 +137,14 @@ TEST_F(MenusGui, DescriptionsBuildMenusBoundThroughTheTable)
     // The pop-up menu at a position, chosen with the pointer.
     view.calls.clear();
     menus.popupAt(2, 300, 300);
-    settle(200);
+    waitFor([&] { return viewable(menus.menu(2)->item(1)->widget()) && caughtUp(); });
     Widget pop = menus.menu(2)->item(1)->widget();
     ASSERT_NE(pop, nullptr);
     shot("menus-popup");
     Position x, y;
     XtTranslateCoords(pop, 10, 5, &x, &y);
     xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-    for (int i = 0; i < 200 && view.calls.empty(); i++)
-        settle(10);
+    waitFor([&] { return !view.calls.empty(); }, 2000);
     EXPECT_EQ(view.calls, std::vector<std::string>{"close"});
 }
 

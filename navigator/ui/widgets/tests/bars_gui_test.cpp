@@ -105,7 +105,7 @@ TEST_F(BarsGui, MainToolBarFollowsTheStateTableWithItsPicturesAndTips)
     int ribbonsOn = 1;
     for (const Row &r : rows) {
         tb->set_state(r.state);
-        settle(50);
+        waitFor(caughtUp);
         auto off = split(r.disabled);
         for (const char *name : kVisualiser) {
             Widget w = tb->button(name)->button->widget();
@@ -125,17 +125,17 @@ TEST_F(BarsGui, MainToolBarFollowsTheStateTableWithItsPicturesAndTips)
     EXPECT_NE(faultLog().find("unexpected mainstate of 42"), std::string::npos);
     // A greyed button no longer shows its tile colour.
     tb->set_state(MainRun);
-    settle(50);
+    waitFor(caughtUp);
     EXPECT_NE(pixelIn(tb->button("LoadBtn")->button->widget(), 6, 6), 0x494649u);
 
     // A two-state button shows its pressed picture when toggled; a push
     // button ignores the toggle.
     tb->set_state(MainHalt);
-    settle(50);
+    waitFor(caughtUp);
     Widget ref = tb->button("RefBtn")->button->widget();
     EXPECT_EQ(pixelIn(ref, 6, 6), 0x737392u);
     tb->button("RefBtn")->toggle();
-    settle(50);
+    waitFor(caughtUp);
     EXPECT_TRUE(XmToggleButtonGetState(ref));
     EXPECT_EQ(pixelIn(ref, 6, 6), 0x000000u);
     tb->button("LoadBtn")->toggle();
@@ -309,7 +309,7 @@ TEST_F(BarsGui, RibbonsPageAndTheConsoleFillsWhatTheBarsLeave)
     EXPECT_TRUE(waitFor([&] { return r->current == 2; })) << r->current;
     click(r->button("RibbonUpBtn")->button->widget());
     EXPECT_TRUE(waitFor([&] { return r->current == 0; })) << r->current;
-    settle(100);
+    waitFor(caughtUp);
     shot("ribbon-run");
 
     // The console lies between the ribbon and the status line, and takes
@@ -323,7 +323,7 @@ TEST_F(BarsGui, RibbonsPageAndTheConsoleFillsWhatTheBarsLeave)
         XtTranslateCoords(w, 0, 0, &x, &y);
         return std::make_pair(int(y), int(y + w->core.height));
     };
-    settle(100);
+    waitFor(caughtUp);
     int ribbonBottom = geometry(r->ribbons[0]->window()->widget()).second;
     int consoleTop = geometry(console->outer()).first, consoleBottom = geometry(console->outer()).second;
     int statusTop = geometry(m.bars->statusbar->status->widget()).first;
@@ -338,7 +338,7 @@ TEST_F(BarsGui, RibbonsPageAndTheConsoleFillsWhatTheBarsLeave)
     EXPECT_TRUE(waitFor([&] { return r->are_hidden() == 1; }));
     click(m.bars->toolbar->button("StatusBarBtn")->button->widget());
     EXPECT_TRUE(waitFor([&] { return m.bars->statusbar->is_hidden() == 1; }));
-    settle(100);
+    waitFor(caughtUp);
     int toolbarBottom = geometry(m.bars->toolbar->window()->widget()).second;
     EXPECT_EQ(geometry(console->outer()).first, toolbarBottom);
     EXPECT_EQ(console->frame().y + console->frame().h, int(m.view->drawingArea()->core.height));
@@ -360,7 +360,7 @@ TEST_F(BarsGui, NavigatorEditionHasNoRibbonsAndNoMakeButtonUnderAnInstallation)
         EXPECT_EQ(tb->count, c.count);
         EXPECT_EQ(tb->button("MakeBtn") != nullptr, c.base == nullptr);
         EXPECT_EQ(tb->button("EditBtn")->x, c.editX);
-        settle(50);
+        waitFor(caughtUp);
         EXPECT_EQ(tb->button("EditBtn")->button->widget()->core.x, c.editX);
         tb->set_state(MainRun);
         for (int i = 0; i < tb->count; i++) {
@@ -440,7 +440,7 @@ TEST_F(BarsGui, AMonochromeScreenTakesThePicturesOfTheMonochromeArchive)
     notifier.pretendMonochrome(1);
     Main m(0);
     EXPECT_STREQ(main_data_file, "u30bwbtn.vrf");
-    settle(200);
+    waitFor(caughtUp);
     shot("maintoolbar-monochrome");
     // Buttons usable at the start, each showing its black-on-white picture
     // of the monochrome archive, only black and white (the colour archive's
@@ -491,7 +491,7 @@ TEST_F(BarsGui, EveryWindowToolBarBuildsFromItsTableAndSharesTheArchive)
         tb->setup_data();
         tb->create(&view);
         view.show();
-        settle(30);
+        waitFor([&] { return viewable(view.outer()) && caughtUp(); });
         ASSERT_EQ(tb->count, e.count);
         EXPECT_STREQ(tb->button_at(0)->name, e.first);
         LToolBarButton *last = tb->button_at(e.count - 1);
@@ -657,7 +657,7 @@ TEST_F(BarsGui, TheButtonRibbonGroupsItsButtonsAndSwitchesThemByRunState)
         callbacks[i] = i == 0 ? methodOf(RibbonClicks, b0) : i == 1 ? methodOf(RibbonClicks, b1)
                                                                     : methodOf(RibbonClicks, b2);
     auto *ribbon = new ButtonRibbon(VFrame(0, 0, 392, 30), dialog, &owner, const_cast<char **>(names), callbacks);
-    settle(200);
+    waitFor([&] { return viewable(ribbon->button(11)->widget()) && caughtUp(); });
     const int left[12] = {0, 28, 84, 112, 140, 168, 224, 252, 280, 308, 336, 364};
     const unsigned colour[12] = {0x0000FF, 0x0000FF, 0x00FF00, 0x00CCAA, 0x00AAFF, 0xFF0000,
                                  0x00FF22, 0xDDFF22, 0xAAFFAA, 0xAA22AA, 0xAAFF00, 0xAAFF00};
@@ -679,8 +679,7 @@ TEST_F(BarsGui, TheButtonRibbonGroupsItsButtonsAndSwitchesThemByRunState)
     // Clicks reach the owner's call-back of each button.
     click(ribbon->button(1)->widget());
     click(ribbon->button(4)->widget());
-    for (int i = 0; i < 500 && owner.clicked.size() < 2; i++)
-        settle(10);
+    waitFor([&] { return owner.clicked.size() >= 2; }, 5000);
     EXPECT_EQ(owner.clicked, (std::vector<int>{1, 2}));
 
     ribbon->running();
@@ -696,7 +695,7 @@ TEST_F(BarsGui, TheButtonRibbonGroupsItsButtonsAndSwitchesThemByRunState)
     EXPECT_TRUE(ribbon->button(3)->hilited());
     EXPECT_FALSE(ribbon->button(6)->isEnabled());
     EXPECT_TRUE(ribbon->button(4)->hilited());   // running leaves it
-    settle(200);
+    waitFor(caughtUp);
     EXPECT_EQ(pixelIn(ribbon->button(4)->widget(), 14, 14), colour[4]);
     EXPECT_EQ(pixelIn(ribbon->button(3)->widget(), 14, 14), colour[3]);
     shot("button-ribbon-running");

@@ -96,7 +96,7 @@ protected:
     {
         // From outside first, so that the window hears an entry.
         xdo("mousemove 1270 1010");
-        settle(30);
+        waitFor(caughtUp);
         pointerTo(w, w->core.width / 2, w->core.height / 2);
     }
     // A click in the middle of a widget that runs nothing of the loop: for
@@ -115,8 +115,7 @@ protected:
     // The colour (0xRRGGBB) on the screen at (x, y) of a widget.
     unsigned pixelIn(Widget w, int x, int y)
     {
-        XSync(notifier.display(), False);
-        settle(20);
+        waitFor(caughtUp);
         Display *d = notifier.display();
         Position ax = 0, ay = 0;
         XtTranslateCoords(w, Position(x), Position(y), &ax, &ay);

@@ -57,9 +57,9 @@ protected:
     void keyboardTo(Widget list)
     {
         click(list);   // once the dialog is on the screen
-        settle(300);
+        apartFromTheLastClick();
         clickAt(list, 20, 8);
-        settle(300);
+        waitFor(caughtUp);
         if (underMwm()) {
             Widget shell = list;
             while (shell && !XtIsShell(shell))
@@ -68,8 +68,12 @@ protected:
         } else {
             XmProcessTraversal(list, XmTRAVERSE_CURRENT);
         }
-        settle(100);
+        waitFor(caughtUp);
     }
+    // A wait on the clock: a second click on a list sooner than the
+    // multi-click time after the first is a double click, which chooses
+    // the line and ends the dialog.
+    void apartFromTheLastClick() { settle(int(XtGetMultiClickTime(notifier.display())) + 50); }
     // Whether the X input focus is on the shell's window or one inside it.
     static bool focusWithin(Widget shell)
     {
@@ -203,7 +207,7 @@ TEST_F(DialogsGui, FindEnterAlternatesAndTheDialogStaysOnTheScreen)
     ErrorHandler handler("test", nullptr, note, quiet);
     ListWindow w(20);
     xdo("mousemove 1270 1010");   // the pointer at the bottom right corner
-    settle(50);
+    waitFor(caughtUp);
     int searches = 0;
     bool done = false;
     Every drive(100, [&] {
@@ -294,11 +298,11 @@ TEST_F(DialogsGui, ListDialogChoosesByMouseAndByKeyboard)
         After act(300, [&] {
             Widget lw = d.list->list();
             click(lw);   // on the screen, and a first selection
-            settle(600);
+            apartFromTheLastClick();
             if (!r.keyboard) {
                 // The first line by the mouse, then OK.
                 clickAt(lw, 20, 8);
-                settle(300);
+                waitFor(caughtUp);
                 click(d.ok_button->widget());
             } else {
                 // A double click on the second line chooses it at once.
@@ -328,7 +332,7 @@ TEST_F(DialogsGui, ListDialogChoosesByMouseAndByKeyboard)
             keyboardTo(d.list->list());
             for (const char *key : {"Home", "Down", "Return"}) {
                 xdo(std::string("key ") + key);
-                settle(150);
+                waitFor(caughtUp);
             }
         });
         d.show();
@@ -365,9 +369,9 @@ TEST_F(DialogsGui, ClassListDialogSortsByteWiseAndHidesTheGlobalScope)
             listed.push_back(d->list->stringAt(i).gets());
         shot("class-list-dialog");
         click(d->list->list());
-        settle(600);
+        apartFromTheLastClick();
         clickAt(d->list->list(), 20, 8 + 15);   // the second line: alpha
-        settle(300);
+        waitFor(caughtUp);
         click(d->ok_button->widget());
     });
     {
@@ -384,7 +388,7 @@ TEST_F(DialogsGui, ClassListDialogSortsByteWiseAndHidesTheGlobalScope)
         keyboardTo(d->list->list());
         for (const char *key : {"Home", "Down", "Down", "Return"}) {
             xdo(std::string("key ") + key);
-            settle(150);
+            waitFor(caughtUp);
         }
     });
     {
@@ -442,7 +446,7 @@ TEST_F(DialogsGui, FilterBoxTypeAheadFollowsTheTypedText)
     FilterOwner owner;
     ReFilterBox box(&view, nullptr, &owner, methodOf(FilterOwner, filtered), 0, 0, 400, 30, 1, 1, &list);
     view.show();
-    settle(100);
+    waitFor([&] { return viewable(box.find_field->widget()) && caughtUp(); });
     EXPECT_STREQ(box.filter_field->getText(), "*");
     click(box.find_field->widget());
     // What is typed (xdotool's words), and the line selected after it
@@ -467,7 +471,7 @@ TEST_F(DialogsGui, FilterBoxTypeAheadFollowsTheTypedText)
         xdo(words.substr(0, space) + " --delay 80" + words.substr(space));
         EXPECT_TRUE(waitFor([&] { return list.selectedIndex() == k.expect; }, 2000))
             << k.xdotool << ": " << list.selectedIndex() << " field '" << box.find_field->getText() << "'";
-        settle(100);
+        waitFor(caughtUp);
     }
     shot("filter-box");
     // Enter in the filter field hands the owner exactly its text and

@@ -47,7 +47,7 @@ TEST_F(EggTimerGui, BusyPeriodsNestShowTheWatchAndDropPresses)
     Counter counter;
     auto *button = new VButton(VFrame(20, 20, 120, 40), &view, "Load", StyleDefault, "Load");
     button->uponClick(&counter, methodOf(Counter, click));
-    settle(300);
+    waitFor([&] { return viewable(button->widget()) && caughtUp(); });
 
     eggtimer.beginWait();
     eggtimer.beginWait();
@@ -57,7 +57,7 @@ TEST_F(EggTimerGui, BusyPeriodsNestShowTheWatchAndDropPresses)
     EXPECT_NE(notifier.xCursor(VNotifier::CursorBusy), None);
     int dropped = notifier.droppedPresses();
     click(button->widget());
-    settle(200);
+    waitFor([&] { return notifier.droppedPresses() > dropped && caughtUp(); });
     EXPECT_EQ(counter.clicks, 0) << "a press while busy is dropped";
     EXPECT_GT(notifier.droppedPresses(), dropped);
     shot("busy");
@@ -66,7 +66,7 @@ TEST_F(EggTimerGui, BusyPeriodsNestShowTheWatchAndDropPresses)
     EXPECT_EQ(eggtimer.count(), 0);
     EXPECT_EQ(notifier.cursorOf(&view), VNotifier::CursorNormal);
     click(button->widget());
-    settle(200);
+    waitFor([&] { return counter.clicks > 0 && caughtUp(); });
     EXPECT_EQ(counter.clicks, 1) << "presses count again";
     // One period, however deep: the cursor set once, restored once; the
     // cursor changes before presses stop, presses come back before the

@@ -56,7 +56,7 @@ struct Fixture : KitGui {
         dialog = new OwnerDialog(VFrame(50, 50, 400, 300), nullptr);
         list = new QRKListBox(0, 0, 400, 240, dialog, indentation, 2);
         dialog->show();
-        settle(100);
+        waitFor([&] { return viewable(list->list()) && caughtUp(); });
     }
     void TearDown() override
     {
@@ -193,7 +193,7 @@ TEST_F(ListBoxGui, ARefillInABatchReachesTheListInOneGoAndInOrder)
     EXPECT_EQ(list->widest_line, drawn + 10);
 
     // The coloured line keeps its colour on the screen.
-    settle(200);
+    waitFor(caughtUp);
     Display *d = notifier.display();
     Widget w = list->list();
     XImage *img = XGetImage(d, XtWindow(w), 0, 0, w->core.width, w->core.height, AllPlanes, ZPixmap);
@@ -236,7 +236,7 @@ TEST_F(ListBoxGui, PlainAndParsedLinesAreTheSameLinesAndABatchCountsThemRight)
         EXPECT_EQ(list->stringAt(i).gets(), texts[i]);
     }
     // The plain line draws in the list's foreground on its own row.
-    settle(200);
+    waitFor(caughtUp);
     Widget w = list->list();
     XImage *img = XGetImage(notifier.display(), XtWindow(w), 0, 0, w->core.width, w->core.height, AllPlanes,
                             ZPixmap);
@@ -287,7 +287,7 @@ TEST_F(ListBoxGui, ColoursSelectionMethodsAndTheLineLimit)
     list->colourString(&red, 7);     // past the end: nothing
     std::string far = "WWWWWWWWWWWWWWWW";
     list->appendString(far.data(), 0, &blue);
-    settle(300);
+    waitFor(caughtUp);
     shot("qrklistbox");
     EXPECT_EQ(lines().size(), 4u);
 
@@ -363,16 +363,15 @@ TEST_F(ListBoxGui, EnterAndEscapePressTheirButtons)
     dialog->log = &events;
     list->allow_popup_menu(dialog, OwnerProjectInfo);
     EXPECT_EQ(list->popup_allowed, 1);
-    settle(200);
+    waitFor(caughtUp);
     click(list->list());
-    settle(100);
+    waitFor(caughtUp);
     XmProcessTraversal(list->list(), XmTRAVERSE_CURRENT);
-    settle(100);
+    waitFor(caughtUp);
     // Each key is handled before the next goes (a loaded machine may be slow).
     auto keyThenWait = [&](const char *key, size_t events_after) {
         xdo(std::string("key ") + key);
-        for (int i = 0; i < 500 && events.size() < events_after; i++)
-            settle(10);
+        waitFor([&] { return events.size() >= events_after; }, 5000);
     };
     dialog->movePending = 1;   // after the click, which would end it
     keyThenWait("Return", 1);
@@ -529,7 +528,7 @@ struct PointerGui : Fixture {
         // Registered after the list's own handler: runs once the list has
         // seen the press or release.
         XtAddEventHandler(list->list(), ButtonPressMask | ButtonReleaseMask, False, counted, this);
-        settle(200);
+        waitFor(caughtUp);
     }
     void TearDown() override
     {
@@ -552,10 +551,9 @@ struct PointerGui : Fixture {
     {
         int want = presses + events;
         ASSERT_EQ(xdo(args), 0);
-        for (int i = 0; i < 1000 && presses < want; i++)
-            settle(10);
+        waitFor([&] { return presses >= want; });
         ASSERT_GE(presses, want) << args;
-        settle(30);
+        waitFor(caughtUp);
     }
     // The middle of character c of line 1.
     std::string charAt(int c) { return at(7 * c + 3, 15 + 7); }
@@ -683,11 +681,10 @@ TEST_F(PointerGui, APendingProjectMoveEndsOnAPressOrWhenThePointerLeaves)
     openPinned(5);
     list->allow_popup_menu(dialog, OwnerProjectInfo);
     auto waitFor = [&](size_t n) {
-        for (int i = 0; i < 1000 && dialog->own.size() < n; i++)
-            settle(10);
+        KitGui::waitFor([&] { return dialog->own.size() >= n; });
     };
     xdo("mousemove " + at(100, 500));   // well away from the list
-    settle(100);
+    KitGui::waitFor(caughtUp);
     dialog->movePending = 1;
     xdo("mousemove " + at(100, 20));
     waitFor(1);

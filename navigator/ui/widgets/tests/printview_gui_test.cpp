@@ -77,7 +77,7 @@ struct PrintGui : KitGui {
         set_motif_resource(0);
         canvas = new Canvas;
         canvas->show();
-        settle(100);
+        waitFor([&] { return viewable(canvas->drawingArea()) && caughtUp(); });
         driver = std::make_unique<Every>(250, [this] {
             VWindow *w = notifier.currentModal();
             if (!w) {
@@ -220,7 +220,7 @@ TEST_F(PrintGui, ReturnEscapeAndCloseEndTheDialog)
     onPrintView = [&](PrintView *v) { wmClose(v->outer()); };
     pv.reset(makeView());
     EXPECT_EQ(pv->print_requested, 0);
-    settle(200);
+    waitFor(caughtUp);
     EXPECT_EQ(notifier.currentModal(), nullptr);
 }
 
@@ -335,7 +335,7 @@ TEST_F(PrintGui, APartOfTheViewIsDraggedOut)
     std::unique_ptr<PrintView> pv(makeView());
     ASSERT_EQ(pv->print_requested, 1);
     ASSERT_EQ(pv->complete_view, 0);
-    settle(200);
+    waitFor([&] { return showsAt(canvas->drawingArea()) && caughtUp(); });
     Position sx = 0, sy = 0;
     XtTranslateCoords(canvas->drawingArea(), 0, 0, &sx, &sy);
     // The pointer presses at (50, 60) of the canvas and drags to (250, 160).

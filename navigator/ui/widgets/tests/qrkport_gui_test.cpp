@@ -15,7 +15,7 @@ TEST_F(QRKPortGui, OpensAndClosesNestSoOnlyTheOutermostPairReachesTheKit)
     set_motif_resource(0);
     VAppView view(VFrame(40, 40, 200, 120), StyleDefault);
     view.show();
-    settle(300);
+    waitFor([&] { return viewable(view.drawingArea()) && caughtUp(); });
 
     QRKPort port(&view, 0);
     EXPECT_EQ(port.openPort(), 1) << "the outermost open reaches the kit";
@@ -31,7 +31,7 @@ TEST_F(QRKPortGui, OpensAndClosesNestSoOnlyTheOutermostPairReachesTheKit)
     EXPECT_EQ(port.openCount(), 0);
     port.close();   // one close too many changes nothing
     EXPECT_EQ(port.openCount(), 0);
-    settle(100);
+    waitFor(caughtUp);
     XImage *img = XGetImage(notifier.display(), XtWindow(view.drawingArea()), 20, 20, 1, 1, AllPlanes, ZPixmap);
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(XGetPixel(img, 0, 0), 0xff0000u);

@@ -47,7 +47,7 @@ TEST_F(WidgetsGui, ProgressDialogCountsDotsAndIsCancelledFromItsOwnTick)
     std::string dump = views::dumpWidgets(owner.wait->outer());
     EXPECT_NE(dump.find("XmLabel 200x30+0+84"), std::string::npos) << dump;
     EXPECT_NE(dump.find("XmPushButton 120x30+40+120"), std::string::npos) << dump;
-    settle(200);
+    waitFor([&] { return viewable(owner.wait->outer()) && caughtUp(); });
     shot("pleasewait");
 
     // The long work ticks until the cancel click, delivered inside a tick,
@@ -59,15 +59,15 @@ TEST_F(WidgetsGui, ProgressDialogCountsDotsAndIsCancelledFromItsOwnTick)
     }
     EXPECT_EQ(owner.wait, nullptr);
     EXPECT_EQ(owner.cancels, 1);
-    settle(100);
+    waitFor(caughtUp);
 
     // The window manager's close hides the dialog and calls nothing.
     owner.wait = new PleaseWait(nullptr, 100, 100, 200, 120, "Busy", &owner, methodOf(Owner, cancelled));
     EXPECT_EQ(owner.wait->messageBox(), nullptr);
     EXPECT_EQ(owner.wait->cancelButton(), nullptr);
-    settle(100);
+    waitFor([&] { return viewable(owner.wait->outer()) && caughtUp(); });
     wmClose(owner.wait->outer());
-    settle(300);
+    waitFor([&] { return owner.wait->isHidden() && caughtUp(); });
     EXPECT_TRUE(owner.wait->isHidden());
     owner.wait->tick();   // still safe while hidden
     EXPECT_EQ(owner.cancels, 1);
@@ -101,7 +101,7 @@ TEST_F(WidgetsGui, DropDownSelectsAsTheUserTypesAndKeepsItsPlace)
         click(dd.editLine()->widget());
         for (auto &s : steps) {
             xdo(s.keys);
-            settle(150);
+            waitFor(caughtUp);
             std::string got = dd.editLine()->getText();
             if (got != s.text || dd.listBox()->selectedIndex() != s.selected)
                 failures.push_back(std::string(s.keys) + ": text \"" + got + "\" selected " +
@@ -156,7 +156,7 @@ TEST_F(WidgetsGui, LimitsBoxReadsTwoBoundsOrIsCancelled)
                 fill(box->lowerEdit(), c.lo);
                 fill(box->upperEdit(), c.hi);
             }
-            settle(100);
+            waitFor(caughtUp);
             dump = views::dumpWidgets(box->outer());
             shot("limits");
             if (c.how == ReturnInLower)
@@ -242,7 +242,7 @@ TEST_F(WidgetsGui, StatusBarCutsItsTextToTheWindow)
     VAppView main(VFrame(50, 50, 400, 300), StyleDefault);
     set_motif_resource(114);
     auto *bar = new StatusBar(VFrame(0, 270, 160, 24), &main);
-    settle(300);
+    waitFor([&] { return viewable(bar->widget()) && caughtUp(); });
     EXPECT_EQ(bar->getText(), nullptr);   // nothing drawn before the first text
     // Before any text the window holds only its background.
     XImage *img = XGetImage(notifier.display(), XtWindow(bar->widget()), 0, 0, 160, 24, AllPlanes, ZPixmap);
@@ -263,7 +263,7 @@ TEST_F(WidgetsGui, StatusBarCutsItsTextToTheWindow)
     EXPECT_EQ(longText.compare(0, cut.size(), cut), 0);
     // Widening the window later still shows the cut text.
     XtVaSetValues(bar->widget(), XmNwidth, 380, NULL);
-    settle(200);
+    waitFor(caughtUp);
     EXPECT_EQ(std::string(bar->getText()), cut);
     shot("statusbar");
 
@@ -284,12 +284,12 @@ TEST_F(WidgetsGui, StatusBarShowsItsTextInItsForeground)
     VAppView main(VFrame(50, 50, 400, 300), StyleDefault);
     set_motif_resource(114);
     auto *bar = new StatusBar(VFrame(0, 270, 200, 24), &main);
-    settle(300);
+    waitFor([&] { return viewable(bar->widget()) && caughtUp(); });
     Pixel fg = 0;
     XtVaGetValues(bar->widget(), XmNforeground, &fg, NULL);
     auto textPixels = [&](const char *text, int &left, int &right) {
         bar->putText(text);
-        settle(100);
+        waitFor(caughtUp);
         XImage *img = XGetImage(notifier.display(), XtWindow(bar->widget()), 0, 0, 200, 24, AllPlanes, ZPixmap);
         std::set<std::pair<int, int>> on;
         left = 200, right = -1;
@@ -437,7 +437,7 @@ TEST_F(WidgetsGui, WindowIconsShareOnePictureAndNameTheKind)
         set_motif_resource(7);
         views.push_back(std::make_unique<VAppView>(VFrame(10, 10, 100, 100), StyleDefault));
         icons.setIconForView(views.back().get(), c.kind);
-        settle(50);
+        waitFor(caughtUp);
         std::string props = xprop(display(), XtWindow(views.back()->outer()));
         EXPECT_NE(props.find("WM_ICON_NAME(STRING) = " + std::string(c.name)), std::string::npos) << props;
         EXPECT_NE(props.find("bitmap id # to use for icon"), std::string::npos) << props;
@@ -458,7 +458,7 @@ TEST_F(WidgetsGui, WindowIconsShareOnePictureAndNameTheKind)
     set_motif_resource(7);
     VAppView view(VFrame(10, 10, 100, 100), StyleDefault);
     full.setIconForView(&view, 5);
-    settle(100);
+    waitFor(caughtUp);
     std::string props = xprop(display(), XtWindow(view.outer()));
     EXPECT_NE(props.find("\"Ruduvoz Message View\""), std::string::npos) << props;
     wm.stop();
@@ -529,7 +529,7 @@ TEST_F(WidgetsGui, DialogBuilderRecordsBindsAndLimitsItsControls)
     for (const char *f : {"fixed", "courier", "helvetica"})
         fonts->appendString(f);
     d->show();
-    settle(300);
+    waitFor([&] { return viewable(apply->widget()) && caughtUp(); });
     int x, y, w, h;
     d->getAbs(&x, &y, &w, &h);
     EXPECT_LE(x + w, 1280);
@@ -542,11 +542,11 @@ TEST_F(WidgetsGui, DialogBuilderRecordsBindsAndLimitsItsControls)
     click(tab->widget());
     xdo("type 8");
     click(apply->widget());
-    settle(200);
+    waitFor([&] { return d->applied > 0 && caughtUp(); });
     Position fx, fy;
     XtTranslateCoords(fonts->list(), 20, 25, &fx, &fy);   // the second line
     xdo("mousemove " + std::to_string(fx) + " " + std::to_string(fy) + " click 1");
-    settle(200);
+    waitFor([&] { return d->picked != -1 && caughtUp(); });
     shot("iodialog");
     EXPECT_FALSE(r1->isChecked());
     EXPECT_TRUE(r2->isChecked());

@@ -14,6 +14,10 @@
 namespace winapi {
 unsigned long xWindowOf(HWND top);
 HWND topLevelOf(HWND);
+// Whether a top-level window asked to be shown is not yet where the layer
+// has it on the screen: X has not shown it, its window manager has not
+// framed it, or an answer of the manager's still has it elsewhere.
+bool placementPending(HWND top);
 // Back buffer of a top-level window as 0x00RRGGBB pixels (top row first).
 bool canvas(HWND top, int &w, int &h, std::vector<uint32_t> &pixels);
 std::vector<HWND> topLevelWindows();
