@@ -78,6 +78,11 @@ def stop_group(p):
         time.sleep(0.02)
 
 
+def group_alive(pgid):
+    """Whether a process of the group is still running (not a zombie)."""
+    return any(state(pid) != "Z" for pid in members(pgid))
+
+
 def members(pgid):
     """The processes of the group, read from /proc."""
     found = []
@@ -225,7 +230,11 @@ def run_window(page, line, body, title, here, env, artifacts, work):
                                  stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                  start_new_session=True)
             try:
-                window = display.titled_window(title, time.time() + WINDOW_WAIT, lambda: p.poll() is None)
+                # A block may end while what it started goes on (zivovodoz
+                # starts the editor and exits 0): the wait lasts while any
+                # process of the block's group lives.
+                window = display.titled_window(title, time.time() + WINDOW_WAIT,
+                                               lambda: p.poll() is None or group_alive(p.pid))
                 if window is None and p.poll() is None:
                     return f"{page}:{line}: no window titled \"{title}\" within {WINDOW_WAIT} s\n{open(logpath).read()[-2000:]}"
                 if window is None:
