@@ -4,7 +4,7 @@
 // files and the version text.
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/version.h>
 #include <model/apdmsg.h>
@@ -21,7 +21,7 @@ class ApplState : public testing::Test {
 protected:
     ApplState() : db("state", 0, 0, 2000, 0) {}
     linktest::InDir dir;
-    ModelDatabase db;
+    ApplicationDatabase db;
 };
 
 int count_firing(void *data, va_list)

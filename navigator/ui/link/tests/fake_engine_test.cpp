@@ -74,7 +74,13 @@ private:
 
 class LinkFakeEngine : public testing::Test {
 protected:
-    LinkFakeEngine() : db(0, 0, 2000), v(*db.vizo()), c(*v.get_client()), e(run.path(), getpid()) {}
+    LinkFakeEngine() : db("link", 0, 0, 2000, 0), v(*db.vizo()), c(*v.get_client()), e(run.path(), getpid())
+    {
+        // The database starts halted with no run asked for; these tests
+        // talk to a program that was started and has not stopped.
+        db.set_halted(false);
+        db.set_step_kind(0);
+    }
     template <class F>
     void connect(F script)
     {
@@ -518,6 +524,9 @@ TEST_F(LinkFakeEngine, RunControlRequests)
         take();
         got.push_back(e.quiet(300) ? "quiet" : "more");
     });
+    // A program is loaded: the database asks the engine for its message
+    // totals only then.
+    db.set_executable_loaded(1);
     v.configure_animation(0, 0);
     v.configure_animation(0, 0);   // unchanged: nothing is sent
     v.configure_animation(1, 1);
