@@ -533,6 +533,12 @@ TEST_F(LinkReader, SignalsHiddenItemsWizardClusters)
     char *rest = v.ExcludeWhat(inl("1;c1;c2;0;"), &kind);
     EXPECT_EQ(kind, 1);
     EXPECT_STREQ(rest, "c1;c2;0;");
+    // The rest is handed back inside the payload; through the transfer
+    // file there is none to hand back, and it is said so.
+    kind = -1;
+    EXPECT_EQ(v.ExcludeWhat(bulk("1;c1;c2;0;"), &kind), nullptr);
+    EXPECT_EQ(kind, -1);
+    EXPECT_TRUE(dir.faulted("exclusion through the transfer file not read"));
 }
 
 // Loading a program, the modules it ignores and the signal settings:
