@@ -245,7 +245,7 @@ char *ReplyReader::item_text(int place, const char *missing, bool advance)
 
 // An integer item: false when it has no ";" (the reply ends there); a
 // conversion fault keeps the value read so far and clears the status.
-bool ReplyReader::int_item(int place, bool advance, long &v)
+inline bool ReplyReader::int_item(int place, bool advance, long &v)
 {
     v = 0;
     char *t = item_text(place, "Int separator not found", advance);
