@@ -501,6 +501,53 @@ Types replay_types()
 }
 }  // namespace
 
+namespace {
+// A call: [stack id], sender, receiver, function, name, thread, depth, id,
+// [return id], arguments. A stack list carries the stack id and no return
+// id. Null, the arguments dropped, once the reply is faulty.
+VObject *read_call_record(ReplyReader &in, const Types &t, bool stack_list, long type)
+{
+    tid stack = stack_list ? in.unpack_long(__LINE__) : 0;
+    tid sender = in.unpack_long(__LINE__);
+    tid receiver = in.unpack_long(__LINE__);
+    tid function = in.unpack_long(__LINE__);
+    char *n = in.unpack_char(__LINE__);
+    std::string name = n ? n : "";
+    tid thread = in.unpack_long(__LINE__);
+    int depth = in.unpack_int(__LINE__);
+    tid id = in.unpack_long_int(__LINE__);
+    tid ret = stack_list ? 0 : in.unpack_long_int(__LINE__);
+    VOrdCollect *args = in.unpack_data_elements(0, __LINE__);
+    if (in.status != 1) {
+        args->freeContents();
+        delete args;
+        return nullptr;
+    }
+    return new ApdCallMessage(Sp<ApdThread>(thread, t.thread), depth, stack, Sp<ApdObject>(sender, t.object),
+                              Sp<ApdObject>(receiver, t.object), Sp<ApdFunction>(function, APD_FUNCTION),
+                              Sp<ApdReturnMessage>(ret, t.ret), name.c_str(), args, id, type);
+}
+
+// A return: call id, thread, depth, id, value.
+VObject *read_return_record(ReplyReader &in, long thread_type, long call_type, long type)
+{
+    tid call = in.unpack_long_int(__LINE__);
+    tid thread = in.unpack_long(__LINE__);
+    int depth = in.unpack_int(__LINE__);
+    tid id = in.unpack_long_int(__LINE__);
+    VOrdCollect *value = in.unpack_data_elements(0, __LINE__);
+    if (in.status != 1) {
+        value->freeContents();
+        delete value;
+        return nullptr;
+    }
+    return new ApdReturnMessage(Sp<ApdThread>(thread, thread_type), depth, Sp<ApdCallMessage>(call, call_type), value,
+                                id, type);
+}
+}  // namespace
+
+// Messages of any kind, each led by its kind word. Calls and returns keep
+// the live record kinds in a replay as well; their handles are the replay's.
 VOrdCollect *VizoInterface::UnpackMessages(char *payload, int replay)
 {
     Types t = replay ? replay_types() : live_types();
@@ -509,41 +556,17 @@ VOrdCollect *VizoInterface::UnpackMessages(char *payload, int replay)
     while (in.more()) {
         char *k = in.unpack_char(__LINE__);
         std::string kindword = k ? k : "";
-        if (kindword == "msg") {
-            tid sender = in.unpack_long(__LINE__);
-            tid receiver = in.unpack_long(__LINE__);
-            tid function = in.unpack_long(__LINE__);
-            char *n = in.unpack_char(__LINE__);
-            std::string name = n ? n : "";
-            tid thread = in.unpack_long(__LINE__);
-            int depth = in.unpack_int(__LINE__);
-            tid id = in.unpack_long_int(__LINE__);
-            tid ret = in.unpack_long_int(__LINE__);
-            VOrdCollect *args = in.unpack_data_elements(0, __LINE__);
-            if (in.status == 1)
-                c->add(new ApdCallMessage(Sp<ApdThread>(thread, t.thread), depth, 0, Sp<ApdObject>(sender, t.object),
-                                          Sp<ApdObject>(receiver, t.object), Sp<ApdFunction>(function, APD_FUNCTION),
-                                          Sp<ApdReturnMessage>(ret, t.ret), name.c_str(), args, id));
-            else
-                args->freeContents(), delete args;
-        } else if (kindword == "ret") {
-            tid call = in.unpack_long_int(__LINE__);
-            tid thread = in.unpack_long(__LINE__);
-            int depth = in.unpack_int(__LINE__);
-            tid id = in.unpack_long_int(__LINE__);
-            VOrdCollect *value = in.unpack_data_elements(0, __LINE__);
-            if (in.status == 1)
-                c->add(new ApdReturnMessage(Sp<ApdThread>(thread, t.thread), depth,
-                                            Sp<ApdCallMessage>(call, t.call), value, id));
-            else
-                value->freeContents(), delete value;
-        } else if (kindword == "vizoout") {
-            if (VObject *r = read_adhoc_record(in, __LINE__, t.thread))
-                c->add(r);
-        } else {
-            if (VObject *r = read_data_record(in, __LINE__, t.thread))
-                c->add(r);
-        }
+        VObject *r;
+        if (kindword == "msg")
+            r = read_call_record(in, t, false, APD_CALL);
+        else if (kindword == "ret")
+            r = read_return_record(in, t.thread, t.call, APD_RETURN);
+        else if (kindword == "vizoout")
+            r = read_adhoc_record(in, __LINE__, t.thread);
+        else
+            r = read_data_record(in, __LINE__, t.thread);
+        if (r)
+            c->add(r);
         in.resetposn();
     }
     return c;
@@ -556,23 +579,8 @@ VOrdCollect *VizoInterface::UnpackCallMessages(char *payload, long k)
     VOrdCollect *c = new VOrdCollect;
     ReplyReader in(client, payload);
     while (in.more()) {
-        tid stack = stack_lists ? in.unpack_long(__LINE__) : 0;
-        tid sender = in.unpack_long(__LINE__);
-        tid receiver = in.unpack_long(__LINE__);
-        tid function = in.unpack_long(__LINE__);
-        char *n = in.unpack_char(__LINE__);
-        std::string name = n ? n : "";
-        tid thread = in.unpack_long(__LINE__);
-        int depth = in.unpack_int(__LINE__);
-        tid id = in.unpack_long_int(__LINE__);
-        tid ret = stack_lists ? 0 : in.unpack_long_int(__LINE__);
-        VOrdCollect *args = in.unpack_data_elements(0, __LINE__);
-        if (in.status == 1)
-            c->add(new ApdCallMessage(Sp<ApdThread>(thread, t.thread), depth, stack, Sp<ApdObject>(sender, t.object),
-                                      Sp<ApdObject>(receiver, t.object), Sp<ApdFunction>(function, APD_FUNCTION),
-                                      Sp<ApdReturnMessage>(ret, t.ret), name.c_str(), args, id, k));
-        else
-            args->freeContents(), delete args;
+        if (VObject *r = read_call_record(in, t, stack_lists, k))
+            c->add(r);
         in.resetposn();
     }
     return c;
@@ -585,16 +593,8 @@ VOrdCollect *VizoInterface::UnpackReturnMessages(char *payload, long k)
     VOrdCollect *c = new VOrdCollect;
     ReplyReader in(client, payload);
     while (in.more()) {
-        tid call = in.unpack_long_int(__LINE__);
-        tid thread = in.unpack_long(__LINE__);
-        int depth = in.unpack_int(__LINE__);
-        tid id = in.unpack_long_int(__LINE__);
-        VOrdCollect *value = in.unpack_data_elements(0, __LINE__);
-        if (in.status == 1)
-            c->add(new ApdReturnMessage(Sp<ApdThread>(thread, thread_type), depth, Sp<ApdCallMessage>(call, call_type),
-                                        value, id, k));
-        else
-            value->freeContents(), delete value;
+        if (VObject *r = read_return_record(in, thread_type, call_type, k))
+            c->add(r);
         in.resetposn();
     }
     return c;
