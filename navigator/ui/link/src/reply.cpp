@@ -144,12 +144,6 @@ ReplyReader::~ReplyReader()
     free(file_buffer);
 }
 
-void ReplyReader::abandon()
-{
-    item = nullptr;
-    status = 0;
-}
-
 void ReplyReader::nextitem(char *position, int count)
 {
     if (transfer)

@@ -38,8 +38,6 @@ public:
     bool more() const { return item && item[0] != '0'; }
     // The reply comes from the transfer file.
     bool bulk() const { return transfer != nullptr; }
-    // The reply's boundary is lost: no item and a cleared status.
-    void abandon();
 
     void nextitem(char *position, int count);
     void skip(char separator, int place);

@@ -319,15 +319,15 @@ public:
     // its status is 1.
     using RecordReader = int (VizoInterface::*)(ReplyReader &, VOrdCollect *);
     VOrdCollect *read_list(RecordReader reader, char *payload);
-    int read_modules(ReplyReader &r, VOrdCollect *c);
-    int read_files(ReplyReader &r, VOrdCollect *c);
-    int read_full_files(ReplyReader &r, VOrdCollect *c);
-    int read_fif(ReplyReader &r, VOrdCollect *c);
-    int read_functions(ReplyReader &r, VOrdCollect *c);
-    int read_classes(ReplyReader &r, VOrdCollect *c);
-    int read_clusters(ReplyReader &r, VOrdCollect *c);
-    int read_members(ReplyReader &r, VOrdCollect *c);
-    int read_sources(ReplyReader &r, VOrdCollect *c);
+    int read_modules(ReplyReader &in, VOrdCollect *c);
+    int read_files(ReplyReader &in, VOrdCollect *c);
+    int read_full_files(ReplyReader &in, VOrdCollect *c);
+    int read_fif(ReplyReader &in, VOrdCollect *c);
+    int read_functions(ReplyReader &in, VOrdCollect *c);
+    int read_classes(ReplyReader &in, VOrdCollect *c);
+    int read_clusters(ReplyReader &in, VOrdCollect *c);
+    int read_members(ReplyReader &in, VOrdCollect *c);
+    int read_sources(ReplyReader &in, VOrdCollect *c);
     VOrdCollect *read_hierarchy(char *payload);
     VOrdCollect *UnpackThreads(long type);
     VOrdCollect *UnpackSymbols(int kind, int scope);
@@ -343,8 +343,8 @@ public:
     VOrdCollect *list_request(const char *name, const char *reply, const std::string &payload, RecordReader reader);
 
 private:
-    VObject *read_data_record(ReplyReader &r, int place, long thread_type);
-    VObject *read_adhoc_record(ReplyReader &r, int place, long thread_type);
+    VObject *read_data_record(ReplyReader &in, int place, long thread_type);
+    VObject *read_adhoc_record(ReplyReader &in, int place, long thread_type);
     // Request helpers shared by the families.
     int kind() const;
     static tid class_definition(tid defn);
