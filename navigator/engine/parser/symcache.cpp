@@ -392,12 +392,16 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
         switch (op.kind) {
         case PSymOp::Define:
             // An entry fails when the name is there already: it stays as it is.
-            if (c.kind_now(name) < 0)
+            // The view only answers whether a name is a macro: one that
+            // never was one in the load is none whatever the replay
+            // enters, and its entries need no place in the view.
+            if (name->ever_macro && c.kind_now(name) < 0)
                 c.set(name, r->defined[defined]->kind());
             ++defined;
             break;
         case PSymOp::Remove:
-            c.set(name, -1);
+            if (name->ever_macro)
+                c.set(name, -1);
             break;
         case PSymOp::Test:
             // Most tested names were never a macro in this load: whether
