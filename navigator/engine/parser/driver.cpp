@@ -188,7 +188,10 @@ static void enter_project_macros(const std::vector<std::pair<std::string, std::s
             PPD_init(name.c_str(), 0);
             PPDParts_add_identifier(value.c_str());
             if (PPDefine *d = PPD_take()) {
+                // Marked once: the symbol cache's texts are cleared with
+                // the project's macros, when a load ends.
                 d->kept = true;
+                psym_macro_entering(d);
                 project_macros.emplace_back(d);
             }
         }

@@ -392,14 +392,23 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
         switch (op.kind) {
         case PSymOp::Define:
             // An entry fails when the name is there already: it stays as it is.
-            if (c.kind_now(name) < 0)
+            // The view only answers whether a name is a macro: one that
+            // never was one in the load is none whatever the replay
+            // enters, and its entries need no place in the view.
+            if (name->ever_macro && c.kind_now(name) < 0)
                 c.set(name, r->defined[defined]->kind());
             ++defined;
             break;
         case PSymOp::Remove:
-            c.set(name, -1);
+            if (name->ever_macro)
+                c.set(name, -1);
             break;
         case PSymOp::Test:
+            // Most tested names were never a macro in this load: whether
+            // they are one now needs no look at the table. Nine tests in
+            // ten of a check are of such names (Qt's examples).
+            if (op.value != PSYM_MACRO && !name->ever_macro)
+                break;
             if (!test_holds(op.value, c.kind_now(name))) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    macro [%s] changed in %s, reparsing", name->c_str(), r->name.c_str());
@@ -580,6 +589,8 @@ CachedText symcache_text(std::string_view text) { return texts.find_or_add(text,
 CachedText symcache_text(std::string_view text, unsigned hash) { return texts.find_or_add(text, hash); }
 
 CachedText symcache_text(uint32_t id) { return &texts.at(id); }
+
+void psym_macro_entering(const PSymbol *sym) { symcache_text(sym->name, sym->hash)->ever_macro = true; }
 
 PSymFile *symcache_current() { return static_cast<PSymFile *>(input_current_cache()); }
 

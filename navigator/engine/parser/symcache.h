@@ -47,6 +47,10 @@ struct CachedName {
     // As an include name: the path it found in the top file numbered
     // `resolved_in` (the search path stays while a top file is read).
     mutable uint32_t resolved_in = 0, resolved = 0;
+    // Whether the name has been a macro in a table of this load (or was
+    // about to be): one that never was is no macro in the table now, nor
+    // in a check's view, which holds only kinds once entered.
+    mutable bool ever_macro = false;
 };
 using CachedText = const CachedName *;
 CachedText symcache_text(std::string_view text);

@@ -54,6 +54,8 @@ int PSymbols::kind_of(const char *name, unsigned hash)
 
 bool PSymbols::add(PSymbol *sym)
 {
+    if (!sym->kept && sym->kind() == PSYM_MACRO)
+        psym_macro_entering(sym);
     sym->element = sym;
     if (table_.insert(static_cast<SNode *>(sym)) != 0) {
         if (!sym->kept)

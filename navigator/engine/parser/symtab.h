@@ -96,6 +96,12 @@ inline PSymbols &psymbols()
     static PSymbols table(4096);
     return table;
 }
+// A macro is about to be entered in a table: the symbol cache marks its
+// name as one that has been a macro in this load. Entries made anew are
+// marked as they go in; a kept entry by its owner (the symbol cache's
+// copies are of entries marked when their file was read; the project's
+// macros when they are made).
+void psym_macro_entering(const PSymbol *sym);
 // Adds a symbol defined by the file being read: into the table, and a copy
 // into that file's cache record so a later include can put it back without
 // reading the file.

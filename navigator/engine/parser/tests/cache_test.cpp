@@ -272,6 +272,33 @@ TEST_F(CxxParseCache, ANameAReplayEnteredAndItsIncluderRemovedIsThereForTheNextR
     EXPECT_EQ(count(d, "impl a_made()"), 1);
 }
 
+TEST_F(CxxParseCache, WhatAReplayDefinesAndRemovesAnswersItsOwnLaterTests)
+{
+    // A header tests a macro one header it includes defines and another
+    // may take away: the check of a later replay answers the test from
+    // what the replay itself enters and removes, and the header replays.
+    write("inc/cfg.h", "#define HAVE_X 1\n");
+    write("inc/off.h", "#undef HAVE_X\n");
+    write("inc/on.h", "#include <cfg.h>\n#ifdef HAVE_X\ntypedef int X;\n#endif\n");
+    write("inc/onoff.h", "#include <cfg.h>\n#include <off.h>\n#ifndef HAVE_X\ntypedef int X;\n#endif\n");
+    setup.flags = parser_flags_from_letters("Cfv");
+    for (const char *header : {"on.h", "onoff.h"}) {
+        symcache_clear();
+        std::string top = std::string("#include <") + header + ">\nX a;\n";
+        write("a.cpp", top);
+        write("b.cpp", top);
+        RecordingBuilder a, b;
+        EXPECT_EQ(parse("a.cpp", a), 0) << header;
+        infos.clear();
+        EXPECT_EQ(parse("b.cpp", b), 0) << header;
+        EXPECT_TRUE(said(std::string("   reinserting ") + header)) << header;
+        EXPECT_TRUE(said("   reinserting cfg.h")) << header;
+        for (const std::string &i : infos)
+            EXPECT_EQ(i.find("reparsing"), std::string::npos) << header << ": " << i;
+        EXPECT_TRUE(errors().messages.empty()) << header << ": " << errors().messages[0];
+    }
+}
+
 TEST_F(CxxParseCache, WithoutCachingHeadersAreReadOncePerTopFile)
 {
     setup.flags = parser_flags_from_letters("f");

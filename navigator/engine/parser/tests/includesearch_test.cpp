@@ -1,7 +1,7 @@
 // Include searches while a load runs: the same file found as a search
 // without the load's memory finds it, and a name missing from every
 // directory of the path costs the file system nothing once each directory
-// has been listed.
+// has been listed, and one that is there is asked for once a load.
 #include "parsertest.h"
 
 #include <navbase/pathlist.h>
@@ -74,12 +74,13 @@ TEST_F(CxxParseIncludeSearch, AMissingNameAsksNothingOnceItsDirectoriesAreListed
     EXPECT_EQ(in("a", "absent.h"), "");
     EXPECT_EQ(in("a", "found.h"), dir.path() + "/inc3/found.h");
     // Another directory leads the path: the same names are searched again,
-    // and only the file that is there is looked at.
+    // and neither is asked of the file system again (the file that is there
+    // was looked at once for the load).
     long before = include_search_questions();
     EXPECT_EQ(in("b", "absent.h"), "");
     EXPECT_EQ(include_search_questions(), before);
     EXPECT_EQ(in("b", "found.h"), dir.path() + "/inc3/found.h");
-    EXPECT_EQ(include_search_questions(), before + 1);
+    EXPECT_EQ(include_search_questions(), before);
     // A file made after a load's listing is found by the next load.
     include_search_memo(false);
     parsertest::write_at(dir, "src/c/absent.h", "int a;\n");
