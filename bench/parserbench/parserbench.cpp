@@ -81,7 +81,8 @@ void dump_database(SymBuilder &b, const char *path)
     auto symbols = [&](const SymbolLists &lists) {
         for (int kind = 0; kind < 3; ++kind)
             for (const Symbol *s : lists.of(kind))
-                fprintf(out, "  sym %d %s=%s %s\n", s->kind, s->name.c_str(), s->value.c_str(), where(s->position).c_str());
+                fprintf(out, "  sym %d %s=%.*s %s\n", s->kind, s->name_text(), int(s->value().size()), s->value().data(),
+                        where(s->position).c_str());
     };
     b.classes()->walk([&](Class *c) {
         fprintf(out, "class %s %x %d %s\n", c->name.c_str(), c->flags, c->anonymous, where(c->definition).c_str());

@@ -15,7 +15,7 @@ void position_dump(const SourcePosition *p)
 void symbol_dumps(const std::vector<Symbol *> &list)
 {
     for (const Symbol *s : list)
-        lprint("\n\t%s %lx", s->name.c_str(), s->position ? s->position->id : 0UL);
+        lprint("\n\t%s %lx", s->name_text(), s->position ? s->position->id : 0UL);
 }
 
 int bit(uint32_t flags, uint32_t b) { return (flags & b) ? 1 : 0; }

@@ -6,11 +6,13 @@
 #include "navbase/fault.h"
 
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
-const std::string &function_key(const Function *f) { return f->name; }
+std::string_view function_key(const Function *f) { return f->name; }
 bool function_same(const Function *a, const Function *b)
 {
     return a->name == b->name && a->shared_arguments().same(b->shared_arguments());
@@ -31,44 +33,119 @@ size_t function_arguments_at(std::string_view given)
 }
 
 namespace {
-// Searched by a text in place as well as by a string.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+// The shared texts: each text once, as its size (4 bytes), its characters
+// and a NUL, edge to edge in blocks of 64 KB, found again through an open
+// table of their addresses. A set of strings cost each text a node, a
+// string and (past 15 characters) a block of its own: a load's argument
+// texts are long ("(const QModelIndex &index, const QVariant &value)").
+class TextStore {
+public:
+    const char *find(std::string_view text) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        for (size_t i = hash(text) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const char *t = slots_[i];
+            if (!t)
+                return nullptr;
+            if (size_of(t) == text.size() && std::memcmp(t, text.data(), text.size()) == 0)
+                return t;
+        }
+    }
+    const char *add(std::string_view text)
+    {
+        if (const char *t = find(text))
+            return t;
+        if (text.size() > UINT32_MAX - 8)
+            throw std::length_error("shared text");
+        if ((count_ + 1) * 2 > slots_.size())
+            grow();
+        const char *t = keep(text);
+        place(t);
+        count_++;
+        return t;
+    }
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    static uint32_t size_of(const char *t)
+    {
+        uint32_t n;
+        std::memcpy(&n, t - sizeof n, sizeof n);
+        return n;
+    }
+    static size_t hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+    const char *keep(std::string_view text)
+    {
+        // Each entry starts on 4 bytes, so its size reads in place and no
+        // two texts share a tag.
+        size_t need = (sizeof(uint32_t) + text.size() + 1 + 3) & ~size_t(3);
+        if (need > left_) {
+            size_t size = need > kBlock / 4 ? need : kBlock;
+            blocks_.push_back(std::make_unique<char[]>(size));
+            char *b = blocks_.back().get();
+            if (size != kBlock) {
+                // A long text has a block of its own; the current block goes on.
+                return fill(b, text);
+            }
+            next_ = b;
+            left_ = size;
+        }
+        char *at = next_;
+        next_ += need;
+        left_ -= need;
+        return fill(at, text);
+    }
+    static const char *fill(char *at, std::string_view text)
+    {
+        uint32_t n = uint32_t(text.size());
+        std::memcpy(at, &n, sizeof n);
+        if (n)
+            std::memcpy(at + sizeof n, text.data(), n);
+        at[sizeof n + n] = '\0';
+        return at + sizeof n;
+    }
+    void place(const char *t)
+    {
+        size_t i = hash(std::string_view(t, size_of(t))) & (slots_.size() - 1);
+        while (slots_[i])
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = t;
+    }
+    void grow()
+    {
+        std::vector<const char *> old(slots_.empty() ? 512 : slots_.size() * 2, nullptr);
+        old.swap(slots_);
+        for (const char *t : old)
+            if (t)
+                place(t);
+    }
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char *next_ = nullptr;
+    size_t left_ = 0;
+    std::vector<const char *> slots_;   // a power of two, at most half full
+    size_t count_ = 0;
 };
-std::unordered_set<std::string, TextHash, std::equal_to<>> &shared_texts()
+
+TextStore &shared_texts()
 {
-    static std::unordered_set<std::string, TextHash, std::equal_to<>> texts;
-    return texts;
+    // Never destroyed: records that outlive the statics still read theirs.
+    static TextStore *texts = new TextStore;
+    return *texts;
 }
 }  // namespace
 
 SharedText SharedText::existing(std::string_view text)
 {
     SharedText found;
-    auto it = shared_texts().find(text);
-    if (it != shared_texts().end())
-        found.text_ = &*it;
+    found.text_ = shared_texts().find(text);
     return found;
 }
 
 SharedText &SharedText::operator=(std::string_view text)
 {
-    // Looked up before it is entered: an emplace makes the node and its
-    // copy of the text first and frees them when the text is there already
-    // (most argument texts are: "()", "(int)").
-    auto &texts = shared_texts();
-    auto it = texts.find(text);
-    if (it == texts.end())
-        it = texts.emplace(text).first;
-    text_ = &*it;
+    text_ = shared_texts().add(text);
     return *this;
-}
-
-const std::string &SharedText::str() const
-{
-    static const std::string none;
-    return text_ ? *text_ : none;
 }
 
 Function::Function(const char *given) : id(recordids::give(this, RecordKind::Function))
@@ -105,7 +182,7 @@ const std::string &Function::um_name() const
 {
     if (!has_full_) {
         has_full_ = true;
-        return full_names()[this] = name + argumentsD.str();
+        return full_names()[this] = name + std::string(argumentsD.str());
     }
     return full_names().find(this)->second;
 }

@@ -5,6 +5,7 @@
 
 #include "ids.h"
 #include "patterns.h"
+#include "recordpool.h"
 #include "table.h"
 #include "types.h"
 
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <cstdio>
 #include <functional>
@@ -57,16 +59,28 @@ private:
 
 // Macro, enumeration and constant symbols.
 enum SymbolKind { SYM_ENUM = 0, SYM_CONST = 1, SYM_MACRO = 2 };
-class Symbol {
+// A load records every macro of every header it reads (Poco's headers: 17,000),
+// so the record is small: its name and value are one block, "name\0value\0".
+class Symbol : public Pooled<Symbol> {
 public:
     Symbol(const char *name, const char *value, SymbolKind kind);
+    Symbol(const Symbol &) = delete;
+    Symbol &operator=(const Symbol &) = delete;
     ~Symbol();
     void format(Obuff *out) const;   // "%lx;%d;%s;%lx;"
+    std::string_view name() const { return {text_, name_size_}; }
+    const char *name_text() const { return text_; }   // ends with a NUL
+    std::string_view value() const { return {text_ + name_size_ + 1, value_size_}; }
     unsigned long id;
-    std::string name, value;
-    SymbolKind kind;
     Class *cls = nullptr;
     SourcePosition *position = nullptr;
+
+private:
+    char *text_;
+    uint32_t name_size_, value_size_;
+
+public:
+    SymbolKind kind;
 };
 
 // Symbols of one file or class, one list per kind in the order found. The
@@ -207,10 +221,10 @@ class SharedText {
 public:
     SharedText() = default;
     SharedText &operator=(std::string_view text);
-    const std::string &str() const;
-    operator const std::string &() const { return str(); }
-    const char *c_str() const { return str().c_str(); }
-    bool empty() const { return str().empty(); }
+    std::string_view str() const { return text_ ? std::string_view(text_, size_of(text_)) : std::string_view(); }
+    operator std::string_view() const { return str(); }
+    const char *c_str() const { return text_ ? text_ : ""; }   // ends with a NUL
+    bool empty() const { return !text_ || size_of(text_) == 0; }
     // Two shared texts are one text when they are one record of the store
     // (or both empty): no characters are read.
     bool same(const SharedText &other) const { return text_ == other.text_ || (empty() && other.empty()); }
@@ -219,13 +233,20 @@ public:
     static SharedText existing(std::string_view text);
     bool held() const { return text_ != nullptr; }
     // A number of the text, equal for equal texts (0 for none).
-    uint32_t tag() const { return empty() ? 0 : uint32_t(reinterpret_cast<uintptr_t>(text_) >> 3); }
+    uint32_t tag() const { return empty() ? 0 : uint32_t(reinterpret_cast<uintptr_t>(text_) >> 2); }
 
 private:
-    const std::string *text_ = nullptr;
+    // The store keeps each text's size in the 4 bytes before its characters.
+    static uint32_t size_of(const char *text)
+    {
+        uint32_t n;
+        std::memcpy(&n, text - sizeof n, sizeof n);
+        return n;
+    }
+    const char *text_ = nullptr;
 };
 
-class MemberVariable {
+class MemberVariable : public Pooled<MemberVariable> {
 public:
     MemberVariable(const char *name, long offset, int protection);
     ~MemberVariable();
@@ -312,7 +333,7 @@ enum FunctionFlags : uint32_t {
 // ("C::operator ()(int)").
 size_t function_arguments_at(std::string_view given);
 
-class Function {
+class Function : public Pooled<Function> {
 public:
     // `name` as the parser gives it: "f", "f(int)", "C::f(int)".
     explicit Function(const char *name);
@@ -382,7 +403,7 @@ enum ClassFlags : uint32_t {
     CL_HAS_CONSTRUCTOR = 0x4000,
 };
 
-class Class {
+class Class : public Pooled<Class> {
 public:
     Class(const char *name, long size);
     // A nonzero type index gives the class its own descriptor of kind class.
@@ -668,7 +689,7 @@ public:
     void list(Obuff *out, const char *pattern) const;
 
 private:
-    static const std::string &key(const SourceFile *f) { return f->name; }
+    static std::string_view key(const SourceFile *f) { return f->name; }
     static bool same(const SourceFile *a, const SourceFile *b) { return a->name == b->name; }
     BucketTable<SourceFile> tableD;
 };
@@ -683,11 +704,11 @@ class SymLookup {
 public:
     explicit SymLookup(unsigned buckets = 2048) : tableD(buckets, key, same) {}
     void insert(Symbol *s) { tableD.insert(s); }
-    Symbol *find(const std::string &name) const { return tableD.seek(name); }
+    Symbol *find(std::string_view name) const { return tableD.seek(name); }
     size_t count() const { return tableD.count(); }
 
 private:
-    static const std::string &key(const Symbol *s) { return s->name; }
+    static std::string_view key(const Symbol *s) { return s->name(); }
     static bool same(const Symbol *a, const Symbol *b) { return a == b; }
     BucketTable<Symbol> tableD;
 };

@@ -284,7 +284,7 @@ Function *SymBuilder::enter(Function *f)
     }
     if (!owned)
         owned.reset(f);
-    std::string ret = f->return_type;
+    std::string ret(f->return_type.str());
     SourcePosition *declaration = f->declaration, *implementation = f->implementation;
     Function *entered = functions()->adopt(std::move(owned));
     if (entered != f) {
@@ -653,7 +653,7 @@ void SymBuilder::symbol(const char *name, const char *value, int line, void *cls
         s->cls = c;
         c->symbols.add(s);
     }
-    lookup_[kind].emplace(s->name, s);
+    lookup_[kind].emplace(s->name(), s);
     if (current_source)
         current_source->symbols.add(s);
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -145,7 +146,8 @@ private:
     struct Positions;
     std::unique_ptr<Positions> positions_;
     std::vector<std::unique_ptr<Symbol>> symbols_;
-    std::unordered_multimap<std::string, Symbol *> lookup_[3];
+    // Keyed by the symbol's own name text, which lives as long as the record.
+    std::unordered_multimap<std::string_view, Symbol *> lookup_[3];
     std::vector<std::unique_ptr<Function>> unentered_;   // copies and functions not yet entered
     std::vector<std::unique_ptr<Class>> anonymous_;       // not yet in the class table
     std::vector<std::unique_ptr<Class>> discarded_;       // renamed onto a class already there
