@@ -260,7 +260,7 @@ Function *FlookUp::adopt(std::unique_ptr<Function> f)
     return raw;
 }
 
-Function *FlookUp::find(const std::string &n, std::string_view arguments) const
+Function *FlookUp::find(std::string_view n, std::string_view arguments) const
 {
     // Every record's argument text is in the shared store: when the text
     // asked for is not, no record holds it, and otherwise a record's text
@@ -272,7 +272,7 @@ Function *FlookUp::find(const std::string &n, std::string_view arguments) const
     return find(n, wanted);
 }
 
-Function *FlookUp::find(const std::string &n, const SharedText &arguments) const
+Function *FlookUp::find(std::string_view n, const SharedText &arguments) const
 {
     return tableD.seek_tagged(n, arguments.tag(), [&](Function *f) { return f->shared_arguments().same(arguments); });
 }
@@ -400,7 +400,7 @@ void FlookUp::store(FILE *file) const
     store_fdb_section(file, kFunctionsSection, patterns, [&](auto put) {
         walk([&](Function *f) {
             if (f->excluded() && !patterns.match(f->um_name().c_str()))
-                put(f->name);
+                put(std::string(f->name.str()));
         });
     });
 }

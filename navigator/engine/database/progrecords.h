@@ -224,6 +224,26 @@ public:
     std::string_view str() const { return text_ ? std::string_view(text_, size_of(text_)) : std::string_view(); }
     operator std::string_view() const { return str(); }
     const char *c_str() const { return text_ ? text_ : ""; }   // ends with a NUL
+    const char *data() const { return c_str(); }
+    size_t size() const { return text_ ? size_of(text_) : 0; }
+    size_t length() const { return size(); }
+    size_t find(std::string_view what, size_t from = 0) const { return str().find(what, from); }
+    size_t find(char what, size_t from = 0) const { return str().find(what, from); }
+    size_t rfind(std::string_view what, size_t from = std::string_view::npos) const { return str().rfind(what, from); }
+    size_t rfind(char what, size_t from = std::string_view::npos) const { return str().rfind(what, from); }
+    char operator[](size_t i) const { return text_[i]; }
+    int compare(std::string_view other) const { return str().compare(other); }
+    std::string substr(size_t from, size_t n = std::string_view::npos) const { return std::string(str().substr(from, n)); }
+    friend bool operator==(const SharedText &a, std::string_view b) { return a.str() == b; }
+    friend bool operator!=(const SharedText &a, std::string_view b) { return a.str() != b; }
+    friend bool operator==(std::string_view a, const SharedText &b) { return a == b.str(); }
+    friend bool operator!=(std::string_view a, const SharedText &b) { return a != b.str(); }
+    friend bool operator==(const SharedText &a, const SharedText &b) { return a.same(b); }
+    friend bool operator!=(const SharedText &a, const SharedText &b) { return !a.same(b); }
+    friend std::string operator+(const std::string &a, const SharedText &b) { return a + std::string(b.str()); }
+    friend std::string operator+(const SharedText &a, const std::string &b) { return std::string(a.str()) + b; }
+    friend std::string operator+(const char *a, const SharedText &b) { return a + std::string(b.str()); }
+    friend std::string operator+(const SharedText &a, const char *b) { return std::string(a.str()) + b; }
     bool empty() const { return !text_ || size_of(text_) == 0; }
     // Two shared texts are one text when they are one record of the store
     // (or both empty): no characters are read.
@@ -354,7 +374,12 @@ public:
     int print() const;
 
     unsigned long id;
-    std::string name;        // before the first "("
+    // Before the first "(". Shared like the argument text: a name is read
+    // far more than it is made, the overloads of a name and the records of
+    // one name in several classes' tables are one text, and the record
+    // keeps 8 bytes of it (a string was 32 and, past 15 characters, a
+    // heap block: most qualified names).
+    SharedText name;
     // From that "(" on ("()" when the name had none). The full name is made
     // only when asked for (a load asks for none): a load records thousands
     // of functions, and most argument texts fit in the string itself where
@@ -536,12 +561,12 @@ public:
     // equal one already there is returned instead and `f` is deleted.
     Function *adopt(std::unique_ptr<Function> f);
     bool insert(Function *f) { return tableD.insert(f); }
-    Function *find(const std::string &name, std::string_view arguments) const;
+    Function *find(std::string_view name, std::string_view arguments) const;
     // The same with the arguments as a shared text already.
-    Function *find(const std::string &name, const SharedText &arguments) const;
-    Function *find_name(const std::string &name) const { return tableD.seek(name); }
+    Function *find(std::string_view name, const SharedText &arguments) const;
+    Function *find_name(std::string_view name) const { return tableD.seek(name); }
     // The first record of that name that `match` accepts.
-    template <class P> Function *find_if(const std::string &name, P match) const { return tableD.seek(name, match); }
+    template <class P> Function *find_if(std::string_view name, P match) const { return tableD.seek(name, match); }
     template <class F> void walk(F visit) const { tableD.walk(visit); }
 
     void list(Obuff *out, const char *pattern) const;
