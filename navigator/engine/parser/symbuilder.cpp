@@ -72,12 +72,12 @@ int SymBuilder::seen_again(SourceFile *source) const { return seen_again_.count(
 
 std::vector<Symbol *> SymBuilder::symbols_named(int kind, const std::string &name) const
 {
+    // A walk over the records: nothing in a load asks for symbols by name,
+    // and a table of them cost a node and a key per macro of every header.
     std::vector<Symbol *> out;
-    if (kind < 0 || kind > 2)
-        return out;
-    auto range = lookup_[kind].equal_range(name);
-    for (auto it = range.first; it != range.second; ++it)
-        out.push_back(it->second);
+    for (const auto &s : symbols_)
+        if (s->kind == kind && s->name() == name)
+            out.push_back(s.get());
     return out;
 }
 
@@ -653,7 +653,6 @@ void SymBuilder::symbol(const char *name, const char *value, int line, void *cls
         s->cls = c;
         c->symbols.add(s);
     }
-    lookup_[kind].emplace(s->name(), s);
     if (current_source)
         current_source->symbols.add(s);
 }
@@ -706,6 +705,11 @@ void SymBuilder::changeClassName(void *cls, const char *new_name)
 
 void SymBuilder::flush()
 {
+    // The module's list of the files it entered is complete: its room for
+    // more goes (a top file enters a hundred headers or more, and the
+    // list grew by doubling).
+    if (current_module)
+        current_module->files.shrink_to_fit();
     std::vector<PendingCall> pending;
     pending.swap(pending_calls_);
     for (const PendingCall &p : pending) {

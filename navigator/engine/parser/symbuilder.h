@@ -146,8 +146,6 @@ private:
     struct Positions;
     std::unique_ptr<Positions> positions_;
     std::vector<std::unique_ptr<Symbol>> symbols_;
-    // Keyed by the symbol's own name text, which lives as long as the record.
-    std::unordered_multimap<std::string_view, Symbol *> lookup_[3];
     std::vector<std::unique_ptr<Function>> unentered_;   // copies and functions not yet entered
     std::vector<std::unique_ptr<Class>> anonymous_;       // not yet in the class table
     std::vector<std::unique_ptr<Class>> discarded_;       // renamed onto a class already there
