@@ -89,9 +89,9 @@ int Function::print() const
     position_dump(implementation);
     auto refs = [](const CallRefs &list) {
         for (const FunctionCallRef &r : list)
-            lprint("\n%s %s;%d", r.function->name.c_str(),
-                   r.position && r.position->file ? r.position->file->name.c_str() : "",
-                   r.position ? r.position->line : 0);
+            lprint("\n%s %s;%d", r.function()->name.c_str(),
+                   r.position() && r.position()->file ? r.position()->file->name.c_str() : "",
+                   r.position() ? r.position()->line : 0);
     };
     lprint("\nCalls:");
     refs(calls);

@@ -35,9 +35,10 @@ size_t function_arguments_at(std::string_view given)
 namespace {
 // The shared texts: each text once, as its size (4 bytes), its characters
 // and a NUL, edge to edge in blocks of 64 KB, found again through an open
-// table of their addresses. A set of strings cost each text a node, a
-// string and (past 15 characters) a block of its own: a load's argument
-// texts are long ("(const QModelIndex &index, const QVariant &value)").
+// table of their places (block and offset in 4 bytes). A set of strings
+// cost each text a node, a string and (past 15 characters) a block of its
+// own: a load's argument texts are long ("(const QModelIndex &index, const
+// QVariant &value)"), and a table of addresses cost 8 bytes a slot.
 class TextStore {
 public:
     const char *find(std::string_view text) const
@@ -45,9 +46,9 @@ public:
         if (slots_.empty())
             return nullptr;
         for (size_t i = hash(text) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            const char *t = slots_[i];
-            if (!t)
+            if (!slots_[i])
                 return nullptr;
+            const char *t = at(slots_[i]);
             if (size_of(t) == text.size() && std::memcmp(t, text.data(), text.size()) == 0)
                 return t;
         }
@@ -60,14 +61,19 @@ public:
             throw std::length_error("shared text");
         if ((count_ + 1) * 2 > slots_.size())
             grow();
-        const char *t = keep(text);
-        place(t);
+        uint32_t place = keep(text);
+        put(place);
         count_++;
-        return t;
+        return at(place);
     }
 
 private:
     static constexpr size_t kBlock = 64 * 1024;
+    // A place is the block's number (18 bits) and the entry's offset in
+    // 4-byte steps (14 bits), plus one: 0 is an empty slot.
+    static constexpr unsigned kOffsetBits = 14;
+    static_assert((kBlock >> 2) <= (1u << kOffsetBits));
+    static constexpr size_t kMaxBlocks = (size_t(1) << (32 - kOffsetBits)) - 1;
     static uint32_t size_of(const char *t)
     {
         uint32_t n;
@@ -75,55 +81,66 @@ private:
         return n;
     }
     static size_t hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
-    const char *keep(std::string_view text)
+    const char *at(uint32_t place) const
+    {
+        uint32_t p = place - 1;
+        return blocks_[p >> kOffsetBits].get() + (size_t(p & ((1u << kOffsetBits) - 1)) << 2) + sizeof(uint32_t);
+    }
+    uint32_t keep(std::string_view text)
     {
         // Each entry starts on 4 bytes, so its size reads in place and no
         // two texts share a tag.
         size_t need = (sizeof(uint32_t) + text.size() + 1 + 3) & ~size_t(3);
         if (need > left_) {
+            if (blocks_.size() >= kMaxBlocks)
+                throw std::length_error("shared texts");
             size_t size = need > kBlock / 4 ? need : kBlock;
             blocks_.push_back(std::make_unique<char[]>(size));
-            char *b = blocks_.back().get();
             if (size != kBlock) {
-                // A long text has a block of its own; the current block goes on.
-                return fill(b, text);
+                // A long text has a block of its own; the block being
+                // filled goes on.
+                fill(blocks_.back().get(), text);
+                return uint32_t((blocks_.size() - 1) << kOffsetBits) + 1;
             }
-            next_ = b;
+            current_ = blocks_.size() - 1;
+            next_ = blocks_.back().get();
             left_ = size;
         }
-        char *at = next_;
+        char *to = next_;
         next_ += need;
         left_ -= need;
-        return fill(at, text);
+        fill(to, text);
+        return uint32_t(current_ << kOffsetBits | size_t(to - blocks_[current_].get()) >> 2) + 1;
     }
-    static const char *fill(char *at, std::string_view text)
+    static void fill(char *to, std::string_view text)
     {
         uint32_t n = uint32_t(text.size());
-        std::memcpy(at, &n, sizeof n);
+        std::memcpy(to, &n, sizeof n);
         if (n)
-            std::memcpy(at + sizeof n, text.data(), n);
-        at[sizeof n + n] = '\0';
-        return at + sizeof n;
+            std::memcpy(to + sizeof n, text.data(), n);
+        to[sizeof n + n] = '\0';
     }
-    void place(const char *t)
+    void put(uint32_t place)
     {
+        const char *t = at(place);
         size_t i = hash(std::string_view(t, size_of(t))) & (slots_.size() - 1);
         while (slots_[i])
             i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = t;
+        slots_[i] = place;
     }
     void grow()
     {
-        std::vector<const char *> old(slots_.empty() ? 512 : slots_.size() * 2, nullptr);
+        std::vector<uint32_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
         old.swap(slots_);
-        for (const char *t : old)
-            if (t)
-                place(t);
+        for (uint32_t place : old)
+            if (place)
+                put(place);
     }
     std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t current_ = 0;   // the block being filled
     char *next_ = nullptr;
     size_t left_ = 0;
-    std::vector<const char *> slots_;   // a power of two, at most half full
+    std::vector<uint32_t> slots_;   // a power of two, at most half full
     size_t count_ = 0;
 };
 
@@ -169,14 +186,25 @@ std::unordered_map<const Function *, std::string> &full_names()
     static auto *names = new std::unordered_map<const Function *, std::string>;
     return *names;
 }
+
+// Each record's next copy, for the records that have one.
+std::unordered_map<const Function *, Function *> &next_copies()
+{
+    static auto *copies = new std::unordered_map<const Function *, Function *>;
+    return *copies;
+}
 }  // namespace
 
 Function::~Function()
 {
     if (has_full_)
         full_names().erase(this);
+    if (has_copy_)
+        next_copies().erase(this);
     recordids::drop(id);
 }
+
+Function *Function::next_copy() const { return has_copy_ ? next_copies().find(this)->second : nullptr; }
 
 const std::string &Function::um_name() const
 {
@@ -201,12 +229,12 @@ namespace {
 void list_once(Obuff *out, CallRefs &refs)
 {
     for (FunctionCallRef &r : refs)
-        if (r.function->mark == '0') {
-            out->store("%lx;", r.function->id);
-            r.function->mark = '1';
+        if (Function *f = r.function(); f->mark == '0') {
+            out->store("%lx;", f->id);
+            f->mark = '1';
         }
     for (FunctionCallRef &r : refs)
-        r.function->mark = '0';
+        r.function()->mark = '0';
 }
 }  // namespace
 
@@ -216,10 +244,16 @@ void Function::list_function_callers(Obuff *out) { list_once(out, callers); }
 void Function::add_copy(Function *other)
 {
     Function *f = this;
-    while (f->next_copy)
-        f = f->next_copy;
-    f->next_copy = other;
+    while (Function *next = f->next_copy())
+        f = next;
+    next_copies()[f] = other;
+    f->has_copy_ = true;
     other->flags |= FN_COPY;
+}
+
+FunctionCallRef::FunctionCallRef(const Function *function, const SourcePosition *position)
+    : function_(uint32_t(function->id)), position_(position ? position->id : 0)
+{
 }
 
 void add_function_call(Function *caller, Function *callee, SourcePosition *where)

@@ -284,9 +284,21 @@ public:
     void print() const;
 };
 
-struct FunctionCallRef {
-    Function *function;        // callee in a calls list, caller in a callers list
-    SourcePosition *position;
+// One reference of a calls or callers list: the other function (the callee
+// in a calls list, the caller in a callers list) and where the call is,
+// each by its id: 8 bytes, where two addresses took 16 (a load records two
+// references per call, a hundred thousand on this project's own tree).
+class FunctionCallRef {
+public:
+    FunctionCallRef(const Function *function, const SourcePosition *position);
+    Function *function() const { return recordids::find_as<Function>(function_, RecordKind::Function); }
+    SourcePosition *position() const
+    {
+        return position_ ? recordids::find_as<SourcePosition>(position_, RecordKind::SourcePosition) : nullptr;
+    }
+
+private:
+    uint32_t function_, position_;
 };
 
 // A function's calls or callers: one pointer in the record (most lists
@@ -302,10 +314,11 @@ public:
     {
         uint32_t size = this->size(), room = block_ ? block_->room : 0;
         if (size == room) {
-            // A block is its 8-byte head and 16 bytes a reference: every
-            // room fits malloc's 16-byte steps, so it grows by steps that
-            // leave little unused (most lists hold one or two).
-            room = room < 4 ? room + 1 : room + room / 2;
+            // A block is its 8-byte head and 8 bytes a reference: with
+            // malloc's own 8 bytes, an even room fills its 16-byte steps,
+            // so it grows by even steps that leave little unused (most
+            // lists hold one or two).
+            room = room < 4 ? room + 2 : (room + room / 2 + 1) & ~1u;
             auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + room * sizeof(FunctionCallRef)));
             if (!b)
                 throw std::bad_alloc();
@@ -394,15 +407,19 @@ public:
     uint32_t flags = 0;
     // Beside the flags, with the mark, in the 8 bytes the flags' word
     // begins (a load records thousands of functions).
-    int16_t protection = 0;
+    int8_t protection = 0;   // 0 public, 1 protected, 2 private
     char mark = '0';
 private:
     // The full name has been made: it is kept beside the records, not in
     // each (a load asks for none, and the record fits a smaller heap block).
     mutable bool has_full_ = false;
+    // A copy follows: the link is kept beside the records as well (copies
+    // are the few functions that headers define, one per other module).
+    bool has_copy_ = false;
 public:
     CallRefs calls, callers;
-    Function *next_copy = nullptr;
+    // The next copy of this function, made for another module (nullptr: none).
+    Function *next_copy() const;
     // A hash of the argument types (parameter names left out), nonzero once
     // worked out: the builder compares overloads by it before it compares
     // the texts.

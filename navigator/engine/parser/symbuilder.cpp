@@ -559,7 +559,7 @@ void *SymBuilder::addFunctionImpl(const char *name, int line, int)
     Function *f = find_func_by_name(name);
     if (f && f->module) {
         // Defined here already, as the first record or as one of its copies.
-        for (Function *c = f; c; c = c->next_copy) {
+        for (Function *c = f; c; c = c->next_copy()) {
             if (c->module == current_module) {
                 current_function = c;
                 return nullptr;

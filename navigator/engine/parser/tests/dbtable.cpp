@@ -35,7 +35,7 @@ std::string refs(const CallRefs &list, const char *arrow, const std::string &roo
 {
     std::vector<std::string> out;
     for (const FunctionCallRef &r : list)
-        out.push_back(arrow + r.function->full_um_name() + "@" + where(r.position, root));
+        out.push_back(arrow + r.function()->full_um_name() + "@" + where(r.position(), root));
     std::sort(out.begin(), out.end());
     std::string text;
     for (const std::string &s : out)
