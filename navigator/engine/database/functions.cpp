@@ -41,22 +41,23 @@ namespace {
 // QVariant &value)"), and a table of addresses cost 8 bytes a slot.
 class TextStore {
 public:
-    const char *find(std::string_view text) const
+    // The place of the text (0: not in the store).
+    uint32_t find(std::string_view text) const
     {
         if (slots_.empty())
-            return nullptr;
+            return 0;
         for (size_t i = hash(text) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
             if (!slots_[i])
-                return nullptr;
+                return 0;
             const char *t = at(slots_[i]);
             if (size_of(t) == text.size() && std::memcmp(t, text.data(), text.size()) == 0)
-                return t;
+                return slots_[i];
         }
     }
-    const char *add(std::string_view text)
+    uint32_t add(std::string_view text)
     {
-        if (const char *t = find(text))
-            return t;
+        if (uint32_t place = find(text))
+            return place;
         if (text.size() > UINT32_MAX - 8)
             throw std::length_error("shared text");
         if ((count_ + 1) * 2 > slots_.size())
@@ -64,14 +65,12 @@ public:
         uint32_t place = keep(text);
         put(place);
         count_++;
-        return at(place);
+        return place;
     }
 
 private:
     static constexpr size_t kBlock = 64 * 1024;
-    // A place is the block's number (18 bits) and the entry's offset in
-    // 4-byte steps (14 bits), plus one: 0 is an empty slot.
-    static constexpr unsigned kOffsetBits = 14;
+    static constexpr unsigned kOffsetBits = SharedText::kOffsetBits;
     static_assert((kBlock >> 2) <= (1u << kOffsetBits));
     static constexpr size_t kMaxBlocks = (size_t(1) << (32 - kOffsetBits)) - 1;
     static uint32_t size_of(const char *t)
@@ -84,33 +83,39 @@ private:
     const char *at(uint32_t place) const
     {
         uint32_t p = place - 1;
-        return blocks_[p >> kOffsetBits].get() + (size_t(p & ((1u << kOffsetBits) - 1)) << 2) + sizeof(uint32_t);
+        return blocks_[p >> kOffsetBits] + (size_t(p & ((1u << kOffsetBits) - 1)) << 2) + sizeof(uint32_t);
+    }
+    char *new_block(size_t size)
+    {
+        if (blocks_.size() >= kMaxBlocks)
+            throw std::length_error("shared texts");
+        auto *b = static_cast<char *>(std::malloc(size));
+        if (!b)
+            throw std::bad_alloc();
+        blocks_.push_back(b);
+        SharedText::blocks = blocks_.data();
+        return b;
     }
     uint32_t keep(std::string_view text)
     {
-        // Each entry starts on 4 bytes, so its size reads in place and no
-        // two texts share a tag.
+        // Each entry starts on 4 bytes, so its size reads in place.
         size_t need = (sizeof(uint32_t) + text.size() + 1 + 3) & ~size_t(3);
         if (need > left_) {
-            if (blocks_.size() >= kMaxBlocks)
-                throw std::length_error("shared texts");
-            size_t size = need > kBlock / 4 ? need : kBlock;
-            blocks_.push_back(std::make_unique<char[]>(size));
-            if (size != kBlock) {
+            if (need > kBlock / 4) {
                 // A long text has a block of its own; the block being
                 // filled goes on.
-                fill(blocks_.back().get(), text);
+                fill(new_block(need), text);
                 return uint32_t((blocks_.size() - 1) << kOffsetBits) + 1;
             }
+            next_ = new_block(kBlock);
             current_ = blocks_.size() - 1;
-            next_ = blocks_.back().get();
-            left_ = size;
+            left_ = kBlock;
         }
         char *to = next_;
         next_ += need;
         left_ -= need;
         fill(to, text);
-        return uint32_t(current_ << kOffsetBits | size_t(to - blocks_[current_].get()) >> 2) + 1;
+        return uint32_t(current_ << kOffsetBits | size_t(to - blocks_[current_]) >> 2) + 1;
     }
     static void fill(char *to, std::string_view text)
     {
@@ -136,7 +141,8 @@ private:
             if (place)
                 put(place);
     }
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    // Kept for the engine's life, as the records that read them.
+    std::vector<char *> blocks_;
     size_t current_ = 0;   // the block being filled
     char *next_ = nullptr;
     size_t left_ = 0;
@@ -152,16 +158,18 @@ TextStore &shared_texts()
 }
 }  // namespace
 
+char *const *SharedText::blocks = nullptr;
+
 SharedText SharedText::existing(std::string_view text)
 {
     SharedText found;
-    found.text_ = shared_texts().find(text);
+    found.place_ = shared_texts().find(text);
     return found;
 }
 
 SharedText &SharedText::operator=(std::string_view text)
 {
-    text_ = shared_texts().add(text);
+    place_ = shared_texts().add(text);
     return *this;
 }
 

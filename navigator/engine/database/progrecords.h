@@ -221,17 +221,21 @@ class SharedText {
 public:
     SharedText() = default;
     SharedText &operator=(std::string_view text);
-    std::string_view str() const { return text_ ? std::string_view(text_, size_of(text_)) : std::string_view(); }
+    std::string_view str() const
+    {
+        const char *t = text();
+        return t ? std::string_view(t, size_of(t)) : std::string_view();
+    }
     operator std::string_view() const { return str(); }
-    const char *c_str() const { return text_ ? text_ : ""; }   // ends with a NUL
+    const char *c_str() const { return place_ ? text() : ""; }   // ends with a NUL
     const char *data() const { return c_str(); }
-    size_t size() const { return text_ ? size_of(text_) : 0; }
+    size_t size() const { return place_ ? size_of(text()) : 0; }
     size_t length() const { return size(); }
     size_t find(std::string_view what, size_t from = 0) const { return str().find(what, from); }
     size_t find(char what, size_t from = 0) const { return str().find(what, from); }
     size_t rfind(std::string_view what, size_t from = std::string_view::npos) const { return str().rfind(what, from); }
     size_t rfind(char what, size_t from = std::string_view::npos) const { return str().rfind(what, from); }
-    char operator[](size_t i) const { return text_[i]; }
+    char operator[](size_t i) const { return text()[i]; }
     int compare(std::string_view other) const { return str().compare(other); }
     std::string substr(size_t from, size_t n = std::string_view::npos) const { return std::string(str().substr(from, n)); }
     friend bool operator==(const SharedText &a, std::string_view b) { return a.str() == b; }
@@ -244,18 +248,30 @@ public:
     friend std::string operator+(const SharedText &a, const std::string &b) { return std::string(a.str()) + b; }
     friend std::string operator+(const char *a, const SharedText &b) { return a + std::string(b.str()); }
     friend std::string operator+(const SharedText &a, const char *b) { return std::string(a.str()) + b; }
-    bool empty() const { return !text_ || size_of(text_) == 0; }
+    bool empty() const { return !place_ || size_of(text()) == 0; }
     // Two shared texts are one text when they are one record of the store
     // (or both empty): no characters are read.
-    bool same(const SharedText &other) const { return text_ == other.text_ || (empty() && other.empty()); }
+    bool same(const SharedText &other) const { return place_ == other.place_ || (empty() && other.empty()); }
     // The store's text equal to `text`, empty (no text) when the store has
     // none: a record whose text is not in the store cannot hold it.
     static SharedText existing(std::string_view text);
-    bool held() const { return text_ != nullptr; }
+    bool held() const { return place_ != 0; }
     // A number of the text, equal for equal texts (0 for none).
-    uint32_t tag() const { return empty() ? 0 : uint32_t(reinterpret_cast<uintptr_t>(text_) >> 2); }
+    uint32_t tag() const { return empty() ? 0 : place_; }
+
+    // The store's blocks, for reading a place: block number (18 bits) and
+    // offset in 4-byte steps (14 bits), plus one (0: no text).
+    static constexpr unsigned kOffsetBits = 14;
+    static char *const *blocks;
 
 private:
+    const char *text() const
+    {
+        if (!place_)
+            return nullptr;
+        uint32_t p = place_ - 1;
+        return blocks[p >> kOffsetBits] + (size_t(p & ((1u << kOffsetBits) - 1)) << 2) + sizeof(uint32_t);
+    }
     // The store keeps each text's size in the 4 bytes before its characters.
     static uint32_t size_of(const char *text)
     {
@@ -263,7 +279,8 @@ private:
         std::memcpy(&n, text - sizeof n, sizeof n);
         return n;
     }
-    const char *text_ = nullptr;
+    // 4 bytes where an address took 8: a function record holds three.
+    uint32_t place_ = 0;
 };
 
 class MemberVariable : public Pooled<MemberVariable> {
@@ -420,10 +437,6 @@ public:
     CallRefs calls, callers;
     // The next copy of this function, made for another module (nullptr: none).
     Function *next_copy() const;
-    // A hash of the argument types (parameter names left out), nonzero once
-    // worked out: the builder compares overloads by it before it compares
-    // the texts.
-    uint64_t types_key = 0;
 
 private:
     // Shared like the return type: a load's argument texts repeat (a

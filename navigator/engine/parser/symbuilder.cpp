@@ -238,11 +238,11 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
         return f;
     // A declaration and its definition may name their parameters apart
     // ("(int side)" and "(int s)"): they are one function all the same.
-    // Each record keeps a hash of its argument types, worked out once: a
-    // candidate whose hash differs is passed over without its types being
-    // worked out again; only an equal hash is checked by the types' text.
-    // The types asked for are worked out only once a candidate of the name
-    // is there (most names have none).
+    // Each argument text (records share them) has a hash of its types,
+    // worked out once: a candidate whose hash differs is passed over
+    // without its types being worked out again; only an equal hash is
+    // checked by the types' text. The types asked for are worked out only
+    // once a candidate of the name is there (most names have none).
     auto key_of = [](const std::string &types) { return uint64_t(std::hash<std::string>{}(types)) | 1; };
     std::string types;
     uint64_t key = 0;
@@ -251,9 +251,10 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
             types = argument_types(args);
             key = key_of(types);
         }
-        if (!f->types_key)
-            f->types_key = key_of(argument_types(f->arguments()));
-        return f->types_key == key && argument_types(f->arguments()) == types;
+        uint64_t &known = types_keys_[f->shared_arguments().tag()];
+        if (!known)
+            known = key_of(argument_types(f->arguments()));
+        return known == key && argument_types(f->arguments()) == types;
     });
 }
 
