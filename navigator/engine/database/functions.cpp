@@ -260,7 +260,7 @@ void Function::add_copy(Function *other)
 }
 
 FunctionCallRef::FunctionCallRef(const Function *function, const SourcePosition *position)
-    : function_(uint32_t(function->id)), position_(position ? position->id : 0)
+    : function_(uint32_t(function->id) << 1 | 1u), position_(position ? position->id : 0)
 {
 }
 

@@ -308,48 +308,65 @@ public:
 class FunctionCallRef {
 public:
     FunctionCallRef(const Function *function, const SourcePosition *position);
-    Function *function() const { return recordids::find_as<Function>(function_, RecordKind::Function); }
+    Function *function() const { return recordids::find_as<Function>(function_ >> 1, RecordKind::Function); }
     SourcePosition *position() const
     {
         return position_ ? recordids::find_as<SourcePosition>(position_, RecordKind::SourcePosition) : nullptr;
     }
 
 private:
+    friend class CallRefs;
+    // The function's id shifted left with the low bit set (ids stay below
+    // 2^31): a list's single reference held in place of its block's
+    // address is told from an address by that bit.
     uint32_t function_, position_;
 };
 
-// A function's calls or callers: one pointer in the record (most lists
-// are empty or short, and a load records thousands of functions), the
-// references with their count and room in one block.
+// A function's calls or callers: one word in the record (most lists are
+// empty or short, and a load records thousands of functions). A list of
+// one reference holds it in that word; a longer one is the references
+// with their count and room in one block.
 class CallRefs {
 public:
-    CallRefs() = default;
+    CallRefs() : block_(nullptr) {}
     CallRefs(const CallRefs &) = delete;
     CallRefs &operator=(const CallRefs &) = delete;
-    ~CallRefs() { std::free(block_); }
+    ~CallRefs()
+    {
+        if (!single())
+            std::free(block_);
+    }
     void push_back(const FunctionCallRef &ref)
     {
-        uint32_t size = this->size(), room = block_ ? block_->room : 0;
+        if (!single() && !block_) {
+            one_ = ref;
+            return;
+        }
+        uint32_t size = this->size(), room = single() ? 1 : block_->room;
         if (size == room) {
             // A block is its 8-byte head and 8 bytes a reference: with
             // malloc's own 8 bytes, an even room fills its 16-byte steps,
-            // so it grows by even steps that leave little unused (most
-            // lists hold one or two).
-            room = room < 4 ? room + 2 : (room + room / 2 + 1) & ~1u;
-            auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + room * sizeof(FunctionCallRef)));
+            // so it grows by even steps that leave little unused.
+            room = room < 4 ? (room + 2) & ~1u : (room + room / 2 + 1) & ~1u;
+            FunctionCallRef first = one_;
+            bool was_single = single();
+            auto *b = static_cast<Block *>(
+                std::realloc(was_single ? nullptr : block_, sizeof(Block) + room * sizeof(FunctionCallRef)));
             if (!b)
                 throw std::bad_alloc();
+            if (was_single)
+                b->refs()[0] = first;
             b->size = size;
             b->room = room;
             block_ = b;
         }
         block_->refs()[block_->size++] = ref;
     }
-    uint32_t size() const { return block_ ? block_->size : 0; }
+    uint32_t size() const { return single() ? 1 : block_ ? block_->size : 0; }
     bool empty() const { return size() == 0; }
-    FunctionCallRef *begin() { return block_ ? block_->refs() : nullptr; }
+    FunctionCallRef *begin() { return single() ? &one_ : block_ ? block_->refs() : nullptr; }
     FunctionCallRef *end() { return begin() + size(); }
-    const FunctionCallRef *begin() const { return block_ ? block_->refs() : nullptr; }
+    const FunctionCallRef *begin() const { return single() ? &one_ : block_ ? block_->refs() : nullptr; }
     const FunctionCallRef *end() const { return begin() + size(); }
     const FunctionCallRef &operator[](uint32_t i) const { return begin()[i]; }
 
@@ -359,7 +376,20 @@ private:
         FunctionCallRef *refs() { return reinterpret_cast<FunctionCallRef *>(this + 1); }
     };
     static_assert(sizeof(Block) % alignof(FunctionCallRef) == 0);
-    Block *block_ = nullptr;
+    static_assert(sizeof(FunctionCallRef) == sizeof(Block *));
+    // A block's address is even (it is aligned); a single reference's first
+    // word has its low bit set.
+    bool single() const
+    {
+        uint32_t low;
+        std::memcpy(&low, &storage_, sizeof low);
+        return low & 1;
+    }
+    union {
+        Block *block_;
+        FunctionCallRef one_;
+        unsigned char storage_[sizeof(Block *)];
+    };
 };
 
 enum FunctionFlags : uint32_t {

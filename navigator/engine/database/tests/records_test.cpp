@@ -571,3 +571,38 @@ TEST(EngineDbTexts, RecordsMadeAndFreedByTheThousandKeepTheirOwnRoom)
     EXPECT_EQ(bare.value(), "");
     EXPECT_STREQ(bare.name_text(), "EMPTY");
 }
+
+TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
+{
+    // A list of one reference is held in the record's word itself, longer
+    // ones in a block that grows: every length reads back the functions
+    // and positions in the order the calls were added, each call once in
+    // the caller's calls and once in the callee's callers.
+    SourceFile file("/p/calls.cpp");
+    std::vector<std::unique_ptr<SourcePosition>> positions;
+    std::vector<std::unique_ptr<Function>> callees;
+    for (int i = 0; i < 40; ++i) {
+        callees.push_back(std::make_unique<Function>(("g" + std::to_string(i) + "()").c_str()));
+        positions.push_back(std::make_unique<SourcePosition>(&file, 100 + i));
+    }
+    for (int length : {0, 1, 2, 3, 4, 5, 7, 40}) {
+        Function caller(("f" + std::to_string(length) + "()").c_str());
+        for (int i = 0; i < length; ++i)
+            add_function_call(&caller, callees[size_t(i)].get(), i % 3 == 2 ? nullptr : positions[size_t(i)].get());
+        ASSERT_EQ(caller.calls.size(), uint32_t(length));
+        EXPECT_EQ(caller.calls.empty(), length == 0);
+        int i = 0;
+        for (const FunctionCallRef &r : caller.calls) {
+            EXPECT_EQ(r.function(), callees[size_t(i)].get()) << length << " calls, " << i;
+            EXPECT_EQ(r.position(), i % 3 == 2 ? nullptr : positions[size_t(i)].get()) << length << " calls, " << i;
+            ++i;
+        }
+        for (int k = 0; k < length; ++k) {
+            const CallRefs &back = callees[size_t(k)]->callers;
+            ASSERT_GE(back.size(), 1u);
+            EXPECT_EQ(back[back.size() - 1].function(), &caller);
+        }
+    }
+    // Callee 0 was called by every caller with a call: 7 callers in order.
+    EXPECT_EQ(callees[0]->callers.size(), 7u);
+}
