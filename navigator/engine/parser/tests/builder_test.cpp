@@ -830,6 +830,12 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
           {"p/m.h", "#define M_H 1\n#include \"end.h\"\nnamespace N { int n; }\ninline int mf() { return 1; }\n"},
           {"p/x.h", "#include \"m.h\"\nint x() { return mf(); }\n"}},
          "cpp;cc;c;h;"},
+        {"a header's typedef of a name its includer had declared already",
+         {{"h/one.h", "class One { public: typedef int Ptr; };\n"},
+          {"h/two.h", "#ifdef BIG\nint big();\n#endif\nclass Two { public: typedef int Ptr; };\n"},
+          {"a/a.cpp", "#include \"two.h\"\nint a(Ptr p) { return p; }\n"},
+          {"b/b.cpp", "#include \"one.h\"\n#define BIG 1\n#include \"two.h\"\nint b(Ptr p) { return p; }\n"},
+          {"c/c.cpp", "#define BIG 1\n#include \"two.h\"\nint c(int x, Two::Ptr p) { return x; }\n"}}},
         {"inline bodies in a header read again add no calls",
          {{"h/in.h", "#include \"deep.h\"\ninline int twice(int x) { return deep(x) * 2; }\n"
                      "enum Mode { OFF };\n#define LEVEL 2\n"},
