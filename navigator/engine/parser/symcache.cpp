@@ -398,10 +398,10 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
         switch (op.kind) {
         case PSymOp::Define:
             // An entry fails when the name is there already: it stays as it is.
-            // The view only answers whether a name is a macro: one that
-            // never was one in the load is none whatever the replay
-            // enters, and its entries need no place in the view.
-            if (name->ever_macro && c.kind_now(name) < 0)
+            // The view answers whether a name is a macro, and whether a
+            // name a later test found known is known: every entry the
+            // replay makes has its place in it.
+            if (c.kind_now(name) < 0)
                 c.set(name, r->defined[defined]->kind());
             ++defined;
             break;
