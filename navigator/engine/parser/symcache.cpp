@@ -371,7 +371,7 @@ bool choose_reading(const PathRecords &e, ReplayCheck &c);
 bool test_holds(int tested, int now)
 {
     bool was_macro = tested == PSYM_MACRO;
-    if (tested >= 0 && !was_macro && now == -1)
+    if (tested == PSYM_TYPEDEF && now == -1)
         return false;
     return was_macro == (now == PSYM_MACRO);
 }
@@ -414,7 +414,7 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
             // they are one now needs no look at the table. Nine tests in
             // ten of a check are of such names (Qt's examples). A name that
             // was known is looked up: it may be unknown here.
-            if (op.value != PSYM_MACRO && !name->ever_macro && op.value < 0)
+            if (op.value != PSYM_MACRO && !name->ever_macro && op.value != PSYM_TYPEDEF)
                 break;
             if (!test_holds(op.value, c.kind_now(name))) {
                 if (parser_flags & SYMP_VERBOSE)

@@ -133,9 +133,9 @@ TEST_F(CxxParseCache, AReplayedHeaderTakesItsUnnamedClassesNumbers)
 TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsMacrosTestAlike)
 {
     // A header is read again only where a name it tested is a macro and
-    // was not, or the other way round, or where a name it found known is
-    // unknown: a class, a typedef or an unknown name reads the same tokens,
-    // but a reading enters no name that was known already.
+    // was not, or the other way round, or where a name it found a typedef
+    // is unknown: a class, a typedef or an unknown name reads the same
+    // tokens, but a typedef of a known name enters nothing.
     struct Top {
         const char *before;
         bool read;
@@ -159,9 +159,9 @@ TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsMacrosTestAlike)
          "class Panel : public Widget, private Holder<Widget> { int p; };\n",
          {{"class Widget { };\n", true}, {"", false}, {"typedef int Widget;\n", false},
           {"#define Widget Other\n", true}}},
-        {"an elaborated name before a declarator is tested as it is: known, then unknown, reads again",
+        {"an elaborated name before a declarator is tested as it is",
          "class Doc *current;\n",
-         {{"class Doc { };\n", true}, {"", true}, {"class Doc;\n", false}}},
+         {{"class Doc { };\n", true}, {"", false}, {"class Doc;\n", false}}},
     };
     setup.flags = parser_flags_from_letters("Cv");
     int n = 0;
