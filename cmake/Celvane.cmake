@@ -78,14 +78,18 @@ endfunction()
 # ("kit" for the kit's window helpers, "link" for the scripted engine).
 # MWM runs its tests once more under mwm, MWM_FILTER only those matching
 # the pattern; NEEDS names the programs the tests start (kstrndb, ruduvoz),
-# built before the test.
+# built before the test. Motif is linked first, as the program links it:
+# Xt has a vendor shell class of its own, and when a library's dependencies
+# put Xt ahead of Motif, every shell is made from Xt's and the first Motif
+# dialog crashes.
 function(celvane_add_nav_gui_test name)
   cmake_parse_arguments(P "MWM" "COST;MWM_FILTER" "SOURCES;LIBS;TESTS;NEEDS" ${ARGN})
   set(cost)
   if(P_COST)
     set(cost COST ${P_COST})
   endif()
-  celvane_add_gtest(${name} LABEL gui ${cost} SOURCES ${P_SOURCES} LIBS ${P_LIBS})
+  celvane_add_gtest(${name} LABEL gui ${cost} SOURCES ${P_SOURCES}
+    LIBS -Wl,--push-state,--no-as-needed ${MOTIF_XM} -Wl,--pop-state ${P_LIBS})
   if(P_TESTS)
     list(TRANSFORM P_TESTS REPLACE "^(.+)$" "${CMAKE_SOURCE_DIR}/navigator/ui/\\1/tests")
     target_include_directories(${name} PRIVATE ${P_TESTS})

@@ -10,7 +10,7 @@
 #include "../lib/kitbench.h"
 #include "../lib/navbench.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdclass.h>
 #include <model/apdfunc.h>
 #include <model/apdmod.h>
@@ -44,7 +44,7 @@ void drop(VOrdCollect *c)
 }
 
 // The requests of one rebuild, and nothing else.
-size_t bare_requests(ModelDatabase &db)
+size_t bare_requests(ApplicationDatabase &db)
 {
     drop(db.ApdGetExcludedClassREs());
     std::unique_ptr<ApdClasses> classes(db.ApdGetExcludedClasses());
@@ -80,13 +80,13 @@ int main(int argc, char **argv)
         for (int i = f * 100; i < std::min(count, f * 100 + 100); ++i)
             out << "int f" << i << "(int x) { return x + " << i << "; }\n";
     }
-    ModelDatabase::RegisterWithApi();
+    ApplicationDatabase::RegisterWithApi();
     API api("activitysetbench", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
     auto t0 = Clock::now();
     if (!navbench::open_project(api, "activitysetbench", home, src, ".c"))
         return 1;
     printf("project of %d functions parsed in %.1f s\n", count, since(t0));
-    ModelDatabase &db = *ModelDatabase::instance();
+    ApplicationDatabase &db = *ApplicationDatabase::ApplBase();
     db.set_executable_loaded(1);
 
     register_filter_windows();
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "activitysetbench: the engine lists %d functions\n", all ? all->count() : 0);
         return 1;
     }
-    db.ApdSetFunctions(all.get(), 1, ModelDatabase::kByList, 0);
+    db.ApdSetFunctions(all.get(), 1, ApplicationDatabase::kByList, 0);
     flush();
     printf("%d functions excluded in %.1f s\n", all->count(), since(t0));
 

@@ -8,7 +8,7 @@
 // Goal: the bookkeeping adds at most half the round trip (ratio <= 1.5).
 //
 //   appdbbench <directory holding kstrndb> [classes] [rounds]
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <link/vizo.h>
 #include <model/apdclass.h>
 #include <views/vcollect.h>
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
         return 1;
     std::string entry = generate(work, classes);
 
-    ModelDatabase db("appdbbench", 0, 0, 0, 0);
+    ApplicationDatabase db("appdbbench", 0, 0, 0, 0);
     db.callbacks().Register(kTrigLoaded, on_loaded, nullptr);
     if (!db.StartMonitor(3, work, bin.c_str())) {
         fprintf(stderr, "appdbbench: the engine did not start\n");

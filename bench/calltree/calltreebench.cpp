@@ -125,7 +125,7 @@ Run through_engine(API *api, int n)
         return {-1, 0, 0};
     }
     CtFunction root;
-    ApdFunctions *all = ModelDatabase::instance()->ApdGetFunctions("*");
+    ApdFunctions *all = ApplicationDatabase::ApplBase()->ApdGetFunctions("*");
     for (int i = 0; all && i < all->count(); ++i) {
         CtFunction f = ApdCallSource::describe(all->function(i));
         if (f.plain_name == "main" || f.name.rfind("main(", 0) == 0)
@@ -169,7 +169,7 @@ int main()
     std::printf("ratio 10000/5000: %.2f (goal: 5000 under 2 s, 10000 under 2.5 x 2 s)\n", m10 / m5);
     bool met = m5 < 2.0 && m10 < 5.0;
 
-    ModelDatabase::RegisterWithApi();
+    ApplicationDatabase::RegisterWithApi();
     API api("calltreebench", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
     if (api.ApiInitialise("calltreebench", nullptr, [](const char *, const char *) {}, [](const char *) {}) != 1) {
         std::fprintf(stderr, "calltreebench: the programming interface did not start\n");

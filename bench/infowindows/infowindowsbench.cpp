@@ -55,7 +55,7 @@ int main(int argc, char **argv)
         }
     }
     std::sort(names.begin(), names.end());
-    ModelDatabase::RegisterWithApi();
+    ApplicationDatabase::RegisterWithApi();
     API api("infowindowsbench", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
     auto t0 = Clock::now();
     if (!navbench::open_project(api, "infowindowsbench", home, src, ".h"))

@@ -7,7 +7,7 @@
 
 #include "engine_project.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <navbase/language.h>
 #include <navkit/navkit.h>
 #include <views/vnotifier.h>
@@ -38,7 +38,7 @@ inline bool start_display(const celvane::test::TempDir &home, const celvane::tes
 
 // The sources of `src` (files ending in `extension`) opened as a project
 // on kstrndb through the programming interface (made after
-// ModelDatabase::RegisterWithApi).
+// ApplicationDatabase::RegisterWithApi).
 inline bool open_project(API &api, const char *name, const celvane::test::TempDir &home, const std::string &src,
                          const char *extension)
 {

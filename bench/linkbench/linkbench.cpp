@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     if (!mkdtemp(work) || chdir(work) != 0)
         return 1;
 
-    ApplicationDatabase db(0, 0, 0);
+    ApplicationDatabase db("linkbench", 0, 0, 0, 0);
     VizoInterface &v = *db.vizo();
     if (!db.StartMonitor(3, "kstrndb", bin.c_str())) {
         fprintf(stderr, "linkbench: the engine did not start\n");

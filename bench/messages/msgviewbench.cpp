@@ -13,7 +13,7 @@
 
 #include <navmessages/msglist.h>
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <celvane/testsupport.h>
 #include <link/client.h>
@@ -48,7 +48,7 @@ int main(int argc, char **argv)
     celvane::test::TempDir dir;
     if (chdir(dir.path().c_str()) != 0)
         return 1;
-    auto db = std::make_unique<ModelDatabase>("msgviewbench", 0, 0, 2000, 0);
+    auto db = std::make_unique<ApplicationDatabase>("msgviewbench", 0, 0, 2000, 0);
     fakeengine::FakeEngine engine(dir.path(), getpid());
     if (!msgrun::connect(*db, engine, dir.path(), total, "msgviewbench"))
         return 1;

@@ -13,7 +13,7 @@
 #include "patternrun.h"
 #include "kitbench.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <celvane/testsupport.h>
 #include <link/client.h>
@@ -88,8 +88,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    ModelDatabase::CreateApplicationDatabase("msgwindowbench", 0, 0, 2000, 0);
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase::CreateApplicationDatabase("msgwindowbench", 0, 0, 2000, 0);
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     fakeengine::FakeEngine engine(home.path(), getpid());
     if (!msgrun::connect(*db, engine, home.path(), total, "msgwindowbench"))
         return 1;
@@ -151,6 +151,6 @@ int main(int argc, char **argv)
     kitbench::flush();
     client.closeSockets();
     engine.join();
-    ModelDatabase::DestroyApplicationDatabase();
+    ApplicationDatabase::DestroyApplicationDatabase();
     return 0;
 }

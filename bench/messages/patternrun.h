@@ -6,7 +6,7 @@
 
 #include "fakeengine.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <link/client.h>
 #include <link/vizo.h>
@@ -126,7 +126,7 @@ inline void serve(fakeengine::FakeEngine &f, long long total)
 // The database's link to the scripted engine serving the run in `dir`, the
 // application loaded and its two threads' messages all shown; false (with
 // a line on stderr) when the engine did not connect.
-inline bool connect(ModelDatabase &db, fakeengine::FakeEngine &engine, const std::string &dir, long long total,
+inline bool connect(ApplicationDatabase &db, fakeengine::FakeEngine &engine, const std::string &dir, long long total,
                     const char *who)
 {
     Client &client = *db.vizo()->get_client();

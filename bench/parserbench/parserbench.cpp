@@ -81,7 +81,8 @@ void dump_database(SymBuilder &b, const char *path)
     auto symbols = [&](const SymbolLists &lists) {
         for (int kind = 0; kind < 3; ++kind)
             for (const Symbol *s : lists.of(kind))
-                fprintf(out, "  sym %d %s=%s %s\n", s->kind, s->name.c_str(), s->value.c_str(), where(s->position).c_str());
+                fprintf(out, "  sym %d %s=%.*s %s\n", s->kind, s->name_text(), int(s->value().size()), s->value().data(),
+                        where(s->position).c_str());
     };
     b.classes()->walk([&](Class *c) {
         fprintf(out, "class %s %x %d %s\n", c->name.c_str(), c->flags, c->anonymous, where(c->definition).c_str());
@@ -101,13 +102,13 @@ void dump_database(SymBuilder &b, const char *path)
                 f->module ? static_cast<Module *>(f->module)->name.c_str() : "-", where(f->declaration).c_str(),
                 where(f->implementation).c_str());
         for (const FunctionCallRef &r : f->calls)
-            fprintf(out, "  calls %s %s\n", r.function->full_um_name().c_str(), where(r.position).c_str());
+            fprintf(out, "  calls %s %s\n", r.function()->full_um_name().c_str(), where(r.position()).c_str());
         for (const FunctionCallRef &r : f->callers)
-            fprintf(out, "  caller %s %s\n", r.function->full_um_name().c_str(), where(r.position).c_str());
+            fprintf(out, "  caller %s %s\n", r.function()->full_um_name().c_str(), where(r.position()).c_str());
     };
     b.functions()->walk([&](Function *f) {
         function("function", f);
-        for (Function *copy = f->next_copy; copy; copy = copy->next_copy)
+        for (Function *copy = f->next_copy(); copy; copy = copy->next_copy())
             function(" copy", copy);
     });
     for (Module *m : b.modules()->modules()) {

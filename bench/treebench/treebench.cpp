@@ -14,7 +14,7 @@
 
 #include "treetable.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apdobj.h>
@@ -115,8 +115,8 @@ Figures grow(VAppView &host, int objects)
 // creation reaches the view's canvas.
 Figures grow_view(int objects)
 {
-    ModelDatabase::CreateApplicationDatabase("treebench", 0, 0, 2000, 0);
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase::CreateApplicationDatabase("treebench", 0, 0, 2000, 0);
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     new Pio(new ApdClass("Node", 0, 0, 1, 0, ApdClass::kNoDefn, 0xc1, 0));
     auto make = [db](long long id, long long parent) {
         auto *rec = new ApdObject(Sp<ApdClass>(0xc1, APD_CLASS), ("n" + std::to_string(id)).c_str(), int(id), 1, 1,
@@ -137,7 +137,7 @@ Figures grow_view(int objects)
     Figures f = batches_of(*view->canvas, objects, make, [&] { view->canvas->redraw(0); });
     delete view;
     notifier.yield();
-    ModelDatabase::DestroyApplicationDatabase();
+    ApplicationDatabase::DestroyApplicationDatabase();
     return f;
 }
 

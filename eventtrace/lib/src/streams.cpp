@@ -33,6 +33,14 @@ struct FileStream::Ahead {
     std::deque<Piece *> full;    // read, in the file's order
     std::vector<Piece *> empty;
     bool stop = false, ended = false;
+    // The reading thread waits for an empty piece; it is woken once
+    // WAKE_EMPTY pieces are empty, not at every piece handed back: each
+    // wake-up is a system call of the loading thread's, after which the
+    // system may give the woken thread its processor (on a busy machine
+    // the loading thread of a 2,989 MiB log was off its processor 1.5 s
+    // right after such calls).
+    static constexpr size_t WAKE_EMPTY = PIECES / 2;
+    bool readerWaits = false;
     std::thread thread;
 
     explicit Ahead(FileStream &s) : stream(s)
@@ -57,7 +65,9 @@ struct FileStream::Ahead {
             Piece *p;
             {
                 std::unique_lock<std::mutex> l(m);
+                readerWaits = true;
                 emptied.wait(l, [this] { return stop || !empty.empty(); });
+                readerWaits = false;
                 if (stop)
                     return;
                 p = empty.back();
@@ -123,12 +133,17 @@ struct FileStream::Ahead {
     // The piece at the front is read: to the reading thread again.
     void handBack()
     {
+        bool wake;
         {
             std::lock_guard<std::mutex> l(m);
             empty.push_back(full.front());
             full.pop_front();
+            // This side waits only when nothing is read: by then every
+            // piece is empty, and the reading thread was woken.
+            wake = readerWaits && empty.size() >= WAKE_EMPTY;
         }
-        emptied.notify_one();
+        if (wake)
+            emptied.notify_one();
     }
 };
 

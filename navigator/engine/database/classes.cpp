@@ -9,11 +9,11 @@
 
 namespace {
 
-const std::string &class_key(const Class *c) { return c->name; }
+std::string_view class_key(const Class *c) { return c->name; }
 bool class_same(const Class *a, const Class *b) { return a->name == b->name; }
-const std::string &member_key(const MemberVariable *m) { return m->name; }
+std::string_view member_key(const MemberVariable *m) { return m->name; }
 bool member_same(const MemberVariable *a, const MemberVariable *b) { return a->name == b->name; }
-const std::string &function_key(const Function *f) { return f->name; }
+std::string_view function_key(const Function *f) { return f->name; }
 bool function_same(const Function *a, const Function *b) { return a->name == b->name && a->arguments() == b->arguments(); }
 bool function_same_name(const Function *a, const Function *b) { return a->name == b->name; }
 

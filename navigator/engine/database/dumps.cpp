@@ -15,7 +15,7 @@ void position_dump(const SourcePosition *p)
 void symbol_dumps(const std::vector<Symbol *> &list)
 {
     for (const Symbol *s : list)
-        lprint("\n\t%s %lx", s->name.c_str(), s->position ? s->position->id : 0UL);
+        lprint("\n\t%s %lx", s->name_text(), s->position ? s->position->id : 0UL);
 }
 
 int bit(uint32_t flags, uint32_t b) { return (flags & b) ? 1 : 0; }
@@ -89,9 +89,9 @@ int Function::print() const
     position_dump(implementation);
     auto refs = [](const CallRefs &list) {
         for (const FunctionCallRef &r : list)
-            lprint("\n%s %s;%d", r.function->name.c_str(),
-                   r.position && r.position->file ? r.position->file->name.c_str() : "",
-                   r.position ? r.position->line : 0);
+            lprint("\n%s %s;%d", r.function()->name.c_str(),
+                   r.position() && r.position()->file ? r.position()->file->name.c_str() : "",
+                   r.position() ? r.position()->line : 0);
     };
     lprint("\nCalls:");
     refs(calls);

@@ -6,11 +6,13 @@
 #include "navbase/fault.h"
 
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace {
-const std::string &function_key(const Function *f) { return f->name; }
+std::string_view function_key(const Function *f) { return f->name; }
 bool function_same(const Function *a, const Function *b)
 {
     return a->name == b->name && a->shared_arguments().same(b->shared_arguments());
@@ -31,44 +33,144 @@ size_t function_arguments_at(std::string_view given)
 }
 
 namespace {
-// Searched by a text in place as well as by a string.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+// The shared texts: each text once, as its size (4 bytes), its characters
+// and a NUL, edge to edge in blocks of 64 KB, found again through an open
+// table of their places (block and offset in 4 bytes). A set of strings
+// cost each text a node, a string and (past 15 characters) a block of its
+// own: a load's argument texts are long ("(const QModelIndex &index, const
+// QVariant &value)"), and a table of addresses cost 8 bytes a slot.
+class TextStore {
+public:
+    // The place of the text (0: not in the store).
+    uint32_t find(std::string_view text) const
+    {
+        if (slots_.empty())
+            return 0;
+        for (size_t i = hash(text) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (!slots_[i])
+                return 0;
+            const char *t = at(slots_[i]);
+            if (size_of(t) == text.size() && std::memcmp(t, text.data(), text.size()) == 0)
+                return slots_[i];
+        }
+    }
+    uint32_t add(std::string_view text)
+    {
+        if (uint32_t place = find(text))
+            return place;
+        if (text.size() > UINT32_MAX - 8)
+            throw std::length_error("shared text");
+        if ((count_ + 1) * 2 > slots_.size())
+            grow();
+        uint32_t place = keep(text);
+        put(place);
+        count_++;
+        return place;
+    }
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+    static constexpr unsigned kOffsetBits = SharedText::kOffsetBits;
+    static_assert((kBlock >> 2) <= (1u << kOffsetBits));
+    static constexpr size_t kMaxBlocks = (size_t(1) << (32 - kOffsetBits)) - 1;
+    static uint32_t size_of(const char *t)
+    {
+        uint32_t n;
+        std::memcpy(&n, t - sizeof n, sizeof n);
+        return n;
+    }
+    static size_t hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+    const char *at(uint32_t place) const
+    {
+        uint32_t p = place - 1;
+        return blocks_[p >> kOffsetBits] + (size_t(p & ((1u << kOffsetBits) - 1)) << 2) + sizeof(uint32_t);
+    }
+    char *new_block(size_t size)
+    {
+        if (blocks_.size() >= kMaxBlocks)
+            throw std::length_error("shared texts");
+        auto *b = static_cast<char *>(std::malloc(size));
+        if (!b)
+            throw std::bad_alloc();
+        blocks_.push_back(b);
+        SharedText::blocks = blocks_.data();
+        return b;
+    }
+    uint32_t keep(std::string_view text)
+    {
+        // Each entry starts on 4 bytes, so its size reads in place.
+        size_t need = (sizeof(uint32_t) + text.size() + 1 + 3) & ~size_t(3);
+        if (need > left_) {
+            if (need > kBlock / 4) {
+                // A long text has a block of its own; the block being
+                // filled goes on.
+                fill(new_block(need), text);
+                return uint32_t((blocks_.size() - 1) << kOffsetBits) + 1;
+            }
+            next_ = new_block(kBlock);
+            current_ = blocks_.size() - 1;
+            left_ = kBlock;
+        }
+        char *to = next_;
+        next_ += need;
+        left_ -= need;
+        fill(to, text);
+        return uint32_t(current_ << kOffsetBits | size_t(to - blocks_[current_]) >> 2) + 1;
+    }
+    static void fill(char *to, std::string_view text)
+    {
+        uint32_t n = uint32_t(text.size());
+        std::memcpy(to, &n, sizeof n);
+        if (n)
+            std::memcpy(to + sizeof n, text.data(), n);
+        to[sizeof n + n] = '\0';
+    }
+    void put(uint32_t place)
+    {
+        const char *t = at(place);
+        size_t i = hash(std::string_view(t, size_of(t))) & (slots_.size() - 1);
+        while (slots_[i])
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = place;
+    }
+    void grow()
+    {
+        std::vector<uint32_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+        old.swap(slots_);
+        for (uint32_t place : old)
+            if (place)
+                put(place);
+    }
+    // Kept for the engine's life, as the records that read them.
+    std::vector<char *> blocks_;
+    size_t current_ = 0;   // the block being filled
+    char *next_ = nullptr;
+    size_t left_ = 0;
+    std::vector<uint32_t> slots_;   // a power of two, at most half full
+    size_t count_ = 0;
 };
-std::unordered_set<std::string, TextHash, std::equal_to<>> &shared_texts()
+
+TextStore &shared_texts()
 {
-    static std::unordered_set<std::string, TextHash, std::equal_to<>> texts;
-    return texts;
+    // Never destroyed: records that outlive the statics still read theirs.
+    static TextStore *texts = new TextStore;
+    return *texts;
 }
 }  // namespace
+
+char *const *SharedText::blocks = nullptr;
 
 SharedText SharedText::existing(std::string_view text)
 {
     SharedText found;
-    auto it = shared_texts().find(text);
-    if (it != shared_texts().end())
-        found.text_ = &*it;
+    found.place_ = shared_texts().find(text);
     return found;
 }
 
 SharedText &SharedText::operator=(std::string_view text)
 {
-    // Looked up before it is entered: an emplace makes the node and its
-    // copy of the text first and frees them when the text is there already
-    // (most argument texts are: "()", "(int)").
-    auto &texts = shared_texts();
-    auto it = texts.find(text);
-    if (it == texts.end())
-        it = texts.emplace(text).first;
-    text_ = &*it;
+    place_ = shared_texts().add(text);
     return *this;
-}
-
-const std::string &SharedText::str() const
-{
-    static const std::string none;
-    return text_ ? *text_ : none;
 }
 
 Function::Function(const char *given) : id(recordids::give(this, RecordKind::Function))
@@ -92,20 +194,31 @@ std::unordered_map<const Function *, std::string> &full_names()
     static auto *names = new std::unordered_map<const Function *, std::string>;
     return *names;
 }
+
+// Each record's next copy, for the records that have one.
+std::unordered_map<const Function *, Function *> &next_copies()
+{
+    static auto *copies = new std::unordered_map<const Function *, Function *>;
+    return *copies;
+}
 }  // namespace
 
 Function::~Function()
 {
     if (has_full_)
         full_names().erase(this);
+    if (has_copy_)
+        next_copies().erase(this);
     recordids::drop(id);
 }
+
+Function *Function::next_copy() const { return has_copy_ ? next_copies().find(this)->second : nullptr; }
 
 const std::string &Function::um_name() const
 {
     if (!has_full_) {
         has_full_ = true;
-        return full_names()[this] = name + argumentsD.str();
+        return full_names()[this] = name + std::string(argumentsD.str());
     }
     return full_names().find(this)->second;
 }
@@ -124,12 +237,12 @@ namespace {
 void list_once(Obuff *out, CallRefs &refs)
 {
     for (FunctionCallRef &r : refs)
-        if (r.function->mark == '0') {
-            out->store("%lx;", r.function->id);
-            r.function->mark = '1';
+        if (Function *f = r.function(); f->mark == '0') {
+            out->store("%lx;", f->id);
+            f->mark = '1';
         }
     for (FunctionCallRef &r : refs)
-        r.function->mark = '0';
+        r.function()->mark = '0';
 }
 }  // namespace
 
@@ -139,10 +252,16 @@ void Function::list_function_callers(Obuff *out) { list_once(out, callers); }
 void Function::add_copy(Function *other)
 {
     Function *f = this;
-    while (f->next_copy)
-        f = f->next_copy;
-    f->next_copy = other;
+    while (Function *next = f->next_copy())
+        f = next;
+    next_copies()[f] = other;
+    f->has_copy_ = true;
     other->flags |= FN_COPY;
+}
+
+FunctionCallRef::FunctionCallRef(const Function *function, const SourcePosition *position)
+    : function_(uint32_t(function->id) << 1 | 1u), position_(position ? position->id : 0)
+{
 }
 
 void add_function_call(Function *caller, Function *callee, SourcePosition *where)
@@ -183,7 +302,7 @@ Function *FlookUp::adopt(std::unique_ptr<Function> f)
     return raw;
 }
 
-Function *FlookUp::find(const std::string &n, std::string_view arguments) const
+Function *FlookUp::find(std::string_view n, std::string_view arguments) const
 {
     // Every record's argument text is in the shared store: when the text
     // asked for is not, no record holds it, and otherwise a record's text
@@ -195,7 +314,7 @@ Function *FlookUp::find(const std::string &n, std::string_view arguments) const
     return find(n, wanted);
 }
 
-Function *FlookUp::find(const std::string &n, const SharedText &arguments) const
+Function *FlookUp::find(std::string_view n, const SharedText &arguments) const
 {
     return tableD.seek_tagged(n, arguments.tag(), [&](Function *f) { return f->shared_arguments().same(arguments); });
 }
@@ -323,7 +442,7 @@ void FlookUp::store(FILE *file) const
     store_fdb_section(file, kFunctionsSection, patterns, [&](auto put) {
         walk([&](Function *f) {
             if (f->excluded() && !patterns.match(f->um_name().c_str()))
-                put(f->name);
+                put(std::string(f->name.str()));
         });
     });
 }

@@ -222,7 +222,7 @@ void Module::list_functions_matching_RE(Obuff *out, const char *pattern) const
 }
 
 namespace {
-const std::string &module_key(const Module *m) { return m->name; }
+std::string_view module_key(const Module *m) { return m->name; }
 bool module_same(const Module *a, const Module *b) { return a->name == b->name; }
 const FdbSection kModulesSection{"#ModulesStart1", "#ModulesStart", "#ModulesREsEnd", "#ModulesEnd"};
 }  // namespace

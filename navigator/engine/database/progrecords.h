@@ -5,6 +5,7 @@
 
 #include "ids.h"
 #include "patterns.h"
+#include "recordpool.h"
 #include "table.h"
 #include "types.h"
 
@@ -13,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <cstdio>
 #include <functional>
@@ -57,16 +59,28 @@ private:
 
 // Macro, enumeration and constant symbols.
 enum SymbolKind { SYM_ENUM = 0, SYM_CONST = 1, SYM_MACRO = 2 };
-class Symbol {
+// A load records every macro of every header it reads (Poco's headers: 17,000),
+// so the record is small: its name and value are one block, "name\0value\0".
+class Symbol : public Pooled<Symbol> {
 public:
     Symbol(const char *name, const char *value, SymbolKind kind);
+    Symbol(const Symbol &) = delete;
+    Symbol &operator=(const Symbol &) = delete;
     ~Symbol();
     void format(Obuff *out) const;   // "%lx;%d;%s;%lx;"
+    std::string_view name() const { return {text_, name_size_}; }
+    const char *name_text() const { return text_; }   // ends with a NUL
+    std::string_view value() const { return {text_ + name_size_ + 1, value_size_}; }
     unsigned long id;
-    std::string name, value;
-    SymbolKind kind;
     Class *cls = nullptr;
     SourcePosition *position = nullptr;
+
+private:
+    char *text_;
+    uint32_t name_size_, value_size_;
+
+public:
+    SymbolKind kind;
 };
 
 // Symbols of one file or class, one list per kind in the order found. The
@@ -207,25 +221,69 @@ class SharedText {
 public:
     SharedText() = default;
     SharedText &operator=(std::string_view text);
-    const std::string &str() const;
-    operator const std::string &() const { return str(); }
-    const char *c_str() const { return str().c_str(); }
-    bool empty() const { return str().empty(); }
+    std::string_view str() const
+    {
+        const char *t = text();
+        return t ? std::string_view(t, size_of(t)) : std::string_view();
+    }
+    operator std::string_view() const { return str(); }
+    const char *c_str() const { return place_ ? text() : ""; }   // ends with a NUL
+    const char *data() const { return c_str(); }
+    size_t size() const { return place_ ? size_of(text()) : 0; }
+    size_t length() const { return size(); }
+    size_t find(std::string_view what, size_t from = 0) const { return str().find(what, from); }
+    size_t find(char what, size_t from = 0) const { return str().find(what, from); }
+    size_t rfind(std::string_view what, size_t from = std::string_view::npos) const { return str().rfind(what, from); }
+    size_t rfind(char what, size_t from = std::string_view::npos) const { return str().rfind(what, from); }
+    char operator[](size_t i) const { return text()[i]; }
+    int compare(std::string_view other) const { return str().compare(other); }
+    std::string substr(size_t from, size_t n = std::string_view::npos) const { return std::string(str().substr(from, n)); }
+    friend bool operator==(const SharedText &a, std::string_view b) { return a.str() == b; }
+    friend bool operator!=(const SharedText &a, std::string_view b) { return a.str() != b; }
+    friend bool operator==(std::string_view a, const SharedText &b) { return a == b.str(); }
+    friend bool operator!=(std::string_view a, const SharedText &b) { return a != b.str(); }
+    friend bool operator==(const SharedText &a, const SharedText &b) { return a.same(b); }
+    friend bool operator!=(const SharedText &a, const SharedText &b) { return !a.same(b); }
+    friend std::string operator+(const std::string &a, const SharedText &b) { return a + std::string(b.str()); }
+    friend std::string operator+(const SharedText &a, const std::string &b) { return std::string(a.str()) + b; }
+    friend std::string operator+(const char *a, const SharedText &b) { return a + std::string(b.str()); }
+    friend std::string operator+(const SharedText &a, const char *b) { return std::string(a.str()) + b; }
+    bool empty() const { return !place_ || size_of(text()) == 0; }
     // Two shared texts are one text when they are one record of the store
     // (or both empty): no characters are read.
-    bool same(const SharedText &other) const { return text_ == other.text_ || (empty() && other.empty()); }
+    bool same(const SharedText &other) const { return place_ == other.place_ || (empty() && other.empty()); }
     // The store's text equal to `text`, empty (no text) when the store has
     // none: a record whose text is not in the store cannot hold it.
     static SharedText existing(std::string_view text);
-    bool held() const { return text_ != nullptr; }
+    bool held() const { return place_ != 0; }
     // A number of the text, equal for equal texts (0 for none).
-    uint32_t tag() const { return empty() ? 0 : uint32_t(reinterpret_cast<uintptr_t>(text_) >> 3); }
+    uint32_t tag() const { return empty() ? 0 : place_; }
+
+    // The store's blocks, for reading a place: block number (18 bits) and
+    // offset in 4-byte steps (14 bits), plus one (0: no text).
+    static constexpr unsigned kOffsetBits = 14;
+    static char *const *blocks;
 
 private:
-    const std::string *text_ = nullptr;
+    const char *text() const
+    {
+        if (!place_)
+            return nullptr;
+        uint32_t p = place_ - 1;
+        return blocks[p >> kOffsetBits] + (size_t(p & ((1u << kOffsetBits) - 1)) << 2) + sizeof(uint32_t);
+    }
+    // The store keeps each text's size in the 4 bytes before its characters.
+    static uint32_t size_of(const char *text)
+    {
+        uint32_t n;
+        std::memcpy(&n, text - sizeof n, sizeof n);
+        return n;
+    }
+    // 4 bytes where an address took 8: a function record holds three.
+    uint32_t place_ = 0;
 };
 
-class MemberVariable {
+class MemberVariable : public Pooled<MemberVariable> {
 public:
     MemberVariable(const char *name, long offset, int protection);
     ~MemberVariable();
@@ -243,42 +301,72 @@ public:
     void print() const;
 };
 
-struct FunctionCallRef {
-    Function *function;        // callee in a calls list, caller in a callers list
-    SourcePosition *position;
+// One reference of a calls or callers list: the other function (the callee
+// in a calls list, the caller in a callers list) and where the call is,
+// each by its id: 8 bytes, where two addresses took 16 (a load records two
+// references per call, a hundred thousand on this project's own tree).
+class FunctionCallRef {
+public:
+    FunctionCallRef(const Function *function, const SourcePosition *position);
+    Function *function() const { return recordids::find_as<Function>(function_ >> 1, RecordKind::Function); }
+    SourcePosition *position() const
+    {
+        return position_ ? recordids::find_as<SourcePosition>(position_, RecordKind::SourcePosition) : nullptr;
+    }
+
+private:
+    friend class CallRefs;
+    // The function's id shifted left with the low bit set (ids stay below
+    // 2^31): a list's single reference held in place of its block's
+    // address is told from an address by that bit.
+    uint32_t function_, position_;
 };
 
-// A function's calls or callers: one pointer in the record (most lists
-// are empty or short, and a load records thousands of functions), the
-// references with their count and room in one block.
+// A function's calls or callers: one word in the record (most lists are
+// empty or short, and a load records thousands of functions). A list of
+// one reference holds it in that word; a longer one is the references
+// with their count and room in one block.
 class CallRefs {
 public:
-    CallRefs() = default;
+    CallRefs() : block_(nullptr) {}
     CallRefs(const CallRefs &) = delete;
     CallRefs &operator=(const CallRefs &) = delete;
-    ~CallRefs() { std::free(block_); }
+    ~CallRefs()
+    {
+        if (!single())
+            std::free(block_);
+    }
     void push_back(const FunctionCallRef &ref)
     {
-        uint32_t size = this->size(), room = block_ ? block_->room : 0;
+        if (!single() && !block_) {
+            one_ = ref;
+            return;
+        }
+        uint32_t size = this->size(), room = single() ? 1 : block_->room;
         if (size == room) {
-            // A block is its 8-byte head and 16 bytes a reference: every
-            // room fits malloc's 16-byte steps, so it grows by steps that
-            // leave little unused (most lists hold one or two).
-            room = room < 4 ? room + 1 : room + room / 2;
-            auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + room * sizeof(FunctionCallRef)));
+            // A block is its 8-byte head and 8 bytes a reference: with
+            // malloc's own 8 bytes, an even room fills its 16-byte steps,
+            // so it grows by even steps that leave little unused.
+            room = room < 4 ? (room + 2) & ~1u : (room + room / 2 + 1) & ~1u;
+            FunctionCallRef first = one_;
+            bool was_single = single();
+            auto *b = static_cast<Block *>(
+                std::realloc(was_single ? nullptr : block_, sizeof(Block) + room * sizeof(FunctionCallRef)));
             if (!b)
                 throw std::bad_alloc();
+            if (was_single)
+                b->refs()[0] = first;
             b->size = size;
             b->room = room;
             block_ = b;
         }
         block_->refs()[block_->size++] = ref;
     }
-    uint32_t size() const { return block_ ? block_->size : 0; }
+    uint32_t size() const { return single() ? 1 : block_ ? block_->size : 0; }
     bool empty() const { return size() == 0; }
-    FunctionCallRef *begin() { return block_ ? block_->refs() : nullptr; }
+    FunctionCallRef *begin() { return single() ? &one_ : block_ ? block_->refs() : nullptr; }
     FunctionCallRef *end() { return begin() + size(); }
-    const FunctionCallRef *begin() const { return block_ ? block_->refs() : nullptr; }
+    const FunctionCallRef *begin() const { return single() ? &one_ : block_ ? block_->refs() : nullptr; }
     const FunctionCallRef *end() const { return begin() + size(); }
     const FunctionCallRef &operator[](uint32_t i) const { return begin()[i]; }
 
@@ -288,7 +376,20 @@ private:
         FunctionCallRef *refs() { return reinterpret_cast<FunctionCallRef *>(this + 1); }
     };
     static_assert(sizeof(Block) % alignof(FunctionCallRef) == 0);
-    Block *block_ = nullptr;
+    static_assert(sizeof(FunctionCallRef) == sizeof(Block *));
+    // A block's address is even (it is aligned); a single reference's first
+    // word has its low bit set.
+    bool single() const
+    {
+        uint32_t low;
+        std::memcpy(&low, &storage_, sizeof low);
+        return low & 1;
+    }
+    union {
+        Block *block_;
+        FunctionCallRef one_;
+        unsigned char storage_[sizeof(Block *)];
+    };
 };
 
 enum FunctionFlags : uint32_t {
@@ -312,7 +413,7 @@ enum FunctionFlags : uint32_t {
 // ("C::operator ()(int)").
 size_t function_arguments_at(std::string_view given);
 
-class Function {
+class Function : public Pooled<Function> {
 public:
     // `name` as the parser gives it: "f", "f(int)", "C::f(int)".
     explicit Function(const char *name);
@@ -333,7 +434,12 @@ public:
     int print() const;
 
     unsigned long id;
-    std::string name;        // before the first "("
+    // Before the first "(". Shared like the argument text: a name is read
+    // far more than it is made, the overloads of a name and the records of
+    // one name in several classes' tables are one text, and the record
+    // keeps 8 bytes of it (a string was 32 and, past 15 characters, a
+    // heap block: most qualified names).
+    SharedText name;
     // From that "(" on ("()" when the name had none). The full name is made
     // only when asked for (a load asks for none): a load records thousands
     // of functions, and most argument texts fit in the string itself where
@@ -348,19 +454,19 @@ public:
     uint32_t flags = 0;
     // Beside the flags, with the mark, in the 8 bytes the flags' word
     // begins (a load records thousands of functions).
-    int16_t protection = 0;
+    int8_t protection = 0;   // 0 public, 1 protected, 2 private
     char mark = '0';
 private:
     // The full name has been made: it is kept beside the records, not in
     // each (a load asks for none, and the record fits a smaller heap block).
     mutable bool has_full_ = false;
+    // A copy follows: the link is kept beside the records as well (copies
+    // are the few functions that headers define, one per other module).
+    bool has_copy_ = false;
 public:
     CallRefs calls, callers;
-    Function *next_copy = nullptr;
-    // A hash of the argument types (parameter names left out), nonzero once
-    // worked out: the builder compares overloads by it before it compares
-    // the texts.
-    uint64_t types_key = 0;
+    // The next copy of this function, made for another module (nullptr: none).
+    Function *next_copy() const;
 
 private:
     // Shared like the return type: a load's argument texts repeat (a
@@ -382,7 +488,7 @@ enum ClassFlags : uint32_t {
     CL_HAS_CONSTRUCTOR = 0x4000,
 };
 
-class Class {
+class Class : public Pooled<Class> {
 public:
     Class(const char *name, long size);
     // A nonzero type index gives the class its own descriptor of kind class.
@@ -515,12 +621,12 @@ public:
     // equal one already there is returned instead and `f` is deleted.
     Function *adopt(std::unique_ptr<Function> f);
     bool insert(Function *f) { return tableD.insert(f); }
-    Function *find(const std::string &name, std::string_view arguments) const;
+    Function *find(std::string_view name, std::string_view arguments) const;
     // The same with the arguments as a shared text already.
-    Function *find(const std::string &name, const SharedText &arguments) const;
-    Function *find_name(const std::string &name) const { return tableD.seek(name); }
+    Function *find(std::string_view name, const SharedText &arguments) const;
+    Function *find_name(std::string_view name) const { return tableD.seek(name); }
     // The first record of that name that `match` accepts.
-    template <class P> Function *find_if(const std::string &name, P match) const { return tableD.seek(name, match); }
+    template <class P> Function *find_if(std::string_view name, P match) const { return tableD.seek(name, match); }
     template <class F> void walk(F visit) const { tableD.walk(visit); }
 
     void list(Obuff *out, const char *pattern) const;
@@ -668,7 +774,7 @@ public:
     void list(Obuff *out, const char *pattern) const;
 
 private:
-    static const std::string &key(const SourceFile *f) { return f->name; }
+    static std::string_view key(const SourceFile *f) { return f->name; }
     static bool same(const SourceFile *a, const SourceFile *b) { return a->name == b->name; }
     BucketTable<SourceFile> tableD;
 };
@@ -683,11 +789,11 @@ class SymLookup {
 public:
     explicit SymLookup(unsigned buckets = 2048) : tableD(buckets, key, same) {}
     void insert(Symbol *s) { tableD.insert(s); }
-    Symbol *find(const std::string &name) const { return tableD.seek(name); }
+    Symbol *find(std::string_view name) const { return tableD.seek(name); }
     size_t count() const { return tableD.count(); }
 
 private:
-    static const std::string &key(const Symbol *s) { return s->name; }
+    static std::string_view key(const Symbol *s) { return s->name(); }
     static bool same(const Symbol *a, const Symbol *b) { return a == b; }
     BucketTable<Symbol> tableD;
 };

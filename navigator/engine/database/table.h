@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 template <class T> class BucketTable {
 public:
     // `buckets` is a power of two; records are hashed by the name `key` gives.
-    using Key = const std::string &(*)(const T *);
+    using Key = std::string_view (*)(const T *);
     using Same = bool (*)(const T *, const T *);
     // A tag tells records of one name apart without reading them: records
     // that `same` finds equal have equal tags. Without one every tag is 0.
@@ -36,26 +37,29 @@ public:
             if (smallD.size() > kSmall)
                 spread();
         } else {
+            // The walk that finds no equal record ends at the chain's last
+            // slot, where the new one is linked.
             const std::vector<Slot> &slots = largeD->slots;
-            for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next)
+            uint32_t last = 0;
+            for (uint32_t i = largeD->heads[h]; i; last = i, i = slots[i - 1].next)
                 if (slots[i - 1].tag == t && sameD(slots[i - 1].record, record))
                     return false;
-            link(h, t, record);
+            link(h, t, record, last);
         }
         countD++;
         return true;
     }
     // The first record of the name for which `accept` holds.
-    template <class F> T *seek(const std::string &name, F accept) const
+    template <class F> T *seek(std::string_view name, F accept) const
     {
         return seek_in(name, accept, [](uint32_t) { return true; });
     }
     // The same among the records of that tag only.
-    template <class F> T *seek_tagged(const std::string &name, uint32_t tag, F accept) const
+    template <class F> T *seek_tagged(std::string_view name, uint32_t tag, F accept) const
     {
         return seek_in(name, accept, [tag](uint32_t t) { return t == tag; });
     }
-    T *seek(const std::string &name) const
+    T *seek(std::string_view name) const
     {
         return seek(name, [](T *) { return true; });
     }
@@ -72,13 +76,10 @@ public:
         }
         unsigned h = hash(keyD(record));
         std::vector<Slot> &slots = largeD->slots;
-        for (uint32_t *at = &largeD->heads[h], prev = 0; *at; prev = *at, at = &slots[*at - 1].next) {
+        for (uint32_t *at = &largeD->heads[h]; *at; at = &slots[*at - 1].next) {
             if (slots[*at - 1].record != record)
                 continue;
-            uint32_t gone = *at;
-            *at = slots[gone - 1].next;
-            if (largeD->tails[h] == gone)
-                largeD->tails[h] = prev;
+            *at = slots[*at - 1].next;
             countD--;
             return;
         }
@@ -110,6 +111,10 @@ private:
     // last slot: 8 bytes a bucket and 16 a record (a bucket of its own list
     // cost 24 bytes and a heap block). The chains live apart from the table,
     // made with the buckets: a small table (a class has two) is 56 bytes.
+    // A bucket keeps only its first slot: an insertion walks the chain to
+    // its end anyway (it looks for an equal record), so the last slot of
+    // each bucket came for free and cost 4 bytes a bucket (1 KB in each
+    // class of more than kSmall members).
     // A record's tag is kept beside it, in the room its alignment leaves.
     static constexpr size_t kSmall = 24;
     struct Entry {
@@ -122,7 +127,7 @@ private:
         uint32_t next;  // slot number + 1 of the bucket's next record, 0 at its end
         uint32_t tag;
     };
-    template <class F, class G> T *seek_in(const std::string &name, F accept, G tag_fits) const
+    template <class F, class G> T *seek_in(std::string_view name, F accept, G tag_fits) const
     {
         unsigned h = hash(name);
         if (!largeD) {
@@ -143,29 +148,38 @@ private:
     }
     struct Large {
         std::vector<Slot> slots;
-        std::vector<uint32_t> heads, tails;  // slot number + 1 per bucket, 0 empty
+        std::vector<uint32_t> heads;  // slot number + 1 per bucket, 0 empty
     };
-    void link(unsigned h, uint32_t t, T *record)
+    // Links the record after slot `last` of its bucket (0: the bucket is empty).
+    void link(unsigned h, uint32_t t, T *record, uint32_t last)
     {
         Large &l = *largeD;
         l.slots.push_back(Slot{record, 0, t});
         uint32_t at = uint32_t(l.slots.size());
-        if (l.tails[h])
-            l.slots[l.tails[h] - 1].next = at;
+        if (last)
+            l.slots[last - 1].next = at;
         else
             l.heads[h] = at;
-        l.tails[h] = at;
     }
     void spread()
     {
         largeD = std::make_unique<Large>();
         largeD->heads.assign(sizeD, 0);
-        largeD->tails.assign(sizeD, 0);
-        for (const Entry &e : smallD)
-            link(e.bucket, e.tag, e.record);
+        // Each bucket's last slot while the small list is moved, in order.
+        std::vector<std::pair<unsigned, uint32_t>> lasts;
+        for (const Entry &e : smallD) {
+            auto it = std::find_if(lasts.begin(), lasts.end(), [&](const auto &p) { return p.first == e.bucket; });
+            uint32_t last = it == lasts.end() ? 0 : it->second;
+            link(e.bucket, e.tag, e.record, last);
+            uint32_t at = uint32_t(largeD->slots.size());
+            if (it == lasts.end())
+                lasts.emplace_back(e.bucket, at);
+            else
+                it->second = at;
+        }
         std::vector<Entry>().swap(smallD);
     }
-    unsigned hash(const std::string &name) const { return AlphaHash(name.data(), name.size(), sizeD); }
+    unsigned hash(std::string_view name) const { return AlphaHash(name.data(), name.size(), sizeD); }
     unsigned sizeD;
     uint32_t countD = 0;
     std::vector<Entry> smallD;

@@ -187,7 +187,7 @@ public:
     size_t count() const { return tableD.count(); }
 
 private:
-    static const std::string &key(const ExtVar *v) { return v->name; }
+    static std::string_view key(const ExtVar *v) { return v->name; }
     static bool same(const ExtVar *a, const ExtVar *b) { return a->name == b->name; }
     BucketTable<ExtVar> tableD;
 };

@@ -72,12 +72,12 @@ int SymBuilder::seen_again(SourceFile *source) const { return seen_again_.count(
 
 std::vector<Symbol *> SymBuilder::symbols_named(int kind, const std::string &name) const
 {
+    // A walk over the records: nothing in a load asks for symbols by name,
+    // and a table of them cost a node and a key per macro of every header.
     std::vector<Symbol *> out;
-    if (kind < 0 || kind > 2)
-        return out;
-    auto range = lookup_[kind].equal_range(name);
-    for (auto it = range.first; it != range.second; ++it)
-        out.push_back(it->second);
+    for (const auto &s : symbols_)
+        if (s->kind == kind && s->name() == name)
+            out.push_back(s.get());
     return out;
 }
 
@@ -238,11 +238,11 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
         return f;
     // A declaration and its definition may name their parameters apart
     // ("(int side)" and "(int s)"): they are one function all the same.
-    // Each record keeps a hash of its argument types, worked out once: a
-    // candidate whose hash differs is passed over without its types being
-    // worked out again; only an equal hash is checked by the types' text.
-    // The types asked for are worked out only once a candidate of the name
-    // is there (most names have none).
+    // Each argument text (records share them) has a hash of its types,
+    // worked out once: a candidate whose hash differs is passed over
+    // without its types being worked out again; only an equal hash is
+    // checked by the types' text. The types asked for are worked out only
+    // once a candidate of the name is there (most names have none).
     auto key_of = [](const std::string &types) { return uint64_t(std::hash<std::string>{}(types)) | 1; };
     std::string types;
     uint64_t key = 0;
@@ -251,9 +251,10 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
             types = argument_types(args);
             key = key_of(types);
         }
-        if (!f->types_key)
-            f->types_key = key_of(argument_types(f->arguments()));
-        return f->types_key == key && argument_types(f->arguments()) == types;
+        uint64_t &known = types_keys_[f->shared_arguments().tag()];
+        if (!known)
+            known = key_of(argument_types(f->arguments()));
+        return known == key && argument_types(f->arguments()) == types;
     });
 }
 
@@ -284,7 +285,7 @@ Function *SymBuilder::enter(Function *f)
     }
     if (!owned)
         owned.reset(f);
-    std::string ret = f->return_type;
+    std::string ret(f->return_type.str());
     SourcePosition *declaration = f->declaration, *implementation = f->implementation;
     Function *entered = functions()->adopt(std::move(owned));
     if (entered != f) {
@@ -559,7 +560,7 @@ void *SymBuilder::addFunctionImpl(const char *name, int line, int)
     Function *f = find_func_by_name(name);
     if (f && f->module) {
         // Defined here already, as the first record or as one of its copies.
-        for (Function *c = f; c; c = c->next_copy) {
+        for (Function *c = f; c; c = c->next_copy()) {
             if (c->module == current_module) {
                 current_function = c;
                 return nullptr;
@@ -653,7 +654,6 @@ void SymBuilder::symbol(const char *name, const char *value, int line, void *cls
         s->cls = c;
         c->symbols.add(s);
     }
-    lookup_[kind].emplace(s->name, s);
     if (current_source)
         current_source->symbols.add(s);
 }
@@ -706,6 +706,11 @@ void SymBuilder::changeClassName(void *cls, const char *new_name)
 
 void SymBuilder::flush()
 {
+    // The module's list of the files it entered is complete: its room for
+    // more goes (a top file enters a hundred headers or more, and the
+    // list grew by doubling).
+    if (current_module)
+        current_module->files.shrink_to_fit();
     std::vector<PendingCall> pending;
     pending.swap(pending_calls_);
     for (const PendingCall &p : pending) {

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -145,7 +146,8 @@ private:
     struct Positions;
     std::unique_ptr<Positions> positions_;
     std::vector<std::unique_ptr<Symbol>> symbols_;
-    std::unordered_multimap<std::string, Symbol *> lookup_[3];
+    // The hash of an argument text's types (by the text's tag), once worked out.
+    std::unordered_map<uint32_t, uint64_t> types_keys_;
     std::vector<std::unique_ptr<Function>> unentered_;   // copies and functions not yet entered
     std::vector<std::unique_ptr<Class>> anonymous_;       // not yet in the class table
     std::vector<std::unique_ptr<Class>> discarded_;       // renamed onto a class already there

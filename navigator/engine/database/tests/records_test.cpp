@@ -5,7 +5,9 @@
 
 #include "listreply.h"
 
+#include <cstring>
 #include <fstream>
+#include <set>
 #include <sys/stat.h>
 
 TEST_F(EngineDb, LineTablesAndTheModuleLookups)
@@ -428,7 +430,7 @@ struct Named {
     std::string name;
     int n;
 };
-const std::string &named_key(const Named *r) { return r->name; }
+std::string_view named_key(const Named *r) { return r->name; }
 bool named_same(const Named *a, const Named *b) { return a->name == b->name && a->n == b->n; }
 }  // namespace
 
@@ -488,4 +490,119 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
             EXPECT_EQ(after, now) << size << " records, the last one taken out and one put in";
         }
     }
+}
+
+TEST(EngineDbTexts, SharedTextsAreOneTextEachAndReadBackWhole)
+{
+    // Texts of every shape the parser hands over: empty, one character,
+    // a NUL inside, one longer than the store's blocks, and thousands of
+    // distinct ones (the store's index grows many times meanwhile).
+    std::string big(200 * 1024, 'x');
+    big[1234] = '(';
+    const std::string cases[] = {"", "a", "(int)", std::string("a\0b", 3), "(const QModelIndex &index, int role)", big};
+    std::vector<SharedText> first;
+    for (const std::string &t : cases) {
+        SharedText s;
+        s = t;
+        EXPECT_EQ(s.str(), t);
+        EXPECT_EQ(std::strlen(s.c_str()), t.find('\0') == std::string::npos ? t.size() : t.find('\0'));
+        first.push_back(s);
+    }
+    std::vector<std::string> many;
+    std::vector<SharedText> kept;
+    for (int i = 0; i < 20000; ++i) {
+        many.push_back("(T" + std::to_string(i) + std::string(size_t(i % 40), ' ') + ")");
+        kept.emplace_back();
+        kept.back() = many.back();
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SharedText again;
+        again = cases[i];
+        EXPECT_TRUE(again.same(first[i])) << i;
+        EXPECT_EQ(again.tag(), first[i].tag()) << i;
+        EXPECT_EQ(first[i].str(), cases[i]) << "a text does not move while the store grows";
+        EXPECT_TRUE(SharedText::existing(cases[i]).same(first[i])) << i;
+    }
+    std::set<uint32_t> tags;
+    for (size_t i = 0; i < many.size(); ++i) {
+        ASSERT_EQ(kept[i].str(), many[i]);
+        ASSERT_TRUE(SharedText::existing(many[i]).same(kept[i])) << many[i];
+        ASSERT_FALSE(kept[i].same(first[2]));
+        tags.insert(kept[i].tag());
+    }
+    EXPECT_EQ(tags.size(), many.size()) << "distinct texts have distinct tags";
+    EXPECT_FALSE(SharedText::existing("(never entered)").held());
+}
+
+TEST(EngineDbTexts, RecordsMadeAndFreedByTheThousandKeepTheirOwnRoom)
+{
+    // Records come out of slabs and freed ones are made again: each live
+    // record keeps its texts and id through the churn of a load that drops
+    // its duplicates, and no two live records share room.
+    std::vector<std::unique_ptr<Symbol>> live;
+    std::vector<std::unique_ptr<Function>> functions;
+    auto name_of = [](int i) { return "SYMBOL_" + std::to_string(i); };
+    for (int i = 0; i < 3000; ++i) {
+        live.push_back(std::make_unique<Symbol>(name_of(i).c_str(), std::to_string(i).c_str(), SYM_MACRO));
+        functions.push_back(std::make_unique<Function>(("C::f" + std::to_string(i) + "(int)").c_str()));
+    }
+    for (int i = 0; i < 3000; i += 2) {
+        live[size_t(i)].reset();
+        functions[size_t(i)].reset();
+    }
+    for (int i = 3000; i < 4500; ++i) {
+        live.push_back(std::make_unique<Symbol>(name_of(i).c_str(), std::to_string(i).c_str(), SYM_MACRO));
+        functions.push_back(std::make_unique<Function>(("C::f" + std::to_string(i) + "(int)").c_str()));
+    }
+    std::set<const void *> rooms;
+    for (size_t i = 0; i < live.size(); ++i) {
+        if (!live[i])
+            continue;
+        EXPECT_EQ(live[i]->name(), name_of(int(i)));
+        EXPECT_EQ(live[i]->value(), std::to_string(i));
+        EXPECT_EQ(recordids::find_as<Symbol>(live[i]->id, RecordKind::Symbol), live[i].get());
+        EXPECT_EQ(functions[i]->name, "C::f" + std::to_string(i));
+        EXPECT_EQ(functions[i]->arguments(), "(int)");
+        EXPECT_EQ(recordids::find_as<Function>(functions[i]->id, RecordKind::Function), functions[i].get());
+        EXPECT_TRUE(rooms.insert(live[i].get()).second);
+        EXPECT_TRUE(rooms.insert(functions[i].get()).second);
+    }
+    Symbol bare("EMPTY", nullptr, SYM_MACRO);
+    EXPECT_EQ(bare.value(), "");
+    EXPECT_STREQ(bare.name_text(), "EMPTY");
+}
+
+TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
+{
+    // A list of one reference is held in the record's word itself, longer
+    // ones in a block that grows: every length reads back the functions
+    // and positions in the order the calls were added, each call once in
+    // the caller's calls and once in the callee's callers.
+    SourceFile file("/p/calls.cpp");
+    std::vector<std::unique_ptr<SourcePosition>> positions;
+    std::vector<std::unique_ptr<Function>> callees;
+    for (int i = 0; i < 40; ++i) {
+        callees.push_back(std::make_unique<Function>(("g" + std::to_string(i) + "()").c_str()));
+        positions.push_back(std::make_unique<SourcePosition>(&file, 100 + i));
+    }
+    for (int length : {0, 1, 2, 3, 4, 5, 7, 40}) {
+        Function caller(("f" + std::to_string(length) + "()").c_str());
+        for (int i = 0; i < length; ++i)
+            add_function_call(&caller, callees[size_t(i)].get(), i % 3 == 2 ? nullptr : positions[size_t(i)].get());
+        ASSERT_EQ(caller.calls.size(), uint32_t(length));
+        EXPECT_EQ(caller.calls.empty(), length == 0);
+        int i = 0;
+        for (const FunctionCallRef &r : caller.calls) {
+            EXPECT_EQ(r.function(), callees[size_t(i)].get()) << length << " calls, " << i;
+            EXPECT_EQ(r.position(), i % 3 == 2 ? nullptr : positions[size_t(i)].get()) << length << " calls, " << i;
+            ++i;
+        }
+        for (int k = 0; k < length; ++k) {
+            const CallRefs &back = callees[size_t(k)]->callers;
+            ASSERT_GE(back.size(), 1u);
+            EXPECT_EQ(back[back.size() - 1].function(), &caller);
+        }
+    }
+    // Callee 0 was called by every caller with a call: 7 callers in order.
+    EXPECT_EQ(callees[0]->callers.size(), 7u);
 }

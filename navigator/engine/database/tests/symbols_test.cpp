@@ -22,7 +22,7 @@ TEST_F(EngineDb, SymbolListsByKindAndPattern)
     Symbol *min = sym(header, "MIN", SYM_MACRO, 2);
     Symbol *own_macro = sym(own, "LOCAL", SYM_MACRO, 3);
     sym(own, "RED", SYM_ENUM, 4);
-    auto rec = [](Symbol *s) { return hex_id(s->id) + ";" + std::to_string(s->name.size()) + ";" + s->name + ";" + hex_id(s->position->id) + ";"; };
+    auto rec = [](Symbol *s) { return hex_id(s->id) + ";" + std::to_string(s->name().size()) + ";" + std::string(s->name()) + ";" + hex_id(s->position->id) + ";"; };
     struct Case {
         int kind;
         const char *pattern;

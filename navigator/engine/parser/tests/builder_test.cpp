@@ -93,7 +93,7 @@ std::vector<std::string> calls(const Function *f)
 {
     std::vector<std::string> out;
     for (const FunctionCallRef &r : f->calls)
-        out.push_back(r.function->full_um_name() + "@" + std::to_string(r.position->line));
+        out.push_back(r.function()->full_um_name() + "@" + std::to_string(r.position()->line));
     return out;
 }
 
@@ -152,8 +152,8 @@ std::multiset<std::string> call_names(const Function *f)
 {
     std::multiset<std::string> out;
     for (const FunctionCallRef &r : f->calls) {
-        std::string n = r.function->full_um_name();
-        out.insert(n.substr(0, n.find('(')) + "@" + std::to_string(r.position->line));
+        std::string n = r.function()->full_um_name();
+        out.insert(n.substr(0, n.find('(')) + "@" + std::to_string(r.position()->line));
     }
     return out;
 }
@@ -258,10 +258,10 @@ TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
     // definition in one module records nothing.
     Function *f = load.fn("f", "()");
     ASSERT_NE(f, nullptr);
-    ASSERT_NE(f->next_copy, nullptr);
-    EXPECT_TRUE(f->next_copy->flags & FN_COPY);
-    EXPECT_EQ(f->next_copy->next_copy, nullptr);
-    EXPECT_NE(f->module, f->next_copy->module);
+    ASSERT_NE(f->next_copy(), nullptr);
+    EXPECT_TRUE(f->next_copy()->flags & FN_COPY);
+    EXPECT_EQ(f->next_copy()->next_copy(), nullptr);
+    EXPECT_NE(f->module, f->next_copy()->module);
     EXPECT_TRUE(f->flags & kFunctionDefined);
 
     // g() inside Holder::h goes to Holder::g, not to the global g().
@@ -270,7 +270,7 @@ TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
     EXPECT_EQ(calls(h), std::vector<std::string>{"Holder::g()@4"});
     Function *hg = load.fn("Holder::g", "()");
     ASSERT_EQ(hg->callers.size(), 1u);
-    EXPECT_EQ(hg->callers[0].function, h);
+    EXPECT_EQ(hg->callers[0].function(), h);
     EXPECT_EQ(where(hg->declaration), "shared.h:5");
     EXPECT_EQ(where(hg->implementation), "one.cpp:5");
     EXPECT_EQ(hg->cls, holder);
@@ -379,7 +379,7 @@ TEST_F(SymBuild, AHeaderWithAParseErrorIsRecordedOnce)
         Function *twice = load.fn("twice", "(int x)");
         ASSERT_NE(twice, nullptr);
         EXPECT_EQ(calls(twice), (std::vector<std::string>{"helper(int)@4"}));
-        EXPECT_EQ(twice->next_copy, nullptr) << "a copy per module of a header's function";
+        EXPECT_EQ(twice->next_copy(), nullptr) << "a copy per module of a header's function";
         Function *read = load.fn("Meter::read", "()");
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(calls(read), (std::vector<std::string>{"helper(int)@5"}));

@@ -27,7 +27,7 @@ std::string symbols(const SymbolLists &lists, const std::string &root)
     std::string out;
     for (int k = 0; k < 3; ++k)
         for (const Symbol *s : lists.of(k))
-            out += kinds[k] + s->name + "=" + s->value + "@" + where(s->position, root);
+            out += kinds[k] + std::string(s->name()) + "=" + std::string(s->value()) + "@" + where(s->position, root);
     return out;
 }
 
@@ -35,7 +35,7 @@ std::string refs(const CallRefs &list, const char *arrow, const std::string &roo
 {
     std::vector<std::string> out;
     for (const FunctionCallRef &r : list)
-        out.push_back(arrow + r.function->full_um_name() + "@" + where(r.position, root));
+        out.push_back(arrow + r.function()->full_um_name() + "@" + where(r.position(), root));
     std::sort(out.begin(), out.end());
     std::string text;
     for (const std::string &s : out)
@@ -66,7 +66,7 @@ std::string database_table(SymBuilder &b, const std::string &root)
             r += " : " + base.name + "/" + std::to_string(base.protection);
         std::vector<std::string> members;
         c->members.walk([&](MemberVariable *m) {
-            members.push_back(" member " + m->name + "[" + m->type_text.str() + "]/" + std::to_string(m->protection) + "@" +
+            members.push_back(" member " + m->name + "[" + std::string(m->type_text.str()) + "]/" + std::to_string(m->protection) + "@" +
                               where(m->position, root));
         });
         std::sort(members.begin(), members.end());
@@ -78,7 +78,7 @@ std::string database_table(SymBuilder &b, const std::string &root)
         char flags[16];
         snprintf(flags, sizeof flags, " %x", unsigned(f->flags));
         rows.push_back("function " + f->full_um_name() + " in " + (f->cls ? f->cls->name : "-") + " ret " +
-                       f->return_type.str() + flags + " decl " + where(f->declaration, root) + " def " +
+                       std::string(f->return_type.str()) + flags + " decl " + where(f->declaration, root) + " def " +
                        where(f->implementation, root) + refs(f->calls, " -> ", root) +
                        refs(f->callers, " <- ", root));
     });

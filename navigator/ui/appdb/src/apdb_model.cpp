@@ -1,9 +1,14 @@
 // The application database's life, its project and its clearing points as
 // the data model and the programming interface use them.
-#include "appdb/apdb_model.h"
+#include "appdb/appdb.h"
 
+#include <link/socket.h>
 #include <link/vizo.h>
 #include <model/apdclass.h>
+#include <model/apdclust.h>
+#include <model/apdfile.h>
+#include <model/apdfposn.h>
+#include <model/apdfunc.h>
 #include <model/apdi.h>
 #include <model/apdobj.h>
 #include <model/piotabs.h>
@@ -16,7 +21,9 @@
 #include <cstring>
 
 namespace {
-ModelDatabase *the_database = nullptr;
+// The database CreateApplicationDatabase made, which DestroyApplicationDatabase
+// deletes (one made elsewhere, as a test does, stays its maker's).
+ApplicationDatabase *created = nullptr;
 }  // namespace
 
 namespace {
@@ -24,19 +31,23 @@ namespace {
 // unloaded: a "load_filter" the engine refused never counts as a filter
 // in force.
 int filter_loaded(void *data, va_list) {
-    ++static_cast<ModelDatabase *>(data)->loaded_filters_ref();
+    ++static_cast<ApplicationDatabase *>(data)->loaded_filters_ref();
     return 0;
 }
 int filter_unloaded(void *data, va_list) {
-    int &n = static_cast<ModelDatabase *>(data)->loaded_filters_ref();
+    int &n = static_cast<ApplicationDatabase *>(data)->loaded_filters_ref();
     if (n > 0)
         --n;
     return 0;
 }
 }  // namespace
 
-ModelDatabase::ModelDatabase(const char *title, int message_logging, int delay, int delay_on_halt, int)
-    : ApplicationDatabase(message_logging, unsigned(delay), unsigned(delay_on_halt)), titleD(title ? title : "QRK") {
+ApplicationDatabase::ApplicationDatabase(const char *title, int message_logging, int delay, int delay_on_halt, int)
+    : titleD(title ? title : "QRK") {
+    XData::CommunicationBufferSize = get_max_socket_buffer_size();
+    ::ApplBase = this;
+    set_apd_store(this);
+    vizoD = new VizoInterface(message_logging, unsigned(delay), unsigned(delay_on_halt));
     // Nothing runs yet: stopped, and no run asked for.
     halted_ = true;
     step_kind_ = -1;
@@ -46,59 +57,68 @@ ModelDatabase::ModelDatabase(const char *title, int message_logging, int delay, 
     navbase::setFaultCopyHook(report_fault_message);
 }
 
-ModelDatabase::~ModelDatabase() {
+ApplicationDatabase::~ApplicationDatabase() {
     clear_all();
     callbacks().Unregister(kTrigFilterLoaded, filter_loaded, this);
     callbacks().Unregister(kTrigFilterUnloaded, filter_unloaded, this);
     navbase::setFaultCopyHook(nullptr);
     delete configD;
     delete signalsD;
-    if (the_database == this)
-        the_database = nullptr;
+    if (created == this)
+        created = nullptr;
+    delete vizoD;
+    if (apd_store() == this)
+        set_apd_store(nullptr);
+    if (::ApplBase == this)
+        ::ApplBase = nullptr;
 }
 
-void ModelDatabase::CreateApplicationDatabase(const char *title, int message_logging, int delay, int delay_on_halt,
+void ApplicationDatabase::CreateApplicationDatabase(const char *title, int message_logging, int delay, int delay_on_halt,
                                               int engine_setting4) {
-    the_database = new ModelDatabase(title, message_logging, delay, delay_on_halt, engine_setting4);
+    created = new ApplicationDatabase(title, message_logging, delay, delay_on_halt, engine_setting4);
 }
 
-void ModelDatabase::DestroyApplicationDatabase() {
-    delete the_database;
-    the_database = nullptr;
+void ApplicationDatabase::DestroyApplicationDatabase() {
+    delete created;
+    created = nullptr;
 }
 
-ModelDatabase *ModelDatabase::instance() { return the_database; }
+// Only this class sets the global, so the interface it holds is always
+// one of ours.
+ApplicationDatabase *ApplicationDatabase::ApplBase() { return static_cast<ApplicationDatabase *>(::ApplBase); }
 
-void ModelDatabase::RegisterWithApi() {
+void ApplicationDatabase::RegisterWithApi() {
     ApiDatabaseHooks h;
     h.create = [](const char *title, int logging, int delay, int on_halt, int setting4) {
         CreateApplicationDatabase(title, logging, delay, on_halt, setting4);
     };
     h.destroy = [] { DestroyApplicationDatabase(); };
     h.start_monitor = [](const char *project, const char *dir) {
-        return the_database ? the_database->StartMonitor(3, project, dir) : 0;
+        return ApplBase() ? ApplBase()->StartMonitor(3, project, dir) : 0;
     };
     h.load_directories = [](char **dirs, char **includes, char **macros, char **exts, int tree, int verbose,
                             int cache, char *memory, int check, int clinkage, char **clexts) {
-        return the_database ? the_database->LoadDirectories(dirs, includes, macros, exts, tree, verbose, cache, memory,
+        return ApplBase() ? ApplBase()->LoadDirectories(dirs, includes, macros, exts, tree, verbose, cache, memory,
                                                             check, clinkage, clexts)
                             : 0;
     };
-    h.unload_directories = [] { return the_database ? the_database->UnLoadDirectories() : 1; };
-    h.project_is_open = [] { return the_database ? the_database->project_loaded() : 0; };
+    h.unload_directories = [] { return ApplBase() ? ApplBase()->UnLoadDirectories() : 1; };
+    h.project_is_open = [] { return ApplBase() ? ApplBase()->project_loaded() : 0; };
     h.register_trigger = [](int trigger, int (*callback)(void *, va_list), void *data) {
-        if (the_database)
-            the_database->callbacks().Register(trigger, callback, data);
+        if (ApplicationDatabase *db = ApplBase())
+            db->callbacks().Register(trigger, callback, data);
     };
     set_api_database_hooks(h);
 }
 
-int ModelDatabase::StartMonitor(int kind, const char *project, const char *engine_directory) {
+int ApplicationDatabase::StartMonitor(int kind, const char *project, const char *engine_directory) {
     set_application_name(project);
-    return ApplicationDatabase::StartMonitor(kind, "kstrndb", engine_directory);
+    kind_ = kind;
+    completedD = terminatedD = false;
+    return vizoD->StartMonitor("ruduvoz", "kstrndb", nullptr, "", "", engine_directory ? engine_directory : "", "");
 }
 
-int ModelDatabase::LoadDirectories(char **directories, char **include_paths, char **macros, char **source_extensions,
+int ApplicationDatabase::LoadDirectories(char **directories, char **include_paths, char **macros, char **source_extensions,
                                    int build_call_tree, int verbose, int cache_headers, char *cache_header_memory,
                                    int check_macro_changes, int clinkage_flag, char **clinkage_extensions) {
     ProjectSettings s;
@@ -113,11 +133,11 @@ int ModelDatabase::LoadDirectories(char **directories, char **include_paths, cha
     s.source_extensions = source_extensions;
     s.clinkage = clinkage_flag;
     s.clinkage_extensions = clinkage_extensions;
-    last_load_resultD = ApplicationDatabase::LoadDirectories(directories, s);
+    last_load_resultD = LoadDirectories(directories, s);
     return last_load_resultD;
 }
 
-int ModelDatabase::UnLoadDirectories() {
+int ApplicationDatabase::UnLoadDirectories() {
     clear_all();
     free_application_info();
     if (!project_loadedD && !abort_requestedD)
@@ -127,26 +147,29 @@ int ModelDatabase::UnLoadDirectories() {
     return vizo()->UnLoadExe(0);
 }
 
-void ModelDatabase::free_application_info() {
+void ApplicationDatabase::free_application_info() {
     application_nameD.clear();
     kind_ = 0;
 }
 
-void ModelDatabase::application_loaded() {
+void ApplicationDatabase::application_loaded() {
     if (kind_ == 3)
         project_loadedD = 1;
     else
         executable_loadedD = 1;
-    ApplicationDatabase::application_loaded();
+    loadedD = true;
+    callbacks_.FireTrigger(kTrigLoaded);
 }
 
-void ModelDatabase::application_unloaded(GString *text) {
+void ApplicationDatabase::application_unloaded(GString *text) {
     project_loadedD = 0;
     executable_loadedD = 0;
-    ApplicationDatabase::application_unloaded(text);
+    loadedD = false;
+    vizoD->LoadExeFailed();
+    callbacks_.FireTrigger(kTrigUnloaded, text);
 }
 
-ApdClasses *ModelDatabase::class_hierarchy() {
+ApdClasses *ApplicationDatabase::class_hierarchy() {
     if (class_hierarchy_staleD || !class_hierarchyD) {
         if (class_hierarchyD) {
             class_hierarchyD->clear_class_references();
@@ -158,7 +181,7 @@ ApdClasses *ModelDatabase::class_hierarchy() {
     return class_hierarchyD;
 }
 
-void ModelDatabase::clear_all() {
+void ApplicationDatabase::clear_all() {
     empty_thread_settings();
     empty_message_cache();
     threads_staleD = objects_staleD = 0;
@@ -178,22 +201,23 @@ void ModelDatabase::clear_all() {
         delete class_hierarchyD;
         class_hierarchyD = nullptr;
     }
-    ApplicationDatabase::clear_all();
+    ApdStore::clear_all();
 }
 
-void ModelDatabase::clear_transient() {
+void ApplicationDatabase::clear_transient() {
     empty_thread_settings();
     empty_message_cache();
     threads_staleD = objects_staleD = 1;
     live_messagesD = total_messagesD = 0;
     delete objectsD;
     objectsD = nullptr;
-    ApplicationDatabase::clear_transient();
+    ApdStore::clear_transient();
 }
 
 // ---- single records, the message cache and the thread settings ----
 
-Pio *ModelDatabase::fetch(long long id, long type, ApdMaker make) {
+Pio *ApplicationDatabase::fetch(long long id, long type, ApdMaker make) {
+    ApdThing *structure = nullptr;
     switch (type) {
     case APD_CALL:
     case APD_RETURN:
@@ -248,13 +272,32 @@ Pio *ModelDatabase::fetch(long long id, long type, ApdMaker make) {
         }
         return pio;
     }
+    // The program's structure records: asked of the engine, cached as
+    // they come.
+    case APD_FUNCTION:
+        structure = vizo()->FetchFunction(id);
+        break;
+    case APD_CLASS:
+        structure = vizo()->FetchClass(id);
+        break;
+    case APD_CLUSTER:
+        structure = vizo()->FetchCluster(id);
+        break;
+    case APD_FILEPOSN:
+        structure = vizo()->FetchFilePosn(id);
+        break;
+    case APD_FILE:
+        structure = vizo()->FetchFile(id);
+        break;
     default:
-        return ApplicationDatabase::fetch(id, type, make);
+        break;
     }
+    if (structure)
+        return new Pio(structure);
     return fetch_placeholder(id, type, make);
 }
 
-void ModelDatabase::add_message(Sp<ApdMessage> message, int with_thread) {
+void ApplicationDatabase::add_message(Sp<ApdMessage> message, int with_thread) {
     long long slot = message.id() - 1;
     if (slot < 0 || slot > INT32_MAX) {
         report_fault("applbase", __LINE__, "add message %d", int(slot));
@@ -272,11 +315,11 @@ void ModelDatabase::add_message(Sp<ApdMessage> message, int with_thread) {
         add_thread(message->thread());
 }
 
-Sp<ApdMessage> ModelDatabase::message_slot(int slot) const {
+Sp<ApdMessage> ApplicationDatabase::message_slot(int slot) const {
     return slot >= 0 && size_t(slot) < messagesD.size() ? messagesD[size_t(slot)] : Sp<ApdMessage>();
 }
 
-void ModelDatabase::add_thread(Sp<ApdThread> thread) {
+void ApplicationDatabase::add_thread(Sp<ApdThread> thread) {
     if (ApplicationThread *known = find_thread(thread.id())) {
         known->thread().update(thread);
         return;
@@ -286,23 +329,23 @@ void ModelDatabase::add_thread(Sp<ApdThread> thread) {
     callbacks().FireTrigger(kTrigThreadAdded, t);
 }
 
-ApplicationThread *ModelDatabase::threadAt(int i) const {
+ApplicationThread *ApplicationDatabase::threadAt(int i) const {
     return i >= 0 && size_t(i) < threadsD.size() ? threadsD[size_t(i)] : nullptr;
 }
 
-ApplicationThread *ModelDatabase::find_thread(long long id) const {
+ApplicationThread *ApplicationDatabase::find_thread(long long id) const {
     for (ApplicationThread *t : threadsD)
         if (t->thread().id() == id)
             return t;
     return nullptr;
 }
 
-void ModelDatabase::empty_message_cache() {
+void ApplicationDatabase::empty_message_cache() {
     for (Sp<ApdMessage> &slot : messagesD)
         slot = Sp<ApdMessage>();
 }
 
-void ModelDatabase::empty_thread_settings() {
+void ApplicationDatabase::empty_thread_settings() {
     // Taken out first: a thread record the clearing frees may reach the
     // list through the database.
     std::vector<ApplicationThread *> gone;
@@ -312,13 +355,13 @@ void ModelDatabase::empty_thread_settings() {
     thread_countD = 0;
 }
 
-void ModelDatabase::clear_messages() {
+void ApplicationDatabase::clear_messages() {
     empty_message_cache();
     live_messagesD = total_messagesD = 0;
-    ApplicationDatabase::clear_messages();
+    ApdStore::clear_messages();
 }
 
-void ModelDatabase::clear_call_and_return(long long call_id, long long return_id) {
+void ApplicationDatabase::clear_call_and_return(long long call_id, long long return_id) {
     PioTables *t = pio_tables();
     if (t->clear_call(call_id) && call_id >= 1 && size_t(call_id - 1) < messagesD.size())
         messagesD[size_t(call_id - 1)] = Sp<ApdMessage>();

@@ -2,7 +2,7 @@
 // engine link and enters the records of the reply into the record cache
 // through a new collection the caller owns. A failed guard answers null
 // without asking; a failed request an empty collection.
-#include "appdb/apdb_model.h"
+#include "appdb/appdb.h"
 #include "records.h"
 
 #include <link/vizo.h>
@@ -66,7 +66,7 @@ void sort_by_kind(C *c, int kind) {
 
 }  // namespace
 
-ApdClasses *ModelDatabase::ApdGetClasses(const char *pattern) {
+ApdClasses *ApplicationDatabase::ApdGetClasses(const char *pattern) {
     if (!any_loaded())
         return nullptr;
     auto *c = enter_records<ApdClasses, ApdClass>(vizo()->FetchClasses(pattern), [](int n) { return new ApdClasses(n); },
@@ -76,7 +76,7 @@ ApdClasses *ModelDatabase::ApdGetClasses(const char *pattern) {
     return c;
 }
 
-ApdClasses *ModelDatabase::ApdGetClassHierarchy() {
+ApdClasses *ApplicationDatabase::ApdGetClassHierarchy() {
     if (!any_loaded())
         return nullptr;
     auto *c = enter_records<ApdClasses, ApdClass>(vizo()->FetchClassHierarchy(),
@@ -89,7 +89,7 @@ ApdClasses *ModelDatabase::ApdGetClassHierarchy() {
     return c;
 }
 
-ApdClasses *ModelDatabase::ApdGetClassHierarchy(const char *name) {
+ApdClasses *ApplicationDatabase::ApdGetClassHierarchy(const char *name) {
     if (!any_loaded())
         return nullptr;
     auto *c = enter_records<ApdClasses, ApdClass>(vizo()->FetchClassHierarchy(name),
@@ -100,13 +100,13 @@ ApdClasses *ModelDatabase::ApdGetClassHierarchy(const char *name) {
     return c;
 }
 
-ApdClasses *ModelDatabase::ApdGetClasses(Sp<ApdCluster> cluster) {
+ApdClasses *ApplicationDatabase::ApdGetClasses(Sp<ApdCluster> cluster) {
     if (!executable_loadedD)
         return nullptr;
     return ids<ApdClasses, ApdClass>(vizo()->FetchClasses(cluster), APD_CLASS);
 }
 
-ApdModules *ModelDatabase::ApdGetModules(const char *pattern) {
+ApdModules *ApplicationDatabase::ApdGetModules(const char *pattern) {
     if (!any_loaded())
         return nullptr;
     auto *c = records<ApdModules, ApdModule>(vizo()->FetchModules(pattern));
@@ -115,7 +115,7 @@ ApdModules *ModelDatabase::ApdGetModules(const char *pattern) {
     return c;
 }
 
-ApdMembers *ModelDatabase::ApdGetMembers(const char *pattern, Sp<ApdClass> cls, int inherited) {
+ApdMembers *ApplicationDatabase::ApdGetMembers(const char *pattern, Sp<ApdClass> cls, int inherited) {
     if (!any_loaded())
         return nullptr;
     auto *c = enter_records<ApdMembers, ApdMember>(
@@ -125,7 +125,7 @@ ApdMembers *ModelDatabase::ApdGetMembers(const char *pattern, Sp<ApdClass> cls, 
     return c;
 }
 
-ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern) {
+ApdFunctions *ApplicationDatabase::ApdGetFunctions(const char *pattern) {
     if (!any_loaded())
         return nullptr;
     auto *c = records<ApdFunctions, ApdFunction>(vizo()->FetchFunctions(pattern));
@@ -134,7 +134,7 @@ ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern) {
     return c;
 }
 
-ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern, Sp<ApdClass> cls, int inherited) {
+ApdFunctions *ApplicationDatabase::ApdGetFunctions(const char *pattern, Sp<ApdClass> cls, int inherited) {
     if (!any_loaded())
         return nullptr;
     auto *c = records<ApdFunctions, ApdFunction>(vizo()->FetchFunctions(pattern, cls, inherited));
@@ -142,7 +142,7 @@ ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern, Sp<ApdClass> c
     return c;
 }
 
-ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern, Sp<ApdModule> module) {
+ApdFunctions *ApplicationDatabase::ApdGetFunctions(const char *pattern, Sp<ApdModule> module) {
     if (!any_loaded())
         return nullptr;
     auto *c = records<ApdFunctions, ApdFunction>(vizo()->FetchFunctions(pattern, module));
@@ -150,7 +150,7 @@ ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern, Sp<ApdModule> 
     return c;
 }
 
-ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern, Sp<ApdFile> file) {
+ApdFunctions *ApplicationDatabase::ApdGetFunctions(const char *pattern, Sp<ApdFile> file) {
     if (!any_loaded())
         return nullptr;
     auto *c = records<ApdFunctions, ApdFunction>(vizo()->FetchFunctions(pattern, file));
@@ -159,19 +159,19 @@ ApdFunctions *ModelDatabase::ApdGetFunctions(const char *pattern, Sp<ApdFile> fi
 }
 
 // The call graph is the parser's: a source project only.
-ApdFunctions *ModelDatabase::ApdGetFunctionCalls(const char *pattern, Sp<ApdFunction> fn) {
+ApdFunctions *ApplicationDatabase::ApdGetFunctionCalls(const char *pattern, Sp<ApdFunction> fn) {
     if (!project_loadedD)
         return nullptr;
     return ids<ApdFunctions, ApdFunction>(vizo()->FetchFunctionCalls(pattern, fn), APD_FUNCTION);
 }
 
-ApdFunctions *ModelDatabase::ApdGetFunctionCallers(const char *pattern, Sp<ApdFunction> fn) {
+ApdFunctions *ApplicationDatabase::ApdGetFunctionCallers(const char *pattern, Sp<ApdFunction> fn) {
     if (!project_loadedD)
         return nullptr;
     return ids<ApdFunctions, ApdFunction>(vizo()->FetchFunctionCallers(pattern, fn), APD_FUNCTION);
 }
 
-ApdObjects *ModelDatabase::ApdGetObjects(Sp<ApdClass> cls) {
+ApdObjects *ApplicationDatabase::ApdGetObjects(Sp<ApdClass> cls) {
     if (!executable_loadedD)
         return nullptr;
     auto *c = records<ApdObjects, ApdObject>(vizo()->FetchObjects(cls));
@@ -180,7 +180,7 @@ ApdObjects *ModelDatabase::ApdGetObjects(Sp<ApdClass> cls) {
     return c;
 }
 
-ApdFiles *ModelDatabase::ApdGetFiles(const char *pattern) {
+ApdFiles *ApplicationDatabase::ApdGetFiles(const char *pattern) {
     if (!any_loaded())
         return nullptr;
     auto *c = records<ApdFiles, ApdFile>(vizo()->FetchFiles(pattern));
@@ -191,7 +191,7 @@ ApdFiles *ModelDatabase::ApdGetFiles(const char *pattern) {
     return c;
 }
 
-ApdFiles *ModelDatabase::ApdGetFiles(const char *pattern, Sp<ApdModule> module) {
+ApdFiles *ApplicationDatabase::ApdGetFiles(const char *pattern, Sp<ApdModule> module) {
     if (!any_loaded())
         return nullptr;
     auto *c = records<ApdFiles, ApdFile>(vizo()->FetchFiles(pattern, module));
@@ -200,50 +200,50 @@ ApdFiles *ModelDatabase::ApdGetFiles(const char *pattern, Sp<ApdModule> module) 
     return c;
 }
 
-const char *ModelDatabase::ApdGetFullFileName(Sp<ApdFile> file) {
+const char *ApplicationDatabase::ApdGetFullFileName(Sp<ApdFile> file) {
     if (!any_loaded())
         return nullptr;
     return vizo()->FetchFullFileName(file);
 }
 
-ApdFilePosn *ModelDatabase::ApdGetFile(Sp<ApdClass> cls) {
+ApdFilePosn *ApplicationDatabase::ApdGetFile(Sp<ApdClass> cls) {
     return any_loaded() ? position(vizo()->FetchFile(cls)) : nullptr;
 }
 
-ApdFilePosn *ModelDatabase::ApdGetFile(Sp<ApdFunction> fn) {
+ApdFilePosn *ApplicationDatabase::ApdGetFile(Sp<ApdFunction> fn) {
     return any_loaded() ? position(vizo()->FetchFile(fn)) : nullptr;
 }
 
-ApdFilePosn *ModelDatabase::ApdGetDefn(Sp<ApdClass> cls) { return position(vizo()->FetchDefn(cls)); }
+ApdFilePosn *ApplicationDatabase::ApdGetDefn(Sp<ApdClass> cls) { return position(vizo()->FetchDefn(cls)); }
 
-ApdFilePosn *ModelDatabase::ApdGetWhereCreated(Sp<ApdObject> obj) {
+ApdFilePosn *ApplicationDatabase::ApdGetWhereCreated(Sp<ApdObject> obj) {
     return executable_loadedD ? position(vizo()->FetchWhereCreated(obj)) : nullptr;
 }
 
-ApdFilePosn *ModelDatabase::ApdGetWhereDeleted(Sp<ApdObject> obj) {
+ApdFilePosn *ApplicationDatabase::ApdGetWhereDeleted(Sp<ApdObject> obj) {
     return executable_loadedD ? position(vizo()->FetchWhereDeleted(obj)) : nullptr;
 }
 
-ApdMessages *ModelDatabase::ApdGetFullStack(Sp<ApdThread> thread) {
+ApdMessages *ApplicationDatabase::ApdGetFullStack(Sp<ApdThread> thread) {
     return executable_loadedD ? records<ApdMessages, ApdMessage>(vizo()->FetchFullStack(thread)) : nullptr;
 }
 
-ApdMessages *ModelDatabase::ApdGetFilteredStack(Sp<ApdThread> thread) {
+ApdMessages *ApplicationDatabase::ApdGetFilteredStack(Sp<ApdThread> thread) {
     return executable_loadedD ? records<ApdMessages, ApdMessage>(vizo()->FetchFilteredStack(thread)) : nullptr;
 }
 
-ApdMessages *ModelDatabase::ApdGetReplayStack(Sp<ApdThread> thread) {
+ApdMessages *ApplicationDatabase::ApdGetReplayStack(Sp<ApdThread> thread) {
     return executable_loadedD ? records<ApdMessages, ApdMessage>(vizo()->FetchReplayStack(thread)) : nullptr;
 }
 
-ApdSymbols *ModelDatabase::ApdGetSymbols(Sp<ApdClass> owner, int kind, const char *pattern) {
+ApdSymbols *ApplicationDatabase::ApdGetSymbols(Sp<ApdClass> owner, int kind, const char *pattern) {
     return project_loadedD ? records<ApdSymbols, ApdSymbol>(vizo()->FetchSymbols(owner, kind, pattern)) : nullptr;
 }
 
-ApdSymbols *ModelDatabase::ApdGetSymbols(Sp<ApdModule> owner, int kind, const char *pattern) {
+ApdSymbols *ApplicationDatabase::ApdGetSymbols(Sp<ApdModule> owner, int kind, const char *pattern) {
     return project_loadedD ? records<ApdSymbols, ApdSymbol>(vizo()->FetchSymbols(owner, kind, pattern)) : nullptr;
 }
 
-ApdSymbols *ModelDatabase::ApdGetSymbols(Sp<ApdFile> owner, int kind, const char *pattern) {
+ApdSymbols *ApplicationDatabase::ApdGetSymbols(Sp<ApdFile> owner, int kind, const char *pattern) {
     return project_loadedD ? records<ApdSymbols, ApdSymbol>(vizo()->FetchSymbols(owner, kind, pattern)) : nullptr;
 }

@@ -35,31 +35,6 @@ std::string whole_text(const GString *g)
 }
 }  // namespace
 
-ApplicationDatabase::ApplicationDatabase(int log, unsigned delay, unsigned halt_delay)
-{
-    XData::CommunicationBufferSize = get_max_socket_buffer_size();
-    ApplBase = this;
-    set_apd_store(this);
-    vizoD = new VizoInterface(log, delay, halt_delay);
-}
-
-ApplicationDatabase::~ApplicationDatabase()
-{
-    delete vizoD;
-    if (apd_store() == this)
-        set_apd_store(nullptr);
-    if (ApplBase == this)
-        ApplBase = nullptr;
-}
-
-int ApplicationDatabase::StartMonitor(int kind, const char *program, const char *directory)
-{
-    kind_ = kind;
-    completedD = terminatedD = false;
-    return vizoD->StartMonitor("ruduvoz", program ? program : "kstrndb", nullptr, "", "", directory ? directory : "",
-                               "");
-}
-
 int ApplicationDatabase::LoadDirectories(char **entries, const ProjectSettings &s)
 {
     char *src[] = {default_sources, nullptr};
@@ -72,35 +47,12 @@ int ApplicationDatabase::LoadDirectories(char **entries, const ProjectSettings &
     return vizoD->LoadDirectories(entries);
 }
 
-int ApplicationDatabase::ApplSetConfig(ApplicationConfig *config)
-{
-    return vizoD->SetConfig(config);
-}
-
 std::string ApplicationDatabase::text_of(char *payload)
 {
     GString *g = vizoD->GivenLengthAndString(payload);
     std::string t = whole_text(g);
     delete g;
     return t;
-}
-
-void ApplicationDatabase::change_context()
-{
-    contextD = contextD == LONG_MAX || contextD >= 2147483647L ? 0 : contextD + 1;
-}
-
-void ApplicationDatabase::application_loaded()
-{
-    loadedD = true;
-    callbacks_.FireTrigger(kTrigLoaded);
-}
-
-void ApplicationDatabase::application_unloaded(GString *text)
-{
-    loadedD = false;
-    vizoD->LoadExeFailed();
-    callbacks_.FireTrigger(kTrigUnloaded, text);
 }
 
 int ApplicationDatabase::start()
@@ -111,15 +63,6 @@ int ApplicationDatabase::start()
     }
     callbacks_.FireTrigger(kTrigStarted);
     return 1;
-}
-
-void ApplicationDatabase::complete()
-{
-    halted_ = true;
-    completedD = true;
-    running_ = false;
-    step_kind_ = 0;
-    callbacks_.FireTrigger(kTrigCompleted);
 }
 
 void ApplicationDatabase::complete_replay()
@@ -134,14 +77,6 @@ void ApplicationDatabase::errormsg(char *payload)
     GString *g = vizoD->GivenLengthAndString(payload);
     last_errorD = whole_text(g);
     callbacks_.FireTrigger(kTrigError, g);
-    delete g;
-}
-
-void ApplicationDatabase::exception(char *payload)
-{
-    stop();
-    GString *g = vizoD->GivenLengthAndString(payload);
-    callbacks_.FireTrigger(kTrigException, g);
     delete g;
 }
 
@@ -197,31 +132,6 @@ void ApplicationDatabase::stop()
     halted_ = true;
     pause_pending_ = false;
     callbacks_.FireTrigger(kTrigHalted);
-}
-
-void ApplicationDatabase::pause()
-{
-    if (!running_ || halted_ || pause_pending_)
-        return;
-    if (!replay_)
-        callbacks_.FireTrigger(kTrigPause);
-    vizoD->stop(0, replay_);
-    stop();
-}
-
-void ApplicationDatabase::clear_messages()
-{
-    ApdStore::clear_messages();
-}
-
-void ApplicationDatabase::get_total_no_of_messages()
-{
-    vizoD->message_count(0, &total_messagesD, &highest_messageD);
-}
-
-void ApplicationDatabase::clear_transient()
-{
-    ApdStore::clear_transient();
 }
 
 ApdObjects *ApplicationDatabase::ApdGivenObjects(char *payload, int replay)
@@ -292,6 +202,14 @@ ApdObjects *ApplicationDatabase::ApdGivenDeleteObjects(char *payload, int replay
     for (int i = 0; i < objects->count(); ++i)
         if (objects->object(i)->deleted())
             leave_parents(objects->object(i));
+    // Each deleted object tells the views interested in it (trigger 22).
+    for (int i = 0; i < objects->count(); ++i) {
+        Sp<ApdObject> &o = objects->object(i);
+        if (o->deleted()) {
+            std::string interest = object_interest(o.id());
+            callbacks().FireInterestsTrigger(kTrigObjectDeleted, interest.c_str(), objects);
+        }
+    }
     return objects;
 }
 
@@ -362,17 +280,6 @@ GString *ApplicationDatabase::GivenLengthAndString(char *payload)
     return vizoD->GivenLengthAndString(payload);
 }
 
-long long ApplicationDatabase::onstack(Sp<ApdCallMessage> call)
-{
-    ApdCallMessage *m = call.operator->();
-    return m ? m->stackid() : 0;
-}
-
-int ApplicationDatabase::is_global_object_id(Sp<ApdObject> object)
-{
-    return global_objectD != 0 && object.id() == global_objectD;
-}
-
 const char *ApplicationDatabase::data_message_thread(VObject *message)
 {
     auto *m = dynamic_cast<ApdMessage *>(message);
@@ -383,42 +290,4 @@ const char *ApplicationDatabase::data_message_thread(VObject *message)
     return thread_nameD;
 }
 
-void ApplicationDatabase::system_objects_created(ApdObjects *objects)
-{
-    if (objects && objects->count() > 0)
-        global_objectD = objects->object(0).id();
-}
 
-void ApplicationDatabase::system_objects_collected(ApdObjects *) {}
-void ApplicationDatabase::system_messages(VOrdCollect *) {}
-void ApplicationDatabase::system_returns(VOrdCollect *) {}
-
-Pio *ApplicationDatabase::fetch(long long id, long type, ApdMaker make)
-{
-    ApdThing *rec = nullptr;
-    switch (type) {
-    case APD_OBJECT:
-        rec = vizoD->FetchObject(id);
-        break;
-    case APD_FUNCTION:
-        rec = vizoD->FetchFunction(id);
-        break;
-    case APD_CLASS:
-        rec = vizoD->FetchClass(id);
-        break;
-    case APD_CLUSTER:
-        rec = vizoD->FetchCluster(id);
-        break;
-    case APD_FILEPOSN:
-        rec = vizoD->FetchFilePosn(id);
-        break;
-    case APD_FILE:
-        rec = vizoD->FetchFile(id);
-        break;
-    default:
-        break;
-    }
-    if (rec)
-        return new Pio(rec);
-    return fetch_placeholder(id, type, make);
-}

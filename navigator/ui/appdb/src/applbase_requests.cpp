@@ -4,7 +4,7 @@
 // data views, the filter database and wizard, message-view queries and
 // clusters by name. Each forwards to the engine link and brings the reply
 // into the record cache through a collection the caller owns.
-#include "appdb/apdb_model.h"
+#include "appdb/appdb.h"
 #include "records.h"
 
 #include <link/client.h>
@@ -31,7 +31,7 @@
 
 namespace {
 
-// Settings pairs: a kind (ModelDatabase::SettingKind) and a value, and a
+// Settings pairs: a kind (ApplicationDatabase::SettingKind) and a value, and a
 // pattern after a kind-1 pair.
 
 struct Pair {
@@ -45,7 +45,7 @@ std::vector<Pair> read_pairs(int n, va_list ap)
     std::vector<Pair> pairs;
     for (int i = 0; i < n; ++i) {
         Pair p{va_arg(ap, int), va_arg(ap, int), nullptr};
-        if (p.kind == ModelDatabase::kByPattern)
+        if (p.kind == ApplicationDatabase::kByPattern)
             p.pattern = va_arg(ap, const char *);
         pairs.push_back(p);
     }
@@ -81,7 +81,7 @@ template <class Records> bool has_work(Records *records, const std::vector<Pair>
     if (records->count() > 0)
         return true;
     for (const Pair &p : pairs)
-        if (p.kind == ModelDatabase::kByPattern)
+        if (p.kind == ApplicationDatabase::kByPattern)
             return true;
     return false;
 }
@@ -109,7 +109,7 @@ long long first_id(VContainer *ids)
         va_end(ap_);                                                                                                   \
     } while (0)
 
-bool ModelDatabase::item_ok(const char *text, const char *what)
+bool ApplicationDatabase::item_ok(const char *text, const char *what)
 {
     if (!text)
         return true;
@@ -122,7 +122,7 @@ bool ModelDatabase::item_ok(const char *text, const char *what)
 
 // ---------------------------------------------------------------- classes, clusters, modules
 
-ApdClasses *ModelDatabase::ApdGetExcludedClasses()
+ApdClasses *ApplicationDatabase::ApdGetExcludedClasses()
 {
     if (!executable_loadedD)
         return nullptr;
@@ -132,12 +132,12 @@ ApdClasses *ModelDatabase::ApdGetExcludedClasses()
     return c;
 }
 
-VOrdCollect *ModelDatabase::ApdGetExcludedClassREs()
+VOrdCollect *ApplicationDatabase::ApdGetExcludedClassREs()
 {
     return executable_loadedD ? vizo()->FetchExcludedClassREs() : nullptr;
 }
 
-void ModelDatabase::ApdSetClasses(ApdClasses *classes, int n, ...)
+void ApplicationDatabase::ApdSetClasses(ApdClasses *classes, int n, ...)
 {
     SETTINGS_PAIRS(n, pairs);
     if (!executable_loadedD || !has_work(classes, pairs))
@@ -160,35 +160,35 @@ void ModelDatabase::ApdSetClasses(ApdClasses *classes, int n, ...)
     callbacks().FireTrigger(kTrigClassInclusion, classes, 2);
 }
 
-ApdClusters *ModelDatabase::ApdGetClusters()
+ApdClusters *ApplicationDatabase::ApdGetClusters()
 {
     if (!executable_loadedD)
         return nullptr;
     return sorted_records<ApdClusters, ApdCluster>(vizo()->FetchClusters());
 }
 
-ApdClusters *ModelDatabase::ApdGetClusters(const char *pattern)
+ApdClusters *ApplicationDatabase::ApdGetClusters(const char *pattern)
 {
     if (!executable_loadedD || !item_ok(pattern, "cluster pattern"))
         return nullptr;
     return records<ApdClusters, ApdCluster>(vizo()->FetchClusters(pattern));
 }
 
-ApdClusters *ModelDatabase::ApdGetExcludedClusters()
+ApdClusters *ApplicationDatabase::ApdGetExcludedClusters()
 {
     if (!executable_loadedD)
         return nullptr;
     return sorted_records<ApdClusters, ApdCluster>(vizo()->FetchExcludedClusters());
 }
 
-VOrdCollect *ModelDatabase::ApdGetExcludedClusterREs()
+VOrdCollect *ApplicationDatabase::ApdGetExcludedClusterREs()
 {
     return executable_loadedD ? vizo()->FetchExcludedClusterREs() : nullptr;
 }
 
 // Clusters are included and excluded on the navigator's side only: the
 // engine has no request for them.
-void ModelDatabase::ApdSetClusters(ApdClusters *clusters, int n, ...)
+void ApplicationDatabase::ApdSetClusters(ApdClusters *clusters, int n, ...)
 {
     SETTINGS_PAIRS(n, pairs);
     if (!executable_loadedD || !clusters || clusters->count() == 0)
@@ -203,19 +203,19 @@ void ModelDatabase::ApdSetClusters(ApdClusters *clusters, int n, ...)
     }
 }
 
-ApdModules *ModelDatabase::ApdGetExcludedModules()
+ApdModules *ApplicationDatabase::ApdGetExcludedModules()
 {
     if (!executable_loadedD)
         return nullptr;
     return sorted_records<ApdModules, ApdModule>(vizo()->FetchExcludedModules());
 }
 
-VOrdCollect *ModelDatabase::ApdGetExcludedModuleREs()
+VOrdCollect *ApplicationDatabase::ApdGetExcludedModuleREs()
 {
     return executable_loadedD ? vizo()->FetchExcludedModuleREs() : nullptr;
 }
 
-void ModelDatabase::ApdSetModules(ApdModules *modules, int n, ...)
+void ApplicationDatabase::ApdSetModules(ApdModules *modules, int n, ...)
 {
     SETTINGS_PAIRS(n, pairs);
     if (!executable_loadedD || !has_work(modules, pairs))
@@ -238,14 +238,14 @@ void ModelDatabase::ApdSetModules(ApdModules *modules, int n, ...)
 
 // ---------------------------------------------------------------- functions
 
-int ModelDatabase::ApdGetFunctionCount(const char *pattern)
+int ApplicationDatabase::ApdGetFunctionCount(const char *pattern)
 {
     if (!vizo()->ok_to_communicate())
         return -1;
     return vizo()->FetchFunctionCount(pattern);
 }
 
-ApdFunctions *ModelDatabase::ApdGetExcludedFunctions()
+ApdFunctions *ApplicationDatabase::ApdGetExcludedFunctions()
 {
     if (!executable_loadedD)
         return nullptr;
@@ -263,19 +263,19 @@ ApdFunctions *ModelDatabase::ApdGetExcludedFunctions()
     return c;
 }
 
-VOrdCollect *ModelDatabase::ApdGetExcludedFunctionREs()
+VOrdCollect *ApplicationDatabase::ApdGetExcludedFunctionREs()
 {
     return executable_loadedD ? vizo()->FetchExcludedFunctionREs() : nullptr;
 }
 
-ApdFunctions *ModelDatabase::ApdGetFunctionsWithBreakPoints(Sp<ApdFile> file)
+ApdFunctions *ApplicationDatabase::ApdGetFunctionsWithBreakPoints(Sp<ApdFile> file)
 {
     if (!executable_loadedD)
         return nullptr;
     return sorted_records<ApdFunctions, ApdFunction>(vizo()->FetchFunctionsWithBreakPoints(file));
 }
 
-ApdFunctions *ModelDatabase::ApdGetFunctionsWithBreakPoints(int drop_copies)
+ApdFunctions *ApplicationDatabase::ApdGetFunctionsWithBreakPoints(int drop_copies)
 {
     if (!executable_loadedD)
         return nullptr;
@@ -295,7 +295,7 @@ ApdFunctions *ModelDatabase::ApdGetFunctionsWithBreakPoints(int drop_copies)
     return c;
 }
 
-void ModelDatabase::inclusion_update(Sp<ApdFunction> &function, int value)
+void ApplicationDatabase::inclusion_update(Sp<ApdFunction> &function, int value)
 {
     Sp<ApdClass> cls = function->classp();
     function->set_included(value);
@@ -309,7 +309,7 @@ void ModelDatabase::inclusion_update(Sp<ApdFunction> &function, int value)
 // request succeeded take their new state and the trigger tells the views
 // about them, so the display agrees with the engine even when a later
 // request fails; the failure is still the answer.
-int ModelDatabase::ApdSetFunctions(ApdFunctions *functions, int n, ...)
+int ApplicationDatabase::ApdSetFunctions(ApdFunctions *functions, int n, ...)
 {
     SETTINGS_PAIRS(n, pairs);
     if (!executable_loadedD || !has_work(functions, pairs))
@@ -381,7 +381,7 @@ int ModelDatabase::ApdSetFunctions(ApdFunctions *functions, int n, ...)
 
 // ---------------------------------------------------------------- files, sources, references
 
-ApdFIFPosns *ModelDatabase::ApdGrepFiles(const char *pattern, ApdFiles *files)
+ApdFIFPosns *ApplicationDatabase::ApdGrepFiles(const char *pattern, ApdFiles *files)
 {
     if (!any_loaded())
         return nullptr;
@@ -391,12 +391,12 @@ ApdFIFPosns *ModelDatabase::ApdGrepFiles(const char *pattern, ApdFiles *files)
     return sorted_records<ApdFIFPosns, ApdFIFPosn>(found);
 }
 
-ApdFilePosn *ModelDatabase::ApdActiveMethod(Sp<ApdCallMessage> call)
+ApdFilePosn *ApplicationDatabase::ApdActiveMethod(Sp<ApdCallMessage> call)
 {
     return executable_loadedD ? position(vizo()->FetchActiveMethod(call)) : nullptr;
 }
 
-ApdFilePosn *ModelDatabase::ApdSourceOn(long long *first, long long *second)
+ApdFilePosn *ApplicationDatabase::ApdSourceOn(long long *first, long long *second)
 {
     if (!executable_loadedD)
         return nullptr;
@@ -406,7 +406,7 @@ ApdFilePosn *ModelDatabase::ApdSourceOn(long long *first, long long *second)
     return position(p);
 }
 
-int ModelDatabase::ApdSourceOff()
+int ApplicationDatabase::ApdSourceOff()
 {
     if (!vizo()->SourceOff())
         return 0;
@@ -433,17 +433,17 @@ ApdSources *stop_points(VOrdCollect *list)
 }
 }  // namespace
 
-ApdSources *ModelDatabase::ApdGetSourceBreakPoints()
+ApdSources *ApplicationDatabase::ApdGetSourceBreakPoints()
 {
     return executable_loadedD ? stop_points(vizo()->FetchSourceBreakPoints()) : nullptr;
 }
 
-ApdSources *ModelDatabase::ApdGetSourceBreakPoints(Sp<ApdFile> file)
+ApdSources *ApplicationDatabase::ApdGetSourceBreakPoints(Sp<ApdFile> file)
 {
     return executable_loadedD ? stop_points(vizo()->FetchSourceBreakPoints(file)) : nullptr;
 }
 
-void ModelDatabase::ApdSetSource(ApdSource *source, int n, ...)
+void ApplicationDatabase::ApdSetSource(ApdSource *source, int n, ...)
 {
     SETTINGS_PAIRS(n, pairs);
     if (!executable_loadedD || !source)
@@ -467,7 +467,7 @@ void ModelDatabase::ApdSetSource(ApdSource *source, int n, ...)
 
 // One request per stop point, each confirmed on its own: only the records
 // the engine confirmed change their flag, and the trigger names them.
-int ModelDatabase::ApdSetSources(ApdSources *sources, int n, ...)
+int ApplicationDatabase::ApdSetSources(ApdSources *sources, int n, ...)
 {
     SETTINGS_PAIRS(n, pairs);
     if (!executable_loadedD || !sources || sources->count() == 0)
@@ -503,36 +503,36 @@ int ModelDatabase::ApdSetSources(ApdSources *sources, int n, ...)
     return result;
 }
 
-long long ModelDatabase::FetchFunctionSourceLine(long long file, int line)
+long long ApplicationDatabase::FetchFunctionSourceLine(long long file, int line)
 {
     return vizo()->FetchFunctionSourceLine(file, line);
 }
 
-int ModelDatabase::FetchSourceLineHasCode(long long file, int line)
+int ApplicationDatabase::FetchSourceLineHasCode(long long file, int line)
 {
     return vizo()->FetchSourceLineHasCode(file, line);
 }
 
-ApdReferences *ModelDatabase::ApdGetReferences(Sp<ApdObject> object, int from)
+ApdReferences *ApplicationDatabase::ApdGetReferences(Sp<ApdObject> object, int from)
 {
     if (!executable_loadedD)
         return nullptr;
     return records<ApdReferences, ApdReference>(vizo()->FetchReferences(object, from));
 }
 
-int ModelDatabase::ApdWhatIsReference(Sp<ApdReference> reference)
+int ApplicationDatabase::ApdWhatIsReference(Sp<ApdReference> reference)
 {
     return executable_loadedD ? vizo()->WhatIsReference(reference) : 0;
 }
 
 // ---------------------------------------------------------------- objects, threads, stacks, data
 
-ApdObjects *ModelDatabase::ApdGetObjects()
+ApdObjects *ApplicationDatabase::ApdGetObjects()
 {
     return executable_loadedD ? records<ApdObjects, ApdObject>(vizo()->FetchObjects()) : nullptr;
 }
 
-ApdObjects *ModelDatabase::ApdGetReplayObjects(int first, int second)
+ApdObjects *ApplicationDatabase::ApdGetReplayObjects(int first, int second)
 {
     if (!executable_loadedD)
         return nullptr;
@@ -543,7 +543,7 @@ ApdObjects *ModelDatabase::ApdGetReplayObjects(int first, int second)
     return c;
 }
 
-ApdThread *ModelDatabase::ApdGetCurrentThread()
+ApdThread *ApplicationDatabase::ApdGetCurrentThread()
 {
     if (!executable_loadedD)
         return nullptr;
@@ -557,7 +557,7 @@ ApdThread *ModelDatabase::ApdGetCurrentThread()
     return rec;
 }
 
-int ModelDatabase::ApdGetThreads()
+int ApplicationDatabase::ApdGetThreads()
 {
     if (!executable_loadedD)
         return 0;
@@ -586,7 +586,7 @@ int ModelDatabase::ApdGetThreads()
     return n;
 }
 
-int ModelDatabase::ApdGetReplayThreads()
+int ApplicationDatabase::ApdGetReplayThreads()
 {
     if (!executable_loadedD)
         return 0;
@@ -609,7 +609,7 @@ int ModelDatabase::ApdGetReplayThreads()
     return n;
 }
 
-ApdMessages *ModelDatabase::ApdGetMessages(long long query, int first, int last)
+ApdMessages *ApplicationDatabase::ApdGetMessages(long long query, int first, int last)
 {
     if (!executable_loadedD)
         return nullptr;
@@ -628,63 +628,63 @@ ApdMessages *ModelDatabase::ApdGetMessages(long long query, int first, int last)
     return c;
 }
 
-ApdDatas *ModelDatabase::ApdGetAutoData(Sp<ApdCallMessage> call)
+ApdDatas *ApplicationDatabase::ApdGetAutoData(Sp<ApdCallMessage> call)
 {
     return executable_loadedD ? records<ApdDatas, ApdData>(vizo()->FetchAutoData(call)) : nullptr;
 }
 
-ApdDatas *ModelDatabase::ApdGetAutoData(Sp<ApdCallMessage> call, long long view, int item, const char *name,
+ApdDatas *ApplicationDatabase::ApdGetAutoData(Sp<ApdCallMessage> call, long long view, int item, const char *name,
                                         const char *path)
 {
     return executable_loadedD ? records<ApdDatas, ApdData>(vizo()->FetchAutoData(call, view, item, name, path))
                               : nullptr;
 }
 
-ApdDatas *ModelDatabase::ApdGetObjectData(Sp<ApdObject> object)
+ApdDatas *ApplicationDatabase::ApdGetObjectData(Sp<ApdObject> object)
 {
     return executable_loadedD ? records<ApdDatas, ApdData>(vizo()->FetchObjectData(object)) : nullptr;
 }
 
-ApdDatas *ModelDatabase::ApdGetObjectData(Sp<ApdObject> object, long long view, int item, const char *name,
+ApdDatas *ApplicationDatabase::ApdGetObjectData(Sp<ApdObject> object, long long view, int item, const char *name,
                                           const char *path)
 {
     return executable_loadedD ? records<ApdDatas, ApdData>(vizo()->FetchObjectData(object, view, item, name, path))
                               : nullptr;
 }
 
-ApdDatas *ModelDatabase::ApdGetEvaluatedExpression(Sp<ApdCallMessage> call, GString *expression, int accept_error)
+ApdDatas *ApplicationDatabase::ApdGetEvaluatedExpression(Sp<ApdCallMessage> call, GString *expression, int accept_error)
 {
     if (!executable_loadedD)
         return nullptr;
     return records<ApdDatas, ApdData>(vizo()->FetchEvaluatedExpression(call, expression, accept_error));
 }
 
-VOrdCollect *ModelDatabase::UpdateData(long long view)
+VOrdCollect *ApplicationDatabase::UpdateData(long long view)
 {
     return vizo()->UpdateData(view);
 }
 
-VOrdCollect *ModelDatabase::UpdateData(long long view, Sp<ApdCallMessage> call)
+VOrdCollect *ApplicationDatabase::UpdateData(long long view, Sp<ApdCallMessage> call)
 {
     return vizo()->UpdateData(view, call);
 }
 
-void ModelDatabase::FreeData(long long view)
+void ApplicationDatabase::FreeData(long long view)
 {
     vizo()->FreeData(view);
 }
 
-GString *ModelDatabase::FetchReplaceValue(int kind, long long view, const char *name, GString *value)
+GString *ApplicationDatabase::FetchReplaceValue(int kind, long long view, const char *name, GString *value)
 {
     return vizo()->FetchReplaceValue(kind, view, name, value);
 }
 
-long long ModelDatabase::FetchDataXRef(long long view, const char *name)
+long long ApplicationDatabase::FetchDataXRef(long long view, const char *name)
 {
     return vizo()->FetchDataXRef(view, name);
 }
 
-void ModelDatabase::ExpandQueryResponse(long long view, int first_limit, int second_limit)
+void ApplicationDatabase::ExpandQueryResponse(long long view, int first_limit, int second_limit)
 {
     vizo()->ExpandQueryResponse(view, first_limit, second_limit);
 }
@@ -693,26 +693,26 @@ void ModelDatabase::ExpandQueryResponse(long long view, int first_limit, int sec
 
 // Activity-set file names and filter paths follow the rule of every item
 // the engine reads: one with ";" or a newline is refused before sending.
-int ModelDatabase::FdbNew(const char *name) { return item_ok(name, "activity set") ? vizo()->FdbNew(name) : 0; }
-int ModelDatabase::FdbOpen(const char *name) { return item_ok(name, "activity set") ? vizo()->FdbOpen(name) : 0; }
-char *ModelDatabase::FdbName() { return vizo()->FdbName(); }
-int ModelDatabase::FdbSave() { return vizo()->FdbSave(); }
-int ModelDatabase::FdbSaveAs(const char *name)
+int ApplicationDatabase::FdbNew(const char *name) { return item_ok(name, "activity set") ? vizo()->FdbNew(name) : 0; }
+int ApplicationDatabase::FdbOpen(const char *name) { return item_ok(name, "activity set") ? vizo()->FdbOpen(name) : 0; }
+char *ApplicationDatabase::FdbName() { return vizo()->FdbName(); }
+int ApplicationDatabase::FdbSave() { return vizo()->FdbSave(); }
+int ApplicationDatabase::FdbSaveAs(const char *name)
 {
     return item_ok(name, "activity set") ? vizo()->FdbSaveAs(name) : 0;
 }
-int ModelDatabase::FdbClear() { return vizo()->FdbClear(); }
-int ModelDatabase::FdbClose() { return vizo()->FdbClose(); }
+int ApplicationDatabase::FdbClear() { return vizo()->FdbClear(); }
+int ApplicationDatabase::FdbClose() { return vizo()->FdbClose(); }
 
 // The count of loaded filter files follows the engine's own reports
 // ("filter_loaded" and "filter_unloaded", seen through their triggers), not
 // the requests: a filter the engine refused never counts.
-int ModelDatabase::LoadFilter(const char *path)
+int ApplicationDatabase::LoadFilter(const char *path)
 {
     return item_ok(path, "filter file") ? vizo()->LoadFilter(path) : 0;
 }
 
-char *ModelDatabase::UnloadFilter()
+char *ApplicationDatabase::UnloadFilter()
 {
     // The awaited "filter_unloaded" is the reply, not a notification: it
     // fires no trigger, so the confirmed unload is counted here.
@@ -722,7 +722,7 @@ char *ModelDatabase::UnloadFilter()
     return reply;
 }
 
-int ModelDatabase::AreFiltersOn()
+int ApplicationDatabase::AreFiltersOn()
 {
     if (loaded_filtersD > 0)
         return 1;
@@ -734,7 +734,7 @@ int ModelDatabase::AreFiltersOn()
     return on ? 1 : 0;
 }
 
-int ModelDatabase::ProgramDetails()
+int ApplicationDatabase::ProgramDetails()
 {
     int details = 0;
     int ok = vizo()->ProgramDetails(&details);
@@ -742,26 +742,26 @@ int ModelDatabase::ProgramDetails()
     return ok ? 1 : 0;
 }
 
-int ModelDatabase::SetContextEntryPoint(long long function) { return vizo()->SetContextEntryPoint(function); }
-int ModelDatabase::LimitMessages(int count) { return vizo()->LimitMessages(count); }
-char *ModelDatabase::GetReport(const char *name) { return vizo()->GetReport(name); }
+int ApplicationDatabase::SetContextEntryPoint(long long function) { return vizo()->SetContextEntryPoint(function); }
+int ApplicationDatabase::LimitMessages(int count) { return vizo()->LimitMessages(count); }
+char *ApplicationDatabase::GetReport(const char *name) { return vizo()->GetReport(name); }
 
-void ModelDatabase::FilterWizardInit(GString *first, GString *second, GString *third, int a, int b, int c, int d)
+void ApplicationDatabase::FilterWizardInit(GString *first, GString *second, GString *third, int a, int b, int c, int d)
 {
     vizo()->FilterWizardInit(first, second, third, a, b, c, d);
 }
 
-int ModelDatabase::FilterWizardOn(int on)
+int ApplicationDatabase::FilterWizardOn(int on)
 {
     return vizo() ? vizo()->FilterWizardOn(on) : 1;
 }
 
-int ModelDatabase::FilterWizardAutoExcludeAll(int on)
+int ApplicationDatabase::FilterWizardAutoExcludeAll(int on)
 {
     return vizo() ? vizo()->FilterWizardAutoExcludeAll(on) : 1;
 }
 
-void ModelDatabase::ApplWizardReply(int exclude, long long message)
+void ApplicationDatabase::ApplWizardReply(int exclude, long long message)
 {
     if (exclude)
         vizo()->FilterWizardExclude(message);
@@ -772,7 +772,7 @@ void ModelDatabase::ApplWizardReply(int exclude, long long message)
         vizo()->run(replay_ ? 1 : 0, 0);
 }
 
-void ModelDatabase::ApplWizardReplaced(long long message)
+void ApplicationDatabase::ApplWizardReplaced(long long message)
 {
     vizo()->FilterWizardCancel(message);
     if (Client *c = vizo()->get_client())
@@ -781,66 +781,66 @@ void ModelDatabase::ApplWizardReplaced(long long message)
 
 // ---------------------------------------------------------------- message-view queries, clusters by name
 
-long long ModelDatabase::MsgViewQueryCreate(const char *term) { return vizo()->MsgViewQueryCreate(term); }
+long long ApplicationDatabase::MsgViewQueryCreate(const char *term) { return vizo()->MsgViewQueryCreate(term); }
 
-long long ModelDatabase::MsgViewQueryModify(long long query, const char *term)
+long long ApplicationDatabase::MsgViewQueryModify(long long query, const char *term)
 {
     return vizo()->MsgViewQueryModify(query, term);
 }
 
-int ModelDatabase::MsgViewQueryDestroy(long long query)
+int ApplicationDatabase::MsgViewQueryDestroy(long long query)
 {
     if (!vizo()->ok_to_communicate())
         return 0;
     return vizo()->MsgViewQueryDestroy(query);
 }
 
-char *ModelDatabase::BuildQueryThreads(const char *threads) { return VizoInterface::BuildQueryThreads(threads); }
+char *ApplicationDatabase::BuildQueryThreads(const char *threads) { return VizoInterface::BuildQueryThreads(threads); }
 
-char *ModelDatabase::BuildQueryClusterMessages(Sp<ApdCluster> cluster, int from)
+char *ApplicationDatabase::BuildQueryClusterMessages(Sp<ApdCluster> cluster, int from)
 {
     return vizo()->BuildQueryClusterMessages(cluster, from);
 }
 
-char *ModelDatabase::BuildQueryObjectMessages(Sp<ApdObject> object)
+char *ApplicationDatabase::BuildQueryObjectMessages(Sp<ApdObject> object)
 {
     return vizo()->BuildQueryObjectMessages(object);
 }
 
-char *ModelDatabase::BuildQueryLevelEquals(int level) { return VizoInterface::BuildQueryLevelEquals(level); }
-char *ModelDatabase::BuildQueryExpand(int position, int all) { return VizoInterface::BuildQueryExpand(position, all); }
+char *ApplicationDatabase::BuildQueryLevelEquals(int level) { return VizoInterface::BuildQueryLevelEquals(level); }
+char *ApplicationDatabase::BuildQueryExpand(int position, int all) { return VizoInterface::BuildQueryExpand(position, all); }
 
-char *ModelDatabase::BuildQueryCollapse(int position, int all)
+char *ApplicationDatabase::BuildQueryCollapse(int position, int all)
 {
     return VizoInterface::BuildQueryCollapse(position, all);
 }
 
-int ModelDatabase::GetQueryIndex(long long query, long long message)
+int ApplicationDatabase::GetQueryIndex(long long query, long long message)
 {
     return vizo()->GetQueryIndex(message, query);
 }
 
-int ModelDatabase::MsgViewFind(long long query, int kind, int start, const char *text, int a, int b, int c, int d,
+int ApplicationDatabase::MsgViewFind(long long query, int kind, int start, const char *text, int a, int b, int c, int d,
                                int e, int *found, int *other)
 {
     return vizo()->MsgViewFind(query, kind, start, text, a, b, c, d, e, found, other);
 }
 
-VContainer *ModelDatabase::MsgViewCollapseStates(long long query, int first, int last)
+VContainer *ApplicationDatabase::MsgViewCollapseStates(long long query, int first, int last)
 {
     return vizo()->MsgViewCollapseStates(query, first, last);
 }
 
-long long ModelDatabase::AddCluster(const char *name)
+long long ApplicationDatabase::AddCluster(const char *name)
 {
     if (!item_ok(name, "cluster name"))
         return 0;
     return vizo()->AddCluster(name);
 }
 
-int ModelDatabase::RemoveCluster(long long cluster) { return vizo()->RemoveCluster(cluster); }
+int ApplicationDatabase::RemoveCluster(long long cluster) { return vizo()->RemoveCluster(cluster); }
 
-int ModelDatabase::ClusterAddClasses(long long cluster, ApdClasses *classes)
+int ApplicationDatabase::ClusterAddClasses(long long cluster, ApdClasses *classes)
 {
     return vizo()->ClusterAddClasses(cluster, classes);
 }

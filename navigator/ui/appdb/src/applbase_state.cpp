@@ -2,7 +2,7 @@
 // the message cache with its counts, the thread and cluster settings, the
 // global object, the run state, the engine options and signals, and the
 // system call-backs of a run.
-#include "appdb/apdb_model.h"
+#include "appdb/appdb.h"
 
 #include <link/client.h>
 #include <link/socket.h>
@@ -33,20 +33,20 @@ namespace {
 std::string exe_engines[2] = {"kstrntgt", "kstrnexe"};
 }  // namespace
 
-std::string ModelDatabase::object_interest(long long id)
+std::string ApplicationDatabase::object_interest(long long id)
 {
     char text[32];
     snprintf(text, sizeof text, "%llx", (unsigned long long)id);
     return text;
 }
 
-void ModelDatabase::set_exe_engine(int kind, const char *program)
+void ApplicationDatabase::set_exe_engine(int kind, const char *program)
 {
     if (kind == 1 || kind == 2)
         exe_engines[kind - 1] = program ? program : "";
 }
 
-const char *ModelDatabase::exe_engine(int kind)
+const char *ApplicationDatabase::exe_engine(int kind)
 {
     return kind == 1 || kind == 2 ? exe_engines[kind - 1].c_str() : nullptr;
 }
@@ -56,7 +56,7 @@ const char *ModelDatabase::exe_engine(int kind)
 // The engine starts from an argument vector (inside the terminal program
 // when one is named, with the engine as the terminal's "-e" command); no
 // shell ever reads the application's name.
-int ModelDatabase::StartMonitor(int kind, const char *application, const char *terminal,
+int ApplicationDatabase::StartMonitor(int kind, const char *application, const char *terminal,
                                 const char *terminal_parameters, const char *x_parameters,
                                 const char *engine_directory, const char *extra_argument)
 {
@@ -84,7 +84,7 @@ int ModelDatabase::StartMonitor(int kind, const char *application, const char *t
                                 x_parameters, engine_directory, extra_argument);
 }
 
-int ModelDatabase::LoadExe(const char *executable, const char *source_path, const char *core_file,
+int ApplicationDatabase::LoadExe(const char *executable, const char *source_path, const char *core_file,
                            const char *process, VOrdCollect *modules, VOrdCollect *ignored)
 {
     if (!SourcePath(source_path) || !vizo()->IgnoreExeModules(executable, ignored) ||
@@ -93,7 +93,7 @@ int ModelDatabase::LoadExe(const char *executable, const char *source_path, cons
     return vizo()->LoadExe(executable, core_file, process, modules);
 }
 
-int ModelDatabase::UnLoadExe(int detach)
+int ApplicationDatabase::UnLoadExe(int detach)
 {
     clear_all();
     free_application_info();
@@ -108,7 +108,7 @@ int ModelDatabase::UnLoadExe(int detach)
     return vizo()->UnLoadExe(detach);
 }
 
-int ModelDatabase::SourcePath(const char *path)
+int ApplicationDatabase::SourcePath(const char *path)
 {
     // The engine reads the path as directories each ended by ";": a
     // newline would end the request's text early.
@@ -119,48 +119,48 @@ int ModelDatabase::SourcePath(const char *path)
     return vizo()->SourcePath(path);
 }
 
-int ModelDatabase::CommandLine(const char *arguments)
+int ApplicationDatabase::CommandLine(const char *arguments)
 {
     return executable_loadedD ? vizo()->CommandLine(arguments) : 1;
 }
 
 void report_fault_message(const char *file, int line, const char *text)
 {
-    if (auto *db = dynamic_cast<ModelDatabase *>(ApplBase))
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->print_to_file(file, line, text);
 }
 
-void ModelDatabase::print_to_file(const char *file, int line, const char *text)
+void ApplicationDatabase::print_to_file(const char *file, int line, const char *text)
 {
     vizo()->get_client()->print_to_file(file ? file : "", line, text);
 }
 
-int ModelDatabase::MonitorDump()
+int ApplicationDatabase::MonitorDump()
 {
     if (access("dump.mon", R_OK) != 0)
         return 0;
     return vizo()->MonitorDump();
 }
 
-int ModelDatabase::CommunicationBufferSize()
+int ApplicationDatabase::CommunicationBufferSize()
 {
     return VizoInterface::CommunicationBufferSize();
 }
 
-void ModelDatabase::setCommunicationBufferSize(int size)
+void ApplicationDatabase::setCommunicationBufferSize(int size)
 {
     VizoInterface::setCommunicationBufferSize(size);
 }
 
 // ---------------------------------------------------------------- the message cache
 
-void ModelDatabase::add_messages(ApdMessages *messages, int with_thread)
+void ApplicationDatabase::add_messages(ApdMessages *messages, int with_thread)
 {
     for (int i = 0; messages && i < messages->count(); ++i)
         add_message(messages->message(i), with_thread);
 }
 
-Sp<ApdMessage> ModelDatabase::messageAt(int index)
+Sp<ApdMessage> ApplicationDatabase::messageAt(int index)
 {
     if (index < 0 || index > total_messagesD || size_t(index) >= messagesD.size()) {
         report_fault("applbase", __LINE__, "message %d %d %d", index, total_messagesD, int(messagesD.size()));
@@ -169,13 +169,13 @@ Sp<ApdMessage> ModelDatabase::messageAt(int index)
     return messagesD[size_t(index)];
 }
 
-void ModelDatabase::delete_message(long long id)
+void ApplicationDatabase::delete_message(long long id)
 {
     clear_call_and_return(id, id);
     --live_messagesD;
 }
 
-void ModelDatabase::get_total_no_of_messages()
+void ApplicationDatabase::get_total_no_of_messages()
 {
     if (!executable_loadedD) {
         live_messagesD = total_messagesD = 0;
@@ -188,13 +188,13 @@ void ModelDatabase::get_total_no_of_messages()
     }
 }
 
-void ModelDatabase::set_total_no_of_messages(int live, int total)
+void ApplicationDatabase::set_total_no_of_messages(int live, int total)
 {
     live_messagesD = live;
     total_messagesD = total;
 }
 
-void ModelDatabase::get_query_no_of_messages(long long query, int *count1, int *count2)
+void ApplicationDatabase::get_query_no_of_messages(long long query, int *count1, int *count2)
 {
     if (count1)
         *count1 = 0;
@@ -204,7 +204,7 @@ void ModelDatabase::get_query_no_of_messages(long long query, int *count1, int *
         vizo()->message_count(query, count1, count2);
 }
 
-ApdMessages *ModelDatabase::fetch_messages(long long query, int first, int last)
+ApdMessages *ApplicationDatabase::fetch_messages(long long query, int first, int last)
 {
     if (!executable_loadedD)
         return nullptr;
@@ -212,7 +212,7 @@ ApdMessages *ModelDatabase::fetch_messages(long long query, int first, int last)
     return ApdGetMessages(query, first, last);
 }
 
-ApplicationThread *ModelDatabase::thread_of_this_message(Sp<ApdMessage> message)
+ApplicationThread *ApplicationDatabase::thread_of_this_message(Sp<ApdMessage> message)
 {
     // Every kind of message (a return, a data dump) carries its thread.
     ApdMessage *m = message.type() == -1 ? nullptr : message.operator->();
@@ -221,7 +221,7 @@ ApplicationThread *ModelDatabase::thread_of_this_message(Sp<ApdMessage> message)
     return find_thread(m->thread()->id());
 }
 
-ApplicationThread *ModelDatabase::thread_of_this_message(Sp<ApdCallMessage> call)
+ApplicationThread *ApplicationDatabase::thread_of_this_message(Sp<ApdCallMessage> call)
 {
     ApdCallMessage *m = call.operator->();
     if (!m)
@@ -229,7 +229,7 @@ ApplicationThread *ModelDatabase::thread_of_this_message(Sp<ApdCallMessage> call
     return find_thread(m->thread()->id());
 }
 
-int ModelDatabase::onstack(Sp<ApdObject> object)
+int ApplicationDatabase::onstack(Sp<ApdObject> object)
 {
     ApdMessages *stack = nullptr;
     for (int i = 0; i < no_of_threads(); ++i) {
@@ -242,7 +242,7 @@ int ModelDatabase::onstack(Sp<ApdObject> object)
     return 0;
 }
 
-long long ModelDatabase::onstack(Sp<ApdCallMessage> call)
+long long ApplicationDatabase::onstack(Sp<ApdCallMessage> call)
 {
     ApdCallMessage *m = call.operator->();
     if (m && m->stackid() != 0)
@@ -262,12 +262,12 @@ long long ModelDatabase::onstack(Sp<ApdCallMessage> call)
 
 // ---------------------------------------------------------------- threads and clusters
 
-ApplicationThread *ModelDatabase::find_thread(ApplicationThread *settings)
+ApplicationThread *ApplicationDatabase::find_thread(ApplicationThread *settings)
 {
     return settings ? find_thread(settings->thread()->id()) : nullptr;
 }
 
-ApdThread *ModelDatabase::find_thread(ApdThread *record)
+ApdThread *ApplicationDatabase::find_thread(ApdThread *record)
 {
     if (!record)
         return nullptr;
@@ -275,13 +275,13 @@ ApdThread *ModelDatabase::find_thread(ApdThread *record)
     return t ? t->thread().operator->() : nullptr;
 }
 
-ApplicationThread *ModelDatabase::current_thread()
+ApplicationThread *ApplicationDatabase::current_thread()
 {
     ApdThread *t = ApdGetCurrentThread();
     return t ? find_thread(t->id()) : nullptr;
 }
 
-void ModelDatabase::fetch_threads()
+void ApplicationDatabase::fetch_threads()
 {
     if (executable_loadedD && threads_staleD) {
         threads_staleD = 0;
@@ -289,22 +289,22 @@ void ModelDatabase::fetch_threads()
     }
 }
 
-int ModelDatabase::IncludeThreads(VOrdCollect *threads)
+int ApplicationDatabase::IncludeThreads(VOrdCollect *threads)
 {
     return vizo()->IncludeExcludeThreads(threads, 1);
 }
 
-int ModelDatabase::ExcludeThreads(VOrdCollect *threads)
+int ApplicationDatabase::ExcludeThreads(VOrdCollect *threads)
 {
     return vizo()->IncludeExcludeThreads(threads, 0);
 }
 
-ApplicationCluster *ModelDatabase::clusterAt(int i) const
+ApplicationCluster *ApplicationDatabase::clusterAt(int i) const
 {
     return i >= 0 && size_t(i) < clustersD.size() ? clustersD[size_t(i)] : nullptr;
 }
 
-ApplicationCluster *ModelDatabase::find_cluster(ApplicationCluster *settings)
+ApplicationCluster *ApplicationDatabase::find_cluster(ApplicationCluster *settings)
 {
     if (!settings)
         return nullptr;
@@ -315,7 +315,7 @@ ApplicationCluster *ModelDatabase::find_cluster(ApplicationCluster *settings)
     return nullptr;
 }
 
-ApdCluster *ModelDatabase::find_cluster(ApdCluster *record)
+ApdCluster *ApplicationDatabase::find_cluster(ApdCluster *record)
 {
     if (!record)
         return nullptr;
@@ -325,7 +325,7 @@ ApdCluster *ModelDatabase::find_cluster(ApdCluster *record)
     return nullptr;
 }
 
-ApplicationCluster *ModelDatabase::get_cluster(Sp<ApdCluster> cluster)
+ApplicationCluster *ApplicationDatabase::get_cluster(Sp<ApdCluster> cluster)
 {
     for (ApplicationCluster *c : clustersD)
         if (c->cluster().id() == cluster.id())
@@ -333,7 +333,7 @@ ApplicationCluster *ModelDatabase::get_cluster(Sp<ApdCluster> cluster)
     return nullptr;
 }
 
-void ModelDatabase::add_cluster(Sp<ApdCluster> cluster)
+void ApplicationDatabase::add_cluster(Sp<ApdCluster> cluster)
 {
     if (get_cluster(cluster))
         return;
@@ -342,7 +342,7 @@ void ModelDatabase::add_cluster(Sp<ApdCluster> cluster)
     settings->cluster()->setCluster(settings);
 }
 
-int ModelDatabase::add_cluster(ApplicationCluster *settings)
+int ApplicationDatabase::add_cluster(ApplicationCluster *settings)
 {
     if (!settings || find_cluster(settings))
         return 0;
@@ -350,7 +350,7 @@ int ModelDatabase::add_cluster(ApplicationCluster *settings)
     return 1;
 }
 
-void ModelDatabase::remove_cluster(Sp<ApdCluster> cluster)
+void ApplicationDatabase::remove_cluster(Sp<ApdCluster> cluster)
 {
     for (auto it = clustersD.begin(); it != clustersD.end(); ++it)
         if ((*it)->cluster().id() == cluster.id()) {
@@ -364,7 +364,7 @@ void ModelDatabase::remove_cluster(Sp<ApdCluster> cluster)
         }
 }
 
-void ModelDatabase::dump_cluster_settings(ApplicationCluster *settings, FILE *f)
+void ApplicationDatabase::dump_cluster_settings(ApplicationCluster *settings, FILE *f)
 {
     if (settings)
         settings->dump(f);
@@ -372,7 +372,7 @@ void ModelDatabase::dump_cluster_settings(ApplicationCluster *settings, FILE *f)
         ApdStore::dump_cluster_settings(settings, f);
 }
 
-int ModelDatabase::fetch_objects()
+int ApplicationDatabase::fetch_objects()
 {
     if (!executable_loadedD)
         return 0;
@@ -388,20 +388,20 @@ int ModelDatabase::fetch_objects()
     return objectsD && objectsD->count() > 0 ? 1 : 0;
 }
 
-ApdClasses *ModelDatabase::fetch_class_hierarchy()
+ApdClasses *ApplicationDatabase::fetch_class_hierarchy()
 {
     if (!any_loaded())
         return class_hierarchyD;
     return class_hierarchy();
 }
 
-int ModelDatabase::is_global_object_id(Sp<ApdObject> object)
+int ApplicationDatabase::is_global_object_id(Sp<ApdObject> object)
 {
     ApdObject *o = object.operator->();
     return (o ? o->id() : object.id()) == global_object_idD ? 1 : 0;
 }
 
-void ModelDatabase::set_global_replay_object_id(ApdObjects *objects)
+void ApplicationDatabase::set_global_replay_object_id(ApdObjects *objects)
 {
     global_replay_object_idD = 0;
     for (int i = 0; objects && i < objects->count(); ++i) {
@@ -416,7 +416,7 @@ void ModelDatabase::set_global_replay_object_id(ApdObjects *objects)
 
 // ---------------------------------------------------------------- run control
 
-int ModelDatabase::go(int kind, int animate, int clear)
+int ApplicationDatabase::go(int kind, int animate, int clear)
 {
     if (!halted_)
         return 0;
@@ -429,7 +429,7 @@ int ModelDatabase::go(int kind, int animate, int clear)
     return vizo()->go(kind, animate, clear, replay_ ? 1 : 0);
 }
 
-void ModelDatabase::configure_animation(int animate, int clear)
+void ApplicationDatabase::configure_animation(int animate, int clear)
 {
     if (stepped())
         animate = 1;
@@ -441,7 +441,7 @@ void ModelDatabase::configure_animation(int animate, int clear)
 // A non-zero answer of the pause trigger's call-backs asks for the halt to
 // be delayed; the engine link then ends it with stop() when its timer runs
 // out.
-int ModelDatabase::pause_run()
+int ApplicationDatabase::pause_run()
 {
     if (halted_ || pause_pending_ || !running_)
         return 0;
@@ -458,13 +458,13 @@ int ModelDatabase::pause_run()
     return r;
 }
 
-int ModelDatabase::abort()
+int ApplicationDatabase::abort()
 {
     abort_requestedD = 1;
     return vizo()->stop(0, 0);
 }
 
-int ModelDatabase::terminate()
+int ApplicationDatabase::terminate()
 {
     terminatedD = true;
     step_kind_ = -1;
@@ -472,31 +472,38 @@ int ModelDatabase::terminate()
     return vizo()->terminate(replay_ ? 1 : 0);
 }
 
-void ModelDatabase::setdelay(unsigned ms) { vizo()->setdelay(ms); }
-unsigned ModelDatabase::delay() const { return vizo()->delay(); }
-unsigned ModelDatabase::delay_on_halt() const { return vizo()->delay_on_halt(); }
+void ApplicationDatabase::setdelay(unsigned ms) { vizo()->setdelay(ms); }
+unsigned ApplicationDatabase::delay() const { return vizo()->delay(); }
+unsigned ApplicationDatabase::delay_on_halt() const { return vizo()->delay_on_halt(); }
 
-void ModelDatabase::application_run()
+void ApplicationDatabase::application_run()
 {
     running_ = true;
     callbacks().FireTrigger(kTrigRunning);
 }
 
-void ModelDatabase::complete()
+void ApplicationDatabase::complete()
 {
-    ApplicationDatabase::complete();
+    halted_ = true;
+    completedD = true;
+    running_ = false;
+    // Nothing runs and no run is asked for, as before the first run.
     step_kind_ = -1;
+    callbacks_.FireTrigger(kTrigCompleted);
 }
 
-void ModelDatabase::exception(char *payload)
+void ApplicationDatabase::exception(char *payload)
 {
     exception_seenD = 1;
-    ApplicationDatabase::exception(payload);
+    stop();
+    GString *g = vizo()->GivenLengthAndString(payload);
+    callbacks_.FireTrigger(kTrigException, g);
+    delete g;
 }
 
-void ModelDatabase::change_context()
+void ApplicationDatabase::change_context()
 {
-    ApplicationDatabase::change_context();
+    contextD = contextD == LONG_MAX || contextD >= 2147483647L ? 0 : contextD + 1;
     exception_seenD = 0;
     for (ApplicationThread *t : threadsD)
         if (t->thread().pio())
@@ -505,12 +512,12 @@ void ModelDatabase::change_context()
 
 // ---------------------------------------------------------------- engine options and signals
 
-int ModelDatabase::ApplSetConfig()
+int ApplicationDatabase::ApplSetConfig()
 {
     return executable_loadedD ? vizo()->SetConfig(configD) : 0;
 }
 
-int ModelDatabase::ApplSetConfig(ApplicationConfig *options)
+int ApplicationDatabase::ApplSetConfig(ApplicationConfig *options)
 {
     if (options != configD) {
         delete configD;
@@ -519,7 +526,7 @@ int ModelDatabase::ApplSetConfig(ApplicationConfig *options)
     return ApplSetConfig();
 }
 
-int ModelDatabase::ApplResetConfig()
+int ApplicationDatabase::ApplResetConfig()
 {
     if (!configD)
         configD = new ApplicationConfig;
@@ -527,7 +534,7 @@ int ModelDatabase::ApplResetConfig()
     return ApplSetConfig();
 }
 
-int ModelDatabase::ApplSetSignals()
+int ApplicationDatabase::ApplSetSignals()
 {
     if (!signalsD)
         return 0;
@@ -536,7 +543,7 @@ int ModelDatabase::ApplSetSignals()
     return signalsD->count();
 }
 
-int ModelDatabase::ApplSetSignals(ApplicationSignals *table)
+int ApplicationDatabase::ApplSetSignals(ApplicationSignals *table)
 {
     if (table != signalsD) {
         delete signalsD;
@@ -545,75 +552,74 @@ int ModelDatabase::ApplSetSignals(ApplicationSignals *table)
     return ApplSetSignals();
 }
 
-ApplicationSignals *ModelDatabase::ApplGetSignals()
+ApplicationSignals *ApplicationDatabase::ApplGetSignals()
 {
     delete signalsD;
     signalsD = vizo()->GetSignals();
     return signalsD;
 }
 
-ApplicationSignals *ModelDatabase::ApplResetSignals()
+ApplicationSignals *ApplicationDatabase::ApplResetSignals()
 {
     if (!vizo()->ResetSignals())
         return nullptr;
     return ApplGetSignals();
 }
 
-HiddenObjects *ModelDatabase::ApplGetHiddenObjects(int view) { return vizo()->GetHiddenObjects(view); }
-HiddenClasses *ModelDatabase::ApplGetHiddenClasses(int view) { return vizo()->GetHiddenClasses(view); }
+HiddenObjects *ApplicationDatabase::ApplGetHiddenObjects(int view) { return vizo()->GetHiddenObjects(view); }
+HiddenClasses *ApplicationDatabase::ApplGetHiddenClasses(int view) { return vizo()->GetHiddenClasses(view); }
 
 // Names of hidden items go to the engine ";"-ended: one holding ";" or a
 // newline is refused (and logged) instead of being sent split.
-bool ModelDatabase::hidden_item_ok(const char *object_name, const char *class_name)
+bool ApplicationDatabase::hidden_item_ok(const char *object_name, const char *class_name)
 {
     return item_ok(object_name, "object name") && item_ok(class_name, "class name");
 }
 
-int ModelDatabase::ApplHideObject(int view, const char *object_name, const char *class_name, int instance)
+int ApplicationDatabase::ApplHideObject(int view, const char *object_name, const char *class_name, int instance)
 {
     return hidden_item_ok(object_name, class_name) && vizo()->HideObject(view, object_name, class_name, instance, 0);
 }
 
-int ModelDatabase::ApplHideBranch(int view, const char *object_name, const char *class_name, int instance)
+int ApplicationDatabase::ApplHideBranch(int view, const char *object_name, const char *class_name, int instance)
 {
     return hidden_item_ok(object_name, class_name) && vizo()->HideObject(view, object_name, class_name, instance, 1);
 }
 
-int ModelDatabase::ApplRevealObject(int view, const char *object_name, const char *class_name, int instance)
+int ApplicationDatabase::ApplRevealObject(int view, const char *object_name, const char *class_name, int instance)
 {
     return hidden_item_ok(object_name, class_name) &&
            vizo()->RevealObject(view, object_name, class_name, instance, 0);
 }
 
-int ModelDatabase::ApplRevealBranch(int view, const char *object_name, const char *class_name, int instance)
+int ApplicationDatabase::ApplRevealBranch(int view, const char *object_name, const char *class_name, int instance)
 {
     return hidden_item_ok(object_name, class_name) &&
            vizo()->RevealObject(view, object_name, class_name, instance, 1);
 }
 
-int ModelDatabase::ApplHideClass(int view, const char *class_name)
+int ApplicationDatabase::ApplHideClass(int view, const char *class_name)
 {
     return hidden_item_ok(nullptr, class_name) ? vizo()->HideClass(view, class_name) : 0;
 }
 
-int ModelDatabase::ApplRevealClass(int view, const char *class_name)
+int ApplicationDatabase::ApplRevealClass(int view, const char *class_name)
 {
     return hidden_item_ok(nullptr, class_name) ? vizo()->RevealClass(view, class_name) : 0;
 }
 
 // ---------------------------------------------------------------- system call-backs of a run
 
-void ModelDatabase::system_objects_created(ApdObjects *objects)
+void ApplicationDatabase::system_objects_created(ApdObjects *objects)
 {
     if (!objects || objects->count() == 0)
         return;
     Sp<ApdObject> &o = objects->object(0);
     set_global_object_id(o.id());
     set_global_object_name(o->name());
-    ApplicationDatabase::system_objects_created(objects);
 }
 
-void ModelDatabase::system_objects_collected(ApdObjects *objects)
+void ApplicationDatabase::system_objects_collected(ApdObjects *objects)
 {
     if (!objects || objects->count() == 0)
         return;
@@ -627,7 +633,7 @@ void ModelDatabase::system_objects_collected(ApdObjects *objects)
     clear_object(id);
 }
 
-void ModelDatabase::system_messages(VOrdCollect *calls)
+void ApplicationDatabase::system_messages(VOrdCollect *calls)
 {
     auto *m = calls && calls->count() > 0 ? dynamic_cast<ApdCallMessage *>(calls->idAt(0)) : nullptr;
     if (!m)
@@ -636,7 +642,7 @@ void ModelDatabase::system_messages(VOrdCollect *calls)
     callbacks().FireInterestsTrigger(kTrigObjectCall, interest.c_str(), calls);
 }
 
-void ModelDatabase::system_returns(VOrdCollect *returns)
+void ApplicationDatabase::system_returns(VOrdCollect *returns)
 {
     auto *m = returns && returns->count() > 0 ? dynamic_cast<ApdReturnMessage *>(returns->idAt(0)) : nullptr;
     if (!m)
@@ -648,15 +654,3 @@ void ModelDatabase::system_returns(VOrdCollect *returns)
     callbacks().FireInterestsTrigger(kTrigObjectReturn, interest.c_str(), returns);
 }
 
-ApdObjects *ModelDatabase::ApdGivenDeleteObjects(char *payload, int replay)
-{
-    ApdObjects *c = ApplicationDatabase::ApdGivenDeleteObjects(payload, replay);
-    for (int i = 0; i < c->count(); ++i) {
-        Sp<ApdObject> &o = c->object(i);
-        if (o->deleted()) {
-            std::string interest = object_interest(o.id());
-            callbacks().FireInterestsTrigger(kTrigObjectDeleted, interest.c_str(), c);
-        }
-    }
-    return c;
-}

@@ -1,7 +1,7 @@
 // Thread and cluster display settings.
 #include "appdb/apthread.h"
 
-#include "appdb/apdb_model.h"
+#include "appdb/appdb.h"
 
 #include <model/apdclass.h>
 #include <navbase/fault.h>
@@ -195,7 +195,7 @@ void ApplicationCluster::dump(FILE *f) const
 
 int ApplicationCluster::addApdCluster(const char *name, const char *class_list)
 {
-    auto *db = dynamic_cast<ModelDatabase *>(ApplBase);
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!db)
         return 1;
     std::vector<std::string> names;

@@ -7,7 +7,7 @@
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include "engine_project.h"
 #include <link/client.h>
 #include <link/vizo.h>
@@ -152,10 +152,10 @@ protected:
         char b[4096];
         old_ = getcwd(b, sizeof b) ? b : "/";
         ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("model e2e", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("model e2e", nullptr, [](const char *, const char *) {}, [](const char *) {}), 1);
-        ASSERT_NE(ModelDatabase::instance(), nullptr);
+        ASSERT_NE(ApplicationDatabase::ApplBase(), nullptr);
     }
     void TearDown() override {
         delete api_;
@@ -185,7 +185,7 @@ protected:
                                     1, nullptr, 0, 0, nullptr, [] { ++opened; }),
                   1);
         EXPECT_EQ(api_->ProjectIsOpen(), 0);   // until the engine reports it loaded
-        db_ = ModelDatabase::instance();
+        db_ = ApplicationDatabase::ApplBase();
         EXPECT_EQ(db_->last_load_result(), settings_pending ? 0 : 1);
         if (settings_pending) {   // the settings stopped the load: ask for it alone
             ASSERT_EQ(db_->vizo()->LoadDirectories(entries), 1);
@@ -200,7 +200,7 @@ protected:
 
     std::string fixture_;
     std::set<std::string> pending_;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     TempDir dir_;
     std::string old_;
     API *api_ = nullptr;
@@ -210,7 +210,7 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
     ASSERT_NO_FATAL_FAILURE(openFixture());
     const std::string &fixture = fixture_;
     std::set<std::string> &pending = pending_;
-    ModelDatabase *db = db_;
+    ApplicationDatabase *db = db_;
 
     // A bogus id binds to a placeholder of the handle's kind, with one
     // fault line, and later handles find it in the cache.
@@ -634,7 +634,7 @@ TEST_F(ModelEndToEnd, HandlesFromIdsAloneBindByFetch) {
 // cache and bound to each other: clearing the messages frees both (the
 // run under AddressSanitizer reports any record left behind as a leak).
 TEST_F(ModelEndToEnd, ACallAndItsReturnBoundToEachOtherAreFreedByTheClearing) {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     PioTables *t = db->pio_tables();
     for (int round = 0; round < 2; ++round) {
         auto *call = new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 1, 0, Sp<ApdObject>(0x5a, APD_OBJECT),
@@ -667,7 +667,7 @@ TEST_F(ModelEndToEnd, ACallAndItsReturnBoundToEachOtherAreFreedByTheClearing) {
 // (the run under AddressSanitizer reports any record left behind as a
 // leak), while a tree a view still holds stays whole until it lets go.
 TEST_F(ModelEndToEnd, AnObjectTreeBoundBothWaysIsFreedByTheClearing) {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     PioTables *t = db->pio_tables();
     auto grow = [](long type) {
         // 0x71 made 0x72, which made 0x73; 0x71 refers to 0x73.
@@ -709,7 +709,7 @@ TEST_F(ModelEndToEnd, AnObjectTreeBoundBothWaysIsFreedByTheClearing) {
 // engine options are taken.
 TEST_F(ModelEndToEnd, ExclusionsStopPointsFindInFilesAndClusters) {
     ASSERT_NO_FATAL_FAILURE(openFixture());
-    ModelDatabase *db = db_;
+    ApplicationDatabase *db = db_;
     // An executable loaded, set by hand: this edition's engine opens projects
     // and runs no program, so its "loaded" notice leaves a project loaded;
     // nothing the program does with it reaches this state.

@@ -6,7 +6,7 @@
 #include "fakeengine.h"
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <link/client.h>
 #include <model/apdclass.h>
 #include <model/apdfile.h>
@@ -48,7 +48,7 @@ protected:
     }
     linktest::InDir dir;
     celvane::test::SocketDir run;
-    ModelDatabase db;
+    ApplicationDatabase db;
     FakeEngine e;
 };
 
@@ -411,7 +411,7 @@ TEST_F(ModelQueries, ObjectNotificationsKeepTheCachedTrees) {
         return std::string(id) + ";o;c1;1;1;1;" + cparent + ";1;" + rparent + ";1;" + std::to_string(state) +
                ";[];[];";
     };
-    auto given = [&](ApdObjects *(ModelDatabase::*parse)(char *, int), std::string text) {
+    auto given = [&](ApdObjects *(ApplicationDatabase::*parse)(char *, int), std::string text) {
         return std::unique_ptr<ApdObjects>((db.*parse)(text.data(), 0));
     };
     auto kids = [](long long id, int view) {
@@ -422,7 +422,7 @@ TEST_F(ModelQueries, ObjectNotificationsKeepTheCachedTrees) {
         return out;
     };
     using Ids = std::vector<long long>;
-    auto created = given(&ModelDatabase::ApdGivenCreateObjects,
+    auto created = given(&ApplicationDatabase::ApdGivenCreateObjects,
                          record("a1", "0", "0", 0) + record("a2", "a1", "a1", 0) + record("a3", "a2", "a2", 0) + "0;");
     ASSERT_EQ(created->count(), 3);
     EXPECT_EQ(created->object(2).pio(), db.pio_tables()->find(0xa3, APD_OBJECT));
@@ -447,10 +447,10 @@ TEST_F(ModelQueries, ObjectNotificationsKeepTheCachedTrees) {
 
     // A record that is not deleted leaves the lists; a deleted one leaves
     // both parents.
-    given(&ModelDatabase::ApdGivenDeleteObjects, record("a3", "a2", "a1", 2) + "0;");
+    given(&ApplicationDatabase::ApdGivenDeleteObjects, record("a3", "a2", "a1", 2) + "0;");
     EXPECT_EQ(kids(0xa2, 0), Ids{0xa3});
     EXPECT_EQ(Sp<ApdObject>(0xa3, APD_OBJECT)->deleted_while_active(), 1);
-    given(&ModelDatabase::ApdGivenDeleteObjects, record("a3", "a2", "a1", 1) + "0;");
+    given(&ApplicationDatabase::ApdGivenDeleteObjects, record("a3", "a2", "a1", 1) + "0;");
     EXPECT_EQ(kids(0xa2, 0), Ids{});
     EXPECT_EQ(kids(0xa1, 1), Ids{0xa2});
     std::string zombie = "a2;0;";

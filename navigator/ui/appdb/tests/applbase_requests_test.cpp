@@ -4,7 +4,7 @@
 #include "fakeengine.h"
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/settings.h>
 #include <link/client.h>
 #include <model/apdclass.h>
@@ -107,7 +107,7 @@ protected:
     }
     linktest::InDir dir;
     celvane::test::SocketDir run;
-    ModelDatabase db;
+    ApplicationDatabase db;
     FakeEngine e;
     Watch watch;
 };
@@ -197,12 +197,12 @@ TEST_F(ApplRequests, APatternWithoutMatchesIsStillIncluded)
     ApdModules modules(0);
     ApdFunctions functions(0);
     watch.on(db.callbacks(), {kTrigClassInclusion, kTrigModuleInclusion, kTrigFunctionInclusion});
-    db.ApdSetClasses(&classes, 1, ModelDatabase::kByPattern, 1, "Gone*");
-    db.ApdSetModules(&modules, 1, ModelDatabase::kByPattern, 1, "old_*");
-    EXPECT_EQ(db.ApdSetFunctions(&functions, 1, ModelDatabase::kByPattern, 1, "tmp_*"), 1);
-    db.ApdSetClasses(&classes, 1, ModelDatabase::kByList, 1);
-    db.ApdSetModules(&modules, 1, ModelDatabase::kByList, 0);
-    db.ApdSetFunctions(&functions, 1, ModelDatabase::kByList, 1);
+    db.ApdSetClasses(&classes, 1, ApplicationDatabase::kByPattern, 1, "Gone*");
+    db.ApdSetModules(&modules, 1, ApplicationDatabase::kByPattern, 1, "old_*");
+    EXPECT_EQ(db.ApdSetFunctions(&functions, 1, ApplicationDatabase::kByPattern, 1, "tmp_*"), 1);
+    db.ApdSetClasses(&classes, 1, ApplicationDatabase::kByList, 1);
+    db.ApdSetModules(&modules, 1, ApplicationDatabase::kByList, 0);
+    db.ApdSetFunctions(&functions, 1, ApplicationDatabase::kByList, 1);
     e.join();
     EXPECT_EQ(sent, (std::vector<std::string>{"include_classes=$Gone*;", "include_modules=$old_*;",
                                               "include_functions=$tmp_*;", "quiet"}));
@@ -502,7 +502,7 @@ std::string sh(const std::string &command)
 // Connects a scripted engine to the database's link, runs `script` on it
 // while `body` runs here, and checks what the engine received.
 template <class S, class B>
-void run_engine(ModelDatabase &db, S script, B body, const std::vector<std::string> &want)
+void run_engine(ApplicationDatabase &db, S script, B body, const std::vector<std::string> &want)
 {
     celvane::test::SocketDir run;
     std::vector<std::string> sent;
@@ -537,8 +537,8 @@ TEST(ApplExecutables, ANativeProgramStartsItsEngineAndLoads)
     linktest::writeFile(d + "/native-engine", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
     ASSERT_EQ(chmod((d + "/native-engine").c_str(), 0755), 0);
 
-    ModelDatabase db("exe", 0, 0, 2000, 0);
-    ModelDatabase::set_exe_engine(2, "native-engine");
+    ApplicationDatabase db("exe", 0, 0, 2000, 0);
+    ApplicationDatabase::set_exe_engine(2, "native-engine");
     EXPECT_EQ(db.StartMonitor(2, (d + "/app").c_str(), nullptr, "", "", d.c_str(), ""), 0);
     EXPECT_EQ(db.monitor_name(), "native-engine");
     std::string args = celvane::test::readFile(d + "/native-engine.args");
@@ -566,7 +566,7 @@ TEST(ApplExecutables, ANativeProgramStartsItsEngineAndLoads)
     EXPECT_EQ(db.application_name(), "");
     EXPECT_TRUE(dir.faulted("CANT_LOAD_MSG: " + d + "/lib.c"));
     // A target program's engine that is not there.
-    ModelDatabase::set_exe_engine(1, "no-such-target-engine");
+    ApplicationDatabase::set_exe_engine(1, "no-such-target-engine");
     EXPECT_EQ(db.StartMonitor(1, (d + "/app").c_str(), nullptr, "", "", d.c_str(), ""), 0);
     EXPECT_TRUE(dir.faulted("no-such-target-engine"));
 }
@@ -583,7 +583,7 @@ struct Forward {
     // The engine's answers to the call's requests, in order.
     std::vector<std::pair<const char *, std::string>> replies;
     // Makes the call and describes its result.
-    std::function<std::string(ModelDatabase &)> call;
+    std::function<std::string(ApplicationDatabase &)> call;
     std::vector<std::string> sent;
     std::string result;
     std::string refused;
@@ -678,37 +678,37 @@ std::string signals(ApplicationSignals *s)
 const std::string kShapeObject = "a1;s1;c1;2;0;1;0;0;0;0;1;[];[];0;";
 
 const Forward kForwards[] = {
-    {"new filter database", {{"fdb_newed", ""}}, [](ModelDatabase &db) { return std::to_string(db.FdbNew("/f/a.fdb")); },
+    {"new filter database", {{"fdb_newed", ""}}, [](ApplicationDatabase &db) { return std::to_string(db.FdbNew("/f/a.fdb")); },
      {"fdb_new=/f/a.fdb"}, "1", "0"},
     {"open filter database", {{"fdb_opened", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.FdbOpen("/f/a.fdb")); }, {"fdb_open=/f/a.fdb"}, "1", "0"},
-    {"save filter database", {{"fdb_saved", ""}}, [](ModelDatabase &db) { return std::to_string(db.FdbSave()); },
+     [](ApplicationDatabase &db) { return std::to_string(db.FdbOpen("/f/a.fdb")); }, {"fdb_open=/f/a.fdb"}, "1", "0"},
+    {"save filter database", {{"fdb_saved", ""}}, [](ApplicationDatabase &db) { return std::to_string(db.FdbSave()); },
      {"fdb_save="}, "1", "0"},
-    {"clear filter database", {{"fdb_cleared", ""}}, [](ModelDatabase &db) { return std::to_string(db.FdbClear()); },
+    {"clear filter database", {{"fdb_cleared", ""}}, [](ApplicationDatabase &db) { return std::to_string(db.FdbClear()); },
      {"fdb_clear="}, "1", "0"},
-    {"close filter database", {{"fdb_closed", ""}}, [](ModelDatabase &db) { return std::to_string(db.FdbClose()); },
+    {"close filter database", {{"fdb_closed", ""}}, [](ApplicationDatabase &db) { return std::to_string(db.FdbClose()); },
      {"fdb_close="}, "1", "0"},
     {"message-view query made", {{"msgv_query_created", "3c;"}},
-     [](ModelDatabase &db) { return hex(db.MsgViewQueryCreate("level;==;2;")); },
+     [](ApplicationDatabase &db) { return hex(db.MsgViewQueryCreate("level;==;2;")); },
      {"msgv_query_create=level;==;2;;"}, "3c", "0"},
     {"message-view query changed", {{"msgv_query_modified", "3d;"}},
-     [](ModelDatabase &db) { return hex(db.MsgViewQueryModify(0x3c, "thread;==;all;")); },
+     [](ApplicationDatabase &db) { return hex(db.MsgViewQueryModify(0x3c, "thread;==;all;")); },
      {"msgv_query_modify=3c;thread;==;all;;"}, "3d", "0"},
     {"message-view query dropped", {{"msgv_query_destroyed", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.MsgViewQueryDestroy(0x3c)); }, {"msgv_query_destroy=3c;"}, "1",
+     [](ApplicationDatabase &db) { return std::to_string(db.MsgViewQueryDestroy(0x3c)); }, {"msgv_query_destroy=3c;"}, "1",
      "0"},
     {"a message's place in a query", {{"query_index_is", "7;"}},
-     [](ModelDatabase &db) { return std::to_string(db.GetQueryIndex(0x3c, 0x101)); }, {"get_query_index=3c;257;"},
+     [](ApplicationDatabase &db) { return std::to_string(db.GetQueryIndex(0x3c, 0x101)); }, {"get_query_index=3c;257;"},
      "7", "0"},
     {"find in a message view", {{"msgv_found", "12;3;"}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          int found = -1, other = -1;
          int ok = db.MsgViewFind(0x3c, 1, 4, "draw", 1, 0, 1, 0, 1, &found, &other);
          return std::to_string(ok) + " " + std::to_string(found) + " " + std::to_string(other);
      },
      {"msgv_find=3c;1;4;4;draw;1;0;0;1;1;"}, "1 12 3", "0 0 0"},
     {"collapse states of a message view", {{"msgv_collapse_states_are", "101;102;0;"}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          VContainer *ids = db.MsgViewCollapseStates(0x3c, 1, 20);
          std::string s = std::to_string(ids->count());
          delete ids;
@@ -716,16 +716,16 @@ const Forward kForwards[] = {
      },
      {"msgv_collapse_states=3c;1;20;"}, "2", "0"},
     {"cluster removed", {{"cluster_removed", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.RemoveCluster(0xb7)); }, {"cluster_remove=b7;"}, "1", "0"},
+     [](ApplicationDatabase &db) { return std::to_string(db.RemoveCluster(0xb7)); }, {"cluster_remove=b7;"}, "1", "0"},
     {"replay objects", {{"replay_started", kShapeObject}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          return described<ApdObjects>(db.ApdGetReplayObjects(1, 5), [](ApdObjects &o, int i) {
              return std::string(o.object(i)->name()) + "#" + std::to_string(o.object(i)->instance());
          });
      },
      {"replay_start=1;5;"}, "1 s1#2", "0"},
     {"references and what one is", {{"object_refs_from_are", "e1;a2;0;"}, {"ref_is", "s1;Node*;next;000004;0x10;"}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          ApdReferences *refs = db.ApdGetReferences(Sp<ApdObject>(0xa1, APD_OBJECT), 1);
          if (!refs || refs->count() != 1)
              return described<ApdReferences>(refs, [](ApdReferences &, int) { return std::string(); });
@@ -739,20 +739,20 @@ const Forward kForwards[] = {
      },
      {"object_refs_from=a1;", "what_is_ref=e1;"}, "a2 1 s1 Node* next 0x10", "0"},
     {"an object's data", {{"expanded_data", "d1;1;0;Node*;next;000004;0x10;0;"}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          return described(db.ApdGetObjectData(Sp<ApdObject>(0xa1, APD_OBJECT)));
      },
      {"expand=2;a1;s1;;"}, "1 d1[next=0x10]", "0"},
     {"a data view expanded", {{"expanded_data", "d2;2;0;int;x;000001;4;0;"}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          return described(db.ApdGetObjectData(Sp<ApdObject>(0xa1, APD_OBJECT), 0xd1, 1, "next", "Node*"));
      },
      {"expand=1;d1;next;Node*;"}, "1 d2[x=4]", "0"},
     {"a data view updated", {{"dataview_updated", "d1;1;0;Node*;next;000001;0;0;"}},
-     [](ModelDatabase &db) { return updated(db.UpdateData(0xd1)); },
+     [](ApplicationDatabase &db) { return updated(db.UpdateData(0xd1)); },
      {"update_dataview=d1;"}, "1", "null"},
     {"a value replaced", {{"value_replaced", "000002;42;"}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          GString v("42", 2);
          GString *g = db.FetchReplaceValue(1, 0xd1, "x", &v);
          std::string s = text(g);
@@ -761,56 +761,56 @@ const Forward kForwards[] = {
      },
      {"replace_value=1;d1;x;000002;42;"}, "42", "null"},
     {"a data view's cross reference", {{"data_xref", "e5;"}},
-     [](ModelDatabase &db) { return hex(db.FetchDataXRef(0xd1, "next")); }, {"find_data_xref=d1;next;"}, "e5", "0"},
+     [](ApplicationDatabase &db) { return hex(db.FetchDataXRef(0xd1, "next")); }, {"find_data_xref=d1;next;"}, "e5", "0"},
     {"a data view freed", {{"dataview_free", ""}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          db.FreeData(0xd1);
          return std::string("-");
      },
      {"free_dataview=d1;"}, "-", "-"},
     {"an expression evaluated on the call's stack", {{"evaluated", "d3;1;0;int;b;000001;4;0;"}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          GString expression("a->b", 4);
          return described(db.ApdGetEvaluatedExpression(Sp<ApdCallMessage>(0x201, APD_CALL), &expression, 1));
      },
      {"evaluate=5c;000004;a->b;"}, "1 d3[b=4]", "null"},
     {"a call's automatic data", {{"autos_list", "d4;1;0;int;i;000001;3;0;"}},
-     [](ModelDatabase &db) { return described(db.ApdGetAutoData(Sp<ApdCallMessage>(0x201, APD_CALL))); },
+     [](ApplicationDatabase &db) { return described(db.ApdGetAutoData(Sp<ApdCallMessage>(0x201, APD_CALL))); },
      {"list_autos=5c;"}, "1 d4[i=3]", "0"},
     {"a call's data view expanded", {{"expanded_data", "d5;2;0;int;n;000001;9;0;"}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          return described(db.ApdGetAutoData(Sp<ApdCallMessage>(0x201, APD_CALL), 0xd4, 1, "p", ""));
      },
      {"expand=1;d4;p;;"}, "1 d5[n=9]", "0"},
     {"a call's data view updated", {{"dataview_updated", "d4;1;0;int;i;000001;5;0;"}},
-     [](ModelDatabase &db) { return updated(db.UpdateData(0xd4, Sp<ApdCallMessage>(0x201, APD_CALL))); },
+     [](ApplicationDatabase &db) { return updated(db.UpdateData(0xd4, Sp<ApdCallMessage>(0x201, APD_CALL))); },
      {"update_dataview=d4;"}, "1", "null"},
     {"more of a long data reply", {{"expanded_data", ""}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          db.ExpandQueryResponse(0xd1, 1, 10);
          return std::string("-");
      },
      {"expand_query_response=d1;1;10;"}, "-", "-"},
     {"an object hidden", {{"objects_hidden", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.ApplHideObject(0, "s1", "Shape", 2)); },
+     [](ApplicationDatabase &db) { return std::to_string(db.ApplHideObject(0, "s1", "Shape", 2)); },
      {"hide_objects=reference_view;Shape;s1;2;0;"}, "1", "0"},
     {"a branch hidden", {{"objects_hidden", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.ApplHideBranch(1, "s1", "Shape", 2)); },
+     [](ApplicationDatabase &db) { return std::to_string(db.ApplHideBranch(1, "s1", "Shape", 2)); },
      {"hide_objects=creation_view;Shape;s1;2;1;"}, "1", "0"},
     {"an object shown again", {{"objects_revealed", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.ApplRevealObject(2, "s1", "Shape", 2)); },
+     [](ApplicationDatabase &db) { return std::to_string(db.ApplRevealObject(2, "s1", "Shape", 2)); },
      {"reveal_objects=ordered_view;Shape;s1;2;0;"}, "1", "0"},
     {"a branch shown again", {{"objects_revealed", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.ApplRevealBranch(0, "s1", "Shape", 2)); },
+     [](ApplicationDatabase &db) { return std::to_string(db.ApplRevealBranch(0, "s1", "Shape", 2)); },
      {"reveal_objects=reference_view;Shape;s1;2;1;"}, "1", "0"},
     {"a class hidden", {{"classes_hidden", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.ApplHideClass(1, "Shape")); },
+     [](ApplicationDatabase &db) { return std::to_string(db.ApplHideClass(1, "Shape")); },
      {"hide_classes=creation_view;Shape;"}, "1", "0"},
     {"a class shown again", {{"classes_revealed", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.ApplRevealClass(2, "Shape")); },
+     [](ApplicationDatabase &db) { return std::to_string(db.ApplRevealClass(2, "Shape")); },
      {"reveal_classes=ordered_view;Shape;"}, "1", "0"},
     {"classes put in a cluster", {{"cluster_classes_added", ""}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          ApdClasses two(2);
          two.set(Sp<ApdClass>(0xc1, APD_CLASS), 0);
          two.set(Sp<ApdClass>(0xc2, APD_CLASS), 1);
@@ -818,44 +818,44 @@ const Forward kForwards[] = {
      },
      {"cluster_add_classes=b7;c1;c2;"}, "1", "0"},
     {"the program's entry point", {{"main_func_set", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.SetContextEntryPoint(0xf1)); }, {"set_main_func=f1;"}, "1",
+     [](ApplicationDatabase &db) { return std::to_string(db.SetContextEntryPoint(0xf1)); }, {"set_main_func=f1;"}, "1",
      "0"},
     {"a message limit", {{"messages_limited", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.LimitMessages(5000)); }, {"limit_messages=5000;"}, "1", "0"},
+     [](ApplicationDatabase &db) { return std::to_string(db.LimitMessages(5000)); }, {"limit_messages=5000;"}, "1", "0"},
     {"an engine report", {{"report_is", "3 classes"}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          const char *r = db.GetReport("classes");
          return std::string(r ? r : "null");
      },
      {"report=classes;"}, "3 classes", "null"},
     {"the program's details", {{"program_details_are", "1"}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          int ok = db.ProgramDetails();
          return std::to_string(ok) + " " + std::to_string(db.program_details());
      },
      {"program_details="}, "1 1", "0 0"},
     {"a filter unloaded", {{"filter_unloaded", "a.flt"}},
-     [](ModelDatabase &db) {
+     [](ApplicationDatabase &db) {
          const char *r = db.UnloadFilter();
          return std::string(r ? r : "null");
      },
      {"unload_filter="}, "a.flt", "null"},
     {"the filter wizard switched on", {{"wiz_is_on", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.FilterWizardOn(1)); }, {"wiz_on=1;"}, "1", "0"},
+     [](ApplicationDatabase &db) { return std::to_string(db.FilterWizardOn(1)); }, {"wiz_on=1;"}, "1", "0"},
     {"the wizard excluding all", {{"wiz_auto_excluded_all", ""}},
-     [](ModelDatabase &db) { return std::to_string(db.FilterWizardAutoExcludeAll(1)); },
+     [](ApplicationDatabase &db) { return std::to_string(db.FilterWizardAutoExcludeAll(1)); },
      {"wiz_auto_exclude_all=1;"}, "1", "0"},
     {"hidden classes", {{"hidden_classes_are", "Shape;Circle;0;"}},
-     [](ModelDatabase &db) { return hidden(db.ApplGetHiddenClasses(1)); }, {"hidden_classes=creation_view"},
+     [](ApplicationDatabase &db) { return hidden(db.ApplGetHiddenClasses(1)); }, {"hidden_classes=creation_view"},
      "Class Shape|Class Circle", "null"},
     {"hidden objects", {{"hidden_objects_are", "Shape;s1;2;0;0;"}},
-     [](ModelDatabase &db) { return hidden(db.ApplGetHiddenObjects(2)); }, {"hidden_objects=ordered_view"},
+     [](ApplicationDatabase &db) { return hidden(db.ApplGetHiddenObjects(2)); }, {"hidden_objects=ordered_view"},
      "Object s1 (Class Shape Instance 2)", "null"},
     {"signals", {{"signals_list", "2;SIGINT;1;0;1;SIGUSR1;0;1;1;0;"}},
-     [](ModelDatabase &db) { return signals(db.ApplGetSignals()); }, {"list_signals="}, "SIGINT 101|SIGUSR1 011",
+     [](ApplicationDatabase &db) { return signals(db.ApplGetSignals()); }, {"list_signals="}, "SIGINT 101|SIGUSR1 011",
      "null"},
     {"signals reset", {{"signals_initialised", ""}, {"signals_list", "1;SIGINT;1;1;1;0;"}},
-     [](ModelDatabase &db) { return signals(db.ApplResetSignals()); }, {"initialise_signals=", "list_signals="},
+     [](ApplicationDatabase &db) { return signals(db.ApplResetSignals()); }, {"initialise_signals=", "list_signals="},
      "SIGINT 111", "null"},
 };
 
@@ -909,7 +909,7 @@ namespace {
 // The message-view query terms are built here, without the engine.
 TEST(ApplQueryTerms, BuildersGiveTheEngineTerms)
 {
-    ModelDatabase db("terms", 0, 0, 2000, 0);
+    ApplicationDatabase db("terms", 0, 0, 2000, 0);
     const struct {
         std::function<char *()> build;
         const char *want;
@@ -936,7 +936,7 @@ namespace {
 // are deleted ones; a live object, or the id 0, stays.
 TEST(ApplCollected, DeletedObjectsLeaveTheCache)
 {
-    ModelDatabase db("collect", 0, 0, 2000, 0);
+    ApplicationDatabase db("collect", 0, 0, 2000, 0);
     db.callbacks().Register(kTrigObjectsCollected, ApplGarbageCollectObj, nullptr);
     const struct {
         long long id;
@@ -981,7 +981,7 @@ TEST(ApplOnStack, CallsAndObjectsFoundOnTheThreadsStacks)
     for (const auto &r : rows) {
         SCOPED_TRACE(r.reply);
         linktest::InDir dir;
-        ModelDatabase db("onstack", 0, 0, 2000, 0);
+        ApplicationDatabase db("onstack", 0, 0, 2000, 0);
         db.set_application_kind(2);
         db.application_loaded();
         new Pio(new ApdCallMessage(Sp<ApdThread>(0x2a, APD_THREAD), 3, 0, Sp<ApdObject>(0xa1, APD_OBJECT),

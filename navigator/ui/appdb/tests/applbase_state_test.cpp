@@ -4,7 +4,7 @@
 // files and the version text.
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/version.h>
 #include <model/apdmsg.h>
@@ -21,7 +21,7 @@ class ApplState : public testing::Test {
 protected:
     ApplState() : db("state", 0, 0, 2000, 0) {}
     linktest::InDir dir;
-    ModelDatabase db;
+    ApplicationDatabase db;
 };
 
 int count_firing(void *data, va_list)
@@ -41,6 +41,36 @@ TEST_F(ApplState, AFreshDatabaseIsStoppedWithNothingAsked)
     EXPECT_EQ(db.title(), "state");
     // Nothing loaded: the commands that need an executable send nothing.
     EXPECT_EQ(db.MonitorDump(), 0);
+}
+
+// One object under every name: a database made by its maker, as a test
+// or a tool makes one, is ApplBase, the class's ApplBase() and the model's
+// store alike; DestroyApplicationDatabase deletes only the one
+// CreateApplicationDatabase made, and each name lets go of the object it
+// named when that object goes.
+TEST(ApplBaseNames, EveryNameReachesTheOneLiveDatabase)
+{
+    linktest::InDir dir;
+    {
+        ApplicationDatabase mine("mine", 0, 0, 2000, 0);
+        EXPECT_EQ(ApplicationDatabase::ApplBase(), &mine);
+        EXPECT_EQ(ApplBase, static_cast<ApplicationDatabaseIf *>(&mine));
+        EXPECT_EQ(apd_store(), static_cast<ApdStore *>(&mine));
+        ApplicationDatabase::DestroyApplicationDatabase();   // not its own: kept
+        EXPECT_EQ(ApplicationDatabase::ApplBase(), &mine);
+        EXPECT_EQ(ApplicationDatabase::ApplBase()->title(), "mine");
+    }
+    EXPECT_EQ(ApplicationDatabase::ApplBase(), nullptr);
+    EXPECT_EQ(ApplBase, nullptr);
+    EXPECT_EQ(apd_store(), nullptr);
+
+    ApplicationDatabase::CreateApplicationDatabase("made", 0, 0, 2000, 0);
+    ASSERT_NE(ApplicationDatabase::ApplBase(), nullptr);
+    EXPECT_EQ(ApplicationDatabase::ApplBase()->title(), "made");
+    EXPECT_EQ(apd_store(), static_cast<ApdStore *>(ApplicationDatabase::ApplBase()));
+    ApplicationDatabase::DestroyApplicationDatabase();
+    EXPECT_EQ(ApplicationDatabase::ApplBase(), nullptr);
+    EXPECT_EQ(apd_store(), nullptr);
 }
 
 // Slots follow the ids: 1001 fits, 1002 adds one slot, 5000 jumps to

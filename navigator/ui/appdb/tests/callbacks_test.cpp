@@ -144,12 +144,13 @@ int count(void *data, va_list)
 
 TEST_F(AppdbCallbacks, StateOperationsFireTheirTriggers)
 {
-    ApplicationDatabase db(0, 0, 2000);
+    ApplicationDatabase db("callbacks", 0, 0, 2000, 0);
     int halted = 0, completed = 0, loaded = 0, info = 0;
     db.callbacks().Register(kTrigHalted, count, &halted);
     db.callbacks().Register(kTrigCompleted, count, &completed);
     db.callbacks().Register(kTrigLoaded, count, &loaded);
     db.callbacks().Register(kTrigInformation, count, &info);
+    db.set_halted(false);   // a started run (the database starts halted)
     db.application_loaded();
     EXPECT_TRUE(db.loaded());
     db.set_running(true);

@@ -5,7 +5,7 @@
 
 #include <celvane/testsupport.h>
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <link/vizo.h>
 #include <model/apdclass.h>
 #include <model/apdi.h>
@@ -36,7 +36,7 @@ bool pump(F done, std::chrono::seconds bound = std::chrono::seconds(60)) {
 inline std::set<std::string> excluded_class_names()
 {
     std::set<std::string> out;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ApdClasses *c = db ? db->ApdGetExcludedClasses() : nullptr;
     for (int i = 0; c && i < c->count(); ++i)
         out.insert(c->classp(i)->name());
@@ -83,7 +83,7 @@ inline bool openEngineProject(API *api, const std::string &dir, const std::strin
     for (const char *r : {"set_ks_include_paths", "set_ks_macros", "set_ks_parsing", "set_ks_source_xtn",
                           "set_ks_clinkage_xtn"})
         if (pending.count(r)) {
-            if (ModelDatabase::instance()->vizo()->LoadDirectories(entries) != 1)
+            if (ApplicationDatabase::ApplBase()->vizo()->LoadDirectories(entries) != 1)
                 return false;
             break;
         }

@@ -2,7 +2,7 @@
 // deleting a cluster, and the calls and returns drawn between clusters.
 #include "navcalltree/clusterdisplay.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appstate.h>
 #include <appdb/apthread.h>
 #include <appstate/dbcallbacks.h>
@@ -110,7 +110,7 @@ void ClusterDisplay::savesettings() { profile_write(kSection, "radius", std::to_
 
 void ClusterDisplay::create_cluster_objects()
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ApdClusters *clusters = db ? db->ApdGetClusters() : nullptr;
     for (int i = 0; clusters && i < clusters->count(); ++i) {
         Sp<ApdCluster> &c = clusters->cluster(i);
@@ -148,7 +148,7 @@ void ClusterDisplay::recreateDisplay()
     std::vector<std::unique_ptr<ClusterDisplayObject>> old = std::move(nodes);
     nodes.clear();
     ClusterDisplayObject *newest = nullptr;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ApdClusters *clusters = db ? db->ApdGetClusters() : nullptr;
     for (int i = 0; clusters && i < clusters->count(); ++i) {
         Sp<ApdCluster> &c = clusters->cluster(i);
@@ -190,7 +190,7 @@ ClusterDisplayObject *ClusterDisplay::getObjAt(int x, int y) const
 
 int ClusterDisplay::delete_cluster(ClusterDisplayObject *node)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!db || !node)
         return 0;
     Sp<ApdCluster> cluster = node->cluster;
@@ -215,7 +215,7 @@ BaseBitMap *ClusterDisplay::picture(ClusterDisplayObject *n, int state)
     PictureSubject s;
     s.in_cluster = true;
     s.cluster_id = n->clusterID();
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (ApplicationCluster *settings = db && n->cluster.id() ? db->get_cluster(n->cluster) : nullptr) {
         s.cluster_settings = true;
         s.cluster_number = settings->clusterNoD;
@@ -549,7 +549,7 @@ int ClusterDisplay::create_stack()
     for (auto &n : nodes)
         n->reset();
     int total = 0;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     for (int i = 0; db && i < db->no_of_threads(); ++i) {
         ApplicationThread *t = db->threadAt(i);
         ApdThread *record = t && t->thread().id() ? t->thread().operator->() : nullptr;

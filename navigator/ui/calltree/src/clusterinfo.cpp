@@ -1,6 +1,6 @@
 #include "navcalltree/clusterinfo.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
@@ -98,7 +98,7 @@ void ClusterInfo::savesize() { save_profile_geometry(this, kGeometry); }
 
 void ClusterInfo::fill_listbox()
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     clusters = db ? db->ApdGetClusters() : nullptr;
     if (clusters) {
         list->expand_strTable(clusters->count());
@@ -171,7 +171,7 @@ void ClusterInfo::messagesTo() { messages(0); }
 int ClusterInfo::delete_cluster()
 {
     int i = chosen();
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (i < 0 || !db)
         return 0;
     Sp<ApdCluster> cluster = clusters->cluster(i);
@@ -200,7 +200,7 @@ int ClusterInfo::delete_cluster()
 
 void ClusterInfo::deleteAllClusters()
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!clusters || clusters->count() == 0 || !db)
         return;
     int failed = 0;

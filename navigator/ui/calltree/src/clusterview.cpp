@@ -1,7 +1,7 @@
 // The Cluster View window and its place in the display manager.
 #include "navcalltree/clusterview.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <model/apdclust.h>
@@ -85,7 +85,7 @@ const VizoMenuMethods &ClusterView::menuMethods()
     return table;
 }
 
-ClusterView::ClusterView(ModelDatabase *db, DisplayMgr *dm) : AppVizoView(db, dm, StyleDefault, saved_frame())
+ClusterView::ClusterView(ApplicationDatabase *db, DisplayMgr *dm) : AppVizoView(db, dm, StyleDefault, saved_frame())
 {
     tell = [this](const char *text) { VReport::message(1, warning_title(), text, this); };
     int x, y, w, h;
@@ -221,7 +221,7 @@ void ClusterView::open_settings_dialog()
 {
     // One row for each cluster the application keeps settings for.
     std::vector<ApplicationCluster *> rows;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     for (int i = 0; db && i < db->no_of_clusters(); ++i)
         if (ApplicationCluster *s = db->clusterAt(i))
             rows.push_back(s);
@@ -297,7 +297,7 @@ void ClusterView::setClusterColour(int colour)
     int most = monochrome_screen() ? 4 : 14;
     if (colour < 0 || colour > most)
         colour = 0;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ApplicationCluster *settings = db && node->cluster.id() ? db->get_cluster(node->cluster) : nullptr;
     if (!settings || settings->clusterNoD == colour)
         return;
@@ -375,7 +375,7 @@ public:
 
 DisplayView *open_cluster_view(DisplayMgr &mgr, const DisplayViewRequest &)
 {
-    auto *v = new ClusterView(ModelDatabase::instance(), &mgr);
+    auto *v = new ClusterView(ApplicationDatabase::ApplBase(), &mgr);
     v->show();
     return new ClusterViewEntry(v);
 }

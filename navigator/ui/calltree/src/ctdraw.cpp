@@ -7,7 +7,7 @@
 #include "navcalltree/calltreeview.h"
 #include "navcalltree/ctprefsdialog.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdclass.h>
 #include <model/apdfposn.h>
 #include <navbase/errhand.h>
@@ -491,7 +491,7 @@ void CallTreeDisplay::get_functions(int initial)
 {
     if (!function_list) {
         begin_wait();
-        if (auto *db = dynamic_cast<ModelDatabase *>(ApplBase))
+        if (auto *db = ApplicationDatabase::ApplBase())
             function_list = db->ApdGetFunctions("*");
         end_wait();
     }

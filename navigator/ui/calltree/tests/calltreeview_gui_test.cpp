@@ -11,7 +11,7 @@
 
 #include "engine_project.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <navbase/profile.h>
 #include <navcalltree/calltreedisplay.h>
 #include <navcalltree/calltreeview.h>
@@ -40,13 +40,13 @@ protected:
     {
         // The shipped fonts: boxes take their height from the font loaded.
         start("en", "[CallTreeView]\nx=0\ny=75\nw=700\nh=500\n");
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("calltree", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("calltree", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
         std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/calltree/tests/ctfixture") + "\n");
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/calltree/tests/ctfixture"), list, {celvane::test::sourcePath("navigator/ui/calltree/tests/ctfixture")}, {"c", "h"})) << faultLog();
-        ApdFunctions *all = ModelDatabase::instance()->ApdGetFunctions("*");
+        ApdFunctions *all = ApplicationDatabase::ApplBase()->ApdGetFunctions("*");
         ASSERT_NE(all, nullptr);
         for (int i = 0; i < all->count(); ++i)
             if (all->function(i)->short_name())

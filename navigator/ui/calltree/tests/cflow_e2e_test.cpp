@@ -131,14 +131,14 @@ protected:
         ASSERT_EQ(status, 0) << out;
         sources_ = program_ + "/main.c " + program_ + "/part0.c " + program_ + "/part1.c " + program_ +
                    "/part2.c " + program_ + "/part3.c";
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("calltree e2e", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("calltree e2e", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
         ASSERT_TRUE(openEngineProject(api_, program_, dir_.write("project.dirs", program_ + "\n"), {program_},
                                       {"c", "h"}))
             << faults();
-        ApdFunctions *all = ModelDatabase::instance()->ApdGetFunctions("*");
+        ApdFunctions *all = ApplicationDatabase::ApplBase()->ApdGetFunctions("*");
         ASSERT_NE(all, nullptr) << faults();
         for (int i = 0; i < all->count(); ++i) {
             CtFunction f = ApdCallSource::describe(all->function(i));

@@ -137,13 +137,13 @@ protected:
         // The list window right of the Class View, so that neither covers
         // the other's pixels.
         start("en", "[Cluster Information]\nx=420\ny=100\n");
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("clusterinfo", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("clusterinfo", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
         std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
-        db_ = ModelDatabase::instance();
+        db_ = ApplicationDatabase::ApplBase();
         // An executable loaded, set by hand: this edition's engine opens projects
         // and runs no program, so its "loaded" notice leaves a project loaded;
         // nothing the program does with it reaches this state.
@@ -212,7 +212,7 @@ protected:
         return p;
     }
     API *api_ = nullptr;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     AppInfo info_;
     long long shapes_ = 0, parts_ = 0;
 };
@@ -358,15 +358,15 @@ protected:
     void TearDown() override
     {
         ClusterInfoGuiBase::TearDown();
-        ModelDatabase::DestroyApplicationDatabase();
+        ApplicationDatabase::DestroyApplicationDatabase();
     }
 };
 
 TEST_F(ClusterInfoScripted, ARefusedDeletionLeavesSettingsAndViews)
 {
     start();
-    ModelDatabase::CreateApplicationDatabase("clusterinfo", 0, 0, 2000, 0);
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase::CreateApplicationDatabase("clusterinfo", 0, 0, 2000, 0);
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     db->set_application_kind(2);   // a traced executable, as its start leaves it
     ScriptedLink engine(*db, {{"clusters_listed", "b7;Tools;1;c8;Gadgets;1;0"},
                               {"cluster_classes_listed", "0"},

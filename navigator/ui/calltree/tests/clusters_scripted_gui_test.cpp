@@ -10,7 +10,7 @@
 #include "linktest.h"
 #include "sequentialrun.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <link/client.h>
 #include <link/vizo.h>

@@ -8,7 +8,7 @@
 #include <navcalltree/clustersdlg.h>
 
 #include <appstate/appinfo.h>
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <model/apdclust.h>
 #include <model/pio.h>
@@ -91,7 +91,7 @@ TEST_F(ClusterSettings, HandWrittenLinesReadAndWrittenBack)
     EXPECT_EQ(grey.clusterNoD, 4);
 
     // The record cache the cluster's name is found through.
-    ModelDatabase db("settings", 0, 0, 2000, 0);
+    ApplicationDatabase db("settings", 0, 0, 2000, 0);
     new Pio(new ApdCluster("Gadgets", 1, 0xc8));
     ApplicationCluster gadgets(Sp<ApdCluster>(0xc8, APD_CLUSTER));
     gadgets.showInTreeViewD = 0;

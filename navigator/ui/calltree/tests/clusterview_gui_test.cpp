@@ -45,13 +45,13 @@ protected:
         start("en", "[ClusterView]\nw=640\nh=480\n"
                     "[ClassView]\nx=660\ny=75\nw=600\nh=500\n");
         ASSERT_TRUE(StartGStringTables()) << "the string tables under host/resource";
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("clusterview", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("clusterview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
         std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
-        db_ = ModelDatabase::instance();
+        db_ = ApplicationDatabase::ApplBase();
         // An executable loaded, set by hand: this edition's engine opens projects
         // and runs no program, so its "loaded" notice leaves a project loaded;
         // nothing the program does with it reaches this state.
@@ -126,7 +126,7 @@ protected:
     }
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
     API *api_ = nullptr;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
 };
 
 TEST_F(ClusterViewGui, ClustersOnTheEllipseColouredAndDeletedThroughTheirMenu)

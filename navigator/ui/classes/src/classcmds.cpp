@@ -3,7 +3,7 @@
 // a cluster of the selected classes.
 #include "navclasses/classdisplay.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
@@ -187,7 +187,7 @@ void ClassDisplay::invert_selection()
 
 void ClassDisplay::select_matching(const char *expression)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ApdClasses *found = db && expression ? db->ApdGetClasses(expression) : nullptr;
     std::vector<std::string> names;
     for (int i = 0; found && i < found->count(); ++i) {
@@ -238,7 +238,7 @@ void ClassDisplay::include_this_class(CDisplayObject *node, int include)
 
 void ClassDisplay::set_inclusion(const std::vector<CDisplayObject *> &nodes, int include)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (nodes.empty() || !db)
         return;
     // The activity set is the traced program's: with only a project open
@@ -457,7 +457,7 @@ long long ClassDisplay::create_cluster()
         proposal = name;
     }
     long long id = 0;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (db) {
         ApdClasses *classes = classes_of(selected_nodes);
         id = db->AddCluster(name.c_str());

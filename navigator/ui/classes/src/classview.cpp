@@ -3,7 +3,7 @@
 #include "navclasses/companions.h"
 #include "navclasses/memberview.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/appstate.h>
 #include <appdb/apthread.h>
@@ -161,7 +161,7 @@ const VizoMenuMethods &AppClassView::vizoMenuMethods()
     return table;
 }
 
-AppClassView::AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<LatticeClass> classes,
+AppClassView::AppClassView(ApplicationDatabase *db, DisplayMgr *dm, std::vector<LatticeClass> classes,
                            const std::string &limited)
     : AppVizoView(db, dm, StyleDefault, saved_frame(!limited.empty())), limited_class(limited),
       all_classes(std::move(classes))
@@ -335,7 +335,7 @@ long AppClassView::m_view_preferences(VObject &)
     ViewPreferences *&d = drawing_area->preferences_dialog;
     if (!d)
         d = new ViewPreferences(this, ViewPreferences::ClassView,
-                                                 section_for(!limited_class.empty()), ModelDatabase::instance());
+                                                 section_for(!limited_class.empty()), ApplicationDatabase::ApplBase());
     d->setup();
     d->doModal();
     if (!d->ok_pressed)
@@ -617,7 +617,7 @@ void AppClassView::mark_active_calls(const std::vector<std::string> &called)
 
 void AppClassView::identify_active_classes()
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ApplicationThread *t = db ? db->current_thread() : nullptr;
     ApdMessages *stack = t ? t->thread()->filtered_stack() : nullptr;
     if (!stack)
@@ -703,7 +703,7 @@ public:
 
 DisplayView *open_class_view(DisplayMgr &mgr, const DisplayViewRequest &)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     auto *v = new AppClassView(db, &mgr, lattice_input(db ? db->class_hierarchy() : nullptr));
     v->show();
     if (mgr.model().running())

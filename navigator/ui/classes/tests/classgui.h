@@ -27,7 +27,7 @@ protected:
     void openProject(const char *dir)
     {
         start("en");
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("classview", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("classview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);

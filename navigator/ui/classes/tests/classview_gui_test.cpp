@@ -154,7 +154,7 @@ TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
     AppClassView *v = open();
     ASSERT_NE(v, nullptr);
     ClassDisplay *c = v->canvas;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     std::vector<std::string> told;
     std::vector<std::string> answers;
     c->tell = [&](const char *t) { told.push_back(t); };
@@ -270,7 +270,7 @@ TEST_F(ClassViewGui, MenusFromTheDescriptionAndThePopUpOfAClass)
     AppClassView *v = open();
     ASSERT_NE(v, nullptr);
     ClassDisplay *c = v->canvas;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     // An executable loaded, set by hand: this edition's engine opens projects
     // and runs no program, so its "loaded" notice leaves a project loaded;
     // nothing the program does with it reaches this state.
@@ -615,7 +615,7 @@ TEST_F(ClassViewGui, ClassesChangedElsewhereAreRedrawnInEveryClassView)
     ASSERT_TRUE(waitFor([&] { return viewable(lim->canvas->widget()); }));
     lim->move(420, 75, 320, 300);   // beside the Class View, both seen whole
     ASSERT_TRUE(waitFor([&] { return placedNear(classgui::shellOf(lim->outer()), 420, 75, 320, 300) && caughtUp(); }));
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     // An executable loaded, set by hand: this edition's engine opens projects
     // and runs no program, so its "loaded" notice leaves a project loaded;
     // nothing the program does with it reaches this state.
@@ -659,7 +659,7 @@ TEST_F(ClassViewGui, FunctionsFilteredElsewhereMarkTheirClass)
     AppClassView *v = open();
     ASSERT_NE(v, nullptr);
     ClassDisplay *c = v->canvas;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ApdFunctions *area = db->ApdGetFunctions("Shape::area*");
     ASSERT_TRUE(area && area->count() > 0) << faultLog();
     CDisplayObject *shape = c->lattice()->find("Shape");

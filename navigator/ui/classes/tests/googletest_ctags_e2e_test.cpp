@@ -95,7 +95,7 @@ protected:
     void SetUp() override
     {
         InTempDir::SetUp();
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("googletest classes", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("googletest classes", nullptr, [](const char *, const char *) {},
                                       [](const char *) {}),
@@ -117,7 +117,7 @@ protected:
                                       {"cc", "cpp", "h"}, std::chrono::seconds(180), corpus::host_macros()))
             << faults();
         ClassLattice lattice([](const std::string &t) { return int(7 * t.size()); }, ClassBoxSizes{});
-        lattice.scan_class_hierarchy(lattice_input(ModelDatabase::instance()->class_hierarchy()), false);
+        lattice.scan_class_hierarchy(lattice_input(ApplicationDatabase::ApplBase()->class_hierarchy()), false);
         ClassSet out;
         for (auto &n : lattice.nodes())
             if (!n->dummy())

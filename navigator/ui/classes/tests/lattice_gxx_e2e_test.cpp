@@ -96,7 +96,7 @@ protected:
     void SetUp() override
     {
         InTempDir::SetUp();
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("lattice e2e", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("lattice e2e", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
@@ -113,7 +113,7 @@ protected:
         std::string list = dir_.write("project.dirs", fixture + "\n");
         EXPECT_TRUE(openEngineProject(api_, fixture, list)) << faults();
         // The same reading as the Class View's.
-        return lattice_input(ModelDatabase::instance()->class_hierarchy());
+        return lattice_input(ApplicationDatabase::ApplBase()->class_hierarchy());
     }
 
     std::unique_ptr<ClassLattice> compare(const std::string &fixture)

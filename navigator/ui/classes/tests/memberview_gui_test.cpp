@@ -41,7 +41,7 @@ protected:
     // records give them.
     void engineNeighbours(const std::string &cls, std::set<std::string> *bases, std::set<std::string> *derived)
     {
-        ModelDatabase *db = ModelDatabase::instance();
+        ApplicationDatabase *db = ApplicationDatabase::ApplBase();
         for (const LatticeClass &c : lattice_input(db->class_hierarchy())) {
             if (c.name == cls)
                 bases->insert(c.bases.begin(), c.bases.end());
@@ -209,7 +209,7 @@ TEST_F(MemberViewGui, AClassShowsBetweenItsBasesAndDerivedClassesAndScrollsAndPo
     // An executable loaded, set by hand: this edition's engine opens projects
     // and runs no program, so its "loaded" notice leaves a project loaded;
     // nothing the program does with it reaches this state.
-    ModelDatabase::instance()->set_executable_loaded(1);
+    ApplicationDatabase::ApplBase()->set_executable_loaded(1);
     v->canvas->include_exclude_one(v->canvas->lattice()->find("Left"));
     ASSERT_TRUE(waitFor([&] { return left.excluded; }, 5000));
     waitFor([&] { return pixelAt(a, m->layout.screen_x(left), m->layout.screen_y(left) + box / 2) == 0x606060u; });

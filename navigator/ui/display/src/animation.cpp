@@ -1,7 +1,7 @@
 // The call animation of an object canvas and its on-screen call stack.
 #include "navdisplay/animation.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <model/apdmsg.h>
 #include <model/apdobj.h>
@@ -114,7 +114,7 @@ void CallAnimation::displaymsg(ApdCallMessage *call)
     ApdThread *thread = threadOf(call->thread());
     if (!thread || !thread->included())
         return;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!canvas_.show_this_thread(db ? db->find_thread(thread->id()) : nullptr))
         return;
     Drawing drawing(canvas_);
@@ -289,7 +289,7 @@ void CallAnimation::drawarrows(DisplayObject *obj, int ox, int oy, int sx, int s
         canvas_.draw_pattern(obj, StatePattern::selected);
 }
 
-int CallAnimation::create_stack(ModelDatabase *db)
+int CallAnimation::create_stack(ApplicationDatabase *db)
 {
     if (!db)
         return 0;

@@ -1,6 +1,6 @@
 #include "navdisplay/browsermgr.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/dbcallbacks.h>
 #include <model/apdobj.h>
 #include <navwidgets/eggtimer.h>
@@ -83,7 +83,7 @@ void BrowserMgr::item(BrowserOwner::Item i, int on)
 void BrowserMgr::registerBrowser(ManagedBrowser *b, long long id)
 {
     auto reg = std::make_unique<Reg>(Reg{this, b, id});
-    std::string interest = ModelDatabase::object_interest(id);
+    std::string interest = ApplicationDatabase::object_interest(id);
     DBCallbacks &cb = engine_->callbacks();
     cb.Register(kTrigObjectDeleted, BrowserMgrRemoveObj, reg.get(), interest.c_str());
     cb.Register(kTrigObjectCall, BrowserMgrAddMessage, reg.get(), interest.c_str());

@@ -1,6 +1,6 @@
 #include "navdisplay/displaymgr.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/appstate.h>
 #include <appdb/apthread.h>
@@ -66,7 +66,7 @@ DisplayViewFactory factories[kViewKinds] = {};
 DisplayModel default_model;
 
 // The application database as the navigator made it (null without one).
-ModelDatabase *db() { return dynamic_cast<ModelDatabase *>(ApplBase); }
+ApplicationDatabase *db() { return ApplicationDatabase::ApplBase(); }
 
 }  // namespace
 
@@ -79,7 +79,7 @@ const DisplayViewKindInfo &display_view_kind(DisplayViewKind kind)
 
 void DisplayHost::replay_finished()
 {
-    if (ModelDatabase *db = ModelDatabase::instance())
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->finish_replay();
     change_button_prompts(0);
 }
@@ -480,7 +480,7 @@ void DisplayMgr::edit_source_file(const char *file, int line) { hostD->edit_sour
 
 bool DisplayMgr::edit_source_at(Sp<ApdFilePosn> &where)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!db || !where.id() || !where.operator->())
         return false;
     const char *file = db->ApdGetFullFileName(where->file());

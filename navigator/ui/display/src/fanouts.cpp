@@ -11,7 +11,7 @@
 #include "navdisplay/displaymgr.h"
 #include "navdisplay/hiding.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appstate.h>
 #include <appdb/apthread.h>
 #include <navbase/signals.h>
@@ -59,7 +59,7 @@ constexpr std::initializer_list<DisplayViewKind> kTreesThenOrdered = {kViewCreat
 constexpr std::initializer_list<DisplayViewKind> kLists = {kViewModuleList, kViewFunctionList, kViewFileList,
                                                            kViewClassList};
 
-ModelDatabase *database() { return dynamic_cast<ModelDatabase *>(ApplBase); }
+ApplicationDatabase *database() { return ApplicationDatabase::ApplBase(); }
 
 }  // namespace
 
@@ -315,7 +315,7 @@ int DisplayMgr::filterreport_saveset()
         return 1;
     if (answer == 0)
         return 0;
-    ModelDatabase *db = database();
+    ApplicationDatabase *db = database();
     const char *name = db ? db->FdbName() : nullptr;
     std::string current = name ? name : "*.fdb";
     set_motif_resource(108);
@@ -348,7 +348,7 @@ void DisplayMgr::remove_from_window_id_mgr_list(VWindow *window)
 
 void DisplayMgr::reveal(int code, const char *text)
 {
-    ModelDatabase *db = database();
+    ApplicationDatabase *db = database();
     if (!db)
         return;
     static const DisplayViewKind views[3] = {kViewFirstReference, kViewCreationTree, kViewOrdered};

@@ -3,7 +3,7 @@
 #include "navdisplay/browsermgr.h"
 #include "navdisplay/displaymgr.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <navbase/errhand.h>
 #include <link/vizo.h>
 #include <navbase/fault.h>
@@ -108,7 +108,7 @@ RevealItem parse_reveal_string(const char *text)
     return r;
 }
 
-int reveal_update(ModelDatabase &db, int view, const RevealItem &item)
+int reveal_update(ApplicationDatabase &db, int view, const RevealItem &item)
 {
     if (view < 0 || view > 2) {
         report_fault(kSource, __LINE__, "unknown view for reveal (%d)", view);
@@ -128,7 +128,7 @@ int reveal_update(ModelDatabase &db, int view, const RevealItem &item)
     }
 }
 
-int reveal(ModelDatabase &db, int view, const char *text,
+int reveal(ApplicationDatabase &db, int view, const char *text,
            const std::function<void(int view, const RevealItem &item)> &inView)
 {
     RevealItem item = parse_reveal_string(text);
@@ -151,7 +151,7 @@ bool writable_without_truncating(const char *path)
     return access(dir.c_str(), W_OK) == 0;
 }
 
-int save_activity_set(ModelDatabase &db, const char *path)
+int save_activity_set(ApplicationDatabase &db, const char *path)
 {
     if (!writable_without_truncating(path)) {
         if (error_handler)
@@ -171,7 +171,7 @@ void exprupdate(const std::vector<BrowserMgr *> &managers, Sp<ApdCallMessage> ca
             m->updateallexprcoll(call);
 }
 
-ExpandQuery::ExpandQuery(ModelDatabase &db, VWindow *parent, Ask ask) : db_(db), parent_(parent), ask_(std::move(ask)) {}
+ExpandQuery::ExpandQuery(ApplicationDatabase &db, VWindow *parent, Ask ask) : db_(db), parent_(parent), ask_(std::move(ask)) {}
 
 void ExpandQuery::setprevexpandvalues(int lower, int upper)
 {
@@ -220,7 +220,7 @@ void ExpandQuery::expand_query(char *text)
 
 ExpandQuery *DisplayMgr::expandQuery()
 {
-    auto *db = dynamic_cast<ModelDatabase *>(ApplBase);
+    auto *db = ApplicationDatabase::ApplBase();
     if (!expandQueryD && db)
         expandQueryD = std::make_unique<ExpandQuery>(*db, hostD ? hostD->main_window() : nullptr);
     return expandQueryD.get();

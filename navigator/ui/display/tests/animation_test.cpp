@@ -7,7 +7,7 @@
 
 #include "intempdir.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdfunc.h>
 #include <model/apdmsg.h>
 #include <model/apdobj.h>
@@ -98,11 +98,11 @@ protected:
     void SetUp() override
     {
         InTempDir::SetUp();
-        ModelDatabase::CreateApplicationDatabase("animation", 0, 0, 2000, 0);
+        ApplicationDatabase::CreateApplicationDatabase("animation", 0, 0, 2000, 0);
     }
     void TearDown() override
     {
-        ModelDatabase::DestroyApplicationDatabase();
+        ApplicationDatabase::DestroyApplicationDatabase();
         InTempDir::TearDown();
     }
 

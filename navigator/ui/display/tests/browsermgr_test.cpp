@@ -6,7 +6,7 @@
 // trigger is firing.
 #include <gtest/gtest.h>
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/dbcallbacks.h>
 #include <model/apdmsg.h>
 #include <navdisplay/browsermgr.h>
@@ -143,7 +143,7 @@ protected:
     }
     void fireForObject(long trigger, long long object, VOrdCollect *list)
     {
-        engine.cb.FireInterestsTrigger(trigger, ModelDatabase::object_interest(object).c_str(), list);
+        engine.cb.FireInterestsTrigger(trigger, ApplicationDatabase::object_interest(object).c_str(), list);
     }
     Browser *browser(std::string name, int kind, long long data, long long object, int top, long long parent = -1)
     {

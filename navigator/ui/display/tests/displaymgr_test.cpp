@@ -8,7 +8,7 @@
 #include "fakeengine.h"
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <link/client.h>
 #include <link/vizo.h>
@@ -187,7 +187,7 @@ protected:
     DBCallbacks &cbs() { return db.callbacks(); }
 
     linktest::InDir dir;
-    ModelDatabase db;
+    ApplicationDatabase db;
     Host host;
     Model model;
     std::unique_ptr<DisplayMgr> mgr;

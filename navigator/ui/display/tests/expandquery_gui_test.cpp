@@ -30,7 +30,7 @@ protected:
 TEST_F(ExpandQueryGui, TheBoundsTypedReachTheEngine)
 {
     start();
-    ModelDatabase db("expand", 0, 0, 2000, 0);
+    ApplicationDatabase db("expand", 0, 0, 2000, 0);
     ScriptedLink engine(db, {{"expanded_data", ""}, {"dataview_free", ""}, {"expanded_data", ""}});
     ASSERT_TRUE(engine.connected());
     ExpandQuery q(db);

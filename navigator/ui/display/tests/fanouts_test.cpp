@@ -194,7 +194,7 @@ protected:
 
     long long clusterA = 0xa1, clusterB = 0xb2;
     linktest::InDir dir;
-    ModelDatabase db{"fanouts", 0, 0, 2000, 0};
+    ApplicationDatabase db{"fanouts", 0, 0, 2000, 0};
     Host host;
     Model model;
     std::unique_ptr<DisplayMgr> mgr;

@@ -3,7 +3,7 @@
 // the engine's own save), and the expression re-evaluation's busy period.
 #include "scriptedlink.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/dbcallbacks.h>
 #include <link/client.h>
 #include <link/vizo.h>
@@ -31,7 +31,7 @@ struct ParseCase {
 class Hiding : public ::testing::Test {
 protected:
     linktest::InDir dir;
-    ModelDatabase db{"hiding", 0, 0, 2000, 0};
+    ApplicationDatabase db{"hiding", 0, 0, 2000, 0};
 };
 
 TEST_F(Hiding, RevealStringsNameOneItem)

@@ -9,7 +9,7 @@
 #include "emptyset.h"
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <link/vizo.h>
 #include <navbase/errhand.h>
 #include <navbase/gstring.h>
@@ -87,7 +87,7 @@ protected:
     std::unique_ptr<After> after_;
     std::unique_ptr<Every> chooseFile_;
     linktest::PrivateTmpDir tmp;
-    std::unique_ptr<ModelDatabase> db;
+    std::unique_ptr<ApplicationDatabase> db;
 };
 
 TEST_F(SaveSetGui, TheQuestionAndTheFileDialogDecideWhatTheEngineSaves)
@@ -98,7 +98,7 @@ TEST_F(SaveSetGui, TheQuestionAndTheFileDialogDecideWhatTheEngineSaves)
     ErrorHandler handler(
         "ruduvoz", nullptr, [](const char *, const char *text) { warnings.push_back(text ? text : ""); },
         [](const char *) {});
-    db = std::make_unique<ModelDatabase>("saveset", 0, 0, 2000, 0);
+    db = std::make_unique<ApplicationDatabase>("saveset", 0, 0, 2000, 0);
     ASSERT_EQ(db->StartMonitor(3, "saveset", binDir().c_str()), 1) << "kstrndb did not start";
     CrashModel model;
     DisplayMgr mgr(nullptr, &model);

@@ -7,7 +7,7 @@
 #include "fakeengine.h"
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <link/client.h>
 #include <link/vizo.h>
 
@@ -21,7 +21,7 @@ public:
 
     // `notices`: sent of the engine's own accord before the script (a run's
     // "loaded", say), which the program reads through its loop's wake-up.
-    ScriptedLink(ModelDatabase &db, std::vector<Reply> script, std::vector<Reply> notices = {})
+    ScriptedLink(ApplicationDatabase &db, std::vector<Reply> script, std::vector<Reply> notices = {})
         : engine_(run_.path(), getpid()), client_(*db.vizo()->get_client())
     {
         client_.createSockets(run_.path().c_str());

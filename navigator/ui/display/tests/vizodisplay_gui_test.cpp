@@ -7,7 +7,7 @@
 
 #include "boxcanvas.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdclass.h>
 #include <model/apdmsg.h>
 #include <navdisplay/vizodisplay.h>
@@ -200,7 +200,7 @@ TEST_F(CanvasGui, CanvasesHearTracedClassesAndTheReturnsOfTheirKindOfView)
 {
     start();
     set_motif_resource(0);
-    ModelDatabase db("canvas", 0, 0, 2000, 0);
+    ApplicationDatabase db("canvas", 0, 0, 2000, 0);
     std::vector<std::string> log;
     OwnerView liveView(false), replayView(true);
     liveView(VFrame(10, 10, 220, 120), StyleCaption);

@@ -9,7 +9,7 @@
 
 #include <navfilters/assistant.h>
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
@@ -377,7 +377,7 @@ int FilterReport::save_set_if_needed()
     }
 }
 
-int open_initial_activity_set(ModelDatabase *db)
+int open_initial_activity_set(ApplicationDatabase *db)
 {
     std::string name = app_value("Initial", "Activity Set");
     if (name.empty() || !db)

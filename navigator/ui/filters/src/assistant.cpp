@@ -8,7 +8,7 @@
 
 #include "navfilters/filterreport.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -604,7 +604,7 @@ void AssistantControl::reset_to_defaults()
         host->reset_prefs_to_defaults();
         host->reset_filter_wizard();
     }
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     DisplayView *entry = display_mgr ? display_mgr->view(kViewFilterReport) : nullptr;
     auto *report = entry ? dynamic_cast<FilterReport *>(entry->window()) : nullptr;
     VObject none;

@@ -13,7 +13,7 @@
 #include "navfilters/filterreport.h"
 #include "navfilters/wizardrules.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <navbase/fault.h>
 #include <navdisplay/displaymgr.h>
 #include <navinfo/info.h>
@@ -402,7 +402,7 @@ void AssistantControl::checkbox_not_checked(int code, int item, int view, const 
 
 void AssistantControl::unload_activity_set()
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     const char *name = db ? db->FdbName() : nullptr;
     if (!name || !*name || interrupt != NoInterrupt)
         return;

@@ -2,7 +2,7 @@
 // order, each from the engine's lists of the moment.
 #include "navfilters/filterreport.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/appstate.h>
 #include <appdb/apthread.h>
@@ -127,7 +127,7 @@ int FilterReportUpdate(void *report, va_list)
 
 FilterReport::FilterReport() = default;
 
-FilterReport::FilterReport(DisplayMgr *dm, ModelDatabase *db)
+FilterReport::FilterReport(DisplayMgr *dm, ApplicationDatabase *db)
     : AppVizoView(db, dm, StyleDefault, saved_frame()), dm_(dm), db_(db)
 {
     EggTimerPeriod busy;

@@ -5,7 +5,7 @@
 
 #include "asking.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appstate.h>
 #include <appstate/dbcallbacks.h>
 #include <appdb/dirsel.h>
@@ -246,7 +246,7 @@ const VizoMenuMethods &FilterView::menuMethods()
     return table;
 }
 
-FilterView::FilterView(DisplayMgr *dm, ModelDatabase *db)
+FilterView::FilterView(DisplayMgr *dm, ApplicationDatabase *db)
     : AppVizoView(db, dm, StyleDefault, saved_frame()), db_(db), dm_(dm)
 {
     int x, y, w, h;

@@ -4,7 +4,7 @@
 #include "navfilters/filterreport.h"
 #include "navfilters/filterview.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <navdisplay/displaymgr.h>
 
 namespace {
@@ -58,14 +58,14 @@ public:
 
 DisplayView *open_filter_view(DisplayMgr &mgr, const DisplayViewRequest &)
 {
-    auto *v = new FilterView(&mgr, ModelDatabase::instance());
+    auto *v = new FilterView(&mgr, ApplicationDatabase::ApplBase());
     v->show();
     return new FilterViewEntry(v);
 }
 
 DisplayView *open_filter_report(DisplayMgr &mgr, const DisplayViewRequest &)
 {
-    return new FilterReportEntry(new FilterReport(&mgr, ModelDatabase::instance()));
+    return new FilterReportEntry(new FilterReport(&mgr, ApplicationDatabase::ApplBase()));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "wiztexts.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/dbcallbacks.h>
 #include <appstate/settings.h>
 #include <navbase/fault.h>
@@ -336,7 +336,7 @@ long FWADialog::cancel(VObject &)
 
 // ---------------------------------------------------------------- the main window's part
 
-WizardQuestions::WizardQuestions(VWindow *parent, ModelDatabase *db, std::function<void()> editRules)
+WizardQuestions::WizardQuestions(VWindow *parent, ApplicationDatabase *db, std::function<void()> editRules)
     : parent_(parent), db_(db), editRules_(std::move(editRules))
 {
     if (db_)
@@ -345,7 +345,7 @@ WizardQuestions::WizardQuestions(VWindow *parent, ModelDatabase *db, std::functi
 
 WizardQuestions::~WizardQuestions()
 {
-    if (db_ && ModelDatabase::instance() == db_)
+    if (db_ && ApplicationDatabase::ApplBase() == db_)
         db_->callbacks().Unregister(kTrigWizard, Trigger, this);
     delete wizard_;
 }

@@ -9,7 +9,7 @@
 
 #include "asking.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdclass.h>
 #include <model/apdfunc.h>
 #include <model/apdmod.h>
@@ -125,7 +125,7 @@ long FilterReport::include_class(VObject &)
     if (!one || !db_)
         return 1;
     EggTimerPeriod busy;
-    db_->ApdSetClasses(one.get(), 1, ModelDatabase::kByList, 1);
+    db_->ApdSetClasses(one.get(), 1, ApplicationDatabase::kByList, 1);
     db_->updateClasses(one.get());
     return 1;
 }
@@ -136,7 +136,7 @@ long FilterReport::include_module(VObject &)
     if (!one || !db_)
         return 1;
     EggTimerPeriod busy;
-    db_->ApdSetModules(one.get(), 1, ModelDatabase::kByList, 1);
+    db_->ApdSetModules(one.get(), 1, ApplicationDatabase::kByList, 1);
     return 1;
 }
 
@@ -146,7 +146,7 @@ long FilterReport::include_member_function(VObject &)
     if (!one || !db_)
         return 1;
     EggTimerPeriod busy;
-    db_->ApdSetFunctions(one.get(), 1, ModelDatabase::kByList, 1);
+    db_->ApdSetFunctions(one.get(), 1, ApplicationDatabase::kByList, 1);
     return 1;
 }
 
@@ -159,7 +159,7 @@ void FilterReport::remove_stop(int exitStop)
     if (!(exitStop ? f->stop_on_exit() : f->stop_on_entry()))
         return;
     EggTimerPeriod busy;
-    db_->ApdSetFunctions(one.get(), 1, exitStop ? ModelDatabase::kExitStop : ModelDatabase::kEntryStop, 0);
+    db_->ApdSetFunctions(one.get(), 1, exitStop ? ApplicationDatabase::kExitStop : ApplicationDatabase::kEntryStop, 0);
 }
 
 long FilterReport::remove_entry_bp(VObject &)
@@ -180,7 +180,7 @@ long FilterReport::remove_sourceline_bp(VObject &)
     if (!one || !db_)
         return 1;
     EggTimerPeriod busy;
-    db_->ApdSetSources(one.get(), 1, ModelDatabase::kSourceStop, 0);
+    db_->ApdSetSources(one.get(), 1, ApplicationDatabase::kSourceStop, 0);
     return 1;
 }
 
@@ -191,19 +191,19 @@ void FilterReport::set_by_pattern(ReportSection section, const char *pattern, in
     switch (section) {
     case kSecClassPatterns: {
         std::unique_ptr<ApdClasses> matching(db_->ApdGetClasses(pattern));
-        db_->ApdSetClasses(matching.get(), 1, ModelDatabase::kByPattern, include, pattern);
+        db_->ApdSetClasses(matching.get(), 1, ApplicationDatabase::kByPattern, include, pattern);
         if (matching)
             db_->updateClasses(matching.get());
         break;
     }
     case kSecModulePatterns: {
         std::unique_ptr<ApdModules> matching(db_->ApdGetModules(pattern));
-        db_->ApdSetModules(matching.get(), 1, ModelDatabase::kByPattern, include, pattern);
+        db_->ApdSetModules(matching.get(), 1, ApplicationDatabase::kByPattern, include, pattern);
         break;
     }
     default: {
         std::unique_ptr<ApdFunctions> matching(db_->ApdGetFunctions(pattern));
-        db_->ApdSetFunctions(matching.get(), 1, ModelDatabase::kByPattern, include, pattern);
+        db_->ApdSetFunctions(matching.get(), 1, ApplicationDatabase::kByPattern, include, pattern);
         break;
     }
     }
@@ -315,18 +315,18 @@ void FilterReport::include_list(int selectedOnly)
         if (std::vector<int> c = counted(kSecClasses, excluded_classes ? excluded_classes->count() : 0);
             !c.empty()) {
             std::unique_ptr<ApdClasses> some = some_of(excluded_classes, c);
-            db_->ApdSetClasses(some.get(), 1, ModelDatabase::kByList, 1);
+            db_->ApdSetClasses(some.get(), 1, ApplicationDatabase::kByList, 1);
             db_->updateClasses(some.get());
         }
         if (std::vector<int> c = counted(kSecModules, excluded_modules ? excluded_modules->count() : 0);
             !c.empty()) {
             std::unique_ptr<ApdModules> some = some_of(excluded_modules, c);
-            db_->ApdSetModules(some.get(), 1, ModelDatabase::kByList, 1);
+            db_->ApdSetModules(some.get(), 1, ApplicationDatabase::kByList, 1);
         }
         if (std::vector<int> c = counted(kSecFunctions, excluded_functions ? excluded_functions->count() : 0);
             !c.empty()) {
             std::unique_ptr<ApdFunctions> some = some_of(excluded_functions, c);
-            db_->ApdSetFunctions(some.get(), 1, ModelDatabase::kByList, 1);
+            db_->ApdSetFunctions(some.get(), 1, ApplicationDatabase::kByList, 1);
         }
         std::vector<int> stops = counted(kSecFunctionStops, stop_functions ? stop_functions->count() : 0);
         for (int exitStops = 0; exitStops < 2; ++exitStops) {
@@ -339,11 +339,11 @@ void FilterReport::include_list(int selectedOnly)
             if (which.empty())
                 continue;
             std::unique_ptr<ApdFunctions> some = some_of(stop_functions, which);
-            db_->ApdSetFunctions(some.get(), 1, exitStops ? ModelDatabase::kExitStop : ModelDatabase::kEntryStop, 0);
+            db_->ApdSetFunctions(some.get(), 1, exitStops ? ApplicationDatabase::kExitStop : ApplicationDatabase::kEntryStop, 0);
         }
         if (std::vector<int> c = counted(kSecSourceStops, source_stops ? source_stops->count() : 0); !c.empty()) {
             std::unique_ptr<ApdSources> some = some_of(source_stops, c);
-            db_->ApdSetSources(some.get(), 1, ModelDatabase::kSourceStop, 0);
+            db_->ApdSetSources(some.get(), 1, ApplicationDatabase::kSourceStop, 0);
         }
         const std::pair<ReportSection, VOrdCollect *> patterns[3] = {{kSecClassPatterns, class_patterns},
                                                                       {kSecModulePatterns, module_patterns},

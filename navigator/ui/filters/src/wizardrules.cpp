@@ -6,7 +6,7 @@
 #include "navfilters/wizrules.h"
 #include "wiztexts.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -382,7 +382,7 @@ void keep(const char *key, int value)
 
 void update_filter_wizard(WizRules *rules)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!rules || !db)
         return;
     rules->initRules();
@@ -409,7 +409,7 @@ void filter_wizard_rules(VWindow *parent, WizRules *set)
     model->on = p ? GetQRKPrivateProfileInt(kWizardSection, "on", 1, p) : 1;
     model->create(parent);
 
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (model->ok) {
         // A setting the engine did not take keeps its profile value.
         if (db && db->vizo() && db->FilterWizardAutoExcludeAll(model->autoall))

@@ -5,7 +5,7 @@
 #include "navfilters/filterwizard.h"
 #include "navfilters/wizardrules.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
@@ -219,7 +219,7 @@ void WizRules::resetsettings() const { write(1); }
 
 void WizRules::initRules() const
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!db)
         return;
     // The engine knows a rule by its kind ("m_from_n"); the name shown to

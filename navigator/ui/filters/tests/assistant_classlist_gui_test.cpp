@@ -49,7 +49,7 @@ public:
     void enablerun(int on) override { runs_enabled.push_back(on); }
     void reset_prefs_to_defaults() override {}
     void reset_filter_wizard() override {}
-    int is_filtering() override { return ModelDatabase::instance()->AreFiltersOn(); }
+    int is_filtering() override { return ApplicationDatabase::ApplBase()->AreFiltersOn(); }
     int target_server() override { return 0; }
     void browser_for_html(int, const GString *, const char *, const char *, const char *) override {}
     int class_list_shown() override { return mgr->count(kViewClassList); }

@@ -83,7 +83,7 @@ public:
     }
     void reset_prefs_to_defaults() override
     {
-        ModelDatabase::instance()->ApplResetConfig();
+        ApplicationDatabase::ApplBase()->ApplResetConfig();
         for (MVRibbon *r : bars->ribbons->ribbons)
             r->setup_initial_settings();
     }
@@ -109,7 +109,7 @@ public:
 
 ApplicationConfig *database_config()
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     return db ? db->config() : nullptr;
 }
 

@@ -41,7 +41,7 @@ protected:
     {
         std::unique_ptr<ApdClasses> c(db_->ApdGetClasses(name));
         ASSERT_TRUE(c && c->count() == 1) << name;
-        db_->ApdSetClasses(c.get(), 1, ModelDatabase::kByList, include);
+        db_->ApdSetClasses(c.get(), 1, ApplicationDatabase::kByList, include);
     }
     Sp<ApdFunction> function(const std::string &name)
     {
@@ -148,9 +148,9 @@ TEST_F(FilterReportGui, SectionsFollowTheEngineAndLinesUndoTheirItems)
     EXPECT_EQ(r->ranges[kSecClasses].first, 5);
 
     // Stop points: on entry only, and on entry and exit.
-    setFunction("Shape::area()", ModelDatabase::kEntryStop, 1);
-    setFunction("Square::area()", ModelDatabase::kEntryStop, 1);
-    setFunction("Square::area()", ModelDatabase::kExitStop, 1);
+    setFunction("Shape::area()", ApplicationDatabase::kEntryStop, 1);
+    setFunction("Square::area()", ApplicationDatabase::kEntryStop, 1);
+    setFunction("Square::area()", ApplicationDatabase::kExitStop, 1);
     int entryOnly = lineOf(r, "Shape::area(): on entry");
     int both = lineOf(r, "Square::area(): on entry and exit");
     ASSERT_GE(entryOnly, 0) << testing::PrintToString(lines(r->list));
@@ -163,7 +163,7 @@ TEST_F(FilterReportGui, SectionsFollowTheEngineAndLinesUndoTheirItems)
     Sp<ApdFile> file = files->file(0);
     std::string full = db_->ApdGetFullFileName(file);
     db_->ApdSetSource(new ApdSource(file.id(), full.c_str(), 3, new GString(""), 1, 1, 12, nullptr, 0), 1,
-                      ModelDatabase::kSourceStop, 1);
+                      ApplicationDatabase::kSourceStop, 1);
     r->update_report(1);
     std::unique_ptr<ApdSources> engineStops(db_->ApdGetSourceBreakPoints());
     ASSERT_TRUE(engineStops && engineStops->count() == 1) << faultLog();
@@ -210,8 +210,8 @@ TEST_F(FilterReportGui, IncludeSelectedAndIncludeAllLeaveTheLoadedFilter)
     ASSERT_NE(r, nullptr);
     setClass("Square", 0);
     setClass("Box", 0);
-    setFunction("main()", ModelDatabase::kByList, 0);
-    setFunction("Shape::area()", ModelDatabase::kEntryStop, 1);
+    setFunction("main()", ApplicationDatabase::kByList, 0);
+    setFunction("Shape::area()", ApplicationDatabase::kEntryStop, 1);
     ASSERT_GE(lineOf(r, "main()"), 0) << testing::PrintToString(lines(r->list));
 
     // Box and main chosen with the pointer (Control adds to the choice).

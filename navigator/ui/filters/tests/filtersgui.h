@@ -13,7 +13,7 @@
 
 #include "engine_project.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/dbcallbacks.h>
 #include <navbase/gstring.h>
@@ -71,7 +71,7 @@ inline bool has(const std::vector<std::string> &v, const std::string &part)
 struct EngineHost : DisplayHost {
     int is_filtering() override
     {
-        ModelDatabase *db = ModelDatabase::instance();
+        ApplicationDatabase *db = ApplicationDatabase::ApplBase();
         return db ? db->AreFiltersOn() : 0;
     }
     void view_switch_off(DisplayMgr &mgr, DisplayViewKind kind) override
@@ -105,7 +105,7 @@ protected:
     {
         told().clear();
         start("en", profile());
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("filters", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise(
                       "filters", nullptr,
@@ -114,7 +114,7 @@ protected:
                   1);
         std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
-        db_ = ModelDatabase::instance();
+        db_ = ApplicationDatabase::ApplBase();
         ASSERT_NE(db_, nullptr);
         // An executable loaded, set by hand: this edition's engine opens projects
         // and runs no program, so its "loaded" notice leaves a project loaded;
@@ -329,7 +329,7 @@ protected:
     EngineHost host_;
     std::unique_ptr<DisplayMgr> mgr_;
     API *api_ = nullptr;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     std::unique_ptr<After> after_;
     std::unique_ptr<Every> every_;
     std::vector<std::string> questions_;

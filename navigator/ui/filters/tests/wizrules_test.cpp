@@ -6,7 +6,7 @@
 #include "fakeengine.h"
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <link/client.h>
 #include <navbase/gstring.h>
@@ -158,11 +158,11 @@ TEST_F(WizardRules, TheSetReachesTheEngineAsCountedTexts)
     celvane::test::TimeLimit limit{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
     linktest::InDir in;
     celvane::test::SocketDir run;
-    ModelDatabase::CreateApplicationDatabase("wizard", 0, 0, 2000, 0);
+    ApplicationDatabase::CreateApplicationDatabase("wizard", 0, 0, 2000, 0);
     struct Gone {
-        ~Gone() { ModelDatabase::DestroyApplicationDatabase(); }
+        ~Gone() { ApplicationDatabase::DestroyApplicationDatabase(); }
     } gone;
-    ModelDatabase &db = *ModelDatabase::instance();
+    ApplicationDatabase &db = *ApplicationDatabase::ApplBase();
     FakeEngine e(run.path(), getpid());
     std::vector<std::string> sent;
     db.vizo()->get_client()->createSockets(run.path().c_str());

@@ -1,6 +1,6 @@
 #include "navinfo/dataview.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <navbase/errhand.h>
 #include <navdisplay/displaymgr.h>
 #include <navbase/fault.h>
@@ -31,7 +31,7 @@ const VizoMenuMethods &DataView::menuMethods()
     return table;
 }
 
-DataView::DataView(ModelDatabase *db, int kind, int toplevel, int dataid, const char *header, const VFrame &frame,
+DataView::DataView(ApplicationDatabase *db, int kind, int toplevel, int dataid, const char *header, const VFrame &frame,
                    AutosId autosId)
     : VAppView(frame, StyleCaption | StyleCloseBox | StyleSizable), db_(db), kind_(kind), toplevel_(toplevel),
       dataid_(dataid), autosId_(std::move(autosId))
@@ -546,7 +546,7 @@ int DataView::enterHit()
     return 0;
 }
 
-DataView *DataView::openOn(ModelDatabase *db, DataOpener *opener, ApdDatas *got, int kind, int toplevel, int resource,
+DataView *DataView::openOn(ApplicationDatabase *db, DataOpener *opener, ApdDatas *got, int kind, int toplevel, int resource,
                            int x, int y)
 {
     std::unique_ptr<ApdDatas> records(got);
@@ -565,7 +565,7 @@ DataView *DataView::openOn(ModelDatabase *db, DataOpener *opener, ApdDatas *got,
     return b;
 }
 
-DataView *DataView::expandObject(ModelDatabase *db, DataOpener *opener, BrowserMgr *browsers, DataView *from,
+DataView *DataView::expandObject(ApplicationDatabase *db, DataOpener *opener, BrowserMgr *browsers, DataView *from,
                                  long long objectId, long long dataId, int mode, const char *name, const char *cast,
                                  int x, int y)
 {
@@ -583,7 +583,7 @@ DataView *DataView::expandObject(ModelDatabase *db, DataOpener *opener, BrowserM
     return b;
 }
 
-ManagedBrowser *DataView::showExpression(ModelDatabase *db, DataOpener *opener, BrowserMgr *browsers,
+ManagedBrowser *DataView::showExpression(ApplicationDatabase *db, DataOpener *opener, BrowserMgr *browsers,
                                          Sp<ApdCallMessage> call, const char *expression, int x, int y, int fresh,
                                          ManagedBrowser *shown)
 {

@@ -3,7 +3,7 @@
 #include "navinfo/listwarn.h"
 
 #include <navviews/assistantlink.h>
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/dbcallbacks.h>
 #include <model/apdclass.h>
@@ -53,7 +53,7 @@ bool begins(const char *text, const char *word)
     return strncmp(text, word, strlen(word)) == 0;
 }
 
-ModelDatabase *db() { return ModelDatabase::instance(); }
+ApplicationDatabase *db() { return ApplicationDatabase::ApplBase(); }
 
 }  // namespace
 
@@ -143,7 +143,7 @@ MethodInfo::MethodInfo(ApdFunctions *fns, VWindow *parent, DisplayMgr *dm, const
         colours_[1] = new VColor(VColor::predefined(1));    // protected: dark blue
         colours_[2] = new VColor(VColor::predefined(13));   // private: red
     }
-    if (ModelDatabase *d = db()) {
+    if (ApplicationDatabase *d = db()) {
         d->callbacks().Register(kTrigFunctionInclusion, MethodInfoUpdateFunctions, this);
         d->callbacks().Register(kTrigEntryStops, MethodInfoUpdateFunctions, this);
         d->callbacks().Register(kTrigExitStops, MethodInfoUpdateFunctions, this);
@@ -189,7 +189,7 @@ MethodInfo::~MethodInfo()
     hide();
     savesize();
     profile_write(kSection, "ShowLibraryFunctions", std::to_string(show_library).c_str());
-    if (ModelDatabase *d = db()) {
+    if (ApplicationDatabase *d = db()) {
         d->callbacks().Unregister(kTrigFunctionInclusion, MethodInfoUpdateFunctions, this);
         d->callbacks().Unregister(kTrigEntryStops, MethodInfoUpdateFunctions, this);
         d->callbacks().Unregister(kTrigExitStops, MethodInfoUpdateFunctions, this);
@@ -646,12 +646,12 @@ void MethodInfo::apply_library_setting(int show)
 long MethodInfo::include_exclude(VObject &)
 {
     Sp<ApdFunction> *f = function_at(popup_line);
-    ModelDatabase *d = db();
+    ApplicationDatabase *d = db();
     if (!f || !d)
         return 1;
     ApdFunctions one(1);
     one.set(*f, 0);
-    if (!d->ApdSetFunctions(&one, 1, ModelDatabase::kByList, (*f)->included() ? 0 : 1))
+    if (!d->ApdSetFunctions(&one, 1, ApplicationDatabase::kByList, (*f)->included() ? 0 : 1))
         report_fault(kSource, __LINE__, "the engine refused to include or exclude %s",
                      (*f)->name() ? (*f)->name() : "?");
     return 1;
@@ -660,7 +660,7 @@ long MethodInfo::include_exclude(VObject &)
 void MethodInfo::toggle_stop(int entry_stop)
 {
     Sp<ApdFunction> *f = function_at(popup_line);
-    ModelDatabase *d = db();
+    ApplicationDatabase *d = db();
     if (!f || !d)
         return;
     ApdFunctions one(1);
@@ -675,7 +675,7 @@ void MethodInfo::toggle_stop(int entry_stop)
         return;
     }
     // The mark follows the engine's answer (the stop-point triggers).
-    if (!d->ApdSetFunctions(&one, 1, entry_stop ? ModelDatabase::kEntryStop : ModelDatabase::kExitStop, now ? 0 : 1)) {
+    if (!d->ApdSetFunctions(&one, 1, entry_stop ? ApplicationDatabase::kEntryStop : ApplicationDatabase::kExitStop, now ? 0 : 1)) {
         report_fault(kSource, __LINE__, "the engine refused the %s stop point of %s", entry_stop ? "entry" : "exit",
                      (*f)->name() ? (*f)->name() : "?");
         return;
@@ -716,7 +716,7 @@ public:
 DisplayView *open_function_list(DisplayMgr &mgr, const DisplayViewRequest &request)
 {
     std::string pattern = request.pattern && *request.pattern ? request.pattern : "*";
-    ModelDatabase *d = db();
+    ApplicationDatabase *d = db();
     set_motif_resource(13);
     MethodInfoOpening o;
     o.name = pattern;

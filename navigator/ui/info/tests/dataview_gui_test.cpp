@@ -46,7 +46,7 @@ TEST_F(DataBrowserGui, AnInPlaceEditReachesTheEngineOnlyWithTheDataId)
 {
     start();
     set_motif_resource(25);
-    ModelDatabase db("dataview", 0, 0, 2000, 0);
+    ApplicationDatabase db("dataview", 0, 0, 2000, 0);
     ScriptedLink engine(db, {{"value_replaced", fakeengine::FakeEngine::lp("12346")}});
     ASSERT_TRUE(engine.connected());
 
@@ -77,7 +77,7 @@ TEST_F(DataBrowserGui, ACrossReferenceShowsTheObjectPointedTo)
 {
     start();
     set_motif_resource(25);
-    ModelDatabase db("dataview", 0, 0, 2000, 0);
+    ApplicationDatabase db("dataview", 0, 0, 2000, 0);
     ScriptedLink engine(db, {{"data_xref", "a2;"}, {"data_xref", "0;"}});
     ASSERT_TRUE(engine.connected());
     std::vector<long long> shownXref;
@@ -155,7 +155,7 @@ Sp<ApdCallMessage> callOn(long long id, long long stack, long long returned = 0)
 TEST_F(DataBrowserGui, AutomaticsFollowTheCallsOfTheirFunctionAndTheirExpansionsFollowByName)
 {
     start();
-    ModelDatabase db("dataview", 0, 0, 2000, 0);
+    ApplicationDatabase db("dataview", 0, 0, 2000, 0);
     // A traced executable, loaded (its kind, then the engine's "loaded").
     db.set_application_kind(2);
     db.application_loaded();

@@ -46,7 +46,7 @@ TEST_F(DataXrefGui, TheObjectPointedToGoesToTheObjectViews)
 {
     start();
     set_motif_resource(25);
-    ModelDatabase db("xref", 0, 0, 2000, 0);
+    ApplicationDatabase db("xref", 0, 0, 2000, 0);
     ScriptedLink engine(db, {{"data_xref", "a2;"}, {"data_xref", "0;"}, {"data_xref", "b3;"}});
     ASSERT_TRUE(engine.connected());
     DisplayMgr::register_view(kViewOrdered, makeView<kViewOrdered>);

@@ -93,18 +93,16 @@ int VizoInterface::message_count(tid query, int *count, int *highest)
 {
     if (!ok_to_communicate() || !request("message_count", "message_count_is", nullptr, Payload().id(query).s))
         return 0;
-    setitem(get_buffer());
-    status = 1;
-    int c = unpack_int(__LINE__);
-    int h = unpack_int(__LINE__);
-    finished_unpack();
-    if (status == 1) {
+    ReplyReader in(client, get_buffer());
+    int c = in.unpack_int(__LINE__);
+    int h = in.unpack_int(__LINE__);
+    if (in.status == 1) {
         if (count)
             *count = c;
         if (highest)
             *highest = h;
     }
-    return status;
+    return in.status;
 }
 
 int VizoInterface::LimitMessages(int limit)
@@ -168,11 +166,8 @@ char *VizoInterface::BuildQueryThreads(const char *thread)
 
 static tid read_one_id(VizoInterface *v)
 {
-    v->setitem(v->get_buffer());
-    v->status = 1;
-    tid id = v->unpack_long(__LINE__);
-    v->finished_unpack();
-    return id;
+    ReplyReader in(v->get_client(), v->get_buffer());
+    return in.unpack_long(__LINE__);
 }
 
 tid VizoInterface::MsgViewQueryCreate(const char *query)
@@ -202,10 +197,8 @@ int VizoInterface::GetQueryIndex(tid message, tid query)
         return 0;
     if (!request("get_query_index", "query_index_is", nullptr, Payload().id(query).id(message, 10).s))
         return 0;
-    setitem(get_buffer());
-    status = 1;
-    int n = unpack_int(__LINE__);
-    finished_unpack();
+    ReplyReader in(client, get_buffer());
+    int n = in.unpack_int(__LINE__);
     return n;
 }
 
@@ -221,11 +214,9 @@ int VizoInterface::MsgViewFind(tid query, int pane, int start, const char *text,
     p.num(match_case).num(whole_word).num(show_name).num(show_type).num(show_value);
     if (!request("msgv_find", "msgv_found", nullptr, p.s))
         return 0;
-    setitem(get_buffer());
-    status = 1;
-    int a = unpack_int(__LINE__);
-    int b = unpack_int(__LINE__);
-    finished_unpack();
+    ReplyReader in(client, get_buffer());
+    int a = in.unpack_int(__LINE__);
+    int b = in.unpack_int(__LINE__);
     if (found)
         *found = a;
     if (second)
@@ -260,11 +251,9 @@ static int single_flag(VizoInterface *v, const char *req, const char *reply, int
         *out = 0;
     if (!v->request(req, reply, nullptr, ""))
         return 0;
-    v->setitem(v->get_buffer());
-    v->status = 1;
-    int n = v->unpack_single_int(__LINE__);
-    v->finished_unpack();
-    if (v->status != 1)
+    ReplyReader in(v->get_client(), v->get_buffer());
+    int n = in.unpack_single_int(__LINE__);
+    if (in.status != 1)
         return 0;
     if (out)
         *out = n;
@@ -404,15 +393,14 @@ WizMessage *VizoInterface::GivenWizardMessage(char *payload)
 {
     if (!payload || !*payload || payload[0] == '0')
         return nullptr;
-    setitem(payload);
-    status = 1;
+    ReplyReader in(client, payload);
     WizMessage *w = nullptr;
-    if (item && item[0] != '0') {
-        tid rule = unpack_long(__LINE__);
-        GString *a = unpack_length_and_char(__LINE__);
-        GString *b = unpack_length_and_char(__LINE__);
-        GString *c = unpack_length_and_char(__LINE__);
-        if (status == 1) {
+    if (in.more()) {
+        tid rule = in.unpack_long(__LINE__);
+        GString *a = in.unpack_length_and_char(__LINE__);
+        GString *b = in.unpack_length_and_char(__LINE__);
+        GString *c = in.unpack_length_and_char(__LINE__);
+        if (in.status == 1) {
             w = new WizMessage(rule, a, b, c);
             client->held = 1;
         }
@@ -420,29 +408,32 @@ WizMessage *VizoInterface::GivenWizardMessage(char *payload)
         delete b;
         delete c;
     }
-    finished_unpack();
     return w;
 }
 
+// The rest handed back points into the payload itself, so it outlives the
+// reader. The engine sends an exclusion inline; one through the transfer
+// file would leave the rest in the reader's buffer, gone with it, so it is
+// refused.
 char *VizoInterface::ExcludeWhat(char *payload, int *k)
 {
-    setitem(payload);
-    status = 1;
-    int v = unpack_int(__LINE__);
-    if (status != 1)
+    ReplyReader in(client, payload);
+    if (in.bulk()) {
+        ReplyReader::fault(__LINE__, "exclusion through the transfer file not read");
+        return nullptr;
+    }
+    int v = in.unpack_int(__LINE__);
+    if (in.status != 1)
         return nullptr;
     if (k)
         *k = v;
-    return item;
+    return in.getitem();
 }
 
 GString *VizoInterface::GivenLengthAndString(char *payload)
 {
-    setitem(payload);
-    status = 1;
-    GString *g = unpack_length_and_char(__LINE__);
-    finished_unpack();
-    return g;
+    ReplyReader in(client, payload);
+    return in.unpack_length_and_char(__LINE__);
 }
 
 // ---------------------------------------------------------------- settings
@@ -589,22 +580,20 @@ const char *const kViews[] = {"reference_view", "creation_view", "ordered_view"}
 
 ApplicationSignals *VizoInterface::UnpackSignals(char *payload)
 {
-    setitem(payload);
-    status = 1;
-    int n = unpack_int(__LINE__);
+    ReplyReader in(client, payload);
+    int n = in.unpack_int(__LINE__);
     ApplicationSignals *s = new ApplicationSignals(n);
     int i = 0;
-    while (item && item[0] != '0') {
-        char *nm = unpack_char(__LINE__);
+    while (in.more()) {
+        char *nm = in.unpack_char(__LINE__);
         std::string name = nm ? nm : "";
-        int stop = unpack_int(__LINE__);
-        int show = unpack_int(__LINE__);
-        int pass = unpack_int(__LINE__);
-        if (status == 1)
+        int stop = in.unpack_int(__LINE__);
+        int show = in.unpack_int(__LINE__);
+        int pass = in.unpack_int(__LINE__);
+        if (in.status == 1)
             s->set(new ApplicationSignal(name.c_str(), stop, show, pass), i++);
-        resetposn();
+        in.resetposn();
     }
-    finished_unpack();
     return s;
 }
 
@@ -634,16 +623,14 @@ int VizoInterface::ResetSignals()
 
 HiddenClasses *VizoInterface::UnpackHiddenClasses(char *payload, int view)
 {
-    setitem(payload);
-    status = 1;
+    ReplyReader in(client, payload);
     HiddenClasses *h = new HiddenClasses(1);
-    while (item && item[0] != '0') {
-        char *name = unpack_char(__LINE__);
-        if (status == 1)
+    while (in.more()) {
+        char *name = in.unpack_char(__LINE__);
+        if (in.status == 1)
             h->add(new HiddenClass(view, name));
-        resetposn();
+        in.resetposn();
     }
-    finished_unpack();
     if (h->count() == 0) {
         delete h;
         return nullptr;
@@ -653,21 +640,19 @@ HiddenClasses *VizoInterface::UnpackHiddenClasses(char *payload, int view)
 
 HiddenObjects *VizoInterface::UnpackHiddenObjects(char *payload, int view)
 {
-    setitem(payload);
-    status = 1;
+    ReplyReader in(client, payload);
     HiddenObjects *h = new HiddenObjects(1);
-    while (item && item[0] != '0') {
-        char *c = unpack_char(__LINE__);
+    while (in.more()) {
+        char *c = in.unpack_char(__LINE__);
         std::string cls = c ? c : "";
-        char *o = unpack_char(__LINE__);
+        char *o = in.unpack_char(__LINE__);
         std::string obj = o ? o : "";
-        int instance = unpack_int(__LINE__);
-        int branch = unpack_boolean(__LINE__);
-        if (status == 1)
+        int instance = in.unpack_int(__LINE__);
+        int branch = in.unpack_boolean(__LINE__);
+        if (in.status == 1)
             h->add(new HiddenObject(view, cls.c_str(), obj.c_str(), instance, branch));
-        resetposn();
+        in.resetposn();
     }
-    finished_unpack();
     if (h->count() == 0) {
         delete h;
         return nullptr;
@@ -756,8 +741,8 @@ tid VizoInterface::AddCluster(const char *name)
 {
     if (!request("cluster_add", "cluster_added", nullptr, Payload().text(name).s))
         return 0;
-    setitem(get_buffer());
-    status = 1;
+    ReplyReader in(client, get_buffer());
+    char *item = in.getitem();
     char copy[128];
     snprintf(copy, sizeof copy, "%s", item ? item : "");
     char *e = nullptr;
@@ -765,11 +750,8 @@ tid VizoInterface::AddCluster(const char *name)
     if (!item || !e || *e || e == item) {
         report_fault("vizo", __LINE__, "Given id %s converted to %llx (error at %c)", copy,
                      static_cast<unsigned long long>(id), e && *e ? *e : ' ');
-        item = nullptr;
-        status = 0;
         id = 0;
     }
-    finished_unpack();
     return id;
 }
 

@@ -46,83 +46,77 @@ ApdObjects *object_handles(const std::vector<tid> &ids, long type)
 VOrdCollect *VizoInterface::UnpackObjects(char *payload, long type)
 {
     VOrdCollect *c = new VOrdCollect;
-    setitem(payload);
-    status = 1;
-    while (item && item[0] != '0') {
-        tid id = unpack_long(__LINE__);
-        char *n = unpack_char(__LINE__);
+    ReplyReader in(client, payload);
+    while (in.more()) {
+        tid id = in.unpack_long(__LINE__);
+        char *n = in.unpack_char(__LINE__);
         std::string name = n ? n : "";
         bool has_name = n != nullptr;
-        tid cls = unpack_long(__LINE__);
-        int instance = unpack_int(__LINE__);
-        int memory = unpack_int(__LINE__);
-        int constructor = unpack_int(__LINE__);
-        tid cparent = unpack_long(__LINE__);
-        unpack_int(__LINE__);
-        tid rparent = unpack_long(__LINE__);
-        unpack_int(__LINE__);
-        int state = unpack_int(__LINE__);
+        tid cls = in.unpack_long(__LINE__);
+        int instance = in.unpack_int(__LINE__);
+        int memory = in.unpack_int(__LINE__);
+        int constructor = in.unpack_int(__LINE__);
+        tid cparent = in.unpack_long(__LINE__);
+        in.unpack_int(__LINE__);
+        tid rparent = in.unpack_long(__LINE__);
+        in.unpack_int(__LINE__);
+        int state = in.unpack_int(__LINE__);
         std::vector<tid> lists[2];
         for (int l = 0; l < 2; ++l) {
             if (l == 1) {
-                skip(']', __LINE__);
-                skip(';', __LINE__);
+                in.skip(']', __LINE__);
+                in.skip(';', __LINE__);
             }
-            skip('[', __LINE__);
-            while (item && item[0] != ']') {
-                tid child = unpack_long(__LINE__);
+            in.skip('[', __LINE__);
+            while (in.getitem() && in.getitem()[0] != ']') {
+                tid child = in.unpack_long(__LINE__);
                 lists[l].push_back(child);
             }
         }
-        ApdObjects *creation = status == 1 ? object_handles(lists[0], type) : nullptr;
-        ApdObjects *reference = status == 1 ? object_handles(lists[1], type) : nullptr;
-        if (status == 1)
+        ApdObjects *creation = in.status == 1 ? object_handles(lists[0], type) : nullptr;
+        ApdObjects *reference = in.status == 1 ? object_handles(lists[1], type) : nullptr;
+        if (in.status == 1)
             c->add(new ApdObject(Sp<ApdClass>(cls, APD_CLASS), has_name ? name.c_str() : nullptr, instance, memory,
                                  constructor, state, Sp<ApdObject>(cparent, type), Sp<ApdObject>(rparent, type),
                                  creation, reference, id, type));
-        skip(']', __LINE__);
-        skip(';', __LINE__);
-        resetposn();
+        in.skip(']', __LINE__);
+        in.skip(';', __LINE__);
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
 VContainer *VizoInterface::UnpackIds(char *payload, int leading)
 {
     VContainer *c = new VContainer(65);
-    setitem(payload);
-    status = 1;
+    ReplyReader in(client, payload);
     // The list ends at an item "0"; the first `leading` items are read
     // whatever they hold (a query's id is 0 for the view of all threads).
-    for (int n = 0; item && (n < leading || item[0] != '0'); ++n) {
-        tid id = unpack_long(__LINE__);
-        if (status == 1) {
+    for (int n = 0; in.getitem() && (n < leading || in.getitem()[0] != '0'); ++n) {
+        tid id = in.unpack_long(__LINE__);
+        if (in.status == 1) {
             char slot[65];
             memset(slot, ' ', sizeof slot);
             int n = tidtostr(slot, id, 16);
             slot[n] = 0;
             c->add(slot);
         }
-        resetposn();
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
 VOrdCollect *VizoInterface::UnpackReferences(char *payload, tid object, int from)
 {
     VOrdCollect *c = new VOrdCollect;
-    setitem(payload);
-    status = 1;
-    while (item && item[0] != '0') {
-        tid ref = unpack_long(__LINE__);
-        tid other = unpack_long(__LINE__);
-        if (status == 1)
+    ReplyReader in(client, payload);
+    while (in.more()) {
+        tid ref = in.unpack_long(__LINE__);
+        tid other = in.unpack_long(__LINE__);
+        if (in.status == 1)
             c->add(new ApdReference(Sp<ApdObject>(object, APD_OBJECT), Sp<ApdObject>(other, APD_OBJECT), from, ref));
-        resetposn();
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
@@ -162,10 +156,8 @@ VOrdCollect *VizoInterface::GivenObjects(char *payload, long type)
 
 tid VizoInterface::GivenId(char *payload)
 {
-    setitem(payload);
-    status = 1;
-    tid id = unpack_long(__LINE__);
-    finished_unpack();
+    ReplyReader in(client, payload);
+    tid id = in.unpack_long(__LINE__);
     return id;
 }
 
@@ -188,17 +180,15 @@ int VizoInterface::WhatIsReference(Sp<ApdReference> ref)
     ApdReference *r = ref.operator->();
     if (!r || !request("what_is_ref", "ref_is", nullptr, Payload().id(r->id()).s))
         return 0;
-    setitem(get_buffer());
-    status = 1;
-    char *o = unpack_char(__LINE__);
+    ReplyReader in(client, get_buffer());
+    char *o = in.unpack_char(__LINE__);
     std::string object = o ? o : "";
-    char *t = unpack_char(__LINE__);
+    char *t = in.unpack_char(__LINE__);
     std::string type = t ? t : "";
-    char *m = unpack_char(__LINE__);
+    char *m = in.unpack_char(__LINE__);
     std::string member = m ? m : "";
-    GString *value = unpack_length_and_char(__LINE__);
-    finished_unpack();
-    if (status != 1) {
+    GString *value = in.unpack_length_and_char(__LINE__);
+    if (in.status != 1) {
         delete value;
         return 0;
     }
@@ -214,21 +204,19 @@ int VizoInterface::WhatIsReference(Sp<ApdReference> ref)
 VOrdCollect *VizoInterface::UnpackThreads(long type)
 {
     VOrdCollect *c = new VOrdCollect;
-    setitem(get_buffer());
-    status = 1;
-    while (item && item[0] != '0') {
-        tid id = unpack_long(__LINE__);
-        int included = unpack_int(__LINE__);
-        if (status == 1) {
+    ReplyReader in(client, get_buffer());
+    while (in.more()) {
+        tid id = in.unpack_long(__LINE__);
+        int included = in.unpack_int(__LINE__);
+        if (in.status == 1) {
             char name[64];
             thread_name(name, id);
             ApdThread *t = new ApdThread(name, id, 0, type);
             t->set_included(included);
             c->add(t);
         }
-        resetposn();
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
@@ -256,19 +244,17 @@ VOrdCollect *VizoInterface::FetchReplayThreads()
 VOrdCollect *VizoInterface::UnpackSymbols(int kind_of_symbol, int scope)
 {
     VOrdCollect *c = new VOrdCollect;
-    setitem(get_buffer());
-    status = 1;
-    while (item && item[0] != '0') {
-        tid id = unpack_long(__LINE__);
-        GString *name = unpack_length_and_char(__LINE__);
-        tid posn = unpack_long(__LINE__);
-        if (status == 1)
+    ReplyReader in(client, get_buffer());
+    while (in.more()) {
+        tid id = in.unpack_long(__LINE__);
+        GString *name = in.unpack_length_and_char(__LINE__);
+        tid posn = in.unpack_long(__LINE__);
+        if (in.status == 1)
             c->add(new ApdSymbol(name, kind_of_symbol, scope, posn, id));
         else
             delete name;
-        resetposn();
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
@@ -307,10 +293,8 @@ int VizoInterface::FetchSourceLineHasCode(tid file, int line)
 {
     if (!request("source_line_code", "source_line_has_code", nullptr, Payload().id(file).num(line).s))
         return 0;
-    setitem(get_buffer());
-    status = 1;
-    int n = unpack_single_int(__LINE__);
-    finished_unpack();
+    ReplyReader in(client, get_buffer());
+    int n = in.unpack_single_int(__LINE__);
     return n;
 }
 
@@ -318,10 +302,8 @@ tid VizoInterface::FetchFunctionSourceLine(tid file, int line)
 {
     if (!request("sourceline_function", "sourceline_function_is", nullptr, Payload().id(file).num(line).s))
         return 0;
-    setitem(get_buffer());
-    status = 1;
-    tid id = unpack_single_long(__LINE__);
-    finished_unpack();
+    ReplyReader in(client, get_buffer());
+    tid id = in.unpack_single_long(__LINE__);
     return id;
 }
 
@@ -331,12 +313,10 @@ ApdFilePosn *VizoInterface::FetchActiveMethod(Sp<ApdCallMessage> call)
     tid callid = call->id();
     if (!request("find_active_method", "found_method", nullptr, Payload().id(stack).s))
         return nullptr;
-    setitem(get_buffer());
-    status = 1;
-    tid file = unpack_long(__LINE__);
-    unpack_char(__LINE__);
-    int line = unpack_int(__LINE__);
-    finished_unpack();
+    ReplyReader in(client, get_buffer());
+    tid file = in.unpack_long(__LINE__);
+    in.unpack_char(__LINE__);
+    int line = in.unpack_int(__LINE__);
     return new ApdFilePosn(callid, line, file);
 }
 
@@ -345,18 +325,16 @@ VOrdCollect *VizoInterface::UnpackStrings(int *total)
     if (total)
         *total = 0;
     VOrdCollect *c = new VOrdCollect;
-    setitem(get_buffer());
-    status = 1;
-    while (item && item[0] != '0') {
-        char *t = unpack_char(__LINE__);
-        if (status == 1 && t && *t) {
+    ReplyReader in(client, get_buffer());
+    while (in.more()) {
+        char *t = in.unpack_char(__LINE__);
+        if (in.status == 1 && t && *t) {
             c->add(new VString(t));
             if (total)
                 *total += int(strlen(t));
         }
-        resetposn();
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
@@ -389,10 +367,9 @@ char *VizoInterface::UnpackStrings(const char *separator, int *count)
 VOrdCollect *VizoInterface::data_reply(int record_kind, void *subject, bool object)
 {
     VOrdCollect *c = new VOrdCollect;
-    setitem(get_buffer());
-    status = 1;
-    tid view = unpack_long(__LINE__);
-    VOrdCollect *elements = unpack_data_elements(1, __LINE__);
+    ReplyReader in(client, get_buffer());
+    tid view = in.unpack_long(__LINE__);
+    VOrdCollect *elements = in.unpack_data_elements(1, __LINE__);
     if (object)
         c->add(new ApdObjectData(*static_cast<Sp<ApdObject> *>(subject), record_kind, elements, view));
     else
@@ -473,10 +450,9 @@ VOrdCollect *VizoInterface::UpdateData(tid view)
 {
     if (!request("update_dataview", "dataview_updated", nullptr, Payload().id(view).s))
         return nullptr;
-    setitem(get_buffer());
-    status = 1;
-    unpack_long(__LINE__);
-    return unpack_data_elements(1, __LINE__);
+    ReplyReader in(client, get_buffer());
+    in.unpack_long(__LINE__);
+    return in.unpack_data_elements(1, __LINE__);
 }
 
 VOrdCollect *VizoInterface::UpdateData(tid view, Sp<ApdCallMessage> call)
@@ -490,10 +466,8 @@ tid VizoInterface::FetchDataXRef(tid view, const char *name)
 {
     if (!request("find_data_xref", "data_xref", nullptr, Payload().id(view).text(name).s))
         return 0;
-    setitem(get_buffer());
-    status = 1;
-    tid id = unpack_long(__LINE__);
-    finished_unpack();
+    ReplyReader in(client, get_buffer());
+    tid id = in.unpack_long(__LINE__);
     return id;
 }
 
@@ -506,10 +480,8 @@ GString *VizoInterface::FetchReplaceValue(int k, tid view, const char *name, GSt
     delete[] text;
     if (!request("replace_value", "value_replaced", nullptr, p.s, true))
         return nullptr;
-    setitem(get_buffer());
-    status = 1;
-    GString *g = unpack_length_and_char(__LINE__);
-    finished_unpack();
+    ReplyReader in(client, get_buffer());
+    GString *g = in.unpack_length_and_char(__LINE__);
     return g;
 }
 
@@ -529,53 +501,74 @@ Types replay_types()
 }
 }  // namespace
 
+namespace {
+// A call: [stack id], sender, receiver, function, name, thread, depth, id,
+// [return id], arguments. A stack list carries the stack id and no return
+// id. Null, the arguments dropped, once the reply is faulty.
+VObject *read_call_record(ReplyReader &in, const Types &t, bool stack_list, long type)
+{
+    tid stack = stack_list ? in.unpack_long(__LINE__) : 0;
+    tid sender = in.unpack_long(__LINE__);
+    tid receiver = in.unpack_long(__LINE__);
+    tid function = in.unpack_long(__LINE__);
+    char *n = in.unpack_char(__LINE__);
+    std::string name = n ? n : "";
+    tid thread = in.unpack_long(__LINE__);
+    int depth = in.unpack_int(__LINE__);
+    tid id = in.unpack_long_int(__LINE__);
+    tid ret = stack_list ? 0 : in.unpack_long_int(__LINE__);
+    VOrdCollect *args = in.unpack_data_elements(0, __LINE__);
+    if (in.status != 1) {
+        args->freeContents();
+        delete args;
+        return nullptr;
+    }
+    return new ApdCallMessage(Sp<ApdThread>(thread, t.thread), depth, stack, Sp<ApdObject>(sender, t.object),
+                              Sp<ApdObject>(receiver, t.object), Sp<ApdFunction>(function, APD_FUNCTION),
+                              Sp<ApdReturnMessage>(ret, t.ret), name.c_str(), args, id, type);
+}
+
+// A return: call id, thread, depth, id, value.
+VObject *read_return_record(ReplyReader &in, long thread_type, long call_type, long type)
+{
+    tid call = in.unpack_long_int(__LINE__);
+    tid thread = in.unpack_long(__LINE__);
+    int depth = in.unpack_int(__LINE__);
+    tid id = in.unpack_long_int(__LINE__);
+    VOrdCollect *value = in.unpack_data_elements(0, __LINE__);
+    if (in.status != 1) {
+        value->freeContents();
+        delete value;
+        return nullptr;
+    }
+    return new ApdReturnMessage(Sp<ApdThread>(thread, thread_type), depth, Sp<ApdCallMessage>(call, call_type), value,
+                                id, type);
+}
+}  // namespace
+
+// Messages of any kind, each led by its kind word. Calls and returns keep
+// the live record kinds in a replay as well; their handles are the replay's.
 VOrdCollect *VizoInterface::UnpackMessages(char *payload, int replay)
 {
     Types t = replay ? replay_types() : live_types();
     VOrdCollect *c = new VOrdCollect;
-    setitem(payload);
-    status = 1;
-    while (item && item[0] != '0') {
-        char *k = unpack_char(__LINE__);
+    ReplyReader in(client, payload);
+    while (in.more()) {
+        char *k = in.unpack_char(__LINE__);
         std::string kindword = k ? k : "";
-        if (kindword == "msg") {
-            tid sender = unpack_long(__LINE__);
-            tid receiver = unpack_long(__LINE__);
-            tid function = unpack_long(__LINE__);
-            char *n = unpack_char(__LINE__);
-            std::string name = n ? n : "";
-            tid thread = unpack_long(__LINE__);
-            int depth = unpack_int(__LINE__);
-            tid id = unpack_long_int(__LINE__);
-            tid ret = unpack_long_int(__LINE__);
-            VOrdCollect *args = unpack_data_elements(0, __LINE__);
-            if (status == 1)
-                c->add(new ApdCallMessage(Sp<ApdThread>(thread, t.thread), depth, 0, Sp<ApdObject>(sender, t.object),
-                                          Sp<ApdObject>(receiver, t.object), Sp<ApdFunction>(function, APD_FUNCTION),
-                                          Sp<ApdReturnMessage>(ret, t.ret), name.c_str(), args, id));
-            else
-                args->freeContents(), delete args;
-        } else if (kindword == "ret") {
-            tid call = unpack_long_int(__LINE__);
-            tid thread = unpack_long(__LINE__);
-            int depth = unpack_int(__LINE__);
-            tid id = unpack_long_int(__LINE__);
-            VOrdCollect *value = unpack_data_elements(0, __LINE__);
-            if (status == 1)
-                c->add(new ApdReturnMessage(Sp<ApdThread>(thread, t.thread), depth,
-                                            Sp<ApdCallMessage>(call, t.call), value, id));
-            else
-                value->freeContents(), delete value;
-        } else if (kindword == "vizoout") {
-            if (VObject *r = read_adhoc_record(__LINE__, t.thread))
-                c->add(r);
-        } else {
-            if (VObject *r = read_data_record(__LINE__, t.thread))
-                c->add(r);
-        }
-        resetposn();
+        VObject *r;
+        if (kindword == "msg")
+            r = read_call_record(in, t, false, APD_CALL);
+        else if (kindword == "ret")
+            r = read_return_record(in, t.thread, t.call, APD_RETURN);
+        else if (kindword == "vizoout")
+            r = read_adhoc_record(in, __LINE__, t.thread);
+        else
+            r = read_data_record(in, __LINE__, t.thread);
+        if (r)
+            c->add(r);
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
@@ -584,29 +577,12 @@ VOrdCollect *VizoInterface::UnpackCallMessages(char *payload, long k)
     Types t = k == APD_REPLAY_CALL ? replay_types() : live_types();
     bool stack_lists = k != APD_CALL && k != APD_REPLAY_CALL;
     VOrdCollect *c = new VOrdCollect;
-    setitem(payload);
-    status = 1;
-    while (item && item[0] != '0') {
-        tid stack = stack_lists ? unpack_long(__LINE__) : 0;
-        tid sender = unpack_long(__LINE__);
-        tid receiver = unpack_long(__LINE__);
-        tid function = unpack_long(__LINE__);
-        char *n = unpack_char(__LINE__);
-        std::string name = n ? n : "";
-        tid thread = unpack_long(__LINE__);
-        int depth = unpack_int(__LINE__);
-        tid id = unpack_long_int(__LINE__);
-        tid ret = stack_lists ? 0 : unpack_long_int(__LINE__);
-        VOrdCollect *args = unpack_data_elements(0, __LINE__);
-        if (status == 1)
-            c->add(new ApdCallMessage(Sp<ApdThread>(thread, t.thread), depth, stack, Sp<ApdObject>(sender, t.object),
-                                      Sp<ApdObject>(receiver, t.object), Sp<ApdFunction>(function, APD_FUNCTION),
-                                      Sp<ApdReturnMessage>(ret, t.ret), name.c_str(), args, id, k));
-        else
-            args->freeContents(), delete args;
-        resetposn();
+    ReplyReader in(client, payload);
+    while (in.more()) {
+        if (VObject *r = read_call_record(in, t, stack_lists, k))
+            c->add(r);
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
@@ -615,33 +591,23 @@ VOrdCollect *VizoInterface::UnpackReturnMessages(char *payload, long k)
     long call_type = k == APD_REPLAY_RETURN ? APD_REPLAY_CALL : APD_CALL;
     long thread_type = k == APD_REPLAY_RETURN ? APD_REPLAY_THREAD : APD_THREAD;
     VOrdCollect *c = new VOrdCollect;
-    setitem(payload);
-    status = 1;
-    while (item && item[0] != '0') {
-        tid call = unpack_long_int(__LINE__);
-        tid thread = unpack_long(__LINE__);
-        int depth = unpack_int(__LINE__);
-        tid id = unpack_long_int(__LINE__);
-        VOrdCollect *value = unpack_data_elements(0, __LINE__);
-        if (status == 1)
-            c->add(new ApdReturnMessage(Sp<ApdThread>(thread, thread_type), depth, Sp<ApdCallMessage>(call, call_type),
-                                        value, id, k));
-        else
-            value->freeContents(), delete value;
-        resetposn();
+    ReplyReader in(client, payload);
+    while (in.more()) {
+        if (VObject *r = read_return_record(in, thread_type, call_type, k))
+            c->add(r);
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
 // A data message: id, depth, thread, elements with leading numbers.
-VObject *VizoInterface::read_data_record(int place, long thread_type)
+VObject *VizoInterface::read_data_record(ReplyReader &in, int place, long thread_type)
 {
-    tid id = unpack_long_int(place);
-    int depth = unpack_int(place);
-    tid thread = unpack_long(place);
-    VOrdCollect *elements = unpack_data_elements(1, place);
-    if (status == 1)
+    tid id = in.unpack_long_int(place);
+    int depth = in.unpack_int(place);
+    tid thread = in.unpack_long(place);
+    VOrdCollect *elements = in.unpack_data_elements(1, place);
+    if (in.status == 1)
         return new ApdDataMessage(Sp<ApdThread>(thread, thread_type), depth, elements, id);
     elements->freeContents();
     delete elements;
@@ -649,13 +615,13 @@ VObject *VizoInterface::read_data_record(int place, long thread_type)
 }
 
 // A free-text message: id, depth, thread, counted text.
-VObject *VizoInterface::read_adhoc_record(int place, long thread_type)
+VObject *VizoInterface::read_adhoc_record(ReplyReader &in, int place, long thread_type)
 {
-    tid id = unpack_long_int(place);
-    int depth = unpack_int(place);
-    tid thread = unpack_long(place);
-    GString *text = unpack_length_and_char(place);
-    if (status == 1)
+    tid id = in.unpack_long_int(place);
+    int depth = in.unpack_int(place);
+    tid thread = in.unpack_long(place);
+    GString *text = in.unpack_length_and_char(place);
+    if (in.status == 1)
         return new ApdAdhocMessage(Sp<ApdThread>(thread, thread_type), depth, text, id);
     delete text;
     return nullptr;
@@ -664,28 +630,24 @@ VObject *VizoInterface::read_adhoc_record(int place, long thread_type)
 VOrdCollect *VizoInterface::UnpackDataMessages(char *payload)
 {
     VOrdCollect *c = new VOrdCollect;
-    setitem(payload);
-    status = 1;
-    while (item && item[0] != '0') {
-        if (VObject *r = read_data_record(__LINE__, APD_THREAD))
+    ReplyReader in(client, payload);
+    while (in.more()) {
+        if (VObject *r = read_data_record(in, __LINE__, APD_THREAD))
             c->add(r);
-        resetposn();
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
 VOrdCollect *VizoInterface::UnpackAdhocMessages(char *payload)
 {
     VOrdCollect *c = new VOrdCollect;
-    setitem(payload);
-    status = 1;
-    while (item && item[0] != '0') {
-        if (VObject *r = read_adhoc_record(__LINE__, APD_THREAD))
+    ReplyReader in(client, payload);
+    while (in.more()) {
+        if (VObject *r = read_adhoc_record(in, __LINE__, APD_THREAD))
             c->add(r);
-        resetposn();
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
@@ -711,10 +673,8 @@ VOrdCollect *VizoInterface::GivenAdhocMessages(char *payload)
 
 tid VizoInterface::GivenDeleteMessage(char *payload)
 {
-    setitem(payload);
-    status = 1;
-    tid id = unpack_long_int(__LINE__);
-    finished_unpack();
+    ReplyReader in(client, payload);
+    tid id = in.unpack_long_int(__LINE__);
     return id;
 }
 

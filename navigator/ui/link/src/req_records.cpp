@@ -57,21 +57,19 @@ int VizoInterface::request_nowait(const char *name, const std::string &payload)
     return request(name, nullptr, nullptr, payload);
 }
 
-VOrdCollect *VizoInterface::read_list(int (VizoInterface::*reader)(VOrdCollect *), char *payload)
+VOrdCollect *VizoInterface::read_list(RecordReader reader, char *payload)
 {
     VOrdCollect *c = new VOrdCollect;
-    setitem(payload);
-    status = 1;
-    while (item && item[0] != '0') {
-        (this->*reader)(c);
-        resetposn();
+    ReplyReader in(client, payload);
+    while (in.more()) {
+        (this->*reader)(in, c);
+        in.resetposn();
     }
-    finished_unpack();
     return c;
 }
 
 VOrdCollect *VizoInterface::list_request(const char *name, const char *reply, const std::string &payload,
-                                         int (VizoInterface::*reader)(VOrdCollect *))
+                                         RecordReader reader)
 {
     if (!request(name, reply, nullptr, payload))
         return new VOrdCollect;
@@ -139,14 +137,14 @@ int VizoInterface::include_pattern(const char *what, const char *pattern, int in
 
 // ---------------------------------------------------------------- modules
 
-int VizoInterface::read_modules(VOrdCollect *c)
+int VizoInterface::read_modules(ReplyReader &in, VOrdCollect *c)
 {
-    tid id = unpack_long(__LINE__);
-    char *name = unpack_char(__LINE__);
-    int included = unpack_int(__LINE__);
-    if (status == 1)
+    tid id = in.unpack_long(__LINE__);
+    char *name = in.unpack_char(__LINE__);
+    int included = in.unpack_int(__LINE__);
+    if (in.status == 1)
         c->add(new ApdModule(name, included, id));
-    return status;
+    return in.status;
 }
 
 VOrdCollect *VizoInterface::FetchModules(const char *pattern)
@@ -192,35 +190,35 @@ ApdFilePosn *VizoInterface::SourceOn(tid *first, tid *second)
     return GivenSourceLine(get_buffer(), first, second);
 }
 
-int VizoInterface::read_files(VOrdCollect *c)
+int VizoInterface::read_files(ReplyReader &in, VOrdCollect *c)
 {
-    tid id = unpack_long(__LINE__);
-    char *name = unpack_char(__LINE__);
-    if (status == 1)
+    tid id = in.unpack_long(__LINE__);
+    char *name = in.unpack_char(__LINE__);
+    if (in.status == 1)
         c->add(new ApdFile(name, id));
-    return status;
+    return in.status;
 }
 
-int VizoInterface::read_full_files(VOrdCollect *c)
+int VizoInterface::read_full_files(ReplyReader &in, VOrdCollect *c)
 {
-    tid id = unpack_long(__LINE__);
-    char *name = unpack_char(__LINE__);
-    if (status == 1)
+    tid id = in.unpack_long(__LINE__);
+    char *name = in.unpack_char(__LINE__);
+    if (in.status == 1)
         c->add(new ApdFile(name, name, id));
-    return status;
+    return in.status;
 }
 
-int VizoInterface::read_fif(VOrdCollect *c)
+int VizoInterface::read_fif(ReplyReader &in, VOrdCollect *c)
 {
-    tid hit = unpack_long(__LINE__);
-    tid file = unpack_long(__LINE__);
-    int line = unpack_int(__LINE__);
-    GString *text = unpack_length_and_char(__LINE__);
-    if (status == 1)
+    tid hit = in.unpack_long(__LINE__);
+    tid file = in.unpack_long(__LINE__);
+    int line = in.unpack_int(__LINE__);
+    GString *text = in.unpack_length_and_char(__LINE__);
+    if (in.status == 1)
         c->add(new ApdFIFPosn(hit, file, line, text));
     else
         delete text;
-    return status;
+    return in.status;
 }
 
 ApdFile *VizoInterface::FetchFile(tid id)
@@ -272,16 +270,14 @@ VOrdCollect *VizoInterface::FetchGrepFiles(const char *pattern, ApdFiles *files)
 
 ApdFilePosn *VizoInterface::UnpackFilePosn(char *payload, tid own_id)
 {
-    setitem(payload);
-    status = 1;
-    tid file = unpack_long(__LINE__);
+    ReplyReader in(client, payload);
+    tid file = in.unpack_long(__LINE__);
     if (kind() != 3)
-        unpack_char(__LINE__);
-    int line = unpack_int(__LINE__);
+        in.unpack_char(__LINE__);
+    int line = in.unpack_int(__LINE__);
     ApdFilePosn *p = nullptr;
-    if (status == 1)
+    if (in.status == 1)
         p = new ApdFilePosn(own_id >= 0 ? own_id : file, line, file);
-    finished_unpack();
     return p;
 }
 
@@ -292,20 +288,18 @@ ApdFilePosn *VizoInterface::UnpackFilePosn(tid own_id)
 
 ApdFilePosn *VizoInterface::GivenSourceLine(char *payload, tid *first, tid *second)
 {
-    setitem(payload);
-    status = 1;
-    tid file = unpack_long(__LINE__);
+    ReplyReader in(client, payload);
+    tid file = in.unpack_long(__LINE__);
     if (kind() != 3)
-        unpack_char(__LINE__);
-    int line = unpack_int(__LINE__);
-    ApdFilePosn *p = status == 1 ? new ApdFilePosn(file, line, file) : nullptr;
-    tid a = unpack_long(__LINE__);
-    tid b = unpack_long(__LINE__);
+        in.unpack_char(__LINE__);
+    int line = in.unpack_int(__LINE__);
+    ApdFilePosn *p = in.status == 1 ? new ApdFilePosn(file, line, file) : nullptr;
+    tid a = in.unpack_long(__LINE__);
+    tid b = in.unpack_long(__LINE__);
     if (first)
         *first = a;
     if (second)
         *second = b;
-    finished_unpack();
     return p;
 }
 
@@ -349,26 +343,26 @@ ApdFilePosn *VizoInterface::FetchFilePosn(tid id)
 
 // ---------------------------------------------------------------- functions
 
-int VizoInterface::read_functions(VOrdCollect *c)
+int VizoInterface::read_functions(ReplyReader &in, VOrdCollect *c)
 {
     bool k3 = kind() == 3;
-    tid id = unpack_long(__LINE__);
-    char *qualifier = unpack_char(__LINE__);
-    char *name = unpack_char(__LINE__);
-    char *args = k3 ? unpack_char(__LINE__) : nullptr;
-    int protection = unpack_int(__LINE__);
-    int included = unpack_int(__LINE__);
-    int entry = unpack_int(__LINE__);
-    int exit = unpack_int(__LINE__);
-    int copy = unpack_int(__LINE__);
-    int real = unpack_int(__LINE__);
-    tid cls = unpack_long(__LINE__);
-    tid posn = k3 ? unpack_long(__LINE__) : -1;
-    int declared = k3 ? unpack_int(__LINE__) : 0;
-    if (status == 1)
+    tid id = in.unpack_long(__LINE__);
+    char *qualifier = in.unpack_char(__LINE__);
+    char *name = in.unpack_char(__LINE__);
+    char *args = k3 ? in.unpack_char(__LINE__) : nullptr;
+    int protection = in.unpack_int(__LINE__);
+    int included = in.unpack_int(__LINE__);
+    int entry = in.unpack_int(__LINE__);
+    int exit = in.unpack_int(__LINE__);
+    int copy = in.unpack_int(__LINE__);
+    int real = in.unpack_int(__LINE__);
+    tid cls = in.unpack_long(__LINE__);
+    tid posn = k3 ? in.unpack_long(__LINE__) : -1;
+    int declared = k3 ? in.unpack_int(__LINE__) : 0;
+    if (in.status == 1)
         c->add(new ApdFunction(qualifier, name, args, protection, included, entry, exit, copy, real, cls, posn, id,
                                declared));
-    return status;
+    return in.status;
 }
 
 ApdFunction *VizoInterface::FetchFunction(tid id)
@@ -441,11 +435,9 @@ int VizoInterface::FetchFunctionCount(const char *pattern)
 {
     if (!request("functions_count", "functions_count_is", nullptr, Payload().pattern(pattern).s))
         return -1;
-    setitem(get_buffer());
-    status = 1;
-    int n = unpack_single_int(__LINE__);
-    finished_unpack();
-    return status == 1 ? n : -1;
+    ReplyReader in(client, get_buffer());
+    int n = in.unpack_single_int(__LINE__);
+    return in.status == 1 ? n : -1;
 }
 
 VContainer *VizoInterface::GivenFunctions(char *payload)
@@ -486,18 +478,18 @@ int VizoInterface::ExitBreakPoint(ApdFunctions *functions, int set)
 
 // ---------------------------------------------------------------- classes
 
-int VizoInterface::read_classes(VOrdCollect *c)
+int VizoInterface::read_classes(ReplyReader &in, VOrdCollect *c)
 {
     bool k3 = kind() == 3;
-    tid id = unpack_long(__LINE__);
-    char *name = unpack_char(__LINE__);
-    tid cluster = unpack_long(__LINE__);
-    int included = unpack_int(__LINE__);
-    tid defn = k3 ? class_definition(unpack_long(__LINE__)) : ApdClass::kDefnUnknown;
-    int anonymous = k3 ? unpack_int(__LINE__) : 0;
-    if (status == 1)
+    tid id = in.unpack_long(__LINE__);
+    char *name = in.unpack_char(__LINE__);
+    tid cluster = in.unpack_long(__LINE__);
+    int included = in.unpack_int(__LINE__);
+    tid defn = k3 ? class_definition(in.unpack_long(__LINE__)) : ApdClass::kDefnUnknown;
+    int anonymous = k3 ? in.unpack_int(__LINE__) : 0;
+    if (in.status == 1)
         c->add(new ApdClass(name, cluster, 0, included, 0, defn, id, anonymous));
-    return status;
+    return in.status;
 }
 
 // The engine writes all ones for the pseudo-class and placeholders: no
@@ -510,39 +502,37 @@ tid VizoInterface::class_definition(tid defn)
 VOrdCollect *VizoInterface::read_hierarchy(char *payload)
 {
     VOrdCollect *result = new VOrdCollect;
-    setitem(payload);
-    status = 1;
-    if (!item || payload[0] == '0') {
-        finished_unpack();
+    ReplyReader in(client, payload);
+    if (!in.getitem() || payload[0] == '0') {
         return result;
     }
     bool k3 = kind() == 3;
-    skip('[', __LINE__);
-    while (item) {
-        tid id = unpack_long(__LINE__);
-        char *name = unpack_char(__LINE__);
-        tid cluster = unpack_long(__LINE__);
-        int included = unpack_int(__LINE__);
-        int level = unpack_int(__LINE__);
-        int excluded_mfs = unpack_int(__LINE__);
-        tid defn = k3 ? class_definition(unpack_long(__LINE__)) : ApdClass::kDefnUnknown;
-        int anonymous = k3 ? unpack_int(__LINE__) : 0;
+    in.skip('[', __LINE__);
+    while (in.getitem()) {
+        tid id = in.unpack_long(__LINE__);
+        char *name = in.unpack_char(__LINE__);
+        tid cluster = in.unpack_long(__LINE__);
+        int included = in.unpack_int(__LINE__);
+        int level = in.unpack_int(__LINE__);
+        int excluded_mfs = in.unpack_int(__LINE__);
+        tid defn = k3 ? class_definition(in.unpack_long(__LINE__)) : ApdClass::kDefnUnknown;
+        int anonymous = k3 ? in.unpack_int(__LINE__) : 0;
         ApdClass *current = nullptr;
-        if (status == 1) {
+        if (in.status == 1) {
             current = new ApdClass(name, cluster, level, included, excluded_mfs, defn, id,
                                    anonymous);
             result->add(current);
         }
-        resetposn();
+        in.resetposn();
         VOrdCollect bases;
-        while (item && item[0] != ']') {
-            tid base = unpack_long(__LINE__);
-            int protection = unpack_int(__LINE__);
-            if (status == 1)
+        while (in.getitem() && in.getitem()[0] != ']') {
+            tid base = in.unpack_long(__LINE__);
+            int protection = in.unpack_int(__LINE__);
+            if (in.status == 1)
                 bases.add(new ApdBaseClass(protection, base));
-            resetposn();
+            in.resetposn();
         }
-        skip(']', __LINE__);
+        in.skip(']', __LINE__);
         if (current && bases.count() > 0) {
             ApdBaseClasses *b = new ApdBaseClasses(bases.count());
             for (int i = 0; i < bases.count(); ++i)
@@ -552,11 +542,10 @@ VOrdCollect *VizoInterface::read_hierarchy(char *payload)
         } else {
             bases.freeContents();
         }
-        skip('[', __LINE__);
-        if (status != 1)
+        in.skip('[', __LINE__);
+        if (in.status != 1)
             break;
     }
-    finished_unpack();
     return result;
 }
 
@@ -622,14 +611,14 @@ int VizoInterface::HasExcludedMfs(Sp<ApdClass> cls)
     return get_buffer()[0] == '1' ? 1 : 0;
 }
 
-int VizoInterface::read_clusters(VOrdCollect *c)
+int VizoInterface::read_clusters(ReplyReader &in, VOrdCollect *c)
 {
-    tid id = unpack_long(__LINE__);
-    char *name = unpack_char(__LINE__);
-    int active = unpack_int(__LINE__);
-    if (status == 1)
+    tid id = in.unpack_long(__LINE__);
+    char *name = in.unpack_char(__LINE__);
+    int active = in.unpack_int(__LINE__);
+    if (in.status == 1)
         c->add(new ApdCluster(name, active, id));
-    return status;
+    return in.status;
 }
 
 ApdCluster *VizoInterface::FetchCluster(tid id)
@@ -672,15 +661,15 @@ int VizoInterface::IncludeClusters(VOrdCollect *, int)
     return 1;
 }
 
-int VizoInterface::read_members(VOrdCollect *c)
+int VizoInterface::read_members(ReplyReader &in, VOrdCollect *c)
 {
-    tid id = unpack_long(__LINE__);
-    char *decl = unpack_char(__LINE__);
-    int protection = unpack_int(__LINE__);
-    tid posn = kind() == 3 ? unpack_long(__LINE__) : -1;
-    if (status == 1)
+    tid id = in.unpack_long(__LINE__);
+    char *decl = in.unpack_char(__LINE__);
+    int protection = in.unpack_int(__LINE__);
+    tid posn = kind() == 3 ? in.unpack_long(__LINE__) : -1;
+    if (in.status == 1)
         c->add(new ApdMember(decl, protection, posn, id));
-    return status;
+    return in.status;
 }
 
 VOrdCollect *VizoInterface::FetchMembers(const char *pattern, Sp<ApdClass> cls, int full)
@@ -690,26 +679,26 @@ VOrdCollect *VizoInterface::FetchMembers(const char *pattern, Sp<ApdClass> cls, 
 
 // ---------------------------------------------------------------- source-line stop points
 
-int VizoInterface::read_sources(VOrdCollect *c)
+int VizoInterface::read_sources(ReplyReader &in, VOrdCollect *c)
 {
-    tid id = unpack_long(__LINE__);
-    tid file = unpack_long(__LINE__);
-    char *name = unpack_char(__LINE__);
-    int line = unpack_int(__LINE__);
-    if (status == 1 && transfer && !item) {
+    tid id = in.unpack_long(__LINE__);
+    tid file = in.unpack_long(__LINE__);
+    char *name = in.unpack_char(__LINE__);
+    int line = in.unpack_int(__LINE__);
+    if (in.status == 1 && in.bulk() && !in.getitem()) {
         // A bulk list cut before the condition: the stop point's defaults.
         c->add(new ApdSource(file, name, line, id));
-        return status;
+        return in.status;
     }
-    GString *condition = unpack_length_and_char(__LINE__);
-    int brk = unpack_int(__LINE__);
-    int log = unpack_int(__LINE__);
-    int count = unpack_int(__LINE__);
-    if (status == 1)
+    GString *condition = in.unpack_length_and_char(__LINE__);
+    int brk = in.unpack_int(__LINE__);
+    int log = in.unpack_int(__LINE__);
+    int count = in.unpack_int(__LINE__);
+    if (in.status == 1)
         c->add(new ApdSource(file, name, line, condition, brk, log, count, nullptr, id));
     else
         delete condition;
-    return status;
+    return in.status;
 }
 
 VOrdCollect *VizoInterface::FetchSourceBreakPoints()

@@ -107,7 +107,7 @@ const char kMain[] = "#include \"base.h\"\nint helper();\nint main() { return he
 
 class LinkKstrndb : public testing::Test {
 protected:
-    LinkKstrndb() : db(0, 0, 0), v(*db.vizo()), c(*v.get_client()), pending(pendingRequests())
+    LinkKstrndb() : db("link", 0, 0, 0, 0), v(*db.vizo()), c(*v.get_client()), pending(pendingRequests())
     {
         mkdir((dir.path() + "/inc").c_str(), 0700);
         mkdir((dir.path() + "/src").c_str(), 0700);
@@ -359,8 +359,10 @@ TEST_F(LinkKstrndb, FilterDatabaseExclusionClustersAndReports)
     if (!pending.count("report")) {
         EXPECT_EQ(std::string(report ? report : ""), std::string(v.transfer_file()));
     }
+    // The request itself: the database sends its options only while a
+    // program is loaded.
     ApplicationConfig config;
-    EXPECT_EQ(db.ApplSetConfig(&config), pending.count("configure") ? 0 : 1);
+    EXPECT_EQ(v.SetConfig(&config), pending.count("configure") ? 0 : 1);
     dog.disarm();
     EXPECT_EQ(dog.fired_, "");
 }

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <chrono>
 #include <map>
@@ -74,7 +76,13 @@ private:
 
 class LinkFakeEngine : public testing::Test {
 protected:
-    LinkFakeEngine() : db(0, 0, 2000), v(*db.vizo()), c(*v.get_client()), e(run.path(), getpid()) {}
+    LinkFakeEngine() : db("link", 0, 0, 2000, 0), v(*db.vizo()), c(*v.get_client()), e(run.path(), getpid())
+    {
+        // The database starts halted with no run asked for; these tests
+        // talk to a program that was started and has not stopped.
+        db.set_halted(false);
+        db.set_step_kind(0);
+    }
     template <class F>
     void connect(F script)
     {
@@ -518,6 +526,9 @@ TEST_F(LinkFakeEngine, RunControlRequests)
         take();
         got.push_back(e.quiet(300) ? "quiet" : "more");
     });
+    // A program is loaded: the database asks the engine for its message
+    // totals only then.
+    db.set_executable_loaded(1);
     v.configure_animation(0, 0);
     v.configure_animation(0, 0);   // unchanged: nothing is sent
     v.configure_animation(1, 1);
@@ -854,6 +865,80 @@ TEST_F(LinkFakeEngine, DataViewRequests)
     delete autos;
     e.join();
     EXPECT_EQ(sent, (std::vector<std::string>{"list_globals=", "expand=2;5;arr;;", "list_autos=5e;", "quiet"}));
+}
+
+// A reply that comes through the transfer file is done with when its
+// request returns: nothing of it stays open, whether its reading ran to
+// the list end, stopped at a damaged record, or took only what the
+// request needs (a data view's id and its elements).
+TEST_F(LinkFakeEngine, BulkRepliesLeaveNothingOpenWhenTheirRequestReturns)
+{
+    struct Case {
+        const char *what, *request, *reply;
+        std::string payload;
+        std::function<int()> call;   // how many records came back
+        int want;
+    };
+    auto count = [](VOrdCollect *c) {
+        int n = c ? c->count() : -1;
+        if (c) {
+            c->freeContents();
+            delete c;
+        }
+        return n;
+    };
+    auto elements = [&](VOrdCollect *c) {
+        int n = -1;
+        if (c && c->count() == 1)
+            if (auto *d = dynamic_cast<ApdObjectData *>(c->idAt(0)))
+                n = d->elements() ? d->elements()->count() : 0;
+        count(c);
+        return n;
+    };
+    const std::vector<Case> cases = {
+        {"a data view's update", "update_dataview", "dataview_updated", "77;1;3;int;x;000001;5;1;4;int;y;000001;6;0;",
+         [&] {
+             VOrdCollect *els = v.UpdateData(0x77);
+             int n = els ? els->count() : -1;
+             if (els)
+                 apd_free_elements(els);
+             return n;
+         },
+         2},
+        {"an expanded member", "expand", "expanded_data", "91;1;0;int;x;000001;6;0;",
+         [&] { return elements(v.FetchObjectData(Sp<ApdObject>(0x5, APD_OBJECT), 0x5, 2, "arr", nullptr)); }, 1},
+        {"a module list damaged mid-record", "list_modules", "modules_list", "a1;alpha;1;b2;beta;x;c3;gamma;1;0;",
+         [&] { return count(v.FetchModules("*")); }, 1},
+        {"a whole module list", "list_modules", "modules_list", "a1;alpha;1;0;", [&] { return count(v.FetchModules("*")); },
+         1},
+    };
+    connect([&](FakeEngine &e) {
+        const std::string transfer = c.transfer_file();   // made with the sockets
+        for (const Case &k : cases) {
+            e.expect(k.request);
+            writeFile(transfer, k.payload);
+            e.send(k.reply, "@" + transfer);
+        }
+    });
+    const std::string transfer = c.transfer_file();
+    // The descriptors of this process open on the transfer file.
+    auto open_on_transfer = [&] {
+        int n = 0;
+        for (const auto &fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            auto target = std::filesystem::read_symlink(fd.path(), ec);
+            if (!ec && target == std::filesystem::absolute(transfer))
+                ++n;
+        }
+        return n;
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(k.call(), k.want);
+        EXPECT_EQ(open_on_transfer(), 0);
+    }
+    e.join();
+    EXPECT_TRUE(dir.faulted("Given int x converted to 0")) << dir.faults();
 }
 
 // Steps in a live run: a message step halts at its first message and

@@ -23,6 +23,7 @@
 #include <views/vcollect.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <tuple>
@@ -67,7 +68,9 @@ protected:
         writeFile(v.transfer_file(), contents);
         return inl("@" + std::string(v.transfer_file()));
     }
-    VOrdCollect *list(int (VizoInterface::*r)(VOrdCollect *), char *payload) { return v.read_list(r, payload); }
+    VOrdCollect *list(VizoInterface::RecordReader r, char *payload) { return v.read_list(r, payload); }
+    // A reader over the payload, in place of the one before.
+    void readFrom(char *payload) { in.emplace(v.get_client(), payload); }
     template <class T>
     T *at(VOrdCollect *c, int i)
     {
@@ -82,6 +85,7 @@ protected:
     ApdStore store;   // the record cache that base-class lists enter
     VizoInterface v;
     std::vector<char> buf;
+    std::optional<ReplyReader> in;
 };
 
 TEST_F(LinkReader, IdFormsInBothModes)
@@ -106,62 +110,56 @@ TEST_F(LinkReader, IdFormsInBothModes)
     }
     // Reading: lower half hexadecimal (unpack_long) or decimal (unpack_long_int).
     use_longids = 1;
-    v.setitem(inl("1c:100;1c:100;"));
-    v.status = 1;
-    EXPECT_EQ(v.unpack_long(1), (0x1cLL << 32) + 0x100);
-    EXPECT_EQ(v.unpack_long_int(2), (0x1cLL << 32) + 100);
-    EXPECT_EQ(v.status, 1);
-    v.setitem(inl("1c100;"));
-    EXPECT_EQ(v.unpack_long(3), 0);
+    readFrom(inl("1c:100;1c:100;"));
+    EXPECT_EQ(in->unpack_long(1), (0x1cLL << 32) + 0x100);
+    EXPECT_EQ(in->unpack_long_int(2), (0x1cLL << 32) + 100);
+    EXPECT_EQ(in->status, 1);
+    readFrom(inl("1c100;"));
+    EXPECT_EQ(in->unpack_long(3), 0);
     EXPECT_TRUE(dir.faulted("tid separator not found"));
     use_longids = 0;
-    v.setitem(inl("12g4;"));
-    v.status = 1;
-    EXPECT_EQ(v.unpack_long(4), 0x12);
-    EXPECT_EQ(v.status, 0);
+    readFrom(inl("12g4;"));
+    EXPECT_EQ(in->unpack_long(4), 0x12);
+    EXPECT_EQ(in->status, 0);
     EXPECT_TRUE(dir.faulted("Given id 12g4 converted to 12 (error at g)"));
 }
 
 TEST_F(LinkReader, ItemsAndTheirFaults)
 {
-    v.setitem(inl("42;-7;x;000003;a;b;000000;;9"));
-    v.status = 1;
-    EXPECT_EQ(v.unpack_int(1), 42);
-    EXPECT_EQ(v.unpack_boolean(2), -7);
+    readFrom(inl("42;-7;x;000003;a;b;000000;;9"));
+    EXPECT_EQ(in->unpack_int(1), 42);
+    EXPECT_EQ(in->unpack_boolean(2), -7);
     EXPECT_TRUE(dir.faulted("Given non boolean -7 converted to -7"));
-    EXPECT_EQ(v.status, 1);   // a non-boolean is reported, not cleared
-    EXPECT_STREQ(v.unpack_char(3), "x");
-    GString *g = v.unpack_length_and_char(4);
+    EXPECT_EQ(in->status, 1);   // a non-boolean is reported, not cleared
+    EXPECT_STREQ(in->unpack_char(3), "x");
+    GString *g = in->unpack_length_and_char(4);
     ASSERT_NE(g, nullptr);
     EXPECT_STREQ(g->text(), "a;b");
     delete g;
-    g = v.unpack_length_and_char(5);
+    g = in->unpack_length_and_char(5);
     ASSERT_NE(g, nullptr);
     EXPECT_STREQ(g->text(), "");
     delete g;
-    EXPECT_EQ(v.unpack_single_int(6), 9);
-    EXPECT_EQ(v.status, 1);
+    EXPECT_EQ(in->unpack_single_int(6), 9);
+    EXPECT_EQ(in->status, 1);
 
     // No ";": the reply ends there.
-    v.setitem(inl("17"));
-    v.status = 1;
-    EXPECT_EQ(v.unpack_int(7), 0);
-    EXPECT_EQ(v.getitem(), nullptr);
-    EXPECT_EQ(v.status, 0);
+    readFrom(inl("17"));
+    EXPECT_EQ(in->unpack_int(7), 0);
+    EXPECT_EQ(in->getitem(), nullptr);
+    EXPECT_EQ(in->status, 0);
     EXPECT_TRUE(dir.faulted("Int separator not found"));
 
     // A counted text longer than what arrived is refused, never read past.
-    v.setitem(inl("000050;short;"));
-    v.status = 1;
-    EXPECT_EQ(v.unpack_length_and_char(8), nullptr);
+    readFrom(inl("000050;short;"));
+    EXPECT_EQ(in->unpack_length_and_char(8), nullptr);
     EXPECT_TRUE(dir.faulted("Char end not found"));
 
     // skip: a missing separator clears the status and keeps the item.
-    v.setitem(inl("x;"));
-    v.status = 1;
-    v.skip('[', 9);
-    EXPECT_EQ(v.status, 0);
-    EXPECT_STREQ(v.getitem(), "x;");
+    readFrom(inl("x;"));
+    in->skip('[', 9);
+    EXPECT_EQ(in->status, 0);
+    EXPECT_STREQ(in->getitem(), "x;");
     EXPECT_TRUE(dir.faulted("Separator '[' not found but got 'x'"));
 }
 
@@ -185,37 +183,34 @@ TEST_F(LinkReader, CountedTextsKeepEveryByte)
             SCOPED_TRACE(std::string(w.name) + " row of " + std::to_string(row.size()) + " bytes");
 
             // The length-keeping form hands over all the bytes.
-            v.setitem(w.bulk ? bulk(payload) : received(payload));
-            v.status = 1;
+            readFrom(w.bulk ? bulk(payload) : received(payload));
             std::string text = "stale";
-            EXPECT_TRUE(v.unpack_counted_text(1, text));
+            EXPECT_TRUE(in->unpack_counted_text(1, text));
             EXPECT_EQ(text, row);
-            EXPECT_EQ(v.unpack_int(2), 7);
-            EXPECT_EQ(v.status, 1);
-            v.finished_unpack();
+            EXPECT_EQ(in->unpack_int(2), 7);
+            EXPECT_EQ(in->status, 1);
+            in->finished_unpack();
 
             // The GString form keeps every byte as well (its C string
             // ends at the first NUL), and the items after it still read.
-            v.setitem(w.bulk ? bulk(payload) : received(payload));
-            v.status = 1;
-            GString *g = v.unpack_length_and_char(3);
+            readFrom(w.bulk ? bulk(payload) : received(payload));
+            GString *g = in->unpack_length_and_char(3);
             ASSERT_NE(g, nullptr);
             EXPECT_EQ(std::string(static_cast<const char *>(g->data()), size_t(g->bytes())), row);
             EXPECT_EQ(std::string(g->text()), row.substr(0, row.find('\0')));
             delete g;
-            EXPECT_EQ(v.unpack_int(4), 7);
-            EXPECT_EQ(v.status, 1);
-            v.finished_unpack();
+            EXPECT_EQ(in->unpack_int(4), 7);
+            EXPECT_EQ(in->status, 1);
+            in->finished_unpack();
         }
 
     // A NUL-holding text longer than the message is refused, never read past.
-    v.setitem(received("000009;a\0b;"s));
-    v.status = 1;
+    readFrom(received("000009;a\0b;"s));
     std::string text = "stale";
-    EXPECT_FALSE(v.unpack_counted_text(5, text));
+    EXPECT_FALSE(in->unpack_counted_text(5, text));
     EXPECT_EQ(text, "");
-    EXPECT_EQ(v.status, 0);
-    EXPECT_EQ(v.getitem(), nullptr);
+    EXPECT_EQ(in->status, 0);
+    EXPECT_EQ(in->getitem(), nullptr);
     EXPECT_TRUE(dir.faulted("Char end not found"));
     forget_received();
 }
@@ -224,31 +219,30 @@ TEST_F(LinkReader, TransferFileGrowsAndKeepsEarlierItems)
 {
     std::string big(12000, 'q');
     char *p = bulk("first;second;" + big + ";0;");
-    v.setitem(p);
-    v.status = 1;
+    readFrom(p);
     ASSERT_EQ(p[0], 'f');
     // The reader keeps one item ahead: reading "second" brings in the
     // 12000-byte item, which grows the buffer 5000 -> 7500 -> 11250 -> 16875.
-    char *a = v.unpack_char(1);
-    EXPECT_EQ(v.file_capacity(), 5000);
-    char *b = v.unpack_char(2);
-    EXPECT_EQ(v.file_capacity(), 16875);
-    char *c = v.unpack_char(3);
+    char *a = in->unpack_char(1);
+    EXPECT_EQ(in->file_capacity(), 5000);
+    char *b = in->unpack_char(2);
+    EXPECT_EQ(in->file_capacity(), 16875);
+    char *c = in->unpack_char(3);
     // Items handed out before the growth still hold their text.
     EXPECT_STREQ(a, "first");
     EXPECT_STREQ(b, "second");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(std::string(c), big);
-    v.resetposn();
-    EXPECT_EQ(v.getitem()[0], '0');
-    v.finished_unpack();
+    in->resetposn();
+    EXPECT_EQ(in->getitem()[0], '0');
+    in->finished_unpack();
 
     // A file that ends in the middle of an item yields no item for it.
     p = bulk("one;tw");
-    v.setitem(p);
-    EXPECT_STREQ(v.unpack_char(4), "one");
-    EXPECT_EQ(v.getitem(), nullptr);
-    v.finished_unpack();
+    readFrom(p);
+    EXPECT_STREQ(in->unpack_char(4), "one");
+    EXPECT_EQ(in->getitem(), nullptr);
+    in->finished_unpack();
 
     // An empty transfer file reads as "nothing to read".
     p = bulk("");
@@ -539,6 +533,12 @@ TEST_F(LinkReader, SignalsHiddenItemsWizardClusters)
     char *rest = v.ExcludeWhat(inl("1;c1;c2;0;"), &kind);
     EXPECT_EQ(kind, 1);
     EXPECT_STREQ(rest, "c1;c2;0;");
+    // The rest is handed back inside the payload; through the transfer
+    // file there is none to hand back, and it is said so.
+    kind = -1;
+    EXPECT_EQ(v.ExcludeWhat(bulk("1;c1;c2;0;"), &kind), nullptr);
+    EXPECT_EQ(kind, -1);
+    EXPECT_TRUE(dir.faulted("exclusion through the transfer file not read"));
 }
 
 // Loading a program, the modules it ignores and the signal settings:

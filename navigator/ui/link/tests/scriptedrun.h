@@ -9,7 +9,7 @@
 #include "fakeengine.h"
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <link/client.h>
 #include <link/vizo.h>
 
@@ -29,8 +29,8 @@ protected:
     void SetUp() override
     {
         start();
-        ModelDatabase::CreateApplicationDatabase("scripted", 0, 0, 2000, 0);
-        db_ = ModelDatabase::instance();
+        ApplicationDatabase::CreateApplicationDatabase("scripted", 0, 0, 2000, 0);
+        db_ = ApplicationDatabase::ApplBase();
         engine_ = std::make_unique<fakeengine::FakeEngine>(run_.path(), getpid());
         Client &c = *db_->vizo()->get_client();
         c.createSockets(run_.path().c_str());
@@ -54,7 +54,7 @@ protected:
         if (db_)
             db_->vizo()->get_client()->closeSockets();
         engine_.reset();
-        ModelDatabase::DestroyApplicationDatabase();
+        ApplicationDatabase::DestroyApplicationDatabase();
         if (wake_)
             XtDestroyWidget(wake_);
         kitgui::KitGui::TearDown();
@@ -103,7 +103,7 @@ protected:
     celvane::test::TimeLimit limit_{kFakeEngineLimit, "(talking to the scripted engine)"};
     InDir dir_;
     celvane::test::SocketDir run_;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     std::unique_ptr<fakeengine::FakeEngine> engine_;
     std::mutex m_;
 

@@ -8,7 +8,7 @@
 #include "fakeengine.h"
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <link/client.h>
 #include <link/vizo.h>
 
@@ -24,8 +24,8 @@ protected:
     // script is connected later, and starts from the loaded program).
     void open_database(const char *title)
     {
-        ModelDatabase::CreateApplicationDatabase(title, 0, 0, 2000, 0);
-        db_ = ModelDatabase::instance();
+        ApplicationDatabase::CreateApplicationDatabase(title, 0, 0, 2000, 0);
+        db_ = ApplicationDatabase::ApplBase();
         engine_ = std::make_unique<fakeengine::FakeEngine>(run_.path(), getpid());
         db_->set_application_kind(2);
         db_->application_loaded();
@@ -36,7 +36,7 @@ protected:
         if (engine_)
             engine_->join();
         engine_.reset();
-        ModelDatabase::DestroyApplicationDatabase();
+        ApplicationDatabase::DestroyApplicationDatabase();
         db_ = nullptr;
     }
     template <class F>
@@ -57,7 +57,7 @@ protected:
     }
     celvane::test::TimeLimit limit_{linktest::kFakeEngineLimit, "(talking to the scripted engine)"};
     celvane::test::SocketDir run_;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     std::unique_ptr<fakeengine::FakeEngine> engine_;
 };
 

@@ -73,7 +73,7 @@ TEST(LinkWakeup, NotificationWakesTheEventLoopThroughXfSock)
     Display *d = shell.d;
     Widget top = shell.top;
 
-    ApplicationDatabase db(0, 0, 2000);
+    ApplicationDatabase db("wakeup", 0, 0, 2000, 0);
     VizoInterface &v = *db.vizo();
     Client &c = *v.get_client();
     c.set_toplevel(top, app);
@@ -156,7 +156,7 @@ TEST(LinkWakeup, EveryWaitingMessageIsTakenInOneWakeup)
         while (XtAppPending(shell.app) & XtIMXEvent)
             XtAppProcessEvent(shell.app, XtIMXEvent);
         celvane::test::SocketDir run;
-        ApplicationDatabase db(0, 0, 2000);
+        ApplicationDatabase db("wakeup", 0, 0, 2000, 0);
         Client &c = *db.vizo()->get_client();
         c.set_toplevel(shell.top, shell.app);
         int calls = 0;

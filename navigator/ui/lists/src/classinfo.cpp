@@ -5,7 +5,7 @@
 #include "navlists/symbolinfo.h"
 
 #include <navviews/assistantlink.h>
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/appstate.h>
 #include <model/apdclass.h>
@@ -169,7 +169,7 @@ void ClassInfo::exit(VMenuItem *)
 
 void ClassInfo::fill_listbox(const char *filter)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     classes = db ? db->ApdGetClasses(filter) : nullptr;
     line_class.clear();
     int n = classes ? classes->count() : 0;
@@ -346,7 +346,7 @@ void ClassInfo::delete_methinfo(MethodInfo *w)
 
 void ClassInfo::include_exclude_list(int selected_only, int include)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!db || line_class.empty())
         return;
     std::vector<int> chosen;
@@ -370,7 +370,7 @@ void ClassInfo::include_exclude_list(int selected_only, int include)
         sent.set(classes->classp(chosen[i]), int(i));
     // The engine's answer reaches the class records and, through the
     // classes-set trigger, this list's marks.
-    db->ApdSetClasses(&sent, 1, ModelDatabase::kByList, include);
+    db->ApdSetClasses(&sent, 1, ApplicationDatabase::kByList, include);
 }
 
 DataInfo *open_data_members(DisplayMgr *dm, long long class_id, const std::string &name, DataInfo *previous,

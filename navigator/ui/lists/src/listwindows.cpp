@@ -1,6 +1,6 @@
 #include "navlists/listwindows.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
 #include <navbase/gstring.h>

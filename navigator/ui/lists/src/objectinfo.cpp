@@ -1,7 +1,7 @@
 // The Object Information window.
 #include "navlists/objectinfo.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apddata.h>
@@ -37,7 +37,7 @@ std::string class_name_of(Sp<ApdObject> object)
     return c.id() > 0 && c->name() ? c->name() : "";
 }
 
-ModelDatabase *database() { return ModelDatabase::instance(); }
+ApplicationDatabase *database() { return ApplicationDatabase::ApplBase(); }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ ObjectInfo::ObjectInfo(ApdObjects *objects_, VWindow *parent, DisplayMgr *dm_, c
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     menus = new VizoMenuCollection("objinfo", this, menuMethods());
     menus->enable(DismissMenu, 0, 2, kClearBrowser, kClearBrowsers);
-    if (ModelDatabase *db = database()) {
+    if (ApplicationDatabase *db = database()) {
         DBCallbacks &cb = db->callbacks();
         cb.Register(kTrigClassInclusion, ObjectInfoUpdateClasses, this);
         cb.Register(kTrigObjectsCreated, ObjectInfoAddObj, this);
@@ -83,7 +83,7 @@ ObjectInfo::ObjectInfo(ApdObjects *objects_, VWindow *parent, DisplayMgr *dm_, c
     list->hide_updates(0);
     move(x, y, w, h);
     list->allow_popup_menu(this, OwnerObjectInfo);
-    if (ModelDatabase *db = database())
+    if (ApplicationDatabase *db = database())
         engine_ = std::make_unique<ModelBrowserEngine>(*db);
     else
         engine_ = std::make_unique<NullBrowserEngine>();
@@ -94,7 +94,7 @@ ObjectInfo::ObjectInfo(ApdObjects *objects_, VWindow *parent, DisplayMgr *dm_, c
         Sp<ApdClass> &c = objects->object(0)->classp();
         excluded = c.id() > 0 && !c->included() ? 1 : 0;
     }
-    if (ModelDatabase *db = database(); db && db->completed())
+    if (ApplicationDatabase *db = database(); db && db->completed())
         completed();
 }
 
@@ -261,7 +261,7 @@ long ObjectInfo::clearbrowsers(VObject &)
 long ObjectInfo::data(VObject &)
 {
     Sp<ApdObject> object = popup_object();
-    ModelDatabase *db = database();
+    ApplicationDatabase *db = database();
     if (object.id() <= 0 || !db)
         return 1;
     EggTimerPeriod busy;
@@ -336,14 +336,14 @@ long ObjectInfo::wherecreated(VObject &)
 long ObjectInfo::excludeclass(VObject &)
 {
     Sp<ApdObject> object = popup_object();
-    ModelDatabase *db = database();
+    ApplicationDatabase *db = database();
     if (object.id() <= 0 || !db || object->classp().id() <= 0)
         return 1;
     EggTimerPeriod busy;
     ApdClasses one(1);
     one.set(object->classp(), 0);
     // An excluded class is traced again; the database tells every window.
-    db->ApdSetClasses(&one, 1, ModelDatabase::kByList, object->classp()->included() ? 0 : 1);
+    db->ApdSetClasses(&one, 1, ApplicationDatabase::kByList, object->classp()->included() ? 0 : 1);
     return 1;
 }
 

@@ -1,7 +1,7 @@
 // The symbols of a class, module or file.
 #include "navlists/symbolinfo.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdclass.h>
 #include <model/apdfile.h>
 #include <model/apdmod.h>
@@ -97,7 +97,7 @@ bool SymbolInfo::close()
 
 void SymbolInfo::fill_listbox(const char *pattern)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (db && owner == OwnerClass)
         symbols = db->ApdGetSymbols(Sp<ApdClass>(owner_id, APD_CLASS), symbol_kind, pattern);
     else if (db && owner == OwnerModule)

@@ -30,7 +30,7 @@ TEST_F(ClassListGui, EveryClassOfTheEngineListedAndTheWindowManagerClosesIt)
     heard.reset();
     // The engine's own records: every class but anonymous structures.
     std::set<std::string> engine;
-    ApdClasses *all = ModelDatabase::instance()->ApdGetClasses("*");
+    ApdClasses *all = ApplicationDatabase::ApplBase()->ApdGetClasses("*");
     for (int i = 0; all && i < all->count(); ++i)
         if (!all->classp(i)->anonymous())
             engine.insert(all->classp(i)->name());
@@ -84,7 +84,7 @@ TEST_F(ClassListGui, FilteredByTypingAndMarkedAsTheEngineExcludes)
 
     // Shape excluded by the engine (an executable's activity set): its
     // line gets the "x"; clear_filtering takes the marks away.
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     // An executable loaded, set by hand: this edition's engine opens projects
     // and runs no program, so its "loaded" notice leaves a project loaded;
     // nothing the program does with it reaches this state.
@@ -115,7 +115,7 @@ TEST_F(ClassListGui, ExcludeAllAndIncludeSelectedThroughTheEngine)
 {
     ClassInfo *w = open();
     ASSERT_NE(w, nullptr);
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     auto excluded = [] { return excluded_class_names(); };
     press(w->toolbar, "EXVExAllBtn");
     ASSERT_TRUE(waitFor([&] { return told_.size() == 1; }));
@@ -177,7 +177,7 @@ TEST_F(ClassListGui, MemberFunctionsInAFunctionListTheClassListKeeps)
     EXPECT_EQ(m, w->methinfos[0]);
     EXPECT_EQ(m->opening.kind, MethodInfoOpening::kClassList);
     // One line for each of the engine's own member functions of Shape.
-    ApdClasses *shape = ModelDatabase::instance()->ApdGetClasses("Shape");
+    ApdClasses *shape = ApplicationDatabase::ApplBase()->ApdGetClasses("Shape");
     ASSERT_TRUE(shape && shape->count() == 1);
     ApdFunctions *own = shape->classp(0)->own_functions("*");
     ASSERT_TRUE(own && own->count() > 0);
@@ -365,7 +365,7 @@ TEST_F(ClassListGui, DataMembersInTheirColoursAndSymbolsOfAClass)
     ASSERT_TRUE(waitFor([&] { return viewable(s->list->widget()); }));
     waitFor(kitgui::caughtUp);
     EXPECT_EQ(lines(s->list), std::vector<std::string>{"Tone"});
-    ApdSymbols *kept = ModelDatabase::instance()->ApdGetSymbols(Sp<ApdClass>(s->owner_id, APD_CLASS), 0, "*");
+    ApdSymbols *kept = ApplicationDatabase::ApplBase()->ApdGetSymbols(Sp<ApdClass>(s->owner_id, APD_CLASS), 0, "*");
     ASSERT_NE(kept, nullptr);
     ASSERT_EQ(kept->count(), 1);
     EXPECT_STREQ(kept->symbol(0)->name_text(), "Tone");
@@ -472,7 +472,7 @@ TEST_F(ClassListGui, ThePopUpOfALineActsOnItsClass)
 TEST_F(ClassListGui, TheMacrosOfAFile)
 {
     // As the file and module windows open it: the macros of shape.h.
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ApdFiles *files = db->ApdGetFiles("*");
     ASSERT_NE(files, nullptr);
     long long id = 0;

@@ -93,7 +93,7 @@ protected:
     void SetUp() override
     {
         start("en", "");
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("classlist", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("classlist", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);

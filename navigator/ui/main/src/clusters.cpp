@@ -1,6 +1,6 @@
 #include "navmain/clusters.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
 #include <model/apdclust.h>
@@ -24,7 +24,7 @@ std::string cluster_display_settings(const ApplicationCluster &c)
     return s;
 }
 
-int save_clusters(ModelDatabase &db, const char *profile)
+int save_clusters(ApplicationDatabase &db, const char *profile)
 {
     if (!profile || !*profile)
         return -1;

@@ -5,7 +5,7 @@
 #include "navmain/ruduvoz.h"
 #include "navmain/splash.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <link/vizo.h>
 #include <navbase/profile.h>
@@ -40,7 +40,7 @@ int ask_to_save(MainView *view, bool cancel)
 // executable with its traced program (detached when it was attached).
 void unload_everything(MainView *view)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!db)
         return;
     if (db->executable_loaded()) {
@@ -59,7 +59,7 @@ void unload_everything(MainView *view)
 
 long MainView::pause(VObject &)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!db)
         return 0;
     eggtimer.beginWait();
@@ -75,7 +75,7 @@ int MainView::exit_now()
 {
     bool cancel = true;
     eggtimer.reset();
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     bool exe_loaded = db && db->executable_loaded();
     if (exe_loaded) {
         VObject none;

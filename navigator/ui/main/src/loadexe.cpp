@@ -6,7 +6,7 @@
 #include "navmain/mainview.h"
 #include "navmain/ruduvoz.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <navsource/appsel.h>
 #include <navbase/elfinspect.h>
@@ -157,7 +157,7 @@ void MainView::load_executable(const char *exe, const char *args, const char *co
 
     std::string term = preference("app_term", "xterm");
     std::string params = preference("app_term_params", "-sb -geometry 80x24-0+0");
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     int started = db && db->StartMonitor(target_server ? 1 : 2, target_server ? target_server : exe, term.c_str(),
                                          params.c_str(), XCommandLineParams, directory_of_exe, cpu_type);
     if (started)
@@ -180,7 +180,7 @@ void MainView::fast_load(const char *exe, const char *args, const char *core)
     AppModules::read_stored_modules(&modules, settings, 0);
     AppDLLs::read_stored_dlls(&libraries, settings);
     std::string source_path = preference("ls_path", "");
-    if (ModelDatabase *db = ModelDatabase::instance())
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->LoadExe(exe, source_path.c_str(), core, nullptr, &libraries, &modules);
     libraries.freeContents();
     modules.freeContents();

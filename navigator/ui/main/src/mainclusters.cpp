@@ -3,7 +3,7 @@
 #include "navmain/clusters.h"
 #include "navmain/mainview.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
@@ -30,14 +30,14 @@ std::string formatted(int table, const char *key, int value)
 
 void MainView::saveClusters()
 {
-    if (ModelDatabase *db = ModelDatabase::instance())
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         save_clusters(*db, settings_file());
 }
 
 char *MainView::get_functionlist_regularexp(int ask)
 {
     eggtimer.beginWait();
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     FunctionPatternQuestions q;
     q.count = [db](const std::string &pattern) { return db ? db->ApdGetFunctionCount(pattern.c_str()) : -1; };
     q.ask = [this](const std::string &initial, std::string *answer) {

@@ -4,7 +4,7 @@
 #include "navmain/ruduvoz.h"
 #include "navmain/splash.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/dbcallbacks.h>
 #include <link/vizo.h>
@@ -87,7 +87,7 @@ int MainViewReplayCompleted(void *data, va_list)
 
 void setdelay_callback(int delay)
 {
-    if (ModelDatabase *db = ModelDatabase::instance())
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->setdelay(unsigned(delay));
 }
 
@@ -171,7 +171,7 @@ public:
     }
     int is_filtering() override
     {
-        ModelDatabase *db = ModelDatabase::instance();
+        ApplicationDatabase *db = ApplicationDatabase::ApplBase();
         return db ? db->AreFiltersOn() : 0;
     }
 
@@ -194,7 +194,7 @@ MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaptio
         ApplBase->callbacks().Register(kTrigInformation, MainViewInfoMsg, this);
         ApplBase->callbacks().Register(kTrigReplayCompleted, MainViewReplayCompleted, this);
     }
-    if (ModelDatabase *db = ModelDatabase::instance())
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->vizo()->set_engine_lost_handler(engine_lost_cb, this);
     target_server_mode = target_server ? 1 : 0;
     const char *base = getenv("ZORVAN_BASE");
@@ -273,7 +273,7 @@ MainView::~MainView()
         ApplBase->callbacks().Unregister(kTrigInformation, MainViewInfoMsg, this);
         ApplBase->callbacks().Unregister(kTrigReplayCompleted, MainViewReplayCompleted, this);
     }
-    if (ModelDatabase *db = ModelDatabase::instance())
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->vizo()->set_engine_lost_handler(nullptr, nullptr);
     end_WaitDialog();
     main_view_options_end(this);
@@ -286,7 +286,7 @@ MainView::~MainView()
 void MainView::just_created()
 {
     show();
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (control_bars && control_bars->toolbar && db)
         control_bars->toolbar->set_scrollbar_posn(long(db->delay()));
     if (main_control)
@@ -368,7 +368,7 @@ void MainView::info_msg(GString *text)
     if (t == table_string(2, "APPLICATION_FAILED_TO_LOAD_MSG")) {
         eggtimer.endWait();
     } else if (t.substr(0, t.find(' ')) == table_string(2, "APPLICATION_REFORMATTING_MSG")) {
-        if (ModelDatabase *db = ModelDatabase::instance(); db && (db->project_loaded() || db->executable_loaded()))
+        if (ApplicationDatabase *db = ApplicationDatabase::ApplBase(); db && (db->project_loaded() || db->executable_loaded()))
             db->mark_class_hierarchy_stale();
     }
     write_to_console_window(text);

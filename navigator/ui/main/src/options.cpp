@@ -4,7 +4,7 @@
 #include "navmain/mainview.h"
 #include "navmain/ruduvoz.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/settings.h>
 #include <navbase/gstring.h>
@@ -37,12 +37,12 @@ public:
     VizoMenuCollection *menus() override { return view_->menus; }
     int application_loaded() override
     {
-        ModelDatabase *db = ModelDatabase::instance();
+        ApplicationDatabase *db = ApplicationDatabase::ApplBase();
         return db && (db->project_loaded() || db->executable_loaded());
     }
     int application_running() override
     {
-        ModelDatabase *db = ModelDatabase::instance();
+        ApplicationDatabase *db = ApplicationDatabase::ApplBase();
         return db && db->running();
     }
     void enablerun(int on) override { view_->enablerun(on); }
@@ -55,7 +55,7 @@ public:
     }
     int is_filtering() override
     {
-        ModelDatabase *db = ModelDatabase::instance();
+        ApplicationDatabase *db = ApplicationDatabase::ApplBase();
         return db ? db->AreFiltersOn() : 0;
     }
     int target_server() override { return view_->target_server_mode; }
@@ -90,11 +90,11 @@ void wire_ribbons(MainView *view)
     ribbon_owner = view;
     RibbonSettings &rs = ribbon_settings();
     rs.applicationConfig = [] {
-        ModelDatabase *db = ModelDatabase::instance();
+        ApplicationDatabase *db = ApplicationDatabase::ApplBase();
         return db ? db->config() : nullptr;
     };
     rs.send = [](ApplicationConfig *config) {
-        if (ModelDatabase *db = ModelDatabase::instance())
+        if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
             db->ApplSetConfig(config);
     };
     rs.savePreferences = [] {
@@ -129,7 +129,7 @@ void main_view_options_start(MainView *view)
     // The settings below read the user's profile the main window names.
     if (inifile)
         AppInfo::set_user_profile(inifile);
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (db) {
         std::unique_ptr<ApplicationConfig> config(Preferences::get_config(user_profile()));
         db->ApplSetConfig(config.get());
@@ -173,7 +173,7 @@ void main_view_options_unloaded(MainView *view, int before)
         view->wizard_questions->forget();
     delete view->wiz_rules;
     view->wiz_rules = new WizRules;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (db) {
         if (ApplicationSignals *table = Signals::getsettings())
             db->ApplSetSignals(table);
@@ -186,7 +186,7 @@ void main_view_options_unloaded(MainView *view, int before)
 
 void MainView::run_preferences(int shadeFlags, int messageCount)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     int limit = Preferences::get_no_of_messages_to_keep();
     std::string title;
     if (const GString *format = GStringTables::GetGString(0, "PREFERENCES_TITLE")) {
@@ -219,7 +219,7 @@ long MainView::prefs(VObject &)
 
 long MainView::set_preferences(VObject &)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     run_preferences(Preferences::Ribbons | Preferences::Messages | Preferences::Editor | Preferences::AppTerminal |
                         Preferences::SourcePath,
                     db ? db->total_no_of_messages() : 0);
@@ -228,7 +228,7 @@ long MainView::set_preferences(VObject &)
 
 long MainView::set_signals(VObject &)
 {
-    ::set_signals(this, ModelDatabase::instance(), vizo_title);
+    ::set_signals(this, ApplicationDatabase::ApplBase(), vizo_title);
     return 0;
 }
 
@@ -269,7 +269,7 @@ void MainView::enablerun(int on)
 
 void MainView::reset_prefs_to_defaults()
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (db)
         db->ApplResetConfig();
     update_checkbox_preferences();

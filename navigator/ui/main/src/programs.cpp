@@ -7,7 +7,7 @@
 #include "navmain/mainview.h"
 #include "navmain/ruduvoz.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
@@ -266,7 +266,7 @@ long MainView::aboutvizo(VObject &)
     delete new QRKAbout(this, x, y, 350, 250, title.c_str(), &body, logo);
     delete logo;
     set_motif_resource(0);
-    if (ModelDatabase *db = ModelDatabase::instance())
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->MonitorDump();
     return 0;
 }

@@ -9,7 +9,7 @@
 #include "navmain/projectopen.h"
 #include "navmain/ruduvoz.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <link/vizo.h>
 #include <model/apdi.h>
@@ -265,7 +265,7 @@ void MainView::open_project_at_start(const char *name)
 long MainView::abort_opening_project(VObject &)
 {
     end_WaitDialog();
-    if (ModelDatabase *db = ModelDatabase::instance())
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->abort();
     close_this_project(0, 0);
     takeFocus();
@@ -290,7 +290,7 @@ void MainView::opened_project(int report)
         write_to_console_window(line.c_str());
     }
     // The activity set the application starts with, when it names one.
-    open_initial_activity_set(ModelDatabase::instance());
+    open_initial_activity_set(ApplicationDatabase::ApplBase());
     if (report && class_list_when_opened) {
         class_list_when_opened = false;
         if (!view_open(kViewClassList))
@@ -302,7 +302,7 @@ long MainView::close_project(VObject &) { return close_this_project(1, 0); }
 
 void MainView::engine_lost(const char *how)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     // What it was doing: during a load the file it said it was reading
     // last ("parsing <file>" in its progress texts).
     std::string doing = "answering the navigator";

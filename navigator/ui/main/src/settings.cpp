@@ -3,7 +3,7 @@
 #include "navmain/mainview.h"
 #include "navmain/ruduvoz.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/settings.h>
 #include <navbase/profile.h>
@@ -85,7 +85,7 @@ void write_preferences(const ApplicationConfig &config, const char *target, cons
 
 void MainView::save_preferences(int)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ApplicationConfig defaults;
     const ApplicationConfig &config = db && db->config() ? *db->config() : defaults;
     const char *app = appinfo ? appinfo->get_appini() : nullptr;

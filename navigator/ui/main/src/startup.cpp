@@ -7,7 +7,7 @@
 #include "navmain/ruduvoz.h"
 #include "navmain/splash.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <navsource/appsel.h>
 #include <appstate/version.h>
@@ -464,7 +464,7 @@ int apimain(int argc, char **argv)
         }
     }
 
-    ModelDatabase::RegisterWithApi();
+    ApplicationDatabase::RegisterWithApi();
     Api = new API(vizo_title, language, language_differs, directory_of_res, catches[0], catches[1], catches[2],
                   catches[3], catches[4], exit_callback, on_crash_callback);
     navkit_install();
@@ -536,7 +536,7 @@ int apimain(int argc, char **argv)
     mainview = new MainView(toplevelwin);
     mainview->just_created();
     toplevelwin->unmap();
-    if (ModelDatabase *db = ModelDatabase::instance())
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->vizo()->get_client()->set_toplevel(mainview->outer(), notifier.appContext());
 
     // A project named on the command line is opened as File/Open Project

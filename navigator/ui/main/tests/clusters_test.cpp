@@ -4,7 +4,7 @@
 // profile files against hand-written lines.
 #include <navmain/clusters.h>
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <model/apdclust.h>
 #include <navbase/profile.h>
@@ -38,7 +38,7 @@ protected:
     }
     ~AppSettings() override { FreeProfile(handle); }
     celvane::test::TempDir dir;
-    ModelDatabase db;
+    ApplicationDatabase db;
     std::string profile;
     int handle = -1;
 };

@@ -6,7 +6,7 @@
 
 #include <navmain/projectopen.h>
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <celvane/testsupport.h>
 #include <celvane/timelimit.h>
 #include <model/apdi.h>
@@ -72,7 +72,7 @@ TEST(ProjectOpen, FileSettingsReachTheEngineInOrder)
                                         "CLinkage:on = 1\nCLinkageExtentions:Length = 4\nCLinkageExtentions:List = c;h;\n");
     int handle = CreateProfile(project.c_str(), "test");
 
-    ModelDatabase::RegisterWithApi();
+    ApplicationDatabase::RegisterWithApi();
     auto *api = new API("project open", celvane::test::sourcePath("resource/").c_str(), nullptr, nullptr);
     ASSERT_EQ(api->ApiInitialise("project open", 1, 0, 0, 0, 0, 0, 0, 0, 0, nullptr,
                                  [](const GString *, const GString *) {}, [](const GString *) {}),

@@ -9,7 +9,7 @@
 #include "navmain/mainview.h"
 #include "navmain/ruduvoz.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <navbase/gtables.h>
 #include <navbase/profile.h>
 #include <navdisplay/displaymgr.h>
@@ -113,8 +113,8 @@ protected:
         delete displaymgr;
         displaymgr = nullptr;
         delete main;
-        if (ModelDatabase::instance())
-            ModelDatabase::DestroyApplicationDatabase();
+        if (ApplicationDatabase::ApplBase())
+            ApplicationDatabase::DestroyApplicationDatabase();
         if (profile >= 0)
             FreeProfile(profile);
         free(inifile);
@@ -491,8 +491,8 @@ TEST_F(ViewToggles, TheFilterEntriesOpenTheFilterFilesWindowAndTheReport)
 // saved in the user's profile.
 TEST_F(ViewToggles, TheActivitySetsClearResetsTheEngineOptionsThroughTheMainWindow)
 {
-    ModelDatabase::CreateApplicationDatabase("QRK", 0, 0, 0, 0);
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase::CreateApplicationDatabase("QRK", 0, 0, 0, 0);
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ASSERT_NE(db, nullptr);
     ASSERT_NO_FATAL_FAILURE(open_main());
     main->opened_project(1);
@@ -523,7 +523,7 @@ TEST_F(ViewToggles, TheActivitySetsClearResetsTheEngineOptionsThroughTheMainWind
     displaymgr->view_exit(displaymgr->view(kViewFilterReport));
     delete main;
     main = nullptr;
-    ModelDatabase::DestroyApplicationDatabase();
+    ApplicationDatabase::DestroyApplicationDatabase();
 }
 
 // Display, Ordered View, Creation Tree and Reference Tree, clicked as a
@@ -572,7 +572,7 @@ TEST_F(ViewToggles, TheObjectViewEntriesOpenTheirViewsOnce)
 // main window, which then says so on its console.
 TEST_F(ViewToggles, TheEndOfAReplayReachesTheReplayViewsThroughTheMainWindow)
 {
-    ModelDatabase::CreateApplicationDatabase("replay", 0, 0, 2000, 0);
+    ApplicationDatabase::CreateApplicationDatabase("replay", 0, 0, 2000, 0);
     ASSERT_NO_FATAL_FAILURE(open_main());
     struct Replays : DisplayMgr::ReplayTarget {
         int ended = 0;

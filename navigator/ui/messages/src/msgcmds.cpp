@@ -4,7 +4,7 @@
 
 #include "navmessages/msgoptions.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
@@ -322,7 +322,7 @@ long MsgView::m_excludeclass(VObject &)
         return 1;
     ApdClasses one(1);
     one.set(cls, 0);
-    db->ApdSetClasses(&one, 1, ModelDatabase::kByList, cls->included() ? 0 : 1);
+    db->ApdSetClasses(&one, 1, ApplicationDatabase::kByList, cls->included() ? 0 : 1);
     return 1;
 }
 
@@ -398,19 +398,19 @@ Sp<ApdFunction> function_of(Sp<ApdCallMessage> call)
 
 long MsgView::m_excludefunction(VObject &)
 {
-    toggle_function_setting(db, function_of(selected_message()), ModelDatabase::kByList, &ApdFunction::included);
+    toggle_function_setting(db, function_of(selected_message()), ApplicationDatabase::kByList, &ApdFunction::included);
     return 1;
 }
 
 long MsgView::m_break_on_function_entry(VObject &)
 {
-    toggle_function_setting(db, function_of(selected_message()), ModelDatabase::kEntryStop, &ApdFunction::stop_on_entry);
+    toggle_function_setting(db, function_of(selected_message()), ApplicationDatabase::kEntryStop, &ApdFunction::stop_on_entry);
     return 1;
 }
 
 long MsgView::m_break_on_function_exit(VObject &)
 {
-    toggle_function_setting(db, function_of(selected_message()), ModelDatabase::kExitStop, &ApdFunction::stop_on_exit);
+    toggle_function_setting(db, function_of(selected_message()), ApplicationDatabase::kExitStop, &ApdFunction::stop_on_exit);
     return 1;
 }
 

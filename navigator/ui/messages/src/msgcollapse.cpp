@@ -5,7 +5,7 @@
 
 #include "clausetext.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <navbase/fault.h>
 
 #include <algorithm>
@@ -89,9 +89,9 @@ void MsgList::expand_or_collapse(int chunk)
         return;
     std::string clause;
     if (selected->state() == kStateExpandable)
-        clause = taken(ModelDatabase::BuildQueryExpand(index + 1, chunk));
+        clause = taken(ApplicationDatabase::BuildQueryExpand(index + 1, chunk));
     else if (selected->state() == kStateCollapsible)
-        clause = taken(ModelDatabase::BuildQueryCollapse(index + 1, chunk ? 0 : 1));
+        clause = taken(ApplicationDatabase::BuildQueryCollapse(index + 1, chunk ? 0 : 1));
     else
         return;
     query_id = engine()->query_modify(query_id, clause);
@@ -105,7 +105,7 @@ void MsgList::pressNum(int level)
 {
     if (!engine()->loaded() || !live || query_last < 1)
         return;
-    query_id = engine()->query_modify(query_id, taken(ModelDatabase::BuildQueryLevelEquals(level)));
+    query_id = engine()->query_modify(query_id, taken(ApplicationDatabase::BuildQueryLevelEquals(level)));
     if (query_id != 0) {
         recreate();
         level_limited = level != 0;
@@ -133,7 +133,7 @@ void MsgList::redraw_for_threads()
     if (!live)
         return;
     std::optional<std::string> list = threads_to_show();
-    query_id = engine()->query_modify(query_id, taken(ModelDatabase::BuildQueryThreads(list ? list->c_str() : nullptr)));
+    query_id = engine()->query_modify(query_id, taken(ApplicationDatabase::BuildQueryThreads(list ? list->c_str() : nullptr)));
     if (query_id != 0)
         recreate();
 }

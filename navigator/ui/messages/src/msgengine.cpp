@@ -1,6 +1,6 @@
 #include "navmessages/msgengine.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <views/vcollect.h>
 
@@ -10,9 +10,9 @@
 namespace {
 
 // The program's one application database.
-ModelDatabase *db()
+ApplicationDatabase *db()
 {
-    return dynamic_cast<ModelDatabase *>(ApplBase);
+    return ApplicationDatabase::ApplBase();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "clausetext.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <link/tid.h>
 #include <model/apdthrd.h>
@@ -101,7 +101,7 @@ void MsgList::build_query_for_view()
         std::optional<std::string> list = threads_to_show();
         if (!list)
             return;
-        clause = taken(ModelDatabase::BuildQueryThreads(list->c_str()));
+        clause = taken(ApplicationDatabase::BuildQueryThreads(list->c_str()));
     } else if (cluster_view()) {
         clause = std::string(from_clusterD ? "from_cluster" : "to_cluster") + ";==;" + hex_id(clusterD.id()) + ";";
     } else {

@@ -6,7 +6,7 @@
 
 #include "navmessages/digitbutton.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <appstate/dbcallbacks.h>
@@ -185,7 +185,7 @@ int MsgPane::rows_in(int height)
 MsgView::MsgView() : VAppView(false), MsgList(&database_engine, kThreadView) {}
 
 MsgView::MsgView(DisplayMgr *dm, StackBase)
-    : MsgList(&database_engine, kStackView), displaymgr(dm), db(ModelDatabase::instance())
+    : MsgList(&database_engine, kStackView), displaymgr(dm), db(ApplicationDatabase::ApplBase())
 {
     if (db)
         engine_ = std::make_unique<ModelBrowserEngine>(*db);
@@ -195,21 +195,21 @@ MsgView::MsgView(DisplayMgr *dm, StackBase)
 }
 
 MsgView::MsgView(DisplayMgr *dm, ApplicationThread *t, int x_offset, int y_offset)
-    : MsgList(&database_engine, kThreadView), displaymgr(dm), db(ModelDatabase::instance())
+    : MsgList(&database_engine, kThreadView), displaymgr(dm), db(ApplicationDatabase::ApplBase())
 {
     set_thread(t);
     construct(x_offset, y_offset);
 }
 
 MsgView::MsgView(DisplayMgr *dm, Sp<ApdObject> o)
-    : MsgList(&database_engine, kObjectView), displaymgr(dm), db(ModelDatabase::instance())
+    : MsgList(&database_engine, kObjectView), displaymgr(dm), db(ApplicationDatabase::ApplBase())
 {
     set_object(o);
     construct(0, 0);
 }
 
 MsgView::MsgView(DisplayMgr *dm, Sp<ApdCluster> c, int from)
-    : MsgList(&database_engine, kClusterView), displaymgr(dm), db(ModelDatabase::instance())
+    : MsgList(&database_engine, kClusterView), displaymgr(dm), db(ApplicationDatabase::ApplBase())
 {
     set_cluster(c, from);
     construct(0, 0);

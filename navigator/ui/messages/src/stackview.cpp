@@ -2,7 +2,7 @@
 
 #include "navmessages/msgoptions.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <model/apdthrd.h>
@@ -278,7 +278,7 @@ void StackView::set_thread_and_title(const char *name)
             setTitle(title.text());
     }
     if (!stack_thread)
-        if (ModelDatabase *d = ModelDatabase::instance())
+        if (ApplicationDatabase *d = ApplicationDatabase::ApplBase())
             stack_thread = d->current_thread();
 }
 

@@ -8,7 +8,7 @@
 
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <celvane/timelimit.h>
 #include <link/client.h>
@@ -89,7 +89,7 @@ protected:
     celvane::test::SocketDir rundir;
     msgserver::Run run;
     std::unique_ptr<fakeengine::FakeEngine> engine;
-    ModelDatabase db{"messages", 0, 0, 2000, 0};
+    ApplicationDatabase db{"messages", 0, 0, 2000, 0};
     DatabaseMsgEngine link;
     MsgList view{&link, kThreadView};
     TextRows message{&view, kMessagePane}, source{&view, kSourcePane}, dest{&view, kDestinationPane};

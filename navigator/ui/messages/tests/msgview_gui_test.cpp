@@ -12,7 +12,7 @@
 #include "fakeengine.h"
 #include "linktest.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <link/client.h>
 #include <link/vizo.h>
@@ -100,8 +100,8 @@ protected:
         ASSERT_TRUE(StartGStringTables()) << "the string tables under resource";
         source_ = home_.write("shape.cc", "int a;\nint b;\nvoid Shape::draw() {}\n");
         // What the views read of the run without asking the engine.
-        ModelDatabase::CreateApplicationDatabase("msgrun", 0, 0, 2000, 0);
-        db_ = ModelDatabase::instance();
+        ApplicationDatabase::CreateApplicationDatabase("msgrun", 0, 0, 2000, 0);
+        db_ = ApplicationDatabase::ApplBase();
         // A traced executable, loaded as the engine's "loaded" notice
         // leaves it.
         db_->set_application_kind(2);
@@ -157,7 +157,7 @@ protected:
         if (db_)
             db_->vizo()->get_client()->closeSockets();
         engine_.reset();
-        ModelDatabase::DestroyApplicationDatabase();
+        ApplicationDatabase::DestroyApplicationDatabase();
         if (wake_)
             XtDestroyWidget(wake_);
         KitGui::TearDown();
@@ -396,7 +396,7 @@ protected:
     // Holds the fake engine's sockets too: short enough to bind under any TMPDIR.
     celvane::test::SocketDir tmp_;
     std::string source_;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     std::unique_ptr<FakeEngine> engine_;
     Widget wake_ = nullptr;
     std::mutex m_;

@@ -4,7 +4,7 @@
 #include "prefs/engineconfig.h"
 #include "prefs/launch.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appdb/dirsel.h>
 #include <appstate/settings.h>
@@ -623,7 +623,7 @@ void Preferences::savesettings()
         FlushProfile(application());
 }
 
-int send_preferences(Preferences *dialog, ModelDatabase *db, int limit_before)
+int send_preferences(Preferences *dialog, ApplicationDatabase *db, int limit_before)
 {
     if (!dialog || dialog->cancelled || !db)
         return 0;

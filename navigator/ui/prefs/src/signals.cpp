@@ -1,7 +1,7 @@
 // The signal settings: the table's stored form and the Signals dialog.
 #include "prefs/signals.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/settings.h>
 #include <navbase/errhand.h>
@@ -166,7 +166,7 @@ void Signals::create_controls(ApplicationSignals *given)
     ok_button = button(78, "PUSHBTTN_OK_TXT", "OK", methodOf(Signals, ok_pressed));
     reset_button = button(234, "PUSHBTTN_RESET_TXT", "Reset", methodOf(Signals, reset_pressed));
     cancel_button = button(390, "PUSHBTTN_CANCEL_TXT", "Cancel", methodOf(Signals, cancel_pressed));
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     reset_button->enable(db && db->executable_loaded());
     realizeTree();
     frameChildren();
@@ -243,7 +243,7 @@ int Signals::okclick()
     save_new_settings();
     ApplicationSignals *handed = table;
     table = nullptr;
-    if (ModelDatabase *db = ModelDatabase::instance())
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->ApplSetSignals(handed);
     else
         delete handed;
@@ -254,7 +254,7 @@ int Signals::okclick()
 
 void Signals::send_reset_signals()
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ApplicationSignals *defaults = db ? db->ApplResetSignals() : nullptr;
     if (!defaults)
         return;   // the engine did not reset: the rows stay as they are
@@ -282,7 +282,7 @@ int Signals::cancelclick()
     return 1;
 }
 
-void set_signals(VWindow *parent, ModelDatabase *db, const char *program_title)
+void set_signals(VWindow *parent, ApplicationDatabase *db, const char *program_title)
 {
     ApplicationSignals *engine = db ? db->ApplGetSignals() : nullptr;
     if (!engine) {

@@ -2,7 +2,7 @@
 #include "prefs/sourceprefs.h"
 #include "prefs/engineconfig.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/settings.h>
 #include <navkit/navkit.h>
 #include <navviewbase/viewprefs.h>
@@ -94,7 +94,7 @@ int run_source_preferences(VWindow *parent, const std::function<void(SourcePrefe
                                     profile_int(s, "SOani", 1), run);
     int ok = d->ok_pressed;
     if (ok) {
-        if (ModelDatabase *db = ModelDatabase::instance()) {
+        if (ApplicationDatabase *db = ApplicationDatabase::ApplBase()) {
             // Without a configuration yet, the defaults carry the three.
             ApplicationConfig fresh;
             ApplicationConfig *c = db->config() ? db->config() : &fresh;

@@ -1,6 +1,6 @@
 #include "prefs/threads.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appdb/apthread.h>
 #include <navbase/errhand.h>
@@ -87,7 +87,7 @@ const std::vector<ThreadColourChoice> &thread_colour_choices()
 Threads::Threads() = default;
 
 Threads::Threads(VWindow *parent, DisplayMgr *dm, const char *title, std::vector<ApplicationThread *> settings,
-                 ModelDatabase *db)
+                 ApplicationDatabase *db)
     : VDialog(VFrame(100, 100, kWidth, kHeight), parent, nullptr,
               StyleSizable | StyleCloseBox | StyleCaption | StyleHidden),
       dm_(dm), db_(db), settings_(std::move(settings))
@@ -296,7 +296,7 @@ int Threads::savesettings()
     }
     // The requests go out for the rows handled, also when a later row
     // stopped the save: those threads' settings already say so.
-    ModelDatabase *db = db_ ? db_ : ModelDatabase::instance();
+    ApplicationDatabase *db = db_ ? db_ : ApplicationDatabase::ApplBase();
     if (exclude_changed && db) {
         db->IncludeThreads(&include);
         db->ExcludeThreads(&exclude);
@@ -371,7 +371,7 @@ void Threads::savesize() { save_profile_position(this, kPosition); }
 
 int run_threads_dialog(VWindow *parent, DisplayMgr *dm, const std::function<void(Threads *)> &run)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     std::vector<ApplicationThread *> settings;
     if (db) {
         db->update_threads();

@@ -10,7 +10,7 @@
 #include "celvane/timelimit.h"
 #include "engine_project.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/settings.h>
 #include <link/client.h>
@@ -34,12 +34,12 @@ protected:
     void SetUp() override
     {
         start("en", "");
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("prefs", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("prefs", nullptr, [](const char *, const char *) {}, [](const char *) {}), 1);
         std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
-        db_ = ModelDatabase::instance();
+        db_ = ApplicationDatabase::ApplBase();
         ASSERT_NE(db_, nullptr);
         // An executable loaded, set by hand: this edition's engine opens projects
         // and runs no program, so its "loaded" notice leaves a project loaded;
@@ -83,7 +83,7 @@ protected:
 
     celvane::test::TimeLimit limit_{std::chrono::seconds(120), "(the dialogs on the engine)"};
     API *api_ = nullptr;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     Client *link_ = nullptr;
     std::string rc_;
     int rc_handle_ = -1;

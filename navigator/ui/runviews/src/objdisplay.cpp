@@ -5,7 +5,7 @@
 
 #include "navdisplay/portsink.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <appstate/appstate.h>
 #include <model/apdclass.h>
@@ -31,7 +31,7 @@ namespace {
 
 const char kSource[] = "objdisplay";
 
-ModelDatabase *database() { return ModelDatabase::instance(); }
+ApplicationDatabase *database() { return ApplicationDatabase::ApplBase(); }
 
 bool realized(Widget w) { return w && XtIsRealized(w); }
 
@@ -200,7 +200,7 @@ void ObjDisplay::create()
 
 void ObjDisplay::create_objects()
 {
-    ModelDatabase *db = database();
+    ApplicationDatabase *db = database();
     if (!db)
         return;
     long long root = replay_ ? db->global_replay_object_id() : db->global_object_id();
@@ -219,7 +219,7 @@ void ObjDisplay::create_object(Sp<ApdObject> object)
     set_hidden_flags(d.get());
     if (!record->deleted_with_children(0)) {
         if (record->deleted_while_active()) {
-            ModelDatabase *db = database();
+            ApplicationDatabase *db = database();
             // Off every stack its last call is over: nothing of it, or of
             // its children, is shown.
             if (!db || !db->onstack(object))
@@ -246,7 +246,7 @@ void ObjDisplay::class_layout() { relayout(true); }
 void ObjDisplay::relayout(bool by_class)
 {
     EggTimerPeriod busyPeriod(!layout_.empty());
-    ModelDatabase *db = database();
+    ApplicationDatabase *db = database();
     long long global = !db ? 0 : replay_ ? db->global_replay_object_id() : db->global_object_id();
     if (!layout_.relayout(by_class, global))
         return;
@@ -275,7 +275,7 @@ ObjObject *ObjDisplay::getobject(const char *class_name, int instance) const
     for (auto &d : layout_.objects())
         if (d->instance == instance && d->class_name == class_name)
             return d.get();
-    ModelDatabase *db = database();
+    ApplicationDatabase *db = database();
     long long id = db ? db->find_object(class_name, instance) : 0;
     return id ? getobject(id) : nullptr;
 }
@@ -421,7 +421,7 @@ void ObjDisplay::offsets(int *ox, int *oy, int *sx, int *sy) const
 
 bool ObjDisplay::is_global(DisplayObject *d) const
 {
-    ModelDatabase *db = database();
+    ApplicationDatabase *db = database();
     if (!d || !db)
         return false;
     return d->id == (replay_ ? db->global_replay_object_id() : db->global_object_id());

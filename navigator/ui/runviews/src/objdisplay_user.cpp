@@ -3,7 +3,7 @@
 // the cross-reference from another view, and printing.
 #include "navrunviews/objdisplay.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdclass.h>
 #include <navbase/errhand.h>
 #include <navbase/gstring.h>

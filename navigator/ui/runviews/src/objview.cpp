@@ -8,7 +8,7 @@
 #include "navrunviews/textwindow.h"
 #include "navdisplay/viewentry.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <model/apdclass.h>
 #include <model/apdobj.h>
@@ -86,7 +86,7 @@ const VizoMenuMethods &ObjView::menuMethods()
     return table;
 }
 
-ObjView::ObjView(ModelDatabase *db, DisplayMgr *dm, ReplayMgr *rm, int replay)
+ObjView::ObjView(ApplicationDatabase *db, DisplayMgr *dm, ReplayMgr *rm, int replay)
     : AppVizoView(db, dm, StyleDefault, saved_frame(replay)), replay_mgr(rm), db_(db)
 {
     ask = [this](const char *title, const char *prompt, const char *initial, std::string *answer) {
@@ -712,12 +712,12 @@ public:
 
 DisplayView *open_objview(DisplayMgr &mgr, const DisplayViewRequest &)
 {
-    return new ObjViewEntry(new ObjView(ModelDatabase::instance(), &mgr, nullptr, 0));
+    return new ObjViewEntry(new ObjView(ApplicationDatabase::ApplBase(), &mgr, nullptr, 0));
 }
 
 AppVizoView *open_ordered_replay(DisplayMgr *dm, ReplayMgr *rm, VWindow *)
 {
-    return new ObjView(ModelDatabase::instance(), dm, rm, 1);
+    return new ObjView(ApplicationDatabase::ApplBase(), dm, rm, 1);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "navrunviews/replopts.h"
 #include "navrunviews/treeview.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <navkit/navkit.h>
 #include <navmessages/msgview.h>
 #include <navwidgets/eggtimer.h>
@@ -115,7 +115,7 @@ void ReplayMgr::replaycreate(int first, int last, MsgView *view)
             msgview->menus->enable(MsgView::ReplayMenu, 1, 2, 0, 1);
         return;
     }
-    if (ModelDatabase *db = ModelDatabase::instance())
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->start_replay();
 }
 
@@ -173,7 +173,7 @@ void ReplayMgr::closed()
         msgview->menus->enable(MsgView::ReplayMenu, 1, 2, 0, 1);
     if (displaymgr && displaymgr->host())
         displaymgr->host()->replay_finished();
-    else if (ModelDatabase *db = ModelDatabase::instance())
+    else if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->finish_replay();
 }
 

@@ -6,7 +6,7 @@
 #include "navviews/menus.h"
 #include "navrunviews/treedisplay.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <model/apdclass.h>
 #include <model/apdfile.h>
@@ -77,7 +77,7 @@ std::string thread_name_of(Sp<ApdCallMessage> &call)
     return n ? n : "";
 }
 
-ModelDatabase *database() { return ModelDatabase::instance(); }
+ApplicationDatabase *database() { return ApplicationDatabase::ApplBase(); }
 
 DisplayMgr *display_manager(AppVizoView *view)
 {
@@ -255,7 +255,7 @@ void TextWindow::output_text()
     const VPen *before = port->currentPen();
     std::unique_ptr<Thread> thread;
     if (ApplicationThread::thread_support() && thread_id)
-        if (ModelDatabase *db = database())
+        if (ApplicationDatabase *db = database())
             if (ApplicationThread *settings = db->find_thread(thread_id)) {
                 thread = std::make_unique<Thread>(settings);
                 thread->set_colour_and_pen();
@@ -411,7 +411,7 @@ void TextWindow::popupat(int x, int y)
     if (view_replays() || message.id() <= 0)
         return;
     std::string name = call_name;
-    ModelDatabase *db = database();
+    ApplicationDatabase *db = database();
     bool global = db && db->is_global_object_id(message->receiver());
     if (!global && name.find(':') == std::string::npos) {
         report_fault(kSource, __LINE__, "strange message %s", name.c_str());
@@ -452,7 +452,7 @@ long TextWindow::gotofunction(VObject &)
         }
         return 1;
     }
-    if (ModelDatabase *db = database()) {
+    if (ApplicationDatabase *db = database()) {
         std::unique_ptr<ApdFilePosn> now(db->ApdActiveMethod(message));
         edit_at(view, now.get());
     }
@@ -493,7 +493,7 @@ long TextWindow::eval_expr(VObject &)
 long TextWindow::excludefunction(VObject &)
 {
     EggTimerPeriod busy;
-    toggle_function_setting(database(), function_of(message), ModelDatabase::kByList, &ApdFunction::included);
+    toggle_function_setting(database(), function_of(message), ApplicationDatabase::kByList, &ApdFunction::included);
     return 1;
 }
 
@@ -509,7 +509,7 @@ long TextWindow::source(VObject &)
 long TextWindow::break_on_function_entry(VObject &)
 {
     EggTimerPeriod busy;
-    toggle_function_setting(database(), function_of(message), ModelDatabase::kEntryStop,
+    toggle_function_setting(database(), function_of(message), ApplicationDatabase::kEntryStop,
                             &ApdFunction::stop_on_entry);
     return 1;
 }
@@ -517,7 +517,7 @@ long TextWindow::break_on_function_entry(VObject &)
 long TextWindow::break_on_function_exit(VObject &)
 {
     EggTimerPeriod busy;
-    toggle_function_setting(database(), function_of(message), ModelDatabase::kExitStop, &ApdFunction::stop_on_exit);
+    toggle_function_setting(database(), function_of(message), ApplicationDatabase::kExitStop, &ApdFunction::stop_on_exit);
     return 1;
 }
 

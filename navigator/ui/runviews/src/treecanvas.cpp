@@ -6,7 +6,7 @@
 #include "navrunviews/treeview.h"
 #include "navviewbase/viewprefs.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apdthrd.h>
@@ -180,7 +180,7 @@ TreeNodeWindows *TreeCanvas::windows_of(TreeNode *n)
 
 TreeCanvas::TreeCanvas(const VFrame &frame, TreeView *view, int reference, int replay, int width)
     : TreeDisplay(frame, view, &source_, settings_for(reference, replay, width)), view_(view),
-      db_(ModelDatabase::instance()), source_(db_, replay)
+      db_(ApplicationDatabase::ApplBase()), source_(db_, replay)
 {
     const char *section = settings_section(reference, replay);
     set_scroll_method(ViewPreferences::get_scroll_method(section));
@@ -239,7 +239,7 @@ void TreeCanvas::registerCallbacks()
 
 void TreeCanvas::unregisterCallbacks()
 {
-    if (!registered_ || !db_ || ModelDatabase::instance() != db_)
+    if (!registered_ || !db_ || ApplicationDatabase::ApplBase() != db_)
         return;
     DBCallbacks &cb = db_->callbacks();
     bool replay = replay_form();

@@ -8,7 +8,7 @@
 #include "navdisplay/viewentry.h"
 #include "navviewbase/viewprefs.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <model/apdclass.h>
 #include <model/apdref.h>
@@ -82,7 +82,7 @@ const VizoMenuMethods &TreeView::menuMethods()
 }
 
 TreeView::TreeView(DisplayMgr *dm, ReplayMgr *rm, VWindow *main, int replay, int reference_)
-    : AppVizoView(ModelDatabase::instance(), dm, StyleDefault, saved_frame(replay, reference_)), reference(reference_),
+    : AppVizoView(ApplicationDatabase::ApplBase(), dm, StyleDefault, saved_frame(replay, reference_)), reference(reference_),
       replaymgr(rm), mainview(main)
 {
     warn = [this](const char *key) {
@@ -93,7 +93,7 @@ TreeView::TreeView(DisplayMgr *dm, ReplayMgr *rm, VWindow *main, int replay, int
     };
     int x, y, w, h;
     getsize(&x, &y, &w, &h, replay, reference);
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     drawing_area->replay = replay;
     if (replay) {
         if (db && rm) {
@@ -162,7 +162,7 @@ TreeView::~TreeView()
 void TreeView::initialise()
 {
     if (!drawing_area->replay)
-        drawing_area->hidden = new HiddenObjectManager(ModelDatabase::instance(),
+        drawing_area->hidden = new HiddenObjectManager(ApplicationDatabase::ApplBase(),
                                                        reference ? HiddenObjectManager::ReferenceTree
                                                                  : HiddenObjectManager::CreationTree);
 }
@@ -294,7 +294,7 @@ long TreeView::view_preferences(VObject &)
                      {{ViewPreferences::ReferenceView, "FRefView"}, {ViewPreferences::ReferenceReplay, "FRefView"}}};
     const auto &form = forms[reference ? 1 : 0][drawing_area->replay ? 1 : 0];
     if (!drawing_area->preferences_dialog)
-        drawing_area->preferences_dialog = new ViewPreferences(this, form.kind, form.name, ModelDatabase::instance());
+        drawing_area->preferences_dialog = new ViewPreferences(this, form.kind, form.name, ApplicationDatabase::ApplBase());
     ViewPreferences *d = drawing_area->preferences_dialog;
     d->setup();
     d->doModal();
@@ -318,7 +318,7 @@ long TreeView::reveal_hidden_objects(VObject &)
         };
         drawing_area->reveal_dialog = new ViewPreferences(
             this, reference ? ViewPreferences::RevealReference : ViewPreferences::RevealCreation,
-            reference ? "FRefView" : "TreeView", ModelDatabase::instance(), hooks);
+            reference ? "FRefView" : "TreeView", ApplicationDatabase::ApplBase(), hooks);
     }
     ViewPreferences *d = drawing_area->reveal_dialog;
     d->setup();
@@ -373,7 +373,7 @@ void TreeView::node_gone(TreeNode *node)
 namespace {
 int show_references(TreeView *view, TreeNode *node, int from)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!node || !db || !view->canvas)
         return 0;
     EggTimerPeriod busy;
@@ -423,7 +423,7 @@ void TreeView::enable_clearrefs(int on) { drawing_area->menus->enable(FileMenu, 
 
 long TreeView::what_is_ref(VObject &)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     const TreeNode::Reference *r = canvas ? canvas->current_reference : nullptr;
     if (!r || !db)
         return 1;
@@ -459,7 +459,7 @@ void TreeView::hide_with(int (HiddenObjectManager::*ask)(const char *, const cha
 {
     auto *node = const_cast<TreeNode *>(dynamic_cast<const TreeNode *>(drawing_area->selected));
     HiddenObjectManager *hidden = drawing_area->hidden;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!node || !hidden || !canvas)
         return;
     if (db && db->is_global_object_id(Sp<ApdObject>(node->id, APD_OBJECT))) {
@@ -495,7 +495,7 @@ long TreeView::hide_class(VObject &)
 {
     auto *node = dynamic_cast<const TreeNode *>(drawing_area->selected);
     HiddenObjectManager *hidden = drawing_area->hidden;
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!node || !hidden || !canvas)
         return 1;
     if (db && db->is_global_object_id(Sp<ApdObject>(node->id, APD_OBJECT))) {
@@ -632,7 +632,7 @@ void TreeView::completed()
 
 void TreeView::reinit_replay(ReplayMgr *rm)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!canvas)
         return;
     drawing_area->selected = nullptr;

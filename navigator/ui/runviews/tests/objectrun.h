@@ -10,7 +10,7 @@
 #include "popupchoice.h"
 #include "sequentialrun.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <link/client.h>
 #include <link/vizo.h>
 #include <model/apdclass.h>

@@ -1,7 +1,7 @@
 #include "navsource/fileinfo.h"
 #include "navsource/findinfile.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
@@ -36,7 +36,7 @@ constexpr int kToolBarHeight = 30;
 
 enum { kMenuPopup = 2 };
 
-ModelDatabase *db() { return ModelDatabase::instance(); }
+ApplicationDatabase *db() { return ApplicationDatabase::ApplBase(); }
 
 }  // namespace
 
@@ -386,7 +386,7 @@ public:
 
 DisplayView *open_file_list(DisplayMgr &mgr, const DisplayViewRequest &)
 {
-    ModelDatabase *d = db();
+    ApplicationDatabase *d = db();
     set_motif_resource(15);
     auto *w = new FileInfo(d ? d->ApdGetFiles("*") : nullptr, nullptr, &mgr);
     w->show();

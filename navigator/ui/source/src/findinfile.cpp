@@ -3,7 +3,7 @@
 
 #include "navsource/fifline.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
 #include <navbase/fault.h>
@@ -145,7 +145,7 @@ std::unique_ptr<PleaseWait> search_wait(VWindow *parent, int files, const char *
 long FindInFileInfo::grep_changed(VObject &typed)
 {
     std::string pattern = static_cast<VString &>(typed).gets();
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!fifs || !fifs->count() || !db)
         return 0;
     EggTimerPeriod busy;
@@ -177,7 +177,7 @@ long FindInFileInfo::grep_changed(VObject &typed)
 
 long FindInFileInfo::editfile(VObject &)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     if (!fifs || popup_line < 0 || popup_line >= fifs->count() || !db || !dm)
         return 0;
     Sp<ApdFIFPosn> &hit = fifs->fif(popup_line);

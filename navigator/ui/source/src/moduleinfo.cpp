@@ -1,6 +1,6 @@
 #include "navsource/moduleinfo.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/dbcallbacks.h>
 #include <model/apdfile.h>
@@ -34,7 +34,7 @@ enum { kMenuPopup = 2, kMenuSymbolPopup = 4 };
 // the line's mark.
 constexpr int kIncludeItem = 3;
 
-ModelDatabase *db() { return ModelDatabase::instance(); }
+ApplicationDatabase *db() { return ApplicationDatabase::ApplBase(); }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ ModuleInfo::ModuleInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, Owner
     list->refresh(0);
     fill_listbox("*");
     list->refresh(1);
-    if (ModelDatabase *d = db())
+    if (ApplicationDatabase *d = db())
         d->callbacks().Register(kTrigModuleInclusion, ModuleInfoUpdateModules, this);
 }
 
@@ -114,7 +114,7 @@ ModuleInfo::~ModuleInfo()
         delete s;
     }
     delete modules;
-    if (ModelDatabase *d = db())
+    if (ApplicationDatabase *d = db())
         d->callbacks().Unregister(kTrigModuleInclusion, ModuleInfoUpdateModules, this);
 }
 
@@ -305,13 +305,13 @@ long ModuleInfo::function_list(VObject &)
 
 long ModuleInfo::include_exclude(VObject &)
 {
-    ModelDatabase *d = db();
+    ApplicationDatabase *d = db();
     if (!d || !modules || popup_line < 0 || popup_line >= modules->count())
         return 1;
     ApdModules one(1);
     one.set(modules->module(popup_line), 0);
     // The mark follows through the modules trigger when the engine agrees.
-    d->ApdSetModules(&one, 1, ModelDatabase::kByList, modules->module(popup_line)->included() ? 0 : 1);
+    d->ApdSetModules(&one, 1, ApplicationDatabase::kByList, modules->module(popup_line)->included() ? 0 : 1);
     return 1;
 }
 

@@ -6,7 +6,7 @@
 // program stopped).
 #include "navsource/sourceview.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appdb/apthread.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
@@ -36,7 +36,7 @@ void say(SourceView &v, const char *key)
 
 ApplicationThread *SourceView::current_thread()
 {
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     if (!db)
         return nullptr;
     bool changed = db->context() != context_seen_;
@@ -80,7 +80,7 @@ Sp<ApdCallMessage> SourceView::current_message()
 
 Sp<ApdObject> SourceView::current_object()
 {
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     if (stack_depth == 0 && db && !db->exception_seen())
         return notice_object;
     Sp<ApdCallMessage> call = current_message();
@@ -132,7 +132,7 @@ void SourceView::move_to_new_viewfile()
         say(*this, "CANNOT_LOCATE_CURRENT_MESSAGE_MSG");
         return;
     }
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     ApdFilePosn *where = db ? db->ApdActiveMethod(call) : nullptr;
     if (where) {
         select_msg_on_stack();
@@ -145,7 +145,7 @@ void SourceView::move_to_new_viewfile()
 }
 
 // An object whose id is 0 names no data: the engine is not asked.
-static bool no_object(ModelDatabase *db, const Sp<ApdObject> &object)
+static bool no_object(ApplicationDatabase *db, const Sp<ApdObject> &object)
 {
     return !db || db->is_dud_object_smart_pointer(object) || object.id() == 0;
 }
@@ -162,7 +162,7 @@ void SourceView::objectdata()
 
 void SourceView::globaldata()
 {
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     Sp<ApdObject> global(db ? db->global_object_id() : 0, APD_OBJECT);
     if (no_object(db, global)) {
         say(*this, "CANNOT_LOCATE_GLOBAL_OBJECT_MSG");

@@ -5,7 +5,7 @@
 #include "navsource/condbpdialog.h"
 #include <prefs/sourceprefs.h>
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/appinfo.h>
 #include <appstate/appstate.h>
 #include <appdb/apthread.h>
@@ -54,7 +54,7 @@ static_assert(viewfile::kMarkerColumns == 5, "the blank prefix has one blank per
 
 SourceView::SourceView() = default;
 
-SourceView::SourceView(ModelDatabase *db, DisplayMgr *dm)
+SourceView::SourceView(ApplicationDatabase *db, DisplayMgr *dm)
     : AppVizoView(db, dm, StyleDefault, saved_frame(1, kSavedPosition, kSavedPosition))
 {
     active = 1;
@@ -64,7 +64,7 @@ SourceView::SourceView(ModelDatabase *db, DisplayMgr *dm)
     enableoptions(1);
 }
 
-SourceView::SourceView(ModelDatabase *db, DisplayMgr *dm, SourceViewKeeper *opener, int x, int y)
+SourceView::SourceView(ApplicationDatabase *db, DisplayMgr *dm, SourceViewKeeper *opener, int x, int y)
     : AppVizoView(db, dm, StyleDefault, saved_frame(0, x, y)), display(opener)
 {
     int sx, sy, w, h;
@@ -293,7 +293,7 @@ int SourceView::viewfile(Sp<ApdFilePosn> position, int stack_move)
 bool SourceView::viewfile(const char *file, int line)
 {
     long long id = 0;
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     if (db && file && (db->project_loaded() || db->executable_loaded())) {
         if (ApdFiles *files = db->ApdGetFiles("*")) {
             for (int i = 0; i < files->count() && !id; ++i) {
@@ -445,7 +445,7 @@ void SourceView::mark(int index, int column, char marker)
 
 std::unique_ptr<VColor> SourceView::colour() const
 {
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     if (!active || !db || !thread_id)
         return nullptr;
     db->fetch_threads();
@@ -528,7 +528,7 @@ LineStop copy_of(ApdSource *s)
 void SourceView::fetch_line_stops()
 {
     line_stops_.clear();
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     if (!db || file_id_ <= 0)
         return;
     ApdSources *stops = db->ApdGetSourceBreakPoints(Sp<ApdFile>(file_id_, APD_FILE));
@@ -549,7 +549,7 @@ void SourceView::set_breakpoints()
     for (auto &[line, stop] : line_stops_)
         if (stop.state)
             mark(line - 1, viewfile::kLineStop, '$');
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     ApdFunctions *functions =
         db && file_id_ > 0 ? db->ApdGetFunctionsWithBreakPoints(Sp<ApdFile>(file_id_, APD_FILE)) : nullptr;
     for (int i = 0; functions && i < functions->count(); ++i) {
@@ -701,7 +701,7 @@ void SourceView::list_popup(QRKListBox *, int line, int, int sx, int sy)
 
 int SourceView::sourceline_has_code(int index)
 {
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     if (!file_shown_ || !db || file_id_ <= 0)
         return 0;
     return db->FetchSourceLineHasCode(file_id_, index + 1);
@@ -717,7 +717,7 @@ void SourceView::alter_sourceline_menu(int index)
 
 long long SourceView::file_function(int index)
 {
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     return db && file_shown_ && file_id_ > 0 ? db->FetchFunctionSourceLine(file_id_, index + 1) : 0;
 }
 
@@ -763,7 +763,7 @@ void SourceView::popupAt(int x, int y)
 
 void SourceView::break_on_line()
 {
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     if (!file_shown_ || !db || popup_line < 0)
         return;
     EggTimerPeriod busy_cursor;
@@ -822,7 +822,7 @@ void SourceView::set_conditional_break_on_line()
 void SourceView::conditional_break_on_line(int brk, int log, int count, const char *condition, const char *threads,
                                            int modify)
 {
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     int px = 0, py = 0;
     list->getxy(&px, &py);
     std::vector<std::string> names;
@@ -868,7 +868,7 @@ void SourceView::conditional_break_on_line(int brk, int log, int count, const ch
 }
 
 namespace {
-void toggle_function(ModelDatabase *db, long long function, int attribute)
+void toggle_function(ApplicationDatabase *db, long long function, int attribute)
 {
     if (!function || !db)
         return;
@@ -894,7 +894,7 @@ void SourceView::break_on_function_exit()
 
 void SourceView::remove_all_breakpoints()
 {
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     if (!file_shown_ || !db || file_id_ <= 0)
         return;
     EggTimerPeriod busy_cursor;
@@ -930,7 +930,7 @@ void SourceView::go(int kind)
         go_hook(kind);
         return;
     }
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     if (db && db->vizo())
         db->vizo()->go(kind, 1, 0, 0);
 }
@@ -966,14 +966,14 @@ void SourceView::enable_run_options(int on)
         drawing_area->menus->enableAll(kOptionsMenu, on);
 }
 
-ModelDatabase *SourceView::model() const
+ApplicationDatabase *SourceView::model() const
 {
-    return drawing_area && drawing_area->db ? drawing_area->db : ModelDatabase::instance();
+    return drawing_area && drawing_area->db ? drawing_area->db : ApplicationDatabase::ApplBase();
 }
 
 bool SourceView::program_stopped() const
 {
-    ModelDatabase *db = model();
+    ApplicationDatabase *db = model();
     return !db || !db->running();
 }
 
@@ -1087,7 +1087,7 @@ public:
 
 DisplayView *open_source_view(DisplayMgr &mgr, const DisplayViewRequest &)
 {
-    auto *v = new SourceView(ModelDatabase::instance(), &mgr);
+    auto *v = new SourceView(ApplicationDatabase::ApplBase(), &mgr);
     return new SourceViewEntry(v);
 }
 
@@ -1096,7 +1096,7 @@ DisplayView *open_source_view(DisplayMgr &mgr, const DisplayViewRequest &)
 bool open_file_view(DisplayMgr &mgr, const char *file, int line)
 {
     set_motif_resource(30);   // "SourceView"
-    auto *v = new SourceView(ModelDatabase::instance(), &mgr, nullptr, SourceView::kSavedPosition,
+    auto *v = new SourceView(ApplicationDatabase::ApplBase(), &mgr, nullptr, SourceView::kSavedPosition,
                              SourceView::kSavedPosition);
     if (v->viewfile(file, line))
         return true;
@@ -1111,6 +1111,6 @@ void register_source_view()
     DisplayMgr::register_file_view(open_file_view);
     SourceViewKeeper::setSourceViewOpener([](SourceViewKeeper *keeper, int x, int y) -> CanvasSourceView * {
         DisplayMgr *dm = nullptr;
-        return new SourceView(ModelDatabase::instance(), dm, keeper, x, y);
+        return new SourceView(ApplicationDatabase::ApplBase(), dm, keeper, x, y);
     });
 }

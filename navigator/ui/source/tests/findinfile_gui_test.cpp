@@ -64,7 +64,7 @@ using FindInFilesGui = ListWindowsGui;
 
 TEST_F(FindInFilesGui, HitsAsGrepFindsThemNarrowedAndClosedByTheWindowManager)
 {
-    ModelDatabase *db = ModelDatabase::instance();
+    ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     ApdFiles *files = db->ApdGetFiles("*");
     ASSERT_TRUE(files && files->count() >= 3);
     std::vector<std::string> paths;

@@ -15,7 +15,7 @@
 #include <navinfo/methodprefs.h>
 #include <navlists/symbolinfo.h>
 #include <navsource/moduleinfo.h>
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
 #include <model/apdfunc.h>
@@ -87,7 +87,7 @@ protected:
     void SetUp() override
     {
         start("en");
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("lists", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         told().clear();
         ASSERT_EQ(api_->ApiInitialise("lists", nullptr, [](const char *, const char *text) { told().push_back(text); },
@@ -98,7 +98,7 @@ protected:
         register_function_list();
         register_file_list();
         register_module_list();
-        db_ = ModelDatabase::instance();
+        db_ = ApplicationDatabase::ApplBase();
     }
     void TearDown() override
     {
@@ -258,7 +258,7 @@ protected:
     SwitchHost host_;
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(&host_);
     API *api_ = nullptr;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
 };
 
 TEST_F(ListsGui, TheModuleListFollowsTheEngineAndOpensAModulesFilesAndFunctions)
@@ -291,13 +291,13 @@ TEST_F(ListsGui, TheModuleListFollowsTheEngineAndOpensAModulesFilesAndFunctions)
     w->list->selectItem(0);
     ApdModules one(1);
     one.set(w->modules->module(0), 0);
-    db_->ApdSetModules(&one, 1, ModelDatabase::kByList, 0);
+    db_->ApdSetModules(&one, 1, ApplicationDatabase::kByList, 0);
     EXPECT_EQ(std::string(w->list->stringAt(0).gets()).substr(0, 1), "x") << faultLog();
     EXPECT_EQ(w->list->selectedIndex(), -1);
     // The pop-up of the excluded module offers to include it.
     w->altermenu(0);
     EXPECT_STREQ(w->menus->menu(2)->item(3)->label(), "Include");
-    db_->ApdSetModules(&one, 1, ModelDatabase::kByList, 1);
+    db_->ApdSetModules(&one, 1, ApplicationDatabase::kByList, 1);
     EXPECT_EQ(std::string(w->list->stringAt(0).gets()).substr(0, 1), " ");
     w->altermenu(0);
     EXPECT_STREQ(w->menus->menu(2)->item(3)->label(), "Exclude");

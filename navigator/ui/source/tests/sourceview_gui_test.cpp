@@ -14,7 +14,7 @@
 #include <navsource/sourceview.h>
 #include <navclasses/classview.h>
 #include <navwidgets/ltoolbar.h>
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdfile.h>
 #include <model/apdsrc.h>
 #include <navbase/gstring.h>
@@ -49,13 +49,13 @@ protected:
     void SetUp() override
     {
         start("en", "");
-        ModelDatabase::RegisterWithApi();
+        ApplicationDatabase::RegisterWithApi();
         api_ = new API("sourceview", (celvane::test::sourcePath("resource") + "/").c_str(), nullptr, nullptr);
         ASSERT_EQ(api_->ApiInitialise("sourceview", nullptr, [](const char *, const char *) {}, [](const char *) {}),
                   1);
         std::string list = home_.write("project.dirs", celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture") + "\n");
         ASSERT_TRUE(openEngineProject(api_, celvane::test::sourcePath("navigator/ui/appdb/tests/apdb_model_fixture"), list)) << faultLog();
-        db_ = ModelDatabase::instance();
+        db_ = ApplicationDatabase::ApplBase();
         // An executable loaded, set by hand: this edition's engine opens projects
         // and runs no program, so its "loaded" notice leaves a project loaded;
         // nothing the program does with it reaches this state.
@@ -141,7 +141,7 @@ protected:
     }
     std::unique_ptr<DisplayMgr> mgr_ = std::make_unique<DisplayMgr>(nullptr);
     API *api_ = nullptr;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     std::string shape_cc_;
     long long shape_id_ = 0;
 };

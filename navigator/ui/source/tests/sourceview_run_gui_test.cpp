@@ -12,7 +12,7 @@
 #include <navsource/sourceview.h>
 #include <prefs/sourceprefs.h>
 #include <appstate/settings.h>
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <link/client.h>
 #include <link/vizo.h>
 #include <navdisplay/displaymgr.h>

@@ -3,7 +3,7 @@
 #include "navviewbase/hiddenobj.h"
 #include "navviews/menus.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/dbcallbacks.h>
 #include <model/apdclass.h>
 #include <model/apddata.h>
@@ -132,7 +132,7 @@ void VizoView::object_attributes()
     show_object_attributes(db, object);
 }
 
-void show_object_attributes(ModelDatabase *db, Sp<ApdObject> object)
+void show_object_attributes(ApplicationDatabase *db, Sp<ApdObject> object)
 {
     ApdObject *o = object.id() > 0 ? object.operator->() : nullptr;
     if (!o || !db || !error_handler)
@@ -177,7 +177,7 @@ V_DEFINE_CLASS(AppVizoView, VAppView)
 
 AppVizoView::AppVizoView() : VAppView(false), drawing_area(new VizoView) {}
 
-AppVizoView::AppVizoView(ModelDatabase *db, DisplayMgr *dm, long style, const VFrame &frame)
+AppVizoView::AppVizoView(ApplicationDatabase *db, DisplayMgr *dm, long style, const VFrame &frame)
     : VAppView(frame, style | StyleCloseBox | StyleSizable | StyleMaximize | StyleMinimize | StyleCaption), db_(db)
 {
     if (db)
@@ -490,7 +490,7 @@ DataView *AppVizoView::listparameters(Sp<ApdCallMessage> call)
     int x = 0, y = 0;
     notifier.getCursorPos(&x, &y);
     set_motif_resource(27);
-    ModelDatabase *db = db_;
+    ApplicationDatabase *db = db_;
     // The arguments have no engine id of their own until an expansion,
     // modification or cross-reference needs one: the call's automatics'.
     auto autosId = [db, call]() -> int {

@@ -1,11 +1,11 @@
 #include "navviewbase/callcmds.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
 #include <model/apdfunc.h>
 
-void toggle_function_setting(ModelDatabase *db, Sp<ApdFunction> fn, int kind, int (ApdFunction::*now)() const)
+void toggle_function_setting(ApplicationDatabase *db, Sp<ApdFunction> fn, int kind, int (ApdFunction::*now)() const)
 {
     if (!db || fn.id() <= 0)
         return;

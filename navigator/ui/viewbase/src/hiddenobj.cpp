@@ -1,11 +1,11 @@
 #include "navviewbase/hiddenobj.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/settings.h>
 
 #include <memory>
 
-HiddenObjectManager::HiddenObjectManager(ModelDatabase *db, int view_kind) : db_(db), view_kind_(view_kind)
+HiddenObjectManager::HiddenObjectManager(ApplicationDatabase *db, int view_kind) : db_(db), view_kind_(view_kind)
 {
     loaded();
 }

@@ -1,6 +1,6 @@
 #include "navviewbase/viewprefs.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <appstate/settings.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
@@ -103,7 +103,7 @@ void label(VWindow *w, const char *key)
 
 V_DEFINE_CLASS(ViewPreferences, VDialog)
 
-ViewPreferences::ViewPreferences(VWindow *view, int kind, const char *section, ModelDatabase *db, Hooks hooks)
+ViewPreferences::ViewPreferences(VWindow *view, int kind, const char *section, ApplicationDatabase *db, Hooks hooks)
     : VDialog(VFrame(0, 0, 0, 0), view, nullptr, StyleCaption | StyleCloseBox | StyleModalBorder | StyleHidden),
       view_(view), db_(db), hooks_(std::move(hooks)), kind_(kind), section_(section ? section : "")
 {

@@ -196,7 +196,7 @@ DisplayView *makeNotingClassView(DisplayMgr &, const DisplayViewRequest &)
 
 class ObjectMenuView : public AppVizoView {
 public:
-    ObjectMenuView(ModelDatabase *db, DisplayMgr *dm, std::vector<std::string> &log)
+    ObjectMenuView(ApplicationDatabase *db, DisplayMgr *dm, std::vector<std::string> &log)
         : AppVizoView(db, dm, StyleDefault, VFrame(40, 40, 620, 440))
     {
         canvas = new NotingCanvas(VFrame(10, 10, 600, 400), this, log);
@@ -239,7 +239,7 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
         [](const char *) {});
     dialogs.clear();
     StringTables tables;
-    ModelDatabase db("objmenu", 0, 0, 2000, 0);
+    ApplicationDatabase db("objmenu", 0, 0, 2000, 0);
     db.set_application_kind(2);   // a traced executable, as its start leaves it
     ScriptedLink engine(db, {{"created_in", "f5;/src/node.cpp;12;0"},
                              {"file_full_name_is", "/src/node.cpp"},
@@ -365,7 +365,7 @@ TEST_F(ViewBase, TheObjectMenuActsOnTheSelectedObjectThroughTheEngine)
 TEST_F(ViewBase, PopUpStatesFollowTheObjectsLifeAndTheRun)
 {
     std::unique_ptr<TestView> v(open());
-    ModelDatabase db("states", 0, 0, 2000, 0);
+    ApplicationDatabase db("states", 0, 0, 2000, 0);
     struct Case {
         long long id;
         int memory, state;   // 1 heap, 2 automatic, 3 static; 0 live, 1 deleted, 2 while active, 3 with children

@@ -95,7 +95,7 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
 {
     start();
     set_motif_resource(0);
-    ModelDatabase db("databrowsers", 0, 0, 2000, 0);
+    ApplicationDatabase db("databrowsers", 0, 0, 2000, 0);
     db.set_application_kind(2);   // a traced executable, loaded as the
     db.application_loaded();      // engine's "loaded" notice leaves it
     // Records: id; elements (level; kind, 2 for an array; type; name;
@@ -173,7 +173,7 @@ TEST_F(DataBrowsersGui, AnObjectsDataExpandedCastAndClosed)
 
     // The engine reports the object deleted: its browsers close with it.
     ApdObjects none(0);
-    db.callbacks().FireInterestsTrigger(kTrigObjectDeleted, ModelDatabase::object_interest(0xa1).c_str(), &none);
+    db.callbacks().FireInterestsTrigger(kTrigObjectDeleted, ApplicationDatabase::object_interest(0xa1).c_str(), &none);
     EXPECT_EQ(view.browsers->findcollection(0xa1), nullptr);
     expectSent(engine.finish(),
                {"expand=2;a1;s1;;", "expand=3;d1;top;;", "expand=3;d1;items;[];", "expand=3;d1;top;Stack;",
@@ -186,7 +186,7 @@ TEST_F(DataBrowsersGui, ACallsAutomaticsExpandedFromTheList)
 {
     start();
     set_motif_resource(0);
-    ModelDatabase db("databrowsers", 0, 0, 2000, 0);
+    ApplicationDatabase db("databrowsers", 0, 0, 2000, 0);
     db.set_application_kind(2);   // a traced executable, loaded as the
     db.application_loaded();      // engine's "loaded" notice leaves it
     ScriptedLink engine(db, {{"autos_list", "d5;1;0;int;i;000001;3;1;0;Node*;p;000006;0x5008;0;"},
@@ -230,7 +230,7 @@ TEST_F(DataBrowsersGui, TheElementMenuOnTheRightButtonModifiesInPlaceAndAsksTheA
     start();
     set_motif_resource(0);
     StringTables tables;
-    ModelDatabase db("databrowsers", 0, 0, 2000, 0);
+    ApplicationDatabase db("databrowsers", 0, 0, 2000, 0);
     db.set_application_kind(2);   // a traced executable, loaded as the
     db.application_loaded();      // engine's "loaded" notice leaves it
     DisplayMgr dm(nullptr);
@@ -322,7 +322,7 @@ TEST_F(DataBrowsersGui, AParameterListFromAViewFetchesItsIdWhenFirstExpanded)
     start();
     set_motif_resource(0);
     StringTables tables;
-    ModelDatabase db("databrowsers", 0, 0, 2000, 0);
+    ApplicationDatabase db("databrowsers", 0, 0, 2000, 0);
     db.set_application_kind(2);   // a traced executable, loaded as the
     db.application_loaded();      // engine's "loaded" notice leaves it
     ScriptedLink engine(db, {{"autos_list", "d9;1;0;Node*;p;000006;0x5008;0;"},
@@ -365,7 +365,7 @@ TEST_F(DataBrowsersGui, AnExpressionFromAViewFollowsTheContextAndTheCallsOfItsFu
     start();
     set_motif_resource(0);
     StringTables tables;
-    ModelDatabase db("databrowsers", 0, 0, 2000, 0);
+    ApplicationDatabase db("databrowsers", 0, 0, 2000, 0);
     db.set_application_kind(2);   // a traced executable, loaded as the
     db.application_loaded();      // engine's "loaded" notice leaves it
     ScriptedLink engine(db, {{"evaluated", "d3;1;0;int;a+b;000001;4;0;"},
@@ -427,7 +427,7 @@ TEST_F(DataBrowsersGui, TheFindMenuSearchesTheLines)
 {
     start();
     set_motif_resource(0);
-    ModelDatabase db("databrowsers", 0, 0, 2000, 0);
+    ApplicationDatabase db("databrowsers", 0, 0, 2000, 0);
     db.set_application_kind(2);   // a traced executable, loaded as the
     db.application_loaded();      // engine's "loaded" notice leaves it
     ScriptedLink engine(db, {{"expanded_data", "d1;1;0;int;a;000001;1;1;0;int;b;000001;2;1;0;int;ab;000001;3;0;"},
@@ -484,7 +484,7 @@ TEST_F(DataBrowsersGui, TheGlobalsOfTheRealEngine)
     const std::string list = tmp.path() + "/project.dirs";
     linktest::writeFile(list, tmp.path() + "/src\n");
 
-    ModelDatabase db("globals", 0, 0, 2000, 0);
+    ApplicationDatabase db("globals", 0, 0, 2000, 0);
     struct Counts {
         int loaded = 0, errors = 0;
     } counts;
@@ -495,7 +495,7 @@ TEST_F(DataBrowsersGui, TheGlobalsOfTheRealEngine)
     ASSERT_EQ(db.StartMonitor(3, "globals", kstrndb.substr(0, kstrndb.rfind('/') + 1).c_str()), 1)
         << "kstrndb did not start";
     struct Reap {
-        ModelDatabase &db;
+        ApplicationDatabase &db;
         ~Reap()
         {
             if (db.vizo()->engine_pid() > 0) {

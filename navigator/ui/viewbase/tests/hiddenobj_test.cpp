@@ -4,7 +4,7 @@
 // the call-message window list.
 #include "scriptedlink.h"
 
-#include <appdb/apdb_model.h>
+#include <appdb/appdb.h>
 #include <navviewbase/hiddenobj.h>
 #include <navviews/windowidmgr.h>
 
@@ -70,7 +70,7 @@ TEST(HiddenKeys, KeysRevealsAndTheFlag)
 class HiddenWithEngine : public ::testing::Test {
 protected:
     linktest::InDir dir;
-    ModelDatabase db{"hidden", 0, 0, 2000, 0};
+    ApplicationDatabase db{"hidden", 0, 0, 2000, 0};
 };
 
 TEST_F(HiddenWithEngine, TheEnginesListsAreMergedAndOnlyConfirmedSendableHidingsKept)

@@ -136,7 +136,7 @@ TEST_F(ViewPrefsGui, TheReferenceViewKeepsItsReferenceChoices)
 {
     start();
     set_motif_resource(0);
-    ModelDatabase db("viewprefs", 0, 0, 2000, 0);
+    ApplicationDatabase db("viewprefs", 0, 0, 2000, 0);
     db.set_application_kind(2);   // a traced executable, as its start leaves it
     ScriptedLink engine(db, {{"configured", ""}},
                         {{"loaded", ""}});

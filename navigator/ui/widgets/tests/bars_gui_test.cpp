@@ -578,6 +578,7 @@ TEST_F(BarsGui, ARibbonClickChangesTheOptionsAndConfiguresTheEngine)
     static ApplicationDatabase *db = nullptr;
     static std::vector<std::string> order;
     db = database.get();
+    db->set_executable_loaded(1);   // options go to a loaded program
     config = ApplicationConfig();
     config.ExOH = 0;   // heap objects not shown: the box starts clear
     RibbonSettings &rs = ribbon_settings();

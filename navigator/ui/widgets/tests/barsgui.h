@@ -38,7 +38,7 @@ protected:
     template <class F>
     void connectEngine(F script)
     {
-        database = std::make_unique<ApplicationDatabase>(0, 0, 2000);
+        database = std::make_unique<ApplicationDatabase>("bars", 0, 0, 2000, 0);
         Client &c = *database->vizo()->get_client();
         c.createSockets(run_.path().c_str());
         engine = std::make_unique<fakeengine::FakeEngine>(run_.path(), getpid());

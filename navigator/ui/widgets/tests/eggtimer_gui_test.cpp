@@ -97,7 +97,7 @@ TEST_F(EggTimerGui, TheEngineDeclaresTheNavigatorBusyThroughStandardCallbackOne)
     eggtimer.registerCallback();
     EXPECT_FALSE(eggtimer.callbackRegistered());
     {
-        ApplicationDatabase db(0, 0, 2000);
+        ApplicationDatabase db("eggtimer", 0, 0, 2000, 0);
         eggtimer.registerCallback();
         EXPECT_TRUE(eggtimer.callbackRegistered());
         // "start_reformatting" and "end_reformatting" as the link fires them.

@@ -108,5 +108,7 @@ int ApplGarbageCollectObj(void *data, va_list args);
 int ApplMessageObj(void *data, va_list args);
 int ApplReturnObj(void *data, va_list args);
 
-// The application database, while one exists.
+// The application database, while one exists. Typed by the link's view of
+// it, since the link sits below its class; the layers that see the class
+// have the same pointer as ApplicationDatabase::ApplBase().
 extern ApplicationDatabaseIf *ApplBase;

@@ -22,7 +22,7 @@ public:
     // the items of the menu file name their handler.
     static const VizoMenuMethods &menuMethods();
     ClusterView();
-    ClusterView(ModelDatabase *db, DisplayMgr *dm);
+    ClusterView(ApplicationDatabase *db, DisplayMgr *dm);
     ~ClusterView() override;
 
     // Geometry from the profile: (0, 75) and 320 x 400 by default.

@@ -40,7 +40,7 @@ public:
     AppClassView();
     // `limited`: the class of a Limited Class View; empty for the Class
     // View.
-    AppClassView(ModelDatabase *db, DisplayMgr *dm, std::vector<LatticeClass> classes, const std::string &limited = {});
+    AppClassView(ApplicationDatabase *db, DisplayMgr *dm, std::vector<LatticeClass> classes, const std::string &limited = {});
     ~AppClassView() override;
 
     // Geometry from the profile; defaults (0, 75) and 320 x 400.

@@ -19,7 +19,7 @@
 class ApdCallMessage;
 class ApdReturnMessage;
 class ApplicationThread;
-class ModelDatabase;
+class ApplicationDatabase;
 
 // One open call on the canvas: its two drawn objects (null when the canvas
 // does not draw them, or no longer), whether each object's record has a
@@ -90,7 +90,7 @@ public:
     // Draws the stack afresh from the engine's stacks of the threads the
     // canvas shows (the replayed stacks on a replay canvas); the number of
     // entries made. The caller has undrawn and emptied it first.
-    int create_stack(ModelDatabase *db);
+    int create_stack(ApplicationDatabase *db);
     // Undraws every entry (message windows and arrows); the entries stay.
     void remove_stack();
     // Drops every entry.

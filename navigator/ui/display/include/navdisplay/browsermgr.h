@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-class ModelDatabase;
+class ApplicationDatabase;
 class VOrdCollect;
 class VWindow;
 
@@ -108,7 +108,7 @@ private:
 // The engine of a real application database.
 class ModelBrowserEngine : public BrowserEngine {
 public:
-    explicit ModelBrowserEngine(ModelDatabase &db) : db_(db) {}
+    explicit ModelBrowserEngine(ApplicationDatabase &db) : db_(db) {}
     DBCallbacks &callbacks() override;
     void freeData(long long dataId) override;
     VOrdCollect *updateData(long long dataId) override;
@@ -117,7 +117,7 @@ public:
     bool sourceTracing() const override;
 
 private:
-    ModelDatabase &db_;
+    ApplicationDatabase &db_;
 };
 
 class BrowserMgr {

@@ -13,7 +13,7 @@
 #include <vector>
 
 class BrowserMgr;
-class ModelDatabase;
+class ApplicationDatabase;
 
 // What a reveal string names: the kinds follow the program's type numbers.
 enum RevealKind { kRevealNothing = 10, kRevealObject = 11, kRevealClass = 12, kRevealBranch = 13 };
@@ -32,12 +32,12 @@ RevealItem parse_reveal_string(const char *text);
 
 // Tells the engine to reveal the item in view 0 (first reference), 1
 // (creation tree) or 2 (ordered); answers the engine's result.
-int reveal_update(ModelDatabase &db, int view, const RevealItem &item);
+int reveal_update(ApplicationDatabase &db, int view, const RevealItem &item);
 
 // Reveals the item a reveal string names: in the open view (`inView`, when
 // given) and in the engine whenever the string names a whole item.
 // Answers the engine's result (0 when it was not told).
-int reveal(ModelDatabase &db, int view, const char *text,
+int reveal(ApplicationDatabase &db, int view, const char *text,
            const std::function<void(int view, const RevealItem &item)> &inView = nullptr);
 
 // Whether `path` can be written without touching it: an existing file that
@@ -48,7 +48,7 @@ bool writable_without_truncating(const char *path);
 // writes a new file and renames it over the old: a failing save leaves the
 // filter database as it was. An unwritable name gets the cannot-write
 // report. Answers 1 when the engine saved it.
-int save_activity_set(ModelDatabase &db, const char *path);
+int save_activity_set(ApplicationDatabase &db, const char *path);
 
 // Every window's expression dialogs re-evaluated for `call`, inside one
 // busy period of its own (an enclosing one stays as it is).
@@ -64,7 +64,7 @@ public:
     // Asks the user for the bounds; false when cancelled. The default runs
     // the array limits dialog over `parent`.
     using Ask = std::function<bool(int *lower, int *upper)>;
-    explicit ExpandQuery(ModelDatabase &db, VWindow *parent = nullptr, Ask ask = nullptr);
+    explicit ExpandQuery(ApplicationDatabase &db, VWindow *parent = nullptr, Ask ask = nullptr);
 
     void setprevexpandvalues(int lower, int upper);
     // Takes handed-back bounds back when no question came for them.
@@ -79,7 +79,7 @@ public:
 
 private:
     bool askDialog(int *lower, int *upper);
-    ModelDatabase &db_;
+    ApplicationDatabase &db_;
     VWindow *parent_;
     Ask ask_;
     bool prevSet_ = false;

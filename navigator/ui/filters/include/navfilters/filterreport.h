@@ -82,7 +82,7 @@ public:
     // the items of the menu file name their handler.
     static const VizoMenuMethods &menuMethods();
     FilterReport();
-    FilterReport(DisplayMgr *dm, ModelDatabase *db);
+    FilterReport(DisplayMgr *dm, ApplicationDatabase *db);
     ~FilterReport() override;
 
     // The display manager lets the report go: its triggers are off, its
@@ -218,7 +218,7 @@ private:
     void tell_loaded(const char *name, int loaded);
     void show_name();
     DisplayMgr *dm_ = nullptr;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     int rebuilding_ = 0;
     bool registered_ = false;
     bool detached_ = false;
@@ -233,7 +233,7 @@ const char *nth_postfix(int n);
 // profile's "Initial:Activity Set"): a file that can be read is opened by
 // the engine and the console says so; one that cannot is reported.
 // Answers 1 when the engine opened one.
-int open_initial_activity_set(ModelDatabase *db);
+int open_initial_activity_set(ApplicationDatabase *db);
 
 // The data-model call-back of the report's triggers.
 int FilterReportUpdate(void *report, va_list args);

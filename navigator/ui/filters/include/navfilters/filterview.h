@@ -84,7 +84,7 @@ public:
     // the items of the menu file name their handler.
     static const VizoMenuMethods &menuMethods();
     FilterView();
-    FilterView(DisplayMgr *dm, ModelDatabase *db);
+    FilterView(DisplayMgr *dm, ApplicationDatabase *db);
     ~FilterView() override;
 
     // ---- the display manager's side ----
@@ -147,7 +147,7 @@ private:
     void show_directory(const char *dir);
     FilterEditor *editor(const std::string &path, int mode);
     std::string directory_;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     DisplayMgr *dm_ = nullptr;
     std::set<FilterEditor *> editors_;
     bool registered_ = false;

@@ -16,7 +16,7 @@ class RSFile;
 class VBrush;
 class WizMessage;
 class FilterWizard;
-class ModelDatabase;
+class ApplicationDatabase;
 
 // One argument of a rule: its value and its name (a constant text).
 struct FilterWizardArg {
@@ -144,7 +144,7 @@ inline constexpr const char *kFilterWizardArchive = "fwiz.vrf";
 // trigger 27 of the database it is given.
 class WizardQuestions : public FilterWizardOwner {
 public:
-    WizardQuestions(VWindow *parent, ModelDatabase *db, std::function<void()> editRules);
+    WizardQuestions(VWindow *parent, ApplicationDatabase *db, std::function<void()> editRules);
     ~WizardQuestions() override;
     WizardQuestions(const WizardQuestions &) = delete;
     WizardQuestions &operator=(const WizardQuestions &) = delete;
@@ -181,7 +181,7 @@ private:
     };
     Unseen unseen_{this};
     VWindow *parent_;
-    ModelDatabase *db_;
+    ApplicationDatabase *db_;
     std::function<void()> editRules_;
     FilterWizard *wizard_ = nullptr;
 };

@@ -20,7 +20,7 @@
 class ApdData;
 class ApdDatas;
 class VizoMenuCollection;
-class ModelDatabase;
+class ApplicationDatabase;
 class VOrdCollect;
 
 class DataView;
@@ -66,7 +66,7 @@ public:
     using PrevExpand = std::function<void(bool set, int lower, int upper)>;
 
     DataView() : VAppView(false) {}
-    DataView(ModelDatabase *db, int kind, int toplevel, int dataid, const char *header, const VFrame &frame,
+    DataView(ApplicationDatabase *db, int kind, int toplevel, int dataid, const char *header, const VFrame &frame,
              AutosId autosId = nullptr);
     ~DataView() override;
 
@@ -166,18 +166,18 @@ public:
     // The one record of `got` (taken over) in a new browser of `kind` for
     // `opener` at (x, y), made with the Motif resource set `resource`;
     // none when the engine gave not exactly one record.
-    static DataView *openOn(ModelDatabase *db, DataOpener *opener, ApdDatas *got, int kind, int toplevel, int resource,
+    static DataView *openOn(ApplicationDatabase *db, DataOpener *opener, ApdDatas *got, int kind, int toplevel, int resource,
                             int x, int y);
     // An object's element expanded from the browser `from` into a browser
     // of its own at (x, y), kept by `browsers` under the object.
-    static DataView *expandObject(ModelDatabase *db, DataOpener *opener, BrowserMgr *browsers, DataView *from,
+    static DataView *expandObject(ApplicationDatabase *db, DataOpener *opener, BrowserMgr *browsers, DataView *from,
                                   long long objectId, long long dataId, int mode, const char *name, const char *cast,
                                   int x, int y);
     // An expression evaluated for `call` and shown for `opener`, whose
     // browser manager keeps the browser: a new browser at (x, y) when
     // `fresh`, else `shown` refilled; `shown` (none when a new one was
     // asked for) when the engine gave no result.
-    static ManagedBrowser *showExpression(ModelDatabase *db, DataOpener *opener, BrowserMgr *browsers,
+    static ManagedBrowser *showExpression(ApplicationDatabase *db, DataOpener *opener, BrowserMgr *browsers,
                                           Sp<ApdCallMessage> call, const char *expression, int x, int y, int fresh,
                                           ManagedBrowser *shown);
     // Shows the engine's elements. In place (a refresh), only the lines
@@ -207,7 +207,7 @@ public:
     VListBox *listbox() const { return listbox_; }
 
 private:
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     int kind_ = DV_OBJECT;
     int toplevel_ = 0;
     long long dataid_ = 0;

@@ -1,10 +1,11 @@
 // The navigator's engine request interface: one object, owned by the
 // application database, through which every request is composed, sent and
-// answered, and the item reader that walks reply payloads inline or in the
-// transfer file.
+// answered. Each reply is read by a ReplyReader made for it (link/reply.h):
+// the interface keeps no reading state from one reply to the next.
 #pragma once
 
 #include "link/client.h"
+#include "link/reply.h"
 #include "link/socket.h"
 #include "link/tid.h"
 
@@ -93,34 +94,8 @@ public:
     // Bound on the wait for a starting engine's connections.
     int start_timeout_ms = 120000;
 
-    // ---- the item reader
-    void setitem(char *payload);
-    char *getitem() { return item; }
-    void nextitem(char *position, int count);
-    void skip(char separator, int place);
-    void resetposn();
-    void finished_unpack();
-    int unpack_int(int place);
-    int unpack_boolean(int place);
-    int unpack_char_length(int place);
-    int unpack_single_int(int place);
-    tid unpack_long(int place);
-    tid unpack_long_int(int place);
-    tid unpack_single_long(int place);
-    char *unpack_char(int place);
-    // A counted text with every one of its bytes (";" and NUL among them):
-    // true with the bytes in `text`, false (text emptied) when the length
-    // is missing or the text runs past what was received.
-    bool unpack_counted_text(int place, std::string &text);
-    // The same text as a counted GString (every byte kept), which the
-    // records that show it take over; null on the faults above.
-    GString *unpack_length_and_char(int place);
-    DataElement *unpack_data_element(int leading, int place);
-    VOrdCollect *unpack_data_elements(int leading, int place);
-    int status = 1;
+    // The animation setting last sent, -1 until one is sent.
     int animation = -1;
-    // The transfer-file buffer's usable size (5000 at first, grows by half).
-    int file_capacity() const { return capacity; }
 
     // ---- modules and files
     VOrdCollect *FetchModules(const char *pattern);
@@ -340,17 +315,19 @@ public:
     OwningArray<HiddenObject> *UnpackHiddenObjects(char *payload, int view);
 
     // The record readers over a reply payload (inline, or "@" and the
-    // transfer file): one record each, kept while the reader status is 1.
-    VOrdCollect *read_list(int (VizoInterface::*reader)(VOrdCollect *), char *payload);
-    int read_modules(VOrdCollect *c);
-    int read_files(VOrdCollect *c);
-    int read_full_files(VOrdCollect *c);
-    int read_fif(VOrdCollect *c);
-    int read_functions(VOrdCollect *c);
-    int read_classes(VOrdCollect *c);
-    int read_clusters(VOrdCollect *c);
-    int read_members(VOrdCollect *c);
-    int read_sources(VOrdCollect *c);
+    // transfer file): one record each from the reply's reader, kept while
+    // its status is 1.
+    using RecordReader = int (VizoInterface::*)(ReplyReader &, VOrdCollect *);
+    VOrdCollect *read_list(RecordReader reader, char *payload);
+    int read_modules(ReplyReader &in, VOrdCollect *c);
+    int read_files(ReplyReader &in, VOrdCollect *c);
+    int read_full_files(ReplyReader &in, VOrdCollect *c);
+    int read_fif(ReplyReader &in, VOrdCollect *c);
+    int read_functions(ReplyReader &in, VOrdCollect *c);
+    int read_classes(ReplyReader &in, VOrdCollect *c);
+    int read_clusters(ReplyReader &in, VOrdCollect *c);
+    int read_members(ReplyReader &in, VOrdCollect *c);
+    int read_sources(ReplyReader &in, VOrdCollect *c);
     VOrdCollect *read_hierarchy(char *payload);
     VOrdCollect *UnpackThreads(long type);
     VOrdCollect *UnpackSymbols(int kind, int scope);
@@ -363,19 +340,11 @@ public:
                 bool counted = false);
     int request_nowait(const char *name, const std::string &payload);
     // A list request: its records, or a new empty collection when it fails.
-    VOrdCollect *list_request(const char *name, const char *reply, const std::string &payload,
-                              int (VizoInterface::*reader)(VOrdCollect *));
+    VOrdCollect *list_request(const char *name, const char *reply, const std::string &payload, RecordReader reader);
 
 private:
-    // Reader internals.
-    void open_file(char *payload);
-    void read_from_file(int count);
-    void fault(int place, const char *format, ...) __attribute__((format(printf, 3, 4)));
-    char *item_text(int place, const char *missing, bool advance = true);
-    tid unpack_id(int place, int lower_base);
-    VObject *read_data_record(int place, long thread_type);
-    VObject *read_adhoc_record(int place, long thread_type);
-    char *after_item = nullptr;
+    VObject *read_data_record(ReplyReader &in, int place, long thread_type);
+    VObject *read_adhoc_record(ReplyReader &in, int place, long thread_type);
     // Request helpers shared by the families.
     int kind() const;
     static tid class_definition(tid defn);
@@ -396,19 +365,6 @@ private:
 
     XData *xdata;
     Client *client;
-    char *item = nullptr;
-    FILE *transfer = nullptr;
-    char *file_buffer = nullptr;
-    int at_end = 0;
-    int filled = 0;
-    int item_start = 0;
-    int capacity = 5000;
-    // Buffers left behind by growth, freed at the next resetposn: items
-    // handed out before the growth still point into them.
-    struct Retired {
-        char *buf;
-        Retired *next;
-    } *retired = nullptr;
     char *run_dir = nullptr;
     pid_t child = -1;
     long start_deadline_ms = 0;

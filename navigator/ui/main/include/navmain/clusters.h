@@ -7,7 +7,7 @@
 #include <string>
 
 class ApplicationCluster;
-class ModelDatabase;
+class ApplicationDatabase;
 
 // A cluster's display settings as the application profile keeps them:
 // the three view flags, then the cluster number, each followed by ";".
@@ -17,7 +17,7 @@ std::string cluster_display_settings(const ApplicationCluster &cluster);
 // names under "clusters"/"clustersAre", each one's classes and kept
 // member names under its own name, its display settings under
 // "clustersSettings"), then flushes it; 0, or -1 when it cannot be written.
-int save_clusters(ModelDatabase &db, const char *profile);
+int save_clusters(ApplicationDatabase &db, const char *profile);
 
 // The function list shows at most this many functions without asking.
 inline constexpr int kMostFunctionsListed = 1000;

@@ -33,7 +33,7 @@ class ApdDatas;
 class ApplicationThread;
 class DisplayMgr;
 class DisplayView;
-class ModelDatabase;
+class ApplicationDatabase;
 class VPushButton;
 class VSash;
 class VToolBar;
@@ -276,7 +276,7 @@ public:
     VizoMenuCollection *menus = nullptr;
     DisplayView *entry = nullptr;
     DisplayMgr *displaymgr = nullptr;
-    ModelDatabase *db = nullptr;
+    ApplicationDatabase *db = nullptr;
 
     // Trigger call-backs (each answers 1 and stays registered).
     static int MsgViewAddMessage(void *view, va_list args);

@@ -1,10 +1,10 @@
 // What the records need of the application database: the record cache with
 // its lookups (find, add), fetching a single record from the engine
 // (fetch), the clearing points, and the queries behind the records' lazy
-// lists. The application database implements it (it derives from
-// ApdStore, or owns an ApdStore of its own and registers it) and registers
-// the one instance with set_apd_store(); handles and records reach it
-// through apd_store(). Keeping this interface in the model lets the
+// lists: the data model's view of the one application database (ApplBase),
+// which derives from ApdStore and registers itself with set_apd_store();
+// handles and records reach it through apd_store() (tests of the model
+// register a store of their own). Keeping this interface in the model lets the
 // libraries link model <- link <- application database without a cycle.
 //
 // Every query answers a new collection that the caller owns, or null when

@@ -15,7 +15,7 @@
 #include <string>
 
 struct ApplicationConfig;
-class ModelDatabase;
+class ApplicationDatabase;
 class MVRibbon;
 
 class Preferences : public VDialog {
@@ -125,4 +125,4 @@ private:
 // main window applies the dialog's OK with this: the editor's setting, the
 // dialog's engine record, the source path and (when changed) the message
 // limit go to the engine. Answers 1 when the message limit changed.
-int send_preferences(Preferences *dialog, ModelDatabase *db, int limit_before);
+int send_preferences(Preferences *dialog, ApplicationDatabase *db, int limit_before);

@@ -11,7 +11,7 @@
 #include <vector>
 
 class ApplicationSignals;
-class ModelDatabase;
+class ApplicationDatabase;
 class VView;
 
 class Signals : public VDialog {
@@ -77,4 +77,4 @@ private:
 
 // The main window's command: the engine's table asked for, the dialog run
 // on it modally. Nothing opens when the engine gives no table.
-void set_signals(VWindow *parent, ModelDatabase *db, const char *program_title);
+void set_signals(VWindow *parent, ApplicationDatabase *db, const char *program_title);

@@ -18,7 +18,7 @@
 #include <vector>
 
 class ApplicationThread;
-class ModelDatabase;
+class ApplicationDatabase;
 class VBrush;
 class VFont;
 
@@ -39,7 +39,7 @@ public:
     // the application database keeps them; `db` is asked for the include
     // and exclude requests (none: the program's database).
     Threads(VWindow *parent, DisplayMgr *dm, const char *title, std::vector<ApplicationThread *> settings,
-            ModelDatabase *db = nullptr);
+            ApplicationDatabase *db = nullptr);
     ~Threads() override;
     int free() override;
     int enterHit() override;
@@ -94,7 +94,7 @@ private:
     void clear_flags();
     void paint_swatch(size_t row);
     DisplayMgr *dm_ = nullptr;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     std::vector<ApplicationThread *> settings_, rows_;
     std::unique_ptr<VFont> font_;
     std::vector<std::unique_ptr<VBrush>> brushes_;

@@ -32,7 +32,7 @@ public:
     ObjView();
     // The live view (`rm` null, `replay` 0) or the replay form of the
     // stretch the replay manager `rm` holds.
-    ObjView(ModelDatabase *db, DisplayMgr *dm, ReplayMgr *rm, int replay);
+    ObjView(ApplicationDatabase *db, DisplayMgr *dm, ReplayMgr *rm, int replay);
     ~ObjView() override;
 
     // The hidden-object manager of the ordered view (none in a replay).
@@ -132,7 +132,7 @@ private:
     long hide_selected(bool whole_class);
     void fetch_replay_objects(ReplayMgr *rm);
     ViewPreferences::Hooks dialogHooks();
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
 };
 
 extern VClass ObjViewCls;

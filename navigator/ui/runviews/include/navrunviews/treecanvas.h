@@ -17,7 +17,7 @@
 #include <vector>
 
 class HiddenObjectManager;
-class ModelDatabase;
+class ApplicationDatabase;
 class NameWindow;
 class TextWindow;
 class TreeView;
@@ -28,7 +28,7 @@ class TreeView;
 // a layout.
 class ModelTreeSource : public TreeSource {
 public:
-    ModelTreeSource(ModelDatabase *db, int replay) : db_(db), type_(replay ? APD_REPLAY_OBJECT : APD_OBJECT) {}
+    ModelTreeSource(ApplicationDatabase *db, int replay) : db_(db), type_(replay ? APD_REPLAY_OBJECT : APD_OBJECT) {}
     long long root() const override;
     long long parent(long long id, int kind) const override;
     std::vector<long long> children(long long id, int kind) const override;
@@ -46,7 +46,7 @@ public:
     ApdObject *record(long long id) const;
 
 private:
-    ModelDatabase *db_;
+    ApplicationDatabase *db_;
     long type_;
 };
 
@@ -167,7 +167,7 @@ private:
     bool replay_form() const;
 
     TreeView *view_;
-    ModelDatabase *db_;
+    ApplicationDatabase *db_;
     ModelTreeSource source_;
     // The port begin_drawing opened (none while a pass has one).
     VPort ownPort_;

@@ -74,9 +74,9 @@ public:
     // Every source window open now, oldest first.
     static const std::vector<SourceView *> &open_views();
     // The active Source View.
-    SourceView(ModelDatabase *db, DisplayMgr *dm);
+    SourceView(ApplicationDatabase *db, DisplayMgr *dm);
     // A file view opened by a canvas (may be null) at x, y.
-    SourceView(ModelDatabase *db, DisplayMgr *dm, SourceViewKeeper *opener, int x, int y);
+    SourceView(ApplicationDatabase *db, DisplayMgr *dm, SourceViewKeeper *opener, int x, int y);
     ~SourceView() override;
 
     // --- showing a position ---
@@ -257,7 +257,7 @@ public:
 
     // The application database the view asks: the one it was made with,
     // else the program's.
-    ModelDatabase *model() const;
+    ApplicationDatabase *model() const;
 
 private:
     bool program_stopped() const;

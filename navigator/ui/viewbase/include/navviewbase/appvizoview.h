@@ -22,7 +22,7 @@ class ApdFilePosn;
 class ApdObject;
 class DisplayMgr;
 class HiddenObjectManager;
-class ModelDatabase;
+class ApplicationDatabase;
 class ReplayMgr;
 class ViewPreferences;
 class VizoMenuCollection;
@@ -49,7 +49,7 @@ public:
     VizoMenuCollection *menus = nullptr;
     HiddenObjectManager *hidden = nullptr;
     // The engine the commands below ask (none: they do nothing).
-    ModelDatabase *db = nullptr;
+    ApplicationDatabase *db = nullptr;
     // The main window's editor, and the class view showing a class: a view
     // of a display manager goes through it (AppVizoView), others through
     // whoever holds them (none: nothing opens).
@@ -94,7 +94,7 @@ public:
     // moves itself to its saved geometry) with the standard decorations;
     // `db` gives the browsers their engine (none: browsers are kept but no
     // engine is asked).
-    AppVizoView(ModelDatabase *db, DisplayMgr *dm, long style, const VFrame &frame = VFrame::ratios(0, 0, 1, 1));
+    AppVizoView(ApplicationDatabase *db, DisplayMgr *dm, long style, const VFrame &frame = VFrame::ratios(0, 0, 1, 1));
     ~AppVizoView() override;
 
     // --- kit ---
@@ -233,11 +233,11 @@ private:
     // A top-level one at the pointer.
     DataView *openAtPointer(ApdDatas *got, int kind);
     std::unique_ptr<BrowserEngine> engine_;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
 };
 
 extern VClass AppVizoViewCls;
 
 // The attributes dialog of an object: its class, instance, memory type and
 // state (excluded, deleted while active, active, not active).
-void show_object_attributes(ModelDatabase *db, Sp<ApdObject> object);
+void show_object_attributes(ApplicationDatabase *db, Sp<ApdObject> object);

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-class ModelDatabase;
+class ApplicationDatabase;
 
 class HiddenObjectManager {
 public:
@@ -19,7 +19,7 @@ public:
     // A manager of no view: it asks the engine nothing.
     HiddenObjectManager() = default;
     // Fills itself from the engine when an application is loaded.
-    HiddenObjectManager(ModelDatabase *db, int view_kind);
+    HiddenObjectManager(ApplicationDatabase *db, int view_kind);
 
     // The key of an object: its class name followed by its instance number
     // ("Stack3").
@@ -67,7 +67,7 @@ public:
 private:
     bool asksEngine() const;
     static void drop(std::set<std::string> &set, const char *class_name, int instance);
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     int view_kind_ = NoView;
     std::set<std::string> classes_, objects_, branches_;
     int things_hidden_ = 0;

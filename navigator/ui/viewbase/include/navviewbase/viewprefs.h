@@ -12,7 +12,7 @@
 #include <vector>
 
 class GString;
-class ModelDatabase;
+class ApplicationDatabase;
 
 class ViewPreferences : public VDialog {
     V_DECLARE_CLASS(ViewPreferences)
@@ -48,7 +48,7 @@ public:
     static std::function<void()> &mainSavePreferences();
 
     ViewPreferences() = default;
-    ViewPreferences(VWindow *view, int kind, const char *section, ModelDatabase *db = nullptr, Hooks hooks = {});
+    ViewPreferences(VWindow *view, int kind, const char *section, ApplicationDatabase *db = nullptr, Hooks hooks = {});
     ~ViewPreferences() override;
 
     // Before each opening: the controls from the profile, the hidden list
@@ -123,7 +123,7 @@ private:
     void show_error(VEditLine *field, const char *titleKey, const GString &message);
 
     VWindow *view_ = nullptr;
-    ModelDatabase *db_ = nullptr;
+    ApplicationDatabase *db_ = nullptr;
     Hooks hooks_;
     int kind_ = 0;
     std::string section_;

@@ -1,0 +1,97 @@
+// Slabs of records of one size for the records a load makes by the ten
+// thousand and keeps as long as the database: functions, symbols, members.
+// A heap block costs its record 8 to 16 bytes of the allocator's head and
+// rounding (a 128-byte function took a 144-byte block); a slab holds its
+// records edge to edge. A record given back goes on the slab's free list
+// and is the next one made; slabs are kept for the engine's life, as the
+// tables that hold the records are.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+
+template <size_t Size, size_t Align> class RecordPool {
+public:
+    static void *take()
+    {
+        Pool &p = pool();
+        if (p.free) {
+            Free *f = p.free;
+            p.free = f->next;
+            return f;
+        }
+        if (p.left == 0) {
+            // Small at first (a test or a small project makes a few
+            // records), then a slab of about 64 KB at a time.
+            size_t count = p.slab_count < kMaxCount ? p.slab_count : kMaxCount;
+            p.next = static_cast<char *>(std::aligned_alloc(kAlign, round_up(count * kStep, kAlign)));
+            if (!p.next)
+                throw std::bad_alloc();
+            p.left = count;
+            p.slab_count = count * 2;
+        }
+        void *r = p.next;
+        p.next += kStep;
+        p.left--;
+        return r;
+    }
+    static void give_back(void *record)
+    {
+        if (!record)
+            return;
+        Pool &p = pool();
+        Free *f = static_cast<Free *>(record);
+        f->next = p.free;
+        p.free = f;
+    }
+
+private:
+    struct Free {
+        Free *next;
+    };
+    static constexpr size_t kAlign = Align < alignof(Free) ? alignof(Free) : Align;
+    static constexpr size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; }
+    static constexpr size_t kStep = round_up(Size < sizeof(Free) ? sizeof(Free) : Size, kAlign);
+    static constexpr size_t kMaxCount = (64 * 1024) / kStep ? (64 * 1024) / kStep : 1;
+    struct Pool {
+        Free *free = nullptr;
+        char *next = nullptr;
+        size_t left = 0;
+        size_t slab_count = 16;
+    };
+    static Pool &pool()
+    {
+        // Never destroyed: a record that outlives the statics (a table torn
+        // down at exit) still gives its room back.
+        static Pool *p = new Pool;
+        return *p;
+    }
+};
+
+// Gives a record class its own slabs: `class Function : public Pooled<Function>`.
+// A block of another size (a class derived from the record) goes to the
+// heap as before. Under AddressSanitizer every record is a heap block of
+// its own, so a record used after it is freed is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define CELVANE_RECORDS_ON_THE_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CELVANE_RECORDS_ON_THE_HEAP 1
+#endif
+#endif
+template <class T> struct Pooled {
+#if !defined(CELVANE_RECORDS_ON_THE_HEAP)
+    static void *operator new(size_t size)
+    {
+        return size == sizeof(T) ? RecordPool<sizeof(T), alignof(T)>::take() : ::operator new(size);
+    }
+    static void operator delete(void *record, size_t size)
+    {
+        if (size == sizeof(T))
+            RecordPool<sizeof(T), alignof(T)>::give_back(record);
+        else
+            ::operator delete(record);
+    }
+#endif
+};
