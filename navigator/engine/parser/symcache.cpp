@@ -358,15 +358,21 @@ struct ReplayCheck {
 bool choose_reading(const PathRecords &e, ReplayCheck &c);
 
 // Whether a name of the kind it has now passes a recorded test.
-// Only what the preprocessor sees counts: whether the name is a macro. A
-// name's other kinds (a class, a typedef, unknown) steer how the grammar
-// reads a declaration, not what the header enters in the tables nor what
-// the builder records (a header is recorded once, by its first reading);
-// counting them made a library's headers be read again in nearly every top
-// file (Poco's "Ptr", a typedef of every class, unknown before the first).
+// What the preprocessor sees counts: whether the name is a macro. A name's
+// other kinds (a class, a typedef) steer how the grammar reads a
+// declaration, not what the builder records (a header is recorded once, by
+// its first reading); counting them made a library's headers be read again
+// in nearly every top file (Poco's "Ptr", a typedef of every class). One
+// change does count: a name known when the header was read and unknown
+// now. A typedef of a name already known enters nothing, so a replay of
+// that reading would leave the name out where reading the header enters
+// it ("Two::Ptr p" after it then failed to parse: Poco's TypeHandler.h,
+// once its includes were replayed).
 bool test_holds(int tested, int now)
 {
     bool was_macro = tested == PSYM_MACRO;
+    if (tested == PSYM_TYPEDEF && now == -1)
+        return false;
     return was_macro == (now == PSYM_MACRO);
 }
 
@@ -392,10 +398,10 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
         switch (op.kind) {
         case PSymOp::Define:
             // An entry fails when the name is there already: it stays as it is.
-            // The view only answers whether a name is a macro: one that
-            // never was one in the load is none whatever the replay
-            // enters, and its entries need no place in the view.
-            if (name->ever_macro && c.kind_now(name) < 0)
+            // The view answers whether a name is a macro, and whether a
+            // name a later test found known is known: every entry the
+            // replay makes has its place in it.
+            if (c.kind_now(name) < 0)
                 c.set(name, r->defined[defined]->kind());
             ++defined;
             break;
@@ -406,8 +412,9 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
         case PSymOp::Test:
             // Most tested names were never a macro in this load: whether
             // they are one now needs no look at the table. Nine tests in
-            // ten of a check are of such names (Qt's examples).
-            if (op.value != PSYM_MACRO && !name->ever_macro)
+            // ten of a check are of such names (Qt's examples). A name that
+            // was known is looked up: it may be unknown here.
+            if (op.value != PSYM_MACRO && !name->ever_macro && op.value != PSYM_TYPEDEF)
                 break;
             if (!test_holds(op.value, c.kind_now(name))) {
                 if (parser_flags & SYMP_VERBOSE)

@@ -781,6 +781,7 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
     struct Case {
         const char *what;
         std::vector<std::pair<const char *, const char *>> files;
+        const char *sources = "cpp;cc;c;";  // headers too: a header is a top file of its own
     } cases[] = {
         {"a header's #undef and redefinition",
          {{"h/m.h", "#define MAKE(n) void n() { }\n#undef MAKE\n#define MAKE(n) void n##_made() { }\n"},
@@ -823,6 +824,18 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
                     "void Doc::draw() { }\n"},
           {"b.cpp", "#include \"view.h\"\nvoid use() { the_view->show(); }\n"},
           {"c.cpp", "class Doc { public: void draw(); };\n#include \"view.h\"\nvoid more() { View v; v.show(); }\n"}}},
+        {"a header ending inside a declaration, included by a header that is a top file too",
+         {{"h/end.h", "int e;\nEND_DECLS\n"},
+          {"p/a.cpp", "#include \"m.h\"\nint a() { return mf(); }\n"},
+          {"p/m.h", "#define M_H 1\n#include \"end.h\"\nnamespace N { int n; }\ninline int mf() { return 1; }\n"},
+          {"p/x.h", "#include \"m.h\"\nint x() { return mf(); }\n"}},
+         "cpp;cc;c;h;"},
+        {"a header's typedef of a name its includer had declared already",
+         {{"h/one.h", "class One { public: typedef int Ptr; };\n"},
+          {"h/two.h", "#ifdef BIG\nint big();\n#endif\nclass Two { public: typedef int Ptr; };\n"},
+          {"a/a.cpp", "#include \"two.h\"\nint a(Ptr p) { return p; }\n"},
+          {"b/b.cpp", "#include \"one.h\"\n#define BIG 1\n#include \"two.h\"\nint b(Ptr p) { return p; }\n"},
+          {"c/c.cpp", "#define BIG 1\n#include \"two.h\"\nint c(int x, Two::Ptr p) { return x; }\n"}}},
         {"inline bodies in a header read again add no calls",
          {{"h/in.h", "#include \"deep.h\"\ninline int twice(int x) { return deep(x) * 2; }\n"
                      "enum Mode { OFF };\n#define LEVEL 2\n"},
@@ -841,7 +854,7 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
         }
         std::string tables[2];
         for (int cached = 0; cached < 2; ++cached) {
-            Load load;
+            Load load(c.sources);
             set_vizo_source_path((at(root + "/h") + ";").c_str());
             load.run(std::vector<std::string>(dirs.begin(), dirs.end()), cached ? "C" : "");
             tables[cached] = database_table(load.builder, at(root) + "/");

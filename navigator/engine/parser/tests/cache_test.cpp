@@ -133,8 +133,9 @@ TEST_F(CxxParseCache, AReplayedHeaderTakesItsUnnamedClassesNumbers)
 TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsMacrosTestAlike)
 {
     // A header is read again only where a name it tested is a macro and
-    // was not, or the other way round: a class, a typedef or an unknown
-    // name reads the same tokens and enters the same names.
+    // was not, or the other way round, or where a name it found a typedef
+    // is unknown: a class, a typedef or an unknown name reads the same
+    // tokens, but a typedef of a known name enters nothing.
     struct Top {
         const char *before;
         bool read;
