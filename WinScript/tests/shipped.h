@@ -195,23 +195,35 @@ public:
         }
         return inner(w);
     }
-    // The box of a shown pop-up (a menu the layer placed itself, past any
-    // window manager); w 0 when none shows.
-    Box popup()
+    // The shown pop-ups: windows placed past any window manager (a menu the
+    // layer placed itself, but also whatever else the manager or the
+    // program keeps up that way).
+    std::vector<unsigned long> popups()
     {
-        Box b;
+        std::vector<unsigned long> up;
         Window r, parent, *kids = nullptr;
         unsigned n = 0;
         if (!XQueryTree(dpy_, DefaultRootWindow(dpy_), &r, &parent, &kids, &n))
-            return b;
+            return up;
         for (unsigned i = 0; i < n; i++) {
             XWindowAttributes a;
             if (XGetWindowAttributes(dpy_, kids[i], &a) && a.override_redirect && a.map_state == IsViewable &&
                 a.width > 8 && a.height > 8)
-                b = inner(kids[i]);
+                up.push_back(kids[i]);
         }
         if (kids)
             XFree(kids);
+        return up;
+    }
+    // The box of the topmost pop-up shown that is not in `before` (taken
+    // before the click that opens it: under mwm another override-redirect
+    // window can already be up, and its box is no menu); w 0 when none.
+    Box popup(const std::vector<unsigned long> &before = {})
+    {
+        Box b;
+        for (unsigned long w : popups())
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                b = inner(w);
         return b;
     }
     int width() { return DisplayWidth(dpy_, DefaultScreen(dpy_)); }

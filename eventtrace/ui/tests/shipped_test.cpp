@@ -52,12 +52,31 @@ TEST_P(ShippedView, ComesUpOnTheScreenStaysAndCloses)
     EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= screen.width() && b.y + b.h <= screen.height())
         << b.x << "," << b.y << " " << b.w << "x" << b.h;
     // File, then its last item, Close
+    std::vector<unsigned long> before = screen.popups();
     ASSERT_EQ(xdotool(d.o, {"mousemove", "--window", std::to_string(win), "20", "9", "click", "1"}), 0);
     XScreen::Box menu;
     auto until = std::chrono::steady_clock::now() + milliseconds(5000);
-    while ((menu = screen.popup()).w == 0 && std::chrono::steady_clock::now() < until)
+    // the File menu drops from the menu bar: its corner lies inside the frame
+    XScreen::Box frame = screen.inner(win);
+    auto dropped = [&](const XScreen::Box &m) {
+        return m.w > 0 && m.x >= frame.x && m.x < frame.x + frame.w && m.y >= frame.y && m.y < frame.y + frame.h / 2;
+    };
+    // and the same box twice running: a pop-up the layer maps and then moves
+    // is not yet where its items will be
+    XScreen::Box last;
+    for (;;) {
+        menu = screen.popup(before);
+        if (dropped(menu) && menu.x == last.x && menu.y == last.y && menu.w == last.w && menu.h == last.h)
+            break;
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+        last = menu;
         xdotool(d.o, {"getmouselocation"});
-    ASSERT_NE(menu.w, 0) << "no File menu\n" << p.log();
+    }
+    if (!before.empty())
+        std::printf("%zu pop-up(s) already up before the click\n", before.size());
+    ASSERT_TRUE(dropped(menu)) << "no File menu (" << menu.x << "," << menu.y << " " << menu.w << "x" << menu.h << ")\n"
+                               << p.log();
     savePng(screen.grab(), artifacts("view", wm) + "/file-menu.png");
     xdotool(d.o, {"mousemove", std::to_string(menu.x + 20), std::to_string(menu.y + menu.h - 10), "click", "1"});
     int st = p.wait(milliseconds(20000));
