@@ -21,9 +21,10 @@ proc loadDialogs {} {
     return $n
 }
 
-# a log that loads for a second or more: its dialog shows after a quarter
+# a log that loads for a second or more even with every processor free (a
+# parallel load reads some 0.5 GB a second): its dialog shows after a quarter
 set big [file join $env(HOME) big.jvr]
-exec python3 $env(JV_GENERATOR) large --records 200000 --repeat-to-mb 160 -o $big
+exec python3 $env(JV_GENERATOR) large --records 200000 --repeat-to-mb 640 -o $big
 # the middle of the Cancel button, in the dialog's own coordinates
 # (Debian's own Python, which has the X library)
 asideStart [file join $env(JV_SCRIPTS) .. clickwhenshown.py] [pid] "Loading Event Log" 190 112
