@@ -578,7 +578,9 @@ TEST_F(BarsGui, ARibbonClickChangesTheOptionsAndConfiguresTheEngine)
     static ApplicationDatabase *db = nullptr;
     static std::vector<std::string> order;
     db = database.get();
-    db->set_executable_loaded(1);   // options go to a loaded program
+    // Options go to the engine only for a loaded program; the project engine
+    // runs none, so nothing a user does in this edition reaches that state.
+    db->set_executable_loaded(1);
     config = ApplicationConfig();
     config.ExOH = 0;   // heap objects not shown: the box starts clear
     RibbonSettings &rs = ribbon_settings();
