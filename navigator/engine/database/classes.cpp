@@ -41,9 +41,17 @@ unsigned VirtualBaseClass::ninstances = 0;
 unsigned MemberVariable::ninstances = 0;
 
 MemberVariable::MemberVariable(const char *n, long off, int prot)
-    : id(recordids::give(this, RecordKind::MemberVariable)), name(n ? n : ""), offset(off), protection(prot)
+    : id(recordids::give(this, RecordKind::MemberVariable)), offset(off), protection(prot)
 {
+    name = n ? n : "";
     ninstances++;
+}
+
+DType &MemberVariable::type() const
+{
+    if (!type_)
+        type_ = std::make_unique<DType>();
+    return *type_;
 }
 MemberVariable::~MemberVariable() { recordids::drop(id); }
 

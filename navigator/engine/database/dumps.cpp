@@ -24,7 +24,9 @@ int bit(uint32_t flags, uint32_t b) { return (flags & b) ? 1 : 0; }
 
 void MemberVariable::print() const
 {
-    DType t(type);
+    // A member whose type was never asked for has the null type: the dump
+    // makes none for it.
+    DType t = type_ ? DType(*type_) : DType();
     const char *spelling = t.dspec();
     lprint("\n\t%s %s %x;", spelling ? spelling : "", name.c_str(), unsigned(offset));
     lprint("%d;", protection);

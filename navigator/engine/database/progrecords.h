@@ -288,17 +288,27 @@ public:
     MemberVariable(const char *name, long offset, int protection);
     ~MemberVariable();
     unsigned long id;
-    std::string name;
-    long offset;
-    int protection;
+    // Shared like the type text: a load records thousands of members
+    // (6,000 on this project's own tree) and their names repeat across
+    // classes ("name", "size", "next"); a string was 32 bytes and, past 15
+    // characters, a heap block.
+    SharedText name;
     // As the parser spelled it; not written. Shared like a function's
     // return type: "int", "bool" and a few class names stand for most of
     // a load's members.
     SharedText type_text;
+    long offset;
     SourcePosition *position = nullptr;
-    DType type;              // the null type for members read from source
+    // The null type for members read from source, made the first time it
+    // is asked for: only the run-time model reads a member's type, and the
+    // 48 bytes of a type in each record were most of it.
+    DType &type() const;
+    int protection;
     static unsigned ninstances;
     void print() const;
+
+private:
+    mutable std::unique_ptr<DType> type_;
 };
 
 // One reference of a calls or callers list: the other function (the callee
