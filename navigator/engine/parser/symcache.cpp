@@ -78,28 +78,36 @@ struct TextStore {
     std::vector<std::unique_ptr<CachedName[]>> chunks;
     uint32_t count = 0;
     std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<char *> starts;  // the blocks' starts, read through CachedName::blocks
     size_t block_left = 0;
-    char *block_at = nullptr;
+    size_t block_used = 0;
     std::vector<uint32_t> slots;  // entry number + 1, 0 empty; a power of two
 
-    static constexpr size_t kBlock = 64 << 10;
+    // A block's offsets fit a place's offset bits.
+    static constexpr size_t kBlock = size_t(1) << CachedName::kOffsetBits;
 
     CachedName &at(uint32_t id) { return chunks[id >> kChunkBits][id & ((1u << kChunkBits) - 1)]; }
-    const char *keep(std::string_view text)
+    // The text's place: its block's number and its offset there.
+    uint32_t keep(std::string_view text)
     {
         size_t need = text.size() + 1;
         if (need > block_left) {
+            if (blocks.size() >> (32 - CachedName::kOffsetBits))
+                throw std::bad_alloc();  // more blocks than a place can number
             size_t size = std::max(need, kBlock);
             blocks.push_back(std::make_unique<char[]>(size));
-            block_at = blocks.back().get();
+            starts.push_back(blocks.back().get());
+            CachedName::blocks = starts.data();
             block_left = size;
+            block_used = 0;
         }
-        char *to = block_at;
+        char *to = starts.back() + block_used;
         memcpy(to, text.data(), text.size());
         to[text.size()] = 0;
-        block_at += need;
+        uint32_t place = uint32_t(blocks.size() - 1) << CachedName::kOffsetBits | uint32_t(block_used);
+        block_used += need;
         block_left -= need;
-        return to;
+        return place;
     }
     void place(const CachedName &n)
     {
@@ -122,7 +130,7 @@ struct TextStore {
             size_t mask = slots.size() - 1;
             for (size_t i = hash & mask; slots[i]; i = (i + 1) & mask) {
                 const CachedName &n = at(slots[i] - 1);
-                if (n.hash == hash && n.text == text)
+                if (n.hash == hash && n.text() == text)
                     return &n;
             }
         }
@@ -131,7 +139,11 @@ struct TextStore {
         if ((count >> kChunkBits) == chunks.size())
             chunks.push_back(std::make_unique<CachedName[]>(1u << kChunkBits));
         CachedName &n = at(count);
-        n = CachedName{std::string_view(keep(text), text.size()), hash, count};
+        n = CachedName{};
+        n.place = keep(text);
+        n.size = uint32_t(text.size());
+        n.hash = hash;
+        n.id = count;
         ++count;
         place(n);
         return &n;
@@ -141,8 +153,10 @@ struct TextStore {
         chunks.clear();
         count = 0;
         blocks.clear();
+        starts.clear();
+        CachedName::blocks = nullptr;
         block_left = 0;
-        block_at = nullptr;
+        block_used = 0;
         slots.clear();
     }
 } texts;
@@ -274,7 +288,7 @@ IncludeResolver resolver = nullptr;
 CachedText resolve(CachedText name)
 {
     if (name->resolved_in != tops_begun) {
-        name->resolved = symcache_text(resolver ? resolver(name->text) : std::string())->id;
+        name->resolved = symcache_text(resolver ? resolver(name->text()) : std::string())->id;
         name->resolved_in = tops_begun;
     }
     return symcache_text(name->resolved);
@@ -429,7 +443,7 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
                     parser_info("    include [%s] finds another file in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;
             }
-            if (path->text.empty())
+            if (path->text().empty())
                 break;  // found nowhere, here as there
             if (!op.value) {
                 if (parser_flags & SYMP_VERBOSE)
@@ -503,8 +517,8 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
             break;
         case PSymOp::Include: {
             CachedText path = symcache_text(r->second[second++]);
-            if (path->text.empty())
-                note_missing(std::string(name->text));
+            if (path->text().empty())
+                note_missing(std::string(name->text()));
             else if (PathRecords *n = find(path)) {
                 if (met_here(path, n)) {
                     if (parser_flags & SYMP_FULL)
@@ -590,6 +604,8 @@ long PSymFile::size() const
 }
 
 int PSymFile::symbols() const { return int(defined.size()); }
+
+char *const *CachedName::blocks = nullptr;
 
 CachedText symcache_text(std::string_view text) { return texts.find_or_add(text, psym_name_hash(text)); }
 
@@ -698,7 +714,7 @@ void symcache_head_name_settled(int next_token)
     if (!head_name.record)
         return;
     bool head = next_token == SEMICOLON || next_token == LBRACE || next_token == COLON;
-    note_test(head_name.record, {head_name.name->text, head_name.name->hash}, head ? kUnknownOrClass : head_name.kind);
+    note_test(head_name.record, {head_name.name->text(), head_name.name->hash}, head ? kUnknownOrClass : head_name.kind);
     head_name.record = nullptr;
 }
 
@@ -734,7 +750,7 @@ void symcache_begin_top(const char *path)
     top_path = symcache_text(path);
     head_name.record = nullptr;
     top_record = std::make_unique<PSymFile>();
-    top_record->name = top_record->path = path;
+    top_record->name = top_record->path = {top_path};
     top_record->key = top_path;
     top_record->top = true;
 }
@@ -753,7 +769,7 @@ void symcache_file_ended(PSymFile *r, bool between)
 void symcache_include(const std::string &name, bool between)
 {
     CachedText path = resolve(symcache_text(name));
-    std::string found(path->text);
+    std::string found(path->text());
     PSymFile *cur = symcache_current();
     if (recording(cur)) {
         cur->ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), symcache_text(name)->id});
@@ -789,8 +805,8 @@ void symcache_include(const std::string &name, bool between)
     // Read in surroundings no reading kept fits: a reading of its own.
     e.readings.push_back(std::make_unique<PSymFile>());
     PSymFile *r = e.readings.back().get();
-    r->name = name;
-    r->path = found;
+    r->name = {symcache_text(name)};
+    r->path = {path};
     r->key = path;
     r->included_between = between;
     r->cplusplus = cplusplusmodule != 0;
@@ -826,6 +842,12 @@ void symcache_end_top(long limit)
         for (auto &r : e->readings) {
             if (r->stored)
                 continue;
+            // Its effects may name texts numbered past what an effect
+            // holds: it is read again wherever it is met.
+            if (texts.count > PSymOp::kMaxName) {
+                stale.push_back(r.get());
+                continue;
+            }
             r->tested.release();
             r->ops.shrink_to_fit();
             r->defined.shrink_to_fit();
