@@ -289,13 +289,13 @@ constexpr Row kRows[] = {
      Ended,
      [](Obuff *o, const Query &q) {
          const SourcePosition *p = q.as<Class>()->definition;
-         o->store("%lx;%s;%d;", p->file->id, p->file->name.c_str(), p->line);
+         o->store("%lx;%s;%d;", p->file()->id, p->file()->name.c_str(), p->line);
      },
      [](const Query &q) {
          const Class *c = q.as<Class>();
          if (isGlobal(c))
              fail(MM_GlobalClassError, "[Global]");
-         else if (!c->definition || !c->definition->file)
+         else if (!c->definition || !c->definition->file())
              fail(MM_UnableToFindStartline, c->name.c_str());
          else
              return false;
@@ -431,11 +431,11 @@ constexpr Row kRows[] = {
      reply_number("function_start_sourceline_is"), Via::Payload, Ended,
      [](Obuff *o, const Query &q) {
          const SourcePosition *p = startOf(q.as<Function>());
-         o->store("%lx;%d;", p->file->id, p->line);
+         o->store("%lx;%d;", p->file()->id, p->line);
      },
      [](const Query &q) {
          const SourcePosition *p = startOf(q.as<Function>());
-         if (p && p->file)
+         if (p && p->file())
              return false;
          fail(MM_UnableToFindStartline, q.as<Function>()->um_name().c_str());
          return true;

@@ -97,7 +97,7 @@ SourcePosition *SymBuilder::here(int line)
     // its file and line, and a load makes tens of thousands.
     if (!positions_->empty()) {
         SourcePosition &last = positions_->back();
-        if (last.file == current_source && last.line == line)
+        if (last.file_id == (current_source ? current_source->id : 0) && last.line == line)
             return &last;
     }
     return &positions_->emplace_back(current_source, line);
