@@ -587,7 +587,7 @@ void database_requests::sourceline_function()
         fail(MM_UnableToFindFunction);
         return;
     }
-    xdata_build_app_message(xdp, "%lx", fn->id);
+    xdata_build_app_message(xdp, "%lx", (unsigned long)fn->id);
     answer(reply_number("sourceline_function_is"));
 }
 

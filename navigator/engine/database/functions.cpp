@@ -226,7 +226,7 @@ const std::string &Function::um_name() const
 void Function::format(Obuff *out) const
 {
     const SourcePosition *where = implementation ? implementation : declaration;
-    out->store("%lx;%s%s%s;%s;%s;%d;%d;%d;%d;0;1;%x;%lx;%d;", id, "", (flags & FN_VIRTUAL) ? "virtual " : "", " ",
+    out->store("%lx;%s%s%s;%s;%s;%d;%d;%d;%d;0;1;%x;%lx;%d;", (unsigned long)id, "", (flags & FN_VIRTUAL) ? "virtual " : "", " ",
                name.c_str(), argumentsD.c_str(), protection, excluded() ? 0 : 1, (flags & FN_STOP1) ? 1 : 0,
                (flags & FN_STOP2) ? 1 : 0, cls ? unsigned(cls->id) : 0u, where ? where->id : 0UL,
                implementation ? 0 : 1);
@@ -238,7 +238,7 @@ void list_once(Obuff *out, CallRefs &refs)
 {
     for (FunctionCallRef &r : refs)
         if (Function *f = r.function(); f->mark == '0') {
-            out->store("%lx;", f->id);
+            out->store("%lx;", (unsigned long)f->id);
             f->mark = '1';
         }
     for (FunctionCallRef &r : refs)

@@ -446,7 +446,10 @@ public:
     // The dump; returns the static bit.
     int print() const;
 
-    unsigned long id;
+    // 4 bytes (ids stay below 2^31), with the three texts' places in the
+    // record's first 16: a load records thousands of functions (27,000 on
+    // Qt's widgets examples).
+    uint32_t id;
     // Before the first "(". Shared like the argument text: a name is read
     // far more than it is made, the overloads of a name and the records of
     // one name in several classes' tables are one text, and the record
@@ -460,6 +463,14 @@ public:
     std::string_view arguments() const { return argumentsD.str(); }
     const SharedText &shared_arguments() const { return argumentsD; }
     SharedText return_type;
+
+private:
+    // Shared like the return type: a load's argument texts repeat (a
+    // declaration and its definition, overloads, "(int)", "(const char
+    // *name)"), about one in six is new.
+    SharedText argumentsD;
+
+public:
     SourcePosition *declaration = nullptr;
     SourcePosition *implementation = nullptr;
     void *module = nullptr;
@@ -481,11 +492,6 @@ public:
     // The next copy of this function, made for another module (nullptr: none).
     Function *next_copy() const;
 
-private:
-    // Shared like the return type: a load's argument texts repeat (a
-    // declaration and its definition, overloads, "(int)", "(const char
-    // *name)"), about one in six is new.
-    SharedText argumentsD;
 };
 
 // One call: a reference in the caller's calls and one in the callee's callers.
