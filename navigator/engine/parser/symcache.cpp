@@ -173,6 +173,8 @@ struct PathRecords {
     int met = 0;
     uint32_t met_top = 0;
     bool fresh = false;  // a reading was added in this top file
+    // Read by the replay check numbered `seen` (see ReplayCheck).
+    mutable uint32_t seen = 0;
 };
 constexpr size_t kMaxReadings = 8;
 std::unordered_map<CachedText, PathRecords> records;  // by path
@@ -210,6 +212,57 @@ PathRecords *find(CachedText path)
 }
 
 uint32_t tops_begun = 0;
+
+// The path each include name found, by the name's number: in the top file
+// numbered `in` (the search path stays while a top file is read). Include
+// names are a few thousand of the cache's texts: their answers are kept
+// here, not in every text.
+class Resolutions {
+public:
+    struct Answer {
+        uint32_t name = 0;  // the name's number + 1, 0 for an empty slot
+        uint32_t in = 0, path = 0;
+    };
+    Answer &of(uint32_t name)
+    {
+        if (2 * (count_ + 1) > slots_.size())
+            grow();
+        size_t mask = slots_.size() - 1;
+        for (size_t i = spot(name, mask);; i = (i + 1) & mask) {
+            Answer &a = slots_[i];
+            if (a.name == name + 1)
+                return a;
+            if (!a.name) {
+                a.name = name + 1;
+                ++count_;
+                return a;
+            }
+        }
+    }
+    void clear()
+    {
+        std::vector<Answer>().swap(slots_);
+        count_ = 0;
+    }
+
+private:
+    static size_t spot(uint32_t name, size_t mask) { return (name * 0x9E3779B1u) & mask; }
+    void grow()
+    {
+        std::vector<Answer> old(std::max<size_t>(256, 2 * slots_.size()));
+        old.swap(slots_);
+        size_t mask = slots_.size() - 1;
+        for (const Answer &a : old)
+            if (a.name) {
+                size_t i = spot(a.name - 1, mask);
+                while (slots_[i].name)
+                    i = (i + 1) & mask;
+                slots_[i] = a;
+            }
+    }
+    std::vector<Answer> slots_;
+    size_t count_ = 0;
+} resolutions;
 
 // How often this top file met the path, and one more meeting.
 int met_count(const PathRecords *e) { return e && e->met_top == tops_begun ? e->met : 0; }
@@ -287,11 +340,12 @@ IncludeResolver resolver = nullptr;
 
 CachedText resolve(CachedText name)
 {
-    if (name->resolved_in != tops_begun) {
-        name->resolved = symcache_text(resolver ? resolver(name->text()) : std::string())->id;
-        name->resolved_in = tops_begun;
+    Resolutions::Answer &a = resolutions.of(name->id);
+    if (a.in != tops_begun) {
+        a.path = symcache_text(resolver ? resolver(name->text()) : std::string())->id;
+        a.in = tops_begun;
     }
-    return symcache_text(name->resolved);
+    return symcache_text(a.path);
 }
 
 // Starts reading a record's file: the builder gets the new source, the
@@ -322,7 +376,7 @@ uint32_t checks_made = 0;
 struct ReplayCheck {
     uint32_t number = 0;
     std::vector<std::pair<CachedText, std::optional<int>>> undo;  // name, kind before
-    std::vector<CachedText> seen_order;
+    std::vector<const PathRecords *> seen_order;
     std::vector<PSymFile *> plan;
 
     // A new check (its lists keep their storage from the last one).
@@ -344,8 +398,8 @@ struct ReplayCheck {
         name->viewed = number;
         name->view_kind = kind;
     }
-    bool seen(CachedText path) const { return path->seen == number; }
-    void see(CachedText path)
+    bool seen(const PathRecords *path) const { return path->seen == number; }
+    void see(const PathRecords *path)
     {
         path->seen = number;
         seen_order.push_back(path);
@@ -456,14 +510,14 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
                     parser_info("    include [%s] gone from the cache in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;  // dropped from the cache
             }
-            if (met_here(path, n) || c.seen(path))
+            if (met_here(path, n) || c.seen(n))
                 break;  // read already in this top file: skipped there too
             if (!builder_has(path->c_str())) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] not recorded yet in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;
             }
-            c.see(path);
+            c.see(n);
             if (!choose_reading(*n, c))
                 return false;
             break;
@@ -791,7 +845,7 @@ void symcache_include(const std::string &name, bool between)
         // freed per include.
         static ReplayCheck check;
         check.begin();
-        check.see(path);
+        check.see(&e);
         if (choose_reading(e, check)) {
             size_t next = 1;
             replay(check.plan[0], check.plan, next);
@@ -899,6 +953,7 @@ void symcache_clear()
 {
     clear_records();
     texts.clear();
+    resolutions.clear();
 }
 
 std::vector<std::pair<std::string, std::string>> symcache_take_not_found()

@@ -34,9 +34,11 @@
 // A text the cache keeps once for the whole load (a name is tested by many
 // headers, and by each of a header's readings), with its hash in the
 // scanner's table and a number of its own; effects hold its number, the
-// scanner's table and the records its address. 36 bytes: a load keeps tens
+// scanner's table and the records its address. 24 bytes: a load keeps tens
 // of thousands (34,000 on Qt's widgets examples), and each held a view, an
-// address and padding where a 4-byte place and a size do.
+// address and padding where a 4-byte place and a size do, and the marks
+// only include names and paths take (a few thousand) are kept by the
+// cache beside them.
 struct CachedName {
     // NUL-ended, in the cache's blocks of text.
     const char *c_str() const { return blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1)); }
@@ -50,12 +52,8 @@ struct CachedName {
     unsigned hash = 0;
     uint32_t id = 0;
     // A replay check's view of the name (the kind the effects it walked
-    // gave it) and of the path (read by the check), valid while `check`
-    // is the number of the check in progress.
-    mutable uint32_t viewed = 0, seen = 0;
-    // As an include name: the path it found in the top file numbered
-    // `resolved_in` (the search path stays while a top file is read).
-    mutable uint32_t resolved_in = 0, resolved = 0;
+    // gave it), valid while `viewed` is the number of the check in progress.
+    mutable uint32_t viewed = 0;
     mutable int8_t view_kind = 0;
     // Whether the name has been a macro in a table of this load (or was
     // about to be): one that never was is no macro in the table now, nor
