@@ -60,7 +60,11 @@ public:
             return place;
         if (text.size() > UINT32_MAX - 8)
             throw std::length_error("shared text");
-        if ((count_ + 1) * 2 > slots_.size())
+        // Three quarters full at most: a load keeps tens of thousands of
+        // texts (function, member and argument texts: 40,000 on Qt's
+        // widgets examples), and a half-full index of 4-byte places was
+        // 512 KB there, with the old one beside it while it grew.
+        if ((count_ + 1) * 4 > slots_.size() * 3)
             grow();
         uint32_t place = keep(text);
         put(place);
@@ -146,7 +150,7 @@ private:
     size_t current_ = 0;   // the block being filled
     char *next_ = nullptr;
     size_t left_ = 0;
-    std::vector<uint32_t> slots_;   // a power of two, at most half full
+    std::vector<uint32_t> slots_;   // a power of two, at most three quarters full
     size_t count_ = 0;
 };
 
