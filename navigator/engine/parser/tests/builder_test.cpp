@@ -845,6 +845,12 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
           {"b.cpp", "#include \"ec.h\"\nint b(Curve *c) { return curve_count(c); }\n"}},
          "cpp;cc;c;",
          "function curve_count(Curve *c) in [Global] ret int 0 decl h/ec.h:4 def - <- b(Curve *c)@b.cpp:2\n"},
+        {"a typedef naming an unnamed class in a header read again, an unnamed class after it",
+         {{"h/pair.h", "typedef struct { int x; } Pair;\nstruct { int on; } flags;\n"},
+          {"a.cpp", "#include \"pair.h\"\nint a;\n"},
+          {"b.cpp", "#include \"pair.h\"\nstruct { int y; } one;\nPair p;\n"}},
+         "cpp;cc;c;",
+         "class [Anonymous2] b.cpp:2"},
         {"inline bodies in a header read again add no calls",
          {{"h/in.h", "#include \"deep.h\"\ninline int twice(int x) { return deep(x) * 2; }\n"
                      "enum Mode { OFF };\n#define LEVEL 2\n"},
