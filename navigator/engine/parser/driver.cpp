@@ -22,8 +22,10 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <exception>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -582,8 +584,16 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
         includer = index.get();
     }
     include_search_memo(true);
-    for (const std::string &d : load_dirs)
+    // A directory listed twice (a tree and one of its folders, or one
+    // folder written two ways) is read once: a second reading finds every
+    // module there already and only parses each file again for nothing.
+    std::set<std::pair<dev_t, ino_t>> read_dirs;
+    for (const std::string &d : load_dirs) {
+        struct stat st;
+        if (stat(d.c_str(), &st) == 0 && !read_dirs.insert({st.st_dev, st.st_ino}).second)
+            continue;
         process_dir(d.c_str());
+    }
     include_search_memo(false);
     not_found.clear();
     for (const auto &[name, includer] : symcache_take_not_found()) {
