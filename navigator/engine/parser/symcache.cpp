@@ -267,15 +267,19 @@ void drop(PSymFile *r)
 
 IncludeResolver resolver = nullptr;
 
-// Top files begun in this load (tops_begun): an include name's search is
-// asked once per top file (each header a top file reads checks its own
-// includes at every replay).
+
+// The number of the search path the top file being read searches along:
+// the top files of one directory search alike, so an include name is
+// searched once per directory, not once per top file (Qt's examples
+// asked the search for each of the few hundred names <QtWidgets> brings
+// in each of 679 top files).
+uint32_t resolving_in = 0;
 
 CachedText resolve(CachedText name)
 {
-    if (name->resolved_in != tops_begun) {
+    if (name->resolved_in != resolving_in) {
         name->resolved = symcache_text(resolver ? resolver(name->text) : std::string())->id;
-        name->resolved_in = tops_begun;
+        name->resolved_in = resolving_in;
     }
     return symcache_text(name->resolved);
 }
@@ -731,6 +735,7 @@ void symcache_begin_top(const char *path)
 {
     free_unlinked();
     ++tops_begun;
+    resolving_in = include_search_path_number();
     top_path = symcache_text(path);
     head_name.record = nullptr;
     top_record = std::make_unique<PSymFile>();

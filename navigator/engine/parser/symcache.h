@@ -44,8 +44,9 @@ struct CachedName {
     // is the number of the check in progress.
     mutable uint32_t viewed = 0, seen = 0;
     mutable int view_kind = 0;
-    // As an include name: the path it found in the top file numbered
-    // `resolved_in` (the search path stays while a top file is read).
+    // As an include name: the path it found along the search path numbered
+    // `resolved_in` (include_search_path_number; it stays while a top file
+    // is read).
     mutable uint32_t resolved_in = 0, resolved = 0;
     // Whether the name has been a macro in a table of this load (or was
     // about to be): one that never was is no macro in the table now, nor
