@@ -278,7 +278,9 @@ uint32_t resolving_in = 0;
 CachedText resolve(CachedText name)
 {
     if (name->resolved_in != resolving_in) {
-        name->resolved = symcache_text(resolver ? resolver(name->text) : std::string())->id;
+        name->resolved = (resolver == include_search ? include_search_text(name->text)
+                          : symcache_text(resolver ? resolver(name->text) : std::string()))
+                             ->id;
         name->resolved_in = resolving_in;
     }
     return symcache_text(name->resolved);

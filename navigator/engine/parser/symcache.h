@@ -170,6 +170,10 @@ void symcache_file_ended(PSymFile *r, bool between);
 // The include search: the path under which a name opens, or "".
 using IncludeResolver = std::string (*)(std::string_view name);
 void symcache_set_resolver(IncludeResolver resolver);
+// The include search's answer as a cached text, for the search path in
+// force while a top file is read (the cache keeps it by that path's
+// number: include_search_path_number).
+CachedText include_search_text(std::string_view name);
 // A name's kind was tested (`symbol` is what the table holds for it, or
 // null): a dependency of the file being read on what its includers defined.
 void symcache_macro_test(const char *name, const PSymbol *symbol);

@@ -7,6 +7,7 @@
 
 #include "parser.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,7 @@ public:
     ParseBuilder *builder = nullptr;
     StrList *macros = nullptr;
     std::vector<std::pair<std::string, std::string>> macro_pairs;  // from `macros`
+    uint64_t load_number = 0;  // of the last parse: its macro_pairs stay while it runs
     // The headers the last parse found nowhere (a system's the project does
     // not read, a missing file), in the order met, each once: the engine
     // tells them in one line when the load ends; the fault log has each.
