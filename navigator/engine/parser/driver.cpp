@@ -171,6 +171,18 @@ void GlobClassVars_enter(const char *name, const char *class_name)
         globclassvars = std::make_unique<PSymbols>();
     globclassvars->add(new PClassVar(name, class_name));
 }
+std::unique_ptr<PSymbol> GlobClassVars_make(const char *name, const char *class_name)
+{
+    auto v = std::make_unique<PClassVar>(name, class_name);
+    v->kept = true;
+    return v;
+}
+void GlobClassVars_link(PSymbol *kept)
+{
+    if (!globclassvars)
+        globclassvars = std::make_unique<PSymbols>();
+    globclassvars->add(kept);
+}
 PSymbol *GlobClassVars_find(const char *name) { return globclassvars ? globclassvars->find(name) : nullptr; }
 const char *classvar_class(const PSymbol *symbol)
 {

@@ -229,7 +229,9 @@ std::vector<std::unique_ptr<PSymFile>> unlinked_later;
 
 bool linked_in_table(const PSymFile &r)
 {
-    return std::any_of(r.defined.begin(), r.defined.end(), [](const auto &d) { return d->linked; });
+    auto linked = [](const auto &d) { return d->linked; };
+    return std::any_of(r.defined.begin(), r.defined.end(), linked) ||
+           std::any_of(r.class_vars.begin(), r.class_vars.end(), linked);
 }
 
 void bury(std::unique_ptr<PSymFile> r)
@@ -495,7 +497,7 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
         parser_info("   reinserting %s", r->name.c_str());
     meet(records[r->key]);
     pa_take_anonymous(r->anonymous);
-    size_t defined = 0, second = 0;
+    size_t defined = 0, second = 0, class_var = 0;
     for (const PSymOp &op : r->ops) {
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
@@ -522,9 +524,13 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
             }
             break;
         }
-        case PSymOp::ClassVar:
-            GlobClassVars_enter(name->c_str(), symcache_text(r->second[second++])->c_str());
+        case PSymOp::ClassVar: {
+            CachedText class_name = symcache_text(r->second[second++]);
+            if (class_var == r->class_vars.size())
+                r->class_vars.push_back(GlobClassVars_make(name->c_str(), class_name->c_str()));
+            GlobClassVars_link(r->class_vars[class_var++].get());
             break;
+        }
         case PSymOp::Test:
             break;
         }

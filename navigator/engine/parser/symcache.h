@@ -128,6 +128,9 @@ struct PSymFile {
     CachedText key = nullptr;  // the path's text: the key
     std::vector<PSymOp> ops;
     std::vector<std::unique_ptr<PSymbol>> defined;  // copies of what its Define effects entered
+    // Its ClassVar effects' global objects as a replay links them, made at
+    // its first replay (each replay made and freed one per object).
+    std::vector<std::unique_ptr<PSymbol>> class_vars;
     std::vector<uint32_t> second;  // Include: the path found ("" none); ClassVar: the class
     TestedNames tested;  // names tested already, by kind
     bool top = false;
