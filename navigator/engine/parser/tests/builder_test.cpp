@@ -709,6 +709,38 @@ TEST_F(SymBuild, EachDirectoryFindsItsOwnHeaderOfACommonName)
         }
 }
 
+TEST_F(SymBuild, ADirectoryListedAgainIsReadOnce)
+{
+    // A tree's folder listed after one of its subfolders, or written
+    // another way, holds nothing new: each file is parsed once, and the
+    // database is the one of each folder listed once.
+    put("rd/top.h", "#ifndef TOP_H\n#define TOP_H\nclass Top { public: void f(); };\n#endif\n");
+    put("rd/top.cpp", "#include \"top.h\"\nvoid Top::f() { }\n");
+    put("rd/sub/leaf.cpp", "#include \"../top.h\"\nclass Leaf : public Top { };\nvoid g() { Top t; t.f(); }\n");
+    auto parses = [](const Load &load, const std::string &file) {
+        return std::count(load.texts.begin(), load.texts.end(), " parsing " + file);
+    };
+    std::string once;
+    {
+        Load load("cpp;h;");
+        load.run({at("rd"), at("rd/sub")}, "C");
+        once = database_table(load.builder, at("rd") + "/");
+        EXPECT_NE(once.find("class Leaf"), std::string::npos) << once;
+    }
+    for (const std::vector<std::string> &dirs :
+         {std::vector<std::string>{at("rd"), at("rd/sub"), at("rd")},
+          std::vector<std::string>{at("rd"), at("rd/sub"), at("rd/sub/.."), at("rd/sub/")}})
+        for (const char *options : {"", "C"}) {
+            Load load("cpp;h;");
+            load.run(dirs, options);
+            std::string what = dirs.back() + " options " + options;
+            EXPECT_EQ(parses(load, at("rd") + "/top.cpp"), 1) << what;
+            EXPECT_EQ(parses(load, at("rd") + "/top.h"), 1) << what;
+            EXPECT_EQ(parses(load, at("rd/sub") + "/leaf.cpp"), 1) << what;
+            EXPECT_EQ(database_table(load.builder, at("rd") + "/"), once) << what;
+        }
+}
+
 TEST(SymParseSettings, ExtensionPatternsLoseTheirDotsAndStars)
 {
     // Only ";"-ended items count; leading "." and "*" go.
