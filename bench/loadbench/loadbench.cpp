@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <fcntl.h>
 #include <spawn.h>
@@ -309,7 +310,10 @@ int realTree(const char *kstrndb, const char *resources, const std::vector<std::
             all.push_back(e.path());
     }
     std::sort(all.begin(), all.end());
-    std::string last_dir;
+    // A directory's files and its subdirectories' sort among each other
+    // ("Poco/A.h", "Poco/Crypto/B.h", "Poco/D.h"): each directory is
+    // listed once, as a project lists it, not once per run of its files.
+    std::set<fs::path> listed;
     for (const fs::path &p : all) {
         if (in_tests(p))
             continue;
@@ -321,8 +325,8 @@ int realTree(const char *kstrndb, const char *resources, const std::vector<std::
         if (std::find(extensions.begin(), extensions.end(), p.extension().string()) == extensions.end())
             continue;
         files.push_back(p);
-        if (p.parent_path() != last_dir)
-            dirs.push_back(last_dir = p.parent_path());
+        if (listed.insert(p.parent_path()).second)
+            dirs.push_back(p.parent_path());
     }
     std::vector<std::string> gflags = gxx_flags;
     if (own_includes) {

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <set>
 #include <string>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -135,7 +136,10 @@ void load_directories(const std::vector<std::string> &trees, std::vector<std::st
             all.push_back(e.path());
     std::sort(all.begin(), all.end());
     auto in_tests = [](const fs::path &p) { return std::find(p.begin(), p.end(), "tests") != p.end(); };
-    std::string last;
+    // A directory's files and its subdirectories' sort among each other
+    // ("Poco/A.h", "Poco/Crypto/B.h", "Poco/D.h"): each directory is
+    // listed once, as a project lists it, not once per run of its files.
+    std::set<fs::path> listed;
     for (const fs::path &p : all) {
         if (in_tests(p))
             continue;
@@ -145,8 +149,8 @@ void load_directories(const std::vector<std::string> &trees, std::vector<std::st
             continue;
         }
         std::string ext = p.extension();
-        if ((ext == ".cpp" || ext == ".cc" || ext == ".c" || ext == ".h") && p.parent_path() != last)
-            dirs->push_back(last = p.parent_path());
+        if ((ext == ".cpp" || ext == ".cc" || ext == ".c" || ext == ".h") && listed.insert(p.parent_path()).second)
+            dirs->push_back(p.parent_path());
     }
 }
 

@@ -567,6 +567,36 @@ public:
         unsigned strings = in.firstString;
         for (size_t pos = 0; pos < in.size;) {
             const uint16_t id = jvRecordId(in.bytes + pos, in.swap);
+            const uint32_t q = in.quick[id];
+            if (q & JV_QUICK_KNOWN) [[likely]] {
+                // A record without strings, as the one-thread load decodes
+                // it: the fields in one copy of fixed size where the chunk
+                // holds the bytes, the empty slots after them in another,
+                // rather than a word and a test at a time.
+                const unsigned size = q & 0xffff;
+                if (in.size - pos < size)
+                    astray("a chunk ends inside a record");
+                const unsigned hasTime = (q & JV_QUICK_TIME) ? 1 : 0;
+                const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
+                const unsigned count = hasTime + nParams;
+                uint32_t words[1 + 2 * JV_MAX_PARAMS];
+                if (in.size - pos >= 2 + 4 * (1 + JV_MAX_PARAMS))
+                    memcpy(words, in.bytes + pos + 2, 4 * (1 + JV_MAX_PARAMS));
+                else
+                    memcpy(words, in.bytes + pos + 2, 4 * count);
+                if (in.swap)
+                    for (unsigned k = 0; k < count; k++)
+                        words[k] = __builtin_bswap32(words[k]);
+                jvParamsClear(words + count);
+                const unsigned stamp = count ? words[0] : 0;
+                pos += size;
+                if (pos == in.size && in.endsInSwitch) {
+                    w.eventStackFlush<WET>(hasTime ? w.timeStamp(stamp) : 0.0);
+                    break;
+                }
+                w.parseOne<WET>(id, (int)hasTime, stamp, (int)nParams, words + hasTime);
+                continue;
+            }
             if (!in.layouts[id].known)
                 astray("a chunk holds a record of an unknown layout");
             JvRecord r;

@@ -347,6 +347,88 @@ unsigned CContext::lengthAt(const char *rec, unsigned long) const
     return decode((const unsigned char *)rec, &none, nullptr, next);
 }
 
+// How many of the records at in fit in free bytes (there is one at least
+// that does not): their bytes; chain, what the record before them left,
+// becomes what the last of them leaves. decode would do, but this walk
+// only measures the records and follows the chain's fields in registers:
+// a count's time (a conversion and a product) is made once, for the last
+// record, and the chain is not written out and read back at each record,
+// which is where decode's walk spent most of its time. A run that a page
+// end cuts is walked this way over nearly all of its bytes.
+namespace {
+
+size_t fitting(const unsigned char *in, size_t free, JvChain &chain, unsigned long &n)
+{
+    const unsigned used = unitsUsed.load(std::memory_order_acquire);
+    unsigned place = chain.unit;
+    uint16_t type = chain.type;
+    uint8_t state = chain.state;
+    uint64_t count = chain.count;
+    bool counted = chain.counted;
+    double time = chain.time;
+    bool timeOfCount = false;    // the time is count units, not made yet
+    size_t run = 0;
+    unsigned long fit = 0;
+    for (;;) {
+        const unsigned char *rec = in + run;
+        const unsigned flags = rec[0];
+        const unsigned mode = flags & T_MASK;
+        const unsigned char *p = rec + 1;
+        unsigned recPlace = place;
+        if (mode == T_FIRST) {
+            recPlace = *p++;
+            if (recPlace >= used)
+                recPlace = 0;
+        }
+        uint64_t recType = type;
+        if (flags & F_TYPE)
+            p = varGet(p, recType);
+        uint8_t recState = state;
+        if (flags & F_STATE)
+            recState = *p++;
+        uint64_t recCount = count;
+        bool recCounted = counted, recOfCount = timeOfCount;
+        double recTime = time;
+        if (mode == T_COUNT) {
+            uint64_t d;
+            p = varGet(p, d);
+            recCount += d;
+            recCounted = true;
+            recOfCount = true;
+        } else if (mode != T_SAME) {
+            memcpy(&recTime, p, 8);
+            p += 8;
+            recOfCount = false;
+            recCounted = countOf(recTime, recPlace, recCount);
+        }
+        for (unsigned k = std::min<unsigned>(flags & 7, JV_MAX_PARAMS); k > 0; k--)
+            while (*p++ & 0x80) {
+            }
+        const size_t length = (size_t)(p - rec);
+        if (run + length > free)
+            break;
+        run += length;
+        fit++;
+        place = recPlace;
+        type = (uint16_t)recType;
+        state = recState;
+        count = recCount;
+        counted = recCounted;
+        time = recTime;
+        timeOfCount = recOfCount;
+    }
+    chain.unit = (uint8_t)place;
+    chain.type = type;
+    chain.state = state;
+    chain.count = count;
+    chain.counted = counted;
+    chain.time = timeOfCount ? (double)count * units[place] : time;
+    n = fit;
+    return run;
+}
+
+}  // namespace
+
 void CContext::eventsAppend(const char *packed, size_t size, unsigned long count, const EventChain &chain)
 {
     const unsigned ps = DiskHeap::pageSize();
@@ -392,17 +474,9 @@ void CContext::eventsAppend(const char *packed, size_t size, unsigned long count
         }
         // The events that fit, as they are; the next one opens a page,
         // whole as a page's first event is.
-        size_t run = 0;
         unsigned long n = 0;
         EventChain walk = chain_, next;
-        for (;;) {
-            const unsigned length = decode(in + at + run, &walk, nullptr, next);
-            if (run + length > free)
-                break;
-            run += length;
-            n++;
-            walk = next;
-        }
+        const size_t run = fitting(in + at, free, walk, n);
         if (run) {
             memcpy(room((unsigned)run), in + at, run);
             freeOffset_ += run;

@@ -334,6 +334,7 @@ void pa_top_end()
     in_function = 0;
     outer_functions.clear();
     last_anonymous = nullptr;
+    last_anonymous_depth = -1;
     for (const std::string &t : template_names)
         if (PSymbol *s = psymbols().find(t.c_str()))
             psymbols().remove(s);
@@ -670,11 +671,17 @@ DeclInfo *pa_declarator(const char *name, int line)
         }
         if (kind < 0)
             PSymbols_add(new PTypeSymbol(name, PSYM_TYPEDEF));
-        if (last_anonymous && symbuilder && last_anonymous_depth == curly_depth) {
-            symbuilder->changeClassName(last_anonymous, name);
-            symbuilder->moveClass(last_anonymous, line);
+        if (last_anonymous_depth == curly_depth) {
+            if (last_anonymous && symbuilder) {
+                symbuilder->changeClassName(last_anonymous, name);
+                symbuilder->moveClass(last_anonymous, line);
+            }
             last_anonymous = nullptr;
-            // The renamed class leaves its number to the next unnamed one.
+            last_anonymous_depth = -1;
+            // The named class leaves its number to the next unnamed one,
+            // also where nothing was recorded (a header read again): the
+            // numbers a reading takes are what its text says, as many as
+            // a replay of it takes.
             --anonymous_count;
             symcache_anonymous(-1);
         }

@@ -22,8 +22,10 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <exception>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +65,10 @@ std::unique_ptr<PSymbols> globclassvars, classvars;
 
 // The project's macros made for the macros given (see enter_project_macros).
 std::vector<std::pair<std::string, std::string>> project_pairs;
+// The load whose list `project_pairs` is (0 none): every top file of a
+// load gives the same list, compared once a load rather than pair by pair
+// for each of its top files.
+uint64_t project_pairs_load = 0;
 std::vector<std::unique_ptr<PPDefine>> project_macros;
 
 }  // namespace
@@ -131,6 +137,7 @@ void PPclose()
     psymbols().clear();
     project_macros.clear();
     project_pairs.clear();
+    project_pairs_load = 0;
     symcache_clear();
     globclassvars.reset();
     classvars.reset();
@@ -164,6 +171,18 @@ void GlobClassVars_enter(const char *name, const char *class_name)
         globclassvars = std::make_unique<PSymbols>();
     globclassvars->add(new PClassVar(name, class_name));
 }
+std::unique_ptr<PSymbol> GlobClassVars_make(const char *name, const char *class_name)
+{
+    auto v = std::make_unique<PClassVar>(name, class_name);
+    v->kept = true;
+    return v;
+}
+void GlobClassVars_link(PSymbol *kept)
+{
+    if (!globclassvars)
+        globclassvars = std::make_unique<PSymbols>();
+    globclassvars->add(kept);
+}
 PSymbol *GlobClassVars_find(const char *name) { return globclassvars ? globclassvars->find(name) : nullptr; }
 const char *classvar_class(const PSymbol *symbol)
 {
@@ -177,9 +196,9 @@ const char *classvar_class(const PSymbol *symbol)
 // made anew for each of a load's thousands of files they cost a fifth of
 // a load. Kept entries: the table links them and never deletes them.
 
-static void enter_project_macros(const std::vector<std::pair<std::string, std::string>> &macros)
+static void enter_project_macros(const std::vector<std::pair<std::string, std::string>> &macros, uint64_t load)
 {
-    if (macros != project_pairs) {
+    if ((load == 0 || load != project_pairs_load) && macros != project_pairs) {
         project_macros.clear();
         project_pairs = macros;
         ParseBuilder *builder = symbuilder;
@@ -197,6 +216,7 @@ static void enter_project_macros(const std::vector<std::pair<std::string, std::s
         }
         symbuilder = builder;
     }
+    project_pairs_load = load;
     // The first definition of a name stays: a project macro cannot replace
     // "__STDC__" or "__cplusplus". Nothing is recorded for the navigator.
     for (const auto &d : project_macros)
@@ -206,8 +226,9 @@ static void enter_project_macros(const std::vector<std::pair<std::string, std::s
 // The common set-up of a top file: clean scanner and preprocessor state,
 // the file on the input stack as the builder's module, the predefined and
 // project macros (pairs of name and value).
+// `load`: the number of the load the macros are of (0: none, compared).
 static bool begin_file(const char *path, const char *directory, ParseBuilder *builder, int flags, int cplusplus,
-                       const std::vector<std::pair<std::string, std::string>> &macros)
+                       const std::vector<std::pair<std::string, std::string>> &macros, uint64_t load = 0)
 {
     include_reset();
     pp_reset();
@@ -242,7 +263,7 @@ static bool begin_file(const char *path, const char *directory, ParseBuilder *bu
     }
     line_count = 1;
     total_lines_init();
-    enter_project_macros(macros);
+    enter_project_macros(macros, load);
     lex_init(path);
     return true;
 }
@@ -536,6 +557,8 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
             name = nullptr;
         }
     }
+    static uint64_t loads = 0;
+    load_number = ++loads;
     cache_limit = limit;
     if (b && verbose())
         b->set_verbose(1);
@@ -582,8 +605,16 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
         includer = index.get();
     }
     include_search_memo(true);
-    for (const std::string &d : load_dirs)
+    // A directory listed twice (a tree and one of its folders, or one
+    // folder written two ways) is read once: a second reading finds every
+    // module there already and only parses each file again for nothing.
+    std::set<std::pair<dev_t, ino_t>> read_dirs;
+    for (const std::string &d : load_dirs) {
+        struct stat st;
+        if (stat(d.c_str(), &st) == 0 && !read_dirs.insert({st.st_dev, st.st_ino}).second)
+            continue;
         process_dir(d.c_str());
+    }
     include_search_memo(false);
     not_found.clear();
     for (const auto &[name, includer] : symcache_take_not_found()) {
@@ -620,7 +651,8 @@ int doparse(const char *directory, const char *path)
     symcache_begin_top(path);
     static const std::vector<std::pair<std::string, std::string>> none;
     int flags = p ? p->flags : 0;
-    if (!begin_file(path, directory, p ? p->builder : nullptr, flags, -1, p ? p->macro_pairs : none)) {
+    if (!begin_file(path, directory, p ? p->builder : nullptr, flags, -1, p ? p->macro_pairs : none,
+                    p ? p->load_number : 0)) {
         if (p)
             p->info("failed to open %s", path);
         include_reset();

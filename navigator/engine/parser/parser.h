@@ -175,6 +175,10 @@ long include_search_questions();
 // The path under which an include name opens from the current top file,
 // "" when nowhere (remembered while the memo is on).
 std::string include_search(std::string_view name);
+// A number for the search path in force: while a load keeps its searches
+// (and no include index lays directories over them), the same number
+// answers every name as before; otherwise a new one each time.
+uint32_t include_search_path_number();
 const std::vector<std::string> &include_files_read();
 
 // The whole per-file set-up for one top file: fresh symbol table with the

@@ -213,8 +213,8 @@ PathRecords *find(CachedText path)
 
 uint32_t tops_begun = 0;
 
-// The path each include name found, by the name's number: in the top file
-// numbered `in` (the search path stays while a top file is read). Include
+// The path each include name found, by the name's number: along the
+// search path numbered `in` (see resolving_in). Include
 // names are a few thousand of the cache's texts: their answers are kept
 // here, not in every text.
 class Resolutions {
@@ -296,7 +296,9 @@ std::vector<std::unique_ptr<PSymFile>> unlinked_later;
 
 bool linked_in_table(const PSymFile &r)
 {
-    return std::any_of(r.defined.begin(), r.defined.end(), [](const auto &d) { return d->linked; });
+    auto linked = [](const auto &d) { return d->linked; };
+    return std::any_of(r.defined.begin(), r.defined.end(), linked) ||
+           std::any_of(r.class_vars.begin(), r.class_vars.end(), linked);
 }
 
 void bury(std::unique_ptr<PSymFile> r)
@@ -334,16 +336,22 @@ void drop(PSymFile *r)
 
 IncludeResolver resolver = nullptr;
 
-// Top files begun in this load (tops_begun): an include name's search is
-// asked once per top file (each header a top file reads checks its own
-// includes at every replay).
+
+// The number of the search path the top file being read searches along:
+// the top files of one directory search alike, so an include name is
+// searched once per directory, not once per top file (Qt's examples
+// asked the search for each of the few hundred names <QtWidgets> brings
+// in each of 679 top files).
+uint32_t resolving_in = 0;
 
 CachedText resolve(CachedText name)
 {
     Resolutions::Answer &a = resolutions.of(name->id);
-    if (a.in != tops_begun) {
-        a.path = symcache_text(resolver ? resolver(name->text()) : std::string())->id;
-        a.in = tops_begun;
+    if (a.in != resolving_in) {
+        a.path = (resolver == include_search ? include_search_text(name->text())
+                  : symcache_text(resolver ? resolver(name->text()) : std::string()))
+                     ->id;
+        a.in = resolving_in;
     }
     return symcache_text(a.path);
 }
@@ -557,7 +565,7 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
         parser_info("   reinserting %s", r->name.c_str());
     meet(records[r->key]);
     pa_take_anonymous(r->anonymous);
-    size_t defined = 0, second = 0;
+    size_t defined = 0, second = 0, class_var = 0;
     for (const PSymOp &op : r->ops) {
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
@@ -584,9 +592,13 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
             }
             break;
         }
-        case PSymOp::ClassVar:
-            GlobClassVars_enter(name->c_str(), symcache_text(r->second[second++])->c_str());
+        case PSymOp::ClassVar: {
+            CachedText class_name = symcache_text(r->second[second++]);
+            if (class_var == r->class_vars.size())
+                r->class_vars.push_back(GlobClassVars_make(name->c_str(), class_name->c_str()));
+            GlobClassVars_link(r->class_vars[class_var++].get());
             break;
+        }
         case PSymOp::Test:
             break;
         }
@@ -801,6 +813,7 @@ void symcache_begin_top(const char *path)
 {
     free_unlinked();
     ++tops_begun;
+    resolving_in = include_search_path_number();
     top_path = symcache_text(path);
     head_name.record = nullptr;
     top_record = std::make_unique<PSymFile>();

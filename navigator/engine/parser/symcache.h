@@ -148,6 +148,9 @@ struct PSymFile {
     CachedText key = nullptr;  // the path's text: the key
     std::vector<PSymOp> ops;
     std::vector<std::unique_ptr<PSymbol>> defined;  // copies of what its Define effects entered
+    // Its ClassVar effects' global objects as a replay links them, made at
+    // its first replay (each replay made and freed one per object).
+    std::vector<std::unique_ptr<PSymbol>> class_vars;
     std::vector<uint32_t> second;  // Include: the path found ("" none); ClassVar: the class
     TestedNames tested;  // names tested already, by kind
     bool top = false;
@@ -190,6 +193,10 @@ void symcache_file_ended(PSymFile *r, bool between);
 // The include search: the path under which a name opens, or "".
 using IncludeResolver = std::string (*)(std::string_view name);
 void symcache_set_resolver(IncludeResolver resolver);
+// The include search's answer as a cached text, for the search path in
+// force while a top file is read (the cache keeps it by that path's
+// number: include_search_path_number).
+CachedText include_search_text(std::string_view name);
 // A name's kind was tested (`symbol` is what the table holds for it, or
 // null): a dependency of the file being read on what its includers defined.
 void symcache_macro_test(const char *name, const PSymbol *symbol);

@@ -7,6 +7,8 @@
 
 #include "parser.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +55,7 @@ public:
     ParseBuilder *builder = nullptr;
     StrList *macros = nullptr;
     std::vector<std::pair<std::string, std::string>> macro_pairs;  // from `macros`
+    uint64_t load_number = 0;  // of the last parse: its macro_pairs stay while it runs
     // The headers the last parse found nowhere (a system's the project does
     // not read, a missing file), in the order met, each once: the engine
     // tells them in one line when the load ends; the fault log has each.
@@ -106,6 +109,11 @@ void ClassVars_delete();
 void GlobClassVars_add(const char *name, const char *class_name);
 // The same without telling the symbol cache (a replay).
 void GlobClassVars_enter(const char *name, const char *class_name);
+// A kept class variable (its owner frees it once no table links it), and
+// its entry in the global table: a replay links the same copy into the
+// table of each top file that replays its header.
+std::unique_ptr<PSymbol> GlobClassVars_make(const char *name, const char *class_name);
+void GlobClassVars_link(PSymbol *kept);
 PSymbol *GlobClassVars_find(const char *name);
 // The class name a class variable stands for.
 const char *classvar_class(const PSymbol *symbol);

@@ -709,6 +709,38 @@ TEST_F(SymBuild, EachDirectoryFindsItsOwnHeaderOfACommonName)
         }
 }
 
+TEST_F(SymBuild, ADirectoryListedAgainIsReadOnce)
+{
+    // A tree's folder listed after one of its subfolders, or written
+    // another way, holds nothing new: each file is parsed once, and the
+    // database is the one of each folder listed once.
+    put("rd/top.h", "#ifndef TOP_H\n#define TOP_H\nclass Top { public: void f(); };\n#endif\n");
+    put("rd/top.cpp", "#include \"top.h\"\nvoid Top::f() { }\n");
+    put("rd/sub/leaf.cpp", "#include \"../top.h\"\nclass Leaf : public Top { };\nvoid g() { Top t; t.f(); }\n");
+    auto parses = [](const Load &load, const std::string &file) {
+        return std::count(load.texts.begin(), load.texts.end(), " parsing " + file);
+    };
+    std::string once;
+    {
+        Load load("cpp;h;");
+        load.run({at("rd"), at("rd/sub")}, "C");
+        once = database_table(load.builder, at("rd") + "/");
+        EXPECT_NE(once.find("class Leaf"), std::string::npos) << once;
+    }
+    for (const std::vector<std::string> &dirs :
+         {std::vector<std::string>{at("rd"), at("rd/sub"), at("rd")},
+          std::vector<std::string>{at("rd"), at("rd/sub"), at("rd/sub/.."), at("rd/sub/")}})
+        for (const char *options : {"", "C"}) {
+            Load load("cpp;h;");
+            load.run(dirs, options);
+            std::string what = dirs.back() + " options " + options;
+            EXPECT_EQ(parses(load, at("rd") + "/top.cpp"), 1) << what;
+            EXPECT_EQ(parses(load, at("rd") + "/top.h"), 1) << what;
+            EXPECT_EQ(parses(load, at("rd/sub") + "/leaf.cpp"), 1) << what;
+            EXPECT_EQ(database_table(load.builder, at("rd") + "/"), once) << what;
+        }
+}
+
 TEST(SymParseSettings, ExtensionPatternsLoseTheirDotsAndStars)
 {
     // Only ";"-ended items count; leading "." and "*" go.
@@ -782,6 +814,7 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
         const char *what;
         std::vector<std::pair<const char *, const char *>> files;
         const char *sources = "cpp;cc;c;";  // headers too: a header is a top file of its own
+        const char *holds = "module";          // a row both databases hold
     } cases[] = {
         {"a header's #undef and redefinition",
          {{"h/m.h", "#define MAKE(n) void n() { }\n#undef MAKE\n#define MAKE(n) void n##_made() { }\n"},
@@ -836,6 +869,28 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
           {"a/a.cpp", "#include \"two.h\"\nint a(Ptr p) { return p; }\n"},
           {"b/b.cpp", "#include \"one.h\"\n#define BIG 1\n#include \"two.h\"\nint b(Ptr p) { return p; }\n"},
           {"c/c.cpp", "#define BIG 1\n#include \"two.h\"\nint c(int x, Two::Ptr p) { return x; }\n"}}},
+        {"a failing header inside its includer's 'extern \"C\"' block",
+         {{"h/bad.h", "int broken __attr ((1))\n"},
+          {"h/ec.h", "extern \"C\" {\n#include \"bad.h\"\ntypedef struct { int nid; } Curve;\n"
+                     "int curve_count(Curve *c);\n}\nint after_block();\n"},
+          {"a.cpp", "#include \"bad.h\"\nint a;\n"},
+          {"b.cpp", "#include \"ec.h\"\nint b(Curve *c) { return curve_count(c); }\n"}},
+         "cpp;cc;c;",
+         "function curve_count(Curve *c) in [Global] ret int 0 decl h/ec.h:4 def - <- b(Curve *c)@b.cpp:2\n"},
+        {"a failing header in nested linkage blocks, a header closing its includer's block",
+         {{"h/bad.h", "int broken __attr ((1))\n"},
+          {"h/end.h", "}\n"},
+          {"a.cpp", "#include \"bad.h\"\nint a;\n"},
+          {"b.cpp", "extern \"C\" {\nextern \"C++\" {\n#include \"bad.h\"\nint inner();\n}\nint mid();\n"
+                    "#include \"end.h\"\nint outer() { return inner() + mid(); }\n"}},
+         "cpp;cc;c;",
+         "decl - def b.cpp:8 -> inner()@b.cpp:8 -> mid()@b.cpp:8\n"},
+        {"a typedef naming an unnamed class in a header read again, an unnamed class after it",
+         {{"h/pair.h", "typedef struct { int x; } Pair;\nstruct { int on; } flags;\n"},
+          {"a.cpp", "#include \"pair.h\"\nint a;\n"},
+          {"b.cpp", "#include \"pair.h\"\nstruct { int y; } one;\nPair p;\n"}},
+         "cpp;cc;c;",
+         "class [Anonymous2] b.cpp:2"},
         {"inline bodies in a header read again add no calls",
          {{"h/in.h", "#include \"deep.h\"\ninline int twice(int x) { return deep(x) * 2; }\n"
                      "enum Mode { OFF };\n#define LEVEL 2\n"},
@@ -859,7 +914,7 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
             load.run(std::vector<std::string>(dirs.begin(), dirs.end()), cached ? "C" : "");
             tables[cached] = database_table(load.builder, at(root) + "/");
         }
-        EXPECT_NE(tables[0].find("module"), std::string::npos) << c.what;
+        EXPECT_NE(tables[0].find(c.holds), std::string::npos) << c.what << "\n" << tables[0];
         EXPECT_EQ(tables[1], tables[0]) << c.what;
     }
 }

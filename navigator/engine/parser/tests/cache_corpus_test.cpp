@@ -3,7 +3,9 @@
 // every header again for every top file. googletest's sources (Debian's
 // googletest package) and this project's navigator/ tree, loaded as the
 // load bench and the navigator load them (headers as top files too, the
-// trees' include directories as the include path).
+// trees' include directories as the include path); Poco's headers and Qt's
+// widgets examples as their users' projects are set up (the include paths
+// their builds give, the host compiler's macros as the project's).
 #include "corpus_sources.h"
 #include "dbtable.h"
 #include "symparser.h"
@@ -22,7 +24,7 @@ namespace {
 
 // One load in this process as the engine runs it; the database as a table.
 std::string load_table(const std::vector<std::string> &dirs, const std::vector<std::string> &includes,
-                       const char *options, const std::string &root)
+                       const std::vector<std::string> &project_macros, const char *options, const std::string &root)
 {
     std::string sources = "cc;cpp;h;", clinkage = "c;";
     StrList source_list(sources.data(), ';'), clinkage_list(clinkage.data(), ';');
@@ -35,6 +37,12 @@ std::string load_table(const std::vector<std::string> &dirs, const std::vector<s
     StrList d, macros;
     for (const std::string &s : dirs)
         d.add(s.c_str());
+    // Names and values in turn, as the load's source list gives them.
+    for (const std::string &m : project_macros) {
+        size_t eq = m.find('=');
+        macros.add(m.substr(0, eq).c_str());
+        macros.add(eq == std::string::npos ? "1" : m.substr(eq + 1).c_str());
+    }
     SymBuilder builder(1);
     SymParser parser;
     parser.parse(&d, &builder, &macros, options, 4 << 20);
@@ -66,13 +74,17 @@ std::string differences(const std::string &uncached, const std::string &cached)
     return out;
 }
 
-void expect_cache_exact(const std::string &root, const std::set<std::string> &skip)
+// Without `includes`, the tree's own "include" directories are the path.
+void expect_cache_exact(const std::string &root, const std::set<std::string> &skip,
+                        const std::vector<std::string> *includes = nullptr,
+                        const std::vector<std::string> &macros = {})
 {
-    std::vector<std::string> dirs, includes;
-    corpus::source_dirs(root, skip, dirs, &includes);
+    std::vector<std::string> dirs, own_includes;
+    corpus::source_dirs(root, skip, dirs, includes ? nullptr : &own_includes);
     ASSERT_FALSE(dirs.empty()) << root << " holds no sources";
-    std::string uncached = load_table(dirs, includes, "", root + "/");
-    std::string cached = load_table(dirs, includes, "C", root + "/");
+    const std::vector<std::string> &path = includes ? *includes : own_includes;
+    std::string uncached = load_table(dirs, path, macros, "", root + "/");
+    std::string cached = load_table(dirs, path, macros, "C", root + "/");
     if (const char *keep = getenv("CELVANE_CACHE_TABLES")) {
         // Both tables whole, for a look at what differs.
         std::string base = std::string(keep) + "/" + root.substr(root.rfind('/') + 1);
@@ -93,6 +105,28 @@ TEST(SymParseCacheCorpus, NavigatorTreeCachedLoadWritesTheUncachedDatabase)
     // Its tests too: fixtures of namespaces' classes, table files included
     // inside initialisers.
     expect_cache_exact(celvane::test::sourcePath("navigator"), {});
+}
+
+// openssl's headers include most of theirs inside 'extern "C"' blocks;
+// string.h, read without the system's own include folder, fails there.
+TEST(SymParseCacheCorpus, PocoHeadersCachedLoadWritesTheUncachedDatabase)
+{
+    const std::vector<std::string> includes = {"/usr/include"};
+    std::vector<std::string> macros = corpus::host_macros();
+    ASSERT_GT(macros.size(), 100u) << "g++ gave no macros";
+    expect_cache_exact("/usr/include/Poco", {}, &includes, macros);
+}
+
+// Unnamed classes in many headers, some named by typedefs, read again for
+// each example and replayed.
+TEST(SymParseCacheCorpus, QtWidgetsExamplesCachedLoadWritesTheUncachedDatabase)
+{
+    const std::string qt = "/usr/include/x86_64-linux-gnu/qt5";
+    const std::vector<std::string> includes = {qt, qt + "/QtWidgets", qt + "/QtGui", qt + "/QtCore"};
+    std::vector<std::string> macros = corpus::host_macros();
+    for (const char *m : {"QT_WIDGETS_LIB=1", "QT_GUI_LIB=1", "QT_CORE_LIB=1", "QT_NO_DEBUG=1", "_REENTRANT=1"})
+        macros.push_back(m);
+    expect_cache_exact("/usr/lib/x86_64-linux-gnu/qt5/examples/widgets", {}, &includes, macros);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
 
 namespace {
 
@@ -66,6 +68,52 @@ TEST_F(CxxParseIncludeSearch, ALoadFindsWhatEachSearchFinds)
         }
         include_search_memo(false);
     }
+}
+
+TEST_F(CxxParseIncludeSearch, EachDirectoryLeadsTheRestOfThePathInTurn)
+{
+    // A load's own include path follows the directory being read in the
+    // source path; what the rest of the path answers is kept from one
+    // directory to the next, so a directory's own header, a directory
+    // named like one and the name as written must still come first.
+    include_set_paths({});
+    parsertest::write_at(dir, "tail1/common.h", "int c1;\n");
+    parsertest::write_at(dir, "tail2/common.h", "int c2;\n");
+    parsertest::write_at(dir, "tail2/only2.h", "int o;\n");
+    parsertest::write_at(dir, "src/b/common.h", "int cb;\n");
+    parsertest::write_at(dir, "src/b/only2.h", "int ob;\n");
+    parsertest::write_at(dir, "written/w.h", "int w;\n");
+    parsertest::write_at(dir, "tail2/written/w.h", "int w2;\n");
+    std::filesystem::create_directories(dir.path() + "/src/c/common.h");
+    std::filesystem::create_directories(dir.path() + "/tail1/only2.h");
+    struct Case {
+        const char *src, *name, *found;  // found: relative to the fixture, "" for none
+    };
+    const Case cases[] = {
+        {"a", "common.h", "tail1/common.h"},
+        {"b", "common.h", "src/b/common.h"},  // its own header first
+        {"c", "common.h", ""},               // a directory of its own ends the search
+        {"a", "common.h", "tail1/common.h"},
+        {"a", "only2.h", ""},  // a directory in the rest of the path ends it
+        {"b", "only2.h", "src/b/only2.h"},
+        {"a", "written/w.h", "written/w.h"},  // as written, from the working directory
+        {"b", "written/w.h", "written/w.h"},
+        {"b", "absent.h", ""},
+    };
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    for (bool load : {false, true}) {
+        include_search_memo(load);
+        for (const Case &c : cases) {
+            std::string path = dir.path() + "/src/" + c.src + ";" + dir.path() + "/tail1;" + dir.path() + "/tail2";
+            set_vizo_source_path(path.c_str());
+            std::string want = !*c.found ? "" : c.found[0] == 'w' ? c.found : dir.path() + "/" + c.found;
+            EXPECT_EQ(include_search(c.name), want) << c.src << " " << c.name << (load ? " in a load" : "");
+        }
+        include_search_memo(false);
+    }
+    EXPECT_EQ(chdir(old), 0);
 }
 
 TEST_F(CxxParseIncludeSearch, AMissingNameAsksNothingOnceItsDirectoriesAreListed)
