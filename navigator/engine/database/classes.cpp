@@ -24,15 +24,20 @@ unsigned long position_id(const SourcePosition *p) { return p ? p->id : recordid
 }  // namespace
 
 SourcePosition::SourcePosition(SourceFile *f, int l)
-    : file(f), id(uint32_t(recordids::give(this, RecordKind::SourcePosition))), line(l)
+    : file_id(f ? uint32_t(f->id) : 0), id(uint32_t(recordids::give(this, RecordKind::SourcePosition))), line(l)
 {
+}
+
+SourceFile *SourcePosition::file() const
+{
+    return file_id ? recordids::find_as<SourceFile>(file_id, RecordKind::SourceFile) : nullptr;
 }
 SourcePosition::~SourcePosition() { recordids::drop(id); }
 
 void SourcePosition::format(Obuff *out) const
 {
-    if (file)
-        out->store("%lx;%d;", file->id, line);
+    if (SourceFile *f = file())
+        out->store("%lx;%d;", f->id, line);
 }
 
 unsigned Class::ninstances = 0;
@@ -41,9 +46,17 @@ unsigned VirtualBaseClass::ninstances = 0;
 unsigned MemberVariable::ninstances = 0;
 
 MemberVariable::MemberVariable(const char *n, long off, int prot)
-    : id(recordids::give(this, RecordKind::MemberVariable)), name(n ? n : ""), offset(off), protection(prot)
+    : id(recordids::give(this, RecordKind::MemberVariable)), offset(off), protection(prot)
 {
+    name = n ? n : "";
     ninstances++;
+}
+
+DType &MemberVariable::type() const
+{
+    if (!type_)
+        type_ = std::make_unique<DType>();
+    return *type_;
 }
 MemberVariable::~MemberVariable() { recordids::drop(id); }
 

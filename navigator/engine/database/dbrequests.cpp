@@ -289,13 +289,13 @@ constexpr Row kRows[] = {
      Ended,
      [](Obuff *o, const Query &q) {
          const SourcePosition *p = q.as<Class>()->definition;
-         o->store("%lx;%s;%d;", p->file->id, p->file->name.c_str(), p->line);
+         o->store("%lx;%s;%d;", p->file()->id, p->file()->name.c_str(), p->line);
      },
      [](const Query &q) {
          const Class *c = q.as<Class>();
          if (isGlobal(c))
              fail(MM_GlobalClassError, "[Global]");
-         else if (!c->definition || !c->definition->file)
+         else if (!c->definition || !c->definition->file())
              fail(MM_UnableToFindStartline, c->name.c_str());
          else
              return false;
@@ -431,11 +431,11 @@ constexpr Row kRows[] = {
      reply_number("function_start_sourceline_is"), Via::Payload, Ended,
      [](Obuff *o, const Query &q) {
          const SourcePosition *p = startOf(q.as<Function>());
-         o->store("%lx;%d;", p->file->id, p->line);
+         o->store("%lx;%d;", p->file()->id, p->line);
      },
      [](const Query &q) {
          const SourcePosition *p = startOf(q.as<Function>());
-         if (p && p->file)
+         if (p && p->file())
              return false;
          fail(MM_UnableToFindStartline, q.as<Function>()->um_name().c_str());
          return true;
@@ -587,7 +587,7 @@ void database_requests::sourceline_function()
         fail(MM_UnableToFindFunction);
         return;
     }
-    xdata_build_app_message(xdp, "%lx", fn->id);
+    xdata_build_app_message(xdp, "%lx", (unsigned long)fn->id);
     answer(reply_number("sourceline_function_is"));
 }
 

@@ -8,8 +8,8 @@ namespace {
 
 void position_dump(const SourcePosition *p)
 {
-    if (p && p->file)
-        lprint(" %s %d", p->file->name.c_str(), p->line);
+    if (SourceFile *f = p ? p->file() : nullptr)
+        lprint(" %s %d", f->name.c_str(), p->line);
 }
 
 void symbol_dumps(const std::vector<Symbol *> &list)
@@ -24,7 +24,9 @@ int bit(uint32_t flags, uint32_t b) { return (flags & b) ? 1 : 0; }
 
 void MemberVariable::print() const
 {
-    DType t(type);
+    // A member whose type was never asked for has the null type: the dump
+    // makes none for it.
+    DType t = type_ ? DType(*type_) : DType();
     const char *spelling = t.dspec();
     lprint("\n\t%s %s %x;", spelling ? spelling : "", name.c_str(), unsigned(offset));
     lprint("%d;", protection);
@@ -34,7 +36,7 @@ void MemberVariable::print() const
 
 void Class::print() const
 {
-    std::string path = definition && definition->file ? definition->file->name : std::string();
+    std::string path = definition && definition->file() ? definition->file()->name : std::string();
     size_t slash = path.rfind('/');
     if (path.empty()) {
         lprint("\n\tdirectory %p", nullptr);
@@ -90,7 +92,7 @@ int Function::print() const
     auto refs = [](const CallRefs &list) {
         for (const FunctionCallRef &r : list)
             lprint("\n%s %s;%d", r.function()->name.c_str(),
-                   r.position() && r.position()->file ? r.position()->file->name.c_str() : "",
+                   r.position() && r.position()->file() ? r.position()->file()->name.c_str() : "",
                    r.position() ? r.position()->line : 0);
     };
     lprint("\nCalls:");

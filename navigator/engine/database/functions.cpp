@@ -60,7 +60,11 @@ public:
             return place;
         if (text.size() > UINT32_MAX - 8)
             throw std::length_error("shared text");
-        if ((count_ + 1) * 2 > slots_.size())
+        // Three quarters full at most: a load keeps tens of thousands of
+        // texts (function, member and argument texts: 40,000 on Qt's
+        // widgets examples), and a half-full index of 4-byte places was
+        // 512 KB there, with the old one beside it while it grew.
+        if ((count_ + 1) * 4 > slots_.size() * 3)
             grow();
         uint32_t place = keep(text);
         put(place);
@@ -146,7 +150,7 @@ private:
     size_t current_ = 0;   // the block being filled
     char *next_ = nullptr;
     size_t left_ = 0;
-    std::vector<uint32_t> slots_;   // a power of two, at most half full
+    std::vector<uint32_t> slots_;   // a power of two, at most three quarters full
     size_t count_ = 0;
 };
 
@@ -226,7 +230,7 @@ const std::string &Function::um_name() const
 void Function::format(Obuff *out) const
 {
     const SourcePosition *where = implementation ? implementation : declaration;
-    out->store("%lx;%s%s%s;%s;%s;%d;%d;%d;%d;0;1;%x;%lx;%d;", id, "", (flags & FN_VIRTUAL) ? "virtual " : "", " ",
+    out->store("%lx;%s%s%s;%s;%s;%d;%d;%d;%d;0;1;%x;%lx;%d;", (unsigned long)id, "", (flags & FN_VIRTUAL) ? "virtual " : "", " ",
                name.c_str(), argumentsD.c_str(), protection, excluded() ? 0 : 1, (flags & FN_STOP1) ? 1 : 0,
                (flags & FN_STOP2) ? 1 : 0, cls ? unsigned(cls->id) : 0u, where ? where->id : 0UL,
                implementation ? 0 : 1);
@@ -238,7 +242,7 @@ void list_once(Obuff *out, CallRefs &refs)
 {
     for (FunctionCallRef &r : refs)
         if (Function *f = r.function(); f->mark == '0') {
-            out->store("%lx;", f->id);
+            out->store("%lx;", (unsigned long)f->id);
             f->mark = '1';
         }
     for (FunctionCallRef &r : refs)

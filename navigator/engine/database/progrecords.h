@@ -190,9 +190,12 @@ public:
     ~SourcePosition();
     // "%lx;%d;": the file's id and the line; nothing when there is no file.
     void format(Obuff *out) const;
-    // 16 bytes: a load records a position per call, declaration and
-    // definition (tens of thousands); ids stay below 2^31.
-    SourceFile *file;
+    // The file by its id (null for none, or a file no longer recorded).
+    SourceFile *file() const;
+    // 12 bytes: a load records a position per call, declaration and
+    // definition (60,000 on this project's own tree); the file is its id
+    // (ids stay below 2^31), found again through the id registry.
+    uint32_t file_id;
     uint32_t id;
     int line;
 };
@@ -288,17 +291,27 @@ public:
     MemberVariable(const char *name, long offset, int protection);
     ~MemberVariable();
     unsigned long id;
-    std::string name;
-    long offset;
-    int protection;
+    // Shared like the type text: a load records thousands of members
+    // (6,000 on this project's own tree) and their names repeat across
+    // classes ("name", "size", "next"); a string was 32 bytes and, past 15
+    // characters, a heap block.
+    SharedText name;
     // As the parser spelled it; not written. Shared like a function's
     // return type: "int", "bool" and a few class names stand for most of
     // a load's members.
     SharedText type_text;
+    long offset;
     SourcePosition *position = nullptr;
-    DType type;              // the null type for members read from source
+    // The null type for members read from source, made the first time it
+    // is asked for: only the run-time model reads a member's type, and the
+    // 48 bytes of a type in each record were most of it.
+    DType &type() const;
+    int protection;
     static unsigned ninstances;
     void print() const;
+
+private:
+    mutable std::unique_ptr<DType> type_;
 };
 
 // One reference of a calls or callers list: the other function (the callee
@@ -433,7 +446,10 @@ public:
     // The dump; returns the static bit.
     int print() const;
 
-    unsigned long id;
+    // 4 bytes (ids stay below 2^31), with the three texts' places in the
+    // record's first 16: a load records thousands of functions (27,000 on
+    // Qt's widgets examples).
+    uint32_t id;
     // Before the first "(". Shared like the argument text: a name is read
     // far more than it is made, the overloads of a name and the records of
     // one name in several classes' tables are one text, and the record
@@ -447,6 +463,14 @@ public:
     std::string_view arguments() const { return argumentsD.str(); }
     const SharedText &shared_arguments() const { return argumentsD; }
     SharedText return_type;
+
+private:
+    // Shared like the return type: a load's argument texts repeat (a
+    // declaration and its definition, overloads, "(int)", "(const char
+    // *name)"), about one in six is new.
+    SharedText argumentsD;
+
+public:
     SourcePosition *declaration = nullptr;
     SourcePosition *implementation = nullptr;
     void *module = nullptr;
@@ -468,11 +492,6 @@ public:
     // The next copy of this function, made for another module (nullptr: none).
     Function *next_copy() const;
 
-private:
-    // Shared like the return type: a load's argument texts repeat (a
-    // declaration and its definition, overloads, "(int)", "(const char
-    // *name)"), about one in six is new.
-    SharedText argumentsD;
 };
 
 // One call: a reference in the caller's calls and one in the callee's callers.

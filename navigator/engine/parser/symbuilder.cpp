@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <deque>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -97,7 +98,7 @@ SourcePosition *SymBuilder::here(int line)
     // its file and line, and a load makes tens of thousands.
     if (!positions_->empty()) {
         SourcePosition &last = positions_->back();
-        if (last.file == current_source && last.line == line)
+        if (last.file_id == (current_source ? current_source->id : 0) && last.line == line)
             return &last;
     }
     return &positions_->emplace_back(current_source, line);
@@ -619,7 +620,11 @@ void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, i
         // The callee may be declared further on (a member after the body
         // written in its class, a function later in the file): the call is
         // looked up again when the top file ends.
-        pending_calls_.push_back({current_function, call_name, call_class, current_function->cls, here(line)});
+        if (pending_text_.size() > UINT32_MAX - call_name.size() - call_class.size() - 2)
+            throw std::length_error("pending calls");
+        pending_calls_.push_back({current_function, current_function->cls, here(line), uint32_t(pending_text_.size()),
+                                  uint32_t(call_class.size())});
+        pending_text_.append(call_name.c_str(), call_name.size() + 1).append(call_class.c_str(), call_class.size() + 1);
         return nullptr;
     }
     add_function_call(current_function, callee, here(line));
@@ -713,11 +718,16 @@ void SymBuilder::flush()
         current_module->files.shrink_to_fit();
     std::vector<PendingCall> pending;
     pending.swap(pending_calls_);
+    std::string text;
+    text.swap(pending_text_);
+    std::string name, class_name;
     for (const PendingCall &p : pending) {
-        if (Function *callee = resolve_call(p.name, p.class_name, p.own))
+        name.assign(text.c_str() + p.text_at);
+        class_name.assign(text.c_str() + p.text_at + name.size() + 1, p.class_size);
+        if (Function *callee = resolve_call(name, class_name, p.own))
             add_function_call(p.caller, callee, p.position);
-        else if (verbose && !p.class_name.empty())
-            parser_fault(kSource, 733, "Unable to find class %s when add call ref", p.class_name.c_str());
+        else if (verbose && !class_name.empty())
+            parser_fault(kSource, 733, "Unable to find class %s when add call ref", class_name.c_str());
     }
     for (auto &c : anonymous_) {
         if (classes()->insert(c.get()))

@@ -125,14 +125,18 @@ private:
     Class *record(void *cls);
     Function *resolve_call(const std::string &name, const std::string &class_name, Class *own);
     // Calls whose callee was not known when they were read.
+    // A call whose callee is looked up again when the top file ends: 32
+    // bytes, its names in `pending_text_` ("name\0class\0" at `text_at`).
+    // A file may wait on thousands (a Qt example's calls into classes it
+    // declares later), and two strings each took 88 bytes and heap blocks.
     struct PendingCall {
         Function *caller;
-        std::string name;
-        std::string class_name;
         Class *own;
         SourcePosition *position;
+        uint32_t text_at, class_size;
     };
     std::vector<PendingCall> pending_calls_;
+    std::string pending_text_;
     std::string full_name_;  // cat_class_and_func's buffer
 
     ProgramTables tables_;

@@ -78,28 +78,36 @@ struct TextStore {
     std::vector<std::unique_ptr<CachedName[]>> chunks;
     uint32_t count = 0;
     std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<char *> starts;  // the blocks' starts, read through CachedName::blocks
     size_t block_left = 0;
-    char *block_at = nullptr;
+    size_t block_used = 0;
     std::vector<uint32_t> slots;  // entry number + 1, 0 empty; a power of two
 
-    static constexpr size_t kBlock = 64 << 10;
+    // A block's offsets fit a place's offset bits.
+    static constexpr size_t kBlock = size_t(1) << CachedName::kOffsetBits;
 
     CachedName &at(uint32_t id) { return chunks[id >> kChunkBits][id & ((1u << kChunkBits) - 1)]; }
-    const char *keep(std::string_view text)
+    // The text's place: its block's number and its offset there.
+    uint32_t keep(std::string_view text)
     {
         size_t need = text.size() + 1;
         if (need > block_left) {
+            if (blocks.size() >> (32 - CachedName::kOffsetBits))
+                throw std::bad_alloc();  // more blocks than a place can number
             size_t size = std::max(need, kBlock);
             blocks.push_back(std::make_unique<char[]>(size));
-            block_at = blocks.back().get();
+            starts.push_back(blocks.back().get());
+            CachedName::blocks = starts.data();
             block_left = size;
+            block_used = 0;
         }
-        char *to = block_at;
+        char *to = starts.back() + block_used;
         memcpy(to, text.data(), text.size());
         to[text.size()] = 0;
-        block_at += need;
+        uint32_t place = uint32_t(blocks.size() - 1) << CachedName::kOffsetBits | uint32_t(block_used);
+        block_used += need;
         block_left -= need;
-        return to;
+        return place;
     }
     void place(const CachedName &n)
     {
@@ -122,7 +130,7 @@ struct TextStore {
             size_t mask = slots.size() - 1;
             for (size_t i = hash & mask; slots[i]; i = (i + 1) & mask) {
                 const CachedName &n = at(slots[i] - 1);
-                if (n.hash == hash && n.text == text)
+                if (n.hash == hash && n.text() == text)
                     return &n;
             }
         }
@@ -131,7 +139,11 @@ struct TextStore {
         if ((count >> kChunkBits) == chunks.size())
             chunks.push_back(std::make_unique<CachedName[]>(1u << kChunkBits));
         CachedName &n = at(count);
-        n = CachedName{std::string_view(keep(text), text.size()), hash, count};
+        n = CachedName{};
+        n.place = keep(text);
+        n.size = uint32_t(text.size());
+        n.hash = hash;
+        n.id = count;
         ++count;
         place(n);
         return &n;
@@ -141,8 +153,10 @@ struct TextStore {
         chunks.clear();
         count = 0;
         blocks.clear();
+        starts.clear();
+        CachedName::blocks = nullptr;
         block_left = 0;
-        block_at = nullptr;
+        block_used = 0;
         slots.clear();
     }
 } texts;
@@ -159,6 +173,8 @@ struct PathRecords {
     int met = 0;
     uint32_t met_top = 0;
     bool fresh = false;  // a reading was added in this top file
+    // Read by the replay check numbered `seen` (see ReplayCheck).
+    mutable uint32_t seen = 0;
 };
 constexpr size_t kMaxReadings = 8;
 std::unordered_map<CachedText, PathRecords> records;  // by path
@@ -196,6 +212,57 @@ PathRecords *find(CachedText path)
 }
 
 uint32_t tops_begun = 0;
+
+// The path each include name found, by the name's number: along the
+// search path numbered `in` (see resolving_in). Include
+// names are a few thousand of the cache's texts: their answers are kept
+// here, not in every text.
+class Resolutions {
+public:
+    struct Answer {
+        uint32_t name = 0;  // the name's number + 1, 0 for an empty slot
+        uint32_t in = 0, path = 0;
+    };
+    Answer &of(uint32_t name)
+    {
+        if (2 * (count_ + 1) > slots_.size())
+            grow();
+        size_t mask = slots_.size() - 1;
+        for (size_t i = spot(name, mask);; i = (i + 1) & mask) {
+            Answer &a = slots_[i];
+            if (a.name == name + 1)
+                return a;
+            if (!a.name) {
+                a.name = name + 1;
+                ++count_;
+                return a;
+            }
+        }
+    }
+    void clear()
+    {
+        std::vector<Answer>().swap(slots_);
+        count_ = 0;
+    }
+
+private:
+    static size_t spot(uint32_t name, size_t mask) { return (name * 0x9E3779B1u) & mask; }
+    void grow()
+    {
+        std::vector<Answer> old(std::max<size_t>(256, 2 * slots_.size()));
+        old.swap(slots_);
+        size_t mask = slots_.size() - 1;
+        for (const Answer &a : old)
+            if (a.name) {
+                size_t i = spot(a.name - 1, mask);
+                while (slots_[i].name)
+                    i = (i + 1) & mask;
+                slots_[i] = a;
+            }
+    }
+    std::vector<Answer> slots_;
+    size_t count_ = 0;
+} resolutions;
 
 // How often this top file met the path, and one more meeting.
 int met_count(const PathRecords *e) { return e && e->met_top == tops_begun ? e->met : 0; }
@@ -279,13 +346,14 @@ uint32_t resolving_in = 0;
 
 CachedText resolve(CachedText name)
 {
-    if (name->resolved_in != resolving_in) {
-        name->resolved = (resolver == include_search ? include_search_text(name->text)
-                          : symcache_text(resolver ? resolver(name->text) : std::string()))
-                             ->id;
-        name->resolved_in = resolving_in;
+    Resolutions::Answer &a = resolutions.of(name->id);
+    if (a.in != resolving_in) {
+        a.path = (resolver == include_search ? include_search_text(name->text())
+                  : symcache_text(resolver ? resolver(name->text()) : std::string()))
+                     ->id;
+        a.in = resolving_in;
     }
-    return symcache_text(name->resolved);
+    return symcache_text(a.path);
 }
 
 // Starts reading a record's file: the builder gets the new source, the
@@ -316,7 +384,7 @@ uint32_t checks_made = 0;
 struct ReplayCheck {
     uint32_t number = 0;
     std::vector<std::pair<CachedText, std::optional<int>>> undo;  // name, kind before
-    std::vector<CachedText> seen_order;
+    std::vector<const PathRecords *> seen_order;
     std::vector<PSymFile *> plan;
 
     // A new check (its lists keep their storage from the last one).
@@ -338,8 +406,8 @@ struct ReplayCheck {
         name->viewed = number;
         name->view_kind = kind;
     }
-    bool seen(CachedText path) const { return path->seen == number; }
-    void see(CachedText path)
+    bool seen(const PathRecords *path) const { return path->seen == number; }
+    void see(const PathRecords *path)
     {
         path->seen = number;
         seen_order.push_back(path);
@@ -437,7 +505,7 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
                     parser_info("    include [%s] finds another file in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;
             }
-            if (path->text.empty())
+            if (path->text().empty())
                 break;  // found nowhere, here as there
             if (!op.value) {
                 if (parser_flags & SYMP_VERBOSE)
@@ -450,14 +518,14 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
                     parser_info("    include [%s] gone from the cache in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;  // dropped from the cache
             }
-            if (met_here(path, n) || c.seen(path))
+            if (met_here(path, n) || c.seen(n))
                 break;  // read already in this top file: skipped there too
             if (!builder_has(path->c_str())) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] not recorded yet in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;
             }
-            c.see(path);
+            c.see(n);
             if (!choose_reading(*n, c))
                 return false;
             break;
@@ -511,8 +579,8 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
             break;
         case PSymOp::Include: {
             CachedText path = symcache_text(r->second[second++]);
-            if (path->text.empty())
-                note_missing(std::string(name->text));
+            if (path->text().empty())
+                note_missing(std::string(name->text()));
             else if (PathRecords *n = find(path)) {
                 if (met_here(path, n)) {
                     if (parser_flags & SYMP_FULL)
@@ -602,6 +670,8 @@ long PSymFile::size() const
 }
 
 int PSymFile::symbols() const { return int(defined.size()); }
+
+char *const *CachedName::blocks = nullptr;
 
 CachedText symcache_text(std::string_view text) { return texts.find_or_add(text, psym_name_hash(text)); }
 
@@ -710,7 +780,7 @@ void symcache_head_name_settled(int next_token)
     if (!head_name.record)
         return;
     bool head = next_token == SEMICOLON || next_token == LBRACE || next_token == COLON;
-    note_test(head_name.record, {head_name.name->text, head_name.name->hash}, head ? kUnknownOrClass : head_name.kind);
+    note_test(head_name.record, {head_name.name->text(), head_name.name->hash}, head ? kUnknownOrClass : head_name.kind);
     head_name.record = nullptr;
 }
 
@@ -747,7 +817,7 @@ void symcache_begin_top(const char *path)
     top_path = symcache_text(path);
     head_name.record = nullptr;
     top_record = std::make_unique<PSymFile>();
-    top_record->name = top_record->path = path;
+    top_record->name = top_record->path = {top_path};
     top_record->key = top_path;
     top_record->top = true;
 }
@@ -766,7 +836,7 @@ void symcache_file_ended(PSymFile *r, bool between)
 void symcache_include(const std::string &name, bool between)
 {
     CachedText path = resolve(symcache_text(name));
-    std::string found(path->text);
+    std::string found(path->text());
     PSymFile *cur = symcache_current();
     if (recording(cur)) {
         cur->ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), symcache_text(name)->id});
@@ -788,7 +858,7 @@ void symcache_include(const std::string &name, bool between)
         // freed per include.
         static ReplayCheck check;
         check.begin();
-        check.see(path);
+        check.see(&e);
         if (choose_reading(e, check)) {
             size_t next = 1;
             replay(check.plan[0], check.plan, next);
@@ -802,8 +872,8 @@ void symcache_include(const std::string &name, bool between)
     // Read in surroundings no reading kept fits: a reading of its own.
     e.readings.push_back(std::make_unique<PSymFile>());
     PSymFile *r = e.readings.back().get();
-    r->name = name;
-    r->path = found;
+    r->name = {symcache_text(name)};
+    r->path = {path};
     r->key = path;
     r->included_between = between;
     r->cplusplus = cplusplusmodule != 0;
@@ -839,6 +909,12 @@ void symcache_end_top(long limit)
         for (auto &r : e->readings) {
             if (r->stored)
                 continue;
+            // Its effects may name texts numbered past what an effect
+            // holds: it is read again wherever it is met.
+            if (texts.count > PSymOp::kMaxName) {
+                stale.push_back(r.get());
+                continue;
+            }
             r->tested.release();
             r->ops.shrink_to_fit();
             r->defined.shrink_to_fit();
@@ -890,6 +966,7 @@ void symcache_clear()
 {
     clear_records();
     texts.clear();
+    resolutions.clear();
 }
 
 std::vector<std::pair<std::string, std::string>> symcache_take_not_found()

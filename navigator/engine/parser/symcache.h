@@ -33,21 +33,28 @@
 
 // A text the cache keeps once for the whole load (a name is tested by many
 // headers, and by each of a header's readings), with its hash in the
-// scanner's table and a number of its own; effects hold its address.
+// scanner's table and a number of its own; effects hold its number, the
+// scanner's table and the records its address. 24 bytes: a load keeps tens
+// of thousands (34,000 on Qt's widgets examples), and each held a view, an
+// address and padding where a 4-byte place and a size do, and the marks
+// only include names and paths take (a few thousand) are kept by the
+// cache beside them.
 struct CachedName {
-    std::string_view text;  // NUL-ended, in the cache's blocks of text
-    unsigned hash;
-    uint32_t id;
-    const char *c_str() const { return text.data(); }
+    // NUL-ended, in the cache's blocks of text.
+    const char *c_str() const { return blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1)); }
+    std::string_view text() const { return {c_str(), size}; }
+    // The blocks' starts, for reading a place: block number (16 bits) and
+    // offset (16 bits; a text longer than a block has one of its own).
+    static constexpr unsigned kOffsetBits = 16;
+    static char *const *blocks;
+    uint32_t place = 0;
+    uint32_t size = 0;
+    unsigned hash = 0;
+    uint32_t id = 0;
     // A replay check's view of the name (the kind the effects it walked
-    // gave it) and of the path (read by the check), valid while `check`
-    // is the number of the check in progress.
-    mutable uint32_t viewed = 0, seen = 0;
-    mutable int view_kind = 0;
-    // As an include name: the path it found along the search path numbered
-    // `resolved_in` (include_search_path_number; it stays while a top file
-    // is read).
-    mutable uint32_t resolved_in = 0, resolved = 0;
+    // gave it), valid while `viewed` is the number of the check in progress.
+    mutable uint32_t viewed = 0;
+    mutable int8_t view_kind = 0;
     // Whether the name has been a macro in a table of this load (or was
     // about to be): one that never was is no macro in the table now, nor
     // in a check's view, which holds only kinds once entered.
@@ -58,16 +65,20 @@ CachedText symcache_text(std::string_view text);
 CachedText symcache_text(std::string_view text, unsigned hash);  // its hash worked out already
 CachedText symcache_text(uint32_t id);  // by its number
 
-// One effect of reading a file, in the order it happened (8 bytes: a
-// header's record holds one per name it tested). Define effects take the
-// file's copies of what they entered in order, Include and ClassVar
-// effects its second texts in order.
+// One effect of reading a file, in the order it happened (4 bytes: a
+// header's record holds one per name it tested, 112,000 on Qt's widgets
+// examples). Define effects take the file's copies of what they entered in
+// order, Include and ClassVar effects its second texts in order.
 struct PSymOp {
     enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar };
-    Kind kind;
-    int8_t value = 0;   // Test: the kind the name had (-1 none); Include: 1 between declarations
-    uint32_t name = 0;  // the number of the name's text (Include: as written)
+    Kind kind : 3;
+    int value : 4;      // Test: the kind the name had (-1 none); Include: 1 between declarations
+    uint32_t name : 25;  // the number of the name's text (Include: as written)
+    // Names numbered past this do not fit an effect: a reading made once
+    // the load has that many is not kept.
+    static constexpr uint32_t kMaxName = (1u << 25) - 1;
 };
+static_assert(sizeof(PSymOp) == 4);
 
 // The names a reading tested already, with the kind each had: one block of
 // slots, found by the name's number (a header tests thousands of names, a
@@ -122,9 +133,18 @@ private:
     size_t countD = 0;
 };
 
+// A text of the cache read as the string it holds (a record's name and
+// path are texts the cache keeps anyway: a copy of each took two strings
+// and, for most paths, a heap block).
+struct CachedRef {
+    CachedText text = nullptr;
+    const char *c_str() const { return text ? text->c_str() : ""; }
+    size_t size() const { return text ? text->size : 0; }
+};
+
 struct PSymFile {
-    std::string name;  // as the first #include gave it (for the progress texts)
-    std::string path;  // where the file was found and opened
+    CachedRef name;  // as the first #include gave it (for the progress texts)
+    CachedRef path;  // where the file was found and opened
     CachedText key = nullptr;  // the path's text: the key
     std::vector<PSymOp> ops;
     std::vector<std::unique_ptr<PSymbol>> defined;  // copies of what its Define effects entered

@@ -390,7 +390,7 @@ int QSet::member(const char *member_name)
     MemberVariable *mv = c->find_member_variable(member_name);
     if (!mv)
         return 0;
-    DType *dtype = &mv->type;
+    DType *dtype = &mv->type();
     report_fault(kSource, __LINE__, "dtype == %p", static_cast<void *>(dtype));
     bool is_text = dtype->isa_string_ptr() || dtype->isa_character_array();
     report_fault(kSource, __LINE__, is_text ? "string replace_set" : "integer replace_set");
@@ -409,7 +409,7 @@ int QSet::member(const char *member_name)
         report_fault(kSource, __LINE__, "gptr rm ptr %p", reinterpret_cast<void *>(uintptr_t(at.rm_ptr())));
         if (is_text) {
             std::string value;
-            if (m->type.isa_character_array()) {
+            if (m->type().isa_character_array()) {
                 value = at.sexpand();
             } else {
                 GPtr text;
@@ -421,7 +421,7 @@ int QSet::member(const char *member_name)
             replace(keep(std::move(value)));
             continue;
         }
-        long size = m->type.size();
+        long size = m->type().size();
         report_fault(kSource, __LINE__, "dtype size %ld", size);
         report_fault(kSource, __LINE__, "gptr type %u", unsigned(at.kind));
         long value = 0;

@@ -103,6 +103,17 @@ TEST_F(EngineDb, SourceFilesFoundDirectlyOrAlongTheSourcePath)
         pos.format(&p);
         nowhere.format(&p);
         EXPECT_EQ(p.text(), hex_id(below.id) + ";12;");
+        EXPECT_EQ(pos.file(), &below);
+        // A position keeps its file by id: once the file's record is gone
+        // it has none, and writes nothing, where an address would dangle.
+        auto gone = std::make_unique<SourceFile>("src/gone.cpp");
+        SourcePosition orphan(gone.get(), 5);
+        EXPECT_EQ(orphan.file(), gone.get());
+        gone.reset();
+        EXPECT_EQ(orphan.file(), nullptr);
+        Reply o;
+        orphan.format(&o);
+        EXPECT_EQ(o.text(), "");
     }
     mkdir(dir.file("src").c_str(), 0700);
     dir.write("src/a.cpp", "int a;\n");

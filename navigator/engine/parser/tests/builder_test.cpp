@@ -38,7 +38,7 @@ std::string base(const std::string &path) { return path.substr(path.rfind('/') +
 
 std::string where(const SourcePosition *p)
 {
-    return p && p->file ? base(p->file->name) + ":" + std::to_string(p->line) : "-";
+    return p && p->file() ? base(p->file()->name) + ":" + std::to_string(p->line) : "-";
 }
 
 // One load: the engine's extension lists, the driver and its builder.

@@ -417,4 +417,37 @@ TEST_F(CxxParseCache, ATopFileKeepsNoEffectsTheHeadersKeepTheirs)
     EXPECT_TRUE(said("   reinserting common.h")) << "the header's record was not kept";
 }
 
+TEST_F(CxxParseCache, NamesPastABlockOfTheCachesTextsReplayWhole)
+{
+    // The cache keeps its texts in blocks of 64 KB found by a place: a
+    // header whose names fill more than a block, and names longer than a
+    // block, must read back as they were written when it is replayed, and
+    // so must the names another header tested (its replay looks them up).
+    std::string header, last;
+    for (int i = 0; i < 4000; ++i) {
+        char name[40];
+        snprintf(name, sizeof name, "Short_type_number_%06d", i);
+        header += std::string("typedef int ") + name + ";\n";
+        last = name;
+    }
+    const std::string long_type = "Long_type_" + std::string(70000, 't');
+    const std::string long_macro = "LONG_MACRO_" + std::string(70000, 'M');
+    header += "typedef long " + long_type + ";\n#define " + long_macro + " g_by_macro\ntypedef int Closing_type;\n";
+    write("inc/many.h", header);
+    write("inc/uses.h", "typedef " + last + " Used_type;\ntypedef " + long_type + " Long_used;\n");
+    write("first.cpp", "#include <many.h>\n#include <uses.h>\nShort_type_number_000000 a;\n");
+    write("second.cpp", "#include <many.h>\n#include <uses.h>\n" + long_type + " u;\nint " + long_macro + "(Short_type_number_000000 s, " +
+                            last + " t, Closing_type c) { return 0; }\n");
+    setup.flags = parser_flags_from_letters("Cf");
+    RecordingBuilder b1, b2;
+    EXPECT_EQ(parse("first.cpp", b1), 0);
+    infos.clear();
+    collect_errors();
+    EXPECT_EQ(parse("second.cpp", b2), 0);
+    EXPECT_TRUE(said("   reinserting many.h")) << "the header was read again";
+    EXPECT_TRUE(said("   reinserting uses.h")) << "the names it tested read back as others";
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0].substr(0, 200);
+    EXPECT_EQ(count(b2, "impl g_by_macro(Short_type_number_000000 s," + last + " t,Closing_type c) line 4"), 1);
+}
+
 }  // namespace

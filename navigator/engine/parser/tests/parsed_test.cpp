@@ -79,14 +79,14 @@ public:
         Class *c = db->classes.add(class_name);
         current = db->functions.add((std::string(class_name) + "::" + name).c_str(), c);
         current->implementation = here(line);
-        current->implementation->file->add(current);
+        current->implementation->file()->add(current);
         return current;
     }
     void *addFunctionImpl(const char *name, int line, int) override
     {
         current = db->functions.add(name, db->classes.global_class);
         current->implementation = here(line);
-        current->implementation->file->add(current);
+        current->implementation->file()->add(current);
         return current;
     }
     void addFunctionDecl(const char *name, int line, int, const char *) override
@@ -112,7 +112,7 @@ public:
         db->symbols.push_back(std::make_unique<Symbol>(name, value, kind));
         Symbol *s = db->symbols.back().get();
         s->position = here(line);
-        s->position->file->symbols.add(s);
+        s->position->file()->symbols.add(s);
         if ((s->cls = static_cast<Class *>(cls)))
             s->cls->symbols.add(s);
     }
@@ -198,14 +198,14 @@ TEST_F(EngineDb, FilledByTheParserFromAProject)
     EXPECT_EQ(db.classes.find("Right")->bases.at(0).protection, 1u);
     EXPECT_TRUE(db.classes.find("Vizo")->flags & CL_VIZO);
     EXPECT_EQ(circle->definition->line, 2);
-    EXPECT_EQ(circle->definition->file->name, shapes);
+    EXPECT_EQ(circle->definition->file()->name, shapes);
 
     Reply members;
     shape->format_data_members_list(&members);
     MemberVariable *sides = shape->find_member_variable("sides");
     ASSERT_NE(sides, nullptr);
     EXPECT_EQ(members.text(), hex_id(sides->id) + "; sides;1;" + hex_id(sides->position->id) + ";0");
-    EXPECT_EQ(sides->position->file->name, header);   // one header record for both modules
+    EXPECT_EQ(sides->position->file()->name, header);   // one header record for both modules
 
     Function *area = db.functions.find("Shape::area", "()");
     Function *twice = db.functions.find("Shape::twice", "()");

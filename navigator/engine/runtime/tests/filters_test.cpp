@@ -277,8 +277,8 @@ TEST_F(Filters, MemberValuesReadThroughTheProcess)
     Class word{"word", 4}, half{"half", 2};
     auto member = [](Class *in, const char *name, long offset, Class *type) {
         auto *m = new MemberVariable(name, offset, 0);
-        m->type = DType(7);
-        m->type.set_classp(type);
+        m->type() = DType(7);
+        m->type().set_classp(type);
         in->add_member_variable(m);
     };
     member(&w.d, "count", 8, &word);
@@ -331,8 +331,8 @@ TEST_F(Filters, InheritedMembersAreReadAtTheirBasesPosition)
     World w;
     Class word{"word", 4};
     auto *m = new MemberVariable("level", 4, 0);
-    m->type = DType(7);
-    m->type.set_classp(&word);
+    m->type() = DType(7);
+    m->type().set_classp(&word);
     w.b.add_member_variable(m);
     Memory mem;
     mem.words[0x3004] = 7;    // where an unplaced base would put it
