@@ -27,6 +27,9 @@
 //    parameter ("f(Tag, int x)");
 //  - ">>" closing two template argument lists is two ">"; a trailing return
 //    type ("auto f() -> T") goes, and so does "..." of a pack expansion;
+//  - a function template's explicit specialisation ("swap<T>(...)") is a
+//    function of its name; a function try block's handlers go;
+//  - in bodies, "typeid(...)" is one constant, a typedef's "T(x)" a cast;
 //  - in bodies, a function template's arguments ("get<I>(t)") and C++ casts
 //    ("static_cast<T *>") go, "for (x : range)" reads as a plain loop,
 //    "int(x)" and "(unknown)x" as casts, a braced value in an expression as
@@ -1121,8 +1124,23 @@ int fulllex()
             if (peek(0).code == LT && declaration_level() && (parens.empty() || parens.back() == 'p') &&
                 !is_one_of(prev1, DOT, ARROW, OPERATOR) && !cast_words().count(w) && !ctor_init) {
                 size_t end = angle_end(0);
-                if (end && is_one_of(peek(end).code, IDENTIFIER, TYPEDEF_NAME, CLASS_NAME, STAR, AMPERSAND, AND_AND, SCOPE, OPERATOR, TILDE)) {
+                // ... and so is one among a class template's arguments
+                // ("FIFOEvent<const KeyValueArgs<K, V>, M> Add;").
+                if (end && (is_one_of(peek(end).code, IDENTIFIER, TYPEDEF_NAME, CLASS_NAME, STAR, AMPERSAND, AND_AND, SCOPE, OPERATOR, TILDE) ||
+                            (targ_depth > 0 && is_one_of(peek(end).code, COMMA, GT, SHR)))) {
                     t.code = CLASS_NAME;
+                    return give(t);
+                }
+            }
+            // A function template's explicit specialisation ("template <>
+            // inline void swap<Session>(Session &a, Session &b)") is a
+            // function of the template's name: its arguments go.
+            if (peek(0).code == LT && declaration_level() && parens.empty() &&
+                is_one_of(prev1, VOID, INT, BOOL, CHAR, LONG, SHORT, UNSIGNED, DOUBLE, FLOAT, TYPEDEF_NAME, CLASS_NAME,
+                          STAR, AMPERSAND)) {
+                size_t end = angle_end(0);
+                if (end && peek(end).code == LPAREN) {
+                    ahead.erase(ahead.begin(), ahead.begin() + long(end));
                     return give(t);
                 }
             }
@@ -1403,8 +1421,12 @@ int fulllex()
                 return give(token(LPAREN, "("));
             }
             // An alias template's name with its arguments ("template <class T>
-            // using Info = Base<T>;" then "Info<X> *p") is a class's.
-            if (peek(0).code == LT && angle_end(0))
+            // using Info = Base<T>;" then "Info<X> *p") is a class's, and so
+            // is a typedef's name spelt like a template in a class template's
+            // arguments, whose ">>" also closes the list around it
+            // ("B<char, std::char_traits<char>>" beside a "typedef tr
+            // char_traits;").
+            if (peek(0).code == LT && (angle_end(0) || (targ_depth > 0 && declaration_level())))
                 t.code = CLASS_NAME;
             return give(t);
         case CLASS_NAME:

@@ -377,6 +377,25 @@ TEST(CxxParseModern, HeaderFormsReadWithoutAnError)
          {"class Diag line 3", "class After line 5", "mdecl After g() 0"},
          {},
          ".h"},
+        {"a typedef's name as a template in a class template's arguments",
+         "template <typename ch, typename tr>\nclass Buf {\npublic:\n  typedef tr char_traits;\n  int n;\n};\n"
+         "typedef Buf<char, std::char_traits<char>> CharBuf;\nclass After {\npublic:\n  int g();\n};\n",
+         {"class Buf line 2", "class After line 8", "mdecl After g() 0"},
+         {},
+         ".h"},
+        {"a function template's explicit specialisation",
+         "namespace P { class Session { public: void swap(Session &o); }; }\nnamespace std {\ntemplate <>\n"
+         "inline void swap<P::Session>(P::Session &a, P::Session &b) noexcept\n{\n  a.swap(b);\n}\n}\n"
+         "class After {\npublic:\n  int g();\n};\n",
+         {"impl swap(", "class After line 9", "mdecl After g() 0"},
+         {"impl swap<"},
+         ".h"},
+        {"a template's instance among a member's template arguments",
+         "template <class K, class V, class M = Mutex>\nclass Cache {\npublic:\n"
+         "  Event<const Args<K, V>, M> added;\n  Event<const K, M> removed;\n  int size() const;\n};\n",
+         {"class Cache line 2", "member Cache added", "member Cache removed", "mdecl Cache size() 0"},
+         {},
+         ".h"},
         {"a typedef's member type as a parameter's type",
          "typedef std::vector<std::string> StringVec;\nclass Path {\n"
          "  static bool find(StringVec::const_iterator it, StringVec::const_iterator end);\n  int depth() const;\n};\n",
