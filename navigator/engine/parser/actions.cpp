@@ -8,6 +8,7 @@
 
 #include <navbase/fault.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstddef>
@@ -47,6 +48,10 @@ void *last_anonymous = nullptr;  // an unnamed class a typedef may name
 int anonymous_count = 0;          // the number of the next "[Anonymous%d]" class, per run
 int last_anonymous_depth = -1;
 std::vector<std::string> template_names;
+// Where each open template's parameters begin in template_names: a member
+// template's end takes only its own away, and its class template's "C"
+// stays a type for the members after it ("const C *operator->() const").
+std::vector<size_t> template_marks;
 std::string function_class;    // class of the function whose body is read
 // Bodies interrupted by the body of a member of a class declared inside
 // them: their function and class, taken up again when the member ends.
@@ -309,6 +314,7 @@ void pa_reset()
     last_anonymous = nullptr;
     last_anonymous_depth = -1;
     template_names.clear();
+    template_marks.clear();
     function_class.clear();
     outer_functions.clear();
     locals_delete();
@@ -339,6 +345,7 @@ void pa_top_end()
         if (PSymbol *s = psymbols().find(t.c_str()))
             psymbols().remove(s);
     template_names.clear();
+    template_marks.clear();
     if (class_depth) {
         char msg[40];
         snprintf(msg, sizeof msg, "class_depth %d", class_depth);
@@ -614,16 +621,25 @@ void pa_enum_tag(const char *name, int record, int line)
     }
 }
 
-void pa_template_enter() { pa.in_template = 1; }
+void pa_template_enter()
+{
+    pa.in_template = 1;
+    template_marks.push_back(template_names.size());
+}
 
 void pa_template_leave()
 {
-    pa.in_template = 0;
-    for (const std::string &t : template_names)
-        if (PSymbol *s = psymbols().find(t.c_str()))
+    size_t from = 0;
+    if (!template_marks.empty()) {
+        from = std::min(template_marks.back(), template_names.size());
+        template_marks.pop_back();
+    }
+    pa.in_template = template_marks.empty() ? 0 : 1;
+    for (size_t i = from; i < template_names.size(); i++)
+        if (PSymbol *s = psymbols().find(template_names[i].c_str()))
             if (s->kind() == PSYM_CLASS && !*s->file)
                 psymbols().remove(s);
-    template_names.clear();
+    template_names.resize(from);
 }
 
 // Template parameters are temporary type names of the class kind, entered

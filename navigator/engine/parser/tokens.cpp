@@ -27,6 +27,9 @@
 //    parameter ("f(Tag, int x)");
 //  - ">>" closing two template argument lists is two ">"; a trailing return
 //    type ("auto f() -> T") goes, and so does "..." of a pack expansion;
+//  - a function template's explicit specialisation ("swap<T>(...)") is a
+//    function of its name; a function try block's handlers go;
+//  - in bodies, "typeid(...)" is one constant, a typedef's "T(x)" a cast;
 //  - in bodies, a function template's arguments ("get<I>(t)") and C++ casts
 //    ("static_cast<T *>") go, "for (x : range)" reads as a plain loop,
 //    "int(x)" and "(unknown)x" as casts, a braced value in an expression as
@@ -361,6 +364,17 @@ int closer(int open)
 }
 
 // Reads through the group the next token opens (which must be `open`).
+// A type's name before "(" where an expression's operand stands: a
+// functional cast ("int(v.size())"), read as "(int)(v.size())".
+bool functional_cast_ahead()
+{
+    return peek(0).code == LPAREN && (parens.empty() || parens.back() == 'o') &&
+           is_one_of(prev1, RETURN, ASSIGN, ADD_ASSIGN, SUB_ASSIGN, MUL_ASSIGN, DIV_ASSIGN, LPAREN, COMMA, PLUS, MINUS,
+                     STAR, SLASH, PERCENT, LT, GT, LE, GE, EQ, NE, AND_AND, OR_OR, QUESTION, COLON, LBRACKET, NOT, TILDE,
+                     BAR, CARET, SHL, SHR) &&
+           (prev1 != LPAREN && prev1 != COMMA ? true : !parens.empty());
+}
+
 void skip_group()
 {
     Tok t = next();
@@ -1110,8 +1124,23 @@ int fulllex()
             if (peek(0).code == LT && declaration_level() && (parens.empty() || parens.back() == 'p') &&
                 !is_one_of(prev1, DOT, ARROW, OPERATOR) && !cast_words().count(w) && !ctor_init) {
                 size_t end = angle_end(0);
-                if (end && is_one_of(peek(end).code, IDENTIFIER, TYPEDEF_NAME, CLASS_NAME, STAR, AMPERSAND, AND_AND, SCOPE, OPERATOR, TILDE)) {
+                // ... and so is one among a class template's arguments
+                // ("FIFOEvent<const KeyValueArgs<K, V>, M> Add;").
+                if (end && (is_one_of(peek(end).code, IDENTIFIER, TYPEDEF_NAME, CLASS_NAME, STAR, AMPERSAND, AND_AND, SCOPE, OPERATOR, TILDE) ||
+                            (targ_depth > 0 && is_one_of(peek(end).code, COMMA, GT, SHR)))) {
                     t.code = CLASS_NAME;
+                    return give(t);
+                }
+            }
+            // A function template's explicit specialisation ("template <>
+            // inline void swap<Session>(Session &a, Session &b)") is a
+            // function of the template's name: its arguments go.
+            if (peek(0).code == LT && declaration_level() && parens.empty() &&
+                is_one_of(prev1, VOID, INT, BOOL, CHAR, LONG, SHORT, UNSIGNED, DOUBLE, FLOAT, TYPEDEF_NAME, CLASS_NAME,
+                          STAR, AMPERSAND)) {
+                size_t end = angle_end(0);
+                if (end && peek(end).code == LPAREN) {
+                    ahead.erase(ahead.begin(), ahead.begin() + long(end));
                     return give(t);
                 }
             }
@@ -1144,6 +1173,13 @@ int fulllex()
                 }
             }
             if (is_word(w, "nullptr")) {
+                t.code = INTEGER_CONSTANT;
+                return give(t);
+            }
+            // "typeid(void)", "typeid(T)": a type's name where the grammar
+            // reads an expression; its value is one constant.
+            if (is_word(w, "typeid") && peek(0).code == LPAREN) {
+                skip_group();
                 t.code = INTEGER_CONSTANT;
                 return give(t);
             }
@@ -1189,7 +1225,9 @@ int fulllex()
                     t.code = CLASS_NAME;
                     return give(t);
                 }
-                if (after == AMPERSAND || after == STAR || after == IDENTIFIER || after == AND_AND || after == OPERATOR) {
+                // Before a known class or type it is a return type too:
+                // "inline std::string Thread::name() const" defines a member.
+                if (is_one_of(after, AMPERSAND, STAR, IDENTIFIER, AND_AND, OPERATOR, CLASS_NAME, TYPEDEF_NAME)) {
                     t.code = TYPEDEF_NAME;
                     return give(t);
                 }
@@ -1197,9 +1235,14 @@ int fulllex()
             if (peek(0).code == IDENTIFIER && !dropped_words().count(peek(0).text) &&
                 !is_one_of(prev1, CLASS, STRUCT, UNION, ENUM, NAMESPACE, GOTO, DOT, ARROW, SCOPE))
                 t.code = TYPEDEF_NAME;
-            // A class's member type before a name ("std::string::iterator it").
-            if (prev1 == SCOPE && prev2 == CLASS_NAME && peek(0).code == IDENTIFIER &&
-                !dropped_words().count(peek(0).text) && braces.size() > 0 && braces.back() == 'o')
+            // A class's member type before a name ("std::string::iterator it"),
+            // in a body, a class's members or a declarator's parameters
+            // ("Array::Ptr getArray(NameVec::const_iterator it) const"), or
+            // before the class of a member it defines ("Vec::size_type
+            // Vec::size() const"): no expression has a name after it.
+            if (prev1 == SCOPE && prev2 == CLASS_NAME &&
+                ((peek(0).code == IDENTIFIER && !dropped_words().count(peek(0).text)) ||
+                 (peek(0).code == CLASS_NAME && peek(1).code == SCOPE)))
                 t.code = TYPEDEF_NAME;
             // What "new" makes is a type, known or not ("new ::std::stringstream").
             if (prev1 == NEW)
@@ -1364,9 +1407,26 @@ int fulllex()
                 t.code = IDENTIFIER;
                 return give(t);
             }
+            // A typedef qualifying a name ("StringVec::const_iterator it")
+            // is read as a class qualifies one: its member type or member.
+            if (peek(0).code == SCOPE && peek(1).code == IDENTIFIER) {
+                t.code = CLASS_NAME;
+                return give(t);
+            }
+            // ... and a typedef's functional cast in a body
+            // ("(TimeDiff(0x01b21dd2) << 32)") is "(TimeDiff)(...)".
+            if (!braces.empty() && braces.back() == 'o' && functional_cast_ahead()) {
+                ahead.push_front(token(RPAREN, ")"));
+                ahead.push_front(t);
+                return give(token(LPAREN, "("));
+            }
             // An alias template's name with its arguments ("template <class T>
-            // using Info = Base<T>;" then "Info<X> *p") is a class's.
-            if (peek(0).code == LT && angle_end(0))
+            // using Info = Base<T>;" then "Info<X> *p") is a class's, and so
+            // is a typedef's name spelt like a template in a class template's
+            // arguments, whose ">>" also closes the list around it
+            // ("B<char, std::char_traits<char>>" beside a "typedef tr
+            // char_traits;").
+            if (peek(0).code == LT && (angle_end(0) || (targ_depth > 0 && declaration_level())))
                 t.code = CLASS_NAME;
             return give(t);
         case CLASS_NAME:
@@ -1392,9 +1452,7 @@ int fulllex()
         case WCHAR_T:
             // A functional cast in an expression ("return int(v.size());")
             // reads as the cast "(int)(v.size())".
-            if (peek(0).code == LPAREN && (parens.empty() || parens.back() == 'o') &&
-                is_one_of(prev1, RETURN, ASSIGN, ADD_ASSIGN, SUB_ASSIGN, MUL_ASSIGN, DIV_ASSIGN, LPAREN, COMMA, PLUS, MINUS, STAR, SLASH, PERCENT, LT, GT, LE, GE, EQ, NE, AND_AND, OR_OR, QUESTION, COLON, LBRACKET, NOT, TILDE, BAR, CARET, SHL, SHR) &&
-                (prev1 != LPAREN && prev1 != COMMA ? true : !parens.empty())) {
+            if (functional_cast_ahead()) {
                 ahead.push_front(token(RPAREN, ")"));
                 ahead.push_front(t);
                 return give(token(LPAREN, "("));
@@ -1551,6 +1609,30 @@ int fulllex()
             ctor_init = false;
             tparam_depth = 0;
             head_state = 0;
+            return give(t);
+        case TRY:
+            // A function try block ("Ptr(C *p) try : p_(p) { } catch (...)
+            // { }"): the function is its initialisers and body; its handlers
+            // go, as only a function's can stand where declarations do.
+            if (declaration_level() && prev1 == RPAREN && is_one_of(peek(0).code, COLON, LBRACE))
+                continue;
+            return give(t);
+        case CATCH:
+            if (declaration_level() && prev1 == RBRACE && peek(0).code == LPAREN) {
+                skip_group();
+                if (peek(0).code == LBRACE)
+                    skip_group();
+                continue;
+            }
+            return give(t);
+        case INTEGER_CONSTANT:
+        case CHAR_CONSTANT:
+            // A constant as a class template's argument where declarations
+            // stand ("typedef Diagnostics<SQLHENV, 3> EnvDiagnostics;") is
+            // spelt as the argument it is: the grammar reads names there.
+            if (targ_depth > 0 && declaration_level() && is_one_of(prev1, LT, COMMA) &&
+                is_one_of(peek(0).code, GT, COMMA, SHR))
+                t.code = IDENTIFIER;
             return give(t);
         default:
             return give(t);

@@ -343,3 +343,93 @@ TEST(CxxParseModern, LongNamesKeepTheirTextsThroughTheLookAhead)
 }
 
 }  // namespace
+
+// Forms a library's headers use on nearly every page, each read without a
+// parse error: a header read alone as a top file that errs is recorded
+// again by its next includer, and that includer read again with it.
+TEST(CxxParseModern, HeaderFormsReadWithoutAnError)
+{
+    const Case clean[] = {
+        {"a class template's parameter after a member template",
+         "template <class C>\nclass Ptr {\npublic:\n  template <class Other>\n  Ptr<Other> cast() const { return Ptr<Other>(); }\n"
+         "  const C *operator->() const { return p_; }\n  operator const C *() const { return p_; }\n"
+         "  bool isNull() const { return p_ == 0; }\nprivate:\n  C *p_;\n};\n",
+         {"class Ptr line 2", "minline Ptr cast() 0", "minline Ptr isNull() 0", "member Ptr p_"},
+         {},
+         ".h"},
+        {"a namespace-qualified return type before a known class",
+         "namespace N {\nclass Thread {\npublic:\n  std::string name() const;\n  int id() const;\n};\n"
+         "inline std::string Thread::name() const\n{\n  return std::string();\n}\n"
+         "inline int Thread::id() const { return 1; }\n}\n",
+         {"class Thread line 2", "mimpl Thread name() line 7", "mimpl Thread id() line 11"},
+         {},
+         ".h"},
+        {"a class's member type before a member's or a parameter's name",
+         "class Array {\npublic:\n  typedef int Ptr;\n  Array::Ptr get(Array::Ptr at) const;\n  int size() const;\n};\n"
+         "class Line {\n  std::string::const_iterator it_;\n  int n_;\n};\n",
+         {"class Array line 1", "mdecl Array get(", "mdecl Array size() 0", "class Line line 7", "member Line it_",
+          "member Line n_"},
+         {},
+         ".h"},
+        {"a constant as a class template's argument in a typedef",
+         "typedef void *Handle;\ntemplate <class H, int T>\nclass Diag { public: int n; };\ntypedef Diag<Handle, 3> EnvDiag;\n"
+         "class After {\npublic:\n  int g();\n};\n",
+         {"class Diag line 3", "class After line 5", "mdecl After g() 0"},
+         {},
+         ".h"},
+        {"a typedef's name as a template in a class template's arguments",
+         "template <typename ch, typename tr>\nclass Buf {\npublic:\n  typedef tr char_traits;\n  int n;\n};\n"
+         "typedef Buf<char, std::char_traits<char>> CharBuf;\nclass After {\npublic:\n  int g();\n};\n",
+         {"class Buf line 2", "class After line 8", "mdecl After g() 0"},
+         {},
+         ".h"},
+        {"a function template's explicit specialisation",
+         "namespace P { class Session { public: void swap(Session &o); }; }\nnamespace std {\ntemplate <>\n"
+         "inline void swap<P::Session>(P::Session &a, P::Session &b) noexcept\n{\n  a.swap(b);\n}\n}\n"
+         "class After {\npublic:\n  int g();\n};\n",
+         {"impl swap(", "class After line 9", "mdecl After g() 0"},
+         {"impl swap<"},
+         ".h"},
+        {"a template's instance among a member's template arguments",
+         "template <class K, class V, class M = Mutex>\nclass Cache {\npublic:\n"
+         "  Event<const Args<K, V>, M> added;\n  Event<const K, M> removed;\n  int size() const;\n};\n",
+         {"class Cache line 2", "member Cache added", "member Cache removed", "mdecl Cache size() 0"},
+         {},
+         ".h"},
+        {"a typedef's member type as a parameter's type",
+         "typedef std::vector<std::string> StringVec;\nclass Path {\n"
+         "  static bool find(StringVec::const_iterator it, StringVec::const_iterator end);\n  int depth() const;\n};\n",
+         {"class Path line 2", "mdecl Path find(", "mdecl Path depth()"},
+         {},
+         ".h"},
+        {"typeid of a type in a member's body",
+         "class Any {\npublic:\n  const std::type_info &type() const { return typeid(void); }\n"
+         "  bool empty() const { return held() == 0; }\n  int held() const;\n};\n",
+         {"class Any line 1", "minline Any type() 0", "minline Any empty() 0", "call held () line 4"},
+         {},
+         ".h"},
+        {"a typedef's functional cast in a body",
+         "class Stamp {\npublic:\n  typedef long long Diff;\n  Diff utc() const { return ts_ * 10 + (Diff(0x01b21dd2) << 32); }\n"
+         "  Diff epoch() const { return conv(ts_); }\n  Diff conv(Diff d) const;\n  Diff ts_;\n};\n",
+         {"class Stamp line 1", "minline Stamp utc() 0", "minline Stamp epoch() 0", "call conv (ts_) line 5"},
+         {"call Stamp::Diff", "call Diff"},
+         ".h"},
+        {"a constructor's function try block",
+         "template <class C>\nclass Shared {\npublic:\n  Shared(C *p)\n  try:\n    p_(p)\n  {\n  }\n"
+         "  catch (...)\n  {\n    release(p);\n  }\n  C *get() const { return p_; }\nprivate:\n  C *p_;\n};\n",
+         {"class Shared line 2", "minline Shared Shared(C *p) 0", "minline Shared get() 0", "member Shared p_"},
+         {"call release"},
+         ".h"},
+    };
+    for (const Case &c : clean) {
+        collect_errors();
+        RecordingBuilder b;
+        parse_text(c.text, c.ext, &b);
+        EXPECT_TRUE(errors().messages.empty()) << c.what << ": " << errors().messages[0];
+        for (const char *p : c.present)
+            EXPECT_TRUE(has_prefix(b.calls, p)) << c.what << ": no \"" << p << "\" in\n" << dump(b.calls);
+        for (const char *p : c.absent)
+            EXPECT_FALSE(has_prefix(b.calls, p)) << c.what << ": \"" << p << "\" in\n" << dump(b.calls);
+    }
+    error_hook = nullptr;
+}

@@ -128,7 +128,7 @@ TEST(CxxParseScanner, TextsCutShortOfALongerRuleScanAsTheShorterRules)
         const char *scanned;
     } cases[] = {
         {"a :b a ::b a :: b c\n:: d e \n ::\n *f g\t: h", ".cpp",
-         "IDENTIFIER(a)@1 ?@1 TYPEDEF_NAME(b)@1 CLASS_NAME(a)@1 SCOPE@1 IDENTIFIER(b)@1 CLASS_NAME(a)@1 SCOPE@1 IDENTIFIER(b)@1 CLASS_NAME(c)@2 SCOPE@4 IDENTIFIER(d)@4 MEMBER_POINTER@4 TYPEDEF_NAME(f)@4 IDENTIFIER(g)@4 ?@4 IDENTIFIER(h)@4"},
+         "IDENTIFIER(a)@1 ?@1 TYPEDEF_NAME(b)@1 CLASS_NAME(a)@1 SCOPE@1 TYPEDEF_NAME(b)@1 CLASS_NAME(a)@1 SCOPE@1 TYPEDEF_NAME(b)@1 CLASS_NAME(c)@2 SCOPE@4 IDENTIFIER(d)@4 MEMBER_POINTER@4 TYPEDEF_NAME(f)@4 IDENTIFIER(g)@4 ?@4 IDENTIFIER(h)@4"},
         {"return x; public : int y; extern\n\"C\" int z", ".cpp",
          "?@1 IDENTIFIER(x)@1 SEMICOLON@1 ?@1 ?@1 INT@1 IDENTIFIER(y)@1 SEMICOLON@1 EXTERN@1 STRING_LITERAL@2 INT@2 IDENTIFIER(z)@2"},
         {"int x; int (x; int ( 5 + 1); float (1.5e+ 1); char(c d); short(0x); long (x y)", ".cpp",
