@@ -685,8 +685,10 @@ DeclInfo *pa_declarator(const char *name, int line)
             PSymbols_remove(psymbols().find(name));
             kind = -1;
         }
-        if (kind < 0)
-            PSymbols_add(new PTypeSymbol(name, PSYM_TYPEDEF));
+        // A known name stays as it is (the entry fails), but the header's
+        // cache record keeps the entry: a replay where the name is unknown
+        // enters it, as reading the header there does.
+        PSymbols_add(new PTypeSymbol(name, PSYM_TYPEDEF));
         if (last_anonymous_depth == curly_depth) {
             if (last_anonymous && symbuilder) {
                 symbuilder->changeClassName(last_anonymous, name);

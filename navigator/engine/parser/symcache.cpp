@@ -438,17 +438,17 @@ bool choose_reading(const PathRecords &e, ReplayCheck &c);
 // other kinds (a class, a typedef) steer how the grammar reads a
 // declaration, not what the builder records (a header is recorded once, by
 // its first reading); counting them made a library's headers be read again
-// in nearly every top file (Poco's "Ptr", a typedef of every class). One
-// change does count: a name known when the header was read and unknown
-// now. A typedef of a name already known enters nothing, so a replay of
-// that reading would leave the name out where reading the header enters
-// it ("Two::Ptr p" after it then failed to parse: Poco's TypeHandler.h,
-// once its includes were replayed).
+// in nearly every top file (Poco's "Ptr", a typedef of every class). A
+// typedef of a name already known enters nothing, yet its reading keeps
+// the entry it would make (the declarator's and the alias's enter it all
+// the same), so a replay where the name is unknown enters it as reading the
+// header there would ("Two::Ptr p" after Poco's TypeHandler.h): a name
+// known then and unknown now needs no reading of its own (Poco's headers
+// read the C library's "size_t" users and their member typedefs' users
+// again for it).
 bool test_holds(int tested, int now)
 {
     bool was_macro = tested == PSYM_MACRO;
-    if (tested == PSYM_TYPEDEF && now == -1)
-        return false;
     return was_macro == (now == PSYM_MACRO);
 }
 
@@ -490,7 +490,7 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
             // they are one now needs no look at the table. Nine tests in
             // ten of a check are of such names (Qt's examples). A name that
             // was known is looked up: it may be unknown here.
-            if (op.value != PSYM_MACRO && !name->ever_macro && op.value != PSYM_TYPEDEF)
+            if (op.value != PSYM_MACRO && !name->ever_macro)
                 break;
             if (!test_holds(op.value, c.kind_now(name))) {
                 if (parser_flags & SYMP_VERBOSE)

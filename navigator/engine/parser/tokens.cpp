@@ -1317,9 +1317,11 @@ int fulllex()
             for (;;) {
                 Tok u = next();
                 if (u.code <= 0 || (depth == 0 && u.code == SEMICOLON)) {
+                    // Entered also when known (the entry fails there): the
+                    // header's cache record keeps it for a replay where
+                    // the name is unknown.
                     if (!alias.empty() && u.code > 0)
-                        if (psymbols().kind_of(alias.c_str()) < 0)
-                            PSymbols_add(new PTypeSymbol(alias.c_str(), PSYM_TYPEDEF));
+                        PSymbols_add(new PTypeSymbol(alias.c_str(), PSYM_TYPEDEF));
                     return give(u);
                 }
                 if (u.code == LPAREN || u.code == LBRACE || u.code == LBRACKET)

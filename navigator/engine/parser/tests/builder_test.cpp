@@ -869,6 +869,15 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
           {"a/a.cpp", "#include \"two.h\"\nint a(Ptr p) { return p; }\n"},
           {"b/b.cpp", "#include \"one.h\"\n#define BIG 1\n#include \"two.h\"\nint b(Ptr p) { return p; }\n"},
           {"c/c.cpp", "#define BIG 1\n#include \"two.h\"\nint c(int x, Two::Ptr p) { return x; }\n"}}},
+        {"a header's typedef and alias replayed where its includer had not declared them",
+         {{"h/size.h", "typedef int Size;\nusing Count = long;\nint take(Size s, size_t n);\n"},
+          {"a.cpp", "typedef unsigned long size_t;\ntypedef int Size;\nusing Count = long;\n"
+                    "#include \"size.h\"\nint a;\n"},
+          {"b.cpp", "#include \"size.h\"\nclass B { public: Size keep(Size v, Count c); };\n"
+                    "Size B::keep(Size v, Count c) { Size * p = 0; Count (q); return take(v, c); }\n"
+                    "Size (*table)[2];\nCount counts[] = {1};\n"}},
+         "cpp;cc;c;",
+         "function B::keep(Size v,Count c) in B ret Size"},
         {"a failing header inside its includer's 'extern \"C\"' block",
          {{"h/bad.h", "int broken __attr ((1))\n"},
           {"h/ec.h", "extern \"C\" {\n#include \"bad.h\"\ntypedef struct { int nid; } Curve;\n"

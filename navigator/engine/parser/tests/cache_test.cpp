@@ -133,9 +133,10 @@ TEST_F(CxxParseCache, AReplayedHeaderTakesItsUnnamedClassesNumbers)
 TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsMacrosTestAlike)
 {
     // A header is read again only where a name it tested is a macro and
-    // was not, or the other way round, or where a name it found a typedef
-    // is unknown: a class, a typedef or an unknown name reads the same
-    // tokens, but a typedef of a known name enters nothing.
+    // was not, or the other way round: a class, a typedef or an unknown
+    // name reads the same tokens, and a typedef of a known name, which
+    // enters nothing, still enters it when the reading replays where the
+    // name is unknown.
     struct Top {
         const char *before;
         bool read;
@@ -159,6 +160,12 @@ TEST_F(CxxParseCache, EachReadingIsKeptAndReplaysWhereItsMacrosTestAlike)
          "class Panel : public Widget, private Holder<Widget> { int p; };\n",
          {{"class Widget { };\n", true}, {"", false}, {"typedef int Widget;\n", false},
           {"#define Widget Other\n", true}}},
+        {"a typedef's name used, known to the includer or not",
+         "int take(size_t n);\n",
+         {{"typedef unsigned long size_t;\n", true}, {"", false}, {"#define size_t long\n", true}}},
+        {"a typedef of a name the includer had typedef'd already",
+         "typedef int Size;\nint take(Size s);\n",
+         {{"typedef int Size;\n", true}, {"", false}, {"typedef long Size;\n", false}}},
         {"an elaborated name before a declarator is tested as it is",
          "class Doc *current;\n",
          {{"class Doc { };\n", true}, {"", false}, {"class Doc;\n", false}}},
