@@ -893,11 +893,21 @@ public:
     {
         size_t slash = path.rfind('/');
         std::string title = titleOf("PROJECTVIEW_TITLE", path.substr(slash + 1));
-        if (!menu("File", "Open Project...") || !waitWindow(titleOf("OPEN_PROJECT_TITLE")) || !typeSelection(path))
+        // Each step that fails says so: a failure seen once on a loaded
+        // machine must tell which step it was from its log alone.
+        auto step = [](bool ok, const char *what) {
+            if (!ok)
+                fprintf(stderr, "openProject: %s failed\n", what);
+            return ok;
+        };
+        if (!step(menu("File", "Open Project..."), "File/Open Project...") ||
+            !step(waitWindow(titleOf("OPEN_PROJECT_TITLE")), "the Open Project dialog") ||
+            !step(typeSelection(path), "typing the path"))
             return false;
         xdo("key Return");
-        return waitWindow(title) && answer("OK") &&
-               until([&] { return dump().find("last=\"" + tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + path + "\"") != std::string::npos; }, ms);
+        return step(waitWindow(title), "the Project Information window") && step(answer("OK"), "its OK") &&
+               step(until([&] { return dump().find("last=\"" + tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + path + "\"") != std::string::npos; }, ms),
+                    "the console's opened line");
     }
     // The part of the window `under` (by id) that the window `over` hides,
     // from 0 (none) to 1 (all of it), from their places on the screen.
