@@ -694,8 +694,14 @@ bool PSymbols_add(PSymbol *sym)
         sym->file = r->key->c_str();
         if (recording(r) && caching()) {
             r->ops.push_back({PSymOp::Define, 0, symcache_text(sym->name)->id});
-            r->defined.emplace_back(sym->clone());
-            r->defined.back()->kept = true;
+            // The reading keeps the entry itself, which the table only
+            // links, rather than a copy beside it: a header's types and
+            // macros were made twice while it was read. Kept entries are
+            // marked by their owner as they go in.
+            sym->kept = true;
+            if (sym->kind() == PSYM_MACRO)
+                psym_macro_entering(sym);
+            r->defined.emplace_back(sym);
         }
     }
     return psymbols().add(sym);
