@@ -3,6 +3,8 @@
 // macros entered by "#define". One search by name classifies an identifier.
 #pragma once
 #include "shtable.h"
+// Header-only: the parser makes no database record.
+#include "../database/recordpool.h"
 
 #include <cstdint>
 #include <string>
@@ -22,27 +24,33 @@ enum PSymbolKind {
 unsigned psym_name_hash(std::string_view name);
 
 struct PSymbol : SNode {
-    explicit PSymbol(const char *n) : name(n), hash(psym_name_hash(name)) {}
+    explicit PSymbol(const char *n) : hash(psym_name_hash(n)), name(n) {}
     virtual int kind() const { return PSYM_PROBE; }
     virtual int size() const { return 24; }
     virtual PSymbol *clone() const { return new PSymbol(*this); }
-    std::string name;
     // The name's hash, worked out once: the symbol cache's copies are
-    // entered again by every top file that replays their header.
+    // entered again by every top file that replays their header. First, so
+    // that it fills the room the node's flags leave before the name.
     unsigned hash;
+    std::string name;
     // The path of the file that entered it as the symbol cache keeps it
     // for the whole load (one text every copy shares), "" for predefined
     // names.
     const char *file = "";
 };
 
-struct PTypeSymbol : PSymbol {
+// Types and macros come from slabs of their own size: the header cache
+// keeps a copy of every one its readings entered (15,000 on Qt's widgets
+// examples, 21,000 on Poco's headers), and a heap block cost each 16 bytes
+// of the allocator's head and rounding.
+struct PTypeSymbol : PSymbol, Pooled<PTypeSymbol> {
     PTypeSymbol(const char *n, int k) : PSymbol(n), k_(k) {}
     int kind() const override { return k_; }
     PSymbol *clone() const override { return new PTypeSymbol(*this); }
 private:
     int k_;
 };
+static_assert(sizeof(PTypeSymbol) <= 80, "a type entry fills its node's padding");
 
 // One part of a macro body as an expansion reads it: literal text, a
 // parameter reference, or a "##" marker joining its neighbours.
@@ -59,7 +67,7 @@ struct PPDBuildPart {
     int concat = 0;
 };
 
-struct PPDefine : PSymbol {
+struct PPDefine : PSymbol, Pooled<PPDefine> {
     explicit PPDefine(const char *n) : PSymbol(n) {}
     PPDefine(const PPDefine &other);
     PPDefine &operator=(const PPDefine &) = delete;
