@@ -128,6 +128,16 @@ void PPDefine::set_body(const std::vector<PPDBuildPart> &parts, const std::vecto
     }
 }
 
+bool PPDefine::same_body(const PPDefine &other) const
+{
+    if (nparams != other.nparams || !body_ != !other.body_)
+        return false;
+    if (!body_)
+        return true;
+    size_t n = block_size(*head());
+    return n == block_size(*other.head()) && memcmp(body_, other.body_, n) == 0;
+}
+
 PPDPart PPDefine::part(size_t i) const
 {
     const Place &p = places()[i];

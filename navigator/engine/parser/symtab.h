@@ -28,9 +28,13 @@ struct PSymbol : SNode {
     virtual int kind() const { return PSYM_PROBE; }
     virtual int size() const { return 24; }
     virtual PSymbol *clone() const { return new PSymbol(*this); }
+    // The symbol cache's readings of one header that keep this entry
+    // besides the one that made it (a header read in several surroundings
+    // defines most of its names alike in each). In the room the node's
+    // flags leave, as the hash after it.
+    uint8_t more_readings = 0;
     // The name's hash, worked out once: the symbol cache's copies are
-    // entered again by every top file that replays their header. First, so
-    // that it fills the room the node's flags leave before the name.
+    // entered again by every top file that replays their header.
     unsigned hash;
     std::string name;
     // The path of the file that entered it as the symbol cache keeps it
@@ -85,6 +89,8 @@ struct PPDefine : PSymbol, Pooled<PPDefine> {
     size_t params() const { return body_ ? head()->params : 0; }
     std::string_view param(size_t i) const;
     bool variadic() const { return params() > 0 && param(params() - 1) == "__VA_ARGS__"; }
+    // The same parameters and body as another's.
+    bool same_body(const PPDefine &other) const;
     // The arguments of the last expansion, which a name met inside it is
     // tested against (args_find).
     void remember_args(const std::vector<std::string> &args);

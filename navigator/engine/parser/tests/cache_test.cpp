@@ -314,6 +314,30 @@ TEST_F(CxxParseCache, WhatAHeaderTakesAwayAndDefinesAgainReplaysAsItWasRead)
     }
 }
 
+TEST_F(CxxParseCache, AnEntryReadingsOfOneHeaderShareOutlivesTheReadingThatMadeIt)
+{
+    // A header read in nine surroundings (each top file defines another of
+    // the names it tests) defines its macro alike in each: its readings
+    // share one entry. The oldest reading, which made it, goes when the
+    // ninth is kept; the others still replay it.
+    std::string header;
+    for (int i = 1; i <= 9; ++i)
+        header += "#ifdef A" + std::to_string(i) + "\n#endif\n";
+    write("inc/h.h", header + "#define MK(n) void n##_mk() { }\ntypedef int Size;\n");
+    setup.flags = parser_flags_from_letters("Cfv");
+    for (int i = 1; i <= 10; ++i) {
+        std::string top = "t" + std::to_string(i);
+        int own = i <= 9 ? i : 2;  // the last top file meets the second reading's surroundings
+        write(top + ".cpp", "#define A" + std::to_string(own) + "\n#include <h.h>\nMK(" + top + ")\nSize s;\n");
+        RecordingBuilder b;
+        infos.clear();
+        EXPECT_EQ(parse(top + ".cpp", b), 0) << top;
+        EXPECT_TRUE(errors().messages.empty()) << top << ": " << errors().messages[0];
+        EXPECT_EQ(count(b, "impl " + top + "_mk()"), 1) << top;
+        EXPECT_EQ(said("   reinserting h.h"), i == 10) << top;
+    }
+}
+
 TEST_F(CxxParseCache, WhatAReplayDefinesAndRemovesAnswersItsOwnLaterTests)
 {
     // A header tests a macro one header it includes defines and another
