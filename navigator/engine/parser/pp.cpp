@@ -8,6 +8,7 @@
 #include <navbase/fault.h>
 #include <navbase/strutil.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -134,6 +135,9 @@ void pp_ifdef_resynch(int n)
 // ---- macros ----
 
 static std::unique_ptr<PPDefine> ppdefine;
+// The parts of the body being read: laid out in the macro's own block
+// when its definition ends.
+static std::vector<PPDBuildPart> ppd_parts;
 static std::vector<std::string> ppd_args;
 static int in_args = 0;
 // A blank read after literal text: the next literal text joins the same
@@ -150,12 +154,13 @@ PPDefine *pp_macro_find(const char *name)
 std::string pp_macro_body(const PPDefine *d)
 {
     std::string out;
-    for (size_t i = 0; i < d->parts.size(); ++i) {
-        if (d->parts[i].concat)
+    for (size_t i = 0; i < d->parts(); ++i) {
+        PPDPart p = d->part(i);
+        if (p.concat)
             continue;
-        if (!out.empty() && !(i > 0 && d->parts[i - 1].concat))
+        if (!out.empty() && !(i > 0 && d->part(i - 1).concat))
             out += ' ';
-        out += d->parts[i].arg ? d->params[d->parts[i].arg - 1] : d->parts[i].text;
+        out += p.arg ? d->param(p.arg - 1) : p.text;
     }
     return out;
 }
@@ -166,7 +171,8 @@ void PPD_init(const char *name, int has_parameters)
     ppd_args.clear();
     ppdefine = std::make_unique<PPDefine>(name);
     ppdefine->nparams = has_parameters ? 1 : 0;
-    ppdefine->parts.emplace_back();
+    ppd_parts.clear();
+    ppd_parts.emplace_back();
     blank_pending = false;
 }
 
@@ -183,11 +189,11 @@ void PPD_set_in_args(int flag) { in_args = flag; }
 
 void PPDArgs_add(const char *text) { ppd_args.emplace_back(text); }
 
-static PPDPart &current_part()
+static PPDBuildPart &current_part()
 {
-    if (ppdefine->parts.empty() || ppdefine->parts.back().arg || ppdefine->parts.back().concat)
-        ppdefine->parts.emplace_back();
-    PPDPart &last = ppdefine->parts.back();
+    if (ppd_parts.empty() || ppd_parts.back().arg || ppd_parts.back().concat)
+        ppd_parts.emplace_back();
+    PPDBuildPart &last = ppd_parts.back();
     if (blank_pending && !last.text.empty())
         last.text += ' ';
     blank_pending = false;
@@ -198,8 +204,8 @@ static PPDPart &current_part()
 // precedes, so it must stay one token.
 static bool after_concat()
 {
-    size_t n = ppdefine->parts.size();
-    return n >= 2 && ppdefine->parts[n - 2].concat;
+    size_t n = ppd_parts.size();
+    return n >= 2 && ppd_parts[n - 2].concat;
 }
 
 void PPDParts_add_identifier(const char *text)
@@ -208,9 +214,9 @@ void PPDParts_add_identifier(const char *text)
         return;
     for (size_t i = 0; i < ppd_args.size(); ++i) {
         if (ppd_args[i] == text) {
-            if (!ppdefine->parts.back().text.empty() || ppdefine->parts.back().arg || ppdefine->parts.back().concat)
-                ppdefine->parts.emplace_back();
-            ppdefine->parts.back().arg = int(i) + 1;
+            if (!ppd_parts.back().text.empty() || ppd_parts.back().arg || ppd_parts.back().concat)
+                ppd_parts.emplace_back();
+            ppd_parts.back().arg = int(i) + 1;
             blank_pending = false;
             return;
         }
@@ -234,13 +240,13 @@ void PPDParts_new_part()
 {
     if (!ppdefine)
         return;
-    PPDPart &last = ppdefine->parts.back();
+    PPDBuildPart &last = ppd_parts.back();
     if (!last.arg && !last.concat && !last.text.empty() && !after_concat()) {
         blank_pending = true;
         return;
     }
     if (!last.text.empty() || last.arg || last.concat)
-        ppdefine->parts.emplace_back();
+        ppd_parts.emplace_back();
 }
 
 void PPDParts_add_concat()
@@ -250,19 +256,19 @@ void PPDParts_add_concat()
     blank_pending = false;
     // The text before "##" loses its blanks when pasted: only its last
     // token is pasted, so it becomes a part of its own.
-    PPDPart &last = ppdefine->parts.back();
+    PPDBuildPart &last = ppd_parts.back();
     if (!last.arg && !last.concat) {
         size_t blank = last.text.rfind(' ');
         if (blank != std::string::npos) {
             std::string tail = last.text.substr(blank + 1);
             last.text.erase(blank);
-            ppdefine->parts.emplace_back().text = std::move(tail);
+            ppd_parts.emplace_back().text = std::move(tail);
         }
     }
-    PPDPart &end = ppdefine->parts.back();
+    PPDBuildPart &end = ppd_parts.back();
     if (!end.text.empty() || end.arg || end.concat)
-        ppdefine->parts.emplace_back();
-    ppdefine->parts.back().concat = 1;
+        ppd_parts.emplace_back();
+    ppd_parts.back().concat = 1;
 }
 
 PPDefine *PPD_take()
@@ -271,15 +277,13 @@ PPDefine *PPD_take()
         return nullptr;
     PPDefine *d = ppdefine.release();
     // Drop empty literal parts so that separators only fall between real ones.
-    std::vector<PPDPart> parts;
-    for (PPDPart &p : d->parts)
-        if (p.arg || p.concat || !p.text.empty())
-            parts.push_back(std::move(p));
-    d->parts = std::move(parts);
-    if (!ppd_args.empty()) {
+    ppd_parts.erase(std::remove_if(ppd_parts.begin(), ppd_parts.end(),
+                                   [](const PPDBuildPart &p) { return !p.arg && !p.concat && p.text.empty(); }),
+                    ppd_parts.end());
+    if (!ppd_args.empty())
         d->nparams = int(ppd_args.size());
-        d->params = ppd_args;
-    }
+    d->set_body(ppd_parts, ppd_args);
+    ppd_parts.clear();
     return d;
 }
 
@@ -358,20 +362,20 @@ std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
     static thread_local std::vector<std::string_view> texts;
     static thread_local std::vector<std::string> stripped;
     texts.clear();
-    bool any_concat = false;
-    for (PPDPart &p : d->parts) {
+    bool any_concat = false, any_arg = false;
+    size_t n = d->parts();
+    for (size_t i = 0; i < n; ++i) {
+        PPDPart p = d->part(i);
         if (p.arg) {
-            if (size_t(p.arg) <= args.size())
-                p.subst = args[p.arg - 1];
-            else
-                p.subst.clear();
-            texts.push_back(p.subst);
+            any_arg = true;
+            texts.push_back(size_t(p.arg) <= args.size() ? std::string_view(args[p.arg - 1]) : std::string_view());
         } else {
             texts.push_back(p.text);
         }
         any_concat = any_concat || p.concat;
     }
-    size_t n = texts.size();
+    if (any_arg)
+        d->remember_args(args);
     if (any_concat) {
         // Room for every part written anew, so none moves while the views
         // of the others are read.
@@ -382,7 +386,7 @@ std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
             texts[k] = stripped.back();
         };
         for (size_t i = 0; i < n; ++i) {
-            if (!d->parts[i].concat)
+            if (!d->part(i).concat)
                 continue;
             if (i == 0)
                 parser_fault(__FILE__, __LINE__, "to %d", -1);
@@ -401,7 +405,7 @@ std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
     out.reserve(total);
     bool joined = true;
     for (size_t i = 0; i < n; ++i) {
-        if (d->parts[i].concat) {
+        if (d->part(i).concat) {
             joined = true;
             continue;
         }
@@ -412,7 +416,7 @@ std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
     }
     // A body ending in a parameter is followed by an empty slot, which
     // gives one more separator.
-    if (n > 0 && d->parts.back().arg)
+    if (n > 0 && d->part(n - 1).arg)
         out += ' ';
     return out;
 }

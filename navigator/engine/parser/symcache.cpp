@@ -687,6 +687,44 @@ void symcache_set_resolver(IncludeResolver r) { resolver = r; }
 
 PSymFile *symcache_top() { return top_record.get(); }
 
+void ReadingEntryRelease::operator()(PSymbol *entry) const
+{
+    if (entry && entry->more_readings)
+        --entry->more_readings;
+    else
+        delete entry;
+}
+
+namespace {
+
+// An entry an earlier reading of the same path made in the same place
+// among its Define effects and equal to `sym` (name, kind, file, a
+// macro's body): the reading in progress keeps that one instead. A header
+// read in several surroundings defines most of its names alike in each
+// (Poco's headers: 3,800 of its 22,000 entries).
+PSymbol *entered_alike_before(const PSymFile *r, const PSymbol *sym)
+{
+    const PathRecords *e = find(r->key);
+    if (!e || e->readings.size() < 2)
+        return nullptr;
+    size_t at = r->defined.size();
+    for (const auto &o : e->readings) {
+        if (o.get() == r || at >= o->defined.size())
+            continue;
+        PSymbol *d = o->defined[at].get();
+        if (d->more_readings == UINT8_MAX || d->hash != sym->hash || d->kind() != sym->kind() ||
+            d->file != sym->file || d->name != sym->name)
+            continue;
+        if (sym->kind() == PSYM_MACRO &&
+            !static_cast<const PPDefine *>(d)->same_body(*static_cast<const PPDefine *>(sym)))
+            continue;
+        return d;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool PSymbols_add(PSymbol *sym)
 {
     PSymFile *r = symcache_current();
@@ -694,8 +732,19 @@ bool PSymbols_add(PSymbol *sym)
         sym->file = r->key->c_str();
         if (recording(r) && caching()) {
             r->ops.push_back({PSymOp::Define, 0, symcache_text(sym->name)->id});
-            r->defined.emplace_back(sym->clone());
-            r->defined.back()->kept = true;
+            // The reading keeps the entry itself, which the table only
+            // links, rather than a copy beside it: a header's types and
+            // macros were made twice while it was read. Kept entries are
+            // marked by their owner as they go in.
+            sym->kept = true;
+            if (sym->kind() == PSYM_MACRO)
+                psym_macro_entering(sym);
+            if (PSymbol *same = entered_alike_before(r, sym)) {
+                delete sym;
+                sym = same;
+                ++sym->more_readings;
+            }
+            r->defined.emplace_back(sym);
         }
     }
     return psymbols().add(sym);

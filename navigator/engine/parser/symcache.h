@@ -142,12 +142,22 @@ struct CachedRef {
     size_t size() const { return text ? text->size : 0; }
 };
 
+// A reading's entry, let go when the reading goes unless other readings
+// of its header keep it too.
+struct ReadingEntryRelease {
+    void operator()(PSymbol *entry) const;
+};
+using ReadingEntry = std::unique_ptr<PSymbol, ReadingEntryRelease>;
+
 struct PSymFile {
     CachedRef name;  // as the first #include gave it (for the progress texts)
     CachedRef path;  // where the file was found and opened
     CachedText key = nullptr;  // the path's text: the key
     std::vector<PSymOp> ops;
-    std::vector<std::unique_ptr<PSymbol>> defined;  // copies of what its Define effects entered
+    // What its Define effects entered, in order: the entries themselves,
+    // which the scanner's table links (an equal one an earlier reading of
+    // the path made is shared).
+    std::vector<ReadingEntry> defined;
     // Its ClassVar effects' global objects as a replay links them, made at
     // its first replay (each replay made and freed one per object).
     std::vector<std::unique_ptr<PSymbol>> class_vars;

@@ -80,14 +80,95 @@ void PSymbols::remove(PSymbol *sym)
 
 void PSymbols::clear() { table_.cleanup(); }
 
-const PPDPart *PPDefine::args_find(const char *n) const
+PPDefine::PPDefine(const PPDefine &other) : PSymbol(other), nparams(other.nparams)
 {
-    for (const PPDPart &p : parts) {
-        if (!p.arg)
-            continue;
-        std::string lead = p.subst.substr(0, p.subst.find('('));
-        if (lead == n)
-            return &p;
+    if (other.body_) {
+        size_t n = block_size(*other.head());
+        body_ = new char[n];
+        memcpy(body_, other.body_, n);
     }
-    return nullptr;
+    if (other.last_args_)
+        last_args_ = new std::vector<std::string>(*other.last_args_);
+}
+
+PPDefine::~PPDefine()
+{
+    delete[] body_;
+    delete last_args_;
+}
+
+void PPDefine::set_body(const std::vector<PPDBuildPart> &parts, const std::vector<std::string> &params)
+{
+    delete[] body_;
+    body_ = nullptr;
+    if (parts.empty() && params.empty())
+        return;
+    Head h{uint32_t(parts.size()), uint32_t(params.size()), 0};
+    size_t chars = 0;
+    for (const PPDBuildPart &p : parts)
+        chars += p.text.size();
+    for (const std::string &n : params)
+        chars += n.size();
+    h.chars = uint32_t(chars);
+    body_ = new char[block_size(h)];
+    memcpy(body_, &h, sizeof h);
+    auto *place = reinterpret_cast<Place *>(body_ + sizeof(Head));
+    auto *name_place = reinterpret_cast<NamePlace *>(place + h.parts);
+    char *text = reinterpret_cast<char *>(name_place + h.params);
+    uint32_t at = 0;
+    for (const PPDBuildPart &p : parts) {
+        *place++ = Place{at, uint32_t(p.text.size()), uint32_t(p.arg), uint32_t(p.concat != 0)};
+        memcpy(text + at, p.text.data(), p.text.size());
+        at += uint32_t(p.text.size());
+    }
+    for (const std::string &n : params) {
+        *name_place++ = NamePlace{at, uint32_t(n.size())};
+        memcpy(text + at, n.data(), n.size());
+        at += uint32_t(n.size());
+    }
+}
+
+bool PPDefine::same_body(const PPDefine &other) const
+{
+    if (nparams != other.nparams || !body_ != !other.body_)
+        return false;
+    if (!body_)
+        return true;
+    size_t n = block_size(*head());
+    return n == block_size(*other.head()) && memcmp(body_, other.body_, n) == 0;
+}
+
+PPDPart PPDefine::part(size_t i) const
+{
+    const Place &p = places()[i];
+    return PPDPart{std::string_view(chars() + p.offset, p.size), int(p.arg), int(p.concat)};
+}
+
+std::string_view PPDefine::param(size_t i) const
+{
+    const NamePlace &p = name_places()[i];
+    return std::string_view(chars() + p.offset, p.size);
+}
+
+void PPDefine::remember_args(const std::vector<std::string> &args)
+{
+    if (!last_args_)
+        last_args_ = new std::vector<std::string>;
+    *last_args_ = args;
+}
+
+bool PPDefine::args_find(const char *n) const
+{
+    if (!last_args_)
+        return false;
+    std::string_view name(n);
+    for (size_t i = 0; i < parts(); ++i) {
+        int arg = places()[i].arg;
+        if (!arg || size_t(arg) > last_args_->size())
+            continue;
+        std::string_view subst = (*last_args_)[arg - 1];
+        if (subst.substr(0, subst.find('(')) == name)
+            return true;
+    }
+    return false;
 }

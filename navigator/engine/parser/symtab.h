@@ -3,7 +3,10 @@
 // macros entered by "#define". One search by name classifies an identifier.
 #pragma once
 #include "shtable.h"
+// Header-only: the parser makes no database record.
+#include "../database/recordpool.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,47 +24,118 @@ enum PSymbolKind {
 unsigned psym_name_hash(std::string_view name);
 
 struct PSymbol : SNode {
-    explicit PSymbol(const char *n) : name(n), hash(psym_name_hash(name)) {}
+    explicit PSymbol(const char *n) : hash(psym_name_hash(n)), name(n) {}
     virtual int kind() const { return PSYM_PROBE; }
     virtual int size() const { return 24; }
     virtual PSymbol *clone() const { return new PSymbol(*this); }
-    std::string name;
+    // The symbol cache's readings of one header that keep this entry
+    // besides the one that made it (a header read in several surroundings
+    // defines most of its names alike in each). In the room the node's
+    // flags leave, as the hash after it.
+    uint8_t more_readings = 0;
     // The name's hash, worked out once: the symbol cache's copies are
     // entered again by every top file that replays their header.
     unsigned hash;
+    std::string name;
     // The path of the file that entered it as the symbol cache keeps it
     // for the whole load (one text every copy shares), "" for predefined
     // names.
     const char *file = "";
 };
 
-struct PTypeSymbol : PSymbol {
+// Types and macros come from slabs of their own size: the header cache
+// keeps a copy of every one its readings entered (15,000 on Qt's widgets
+// examples, 21,000 on Poco's headers), and a heap block cost each 16 bytes
+// of the allocator's head and rounding.
+struct PTypeSymbol : PSymbol, Pooled<PTypeSymbol> {
     PTypeSymbol(const char *n, int k) : PSymbol(n), k_(k) {}
     int kind() const override { return k_; }
     PSymbol *clone() const override { return new PTypeSymbol(*this); }
 private:
     int k_;
 };
+static_assert(sizeof(PTypeSymbol) <= 80, "a type entry fills its node's padding");
 
-// One part of a macro body: literal text, a parameter reference, or a "##"
-// marker joining its neighbours.
+// One part of a macro body as an expansion reads it: literal text, a
+// parameter reference, or a "##" marker joining its neighbours.
 struct PPDPart {
-    std::string text;
+    std::string_view text;
     int arg = 0;      // 0 literal text, n the n-th parameter
     int concat = 0;   // 1 for a "##" marker
-    std::string subst;  // the argument text while an expansion is built
 };
 
-struct PPDefine : PSymbol {
+// A part as "#define" builds it, before the body is laid out.
+struct PPDBuildPart {
+    std::string text;
+    int arg = 0;
+    int concat = 0;
+};
+
+struct PPDefine : PSymbol, Pooled<PPDefine> {
     explicit PPDefine(const char *n) : PSymbol(n) {}
+    PPDefine(const PPDefine &other);
+    PPDefine &operator=(const PPDefine &) = delete;
+    ~PPDefine() override;
     int kind() const override { return PSYM_MACRO; }
-    int size() const override { return 60 + 32 + 8 * int(parts.size()); }
+    // The symbol cache's measure of a record (its limit counts it), as
+    // it was when the parts were a list.
+    int size() const override { return 60 + 32 + 8 * int(parts()); }
     PSymbol *clone() const override { return new PPDefine(*this); }
     int nparams = 0;  // 0 without parentheses; else the count (1 for "()")
-    std::vector<std::string> params;
-    std::vector<PPDPart> parts;
-    // The first part whose substituted argument, cut at its first "(", is name.
-    const PPDPart *args_find(const char *name) const;
+    // The body and the parameter names, laid out anew.
+    void set_body(const std::vector<PPDBuildPart> &parts, const std::vector<std::string> &params);
+    size_t parts() const { return body_ ? head()->parts : 0; }
+    PPDPart part(size_t i) const;
+    size_t params() const { return body_ ? head()->params : 0; }
+    std::string_view param(size_t i) const;
+    bool variadic() const { return params() > 0 && param(params() - 1) == "__VA_ARGS__"; }
+    // The same parameters and body as another's.
+    bool same_body(const PPDefine &other) const;
+    // The arguments of the last expansion, which a name met inside it is
+    // tested against (args_find).
+    void remember_args(const std::vector<std::string> &args);
+    // Whether a parameter part's argument of the last expansion, cut at its
+    // first "(", is name.
+    bool args_find(const char *name) const;
+
+private:
+    // The body in one block: a head, the parts' and then the parameter
+    // names' places, their characters. A load's header cache keeps a copy
+    // of every macro its headers define (16,000 on Poco's headers), and a
+    // list of parts of two strings each (one of them only the argument of
+    // the last expansion) and a list of parameter names cost 300 bytes
+    // and three to five heap blocks a macro.
+    struct Head {
+        uint32_t parts;
+        uint32_t params;
+        uint32_t chars;
+    };
+    struct Place {
+        uint32_t offset;  // in the characters after the places
+        uint32_t size;
+        uint32_t arg : 31;
+        uint32_t concat : 1;
+    };
+    struct NamePlace {
+        uint32_t offset;
+        uint32_t size;
+    };
+    const Head *head() const { return reinterpret_cast<const Head *>(body_); }
+    static size_t block_size(const Head &h)
+    {
+        return sizeof(Head) + h.parts * sizeof(Place) + h.params * sizeof(NamePlace) + h.chars;
+    }
+    const Place *places() const { return reinterpret_cast<const Place *>(body_ + sizeof(Head)); }
+    const NamePlace *name_places() const
+    {
+        return reinterpret_cast<const NamePlace *>(body_ + sizeof(Head) + head()->parts * sizeof(Place));
+    }
+    const char *chars() const
+    {
+        return body_ + sizeof(Head) + head()->parts * sizeof(Place) + head()->params * sizeof(NamePlace);
+    }
+    char *body_ = nullptr;  // null for an empty body without parameters
+    std::vector<std::string> *last_args_ = nullptr;  // made at the first expansion with arguments
 };
 
 class PSymbols {

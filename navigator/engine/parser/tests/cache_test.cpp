@@ -280,6 +280,64 @@ TEST_F(CxxParseCache, ANameAReplayEnteredAndItsIncluderRemovedIsThereForTheNextR
     EXPECT_EQ(count(d, "impl a_made()"), 1);
 }
 
+TEST_F(CxxParseCache, WhatAHeaderTakesAwayAndDefinesAgainReplaysAsItWasRead)
+{
+    // A reading keeps the very entries the header entered, which the
+    // scanner's table only links: the header's own #undef, and the next
+    // top file's fresh table, let them go from the table but not from the
+    // reading, so each later replay enters them whole. The header's macro
+    // is marked as one as it goes in: t.h, read first where MK was
+    // unknown, is read again once m.h defined it.
+    write("inc/m.h", "#define MK(n) void n##_one() { }\n#undef MK\n#define MK(n) void n##_two() { }\n"
+                     "#ifdef MK\ntypedef int Size;\n#endif\n");
+    write("inc/t.h", "#ifdef MK\nclass Made { };\n#endif\n");
+    write("n.cpp", "#include <t.h>\nint n;\n");
+    setup.flags = parser_flags_from_letters("Cfv");
+    RecordingBuilder first;
+    EXPECT_EQ(parse("n.cpp", first), 0);
+    for (const char *top : {"a", "b", "c"}) {
+        write(std::string(top) + ".cpp", std::string("#include <m.h>\n#include <t.h>\nMK(") + top +
+                                             ")\nSize s; Made m;\n");
+        RecordingBuilder b;
+        infos.clear();
+        EXPECT_EQ(parse(std::string(top) + ".cpp", b), 0) << top;
+        EXPECT_TRUE(errors().messages.empty()) << top << ": " << errors().messages[0];
+        EXPECT_EQ(count(b, std::string("impl ") + top + "_two()"), 1) << top;
+        EXPECT_EQ(count(b, std::string("impl ") + top + "_one()"), 0) << top;
+        if (*top == 'a') {
+            EXPECT_TRUE(said("    macro [MK] changed in t.h, reparsing"));
+            EXPECT_EQ(count(b, "class Made"), 1);
+        } else {
+            EXPECT_TRUE(said("   reinserting m.h")) << top;
+            EXPECT_TRUE(said("   reinserting t.h")) << top;
+        }
+    }
+}
+
+TEST_F(CxxParseCache, AnEntryReadingsOfOneHeaderShareOutlivesTheReadingThatMadeIt)
+{
+    // A header read in nine surroundings (each top file defines another of
+    // the names it tests) defines its macro alike in each: its readings
+    // share one entry. The oldest reading, which made it, goes when the
+    // ninth is kept; the others still replay it.
+    std::string header;
+    for (int i = 1; i <= 9; ++i)
+        header += "#ifdef A" + std::to_string(i) + "\n#endif\n";
+    write("inc/h.h", header + "#define MK(n) void n##_mk() { }\ntypedef int Size;\n");
+    setup.flags = parser_flags_from_letters("Cfv");
+    for (int i = 1; i <= 10; ++i) {
+        std::string top = "t" + std::to_string(i);
+        int own = i <= 9 ? i : 2;  // the last top file meets the second reading's surroundings
+        write(top + ".cpp", "#define A" + std::to_string(own) + "\n#include <h.h>\nMK(" + top + ")\nSize s;\n");
+        RecordingBuilder b;
+        infos.clear();
+        EXPECT_EQ(parse(top + ".cpp", b), 0) << top;
+        EXPECT_TRUE(errors().messages.empty()) << top << ": " << errors().messages[0];
+        EXPECT_EQ(count(b, "impl " + top + "_mk()"), 1) << top;
+        EXPECT_EQ(said("   reinserting h.h"), i == 10) << top;
+    }
+}
+
 TEST_F(CxxParseCache, WhatAReplayDefinesAndRemovesAnswersItsOwnLaterTests)
 {
     // A header tests a macro one header it includes defines and another

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +178,13 @@ const BranchCase expansion_cases[] = {
     {"#define F(x) x+1\n#define G F\nG(2)\n", "INTEGER_CONSTANT PLUS INTEGER_CONSTANT"},
     {"#define F(x) -x\n#define G a F\nG\n(q) z\n", "a MINUS q z"},
     {"#define F(x) x\n#define G F\nG z\n", "F z"},
+    // A name met inside its own expansion is expanded again when it came
+    // in through an argument of that expansion.
+    {"#define F(x) x\nF(F(1))\n", "INTEGER_CONSTANT"},
+    {"#define F(x) x F(2)\nF(1)\n", "INTEGER_CONSTANT F LPAREN INTEGER_CONSTANT RPAREN"},
+    // A variadic macro takes more arguments than it names.
+    {"#define V(a, ...) a __VA_ARGS__\nV(p, q, r)\n", "p q COMMA r"},
+    {"#define W(a, b) a b\nW(p, q, r)\n", "W LPAREN p COMMA q COMMA r RPAREN"},
 };
 
 TEST(CxxParsePreproc, ExpansionTextsKeepTheSeparatorAfterAParameter)
@@ -197,6 +205,45 @@ TEST(CxxParsePreproc, ExpansionTextsKeepTheSeparatorAfterAParameter)
         PPDefine *d = pp_macro_find(c.name);
         ASSERT_NE(d, nullptr) << c.name;
         EXPECT_EQ(PPD_expand(d, c.args), c.text) << c.name;
+    }
+}
+
+TEST(CxxParsePreproc, AMacroCopyReadsAsItsOriginal)
+{
+    // The header cache keeps copies of what a header defined and enters
+    // them in later top files: a copy outlives its original and expands
+    // alike, with the arguments of the original's last expansion.
+    const char *defines =
+        "#define J(a, b) a ## b\n#define I(a) (b)a\n#define K 1 2\n#define E\n#define V(x, ...) x __VA_ARGS__\n";
+    struct {
+        const char *name;
+        std::vector<std::string> args;
+        const char *lead;  // an argument's text before "(", which args_find finds
+    } cases[] = {
+        {"J", {"x ", "f(y)"}, "f"},
+        {"I", {"g(q)"}, "g"},
+        {"K", {}, nullptr},
+        {"E", {}, nullptr},
+        {"V", {"h(1)", "2"}, "h"},
+    };
+    for (const auto &c : cases) {
+        lex_text(defines, ".c");
+        PPDefine *d = pp_macro_find(c.name);
+        ASSERT_NE(d, nullptr) << c.name;
+        std::string text = PPD_expand(d, c.args);
+        std::unique_ptr<PSymbol> copy(d->clone());
+        auto *m = static_cast<PPDefine *>(copy.get());
+        size_t parts = d->parts();
+        int size = d->size(), nparams = d->nparams;
+        lex_text("\n", ".c");  // the table lets the originals go
+        d = nullptr;
+        EXPECT_EQ(m->parts(), parts) << c.name;
+        EXPECT_EQ(m->size(), size) << c.name;
+        EXPECT_EQ(m->nparams, nparams) << c.name;
+        EXPECT_EQ(m->variadic(), std::string(c.name) == "V") << c.name;
+        EXPECT_EQ(m->args_find(c.lead ? c.lead : "x"), c.lead != nullptr) << c.name;
+        EXPECT_FALSE(m->args_find("zz")) << c.name;
+        EXPECT_EQ(PPD_expand(m, c.args), text) << c.name;
     }
 }
 
