@@ -88,20 +88,28 @@ JvBytes jvWindowMap(int fd, off_t offset, size_t length)
 {
     if (!busGuarded() || length == 0)
         return nullptr;
-    static std::mutex taking;
-    std::lock_guard<std::mutex> l(taking);
-    for (int k = 0; k < WINDOW_SLOTS; k++) {
-        WindowSlot &w = windowSlots[k];
-        if (w.end.load(std::memory_order_relaxed))
-            continue;
-        void *m = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, offset);
-        if (m == MAP_FAILED)
-            return nullptr;
-        w.end.store((uintptr_t)m + length, std::memory_order_release);
-        w.begin.store((uintptr_t)m, std::memory_order_release);
-        return JvBytes((unsigned char *)m, JvBytesFree{length, k});
+    // A free slot is held by an end of 1 (a beginning of 0 matches no
+    // address) while the pages are made present, which may wait for the
+    // disk: other loads take their slots meanwhile.
+    int k = 0;
+    {
+        static std::mutex taking;
+        std::lock_guard<std::mutex> l(taking);
+        while (k < WINDOW_SLOTS && windowSlots[k].end.load(std::memory_order_relaxed))
+            k++;
+        if (k == WINDOW_SLOTS)
+            return nullptr;    // as many windows as can be guarded
+        windowSlots[k].end.store(1, std::memory_order_relaxed);
     }
-    return nullptr;    // as many windows as can be guarded
+    WindowSlot &w = windowSlots[k];
+    void *m = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, offset);
+    if (m == MAP_FAILED) {
+        w.end.store(0, std::memory_order_release);
+        return nullptr;
+    }
+    w.end.store((uintptr_t)m + length, std::memory_order_release);
+    w.begin.store((uintptr_t)m, std::memory_order_release);
+    return JvBytes((unsigned char *)m, JvBytesFree{length, k});
 }
 
 void JvBytesFree::operator()(unsigned char *p) const
