@@ -883,13 +883,13 @@ struct JvBytesFree {
 using JvBytes = std::unique_ptr<unsigned char[], JvBytesFree>;
 
 // A window of length bytes of the file fd from offset (a multiple of the
-// page size), its pages made present, read only; null when the system maps
-// nothing. A file that shrinks while mapped takes the pages past its new
+// page size), read only, its pages from present on made present; null
+// when the system maps nothing. A file that shrinks while mapped takes the pages past its new
 // end away, and reading them would raise SIGBUS: the library's handler
 // puts zeros in their place instead, and counts the fault in
 // jvWindowFaults(), which a reader of windows checks after reading them
 // (the bytes it read are then not to be trusted).
-JvBytes jvWindowMap(int fd, off_t offset, size_t length);
+JvBytes jvWindowMap(int fd, off_t offset, size_t length, size_t present = 0);
 unsigned long jvWindowFaults();
 // The error of a load whose windows faulted.
 jv_error jvWindowsFaultedError();

@@ -84,7 +84,7 @@ unsigned long jvWindowFaults()
     return windowFaults.load();
 }
 
-JvBytes jvWindowMap(int fd, off_t offset, size_t length)
+JvBytes jvWindowMap(int fd, off_t offset, size_t length, size_t present)
 {
     if (!busGuarded() || length == 0)
         return nullptr;
@@ -102,13 +102,19 @@ JvBytes jvWindowMap(int fd, off_t offset, size_t length)
         windowSlots[k].end.store(1, std::memory_order_relaxed);
     }
     WindowSlot &w = windowSlots[k];
-    void *m = mmap(nullptr, length, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, offset);
+    void *m = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, offset);
     if (m == MAP_FAILED) {
         w.end.store(0, std::memory_order_release);
         return nullptr;
     }
     w.end.store((uintptr_t)m + length, std::memory_order_release);
     w.begin.store((uintptr_t)m, std::memory_order_release);
+    // Pages before present (of the window before, mostly unread) come
+    // only where read; a fault here (the file cut meanwhile) is the
+    // reader's to find.
+    const size_t from = present & ~(size_t)(pageSize - 1);
+    if (from < length && madvise((char *)m + from, length - from, MADV_POPULATE_READ) != 0 && errno == EINVAL)
+        madvise((char *)m + from, length - from, MADV_WILLNEED);    // a system without it reads ahead at least
     return JvBytes((unsigned char *)m, JvBytesFree{length, k});
 }
 
@@ -257,7 +263,7 @@ struct FileStream::Ahead {
             posix_fadvise(stream.fd_, stream.asked_, READ_AHEAD, POSIX_FADV_WILLNEED);
             stream.asked_ += READ_AHEAD;
         }
-        JvBytes w = jvWindowMap(stream.fd_, from, length);
+        JvBytes w = jvWindowMap(stream.fd_, from, length, (size_t)(mapped - from));
         if (!w)
             return JV_NO_EXCHANGE;
         p.bytes = std::move(w);
