@@ -1257,37 +1257,18 @@ TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
     EXPECT_EQ(digest[1], digest[0]) << "the parallel load stored another base";
 }
 
-// The store's page file cannot grow (the disk full, here a file size
-// limit) while a log loads in parallel: the storing fails, and the load
-// with it, with the store's error (the parallel parse's end once put "the
-// parallel load went astray: the events stored are not those counted" in
-// its place, and left the collector to end the parse a second time, which
-// crashed a collection ended after the error).
-TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
+// Runs fn in a child process, answering what it said, or why it died.
+static std::string inChild(const std::function<std::string()> &fn)
 {
-    TempDir dir, tmp;
-    gen(dir, "large --records 200000");    // 1.8 MB, its pages about as many bytes
     int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
+    if (pipe(pipeFds) != 0)
+        return "no pipe";
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0)
+        return "no child";
     if (pid == 0) {
         close(pipeFds[0]);
-        setenv("TMP", tmp.path().c_str(), 1);
-        setenv("ZORVAN_JV_THREADS", "4", 1);
-        signal(SIGXFSZ, SIG_IGN);    // a write past the limit fails with EFBIG instead
-        rlimit limit{512u << 10, 512u << 10};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::string said;
-        {
-            JVEventBase eb(interp());
-            try {
-                said = eb.load(dir.file("log.jvr")) == 0 ? "loaded" : "failed";
-            } catch (const jv_error &e) {
-                said = e.message();
-            }
-            said += eb.internal()->parallelCollections() ? " (in parallel)" : " (on one thread)";
-        }
+        const std::string said = fn();
         const bool ok = write(pipeFds[1], said.data(), said.size()) == (ssize_t)said.size();
         _exit(ok ? 0 : 2);
     }
@@ -1298,9 +1279,117 @@ TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
         said.append(buf, (size_t)n);
     close(pipeFds[0]);
     int status;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "the loading process ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (waitpid(pid, &status, 0) != pid)
+        return "lost the child";
+    if (WIFSIGNALED(status))
+        return "killed by signal " + std::to_string(WTERMSIG(status));
+    return said;
+}
+
+// A log read through windows of its mapping that shrinks while it loads
+// in parallel: the pages past its new end go, and reading them would
+// raise SIGBUS. The load fails with a read error instead, and stores none
+// of the zeros the pages read as (here the progress call cuts the log at
+// the start of the piece just read, so that what the loading thread
+// carries from it into the next, and the workers' chunks of it, are read
+// again past the end). The load runs in a child: a fault not caught ends
+// it.
+TEST(JvLoad, ALogThatShrinksWhileMappedFailsTheLoadWithAReadError)
+{
+    TempDir dir;
+    const std::string path = dir.file("log.jvr");
+    const std::string cmd = python + " " + generator() + " large --records 400000 --repeat-to-mb 101 -o " + path;
+    ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+    const std::string said = inChild([&] {
+        setenv("ZORVAN_JV_THREADS", "4", 1);
+        struct Cut {
+            std::string path;
+            int calls = 0;
+        } cut{path};
+        const unsigned long faults = jvWindowFaults();
+        std::string r;
+        {
+            JVEventBase eb(interp());
+            auto progress = [](void *data, long read, long) {
+                Cut &c = *(Cut *)data;
+                if (++c.calls == 3 && truncate(c.path.c_str(), read - (1L << 20)) != 0)
+                    return 0;
+                return 1;
+            };
+            try {
+                r = eb.load(path, progress, &cut, nullptr, false) == 0 ? "loaded" : "failed";
+            } catch (const jv_error &e) {
+                r = e.message();
+            }
+        }
+        return r + (jvWindowFaults() > faults ? " (faulted)" : "");
+    });
+    EXPECT_EQ(said, "Event Read Error: the log file shrank, or could not be read, while it was loaded (faulted)");
+}
+
+// A stream's reads never give the zeros a shrunk file's mapped pages read
+// as: its bytes come as they were, then a read error (the file is cut
+// inside the window being read).
+TEST(JvLoad, FileStreamNeverGivesAShrunkFilesMissingBytes)
+{
+    TempDir dir;
+    std::string bytes((6u << 20) + 5, '\0');
+    for (size_t i = 0; i < bytes.size(); i++)
+        bytes[i] = (char)(1 + i % 251);    // no zero byte
+    const std::string path = dir.file("log.jvr");
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    const std::string said = inChild([&] {
+        smart_ptr<EventStream> s(new FileStream(open(path.c_str(), O_RDONLY), path, true));
+        std::vector<char> buf(1u << 16);
+        size_t got = 0;
+        try {
+            for (;;) {
+                const int r = s->read(buf.data(), (unsigned)buf.size());
+                if (r < 0)
+                    return std::string("ended");
+                if (memcmp(buf.data(), bytes.data() + got, (size_t)r) != 0)
+                    return "other bytes at " + std::to_string(got);
+                got += (size_t)r;
+                if (got == buf.size() && truncate(path.c_str(), (off_t)got) != 0)
+                    return std::string("not cut");
+            }
+        } catch (const jv_error &e) {
+            return std::string(e.message());
+        }
+    });
+    EXPECT_EQ(said, "Event Read Error: the log file shrank, or could not be read, while it was loaded");
+}
+
+// The store's page file cannot grow (the disk full, here a file size
+// limit) while a log loads in parallel: the storing fails, and the load
+// with it, with the store's error (the parallel parse's end once put "the
+// parallel load went astray: the events stored are not those counted" in
+// its place, and left the collector to end the parse a second time, which
+// crashed a collection ended after the error).
+TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
+{
+    TempDir dir, tmp;
+    gen(dir, "large --records 200000");    // 1.8 MB, its pages about as many bytes
+    const std::string said = inChild([&] {
+        setenv("TMP", tmp.path().c_str(), 1);
+        setenv("ZORVAN_JV_THREADS", "4", 1);
+        signal(SIGXFSZ, SIG_IGN);    // a write past the limit fails with EFBIG instead
+        rlimit limit{512u << 10, 512u << 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string r;
+        {
+            JVEventBase eb(interp());
+            try {
+                r = eb.load(dir.file("log.jvr")) == 0 ? "loaded" : "failed";
+            } catch (const jv_error &e) {
+                r = e.message();
+            }
+            r += eb.internal()->parallelCollections() ? " (in parallel)" : " (on one thread)";
+        }
+        return r;
+    });
     EXPECT_NE(said.find("Pagefile"), std::string::npos) << said;
     EXPECT_NE(said.find("(in parallel)"), std::string::npos) << said;
 }
@@ -1717,36 +1806,48 @@ TEST(JvLoad, FileStreamGivesTheFileInOrderInReadsOfAnySize)
 
     // Its read-ahead buffers themselves, exchanged for the reader's, mixed
     // with reads: a buffer is given only whole (not once a read took part
-    // of it, nor for fewer bytes than it holds, nor for a smaller buffer),
-    // its bytes after the room it leaves, and the bytes come in order all
-    // the same.
-    smart_ptr<EventStream> s2 = stream(path);
-    EXPECT_EQ(s2->exchangeSize(), 0u) << "no read-ahead before the first read";
-    ASSERT_EQ(s2->read(buf.data(), 1000), 1000);
-    const size_t whole = s2->exchangeSize(), head = s2->exchangeHead();
-    ASSERT_GT(whole, head);
-    std::string got2(buf.data(), 1000);
-    std::unique_ptr<unsigned char[]> mine(new unsigned char[whole]);
-    EXPECT_EQ(s2->readExchange(mine, whole, 1u << 30), JV_NO_EXCHANGE) << "a buffer already read from";
-    ASSERT_EQ(s2->read(buf.data(), (unsigned)(whole - head - 1000)), (int)(whole - head - 1000));
-    got2.append(buf.data(), whole - head - 1000);
-    std::unique_ptr<unsigned char[]> small(new unsigned char[whole - 1]);
-    EXPECT_EQ(s2->readExchange(small, whole - 1, 1u << 30), JV_NO_EXCHANGE) << "a buffer too small";
-    EXPECT_EQ(s2->readExchange(mine, whole, 4096), JV_NO_EXCHANGE) << "fewer bytes asked than it holds";
-    unsigned exchanged = 0;
-    for (;;) {
-        unsigned char *before = mine.get();
-        const int r = s2->readExchange(mine, whole, 1u << 30);
-        if (r < 0)
-            break;
-        ASSERT_GT(r, 0);
-        EXPECT_NE(mine.get(), before) << "the stream's buffer in place of the reader's";
-        got2.append((const char *)mine.get() + head, (size_t)r);
-        exchanged++;
+    // of it, nor for fewer bytes than it holds, nor for a smaller buffer
+    // that it would read into), its bytes after the room it leaves, and the
+    // bytes come in order all the same. A mapped stream's buffers are
+    // windows of the file whose room holds the bytes before them.
+    for (const bool map : {false, true}) {
+        SCOPED_TRACE(map ? "mapped" : "read into buffers");
+        smart_ptr<EventStream> s2(new FileStream(open(path.c_str(), O_RDONLY), path, map));
+        EXPECT_EQ(s2->exchangeSize(), 0u) << "no read-ahead before the first read";
+        ASSERT_EQ(s2->read(buf.data(), 1000), 1000);
+        const size_t whole = s2->exchangeSize(), head = s2->exchangeHead();
+        ASSERT_GT(whole, head);
+        EXPECT_EQ(s2->exchangeMaps(), map);
+        std::string got2(buf.data(), 1000);
+        JvBytes mine(new unsigned char[whole]);
+        EXPECT_EQ(s2->readExchange(mine, whole, 1u << 30), JV_NO_EXCHANGE) << "a buffer already read from";
+        ASSERT_EQ(s2->read(buf.data(), (unsigned)(whole - head - 1000)), (int)(whole - head - 1000));
+        got2.append(buf.data(), whole - head - 1000);
+        JvBytes small(new unsigned char[whole - 1]);
+        if (!map) {
+            EXPECT_EQ(s2->readExchange(small, whole - 1, 1u << 30), JV_NO_EXCHANGE) << "a buffer too small";
+        }
+        EXPECT_EQ(s2->readExchange(mine, whole, 4096), JV_NO_EXCHANGE) << "fewer bytes asked than it holds";
+        unsigned exchanged = 0;
+        for (;;) {
+            unsigned char *before = mine.get();
+            const int r = s2->readExchange(mine, whole, 1u << 30);
+            if (r < 0)
+                break;
+            ASSERT_GT(r, 0);
+            EXPECT_NE(mine.get(), before) << "the stream's buffer in place of the reader's";
+            EXPECT_EQ(mine.get_deleter().mapped != 0, map);
+            if (map) {
+                EXPECT_TRUE(memcmp(mine.get(), got2.data() + got2.size() - head, head) == 0)
+                    << "a window's room holds the bytes before it";
+            }
+            got2.append((const char *)mine.get() + head, (size_t)r);
+            exchanged++;
+        }
+        EXPECT_EQ(exchanged, 2u);
+        EXPECT_TRUE(got2 == bytes) << got2.size() << " bytes read of " << bytes.size();
+        EXPECT_EQ(s2->read(buf.data(), 16), -1);
     }
-    EXPECT_EQ(exchanged, 2u);
-    EXPECT_TRUE(got2 == bytes) << got2.size() << " bytes read of " << bytes.size();
-    EXPECT_EQ(s2->read(buf.data(), 16), -1);
 }
 
 // ---------------------------------------------------------------------------

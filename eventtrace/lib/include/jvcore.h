@@ -872,6 +872,27 @@ std::ostream &operator<<(std::ostream &, const CContext &);
 // Streams
 
 constexpr int JV_WOULD_BLOCK = -2;
+
+// Bytes a reader holds: memory of its own, or a window of a mapped file
+// (read only), which goes back to the system with it.
+struct JvBytesFree {
+    size_t mapped = 0;    // the window's length; 0: memory of new[]
+    int slot = -1;        // the window's place among those guarded (see jvWindowMap)
+    void operator()(unsigned char *p) const;
+};
+using JvBytes = std::unique_ptr<unsigned char[], JvBytesFree>;
+
+// A window of length bytes of the file fd from offset (a multiple of the
+// page size), read only, its pages from present on made present; null
+// when the system maps nothing. A file that shrinks while mapped takes the pages past its new
+// end away, and reading them would raise SIGBUS: the library's handler
+// puts zeros in their place instead, and counts the fault in
+// jvWindowFaults(), which a reader of windows checks after reading them
+// (the bytes it read are then not to be trusted).
+JvBytes jvWindowMap(int fd, off_t offset, size_t length, size_t present = 0);
+unsigned long jvWindowFaults();
+// The error of a load whose windows faulted.
+jv_error jvWindowsFaultedError();
 // readExchange: the stream has no buffer of its own to give (read instead).
 constexpr int JV_NO_EXCHANGE = -3;
 
@@ -888,32 +909,47 @@ public:
     // it. Its bytes begin at exchangeHead(), the room before them the
     // caller's. Answers their count as read does, or JV_NO_EXCHANGE when
     // there is no such buffer (the bytes are then read as usual).
-    virtual int readExchange(std::unique_ptr<unsigned char[]> &buffer, size_t capacity, unsigned n)
+    // A mapped stream's buffers are windows of the file (the room before
+    // their bytes holds the file's bytes before them, and they are not to
+    // be written); a buffer given to it is only freed.
+    virtual int readExchange(JvBytes &buffer, size_t capacity, unsigned n)
     {
         (void)buffer, (void)capacity, (void)n;
         return JV_NO_EXCHANGE;
     }
     virtual size_t exchangeSize() const { return 0; }
     virtual size_t exchangeHead() const { return 0; }
+    // True when the buffers readExchange gives are windows of a mapping.
+    virtual bool exchangeMaps() const { return false; }
+    // True once a window of the stream's may have read as zeros since the
+    // stream was made (its file shrank while mapped): whatever was read
+    // from windows since is not to be kept (any thread).
+    virtual bool windowsFaulted() const { return false; }
 };
 
 class FileStream : public EventStream {
 public:
-    FileStream(int fd, const std::string &path);
+    // With map, the file is read through windows of a mapping of it
+    // rather than copied into buffers (where the system allows).
+    FileStream(int fd, const std::string &path, bool map = true);
     ~FileStream() override;
     int read(void *buffer, unsigned n) override;
     void close() override;
     void handleException() override {}
     int nBytesAvail(int n) const override { return open_ ? n : 0; }
-    int readExchange(std::unique_ptr<unsigned char[]> &buffer, size_t capacity, unsigned n) override;
+    int readExchange(JvBytes &buffer, size_t capacity, unsigned n) override;
     size_t exchangeSize() const override;
     size_t exchangeHead() const override;
+    bool exchangeMaps() const override;
+    bool windowsFaulted() const override;
     bool isClosed() const { return !open_; }
 
 private:
     int fd_;
     std::string path_;
     bool open_;
+    bool map_;
+    const unsigned long faults_;    // jvWindowFaults() when made
     // The file is read from start to end: the system is asked to read
     // READ_AHEAD bytes ahead of it, so that reading waits less for the disk
     // while the records read are parsed.

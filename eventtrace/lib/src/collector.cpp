@@ -62,8 +62,8 @@ struct CEventCollector::Bulk : JvStringSource {
     static constexpr size_t CARRY_LIMIT = 4 << 20;
 
     struct Piece {
-        std::unique_ptr<unsigned char[]> data;
-        size_t capacity = 0, size = 0;
+        JvBytes data;    // a buffer, or a window of the file (not written)
+        size_t capacity = 0, size = 0;    // capacity: what may be written, 0 for a window
         unsigned refs = 0;    // the chunks and the reading that use it (under m)
     };
     enum State { WAITING, PARSING, PARSED, STORING };
@@ -82,6 +82,7 @@ struct CEventCollector::Bulk : JvStringSource {
 
     CEventBase *base;
     CParser *parser;
+    const EventStream *stream;    // whose windows the pieces may be
     const uint32_t *quick;
     const record_layout *layouts;
     bool swap;
@@ -139,8 +140,9 @@ struct CEventCollector::Bulk : JvStringSource {
     const JvRun *running = nullptr;    // while the parser takes records
     bool parserFailed = false;  // the parser refused a record (the last chunk's parse must, too)
 
-    Bulk(CEventBase *b, CParser *p, const uint32_t *q, const record_layout *l, bool s, unsigned nWorkers)
-        : base(b), parser(p), quick(q), layouts(l), swap(s), maxInFlight((size_t)MAX_IN_FLIGHT * nWorkers),
+    Bulk(CEventBase *b, CParser *p, const EventStream *st, const uint32_t *q, const record_layout *l, bool s,
+         unsigned nWorkers)
+        : base(b), parser(p), stream(st), quick(q), layouts(l), swap(s), maxInFlight((size_t)MAX_IN_FLIGHT * nWorkers),
           workerCount(nWorkers)
     {
         try {
@@ -304,6 +306,10 @@ struct CEventCollector::Bulk : JvStringSource {
                                c.expected + ")",
                            JV_ERR_PARSE, 0);
         }
+        // A chunk parsed from a window that read as zeros is not kept:
+        // nor is any after it, the load fails.
+        if (stream->windowsFaulted())
+            throw jvWindowsFaultedError();
         const JvStaged &out = *c.out;
         out.warm();
         unsigned handle = c.firstString;
@@ -333,7 +339,7 @@ struct CEventCollector::Bulk : JvStringSource {
             found = pieces.back().get();
         }
         if (found->capacity < need) {
-            found->data.reset(new unsigned char[need]);
+            found->data = JvBytes(new unsigned char[need]);
             found->capacity = need;
         }
         found->size = 0;
@@ -498,7 +504,8 @@ void CEventCollector::bulkStart()
     if (layouts_.empty())
         layouts_.assign(65536, record_layout{});
     try {
-        bulk_ = std::make_unique<Bulk>(base_, parser_.get(), quick_.data(), layouts_.data(), swap_, bulkWorkers_);
+        bulk_ = std::make_unique<Bulk>(base_, parser_.get(), stream_.get(), quick_.data(), layouts_.data(), swap_,
+                                       bulkWorkers_);
     } catch (const std::system_error &) {
         parser_->bulkEnd(nullptr);    // no threads to be had: the load stays on this one
         return;
@@ -528,19 +535,28 @@ int CEventCollector::bulkCollect(int n)
     // A stream's buffer is taken only for reads that fill one whole: a
     // smaller read (of a smaller file) gets a piece of its own size.
     const bool exchange = whole && carry <= head && head + (size_t)n >= whole;
-    Bulk::Piece *p = b.pieceFor(std::max(carry + (size_t)n, exchange ? whole : 0));
+    // A mapped stream takes no buffer of ours to read into.
+    const bool maps = exchange && stream_->exchangeMaps();
+    Bulk::Piece *p = b.pieceFor(maps ? 0 : std::max(carry + (size_t)n, exchange ? whole : 0));
     int r = JV_NO_EXCHANGE;
     size_t at = 0;    // where the carried bytes go
+    bool window = false;    // a window of the file, which holds them already
     if (exchange) {
         // The stream's buffer itself, the bytes carried in the room before
         // its own: the loading thread copies no more than they.
         r = stream_->readExchange(p->data, p->capacity, (unsigned)n);
         if (r > 0) {
-            p->capacity = whole;
+            window = p->data.get_deleter().mapped != 0;
+            p->capacity = window ? 0 : whole;
             at = head - carry;
         }
     }
-    memcpy(p->data.get() + at, b.piece->data.get() + b.chunkBegin, carry);
+    if (!window && p->capacity < carry + (size_t)n) {
+        p->data = JvBytes(new unsigned char[carry + (size_t)n]);
+        p->capacity = carry + (size_t)n;
+    }
+    if (!window)
+        memcpy(p->data.get() + at, b.piece->data.get() + b.chunkBegin, carry);
     p->size = at + carry;
     // offset_ is the stream's offset of the piece's first byte, which may
     // lie before the file's (its sum with a place in the piece, its only
@@ -558,6 +574,16 @@ int CEventCollector::bulkCollect(int n)
     bytesRead_ += (unsigned)r;
     base_->currentLogIndexSet(logIndex_);
     bulkDecode();
+    if (bulk_ && stream_->windowsFaulted()) {
+        // What was parsed from the windows since is not to be trusted: the
+        // chunks not stored are refused, and the load fails.
+        try {
+            throw jvWindowsFaultedError();
+        } catch (...) {
+            bulkLeave();
+            throw;
+        }
+    }
     return r;
 }
 
@@ -670,6 +696,8 @@ void CEventCollector::bulkLeave()
     buffer_.assign(b.piece->data.get() + b.pos, b.piece->data.get() + b.piece->size);
     offset_ += b.pos;
     readPos_ = 0;
+    if (stream_->windowsFaulted())
+        throw jvWindowsFaultedError();
 }
 
 void CEventCollector::bulkFinish()

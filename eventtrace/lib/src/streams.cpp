@@ -2,16 +2,141 @@
 // whose bytes are also copied into a capture file.
 #include "jvcore.h"
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <csignal>
 #include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-FileStream::FileStream(int fd, const std::string &path) : fd_(fd), path_(path), open_(true)
+// ---------------------------------------------------------------------------
+// Windows of mapped files
+//
+// The windows mapped now, in slots the SIGBUS handler searches for the
+// faulting address without a lock (it may run on any thread, inside any
+// read of a window). A slot is taken by setting its end, then its
+// beginning; given back in the reverse order, before the window goes.
+
+namespace {
+
+constexpr int WINDOW_SLOTS = 512;
+struct WindowSlot {
+    std::atomic<uintptr_t> begin{0}, end{0};
+};
+WindowSlot windowSlots[WINDOW_SLOTS];
+std::atomic<unsigned long> windowFaults{0};
+struct sigaction busBefore;
+uintptr_t pageSize;
+
+void onBus(int sig, siginfo_t *info, void *context)
+{
+    const uintptr_t at = (uintptr_t)info->si_addr;
+    for (WindowSlot &w : windowSlots) {
+        const uintptr_t b = w.begin.load(std::memory_order_acquire);
+        if (!b || at < b)
+            continue;
+        const uintptr_t e = w.end.load(std::memory_order_acquire);
+        if (at >= e)
+            continue;
+        // Counted first: a thread that reads the zeros without a fault of
+        // its own reads them after this.
+        windowFaults.fetch_add(1);
+        const uintptr_t page = at & ~(pageSize - 1);
+        if (mmap((void *)page, e - page, PROT_READ, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) != MAP_FAILED)
+            return;
+        break;
+    }
+    // Not a window's: as it would have been without us.
+    if (busBefore.sa_flags & SA_SIGINFO) {
+        busBefore.sa_sigaction(sig, info, context);
+    } else if (busBefore.sa_handler != SIG_DFL && busBefore.sa_handler != SIG_IGN) {
+        busBefore.sa_handler(sig);
+    } else {
+        // The fault comes again on return, and ends the process.
+        signal(SIGBUS, SIG_DFL);
+    }
+}
+
+bool busGuarded()
+{
+    static const bool guarded = [] {
+        pageSize = (uintptr_t)sysconf(_SC_PAGESIZE);
+        struct sigaction a;
+        memset(&a, 0, sizeof a);
+        a.sa_sigaction = onBus;
+        a.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&a.sa_mask);
+        return sigaction(SIGBUS, &a, &busBefore) == 0;
+    }();
+    return guarded;
+}
+
+}  // namespace
+
+unsigned long jvWindowFaults()
+{
+    return windowFaults.load();
+}
+
+JvBytes jvWindowMap(int fd, off_t offset, size_t length, size_t present)
+{
+    if (!busGuarded() || length == 0)
+        return nullptr;
+    // A free slot is held by an end of 1 (a beginning of 0 matches no
+    // address) while the pages are made present, which may wait for the
+    // disk: other loads take their slots meanwhile.
+    int k = 0;
+    {
+        static std::mutex taking;
+        std::lock_guard<std::mutex> l(taking);
+        while (k < WINDOW_SLOTS && windowSlots[k].end.load(std::memory_order_relaxed))
+            k++;
+        if (k == WINDOW_SLOTS)
+            return nullptr;    // as many windows as can be guarded
+        windowSlots[k].end.store(1, std::memory_order_relaxed);
+    }
+    WindowSlot &w = windowSlots[k];
+    void *m = mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, offset);
+    if (m == MAP_FAILED) {
+        w.end.store(0, std::memory_order_release);
+        return nullptr;
+    }
+    w.end.store((uintptr_t)m + length, std::memory_order_release);
+    w.begin.store((uintptr_t)m, std::memory_order_release);
+    // Pages before present (of the window before, mostly unread) come
+    // only where read; a fault here (the file cut meanwhile) is the
+    // reader's to find.
+    const size_t from = present & ~(size_t)(pageSize - 1);
+    if (from < length && madvise((char *)m + from, length - from, MADV_POPULATE_READ) != 0 && errno == EINVAL)
+        madvise((char *)m + from, length - from, MADV_WILLNEED);    // a system without it reads ahead at least
+    return JvBytes((unsigned char *)m, JvBytesFree{length, k});
+}
+
+void JvBytesFree::operator()(unsigned char *p) const
+{
+    if (!mapped) {
+        delete[] p;
+        return;
+    }
+    if (slot >= 0) {
+        windowSlots[slot].begin.store(0, std::memory_order_release);
+        munmap(p, mapped);
+        windowSlots[slot].end.store(0, std::memory_order_release);
+    } else {
+        munmap(p, mapped);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+FileStream::FileStream(int fd, const std::string &path, bool map)
+    : fd_(fd), path_(path), open_(true), map_(map), faults_(jvWindowFaults())
 {
     posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
@@ -23,10 +148,18 @@ struct FileStream::Ahead {
     // itself (readExchange) carries over from the one before.
     static constexpr size_t HEAD = 512 << 10;
     struct Piece {
-        std::unique_ptr<unsigned char[]> bytes{new unsigned char[HEAD + PIECE]};    // read from HEAD on
+        JvBytes bytes;       // a buffer read from HEAD on, or a window of the file
+        size_t base = 0;     // where in it the piece's bytes begin
+        size_t capacity = 0;    // of a buffer
         size_t size = 0, used = 0;
     };
     FileStream &stream;
+    // The file's pieces are windows of a mapping, each with the HEAD bytes
+    // before it (where the file has them), so that neither this thread nor
+    // the reader that takes a piece whole copies the bytes: the system
+    // maps the file's cached pages instead.
+    std::atomic<bool> maps;
+    off_t mapped = 0;    // the file's offset of the next piece
     Piece pieces[PIECES];
     std::mutex m;
     std::condition_variable filled, emptied;
@@ -43,7 +176,7 @@ struct FileStream::Ahead {
     bool readerWaits = false;
     std::thread thread;
 
-    explicit Ahead(FileStream &s) : stream(s)
+    explicit Ahead(FileStream &s) : stream(s), maps(s.map_)
     {
         for (Piece &p : pieces)
             empty.push_back(&p);
@@ -73,7 +206,7 @@ struct FileStream::Ahead {
                 p = empty.back();
                 empty.pop_back();
             }
-            const int r = stream.readDirect(p->bytes.get() + HEAD, (unsigned)PIECE);
+            const int r = fill(*p);
             {
                 std::lock_guard<std::mutex> l(m);
                 if (r <= 0) {
@@ -91,6 +224,55 @@ struct FileStream::Ahead {
         }
     }
 
+    // The next piece of the file into p: its byte count, or -1 at the end
+    // or on a failure.
+    int fill(Piece &p)
+    {
+        if (maps) {
+            const int r = mapNext(p);
+            if (r != JV_NO_EXCHANGE)
+                return r;
+            // No mapping to be had: the file is read from here on.
+            maps = false;
+            if (lseek(stream.fd_, mapped, SEEK_SET) != mapped)
+                return -1;
+            stream.read_ = mapped;
+        }
+        if (!p.bytes || p.bytes.get_deleter().mapped || p.capacity < HEAD + PIECE) {
+            p.bytes = JvBytes(new unsigned char[HEAD + PIECE]);
+            p.capacity = HEAD + PIECE;
+        }
+        p.base = HEAD;
+        return stream.readDirect(p.bytes.get() + HEAD, (unsigned)PIECE);
+    }
+
+    // The window of the file's next piece, its pages made present here (the
+    // reader then neither waits for the disk nor takes their faults); as
+    // fill, or JV_NO_EXCHANGE when the system maps nothing.
+    int mapNext(Piece &p)
+    {
+        struct stat st;
+        if (fstat(stream.fd_, &st) != 0)
+            return -1;
+        if (mapped >= st.st_size)
+            return -1;
+        const size_t n = (size_t)std::min<off_t>((off_t)PIECE, st.st_size - mapped);
+        const off_t from = mapped >= (off_t)HEAD ? mapped - (off_t)HEAD : 0;
+        const size_t length = (size_t)(mapped - from) + n;
+        if (mapped + (off_t)n > stream.asked_ - READ_AHEAD / 2) {
+            posix_fadvise(stream.fd_, stream.asked_, READ_AHEAD, POSIX_FADV_WILLNEED);
+            stream.asked_ += READ_AHEAD;
+        }
+        JvBytes w = jvWindowMap(stream.fd_, from, length, (size_t)(mapped - from));
+        if (!w)
+            return JV_NO_EXCHANGE;
+        p.bytes = std::move(w);
+        p.capacity = 0;
+        p.base = (size_t)(mapped - from);
+        mapped += (off_t)n;
+        return (int)n;
+    }
+
     // The piece at the front, once read (null at the end): this side's
     // until it is handed back.
     Piece *front()
@@ -106,7 +288,9 @@ struct FileStream::Ahead {
         if (!p)
             return -1;
         const size_t k = std::min<size_t>(n, p->size - p->used);
-        memcpy(buffer, p->bytes.get() + HEAD + p->used, k);
+        memcpy(buffer, p->bytes.get() + p->base + p->used, k);
+        if (p->bytes.get_deleter().mapped && stream.windowsFaulted())
+            throw jvWindowsFaultedError();
         p->used += k;
         if (p->used == p->size)
             handBack();
@@ -115,17 +299,19 @@ struct FileStream::Ahead {
 
     // The piece at the front, when n bytes take it whole, exchanged for the
     // caller's buffer (which the next read fills).
-    int exchange(std::unique_ptr<unsigned char[]> &buffer, size_t capacity, unsigned n)
+    // A window is given only with its whole room before it.
+    int exchange(JvBytes &buffer, size_t capacity, unsigned n)
     {
-        if (capacity < HEAD + PIECE)
-            return JV_NO_EXCHANGE;
         Piece *p = front();
         if (!p)
             return -1;
-        if (p->used != 0 || p->size > n)
+        // A buffer this side would read into must hold a piece.
+        if ((capacity < HEAD + PIECE && !p->bytes.get_deleter().mapped) || p->used != 0 || p->size > n ||
+            p->base != HEAD)
             return JV_NO_EXCHANGE;
         const int k = (int)p->size;
         std::swap(p->bytes, buffer);
+        p->capacity = capacity;
         handBack();
         return k;
     }
@@ -167,7 +353,7 @@ int FileStream::read(void *buffer, unsigned n)
     return ahead_ ? ahead_->read(buffer, n) : readDirect(buffer, n);
 }
 
-int FileStream::readExchange(std::unique_ptr<unsigned char[]> &buffer, size_t capacity, unsigned n)
+int FileStream::readExchange(JvBytes &buffer, size_t capacity, unsigned n)
 {
     if (!open_)
         return -1;
@@ -184,6 +370,23 @@ size_t FileStream::exchangeSize() const
 size_t FileStream::exchangeHead() const
 {
     return ahead_ ? Ahead::HEAD : 0;
+}
+
+bool FileStream::exchangeMaps() const
+{
+    return ahead_ && ahead_->maps;
+}
+
+bool FileStream::windowsFaulted() const
+{
+    return jvWindowFaults() != faults_;
+}
+
+jv_error jvWindowsFaultedError()
+{
+    return jv_error(std::string(CEventBase::errorString(0x2000a)) +
+                        ": the log file shrank, or could not be read, while it was loaded",
+                    JV_ERR_INPUT, 0);
 }
 
 int FileStream::readDirect(void *buffer, unsigned n)
