@@ -59,6 +59,10 @@ struct CachedName {
     // about to be): one that never was is no macro in the table now, nor
     // in a check's view, which holds only kinds once entered.
     mutable bool ever_macro = false;
+    // A stored reading's check leaves out a test or an entry of this name
+    // while it has never been a macro (see PSymFile::walk): the name's
+    // first macro makes those readings walk their effects anew.
+    mutable bool dormant = false;
 };
 using CachedText = const CachedName *;
 CachedText symcache_text(std::string_view text);
@@ -72,13 +76,30 @@ CachedText symcache_text(uint32_t id);  // by its number
 struct PSymOp {
     enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar };
     Kind kind : 3;
-    int value : 4;      // Test: the kind the name had (-1 none); Include: 1 between declarations
+    // Test: the kind the name had (-1 none); Include: 1 between
+    // declarations; Define: the kind of the entry (a replay check reads it
+    // here, not through the copy's record).
+    int value : 4;
     uint32_t name : 25;  // the number of the name's text (Include: as written)
     // Names numbered past this do not fit an effect: a reading made once
     // the load has that many is not kept.
     static constexpr uint32_t kMaxName = (1u << 25) - 1;
 };
 static_assert(sizeof(PSymOp) == 4);
+
+// A stored reading's effects as its replay and its replay check walk them:
+// every effect but the tests of names that have never been a macro (nine
+// in ten of a header's tests, which hold wherever no such name is a macro,
+// and a replay does nothing for a test), in order. `check`: the check
+// looks at it (an entry or a removal of a name never a macro changes no
+// test, and a class variable nothing the check reads); `second`: an
+// Include's or ClassVar's place in the reading's second texts.
+struct PSymWalk {
+    PSymOp op;
+    uint32_t second : 31;
+    uint32_t check : 1;
+};
+static_assert(sizeof(PSymWalk) == 8);
 
 // The names a reading tested already, with the kind each had: one block of
 // slots, found by the name's number (a header tests thousands of names, a
@@ -147,6 +168,12 @@ struct PSymFile {
     CachedRef path;  // where the file was found and opened
     CachedText key = nullptr;  // the path's text: the key
     std::vector<PSymOp> ops;
+    // Made when the reading is stored, and anew once a name it leaves out
+    // has become a macro (`walk_epoch` is then behind the cache's count of
+    // such names' first macros); `dormant`: the names left out, once each.
+    std::vector<PSymWalk> walk;
+    std::vector<uint32_t> dormant;
+    uint32_t walk_epoch = 0;
     std::vector<std::unique_ptr<PSymbol>> defined;  // copies of what its Define effects entered
     // Its ClassVar effects' global objects as a replay links them, made at
     // its first replay (each replay made and freed one per object).
