@@ -385,14 +385,13 @@ uint32_t checks_made = 0;
 // left-out names again before it is checked.
 uint32_t dormant_epoch = 0;
 
-// Makes a stored reading's walk from its effects (see PSymWalk): left out
-// are the tests of names never a macro so far, and only the tests, the
+// Makes a stored reading's walk from its effects (see PSymFile::walk): left
+// out are the tests of names never a macro so far, and only the tests, the
 // includes and what touches a name once a macro are checked.
 void build_walk(PSymFile *r)
 {
     r->walk.clear();
     r->dormant.clear();
-    uint32_t second = 0;
     auto leave_out = [r](CachedText name) {
         name->dormant = true;
         r->dormant.push_back(name->id);
@@ -407,22 +406,25 @@ void build_walk(PSymFile *r)
             // a macro, or has been one.
             if (op.kind == PSymOp::Remove)
                 macro = name->ever_macro;
-            if (!macro)
+            r->walk.push_back(op);
+            if (!macro) {
                 leave_out(name);
-            r->walk.push_back({op, 0, macro});
+                r->walk.back().kind = op.kind == PSymOp::Define ? PSymOp::PassedDefine : PSymOp::PassedRemove;
+            }
             break;
         case PSymOp::Include:
-            r->walk.push_back({op, second++, 1});
-            break;
         case PSymOp::ClassVar:
-            r->walk.push_back({op, second++, 0});
+            r->walk.push_back(op);
             break;
         case PSymOp::Test:
             if (macro)
-                r->walk.push_back({op, 0, 1});
+                r->walk.push_back(op);
             else
                 leave_out(name);
             break;
+        case PSymOp::PassedDefine:
+        case PSymOp::PassedRemove:
+            break;  // only ever in a walk
         }
     }
     std::sort(r->dormant.begin(), r->dormant.end());
@@ -534,10 +536,8 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         return false;
     }
     refresh_walk(r);
-    for (const PSymWalk &w : r->walk) {
-        if (!w.check)
-            continue;
-        const PSymOp &op = w.op;
+    size_t second = 0;
+    for (const PSymOp &op : r->walk) {
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
         case PSymOp::Define:
@@ -567,7 +567,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             }
             break;
         case PSymOp::Include: {
-            CachedText path = symcache_text(r->second[w.second]);
+            CachedText path = symcache_text(r->second[second++]);
             if (resolve(name) != path) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] finds another file in %s, reparsing", name->c_str(), r->name.c_str());
@@ -599,6 +599,10 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             break;
         }
         case PSymOp::ClassVar:
+            ++second;
+            break;
+        case PSymOp::PassedDefine:
+        case PSymOp::PassedRemove:
             break;
         }
     }
@@ -635,15 +639,16 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
     size_t defined = 0, second = 0, class_var = 0;
     // The walk holds every effect a replay puts back: it leaves out only
     // tests, which a replay passes over.
-    for (const PSymWalk &w : r->walk) {
-        const PSymOp &op = w.op;
+    for (const PSymOp &op : r->walk) {
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
         case PSymOp::Define:
+        case PSymOp::PassedDefine:
             // The reading's own copy goes in: kept, the table only links it.
             psymbols().add(r->defined[defined++].get());
             break;
         case PSymOp::Remove:
+        case PSymOp::PassedRemove:
             if (PSymbol *s = psymbols().find(name->c_str(), name->hash))
                 psymbols().remove(s);
             break;

@@ -74,7 +74,10 @@ CachedText symcache_text(uint32_t id);  // by its number
 // examples). Define effects take the file's copies of what they entered in
 // order, Include and ClassVar effects its second texts in order.
 struct PSymOp {
-    enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar };
+    // PassedDefine and PassedRemove stand only in a stored reading's walk
+    // (see PSymFile::walk): a Define and a Remove the replay check passes
+    // over.
+    enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar, PassedDefine, PassedRemove };
     Kind kind : 3;
     // Test: the kind the name had (-1 none); Include: 1 between
     // declarations; Define: the kind of the entry (a replay check reads it
@@ -86,20 +89,6 @@ struct PSymOp {
     static constexpr uint32_t kMaxName = (1u << 25) - 1;
 };
 static_assert(sizeof(PSymOp) == 4);
-
-// A stored reading's effects as its replay and its replay check walk them:
-// every effect but the tests of names that have never been a macro (nine
-// in ten of a header's tests, which hold wherever no such name is a macro,
-// and a replay does nothing for a test), in order. `check`: the check
-// looks at it (an entry or a removal of a name never a macro changes no
-// test, and a class variable nothing the check reads); `second`: an
-// Include's or ClassVar's place in the reading's second texts.
-struct PSymWalk {
-    PSymOp op;
-    uint32_t second : 31;
-    uint32_t check : 1;
-};
-static_assert(sizeof(PSymWalk) == 8);
 
 // The names a reading tested already, with the kind each had: one block of
 // slots, found by the name's number (a header tests thousands of names, a
@@ -168,10 +157,16 @@ struct PSymFile {
     CachedRef path;  // where the file was found and opened
     CachedText key = nullptr;  // the path's text: the key
     std::vector<PSymOp> ops;
-    // Made when the reading is stored, and anew once a name it leaves out
-    // has become a macro (`walk_epoch` is then behind the cache's count of
-    // such names' first macros); `dormant`: the names left out, once each.
-    std::vector<PSymWalk> walk;
+    // Its effects as its replay and its replay check walk them: every
+    // effect but the tests of names that have never been a macro (nine in
+    // ten of a header's tests, which hold wherever no such name is a
+    // macro, and a replay does nothing for a test), in order, the entries
+    // and removals of such names as PassedDefine and PassedRemove (they
+    // change no test the check reads). Made when the reading is stored,
+    // and anew once a name it leaves out has become a macro (`walk_epoch`
+    // is then behind the cache's count of such names' first macros);
+    // `dormant`: the names left out or passed over, once each.
+    std::vector<PSymOp> walk;
     std::vector<uint32_t> dormant;
     uint32_t walk_epoch = 0;
     std::vector<std::unique_ptr<PSymbol>> defined;  // copies of what its Define effects entered
