@@ -380,6 +380,73 @@ bool open_for_reading(PSymFile *r)
 // asking a name of it is one comparison, and a check starts with an empty
 // view by taking the next number.
 uint32_t checks_made = 0;
+// How many names that a stored reading's walk leaves out have become a
+// macro: a reading whose walk was made at another count looks at its
+// left-out names again before it is checked.
+uint32_t dormant_epoch = 0;
+
+// Makes a stored reading's walk from its effects (see PSymFile::walk): left
+// out are the tests of names never a macro so far, and only the tests, the
+// includes and what touches a name once a macro are checked.
+void build_walk(PSymFile *r)
+{
+    r->walk.clear();
+    r->dormant.clear();
+    auto leave_out = [r](CachedText name) {
+        name->dormant = true;
+        r->dormant.push_back(name->id);
+    };
+    for (const PSymOp &op : r->ops) {
+        CachedText name = symcache_text(op.name);
+        bool macro = op.value == PSYM_MACRO || name->ever_macro;
+        switch (op.kind) {
+        case PSymOp::Define:
+        case PSymOp::Remove:
+            // Checked where it may answer a later test: when the name is
+            // a macro, or has been one.
+            if (op.kind == PSymOp::Remove)
+                macro = name->ever_macro;
+            r->walk.push_back(op);
+            if (!macro) {
+                leave_out(name);
+                r->walk.back().kind = op.kind == PSymOp::Define ? PSymOp::PassedDefine : PSymOp::PassedRemove;
+            }
+            break;
+        case PSymOp::Include:
+        case PSymOp::ClassVar:
+            r->walk.push_back(op);
+            break;
+        case PSymOp::Test:
+            if (macro)
+                r->walk.push_back(op);
+            else
+                leave_out(name);
+            break;
+        case PSymOp::PassedDefine:
+        case PSymOp::PassedRemove:
+            break;  // only ever in a walk
+        }
+    }
+    std::sort(r->dormant.begin(), r->dormant.end());
+    r->dormant.erase(std::unique(r->dormant.begin(), r->dormant.end()), r->dormant.end());
+    r->walk.shrink_to_fit();
+    r->dormant.shrink_to_fit();
+    r->walk_epoch = dormant_epoch;
+}
+
+// The walk fits the names' marks of now: made anew when a name it left
+// out has been a macro since.
+void refresh_walk(PSymFile *r)
+{
+    if (r->walk_epoch == dormant_epoch)
+        return;
+    for (uint32_t id : r->dormant)
+        if (symcache_text(id)->ever_macro) {
+            build_walk(r);
+            return;
+        }
+    r->walk_epoch = dormant_epoch;
+}
 
 struct ReplayCheck {
     uint32_t number = 0;
@@ -460,7 +527,7 @@ bool builder_has(const char *path) { return !symbuilder || symbuilder->recorded(
 // Whether a replay of `r` here does exactly what reading it would: walks
 // its effects and those of the headers it read, in order, over the check's
 // view of the names they change.
-bool replayable(const PSymFile *r, ReplayCheck &c)
+bool replayable(PSymFile *r, ReplayCheck &c)
 {
     if (!r->stored || !r->whole || r->cplusplus != (cplusplusmodule != 0)) {
         if (parser_flags & SYMP_VERBOSE)
@@ -468,18 +535,19 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
                         !r->stored ? "not stored" : !r->whole ? "not whole" : "another language");
         return false;
     }
-    size_t defined = 0, second = 0;
-    for (const PSymOp &op : r->ops) {
+    refresh_walk(r);
+    size_t second = 0;
+    for (const PSymOp &op : r->walk) {
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
         case PSymOp::Define:
             // An entry fails when the name is there already: it stays as it is.
             // The view answers whether a name is a macro, and whether a
             // name a later test found known is known: every entry the
-            // replay makes has its place in it.
+            // replay makes of a name once a macro has its place in it
+            // (no test looks at the others).
             if (c.kind_now(name) < 0)
-                c.set(name, r->defined[defined]->kind());
-            ++defined;
+                c.set(name, op.value);
             break;
         case PSymOp::Remove:
             if (name->ever_macro)
@@ -533,6 +601,9 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
         case PSymOp::ClassVar:
             ++second;
             break;
+        case PSymOp::PassedDefine:
+        case PSymOp::PassedRemove:
+            break;
         }
     }
     return true;
@@ -566,14 +637,18 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
     meet(records[r->key]);
     pa_take_anonymous(r->anonymous);
     size_t defined = 0, second = 0, class_var = 0;
-    for (const PSymOp &op : r->ops) {
+    // The walk holds every effect a replay puts back: it leaves out only
+    // tests, which a replay passes over.
+    for (const PSymOp &op : r->walk) {
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
         case PSymOp::Define:
+        case PSymOp::PassedDefine:
             // The reading's own copy goes in: kept, the table only links it.
             psymbols().add(r->defined[defined++].get());
             break;
         case PSymOp::Remove:
+        case PSymOp::PassedRemove:
             if (PSymbol *s = psymbols().find(name->c_str(), name->hash))
                 psymbols().remove(s);
             break;
@@ -679,7 +754,16 @@ CachedText symcache_text(std::string_view text, unsigned hash) { return texts.fi
 
 CachedText symcache_text(uint32_t id) { return &texts.at(id); }
 
-void psym_macro_entering(const PSymbol *sym) { symcache_text(sym->name, sym->hash)->ever_macro = true; }
+void psym_macro_entering(const PSymbol *sym)
+{
+    CachedText name = symcache_text(sym->name, sym->hash);
+    if (name->ever_macro)
+        return;
+    // A name some stored walk leaves out: those walks are looked at again.
+    if (name->dormant)
+        ++dormant_epoch;
+    name->ever_macro = true;
+}
 
 PSymFile *symcache_current() { return static_cast<PSymFile *>(input_current_cache()); }
 
@@ -731,7 +815,7 @@ bool PSymbols_add(PSymbol *sym)
     if (r) {
         sym->file = r->key->c_str();
         if (recording(r) && caching()) {
-            r->ops.push_back({PSymOp::Define, 0, symcache_text(sym->name)->id});
+            r->ops.push_back({PSymOp::Define, int8_t(sym->kind()), symcache_text(sym->name)->id});
             // The reading keeps the entry itself, which the table only
             // links, rather than a copy beside it: a header's types and
             // macros were made twice while it was read. Kept entries are
@@ -969,6 +1053,7 @@ void symcache_end_top(long limit)
             r->defined.shrink_to_fit();
             r->second.shrink_to_fit();
             r->stored = true;
+            build_walk(r.get());
             r->stored_size = r->size();
             stored_total += r->stored_size;
             ++stored_count;

@@ -59,6 +59,10 @@ struct CachedName {
     // about to be): one that never was is no macro in the table now, nor
     // in a check's view, which holds only kinds once entered.
     mutable bool ever_macro = false;
+    // A stored reading's check leaves out a test or an entry of this name
+    // while it has never been a macro (see PSymFile::walk): the name's
+    // first macro makes those readings walk their effects anew.
+    mutable bool dormant = false;
 };
 using CachedText = const CachedName *;
 CachedText symcache_text(std::string_view text);
@@ -70,9 +74,15 @@ CachedText symcache_text(uint32_t id);  // by its number
 // examples). Define effects take the file's copies of what they entered in
 // order, Include and ClassVar effects its second texts in order.
 struct PSymOp {
-    enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar };
+    // PassedDefine and PassedRemove stand only in a stored reading's walk
+    // (see PSymFile::walk): a Define and a Remove the replay check passes
+    // over.
+    enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar, PassedDefine, PassedRemove };
     Kind kind : 3;
-    int value : 4;      // Test: the kind the name had (-1 none); Include: 1 between declarations
+    // Test: the kind the name had (-1 none); Include: 1 between
+    // declarations; Define: the kind of the entry (a replay check reads it
+    // here, not through the copy's record).
+    int value : 4;
     uint32_t name : 25;  // the number of the name's text (Include: as written)
     // Names numbered past this do not fit an effect: a reading made once
     // the load has that many is not kept.
@@ -154,6 +164,18 @@ struct PSymFile {
     CachedRef path;  // where the file was found and opened
     CachedText key = nullptr;  // the path's text: the key
     std::vector<PSymOp> ops;
+    // Its effects as its replay and its replay check walk them: every
+    // effect but the tests of names that have never been a macro (nine in
+    // ten of a header's tests, which hold wherever no such name is a
+    // macro, and a replay does nothing for a test), in order, the entries
+    // and removals of such names as PassedDefine and PassedRemove (they
+    // change no test the check reads). Made when the reading is stored,
+    // and anew once a name it leaves out has become a macro (`walk_epoch`
+    // is then behind the cache's count of such names' first macros);
+    // `dormant`: the names left out or passed over, once each.
+    std::vector<PSymOp> walk;
+    std::vector<uint32_t> dormant;
+    uint32_t walk_epoch = 0;
     // What its Define effects entered, in order: the entries themselves,
     // which the scanner's table links (an equal one an earlier reading of
     // the path made is shared).

@@ -401,6 +401,43 @@ TEST_F(CxxParseCache, AChangedMacroMakesTheHeaderBeReadAgain)
     EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
 }
 
+TEST_F(CxxParseCache, ANameFirstMadeAMacroAfterAHeaderWasKeptMakesItBeReadAgain)
+{
+    // The header's reading tested WIDTH while no file had made it a macro;
+    // a later top file makes it one before including the header, which
+    // then reads otherwise: it must not be replayed.
+    struct Case {
+        const char *what, *header, *top, *macro;
+    } cases[] = {
+        {"a name of the header's own, defined by the top file", "typedef int WIDTH;\n",
+         "#define WIDTH Span\n#include <uses.h>\nSpan s;\n", nullptr},
+        {"a name of the header's own, defined by a header read first", "typedef int WIDTH;\n",
+         "#include <defs.h>\n#include <uses.h>\nSpan s;\n", nullptr},
+        {"a name of the header's own, a project macro", "typedef int WIDTH;\n", "#include <uses.h>\nSpan s;\n",
+         "WIDTH=Span"},
+        {"a name the header's #ifdef tests, defined by the top file", "#ifdef WIDTH\ntypedef int Span;\n#endif\n",
+         "#define WIDTH 1\n#include <uses.h>\nSpan s;\n", nullptr},
+    };
+    for (const Case &c : cases) {
+        symcache_clear();
+        setup.macros.clear();
+        write("inc/uses.h", c.header);
+        write("inc/defs.h", "#define WIDTH Span\n");
+        write("a.cpp", "#include <uses.h>\nint a;\n");
+        write("b.cpp", c.top);
+        setup.flags = parser_flags_from_letters("Cv");
+        RecordingBuilder a, b;
+        EXPECT_EQ(parse("a.cpp", a), 0) << c.what;
+        infos.clear();
+        if (c.macro)
+            setup.macros = {c.macro};
+        EXPECT_EQ(parse("b.cpp", b), 0) << c.what;
+        EXPECT_TRUE(said("    macro [WIDTH] changed in uses.h, reparsing")) << c.what;
+        EXPECT_TRUE(errors().messages.empty()) << c.what << ": " << errors().messages[0];
+        collect_errors();
+    }
+}
+
 TEST_F(CxxParseCache, ALimitOfZeroPrunesEveryRecord)
 {
     setup.flags = parser_flags_from_letters("Cv");
