@@ -367,6 +367,7 @@ bool open_for_reading(PSymFile *r)
     }
     if (parser_flags & SYMP_VERBOSE)
         parser_info("   parsing include %s", r->path.c_str());
+    r->records_builder = symbuilder && !symbuilder->recorded(r->path.c_str(), default_directory);
     void *source = symbuilder ? symbuilder->setSource(r->path.c_str(), 0, 0, default_directory) : nullptr;
     input_set_top(r, source);
     return true;
@@ -386,6 +387,11 @@ struct ReplayCheck {
     std::vector<std::pair<CachedText, std::optional<int>>> undo;  // name, kind before
     std::vector<const PathRecords *> seen_order;
     std::vector<PSymFile *> plan;
+    // The reading whose tests must find each name of the very kind it had
+    // (a top file recorded from its log: the kinds steer what the grammar
+    // hands the builder), and whether every name a replay removes is in
+    // the view (not only those once a macro).
+    const PSymFile *exact = nullptr;
 
     // A new check (its lists keep their storage from the last one).
     void begin()
@@ -452,6 +458,18 @@ bool test_holds(int tested, int now)
     return was_macro == (now == PSYM_MACRO);
 }
 
+// Whether a name of the kind it has now is read as it was by a test that
+// must hold exactly: a class head's name may be unknown or a class, a base
+// clause's anything but a macro, any other the very kind.
+bool exact_test_holds(int tested, int now)
+{
+    if (tested == kUnknownOrClass)
+        return now == -1 || now == PSYM_CLASS;
+    if (tested == kNoMacro)
+        return now != PSYM_MACRO;
+    return tested == now;
+}
+
 // Whether the builder would record nothing from reading the file again (a
 // header it wants read again, after a failed parse as a top file of its
 // own, is read).
@@ -482,10 +500,18 @@ bool replayable(const PSymFile *r, ReplayCheck &c)
             ++defined;
             break;
         case PSymOp::Remove:
-            if (name->ever_macro)
+            if (name->ever_macro || c.exact)
                 c.set(name, -1);
             break;
         case PSymOp::Test:
+            if (r == c.exact) {
+                if (!exact_test_holds(op.value, c.kind_now(name))) {
+                    if (parser_flags & SYMP_VERBOSE)
+                        parser_info("    [%s] of another kind in %s, reparsing", name->c_str(), r->name.c_str());
+                    return false;
+                }
+                break;
+            }
             // Most tested names were never a macro in this load: whether
             // they are one now needs no look at the table. Nine tests in
             // ten of a check are of such names (Qt's examples). A name that
@@ -555,11 +581,15 @@ bool choose_reading(const PathRecords &e, ReplayCheck &c)
 // Puts a stored file's effects back in order, its headers' within, each
 // header by the reading the check chose (taken from `plan` in the order
 // the check met them).
-void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
+// For a top file recorded from the builder's log (`as_top`) nothing reads
+// on after the replay: the names go unentered (the table is cleared when
+// the file ends), and its own reading is no source the module lists; its
+// headers are met and listed as reading it would.
+void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next, bool as_top = false, bool names = true)
 {
     touch(r);
     // The module lists the header; nothing new is recorded from it.
-    if (symbuilder)
+    if (symbuilder && !as_top)
         symbuilder->setSource(r->path.c_str(), 0, 0, default_directory);
     if (parser_flags & SYMP_FULL)
         parser_info("   reinserting %s", r->name.c_str());
@@ -567,6 +597,10 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
     pa_take_anonymous(r->anonymous);
     size_t defined = 0, second = 0, class_var = 0;
     for (const PSymOp &op : r->ops) {
+        if (!names && op.kind != PSymOp::Include) {
+            second += op.kind == PSymOp::ClassVar;
+            continue;
+        }
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
         case PSymOp::Define:
@@ -587,7 +621,7 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
                         parser_info("   already processed %s", name->c_str());
                     meet(*n);
                 } else {
-                    replay(plan[next++], plan, next);
+                    replay(plan[next++], plan, next, false, names);
                 }
             }
             break;
@@ -822,6 +856,31 @@ void symcache_begin_top(const char *path)
     top_record->top = true;
 }
 
+bool symcache_replay_top()
+{
+    PathRecords *e = caching() && top_path ? find(top_path) : nullptr;
+    if (!e)
+        return false;
+    PSymFile *r = nullptr;
+    for (auto it = e->readings.rbegin(); it != e->readings.rend() && !r; ++it)
+        if ((*it)->records_builder)
+            r = it->get();
+    if (!r)
+        return false;
+    static ReplayCheck check;
+    check.begin();
+    check.see(e);
+    check.exact = r;
+    check.plan.push_back(r);
+    bool fits = replayable(r, check);
+    check.exact = nullptr;
+    if (!fits)
+        return false;
+    size_t next = 1;
+    replay(r, check.plan, next, true, false);
+    return true;
+}
+
 void symcache_file_ended(PSymFile *r, bool between)
 {
     if (!r->stored) {
@@ -924,8 +983,12 @@ void symcache_end_top(long limit)
             stored_total += r->stored_size;
             ++stored_count;
             for (auto &old : e->readings)
-                if (old != r && old->stored && same_surroundings(*old, *r))
+                if (old != r && old->stored && same_surroundings(*old, *r)) {
+                    // It reads as the old one did: the builder's log of
+                    // that reading stands for it too.
+                    r->records_builder = r->records_builder || old->records_builder;
                     stale.push_back(old.get());
+                }
         }
         for (PSymFile *r : stale)
             drop(r);
