@@ -386,6 +386,7 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
     ensure_tables();
     std::string abs = absolute(path, directory);
     SourceFile *f = tables_.sources->find(abs);
+    bool first = !f;
     if (f && failed_.erase(f)) {
         // Its first parse failed (a header read alone, without what its
         // includers define first): this one records what that one lost.
@@ -411,8 +412,10 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
     log_ = nullptr;
     // A header recorded here for the first time, at file scope, that a
     // directory still to be read holds: its turn as a top file may make
-    // this recording's calls again.
-    if (!known && current_module && f != module_source_ && curly_depth == 0 && top_file_to_come(abs.c_str())) {
+    // this recording's calls again. (One recorded again after its parse
+    // as a top file failed has had its turn.)
+    if (first && !known && current_module && f != module_source_ && curly_depth == 0 &&
+        top_file_to_come(abs.c_str())) {
         auto &log = top_logs_[f];
         log = std::make_unique<TopLog>();
         log->clinkage = parser_flags & SYMP_CLINKAGE;
@@ -972,8 +975,9 @@ void *SymBuilder::addInlineFunctionMember(void *cls, const char *name, int prote
                                           const char *return_type)
 {
     // Its class is known at the file's turn as a top file: no function's
-    // body is read then, which is all this leaves in the log.
-    if (log_event(TopEvent::InlineMember))
+    // body is read then, which is all this leaves in the log (nothing
+    // where none is read already: a class's body holds many).
+    if (log_ && !log_->dead && log_event(TopEvent::InlineMember))
         log_->dead = true;
     return inline_member(cls, name, protection, line, return_type);
 }
@@ -1024,7 +1028,7 @@ void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, i
 
 void SymBuilder::endFunction()
 {
-    if (log_event(TopEvent::EndFunction))
+    if (log_ && !log_->dead && log_event(TopEvent::EndFunction))
         log_->dead = true;
     current_function = nullptr;
 }
