@@ -810,8 +810,11 @@ const char *pa_object_class(const char *name)
         return function_class.empty() ? nullptr : function_class.c_str();
     if (PSymbol *v = ClassVars_find(name))
         return classvar_class(v);
-    if (PSymbol *v = GlobClassVars_find(name))
+    if (PSymbol *v = GlobClassVars_find(name)) {
+        if (symbuilder)
+            symbuilder->globalObjectUsed();
         return classvar_class(v);
+    }
     const char *type = nullptr;
     if (symbuilder && symbuilder->seekCurrentDataMember(name, &type))
         return type ? type_class(type) : nullptr;

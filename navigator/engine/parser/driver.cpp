@@ -399,6 +399,10 @@ ParseInfoSink SymParser::info_sink = nullptr;
 int SymParser::call_references = -1;
 
 namespace {
+// The directories the running load reads later, the one being read too
+// (empty outside a load and without the header cache).
+std::set<std::string> dirs_to_come;
+
 // Progress texts of the cache and the include handling go the same way as
 // the driver's own while a load runs.
 void to_sink(const char *text)
@@ -417,6 +421,15 @@ bool list_has(const StrList *list, const char *item)
     return false;
 }
 }  // namespace
+
+bool top_file_to_come(const char *path)
+{
+    const char *slash = path ? strrchr(path, '/') : nullptr;
+    if (!slash || dirs_to_come.empty() || !dirs_to_come.count(std::string(path, slash)))
+        return false;
+    const char *dot = strrchr(slash, '.');
+    return dot && list_has(SymParser::source_extensions, dot + 1);
+}
 
 SymParser::SymParser(void *prog) : program(prog) { info_buffer[0] = 0; }
 SymParser::~SymParser()
@@ -609,12 +622,19 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     // folder written two ways) is read once: a second reading finds every
     // module there already and only parses each file again for nothing.
     std::set<std::pair<dev_t, ino_t>> read_dirs;
+    dirs_to_come.clear();
+    if (b && file_caching())
+        dirs_to_come.insert(load_dirs.begin(), load_dirs.end());
     for (const std::string &d : load_dirs) {
         struct stat st;
         if (stat(d.c_str(), &st) == 0 && !read_dirs.insert({st.st_dev, st.st_ino}).second)
             continue;
         process_dir(d.c_str());
+        dirs_to_come.erase(d);
     }
+    dirs_to_come.clear();
+    if (b)
+        b->loadEnded();
     include_search_memo(false);
     not_found.clear();
     for (const auto &[name, includer] : symcache_take_not_found()) {
@@ -659,7 +679,14 @@ int doparse(const char *directory, const char *path)
         symcache_end_top(p ? p->cache_limit : 0);
         return 0;
     }
-    guarded_parse(path);
+    // A header recorded as an include before is recorded from its log of
+    // that reading where reading it would make the same calls.
+    if (p && p->builder && p->builder->topReplayReady() && symcache_replay_top()) {
+        if (parser_flags & SYMP_VERBOSE)
+            parser_info("   %s recorded from its reading as an include", path);
+        p->builder->replayTop();
+    } else
+        guarded_parse(path);
     end_file(path, p ? p->builder : nullptr);
     symcache_end_top(p ? p->cache_limit : 0);
     return 0;

@@ -73,6 +73,19 @@ public:
     virtual void parseFailed(void *) {}
     // Whether call references are recorded (the engine's parse setting).
     virtual void set_call_references(int) {}
+    // A name before "::" that the token filter knew no namespace of (the
+    // load may meet one of that name later).
+    virtual void namespaceUnknown(std::string_view) {}
+    // An object's class came from a global object of the top file (its
+    // includers' declarations bear on the reading).
+    virtual void globalObjectUsed() {}
+    // A top file whose text was recorded as an include before: whether its
+    // log of that reading records it as reading it again would (after
+    // addModule), and that recording (once the cache put its headers back).
+    virtual bool topReplayReady() { return false; }
+    virtual void replayTop() {}
+    // The load ended: what it kept for later top files goes.
+    virtual void loadEnded() {}
 };
 
 // Parser option flags: each is set by its letter in the option text of the
@@ -121,6 +134,8 @@ bool token_filter_drops(const char *word);
 bool token_filter_reads_bases();
 // A new load: the namespaces an earlier load met are forgotten too.
 void token_filter_new_run();
+// Whether the load met a namespace of that name so far.
+bool token_filter_namespace_met(std::string_view name);
 int fullparse();
 int fullerror(const char *message);
 int report_error(const char *message);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "progrecords.h"
+#include "symparser.h"
 
 #include "navbase/fault.h"
 
@@ -20,6 +21,52 @@ const char kSource[] = "symbuild";
 }  // namespace
 
 struct SymBuilder::Positions : std::deque<SourcePosition> {};
+
+// One call of a header's first recording, made again at its turn as a top
+// file (32 bytes: a header's log holds one for each declaration, call and
+// macro of its own).
+struct SymBuilder::TopEvent {
+    enum Kind : uint8_t {
+        ClassDecl, ClassBase, DataMember, MemberDecl, InlineMember, MemberImpl, FunctionImpl, FunctionDecl, Call,
+        Const, Enum, Macro, EndFunction, Current, Resume, ParseFailed,
+        // The answers the grammar read on from: a data member of the
+        // current function's class, a class's member type, a callee's
+        // return type.
+        AskMember, AskMemberType, AskReturn
+    };
+    Kind kind;
+    int32_t handle = -1;  // the event whose class (ClassDecl) or function (Current) is handed in; -1 none
+    int32_t number = 0;   // a protection, a flag; the answer of an Ask (1 given, 0 none)
+    int32_t flag = 0;     // "virtual", "nested"; AskMember: a type asked for; MemberImpl: the function's class
+    int32_t line = 0;
+    uint32_t text[3] = {0, 0, 0};  // places in the log's text + 1 (0 none)
+};
+
+struct SymBuilder::TopLog {
+    std::vector<TopEvent> events;
+    std::string text;  // NUL-ended texts one after the other
+    std::vector<Class *> classes;  // MemberImpl: the class of the function it defines, by `flag`
+    std::unordered_set<std::string> unknown_namespaces;
+    // While recorded: the ClassDecl event of each class handle given out,
+    // and what each Current event answered.
+    std::unordered_map<const void *, int> handles;
+    struct Current {
+        const void *function;
+        int event;
+        bool dead;
+    };
+    std::vector<Current> currents;
+    // Whether the calls now read are made with no function at the file's
+    // turn as a top file (in a class's body, after a body's end): they
+    // record nothing then, and neither they nor the answers read on for
+    // them are logged. The members a class's body declares are not logged
+    // either, for the same reason: the file is a top file only where every
+    // class it declares is known already.
+    bool dead = true;
+    bool usable = true;
+    int clinkage = 0;
+    const char *at(uint32_t place) const { return place ? text.c_str() + place - 1 : nullptr; }
+};
 
 SymBuilder::SymBuilder(int refs, const ProgramTables &tables)
     : call_references(refs), tables_(tables), positions_(std::make_unique<Positions>())
@@ -302,6 +349,9 @@ void *SymBuilder::addModule(const char *path, const char *directory)
 {
     flush();
     rerecorded_.clear();
+    open_logs_.clear();
+    log_ = nullptr;
+    module_log_.reset();
     ensure_tables();
     top_directory_ = directory ? directory : "";
     std::string abs = absolute(path, directory);
@@ -319,6 +369,10 @@ void *SymBuilder::addModule(const char *path, const char *directory)
     f->module = m;
     m->files.insert(m->files.begin(), f);
     seen_again_.erase(f);
+    if (auto it = top_logs_.find(f); it != top_logs_.end()) {
+        module_log_ = std::move(it->second);
+        top_logs_.erase(it);
+    }
     current_module = m;
     current_source = f;
     module_source_ = f;
@@ -332,6 +386,7 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
     ensure_tables();
     std::string abs = absolute(path, directory);
     SourceFile *f = tables_.sources->find(abs);
+    bool first = !f;
     if (f && failed_.erase(f)) {
         // Its first parse failed (a header read alone, without what its
         // includers define first): this one records what that one lost.
@@ -354,6 +409,19 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
         known = 0;
     }
     current_source = f;
+    log_ = nullptr;
+    // A header recorded here for the first time, at file scope, that a
+    // directory still to be read holds: its turn as a top file may make
+    // this recording's calls again. (One recorded again after its parse
+    // as a top file failed has had its turn.)
+    if (first && !known && current_module && f != module_source_ && curly_depth == 0 &&
+        top_file_to_come(abs.c_str())) {
+        auto &log = top_logs_[f];
+        log = std::make_unique<TopLog>();
+        log->clinkage = parser_flags & SYMP_CLINKAGE;
+        open_logs_.push_back({f, input_depth(), log.get()});
+        log_ = log.get();
+    }
     return f;
 }
 
@@ -370,6 +438,24 @@ void SymBuilder::parseFailed(void *source)
     auto *f = static_cast<SourceFile *>(source);
     if (f && f == current_source && f == module_source_ && !known)
         failed_.insert(f);
+    // An error in a header's own text is met again by reading it again,
+    // with the same tokens: its log tells it at its place. One that a
+    // header ended on inside a declaration is met again only with the
+    // header's includer read after it: no reading of the header alone (nor
+    // of the includer, whose grammar went on from the error) makes the
+    // calls its log holds. A header that ended whole left its includer's
+    // grammar as it was. Tests see every error: with an error hook set no
+    // error is left to a log.
+    for (OpenLog &o : open_logs_) {
+        if (o.source == f && o.source == current_source && !error_hook) {
+            TopLog *keep = log_;
+            log_ = o.log;
+            log_event(TopEvent::ParseFailed);
+            log_ = keep;
+        } else if (o.source == f || o.source == current_source) {
+            o.log->usable = false;
+        }
+    }
 }
 
 void SymBuilder::resumeSource(void *source)
@@ -378,9 +464,24 @@ void SymBuilder::resumeSource(void *source)
     current_source = f;
     // A header read again goes on unrecorded after the headers it included.
     known = seen_again_.count(f) && !rerecorded_.count(f) ? 1 : 0;
+    // The recordings of the headers that ended are complete.
+    while (!open_logs_.empty() && open_logs_.back().depth > input_depth()) {
+        TopLog *ended = open_logs_.back().log;
+        SourceFile *source = open_logs_.back().source;
+        open_logs_.pop_back();
+        if (!ended->usable) {
+            top_logs_.erase(source);
+            continue;
+        }
+        ended->handles = {};
+        ended->currents = {};
+        ended->events.shrink_to_fit();
+        ended->text.shrink_to_fit();
+    }
+    log_ = !open_logs_.empty() && open_logs_.back().source == f ? open_logs_.back().log : nullptr;
 }
 
-void *SymBuilder::addClassDecl(const char *name, int line, int anonymous, int nested)
+void *SymBuilder::class_decl(const char *name, int line, int anonymous, int nested)
 {
     if (known)
         return nullptr;
@@ -473,8 +574,7 @@ void SymBuilder::addFunctionMemberDecl(void *cls, const char *name, int protecti
     c->add_member_function(f);
 }
 
-void *SymBuilder::addInlineFunctionMember(void *cls, const char *name, int protection, int, int line, int,
-                                          const char *return_type)
+void *SymBuilder::inline_member(void *cls, const char *name, int protection, int line, const char *return_type)
 {
     Class *c = record(cls);
     if (!c || known || !current_module) {
@@ -499,9 +599,30 @@ void *SymBuilder::addInlineFunctionMember(void *cls, const char *name, int prote
     return f;
 }
 
-void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name, int line, int)
+Class *SymBuilder::member_impl_class(const char *class_name, std::string *named)
 {
-    const std::string &full = cat_class_and_func(class_name, name);
+    named->assign(class_name);
+    Class *c = find_class_by_name(class_name);
+    if (const char *angle = c ? nullptr : strchr(class_name, '<')) {
+        // A member of an explicit specialisation defined outside it
+        // ("float FloatingPoint<float>::Max() {") belongs to the template's
+        // class when the specialisation has no class of its own.
+        std::string plain(class_name, angle);
+        if ((c = find_class_by_name(plain.c_str())))
+            *named = plain;
+    }
+    if (!c) {
+        // A member of a nested class defined outside both
+        // ("void Outer::Inner::f() {"): classes are known by their own names.
+        std::string inner = innermost_class(class_name);
+        if (inner != class_name && (c = find_class_by_name(inner.c_str())))
+            *named = inner;
+    }
+    return c;
+}
+
+void *SymBuilder::member_impl(const char *class_name, const char *name, int line)
+{
     if (known) {
         // A definition read again: its calls were recorded the first time.
         current_function = nullptr;
@@ -513,26 +634,13 @@ void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name
         current_function = nullptr;
         return nullptr;
     }
-    Class *c = find_class_by_name(class_name);
-    if (const char *angle = c ? nullptr : strchr(class_name, '<')) {
-        // A member of an explicit specialisation defined outside it
-        // ("float FloatingPoint<float>::Max() {") belongs to the template's
-        // class when the specialisation has no class of its own.
-        std::string plain(class_name, angle);
-        if ((c = find_class_by_name(plain.c_str())))
-            cat_class_and_func(plain.c_str(), name);  // `full` reads the same buffer
-    }
-    if (!c) {
-        // A member of a nested class defined outside both
-        // ("void Outer::Inner::f() {"): classes are known by their own names.
-        std::string inner = innermost_class(class_name);
-        if (inner != class_name && (c = find_class_by_name(inner.c_str())))
-            cat_class_and_func(inner.c_str(), name);
-    }
+    static thread_local std::string named;
+    Class *c = member_impl_class(class_name, &named);
     if (!c) {
         current_function = nullptr;
         return nullptr;
     }
+    const std::string &full = cat_class_and_func(named.c_str(), name);
     Function *f = find_func_by_name(full.c_str());
     if (!f)
         f = enter(createFunction(full.c_str(), nullptr));
@@ -548,7 +656,7 @@ void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name
     return f;
 }
 
-void *SymBuilder::addFunctionImpl(const char *name, int line, int)
+void *SymBuilder::function_impl(const char *name, int line)
 {
     if (known) {
         current_function = nullptr;
@@ -588,6 +696,11 @@ void *SymBuilder::addFunctionImpl(const char *name, int line, int)
 
 void SymBuilder::addFunctionDecl(const char *name, int line, int, const char *return_type)
 {
+    if (TopEvent *e = log_event(TopEvent::FunctionDecl)) {
+        log_text(e->text[0], name);
+        log_text(e->text[1], return_type);
+        e->line = line;
+    }
     if (known)
         return;
     Function *f = find_func_by_name(name);
@@ -601,7 +714,7 @@ void SymBuilder::addFunctionDecl(const char *name, int line, int, const char *re
     global->add_member_function(f);
 }
 
-void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, int line, const char *)
+void *SymBuilder::call_ref(const char *name, const char *class_name, int line)
 {
     if (!call_references || !name)
         return nullptr;
@@ -650,6 +763,12 @@ Function *SymBuilder::resolve_call(const std::string &name, const std::string &c
 
 void SymBuilder::symbol(const char *name, const char *value, int line, void *cls, int kind)
 {
+    if (TopEvent *e = log_event(kind == SYM_CONST ? TopEvent::Const : kind == SYM_ENUM ? TopEvent::Enum : TopEvent::Macro)) {
+        e->handle = log_handle(cls);
+        log_text(e->text[0], name);
+        log_text(e->text[1], value);
+        e->line = line;
+    }
     if (known)
         return;
     symbols_.push_back(std::make_unique<Symbol>(name, value, SymbolKind(kind)));
@@ -678,12 +797,16 @@ void SymBuilder::addMacroSym(const char *name, const char *value, int line, void
 
 void SymBuilder::moveClass(void *cls, int line)
 {
+    if (log_)
+        log_->usable = false;  // an unnamed class: the load numbers it anew
     if (Class *c = record(cls); c && c->definition)
         c->definition = here(line);
 }
 
 void SymBuilder::changeClassName(void *cls, const char *new_name)
 {
+    if (log_)
+        log_->usable = false;
     Class *c = record(cls);
     if (!c || !new_name)
         return;
@@ -740,6 +863,8 @@ void SymBuilder::flush()
 
 void *SymBuilder::seekClass(const char *name)
 {
+    if (log_)
+        log_->usable = false;  // no answer of it is logged
     if (!call_references || !name)
         return nullptr;
     return find_class_by_name(name);
@@ -760,6 +885,11 @@ int SymBuilder::seekCurrentDataMember(const char *name, const char **type)
         return 0;
     }
     MemberVariable *m = current_function->cls->find_member_variable(name ? name : "");
+    if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::AskMember) : nullptr) {
+        log_text(e->text[0], name);
+        e->flag = type != nullptr;
+        e->number = m != nullptr;
+    }
     if (!m)
         return 0;
     if (type)
@@ -773,11 +903,326 @@ const char *SymBuilder::memberType(const char *cls, const char *member)
         return nullptr;
     Class *c = classes()->find(cls);
     MemberVariable *m = c ? c->find_member_variable(member) : nullptr;
+    if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::AskMemberType) : nullptr) {
+        log_text(e->text[0], cls);
+        log_text(e->text[1], member);
+        e->number = m != nullptr;
+    }
     return m ? m->type_text.c_str() : nullptr;
 }
 
+const char *SymBuilder::returned(const Function *f) { return f && !f->return_type.empty() ? f->return_type.c_str() : nullptr; }
+
 const char *SymBuilder::FunctionRetClass(void *function)
 {
-    auto *f = static_cast<Function *>(function);
-    return f && !f->return_type.empty() ? f->return_type.c_str() : nullptr;
+    const char *type = returned(static_cast<Function *>(function));
+    if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::AskReturn) : nullptr)
+        e->number = type != nullptr;
+    return type;
+}
+
+// ---- a header's first recording, made again at its turn as a top file ----
+
+SymBuilder::TopEvent *SymBuilder::log_event(int kind)
+{
+    if (!log_ || !log_->usable)
+        return nullptr;
+    log_->events.push_back({});
+    log_->events.back().kind = TopEvent::Kind(kind);
+    return &log_->events.back();
+}
+
+int SymBuilder::log_handle(const void *handle)
+{
+    if (!handle)
+        return -1;
+    auto it = log_->handles.find(handle);
+    if (it != log_->handles.end())
+        return it->second;
+    // A class the header did not open (its includer's): nothing to hand in.
+    log_->usable = false;
+    return -1;
+}
+
+void SymBuilder::log_text(uint32_t &to, const char *text)
+{
+    if (!text)
+        return;
+    if (log_->text.size() >= UINT32_MAX - strlen(text) - 2) {
+        log_->usable = false;
+        return;
+    }
+    to = uint32_t(log_->text.size() + 1);
+    log_->text.append(text, strlen(text) + 1);
+}
+
+void *SymBuilder::addClassDecl(const char *name, int line, int anonymous, int nested)
+{
+    void *c = class_decl(name, line, anonymous, nested);
+    if (log_ && anonymous)
+        log_->usable = false;  // the load numbers an unnamed class anew at each reading
+    if (TopEvent *e = log_event(TopEvent::ClassDecl)) {
+        log_text(e->text[0], name);
+        e->line = line;
+        e->flag = nested;
+        if (c)
+            log_->handles[c] = int(log_->events.size() - 1);
+    }
+    return c;
+}
+
+void *SymBuilder::addInlineFunctionMember(void *cls, const char *name, int protection, int, int line, int,
+                                          const char *return_type)
+{
+    // Its class is known at the file's turn as a top file: no function's
+    // body is read then, which is all this leaves in the log (nothing
+    // where none is read already: a class's body holds many).
+    if (log_ && !log_->dead && log_event(TopEvent::InlineMember))
+        log_->dead = true;
+    return inline_member(cls, name, protection, line, return_type);
+}
+
+void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name, int line, int)
+{
+    void *f = member_impl(class_name, name, line);
+    if (TopEvent *e = log_event(TopEvent::MemberImpl)) {
+        log_text(e->text[0], class_name);
+        log_text(e->text[1], name);
+        e->line = line;
+        e->number = current_function != nullptr;
+        e->flag = int(log_->classes.size());
+        log_->classes.push_back(current_function ? current_function->cls : nullptr);
+        log_->dead = !current_function;
+    }
+    return f;
+}
+
+void *SymBuilder::addFunctionImpl(const char *name, int line, int)
+{
+    TopEvent *e = log_event(TopEvent::FunctionImpl);
+    if (e) {
+        log_text(e->text[0], name);
+        e->line = line;
+    }
+    void *f = function_impl(name, line);
+    if (e) {
+        // A function of the file's own turn reads its body: its calls count.
+        log_->dead = false;
+        if (!current_function)
+            log_->usable = false;
+    }
+    return f;
+}
+
+void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, int line, const char *)
+{
+    auto *callee = static_cast<Function *>(call_ref(name, class_name, line));
+    if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::Call) : nullptr) {
+        log_text(e->text[0], name);
+        log_text(e->text[1], class_name);
+        log_text(e->text[2], returned(callee));
+        e->line = line;
+    }
+    return callee;
+}
+
+void SymBuilder::endFunction()
+{
+    if (log_ && !log_->dead && log_event(TopEvent::EndFunction))
+        log_->dead = true;
+    current_function = nullptr;
+}
+
+void *SymBuilder::currentFunction()
+{
+    if (log_event(TopEvent::Current))
+        log_->currents.push_back({current_function, int(log_->events.size() - 1), log_->dead});
+    return current_function;
+}
+
+void SymBuilder::resumeFunction(void *f)
+{
+    if (TopEvent *e = log_event(TopEvent::Resume)) {
+        // The function handed back is the one a Current event gave.
+        auto &cur = log_->currents;
+        auto it = std::find_if(cur.rbegin(), cur.rend(), [f](const auto &c) { return c.function == f; });
+        if (it != cur.rend()) {
+            e->handle = it->event;
+            log_->dead = it->dead;
+        } else if (f) {
+            log_->usable = false;
+        } else {
+            log_->dead = true;
+        }
+    }
+    current_function = static_cast<Function *>(f);
+}
+
+void SymBuilder::namespaceUnknown(std::string_view name)
+{
+    if (log_ && log_->usable)
+        log_->unknown_namespaces.emplace(name);
+}
+
+void SymBuilder::globalObjectUsed()
+{
+    // What the includer declared answered: a top file of its own has none of it.
+    if (log_)
+        log_->usable = false;
+}
+
+void SymBuilder::loadEnded()
+{
+    top_logs_.clear();
+    open_logs_.clear();
+    log_ = nullptr;
+    module_log_.reset();
+}
+
+bool SymBuilder::topReplayReady()
+{
+    const TopLog *log = module_log_.get();
+    if (!log || !log->usable || !current_module || log->clinkage != (parser_flags & SYMP_CLINKAGE))
+        return false;
+    for (const std::string &n : log->unknown_namespaces)
+        if (token_filter_namespace_met(n))
+            return false;
+    // The calls are made again as the grammar would make them reading the
+    // file here, where all its classes are known already: a class's body
+    // records nothing then, and only the bodies of functions defined outside
+    // their classes are read with a function to record calls of. What the
+    // grammar read on from in those bodies must answer alike here: an
+    // answer the grammar read a type's class from (which the scanner's
+    // table decides, as it stands there) is taken as the first reading's
+    // only where there was none.
+    struct State {
+        bool live = false;
+        Class *own = nullptr;
+    } now;
+    std::vector<State> currents(log->events.size());
+    for (size_t i = 0; i < log->events.size(); ++i) {
+        const TopEvent &e = log->events[i];
+        switch (e.kind) {
+        case TopEvent::ClassDecl: {
+            Class *c = find_class_by_name(log->at(e.text[0]));
+            if (!c || !c->definition || (!e.flag && nested_.count(c)))
+                return false;  // it would be recorded here: a reading of its own
+            break;
+        }
+        case TopEvent::InlineMember:
+            now = {};
+            break;
+        case TopEvent::MemberImpl: {
+            static thread_local std::string named;
+            bool live = member_impl_class(log->at(e.text[0]), &named) != nullptr;
+            if (live != (e.number != 0))
+                return false;
+            now = {live, log->classes[size_t(e.flag)]};
+            break;
+        }
+        case TopEvent::FunctionImpl:
+            now = {true, classes()->global_class};
+            break;
+        case TopEvent::EndFunction:
+            now = {};
+            break;
+        case TopEvent::Current:
+            currents[i] = now;
+            break;
+        case TopEvent::Resume:
+            now = e.handle >= 0 ? currents[size_t(e.handle)] : State{};
+            break;
+        case TopEvent::Call:
+            if (now.live && call_references) {
+                std::string name = log->at(e.text[0]), cls = e.text[1] ? log->at(e.text[1]) : "";
+                const char *type = returned(resolve_call(name, cls, now.own));
+                const char *was = log->at(e.text[2]);
+                if ((type == nullptr) != (was == nullptr) || (type && strcmp(type, was)))
+                    return false;
+            }
+            break;
+        case TopEvent::AskMember:
+            if (now.live) {
+                bool has = now.own && now.own->find_member_variable(log->at(e.text[0]));
+                if (has != (e.number != 0) || (has && e.flag))
+                    return false;
+            }
+            break;
+        case TopEvent::AskMemberType:
+            if (now.live && (e.number || memberType(log->at(e.text[0]), log->at(e.text[1]))))
+                return false;
+            break;
+        case TopEvent::AskReturn:
+            if (now.live && e.number)
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void SymBuilder::replayTop()
+{
+    std::unique_ptr<TopLog> log = std::move(module_log_);
+    if (!log)
+        return;
+    // The cache put the headers back: the file's own text goes on.
+    resumeSource(module_source_);
+    std::vector<void *> given(log->events.size(), nullptr);
+    auto handle = [&](int32_t at) { return at >= 0 ? given[size_t(at)] : nullptr; };
+    for (size_t i = 0; i < log->events.size(); ++i) {
+        const TopEvent &e = log->events[i];
+        const char *t0 = log->at(e.text[0]), *t1 = log->at(e.text[1]);
+        switch (e.kind) {
+        case TopEvent::ClassDecl:
+            given[i] = class_decl(t0, e.line, 0, e.flag);
+            break;
+        case TopEvent::ClassBase:
+            addClassBase(handle(e.handle), t0, e.number);
+            break;
+        case TopEvent::DataMember:
+            addDataMemberDecl(handle(e.handle), t0, t1, e.number, e.line);
+            break;
+        case TopEvent::MemberDecl:
+            addFunctionMemberDecl(handle(e.handle), t0, e.number, e.flag, e.line, 0, t1);
+            break;
+        case TopEvent::InlineMember:
+            inline_member(handle(e.handle), t0, e.number, e.line, t1);
+            break;
+        case TopEvent::MemberImpl:
+            member_impl(t0, t1, e.line);
+            break;
+        case TopEvent::FunctionImpl:
+            function_impl(t0, e.line);
+            break;
+        case TopEvent::FunctionDecl:
+            addFunctionDecl(t0, e.line, 0, t1);
+            break;
+        case TopEvent::Call:
+            call_ref(t0, t1, e.line);
+            break;
+        case TopEvent::Const:
+        case TopEvent::Enum:
+        case TopEvent::Macro:
+            symbol(t0, t1, e.line, handle(e.handle),
+                   e.kind == TopEvent::Const ? SYM_CONST : e.kind == TopEvent::Enum ? SYM_ENUM : SYM_MACRO);
+            break;
+        case TopEvent::EndFunction:
+            current_function = nullptr;
+            break;
+        case TopEvent::Current:
+            given[i] = current_function;
+            break;
+        case TopEvent::Resume:
+            current_function = static_cast<Function *>(handle(e.handle));
+            break;
+        case TopEvent::ParseFailed:
+            parseFailed(module_source_);
+            break;
+        default:
+            break;
+        }
+    }
 }

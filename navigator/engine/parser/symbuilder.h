@@ -79,13 +79,31 @@ public:
     void set_call_references(int on) override { call_references = on; }
     // Calls outside a body (a constructor's member initialisers, file-scope
     // initialisers) are not given to the function defined before them.
-    void endFunction() override { current_function = nullptr; }
-    void *currentFunction() override { return current_function; }
-    void resumeFunction(void *f) override { current_function = static_cast<Function *>(f); }
+    void endFunction() override;
+    void *currentFunction() override;
+    void resumeFunction(void *f) override;
 
     // Enters the anonymous classes that no typedef renamed; called at the
     // end of every top file and of the parse.
     void flush() override;
+
+    // A header of a directory the load reads later is a top file of its
+    // own then, after its first recording as an include: reading it again
+    // only records what a reading finds already there once more (its
+    // module, its functions defined again by that module, its symbols),
+    // yet it cost a load of a library's headers a quarter of its time. The
+    // calls its first recording made are kept in a log, and its turn as a
+    // top file makes them again instead (topReplayReady, replayTop) where
+    // the reading there would make the same calls: the symbol cache finds
+    // its names of the same kinds, the answers the builder gave hold, no
+    // namespace it relied on being none is one now.
+    void namespaceUnknown(std::string_view name) override;
+    void globalObjectUsed() override;
+    bool topReplayReady() override;
+    void replayTop() override;
+    void loadEnded() override;
+    // The logs kept, for tests.
+    size_t top_logs() const { return top_logs_.size(); }
 
     // The tables written (made here when none were handed in).
     Classes *classes();
@@ -117,6 +135,22 @@ public:
     Function *createFunction(const char *full_name, const char *return_type);
 
 private:
+    // The operations themselves, logged by their ParseBuilder entries.
+    void *class_decl(const char *name, int line, int anonymous, int nested);
+    void *inline_member(void *cls, const char *name, int protection, int line, const char *return_type);
+    void *member_impl(const char *class_name, const char *name, int line);
+    void *function_impl(const char *name, int line);
+    void *call_ref(const char *name, const char *class_name, int line);
+    // The class a member defined outside it belongs to, and the name its
+    // full name takes it by (a specialisation's template, a nested class).
+    Class *member_impl_class(const char *class_name, std::string *named) ;
+    // The return type a call's callee gives its caller to read on, or null.
+    static const char *returned(const Function *f);
+    struct TopLog;
+    struct TopEvent;
+    TopEvent *log_event(int kind);
+    int log_handle(const void *handle);
+    void log_text(uint32_t &to, const char *text);
     void ensure_tables();
     std::string absolute(const char *path, const char *directory) const;
     SourcePosition *here(int line);
@@ -163,4 +197,17 @@ private:
     SourceFile *module_source_ = nullptr;
     // Classes whose recorded definition is one written inside another class.
     std::unordered_set<Class *> nested_;
+    // The logs of headers being recorded or recorded, kept till their turn
+    // as a top file (only of files a directory still to be read holds).
+    std::unordered_map<SourceFile *, std::unique_ptr<TopLog>> top_logs_;
+    // The headers being recorded with a log, innermost last, by the depth
+    // of their input; `log_` is the current source's (null: none).
+    struct OpenLog {
+        SourceFile *source;
+        int depth;
+        TopLog *log;
+    };
+    std::vector<OpenLog> open_logs_;
+    TopLog *log_ = nullptr;
+    std::unique_ptr<TopLog> module_log_;  // the current module's, from its reading as an include
 };

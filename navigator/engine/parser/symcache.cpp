@@ -367,6 +367,7 @@ bool open_for_reading(PSymFile *r)
     }
     if (parser_flags & SYMP_VERBOSE)
         parser_info("   parsing include %s", r->path.c_str());
+    r->records_builder = symbuilder && !symbuilder->recorded(r->path.c_str(), default_directory);
     void *source = symbuilder ? symbuilder->setSource(r->path.c_str(), 0, 0, default_directory) : nullptr;
     input_set_top(r, source);
     return true;
@@ -453,6 +454,11 @@ struct ReplayCheck {
     std::vector<std::pair<CachedText, std::optional<int>>> undo;  // name, kind before
     std::vector<const PathRecords *> seen_order;
     std::vector<PSymFile *> plan;
+    // The reading whose tests must find each name of the very kind it had
+    // (a top file recorded from its log: the kinds steer what the grammar
+    // hands the builder), and whether every name a replay removes is in
+    // the view (not only those once a macro).
+    const PSymFile *exact = nullptr;
 
     // A new check (its lists keep their storage from the last one).
     void begin()
@@ -519,6 +525,18 @@ bool test_holds(int tested, int now)
     return was_macro == (now == PSYM_MACRO);
 }
 
+// Whether a name of the kind it has now is read as it was by a test that
+// must hold exactly: a class head's name may be unknown or a class, a base
+// clause's anything but a macro, any other the very kind.
+bool exact_test_holds(int tested, int now)
+{
+    if (tested == kUnknownOrClass)
+        return now == -1 || now == PSYM_CLASS;
+    if (tested == kNoMacro)
+        return now != PSYM_MACRO;
+    return tested == now;
+}
+
 // Whether the builder would record nothing from reading the file again (a
 // header it wants read again, after a failed parse as a top file of its
 // own, is read).
@@ -537,7 +555,11 @@ bool replayable(PSymFile *r, ReplayCheck &c)
     }
     refresh_walk(r);
     size_t second = 0;
-    for (const PSymOp &op : r->walk) {
+    // A top file recorded from its log tests every name it tested, of the
+    // very kind it had: its own effects are walked whole, not as the walk
+    // that leaves out the names never a macro.
+    const std::vector<PSymOp> &effects = r == c.exact ? r->ops : r->walk;
+    for (const PSymOp &op : effects) {
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
         case PSymOp::Define:
@@ -550,10 +572,18 @@ bool replayable(PSymFile *r, ReplayCheck &c)
                 c.set(name, op.value);
             break;
         case PSymOp::Remove:
-            if (name->ever_macro)
+            if (name->ever_macro || c.exact)
                 c.set(name, -1);
             break;
         case PSymOp::Test:
+            if (r == c.exact) {
+                if (!exact_test_holds(op.value, c.kind_now(name))) {
+                    if (parser_flags & SYMP_VERBOSE)
+                        parser_info("    [%s] of another kind in %s, reparsing", name->c_str(), r->name.c_str());
+                    return false;
+                }
+                break;
+            }
             // Most tested names were never a macro in this load: whether
             // they are one now needs no look at the table. Nine tests in
             // ten of a check are of such names (Qt's examples). A name that
@@ -601,8 +631,15 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         case PSymOp::ClassVar:
             ++second;
             break;
+        // Under an exact check the view holds every name the replay
+        // enters or removes, as the exact tests after it read them all.
         case PSymOp::PassedDefine:
+            if (c.exact && c.kind_now(name) < 0)
+                c.set(name, op.value);
+            break;
         case PSymOp::PassedRemove:
+            if (c.exact)
+                c.set(name, -1);
             break;
         }
     }
@@ -626,11 +663,15 @@ bool choose_reading(const PathRecords &e, ReplayCheck &c)
 // Puts a stored file's effects back in order, its headers' within, each
 // header by the reading the check chose (taken from `plan` in the order
 // the check met them).
-void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
+// For a top file recorded from the builder's log (`as_top`) nothing reads
+// on after the replay: the names go unentered (the table is cleared when
+// the file ends), and its own reading is no source the module lists; its
+// headers are met and listed as reading it would.
+void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next, bool as_top = false, bool names = true)
 {
     touch(r);
     // The module lists the header; nothing new is recorded from it.
-    if (symbuilder)
+    if (symbuilder && !as_top)
         symbuilder->setSource(r->path.c_str(), 0, 0, default_directory);
     if (parser_flags & SYMP_FULL)
         parser_info("   reinserting %s", r->name.c_str());
@@ -640,6 +681,10 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
     // The walk holds every effect a replay puts back: it leaves out only
     // tests, which a replay passes over.
     for (const PSymOp &op : r->walk) {
+        if (!names && op.kind != PSymOp::Include) {
+            second += op.kind == PSymOp::ClassVar;
+            continue;
+        }
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
         case PSymOp::Define:
@@ -662,7 +707,7 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next)
                         parser_info("   already processed %s", name->c_str());
                     meet(*n);
                 } else {
-                    replay(plan[next++], plan, next);
+                    replay(plan[next++], plan, next, false, names);
                 }
             }
             break;
@@ -955,6 +1000,31 @@ void symcache_begin_top(const char *path)
     top_record->top = true;
 }
 
+bool symcache_replay_top()
+{
+    PathRecords *e = caching() && top_path ? find(top_path) : nullptr;
+    if (!e)
+        return false;
+    PSymFile *r = nullptr;
+    for (auto it = e->readings.rbegin(); it != e->readings.rend() && !r; ++it)
+        if ((*it)->records_builder)
+            r = it->get();
+    if (!r)
+        return false;
+    static ReplayCheck check;
+    check.begin();
+    check.see(e);
+    check.exact = r;
+    check.plan.push_back(r);
+    bool fits = replayable(r, check);
+    check.exact = nullptr;
+    if (!fits)
+        return false;
+    size_t next = 1;
+    replay(r, check.plan, next, true, false);
+    return true;
+}
+
 void symcache_file_ended(PSymFile *r, bool between)
 {
     if (!r->stored) {
@@ -1058,8 +1128,12 @@ void symcache_end_top(long limit)
             stored_total += r->stored_size;
             ++stored_count;
             for (auto &old : e->readings)
-                if (old != r && old->stored && same_surroundings(*old, *r))
+                if (old != r && old->stored && same_surroundings(*old, *r)) {
+                    // It reads as the old one did: the builder's log of
+                    // that reading stands for it too.
+                    r->records_builder = r->records_builder || old->records_builder;
                     stale.push_back(old.get());
+                }
         }
         for (PSymFile *r : stale)
             drop(r);

@@ -197,6 +197,10 @@ struct PSymFile {
     // replay may leave out of the includer's parse.
     bool whole = false;
     bool included_between = false;
+    // The builder recorded its file from this reading (its first), or from
+    // one of the same surroundings that this one took the place of: a top
+    // file of that path may be recorded from the builder's log of it.
+    bool records_builder = false;
     std::list<PSymFile *>::iterator use_place;  // in the most-recently-used list
     bool in_use_list = false;
     long last_use = 0;  // when it was last read or replayed, in the cache's count
@@ -267,4 +271,11 @@ void PSymbols_remove(PSymbol *sym);
 PSymFile *symcache_current();
 // The record of the top file being parsed.
 PSymFile *symcache_top();
+// A header the builder recorded as an include, now a top file of its own:
+// when the reading that recorded it reads the same here (every name it
+// tested of the same kind, not only as macro or not, each include finding
+// the same file, every header it read replaying), its effects are put back
+// instead of reading it, and true is returned; the builder records the
+// file's own text from its log of that reading. False leaves all as it was.
+bool symcache_replay_top();
 int symcache_records();

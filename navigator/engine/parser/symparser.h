@@ -75,6 +75,11 @@ public:
     static int call_references;
 };
 
+// Whether a path (absolute) is a file the running load reads as a top file
+// later: its directory is still to be read and its extension is a source
+// extension. False outside a load and in one without the header cache.
+bool top_file_to_come(const char *path);
+
 // The running driver, for the grammar's actions and the scanner.
 extern SymParser *symparser;
 // The directory of the current top file.

@@ -271,6 +271,19 @@ template <size_t N> bool is_word(std::string_view text, const char (&word)[N])
     return text.size() == N - 1 && memcmp(text.data(), word, N - 1) == 0;
 }
 
+// Whether a name before "::" is a namespace met in this load. One that is
+// not is told to the builder: the reading it is met in depends on its being
+// none (a header recorded as an include is recorded as a top file from its
+// log only where every such name still is none; the load meets more).
+bool namespace_met(std::string_view w)
+{
+    if (namespaces.count(w) || is_word(w, "std"))
+        return true;
+    if (symbuilder)
+        symbuilder->namespaceUnknown(w);
+    return false;
+}
+
 // Asked for nearly every token: the comparisons are written out, with no
 // list to walk.
 template <class... Codes> [[gnu::always_inline]] inline bool is_one_of(int code, Codes... codes)
@@ -916,6 +929,8 @@ bool token_filter_drops(const char *word)
     return dropped_words().count(word) || dropped_with_arguments().count(word);
 }
 
+bool token_filter_namespace_met(std::string_view name) { return namespaces.count(name) > 0; }
+
 void token_filter_new_run()
 {
     token_filter_reset();
@@ -1110,7 +1125,7 @@ int fulllex()
         case SCOPE: {
             // "::std::string": the global qualifier goes with the namespace's.
             const Tok &n = peek(0);
-            if (n.code == IDENTIFIER && peek(1).code == SCOPE && (namespaces.count(std::string_view(n.text)) || is_word(n.text, "std")))
+            if (n.code == IDENTIFIER && peek(1).code == SCOPE && namespace_met(n.text))
                 continue;
             return give(t);
         }
@@ -1199,7 +1214,7 @@ int fulllex()
                 return give(t);
             }
             if (peek(0).code == SCOPE && prev1 != DOT && prev1 != ARROW) {
-                if (namespaces.count(w) || is_word(w, "std")) {
+                if (namespace_met(w)) {
                     next();
                     qualified = true;
                     continue;
@@ -1535,7 +1550,7 @@ int fulllex()
                 // ("typename ::std::vector<T>") goes: the grammar's
                 // "typename" wants a qualified name.
                 size_t i = peek(0).code == SCOPE ? 1 : 0;
-                while (valued(peek(i).code) && (namespaces.count(std::string_view(peek(i).text)) || is_word(peek(i).text, "std")) &&
+                while (valued(peek(i).code) && namespace_met(peek(i).text) &&
                        peek(i + 1).code == SCOPE)
                     i += 2;
                 size_t j = i + 1;

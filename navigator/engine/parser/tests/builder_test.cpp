@@ -88,6 +88,16 @@ public:
     std::vector<std::string> texts;
 };
 
+// Rows in order, one a line.
+std::string sorted_lines(std::vector<std::string> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    std::string out;
+    for (const std::string &r : rows)
+        out += r + "\n";
+    return out;
+}
+
 // Calls of one function as "callee@line".
 std::vector<std::string> calls(const Function *f)
 {
@@ -101,6 +111,19 @@ class SymBuild : public testing::Test {
 protected:
     std::string put(const std::string &rel, const std::string &text) { return write_at(dir, rel, text); }
     std::string at(const std::string &rel) const { return dir.path() + "/" + rel; }
+    // A case's files under `root`; the directories a load lists (every
+    // one but "h", the include directory), in name order.
+    std::vector<std::string> put_all(const std::string &root,
+                                     const std::vector<std::pair<const char *, const char *>> &files)
+    {
+        std::set<std::string> dirs;
+        for (const auto &[rel, text] : files) {
+            std::string path = put(root + "/" + rel, text);
+            if (strncmp(rel, "h/", 2))
+                dirs.insert(path.substr(0, path.rfind('/')));
+        }
+        return {dirs.begin(), dirs.end()};
+    }
     celvane::test::TempDir dir;
 };
 
@@ -741,6 +764,111 @@ TEST_F(SymBuild, ADirectoryListedAgainIsReadOnce)
         }
 }
 
+// The table with what it leaves out that a top file read again changes:
+// each function's module and the copies another module's definition made.
+std::string table_with_modules(SymBuilder &b, const std::string &root)
+{
+    std::string out = database_table(b, root);
+    std::vector<std::string> rows;
+    auto module = [&](const Function *f) {
+        return f->module ? static_cast<Module *>(f->module)->name.substr(root.size()) : std::string("-");
+    };
+    b.functions()->walk([&](Function *f) {
+        std::string r = "module of " + f->full_um_name() + ": " + module(f);
+        for (Function *c = f->next_copy(); c; c = c->next_copy())
+            r += " copy " + module(c) + " " + where(c->implementation) + " calls " + std::to_string(c->calls.size());
+        rows.push_back(r);
+    });
+    return out + sorted_lines(rows);
+}
+
+TEST_F(SymBuild, AHeaderReadAsAnIncludeFirstIsRecordedAsATopFileFromItsLog)
+{
+    // A header that an earlier directory's file included is a top file of
+    // its own in a later directory ("p"). Where reading it there would
+    // make the calls its first recording made, its log makes them instead
+    // of a parse; elsewhere it is read. Either way the database is the one
+    // of a load reading every header again.
+    struct Case {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> files;
+        bool from_log;
+    } cases[] = {
+        {"out-of-class definitions with calls, a free inline function, macros, enumerators, constants",
+         {{"h/base.h", "#ifndef BASE_H\n#define BASE_H\nclass Base { public: int base(); };\n#endif\n"},
+          {"p/m.h", "#ifndef M_H\n#define M_H\n#include \"base.h\"\n"
+                    "class M : public Base { public: int f() const; int g(); enum Kind { K1, K2 }; };\n"
+                    "inline int M::f() const { return g() + base(); }\n"
+                    "inline int twice(int x) { return x * 2; }\nconst int LIMIT = 3;\n#define M_TOP 1\n#endif\n"},
+          {"a/a.cpp", "#include \"m.h\"\nint use() { M m; return m.f() + twice(1); }\n"},
+          {"b/b.cpp", "#include \"m.h\"\nint more() { return twice(2); }\n"}},
+         true},
+        {"a syntax error in the header's own text, an includer after its turn",
+         {{"p/e.h", "#include \"d.h\"\nint broken = ;\ninline int ok() { return d(1); }\n"},
+          {"h/d.h", "int d(int);\n"},
+          {"a/a.cpp", "#include \"e.h\"\nint a() { return ok(); }\n"},
+          {"q/q.cpp", "#include \"e.h\"\nint q() { return ok(); }\n"}},
+         true},
+        {"a name its includer had made a typedef",
+         {{"p/k.h", "Count n(Count c);\nclass K { public: Count c; };\n"},
+          {"a/a.cpp", "typedef int Count;\n#include \"k.h\"\n"}},
+         false},
+        {"a name before \"::\" that a later file makes a namespace",
+         {{"p/n.h", "int n();\ninline int call() { return Later::f() + n(); }\n"},
+          {"a/a.cpp", "#include \"n.h\"\n"},
+          {"b/b.cpp", "namespace Later { int f(); }\nint b() { return Later::f(); }\n"}},
+         false},
+        {"unnamed classes",
+         {{"p/u.h", "typedef struct { int x; } Pt;\nstruct { int on; } flags;\n"},
+          {"a/a.cpp", "#include \"u.h\"\nint a;\n"}},
+         false},
+        {"a global object its includer declared, used in a body",
+         {{"p/g.h", "inline void say() { lg.put(); }\n"},
+          {"a/a.cpp", "class Log { public: void put(); };\nLog lg;\n#include \"g.h\"\n"}},
+         false},
+        {"a callee a later file declares, whose return type a call reads on from",
+         {{"p/c.h", "class R { public: int r(); };\ninline int c() { return later().r(); }\n"},
+          {"a/a.cpp", "#include \"c.h\"\n"},
+          {"b/b.cpp", "#include \"c.h\"\nR later();\n"}},
+         false},
+        {"a data member's type a body's call reads on from",
+         {{"p/d.h", "class B { public: int base(); };\nclass D { public: B *b; int f(); };\n"
+                    "inline int D::f() { return b->base(); }\n"},
+          {"a/a.cpp", "#include \"d.h\"\n"}},
+         false},
+        {"a header included inside a namespace",
+         {{"p/w.h", "inline int w() { return 1; }\n"},
+          {"a/a.cpp", "namespace W {\n#include \"w.h\"\n}\n"}},
+         false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string root = "t" + std::to_string(n++);
+        std::vector<std::string> dirs = put_all(root, c.files);
+        std::string tables[2];
+        for (int cached = 0; cached < 2; ++cached) {
+            Load load("cpp;h;");
+            set_vizo_source_path((at(root + "/h") + ";" + at(root + "/p") + ";").c_str());
+            load.run(dirs, cached ? "Cv" : "v");
+            tables[cached] = table_with_modules(load.builder, at(root) + "/");
+            if (cached) {
+                std::string header;
+                for (const auto &f : c.files)
+                    if (!strncmp(f.first, "p/", 2))
+                        header = f.first;
+                bool logged = std::any_of(load.texts.begin(), load.texts.end(), [&](const std::string &t) {
+                    return t.find(at(root + "/" + header) + " recorded from its reading as an include") !=
+                           std::string::npos;
+                });
+                EXPECT_EQ(logged, c.from_log) << c.what;
+                EXPECT_EQ(load.builder.top_logs(), 0u) << c.what;  // none kept past the load
+            }
+        }
+        EXPECT_NE(tables[0].find("module p/"), std::string::npos) << c.what << "\n" << tables[0];
+        EXPECT_EQ(tables[1], tables[0]) << c.what;
+    }
+}
+
 TEST(SymParseSettings, ExtensionPatternsLoseTheirDotsAndStars)
 {
     // Only ";"-ended items count; leading "." and "*" go.
@@ -798,11 +926,7 @@ std::string table(SymBuilder &b)
             r += " -> " + c;
         rows.push_back(r);
     });
-    std::sort(rows.begin(), rows.end());
-    std::string out;
-    for (const std::string &r : rows)
-        out += r + "\n";
-    return out;
+    return sorted_lines(rows);
 }
 
 // A load that replays headers from the symbol cache writes the database a
@@ -910,17 +1034,12 @@ TEST_F(SymBuild, ACachedLoadWritesTheUncachedDatabase)
     int n = 0;
     for (const Case &c : cases) {
         std::string root = "c" + std::to_string(n++);
-        std::set<std::string> dirs;
-        for (const auto &[rel, text] : c.files) {
-            std::string path = put(root + "/" + rel, text);
-            if (strncmp(rel, "h/", 2))
-                dirs.insert(path.substr(0, path.rfind('/')));
-        }
+        std::vector<std::string> dirs = put_all(root, c.files);
         std::string tables[2];
         for (int cached = 0; cached < 2; ++cached) {
             Load load(c.sources);
             set_vizo_source_path((at(root + "/h") + ";").c_str());
-            load.run(std::vector<std::string>(dirs.begin(), dirs.end()), cached ? "C" : "");
+            load.run(dirs, cached ? "C" : "");
             tables[cached] = database_table(load.builder, at(root) + "/");
         }
         EXPECT_NE(tables[0].find(c.holds), std::string::npos) << c.what << "\n" << tables[0];
