@@ -471,10 +471,11 @@ private:
     SharedText argumentsD;
 
 public:
-    SourcePosition *declaration = nullptr;
-    SourcePosition *implementation = nullptr;
-    void *module = nullptr;
-    Class *cls = nullptr;
+    // By id, 4 bytes each: read and set as addresses.
+    recordids::Ref<SourcePosition, RecordKind::SourcePosition> declaration;
+    recordids::Ref<SourcePosition, RecordKind::SourcePosition> implementation;
+    recordids::Ref<Module, RecordKind::Module> module;
+    recordids::Ref<Class, RecordKind::Class> cls;
     uint32_t flags = 0;
     // Beside the flags, with the mark, in the 8 bytes the flags' word
     // begins (a load records thousands of functions).
