@@ -607,13 +607,18 @@ TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
     EXPECT_EQ(callees[0]->callers.size(), 7u);
 }
 
-TEST(EngineDbLinks, AFunctionsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
+TEST(EngineDbLinks, RecordsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
 {
-    // A function holds its positions, module and class by id: each reads
-    // back as the record it was set to, and once that record is gone as
-    // none, also when a new record of the kind has taken its room.
+    // Functions, symbols and members hold their positions, module and
+    // class by id: each reads back as the record it was set to, and once
+    // that record is gone as none, also when a new record of the kind has
+    // taken its room.
     SourceFile file("/p/links.cpp");
     Function f("C::f(int)");
+    Symbol macro("LIMIT", "8", SYM_MACRO);
+    MemberVariable member("size", 0, 0);
+    EXPECT_EQ(macro.position, nullptr);
+    EXPECT_EQ(member.position, nullptr);
     EXPECT_EQ(f.declaration, nullptr);
     EXPECT_EQ(f.implementation, nullptr);
     EXPECT_EQ(f.module, nullptr);
@@ -631,6 +636,12 @@ TEST(EngineDbLinks, AFunctionsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
     EXPECT_EQ(f.module, module.get());
     EXPECT_EQ(f.cls->name, "C");
     EXPECT_TRUE(f.cls);
+    macro.cls = cls.get();
+    macro.position = declared.get();
+    member.position = declared.get();
+    EXPECT_EQ(macro.cls, cls.get());
+    EXPECT_EQ(macro.position->line, 10);
+    EXPECT_EQ(member.position, declared.get());
 
     declared.reset();
     cls.reset();
@@ -641,6 +652,9 @@ TEST(EngineDbLinks, AFunctionsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
     EXPECT_EQ(f.cls, nullptr);
     EXPECT_EQ(f.module, nullptr);
     EXPECT_FALSE(f.cls);
+    EXPECT_EQ(macro.cls, nullptr);
+    EXPECT_EQ(macro.position, nullptr);
+    EXPECT_EQ(member.position, nullptr);
     EXPECT_EQ(f.implementation, defined.get());
 
     f.implementation = nullptr;
