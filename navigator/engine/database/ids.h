@@ -42,4 +42,27 @@ unsigned long parse(const char *text);
 template <class T> T *find_as(unsigned long id, RecordKind kind) { return static_cast<T *>(find(id, kind)); }
 template <class T> T *find_as(const char *text, RecordKind kind) { return static_cast<T *>(find(parse(text), kind)); }
 
+// A record's link to another held as the other's id, 4 bytes where an
+// address took 8 (a load records tens of thousands of functions, each with
+// four such links), read back through the registry. It reads and is set as
+// the address, so callers keep their pointer code; a record that is gone
+// reads as none instead of as a dangling (or, from a slab, reused) address.
+template <class T, RecordKind K> class Ref {
+public:
+    Ref() = default;
+    Ref(T *record) : id_(id_of(record)) {}
+    Ref &operator=(T *record)
+    {
+        id_ = id_of(record);
+        return *this;
+    }
+    T *get() const { return id_ ? find_as<T>(id_, K) : nullptr; }
+    operator T *() const { return get(); }
+    T *operator->() const { return get(); }
+
+private:
+    static uint32_t id_of(const T *record) { return record ? uint32_t(record->id) : 0; }
+    uint32_t id_ = 0;
+};
+
 }  // namespace recordids

@@ -72,8 +72,9 @@ public:
     const char *name_text() const { return text_; }   // ends with a NUL
     std::string_view value() const { return {text_ + name_size_ + 1, value_size_}; }
     unsigned long id;
-    Class *cls = nullptr;
-    SourcePosition *position = nullptr;
+    // By id, 4 bytes each (a load records every macro of every header).
+    recordids::Ref<Class, RecordKind::Class> cls;
+    recordids::Ref<SourcePosition, RecordKind::SourcePosition> position;
 
 private:
     char *text_;
@@ -301,7 +302,7 @@ public:
     // a load's members.
     SharedText type_text;
     long offset;
-    SourcePosition *position = nullptr;
+    recordids::Ref<SourcePosition, RecordKind::SourcePosition> position;   // by id
     // The null type for members read from source, made the first time it
     // is asked for: only the run-time model reads a member's type, and the
     // 48 bytes of a type in each record were most of it.
@@ -471,10 +472,11 @@ private:
     SharedText argumentsD;
 
 public:
-    SourcePosition *declaration = nullptr;
-    SourcePosition *implementation = nullptr;
-    void *module = nullptr;
-    Class *cls = nullptr;
+    // By id, 4 bytes each: read and set as addresses.
+    recordids::Ref<SourcePosition, RecordKind::SourcePosition> declaration;
+    recordids::Ref<SourcePosition, RecordKind::SourcePosition> implementation;
+    recordids::Ref<Module, RecordKind::Module> module;
+    recordids::Ref<Class, RecordKind::Class> cls;
     uint32_t flags = 0;
     // Beside the flags, with the mark, in the 8 bytes the flags' word
     // begins (a load records thousands of functions).

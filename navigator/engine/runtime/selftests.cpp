@@ -78,7 +78,7 @@ bool TestVariable::evaluate(int i, Mdesc *m)
     } else if (name == "F") {
         current = id(f);
     } else if (name == "F.C") {
-        current = id(f ? f->cls : nullptr);
+        current = id(f ? f->cls.get() : nullptr);
     } else if (name == "F.M") {
         current = id(module);
     } else if (name == "F.M.S") {

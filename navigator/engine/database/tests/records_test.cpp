@@ -606,3 +606,57 @@ TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
     // Callee 0 was called by every caller with a call: 7 callers in order.
     EXPECT_EQ(callees[0]->callers.size(), 7u);
 }
+
+TEST(EngineDbLinks, RecordsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
+{
+    // Functions, symbols and members hold their positions, module and
+    // class by id: each reads back as the record it was set to, and once
+    // that record is gone as none, also when a new record of the kind has
+    // taken its room.
+    SourceFile file("/p/links.cpp");
+    Function f("C::f(int)");
+    Symbol macro("LIMIT", "8", SYM_MACRO);
+    MemberVariable member("size", 0, 0);
+    EXPECT_EQ(macro.position, nullptr);
+    EXPECT_EQ(member.position, nullptr);
+    EXPECT_EQ(f.declaration, nullptr);
+    EXPECT_EQ(f.implementation, nullptr);
+    EXPECT_EQ(f.module, nullptr);
+    EXPECT_EQ(f.cls, nullptr);
+    auto declared = std::make_unique<SourcePosition>(&file, 10);
+    auto defined = std::make_unique<SourcePosition>(&file, 20);
+    auto module = std::make_unique<Module>("/p/links.cpp");
+    auto cls = std::make_unique<Class>("C", 8);
+    f.declaration = declared.get();
+    f.implementation = defined.get();
+    f.module = module.get();
+    f.cls = cls.get();
+    EXPECT_EQ(f.declaration, declared.get());
+    EXPECT_EQ(f.implementation->line, 20);
+    EXPECT_EQ(f.module, module.get());
+    EXPECT_EQ(f.cls->name, "C");
+    EXPECT_TRUE(f.cls);
+    macro.cls = cls.get();
+    macro.position = declared.get();
+    member.position = declared.get();
+    EXPECT_EQ(macro.cls, cls.get());
+    EXPECT_EQ(macro.position->line, 10);
+    EXPECT_EQ(member.position, declared.get());
+
+    declared.reset();
+    cls.reset();
+    module.reset();
+    auto other = std::make_unique<SourcePosition>(&file, 30);
+    auto other_cls = std::make_unique<Class>("D", 8);
+    EXPECT_EQ(f.declaration, nullptr);
+    EXPECT_EQ(f.cls, nullptr);
+    EXPECT_EQ(f.module, nullptr);
+    EXPECT_FALSE(f.cls);
+    EXPECT_EQ(macro.cls, nullptr);
+    EXPECT_EQ(macro.position, nullptr);
+    EXPECT_EQ(member.position, nullptr);
+    EXPECT_EQ(f.implementation, defined.get());
+
+    f.implementation = nullptr;
+    EXPECT_EQ(f.implementation, nullptr);
+}

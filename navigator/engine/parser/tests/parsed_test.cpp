@@ -99,7 +99,7 @@ public:
     {
         // A call through a class, else a member of the calling function's
         // class, else a free function.
-        Class *through = class_name ? db->classes.find(class_name) : current ? current->cls : nullptr;
+        Class *through = class_name ? db->classes.find(class_name) : current ? current->cls.get() : nullptr;
         Function *callee = through ? through->find_member_function(name) : nullptr;
         if (!callee && !class_name)
             callee = db->functions.find_name(name);
