@@ -291,10 +291,22 @@ int main(int argc, char **argv)
     }
     setup.flags |= parser_flags_from_letters(extra_letters.c_str());
     std::vector<std::string> load_includes = setup.include_dirs;
+    const char *usage = "usage: parserbench [-I include-dir]... [-D name[=value]|@file]... [--letters options] "
+                        "[--only phase] [--dump file] <tree>...\n";
     if (trees.empty()) {
-        fprintf(stderr, "usage: parserbench [-I include-dir]... [--only phase] <tree>...\n");
+        fputs(usage, stderr);
         return 2;
     }
+    // An option it does not know, or a tree that is not a directory, is
+    // told before any phase runs (the walk below would only throw).
+    for (const std::string &tree : trees)
+        if (tree.size() > 1 && tree[0] == '-') {
+            fprintf(stderr, "parserbench: unknown option %s\n%s", tree.c_str(), usage);
+            return 2;
+        } else if (!fs::is_directory(tree)) {
+            fprintf(stderr, "parserbench: %s: not a directory\n", tree.c_str());
+            return 2;
+        }
     // Without -I, a tree's own "include" directory (the generated tree's).
     if (setup.include_dirs.empty())
         for (const std::string &tree : trees)
