@@ -39,7 +39,7 @@ public:
         } else {
             // The walk that finds no equal record ends at the chain's last
             // slot, where the new one is linked.
-            const std::vector<Slot> &slots = largeD->slots;
+            const Slots &slots = largeD->slots;
             uint32_t last = 0;
             for (uint32_t i = largeD->heads[h]; i; last = i, i = slots[i - 1].next)
                 if (slots[i - 1].tag == t && sameD(slots[i - 1].record, record))
@@ -75,7 +75,7 @@ public:
             return;
         }
         unsigned h = hash(keyD(record));
-        std::vector<Slot> &slots = largeD->slots;
+        Slots &slots = largeD->slots;
         for (uint32_t *at = &largeD->heads[h]; *at; at = &slots[*at - 1].next) {
             if (slots[*at - 1].record != record)
                 continue;
@@ -95,7 +95,7 @@ public:
                 visit(e.record);
             return;
         }
-        const std::vector<Slot> &slots = largeD->slots;
+        const Slots &slots = largeD->slots;
         for (uint32_t b = 0; b < sizeD; ++b)
             for (uint32_t i = largeD->heads[b]; i; i = slots[i - 1].next)
                 visit(slots[i - 1].record);
@@ -107,7 +107,7 @@ private:
     // list with their bucket numbers, and the buckets are made only once the
     // table grows past kSmall. A class used to cost hundreds of empty
     // buckets, most of a load's memory. Past kSmall each bucket is a chain
-    // through one array of slots, in insertion order, with its first and
+    // through the table's slots, in insertion order, with its first and
     // last slot: 8 bytes a bucket and 16 a record (a bucket of its own list
     // cost 24 bytes and a heap block). The chains live apart from the table,
     // made with the buckets: a small table (a class has two) is 56 bytes.
@@ -136,7 +136,7 @@ private:
                     return e.record;
             return nullptr;
         }
-        const std::vector<Slot> &slots = largeD->slots;
+        const Slots &slots = largeD->slots;
         for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next) {
             if (!tag_fits(slots[i - 1].tag))
                 continue;
@@ -146,8 +146,35 @@ private:
         }
         return nullptr;
     }
+    // The slots in chunks of kChunk that are never copied: a table's last
+    // chunk is all its slack, where one array, doubled as it filled, kept
+    // up to as many slots unused as used and, while it grew, the old array
+    // beside the new. The first chunk grows like an array up to kChunk,
+    // so a table of a few dozen records still holds a few dozen slots.
+    static constexpr unsigned kChunkShift = 10;
+    static constexpr uint32_t kChunk = uint32_t(1) << kChunkShift;  // 16 KB of slots
+    class Slots {
+    public:
+        Slot &operator[](uint32_t i) { return chunksD[i >> kChunkShift][i & (kChunk - 1)]; }
+        const Slot &operator[](uint32_t i) const { return chunksD[i >> kChunkShift][i & (kChunk - 1)]; }
+        uint32_t size() const { return sizeD; }
+        void push_back(const Slot &slot)
+        {
+            if ((sizeD & (kChunk - 1)) == 0 && (sizeD >> kChunkShift) == chunksD.size()) {
+                chunksD.emplace_back();
+                if (sizeD)
+                    chunksD.back().reserve(kChunk);
+            }
+            chunksD.back().push_back(slot);
+            sizeD++;
+        }
+
+    private:
+        std::vector<std::vector<Slot>> chunksD;
+        uint32_t sizeD = 0;
+    };
     struct Large {
-        std::vector<Slot> slots;
+        Slots slots;
         std::vector<uint32_t> heads;  // slot number + 1 per bucket, 0 empty
     };
     // Links the record after slot `last` of its bucket (0: the bucket is empty).
@@ -155,7 +182,7 @@ private:
     {
         Large &l = *largeD;
         l.slots.push_back(Slot{record, 0, t});
-        uint32_t at = uint32_t(l.slots.size());
+        uint32_t at = l.slots.size();
         if (last)
             l.slots[last - 1].next = at;
         else
@@ -171,7 +198,7 @@ private:
             auto it = std::find_if(lasts.begin(), lasts.end(), [&](const auto &p) { return p.first == e.bucket; });
             uint32_t last = it == lasts.end() ? 0 : it->second;
             link(e.bucket, e.tag, e.record, last);
-            uint32_t at = uint32_t(largeD->slots.size());
+            uint32_t at = largeD->slots.size();
             if (it == lasts.end())
                 lasts.emplace_back(e.bucket, at);
             else

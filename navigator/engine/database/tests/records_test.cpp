@@ -438,8 +438,9 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
 {
     // The order every listing writes: by the name's bucket (AlphaHash), and
     // within one bucket as inserted, whether the table holds a few records
-    // or many. The expected order is worked out here from the hash alone.
-    for (int size : {1, 5, 24, 25, 60, 300}) {
+    // or many (past 1,024 and 2,048 its slots run on into new chunks). The
+    // expected order is worked out here from the hash alone.
+    for (int size : {1, 5, 24, 25, 60, 300, 1024, 1025, 2500}) {
         std::vector<std::unique_ptr<Named>> records;
         BucketTable<Named> table(16, named_key, named_same);
         for (int i = 0; i < size; ++i) {
