@@ -57,9 +57,13 @@ void onBus(int sig, siginfo_t *info, void *context)
         busBefore.sa_sigaction(sig, info, context);
     } else if (busBefore.sa_handler != SIG_DFL && busBefore.sa_handler != SIG_IGN) {
         busBefore.sa_handler(sig);
+    } else if (busBefore.sa_handler == SIG_IGN && info->si_code <= 0) {
+        // Sent by a process, and ignored as before.
     } else {
-        // The fault comes again on return, and ends the process.
+        // The default ends the process, also for a SIGBUS another process
+        // sent (no fault would come again on return to end it).
         signal(SIGBUS, SIG_DFL);
+        raise(SIGBUS);
     }
 }
 
