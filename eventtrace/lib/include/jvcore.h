@@ -1181,8 +1181,10 @@ public:
     }
     // e after the run's events so far, in the store's compact form (the
     // run's first event whole, with unit, the time unit of its timer, as
-    // the first of a page is).
-    void add(unsigned run, const CEvent &e, double unit)
+    // the first of a page is). Inline: a worker calls it for every event,
+    // and as a call into the library (through its PLT, with the registers
+    // it saves) it was a share of the packing's own time.
+    [[gnu::always_inline]] void add(unsigned run, const CEvent &e, double unit)
     {
         if (e.state == 255)
             throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
