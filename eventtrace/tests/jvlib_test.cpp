@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -321,6 +323,69 @@ TEST(JvStore, RecordsPackIntoPagesWithoutSpanning)
     CEvent bad(60, 1.0, 0, nullptr);
     EXPECT_THROW(c.eventAdd(bad), jv_error);    // state 255 is never stored
     EXPECT_THROW(c.eventGet(2, &out), jv_error);
+}
+
+// A time the store keeps as a count of its page's unit must come out as the
+// very count it always has, or stored bases would change: the conversion
+// is checked against the reference form (unsigned conversions) on the
+// times a log's timer makes, ((rollovers * period) + count) / rate, at the
+// rates, periods, wraps and sizes where a rounding or a range differs, and
+// on times that are no count at all.
+TEST(JvStore, TimesBecomeTheSameTickCountsAtEveryRateAndSize)
+{
+    auto reference = [](double t, double unit, double per, uint64_t &count) {
+        if (!(t >= 0))
+            return false;
+        const double q = t * per;
+        if (!(q < 9007199254740992.0))
+            return false;
+        count = (uint64_t)(q + 0.5);
+        return jvrec::sameBits((double)count * unit, t);
+    };
+    const double two53 = 9007199254740992.0;
+    const uint32_t rates[] = {1, 3, 7, 60, 1000, 32768, 1000000, 33333333, 1000000007, 4294967295u};
+    const double periods[] = {1, 100, 65536, 1e6, 4294967296.0};
+    const double rollovers[] = {0, 1, 2, 1000, 1048576, 4294967295.0};
+    std::vector<double> odd = {-0.0, -1.0, 1e-300, 5e-324, two53, two53 * 2, 9.3e18, 1.9e19, 3.7e19,
+                               1e300, DBL_MAX, HUGE_VAL, -HUGE_VAL, NAN};
+    unsigned counted = 0, checked = 0;
+    for (uint32_t rate : rates) {
+        SCOPED_TRACE(rate);
+        const double unit = 1.0 / rate;
+        // The unit's place, as a page's first record takes it.
+        CEvent first(60, 0.0, 0, nullptr);
+        first.state = 0x41;
+        unsigned char rec[CContext::RECORD_MAX];
+        CContext::EventChain chain;
+        CContext::encode(first, nullptr, rec, chain, unit);
+        const unsigned place = chain.unit;
+        ASSERT_NE(place, 0u);
+        std::vector<double> times = odd;
+        for (double period : periods)
+            for (double rolled : rollovers)
+                for (double c : {0.0, 1.0, 2.0, period / 2, period - 1, period - 2})
+                    if (c >= 0 && c < period) {
+                        const double t = (rolled * period + c) * unit;
+                        times.insert(times.end(), {t, std::nextafter(t, 0.0), std::nextafter(t, HUGE_VAL)});
+                    }
+        for (double n : {1125899906842623.0, 4503599627370495.0, two53 - 1, two53 - 2})
+            times.push_back(n * unit);
+        for (double t : times) {
+            uint64_t want = 12345, got = 12345;
+            const bool w = reference(t, jvrec::units[place], jvrec::perUnit[place], want);
+            const bool g = jvrec::countOf(t, place, got);
+            EXPECT_EQ(g, w) << "time " << t;
+            EXPECT_EQ(got, want) << "time " << t;
+            counted += w;
+            checked++;
+        }
+    }
+    // The table reaches both outcomes, and times past the counts' range.
+    EXPECT_GT(counted, checked / 4);
+    EXPECT_LT(counted, checked * 3 / 4 + 1);
+    uint64_t untouched = 7;
+    EXPECT_FALSE(jvrec::countOf(1.0, 0, untouched));    // no unit
+    EXPECT_EQ(untouched, 7u);
 }
 
 // A parallel load packs each context's events apart (JvStaged) and appends

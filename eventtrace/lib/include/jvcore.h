@@ -274,6 +274,10 @@ inline bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0;
 // makes its times (count * unit), bit for bit. (The product with the
 // reciprocal may miss such a count by one, rarely: the time is then told
 // in its own bytes, as exact.)
+//
+// The quotient is below 2^53 here, so it goes to and from a signed 64-bit
+// integer: one instruction each way, where the unsigned conversions (a
+// test and a branch around each) sat on every event's path of a load.
 [[gnu::always_inline]] inline bool countOf(double t, unsigned place, uint64_t &count)
 {
     if (place == 0 || !(t >= 0))
@@ -281,8 +285,9 @@ inline bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0;
     const double q = t * perUnit[place];
     if (!(q < 9007199254740992.0))
         return false;
-    count = (uint64_t)(q + 0.5);
-    return sameBits((double)count * units[place], t);
+    const int64_t c = (int64_t)(q + 0.5);
+    count = (uint64_t)c;
+    return sameBits((double)c * units[place], t);
 }
 
 // 7 bits a byte, low first; most values the store tells take one.
@@ -1176,8 +1181,10 @@ public:
     }
     // e after the run's events so far, in the store's compact form (the
     // run's first event whole, with unit, the time unit of its timer, as
-    // the first of a page is).
-    void add(unsigned run, const CEvent &e, double unit)
+    // the first of a page is). Inline: a worker calls it for every event,
+    // and as a call into the library (through its PLT, with the registers
+    // it saves) it was a share of the packing's own time.
+    [[gnu::always_inline]] void add(unsigned run, const CEvent &e, double unit)
     {
         if (e.state == 255)
             throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
