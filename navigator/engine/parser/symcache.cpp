@@ -296,7 +296,7 @@ std::vector<std::unique_ptr<PSymFile>> unlinked_later;
 
 bool linked_in_table(const PSymFile &r)
 {
-    auto linked = [](const auto &d) { return d->linked; };
+    auto linked = [](const auto &d) { return psym_linked(d.get()); };
     return std::any_of(r.defined.begin(), r.defined.end(), linked) ||
            std::any_of(r.class_vars.begin(), r.class_vars.end(), linked);
 }
