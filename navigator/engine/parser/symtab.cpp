@@ -130,6 +130,23 @@ bool PSymbols::add(PSymbol *sym)
     return true;
 }
 
+bool PSymbols::add_kept(PSymbol *sym, unsigned hash)
+{
+    if (uint32_t(count_ + 1) * 2 > mask_ + 1)
+        resize(2 * (mask_ + 1));
+    uint32_t i = home(hash);
+    for (;; i = (i + 1) & mask_) {
+        const Slot &s = slots_[i];
+        if (s.round != round_)
+            break;
+        if (s.hash == hash && s.sym->name == sym->name)
+            return false;
+    }
+    slots_[i] = Slot{sym, hash, round_};
+    ++count_;
+    return true;
+}
+
 bool PSymbols::add_type(const char *name, int kind, const char *file)
 {
     auto *s = new PTypeSymbol(name, kind);

@@ -203,9 +203,17 @@ public:
             if (slots_[i].round == round_)
                 fn(slots_[i].sym);
     }
+    // Links a kept entry whose name has the given hash, as add does, but
+    // without reading or marking the entry: the caller knows the hash and
+    // answers for what links it (see stamp).
+    bool add_kept(PSymbol *sym, unsigned hash);
+    // Asks for the slot a search for a name of this hash starts at.
+    void prefetch(unsigned hash) const { __builtin_prefetch(&slots_[home(hash)]); }
     // Whether a table links the entry now.
     static bool links(const PSymbol *sym) { return live(sym->linked_in); }
-    // Whether a stamp is a table's now.
+    // The table's stamp until it is cleared or gone, and whether a stamp
+    // is a table's now.
+    uint32_t stamp() const { return stamp_; }
     static bool live(uint32_t stamp);
 
 private:
