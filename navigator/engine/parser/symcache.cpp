@@ -664,9 +664,6 @@ bool choose_reading(const PathRecords &e, ReplayCheck &c)
     return false;
 }
 
-// How many entries ahead a replay asks for the table's slots.
-constexpr size_t kSlotAhead = 8;
-
 // Puts a stored file's effects back in order, its headers' within, each
 // header by the reading the check chose (taken from `plan` in the order
 // the check met them).
@@ -700,9 +697,6 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next, bool
             // The reading's own copy goes in: kept, the table only links it,
             // by the hash the reading keeps beside it; the copy itself is
             // not read (a replay waited for each copy to come from memory).
-            // The slots a few entries ahead are asked for meanwhile.
-            if (defined + kSlotAhead < r->defined_hash.size())
-                psymbols().prefetch(r->defined_hash[defined + kSlotAhead]);
             psymbols().add_kept(r->defined[defined].get(), r->defined_hash[defined]);
             ++defined;
             break;

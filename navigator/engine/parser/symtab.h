@@ -207,8 +207,6 @@ public:
     // without reading or marking the entry: the caller knows the hash and
     // answers for what links it (see stamp).
     bool add_kept(PSymbol *sym, unsigned hash);
-    // Asks for the slot a search for a name of this hash starts at.
-    void prefetch(unsigned hash) const { __builtin_prefetch(&slots_[home(hash)]); }
     // Whether a table links the entry now.
     static bool links(const PSymbol *sym) { return live(sym->linked_in); }
     // The table's stamp until it is cleared or gone, and whether a stamp
