@@ -70,6 +70,7 @@ std::vector<std::pair<std::string, std::string>> project_pairs;
 // for each of its top files.
 uint64_t project_pairs_load = 0;
 std::vector<std::unique_ptr<PPDefine>> project_macros;
+std::vector<unsigned> project_hashes;  // their names' hashes, in order
 
 }  // namespace
 
@@ -136,6 +137,7 @@ void PPclose()
 {
     psymbols().clear();
     project_macros.clear();
+    project_hashes.clear();
     project_pairs.clear();
     project_pairs_load = 0;
     symcache_clear();
@@ -200,6 +202,7 @@ static void enter_project_macros(const std::vector<std::pair<std::string, std::s
 {
     if ((load == 0 || load != project_pairs_load) && macros != project_pairs) {
         project_macros.clear();
+        project_hashes.clear();
         project_pairs = macros;
         ParseBuilder *builder = symbuilder;
         symbuilder = nullptr;
@@ -219,8 +222,15 @@ static void enter_project_macros(const std::vector<std::pair<std::string, std::s
     project_pairs_load = load;
     // The first definition of a name stays: a project macro cannot replace
     // "__STDC__" or "__cplusplus". Nothing is recorded for the navigator.
-    for (const auto &d : project_macros)
-        psymbols().add(d.get());
+    // Linked by their hashes, kept beside them: the entries themselves are
+    // not read again for each top file.
+    if (project_hashes.size() != project_macros.size()) {
+        project_hashes.clear();
+        for (const auto &d : project_macros)
+            project_hashes.push_back(d->hash);
+    }
+    for (size_t i = 0; i < project_macros.size(); ++i)
+        psymbols().add_kept(project_macros[i].get(), project_hashes[i]);
 }
 
 // The common set-up of a top file: clean scanner and preprocessor state,

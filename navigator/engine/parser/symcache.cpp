@@ -296,7 +296,11 @@ std::vector<std::unique_ptr<PSymFile>> unlinked_later;
 
 bool linked_in_table(const PSymFile &r)
 {
-    auto linked = [](const auto &d) { return d->linked; };
+    // A replay links its entries without marking them: the reading holds
+    // the stamp of the table it replayed into.
+    if (PSymbols::live(r.replayed_in))
+        return true;
+    auto linked = [](const auto &d) { return psym_linked(d.get()); };
     return std::any_of(r.defined.begin(), r.defined.end(), linked) ||
            std::any_of(r.class_vars.begin(), r.class_vars.end(), linked);
 }
@@ -670,6 +674,7 @@ bool choose_reading(const PathRecords &e, ReplayCheck &c)
 void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next, bool as_top = false, bool names = true)
 {
     touch(r);
+    r->replayed_in = psymbols().stamp();
     // The module lists the header; nothing new is recorded from it.
     if (symbuilder && !as_top)
         symbuilder->setSource(r->path.c_str(), 0, 0, default_directory);
@@ -689,8 +694,11 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next, bool
         switch (op.kind) {
         case PSymOp::Define:
         case PSymOp::PassedDefine:
-            // The reading's own copy goes in: kept, the table only links it.
-            psymbols().add(r->defined[defined++].get());
+            // The reading's own copy goes in: kept, the table only links it,
+            // by the hash the reading keeps beside it; the copy itself is
+            // not read (a replay waited for each copy to come from memory).
+            psymbols().add_kept(r->defined[defined].get(), r->defined_hash[defined]);
+            ++defined;
             break;
         case PSymOp::Remove:
         case PSymOp::PassedRemove:
@@ -1121,6 +1129,10 @@ void symcache_end_top(long limit)
             r->tested.release();
             r->ops.shrink_to_fit();
             r->defined.shrink_to_fit();
+            r->defined_hash.clear();
+            r->defined_hash.reserve(r->defined.size());
+            for (const auto &d : r->defined)
+                r->defined_hash.push_back(d->hash);
             r->second.shrink_to_fit();
             r->stored = true;
             build_walk(r.get());

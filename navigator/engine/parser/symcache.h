@@ -180,6 +180,12 @@ struct PSymFile {
     // which the scanner's table links (an equal one an earlier reading of
     // the path made is shared).
     std::vector<ReadingEntry> defined;
+    // Their names' hashes, made when the reading is stored: a replay links
+    // the entries by them without reading the entries.
+    std::vector<unsigned> defined_hash;
+    // The stamp of the scanner's table its last replay linked its entries
+    // in (see PSymbols::stamp): they are linked while that stamp lives.
+    uint32_t replayed_in = 0;
     // Its ClassVar effects' global objects as a replay links them, made at
     // its first replay (each replay made and freed one per object).
     std::vector<std::unique_ptr<PSymbol>> class_vars;

@@ -1,14 +1,7 @@
 #include "symtab.h"
 
+#include <algorithm>
 #include <cstring>
-
-static int psym_compare(const void *stored, const void *arg)
-{
-    auto *a = static_cast<const PSymbol *>(stored), *b = static_cast<const PSymbol *>(arg);
-    if (a->hash != b->hash)
-        return a->hash < b->hash ? -1 : 1;
-    return a->name.compare(b->name);
-}
 
 // Every name the scanner reads is looked up here. The hash takes every
 // character alike (a shifting one keeps only the last few of a long name,
@@ -23,14 +16,87 @@ unsigned psym_name_hash(std::string_view name)
     return h ^ (h >> 15);
 }
 
-static unsigned name_hash(const char *name) { return psym_name_hash(name); }
+namespace {
 
-static unsigned psym_hash(const void *arg, unsigned size) { return static_cast<const PSymbol *>(arg)->hash & (size - 1); }
+// The stamps of the tables that exist, each table's current one: an entry
+// is linked while it holds one of them. A handful at a time (the scanner's
+// table, the global and the function's class variables).
+// Never destroyed: tables that are globals of their own go at exit after
+// any static here would.
+std::vector<uint32_t> &live_stamps()
+{
+    static auto *stamps = new std::vector<uint32_t>;
+    return *stamps;
+}
+uint32_t last_stamp = 0;
 
-PSymbols::PSymbols(int buckets) : table_(psym_compare, buckets, psym_hash) { table_.set_growing(true); }
-PSymbols::~PSymbols() = default;
+uint32_t next_stamp()
+{
+    if (++last_stamp == 0)
+        ++last_stamp;
+    return last_stamp;
+}
 
-PSymbol *PSymbols::find(const char *name) { return find(name, name_hash(name)); }
+}  // namespace
+
+bool PSymbols::live(uint32_t stamp)
+{
+    if (!stamp)
+        return false;
+    const std::vector<uint32_t> &live = live_stamps();
+    return std::find(live.begin(), live.end(), stamp) != live.end();
+}
+
+void PSymbols::take_stamp()
+{
+    std::vector<uint32_t> &live = live_stamps();
+    auto it = std::find(live.begin(), live.end(), stamp_);
+    stamp_ = next_stamp();
+    if (it != live.end())
+        *it = stamp_;
+    else
+        live.push_back(stamp_);
+}
+
+PSymbols::PSymbols(int buckets)
+{
+    // Three quarters full at most (see add).
+    uint32_t n = 16;
+    while (n < uint32_t(buckets) * 2)
+        n *= 2;
+    resize(n);
+    take_stamp();
+}
+
+PSymbols::~PSymbols()
+{
+    for (PSymbol *s : owned_)
+        delete s;
+    std::vector<uint32_t> &live = live_stamps();
+    live.erase(std::remove(live.begin(), live.end(), stamp_), live.end());
+}
+
+void PSymbols::resize(uint32_t n)
+{
+    std::unique_ptr<Slot[]> old = std::move(slots_);
+    uint32_t old_size = old ? mask_ + 1 : 0;
+    slots_.reset(new Slot[n]());
+    mask_ = n - 1;
+    shift_ = 32;
+    for (uint32_t m = n; m > 1; m >>= 1)
+        --shift_;
+    uint32_t round = round_;
+    round_ = 1;
+    for (uint32_t j = 0; j < old_size; ++j) {
+        const Slot &s = old[j];
+        if (s.round != round)
+            continue;
+        uint32_t i = home(s.hash);
+        while (slots_[i].round == round_)
+            i = (i + 1) & mask_;
+        slots_[i] = Slot{s.sym, s.hash, round_};
+    }
+}
 
 int PSymbols::kind_of(const char *name)
 {
@@ -38,30 +104,50 @@ int PSymbols::kind_of(const char *name)
     return s ? s->kind() : -1;
 }
 
-PSymbol *PSymbols::find(const char *name, unsigned hash)
-{
-    return static_cast<PSymbol *>(table_.seek_hashed(hash, [name, hash](void *e) {
-        auto *s = static_cast<PSymbol *>(e);
-        return s->hash == hash && s->name == name;
-    }));
-}
-
-int PSymbols::kind_of(const char *name, unsigned hash)
-{
-    PSymbol *s = find(name, hash);
-    return s ? s->kind() : -1;
-}
-
+// A table grows past three quarters full: at half full the scanner's
+// table of Qt's widgets examples took 1 MB of slots, and the smaller one
+// misses a 512 KB second-level cache less (6.72 M misses against 6.98 M
+// under cachegrind) for a few more slots read by a search for a name not
+// there.
 bool PSymbols::add(PSymbol *sym)
 {
     if (!sym->kept && sym->kind() == PSYM_MACRO)
         psym_macro_entering(sym);
-    sym->element = sym;
-    if (table_.insert(static_cast<SNode *>(sym)) != 0) {
-        if (!sym->kept)
-            delete sym;
-        return false;
+    if (uint64_t(count_ + 1) * 4 > uint64_t(mask_ + 1) * 3)
+        resize(2 * (mask_ + 1));
+    uint32_t i = home(sym->hash);
+    for (;; i = (i + 1) & mask_) {
+        const Slot &s = slots_[i];
+        if (s.round != round_)
+            break;
+        if (s.hash == sym->hash && s.sym->name == sym->name) {
+            if (!sym->kept)
+                delete sym;
+            return false;
+        }
     }
+    slots_[i] = Slot{sym, sym->hash, round_};
+    ++count_;
+    sym->linked_in = stamp_;
+    if (!sym->kept)
+        owned_.push_back(sym);
+    return true;
+}
+
+bool PSymbols::add_kept(PSymbol *sym, unsigned hash)
+{
+    if (uint64_t(count_ + 1) * 4 > uint64_t(mask_ + 1) * 3)
+        resize(2 * (mask_ + 1));
+    uint32_t i = home(hash);
+    for (;; i = (i + 1) & mask_) {
+        const Slot &s = slots_[i];
+        if (s.round != round_)
+            break;
+        if (s.hash == hash && s.sym->name == sym->name)
+            return false;
+    }
+    slots_[i] = Slot{sym, hash, round_};
+    ++count_;
     return true;
 }
 
@@ -74,11 +160,51 @@ bool PSymbols::add_type(const char *name, int kind, const char *file)
 
 void PSymbols::remove(PSymbol *sym)
 {
-    if (table_.remove(sym) == 0 && !sym->kept)
-        delete sym;
+    uint32_t i = home(sym->hash);
+    for (;; i = (i + 1) & mask_) {
+        const Slot &s = slots_[i];
+        if (s.round != round_)
+            return;
+        if (s.hash == sym->hash && s.sym->name == sym->name)
+            break;
+    }
+    PSymbol *gone = slots_[i].sym;
+    // The slots after it whose search passes its slot move back into the
+    // gap, so that every search still ends at the first free slot.
+    for (uint32_t j = (i + 1) & mask_; slots_[j].round == round_; j = (j + 1) & mask_) {
+        uint32_t k = home(slots_[j].hash);
+        bool passes = i <= j ? (k <= i || k > j) : (k <= i && k > j);
+        if (passes) {
+            slots_[i] = slots_[j];
+            i = j;
+        }
+    }
+    slots_[i].round = 0;
+    --count_;
+    gone->linked_in = 0;
+    if (!gone->kept) {
+        // Entries taken away are mostly the last ones entered (a
+        // template's parameters at its end).
+        auto it = std::find(owned_.rbegin(), owned_.rend(), gone);
+        if (it != owned_.rend())
+            owned_.erase(std::next(it).base());
+        delete gone;
+    }
 }
 
-void PSymbols::clear() { table_.cleanup(); }
+void PSymbols::clear()
+{
+    for (PSymbol *s : owned_)
+        delete s;
+    owned_.clear();
+    count_ = 0;
+    if (++round_ == 0) {
+        for (uint32_t i = 0; i <= mask_; ++i)
+            slots_[i].round = 0;
+        round_ = 1;
+    }
+    take_stamp();
+}
 
 PPDefine::PPDefine(const PPDefine &other) : PSymbol(other), nparams(other.nparams)
 {

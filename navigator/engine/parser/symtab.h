@@ -2,11 +2,11 @@
 // class, enumeration and typedef names entered by the grammar's actions and
 // macros entered by "#define". One search by name classifies an identifier.
 #pragma once
-#include "shtable.h"
 // Header-only: the parser makes no database record.
 #include "../database/recordpool.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,19 +23,32 @@ enum PSymbolKind {
 // The hash the table files a name under.
 unsigned psym_name_hash(std::string_view name);
 
-struct PSymbol : SNode {
+struct PSymbol {
     explicit PSymbol(const char *n) : hash(psym_name_hash(n)), name(n) {}
+    // A copy is in no table and the table's own (not kept).
+    PSymbol(const PSymbol &other)
+        : hash(other.hash), more_readings(other.more_readings), name(other.name), file(other.file)
+    {
+    }
+    PSymbol &operator=(const PSymbol &) = delete;
+    virtual ~PSymbol() = default;
     virtual int kind() const { return PSYM_PROBE; }
     virtual int size() const { return 24; }
     virtual PSymbol *clone() const { return new PSymbol(*this); }
-    // The symbol cache's readings of one header that keep this entry
-    // besides the one that made it (a header read in several surroundings
-    // defines most of its names alike in each). In the room the node's
-    // flags leave, as the hash after it.
-    uint8_t more_readings = 0;
     // The name's hash, worked out once: the symbol cache's copies are
     // entered again by every top file that replays their header.
     unsigned hash;
+    // The table that links the entry, by that table's stamp (0 none): a
+    // table cleared or gone takes a new stamp or none, so clearing one
+    // touches none of its entries (see PSymbols).
+    uint32_t linked_in = 0;
+    // Kept: linked by tables that never destroy it (its owner does, once
+    // no table links it).
+    bool kept = false;
+    // The symbol cache's readings of one header that keep this entry
+    // besides the one that made it (a header read in several surroundings
+    // defines most of its names alike in each).
+    uint8_t more_readings = 0;
     std::string name;
     // The path of the file that entered it as the symbol cache keeps it
     // for the whole load (one text every copy shares), "" for predefined
@@ -54,7 +67,7 @@ struct PTypeSymbol : PSymbol, Pooled<PTypeSymbol> {
 private:
     int k_;
 };
-static_assert(sizeof(PTypeSymbol) <= 80, "a type entry fills its node's padding");
+static_assert(sizeof(PTypeSymbol) <= 72, "a type entry fills its padding");
 
 // One part of a macro body as an expansion reads it: literal text, a
 // parameter reference, or a "##" marker joining its neighbours.
@@ -138,30 +151,92 @@ private:
     std::vector<std::string> *last_args_ = nullptr;  // made at the first expansion with arguments
 };
 
+// An open table of entries by name: each slot holds the entry and its
+// name's hash, so a search compares hashes in the slots and reads only the
+// entry whose hash matches. The scanner's table is searched for every name
+// read and entered with every name a replayed header defines (1.2 million
+// entries on Qt's widgets examples); chained buckets read every entry of a
+// chain, each from its own place in memory. A slot is valid while it holds
+// the table's current round, so a clear takes the next round and touches
+// neither the slots nor the kept entries (the symbol cache's copies) it
+// linked; the entries it owns are deleted from their own list.
 class PSymbols {
 public:
-    // A table of the given number of buckets (a power of two): the scanner's
-    // one table holds a project's thousands of names, a function's class
-    // variables a handful.
+    // A table for about the given number of names (a power of two): the
+    // scanner's one table holds a project's thousands of names, a
+    // function's class variables a handful.
     explicit PSymbols(int buckets = 64);
     ~PSymbols();
-    PSymbol *find(const char *name);
+    PSymbols(const PSymbols &) = delete;
+    PSymbols &operator=(const PSymbols &) = delete;
+    PSymbol *find(const char *name) { return find(name, psym_name_hash(name)); }
     int kind_of(const char *name);  // -1 when absent
     // The same with the name's hash (psym_name_hash) worked out before.
-    PSymbol *find(const char *name, unsigned hash);
-    int kind_of(const char *name, unsigned hash);
+    PSymbol *find(const char *name, unsigned hash)
+    {
+        for (uint32_t i = home(hash);; i = (i + 1) & mask_) {
+            const Slot &s = slots_[i];
+            if (s.round != round_)
+                return nullptr;
+            if (s.hash == hash && s.sym->name == name)
+                return s.sym;
+        }
+    }
+    int kind_of(const char *name, unsigned hash)
+    {
+        PSymbol *s = find(name, hash);
+        return s ? s->kind() : -1;
+    }
     // Adds an entry made with new; returns false (and deletes it) when the
     // name is present already. A kept entry (the symbol cache's own) is
     // linked but never deleted: not when refused, removed or cleared.
     bool add(PSymbol *sym);
     bool add_type(const char *name, int kind, const char *file = "");
-    void remove(PSymbol *sym);  // unlinks and deletes (a kept entry is unlinked only)
+    // Unlinks the entry of sym's name and deletes it (a kept entry is
+    // unlinked only).
+    void remove(PSymbol *sym);
     void clear();
-    int count() const { return table_.count(); }
-    template <class F> void each(F fn) { table_.scan([&](void *e) { fn(static_cast<PSymbol *>(e)); }); }
+    int count() const { return count_; }
+    template <class F> void each(F fn)
+    {
+        for (uint32_t i = 0; i <= mask_; ++i)
+            if (slots_[i].round == round_)
+                fn(slots_[i].sym);
+    }
+    // Links a kept entry whose name has the given hash, as add does, but
+    // without reading or marking the entry: the caller knows the hash and
+    // answers for what links it (see stamp).
+    bool add_kept(PSymbol *sym, unsigned hash);
+    // Whether a table links the entry now.
+    static bool links(const PSymbol *sym) { return live(sym->linked_in); }
+    // The table's stamp until it is cleared or gone, and whether a stamp
+    // is a table's now.
+    uint32_t stamp() const { return stamp_; }
+    static bool live(uint32_t stamp);
+
 private:
-    SHtable table_;
+    struct Slot {
+        PSymbol *sym;
+        unsigned hash;
+        uint32_t round;  // valid when the table's round_
+    };
+    uint32_t home(unsigned hash) const { return (hash * 0x9E3779B1u) >> shift_; }
+    void resize(uint32_t slots);
+    void take_stamp();
+    std::unique_ptr<Slot[]> slots_;
+    uint32_t mask_ = 0;
+    unsigned shift_ = 0;
+    uint32_t round_ = 1;
+    int count_ = 0;
+    uint32_t stamp_ = 0;  // what the entries it links hold in linked_in
+    // The entries it owns (not kept) linked since the last clear, deleted
+    // by the next.
+    std::vector<PSymbol *> owned_;
 };
+
+// Whether a table links the entry (the symbol cache frees a reading gone
+// from the cache once none links its entries).
+inline bool psym_linked(const PSymbol *sym) { return PSymbols::links(sym); }
 
 // The scanner's table of names, asked for every name read: defined here so
 // that the call is no call.

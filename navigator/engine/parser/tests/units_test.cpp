@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -137,6 +138,105 @@ TEST(CxxParseUnits, AGrowingTableFindsEveryNameAndKeepsDuplicatesInOrder)
     EXPECT_GT(t.size(), 64) << "the table did not grow";
     EXPECT_EQ(t.count(), 201);
     EXPECT_EQ(t.seek(first), words[7].data()) << "the one entered first is found first";
+}
+
+TEST(CxxParseUnits, TheScannersTableAnswersLikeASetThroughMixedAddsAndRemovals)
+{
+    // Names taken away from the open table move the names after them back:
+    // whatever the order of entries and removals, every name still there is
+    // found and none taken away is. Checked against a plain set at each
+    // step, from a small table that grows and with names of one home slot.
+    struct Case {
+        const char *what;
+        int start;     // the table's size asked for
+        int names;
+        int rounds;
+    };
+    const Case cases[] = {
+        {"a table that grows from 4", 4, 3000, 6},
+        {"a table that never grows", 4096, 1500, 6},
+        {"a few names entered and taken again and again", 4, 40, 400},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PSymbols table(c.start);
+        std::set<std::string> model;
+        unsigned seed = 12345;
+        auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 100000; };
+        std::vector<std::string> names;
+        for (int i = 0; i < c.names; ++i)
+            names.push_back("n" + std::to_string(i));
+        for (int round = 0; round < c.rounds; ++round) {
+            for (int step = 0; step < c.names; ++step) {
+                const std::string &n = names[next() % names.size()];
+                if (next() % 3 == 0) {
+                    if (PSymbol *s = table.find(n.c_str()))
+                        table.remove(s);
+                    model.erase(n);
+                } else {
+                    EXPECT_EQ(table.add_type(n.c_str(), PSYM_CLASS), model.insert(n).second) << n;
+                }
+            }
+            ASSERT_EQ(table.count(), int(model.size()));
+            for (const std::string &n : names)
+                ASSERT_EQ(table.find(n.c_str()) != nullptr, model.count(n) == 1) << n << " round " << round;
+        }
+        table.clear();
+        for (const std::string &n : names)
+            ASSERT_EQ(table.find(n.c_str()), nullptr) << n;
+    }
+}
+
+TEST(CxxParseUnits, AClearedTableLinksNoKeptEntryAndDeletesOnlyItsOwn)
+{
+    // The symbol cache frees a reading's entries only once no table links
+    // them, and the table deletes only the entries it owns: when one is
+    // taken away, refused or the table cleared, never a kept one.
+    static int deaths = 0;
+    struct Counted : PSymbol {
+        explicit Counted(const char *n) : PSymbol(n) {}
+        ~Counted() override { ++deaths; }
+    };
+    deaths = 0;
+    Counted kept("Kept");
+    kept.kept = true;
+    {
+        PSymbols table(4);
+        EXPECT_FALSE(psym_linked(&kept));
+        ASSERT_TRUE(table.add(&kept));
+        EXPECT_TRUE(psym_linked(&kept));
+        EXPECT_FALSE(table.add(&kept)) << "a name is entered once";
+        EXPECT_TRUE(psym_linked(&kept));
+        table.remove(&kept);
+        EXPECT_FALSE(psym_linked(&kept));
+        EXPECT_EQ(table.find("Kept"), nullptr);
+        ASSERT_TRUE(table.add(&kept));
+
+        ASSERT_TRUE(table.add(new Counted("owned")));
+        ASSERT_TRUE(table.add(new Counted("gone")));
+        table.remove(table.find("gone"));
+        EXPECT_EQ(deaths, 1) << "an owned entry taken away is deleted";
+        EXPECT_FALSE(table.add(new Counted("owned")));
+        EXPECT_EQ(deaths, 2) << "a refused entry is deleted";
+
+        PSymbols other(4);
+        Counted shared("Shared");
+        shared.kept = true;
+        ASSERT_TRUE(other.add(&shared));
+        table.clear();
+        EXPECT_EQ(deaths, 3) << "the clear deletes what the table owns";
+        EXPECT_FALSE(psym_linked(&kept)) << "a cleared table links none of its entries";
+        EXPECT_TRUE(psym_linked(&shared)) << "another table's entries stay linked";
+        EXPECT_EQ(table.find("Kept"), nullptr);
+        EXPECT_EQ(table.count(), 0);
+        ASSERT_TRUE(table.add(&kept)) << "a kept entry enters again after the clear";
+        EXPECT_TRUE(psym_linked(&kept));
+        ASSERT_TRUE(table.add(new Counted("last")));
+        other.remove(&shared);
+        EXPECT_FALSE(psym_linked(&shared));
+    }
+    EXPECT_FALSE(psym_linked(&kept)) << "a table gone links nothing";
+    EXPECT_EQ(deaths, 5) << "the table gone deleted its own entry (the other one is the scope's)";
 }
 
 TEST(CxxParseUnits, TypedefNamesAreNewThenKnown)
