@@ -50,7 +50,9 @@ public:
             if (!slots_[i])
                 return 0;
             const char *t = at(slots_[i]);
-            if (size_of(t) == text.size() && std::memcmp(t, text.data(), text.size()) == 0)
+            // An empty view may have no characters at all (a null
+            // address), which memcmp must not be given.
+            if (size_of(t) == text.size() && (text.empty() || std::memcmp(t, text.data(), text.size()) == 0))
                 return slots_[i];
         }
     }

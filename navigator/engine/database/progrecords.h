@@ -59,42 +59,14 @@ private:
 
 // Macro, enumeration and constant symbols.
 enum SymbolKind { SYM_ENUM = 0, SYM_CONST = 1, SYM_MACRO = 2 };
-// A load records every macro of every header it reads (Poco's headers: 17,000),
-// so the record is small: its name and value are one block, "name\0value\0".
-class Symbol : public Pooled<Symbol> {
-public:
-    Symbol(const char *name, const char *value, SymbolKind kind);
-    Symbol(const Symbol &) = delete;
-    Symbol &operator=(const Symbol &) = delete;
-    ~Symbol();
-    void format(Obuff *out) const;   // "%lx;%d;%s;%lx;"
-    std::string_view name() const { return {text_, name_size_}; }
-    const char *name_text() const { return text_; }   // ends with a NUL
-    std::string_view value() const { return {text_ + name_size_ + 1, value_size_}; }
-    unsigned long id;
-    // By id, 4 bytes each (a load records every macro of every header).
-    recordids::Ref<Class, RecordKind::Class> cls;
-    recordids::Ref<SourcePosition, RecordKind::SourcePosition> position;
-
-private:
-    char *text_;
-    uint32_t name_size_, value_size_;
-
-public:
-    SymbolKind kind;
-};
+class Symbol;
 
 // Symbols of one file or class, one list per kind in the order found. The
 // lists are made with the first symbol: most classes and files have none,
 // and a load records a file for every source and header it reads.
 class SymbolLists {
 public:
-    void add(Symbol *s)
-    {
-        if (!lists_)
-            lists_ = std::make_unique<Lists>();
-        (*lists_)[s->kind].push_back(s);
-    }
+    inline void add(Symbol *s);
     // The records of one kind (0 to 2).
     const std::vector<Symbol *> &of(int kind) const
     {
@@ -286,6 +258,43 @@ private:
     // 4 bytes where an address took 8: a function record holds three.
     uint32_t place_ = 0;
 };
+
+// A load records every macro of every header it reads (Poco's headers:
+// 20,000), so the record is small: 24 bytes with its name and value as
+// shared texts. A block of its own for "name\0value\0" cost each symbol
+// 16 bytes of the record and, with the allocator's head and rounding, 32
+// to 64 more; the shared texts keep a name once however many headers
+// define it, and the values repeat ("", "1", an export macro's
+// attribute).
+class Symbol : public Pooled<Symbol> {
+public:
+    Symbol(const char *name, const char *value, SymbolKind kind);
+    Symbol(const Symbol &) = delete;
+    Symbol &operator=(const Symbol &) = delete;
+    ~Symbol();
+    void format(Obuff *out) const;   // "%lx;%d;%s;%lx;"
+    std::string_view name() const { return name_.str(); }
+    const char *name_text() const { return name_.c_str(); }   // ends with a NUL
+    std::string_view value() const { return value_.str(); }
+    // 4 bytes (ids stay below 2^31).
+    uint32_t id;
+    // By id, 4 bytes each.
+    recordids::Ref<Class, RecordKind::Class> cls;
+    recordids::Ref<SourcePosition, RecordKind::SourcePosition> position;
+
+private:
+    SharedText name_, value_;
+
+public:
+    SymbolKind kind;
+};
+
+void SymbolLists::add(Symbol *s)
+{
+    if (!lists_)
+        lists_ = std::make_unique<Lists>();
+    (*lists_)[s->kind].push_back(s);
+}
 
 class MemberVariable : public Pooled<MemberVariable> {
 public:
