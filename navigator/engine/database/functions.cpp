@@ -279,7 +279,19 @@ void add_function_call(Function *caller, Function *callee, SourcePosition *where
 // ---- the function table ----
 
 FlookUp::FlookUp(unsigned buckets) : tableD(buckets, function_key, function_same, function_tag) {}
-FlookUp::~FlookUp() = default;
+FlookUp::~FlookUp()
+{
+    // Gathered first, so no record is deleted while the walk reads it; a
+    // record entered with `insert` stays its maker's.
+    std::vector<Function *> owned;
+    owned.reserve(tableD.count());
+    tableD.walk([&](Function *f) {
+        if (f->table_owned_)
+            owned.push_back(f);
+    });
+    for (Function *f : owned)
+        delete f;
+}
 
 Function *FlookUp::add(const char *given, Class *cls)
 {
@@ -302,9 +314,9 @@ Function *FlookUp::adopt(std::unique_ptr<Function> f)
 {
     if (Function *old = find(f->name, f->shared_arguments()))
         return old;
-    Function *raw = f.get();
+    Function *raw = f.release();
+    raw->table_owned_ = true;
     tableD.insert(raw);
-    ownedD.push_back(std::move(f));
     return raw;
 }
 

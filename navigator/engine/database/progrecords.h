@@ -492,12 +492,16 @@ public:
     int8_t protection = 0;   // 0 public, 1 protected, 2 private
     char mark = '0';
 private:
+    friend class FlookUp;
     // The full name has been made: it is kept beside the records, not in
     // each (a load asks for none, and the record fits a smaller heap block).
-    mutable bool has_full_ = false;
+    mutable bool has_full_ : 1 = false;
     // A copy follows: the link is kept beside the records as well (copies
     // are the few functions that headers define, one per other module).
-    bool has_copy_ = false;
+    bool has_copy_ : 1 = false;
+    // A function table took the record as its own (`FlookUp::adopt`) and
+    // deletes it with itself.
+    bool table_owned_ : 1 = false;
 public:
     CallRefs calls, callers;
     // The next copy of this function, made for another module (nullptr: none).
@@ -687,8 +691,11 @@ public:
     MRegExps patterns;
 
 private:
+    // The records it adopted are marked so in themselves, not listed
+    // beside the table: a list of them cost 8 bytes a function and, as it
+    // doubled, up to as many again (32,768 places on Qt's widgets examples,
+    // 27,000 records).
     BucketTable<Function> tableD;
-    std::vector<std::unique_ptr<Function>> ownedD;
 };
 
 // One table's section of the filter database: the start line, its
