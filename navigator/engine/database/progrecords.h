@@ -18,6 +18,7 @@
 #include <new>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -727,6 +728,61 @@ enum ModuleFlags : uint32_t {
 // Whether module symbols are read on demand (".monitorrc" "lazy_reading").
 extern int lazy_reading;
 
+// The files a module entered, its own file first, by id: 4 bytes a file
+// where an address took 8. A top file enters a hundred headers or more
+// (Qt's widgets examples: 680 modules, 60,000 entries), and the lists are
+// kept for the engine's life. Read back as the files, none (nullptr) for
+// a file no longer recorded.
+class ModuleFiles {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = SourceFile *;
+        using difference_type = std::ptrdiff_t;
+        using pointer = SourceFile *const *;
+        using reference = SourceFile *;
+        const_iterator() = default;
+        SourceFile *operator*() const { return file(*at_); }
+        const_iterator &operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const const_iterator &other) const { return at_ == other.at_; }
+        bool operator!=(const const_iterator &other) const { return at_ != other.at_; }
+
+    private:
+        friend class ModuleFiles;
+        explicit const_iterator(const uint32_t *at) : at_(at) {}
+        const uint32_t *at_ = nullptr;
+    };
+    const_iterator begin() const { return const_iterator(ids_.data()); }
+    const_iterator end() const { return const_iterator(ids_.data() + ids_.size()); }
+    size_t size() const { return ids_.size(); }
+    bool empty() const { return ids_.empty(); }
+    SourceFile *operator[](size_t i) const { return file(ids_[i]); }
+    SourceFile *front() const { return file(ids_.front()); }
+    void push_back(const SourceFile *f) { ids_.push_back(id_of(f)); }
+    void insert(const_iterator at, const SourceFile *f) { ids_.insert(ids_.begin() + (at.at_ - ids_.data()), id_of(f)); }
+    // The list is complete: its room for more goes.
+    void shrink_to_fit() { ids_.shrink_to_fit(); }
+
+private:
+    static uint32_t id_of(const SourceFile *f) { return f ? uint32_t(f->id) : 0; }
+    static SourceFile *file(uint32_t id)
+    {
+        return id ? recordids::find_as<SourceFile>(id, RecordKind::SourceFile) : nullptr;
+    }
+    std::vector<uint32_t> ids_;
+};
+
 class Module {
 public:
     explicit Module(const char *name);
@@ -749,7 +805,7 @@ public:
     unsigned long id;
     std::string name;
     uint32_t flags = 0;
-    std::vector<SourceFile *> files;   // its own file first, then those entered
+    ModuleFiles files;                 // its own file first, then those entered
     std::vector<Function *> functions; // the module-level function list
     ExtVars variables;                 // the module-level variable list
     EXEinfo *exeinfo = nullptr;        // the description whose parse made it
