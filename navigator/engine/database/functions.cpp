@@ -240,20 +240,20 @@ void Function::format(Obuff *out) const
 
 namespace {
 // Each function once, in the order of its first reference.
-void list_once(Obuff *out, CallRefs &refs)
+void list_once(Obuff *out, const CallRefs &refs)
 {
-    for (FunctionCallRef &r : refs)
+    for (const FunctionCallRef &r : refs)
         if (Function *f = r.function(); f->mark == '0') {
             out->store("%lx;", (unsigned long)f->id);
             f->mark = '1';
         }
-    for (FunctionCallRef &r : refs)
+    for (const FunctionCallRef &r : refs)
         r.function()->mark = '0';
 }
 }  // namespace
 
-void Function::list_function_calls(Obuff *out) { list_once(out, calls); }
-void Function::list_function_callers(Obuff *out) { list_once(out, callers); }
+void Function::list_function_calls(Obuff *out) { list_once(out, calls()); }
+void Function::list_function_callers(Obuff *out) { list_once(out, callers()); }
 
 void Function::add_copy(Function *other)
 {
@@ -272,8 +272,8 @@ FunctionCallRef::FunctionCallRef(const Function *function, const SourcePosition 
 
 void add_function_call(Function *caller, Function *callee, SourcePosition *where)
 {
-    caller->calls.push_back(FunctionCallRef{callee, where});
-    callee->callers.push_back(FunctionCallRef{caller, where});
+    caller->call_lists_.add(CallLists::Calls, FunctionCallRef{callee, where});
+    callee->call_lists_.add(CallLists::Callers, FunctionCallRef{caller, where});
 }
 
 // ---- the function table ----

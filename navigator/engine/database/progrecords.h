@@ -335,72 +335,110 @@ public:
     Function *function() const { return recordids::find_as<Function>(function_ >> 1, RecordKind::Function); }
     SourcePosition *position() const
     {
-        return position_ ? recordids::find_as<SourcePosition>(position_, RecordKind::SourcePosition) : nullptr;
+        uint32_t id = position_ & ~kCallerSide;
+        return id ? recordids::find_as<SourcePosition>(id, RecordKind::SourcePosition) : nullptr;
     }
 
 private:
-    friend class CallRefs;
+    friend class CallLists;
     // The function's id shifted left with the low bit set (ids stay below
-    // 2^31): a list's single reference held in place of its block's
-    // address is told from an address by that bit.
+    // 2^31): a function's single reference held in place of its block's
+    // address is told from an address by that bit. The position's id
+    // leaves its top bit free, which tells such a reference's list.
+    static constexpr uint32_t kCallerSide = 0x80000000u;
     uint32_t function_, position_;
 };
 
-// A function's calls or callers: one word in the record (most lists are
-// empty or short, and a load records thousands of functions). A list of
-// one reference holds it in that word; a longer one is the references
-// with their count and room in one block.
+// A function's calls or its callers as read: the references in the order
+// added.
 class CallRefs {
 public:
-    CallRefs() : block_(nullptr) {}
-    CallRefs(const CallRefs &) = delete;
-    CallRefs &operator=(const CallRefs &) = delete;
-    ~CallRefs()
+    CallRefs(const FunctionCallRef *first, uint32_t size) : first_(first), size_(size) {}
+    uint32_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const FunctionCallRef *begin() const { return first_; }
+    const FunctionCallRef *end() const { return first_ + size_; }
+    const FunctionCallRef &operator[](uint32_t i) const { return first_[i]; }
+
+private:
+    const FunctionCallRef *first_;
+    uint32_t size_;
+};
+
+// A function's calls and callers in one word of the record (a load records
+// tens of thousands of functions, two thirds of them with neither list).
+// A function with one reference in all holds it in that word; otherwise
+// the word is the address of one block with both lists, the calls first,
+// each with its count and room.
+class CallLists {
+public:
+    CallLists() : block_(nullptr) {}
+    CallLists(const CallLists &) = delete;
+    CallLists &operator=(const CallLists &) = delete;
+    ~CallLists()
     {
         if (!single())
             std::free(block_);
     }
-    void push_back(const FunctionCallRef &ref)
+    enum Side { Calls = 0, Callers = 1 };
+    CallRefs list(Side side) const
+    {
+        if (single())
+            return CallRefs(&one_, side_of_one() == side ? 1 : 0);
+        if (!block_)
+            return CallRefs(nullptr, 0);
+        return CallRefs(block_->refs() + (side ? block_->room[0] : 0), block_->size[side]);
+    }
+    void add(Side side, FunctionCallRef ref)
     {
         if (!single() && !block_) {
+            ref.position_ |= side ? FunctionCallRef::kCallerSide : 0;
             one_ = ref;
             return;
         }
-        uint32_t size = this->size(), room = single() ? 1 : block_->room;
-        if (size == room) {
-            // A block is its 8-byte head and 8 bytes a reference: with
-            // malloc's own 8 bytes, an even room fills its 16-byte steps,
-            // so it grows by even steps that leave little unused.
-            room = room < 4 ? (room + 2) & ~1u : (room + room / 2 + 1) & ~1u;
+        if (single()) {
+            // The word's reference moves into a block with the new one.
             FunctionCallRef first = one_;
-            bool was_single = single();
-            auto *b = static_cast<Block *>(
-                std::realloc(was_single ? nullptr : block_, sizeof(Block) + room * sizeof(FunctionCallRef)));
-            if (!b)
-                throw std::bad_alloc();
-            if (was_single)
-                b->refs()[0] = first;
-            b->size = size;
-            b->room = room;
-            block_ = b;
+            Side first_side = side_of_one();
+            first.position_ &= ~FunctionCallRef::kCallerSide;
+            block_ = nullptr;
+            grow(first_side);
+            block_->refs()[first_side ? block_->room[0] : 0] = first;
+            block_->size[first_side] = 1;
         }
-        block_->refs()[block_->size++] = ref;
+        if (block_->size[side] == block_->room[side])
+            grow(side);
+        block_->refs()[(side ? block_->room[0] : 0) + block_->size[side]++] = ref;
     }
-    uint32_t size() const { return single() ? 1 : block_ ? block_->size : 0; }
-    bool empty() const { return size() == 0; }
-    FunctionCallRef *begin() { return single() ? &one_ : block_ ? block_->refs() : nullptr; }
-    FunctionCallRef *end() { return begin() + size(); }
-    const FunctionCallRef *begin() const { return single() ? &one_ : block_ ? block_->refs() : nullptr; }
-    const FunctionCallRef *end() const { return begin() + size(); }
-    const FunctionCallRef &operator[](uint32_t i) const { return begin()[i]; }
 
 private:
     struct Block {
-        uint32_t size, room;
+        uint32_t size[2], room[2];
         FunctionCallRef *refs() { return reinterpret_cast<FunctionCallRef *>(this + 1); }
+        const FunctionCallRef *refs() const { return reinterpret_cast<const FunctionCallRef *>(this + 1); }
     };
     static_assert(sizeof(Block) % alignof(FunctionCallRef) == 0);
     static_assert(sizeof(FunctionCallRef) == sizeof(Block *));
+    // A list's room grows 1, 2, 4, then by halves: most lists stay short.
+    void grow(Side side)
+    {
+        uint32_t room0 = block_ ? block_->room[0] : 0, room1 = block_ ? block_->room[1] : 0;
+        uint32_t old = side ? room1 : room0;
+        uint32_t room = old == 0 ? 1 : old < 4 ? old * 2 : old + old / 2;
+        uint32_t new0 = side ? room0 : room, new1 = side ? room : room1;
+        auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + (size_t(new0) + new1) * sizeof(FunctionCallRef)));
+        if (!b)
+            throw std::bad_alloc();
+        if (!block_) {
+            b->size[0] = b->size[1] = 0;
+        } else if (!side && b->size[1]) {
+            // The callers follow the calls' room: they move up with it.
+            std::memmove(b->refs() + new0, b->refs() + room0, b->size[1] * sizeof(FunctionCallRef));
+        }
+        b->room[0] = new0;
+        b->room[1] = new1;
+        block_ = b;
+    }
     // A block's address is even (it is aligned); a single reference's first
     // word has its low bit set.
     bool single() const
@@ -409,6 +447,7 @@ private:
         std::memcpy(&low, &storage_, sizeof low);
         return low & 1;
     }
+    Side side_of_one() const { return (one_.position_ & FunctionCallRef::kCallerSide) ? Callers : Calls; }
     union {
         Block *block_;
         FunctionCallRef one_;
@@ -504,10 +543,16 @@ private:
     // deletes it with itself.
     bool table_owned_ : 1 = false;
 public:
-    CallRefs calls, callers;
+    // The functions it calls and those that call it, each with the
+    // position of the call; both lists are one word (`CallLists`).
+    CallRefs calls() const { return call_lists_.list(CallLists::Calls); }
+    CallRefs callers() const { return call_lists_.list(CallLists::Callers); }
     // The next copy of this function, made for another module (nullptr: none).
     Function *next_copy() const;
 
+private:
+    friend void add_function_call(Function *caller, Function *callee, SourcePosition *where);
+    CallLists call_lists_;
 };
 
 // One call: a reference in the caller's calls and one in the callee's callers.

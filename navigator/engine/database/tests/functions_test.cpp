@@ -72,7 +72,7 @@ TEST_F(EngineDb, CallsAndCallersListEachFunctionOnce)
     EXPECT_EQ(callers.text(), H(main_->id) + ";");
     EXPECT_EQ(g->mark, '0');
     EXPECT_EQ(h->mark, '0');
-    EXPECT_EQ(g->callers.size(), 2u);
+    EXPECT_EQ(g->callers().size(), 2u);
 }
 
 TEST_F(EngineDb, InheritedMemberListTakesADiamondBaseOnce)
