@@ -314,9 +314,12 @@ Function *FlookUp::adopt(std::unique_ptr<Function> f)
 {
     if (Function *old = find(f->name, f->shared_arguments()))
         return old;
-    Function *raw = f.release();
+    // Let go only once the table holds it: a table that could not take it
+    // (no room) leaves it to be deleted here.
+    Function *raw = f.get();
     raw->table_owned_ = true;
     tableD.insert(raw);
+    f.release();
     return raw;
 }
 

@@ -398,11 +398,16 @@ public:
         }
         if (single()) {
             // The word's reference moves into a block with the new one.
-            FunctionCallRef first = one_;
+            FunctionCallRef first = one_, kept = one_;
             Side first_side = side_of_one();
             first.position_ &= ~FunctionCallRef::kCallerSide;
             block_ = nullptr;
-            grow(first_side);
+            try {
+                grow(first_side);
+            } catch (...) {
+                one_ = kept;   // no room: the word keeps its reference
+                throw;
+            }
             block_->refs()[first_side ? block_->room[0] : 0] = first;
             block_->size[first_side] = 1;
         }
