@@ -102,9 +102,9 @@ void dump_database(SymBuilder &b, const char *path)
                 f->return_type.c_str(), f->flags, f->protection, f->cls ? f->cls->name.c_str() : "-",
                 f->module ? static_cast<Module *>(f->module)->name.c_str() : "-", where(f->declaration).c_str(),
                 where(f->implementation).c_str());
-        for (const FunctionCallRef &r : f->calls)
+        for (const FunctionCallRef &r : f->calls())
             fprintf(out, "  calls %s %s\n", r.function()->full_um_name().c_str(), where(r.position()).c_str());
-        for (const FunctionCallRef &r : f->callers)
+        for (const FunctionCallRef &r : f->callers())
             fprintf(out, "  caller %s %s\n", r.function()->full_um_name().c_str(), where(r.position()).c_str());
     };
     b.functions()->walk([&](Function *f) {

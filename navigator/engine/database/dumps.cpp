@@ -96,9 +96,9 @@ int Function::print() const
                    r.position() ? r.position()->line : 0);
     };
     lprint("\nCalls:");
-    refs(calls);
+    refs(calls());
     lprint("\nCallers:");
-    refs(callers);
+    refs(callers());
     return bit(flags, FN_STATIC);
 }
 

@@ -50,7 +50,9 @@ public:
             if (!slots_[i])
                 return 0;
             const char *t = at(slots_[i]);
-            if (size_of(t) == text.size() && std::memcmp(t, text.data(), text.size()) == 0)
+            // An empty view may have no characters at all (a null
+            // address), which memcmp must not be given.
+            if (size_of(t) == text.size() && (text.empty() || std::memcmp(t, text.data(), text.size()) == 0))
                 return slots_[i];
         }
     }
@@ -238,20 +240,20 @@ void Function::format(Obuff *out) const
 
 namespace {
 // Each function once, in the order of its first reference.
-void list_once(Obuff *out, CallRefs &refs)
+void list_once(Obuff *out, const CallRefs &refs)
 {
-    for (FunctionCallRef &r : refs)
+    for (const FunctionCallRef &r : refs)
         if (Function *f = r.function(); f->mark == '0') {
             out->store("%lx;", (unsigned long)f->id);
             f->mark = '1';
         }
-    for (FunctionCallRef &r : refs)
+    for (const FunctionCallRef &r : refs)
         r.function()->mark = '0';
 }
 }  // namespace
 
-void Function::list_function_calls(Obuff *out) { list_once(out, calls); }
-void Function::list_function_callers(Obuff *out) { list_once(out, callers); }
+void Function::list_function_calls(Obuff *out) { list_once(out, calls()); }
+void Function::list_function_callers(Obuff *out) { list_once(out, callers()); }
 
 void Function::add_copy(Function *other)
 {
@@ -270,14 +272,26 @@ FunctionCallRef::FunctionCallRef(const Function *function, const SourcePosition 
 
 void add_function_call(Function *caller, Function *callee, SourcePosition *where)
 {
-    caller->calls.push_back(FunctionCallRef{callee, where});
-    callee->callers.push_back(FunctionCallRef{caller, where});
+    caller->call_lists_.add(CallLists::Calls, FunctionCallRef{callee, where});
+    callee->call_lists_.add(CallLists::Callers, FunctionCallRef{caller, where});
 }
 
 // ---- the function table ----
 
 FlookUp::FlookUp(unsigned buckets) : tableD(buckets, function_key, function_same, function_tag) {}
-FlookUp::~FlookUp() = default;
+FlookUp::~FlookUp()
+{
+    // Gathered first, so no record is deleted while the walk reads it; a
+    // record entered with `insert` stays its maker's.
+    std::vector<Function *> owned;
+    owned.reserve(tableD.count());
+    tableD.walk([&](Function *f) {
+        if (f->table_owned_)
+            owned.push_back(f);
+    });
+    for (Function *f : owned)
+        delete f;
+}
 
 Function *FlookUp::add(const char *given, Class *cls)
 {
@@ -300,9 +314,12 @@ Function *FlookUp::adopt(std::unique_ptr<Function> f)
 {
     if (Function *old = find(f->name, f->shared_arguments()))
         return old;
+    // Let go only once the table holds it: a table that could not take it
+    // (no room) leaves it to be deleted here.
     Function *raw = f.get();
+    raw->table_owned_ = true;
     tableD.insert(raw);
-    ownedD.push_back(std::move(f));
+    f.release();
     return raw;
 }
 

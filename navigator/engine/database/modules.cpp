@@ -207,7 +207,7 @@ void Module::format_files_matching_RE(Obuff *out, const char *pattern) const
 {
     MRegExp re(pattern ? pattern : "*");
     for (SourceFile *f : files)
-        if (f->listable() && re.match(f->name.c_str()))
+        if (f && f->listable() && re.match(f->name.c_str()))
             out->store("%lx;%s;", f->id, f->name.c_str());
 }
 
@@ -349,7 +349,7 @@ void MlookUp::retrieve(FILE *file)
 void Module::format_files(Obuff *out) const
 {
     for (SourceFile *f : files)
-        if (f->listable())
+        if (f && f->listable())
             out->store("%lx;%s;", f->id, f->name.c_str());
 }
 
@@ -367,7 +367,7 @@ Function *Module::find_function(unsigned short, long) const { return nullptr; }
 int Module::find_line(const char *file, int line_number, SourceFile **f, Line **l) const
 {
     for (SourceFile *sf : files) {
-        if (sf->name != (file ? file : ""))
+        if (!sf || sf->name != (file ? file : ""))
             continue;
         unsigned short seg;
         if (sf->lines.find(line_number, &seg, l)) {
@@ -382,7 +382,7 @@ int Module::find_line(const char *file, int line_number, SourceFile **f, Line **
 int Module::line(unsigned short segment, uint32_t offset, SourceFile **f, Line **l) const
 {
     for (SourceFile *sf : files)
-        if (Line *found = sf->lines.lookup(segment, offset)) {
+        if (Line *found = sf ? sf->lines.lookup(segment, offset) : nullptr) {
             if (f)
                 *f = sf;
             if (l)

@@ -18,6 +18,7 @@
 #include <new>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,42 +60,14 @@ private:
 
 // Macro, enumeration and constant symbols.
 enum SymbolKind { SYM_ENUM = 0, SYM_CONST = 1, SYM_MACRO = 2 };
-// A load records every macro of every header it reads (Poco's headers: 17,000),
-// so the record is small: its name and value are one block, "name\0value\0".
-class Symbol : public Pooled<Symbol> {
-public:
-    Symbol(const char *name, const char *value, SymbolKind kind);
-    Symbol(const Symbol &) = delete;
-    Symbol &operator=(const Symbol &) = delete;
-    ~Symbol();
-    void format(Obuff *out) const;   // "%lx;%d;%s;%lx;"
-    std::string_view name() const { return {text_, name_size_}; }
-    const char *name_text() const { return text_; }   // ends with a NUL
-    std::string_view value() const { return {text_ + name_size_ + 1, value_size_}; }
-    unsigned long id;
-    // By id, 4 bytes each (a load records every macro of every header).
-    recordids::Ref<Class, RecordKind::Class> cls;
-    recordids::Ref<SourcePosition, RecordKind::SourcePosition> position;
-
-private:
-    char *text_;
-    uint32_t name_size_, value_size_;
-
-public:
-    SymbolKind kind;
-};
+class Symbol;
 
 // Symbols of one file or class, one list per kind in the order found. The
 // lists are made with the first symbol: most classes and files have none,
 // and a load records a file for every source and header it reads.
 class SymbolLists {
 public:
-    void add(Symbol *s)
-    {
-        if (!lists_)
-            lists_ = std::make_unique<Lists>();
-        (*lists_)[s->kind].push_back(s);
-    }
+    inline void add(Symbol *s);
     // The records of one kind (0 to 2).
     const std::vector<Symbol *> &of(int kind) const
     {
@@ -287,6 +260,43 @@ private:
     uint32_t place_ = 0;
 };
 
+// A load records every macro of every header it reads (Poco's headers:
+// 20,000), so the record is small: 24 bytes with its name and value as
+// shared texts. A block of its own for "name\0value\0" cost each symbol
+// 16 bytes of the record and, with the allocator's head and rounding, 32
+// to 64 more; the shared texts keep a name once however many headers
+// define it, and the values repeat ("", "1", an export macro's
+// attribute).
+class Symbol : public Pooled<Symbol> {
+public:
+    Symbol(const char *name, const char *value, SymbolKind kind);
+    Symbol(const Symbol &) = delete;
+    Symbol &operator=(const Symbol &) = delete;
+    ~Symbol();
+    void format(Obuff *out) const;   // "%lx;%d;%s;%lx;"
+    std::string_view name() const { return name_.str(); }
+    const char *name_text() const { return name_.c_str(); }   // ends with a NUL
+    std::string_view value() const { return value_.str(); }
+    // 4 bytes (ids stay below 2^31).
+    uint32_t id;
+    // By id, 4 bytes each.
+    recordids::Ref<Class, RecordKind::Class> cls;
+    recordids::Ref<SourcePosition, RecordKind::SourcePosition> position;
+
+private:
+    SharedText name_, value_;
+
+public:
+    SymbolKind kind;
+};
+
+void SymbolLists::add(Symbol *s)
+{
+    if (!lists_)
+        lists_ = std::make_unique<Lists>();
+    (*lists_)[s->kind].push_back(s);
+}
+
 class MemberVariable : public Pooled<MemberVariable> {
 public:
     MemberVariable(const char *name, long offset, int protection);
@@ -325,72 +335,115 @@ public:
     Function *function() const { return recordids::find_as<Function>(function_ >> 1, RecordKind::Function); }
     SourcePosition *position() const
     {
-        return position_ ? recordids::find_as<SourcePosition>(position_, RecordKind::SourcePosition) : nullptr;
+        uint32_t id = position_ & ~kCallerSide;
+        return id ? recordids::find_as<SourcePosition>(id, RecordKind::SourcePosition) : nullptr;
     }
 
 private:
-    friend class CallRefs;
+    friend class CallLists;
     // The function's id shifted left with the low bit set (ids stay below
-    // 2^31): a list's single reference held in place of its block's
-    // address is told from an address by that bit.
+    // 2^31): a function's single reference held in place of its block's
+    // address is told from an address by that bit. The position's id
+    // leaves its top bit free, which tells such a reference's list.
+    static constexpr uint32_t kCallerSide = 0x80000000u;
     uint32_t function_, position_;
 };
 
-// A function's calls or callers: one word in the record (most lists are
-// empty or short, and a load records thousands of functions). A list of
-// one reference holds it in that word; a longer one is the references
-// with their count and room in one block.
+// A function's calls or its callers as read: the references in the order
+// added.
 class CallRefs {
 public:
-    CallRefs() : block_(nullptr) {}
-    CallRefs(const CallRefs &) = delete;
-    CallRefs &operator=(const CallRefs &) = delete;
-    ~CallRefs()
+    CallRefs(const FunctionCallRef *first, uint32_t size) : first_(first), size_(size) {}
+    uint32_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const FunctionCallRef *begin() const { return first_; }
+    const FunctionCallRef *end() const { return first_ + size_; }
+    const FunctionCallRef &operator[](uint32_t i) const { return first_[i]; }
+
+private:
+    const FunctionCallRef *first_;
+    uint32_t size_;
+};
+
+// A function's calls and callers in one word of the record (a load records
+// tens of thousands of functions, two thirds of them with neither list).
+// A function with one reference in all holds it in that word; otherwise
+// the word is the address of one block with both lists, the calls first,
+// each with its count and room.
+class CallLists {
+public:
+    CallLists() : block_(nullptr) {}
+    CallLists(const CallLists &) = delete;
+    CallLists &operator=(const CallLists &) = delete;
+    ~CallLists()
     {
         if (!single())
             std::free(block_);
     }
-    void push_back(const FunctionCallRef &ref)
+    enum Side { Calls = 0, Callers = 1 };
+    CallRefs list(Side side) const
+    {
+        if (single())
+            return CallRefs(&one_, side_of_one() == side ? 1 : 0);
+        if (!block_)
+            return CallRefs(nullptr, 0);
+        return CallRefs(block_->refs() + (side ? block_->room[0] : 0), block_->size[side]);
+    }
+    void add(Side side, FunctionCallRef ref)
     {
         if (!single() && !block_) {
+            ref.position_ |= side ? FunctionCallRef::kCallerSide : 0;
             one_ = ref;
             return;
         }
-        uint32_t size = this->size(), room = single() ? 1 : block_->room;
-        if (size == room) {
-            // A block is its 8-byte head and 8 bytes a reference: with
-            // malloc's own 8 bytes, an even room fills its 16-byte steps,
-            // so it grows by even steps that leave little unused.
-            room = room < 4 ? (room + 2) & ~1u : (room + room / 2 + 1) & ~1u;
-            FunctionCallRef first = one_;
-            bool was_single = single();
-            auto *b = static_cast<Block *>(
-                std::realloc(was_single ? nullptr : block_, sizeof(Block) + room * sizeof(FunctionCallRef)));
-            if (!b)
-                throw std::bad_alloc();
-            if (was_single)
-                b->refs()[0] = first;
-            b->size = size;
-            b->room = room;
-            block_ = b;
+        if (single()) {
+            // The word's reference moves into a block with the new one.
+            FunctionCallRef first = one_, kept = one_;
+            Side first_side = side_of_one();
+            first.position_ &= ~FunctionCallRef::kCallerSide;
+            block_ = nullptr;
+            try {
+                grow(first_side);
+            } catch (...) {
+                one_ = kept;   // no room: the word keeps its reference
+                throw;
+            }
+            block_->refs()[first_side ? block_->room[0] : 0] = first;
+            block_->size[first_side] = 1;
         }
-        block_->refs()[block_->size++] = ref;
+        if (block_->size[side] == block_->room[side])
+            grow(side);
+        block_->refs()[(side ? block_->room[0] : 0) + block_->size[side]++] = ref;
     }
-    uint32_t size() const { return single() ? 1 : block_ ? block_->size : 0; }
-    bool empty() const { return size() == 0; }
-    FunctionCallRef *begin() { return single() ? &one_ : block_ ? block_->refs() : nullptr; }
-    FunctionCallRef *end() { return begin() + size(); }
-    const FunctionCallRef *begin() const { return single() ? &one_ : block_ ? block_->refs() : nullptr; }
-    const FunctionCallRef *end() const { return begin() + size(); }
-    const FunctionCallRef &operator[](uint32_t i) const { return begin()[i]; }
 
 private:
     struct Block {
-        uint32_t size, room;
+        uint32_t size[2], room[2];
         FunctionCallRef *refs() { return reinterpret_cast<FunctionCallRef *>(this + 1); }
+        const FunctionCallRef *refs() const { return reinterpret_cast<const FunctionCallRef *>(this + 1); }
     };
     static_assert(sizeof(Block) % alignof(FunctionCallRef) == 0);
     static_assert(sizeof(FunctionCallRef) == sizeof(Block *));
+    // A list's room grows 1, 2, 4, then by halves: most lists stay short.
+    void grow(Side side)
+    {
+        uint32_t room0 = block_ ? block_->room[0] : 0, room1 = block_ ? block_->room[1] : 0;
+        uint32_t old = side ? room1 : room0;
+        uint32_t room = old == 0 ? 1 : old < 4 ? old * 2 : old + old / 2;
+        uint32_t new0 = side ? room0 : room, new1 = side ? room : room1;
+        auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + (size_t(new0) + new1) * sizeof(FunctionCallRef)));
+        if (!b)
+            throw std::bad_alloc();
+        if (!block_) {
+            b->size[0] = b->size[1] = 0;
+        } else if (!side && b->size[1]) {
+            // The callers follow the calls' room: they move up with it.
+            std::memmove(b->refs() + new0, b->refs() + room0, b->size[1] * sizeof(FunctionCallRef));
+        }
+        b->room[0] = new0;
+        b->room[1] = new1;
+        block_ = b;
+    }
     // A block's address is even (it is aligned); a single reference's first
     // word has its low bit set.
     bool single() const
@@ -399,6 +452,7 @@ private:
         std::memcpy(&low, &storage_, sizeof low);
         return low & 1;
     }
+    Side side_of_one() const { return (one_.position_ & FunctionCallRef::kCallerSide) ? Callers : Calls; }
     union {
         Block *block_;
         FunctionCallRef one_;
@@ -483,17 +537,27 @@ public:
     int8_t protection = 0;   // 0 public, 1 protected, 2 private
     char mark = '0';
 private:
+    friend class FlookUp;
     // The full name has been made: it is kept beside the records, not in
     // each (a load asks for none, and the record fits a smaller heap block).
-    mutable bool has_full_ = false;
+    mutable bool has_full_ : 1 = false;
     // A copy follows: the link is kept beside the records as well (copies
     // are the few functions that headers define, one per other module).
-    bool has_copy_ = false;
+    bool has_copy_ : 1 = false;
+    // A function table took the record as its own (`FlookUp::adopt`) and
+    // deletes it with itself.
+    bool table_owned_ : 1 = false;
 public:
-    CallRefs calls, callers;
+    // The functions it calls and those that call it, each with the
+    // position of the call; both lists are one word (`CallLists`).
+    CallRefs calls() const { return call_lists_.list(CallLists::Calls); }
+    CallRefs callers() const { return call_lists_.list(CallLists::Callers); }
     // The next copy of this function, made for another module (nullptr: none).
     Function *next_copy() const;
 
+private:
+    friend void add_function_call(Function *caller, Function *callee, SourcePosition *where);
+    CallLists call_lists_;
 };
 
 // One call: a reference in the caller's calls and one in the callee's callers.
@@ -678,8 +742,11 @@ public:
     MRegExps patterns;
 
 private:
+    // The records it adopted are marked so in themselves, not listed
+    // beside the table: a list of them cost 8 bytes a function and, as it
+    // doubled, up to as many again (32,768 places on Qt's widgets examples,
+    // 27,000 records).
     BucketTable<Function> tableD;
-    std::vector<std::unique_ptr<Function>> ownedD;
 };
 
 // One table's section of the filter database: the start line, its
@@ -711,6 +778,61 @@ enum ModuleFlags : uint32_t {
 // Whether module symbols are read on demand (".monitorrc" "lazy_reading").
 extern int lazy_reading;
 
+// The files a module entered, its own file first, by id: 4 bytes a file
+// where an address took 8. A top file enters a hundred headers or more
+// (Qt's widgets examples: 680 modules, 60,000 entries), and the lists are
+// kept for the engine's life. Read back as the files, none (nullptr) for
+// a file no longer recorded.
+class ModuleFiles {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = SourceFile *;
+        using difference_type = std::ptrdiff_t;
+        using pointer = SourceFile *const *;
+        using reference = SourceFile *;
+        const_iterator() = default;
+        SourceFile *operator*() const { return file(*at_); }
+        const_iterator &operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const const_iterator &other) const { return at_ == other.at_; }
+        bool operator!=(const const_iterator &other) const { return at_ != other.at_; }
+
+    private:
+        friend class ModuleFiles;
+        explicit const_iterator(const uint32_t *at) : at_(at) {}
+        const uint32_t *at_ = nullptr;
+    };
+    const_iterator begin() const { return const_iterator(ids_.data()); }
+    const_iterator end() const { return const_iterator(ids_.data() + ids_.size()); }
+    size_t size() const { return ids_.size(); }
+    bool empty() const { return ids_.empty(); }
+    SourceFile *operator[](size_t i) const { return file(ids_[i]); }
+    SourceFile *front() const { return file(ids_.front()); }
+    void push_back(const SourceFile *f) { ids_.push_back(id_of(f)); }
+    void insert(const_iterator at, const SourceFile *f) { ids_.insert(ids_.begin() + (at.at_ - ids_.data()), id_of(f)); }
+    // The list is complete: its room for more goes.
+    void shrink_to_fit() { ids_.shrink_to_fit(); }
+
+private:
+    static uint32_t id_of(const SourceFile *f) { return f ? uint32_t(f->id) : 0; }
+    static SourceFile *file(uint32_t id)
+    {
+        return id ? recordids::find_as<SourceFile>(id, RecordKind::SourceFile) : nullptr;
+    }
+    std::vector<uint32_t> ids_;
+};
+
 class Module {
 public:
     explicit Module(const char *name);
@@ -733,7 +855,7 @@ public:
     unsigned long id;
     std::string name;
     uint32_t flags = 0;
-    std::vector<SourceFile *> files;   // its own file first, then those entered
+    ModuleFiles files;                 // its own file first, then those entered
     std::vector<Function *> functions; // the module-level function list
     ExtVars variables;                 // the module-level variable list
     EXEinfo *exeinfo = nullptr;        // the description whose parse made it

@@ -7,32 +7,18 @@
 
 // ---- symbols ----
 
-Symbol::Symbol(const char *n, const char *v, SymbolKind k) : id(recordids::give(this, RecordKind::Symbol)), kind(k)
+Symbol::Symbol(const char *n, const char *v, SymbolKind k)
+    : id(uint32_t(recordids::give(this, RecordKind::Symbol))), kind(k)
 {
-    size_t name_size = n ? strlen(n) : 0, value_size = v ? strlen(v) : 0;
-    if (name_size > UINT32_MAX - 2 || value_size > UINT32_MAX - 2 - name_size)
-        throw std::length_error("symbol text");
-    text_ = static_cast<char *>(std::malloc(name_size + value_size + 2));
-    if (!text_)
-        throw std::bad_alloc();
-    if (name_size)
-        memcpy(text_, n, name_size);
-    text_[name_size] = '\0';
-    if (value_size)
-        memcpy(text_ + name_size + 1, v, value_size);
-    text_[name_size + 1 + value_size] = '\0';
-    name_size_ = uint32_t(name_size);
-    value_size_ = uint32_t(value_size);
+    name_ = n ? std::string_view(n) : std::string_view();
+    value_ = v ? std::string_view(v) : std::string_view();
 }
-Symbol::~Symbol()
-{
-    std::free(text_);
-    recordids::drop(id);
-}
+Symbol::~Symbol() { recordids::drop(id); }
 
 void Symbol::format(Obuff *out) const
 {
-    out->store("%lx;%d;%s;%lx;", id, int(name_size_), text_, position ? position->id : 0UL);
+    out->store("%lx;%d;%s;%lx;", (unsigned long)id, int(name().size()), name_text(),
+               position ? position->id : 0UL);
 }
 
 bool SymbolLists::list(Obuff *out, int kind, const char *pattern) const

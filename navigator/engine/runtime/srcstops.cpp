@@ -25,7 +25,7 @@ constexpr size_t kLineBuffer = 2048;
 SourceFile *fileOf(Module *m, const std::string &name)
 {
     for (SourceFile *sf : m->files)
-        if (sf->name == name)
+        if (sf && sf->name == name)
             return sf;
     return nullptr;
 }

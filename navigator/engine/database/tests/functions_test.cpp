@@ -72,7 +72,7 @@ TEST_F(EngineDb, CallsAndCallersListEachFunctionOnce)
     EXPECT_EQ(callers.text(), H(main_->id) + ";");
     EXPECT_EQ(g->mark, '0');
     EXPECT_EQ(h->mark, '0');
-    EXPECT_EQ(g->callers.size(), 2u);
+    EXPECT_EQ(g->callers().size(), 2u);
 }
 
 TEST_F(EngineDb, InheritedMemberListTakesADiamondBaseOnce)
@@ -209,4 +209,36 @@ TEST_F(EngineDb, EnteringAFunctionSpendsOneId)
     EXPECT_EQ(p.functions.adopt(std::move(twin)), raw);
     EXPECT_EQ(recordids::find(twin_id, RecordKind::Function), nullptr);
     EXPECT_EQ(p.functions.count(), 3u);
+}
+
+// A function table deletes with itself the records it made or adopted (the
+// records themselves say so), and only those: a record entered with
+// `insert` stays its maker's. Each of the table's records reads back until
+// then, at every size of the table.
+TEST(EngineDbFunctions, ATableDeletesTheRecordsItOwnsAndNoOthers)
+{
+    for (int count : {1, 30, 3000}) {
+        std::vector<unsigned long> owned_ids;
+        auto kept = std::make_unique<Function>("kept(int)");
+        unsigned long kept_id = kept->id;
+        {
+            FlookUp table(64);
+            for (int i = 0; i < count; ++i) {
+                std::string name = "f" + std::to_string(i) + "(int)";
+                Function *f = i % 2 ? table.add(name.c_str(), nullptr)
+                                    : table.adopt(std::make_unique<Function>(name.c_str()));
+                owned_ids.push_back(f->id);
+            }
+            EXPECT_TRUE(table.insert(kept.get()));
+            for (int i = 0; i < count; ++i) {
+                Function *f = recordids::find_as<Function>(owned_ids[size_t(i)], RecordKind::Function);
+                ASSERT_NE(f, nullptr) << count << " " << i;
+                EXPECT_EQ(table.find("f" + std::to_string(i), "(int)"), f);
+            }
+        }
+        for (unsigned long id : owned_ids)
+            EXPECT_EQ(recordids::find(id, RecordKind::Function), nullptr) << count << ": the table's record outlived it";
+        EXPECT_EQ(recordids::find_as<Function>(kept_id, RecordKind::Function), kept.get()) << count;
+        EXPECT_EQ(kept->name, "kept");
+    }
 }

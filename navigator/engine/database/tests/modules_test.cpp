@@ -138,3 +138,45 @@ TEST_F(EngineDb, SourceFilesFoundDirectlyOrAlongTheSourcePath)
     source_path_priority = 0;
     set_vizo_source_path("");
 }
+
+// A module's list of the files it entered holds them by id: it reads back
+// the files in the order entered (its own file put first), through every
+// way the engine walks it, and a file no longer recorded reads as none
+// rather than as a freed record.
+TEST(EngineDbModules, AModulesFilesReadBackInOrderAndAGoneFileAsNone)
+{
+    Module m("/p/a.cpp");
+    std::vector<std::unique_ptr<SourceFile>> made;
+    for (const char *name : {"/p/a.h", "/p/b.h", "/p/c.h"}) {
+        made.push_back(std::make_unique<SourceFile>(name, &m));
+        m.files.push_back(made.back().get());
+    }
+    made.push_back(std::make_unique<SourceFile>("/p/a.cpp", &m));
+    m.files.insert(m.files.begin(), made.back().get());
+    m.files.shrink_to_fit();
+    const std::vector<SourceFile *> expected = {made[3].get(), made[0].get(), made[1].get(), made[2].get()};
+    ASSERT_EQ(m.files.size(), expected.size());
+    EXPECT_EQ(m.files.front(), expected[0]);
+    std::vector<SourceFile *> walked(m.files.begin(), m.files.end());
+    EXPECT_EQ(walked, expected);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(m.files[i], expected[i]) << i;
+    Reply listing;
+    m.format_files(&listing);
+    std::string want;
+    for (SourceFile *f : expected)
+        want += hex_id(f->id) + ";" + f->name + ";";
+    EXPECT_EQ(listing.text().substr(0, want.size()), want);
+
+    SourceFile *gone = made[1].get();   // "/p/b.h"
+    std::string gone_item = hex_id(gone->id) + ";/p/b.h;";
+    made[1].reset();
+    EXPECT_EQ(m.files.size(), expected.size());
+    EXPECT_EQ(m.files[2], nullptr);
+    EXPECT_EQ(m.files[3], expected[3]);
+    Reply after;
+    m.format_files(&after);
+    EXPECT_EQ(after.text().find(gone_item), std::string::npos);
+    EXPECT_NE(after.text().find(";/p/c.h;"), std::string::npos);
+    EXPECT_FALSE(m.find_line("/p/b.h", 1, nullptr, nullptr));
+}

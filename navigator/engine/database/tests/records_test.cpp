@@ -590,22 +590,73 @@ TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
         Function caller(("f" + std::to_string(length) + "()").c_str());
         for (int i = 0; i < length; ++i)
             add_function_call(&caller, callees[size_t(i)].get(), i % 3 == 2 ? nullptr : positions[size_t(i)].get());
-        ASSERT_EQ(caller.calls.size(), uint32_t(length));
-        EXPECT_EQ(caller.calls.empty(), length == 0);
+        ASSERT_EQ(caller.calls().size(), uint32_t(length));
+        EXPECT_EQ(caller.calls().empty(), length == 0);
         int i = 0;
-        for (const FunctionCallRef &r : caller.calls) {
+        for (const FunctionCallRef &r : caller.calls()) {
             EXPECT_EQ(r.function(), callees[size_t(i)].get()) << length << " calls, " << i;
             EXPECT_EQ(r.position(), i % 3 == 2 ? nullptr : positions[size_t(i)].get()) << length << " calls, " << i;
             ++i;
         }
         for (int k = 0; k < length; ++k) {
-            const CallRefs &back = callees[size_t(k)]->callers;
+            const CallRefs &back = callees[size_t(k)]->callers();
             ASSERT_GE(back.size(), 1u);
             EXPECT_EQ(back[back.size() - 1].function(), &caller);
         }
     }
     // Callee 0 was called by every caller with a call: 7 callers in order.
-    EXPECT_EQ(callees[0]->callers.size(), 7u);
+    EXPECT_EQ(callees[0]->callers().size(), 7u);
+}
+
+TEST(EngineDbCalls, AFunctionsCallsAndCallersShareOneWordAndKeepEachOthersReferences)
+{
+    // Both lists of a function live in one word: its one reference in the
+    // word itself (of either list), else one block holding the calls and
+    // then the callers, which move up as the calls' room grows. Calls and
+    // callers added in every interleaving read back each list whole, in
+    // order, with its positions.
+    SourceFile file("/p/both.cpp");
+    std::vector<std::unique_ptr<Function>> others;
+    std::vector<std::unique_ptr<SourcePosition>> positions;
+    for (int i = 0; i < 30; ++i) {
+        others.push_back(std::make_unique<Function>(("o" + std::to_string(i) + "()").c_str()));
+        positions.push_back(std::make_unique<SourcePosition>(&file, 200 + i));
+    }
+    // A pattern's letters: 'c' the function calls the next other, 'r' the
+    // next other calls it.
+    const std::string patterns[] = {"c", "r", "cr", "rc", "rr", "cc", "crc", "rcr", "rrrc", "cccr",
+                                    "crcrcrcrcrcr", "rrrrrrrrcccccccccrr", "cccccccccrrrrrrrrrrc", std::string(29, 'c') + "r"};
+    for (const std::string &pattern : patterns) {
+        Function f(("both" + pattern + "()").c_str());
+        std::vector<std::pair<Function *, SourcePosition *>> calls, callers;
+        for (size_t i = 0; i < pattern.size(); ++i) {
+            Function *other = others[i].get();
+            SourcePosition *at = i % 4 == 3 ? nullptr : positions[i].get();
+            if (pattern[i] == 'c') {
+                add_function_call(&f, other, at);
+                calls.emplace_back(other, at);
+            } else {
+                add_function_call(other, &f, at);
+                callers.emplace_back(other, at);
+            }
+        }
+        for (auto [list, want] : {std::pair{f.calls(), &calls}, std::pair{f.callers(), &callers}}) {
+            ASSERT_EQ(list.size(), want->size()) << pattern;
+            EXPECT_EQ(list.empty(), want->empty()) << pattern;
+            size_t i = 0;
+            for (const FunctionCallRef &r : list) {
+                EXPECT_EQ(r.function(), (*want)[i].first) << pattern << " " << i;
+                EXPECT_EQ(r.position(), (*want)[i].second) << pattern << " " << i;
+                ++i;
+            }
+        }
+        Reply listed;
+        f.list_function_callers(&listed);
+        std::string expect;
+        for (auto &[other, at] : callers)
+            expect += hex_id(other->id) + ";";
+        EXPECT_EQ(listed.text(), expect) << pattern;
+    }
 }
 
 TEST(EngineDbLinks, RecordsLinksReadBackAndReadNoneOnceTheirRecordIsGone)

@@ -86,3 +86,47 @@ TEST_F(EngineDb, ClustersGroupClasses)
     clusters.format(&all);
     EXPECT_EQ(all.text(), hex_id(other->id) + ";other;0;0");
 }
+
+// A symbol's name and value are texts the records share: the same macro
+// defined by many headers, and values such as "" and "1", are one text.
+// Each symbol still reads its own whole, also once the others that shared
+// its texts are gone, and the written record is unchanged.
+TEST(EngineDbSymbols, NameAndValueReadBackWholeWhileOthersShareThemAndGo)
+{
+    const std::string long_value(40 * 1024, 'v');   // past the store's block for short texts
+    struct Case {
+        const char *name;
+        std::string value;
+    } cases[] = {
+        {"POCO_API", ""}, {"POCO_API", "__attribute__((visibility(\"default\")))"}, {"ONE", "1"},
+        {"TWO", "1"},     {"", "orphan"},                                             {"LONG", long_value},
+        {"ONE", "1"},
+    };
+    std::vector<std::unique_ptr<Symbol>> made;
+    for (const Case &c : cases)
+        made.push_back(std::make_unique<Symbol>(c.name, c.value.c_str(), SYM_MACRO));
+    // Every other one goes; the rest read as made.
+    for (size_t i = 0; i < made.size(); i += 2)
+        made[i].reset();
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (!made[i])
+            continue;
+        const Symbol &s = *made[i];
+        EXPECT_EQ(s.name(), cases[i].name) << i;
+        EXPECT_EQ(s.value(), cases[i].value) << i;
+        EXPECT_STREQ(s.name_text(), cases[i].name) << i;
+        EXPECT_EQ(recordids::find_as<Symbol>(s.id, RecordKind::Symbol), &s) << i;
+        Reply r;
+        s.format(&r);
+        EXPECT_EQ(r.text(), hex_id(s.id) + ";" + std::to_string(std::strlen(cases[i].name)) + ";" + cases[i].name +
+                                ";0;")
+            << i;
+    }
+    // Symbols made again take the room the gone ones left and read their own texts.
+    Symbol again("ONE", "2", SYM_CONST), empty(nullptr, nullptr, SYM_ENUM);
+    EXPECT_EQ(again.value(), "2");
+    EXPECT_EQ(made[3]->value(), "1");
+    EXPECT_EQ(empty.name(), "");
+    EXPECT_STREQ(empty.name_text(), "");
+    EXPECT_EQ(empty.value(), "");
+}

@@ -102,7 +102,7 @@ std::string sorted_lines(std::vector<std::string> rows)
 std::vector<std::string> calls(const Function *f)
 {
     std::vector<std::string> out;
-    for (const FunctionCallRef &r : f->calls)
+    for (const FunctionCallRef &r : f->calls())
         out.push_back(r.function()->full_um_name() + "@" + std::to_string(r.position()->line));
     return out;
 }
@@ -174,7 +174,7 @@ std::multiset<std::string> compiler_calls(const std::string &source)
 std::multiset<std::string> call_names(const Function *f)
 {
     std::multiset<std::string> out;
-    for (const FunctionCallRef &r : f->calls) {
+    for (const FunctionCallRef &r : f->calls()) {
         std::string n = r.function()->full_um_name();
         out.insert(n.substr(0, n.find('(')) + "@" + std::to_string(r.position()->line));
     }
@@ -236,7 +236,7 @@ TEST_F(SymBuild, CallsAreTheCompilersCallGraphs)
     std::multiset<std::string> both = call_names(use), agains = call_names(again);
     both.insert(agains.begin(), agains.end());
     EXPECT_EQ(both, compiler_calls(c_source));
-    EXPECT_EQ(c_load.fn("log_open", "()")->callers.size(), 2u);
+    EXPECT_EQ(c_load.fn("log_open", "()")->callers().size(), 2u);
 }
 
 TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
@@ -292,8 +292,8 @@ TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(calls(h), std::vector<std::string>{"Holder::g()@4"});
     Function *hg = load.fn("Holder::g", "()");
-    ASSERT_EQ(hg->callers.size(), 1u);
-    EXPECT_EQ(hg->callers[0].function(), h);
+    ASSERT_EQ(hg->callers().size(), 1u);
+    EXPECT_EQ(hg->callers()[0].function(), h);
     EXPECT_EQ(where(hg->declaration), "shared.h:5");
     EXPECT_EQ(where(hg->implementation), "one.cpp:5");
     EXPECT_EQ(hg->cls, holder);
@@ -563,7 +563,7 @@ TEST_F(SymBuild, WithoutCallReferencesNothingIsCalled)
     load.run({at("r")});
     Function *h = load.fn("C::h", "()");
     ASSERT_NE(h, nullptr);
-    EXPECT_TRUE(h->calls.empty());
+    EXPECT_TRUE(h->calls().empty());
     EXPECT_EQ(load.builder.seekClass("C"), nullptr);
     const char *type = nullptr;
     EXPECT_EQ(load.builder.seekCurrentDataMember("d", &type), 0);
@@ -776,7 +776,7 @@ std::string table_with_modules(SymBuilder &b, const std::string &root)
     b.functions()->walk([&](Function *f) {
         std::string r = "module of " + f->full_um_name() + ": " + module(f);
         for (Function *c = f->next_copy(); c; c = c->next_copy())
-            r += " copy " + module(c) + " " + where(c->implementation) + " calls " + std::to_string(c->calls.size());
+            r += " copy " + module(c) + " " + where(c->implementation) + " calls " + std::to_string(c->calls().size());
         rows.push_back(r);
     });
     return out + sorted_lines(rows);

@@ -79,8 +79,8 @@ std::string database_table(SymBuilder &b, const std::string &root)
         snprintf(flags, sizeof flags, " %x", unsigned(f->flags));
         rows.push_back("function " + f->full_um_name() + " in " + (f->cls ? f->cls->name : "-") + " ret " +
                        std::string(f->return_type.str()) + flags + " decl " + where(f->declaration, root) + " def " +
-                       where(f->implementation, root) + refs(f->calls, " -> ", root) +
-                       refs(f->callers, " <- ", root));
+                       where(f->implementation, root) + refs(f->calls(), " -> ", root) +
+                       refs(f->callers(), " <- ", root));
     });
     std::sort(rows.begin(), rows.end());
     std::string out;

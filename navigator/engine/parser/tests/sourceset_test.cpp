@@ -63,7 +63,7 @@ int helper(int x) { return x + 1; }
 int main() { return helper(1) + helper(2); }
 )";
 
-std::vector<std::string> names_of(const std::vector<SourceFile *> &files)
+std::vector<std::string> names_of(const ModuleFiles &files)
 {
     std::vector<std::string> out;
     for (SourceFile *f : files)
