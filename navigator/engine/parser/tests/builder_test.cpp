@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace parsertest;
@@ -336,6 +337,22 @@ TEST_F(SymBuild, ASourceIsThePathItsTextNamesNow)
     EXPECT_TRUE(b.recorded(path, "/p"));
     EXPECT_FALSE(b.recorded(path, "/q"));
     EXPECT_EQ(b.setSource(path, 0, 0, "/p"), a);
+}
+
+// A top file that cannot be read (here a directory with a source's name)
+// is no module: its module was made before its text was read, and stayed
+// without a file when the reading failed.
+TEST_F(SymBuild, ATopFileThatCannotBeReadRecordsNoModule)
+{
+    put("p/good.cpp", "void f() { }\n");
+    ASSERT_EQ(mkdir(at("p/odd.cpp").c_str(), 0755), 0);
+    SymBuilder b;
+    EXPECT_EQ(parse_file(at("p/odd.cpp").c_str(), &b, {}), -1);
+    EXPECT_EQ(parse_file(at("p/missing.cpp").c_str(), &b, {}), -1);
+    EXPECT_EQ(parse_file(at("p/good.cpp").c_str(), &b, {}), 0);
+    const auto &mods = b.modules()->modules();
+    ASSERT_EQ(mods.size(), 1u);
+    EXPECT_EQ(mods[0]->name, at("p/good.cpp"));
 }
 
 // The builder's sets of sources by address against a plain set, through
