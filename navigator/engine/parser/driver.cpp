@@ -251,13 +251,13 @@ static bool begin_file(const char *path, const char *directory, ParseBuilder *bu
     parser_flags = flags;
     curly_depth = 0;
     error_curly_depth = 0;
-    FILE *probe = fopen(path, "r");
-    if (!probe)
+    // Read before its module is made: a file that cannot be read records
+    // nothing (it was opened once to see that, and once more to read it).
+    FileText text;
+    if (!input_read_file(path, &text))
         return false;
-    fclose(probe);
     void *source = builder ? builder->addModule(path, default_directory) : nullptr;
-    if (!input_push_file(path))
-        return false;
+    input_push_read(path, text);
     input_set_top(symcache_top(), source);
     if (parser_flags & SYMP_TDIAGNOSTIC) {
         time_t now = time(nullptr);

@@ -166,6 +166,15 @@ extern void *fulllval;
 
 // Input stack: every open input of a parse, files and macro texts.
 bool input_push_file(const char *path);  // false when it cannot be opened
+// The same in two steps, for a top file: its text read whole (false when
+// it cannot be read, nothing pushed), then pushed. What decides whether a
+// top file is parsed at all is that it reads; one look at it does both.
+struct FileText {
+    char *block = nullptr;
+    size_t size = 0;
+};
+bool input_read_file(const char *path, FileText *text);
+void input_push_read(const char *path, FileText text);
 bool input_push_text(const char *name, const std::string &text);
 int input_depth();
 // Whether the top file has been read to its end. Before that, an end of

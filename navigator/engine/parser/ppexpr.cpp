@@ -62,6 +62,13 @@ private:
     bool accept(const char *op)
     {
         skip_blanks();
+        // Every operand is followed by a question to each binary level in
+        // turn, nearly all about operators that are not there: the first
+        // character tells those apart before any length or longer operator
+        // is looked at (a #if of a library's headers took some 20,000
+        // instructions, most of them here).
+        if (*p_ != op[0])
+            return false;
         size_t n = strlen(op);
         if (strncmp(p_, op, n) != 0)
             return false;

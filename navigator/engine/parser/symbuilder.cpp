@@ -116,6 +116,65 @@ SFlookUp *SymBuilder::sources()
     return tables_.sources;
 }
 
+bool AddressSet::insert(const void *p)
+{
+    if (p == nullptr || key(p) == kGone)
+        return false;  // no record lies there
+    if (2 * (taken_ + 1) > slots_.size())
+        lay_out(size_ * 4 > slots_.size() ? 2 * slots_.size() : slots_.size());
+    size_t gone = slots_.size();
+    for (size_t i = first(p);; i = (i + 1) & mask_) {
+        if (slots_[i] == key(p))
+            return false;
+        if (slots_[i] == kGone && gone == slots_.size())
+            gone = i;
+        if (slots_[i] == kFree) {
+            if (gone != slots_.size())
+                i = gone;
+            else
+                ++taken_;
+            slots_[i] = key(p);
+            ++size_;
+            return true;
+        }
+    }
+}
+
+bool AddressSet::erase(const void *p)
+{
+    if (size_ == 0)
+        return false;
+    for (size_t i = first(p);; i = (i + 1) & mask_) {
+        if (slots_[i] == key(p)) {
+            slots_[i] = kGone;
+            --size_;
+            return true;
+        }
+        if (slots_[i] == kFree)
+            return false;
+    }
+}
+
+void AddressSet::clear()
+{
+    if (taken_ == 0)
+        return;
+    std::fill(slots_.begin(), slots_.end(), kFree);
+    size_ = taken_ = 0;
+}
+
+void AddressSet::lay_out(size_t slots)
+{
+    slots = std::max<size_t>(slots, 16);
+    std::vector<uintptr_t> old(slots, kFree);
+    old.swap(slots_);
+    mask_ = slots - 1;
+    size_ = taken_ = 0;
+    for (uintptr_t k : old)
+        if (k != kFree && k != kGone)
+            insert(reinterpret_cast<const void *>(k));
+}
+
 int SymBuilder::seen_again(SourceFile *source) const { return seen_again_.count(source) ? 1 : 0; }
 
 std::vector<Symbol *> SymBuilder::symbols_named(int kind, const std::string &name) const
@@ -381,11 +440,32 @@ void *SymBuilder::addModule(const char *path, const char *directory)
     return f;
 }
 
-void *SymBuilder::setSource(const char *path, int, int, const char *directory)
+SourceFile *SymBuilder::source_of(const char *path, const char *directory)
 {
     ensure_tables();
-    std::string abs = absolute(path, directory);
-    SourceFile *f = tables_.sources->find(abs);
+    SourceSlot *slot = nullptr;
+    if (path && path[0] == '/') {
+        if (!source_slots_)
+            source_slots_ = std::make_unique<SourceSlot[]>(kSourceSlots);
+        slot = &source_slots_[(reinterpret_cast<uintptr_t>(path) >> 4) % kSourceSlots];
+        // The text at that address may be another path by now: the name
+        // decides.
+        if (slot->path == path && slot->file->name == path)
+            return slot->file;
+    }
+    if (slot)
+        path_text_.assign(path);  // into the room it has: no block made
+    else
+        path_text_ = absolute(path, directory);
+    SourceFile *f = tables_.sources->find(path_text_);
+    if (slot && f)
+        *slot = {path, f};
+    return f;
+}
+
+void *SymBuilder::setSource(const char *path, int, int, const char *directory)
+{
+    SourceFile *f = source_of(path, directory);
     bool first = !f;
     if (f && failed_.erase(f)) {
         // Its first parse failed (a header read alone, without what its
@@ -397,10 +477,12 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
         seen_again_.insert(f);
         known = 1;
     } else {
-        f = tables_.sources->add(abs.c_str(), nullptr);
+        f = tables_.sources->add(path_text_.c_str(), nullptr);
         f->module = current_module;
         known = 0;
     }
+    // Its record's name is the path made absolute.
+    const std::string &abs = f->name;
     if (current_module && abs != current_module->name) {
         current_module->files.push_back(f);
     } else if (current_module) {
@@ -427,8 +509,7 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
 
 bool SymBuilder::recorded(const char *path, const char *directory)
 {
-    ensure_tables();
-    SourceFile *f = tables_.sources->find(absolute(path, directory));
+    SourceFile *f = source_of(path, directory);
     return f && !failed_.count(f);
 }
 

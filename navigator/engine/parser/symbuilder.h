@@ -8,6 +8,7 @@
 
 #include "parser.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,42 @@ struct ProgramTables {
     unsigned class_buckets = 1024;
     unsigned function_buckets = 4096;
     unsigned module_buckets = 256;
+};
+
+// A set of records by their addresses, asked for every header a replay
+// walks (whether it was seen before, whether its parse failed): open
+// addressing over a power of two of slots, a removed member's slot marked
+// until the slots are laid out again. No node per member to reach, no
+// division per look.
+class AddressSet {
+public:
+    bool count(const void *p) const
+    {
+        if (size_ == 0)
+            return false;
+        for (size_t i = first(p);; i = (i + 1) & mask_) {
+            if (slots_[i] == key(p))
+                return true;
+            if (slots_[i] == kFree)
+                return false;
+        }
+    }
+    // True when it was not a member.
+    bool insert(const void *p);
+    // True when it was a member.
+    bool erase(const void *p);
+    void clear();
+    size_t size() const { return size_; }
+
+private:
+    static constexpr uintptr_t kFree = 0, kGone = 1;
+    static uintptr_t key(const void *p) { return reinterpret_cast<uintptr_t>(p); }
+    size_t first(const void *p) const { return size_t((key(p) >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask_; }
+    void lay_out(size_t slots);
+    std::vector<uintptr_t> slots_;
+    size_t mask_ = 0;
+    size_t size_ = 0;   // members
+    size_t taken_ = 0;  // members and removed members' marks
 };
 
 // Flag of a function whose body was seen.
@@ -153,6 +190,8 @@ private:
     void log_text(uint32_t &to, const char *text);
     void ensure_tables();
     std::string absolute(const char *path, const char *directory) const;
+    // The record of a source by its path as the parser names it, or null.
+    SourceFile *source_of(const char *path, const char *directory);
     SourcePosition *here(int line);
     Function *enter(Function *f);
     void symbol(const char *name, const char *value, int line, void *cls, int kind);
@@ -189,12 +228,27 @@ private:
     std::vector<std::unique_ptr<Function>> unentered_;   // copies and functions not yet entered
     std::vector<std::unique_ptr<Class>> anonymous_;       // not yet in the class table
     std::vector<std::unique_ptr<Class>> discarded_;       // renamed onto a class already there
-    std::unordered_set<SourceFile *> seen_again_;
+    AddressSet seen_again_;
     // Sources whose recorded parse met an error: a later parse records them
     // again instead of counting them as known.
-    std::unordered_set<SourceFile *> failed_;
-    std::unordered_set<SourceFile *> rerecorded_;
+    AddressSet failed_;
+    AddressSet rerecorded_;
     SourceFile *module_source_ = nullptr;
+    // A replay names each header it walks by its cached path, twice (the
+    // check asks whether it is recorded, the replay sets it as the source)
+    // for every top file that includes it: a rooted path's record found
+    // by the address of the text it was asked by, checked against the
+    // record's name, spares the path's copy, its hash over some 70 bytes and
+    // the walk of its bucket (122,000 looks on Qt's examples, 3% of the
+    // load's instructions). Records of sources are never removed while the
+    // builder lives.
+    struct SourceSlot {
+        const char *path = nullptr;
+        SourceFile *file = nullptr;
+    };
+    static constexpr size_t kSourceSlots = 2048;
+    std::unique_ptr<SourceSlot[]> source_slots_;
+    std::string path_text_;  // source_of's absolute path, when it had to look
     // Classes whose recorded definition is one written inside another class.
     std::unordered_set<Class *> nested_;
     // The logs of headers being recorded or recorded, kept till their turn

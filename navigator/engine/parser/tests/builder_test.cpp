@@ -17,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace parsertest;
@@ -304,6 +306,87 @@ TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
     ASSERT_NE(use, nullptr);
     EXPECT_EQ(calls(use), (std::vector<std::string>{"Holder::Holder()@5", "Holder::~Holder()@5", "f()@5"}));
     EXPECT_EQ(use->cls, load.builder.classes()->global_class);
+}
+
+// The header cache names a header by its cached path text, which a later
+// reading may free and another path take the place of: a source is the
+// one its path names, wherever the text lies and whatever lay there
+// before; a relative path is taken under the directory given.
+TEST_F(SymBuild, ASourceIsThePathItsTextNamesNow)
+{
+    SymBuilder b;
+    ASSERT_NE(b.addModule("/p/one.cpp", "/p"), nullptr);
+    char path[32];
+    strcpy(path, "/p/a.h");
+    auto *a = static_cast<SourceFile *>(b.setSource(path, 0, 0, "/p"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->name, "/p/a.h");
+    EXPECT_TRUE(b.recorded(path, "/p"));
+    strcpy(path, "/p/b.h");
+    EXPECT_FALSE(b.recorded(path, "/p"));
+    auto *other = static_cast<SourceFile *>(b.setSource(path, 0, 0, "/p"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, a);
+    EXPECT_EQ(other->name, "/p/b.h");
+    strcpy(path, "/p/a.h");
+    EXPECT_TRUE(b.recorded(path, "/p"));
+    EXPECT_EQ(b.setSource(path, 0, 0, "/p"), a);
+    EXPECT_EQ(b.seen_again(a), 1);
+    EXPECT_EQ(b.seen_again(other), 0);
+    strcpy(path, "a.h");
+    EXPECT_TRUE(b.recorded(path, "/p"));
+    EXPECT_FALSE(b.recorded(path, "/q"));
+    EXPECT_EQ(b.setSource(path, 0, 0, "/p"), a);
+}
+
+// A top file that cannot be read (here a directory with a source's name)
+// is no module: its module was made before its text was read, and stayed
+// without a file when the reading failed.
+TEST_F(SymBuild, ATopFileThatCannotBeReadRecordsNoModule)
+{
+    put("p/good.cpp", "void f() { }\n");
+    ASSERT_EQ(mkdir(at("p/odd.cpp").c_str(), 0755), 0);
+    SymBuilder b;
+    EXPECT_EQ(parse_file(at("p/odd.cpp").c_str(), &b, {}), -1);
+    EXPECT_EQ(parse_file(at("p/missing.cpp").c_str(), &b, {}), -1);
+    EXPECT_EQ(parse_file(at("p/good.cpp").c_str(), &b, {}), 0);
+    const auto &mods = b.modules()->modules();
+    ASSERT_EQ(mods.size(), 1u);
+    EXPECT_EQ(mods[0]->name, at("p/good.cpp"));
+}
+
+// The builder's sets of sources by address against a plain set, through
+// growth, removals whose slots are taken again, and clearing.
+TEST(SymBuildAddressSet, AnswersAsASetDoes)
+{
+    std::vector<int> records(5000);
+    AddressSet set;
+    std::set<const void *> want;
+    unsigned seed = 7;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 3; ++round) {
+        for (int step = 0; step < 40000; ++step) {
+            const void *p = &records[(next() >> 8) % records.size()];
+            switch ((next() >> 8) % 3) {
+            case 0:
+                ASSERT_EQ(set.insert(p), want.insert(p).second) << step;
+                break;
+            case 1:
+                ASSERT_EQ(set.erase(p), want.erase(p) == 1) << step;
+                break;
+            default:
+                ASSERT_EQ(set.count(p), want.count(p) == 1) << step;
+            }
+            ASSERT_EQ(set.size(), want.size());
+        }
+        for (const int &r : records)
+            ASSERT_EQ(set.count(&r), want.count(&r) == 1);
+        set.clear();
+        want.clear();
+        EXPECT_FALSE(set.count(&records[0]));
+    }
+    EXPECT_FALSE(set.insert(nullptr));
+    EXPECT_FALSE(set.count(nullptr));
 }
 
 TEST_F(SymBuild, CallsReachCalleesDeclaredFurtherOn)
