@@ -1269,14 +1269,49 @@ private:
         if constexpr (M == FULL) {
             base_->eventAdd(c, e);
         } else if constexpr (M == WET) {
-            WetTables::Entry &t = entryOf(c);
-            if (t.run < 0)
-                t.run = (int)out_->open(c);
-            out_->add((unsigned)t.run, e, secsPerTick_);
+            out_->add(runFor(c), e, secsPerTick_);
             stored_++;
         } else {
             stored_++;
         }
+    }
+
+    // The n events at a, in their order: as put one by one, a context's
+    // stretch of them at once on a worker.
+    template <Mode M> void putAll(const event_record *a, size_t n)
+    {
+        if constexpr (M == WET) {
+            for (size_t i = 0; i < n;) {
+                CContext *const c = a[i].ctx;
+                size_t j = i + 1;
+                while (j < n && a[j].ctx == c)
+                    j++;
+                const event_record *from = a + i;
+                out_->addAll(runFor(c), j - i, [from](size_t k) -> const CEvent & { return from[k].event; },
+                             secsPerTick_);
+                stored_ += j - i;
+                i = j;
+            }
+        } else {
+            for (size_t i = 0; i < n; i++)
+                put<M>(a[i].ctx, a[i].event);
+        }
+    }
+
+    // WET: the run of c's events in out_. The held events a switch stores
+    // are mostly the running task's, one after another: the run they go to
+    // is kept, so that each goes into its block without the walk from the
+    // context's entry through the run's number to the run.
+    JvStaged::Run &runFor(CContext *c)
+    {
+        if (c != runOf_) [[unlikely]] {
+            WetTables::Entry &t = entryOf(c);
+            if (t.run < 0)
+                t.run = (int)out_->open(c);    // may move the runs
+            runOf_ = c;
+            run_ = &out_->runAt((unsigned)t.run);
+        }
+        return *run_;
     }
 
     // The base's interval after a record: as it is, or on the loading
@@ -1585,8 +1620,7 @@ private:
         while (from < n && !(a[from].event.time < a[from - 1].event.time))
             from++;
         if (from >= n) {
-            for (size_t i = 0; i < n; i++)
-                put<M>(a[i].ctx, a[i].event);
+            putAll<M>(a, n);
             held_ = 0;
             return;
         }
@@ -2094,6 +2128,9 @@ private:
     mutable WetTables::Entry *lastEntry_ = nullptr;
     size_t choice_ = 0;
     JvStaged *out_ = nullptr;
+    // The context put stored into last, and its run in out_.
+    const CContext *runOf_ = nullptr;
+    JvStaged::Run *run_ = nullptr;
     std::deque<PvContext> pctx_;    // records stay where they are
     TaskMap byTask_;
     unsigned long made_ = 0;    // contexts the parser made

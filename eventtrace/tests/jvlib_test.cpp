@@ -393,61 +393,77 @@ TEST(JvStore, TimesBecomeTheSameTickCountsAtEveryRateAndSize)
 // find where a page ends and making the record that opens the next page
 // whole from what the walk leaves: the context then gives back the events
 // that adding them one by one keeps, whatever record a page ends after (a
-// time of its own, one counted on from it, an equal one).
+// time of its own, one counted on from it, an equal one). Events packed
+// a stretch at a time (addAll, as a worker stores the held events) give
+// the same, whatever block a stretch begins or ends in.
 TEST(JvStore, PackedRunsGiveTheEventsAddedOneByOne)
 {
-    struct Case {
-        const char *name;
-        double unit;
-        double (*time)(int i);
-    } cases[] = {
-        // counts that rise, every seventh falling back (told whole) with
-        // rises after it; every fifth equal to the one before
-        {"counts falling back now and then", 1e-6,
-         [](int i) { return (double)(uint64_t)(1000 + 3 * i - (i % 7 == 0 ? 2000 : 0) - (i % 5 == 0)) * 1e-6; }},
-        {"times of no count", 1e-6, [](int i) { return i % 3 ? 0.1 + i * 1e-7 : (double)(uint64_t)i * 1e-6; }},
-        {"no unit", 0, [](int i) { return 0.5 * (i / 2); }},
-    };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.name);
-        // In bases of their own, so that each context's first events have
-        // a shared page to themselves.
-        JVEventBase ebOne(interp()), ebPacked(interp());
-        for (JVEventBase *eb : {&ebOne, &ebPacked})
-            if (k.unit > 0)
-                eb->internal()->secsPerTickSet(k.unit);
-        CContext &one = *ebOne.internal()->contextAdd("one by one", 1, 1, 0);
-        CContext &packed = *ebPacked.internal()->contextAdd("packed", 1, 1, 0);
-        JvStaged staged;
-        const int n = 6000, chunk = 700;
-        for (int from = 0; from < n; from += chunk) {
-            staged.clear();
-            const unsigned run = staged.open(&packed);
-            for (int i = from; i < std::min(n, from + chunk); i++) {
-                const uint32_t p[3] = {(uint32_t)i, (uint32_t)i * 977u, 5};
-                CEvent e((uint16_t)(60 + i % 4), k.time(i), i % 4, p);
-                e.state = (uint8_t)(0x40 + i % 3 / 2);
-                one.eventAdd(e);
-                staged.add(run, e, k.unit);
+    for (const bool stretches : {false, true}) {
+        SCOPED_TRACE(stretches ? "packed in stretches" : "packed one by one");
+        struct Case {
+            const char *name;
+            double unit;
+            double (*time)(int i);
+        } cases[] = {
+            // counts that rise, every seventh falling back (told whole) with
+            // rises after it; every fifth equal to the one before
+            {"counts falling back now and then", 1e-6,
+             [](int i) { return (double)(uint64_t)(1000 + 3 * i - (i % 7 == 0 ? 2000 : 0) - (i % 5 == 0)) * 1e-6; }},
+            {"times of no count", 1e-6, [](int i) { return i % 3 ? 0.1 + i * 1e-7 : (double)(uint64_t)i * 1e-6; }},
+            {"no unit", 0, [](int i) { return 0.5 * (i / 2); }},
+        };
+        for (const Case &k : cases) {
+            SCOPED_TRACE(k.name);
+            // In bases of their own, so that each context's first events have
+            // a shared page to themselves.
+            JVEventBase ebOne(interp()), ebPacked(interp());
+            for (JVEventBase *eb : {&ebOne, &ebPacked})
+                if (k.unit > 0)
+                    eb->internal()->secsPerTickSet(k.unit);
+            CContext &one = *ebOne.internal()->contextAdd("one by one", 1, 1, 0);
+            CContext &packed = *ebPacked.internal()->contextAdd("packed", 1, 1, 0);
+            JvStaged staged;
+            const int n = 6000, chunk = 700;
+            for (int from = 0; from < n; from += chunk) {
+                staged.clear();
+                const unsigned run = staged.open(&packed);
+                std::vector<CEvent> events;
+                for (int i = from; i < std::min(n, from + chunk); i++) {
+                    const uint32_t p[3] = {(uint32_t)i, (uint32_t)i * 977u, 5};
+                    CEvent e((uint16_t)(60 + i % 4), k.time(i), i % 4, p);
+                    e.state = (uint8_t)(0x40 + i % 3 / 2);
+                    one.eventAdd(e);
+                    events.push_back(e);
+                }
+                // Stretches of 1 to 37 events, the first of a run among them.
+                for (size_t at = 0, len = 1; at < events.size(); at += len, len = len % 37 + 1) {
+                    len = std::min(len, events.size() - at);
+                    if (stretches)
+                        staged.addAll(staged.runAt(run), len, [&](size_t i) -> const CEvent & { return events[at + i]; },
+                                      k.unit);
+                    else
+                        for (size_t i = at; i < at + len; i++)
+                            staged.add(run, events[i], k.unit);
+                }
+                for (const JvStaged::Block *b = staged.run(run).first; b; b = b->next)
+                    packed.eventsAppend(b->bytes(), b->size, b->count, b->chain);
             }
-            for (const JvStaged::Block *b = staged.run(run).first; b; b = b->next)
-                packed.eventsAppend(b->bytes(), b->size, b->count, b->chain);
+            ASSERT_EQ(packed.size(), one.size());
+            unsigned pageEnds = 0;
+            for (unsigned long i = 0; i < (unsigned long)n; i++) {
+                CEvent a, b;
+                one.eventGet(i, &a);
+                packed.eventGet(i, &b);
+                ASSERT_EQ(b.time, a.time) << "event " << i;
+                ASSERT_EQ(b.type, a.type) << "event " << i;
+                ASSERT_EQ(b.state, a.state) << "event " << i;
+                ASSERT_EQ(b.nParams, a.nParams) << "event " << i;
+                ASSERT_EQ(memcmp(b.params, a.params, sizeof a.params), 0) << "event " << i;
+                if (i > packed.sharedEvents() && packed.where(i).page != packed.where(i - 1).page)
+                    pageEnds++;
+            }
+            EXPECT_GT(pageEnds, 50u);
         }
-        ASSERT_EQ(packed.size(), one.size());
-        unsigned pageEnds = 0;
-        for (unsigned long i = 0; i < (unsigned long)n; i++) {
-            CEvent a, b;
-            one.eventGet(i, &a);
-            packed.eventGet(i, &b);
-            ASSERT_EQ(b.time, a.time) << "event " << i;
-            ASSERT_EQ(b.type, a.type) << "event " << i;
-            ASSERT_EQ(b.state, a.state) << "event " << i;
-            ASSERT_EQ(b.nParams, a.nParams) << "event " << i;
-            ASSERT_EQ(memcmp(b.params, a.params, sizeof a.params), 0) << "event " << i;
-            if (i > packed.sharedEvents() && packed.where(i).page != packed.where(i - 1).page)
-                pageEnds++;
-        }
-        EXPECT_GT(pageEnds, 50u);
     }
 }
 

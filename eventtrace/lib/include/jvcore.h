@@ -1152,7 +1152,6 @@ public:
     struct Run {
         CContext *context = nullptr;
         Block *first = nullptr, *last = nullptr;
-        unsigned long count = 0;
     };
     void clear()
     {
@@ -1176,7 +1175,7 @@ public:
     {
         if (used_ == runs_.size())
             runs_.emplace_back();
-        runs_[used_] = Run{ctx, nullptr, nullptr, 0};
+        runs_[used_] = Run{ctx, nullptr, nullptr};
         return (unsigned)used_++;
     }
     // e after the run's events so far, in the store's compact form (the
@@ -1184,11 +1183,14 @@ public:
     // the first of a page is). Inline: a worker calls it for every event,
     // and as a call into the library (through its PLT, with the registers
     // it saves) it was a share of the packing's own time.
-    [[gnu::always_inline]] void add(unsigned run, const CEvent &e, double unit)
+    [[gnu::always_inline]] void add(unsigned run, const CEvent &e, double unit) { add(runs_[run], e, unit); }
+    // The run by its number, to add to straight: the reference holds until
+    // the next open, which may move the runs.
+    Run &runAt(unsigned run) { return runs_[run]; }
+    [[gnu::always_inline]] void add(Run &r, const CEvent &e, double unit)
     {
         if (e.state == 255)
             throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
-        Run &r = runs_[run];
         Block *b = r.last;
         const CContext::EventChain *prev = b ? &b->chain : nullptr;
         if (!b || b->capacity - b->size < CContext::RECORD_MAX) [[unlikely]]
@@ -1198,7 +1200,48 @@ public:
         b->size += prev ? CContext::encodeAfter(e, *prev, to, b->chain)
                         : CContext::encode(e, nullptr, to, b->chain, unit);
         b->count++;
-        r.count++;
+    }
+    // n events after the run's events so far, eventAt(i) the i-th, as add
+    // makes them one by one. A context's events mostly come in stretches
+    // (those held between two switches): along one the block's fill,
+    // count and chain stay in registers, where add reads each back from
+    // the block, just stored by the event before, and the next event's
+    // place waited for those stores every time.
+    template <class EventAt> [[gnu::always_inline]] void addAll(Run &r, size_t n, EventAt &&eventAt, double unit)
+    {
+        size_t i = 0;
+        if (!r.last) {
+            if (!n)
+                return;
+            add(r, eventAt(0), unit);    // the run's first, whole
+            i = 1;
+        }
+        Block *b = r.last;
+        uint32_t size = b->size;
+        unsigned long count = b->count;
+        CContext::EventChain chain = b->chain;
+        for (; i < n; i++) {
+            const CEvent &e = eventAt(i);
+            if (e.state == 255) [[unlikely]] {
+                b->size = size;
+                b->count = count;
+                b->chain = chain;
+                throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
+            }
+            if (b->capacity - size < CContext::RECORD_MAX) [[unlikely]] {
+                b->size = size;
+                b->count = count;
+                b->chain = chain;    // what the block's last event leaves
+                b = blockAdd(r);
+                size = 0;
+                count = 0;
+            }
+            size += CContext::encodeAfter(e, chain, reinterpret_cast<unsigned char *>(b->bytes() + size), chain);
+            count++;
+        }
+        b->size = size;
+        b->count = count;
+        b->chain = chain;
     }
     size_t runs() const { return used_; }
     // The memory its events and strings take (kept for the next chunk).
