@@ -140,7 +140,7 @@ struct TextStore {
         CachedName &n = at(count);
         n = CachedName{};
         n.place = keep(text);
-        n.size = uint32_t(text.size());
+        n.short_size = uint16_t(std::min<size_t>(text.size(), CachedName::kLongText));
         n.hash = hash;
         n.id = count;
         ++count;

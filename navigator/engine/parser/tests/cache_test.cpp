@@ -552,4 +552,25 @@ TEST_F(CxxParseCache, NamesPastABlockOfTheCachesTextsReplayWhole)
     EXPECT_EQ(count(b2, "impl g_by_macro(Short_type_number_000000 s," + last + " t,Closing_type c) line 4"), 1);
 }
 
+TEST_F(CxxParseCache, TextsOfEverySizeReadBackWholeAndAreFoundAgain)
+{
+    // A text's size is kept in 16 bits and measured past them: a text on
+    // either side of that bound must read back whole, be found again as
+    // the same text, and not be taken for one that differs only at its end.
+    for (size_t size : {size_t(0), size_t(1), size_t(65534), size_t(65535), size_t(65536), size_t(70000)}) {
+        std::string text(size, 'n');
+        CachedText kept = symcache_text(text);
+        EXPECT_EQ(kept->text(), text) << size << " characters";
+        EXPECT_EQ(kept->size(), size);
+        EXPECT_EQ(symcache_text(text), kept) << size << " characters";
+        EXPECT_EQ(symcache_text(kept->id), kept);
+        if (size) {
+            std::string other = text;
+            other.back() = 'm';
+            EXPECT_NE(symcache_text(other), kept) << size << " characters";
+            EXPECT_EQ(symcache_text(other)->text(), other);
+        }
+    }
+}
+
 }  // namespace
