@@ -389,46 +389,51 @@ uint32_t checks_made = 0;
 // left-out names again before it is checked.
 uint32_t dormant_epoch = 0;
 
-// Marks a stored reading's effects as its walk (see PSymFile::ops): passed
-// over are the tests of names never a macro so far, and only the tests,
-// the includes and what touches a name once a macro are checked. Marked
-// anew, each effect is read as what it stands for.
+// Makes a stored reading's walk from its effects (see PSymFile::walk): left
+// out are the tests of names never a macro so far, and only the tests, the
+// includes and what touches a name once a macro are checked.
 void build_walk(PSymFile *r)
 {
+    r->walk.clear();
     r->dormant.clear();
     auto leave_out = [r](CachedText name) {
         name->dormant = true;
         r->dormant.push_back(name->id);
     };
-    for (PSymOp &op : r->ops) {
-        PSymOp::Kind kind = PSymOp::base(op.kind);
-        op.kind = kind;
+    for (const PSymOp &op : r->ops) {
         CachedText name = symcache_text(op.name);
         bool macro = op.value == PSYM_MACRO || name->ever_macro;
-        switch (kind) {
+        switch (op.kind) {
         case PSymOp::Define:
         case PSymOp::Remove:
             // Checked where it may answer a later test: when the name is
             // a macro, or has been one.
-            if (kind == PSymOp::Remove)
+            if (op.kind == PSymOp::Remove)
                 macro = name->ever_macro;
+            r->walk.push_back(op);
             if (!macro) {
                 leave_out(name);
-                op.kind = kind == PSymOp::Define ? PSymOp::PassedDefine : PSymOp::PassedRemove;
+                r->walk.back().kind = op.kind == PSymOp::Define ? PSymOp::PassedDefine : PSymOp::PassedRemove;
             }
+            break;
+        case PSymOp::Include:
+        case PSymOp::ClassVar:
+            r->walk.push_back(op);
             break;
         case PSymOp::Test:
-            if (!macro) {
+            if (macro)
+                r->walk.push_back(op);
+            else
                 leave_out(name);
-                op.kind = PSymOp::PassedTest;
-            }
             break;
-        default:
-            break;
+        case PSymOp::PassedDefine:
+        case PSymOp::PassedRemove:
+            break;  // only ever in a walk
         }
     }
     std::sort(r->dormant.begin(), r->dormant.end());
     r->dormant.erase(std::unique(r->dormant.begin(), r->dormant.end()), r->dormant.end());
+    r->walk.shrink_to_fit();
     r->dormant.shrink_to_fit();
     r->walk_epoch = dormant_epoch;
 }
@@ -563,12 +568,10 @@ bool replayable(PSymFile *r, ReplayCheck &c)
     refresh_walk(r);
     size_t second = 0;
     // A top file recorded from its log tests every name it tested, of the
-    // very kind it had: its own effects are walked whole, a passed test
-    // read as the test it stands for.
-    bool whole_walk = r == c.exact;
-    for (const PSymOp &op : r->ops) {
-        if (op.kind == PSymOp::PassedTest && !whole_walk)
-            continue;
+    // very kind it had: its own effects are walked whole, not as the walk
+    // that leaves out the names never a macro.
+    const std::vector<PSymOp> &effects = r == c.exact ? r->ops : r->walk;
+    for (const PSymOp &op : effects) {
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
         case PSymOp::Define:
@@ -585,8 +588,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
                 c.set(name, -1);
             break;
         case PSymOp::Test:
-        case PSymOp::PassedTest:
-            if (whole_walk) {
+            if (r == c.exact) {
                 if (!exact_test_holds(op.value, c.kind_now(name))) {
                     if (parser_flags & SYMP_VERBOSE)
                         parser_info("    [%s] of another kind in %s, reparsing", name->c_str(), r->name.c_str());
@@ -689,8 +691,9 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next, bool
     meet(records[r->key]);
     pa_take_anonymous(r->anonymous);
     size_t defined = 0, second = 0, class_var = 0;
-    // A replay passes over the tests, marked as passed or not.
-    for (const PSymOp &op : r->ops) {
+    // The walk holds every effect a replay puts back: it leaves out only
+    // tests, which a replay passes over.
+    for (const PSymOp &op : r->walk) {
         if (!names && op.kind != PSymOp::Include) {
             second += op.kind == PSymOp::ClassVar;
             continue;
@@ -733,7 +736,6 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next, bool
             break;
         }
         case PSymOp::Test:
-        case PSymOp::PassedTest:
             break;
         }
     }
@@ -747,17 +749,15 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
     // The paths includes found are the second texts of the Include effects.
     if (a.second != b.second)
         return false;
-    // A test reads as a test whether passed over or not (the two were
-    // marked at different counts of names once a macro).
     auto next = [](const std::vector<PSymOp> &ops, size_t i) {
-        while (i < ops.size() && PSymOp::base(ops[i].kind) != PSymOp::Test && ops[i].kind != PSymOp::Include)
+        while (i < ops.size() && ops[i].kind != PSymOp::Test && ops[i].kind != PSymOp::Include)
             ++i;
         return i;
     };
     size_t i = next(a.ops, 0), j = next(b.ops, 0);
     for (; i < a.ops.size() && j < b.ops.size(); i = next(a.ops, i + 1), j = next(b.ops, j + 1)) {
         const PSymOp &x = a.ops[i], &y = b.ops[j];
-        if (PSymOp::base(x.kind) != PSymOp::base(y.kind) || x.value != y.value || x.name != y.name)
+        if (x.kind != y.kind || x.value != y.value || x.name != y.name)
             return false;
     }
     return i == a.ops.size() && j == b.ops.size();

@@ -66,7 +66,7 @@ struct CachedName {
     // in a check's view, which holds only kinds once entered.
     mutable bool ever_macro : 1 = false;
     // A stored reading's check leaves out a test or an entry of this name
-    // while it has never been a macro (see PSymFile::ops): the name's
+    // while it has never been a macro (see PSymFile::walk): the name's
     // first macro makes those readings walk their effects anew.
     mutable bool dormant : 1 = false;
 };
@@ -81,10 +81,10 @@ CachedText symcache_text(uint32_t id);  // by its number
 // examples). Define effects take the file's copies of what they entered in
 // order, Include and ClassVar effects its second texts in order.
 struct PSymOp {
-    // The Passed kinds stand only in a stored reading's effects (see
-    // PSymFile::ops): a Define, a Remove and a Test the replay check
-    // passes over.
-    enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar, PassedDefine, PassedRemove, PassedTest };
+    // PassedDefine and PassedRemove stand only in a stored reading's walk
+    // (see PSymFile::walk): a Define and a Remove the replay check passes
+    // over.
+    enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar, PassedDefine, PassedRemove };
     Kind kind : 3;
     // Test: the kind the name had (-1 none); Include: 1 between
     // declarations; Define: the kind of the entry (a replay check reads it
@@ -94,8 +94,6 @@ struct PSymOp {
     // Names numbered past this do not fit an effect: a reading made once
     // the load has that many is not kept.
     static constexpr uint32_t kMaxName = (1u << 25) - 1;
-    // The effect a Passed kind stands for.
-    static Kind base(Kind k) { return k == PassedDefine ? Define : k == PassedRemove ? Remove : k == PassedTest ? Test : k; }
 };
 static_assert(sizeof(PSymOp) == 4);
 
@@ -172,19 +170,17 @@ struct PSymFile {
     CachedRef name;  // as the first #include gave it (for the progress texts)
     CachedRef path;  // where the file was found and opened
     CachedText key = nullptr;  // the path's text: the key
-    // Its effects in order. Once the reading is stored they are also the
-    // walk its replay and its replay check read: the tests of names that
-    // have never been a macro (nine in ten of a header's tests, which hold
-    // wherever no such name is a macro, and a replay does nothing for a
-    // test) are PassedTest, the entries and removals of such names
-    // PassedDefine and PassedRemove (they change no test the check reads).
-    // Marked when the reading is stored, and anew once a name it passes
-    // over has become a macro (`walk_epoch` is then behind the cache's
-    // count of such names' first macros); `dormant`: the names passed
-    // over, once each. The marks take no second array: a copy of the
-    // effects without the passed tests was most of them again (four in
-    // five on Qt's widgets examples).
     std::vector<PSymOp> ops;
+    // Its effects as its replay and its replay check walk them: every
+    // effect but the tests of names that have never been a macro (nine in
+    // ten of a header's tests, which hold wherever no such name is a
+    // macro, and a replay does nothing for a test), in order, the entries
+    // and removals of such names as PassedDefine and PassedRemove (they
+    // change no test the check reads). Made when the reading is stored,
+    // and anew once a name it leaves out has become a macro (`walk_epoch`
+    // is then behind the cache's count of such names' first macros);
+    // `dormant`: the names left out or passed over, once each.
+    std::vector<PSymOp> walk;
     std::vector<uint32_t> dormant;
     uint32_t walk_epoch = 0;
     // What its Define effects entered, in order: the entries themselves,
