@@ -552,6 +552,27 @@ TEST_F(CxxParseCache, NamesPastABlockOfTheCachesTextsReplayWhole)
     EXPECT_EQ(count(b2, "impl g_by_macro(Short_type_number_000000 s," + last + " t,Closing_type c) line 4"), 1);
 }
 
+TEST_F(CxxParseCache, AReadingThatFailsItsCheckLeavesNoNameBehindForTheNext)
+{
+    // The newest reading of guard.h enters W and then fails on B; the
+    // older one, tried next, tested W as a macro. W is no macro here, so
+    // the older one does not fit either and the header is read: a check
+    // that kept W from the failed reading would replay the older one,
+    // which enters no W.
+    write("inc/guard.h", "#ifndef W\n#define W 1\n#endif\n#ifdef B\nint b_on;\n#endif\n");
+    write("old.cpp", "#define W 0\n#include <guard.h>\nint t1;\n");
+    write("new.cpp", "#define B 1\n#include <guard.h>\nint t2;\n");
+    write("third.cpp", "#include <guard.h>\n#ifdef W\nint w_on;\n#endif\n");
+    setup.flags = parser_flags_from_letters("Cv");
+    RecordingBuilder b1, b2, b3;
+    EXPECT_EQ(parse("old.cpp", b1), 0);
+    EXPECT_EQ(parse("new.cpp", b2), 0);
+    infos.clear();
+    EXPECT_EQ(parse("third.cpp", b3), 0);
+    EXPECT_TRUE(said("   parsing include " + dir.path() + "/inc/guard.h")) << "a reading replayed where none fits";
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+}
+
 TEST_F(CxxParseCache, TextsOfEverySizeReadBackWholeAndAreFoundAgain)
 {
     // A text's size is kept in 16 bits and measured past them: a text on
