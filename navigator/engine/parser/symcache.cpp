@@ -12,7 +12,6 @@
 #include <cstring>
 #include <deque>
 #include <list>
-#include <optional>
 #include <unordered_set>
 
 InfoHook info_hook = nullptr;
@@ -141,7 +140,7 @@ struct TextStore {
         CachedName &n = at(count);
         n = CachedName{};
         n.place = keep(text);
-        n.size = uint32_t(text.size());
+        n.short_size = uint16_t(std::min<size_t>(text.size(), CachedName::kLongText));
         n.hash = hash;
         n.id = count;
         ++count;
@@ -455,7 +454,15 @@ void refresh_walk(PSymFile *r)
 
 struct ReplayCheck {
     uint32_t number = 0;
-    std::vector<std::pair<CachedText, std::optional<int>>> undo;  // name, kind before
+    // A change of the view: the name's number and the kind it had in the
+    // view before, if it had one (8 bytes: a check of Qt's headers logs
+    // tens of thousands, and a pointer and an optional took 16).
+    struct Undo {
+        uint32_t name;
+        int8_t before;
+        bool viewed;
+    };
+    std::vector<Undo> undo;
     std::vector<const PathRecords *> seen_order;
     std::vector<PSymFile *> plan;
     // The reading whose tests must find each name of the very kind it had
@@ -479,7 +486,7 @@ struct ReplayCheck {
     }
     void set(CachedText name, int kind)
     {
-        undo.emplace_back(name, name->viewed == number ? std::optional<int>(name->view_kind) : std::nullopt);
+        undo.push_back({name->id, name->view_kind, name->viewed == number});
         name->viewed = number;
         name->view_kind = kind;
     }
@@ -496,9 +503,10 @@ struct ReplayCheck {
     void back_to(const Mark &m)
     {
         for (; undo.size() > m.undo; undo.pop_back()) {
-            auto &[name, before] = undo.back();
-            if (before)
-                name->view_kind = *before;
+            const Undo &u = undo.back();
+            CachedText name = symcache_text(u.name);
+            if (u.viewed)
+                name->view_kind = u.before;
             else
                 name->viewed = 0;
         }

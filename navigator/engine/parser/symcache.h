@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <string>
@@ -34,36 +35,42 @@
 // A text the cache keeps once for the whole load (a name is tested by many
 // headers, and by each of a header's readings), with its hash in the
 // scanner's table and a number of its own; effects hold its number, the
-// scanner's table and the records its address. 24 bytes: a load keeps tens
+// scanner's table and the records its address. 20 bytes: a load keeps tens
 // of thousands (34,000 on Qt's widgets examples), and each held a view, an
 // address and padding where a 4-byte place and a size do, and the marks
 // only include names and paths take (a few thousand) are kept by the
-// cache beside them.
+// cache beside them; a name's size fits 16 bits, the rare longer text is
+// measured.
 struct CachedName {
     // NUL-ended, in the cache's blocks of text.
     const char *c_str() const { return blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1)); }
-    std::string_view text() const { return {c_str(), size}; }
+    size_t size() const { return short_size != kLongText ? short_size : strlen(c_str()); }
+    std::string_view text() const { return {c_str(), size()}; }
     // The blocks' starts, for reading a place: block number (16 bits) and
     // offset (16 bits; a text longer than a block has one of its own).
     static constexpr unsigned kOffsetBits = 16;
     static char *const *blocks;
+    // The size of a text this long or longer is measured (a text holds no
+    // NUL: names and paths).
+    static constexpr uint16_t kLongText = 0xFFFF;
     uint32_t place = 0;
-    uint32_t size = 0;
     unsigned hash = 0;
     uint32_t id = 0;
     // A replay check's view of the name (the kind the effects it walked
     // gave it), valid while `viewed` is the number of the check in progress.
     mutable uint32_t viewed = 0;
+    uint16_t short_size = 0;
     mutable int8_t view_kind = 0;
     // Whether the name has been a macro in a table of this load (or was
     // about to be): one that never was is no macro in the table now, nor
     // in a check's view, which holds only kinds once entered.
-    mutable bool ever_macro = false;
+    mutable bool ever_macro : 1 = false;
     // A stored reading's check leaves out a test or an entry of this name
     // while it has never been a macro (see PSymFile::walk): the name's
     // first macro makes those readings walk their effects anew.
-    mutable bool dormant = false;
+    mutable bool dormant : 1 = false;
 };
+static_assert(sizeof(CachedName) == 20);
 using CachedText = const CachedName *;
 CachedText symcache_text(std::string_view text);
 CachedText symcache_text(std::string_view text, unsigned hash);  // its hash worked out already
@@ -149,7 +156,7 @@ private:
 struct CachedRef {
     CachedText text = nullptr;
     const char *c_str() const { return text ? text->c_str() : ""; }
-    size_t size() const { return text ? text->size : 0; }
+    size_t size() const { return text ? text->size() : 0; }
 };
 
 // A reading's entry, let go when the reading goes unless other readings

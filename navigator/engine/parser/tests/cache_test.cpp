@@ -552,4 +552,46 @@ TEST_F(CxxParseCache, NamesPastABlockOfTheCachesTextsReplayWhole)
     EXPECT_EQ(count(b2, "impl g_by_macro(Short_type_number_000000 s," + last + " t,Closing_type c) line 4"), 1);
 }
 
+TEST_F(CxxParseCache, AReadingThatFailsItsCheckLeavesNoNameBehindForTheNext)
+{
+    // The newest reading of guard.h enters W and then fails on B; the
+    // older one, tried next, tested W as a macro. W is no macro here, so
+    // the older one does not fit either and the header is read: a check
+    // that kept W from the failed reading would replay the older one,
+    // which enters no W.
+    write("inc/guard.h", "#ifndef W\n#define W 1\n#endif\n#ifdef B\nint b_on;\n#endif\n");
+    write("old.cpp", "#define W 0\n#include <guard.h>\nint t1;\n");
+    write("new.cpp", "#define B 1\n#include <guard.h>\nint t2;\n");
+    write("third.cpp", "#include <guard.h>\n#ifdef W\nint w_on;\n#endif\n");
+    setup.flags = parser_flags_from_letters("Cv");
+    RecordingBuilder b1, b2, b3;
+    EXPECT_EQ(parse("old.cpp", b1), 0);
+    EXPECT_EQ(parse("new.cpp", b2), 0);
+    infos.clear();
+    EXPECT_EQ(parse("third.cpp", b3), 0);
+    EXPECT_TRUE(said("   parsing include " + dir.path() + "/inc/guard.h")) << "a reading replayed where none fits";
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+}
+
+TEST_F(CxxParseCache, TextsOfEverySizeReadBackWholeAndAreFoundAgain)
+{
+    // A text's size is kept in 16 bits and measured past them: a text on
+    // either side of that bound must read back whole, be found again as
+    // the same text, and not be taken for one that differs only at its end.
+    for (size_t size : {size_t(0), size_t(1), size_t(65534), size_t(65535), size_t(65536), size_t(70000)}) {
+        std::string text(size, 'n');
+        CachedText kept = symcache_text(text);
+        EXPECT_EQ(kept->text(), text) << size << " characters";
+        EXPECT_EQ(kept->size(), size);
+        EXPECT_EQ(symcache_text(text), kept) << size << " characters";
+        EXPECT_EQ(symcache_text(kept->id), kept);
+        if (size) {
+            std::string other = text;
+            other.back() = 'm';
+            EXPECT_NE(symcache_text(other), kept) << size << " characters";
+            EXPECT_EQ(symcache_text(other)->text(), other);
+        }
+    }
+}
+
 }  // namespace
