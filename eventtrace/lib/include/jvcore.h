@@ -1176,7 +1176,7 @@ public:
     // A page is 512 bytes, so a long run is cut at nearly every page's
     // worth of its records: a mark every 128 bytes leaves the storing
     // thread some 64 bytes to walk at each cut, against most of a page.
-    static constexpr uint32_t MARK_BYTES = 128;
+    static constexpr uint32_t MARK_BYTES = 256;
     static_assert(FIRST_BLOCK >= CContext::RECORD_MAX, "a block holds an event at least");
     struct Run {
         CContext *context = nullptr;
@@ -1225,8 +1225,6 @@ public:
         if (!b || b->capacity - b->size < CContext::RECORD_MAX) [[unlikely]]
             b = blockAdd(r);
         // The chain is made where it is kept (see encodeAfter).
-        if (b->size >= b->markNext) [[unlikely]]
-            b->markAt(b->size, b->count, b->chain);
         unsigned char *to = reinterpret_cast<unsigned char *>(b->bytes() + b->size);
         b->size += prev ? CContext::encodeAfter(e, *prev, to, b->chain)
                         : CContext::encode(e, nullptr, to, b->chain, unit);
@@ -1251,7 +1249,9 @@ public:
         uint32_t size = b->size;
         unsigned long count = b->count;
         CContext::EventChain chain = b->chain;
-        uint32_t markNext = b->markNext;
+        // One compare a record for both the block's end and its next mark.
+        auto limitOf = [](const Block *k) { return std::min(k->capacity - CContext::RECORD_MAX + 1, k->markNext); };
+        uint32_t limit = limitOf(b);
         for (; i < n; i++) {
             const CEvent &e = eventAt(i);
             if (e.state == 255) [[unlikely]] {
@@ -1260,18 +1260,18 @@ public:
                 b->chain = chain;
                 throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
             }
-            if (b->capacity - size < CContext::RECORD_MAX) [[unlikely]] {
-                b->size = size;
-                b->count = count;
-                b->chain = chain;    // what the block's last event leaves
-                b = blockAdd(r);
-                size = 0;
-                count = 0;
-                markNext = b->markNext;
-            }
-            if (size >= markNext) [[unlikely]] {
-                b->markAt(size, count, chain);
-                markNext = b->markNext;
+            if (size >= limit) [[unlikely]] {
+                if (b->capacity - size < CContext::RECORD_MAX) {
+                    b->size = size;
+                    b->count = count;
+                    b->chain = chain;    // what the block's last event leaves
+                    b = blockAdd(r);
+                    size = 0;
+                    count = 0;
+                } else {
+                    b->markAt(size, count, chain);
+                }
+                limit = limitOf(b);
             }
             size += CContext::encodeAfter(e, chain, reinterpret_cast<unsigned char *>(b->bytes() + size), chain);
             count++;
