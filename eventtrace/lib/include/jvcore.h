@@ -1174,8 +1174,10 @@ public:
     };
     static constexpr uint32_t FIRST_BLOCK = 64, MAX_BLOCK = 4096;
     // A page is 512 bytes, so a long run is cut at nearly every page's
-    // worth of its records: a mark every 128 bytes leaves the storing
-    // thread some 64 bytes to walk at each cut, against most of a page.
+    // worth of its records: a mark every 256 bytes leaves the storing
+    // thread some 128 bytes to walk at each cut, against most of a page
+    // (every 128 bytes, the workers' stores of the marks cost more than
+    // the walk they saved).
     static constexpr uint32_t MARK_BYTES = 256;
     static_assert(FIRST_BLOCK >= CContext::RECORD_MAX, "a block holds an event at least");
     struct Run {
