@@ -446,7 +446,7 @@ TEST(JvStore, PackedRunsGiveTheEventsAddedOneByOne)
                             staged.add(run, events[i], k.unit);
                 }
                 for (const JvStaged::Block *b = staged.run(run).first; b; b = b->next)
-                    packed.eventsAppend(b->bytes(), b->size, b->count, b->chain);
+                    packed.eventsAppend(b->bytes(), b->size, b->count, b->chain, b->markList(), b->marks);
             }
             ASSERT_EQ(packed.size(), one.size());
             unsigned pageEnds = 0;

@@ -250,6 +250,16 @@ struct JvChain {
     uint8_t unit = 0;    // the page's (its place in the units table), from its first record
 };
 
+// Where a record of a packed run begins (its byte offset and the records
+// before it in the run) and the chain the records before it leave: the
+// worker that packs a run notes one now and then, so that where a page
+// ends inside the run, the storing thread walks from the last mark before
+// the page's end instead of from the run's start.
+struct JvMark {
+    uint32_t offset, count;
+    JvChain chain;
+};
+
 // The pieces of the compact form that a record after another in its page
 // is made of (CContext::encodeAfter, inline: a load makes one for nearly
 // every event, and a call with the general case's tests took a worker of
@@ -806,8 +816,10 @@ public:
     // Appends count events in the store's form, size bytes in all, that
     // follow the events stored so far (JvStaged::add made them: each run's
     // first whole), leaving chain; as one eventAdd after the other would
-    // place them.
-    void eventsAppend(const char *packed, size_t size, unsigned long count, const EventChain &chain);
+    // place them. marks, nMarks of them, in the order of their offsets, are
+    // where some of the records begin (JvMark).
+    void eventsAppend(const char *packed, size_t size, unsigned long count, const EventChain &chain,
+                      const JvMark *marks = nullptr, unsigned nMarks = 0);
     void eventGet(unsigned long index, CEvent *out) const;
     unsigned long findEventByTime(double t) const;
     // Where event i's record begins.
@@ -1144,10 +1156,29 @@ public:
         // What the block's last event leaves (the context's chain once the
         // block is stored).
         CContext::EventChain chain;
+        // The marks noted so far (after the capacity's bytes), and the
+        // offset from which the next is noted (none: ~0u).
+        uint32_t marks, markNext;
         char *bytes() { return reinterpret_cast<char *>(this + 1); }
         const char *bytes() const { return reinterpret_cast<const char *>(this + 1); }
+        const JvMark *markList() const { return reinterpret_cast<const JvMark *>(bytes() + capacity); }
+        // Room for a mark in each MARK_BYTES of the block but the first.
+        static uint32_t marksFor(uint32_t capacity) { return (capacity - 1) / MARK_BYTES; }
+        // The record about to go at offset begins there, after count
+        // records that left chain.
+        [[gnu::always_inline]] void markAt(uint32_t offset, unsigned long n, const CContext::EventChain &c)
+        {
+            reinterpret_cast<JvMark *>(bytes() + capacity)[marks++] = JvMark{offset, (uint32_t)n, c};
+            markNext = marks < marksFor(capacity) ? (offset / MARK_BYTES + 1) * MARK_BYTES : ~0u;
+        }
     };
     static constexpr uint32_t FIRST_BLOCK = 64, MAX_BLOCK = 4096;
+    // A page is 512 bytes, so a long run is cut at nearly every page's
+    // worth of its records: a mark every 256 bytes leaves the storing
+    // thread some 128 bytes to walk at each cut, against most of a page
+    // (every 128 bytes, the workers' stores of the marks cost more than
+    // the walk they saved).
+    static constexpr uint32_t MARK_BYTES = 256;
     static_assert(FIRST_BLOCK >= CContext::RECORD_MAX, "a block holds an event at least");
     struct Run {
         CContext *context = nullptr;
@@ -1220,6 +1251,9 @@ public:
         uint32_t size = b->size;
         unsigned long count = b->count;
         CContext::EventChain chain = b->chain;
+        // One compare a record for both the block's end and its next mark.
+        auto limitOf = [](const Block *k) { return std::min(k->capacity - CContext::RECORD_MAX + 1, k->markNext); };
+        uint32_t limit = limitOf(b);
         for (; i < n; i++) {
             const CEvent &e = eventAt(i);
             if (e.state == 255) [[unlikely]] {
@@ -1228,13 +1262,18 @@ public:
                 b->chain = chain;
                 throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
             }
-            if (b->capacity - size < CContext::RECORD_MAX) [[unlikely]] {
-                b->size = size;
-                b->count = count;
-                b->chain = chain;    // what the block's last event leaves
-                b = blockAdd(r);
-                size = 0;
-                count = 0;
+            if (size >= limit) [[unlikely]] {
+                if (b->capacity - size < CContext::RECORD_MAX) {
+                    b->size = size;
+                    b->count = count;
+                    b->chain = chain;    // what the block's last event leaves
+                    b = blockAdd(r);
+                    size = 0;
+                    count = 0;
+                } else {
+                    b->markAt(size, count, chain);
+                }
+                limit = limitOf(b);
             }
             size += CContext::encodeAfter(e, chain, reinterpret_cast<unsigned char *>(b->bytes() + size), chain);
             count++;
@@ -1609,9 +1648,9 @@ public:
     ParallelTimes &parallelTimes() { return parallelTimes_; }
     // Events a parallel load parsed, packed (CContext::eventsAppend), to ctx.
     void eventsAppend(CContext *ctx, const char *packed, size_t size, unsigned long count,
-                      const CContext::EventChain &chain)
+                      const CContext::EventChain &chain, const JvMark *marks = nullptr, unsigned nMarks = 0)
     {
-        ctx->eventsAppend(packed, size, count, chain);
+        ctx->eventsAppend(packed, size, count, chain, marks, nMarks);
         nEvents_ += count;
     }
     // The interval a parser followed while its events were stored later

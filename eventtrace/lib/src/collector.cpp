@@ -322,7 +322,7 @@ struct CEventCollector::Bulk : JvStringSource {
         for (size_t i = 0; i < out.runs(); i++) {
             const JvStaged::Run &r = out.run(i);
             for (const JvStaged::Block *k = r.first; k; k = k->next)
-                base->eventsAppend(r.context, k->bytes(), k->size, k->count, k->chain);
+                base->eventsAppend(r.context, k->bytes(), k->size, k->count, k->chain, k->markList(), k->marks);
         }
     }
 
@@ -724,15 +724,16 @@ unsigned CEventCollector::stringStore(const void *bytes, unsigned n)
 JvStaged::Block *JvStaged::blockAdd(Run &r)
 {
     const uint32_t capacity = r.last ? std::min(2 * r.last->capacity, MAX_BLOCK) : FIRST_BLOCK;
-    const size_t need = sizeof(Block) + capacity;
-    static_assert(sizeof(Block) % alignof(Block) == 0 && FIRST_BLOCK % alignof(Block) == 0);
+    const size_t need = sizeof(Block) + capacity + Block::marksFor(capacity) * sizeof(JvMark);
+    static_assert(sizeof(Block) % alignof(Block) == 0 && FIRST_BLOCK % alignof(Block) == 0 &&
+                  FIRST_BLOCK % alignof(JvMark) == 0 && sizeof(JvMark) % alignof(Block) == 0);
     if (area_ < areas_.size() && AREA - areaUsed_ < need) {
         area_++;
         areaUsed_ = 0;
     }
     if (area_ == areas_.size())
         areas_.emplace_back(new char[AREA]);
-    Block *b = new (areas_[area_].get() + areaUsed_) Block{nullptr, 0, capacity, 0, {}};
+    Block *b = new (areas_[area_].get() + areaUsed_) Block{nullptr, 0, capacity, 0, {}, 0, Block::marksFor(capacity) ? MARK_BYTES : ~0u};
     areaUsed_ += need;
     (r.last ? r.last->next : r.first) = b;
     r.last = b;

@@ -429,9 +429,12 @@ size_t fitting(const unsigned char *in, size_t free, JvChain &chain, unsigned lo
 
 }  // namespace
 
-void CContext::eventsAppend(const char *packed, size_t size, unsigned long count, const EventChain &chain)
+void CContext::eventsAppend(const char *packed, size_t size, unsigned long count, const EventChain &chain,
+                            const JvMark *marks, unsigned nMarks)
 {
     const unsigned ps = DiskHeap::pageSize();
+    size_t shift = 0;           // the marks' offsets less in's
+    unsigned long taken = 0;    // the records before in
     if (sharedBytes_ != SHARED_DONE) {
         // To the shared page one by one, while they go there.
         const unsigned char *in = (const unsigned char *)packed;
@@ -457,10 +460,13 @@ void CContext::eventsAppend(const char *packed, size_t size, unsigned long count
         packed += at;
         size -= at;
         count -= n;
+        shift = at;
+        taken = n;
     }
     const unsigned long expected = count_ + count;
     const unsigned char *in = (const unsigned char *)packed;
     size_t at = 0;
+    unsigned m = 0;    // the first mark not behind at
     while (at < size) {
         const size_t free = freeOffset_ < ps ? ps - freeOffset_ : 0;
         if (size - at <= free) {
@@ -474,13 +480,24 @@ void CContext::eventsAppend(const char *packed, size_t size, unsigned long count
         }
         // The events that fit, as they are; the next one opens a page,
         // whole as a page's first event is.
-        unsigned long n = 0;
+        // Walked from the last mark within the page's room, if any.
+        unsigned long before = 0, n = 0;    // the records before from, from at on; after it
         EventChain walk = chain_, next;
-        const size_t run = fitting(in + at, free, walk, n);
+        size_t from = at;
+        while (m < nMarks && marks[m].offset < shift + at)
+            m++;
+        for (; m < nMarks && marks[m].offset <= shift + at + free; m++) {
+            from = marks[m].offset - shift;
+            walk = marks[m].chain;
+            before = marks[m].count - taken;
+        }
+        const size_t run = from - at + fitting(in + from, at + free - from, walk, n);
+        n += before;
         if (run) {
             memcpy(room((unsigned)run), in + at, run);
             freeOffset_ += run;
             count_ += n;
+            taken += n;
             chain_ = walk;
             at += run;
         }
@@ -491,6 +508,7 @@ void CContext::eventsAppend(const char *packed, size_t size, unsigned long count
         add(rec, whole);
         chain_ = next;
         at += length;
+        taken++;
     }
     if (count_ != expected)
         throw jv_error("CContext::eventsAppend(): the packed events are not as many as said", JV_ERR_RANGE,
