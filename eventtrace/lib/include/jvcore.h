@@ -1254,19 +1254,21 @@ public:
         // One compare a record for both the block's end and its next mark.
         auto limitOf = [](const Block *k) { return std::min(k->capacity - CContext::RECORD_MAX + 1, k->markNext); };
         uint32_t limit = limitOf(b);
+        // The registers' fill, count and chain back into the block.
+        auto writeBack = [&] {
+            b->size = size;
+            b->count = count;
+            b->chain = chain;
+        };
         for (; i < n; i++) {
             const CEvent &e = eventAt(i);
             if (e.state == 255) [[unlikely]] {
-                b->size = size;
-                b->count = count;
-                b->chain = chain;
+                writeBack();
                 throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
             }
             if (size >= limit) [[unlikely]] {
                 if (b->capacity - size < CContext::RECORD_MAX) {
-                    b->size = size;
-                    b->count = count;
-                    b->chain = chain;    // what the block's last event leaves
+                    writeBack();    // the chain: what the block's last event leaves
                     b = blockAdd(r);
                     size = 0;
                     count = 0;
@@ -1278,9 +1280,7 @@ public:
             size += CContext::encodeAfter(e, chain, reinterpret_cast<unsigned char *>(b->bytes() + size), chain);
             count++;
         }
-        b->size = size;
-        b->count = count;
-        b->chain = chain;
+        writeBack();
     }
     size_t runs() const { return used_; }
     // The memory its events and strings take (kept for the next chunk).
