@@ -967,9 +967,9 @@ private:
     bool open_;
     bool map_;
     const unsigned long faults_;    // jvWindowFaults() when made
-    // The file is read from start to end: the system is asked to read
-    // READ_AHEAD bytes ahead of it, so that reading waits less for the disk
-    // while the records read are parsed.
+    // The file is read from start to end: where it is read (not mapped)
+    // the system is asked to read READ_AHEAD bytes ahead of it, so that
+    // reading waits less for the disk while the records read are parsed.
     static constexpr off_t READ_AHEAD = 16 << 20;
     off_t read_ = 0, asked_ = 0;
     // A thread of the stream's own reads the file a few pieces ahead of

@@ -241,6 +241,7 @@ struct FileStream::Ahead {
             if (lseek(stream.fd_, mapped, SEEK_SET) != mapped)
                 return -1;
             stream.read_ = mapped;
+            stream.asked_ = mapped;    // the reads ask ahead from here
         }
         if (!p.bytes || p.bytes.get_deleter().mapped || p.capacity < HEAD + PIECE) {
             p.bytes = JvBytes(new unsigned char[HEAD + PIECE]);
@@ -263,10 +264,14 @@ struct FileStream::Ahead {
         const size_t n = (size_t)std::min<off_t>((off_t)PIECE, st.st_size - mapped);
         const off_t from = mapped >= (off_t)HEAD ? mapped - (off_t)HEAD : 0;
         const size_t length = (size_t)(mapped - from) + n;
-        if (mapped + (off_t)n > stream.asked_ - READ_AHEAD / 2) {
-            posix_fadvise(stream.fd_, stream.asked_, READ_AHEAD, POSIX_FADV_WILLNEED);
-            stream.asked_ += READ_AHEAD;
-        }
+        // The system is not asked to read ahead here (POSIX_FADV_WILLNEED),
+        // as the reads of a file are: the faults that make a window's pages
+        // present read ahead of themselves (as far as the system reads a
+        // file read in order), in large pages where the file system has
+        // them, while the advice reads in pages of 4 KiB, each allocated,
+        // cleared, charged and put on the system's lists one by one: with
+        // it, this thread spent 1.4 to 1.7 s of processor time on a log of
+        // 2,989 MiB not in the cache, without it 0.3 to 0.4 s.
         JvBytes w = jvWindowMap(stream.fd_, from, length, (size_t)(mapped - from));
         if (!w)
             return JV_NO_EXCHANGE;
