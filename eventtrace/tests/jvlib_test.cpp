@@ -22,6 +22,7 @@
 #include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/resource.h>
@@ -1336,6 +1337,53 @@ TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
     EXPECT_GT(events[0], 12000000ul);
     EXPECT_EQ(events[1], events[0]);
     EXPECT_EQ(digest[1], digest[0]) << "the parallel load stored another base";
+}
+
+// The workers follow the processors the process may run on (a taskset, a
+// container's cpuset), not the machine's: more workers than processors
+// take turns with the loading and the storing thread.
+TEST(JvLoad, WorkersAreOneAProcessorThisProcessMayRunOnButOne)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    const char *env = getenv("ZORVAN_JV_THREADS");
+    const std::string envBefore = env ? env : "";
+    // Put back also when an expectation fails.
+    struct Restore {
+        const cpu_set_t &set;
+        const char *env;
+        const std::string &value;
+        ~Restore()
+        {
+            sched_setaffinity(0, sizeof set, &set);
+            if (env)
+                setenv("ZORVAN_JV_THREADS", value.c_str(), 1);
+        }
+    } restore{before, env, envBefore};
+    unsetenv("ZORVAN_JV_THREADS");
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; c++)
+        if (CPU_ISSET(c, &before))
+            cpus.push_back(c);
+    const unsigned long long large = 100ull << 20, small = 1ull << 20;
+    const struct {
+        unsigned processors, workers;
+    } cases[] = {{1, 0}, {2, 0}, {3, 2}, {4, 3}, {9, 8}, {12, 8}};
+    for (const auto &c : cases) {
+        if (c.processors > cpus.size())
+            continue;    // not this machine's to try
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (unsigned k = 0; k < c.processors; k++)
+            CPU_SET(cpus[k], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(CEventCollector::processorsUsable(), c.processors);
+        EXPECT_EQ(CEventCollector::bulkWorkersWanted(large), c.workers) << c.processors << " processors";
+        EXPECT_EQ(CEventCollector::bulkWorkersWanted(small), 0u) << c.processors << " processors";
+    }
+    // The variable still decides.
+    setenv("ZORVAN_JV_THREADS", "4", 1);
+    EXPECT_EQ(CEventCollector::bulkWorkersWanted(small), 4u);
 }
 
 // Runs fn in a child process, answering what it said, or why it died.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <sched.h>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -489,8 +490,23 @@ unsigned CEventCollector::bulkWorkersWanted(unsigned long long fileSize)
     }
     if (fileSize < (4ull << 20))
         return 0;
-    unsigned n = std::min(std::thread::hardware_concurrency(), 9u);
+    unsigned n = std::min(processorsUsable(), 9u);
     return n >= 3 ? n - 1 : 0;
+}
+
+// The processors this process may run on (as a taskset or a container's
+// cpuset leaves it), not the machine's: eight workers on four processors
+// took turns with the loading and the storing thread, so the chunk the
+// storing waited for was often on a worker the system had put aside,
+// and the load of a 2,989 MiB log took 6 to 12 % longer, with 3 to 10 %
+// more processor time, than with three.
+unsigned CEventCollector::processorsUsable()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return (unsigned)CPU_COUNT(&set);
+    return std::thread::hardware_concurrency();    // more than CPU_SETSIZE, or no such call
 }
 
 // At the stream's first record, before the parser has any: the rest of the
