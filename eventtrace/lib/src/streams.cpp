@@ -278,8 +278,25 @@ struct FileStream::Ahead {
         p.bytes = std::move(w);
         p.capacity = 0;
         p.base = (size_t)(mapped - from);
+        touch(p.bytes.get() + p.base, n);
         mapped += (off_t)n;
         return (int)n;
+    }
+
+    // A word of each page read here, so that the first touch of the pages
+    // the disk just filled is this thread's, not the loading thread's,
+    // whose pass bounds a parallel load with processors to spare. On a
+    // virtual machine that first touch may cost an exit to the host (a
+    // page the guest has not used since the system last freed it): on
+    // this machine's, a 2,989 MiB log not in the cache cost the loading
+    // thread 0.8 to 1.3 s of processor time more without it, and this
+    // thread as much with it.
+    static void touch(const unsigned char *bytes, size_t n)
+    {
+        unsigned sum = 0;
+        for (size_t k = 0; k < n; k += pageSize)
+            sum += bytes[k];
+        asm volatile("" : : "r"(sum));    // the loads stay
     }
 
     // The piece at the front, once read (null at the end): this side's
