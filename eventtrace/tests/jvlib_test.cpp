@@ -1342,7 +1342,7 @@ TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
 // The workers follow the processors the process may run on (a taskset, a
 // container's cpuset), not the machine's: more workers than processors
 // take turns with the loading and the storing thread.
-TEST(JvLoad, WorkersAreOneAProcessorThisProcessMayRunOnButOne)
+TEST(JvLoad, WorkersAreOneAProcessorThisProcessMayRunOn)
 {
     cpu_set_t before;
     ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
@@ -1368,7 +1368,7 @@ TEST(JvLoad, WorkersAreOneAProcessorThisProcessMayRunOnButOne)
     const unsigned long long large = 100ull << 20, small = 1ull << 20;
     const struct {
         unsigned processors, workers;
-    } cases[] = {{1, 0}, {2, 0}, {3, 2}, {4, 3}, {9, 8}, {12, 8}};
+    } cases[] = {{1, 0}, {2, 0}, {3, 3}, {4, 4}, {8, 8}, {12, 8}};
     for (const auto &c : cases) {
         if (c.processors > cpus.size())
             continue;    // not this machine's to try

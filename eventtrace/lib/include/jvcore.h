@@ -1476,8 +1476,8 @@ public:
     }
     // The workers a load of a file of that size takes: ZORVAN_JV_THREADS
     // when set (below 2: none, the load on one thread), else for a file of
-    // 4 MiB or more one a processor the process may run on but one, at
-    // most 8, when that is 2 or more.
+    // 4 MiB or more one a processor the process may run on, at most 8,
+    // when it may run on 3 or more.
     static unsigned bulkWorkersWanted(unsigned long long fileSize);
     static unsigned processorsUsable();
     // Ends a parallel parse: every chunk parsed and its events stored; the

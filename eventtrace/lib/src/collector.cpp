@@ -490,16 +490,17 @@ unsigned CEventCollector::bulkWorkersWanted(unsigned long long fileSize)
     }
     if (fileSize < (4ull << 20))
         return 0;
-    unsigned n = std::min(processorsUsable(), 9u);
-    return n >= 3 ? n - 1 : 0;
+    unsigned n = std::min(processorsUsable(), 8u);
+    return n >= 3 ? n : 0;
 }
 
 // The processors this process may run on (as a taskset or a container's
 // cpuset leaves it), not the machine's: eight workers on four processors
 // took turns with the loading and the storing thread, so the chunk the
-// storing waited for was often on a worker the system had put aside,
-// and the load of a 2,989 MiB log took 6 to 12 % longer, with 3 to 10 %
-// more processor time, than with three.
+// storing waited for was often on a worker the system had put aside. A
+// 2,989 MiB log not in the cache loaded faster with four than with eight
+// in seven alternate rounds of seven (medians 7.75 / 8.23 s) and with
+// three in five (7.93 s); cached, with three or four in five of six.
 unsigned CEventCollector::processorsUsable()
 {
     cpu_set_t set;
