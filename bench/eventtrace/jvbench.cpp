@@ -71,7 +71,7 @@ struct Result {
     double storePages = 0, writeCalls = 0;
     unsigned contexts = 0;
     // Of a parallel load, the processor time of each part (seconds).
-    double loading = 0, parsing = 0, storing = 0, writing = 0;
+    double loading = 0, parsing = 0, storing = 0, writing = 0, reading = 0;
     unsigned long chunks = 0;
     unsigned workers = 0;
     int ok = 0;
@@ -161,6 +161,7 @@ Result load(const char *path, bool decodeOnly = false, bool oneThread = false)
         r.parsing = t.parsing;
         r.storing = t.storing;
         r.writing = eb.internal()->store().writingSeconds();
+        r.reading = t.reading;
         r.chunks = t.chunks;
         r.workers = t.workers;
         return r;
@@ -235,13 +236,14 @@ double median(std::vector<double> v)
 
 // The processor times of a parallel load's parts, run by run.
 struct Parts {
-    std::vector<double> loading, parsing, storing, writing;
+    std::vector<double> loading, parsing, storing, writing, reading;
     void add(const Result &l)
     {
         loading.push_back(l.loading);
         parsing.push_back(l.parsing);
         storing.push_back(l.storing);
         writing.push_back(l.writing);
+        reading.push_back(l.reading);
     }
 };
 
@@ -258,7 +260,7 @@ int benchLoad(const char *path, int runs)
     std::vector<double> reads, loads, above, floors, decodes, appends, loadCpu, decodeCpu, appendCpu, loadSys;
     std::vector<double> ones, oneAbove, oneCpu;
     Parts parts;
-    const auto &[loading, parsing, storing, writing] = parts;
+    const auto &[loading, parsing, storing, writing, reading] = parts;
     Result last;
     const char *how = "";
     for (int i = 0; i < runs; i++) {
@@ -323,16 +325,17 @@ int benchLoad(const char *path, int runs)
     if (last.workers)
         printf("parallel parts  processor time of the loading thread %.3f s (reading, following the log's state), "
                "of %u workers %.3f s (parsing %lu chunks again), of the storing thread %.3f s, of the page "
-               "writes %.3f s (medians)\n",
-               median(loading), last.workers, median(parsing), last.chunks, median(storing), median(writing));
+               "writes %.3f s, of the read-ahead %.3f s (medians)\n",
+               median(loading), last.workers, median(parsing), last.chunks, median(storing), median(writing),
+               median(reading));
     printf("row speed  %.0f MiB: load at %.3f of the raw read's speed (goal >= 0.30)\n", mib, rd / ld);
     printf("row speed one thread %.0f MiB: load at %.3f of the raw read's speed, %.2fx the parallel load's time\n",
            mib, rd / on, on / ld);
     if (last.workers)
         printf("row stages %.0f MiB: loading thread %.3f s, workers %.3f s (%.3f s each), storing %.3f s, page "
-               "writes %.3f s of processor time; wall %.3f s\n",
+               "writes %.3f s, read-ahead %.3f s of processor time; wall %.3f s\n",
                mib, median(loading), median(parsing), median(parsing) / last.workers, median(storing),
-               median(writing), ld);
+               median(writing), median(reading), ld);
     printf("row parts  %.0f MiB: of the one-thread load's %.3f s, decoding %.3f s, the store's appends %.3f s, the "
            "parser's own work the rest, %.3f s\n",
            mib, on, dc, ap, std::max(0.0, on - dc - ap));
@@ -390,7 +393,7 @@ int benchStages(const char *path, int runs)
 {
     std::vector<double> wall;
     Parts parts;
-    const auto &[loading, parsing, storing, writing] = parts;
+    const auto &[loading, parsing, storing, writing, reading] = parts;
     Result last;
     for (int i = 0; i < runs; i++) {
         Result l = load(path);
@@ -403,9 +406,9 @@ int benchStages(const char *path, int runs)
         last = l;
     }
     printf("row stages cached: wall %.3f s; loading thread %.3f s, %u workers %.3f s each, storing %.3f s, page "
-           "writes %.3f s of processor time (medians of %d)\n",
+           "writes %.3f s, read-ahead %.3f s of processor time (medians of %d)\n",
            median(wall), median(loading), last.workers, median(parsing) / std::max(1u, last.workers),
-           median(storing), median(writing), runs);
+           median(storing), median(writing), median(reading), runs);
     return 0;
 }
 

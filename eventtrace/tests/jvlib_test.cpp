@@ -1330,6 +1330,8 @@ TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
         JVEventBase eb(interp());
         ASSERT_EQ(eb.load(path), 0);
         EXPECT_EQ(eb.internal()->parallelCollections(), k ? 1u : 0u);
+        // The read-ahead thread's share is told, whether the load is parallel or not.
+        EXPECT_GT(eb.internal()->parallelTimes().reading, 0.0);
         EXPECT_EQ(eb.warning(), cut);
         digest[k] = storedDigest(eb);
         events[k] = eb.numEvents();

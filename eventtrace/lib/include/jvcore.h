@@ -942,6 +942,9 @@ public:
     // stream was made (its file shrank while mapped): whatever was read
     // from windows since is not to be kept (any thread).
     virtual bool windowsFaulted() const { return false; }
+    // Processor time, in seconds, of a thread of the stream's own that
+    // reads ahead (up to the last piece it read), 0 without one.
+    virtual double readingSeconds() const { return 0; }
 };
 
 class FileStream : public EventStream {
@@ -959,6 +962,7 @@ public:
     size_t exchangeHead() const override;
     bool exchangeMaps() const override;
     bool windowsFaulted() const override;
+    double readingSeconds() const override;
     bool isClosed() const { return !open_; }
 
 private:
@@ -1643,6 +1647,7 @@ public:
     // the most workers of one load. For benchmarks.
     struct ParallelTimes {
         double loading = 0, parsing = 0, storing = 0;
+        double reading = 0;    // the file's read-ahead thread, parallel or not
         unsigned long chunks = 0;
         unsigned workers = 0;
     };

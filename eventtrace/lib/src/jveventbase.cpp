@@ -200,6 +200,7 @@ int JVEventBase::loadSingleFile(const std::string &fileName, int index, JvProgre
         }
         throw;
     }
+    base_->parallelTimes().reading += stream->readingSeconds();
     endCollection(fd);
     source_ = fileName;
     sourceLogs_++;

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <time.h>
 
 // ---------------------------------------------------------------------------
 // Windows of mapped files
@@ -178,6 +179,7 @@ struct FileStream::Ahead {
     // right after such calls).
     static constexpr size_t WAKE_EMPTY = PIECES / 2;
     bool readerWaits = false;
+    std::atomic<double> cpu{0};    // this thread's processor time after its last piece
     std::thread thread;
 
     explicit Ahead(FileStream &s) : stream(s), maps(s.map_)
@@ -211,6 +213,9 @@ struct FileStream::Ahead {
                 empty.pop_back();
             }
             const int r = fill(*p);
+            timespec t;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            cpu.store(t.tv_sec + t.tv_nsec / 1e9, std::memory_order_relaxed);
             {
                 std::lock_guard<std::mutex> l(m);
                 if (r <= 0) {
@@ -401,6 +406,11 @@ size_t FileStream::exchangeHead() const
 bool FileStream::exchangeMaps() const
 {
     return ahead_ && ahead_->maps;
+}
+
+double FileStream::readingSeconds() const
+{
+    return ahead_ ? ahead_->cpu.load(std::memory_order_relaxed) : 0;
 }
 
 bool FileStream::windowsFaulted() const
