@@ -13,10 +13,9 @@
 // only the first line is kept, and a location is that line alone: the
 // location stack is pushed and popped with every token and reduction, and
 // bison's own four numbers made each entry four times the size for three
-// numbers nothing reads.
-// Trivially copied, so bison grows its stacks as with its own location
-// type; the four numbers bison starts its look ahead's location with
-// give the line.
+// that nothing reads. It is trivially copied, so bison grows its stacks as
+// it does with its own type, and made from the four numbers bison starts
+// the look ahead's location with.
 struct FullLine {
     FullLine() = default;
     constexpr FullLine(int line, int, int, int) : first_line(line) {}
