@@ -10,7 +10,18 @@
 #include <cstdint>
 // Where each symbol stands: the line of its first token as the scanner read
 // it (a name's own line, not the line the parser's look ahead has reached);
-// only the first line is kept.
+// only the first line is kept, and a location is that line alone: the
+// location stack is pushed and popped with every token and reduction, and
+// bison's own four numbers made each entry four times the size for three
+// that nothing reads. It is trivially copied, so bison grows its stacks as
+// it does with its own type, and made from the four numbers bison starts
+// the look ahead's location with.
+struct FullLine {
+    FullLine() = default;
+    constexpr FullLine(int line, int, int, int) : first_line(line) {}
+    int first_line;
+};
+#define FULLLTYPE_IS_TRIVIAL 1
 #define YYLLOC_DEFAULT(Cur, Rhs, N) \
     ((Cur).first_line = (N) ? YYRHSLOC(Rhs, 1).first_line : YYRHSLOC(Rhs, 0).first_line)
 }
@@ -27,6 +38,7 @@
 }
 %define api.prefix {full}
 %define api.value.type {void *}
+%define api.location.type {FullLine}
 %locations
 
 %token RESERVED_258 258

@@ -196,6 +196,8 @@ void include_search_memo(bool on);
 // The questions include searches have asked of the file system so far (a
 // look at or an open of a candidate, or a search along the source path).
 long include_search_questions();
+// The directories a load's include searches have opened to list so far.
+long include_search_directories_read();
 // The path under which an include name opens from the current top file,
 // "" when nowhere (remembered while the memo is on).
 std::string include_search(std::string_view name);

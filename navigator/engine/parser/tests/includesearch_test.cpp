@@ -136,4 +136,28 @@ TEST_F(CxxParseIncludeSearch, AMissingNameAsksNothingOnceItsDirectoriesAreListed
     EXPECT_EQ(in("c", "absent.h"), dir.path() + "/src/c/absent.h");
 }
 
+TEST_F(CxxParseIncludeSearch, AFolderMissingFromItsParentsListingIsNotOpened)
+{
+    // The name as written is tried from the working directory too.
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    include_search_memo(true);
+    // Lists the source directory, the include path's directories and the
+    // working directory.
+    EXPECT_EQ(in("a", "absent.h"), "");
+    long before = include_search_directories_read();
+    // Of src/a/sub, inc1/sub and inc2/sub only the one that is there is
+    // opened; so is nothing below a folder that is missing.
+    EXPECT_EQ(in("a", "sub/deep.h"), dir.path() + "/inc2/sub/deep.h");
+    EXPECT_EQ(in("a", "none/deeper/x.h"), "");
+    EXPECT_EQ(include_search_directories_read(), before + 1);
+    // A folder made after a load's listing is found by the next load.
+    include_search_memo(false);
+    parsertest::write_at(dir, "src/a/none/deeper/x.h", "int x;\n");
+    include_search_memo(true);
+    EXPECT_EQ(in("a", "none/deeper/x.h"), dir.path() + "/src/a/none/deeper/x.h");
+    EXPECT_EQ(chdir(old), 0);
+}
+
 }  // namespace

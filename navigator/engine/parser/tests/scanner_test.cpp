@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace parsertest;
+using namespace std::string_literals;
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST(CxxParseScanner, LineCountFollowsNewlinesInTokensAndComments)
 // "1e" with no exponent, a directive with no name, a comment's closing
 // stars) scans as the shorter rules it holds, line by line, with the same
 // faults; the token's line is the line count after it.
-std::string scan_with_lines(const char *text, const char *ext)
+std::string scan_with_lines(const std::string &text, const char *ext)
 {
     collect_errors();
     std::string s = render(lex_text(text, ext), true);
@@ -189,6 +190,38 @@ TEST(CxxParseScanner, TextsCutShortOfALongerRuleScanAsTheShorterRules)
     };
     for (const auto &c : cases)
         EXPECT_EQ(scan_with_lines(c.text, c.ext), c.scanned) << c.text;
+}
+
+// A comment is skipped by a search for its end in the buffer, not by the
+// tables: it ends at the first "*/" after its own "/*" (not the "*" of
+// "/*/"), or at its line's end, wherever that falls (stars and slashes of
+// licence blocks and addresses, a NUL, the file's end); the lines it
+// spans are counted, and a directive right after a line comment is at its
+// line's start while one right after "*/" is not.
+TEST(CxxParseScanner, CommentsEndAtTheirOwnCloseWithTheirLinesCounted)
+{
+    const struct {
+        const char *name;
+        std::string text;
+        const char *scanned;
+    } cases[] = {
+        {"opener's star closes nothing", "a /*/ b */ c", "IDENTIFIER(a)@1 IDENTIFIER(c)@1"},
+        {"empty and starred", "a /**/ b /***/ c /* * / */ d", "IDENTIFIER(a)@1 IDENTIFIER(b)@1 IDENTIFIER(c)@1 IDENTIFIER(d)@1"},
+        {"licence block",
+         "/****\n**\n** http://x.y/z\n**\n****/\nq /*\n*\n/ still */ r",
+         "IDENTIFIER(q)@6 IDENTIFIER(r)@8"},
+        {"NUL inside", "a /* x\0y */ b // c\0d\ne"s, "IDENTIFIER(a)@1 IDENTIFIER(b)@1 IDENTIFIER(e)@2"},
+        {"line comment at the file's end", "a // b", "IDENTIFIER(a)@1"},
+        {"block comment left open", "a /* b\n c", "IDENTIFIER(a)@1 ! end of file in comment"},
+        {"open right after its opener", "a /*", "IDENTIFIER(a)@1 ! end of file in comment"},
+        {"directive after a line comment", "// x\n#define X y\nX", "IDENTIFIER(y)@3"},
+        {"no directive after a block comment", "/* x */#define X y\nX",
+         "IDENTIFIER(define)@1 IDENTIFIER(X)@1 IDENTIFIER(y)@1 IDENTIFIER(X)@2 ! Unrecognised Character: [35] #"},
+        {"comment in a macro's body", "#define M a /* b\n c */ d\nM e", "IDENTIFIER(a)@3 IDENTIFIER(d)@3 IDENTIFIER(e)@3"},
+        {"comment in a condition", "#if 0 /* x\n */ || 1 // y\nz\n#endif\nw", "IDENTIFIER(z)@3 IDENTIFIER(w)@5"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scan_with_lines(c.text, ".c"), c.scanned) << c.name;
 }
 
 // A line's end is read with the blank lines and the indentation after it
