@@ -160,19 +160,36 @@ extern int source_path_priority;
 
 class SourcePosition {
 public:
+    // A position of its own (a test's, or one made outside a load), found
+    // by its id through its address while it lives.
     SourcePosition(SourceFile *file, int line);
+    SourcePosition(const SourcePosition &) = delete;
+    SourcePosition &operator=(const SourcePosition &) = delete;
     ~SourcePosition();
+    // A position kept in its id's own slot of the registry, for the
+    // engine's life or until its owner (`recordids::open_owner`) closes:
+    // how a load records them. Never deleted.
+    static SourcePosition *make(SourceFile *file, int line, unsigned owner);
     // "%lx;%d;": the file's id and the line; nothing when there is no file.
     void format(Obuff *out) const;
     // The file by its id (null for none, or a file no longer recorded).
     SourceFile *file() const;
-    // 12 bytes: a load records a position per call, declaration and
-    // definition (60,000 on this project's own tree); the file is its id
-    // (ids stay below 2^31), found again through the id registry.
+    // Found from the record's place: a load records a position per call,
+    // declaration and definition (60,000 on this project's own tree,
+    // 78,000 on Qt's widgets examples), and one is only reached through
+    // its id. Kept in its id's slot it costs that slot's 9 bytes; a
+    // record of its own with its id was 12 bytes more.
+    uint32_t id() const;
+    // 8 bytes: the file is its id (ids stay below 2^31), found again
+    // through the id registry.
     uint32_t file_id;
-    uint32_t id;
     int line;
+
+private:
+    struct InSlot {};
+    SourcePosition(InSlot, SourceFile *file, int line);
 };
+static_assert(sizeof(SourcePosition) <= recordids::kSlotSize && alignof(SourcePosition) <= recordids::kSlotSize);
 
 struct VirtualBaseClass {
     long offset = 0;
