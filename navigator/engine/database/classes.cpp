@@ -213,14 +213,15 @@ void Class::dec_objects()
 
 void Class::set_containment_level() { report_fault("class", __LINE__, "containment level called"); }
 
-Class::~Class() { recordids::drop(id); }
+Class::~Class()
+{
+    members.walk([](MemberVariable *m) { delete m; });
+    recordids::drop(id);
+}
 
 bool Class::add_member_variable(MemberVariable *m)
 {
-    if (!members.insert(m))
-        return false;
-    owned_members.emplace_back(m);
-    return true;
+    return members.insert(m);
 }
 
 bool Class::add_member_function(Function *f) { return member_functions.insert(f); }

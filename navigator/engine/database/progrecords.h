@@ -637,20 +637,25 @@ public:
 
     bool included() const { return !(flags & CL_IGNORE); }
 
+    // A load records thousands of classes (2,000 on Qt's widgets
+    // examples): the definition is held by id, the small fields fill the
+    // room the larger ones' alignment leaves.
     unsigned long id;
-    SourcePosition *definition = nullptr;
+    recordids::Ref<SourcePosition, RecordKind::SourcePosition> definition;   // by id
+    uint32_t flags = 0;
     unsigned counters[4] = {0, 0, 0, 0};
     std::string name;
-    uint32_t flags = 0;
     int derivation_level = -1;
     int containment_level = -1;
     long size, non_virtual_size = -1, base_size = -1;
     std::vector<BaseClass> bases;
     BucketTable<Function> member_functions;
+    // The class owns its data members: those the table took are deleted
+    // with it (a list of them beside the table cost each class 24 bytes
+    // and, with members, a heap block).
     BucketTable<MemberVariable> members;
     Cluster *cluster = nullptr;
     int anonymous = 0;
-    std::vector<std::unique_ptr<MemberVariable>> owned_members;
     std::vector<std::unique_ptr<VirtualBaseClass>> virtual_bases;
     std::unique_ptr<DType> type;
     Function *destructorD = nullptr;
