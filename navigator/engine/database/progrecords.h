@@ -104,10 +104,12 @@ public:
     // The entry whose code holds the offset (the last at or below it).
     Line *lookup(unsigned short segment, uint32_t offset);
     int contains(unsigned short segment, uint32_t offset) { return lookup(segment, offset) != nullptr; }
-    bool empty() const { return segsD.empty(); }
+    bool empty() const { return !segsD || segsD->empty(); }
 
 private:
-    std::vector<SegLines> segsD;
+    // Made with the first segment: nothing from source fills a line table,
+    // and a load records a file for every source and header it reads.
+    std::unique_ptr<std::vector<SegLines>> segsD;
 };
 
 // One file the parser read: a module's own file or one it included.
@@ -147,12 +149,14 @@ private:
     // for every source and header it reads, and two more copies of each
     // path took two heap blocks a file.
     const std::string &search_name() const { return searchable_ ? name : none(); }
-    const std::string &full_name() const { return full_is_name_ ? name : full_; }
+    const std::string &full_name() const { return full_is_name_ ? name : full_ ? *full_ : none(); }
     void set_full_name(const std::string &text);
     static const std::string &none();
     bool searchable_ = true;
     bool full_is_name_ = true;
-    std::string full_;   // kept whole, however long
+    // Kept whole, however long; none while it is the name or not known
+    // (a string in each record was 32 bytes).
+    std::unique_ptr<std::string> full_;
 };
 
 // Whether the source path is searched before the recorded name is opened.
