@@ -6,6 +6,9 @@
 #include "navbase/fault.h"
 
 #include <cstring>
+#include <deque>
+#include <new>
+#include <unordered_map>
 
 namespace {
 
@@ -19,20 +22,60 @@ bool function_same_name(const Function *a, const Function *b) { return a->name =
 
 const char kGlobalName[] = "[Global]";
 
-unsigned long position_id(const SourcePosition *p) { return p ? p->id : recordids::kNoDefinition; }
+unsigned long position_id(const SourcePosition *p) { return p ? p->id() : recordids::kNoDefinition; }
 
 }  // namespace
 
-SourcePosition::SourcePosition(SourceFile *f, int l)
-    : file_id(f ? uint32_t(f->id) : 0), id(uint32_t(recordids::give(this, RecordKind::SourcePosition))), line(l)
+namespace {
+// The ids of the positions that are records of their own, by address (a
+// load makes none: its positions are kept in their ids' slots).
+std::unordered_map<const SourcePosition *, uint32_t> &own_position_ids()
 {
+    static auto *ids = new std::unordered_map<const SourcePosition *, uint32_t>;
+    return *ids;
+}
+}  // namespace
+
+SourcePosition::SourcePosition(SourceFile *f, int l) : file_id(f ? uint32_t(f->id) : 0), line(l)
+{
+    own_position_ids()[this] = uint32_t(recordids::give(this, RecordKind::SourcePosition));
+}
+
+SourcePosition::SourcePosition(InSlot, SourceFile *f, int l) : file_id(f ? uint32_t(f->id) : 0), line(l) {}
+
+SourcePosition *SourcePosition::make(SourceFile *f, int l, unsigned owner)
+{
+    unsigned long id;
+    if (void *room = recordids::give_slot(RecordKind::SourcePosition, owner, &id))
+        return new (room) SourcePosition(InSlot{}, f, l);
+    // The id space is used up: a record without an id, as any other.
+    static std::deque<SourcePosition> *spare = new std::deque<SourcePosition>;
+    return &spare->emplace_back(f, l);
+}
+
+uint32_t SourcePosition::id() const
+{
+    if (unsigned long slot = recordids::slot_id(this))
+        return uint32_t(slot);
+    auto &own = own_position_ids();
+    auto it = own.find(this);
+    return it == own.end() ? 0 : it->second;
 }
 
 SourceFile *SourcePosition::file() const
 {
     return file_id ? recordids::find_as<SourceFile>(file_id, RecordKind::SourceFile) : nullptr;
 }
-SourcePosition::~SourcePosition() { recordids::drop(id); }
+
+SourcePosition::~SourcePosition()
+{
+    auto &own = own_position_ids();
+    auto it = own.find(this);
+    if (it != own.end()) {
+        recordids::drop(it->second);
+        own.erase(it);
+    }
+}
 
 void SourcePosition::format(Obuff *out) const
 {
@@ -170,14 +213,15 @@ void Class::dec_objects()
 
 void Class::set_containment_level() { report_fault("class", __LINE__, "containment level called"); }
 
-Class::~Class() { recordids::drop(id); }
+Class::~Class()
+{
+    members.walk([](MemberVariable *m) { delete m; });
+    recordids::drop(id);
+}
 
 bool Class::add_member_variable(MemberVariable *m)
 {
-    if (!members.insert(m))
-        return false;
-    owned_members.emplace_back(m);
-    return true;
+    return members.insert(m);
 }
 
 bool Class::add_member_function(Function *f) { return member_functions.insert(f); }

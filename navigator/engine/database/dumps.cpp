@@ -15,7 +15,7 @@ void position_dump(const SourcePosition *p)
 void symbol_dumps(const std::vector<Symbol *> &list)
 {
     for (const Symbol *s : list)
-        lprint("\n\t%s %lx", s->name_text(), s->position ? s->position->id : 0UL);
+        lprint("\n\t%s %lx", s->name_text(), s->position ? (unsigned long)s->position->id() : 0UL);
 }
 
 int bit(uint32_t flags, uint32_t b) { return (flags & b) ? 1 : 0; }
@@ -30,7 +30,7 @@ void MemberVariable::print() const
     const char *spelling = t.dspec();
     lprint("\n\t%s %s %x;", spelling ? spelling : "", name.c_str(), unsigned(offset));
     lprint("%d;", protection);
-    lprint("%lx;", position ? position->id : 0UL);
+    lprint("%lx;", position ? (unsigned long)position->id() : 0UL);
     lprint("\tTYPE %lx (%ld)", t.index(), long(t.ptype()));
 }
 

@@ -234,7 +234,7 @@ void Function::format(Obuff *out) const
     const SourcePosition *where = implementation ? implementation : declaration;
     out->store("%lx;%s%s%s;%s;%s;%d;%d;%d;%d;0;1;%x;%lx;%d;", (unsigned long)id, "", (flags & FN_VIRTUAL) ? "virtual " : "", " ",
                name.c_str(), argumentsD.c_str(), protection, excluded() ? 0 : 1, (flags & FN_STOP1) ? 1 : 0,
-               (flags & FN_STOP2) ? 1 : 0, cls ? unsigned(cls->id) : 0u, where ? where->id : 0UL,
+               (flags & FN_STOP2) ? 1 : 0, cls ? unsigned(cls->id) : 0u, where ? (unsigned long)where->id() : 0UL,
                implementation ? 0 : 1);
 }
 
@@ -266,7 +266,7 @@ void Function::add_copy(Function *other)
 }
 
 FunctionCallRef::FunctionCallRef(const Function *function, const SourcePosition *position)
-    : function_(uint32_t(function->id) << 1 | 1u), position_(position ? position->id : 0)
+    : function_(uint32_t(function->id) << 1 | 1u), position_(position ? position->id() : 0)
 {
 }
 

@@ -39,6 +39,26 @@ RecordKind kind_of(unsigned long id);
 // Reads a hexadecimal id as the navigator sends it; 0 when it is not one.
 unsigned long parse(const char *text);
 
+// Records of 8 bytes that a load makes by the ten thousand and that are
+// only ever reached through their ids (source positions) live in their
+// id's own slot instead of beside the registry: the slot's 8 bytes held
+// the record's address, and the record itself was 12 more. A slot record
+// is found by its id as any record is; its id is found from its address.
+//
+// A record's maker may take an owner number: `close_owner` drops every
+// slot record made under it (a symbol builder's positions die with it).
+// Owner 0 keeps its records for the engine's life.
+unsigned open_owner();
+void close_owner(unsigned owner);
+// Room for one record of `kind` (aligned to 8) in a fresh id's slot, its
+// id in `*id`; nullptr when the id space is used up. The caller constructs
+// the record there; dropping the id only forgets it (no destructor runs).
+void *give_slot(RecordKind kind, unsigned owner, unsigned long *id);
+// The id of a record made by `give_slot` from its address; 0 when the
+// address is no slot of the registry.
+unsigned long slot_id(const void *record);
+inline constexpr unsigned long kSlotSize = 8;
+
 template <class T> T *find_as(unsigned long id, RecordKind kind) { return static_cast<T *>(find(id, kind)); }
 template <class T> T *find_as(const char *text, RecordKind kind) { return static_cast<T *>(find(parse(text), kind)); }
 
@@ -61,7 +81,16 @@ public:
     T *operator->() const { return get(); }
 
 private:
-    static uint32_t id_of(const T *record) { return record ? uint32_t(record->id) : 0; }
+    // A record kept in its id's slot tells its id by a call, others hold it.
+    static uint32_t id_of(const T *record)
+    {
+        if (!record)
+            return 0;
+        if constexpr (requires { record->id(); })
+            return uint32_t(record->id());
+        else
+            return uint32_t(record->id);
+    }
     uint32_t id_ = 0;
 };
 

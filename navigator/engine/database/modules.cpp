@@ -27,8 +27,10 @@ void Lines::add(uint16_t seg, uint16_t line, uint32_t offset, const char *variab
 {
     SegLines *s = segment(seg);
     if (!s) {
-        segsD.push_back(SegLines{seg, {}});
-        s = &segsD.back();
+        if (!segsD)
+            segsD = std::make_unique<std::vector<SegLines>>();
+        segsD->push_back(SegLines{seg, {}});
+        s = &segsD->back();
     }
     auto at = std::upper_bound(s->lines.begin(), s->lines.end(), offset,
                                [](uint32_t o, const Line &l) { return o < l.offset; });
@@ -37,7 +39,9 @@ void Lines::add(uint16_t seg, uint16_t line, uint32_t offset, const char *variab
 
 int Lines::find(int line, unsigned short *seg, Line **entry)
 {
-    for (SegLines &s : segsD)
+    if (!segsD)
+        return 0;
+    for (SegLines &s : *segsD)
         for (Line &l : s.lines)
             if (l.line == line) {
                 if (seg)
@@ -51,7 +55,9 @@ int Lines::find(int line, unsigned short *seg, Line **entry)
 
 SegLines *Lines::segment(unsigned short seg)
 {
-    for (SegLines &s : segsD)
+    if (!segsD)
+        return nullptr;
+    for (SegLines &s : *segsD)
         if (s.segment == seg)
             return &s;
     return nullptr;
@@ -84,8 +90,9 @@ const std::string &SourceFile::none()
 
 void SourceFile::set_full_name(const std::string &text)
 {
+    std::unique_ptr<std::string> full = text.empty() || text == name ? nullptr : std::make_unique<std::string>(text);
     full_is_name_ = text == name;
-    full_ = full_is_name_ ? std::string() : text;
+    full_ = std::move(full);
 }
 
 SourceFile::~SourceFile()

@@ -104,10 +104,12 @@ public:
     // The entry whose code holds the offset (the last at or below it).
     Line *lookup(unsigned short segment, uint32_t offset);
     int contains(unsigned short segment, uint32_t offset) { return lookup(segment, offset) != nullptr; }
-    bool empty() const { return segsD.empty(); }
+    bool empty() const { return !segsD || segsD->empty(); }
 
 private:
-    std::vector<SegLines> segsD;
+    // Made with the first segment: nothing from source fills a line table,
+    // and a load records a file for every source and header it reads.
+    std::unique_ptr<std::vector<SegLines>> segsD;
 };
 
 // One file the parser read: a module's own file or one it included.
@@ -147,12 +149,14 @@ private:
     // for every source and header it reads, and two more copies of each
     // path took two heap blocks a file.
     const std::string &search_name() const { return searchable_ ? name : none(); }
-    const std::string &full_name() const { return full_is_name_ ? name : full_; }
+    const std::string &full_name() const { return full_is_name_ ? name : full_ ? *full_ : none(); }
     void set_full_name(const std::string &text);
     static const std::string &none();
     bool searchable_ = true;
     bool full_is_name_ = true;
-    std::string full_;   // kept whole, however long
+    // Kept whole, however long; none while it is the name or not known
+    // (a string in each record was 32 bytes).
+    std::unique_ptr<std::string> full_;
 };
 
 // Whether the source path is searched before the recorded name is opened.
@@ -160,19 +164,36 @@ extern int source_path_priority;
 
 class SourcePosition {
 public:
+    // A position of its own (a test's, or one made outside a load), found
+    // by its id through its address while it lives.
     SourcePosition(SourceFile *file, int line);
+    SourcePosition(const SourcePosition &) = delete;
+    SourcePosition &operator=(const SourcePosition &) = delete;
     ~SourcePosition();
+    // A position kept in its id's own slot of the registry, for the
+    // engine's life or until its owner (`recordids::open_owner`) closes:
+    // how a load records them. Never deleted.
+    static SourcePosition *make(SourceFile *file, int line, unsigned owner);
     // "%lx;%d;": the file's id and the line; nothing when there is no file.
     void format(Obuff *out) const;
     // The file by its id (null for none, or a file no longer recorded).
     SourceFile *file() const;
-    // 12 bytes: a load records a position per call, declaration and
-    // definition (60,000 on this project's own tree); the file is its id
-    // (ids stay below 2^31), found again through the id registry.
+    // Found from the record's place: a load records a position per call,
+    // declaration and definition (60,000 on this project's own tree,
+    // 78,000 on Qt's widgets examples), and one is only reached through
+    // its id. Kept in its id's slot it costs that slot's 9 bytes; a
+    // record of its own with its id was 12 bytes more.
+    uint32_t id() const;
+    // 8 bytes: the file is its id (ids stay below 2^31), found again
+    // through the id registry.
     uint32_t file_id;
-    uint32_t id;
     int line;
+
+private:
+    struct InSlot {};
+    SourcePosition(InSlot, SourceFile *file, int line);
 };
+static_assert(sizeof(SourcePosition) <= recordids::kSlotSize && alignof(SourcePosition) <= recordids::kSlotSize);
 
 struct VirtualBaseClass {
     long offset = 0;
@@ -620,20 +641,25 @@ public:
 
     bool included() const { return !(flags & CL_IGNORE); }
 
+    // A load records thousands of classes (2,000 on Qt's widgets
+    // examples): the definition is held by id, the small fields fill the
+    // room the larger ones' alignment leaves.
     unsigned long id;
-    SourcePosition *definition = nullptr;
+    recordids::Ref<SourcePosition, RecordKind::SourcePosition> definition;   // by id
+    uint32_t flags = 0;
     unsigned counters[4] = {0, 0, 0, 0};
     std::string name;
-    uint32_t flags = 0;
     int derivation_level = -1;
     int containment_level = -1;
     long size, non_virtual_size = -1, base_size = -1;
     std::vector<BaseClass> bases;
     BucketTable<Function> member_functions;
+    // The class owns its data members: those the table took are deleted
+    // with it (a list of them beside the table cost each class 24 bytes
+    // and, with members, a heap block).
     BucketTable<MemberVariable> members;
     Cluster *cluster = nullptr;
     int anonymous = 0;
-    std::vector<std::unique_ptr<MemberVariable>> owned_members;
     std::vector<std::unique_ptr<VirtualBaseClass>> virtual_bases;
     std::unique_ptr<DType> type;
     Function *destructorD = nullptr;

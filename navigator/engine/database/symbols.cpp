@@ -18,7 +18,7 @@ Symbol::~Symbol() { recordids::drop(id); }
 void Symbol::format(Obuff *out) const
 {
     out->store("%lx;%d;%s;%lx;", (unsigned long)id, int(name().size()), name_text(),
-               position ? position->id : 0UL);
+               position ? (unsigned long)position->id() : 0UL);
 }
 
 bool SymbolLists::list(Obuff *out, int kind, const char *pattern) const

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <deque>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -20,7 +19,16 @@ namespace {
 const char kSource[] = "symbuild";
 }  // namespace
 
-struct SymBuilder::Positions : std::deque<SourcePosition> {};
+// The builder's positions are kept in their ids' slots of the registry,
+// under an owner number of the builder's: they go with it.
+struct SymBuilder::Positions {
+    Positions() : owner(recordids::open_owner()) {}
+    Positions(const Positions &) = delete;
+    Positions &operator=(const Positions &) = delete;
+    ~Positions() { recordids::close_owner(owner); }
+    unsigned owner;
+    SourcePosition *last = nullptr;
+};
 
 // One call of a header's first recording, made again at its turn as a top
 // file (32 bytes: a header's log holds one for each declaration, call and
@@ -202,12 +210,10 @@ SourcePosition *SymBuilder::here(int line)
     // Records made one after the other on one line share its position (the
     // calls of one statement, a declaration's members): a position is only
     // its file and line, and a load makes tens of thousands.
-    if (!positions_->empty()) {
-        SourcePosition &last = positions_->back();
-        if (last.file_id == (current_source ? current_source->id : 0) && last.line == line)
-            return &last;
-    }
-    return &positions_->emplace_back(current_source, line);
+    SourcePosition *last = positions_->last;
+    if (last && last->file_id == (current_source ? current_source->id : 0) && last->line == line)
+        return last;
+    return positions_->last = SourcePosition::make(current_source, line, positions_->owner);
 }
 
 Class *SymBuilder::record(void *cls) { return static_cast<Class *>(cls); }

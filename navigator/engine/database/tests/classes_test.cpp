@@ -89,8 +89,8 @@ TEST_F(EngineDb, ClassRecordsInTheirExactText)
     w.named->flags |= CL_IGNORE;
     w.named->format(&r);
     EXPECT_EQ(r.text(), H(w.classes.global_class) + ";[Global];0;1;ffffffff;0;" +                    //
-                            H(w.circle) + ";Circle;0;1;" + hex_id(w.circle->definition->id) + ";1;" +  //
-                            H(w.named) + ";Named;0;0;" + hex_id(w.named->definition->id) + ";0;");
+                            H(w.circle) + ";Circle;0;1;" + hex_id(w.circle->definition->id()) + ";1;" +  //
+                            H(w.named) + ";Named;0;0;" + hex_id(w.named->definition->id()) + ";0;");
 }
 
 TEST_F(EngineDb, HierarchyRecordsCarryLevelsAndBases)
@@ -100,7 +100,7 @@ TEST_F(EngineDb, HierarchyRecordsCarryLevelsAndBases)
     w.classes.set_derivation_levels();
     w.circle->print_hierarchy(&r);
     w.classes.global_class->print_hierarchy(&r);
-    EXPECT_EQ(r.text(), "[" + H(w.circle) + ";Circle;0;1;1;0;" + hex_id(w.circle->definition->id) + ";0;" + H(w.shape) +
+    EXPECT_EQ(r.text(), "[" + H(w.circle) + ";Circle;0;1;1;0;" + hex_id(w.circle->definition->id()) + ";0;" + H(w.shape) +
                             ";0;" + H(w.named) + ";2;]" + "[" + H(w.classes.global_class) +
                             ";[Global];0;1;0;0;ffffffff;0;]");
     struct Level {
@@ -157,7 +157,7 @@ TEST_F(EngineDb, DataMembersAndLookups)
     w.named->add_member_variable(label);
     Reply r;
     w.circle->format_data_members_list(&r);
-    EXPECT_EQ(r.text(), hex_id(radius->id) + "; radius;2;" + hex_id(radius->position->id) + ";0");
+    EXPECT_EQ(r.text(), hex_id(radius->id) + "; radius;2;" + hex_id(radius->position->id()) + ";0");
     EXPECT_EQ(w.circle->find_member_variable("label"), label);   // through the private base
     EXPECT_EQ(w.circle->find_member_variable("none"), nullptr);
 
@@ -185,7 +185,7 @@ TEST_F(EngineDb, ClassExclusionByPatternAndId)
     EXPECT_FALSE(w.top->included());
     EXPECT_NE(faults().find("Unable to translate zz"), std::string::npos);
     EXPECT_NE(faults().find("Unable to translate " + hex_id(w.file.id)), std::string::npos);
-    EXPECT_EQ(listed(2), H(w.top) + ";Top;0;0;" + hex_id(w.top->definition->id) + ";0;0");
+    EXPECT_EQ(listed(2), H(w.top) + ";Top;0;0;" + hex_id(w.top->definition->id()) + ";0;0");
     std::string three = listed(3);
     EXPECT_NE(three.find(";Shape;"), std::string::npos);
     EXPECT_NE(three.find(";Circle;"), std::string::npos);

@@ -38,9 +38,9 @@ TEST_F(EngineDb, FunctionRecordsInTheirExactText)
     f->format(&r);
     area->format(&r);
     EXPECT_EQ(r.text(), H(f->id) + "; ;f;();0;1;0;0;0;1;" + H(p.classes.global_class->id) + ";" +
-                            H(f->implementation->id) + ";0;" +   //
+                            H(f->implementation->id()) + ";0;" +   //
                             H(area->id) + ";virtual  ;Shape::area;(int);1;1;0;0;0;1;" + H(shape->id) + ";" +
-                            H(area->declaration->id) + ";1;");
+                            H(area->declaration->id()) + ";1;");
     // The same name and arguments give the one record; overloads are two.
     EXPECT_EQ(p.functions.add("Shape::area(int)", shape), area);
     EXPECT_NE(p.functions.add("Shape::area(long)", shape), area);

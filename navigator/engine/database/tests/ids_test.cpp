@@ -66,3 +66,115 @@ TEST(EngineDbIds, RecordsCarryTheirIdsAndDropThemWhenTheyDie)
     c.reset();
     EXPECT_EQ(find(id, RecordKind::Class), nullptr);
 }
+
+// An owner number of the registry's, given back however the test ends.
+struct Owner {
+    unsigned number = open_owner();
+    Owner() = default;
+    Owner(const Owner &) = delete;
+    Owner &operator=(const Owner &) = delete;
+    ~Owner() { close(); }
+    void close()
+    {
+        close_owner(number);
+        number = 0;
+    }
+};
+
+TEST(EngineDbIds, PositionsKeptInTheirSlotsAreFoundBothWaysAndGoWithTheirOwner)
+{
+    SourceFile file("src/a.cpp");
+    Owner first_owner, second_owner;
+    unsigned first = first_owner.number, second = second_owner.number;
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    ASSERT_NE(first, second);
+    // Enough records to fill several of the registry's blocks, with records
+    // held by address between them: the ids stay dense, and a position made
+    // blocks ago tells its id from its address as the last one made does.
+    struct Made {
+        SourcePosition *at;
+        unsigned long id;
+        unsigned owner;
+    };
+    std::vector<Made> made;
+    std::vector<int> others(5000);
+    std::vector<unsigned long> other_ids;
+    for (int i = 0; i < 10000; ++i) {
+        unsigned owner = i % 3 ? first : second;
+        SourcePosition *p = SourcePosition::make(&file, i + 1, owner);
+        made.push_back({p, p->id(), owner});
+        if (i % 2)
+            other_ids.push_back(give(&others[i / 2], RecordKind::Class));
+    }
+    struct Drop {
+        std::vector<unsigned long> &ids;
+        ~Drop()
+        {
+            for (unsigned long id : ids)
+                drop(id);
+        }
+    } drop_others{other_ids};
+    for (size_t i = 0; i < made.size(); ++i) {
+        const Made &m = made[i];
+        ASSERT_NE(m.id, 0u) << i;
+        if (i)
+            ASSERT_EQ(m.id, made[i - 1].id + 1 + (i % 2 == 0)) << i;
+        ASSERT_EQ(find_as<SourcePosition>(m.id, RecordKind::SourcePosition), m.at) << i;
+        ASSERT_EQ(m.at->id(), m.id) << i;
+        ASSERT_EQ(find(m.id, RecordKind::Function), nullptr) << i;
+        ASSERT_EQ(kind_of(m.id), RecordKind::SourcePosition) << i;
+        ASSERT_EQ(m.at->line, int(i + 1)) << i;
+        ASSERT_EQ(m.at->file(), &file) << i;
+    }
+    // Addresses that are no slot of the registry have no id.
+    int elsewhere = 0;
+    EXPECT_EQ(slot_id(&elsewhere), 0u);
+    EXPECT_EQ(slot_id(reinterpret_cast<const char *>(made[5].at) + 4), 0u);
+
+    first_owner.close();
+    for (const Made &m : made) {
+        SourcePosition *found = find_as<SourcePosition>(m.id, RecordKind::SourcePosition);
+        ASSERT_EQ(found, m.owner == first ? nullptr : m.at) << m.id;
+    }
+    second_owner.close();
+    EXPECT_EQ(find(made[0].id, RecordKind::SourcePosition), nullptr);
+    // A later owner may get a closed one's number: the old records stay gone.
+    Owner again;
+    SourcePosition *fresh = SourcePosition::make(&file, 7, again.number);
+    EXPECT_EQ(find_as<SourcePosition>(fresh->id(), RecordKind::SourcePosition), fresh);
+    EXPECT_EQ(find(made[1].id, RecordKind::SourcePosition), nullptr);
+}
+
+TEST(EngineDbIds, PositionsOutliveEveryOwnerWhenNoNumberIsLeft)
+{
+    SourceFile file("src/b.cpp");
+    unsigned long id;
+    SourcePosition *kept;
+    {
+        std::vector<std::unique_ptr<Owner>> taken;
+        while (taken.empty() || taken.back()->number)
+            taken.push_back(std::make_unique<Owner>());
+        EXPECT_GE(taken.size(), 2u);
+        // With every number taken the maker gets none: its positions are kept.
+        kept = SourcePosition::make(&file, 3, taken.back()->number);
+        id = kept->id();
+    }
+    EXPECT_EQ(find_as<SourcePosition>(id, RecordKind::SourcePosition), kept);
+    drop(id);
+    EXPECT_EQ(find(id, RecordKind::SourcePosition), nullptr);
+}
+
+TEST(EngineDbIds, APositionOfItsOwnIsFoundByItsIdWhileItLives)
+{
+    SourceFile file("src/c.cpp");
+    unsigned long id;
+    {
+        SourcePosition own(&file, 9);
+        id = own.id();
+        ASSERT_NE(id, 0u);
+        EXPECT_EQ(find_as<SourcePosition>(id, RecordKind::SourcePosition), &own);
+        EXPECT_EQ(slot_id(&own), 0u);
+    }
+    EXPECT_EQ(find(id, RecordKind::SourcePosition), nullptr);
+}

@@ -711,4 +711,35 @@ TEST(EngineDbLinks, RecordsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
 
     f.implementation = nullptr;
     EXPECT_EQ(f.implementation, nullptr);
+
+    // A class's definition the same.
+    other_cls->definition = other.get();
+    EXPECT_EQ(other_cls->definition->line, 30);
+    other.reset();
+    EXPECT_EQ(other_cls->definition, nullptr);
+    EXPECT_FALSE(other_cls->definition);
+}
+
+TEST(EngineDbLinks, AClassDeletesTheDataMembersItTookWithIt)
+{
+    // A few members (the table's small list) and many (its buckets): the
+    // class owns those its table took, and each gives its id back as it
+    // goes; one the table refused stays its maker's.
+    for (int count : {3, 60}) {
+        auto cls = std::make_unique<Class>("Owner", 8);
+        std::vector<unsigned long> ids;
+        for (int i = 0; i < count; ++i) {
+            auto *m = new MemberVariable(("m" + std::to_string(i)).c_str(), i * 4, 0);
+            ids.push_back(m->id);
+            ASSERT_TRUE(cls->add_member_variable(m)) << i;
+        }
+        auto twin = std::make_unique<MemberVariable>("m0", 0, 0);
+        EXPECT_FALSE(cls->add_member_variable(twin.get()));
+        for (unsigned long id : ids)
+            ASSERT_NE(recordids::find(id, RecordKind::MemberVariable), nullptr) << count;
+        cls.reset();
+        for (unsigned long id : ids)
+            EXPECT_EQ(recordids::find(id, RecordKind::MemberVariable), nullptr) << count << " " << id;
+        EXPECT_EQ(recordids::find(twin->id, RecordKind::MemberVariable), twin.get());
+    }
 }

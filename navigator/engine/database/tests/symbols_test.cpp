@@ -22,7 +22,7 @@ TEST_F(EngineDb, SymbolListsByKindAndPattern)
     Symbol *min = sym(header, "MIN", SYM_MACRO, 2);
     Symbol *own_macro = sym(own, "LOCAL", SYM_MACRO, 3);
     sym(own, "RED", SYM_ENUM, 4);
-    auto rec = [](Symbol *s) { return hex_id(s->id) + ";" + std::to_string(s->name().size()) + ";" + std::string(s->name()) + ";" + hex_id(s->position->id) + ";"; };
+    auto rec = [](Symbol *s) { return hex_id(s->id) + ";" + std::to_string(s->name().size()) + ";" + std::string(s->name()) + ";" + hex_id(s->position->id()) + ";"; };
     struct Case {
         int kind;
         const char *pattern;
@@ -41,7 +41,7 @@ TEST_F(EngineDb, SymbolListsByKindAndPattern)
         EXPECT_EQ(mod.text(), c.module) << c.kind << c.pattern;
     }
     EXPECT_NE(faults().find("Unknown symbol request number : 5"), std::string::npos);
-    EXPECT_EQ(rec(max).substr(rec(max).find(';')), ";3;MAX;" + hex_id(max->position->id) + ";");
+    EXPECT_EQ(rec(max).substr(rec(max).find(';')), ";3;MAX;" + hex_id(max->position->id()) + ";");
 
     Class cls("Palette", 0);
     Symbol red("RED", "", SYM_ENUM), green("GREEN", "", SYM_ENUM);

@@ -663,7 +663,7 @@ TEST_F(SymBuild, WithoutCallReferencesNothingIsCalled)
     Function *k = on.functions()->find("k", "(int n)");
     ASSERT_NE(k, nullptr);
     ASSERT_NE(k->declaration, nullptr);
-    EXPECT_EQ(k->id + 1, k->declaration->id);
+    EXPECT_EQ(k->id + 1, k->declaration->id());
     EXPECT_EQ(k->return_type.str(), "int");
 }
 

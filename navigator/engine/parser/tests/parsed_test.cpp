@@ -192,7 +192,7 @@ TEST_F(EngineDb, FilledByTheParserFromAProject)
     Reply h;
     db.classes.set_derivation_levels();
     circle->print_hierarchy(&h);
-    EXPECT_EQ(h.text(), "[" + hex_id(circle->id) + ";Circle;0;1;1;0;" + hex_id(circle->definition->id) + ";0;" +
+    EXPECT_EQ(h.text(), "[" + hex_id(circle->id) + ";Circle;0;1;1;0;" + hex_id(circle->definition->id()) + ";0;" +
                             hex_id(shape->id) + ";0;" + hex_id(named->id) + ";2;]");
     EXPECT_EQ(db.classes.find("Bottom")->derivation_level, 2);
     EXPECT_EQ(db.classes.find("Right")->bases.at(0).protection, 1u);
@@ -204,7 +204,7 @@ TEST_F(EngineDb, FilledByTheParserFromAProject)
     shape->format_data_members_list(&members);
     MemberVariable *sides = shape->find_member_variable("sides");
     ASSERT_NE(sides, nullptr);
-    EXPECT_EQ(members.text(), hex_id(sides->id) + "; sides;1;" + hex_id(sides->position->id) + ";0");
+    EXPECT_EQ(members.text(), hex_id(sides->id) + "; sides;1;" + hex_id(sides->position->id()) + ";0");
     EXPECT_EQ(sides->position->file()->name, header);   // one header record for both modules
 
     Function *area = db.functions.find("Shape::area", "()");
@@ -214,7 +214,7 @@ TEST_F(EngineDb, FilledByTheParserFromAProject)
     Reply r;
     area->format(&r);
     EXPECT_EQ(r.text(), hex_id(area->id) + ";virtual  ;Shape::area;();0;1;0;0;0;1;" + hex_id(shape->id) + ";" +
-                            hex_id(area->implementation->id) + ";0;");
+                            hex_id(area->implementation->id()) + ";0;");
     Reply d;
     declared->format(&d);
     EXPECT_EQ(d.text().substr(d.text().size() - 2), "1;");

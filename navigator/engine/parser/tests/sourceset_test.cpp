@@ -130,7 +130,7 @@ TEST_F(EngineDb, SourceSetOfTwoDirectoriesFillsTheTables)
     Reply h;
     classes->set_derivation_levels();
     bottom->print_hierarchy(&h);
-    EXPECT_EQ(h.text(), "[" + hex_id(bottom->id) + ";Bottom;0;1;2;0;" + hex_id(bottom->definition->id) + ";0;" +
+    EXPECT_EQ(h.text(), "[" + hex_id(bottom->id) + ";Bottom;0;1;2;0;" + hex_id(bottom->definition->id()) + ";0;" +
                             hex_id(left->id) + ";0;" + hex_id(right->id) + ";2;]");
     EXPECT_EQ(right->bases.at(0).protection, 1u);
     EXPECT_TRUE(classes->find("Vizo")->flags & CL_VIZO);
