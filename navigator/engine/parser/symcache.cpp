@@ -769,11 +769,11 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
 // of what the cache recorded, to throw them away).
 bool recording(const PSymFile *r) { return r && !r->stored && !r->top; }
 
-void record(PSymOp::Kind kind, const char *name)
+void record(PSymOp::Kind kind, const PSymName &name)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     if (recording(r))
-        r->ops.push_back({kind, 0, symcache_text(name)->id});
+        r->ops.push_back({kind, 0, name.id()});
 }
 
 // The records and what a top file met, the texts kept: names in the
@@ -815,9 +815,15 @@ CachedText symcache_text(std::string_view text, unsigned hash) { return texts.fi
 
 CachedText symcache_text(uint32_t id) { return &texts.at(id); }
 
+PSymName psym_name(std::string_view text)
+{
+    CachedText t = symcache_text(text);
+    return PSymName(t->c_str(), t->id, t->hash);
+}
+
 void psym_macro_entering(const PSymbol *sym)
 {
-    CachedText name = symcache_text(sym->name, sym->hash);
+    CachedText name = symcache_text(sym->name.id());
     if (name->ever_macro)
         return;
     // A name some stored walk leaves out: those walks are looked at again.
@@ -857,8 +863,8 @@ PSymbol *entered_alike_before(const PSymFile *r, const PSymbol *sym)
         if (o.get() == r || at >= o->defined.size())
             continue;
         PSymbol *d = o->defined[at].get();
-        if (d->more_readings == UINT8_MAX || d->hash != sym->hash || d->kind() != sym->kind() ||
-            d->file != sym->file || d->name != sym->name)
+        if (d->more_readings == UINT8_MAX || d->name != sym->name || d->kind() != sym->kind() ||
+            d->file != sym->file)
             continue;
         if (sym->kind() == PSYM_MACRO &&
             !static_cast<const PPDefine *>(d)->same_body(*static_cast<const PPDefine *>(sym)))
@@ -876,7 +882,7 @@ bool PSymbols_add(PSymbol *sym)
     if (r) {
         sym->file = r->key->c_str();
         if (recording(r) && caching()) {
-            r->ops.push_back({PSymOp::Define, int8_t(sym->kind()), symcache_text(sym->name)->id});
+            r->ops.push_back({PSymOp::Define, int8_t(sym->kind()), sym->name.id()});
             // The reading keeps the entry itself, which the table only
             // links, rather than a copy beside it: a header's types and
             // macros were made twice while it was read. Kept entries are
@@ -897,7 +903,7 @@ bool PSymbols_add(PSymbol *sym)
 
 void PSymbols_remove(PSymbol *sym)
 {
-    record(PSymOp::Remove, sym->name.c_str());
+    record(PSymOp::Remove, sym->name);
     psymbols().remove(sym);
 }
 
@@ -1140,7 +1146,7 @@ void symcache_end_top(long limit)
             r->defined_hash.clear();
             r->defined_hash.reserve(r->defined.size());
             for (const auto &d : r->defined)
-                r->defined_hash.push_back(d->hash);
+                r->defined_hash.push_back(d->name.hash());
             r->second.shrink_to_fit();
             r->stored = true;
             build_walk(r.get());

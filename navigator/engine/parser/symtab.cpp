@@ -115,18 +115,18 @@ bool PSymbols::add(PSymbol *sym)
         psym_macro_entering(sym);
     if (uint64_t(count_ + 1) * 4 > uint64_t(mask_ + 1) * 3)
         resize(2 * (mask_ + 1));
-    uint32_t i = home(sym->hash);
+    uint32_t i = home(sym->name.hash());
     for (;; i = (i + 1) & mask_) {
         const Slot &s = slots_[i];
         if (s.round != round_)
             break;
-        if (s.hash == sym->hash && s.sym->name == sym->name) {
+        if (s.hash == sym->name.hash() && s.sym->name == sym->name) {
             if (!sym->kept)
                 delete sym;
             return false;
         }
     }
-    slots_[i] = Slot{sym, sym->hash, round_};
+    slots_[i] = Slot{sym, sym->name.hash(), round_};
     ++count_;
     sym->linked_in = stamp_;
     if (!sym->kept)
@@ -160,12 +160,12 @@ bool PSymbols::add_type(const char *name, int kind, const char *file)
 
 void PSymbols::remove(PSymbol *sym)
 {
-    uint32_t i = home(sym->hash);
+    uint32_t i = home(sym->name.hash());
     for (;; i = (i + 1) & mask_) {
         const Slot &s = slots_[i];
         if (s.round != round_)
             return;
-        if (s.hash == sym->hash && s.sym->name == sym->name)
+        if (s.hash == sym->name.hash() && s.sym->name == sym->name)
             break;
     }
     PSymbol *gone = slots_[i].sym;

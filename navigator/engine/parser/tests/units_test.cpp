@@ -2,6 +2,7 @@
 // class-depth bound.
 #include "parsertest.h"
 #include "shtable.h"
+#include "symcache.h"
 #include "symtab.h"
 #include "sspace.h"
 
@@ -237,6 +238,38 @@ TEST(CxxParseUnits, AClearedTableLinksNoKeptEntryAndDeletesOnlyItsOwn)
     }
     EXPECT_FALSE(psym_linked(&kept)) << "a table gone links nothing";
     EXPECT_EQ(deaths, 5) << "the table gone deleted its own entry (the other one is the scope's)";
+}
+
+TEST(CxxParseUnits, AnEntrysNameIsTheCachesOneTextOfIt)
+{
+    // Entries hold their names as the symbol cache's texts: every entry of
+    // one name, of any kind, and its copies read the same characters at
+    // the same place, numbered and hashed as the cache's text, and the
+    // characters stay when the entries go (a known name's token reads them).
+    const std::string long_name(40, 'n');
+    for (const char *name : {"x", "Size", long_name.c_str(), ""}) {
+        CachedText text = symcache_text(name);
+        const char *chars;
+        {
+            PTypeSymbol type(name, PSYM_TYPEDEF);
+            PPDefine macro(name);
+            std::unique_ptr<PSymbol> copy(type.clone());
+            chars = type.name.c_str();
+            EXPECT_EQ(chars, text->c_str()) << name;
+            EXPECT_EQ(macro.name.c_str(), chars) << name;
+            EXPECT_EQ(copy->name.c_str(), chars) << name;
+            EXPECT_TRUE(type.name == macro.name) << name;
+            EXPECT_EQ(type.name.id(), text->id) << name;
+            EXPECT_EQ(type.name.hash(), psym_name_hash(name)) << name;
+            EXPECT_EQ(type.name.size(), strlen(name)) << name;
+            EXPECT_TRUE(type.name == name) << name;
+        }
+        EXPECT_STREQ(chars, name);
+    }
+    PTypeSymbol one("one", PSYM_CLASS), other("other", PSYM_CLASS);
+    EXPECT_FALSE(one.name == other.name);
+    EXPECT_FALSE(one.name == "on");
+    EXPECT_FALSE(one.name == std::string("one "));
 }
 
 TEST(CxxParseUnits, TypedefNamesAreNewThenKnown)
