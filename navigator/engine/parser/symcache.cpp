@@ -392,27 +392,39 @@ uint32_t dormant_epoch = 0;
 // Makes a stored reading's walk from its effects (see PSymFile::walk): left
 // out are the tests of names never a macro so far, and only the tests, the
 // includes and what touches a name once a macro are checked.
+// Whether a stored reading's walk checks an effect as it stands: a test of
+// a name a macro or once one, and an entry or removal of a name once a
+// macro (see build_walk). A name's mark only ever comes, so the effects
+// checked only ever grow in number.
+bool checked_in_walk(const PSymOp &op, CachedText name)
+{
+    switch (op.kind) {
+    case PSymOp::Define:
+    case PSymOp::Test:
+        return op.value == PSYM_MACRO || name->ever_macro;
+    case PSymOp::Remove:
+        return name->ever_macro;
+    default:
+        return false;
+    }
+}
+
 void build_walk(PSymFile *r)
 {
     r->walk.clear();
-    r->dormant.clear();
-    auto leave_out = [r](CachedText name) {
-        name->dormant = true;
-        r->dormant.push_back(name->id);
-    };
+    r->walk_checked = 0;
     for (const PSymOp &op : r->ops) {
         CachedText name = symcache_text(op.name);
-        bool macro = op.value == PSYM_MACRO || name->ever_macro;
+        bool checked = checked_in_walk(op, name);
+        r->walk_checked += checked;
         switch (op.kind) {
         case PSymOp::Define:
         case PSymOp::Remove:
             // Checked where it may answer a later test: when the name is
             // a macro, or has been one.
-            if (op.kind == PSymOp::Remove)
-                macro = name->ever_macro;
             r->walk.push_back(op);
-            if (!macro) {
-                leave_out(name);
+            if (!checked) {
+                name->dormant = true;
                 r->walk.back().kind = op.kind == PSymOp::Define ? PSymOp::PassedDefine : PSymOp::PassedRemove;
             }
             break;
@@ -421,34 +433,37 @@ void build_walk(PSymFile *r)
             r->walk.push_back(op);
             break;
         case PSymOp::Test:
-            if (macro)
+            if (checked)
                 r->walk.push_back(op);
             else
-                leave_out(name);
+                name->dormant = true;
             break;
         case PSymOp::PassedDefine:
         case PSymOp::PassedRemove:
             break;  // only ever in a walk
         }
     }
-    std::sort(r->dormant.begin(), r->dormant.end());
-    r->dormant.erase(std::unique(r->dormant.begin(), r->dormant.end()), r->dormant.end());
     r->walk.shrink_to_fit();
-    r->dormant.shrink_to_fit();
     r->walk_epoch = dormant_epoch;
 }
 
 // The walk fits the names' marks of now: made anew when a name it left
-// out has been a macro since.
+// out has been a macro since, which the count of the effects it would
+// check now tells. The count is made from the effects, as a list of the
+// names left out took more than the walk itself (Qt's examples: 0.25 MB
+// at the peak, 0.13 MB of walks), and a walk is looked at again only when
+// a left-out name somewhere became a macro (900 times a load on Qt's).
 void refresh_walk(PSymFile *r)
 {
     if (r->walk_epoch == dormant_epoch)
         return;
-    for (uint32_t id : r->dormant)
-        if (symcache_text(id)->ever_macro) {
-            build_walk(r);
-            return;
-        }
+    uint32_t checked = 0;
+    for (const PSymOp &op : r->ops)
+        checked += checked_in_walk(op, symcache_text(op.name));
+    if (checked != r->walk_checked) {
+        build_walk(r);
+        return;
+    }
     r->walk_epoch = dormant_epoch;
 }
 

@@ -179,10 +179,11 @@ struct PSymFile {
     // change no test the check reads). Made when the reading is stored,
     // and anew once a name it leaves out has become a macro (`walk_epoch`
     // is then behind the cache's count of such names' first macros);
-    // `dormant`: the names left out or passed over, once each.
+    // `walk_checked`: how many of its effects the walk checked when made
+    // (see refresh_walk).
     std::vector<PSymOp> walk;
-    std::vector<uint32_t> dormant;
     uint32_t walk_epoch = 0;
+    uint32_t walk_checked = 0;
     // What its Define effects entered, in order: the entries themselves,
     // which the scanner's table links (an equal one an earlier reading of
     // the path made is shared).
