@@ -490,6 +490,7 @@ struct ReplayCheck {
     void begin()
     {
         number = ++checks_made;
+        exact = nullptr;
         undo.clear();
         seen_order.clear();
         plan.clear();
@@ -532,6 +533,16 @@ struct ReplayCheck {
 };
 
 bool choose_reading(const PathRecords &e, ReplayCheck &c);
+
+// One check's storage serves every include and every top file recorded
+// from its log: no lists are made and freed per check, and the two kinds
+// of check, which never run at once (a replay reads no file), do not each
+// hold logs as long as their longest check's.
+ReplayCheck &the_check()
+{
+    static ReplayCheck check;
+    return check;
+}
 
 // Whether a name of the kind it has now passes a recorded test.
 // What the preprocessor sees counts: whether the name is a macro. A name's
@@ -1048,7 +1059,7 @@ bool symcache_replay_top()
             r = it->get();
     if (!r)
         return false;
-    static ReplayCheck check;
+    ReplayCheck &check = the_check();
     check.begin();
     check.see(e);
     check.exact = r;
@@ -1094,9 +1105,7 @@ void symcache_include(const std::string &name, bool between)
         return;
     }
     if (caching() && between && !e.readings.empty() && builder_has(found.c_str())) {
-        // One check's storage serves every include: no lists are made and
-        // freed per include.
-        static ReplayCheck check;
+        ReplayCheck &check = the_check();
         check.begin();
         check.see(&e);
         if (choose_reading(e, check)) {
