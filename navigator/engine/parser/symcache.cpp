@@ -413,7 +413,8 @@ void build_walk(PSymFile *r)
 {
     r->walk.clear();
     r->walk_checked = 0;
-    for (const PSymOp &op : r->ops) {
+    std::vector<PSymOp> scratch;
+    for (const PSymOp &op : r->effects(scratch)) {
         CachedText name = symcache_text(op.name);
         bool checked = checked_in_walk(op, name);
         r->walk_checked += checked;
@@ -458,7 +459,8 @@ void refresh_walk(PSymFile *r)
     if (r->walk_epoch == dormant_epoch)
         return;
     uint32_t checked = 0;
-    for (const PSymOp &op : r->ops)
+    std::vector<PSymOp> scratch;
+    for (const PSymOp &op : r->effects(scratch))
         checked += checked_in_walk(op, symcache_text(op.name));
     if (checked != r->walk_checked) {
         build_walk(r);
@@ -596,7 +598,8 @@ bool replayable(PSymFile *r, ReplayCheck &c)
     // A top file recorded from its log tests every name it tested, of the
     // very kind it had: its own effects are walked whole, not as the walk
     // that leaves out the names never a macro.
-    const std::vector<PSymOp> &effects = r == c.exact ? r->ops : r->walk;
+    std::vector<PSymOp> whole;
+    const std::vector<PSymOp> &effects = r == c.exact ? r->effects(whole) : r->walk;
     for (const PSymOp &op : effects) {
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
@@ -780,13 +783,15 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
             ++i;
         return i;
     };
-    size_t i = next(a.ops, 0), j = next(b.ops, 0);
-    for (; i < a.ops.size() && j < b.ops.size(); i = next(a.ops, i + 1), j = next(b.ops, j + 1)) {
-        const PSymOp &x = a.ops[i], &y = b.ops[j];
+    std::vector<PSymOp> scratch_a, scratch_b;
+    const std::vector<PSymOp> &ea = a.effects(scratch_a), &eb = b.effects(scratch_b);
+    size_t i = next(ea, 0), j = next(eb, 0);
+    for (; i < ea.size() && j < eb.size(); i = next(ea, i + 1), j = next(eb, j + 1)) {
+        const PSymOp &x = ea[i], &y = eb[j];
         if (x.kind != y.kind || x.value != y.value || x.name != y.name)
             return false;
     }
-    return i == a.ops.size() && j == b.ops.size();
+    return i == ea.size() && j == eb.size();
 }
 
 // Whether a record keeps the effects of its reading: not once stored, and
@@ -819,6 +824,50 @@ void clear_records()
 }
 
 }  // namespace
+
+void PackedOps::pack(const std::vector<PSymOp> &ops)
+{
+    std::vector<uint8_t> out;
+    out.reserve(3 * ops.size());
+    uint32_t before = 0;
+    for (const PSymOp &op : ops) {
+        int64_t step = int64_t(op.name) - int64_t(before);
+        uint64_t zigzag = step < 0 ? (uint64_t(-step) << 1) - 1 : uint64_t(step) << 1;
+        uint64_t v = zigzag << 7 | uint64_t(op.kind) << 4 | (uint64_t(op.value) & 15);
+        for (; v >= 0x80; v >>= 7)
+            out.push_back(uint8_t(v | 0x80));
+        out.push_back(uint8_t(v));
+        before = op.name;
+    }
+    bytes_ = std::make_unique<uint8_t[]>(out.size());
+    std::copy(out.begin(), out.end(), bytes_.get());
+    count_ = uint32_t(ops.size());
+}
+
+void PackedOps::unpack(std::vector<PSymOp> &to) const
+{
+    to.clear();
+    to.reserve(count_);
+    const uint8_t *at = bytes_.get();
+    uint32_t before = 0;
+    for (uint32_t n = 0; n < count_; ++n) {
+        uint64_t v = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            uint8_t b = *at++;
+            v |= uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                break;
+        }
+        uint64_t zigzag = v >> 7;
+        int64_t step = zigzag & 1 ? -int64_t((zigzag + 1) >> 1) : int64_t(zigzag >> 1);
+        PSymOp op;
+        op.kind = PSymOp::Kind((v >> 4) & 7);
+        op.value = int(v & 15) - (v & 8 ? 16 : 0);
+        op.name = uint32_t(int64_t(before) + step);
+        before = op.name;
+        to.push_back(op);
+    }
+}
 
 long PSymFile::size() const
 {
@@ -1165,16 +1214,17 @@ void symcache_end_top(long limit)
                 continue;
             }
             r->tested.release();
-            r->ops.shrink_to_fit();
             r->defined.shrink_to_fit();
             r->defined_hash.clear();
             r->defined_hash.reserve(r->defined.size());
             for (const auto &d : r->defined)
                 r->defined_hash.push_back(d->name.hash());
             r->second.shrink_to_fit();
-            r->stored = true;
             build_walk(r.get());
             r->stored_size = r->size();
+            r->packed.pack(r->ops);
+            std::vector<PSymOp>().swap(r->ops);
+            r->stored = true;
             stored_total += r->stored_size;
             ++stored_count;
             for (auto &old : e->readings)

@@ -272,6 +272,44 @@ TEST(CxxParseUnits, AnEntrysNameIsTheCachesOneTextOfIt)
     EXPECT_FALSE(one.name == std::string("one "));
 }
 
+TEST(CxxParseUnits, PackedEffectsUnpackAsTheyWere)
+{
+    // A stored reading keeps its effects packed, each name as its step
+    // from the one before: every kind and value, names the same, up and
+    // down by one and far, and the largest an effect holds, in one list.
+    const uint32_t far = PSymOp::kMaxName;
+    struct Case {
+        PSymOp::Kind kind;
+        int value;
+        uint32_t name;
+    } cases[] = {
+        {PSymOp::Define, PSYM_MACRO, 0},    {PSymOp::Test, -1, 0},
+        {PSymOp::Test, kUnknownOrClass, 1}, {PSymOp::Test, kNoMacro, 0},
+        {PSymOp::Remove, 0, 63},            {PSymOp::Remove, 0, 64},
+        {PSymOp::Include, 1, 8191},         {PSymOp::Include, 0, 8192},
+        {PSymOp::ClassVar, 0, far},         {PSymOp::Test, -8, 0},
+        {PSymOp::Test, 7, far},             {PSymOp::PassedDefine, PSYM_TYPEDEF, far - 1},
+        {PSymOp::PassedRemove, 0, 5},       {PSymOp::Define, PSYM_CLASS, 4},
+    };
+    std::vector<PSymOp> ops;
+    for (const Case &c : cases)
+        ops.push_back({c.kind, c.value, c.name});
+    for (size_t n : {size_t(0), size_t(1), ops.size()}) {
+        std::vector<PSymOp> in(ops.begin(), ops.begin() + long(n));
+        PackedOps packed;
+        packed.pack(in);
+        EXPECT_EQ(packed.size(), n);
+        std::vector<PSymOp> out{{PSymOp::Test, 0, 9}};
+        packed.unpack(out);
+        ASSERT_EQ(out.size(), n);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(out[i].kind, in[i].kind) << i;
+            EXPECT_EQ(out[i].value, in[i].value) << i;
+            EXPECT_EQ(out[i].name, in[i].name) << i;
+        }
+    }
+}
+
 TEST(CxxParseUnits, TypedefNamesAreNewThenKnown)
 {
     // While "typedef" is open at its own depth an unknown name is a new
