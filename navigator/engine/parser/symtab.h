@@ -149,22 +149,30 @@ private:
     // of every macro its headers define (16,000 on Poco's headers), and a
     // list of parts of two strings each (one of them only the argument of
     // the last expansion) and a list of parameter names cost 300 bytes
-    // and three to five heap blocks a macro.
+    // and three to five heap blocks a macro. The characters of the parts
+    // and then of the names follow each other, so a place holds only
+    // where its text ends (it begins where the one before ends): 8 bytes
+    // a part and 4 a name, where an offset and a size each took 16 and 8.
     struct Head {
         uint32_t parts;
         uint32_t params;
         uint32_t chars;
     };
     struct Place {
-        uint32_t offset;  // in the characters after the places
-        uint32_t size;
+        uint32_t end;  // in the characters after the places
         uint32_t arg : 31;
         uint32_t concat : 1;
     };
     struct NamePlace {
-        uint32_t offset;
-        uint32_t size;
+        uint32_t end;
     };
+    static_assert(sizeof(Place) == 8 && sizeof(NamePlace) == 4);
+    // Where part i's and name i's texts begin.
+    uint32_t part_begin(size_t i) const { return i ? places()[i - 1].end : 0; }
+    uint32_t param_begin(size_t i) const
+    {
+        return i ? name_places()[i - 1].end : head()->parts ? places()[head()->parts - 1].end : 0;
+    }
     const Head *head() const { return reinterpret_cast<const Head *>(body_); }
     static size_t block_size(const Head &h)
     {

@@ -310,6 +310,42 @@ TEST(CxxParseUnits, PackedEffectsUnpackAsTheyWere)
     }
 }
 
+TEST(CxxParseUnits, AMacroBodyReadsBackItsPartsAndParameterNames)
+{
+    // A macro's body keeps where each part's and each parameter name's
+    // characters end, one after the other: every part and name reads back
+    // whole, also empty ones and names after parts or without any, and a
+    // copy reads the same.
+    struct Case {
+        std::vector<PPDBuildPart> parts;
+        std::vector<std::string> params;
+    } cases[] = {
+        {{{"1", 0, 0}}, {}},
+        {{}, {"a"}},
+        {{{"a", 1, 0}, {"", 0, 1}, {"b", 2, 0}}, {"a", "b"}},
+        {{{"(", 0, 0}, {"x", 1, 0}, {") + ", 0, 0}, {"__VA_ARGS__", 2, 0}}, {"x", "__VA_ARGS__"}},
+        {{{"", 0, 0}, {"long_part_text", 0, 0}}, {"", "p"}},
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        PPDefine d("M");
+        d.set_body(cases[c].parts, cases[c].params);
+        std::unique_ptr<PSymbol> copy(d.clone());
+        const PPDefine *same = static_cast<const PPDefine *>(copy.get());
+        for (const PPDefine *m : {static_cast<const PPDefine *>(&d), same}) {
+            ASSERT_EQ(m->parts(), cases[c].parts.size()) << c;
+            ASSERT_EQ(m->params(), cases[c].params.size()) << c;
+            for (size_t i = 0; i < m->parts(); ++i) {
+                EXPECT_EQ(m->part(i).text, cases[c].parts[i].text) << c << " part " << i;
+                EXPECT_EQ(m->part(i).arg, cases[c].parts[i].arg) << c << " part " << i;
+                EXPECT_EQ(m->part(i).concat, cases[c].parts[i].concat) << c << " part " << i;
+            }
+            for (size_t i = 0; i < m->params(); ++i)
+                EXPECT_EQ(m->param(i), cases[c].params[i]) << c << " name " << i;
+        }
+        EXPECT_TRUE(d.same_body(*same)) << c;
+    }
+}
+
 TEST(CxxParseUnits, TypedefNamesAreNewThenKnown)
 {
     // While "typedef" is open at its own depth an unknown name is a new
