@@ -227,7 +227,7 @@ static void enter_project_macros(const std::vector<std::pair<std::string, std::s
     if (project_hashes.size() != project_macros.size()) {
         project_hashes.clear();
         for (const auto &d : project_macros)
-            project_hashes.push_back(d->hash);
+            project_hashes.push_back(d->name.hash());
     }
     for (size_t i = 0; i < project_macros.size(); ++i)
         psymbols().add_kept(project_macros[i].get(), project_hashes[i]);

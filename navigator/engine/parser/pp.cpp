@@ -294,7 +294,7 @@ void PPD_finish(int line)
         return;
     const char *file = input_current_file();
     d->file = file ? symcache_text(file)->c_str() : "";
-    std::string name = d->name;
+    std::string name(d->name);
     // A redefinition replaces the earlier macro; a class, enumeration or
     // typedef name of the same spelling is left as it is.
     if (PSymbol *old = psymbols().find(name.c_str())) {

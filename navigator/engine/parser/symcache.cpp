@@ -392,27 +392,40 @@ uint32_t dormant_epoch = 0;
 // Makes a stored reading's walk from its effects (see PSymFile::walk): left
 // out are the tests of names never a macro so far, and only the tests, the
 // includes and what touches a name once a macro are checked.
+// Whether a stored reading's walk checks an effect as it stands: a test of
+// a name a macro or once one, and an entry or removal of a name once a
+// macro (see build_walk). A name's mark only ever comes, so the effects
+// checked only ever grow in number.
+bool checked_in_walk(const PSymOp &op, CachedText name)
+{
+    switch (op.kind) {
+    case PSymOp::Define:
+    case PSymOp::Test:
+        return op.value == PSYM_MACRO || name->ever_macro;
+    case PSymOp::Remove:
+        return name->ever_macro;
+    default:
+        return false;
+    }
+}
+
 void build_walk(PSymFile *r)
 {
     r->walk.clear();
-    r->dormant.clear();
-    auto leave_out = [r](CachedText name) {
-        name->dormant = true;
-        r->dormant.push_back(name->id);
-    };
-    for (const PSymOp &op : r->ops) {
+    r->walk_checked = 0;
+    std::vector<PSymOp> scratch;
+    for (const PSymOp &op : r->effects(scratch)) {
         CachedText name = symcache_text(op.name);
-        bool macro = op.value == PSYM_MACRO || name->ever_macro;
+        bool checked = checked_in_walk(op, name);
+        r->walk_checked += checked;
         switch (op.kind) {
         case PSymOp::Define:
         case PSymOp::Remove:
             // Checked where it may answer a later test: when the name is
             // a macro, or has been one.
-            if (op.kind == PSymOp::Remove)
-                macro = name->ever_macro;
             r->walk.push_back(op);
-            if (!macro) {
-                leave_out(name);
+            if (!checked) {
+                name->dormant = true;
                 r->walk.back().kind = op.kind == PSymOp::Define ? PSymOp::PassedDefine : PSymOp::PassedRemove;
             }
             break;
@@ -421,34 +434,38 @@ void build_walk(PSymFile *r)
             r->walk.push_back(op);
             break;
         case PSymOp::Test:
-            if (macro)
+            if (checked)
                 r->walk.push_back(op);
             else
-                leave_out(name);
+                name->dormant = true;
             break;
         case PSymOp::PassedDefine:
         case PSymOp::PassedRemove:
             break;  // only ever in a walk
         }
     }
-    std::sort(r->dormant.begin(), r->dormant.end());
-    r->dormant.erase(std::unique(r->dormant.begin(), r->dormant.end()), r->dormant.end());
     r->walk.shrink_to_fit();
-    r->dormant.shrink_to_fit();
     r->walk_epoch = dormant_epoch;
 }
 
 // The walk fits the names' marks of now: made anew when a name it left
-// out has been a macro since.
+// out has been a macro since, which the count of the effects it would
+// check now tells. The count is made from the effects, as a list of the
+// names left out took more than the walk itself (Qt's examples: 0.25 MB
+// at the peak, 0.13 MB of walks), and a walk is looked at again only when
+// a left-out name somewhere became a macro (900 times a load on Qt's).
 void refresh_walk(PSymFile *r)
 {
     if (r->walk_epoch == dormant_epoch)
         return;
-    for (uint32_t id : r->dormant)
-        if (symcache_text(id)->ever_macro) {
-            build_walk(r);
-            return;
-        }
+    uint32_t checked = 0;
+    std::vector<PSymOp> scratch;
+    for (const PSymOp &op : r->effects(scratch))
+        checked += checked_in_walk(op, symcache_text(op.name));
+    if (checked != r->walk_checked) {
+        build_walk(r);
+        return;
+    }
     r->walk_epoch = dormant_epoch;
 }
 
@@ -475,6 +492,7 @@ struct ReplayCheck {
     void begin()
     {
         number = ++checks_made;
+        exact = nullptr;
         undo.clear();
         seen_order.clear();
         plan.clear();
@@ -517,6 +535,16 @@ struct ReplayCheck {
 };
 
 bool choose_reading(const PathRecords &e, ReplayCheck &c);
+
+// One check's storage serves every include and every top file recorded
+// from its log: no lists are made and freed per check, and the two kinds
+// of check, which never run at once (a replay reads no file), do not each
+// hold logs as long as their longest check's.
+ReplayCheck &the_check()
+{
+    static ReplayCheck check;
+    return check;
+}
 
 // Whether a name of the kind it has now passes a recorded test.
 // What the preprocessor sees counts: whether the name is a macro. A name's
@@ -570,7 +598,8 @@ bool replayable(PSymFile *r, ReplayCheck &c)
     // A top file recorded from its log tests every name it tested, of the
     // very kind it had: its own effects are walked whole, not as the walk
     // that leaves out the names never a macro.
-    const std::vector<PSymOp> &effects = r == c.exact ? r->ops : r->walk;
+    std::vector<PSymOp> whole;
+    const std::vector<PSymOp> &effects = r == c.exact ? r->effects(whole) : r->walk;
     for (const PSymOp &op : effects) {
         CachedText name = symcache_text(op.name);
         switch (op.kind) {
@@ -754,13 +783,15 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
             ++i;
         return i;
     };
-    size_t i = next(a.ops, 0), j = next(b.ops, 0);
-    for (; i < a.ops.size() && j < b.ops.size(); i = next(a.ops, i + 1), j = next(b.ops, j + 1)) {
-        const PSymOp &x = a.ops[i], &y = b.ops[j];
+    std::vector<PSymOp> scratch_a, scratch_b;
+    const std::vector<PSymOp> &ea = a.effects(scratch_a), &eb = b.effects(scratch_b);
+    size_t i = next(ea, 0), j = next(eb, 0);
+    for (; i < ea.size() && j < eb.size(); i = next(ea, i + 1), j = next(eb, j + 1)) {
+        const PSymOp &x = ea[i], &y = eb[j];
         if (x.kind != y.kind || x.value != y.value || x.name != y.name)
             return false;
     }
-    return i == a.ops.size() && j == b.ops.size();
+    return i == ea.size() && j == eb.size();
 }
 
 // Whether a record keeps the effects of its reading: not once stored, and
@@ -769,11 +800,11 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
 // of what the cache recorded, to throw them away).
 bool recording(const PSymFile *r) { return r && !r->stored && !r->top; }
 
-void record(PSymOp::Kind kind, const char *name)
+void record(PSymOp::Kind kind, const PSymName &name)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     if (recording(r))
-        r->ops.push_back({kind, 0, symcache_text(name)->id});
+        r->ops.push_back({kind, 0, name.id()});
 }
 
 // The records and what a top file met, the texts kept: names in the
@@ -793,6 +824,50 @@ void clear_records()
 }
 
 }  // namespace
+
+void PackedOps::pack(const std::vector<PSymOp> &ops)
+{
+    std::vector<uint8_t> out;
+    out.reserve(3 * ops.size());
+    uint32_t before = 0;
+    for (const PSymOp &op : ops) {
+        int64_t step = int64_t(op.name) - int64_t(before);
+        uint64_t zigzag = step < 0 ? (uint64_t(-step) << 1) - 1 : uint64_t(step) << 1;
+        uint64_t v = zigzag << 7 | uint64_t(op.kind) << 4 | (uint64_t(op.value) & 15);
+        for (; v >= 0x80; v >>= 7)
+            out.push_back(uint8_t(v | 0x80));
+        out.push_back(uint8_t(v));
+        before = op.name;
+    }
+    bytes_ = std::make_unique<uint8_t[]>(out.size());
+    std::copy(out.begin(), out.end(), bytes_.get());
+    count_ = uint32_t(ops.size());
+}
+
+void PackedOps::unpack(std::vector<PSymOp> &to) const
+{
+    to.clear();
+    to.reserve(count_);
+    const uint8_t *at = bytes_.get();
+    uint32_t before = 0;
+    for (uint32_t n = 0; n < count_; ++n) {
+        uint64_t v = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            uint8_t b = *at++;
+            v |= uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                break;
+        }
+        uint64_t zigzag = v >> 7;
+        int64_t step = zigzag & 1 ? -int64_t((zigzag + 1) >> 1) : int64_t(zigzag >> 1);
+        PSymOp op;
+        op.kind = PSymOp::Kind((v >> 4) & 7);
+        op.value = int(v & 15) - (v & 8 ? 16 : 0);
+        op.name = uint32_t(int64_t(before) + step);
+        before = op.name;
+        to.push_back(op);
+    }
+}
 
 long PSymFile::size() const
 {
@@ -815,9 +890,15 @@ CachedText symcache_text(std::string_view text, unsigned hash) { return texts.fi
 
 CachedText symcache_text(uint32_t id) { return &texts.at(id); }
 
+PSymName psym_name(std::string_view text)
+{
+    CachedText t = symcache_text(text);
+    return PSymName(t->c_str(), t->id, t->hash);
+}
+
 void psym_macro_entering(const PSymbol *sym)
 {
-    CachedText name = symcache_text(sym->name, sym->hash);
+    CachedText name = symcache_text(sym->name.id());
     if (name->ever_macro)
         return;
     // A name some stored walk leaves out: those walks are looked at again.
@@ -857,8 +938,8 @@ PSymbol *entered_alike_before(const PSymFile *r, const PSymbol *sym)
         if (o.get() == r || at >= o->defined.size())
             continue;
         PSymbol *d = o->defined[at].get();
-        if (d->more_readings == UINT8_MAX || d->hash != sym->hash || d->kind() != sym->kind() ||
-            d->file != sym->file || d->name != sym->name)
+        if (d->more_readings == UINT8_MAX || d->name != sym->name || d->kind() != sym->kind() ||
+            d->file != sym->file)
             continue;
         if (sym->kind() == PSYM_MACRO &&
             !static_cast<const PPDefine *>(d)->same_body(*static_cast<const PPDefine *>(sym)))
@@ -876,7 +957,7 @@ bool PSymbols_add(PSymbol *sym)
     if (r) {
         sym->file = r->key->c_str();
         if (recording(r) && caching()) {
-            r->ops.push_back({PSymOp::Define, int8_t(sym->kind()), symcache_text(sym->name)->id});
+            r->ops.push_back({PSymOp::Define, int8_t(sym->kind()), sym->name.id()});
             // The reading keeps the entry itself, which the table only
             // links, rather than a copy beside it: a header's types and
             // macros were made twice while it was read. Kept entries are
@@ -897,7 +978,7 @@ bool PSymbols_add(PSymbol *sym)
 
 void PSymbols_remove(PSymbol *sym)
 {
-    record(PSymOp::Remove, sym->name.c_str());
+    record(PSymOp::Remove, sym->name);
     psymbols().remove(sym);
 }
 
@@ -1027,7 +1108,7 @@ bool symcache_replay_top()
             r = it->get();
     if (!r)
         return false;
-    static ReplayCheck check;
+    ReplayCheck &check = the_check();
     check.begin();
     check.see(e);
     check.exact = r;
@@ -1073,9 +1154,7 @@ void symcache_include(const std::string &name, bool between)
         return;
     }
     if (caching() && between && !e.readings.empty() && builder_has(found.c_str())) {
-        // One check's storage serves every include: no lists are made and
-        // freed per include.
-        static ReplayCheck check;
+        ReplayCheck &check = the_check();
         check.begin();
         check.see(&e);
         if (choose_reading(e, check)) {
@@ -1135,16 +1214,17 @@ void symcache_end_top(long limit)
                 continue;
             }
             r->tested.release();
-            r->ops.shrink_to_fit();
             r->defined.shrink_to_fit();
             r->defined_hash.clear();
             r->defined_hash.reserve(r->defined.size());
             for (const auto &d : r->defined)
-                r->defined_hash.push_back(d->hash);
+                r->defined_hash.push_back(d->name.hash());
             r->second.shrink_to_fit();
-            r->stored = true;
             build_walk(r.get());
             r->stored_size = r->size();
+            r->packed.pack(r->ops);
+            std::vector<PSymOp>().swap(r->ops);
+            r->stored = true;
             stored_total += r->stored_size;
             ++stored_count;
             for (auto &old : e->readings)

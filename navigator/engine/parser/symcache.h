@@ -97,6 +97,25 @@ struct PSymOp {
 };
 static_assert(sizeof(PSymOp) == 4);
 
+// A stored reading's effects, packed: each the difference of its name's
+// number from the one before and its kind and value in a varint (two or
+// three bytes for most, where an effect took four). The replay and its
+// check walk the reading's walk; the effects themselves are read whole
+// only where a walk is made anew, a top file's exact check and two
+// readings compared, a few times a load for each, so a stored reading
+// keeps them packed (Qt's widgets examples: 0.39 MB as effects).
+class PackedOps {
+public:
+    void pack(const std::vector<PSymOp> &ops);
+    // Unpacked into `to`, in order.
+    void unpack(std::vector<PSymOp> &to) const;
+    size_t size() const { return count_; }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    uint32_t count_ = 0;
+};
+
 // The names a reading tested already, with the kind each had: one block of
 // slots, found by the name's number (a header tests thousands of names, a
 // heap node each in a general map, all freed when the top file ends).
@@ -170,7 +189,18 @@ struct PSymFile {
     CachedRef name;  // as the first #include gave it (for the progress texts)
     CachedRef path;  // where the file was found and opened
     CachedText key = nullptr;  // the path's text: the key
+    // Its effects while it is read; packed once it is stored (`packed`).
     std::vector<PSymOp> ops;
+    PackedOps packed;
+    // Its effects in order: `ops`, or once stored the packed ones
+    // unpacked into `scratch`.
+    const std::vector<PSymOp> &effects(std::vector<PSymOp> &scratch) const
+    {
+        if (!stored)
+            return ops;
+        packed.unpack(scratch);
+        return scratch;
+    }
     // Its effects as its replay and its replay check walk them: every
     // effect but the tests of names that have never been a macro (nine in
     // ten of a header's tests, which hold wherever no such name is a
@@ -179,10 +209,11 @@ struct PSymFile {
     // change no test the check reads). Made when the reading is stored,
     // and anew once a name it leaves out has become a macro (`walk_epoch`
     // is then behind the cache's count of such names' first macros);
-    // `dormant`: the names left out or passed over, once each.
+    // `walk_checked`: how many of its effects the walk checked when made
+    // (see refresh_walk).
     std::vector<PSymOp> walk;
-    std::vector<uint32_t> dormant;
     uint32_t walk_epoch = 0;
+    uint32_t walk_checked = 0;
     // What its Define effects entered, in order: the entries themselves,
     // which the scanner's table links (an equal one an earlier reading of
     // the path made is shared).

@@ -115,18 +115,18 @@ bool PSymbols::add(PSymbol *sym)
         psym_macro_entering(sym);
     if (uint64_t(count_ + 1) * 4 > uint64_t(mask_ + 1) * 3)
         resize(2 * (mask_ + 1));
-    uint32_t i = home(sym->hash);
+    uint32_t i = home(sym->name.hash());
     for (;; i = (i + 1) & mask_) {
         const Slot &s = slots_[i];
         if (s.round != round_)
             break;
-        if (s.hash == sym->hash && s.sym->name == sym->name) {
+        if (s.hash == sym->name.hash() && s.sym->name == sym->name) {
             if (!sym->kept)
                 delete sym;
             return false;
         }
     }
-    slots_[i] = Slot{sym, sym->hash, round_};
+    slots_[i] = Slot{sym, sym->name.hash(), round_};
     ++count_;
     sym->linked_in = stamp_;
     if (!sym->kept)
@@ -160,12 +160,12 @@ bool PSymbols::add_type(const char *name, int kind, const char *file)
 
 void PSymbols::remove(PSymbol *sym)
 {
-    uint32_t i = home(sym->hash);
+    uint32_t i = home(sym->name.hash());
     for (;; i = (i + 1) & mask_) {
         const Slot &s = slots_[i];
         if (s.round != round_)
             return;
-        if (s.hash == sym->hash && s.sym->name == sym->name)
+        if (s.hash == sym->name.hash() && s.sym->name == sym->name)
             break;
     }
     PSymbol *gone = slots_[i].sym;
@@ -243,14 +243,14 @@ void PPDefine::set_body(const std::vector<PPDBuildPart> &parts, const std::vecto
     char *text = reinterpret_cast<char *>(name_place + h.params);
     uint32_t at = 0;
     for (const PPDBuildPart &p : parts) {
-        *place++ = Place{at, uint32_t(p.text.size()), uint32_t(p.arg), uint32_t(p.concat != 0)};
         memcpy(text + at, p.text.data(), p.text.size());
         at += uint32_t(p.text.size());
+        *place++ = Place{at, uint32_t(p.arg), uint32_t(p.concat != 0)};
     }
     for (const std::string &n : params) {
-        *name_place++ = NamePlace{at, uint32_t(n.size())};
         memcpy(text + at, n.data(), n.size());
         at += uint32_t(n.size());
+        *name_place++ = NamePlace{at};
     }
 }
 
@@ -267,13 +267,14 @@ bool PPDefine::same_body(const PPDefine &other) const
 PPDPart PPDefine::part(size_t i) const
 {
     const Place &p = places()[i];
-    return PPDPart{std::string_view(chars() + p.offset, p.size), int(p.arg), int(p.concat)};
+    uint32_t begin = part_begin(i);
+    return PPDPart{std::string_view(chars() + begin, p.end - begin), int(p.arg), int(p.concat)};
 }
 
 std::string_view PPDefine::param(size_t i) const
 {
-    const NamePlace &p = name_places()[i];
-    return std::string_view(chars() + p.offset, p.size);
+    uint32_t begin = param_begin(i);
+    return std::string_view(chars() + begin, name_places()[i].end - begin);
 }
 
 void PPDefine::remember_args(const std::vector<std::string> &args)

@@ -6,6 +6,7 @@
 #include "../database/recordpool.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,21 +24,49 @@ enum PSymbolKind {
 // The hash the table files a name under.
 unsigned psym_name_hash(std::string_view name);
 
+// An entry's name: the symbol cache's text of it, which the cache keeps once
+// for the whole load (its characters, number and hash). The cache keeps
+// the entries its readings entered for the whole load too (18,000 on
+// Poco's headers), and a string of their own in each took 32 bytes and,
+// past 15 characters, a heap block with the same characters again. The
+// same text is the same characters: two names are equal when their
+// characters are at the same place.
+class PSymName {
+public:
+    PSymName() = default;
+    PSymName(const char *chars, uint32_t id, unsigned hash) : chars_(chars), id_(id), hash_(hash) {}
+    const char *c_str() const { return chars_; }
+    size_t size() const { return strlen(chars_); }
+    bool empty() const { return !*chars_; }
+    // The number of the cache's text and its hash in the scanner's table.
+    uint32_t id() const { return id_; }
+    unsigned hash() const { return hash_; }
+    operator std::string_view() const { return chars_; }
+    bool operator==(const PSymName &other) const { return chars_ == other.chars_; }
+    bool operator==(const char *text) const { return strcmp(chars_, text) == 0; }
+    bool operator==(std::string_view text) const { return std::string_view(chars_) == text; }
+    bool operator==(const std::string &text) const { return text == chars_; }
+
+private:
+    const char *chars_ = "";
+    uint32_t id_ = 0;
+    unsigned hash_ = 0;
+};
+
+// The cache's text of a name, made when first asked for (symcache.cpp).
+// The text lives until the load ends (symcache_clear), when the tables
+// have let every entry go.
+PSymName psym_name(std::string_view text);
+
 struct PSymbol {
-    explicit PSymbol(const char *n) : hash(psym_name_hash(n)), name(n) {}
+    explicit PSymbol(const char *n) : name(psym_name(n)) {}
     // A copy is in no table and the table's own (not kept).
-    PSymbol(const PSymbol &other)
-        : hash(other.hash), more_readings(other.more_readings), name(other.name), file(other.file)
-    {
-    }
+    PSymbol(const PSymbol &other) : more_readings(other.more_readings), name(other.name), file(other.file) {}
     PSymbol &operator=(const PSymbol &) = delete;
     virtual ~PSymbol() = default;
     virtual int kind() const { return PSYM_PROBE; }
     virtual int size() const { return 24; }
     virtual PSymbol *clone() const { return new PSymbol(*this); }
-    // The name's hash, worked out once: the symbol cache's copies are
-    // entered again by every top file that replays their header.
-    unsigned hash;
     // The table that links the entry, by that table's stamp (0 none): a
     // table cleared or gone takes a new stamp or none, so clearing one
     // touches none of its entries (see PSymbols).
@@ -49,12 +78,15 @@ struct PSymbol {
     // besides the one that made it (a header read in several surroundings
     // defines most of its names alike in each).
     uint8_t more_readings = 0;
-    std::string name;
+    // With its hash, worked out once: the symbol cache's entries are
+    // entered again by every top file that replays their header.
+    PSymName name;
     // The path of the file that entered it as the symbol cache keeps it
     // for the whole load (one text every copy shares), "" for predefined
     // names.
     const char *file = "";
 };
+static_assert(sizeof(PSymbol) == 40, "an entry holds its name as the cache's text");
 
 // Types and macros come from slabs of their own size: the header cache
 // keeps a copy of every one its readings entered (15,000 on Qt's widgets
@@ -67,7 +99,7 @@ struct PTypeSymbol : PSymbol, Pooled<PTypeSymbol> {
 private:
     int k_;
 };
-static_assert(sizeof(PTypeSymbol) <= 72, "a type entry fills its padding");
+static_assert(sizeof(PTypeSymbol) == 48, "a type entry fills its padding");
 
 // One part of a macro body as an expansion reads it: literal text, a
 // parameter reference, or a "##" marker joining its neighbours.
@@ -117,22 +149,30 @@ private:
     // of every macro its headers define (16,000 on Poco's headers), and a
     // list of parts of two strings each (one of them only the argument of
     // the last expansion) and a list of parameter names cost 300 bytes
-    // and three to five heap blocks a macro.
+    // and three to five heap blocks a macro. The characters of the parts
+    // and then of the names follow each other, so a place holds only
+    // where its text ends (it begins where the one before ends): 8 bytes
+    // a part and 4 a name, where an offset and a size each took 16 and 8.
     struct Head {
         uint32_t parts;
         uint32_t params;
         uint32_t chars;
     };
     struct Place {
-        uint32_t offset;  // in the characters after the places
-        uint32_t size;
+        uint32_t end;  // in the characters after the places
         uint32_t arg : 31;
         uint32_t concat : 1;
     };
     struct NamePlace {
-        uint32_t offset;
-        uint32_t size;
+        uint32_t end;
     };
+    static_assert(sizeof(Place) == 8 && sizeof(NamePlace) == 4);
+    // Where part i's and name i's texts begin.
+    uint32_t part_begin(size_t i) const { return i ? places()[i - 1].end : 0; }
+    uint32_t param_begin(size_t i) const
+    {
+        return i ? name_places()[i - 1].end : head()->parts ? places()[head()->parts - 1].end : 0;
+    }
     const Head *head() const { return reinterpret_cast<const Head *>(body_); }
     static size_t block_size(const Head &h)
     {
@@ -150,6 +190,7 @@ private:
     char *body_ = nullptr;  // null for an empty body without parameters
     std::vector<std::string> *last_args_ = nullptr;  // made at the first expansion with arguments
 };
+static_assert(sizeof(PPDefine) == 64, "a macro entry holds its name as the cache's text");
 
 // An open table of entries by name: each slot holds the entry and its
 // name's hash, so a search compares hashes in the slots and reads only the

@@ -2,6 +2,7 @@
 // class-depth bound.
 #include "parsertest.h"
 #include "shtable.h"
+#include "symcache.h"
 #include "symtab.h"
 #include "sspace.h"
 
@@ -237,6 +238,112 @@ TEST(CxxParseUnits, AClearedTableLinksNoKeptEntryAndDeletesOnlyItsOwn)
     }
     EXPECT_FALSE(psym_linked(&kept)) << "a table gone links nothing";
     EXPECT_EQ(deaths, 5) << "the table gone deleted its own entry (the other one is the scope's)";
+}
+
+TEST(CxxParseUnits, AnEntrysNameIsTheCachesOneTextOfIt)
+{
+    // Entries hold their names as the symbol cache's texts: every entry of
+    // one name, of any kind, and its copies read the same characters at
+    // the same place, numbered and hashed as the cache's text, and the
+    // characters stay when the entries go (a known name's token reads them).
+    const std::string long_name(40, 'n');
+    for (const char *name : {"x", "Size", long_name.c_str(), ""}) {
+        CachedText text = symcache_text(name);
+        const char *chars;
+        {
+            PTypeSymbol type(name, PSYM_TYPEDEF);
+            PPDefine macro(name);
+            std::unique_ptr<PSymbol> copy(type.clone());
+            chars = type.name.c_str();
+            EXPECT_EQ(chars, text->c_str()) << name;
+            EXPECT_EQ(macro.name.c_str(), chars) << name;
+            EXPECT_EQ(copy->name.c_str(), chars) << name;
+            EXPECT_TRUE(type.name == macro.name) << name;
+            EXPECT_EQ(type.name.id(), text->id) << name;
+            EXPECT_EQ(type.name.hash(), psym_name_hash(name)) << name;
+            EXPECT_EQ(type.name.size(), strlen(name)) << name;
+            EXPECT_TRUE(type.name == name) << name;
+        }
+        EXPECT_STREQ(chars, name);
+    }
+    PTypeSymbol one("one", PSYM_CLASS), other("other", PSYM_CLASS);
+    EXPECT_FALSE(one.name == other.name);
+    EXPECT_FALSE(one.name == "on");
+    EXPECT_FALSE(one.name == std::string("one "));
+}
+
+TEST(CxxParseUnits, PackedEffectsUnpackAsTheyWere)
+{
+    // A stored reading keeps its effects packed, each name as its step
+    // from the one before: every kind and value, names the same, up and
+    // down by one and far, and the largest an effect holds, in one list.
+    const uint32_t far = PSymOp::kMaxName;
+    struct Case {
+        PSymOp::Kind kind;
+        int value;
+        uint32_t name;
+    } cases[] = {
+        {PSymOp::Define, PSYM_MACRO, 0},    {PSymOp::Test, -1, 0},
+        {PSymOp::Test, kUnknownOrClass, 1}, {PSymOp::Test, kNoMacro, 0},
+        {PSymOp::Remove, 0, 63},            {PSymOp::Remove, 0, 64},
+        {PSymOp::Include, 1, 8191},         {PSymOp::Include, 0, 8192},
+        {PSymOp::ClassVar, 0, far},         {PSymOp::Test, -8, 0},
+        {PSymOp::Test, 7, far},             {PSymOp::PassedDefine, PSYM_TYPEDEF, far - 1},
+        {PSymOp::PassedRemove, 0, 5},       {PSymOp::Define, PSYM_CLASS, 4},
+    };
+    std::vector<PSymOp> ops;
+    for (const Case &c : cases)
+        ops.push_back({c.kind, c.value, c.name});
+    for (size_t n : {size_t(0), size_t(1), ops.size()}) {
+        std::vector<PSymOp> in(ops.begin(), ops.begin() + long(n));
+        PackedOps packed;
+        packed.pack(in);
+        EXPECT_EQ(packed.size(), n);
+        std::vector<PSymOp> out{{PSymOp::Test, 0, 9}};
+        packed.unpack(out);
+        ASSERT_EQ(out.size(), n);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(out[i].kind, in[i].kind) << i;
+            EXPECT_EQ(out[i].value, in[i].value) << i;
+            EXPECT_EQ(out[i].name, in[i].name) << i;
+        }
+    }
+}
+
+TEST(CxxParseUnits, AMacroBodyReadsBackItsPartsAndParameterNames)
+{
+    // A macro's body keeps where each part's and each parameter name's
+    // characters end, one after the other: every part and name reads back
+    // whole, also empty ones and names after parts or without any, and a
+    // copy reads the same.
+    struct Case {
+        std::vector<PPDBuildPart> parts;
+        std::vector<std::string> params;
+    } cases[] = {
+        {{{"1", 0, 0}}, {}},
+        {{}, {"a"}},
+        {{{"a", 1, 0}, {"", 0, 1}, {"b", 2, 0}}, {"a", "b"}},
+        {{{"(", 0, 0}, {"x", 1, 0}, {") + ", 0, 0}, {"__VA_ARGS__", 2, 0}}, {"x", "__VA_ARGS__"}},
+        {{{"", 0, 0}, {"long_part_text", 0, 0}}, {"", "p"}},
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        PPDefine d("M");
+        d.set_body(cases[c].parts, cases[c].params);
+        std::unique_ptr<PSymbol> copy(d.clone());
+        const PPDefine *same = static_cast<const PPDefine *>(copy.get());
+        for (const PPDefine *m : {static_cast<const PPDefine *>(&d), same}) {
+            ASSERT_EQ(m->parts(), cases[c].parts.size()) << c;
+            ASSERT_EQ(m->params(), cases[c].params.size()) << c;
+            for (size_t i = 0; i < m->parts(); ++i) {
+                EXPECT_EQ(m->part(i).text, cases[c].parts[i].text) << c << " part " << i;
+                EXPECT_EQ(m->part(i).arg, cases[c].parts[i].arg) << c << " part " << i;
+                EXPECT_EQ(m->part(i).concat, cases[c].parts[i].concat) << c << " part " << i;
+            }
+            for (size_t i = 0; i < m->params(); ++i)
+                EXPECT_EQ(m->param(i), cases[c].params[i]) << c << " name " << i;
+        }
+        EXPECT_TRUE(d.same_body(*same)) << c;
+    }
 }
 
 TEST(CxxParseUnits, TypedefNamesAreNewThenKnown)
