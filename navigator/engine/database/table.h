@@ -5,6 +5,8 @@
 #include "navbase/dll.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@ public:
     using Same = bool (*)(const T *, const T *);
     // A tag tells records of one name apart without reading them: records
     // that `same` finds equal have equal tags. Without one every tag is 0.
+    // Records that `same` finds equal have equal keys as well.
     using Tag = uint32_t (*)(const T *);
     BucketTable(unsigned buckets, Key key, Same same, Tag tag = nullptr)
         : sizeD(buckets ? buckets : 1), keyD(key), sameD(same), tagD(tag)
@@ -27,8 +30,9 @@ public:
     // False (nothing inserted) when an equal record is already there.
     bool insert(T *record)
     {
-        unsigned h = hash(keyD(record));
-        uint32_t t = tagD ? tagD(record) : 0;
+        std::string_view key = keyD(record);
+        unsigned h = hash(key);
+        uint32_t t = name_bits(key) | fold(tagD ? tagD(record) : 0);
         if (!largeD) {
             for (const Entry &e : smallD)
                 if (e.bucket == h && e.tag == t && sameD(e.record, record))
@@ -52,12 +56,14 @@ public:
     // The first record of the name for which `accept` holds.
     template <class F> T *seek(std::string_view name, F accept) const
     {
-        return seek_in(name, accept, [](uint32_t) { return true; });
+        uint32_t want = name_bits(name);
+        return seek_in(name, accept, [want](uint32_t t) { return (t & kNameBits) == want; });
     }
     // The same among the records of that tag only.
     template <class F> T *seek_tagged(std::string_view name, uint32_t tag, F accept) const
     {
-        return seek_in(name, accept, [tag](uint32_t t) { return t == tag; });
+        uint32_t want = name_bits(name) | fold(tag);
+        return seek_in(name, accept, [want](uint32_t t) { return t == want; });
     }
     T *seek(std::string_view name) const
     {
@@ -115,8 +121,36 @@ private:
     // its end anyway (it looks for an equal record), so the last slot of
     // each bucket came for free and cost 4 bytes a bucket (1 KB in each
     // class of more than kSmall members).
-    // A record's tag is kept beside it, in the room its alignment leaves.
+    // A record's tag is kept beside it, in the room its alignment leaves:
+    // 16 bits of a second hash of its name and 16 of the table's own tag
+    // (`Tag`). A seek compares them before it reads a record, so a chain's
+    // records of other names are passed over without a wait for each (a
+    // function table's 4,096 buckets hold tens of thousands of functions:
+    // a search walked a dozen records of a chain on Qt's widgets
+    // examples, reading each one's name).
     static constexpr size_t kSmall = 24;
+    static constexpr uint32_t kNameBits = 0xffff0000u;
+    static uint32_t fold(uint32_t tag) { return (tag * 0x9e3779b1u) >> 16; }
+    static uint32_t name_bits(std::string_view name)
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(name.data());
+        size_t n = name.size();
+        uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+            h ^= h >> 31;
+        }
+        if (n) {
+            uint64_t w = 0;
+            for (size_t i = 0; i < n; ++i)
+                w |= uint64_t(p[i]) << (8 * i);
+            h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+        }
+        h *= 0x94d049bb133111ebull;
+        return uint32_t(h >> 32) & kNameBits;
+    }
     struct Entry {
         unsigned bucket;
         uint32_t tag;
