@@ -312,13 +312,16 @@ Function *FlookUp::add(const char *given, Class *cls)
 
 Function *FlookUp::adopt(std::unique_ptr<Function> f)
 {
-    if (Function *old = find(f->name, f->shared_arguments()))
-        return old;
+    // The table's own test of an equal record (name and arguments) is the
+    // search: one walk of the chain, not a search and then an insertion.
     // Let go only once the table holds it: a table that could not take it
-    // (no room) leaves it to be deleted here.
+    // (no room) leaves it to be deleted here, as it does an equal one.
     Function *raw = f.get();
     raw->table_owned_ = true;
-    tableD.insert(raw);
+    if (Function *old = tableD.insert_or_find(raw)) {
+        raw->table_owned_ = false;
+        return old;
+    }
     f.release();
     return raw;
 }

@@ -28,7 +28,11 @@ public:
     }
 
     // False (nothing inserted) when an equal record is already there.
-    bool insert(T *record)
+    bool insert(T *record) { return !insert_or_find(record); }
+    // The first equal record already there, or nullptr once `record` is
+    // inserted: one walk of the chain where a search and an insertion
+    // walked it twice.
+    T *insert_or_find(T *record)
     {
         std::string_view key = keyD(record);
         unsigned h = hash(key);
@@ -36,7 +40,7 @@ public:
         if (!largeD) {
             for (const Entry &e : smallD)
                 if (e.bucket == h && e.tag == t && sameD(e.record, record))
-                    return false;
+                    return e.record;
             smallD.push_back(Entry{h, t, record});
             if (smallD.size() > kSmall)
                 spread();
@@ -47,11 +51,11 @@ public:
             uint32_t last = 0;
             for (uint32_t i = largeD->heads[h]; i; last = i, i = slots[i - 1].next)
                 if (slots[i - 1].tag == t && sameD(slots[i - 1].record, record))
-                    return false;
+                    return slots[i - 1].record;
             link(h, t, record, last);
         }
         countD++;
-        return true;
+        return nullptr;
     }
     // The first record of the name for which `accept` holds.
     template <class F> T *seek(std::string_view name, F accept) const
