@@ -36,7 +36,7 @@ public:
     {
         std::string_view key = keyD(record);
         unsigned h = hash(key);
-        uint32_t t = name_bits(key) | fold(tagD ? tagD(record) : 0);
+        uint32_t t = fold(tagD ? tagD(record) : 0);
         if (!largeD) {
             for (const Entry &e : smallD)
                 if (e.bucket == h && e.tag == t && sameD(e.record, record))
@@ -49,6 +49,7 @@ public:
             // slot, where the new one is linked.
             const Slots &slots = largeD->slots;
             uint32_t last = 0;
+            t |= name_bits(key);
             for (uint32_t i = largeD->heads[h]; i; last = i, i = slots[i - 1].next)
                 if (slots[i - 1].tag == t && sameD(slots[i - 1].record, record))
                     return slots[i - 1].record;
@@ -58,16 +59,11 @@ public:
         return nullptr;
     }
     // The first record of the name for which `accept` holds.
-    template <class F> T *seek(std::string_view name, F accept) const
-    {
-        uint32_t want = name_bits(name);
-        return seek_in(name, accept, [want](uint32_t t) { return (t & kNameBits) == want; });
-    }
+    template <class F> T *seek(std::string_view name, F accept) const { return seek_in(name, accept, false, 0); }
     // The same among the records of that tag only.
     template <class F> T *seek_tagged(std::string_view name, uint32_t tag, F accept) const
     {
-        uint32_t want = name_bits(name) | fold(tag);
-        return seek_in(name, accept, [want](uint32_t t) { return t == want; });
+        return seek_in(name, accept, true, tag);
     }
     T *seek(std::string_view name) const
     {
@@ -126,12 +122,14 @@ private:
     // each bucket came for free and cost 4 bytes a bucket (1 KB in each
     // class of more than kSmall members).
     // A record's tag is kept beside it, in the room its alignment leaves:
-    // 16 bits of a second hash of its name and 16 of the table's own tag
-    // (`Tag`). A seek compares them before it reads a record, so a chain's
-    // records of other names are passed over without a wait for each (a
-    // function table's 4,096 buckets hold tens of thousands of functions:
-    // a search walked a dozen records of a chain on Qt's widgets
-    // examples, reading each one's name).
+    // 16 bits of the table's own tag (`Tag`) and, in a slot, 16 of a second
+    // hash of its name. A seek compares them before it reads a record, so a
+    // chain's records of other names are passed over without a wait for
+    // each (a function table's 4,096 buckets hold tens of thousands of
+    // functions: a search walked a dozen records of a chain on Qt's widgets
+    // examples, reading each one's name). The small list's entries lie
+    // side by side and their buckets tell most names apart already: the
+    // name's hash is worked out only once a table has its chains.
     static constexpr size_t kSmall = 24;
     static constexpr uint32_t kNameBits = 0xffff0000u;
     static uint32_t fold(uint32_t tag) { return (tag * 0x9e3779b1u) >> 16; }
@@ -165,18 +163,21 @@ private:
         uint32_t next;  // slot number + 1 of the bucket's next record, 0 at its end
         uint32_t tag;
     };
-    template <class F, class G> T *seek_in(std::string_view name, F accept, G tag_fits) const
+    template <class F> T *seek_in(std::string_view name, F accept, bool tagged, uint32_t tag) const
     {
         unsigned h = hash(name);
+        uint32_t own = fold(tag);
         if (!largeD) {
             for (const Entry &e : smallD)
-                if (e.bucket == h && tag_fits(e.tag) && keyD(e.record) == name && accept(e.record))
+                if (e.bucket == h && (!tagged || e.tag == own) && keyD(e.record) == name && accept(e.record))
                     return e.record;
             return nullptr;
         }
+        uint32_t want = name_bits(name) | (tagged ? own : 0);
+        uint32_t mask = tagged ? ~uint32_t(0) : kNameBits;
         const Slots &slots = largeD->slots;
         for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next) {
-            if (!tag_fits(slots[i - 1].tag))
+            if ((slots[i - 1].tag & mask) != want)
                 continue;
             T *r = slots[i - 1].record;
             if (keyD(r) == name && accept(r))
@@ -235,7 +236,7 @@ private:
         for (const Entry &e : smallD) {
             auto it = std::find_if(lasts.begin(), lasts.end(), [&](const auto &p) { return p.first == e.bucket; });
             uint32_t last = it == lasts.end() ? 0 : it->second;
-            link(e.bucket, e.tag, e.record, last);
+            link(e.bucket, name_bits(keyD(e.record)) | e.tag, e.record, last);
             uint32_t at = largeD->slots.size();
             if (it == lasts.end())
                 lasts.emplace_back(e.bucket, at);
