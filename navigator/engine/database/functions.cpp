@@ -181,14 +181,16 @@ SharedText &SharedText::operator=(std::string_view text)
 
 Function::Function(const char *given) : id(recordids::give(this, RecordKind::Function))
 {
-    std::string text = given ? given : "";
+    // Read in place: the texts go to the shared store, and a qualified name
+    // copied into a string took a heap block or two for each record made.
+    std::string_view text = given ? given : "";
     size_t paren = function_arguments_at(text);
     if (paren == std::string::npos) {
         name = text;
         argumentsD = "()";
     } else {
         name = text.substr(0, paren);
-        argumentsD = std::string_view(text).substr(paren);
+        argumentsD = text.substr(paren);
     }
 }
 
@@ -297,7 +299,7 @@ Function *FlookUp::add(const char *given, Class *cls)
 {
     // Looked up before a record is made: a record made only to be thrown
     // away took an id and two allocations.
-    std::string text = given ? given : "";
+    std::string_view text = given ? given : "";
     size_t paren = function_arguments_at(text);
     Function *old = paren == std::string::npos ? find(text, "()") : find(text.substr(0, paren), text.substr(paren));
     if (old)

@@ -427,7 +427,7 @@ Function *SymBuilder::enter(Function *f)
     }
     if (!owned)
         owned.reset(f);
-    std::string ret(f->return_type.str());
+    SharedText ret = f->return_type;   // the store's text: no copy of its characters
     SourcePosition *declaration = f->declaration, *implementation = f->implementation;
     Function *entered = functions()->adopt(std::move(owned));
     if (entered != f) {
