@@ -58,6 +58,24 @@ public:
         countD++;
         return nullptr;
     }
+    // Enters a record the caller knows to have no equal in the table (no
+    // record of its name is there): nothing is searched for, and a table
+    // that keeps its chains' ends (`keep_ends`) links it without a walk.
+    void append(T *record)
+    {
+        if (!largeD || largeD->ends.empty()) {
+            insert_or_find(record);
+            return;
+        }
+        std::string_view key = keyD(record);
+        unsigned h = hash(key);
+        link(h, name_bits(key) | fold(tagD ? tagD(record) : 0), record, largeD->ends[h]);
+        countD++;
+    }
+    // Keeps each chain's last slot once the table has chains, 4 bytes a
+    // bucket, for `append`: for a large table (the function table's 4,096
+    // buckets, 16 KB) whose caller often knows a record is new.
+    void keep_ends() { keep_endsD = true; }
     // The first record of the name for which `accept` holds.
     template <class F> T *seek(std::string_view name, F accept) const { return seek_in(name, accept, false, 0); }
     // The same among the records of that tag only.
@@ -82,10 +100,14 @@ public:
         }
         unsigned h = hash(keyD(record));
         Slots &slots = largeD->slots;
-        for (uint32_t *at = &largeD->heads[h]; *at; at = &slots[*at - 1].next) {
+        uint32_t before = 0;
+        for (uint32_t *at = &largeD->heads[h]; *at; before = *at, at = &slots[*at - 1].next) {
             if (slots[*at - 1].record != record)
                 continue;
-            *at = slots[*at - 1].next;
+            uint32_t gone = *at;
+            *at = slots[gone - 1].next;
+            if (!largeD->ends.empty() && largeD->ends[h] == gone)
+                largeD->ends[h] = before;
             countD--;
             return;
         }
@@ -215,6 +237,7 @@ private:
     struct Large {
         Slots slots;
         std::vector<uint32_t> heads;  // slot number + 1 per bucket, 0 empty
+        std::vector<uint32_t> ends;   // the same for each chain's last, when kept
     };
     // Links the record after slot `last` of its bucket (0: the bucket is empty).
     void link(unsigned h, uint32_t t, T *record, uint32_t last)
@@ -226,11 +249,15 @@ private:
             l.slots[last - 1].next = at;
         else
             l.heads[h] = at;
+        if (!l.ends.empty())
+            l.ends[h] = at;
     }
     void spread()
     {
         largeD = std::make_unique<Large>();
         largeD->heads.assign(sizeD, 0);
+        if (keep_endsD)
+            largeD->ends.assign(sizeD, 0);
         // Each bucket's last slot while the small list is moved, in order.
         std::vector<std::pair<unsigned, uint32_t>> lasts;
         for (const Entry &e : smallD) {
@@ -253,4 +280,5 @@ private:
     Key keyD;
     Same sameD;
     Tag tagD;
+    bool keep_endsD = false;
 };

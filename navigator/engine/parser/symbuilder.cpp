@@ -340,11 +340,16 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     }
     std::string_view args = cut == std::string::npos ? std::string_view("()") : text.substr(cut);
     std::string_view name = text.substr(0, cut);
+    searched_new_ = nullptr;
     // Every record's name is a text of the shared store: a name the store
     // does not hold is no function's, and most declarations are of a new
-    // function. One look in the store spares the walks of a chain below.
-    if (!SharedText::existing(name).held())
+    // function. One look in the store spares the walks of a chain below,
+    // and the record made next of this very text is entered as new.
+    if (!SharedText::existing(name).held()) {
+        searched_new_ = full_name;
+        searched_size_ = name.size();
         return nullptr;
+    }
     // The record of the very argument text is the one, wherever it is in
     // its chain; the others of the name are kept, in the chain's order, in
     // case none is: one walk of the chain, not one for each question.
@@ -406,6 +411,13 @@ Function *SymBuilder::createFunction(const char *full_name, const char *return_t
     // name without one the argument text "()".
     unentered_.push_back(std::make_unique<Function>(full_name ? full_name : ""));
     Function *f = unentered_.back().get();
+    // Made right after a search found no function of its name: the text
+    // the search was given, unchanged since (nothing is entered between),
+    // and split where the search split it. (A name with a "<" before its
+    // "(", "operator <<(int)", is searched for whole and recorded as
+    // "operator <<": records of that name may be there.)
+    fresh_ = full_name && full_name == searched_new_ && f->name.size() == searched_size_ ? f : nullptr;
+    searched_new_ = nullptr;
     if (return_type)
         f->return_type = return_type;
     return f;
@@ -429,7 +441,9 @@ Function *SymBuilder::enter(Function *f)
         owned.reset(f);
     SharedText ret = f->return_type;   // the store's text: no copy of its characters
     SourcePosition *declaration = f->declaration, *implementation = f->implementation;
-    Function *entered = functions()->adopt(std::move(owned));
+    bool fresh = f == fresh_;
+    fresh_ = nullptr;
+    Function *entered = fresh ? functions()->adopt_new(std::move(owned)) : functions()->adopt(std::move(owned));
     if (entered != f) {
         // An equal record was there: the text and positions move to it.
         entered->return_type = ret;
