@@ -181,14 +181,16 @@ SharedText &SharedText::operator=(std::string_view text)
 
 Function::Function(const char *given) : id(recordids::give(this, RecordKind::Function))
 {
-    std::string text = given ? given : "";
+    // Read in place: the texts go to the shared store, and a qualified name
+    // copied into a string took a heap block or two for each record made.
+    std::string_view text = given ? given : "";
     size_t paren = function_arguments_at(text);
     if (paren == std::string::npos) {
         name = text;
         argumentsD = "()";
     } else {
         name = text.substr(0, paren);
-        argumentsD = std::string_view(text).substr(paren);
+        argumentsD = text.substr(paren);
     }
 }
 
@@ -278,7 +280,12 @@ void add_function_call(Function *caller, Function *callee, SourcePosition *where
 
 // ---- the function table ----
 
-FlookUp::FlookUp(unsigned buckets) : tableD(buckets, function_key, function_same, function_tag) {}
+FlookUp::FlookUp(unsigned buckets) : tableD(buckets, function_key, function_same, function_tag)
+{
+    // The builder enters most functions as new names (22,000 of Qt's
+    // widgets examples' 27,000): linked at their chain's end without a walk.
+    tableD.keep_ends();
+}
 FlookUp::~FlookUp()
 {
     // Gathered first, so no record is deleted while the walk reads it; a
@@ -297,7 +304,7 @@ Function *FlookUp::add(const char *given, Class *cls)
 {
     // Looked up before a record is made: a record made only to be thrown
     // away took an id and two allocations.
-    std::string text = given ? given : "";
+    std::string_view text = given ? given : "";
     size_t paren = function_arguments_at(text);
     Function *old = paren == std::string::npos ? find(text, "()") : find(text.substr(0, paren), text.substr(paren));
     if (old)
@@ -312,13 +319,25 @@ Function *FlookUp::add(const char *given, Class *cls)
 
 Function *FlookUp::adopt(std::unique_ptr<Function> f)
 {
-    if (Function *old = find(f->name, f->shared_arguments()))
-        return old;
+    // The table's own test of an equal record (name and arguments) is the
+    // search: one walk of the chain, not a search and then an insertion.
     // Let go only once the table holds it: a table that could not take it
-    // (no room) leaves it to be deleted here.
+    // (no room) leaves it to be deleted here, as it does an equal one.
     Function *raw = f.get();
     raw->table_owned_ = true;
-    tableD.insert(raw);
+    if (Function *old = tableD.insert_or_find(raw)) {
+        raw->table_owned_ = false;
+        return old;
+    }
+    f.release();
+    return raw;
+}
+
+Function *FlookUp::adopt_new(std::unique_ptr<Function> f)
+{
+    Function *raw = f.get();
+    raw->table_owned_ = true;
+    tableD.append(raw);
     f.release();
     return raw;
 }

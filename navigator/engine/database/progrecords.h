@@ -731,6 +731,9 @@ public:
     // Enters a record made elsewhere, which the table owns from then on; an
     // equal one already there is returned instead and `f` is deleted.
     Function *adopt(std::unique_ptr<Function> f);
+    // The same for a record the caller knows to be of a name no record in
+    // the table has: no search for an equal one.
+    Function *adopt_new(std::unique_ptr<Function> f);
     bool insert(Function *f) { return tableD.insert(f); }
     Function *find(std::string_view name, std::string_view arguments) const;
     // The same with the arguments as a shared text already.

@@ -5,6 +5,8 @@
 #include "navbase/dll.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@ public:
     using Same = bool (*)(const T *, const T *);
     // A tag tells records of one name apart without reading them: records
     // that `same` finds equal have equal tags. Without one every tag is 0.
+    // Records that `same` finds equal have equal keys as well.
     using Tag = uint32_t (*)(const T *);
     BucketTable(unsigned buckets, Key key, Same same, Tag tag = nullptr)
         : sizeD(buckets ? buckets : 1), keyD(key), sameD(same), tagD(tag)
@@ -25,14 +28,19 @@ public:
     }
 
     // False (nothing inserted) when an equal record is already there.
-    bool insert(T *record)
+    bool insert(T *record) { return !insert_or_find(record); }
+    // The first equal record already there, or nullptr once `record` is
+    // inserted: one walk of the chain where a search and an insertion
+    // walked it twice.
+    T *insert_or_find(T *record)
     {
-        unsigned h = hash(keyD(record));
-        uint32_t t = tagD ? tagD(record) : 0;
+        std::string_view key = keyD(record);
+        unsigned h = hash(key);
+        uint32_t t = fold(tagD ? tagD(record) : 0);
         if (!largeD) {
             for (const Entry &e : smallD)
                 if (e.bucket == h && e.tag == t && sameD(e.record, record))
-                    return false;
+                    return e.record;
             smallD.push_back(Entry{h, t, record});
             if (smallD.size() > kSmall)
                 spread();
@@ -41,23 +49,39 @@ public:
             // slot, where the new one is linked.
             const Slots &slots = largeD->slots;
             uint32_t last = 0;
+            t |= name_bits(key);
             for (uint32_t i = largeD->heads[h]; i; last = i, i = slots[i - 1].next)
                 if (slots[i - 1].tag == t && sameD(slots[i - 1].record, record))
-                    return false;
+                    return slots[i - 1].record;
             link(h, t, record, last);
         }
         countD++;
-        return true;
+        return nullptr;
     }
-    // The first record of the name for which `accept` holds.
-    template <class F> T *seek(std::string_view name, F accept) const
+    // Enters a record the caller knows to have no equal in the table (no
+    // record of its name is there): nothing is searched for, and a table
+    // that keeps its chains' ends (`keep_ends`) links it without a walk.
+    void append(T *record)
     {
-        return seek_in(name, accept, [](uint32_t) { return true; });
+        if (!largeD || largeD->ends.empty()) {
+            insert_or_find(record);
+            return;
+        }
+        std::string_view key = keyD(record);
+        unsigned h = hash(key);
+        link(h, name_bits(key) | fold(tagD ? tagD(record) : 0), record, largeD->ends[h]);
+        countD++;
     }
+    // Keeps each chain's last slot once the table has chains, 4 bytes a
+    // bucket, for `append`: for a large table (the function table's 4,096
+    // buckets, 16 KB) whose caller often knows a record is new.
+    void keep_ends() { keep_endsD = true; }
+    // The first record of the name for which `accept` holds.
+    template <class F> T *seek(std::string_view name, F accept) const { return seek_in(name, accept, false, 0); }
     // The same among the records of that tag only.
     template <class F> T *seek_tagged(std::string_view name, uint32_t tag, F accept) const
     {
-        return seek_in(name, accept, [tag](uint32_t t) { return t == tag; });
+        return seek_in(name, accept, true, tag);
     }
     T *seek(std::string_view name) const
     {
@@ -76,10 +100,14 @@ public:
         }
         unsigned h = hash(keyD(record));
         Slots &slots = largeD->slots;
-        for (uint32_t *at = &largeD->heads[h]; *at; at = &slots[*at - 1].next) {
+        uint32_t before = 0;
+        for (uint32_t *at = &largeD->heads[h]; *at; before = *at, at = &slots[*at - 1].next) {
             if (slots[*at - 1].record != record)
                 continue;
-            *at = slots[*at - 1].next;
+            uint32_t gone = *at;
+            *at = slots[gone - 1].next;
+            if (!largeD->ends.empty() && largeD->ends[h] == gone)
+                largeD->ends[h] = before;
             countD--;
             return;
         }
@@ -115,8 +143,38 @@ private:
     // its end anyway (it looks for an equal record), so the last slot of
     // each bucket came for free and cost 4 bytes a bucket (1 KB in each
     // class of more than kSmall members).
-    // A record's tag is kept beside it, in the room its alignment leaves.
+    // A record's tag is kept beside it, in the room its alignment leaves:
+    // 16 bits of the table's own tag (`Tag`) and, in a slot, 16 of a second
+    // hash of its name. A seek compares them before it reads a record, so a
+    // chain's records of other names are passed over without a wait for
+    // each (a function table's 4,096 buckets hold tens of thousands of
+    // functions: a search walked a dozen records of a chain on Qt's widgets
+    // examples, reading each one's name). The small list's entries lie
+    // side by side and their buckets tell most names apart already: the
+    // name's hash is worked out only once a table has its chains.
     static constexpr size_t kSmall = 24;
+    static constexpr uint32_t kNameBits = 0xffff0000u;
+    static uint32_t fold(uint32_t tag) { return (tag * 0x9e3779b1u) >> 16; }
+    static uint32_t name_bits(std::string_view name)
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(name.data());
+        size_t n = name.size();
+        uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+            h ^= h >> 31;
+        }
+        if (n) {
+            uint64_t w = 0;
+            for (size_t i = 0; i < n; ++i)
+                w |= uint64_t(p[i]) << (8 * i);
+            h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+        }
+        h *= 0x94d049bb133111ebull;
+        return uint32_t(h >> 32) & kNameBits;
+    }
     struct Entry {
         unsigned bucket;
         uint32_t tag;
@@ -127,18 +185,21 @@ private:
         uint32_t next;  // slot number + 1 of the bucket's next record, 0 at its end
         uint32_t tag;
     };
-    template <class F, class G> T *seek_in(std::string_view name, F accept, G tag_fits) const
+    template <class F> T *seek_in(std::string_view name, F accept, bool tagged, uint32_t tag) const
     {
         unsigned h = hash(name);
+        uint32_t own = fold(tag);
         if (!largeD) {
             for (const Entry &e : smallD)
-                if (e.bucket == h && tag_fits(e.tag) && keyD(e.record) == name && accept(e.record))
+                if (e.bucket == h && (!tagged || e.tag == own) && keyD(e.record) == name && accept(e.record))
                     return e.record;
             return nullptr;
         }
+        uint32_t want = name_bits(name) | (tagged ? own : 0);
+        uint32_t mask = tagged ? ~uint32_t(0) : kNameBits;
         const Slots &slots = largeD->slots;
         for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next) {
-            if (!tag_fits(slots[i - 1].tag))
+            if ((slots[i - 1].tag & mask) != want)
                 continue;
             T *r = slots[i - 1].record;
             if (keyD(r) == name && accept(r))
@@ -176,6 +237,7 @@ private:
     struct Large {
         Slots slots;
         std::vector<uint32_t> heads;  // slot number + 1 per bucket, 0 empty
+        std::vector<uint32_t> ends;   // the same for each chain's last, when kept
     };
     // Links the record after slot `last` of its bucket (0: the bucket is empty).
     void link(unsigned h, uint32_t t, T *record, uint32_t last)
@@ -187,17 +249,21 @@ private:
             l.slots[last - 1].next = at;
         else
             l.heads[h] = at;
+        if (!l.ends.empty())
+            l.ends[h] = at;
     }
     void spread()
     {
         largeD = std::make_unique<Large>();
         largeD->heads.assign(sizeD, 0);
+        if (keep_endsD)
+            largeD->ends.assign(sizeD, 0);
         // Each bucket's last slot while the small list is moved, in order.
         std::vector<std::pair<unsigned, uint32_t>> lasts;
         for (const Entry &e : smallD) {
             auto it = std::find_if(lasts.begin(), lasts.end(), [&](const auto &p) { return p.first == e.bucket; });
             uint32_t last = it == lasts.end() ? 0 : it->second;
-            link(e.bucket, e.tag, e.record, last);
+            link(e.bucket, name_bits(keyD(e.record)) | e.tag, e.record, last);
             uint32_t at = largeD->slots.size();
             if (it == lasts.end())
                 lasts.emplace_back(e.bucket, at);
@@ -214,4 +280,5 @@ private:
     Key keyD;
     Same sameD;
     Tag tagD;
+    bool keep_endsD = false;
 };

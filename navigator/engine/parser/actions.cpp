@@ -121,24 +121,26 @@ const char *type_class(const char *type)
 {
     if (!type)
         return nullptr;
-    const char *found = nullptr;
-    std::string word;
-    auto flush = [&](const char *at) {
-        if (!found && !word.empty() && psymbols().kind_of(word.c_str()) == PSYM_CLASS)
-            found = pa_cat("%s", word.c_str());
-        (void)at;
-        word.clear();
-    };
-    for (const char *p = type;; ++p) {
-        if (*p && (isalnum(static_cast<unsigned char>(*p)) || *p == '_')) {
-            word += *p;
+    // Each word read in place and copied whole into a buffer that only
+    // grows (the scanner's table is asked by a NUL-ended name): the types
+    // of nearly every call's object and callee pass here, and a word grown
+    // a character at a time cost a string for each. The first word that
+    // names a class is the answer; the words after it are not asked about.
+    static thread_local std::string word;
+    auto word_char = [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (const char *p = type; *p;) {
+        if (!word_char(*p)) {
+            ++p;
             continue;
         }
-        flush(p);
-        if (!*p)
-            break;
+        const char *start = p;
+        while (*p && word_char(*p))
+            ++p;
+        word.assign(start, size_t(p - start));
+        if (psymbols().kind_of(word.c_str()) == PSYM_CLASS)
+            return pa_cat("%s", word.c_str());
     }
-    return found;
+    return nullptr;
 }
 
 ClassDefn *top_class() { return class_stack.empty() || class_overflow ? nullptr : &class_stack.back(); }

@@ -345,9 +345,29 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
         }
     }
     std::string_view args = cut == std::string::npos ? std::string_view("()") : text.substr(cut);
-    static thread_local std::string name;
-    name.assign(text.substr(0, cut));
-    if (Function *f = functions()->find(name, args))
+    std::string_view name = text.substr(0, cut);
+    searched_new_ = nullptr;
+    // Every record's name is a text of the shared store: a name the store
+    // does not hold is no function's, and most declarations are of a new
+    // function. One look in the store spares the walks of a chain below,
+    // and the record made next of this very text is entered as new.
+    if (!SharedText::existing(name).held()) {
+        searched_new_ = full_name;
+        searched_size_ = name.size();
+        return nullptr;
+    }
+    // The record of the very argument text is the one, wherever it is in
+    // its chain; the others of the name are kept, in the chain's order, in
+    // case none is: one walk of the chain, not one for each question.
+    SharedText wanted = SharedText::existing(args);
+    bool exact_possible = wanted.held() || args.empty();
+    same_name_.clear();
+    if (Function *f = functions()->find_if(name, [&](Function *f) {
+            if (exact_possible && f->shared_arguments().same(wanted))
+                return true;
+            same_name_.push_back(f);
+            return false;
+        }))
         return f;
     // A declaration and its definition may name their parameters apart
     // ("(int side)" and "(int s)"): they are one function all the same.
@@ -355,20 +375,40 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     // worked out once: a candidate whose hash differs is passed over
     // without its types being worked out again; only an equal hash is
     // checked by the types' text. The types asked for are worked out only
-    // once a candidate of the name is there (most names have none).
+    // once a candidate of the name is there (most names have none), and
+    // their hash is the one kept for their text when the store holds it
+    // (5,400 searches on Qt's widgets examples had candidates, few asked
+    // by an argument text not seen before); their text is made only to
+    // check an equal hash.
+    if (same_name_.empty())
+        return nullptr;
     auto key_of = [](const std::string &types) { return uint64_t(std::hash<std::string>{}(types)) | 1; };
     std::string types;
-    uint64_t key = 0;
-    return functions()->find_if(name, [&](Function *f) {
-        if (!key) {
-            types = argument_types(args);
-            key = key_of(types);
-        }
+    bool have_types = !wanted.held();
+    uint64_t key;
+    if (have_types) {
+        types = argument_types(args);
+        key = key_of(types);
+    } else {
+        uint64_t &kept = types_keys_[wanted.tag()];
+        if (!kept)
+            kept = key_of(argument_types(args));
+        key = kept;
+    }
+    for (Function *f : same_name_) {
         uint64_t &known = types_keys_[f->shared_arguments().tag()];
         if (!known)
             known = key_of(argument_types(f->arguments()));
-        return known == key && argument_types(f->arguments()) == types;
-    });
+        if (known != key)
+            continue;
+        if (!have_types) {
+            types = argument_types(args);
+            have_types = true;
+        }
+        if (argument_types(f->arguments()) == types)
+            return f;
+    }
+    return nullptr;
 }
 
 Function *SymBuilder::createFunction(const char *full_name, const char *return_type)
@@ -377,6 +417,13 @@ Function *SymBuilder::createFunction(const char *full_name, const char *return_t
     // name without one the argument text "()".
     unentered_.push_back(std::make_unique<Function>(full_name ? full_name : ""));
     Function *f = unentered_.back().get();
+    // Made right after a search found no function of its name: the text
+    // the search was given, unchanged since (nothing is entered between),
+    // and split where the search split it. (A name with a "<" before its
+    // "(", "operator <<(int)", is searched for whole and recorded as
+    // "operator <<": records of that name may be there.)
+    fresh_ = full_name && full_name == searched_new_ && f->name.size() == searched_size_ ? f : nullptr;
+    searched_new_ = nullptr;
     if (return_type)
         f->return_type = return_type;
     return f;
@@ -398,9 +445,11 @@ Function *SymBuilder::enter(Function *f)
     }
     if (!owned)
         owned.reset(f);
-    std::string ret(f->return_type.str());
+    SharedText ret = f->return_type;   // the store's text: no copy of its characters
     SourcePosition *declaration = f->declaration, *implementation = f->implementation;
-    Function *entered = functions()->adopt(std::move(owned));
+    bool fresh = f == fresh_;
+    fresh_ = nullptr;
+    Function *entered = fresh ? functions()->adopt_new(std::move(owned)) : functions()->adopt(std::move(owned));
     if (entered != f) {
         // An equal record was there: the text and positions move to it.
         entered->return_type = ret;

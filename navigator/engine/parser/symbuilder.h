@@ -225,6 +225,12 @@ private:
     std::vector<std::unique_ptr<Symbol>> symbols_;
     // The hash of an argument text's types (by the text's tag), once worked out.
     std::unordered_map<uint32_t, uint64_t> types_keys_;
+    std::vector<Function *> same_name_;   // find_func_by_name's records of the name, room kept
+    // The text of the last search that found no function of its name, and
+    // the record made next of it: entered without a search for an equal one.
+    const char *searched_new_ = nullptr;
+    size_t searched_size_ = 0;   // the length of the name it searched for
+    Function *fresh_ = nullptr;
     std::vector<std::unique_ptr<Function>> unentered_;   // copies and functions not yet entered
     std::vector<std::unique_ptr<Class>> anonymous_;       // not yet in the class table
     std::vector<std::unique_ptr<Class>> discarded_;       // renamed onto a class already there

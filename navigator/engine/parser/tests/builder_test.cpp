@@ -639,6 +639,39 @@ TEST_F(SymBuild, ParameterNamesDoNotSplitAFunction)
               (std::vector<std::string>{"D::D(int side)@7", "D::put(const char *text,unsigned long n)@7"}));
 }
 
+TEST_F(SymBuild, AnOperatorIsOneRecordForItsDeclarationsAndDefinition)
+{
+    // A name with a "<" before its "(" is searched for by its whole text,
+    // which is no record's name: the record made for it is still the one
+    // already there, not a second of the same name and arguments. The
+    // functions after the class make the table one of chains, as a load's.
+    std::string others;
+    for (int i = 0; i < 40; ++i)
+        others += "void other" + std::to_string(i) + "();\n";
+    put("op/m.h", "class M { public:\n"
+                  "  M &operator<<(int v);\n"
+                  "  M &operator<<(const char *t);\n"
+                  "  bool operator<(const M &o);\n"
+                  "};\n"
+                  "M &operator<<(M &m, long n);\n"
+                  "M &operator<<(M &m, long n);\n" + others);
+    put("op/m.cpp", "#include \"m.h\"\n"
+                    "M &M::operator<<(int v) { return *this; }\n"
+                    "bool M::operator<(const M &o) { return false; }\n"
+                    "M &operator<<(M &m, long n) { return m; }\n");
+    Load load;
+    ASSERT_EQ(load.run({at("op")}), 1);
+    std::map<std::string, int> records;
+    load.builder.functions()->walk([&](Function *f) {
+        if (f->name.str().find("operator") != std::string::npos)
+            records[f->um_name()]++;
+    });
+    EXPECT_EQ(records, (std::map<std::string, int>{{"M::operator <(const M &o)", 1},
+                                                    {"M::operator <<(const char *t)", 1},
+                                                    {"M::operator <<(int v)", 1},
+                                                    {"operator <<(M &m,long n)", 1}}));
+}
+
 TEST_F(SymBuild, WithoutCallReferencesNothingIsCalled)
 {
     put("r/m.cpp", "class C { public: int d; void g(); void h(); };\nvoid C::g() { }\nvoid C::h() { g(); }\n");
