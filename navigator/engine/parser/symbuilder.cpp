@@ -320,6 +320,13 @@ std::string argument_types(std::string_view args)
     return out + ")";
 }
 
+// The keyword "operator" as a word of its own at `at`.
+bool starts_operator_name(std::string_view text, size_t at)
+{
+    return text[at] == 'o' && text.compare(at, 8, "operator") == 0 && (at == 0 || !is_word_char(text[at - 1])) &&
+           (at + 8 == text.size() || !is_word_char(text[at + 8]));
+}
+
 }  // namespace
 
 Function *SymBuilder::find_func_by_name(const char *full_name)
@@ -335,6 +342,15 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     if (call_operator != std::string::npos && call_operator != text.find('('))
         cut = call_operator;
     for (size_t i = 0; cut == std::string::npos && i < text.size(); ++i) {
+        if (angle == 0 && starts_operator_name(text, i)) {
+            // The characters after the keyword up to its "(" are the
+            // operator's name ("operator <<", "operator <="), not
+            // brackets: counted as one, its "<" left the argument text
+            // unfound and the definition never met its declaration. The
+            // database's record is cut at that "(" too.
+            cut = text.find('(', i + 8);
+            break;
+        }
         if (text[i] == '<')
             ++angle;
         else if (text[i] == '>' && angle > 0)
@@ -419,9 +435,10 @@ Function *SymBuilder::createFunction(const char *full_name, const char *return_t
     Function *f = unentered_.back().get();
     // Made right after a search found no function of its name: the text
     // the search was given, unchanged since (nothing is entered between),
-    // and split where the search split it. (A name with a "<" before its
-    // "(", "operator <<(int)", is searched for whole and recorded as
-    // "operator <<": records of that name may be there.)
+    // and split where the search split it. (A name with a "(" inside its
+    // template brackets, "f<void(int)>(int)", is searched for up to the
+    // last "(" but recorded up to the first: records of that name may be
+    // there.)
     fresh_ = full_name && full_name == searched_new_ && f->name.size() == searched_size_ ? f : nullptr;
     searched_new_ = nullptr;
     if (return_type)

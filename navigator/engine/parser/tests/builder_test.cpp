@@ -641,10 +641,9 @@ TEST_F(SymBuild, ParameterNamesDoNotSplitAFunction)
 
 TEST_F(SymBuild, AnOperatorIsOneRecordForItsDeclarationsAndDefinition)
 {
-    // A name with a "<" before its "(" is searched for by its whole text,
-    // which is no record's name: the record made for it is still the one
-    // already there, not a second of the same name and arguments. The
-    // functions after the class make the table one of chains, as a load's.
+    // The record made for a declaration seen again is the one already
+    // there, not a second of the same name and arguments. The functions
+    // after the class make the table one of chains, as a load's.
     std::string others;
     for (int i = 0; i < 40; ++i)
         others += "void other" + std::to_string(i) + "();\n";
@@ -670,6 +669,52 @@ TEST_F(SymBuild, AnOperatorIsOneRecordForItsDeclarationsAndDefinition)
                                                     {"M::operator <<(const char *t)", 1},
                                                     {"M::operator <<(int v)", 1},
                                                     {"operator <<(M &m,long n)", 1}}));
+}
+
+TEST_F(SymBuild, AnOperatorsDefinitionFindsItsDeclarationByItsTypes)
+{
+    // The "<" and ">" of an operator's own name are no template brackets:
+    // a definition that names its parameters apart from the declaration is
+    // still the declaration's record, keeping its line and return type.
+    // A class template's own brackets come before the operator's.
+    put("ops/t.h", "class T { public:\n"
+                   "  bool operator<(const T &other) const;\n"
+                   "  T &operator<<(int count);\n"
+                   "  bool operator<=(const T &other) const;\n"
+                   "  bool operator>(const T &other) const;\n"
+                   "  T &operator>>(int count);\n"
+                   "  T *operator->();\n"
+                   "};\n"
+                   "template <class E> class V { public:\n"
+                   "  bool operator<(const V &other) const;\n"
+                   "};\n");
+    put("ops/t.cpp", "#include \"t.h\"\n"
+                     "bool T::operator<(const T &o) const { return false; }\n"
+                     "T &T::operator<<(int n) { return *this; }\n"
+                     "bool T::operator<=(const T &o) const { return true; }\n"
+                     "bool T::operator>(const T &o) const { return false; }\n"
+                     "T &T::operator>>(int n) { return *this; }\n"
+                     "T *T::operator->() { return this; }\n"
+                     "template <class E> bool V<E>::operator<(const V &o) const { return false; }\n");
+    Load load;
+    ASSERT_EQ(load.run({at("ops")}), 1);
+    // name -> each record's declaration, definition and return type.
+    std::map<std::string, std::vector<std::string>> records;
+    load.builder.functions()->walk([&](Function *f) {
+        if (f->name.str().find("operator") != std::string::npos)
+            records[std::string(f->name.str())].push_back(where(f->declaration) + " " + where(f->implementation) +
+                                                          " " + std::string(f->return_type.str()));
+    });
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"T::operator <", {"t.h:2 t.cpp:2 bool"}},
+        {"T::operator <<", {"t.h:3 t.cpp:3 T"}},
+        {"T::operator <=", {"t.h:4 t.cpp:4 bool"}},
+        {"T::operator >", {"t.h:5 t.cpp:5 bool"}},
+        {"T::operator >>", {"t.h:6 t.cpp:6 T"}},
+        {"T::operator ->", {"t.h:7 t.cpp:7 T"}},
+        {"V::operator <", {"t.h:10 t.cpp:8 bool"}},
+    };
+    EXPECT_EQ(records, expected);
 }
 
 TEST_F(SymBuild, WithoutCallReferencesNothingIsCalled)
