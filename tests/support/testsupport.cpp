@@ -147,7 +147,8 @@ void removeOwnDirs()
     }
 }
 
-// A test process that crashes (an assertion's abort, a fault) removes its
+// A test process that crashes (an assertion's abort, a fault) or is told to
+// end (a bounded run's `timeout`, Ctrl-C, its terminal gone) removes its
 // directories on the way, then dies of the same signal as it would have.
 // Best effort: when the faulting thread holds the list, nothing is removed;
 // a removal stuck on a lock the crash left held (the allocator's) is ended
@@ -166,7 +167,7 @@ void removeOnFatalSignal(int sig)
 // code under test keeps its own handler).
 void cleanUpOnFatalSignals()
 {
-    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL)
             continue;

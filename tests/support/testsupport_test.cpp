@@ -111,8 +111,8 @@ int inChild(F body)
 }  // namespace
 
 // A test process that ends through exit() without the directories'
-// destructors (the code under test calling exit, a leaked fixture) leaves
-// no private directory behind; a forked child that ends so leaves its
+// destructors (the code under test calling exit, a leaked fixture), crashes
+// or is told to end leaves no private directory behind; a forked child that ends so leaves its
 // parent's alone, also one held in a static object.
 TEST(TestSupport, PrivateDirectoriesGoAtExitButNeverAParentsOnes)
 {
@@ -126,7 +126,10 @@ TEST(TestSupport, PrivateDirectoriesGoAtExitButNeverAParentsOnes)
     } cases[] = {{"a child that makes a directory and calls exit()", true, 0},
                  {"a child that only inherits its parent's and calls exit()", false, 0},
                  {"a child that makes a directory and aborts", true, SIGABRT},
-                 {"a child that makes a directory and faults", true, SIGSEGV}};
+                 {"a child that makes a directory and faults", true, SIGSEGV},
+                 {"a child that makes a directory and is told to end", true, SIGTERM},
+                 {"a child that makes a directory and is interrupted", true, SIGINT},
+                 {"a child that makes a directory and loses its terminal", true, SIGHUP}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         unlink(report.c_str());
