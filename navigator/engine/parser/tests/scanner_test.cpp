@@ -74,6 +74,94 @@ TEST(CxxParseScanner, TextsGiveTheirTokens)
         EXPECT_EQ(render(lex_text(c.text, c.ext)), c.tokens) << c.text << " as " << c.ext;
 }
 
+// Every keyword is a word to the scanner's rules and is told apart by its
+// text: each gives its token (the C++ ones only in C++), alone, before a
+// punctuator and with blanks or colons after it, and a word that merely
+// begins, ends or nearly spells like one is a name. A macro named like a
+// keyword is not expanded ("explicit" in C being a name like any other).
+TEST(CxxParseScanner, KeywordsAreToldApartFromNamesByTheirText)
+{
+    const struct {
+        const char *word;
+        const char *token;
+        bool cplusplus_only;
+    } keywords[] = {
+        {"extern", "EXTERN", false},     {"return", "RETURN", false},     {"static", "STATIC", false},
+        {"typedef", "TYPEDEF", false},   {"enum", "ENUM", false},         {"asm", "ASM", false},
+        {"_asm", "ASM", false},          {"auto", "AUTO", false},         {"register", "REGISTER", false},
+        {"const", "CONST", false},       {"if", "IF", false},             {"while", "WHILE", false},
+        {"case", "CASE", false},         {"break", "BREAK", false},       {"continue", "CONTINUE", false},
+        {"goto", "GOTO", false},         {"for", "FOR", false},           {"do", "DO", false},
+        {"else", "ELSE", false},         {"switch", "SWITCH", false},     {"default", "DEFAULT", false},
+        {"__int64", "INT64", false},     {"unsigned", "UNSIGNED", false}, {"signed", "SIGNED", false},
+        {"int", "INT", false},           {"long", "LONG", false},         {"short", "SHORT", false},
+        {"char", "CHAR", false},         {"float", "FLOAT", false},       {"double", "DOUBLE", false},
+        {"void", "VOID", false},         {"wchar_t", "WCHAR_T", false},   {"struct", "STRUCT", false},
+        {"union", "UNION", false},       {"sizeof", "SIZEOF", false},     {"operator", "OPERATOR", true},
+        {"friend", "FRIEND", true},      {"private", "PRIVATE", true},    {"protected", "PROTECTED", true},
+        {"public", "PUBLIC", true},      {"virtual", "VIRTUAL", true},    {"volatile", "VOLATILE", true},
+        {"inline", "INLINE", true},      {"__inline", "INLINE", true},    {"new", "NEW", true},
+        {"delete", "DELETE", true},      {"try", "TRY", true},            {"throw", "THROW", true},
+        {"catch", "CATCH", true},        {"namespace", "NAMESPACE", true},
+        // (The token filter drops a using declaration, its USING token with it.)
+        {"using", "", true},
+        {"bool", "BOOL", true},          {"class", "CLASS", true},        {"template", "TEMPLATE", true},
+        {"typename", "TYPENAME", true},  {"this", "THIS", true},
+    };
+    // The keywords' codes by name, the rest as the tests' rendering names them.
+    auto name = [](int code) -> std::string {
+        switch (code) {
+#define T(x) \
+    case x: \
+        return #x;
+            T(RETURN) T(STATIC) T(ENUM) T(ASM) T(AUTO) T(REGISTER) T(IF) T(WHILE) T(CASE) T(BREAK) T(CONTINUE)
+            T(GOTO) T(FOR) T(DO) T(ELSE) T(SWITCH) T(DEFAULT) T(INT64) T(UNSIGNED) T(SIGNED) T(LONG) T(SHORT)
+            T(VOID) T(WCHAR_T) T(UNION) T(SIZEOF) T(FRIEND) T(PRIVATE) T(PROTECTED) T(PUBLIC) T(DELETE) T(TRY)
+            T(THROW) T(CATCH) T(NAMESPACE) T(USING) T(TEMPLATE) T(TYPENAME)
+#undef T
+        default:
+            return token_name(code);
+        }
+    };
+    auto scanned = [&](const std::string &text, const char *ext) {
+        std::string s;
+        for (const Token &t : lex_text(text, ext))
+            s += (s.empty() ? "" : " ") + name(t.code) + (t.value.empty() ? "" : "(" + t.value + ")");
+        return s;
+    };
+    for (const auto &k : keywords) {
+        const std::string w = k.word;
+        const std::string as_name = "IDENTIFIER(" + w + ")";
+        for (const char *ext : {".cpp", ".c"}) {
+            const std::string token = k.cplusplus_only && ext == std::string(".c") ? as_name : k.token;
+            EXPECT_EQ(scanned(w, ext), token) << w << " as " << ext;
+            EXPECT_EQ(scanned(w + ";", ext), token + (token.empty() ? "" : " ") + "SEMICOLON") << w << " as " << ext;
+            EXPECT_EQ(scanned(w + " \n\t", ext), token) << w << " as " << ext;
+        }
+        // A word with one letter more or less, or a capital.
+        std::string capital = w;
+        capital[capital.find_first_not_of('_')] = char(toupper(static_cast<unsigned char>(capital[capital.find_first_not_of('_')])));
+        for (const std::string &other : {w + "x", "x" + w, w.substr(0, w.size() - 1), w + "_", capital})
+            EXPECT_EQ(scanned(other + ";", ".cpp"), "IDENTIFIER(" + other + ") SEMICOLON") << other;
+    }
+    const struct {
+        const char *text;
+        const char *ext;
+        const char *tokens;
+    } cases[] = {
+        {"int ::x", ".cpp", "INT SCOPE IDENTIFIER(x)"},
+        {"_near __near _far __far _ss __ss _cdecl __cdecl _pascal __pascal _interrupt __interrupt _export __export "
+         "_stdcall __stdcall explicit x",
+         ".cpp", "IDENTIFIER(x)"},
+        {"__cdecl\n__stdcall x", ".c", "IDENTIFIER(x)"},
+        {"#define int long\n#define class struct\nint class x", ".cpp", "INT CLASS IDENTIFIER(x)"},
+        {"#define inline __inline__\ninline", ".c", "IDENTIFIER(inline)"},
+        {"#define explicit y\nexplicit", ".c", "IDENTIFIER(y)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scanned(c.text, c.ext), c.tokens) << c.text << " as " << c.ext;
+}
+
 TEST(CxxParseScanner, UnrecognisedCharactersAreReportedAndPassedOver)
 {
     const struct {
