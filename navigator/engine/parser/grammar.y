@@ -37,6 +37,11 @@ struct FullLine {
 #define YY_(msgid) pa_message(msgid)
 }
 %define api.prefix {full}
+/* The scanner's codes are the grammar's own symbol numbers: no table
+   translates each token the parser reads. The numbers written with the
+   tokens below keep their order and nothing more; every reader of a
+   code takes it from the generated header. */
+%define api.token.raw
 %define api.value.type {void *}
 %define api.location.type {FullLine}
 %locations
