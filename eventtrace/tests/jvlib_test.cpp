@@ -1309,10 +1309,6 @@ TEST(JvLoad, StoredBaseIsTheSameByteForByte)
 // own buffer taken whole (what the chunk being parsed carries over goes in
 // the room before it): the parallel load stores what the one-thread load,
 // which copies, stores, and tells the cut record at the end at its byte.
-// The same whether the pieces are windows of the file's mapping or read
-// from the disk around the system's cache (every piece so, or the pieces
-// of a file put out of the cache, as a log not loaded since the machine
-// started is).
 TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
 {
     TempDir dir;
@@ -1325,62 +1321,24 @@ TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
     }
     const std::string cut = "log cut short at byte " + std::to_string(whole) + ": the last record is incomplete";
     struct EnvRestore {
-        ~EnvRestore()
-        {
-            unsetenv("ZORVAN_JV_THREADS");
-            unsetenv("ZORVAN_JV_DIRECT");
-        }
+        ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
     } restore;
-    // The file's pages out of the system's cache (once written to the disk).
-    auto uncache = [&] {
-        const int fd = open(path.c_str(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(fdatasync(fd), 0);
-        EXPECT_EQ(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
-        close(fd);
-    };
-    const struct {
-        const char *what, *threads, *direct;    // direct: ZORVAN_JV_DIRECT, or null
-        bool uncached;
-        unsigned long directPieces;    // at least (0: none)
-    } ways[] = {
-        {"one thread, mapped", "1", "0", false, 0},
-        {"in parallel, mapped", "4", "0", false, 0},
-        {"in parallel, every piece around the cache", "4", "1", false, 100},
-        {"one thread, every piece around the cache", "1", "1", false, 100},
-        {"in parallel, not in the cache", "4", nullptr, true, 50},
-    };
-    uint64_t digest = 0;
-    unsigned long events = 0;
-    for (const auto &w : ways) {
-        SCOPED_TRACE(w.what);
-        setenv("ZORVAN_JV_THREADS", w.threads, 1);
-        if (w.direct)
-            setenv("ZORVAN_JV_DIRECT", w.direct, 1);
-        else
-            unsetenv("ZORVAN_JV_DIRECT");
-        if (w.uncached)
-            uncache();
+    uint64_t digest[2];
+    unsigned long events[2];
+    for (int k = 0; k < 2; k++) {
+        setenv("ZORVAN_JV_THREADS", k ? "4" : "1", 1);
         JVEventBase eb(interp());
         ASSERT_EQ(eb.load(path), 0);
-        EXPECT_EQ(eb.internal()->parallelCollections(), w.threads[0] == '1' ? 0u : 1u);
+        EXPECT_EQ(eb.internal()->parallelCollections(), k ? 1u : 0u);
         // The read-ahead thread's share is told, whether the load is parallel or not.
         EXPECT_GT(eb.internal()->parallelTimes().reading, 0.0);
-        const unsigned long direct = eb.internal()->parallelTimes().directPieces;
-        if (w.directPieces)
-            EXPECT_GE(direct, w.directPieces);
-        else
-            EXPECT_EQ(direct, 0u);
         EXPECT_EQ(eb.warning(), cut);
-        if (!digest) {
-            digest = storedDigest(eb);
-            events = eb.numEvents();
-            EXPECT_GT(events, 12000000ul);
-            continue;
-        }
-        EXPECT_EQ(eb.numEvents(), events);
-        EXPECT_EQ(storedDigest(eb), digest) << "another base than the one-thread load's";
+        digest[k] = storedDigest(eb);
+        events[k] = eb.numEvents();
     }
+    EXPECT_GT(events[0], 12000000ul);
+    EXPECT_EQ(events[1], events[0]);
+    EXPECT_EQ(digest[1], digest[0]) << "the parallel load stored another base";
 }
 
 // The workers follow the processors the process may run on (a taskset, a
@@ -1983,15 +1941,8 @@ TEST(JvLoad, FileStreamGivesTheFileInOrderInReadsOfAnySize)
     // that it would read into), its bytes after the room it leaves, and the
     // bytes come in order all the same. A mapped stream's buffers are
     // windows of the file whose room holds the bytes before them.
-    // Read around the system's cache, the buffers the disk read into hold
-    // the bytes before theirs as a window does.
-    struct EnvRestore {
-        ~EnvRestore() { unsetenv("ZORVAN_JV_DIRECT"); }
-    } restore;
-    for (const int way : {0, 1, 2}) {
-        const bool map = way > 0, direct = way == 2;
-        SCOPED_TRACE(direct ? "read around the cache" : map ? "mapped" : "read into buffers");
-        setenv("ZORVAN_JV_DIRECT", direct ? "1" : "0", 1);
+    for (const bool map : {false, true}) {
+        SCOPED_TRACE(map ? "mapped" : "read into buffers");
         smart_ptr<EventStream> s2(new FileStream(open(path.c_str(), O_RDONLY), path, map));
         EXPECT_EQ(s2->exchangeSize(), 0u) << "no read-ahead before the first read";
         ASSERT_EQ(s2->read(buf.data(), 1000), 1000);
@@ -2027,22 +1978,7 @@ TEST(JvLoad, FileStreamGivesTheFileInOrderInReadsOfAnySize)
         EXPECT_EQ(exchanged, 2u);
         EXPECT_TRUE(got2 == bytes) << got2.size() << " bytes read of " << bytes.size();
         EXPECT_EQ(s2->read(buf.data(), 16), -1);
-        EXPECT_EQ(s2->directPieces(), direct ? 3u : 0u) << "pieces read around the cache";
     }
-    // Its buffers outlive the stream (a load's chunks hold them) and go
-    // when the last is freed.
-    setenv("ZORVAN_JV_DIRECT", "1", 1);
-    JvBytes kept;
-    {
-        smart_ptr<EventStream> s3(new FileStream(open(path.c_str(), O_RDONLY), path));
-        ASSERT_EQ(s3->read(buf.data(), 1000), 1000);
-        ASSERT_EQ(s3->read(buf.data(), (unsigned)((1u << 20) - 1000)), (int)((1u << 20) - 1000));
-        kept = JvBytes(new unsigned char[s3->exchangeSize()]);
-        ASSERT_GT(s3->readExchange(kept, s3->exchangeSize(), 1u << 30), 0);
-        ASSERT_NE(kept.get_deleter().pool, nullptr);
-    }
-    EXPECT_TRUE(memcmp(kept.get() + (1u << 19), bytes.data() + (1u << 20), 1u << 20) == 0);
-    kept.reset();
 }
 
 // ---------------------------------------------------------------------------

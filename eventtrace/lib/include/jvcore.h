@@ -890,15 +890,11 @@ std::ostream &operator<<(std::ostream &, const CContext &);
 
 constexpr int JV_WOULD_BLOCK = -2;
 
-// Bytes a reader holds: memory of its own, a window of a mapped file
-// (read only), which goes back to the system with it, or a buffer the
-// disk read a piece of the file into (read only as a window is), which
-// goes back to the pool of its stream to be read into again.
-struct JvBufferPool;
+// Bytes a reader holds: memory of its own, or a window of a mapped file
+// (read only), which goes back to the system with it.
 struct JvBytesFree {
-    size_t mapped = 0;    // the window's or buffer's length; 0: memory of new[]
+    size_t mapped = 0;    // the window's length; 0: memory of new[]
     int slot = -1;        // the window's place among those guarded (see jvWindowMap)
-    JvBufferPool *pool = nullptr;    // the buffer's pool; null for a window
     void operator()(unsigned char *p) const;
 };
 using JvBytes = std::unique_ptr<unsigned char[], JvBytesFree>;
@@ -949,9 +945,6 @@ public:
     // Processor time, in seconds, of a thread of the stream's own that
     // reads ahead (up to the last piece it read), 0 without one.
     virtual double readingSeconds() const { return 0; }
-    // The pieces read so far from the disk straight into the stream's
-    // buffers, around the system's cache.
-    virtual unsigned long directPieces() const { return 0; }
 };
 
 class FileStream : public EventStream {
@@ -970,7 +963,6 @@ public:
     bool exchangeMaps() const override;
     bool windowsFaulted() const override;
     double readingSeconds() const override;
-    unsigned long directPieces() const override;
     bool isClosed() const { return !open_; }
 
 private:
@@ -1656,7 +1648,6 @@ public:
     struct ParallelTimes {
         double loading = 0, parsing = 0, storing = 0;
         double reading = 0;    // the file's read-ahead thread, parallel or not
-        unsigned long directPieces = 0;    // of the file's, read around the system's cache
         unsigned long chunks = 0;
         unsigned workers = 0;
     };

@@ -201,7 +201,6 @@ int JVEventBase::loadSingleFile(const std::string &fileName, int index, JvProgre
         throw;
     }
     base_->parallelTimes().reading += stream->readingSeconds();
-    base_->parallelTimes().directPieces += stream->directPieces();
     endCollection(fd);
     source_ = fileName;
     sourceLogs_++;

@@ -123,110 +123,8 @@ JvBytes jvWindowMap(int fd, off_t offset, size_t length, size_t present)
     return JvBytes((unsigned char *)m, JvBytesFree{length, k});
 }
 
-// Buffers a stream's read-ahead thread reads the disk into (O_DIRECT),
-// each given out to the reader and back here when freed, to be read into
-// again: their pages stay present, so neither the system nor the first
-// touch of a fresh page costs a piece anything. Mapped apart from the heap
-// (aligned for the device) and unmapped when the stream and every buffer
-// it gave out are done. A buffer that fits one is a huge page of its own
-// where the system gives them (else small pages, as any memory): the
-// read pins one page instead of 384, and the loading thread and the
-// workers, who read every byte, walk no page table for it. For a log of
-// 2,989 MiB not in the cache, in four alternate pairs of loads, the
-// read-ahead thread took 0.28-0.36 s against 0.78-1.01 s and the load's
-// processor time in all fell in three pairs of four (37.3 / 42.0, 39.0 /
-// 43.5, 43.3 / 39.8, 42.9 / 47.2 s), for 5 to 8 MiB more at its peak.
-struct JvBufferPool {
-    const size_t size;
-    std::mutex m;
-    std::vector<unsigned char *> spare;
-    size_t out = 0;       // buffers given out and not back
-    bool taking = true;   // the stream may take more
-
-    explicit JvBufferPool(size_t bytes) : size(bytes) {}
-
-    unsigned char *take()
-    {
-        {
-            std::lock_guard<std::mutex> l(m);
-            out++;
-            if (!spare.empty()) {
-                unsigned char *b = spare.back();
-                spare.pop_back();
-                return b;
-            }
-        }
-        unsigned char *b = fresh();
-        if (!b)
-            give(nullptr);
-        return b;
-    }
-
-    static constexpr size_t HUGE = 2 << 20;    // a huge page's size on the machines we run on
-    const bool huge = size <= HUGE;
-    size_t mapped() const { return huge ? HUGE : size; }
-
-    unsigned char *fresh()
-    {
-        if (!huge) {
-            void *b = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            return b == MAP_FAILED ? nullptr : (unsigned char *)b;
-        }
-        // Twice the size, the aligned huge page's worth kept.
-        void *m = mmap(nullptr, 2 * HUGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (m == MAP_FAILED)
-            return nullptr;
-        const uintptr_t at = ((uintptr_t)m + HUGE - 1) & ~(uintptr_t)(HUGE - 1);
-        if (at > (uintptr_t)m)
-            munmap(m, at - (uintptr_t)m);
-        const uintptr_t end = (uintptr_t)m + 2 * HUGE;
-        if (end > at + HUGE)
-            munmap((void *)(at + HUGE), end - at - HUGE);
-        madvise((void *)at, HUGE, MADV_HUGEPAGE);
-        return (unsigned char *)at;
-    }
-
-    // A buffer back (or none, for a take that got none).
-    void give(unsigned char *b)
-    {
-        bool last;
-        {
-            std::lock_guard<std::mutex> l(m);
-            if (b)
-                spare.push_back(b);
-            out--;
-            last = !taking && out == 0;
-        }
-        if (last)
-            delete this;
-    }
-
-    // The stream takes no more: the pool goes with the last buffer back.
-    void end()
-    {
-        bool last;
-        {
-            std::lock_guard<std::mutex> l(m);
-            taking = false;
-            last = out == 0;
-        }
-        if (last)
-            delete this;
-    }
-
-    ~JvBufferPool()
-    {
-        for (unsigned char *b : spare)
-            munmap(b, mapped());
-    }
-};
-
 void JvBytesFree::operator()(unsigned char *p) const
 {
-    if (pool) {
-        pool->give(p);
-        return;
-    }
     if (!mapped) {
         delete[] p;
         return;
@@ -264,14 +162,8 @@ struct FileStream::Ahead {
     // The file's pieces are windows of a mapping, each with the HEAD bytes
     // before it (where the file has them), so that neither this thread nor
     // the reader that takes a piece whole copies the bytes: the system
-    // maps the file's cached pages instead. Or, for a piece that is not in
-    // the system's cache, the same bytes read from the disk into one of
-    // the pool's buffers (see readAround): the reader takes either alike.
+    // maps the file's cached pages instead.
     std::atomic<bool> maps;
-    int direct = -1;    // the file opened for reads around the cache, once tried
-    bool directTried = false;
-    JvBufferPool *pool = nullptr;
-    std::atomic<unsigned long> directPieces{0};
     off_t mapped = 0;    // the file's offset of the next piece
     Piece pieces[PIECES];
     std::mutex m;
@@ -304,12 +196,6 @@ struct FileStream::Ahead {
         }
         emptied.notify_one();
         thread.join();
-        for (Piece &p : pieces)
-            p.bytes.reset();
-        if (pool)
-            pool->end();    // the buffers the reader holds still go back to it
-        if (direct >= 0)
-            ::close(direct);
     }
 
     void run()
@@ -391,131 +277,15 @@ struct FileStream::Ahead {
         // cleared, charged and put on the system's lists one by one: with
         // it, this thread spent 1.4 to 1.7 s of processor time on a log of
         // 2,989 MiB not in the cache, without it 0.3 to 0.4 s.
-        const size_t base = (size_t)(mapped - from);
-        const int r = readAround(p, from, length, base);
-        if (r != JV_NO_EXCHANGE) {
-            if (r > 0)
-                mapped += (off_t)r;
-            return r;
-        }
-        JvBytes w = jvWindowMap(stream.fd_, from, length, base);
+        JvBytes w = jvWindowMap(stream.fd_, from, length, (size_t)(mapped - from));
         if (!w)
             return JV_NO_EXCHANGE;
         p.bytes = std::move(w);
         p.capacity = 0;
-        p.base = base;
+        p.base = (size_t)(mapped - from);
         touch(p.bytes.get() + p.base, n);
         mapped += (off_t)n;
         return (int)n;
-    }
-
-    // The piece's bytes and the room before them read from the disk into a
-    // buffer of the pool's, where the piece is not in the system's cache:
-    // as mapNext (the piece's byte count), or JV_NO_EXCHANGE to map it.
-    // Mapped, each of the piece's pages is faulted in: allocated, cleared
-    // (on this machine its first touch an exit to the host), put on the
-    // system's lists and later taken off again, some 1 s of processor time
-    // for a log of 2,989 MiB; the disk writes into the same few buffers
-    // instead, whose pages stay present. The room is read again with each
-    // piece (half as many bytes more from the disk, none for the
-    // processor), so that the reader carries nothing over, as with
-    // windows. A piece that is cached (a log just collected, or loaded
-    // before) is mapped: reading it from the disk would be slower.
-    int readAround(Piece &p, off_t from, size_t length, size_t base)
-    {
-        if (!directTried)
-            directOpen();
-        if (direct < 0 || (directMode == DIRECT_WHEN_UNCACHED && cached(from + (off_t)base, length - base)))
-            return JV_NO_EXCHANGE;
-        unsigned char *b = pool->take();
-        if (!b)
-            return JV_NO_EXCHANGE;
-        JvBytes bytes(b, JvBytesFree{pool->size, -1, pool});
-        // Whole blocks, as the device reads them; the file's end ends the
-        // last read short.
-        const size_t whole = (length + DIRECT_ALIGN - 1) & ~(DIRECT_ALIGN - 1);
-        size_t got = 0;
-        while (got < whole) {
-            const ssize_t r = pread(direct, b + got, whole - got, from + (off_t)got);
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r < 0) {
-                if (got == 0 && errno == EINVAL) {
-                    // The file system takes no such reads after all: mapped
-                    // from here on.
-                    ::close(direct);
-                    direct = -1;
-                    return JV_NO_EXCHANGE;
-                }
-                return -1;
-            }
-            got += (size_t)r;
-            if (r == 0 || got % DIRECT_ALIGN)
-                break;
-        }
-        // A file cut since its size was taken ends where it ends now.
-        if (got <= base)
-            return -1;
-        const size_t n = std::min(got, length) - base;
-        p.bytes = std::move(bytes);
-        p.capacity = 0;
-        p.base = base;
-        directPieces.fetch_add(1, std::memory_order_relaxed);
-        return (int)n;
-    }
-
-    static constexpr size_t DIRECT_ALIGN = 4096;    // of the reads' places, sizes and buffers
-    enum DirectMode { DIRECT_NEVER, DIRECT_WHEN_UNCACHED, DIRECT_ALWAYS };
-    DirectMode directMode = DIRECT_WHEN_UNCACHED;
-
-    // The file once more, for reads around the system's cache, where its
-    // file system takes them. ZORVAN_JV_DIRECT=0 in the environment maps
-    // every piece, 1 reads every piece so (also the cached ones).
-    void directOpen()
-    {
-        directTried = true;
-        if (const char *e = getenv("ZORVAN_JV_DIRECT"))
-            directMode = *e == '0' ? DIRECT_NEVER : *e == '1' ? DIRECT_ALWAYS : DIRECT_WHEN_UNCACHED;
-        if (directMode == DIRECT_NEVER)
-            return;
-        char name[64];
-        snprintf(name, sizeof name, "/proc/self/fd/%d", stream.fd_);
-        const int fd = open(name, O_RDONLY | O_DIRECT | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        struct stat a, b;
-        if (fstat(fd, &a) != 0 || fstat(stream.fd_, &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
-            ::close(fd);
-            return;
-        }
-        try {
-            pool = new JvBufferPool(HEAD + PIECE);
-        } catch (const std::bad_alloc &) {
-            ::close(fd);
-            return;
-        }
-        direct = fd;
-    }
-
-    // Whether most of the n bytes at offset (a multiple of the page size)
-    // are in the system's cache: a mapping of them, never touched, tells.
-    bool cached(off_t offset, size_t n)
-    {
-        void *w = mmap(nullptr, n, PROT_READ, MAP_SHARED, stream.fd_, offset);
-        if (w == MAP_FAILED)
-            return true;    // then mapNext finds out
-        static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
-        const size_t pages = (n + page - 1) / page;
-        unsigned char in[PIECE / 4096 + 1];
-        size_t resident = 0;
-        if (pages <= sizeof in && mincore(w, n, in) == 0) {
-            for (size_t k = 0; k < pages; k++)
-                resident += in[k] & 1;
-        } else {
-            resident = pages;
-        }
-        munmap(w, n);
-        return resident * 2 >= pages;
     }
 
     // A word of each page read here, so that the first touch of the pages
@@ -641,11 +411,6 @@ bool FileStream::exchangeMaps() const
 double FileStream::readingSeconds() const
 {
     return ahead_ ? ahead_->cpu.load(std::memory_order_relaxed) : 0;
-}
-
-unsigned long FileStream::directPieces() const
-{
-    return ahead_ ? ahead_->directPieces.load(std::memory_order_relaxed) : 0;
 }
 
 bool FileStream::windowsFaulted() const
