@@ -6,6 +6,9 @@
 //                               speed ratio and memory above the idle size;
 //                               the load as the library does it (in parallel
 //                               for a log this large) and on one thread
+//   jvbench cold LOG [RUNS]     a raw read and the parallel load in turn,
+//                               the page cache dropped before each: one
+//                               line a run
 //   jvbench stages LOG [RUNS]   the parallel load alone, the file cached:
 //                               wall and each part's processor time
 //   jvbench contexts N [DIR]    a log of N switches to new tasks, loaded
@@ -412,11 +415,44 @@ int benchStages(const char *path, int runs)
     return 0;
 }
 
+// A raw read and the parallel load in turn, the page cache dropped before
+// each, RUNS times: one line a run, so that alternate runs of two builds
+// (or of one build in two settings) compare round by round without the
+// one-thread and the decode-only loads of `load`.
+int benchCold(const char *path, int runs)
+{
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        perror(path);
+        return 1;
+    }
+    const size_t chunk = std::min<size_t>(std::max<size_t>(1, st.st_size / 100), 1 << 20);
+    for (int i = 0; i < runs; i++) {
+        uncache(path);
+        Result r = rawRead(path, chunk);
+        uncache(path);
+        Result l = load(path);
+        if (!r.ok || !l.ok) {
+            fprintf(stderr, "jvbench: a run failed\n");
+            return 1;
+        }
+        printf("row cold %.0f MiB: load at %.3f of the raw read (%.3f / %.3f s); processor time %.2f s (system "
+               "%.2f s): loading thread %.2f, workers %.2f, storing %.2f, page writes %.2f, read-ahead %.2f s; "
+               "peak %.1f MiB above idle\n",
+               st.st_size / 1048576.0, r.secs / l.secs, l.secs, r.secs, l.cpu, l.sys, l.loading, l.parsing,
+               l.storing, l.writing, l.reading, (l.peakKiB - l.idleKiB) / 1024.0);
+        fflush(stdout);
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     Tcl_FindExecutable(argv[0]);
     if (argc >= 3 && strcmp(argv[1], "load") == 0)
         return benchLoad(argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 3);
+    if (argc >= 3 && strcmp(argv[1], "cold") == 0)
+        return benchCold(argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 1);
     if (argc >= 3 && strcmp(argv[1], "stages") == 0)
         return benchStages(argv[2], argc > 3 ? std::max(1, atoi(argv[3])) : 5);
     if (argc >= 3 && strcmp(argv[1], "once") == 0) {
@@ -436,6 +472,6 @@ int main(int argc, char **argv)
     }
     if (argc >= 3 && strcmp(argv[1], "contexts") == 0)
         return benchContexts((unsigned)atol(argv[2]), argc > 3 ? argv[3] : "/tmp");
-    fprintf(stderr, "usage: jvbench load LOG [RUNS] | jvbench stages LOG [RUNS] | jvbench contexts N [DIR]\n");
+    fprintf(stderr, "usage: jvbench load LOG [RUNS] | jvbench cold LOG [RUNS] | jvbench stages LOG [RUNS] | jvbench contexts N [DIR]\n");
     return 2;
 }

@@ -7,9 +7,18 @@
 # keeping the events costs at least), peak memory above the library's idle
 # size for the log and for one ten times longer, and how the load time
 # grows with ten times the records and ten times the contexts.
-# Usage: bench/eventtrace/run.sh [MiB, default 299] [runs, default 3]
+# Usage: bench/eventtrace/run.sh [--hog] [MiB, default 299] [runs, default 3]
+# With --hog, a busy loop (`yes`) runs on each processor this script may
+# run on while the logs are read and loaded: the raw read and the load of
+# each run share the same hogs, and both times are printed (the ratio
+# means what it means without them: the load against that raw read).
 # The logs go to a temporary directory ($TMPDIR) and are deleted after.
 set -euo pipefail
+hog=0
+if [ "${1:-}" = --hog ]; then
+    hog=1
+    shift
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 base=${ZORVAN_BASE:-$(cd "$here/../../build" && pwd)}
 export ZORVAN_BASE=$base
@@ -18,16 +27,46 @@ bench=$base/host/bench/jvbench
 mb=${1:-299}
 runs=${2:-3}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+hogs=()
+stop_hogs() {
+    local p
+    for p in "${hogs[@]}"; do
+        kill "$p" 2>/dev/null || true
+        wait "$p" 2>/dev/null || true
+    done
+    hogs=()
+}
+trap 'stop_hogs; rm -rf "$work"' EXIT
+# The processors of this process's affinity, one a line.
+cpus() {
+    local r a b
+    for r in $(taskset -pc $$ | sed 's/.*: //' | tr ',' ' '); do
+        a=${r%-*} b=${r#*-}
+        seq "$a" "$b"
+    done
+}
+start_hogs() {
+    [ "$hog" = 1 ] || return 0
+    local c
+    for c in $(cpus); do
+        taskset -c "$c" yes > /dev/null &
+        hogs+=($!)
+    done
+    echo "hogs: yes on each of processors $(cpus | paste -sd, -)"
+}
 export TMP=$work    # the store's page files too
 gen() { python3 "$here/../../eventtrace/tests/jvgen.py" large --records 400000 --repeat-to-mb "$1" -o "$2"; }
 
 gen "$mb" "$work/log.jvr"
+start_hogs
 one=$("$bench" load "$work/log.jvr" "$runs")
+stop_hogs
 rm -f "$work/log.jvr"
 echo "$one" | grep -v '^row'
 gen $((mb * 10)) "$work/log10.jvr"
+start_hogs
 ten=$("$bench" load "$work/log10.jvr" 1)
+stop_hogs
 rm -f "$work/log10.jvr"
 echo "$ten" | grep -v '^row'
 c1=$("$bench" contexts 40000 "$work")
