@@ -380,9 +380,10 @@ bool open_for_reading(PSymFile *r)
 // laid on the table, the paths it reads, and the reading chosen for each
 // header it reads, in the order met. Each change is logged so that a
 // reading found not to fit is taken back and the next one tried.
-// The view lives on the texts themselves, marked with the check's number:
-// asking a name of it is one comparison, and a check starts with an empty
-// view by taking the next number.
+// The view lives on the texts themselves, a bit and a kind: asking a name
+// of it is one test, and a check starts with an empty view by taking back
+// what the check before it laid, from its log. The paths it read are
+// marked with the check's number (they may be gone by the next check).
 uint32_t checks_made = 0;
 // How many names that a stored reading's walk leaves out have become a
 // macro: a reading whose walk was made at another count looks at its
@@ -488,25 +489,39 @@ struct ReplayCheck {
     // the view (not only those once a macro).
     const PSymFile *exact = nullptr;
 
-    // A new check (its lists keep their storage from the last one).
+    // A new check (its lists keep their storage from the last one). The
+    // views the last check laid are taken back: no name is in the view of
+    // a check that has not laid it.
     void begin()
     {
+        take_back_views(0);
         number = ++checks_made;
         exact = nullptr;
         undo.clear();
         seen_order.clear();
         plan.clear();
     }
+    // The texts are gone (the load ended): the log names none of them.
+    void forget() { undo.clear(); }
 
     int kind_now(CachedText name) const
     {
-        return name->viewed == number ? name->view_kind : psymbols().kind_of(name->c_str(), name->hash);
+        return name->in_view ? name->view_kind : psymbols().kind_of(name->c_str(), name->hash);
     }
     void set(CachedText name, int kind)
     {
-        undo.push_back({name->id, name->view_kind, name->viewed == number});
-        name->viewed = number;
+        undo.push_back({name->id, name->view_kind, name->in_view});
+        name->in_view = true;
         name->view_kind = kind;
+    }
+    void take_back_views(size_t to)
+    {
+        for (; undo.size() > to; undo.pop_back()) {
+            const Undo &u = undo.back();
+            CachedText name = symcache_text(u.name);
+            name->view_kind = u.before;
+            name->in_view = u.viewed;
+        }
     }
     bool seen(const PathRecords *path) const { return path->seen == number; }
     void see(const PathRecords *path)
@@ -520,14 +535,7 @@ struct ReplayCheck {
     Mark mark() const { return {undo.size(), seen_order.size(), plan.size()}; }
     void back_to(const Mark &m)
     {
-        for (; undo.size() > m.undo; undo.pop_back()) {
-            const Undo &u = undo.back();
-            CachedText name = symcache_text(u.name);
-            if (u.viewed)
-                name->view_kind = u.before;
-            else
-                name->viewed = 0;
-        }
+        take_back_views(m.undo);
         for (; seen_order.size() > m.seen; seen_order.pop_back())
             seen_order.back()->seen = 0;
         plan.resize(m.plan);
@@ -1272,6 +1280,7 @@ void symcache_end_top(long limit)
 
 void symcache_clear()
 {
+    the_check().forget();
     clear_records();
     texts.clear();
     resolutions.clear();

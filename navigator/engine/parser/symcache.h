@@ -35,12 +35,14 @@
 // A text the cache keeps once for the whole load (a name is tested by many
 // headers, and by each of a header's readings), with its hash in the
 // scanner's table and a number of its own; effects hold its number, the
-// scanner's table and the records its address. 20 bytes: a load keeps tens
+// scanner's table and the records its address. 16 bytes: a load keeps tens
 // of thousands (34,000 on Qt's widgets examples), and each held a view, an
 // address and padding where a 4-byte place and a size do, and the marks
 // only include names and paths take (a few thousand) are kept by the
 // cache beside them; a name's size fits 16 bits, the rare longer text is
-// measured.
+// measured. A replay check's view is one bit and a kind: the check takes
+// back the views it laid before the next one starts (it logs each one
+// anyway), where the number of the check that laid it took 4 bytes.
 struct CachedName {
     // NUL-ended, in the cache's blocks of text.
     const char *c_str() const { return blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1)); }
@@ -56,10 +58,10 @@ struct CachedName {
     uint32_t place = 0;
     unsigned hash = 0;
     uint32_t id = 0;
-    // A replay check's view of the name (the kind the effects it walked
-    // gave it), valid while `viewed` is the number of the check in progress.
-    mutable uint32_t viewed = 0;
     uint16_t short_size = 0;
+    // A replay check's view of the name (the kind the effects it walked
+    // gave it), valid while `in_view` is set: only the check in progress
+    // has views laid (see ReplayCheck::begin).
     mutable int8_t view_kind = 0;
     // Whether the name has been a macro in a table of this load (or was
     // about to be): one that never was is no macro in the table now, nor
@@ -69,8 +71,9 @@ struct CachedName {
     // while it has never been a macro (see PSymFile::walk): the name's
     // first macro makes those readings walk their effects anew.
     mutable bool dormant : 1 = false;
+    mutable bool in_view : 1 = false;
 };
-static_assert(sizeof(CachedName) == 20);
+static_assert(sizeof(CachedName) == 16);
 using CachedText = const CachedName *;
 CachedText symcache_text(std::string_view text);
 CachedText symcache_text(std::string_view text, unsigned hash);  // its hash worked out already
