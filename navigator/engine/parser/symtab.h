@@ -187,7 +187,8 @@ private:
     {
         return body_ + sizeof(Head) + head()->parts * sizeof(Place) + head()->params * sizeof(NamePlace);
     }
-    char *body_ = nullptr;  // null for an empty body without parameters
+    void let_body_go();
+    char *body_ = nullptr;  // null for an empty body without parameters; from slabs (symtab.cpp)
     std::vector<std::string> *last_args_ = nullptr;  // made at the first expansion with arguments
 };
 static_assert(sizeof(PPDefine) == 64, "a macro entry holds its name as the cache's text");
