@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 // Every name the scanner reads is looked up here. The hash takes every
 // character alike (a shifting one keeps only the last few of a long name,
@@ -85,7 +86,7 @@ void PSymbols::resize(uint32_t n)
     shift_ = 32;
     for (uint32_t m = n; m > 1; m >>= 1)
         --shift_;
-    uint32_t round = round_;
+    uint16_t round = round_;
     round_ = 1;
     for (uint32_t j = 0; j < old_size; ++j) {
         const Slot &s = old[j];
@@ -94,7 +95,8 @@ void PSymbols::resize(uint32_t n)
         uint32_t i = home(s.hash);
         while (slots_[i].round == round_)
             i = (i + 1) & mask_;
-        slots_[i] = Slot{s.sym, s.hash, round_};
+        slots_[i] = s;
+        slots_[i].round = round_;
     }
 }
 
@@ -120,13 +122,14 @@ bool PSymbols::add(PSymbol *sym)
         const Slot &s = slots_[i];
         if (s.round != round_)
             break;
-        if (s.hash == sym->name.hash() && s.sym->name == sym->name) {
+        if (s.hash == sym->name.hash() && s.sym()->name == sym->name) {
             if (!sym->kept)
                 delete sym;
             return false;
         }
     }
-    slots_[i] = Slot{sym, sym->name.hash(), round_};
+    check_address(sym);
+    slots_[i].set(sym, sym->name.hash(), round_);
     ++count_;
     sym->linked_in = stamp_;
     if (!sym->kept)
@@ -143,12 +146,19 @@ bool PSymbols::add_kept(PSymbol *sym, unsigned hash)
         const Slot &s = slots_[i];
         if (s.round != round_)
             break;
-        if (s.hash == hash && s.sym->name == sym->name)
+        if (s.hash == hash && s.sym()->name == sym->name)
             return false;
     }
-    slots_[i] = Slot{sym, hash, round_};
+    check_address(sym);
+    slots_[i].set(sym, hash, round_);
     ++count_;
     return true;
+}
+
+void PSymbols::check_address(const PSymbol *sym)
+{
+    if (reinterpret_cast<uintptr_t>(sym) >> 48)
+        throw std::length_error("an entry's address past 48 bits");
 }
 
 bool PSymbols::add_type(const char *name, int kind, const char *file)
@@ -165,10 +175,10 @@ void PSymbols::remove(PSymbol *sym)
         const Slot &s = slots_[i];
         if (s.round != round_)
             return;
-        if (s.hash == sym->name.hash() && s.sym->name == sym->name)
+        if (s.hash == sym->name.hash() && s.sym()->name == sym->name)
             break;
     }
-    PSymbol *gone = slots_[i].sym;
+    PSymbol *gone = slots_[i].sym();
     // The slots after it whose search passes its slot move back into the
     // gap, so that every search still ends at the first free slot.
     for (uint32_t j = (i + 1) & mask_; slots_[j].round == round_; j = (j + 1) & mask_) {

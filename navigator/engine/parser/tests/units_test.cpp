@@ -240,6 +240,26 @@ TEST(CxxParseUnits, AClearedTableLinksNoKeptEntryAndDeletesOnlyItsOwn)
     EXPECT_EQ(deaths, 5) << "the table gone deleted its own entry (the other one is the scope's)";
 }
 
+TEST(CxxParseUnits, AClearedTableAnswersNothingOfBeforeEvenAfterItsRoundWraps)
+{
+    // A clear only takes the next round, which wraps after as many clears
+    // as a slot's round can count (the scanner's table is cleared once a
+    // top file): a slot filled rounds before must never be valid again.
+    PSymbol kept("Kept");
+    kept.kept = true;
+    PSymbols table(4);
+    ASSERT_TRUE(table.add(&kept));
+    int found = 0;
+    for (int clears = 0; clears < 70000; ++clears) {
+        table.clear();
+        found += table.find("Kept") != nullptr;
+    }
+    EXPECT_EQ(found, 0) << "a slot of a round before answered";
+    EXPECT_EQ(table.count(), 0);
+    ASSERT_TRUE(table.add(&kept));
+    EXPECT_EQ(table.find("Kept"), &kept);
+}
+
 TEST(CxxParseUnits, AnEntrysNameIsTheCachesOneTextOfIt)
 {
     // Entries hold their names as the symbol cache's texts: every entry of
