@@ -491,10 +491,12 @@ struct ReplayCheck {
 
     // A new check (its lists keep their storage from the last one). The
     // views the last check laid are taken back: no name is in the view of
-    // a check that has not laid it.
+    // a check that has not laid it. No name was in a view when that check
+    // began, so each name its log holds leaves the view, in any order.
     void begin()
     {
-        take_back_views(0);
+        for (const Undo &u : undo)
+            symcache_text(u.name)->in_view = false;
         number = ++checks_made;
         exact = nullptr;
         undo.clear();
