@@ -190,20 +190,33 @@ using ReadingEntry = std::unique_ptr<PSymbol, ReadingEntryRelease>;
 
 struct PSymFile {
     CachedRef name;  // as the first #include gave it (for the progress texts)
-    CachedRef path;  // where the file was found and opened
-    CachedText key = nullptr;  // the path's text: the key
-    // Its effects while it is read; packed once it is stored (`packed`).
-    std::vector<PSymOp> ops;
+    // Where the file was found and opened: the path's text, the key.
+    CachedText key = nullptr;
+    // What only a reading in progress keeps, let go once it is stored: its
+    // effects so far and the names it tested already (a load keeps a
+    // thousand readings, and these took 56 bytes of each). A top file's
+    // record, which keeps no effects, has none.
+    struct Recording {
+        std::vector<PSymOp> ops;
+        TestedNames tested;  // names tested already, by kind
+    };
+    std::unique_ptr<Recording> live;
+    // Its effects, packed once it is stored.
     PackedOps packed;
-    // Its effects in order: `ops`, or once stored the packed ones
+    // Its effects in order: the live ones, or once stored the packed ones
     // unpacked into `scratch`.
     const std::vector<PSymOp> &effects(std::vector<PSymOp> &scratch) const
     {
-        if (!stored)
-            return ops;
+        if (!stored) {
+            if (live)
+                return live->ops;
+            scratch.clear();
+            return scratch;
+        }
         packed.unpack(scratch);
         return scratch;
     }
+    size_t live_effects() const { return live ? live->ops.size() + live->tested.size() : 0; }
     // Its effects as its replay and its replay check walk them: every
     // effect but the tests of names that have never been a macro (nine in
     // ten of a header's tests, which hold wherever no such name is a
@@ -217,6 +230,13 @@ struct PSymFile {
     std::vector<PSymOp> walk;
     uint32_t walk_epoch = 0;
     uint32_t walk_checked = 0;
+    // The stamp of the scanner's table its last replay linked its entries
+    // in (see PSymbols::stamp): they are linked while that stamp lives.
+    uint32_t replayed_in = 0;
+    // The unnamed classes' numbers its reading took (its headers' not
+    // counted): a replay takes as many, so later unnamed classes get the
+    // numbers a reading of every header again gives them.
+    int anonymous = 0;
     // What its Define effects entered, in order: the entries themselves,
     // which the scanner's table links (an equal one an earlier reading of
     // the path made is shared).
@@ -224,21 +244,16 @@ struct PSymFile {
     // Their names' hashes, made when the reading is stored: a replay links
     // the entries by them without reading the entries.
     std::vector<unsigned> defined_hash;
-    // The stamp of the scanner's table its last replay linked its entries
-    // in (see PSymbols::stamp): they are linked while that stamp lives.
-    uint32_t replayed_in = 0;
     // Its ClassVar effects' global objects as a replay links them, made at
     // its first replay (each replay made and freed one per object).
     std::vector<std::unique_ptr<PSymbol>> class_vars;
     std::vector<uint32_t> second;  // Include: the path found ("" none); ClassVar: the class
-    TestedNames tested;  // names tested already, by kind
+    std::list<PSymFile *>::iterator use_place;  // in the most-recently-used list
+    long last_use = 0;  // when it was last read or replayed, in the cache's count
+    long stored_size = -1;  // size() once stored
     bool top = false;
     bool cplusplus = true;  // read as C++ (else as C): another configuration
     bool stored = false;  // read to its end and kept for later top files
-    // The unnamed classes' numbers its reading took (its headers' not
-    // counted): a replay takes as many, so later unnamed classes get the
-    // numbers a reading of every header again gives them.
-    int anonymous = 0;
     // Included between declarations and ended between them, braces
     // balanced: its tokens are whole declarations of their own, which a
     // replay may leave out of the includer's parse.
@@ -248,13 +263,11 @@ struct PSymFile {
     // one of the same surroundings that this one took the place of: a top
     // file of that path may be recorded from the builder's log of it.
     bool records_builder = false;
-    std::list<PSymFile *>::iterator use_place;  // in the most-recently-used list
     bool in_use_list = false;
-    long last_use = 0;  // when it was last read or replayed, in the cache's count
-    long stored_size = -1;  // size() once stored
     long size() const;
     int symbols() const;  // the names it defined
 };
+static_assert(sizeof(PSymFile) <= 208, "a stored reading keeps nothing of its reading in progress");
 
 // Information texts of the cache and the include handling go here.
 using InfoHook = void (*)(const char *text);

@@ -496,7 +496,7 @@ public:
     void *addFunctionImpl(const char *name, int line, int number) override
     {
         if (PSymFile *top = symcache_top())
-            top_effects = long(top->ops.size() + top->tested.size());
+            top_effects = long(top->live_effects());
         return RecordingBuilder::addFunctionImpl(name, line, number);
     }
 };
