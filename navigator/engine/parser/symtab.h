@@ -5,6 +5,7 @@
 // Header-only: the parser makes no database record.
 #include "../database/recordpool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -269,14 +270,15 @@ private:
         PSymbol *sym() const { return reinterpret_cast<PSymbol *>(uintptr_t(high) << 32 | low); }
         void set(PSymbol *entry, unsigned h, uint16_t r)
         {
-            uintptr_t at = reinterpret_cast<uintptr_t>(entry);
+            // The address and the round in one store: they lie side by side.
+            uint64_t at = uint64_t(reinterpret_cast<uintptr_t>(entry)) | uint64_t(r) << 48;
             hash = h;
-            low = uint32_t(at);
-            high = uint16_t(at >> 32);
-            round = r;
+            memcpy(&low, &at, sizeof at);
         }
     };
     static_assert(sizeof(Slot) == 12 && sizeof(void *) == 8, "a slot holds a 48-bit address");
+    static_assert(offsetof(Slot, high) == offsetof(Slot, low) + 4 && offsetof(Slot, round) == offsetof(Slot, low) + 6,
+                  "the address and the round are stored together");
     // An entry whose address needs more than 48 bits cannot be linked.
     static void check_address(const PSymbol *sym);
     uint32_t home(unsigned hash) const { return (hash * 0x9E3779B1u) >> shift_; }
