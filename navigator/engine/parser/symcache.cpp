@@ -363,15 +363,15 @@ CachedText resolve(CachedText name)
 // input stack a record for it.
 bool open_for_reading(PSymFile *r)
 {
-    if (!input_push_file(r->path.c_str())) {
+    if (!input_push_file(r->key->c_str())) {
         parser_info("failed to open %s", r->name.c_str());
         drop(r);
         return false;
     }
     if (parser_flags & SYMP_VERBOSE)
-        parser_info("   parsing include %s", r->path.c_str());
-    r->records_builder = symbuilder && !symbuilder->recorded(r->path.c_str(), default_directory);
-    void *source = symbuilder ? symbuilder->setSource(r->path.c_str(), 0, 0, default_directory) : nullptr;
+        parser_info("   parsing include %s", r->key->c_str());
+    r->records_builder = symbuilder && !symbuilder->recorded(r->key->c_str(), default_directory);
+    void *source = symbuilder ? symbuilder->setSource(r->key->c_str(), 0, 0, default_directory) : nullptr;
     input_set_top(r, source);
     return true;
 }
@@ -380,9 +380,10 @@ bool open_for_reading(PSymFile *r)
 // laid on the table, the paths it reads, and the reading chosen for each
 // header it reads, in the order met. Each change is logged so that a
 // reading found not to fit is taken back and the next one tried.
-// The view lives on the texts themselves, marked with the check's number:
-// asking a name of it is one comparison, and a check starts with an empty
-// view by taking the next number.
+// The view lives on the texts themselves, a bit and a kind: asking a name
+// of it is one test, and a check starts with an empty view by taking back
+// what the check before it laid, from its log. The paths it read are
+// marked with the check's number (they may be gone by the next check).
 uint32_t checks_made = 0;
 // How many names that a stored reading's walk leaves out have become a
 // macro: a reading whose walk was made at another count looks at its
@@ -488,25 +489,41 @@ struct ReplayCheck {
     // the view (not only those once a macro).
     const PSymFile *exact = nullptr;
 
-    // A new check (its lists keep their storage from the last one).
+    // A new check (its lists keep their storage from the last one). The
+    // views the last check laid are taken back: no name is in the view of
+    // a check that has not laid it. No name was in a view when that check
+    // began, so each name its log holds leaves the view, in any order.
     void begin()
     {
+        for (const Undo &u : undo)
+            symcache_text(u.name)->in_view = false;
         number = ++checks_made;
         exact = nullptr;
         undo.clear();
         seen_order.clear();
         plan.clear();
     }
+    // The texts are gone (the load ended): the log names none of them.
+    void forget() { undo.clear(); }
 
     int kind_now(CachedText name) const
     {
-        return name->viewed == number ? name->view_kind : psymbols().kind_of(name->c_str(), name->hash);
+        return name->in_view ? name->view_kind : psymbols().kind_of(name->c_str(), name->hash);
     }
     void set(CachedText name, int kind)
     {
-        undo.push_back({name->id, name->view_kind, name->viewed == number});
-        name->viewed = number;
+        undo.push_back({name->id, name->view_kind, name->in_view});
+        name->in_view = true;
         name->view_kind = kind;
+    }
+    void take_back_views(size_t to)
+    {
+        for (; undo.size() > to; undo.pop_back()) {
+            const Undo &u = undo.back();
+            CachedText name = symcache_text(u.name);
+            name->view_kind = u.before;
+            name->in_view = u.viewed;
+        }
     }
     bool seen(const PathRecords *path) const { return path->seen == number; }
     void see(const PathRecords *path)
@@ -520,14 +537,7 @@ struct ReplayCheck {
     Mark mark() const { return {undo.size(), seen_order.size(), plan.size()}; }
     void back_to(const Mark &m)
     {
-        for (; undo.size() > m.undo; undo.pop_back()) {
-            const Undo &u = undo.back();
-            CachedText name = symcache_text(u.name);
-            if (u.viewed)
-                name->view_kind = u.before;
-            else
-                name->viewed = 0;
-        }
+        take_back_views(m.undo);
         for (; seen_order.size() > m.seen; seen_order.pop_back())
             seen_order.back()->seen = 0;
         plan.resize(m.plan);
@@ -714,7 +724,7 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next, bool
     r->replayed_in = psymbols().stamp();
     // The module lists the header; nothing new is recorded from it.
     if (symbuilder && !as_top)
-        symbuilder->setSource(r->path.c_str(), 0, 0, default_directory);
+        symbuilder->setSource(r->key->c_str(), 0, 0, default_directory);
     if (parser_flags & SYMP_FULL)
         parser_info("   reinserting %s", r->name.c_str());
     meet(records[r->key]);
@@ -804,7 +814,7 @@ void record(PSymOp::Kind kind, const PSymName &name)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     if (recording(r))
-        r->ops.push_back({kind, 0, name.id()});
+        r->live->ops.push_back({kind, 0, name.id()});
 }
 
 // The records and what a top file met, the texts kept: names in the
@@ -873,7 +883,10 @@ long PSymFile::size() const
 {
     if (stored_size >= 0)
         return stored_size;
-    long n = 64 + long(name.size()) + long(path.size()) + long(ops.size() * sizeof(PSymOp)) +
+    // The measure is as when the record held its path as a second text and
+    // its effects unpacked: the cache's limit prunes alike.
+    long n = 64 + long(name.size()) + long(key ? key->size() : 0) +
+             long((live ? live->ops.size() : 0) * sizeof(PSymOp)) +
              long(second.size() * sizeof(uint32_t));
     for (const auto &d : defined)
         n += d->size() + long(d->name.size()) + 1;
@@ -957,7 +970,7 @@ bool PSymbols_add(PSymbol *sym)
     if (r) {
         sym->file = r->key->c_str();
         if (recording(r) && caching()) {
-            r->ops.push_back({PSymOp::Define, int8_t(sym->kind()), sym->name.id()});
+            r->live->ops.push_back({PSymOp::Define, int8_t(sym->kind()), sym->name.id()});
             // The reading keeps the entry itself, which the table only
             // links, rather than a copy beside it: a header's types and
             // macros were made twice while it was read. Kept entries are
@@ -1002,13 +1015,13 @@ PSymFile *testing_record(const PSymbol *symbol)
 void note_test(PSymFile *r, NameKey name, int kind)
 {
     CachedText t = symcache_text(name.text, name.hash);
-    auto [seen, made] = r->tested.try_emplace(t, kind);
+    auto [seen, made] = r->live->tested.try_emplace(t, kind);
     if (!made) {
         if (*seen == kind)
             return;
         *seen = kind;
     }
-    r->ops.push_back({PSymOp::Test, int8_t(kind), t->id});
+    r->live->ops.push_back({PSymOp::Test, int8_t(kind), t->id});
 }
 
 // A class head's name whose test waits for the token after it.
@@ -1072,7 +1085,7 @@ void symcache_class_var(const char *name, const char *class_name)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     if (recording(r)) {
-        r->ops.push_back({PSymOp::ClassVar, 0, symcache_text(name)->id});
+        r->live->ops.push_back({PSymOp::ClassVar, 0, symcache_text(name)->id});
         r->second.push_back(symcache_text(class_name)->id);
     }
 }
@@ -1092,7 +1105,7 @@ void symcache_begin_top(const char *path)
     top_path = symcache_text(path);
     head_name.record = nullptr;
     top_record = std::make_unique<PSymFile>();
-    top_record->name = top_record->path = {top_path};
+    top_record->name = {top_path};
     top_record->key = top_path;
     top_record->top = true;
 }
@@ -1129,7 +1142,8 @@ void symcache_file_ended(PSymFile *r, bool between)
         // Only the innermost file being read is tested: an ended one never
         // is again. A top file that includes a library's few hundred
         // headers held every one's table of tested names till its end.
-        r->tested.release();
+        if (r->live)
+            r->live->tested.release();
     }
 }
 
@@ -1139,7 +1153,7 @@ void symcache_include(const std::string &name, bool between)
     std::string found(path->text());
     PSymFile *cur = symcache_current();
     if (recording(cur)) {
-        cur->ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), symcache_text(name)->id});
+        cur->live->ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), symcache_text(name)->id});
         cur->second.push_back(path->id);
     }
     if (found.empty()) {
@@ -1171,8 +1185,8 @@ void symcache_include(const std::string &name, bool between)
     e.readings.push_back(std::make_unique<PSymFile>());
     PSymFile *r = e.readings.back().get();
     r->name = {symcache_text(name)};
-    r->path = {path};
     r->key = path;
+    r->live = std::make_unique<PSymFile::Recording>();
     r->included_between = between;
     r->cplusplus = cplusplusmodule != 0;
     meet(e);
@@ -1213,7 +1227,6 @@ void symcache_end_top(long limit)
                 stale.push_back(r.get());
                 continue;
             }
-            r->tested.release();
             r->defined.shrink_to_fit();
             r->defined_hash.clear();
             r->defined_hash.reserve(r->defined.size());
@@ -1222,8 +1235,8 @@ void symcache_end_top(long limit)
             r->second.shrink_to_fit();
             build_walk(r.get());
             r->stored_size = r->size();
-            r->packed.pack(r->ops);
-            std::vector<PSymOp>().swap(r->ops);
+            r->packed.pack(r->live->ops);
+            r->live.reset();
             r->stored = true;
             stored_total += r->stored_size;
             ++stored_count;
@@ -1272,6 +1285,7 @@ void symcache_end_top(long limit)
 
 void symcache_clear()
 {
+    the_check().forget();
     clear_records();
     texts.clear();
     resolutions.clear();

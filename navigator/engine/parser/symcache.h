@@ -35,12 +35,14 @@
 // A text the cache keeps once for the whole load (a name is tested by many
 // headers, and by each of a header's readings), with its hash in the
 // scanner's table and a number of its own; effects hold its number, the
-// scanner's table and the records its address. 20 bytes: a load keeps tens
+// scanner's table and the records its address. 16 bytes: a load keeps tens
 // of thousands (34,000 on Qt's widgets examples), and each held a view, an
 // address and padding where a 4-byte place and a size do, and the marks
 // only include names and paths take (a few thousand) are kept by the
 // cache beside them; a name's size fits 16 bits, the rare longer text is
-// measured.
+// measured. A replay check's view is one bit and a kind: the check takes
+// back the views it laid before the next one starts (it logs each one
+// anyway), where the number of the check that laid it took 4 bytes.
 struct CachedName {
     // NUL-ended, in the cache's blocks of text.
     const char *c_str() const { return blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1)); }
@@ -56,10 +58,10 @@ struct CachedName {
     uint32_t place = 0;
     unsigned hash = 0;
     uint32_t id = 0;
-    // A replay check's view of the name (the kind the effects it walked
-    // gave it), valid while `viewed` is the number of the check in progress.
-    mutable uint32_t viewed = 0;
     uint16_t short_size = 0;
+    // A replay check's view of the name (the kind the effects it walked
+    // gave it), valid while `in_view` is set: only the check in progress
+    // has views laid (see ReplayCheck::begin).
     mutable int8_t view_kind = 0;
     // Whether the name has been a macro in a table of this load (or was
     // about to be): one that never was is no macro in the table now, nor
@@ -69,8 +71,9 @@ struct CachedName {
     // while it has never been a macro (see PSymFile::walk): the name's
     // first macro makes those readings walk their effects anew.
     mutable bool dormant : 1 = false;
+    mutable bool in_view : 1 = false;
 };
-static_assert(sizeof(CachedName) == 20);
+static_assert(sizeof(CachedName) == 16);
 using CachedText = const CachedName *;
 CachedText symcache_text(std::string_view text);
 CachedText symcache_text(std::string_view text, unsigned hash);  // its hash worked out already
@@ -187,20 +190,33 @@ using ReadingEntry = std::unique_ptr<PSymbol, ReadingEntryRelease>;
 
 struct PSymFile {
     CachedRef name;  // as the first #include gave it (for the progress texts)
-    CachedRef path;  // where the file was found and opened
-    CachedText key = nullptr;  // the path's text: the key
-    // Its effects while it is read; packed once it is stored (`packed`).
-    std::vector<PSymOp> ops;
+    // Where the file was found and opened: the path's text, the key.
+    CachedText key = nullptr;
+    // What only a reading in progress keeps, let go once it is stored: its
+    // effects so far and the names it tested already (a load keeps a
+    // thousand readings, and these took 56 bytes of each). A top file's
+    // record, which keeps no effects, has none.
+    struct Recording {
+        std::vector<PSymOp> ops;
+        TestedNames tested;  // names tested already, by kind
+    };
+    std::unique_ptr<Recording> live;
+    // Its effects, packed once it is stored.
     PackedOps packed;
-    // Its effects in order: `ops`, or once stored the packed ones
+    // Its effects in order: the live ones, or once stored the packed ones
     // unpacked into `scratch`.
     const std::vector<PSymOp> &effects(std::vector<PSymOp> &scratch) const
     {
-        if (!stored)
-            return ops;
+        if (!stored) {
+            if (live)
+                return live->ops;
+            scratch.clear();
+            return scratch;
+        }
         packed.unpack(scratch);
         return scratch;
     }
+    size_t live_effects() const { return live ? live->ops.size() + live->tested.size() : 0; }
     // Its effects as its replay and its replay check walk them: every
     // effect but the tests of names that have never been a macro (nine in
     // ten of a header's tests, which hold wherever no such name is a
@@ -214,6 +230,13 @@ struct PSymFile {
     std::vector<PSymOp> walk;
     uint32_t walk_epoch = 0;
     uint32_t walk_checked = 0;
+    // The stamp of the scanner's table its last replay linked its entries
+    // in (see PSymbols::stamp): they are linked while that stamp lives.
+    uint32_t replayed_in = 0;
+    // The unnamed classes' numbers its reading took (its headers' not
+    // counted): a replay takes as many, so later unnamed classes get the
+    // numbers a reading of every header again gives them.
+    int anonymous = 0;
     // What its Define effects entered, in order: the entries themselves,
     // which the scanner's table links (an equal one an earlier reading of
     // the path made is shared).
@@ -221,21 +244,16 @@ struct PSymFile {
     // Their names' hashes, made when the reading is stored: a replay links
     // the entries by them without reading the entries.
     std::vector<unsigned> defined_hash;
-    // The stamp of the scanner's table its last replay linked its entries
-    // in (see PSymbols::stamp): they are linked while that stamp lives.
-    uint32_t replayed_in = 0;
     // Its ClassVar effects' global objects as a replay links them, made at
     // its first replay (each replay made and freed one per object).
     std::vector<std::unique_ptr<PSymbol>> class_vars;
     std::vector<uint32_t> second;  // Include: the path found ("" none); ClassVar: the class
-    TestedNames tested;  // names tested already, by kind
+    std::list<PSymFile *>::iterator use_place;  // in the most-recently-used list
+    long last_use = 0;  // when it was last read or replayed, in the cache's count
+    long stored_size = -1;  // size() once stored
     bool top = false;
     bool cplusplus = true;  // read as C++ (else as C): another configuration
     bool stored = false;  // read to its end and kept for later top files
-    // The unnamed classes' numbers its reading took (its headers' not
-    // counted): a replay takes as many, so later unnamed classes get the
-    // numbers a reading of every header again gives them.
-    int anonymous = 0;
     // Included between declarations and ended between them, braces
     // balanced: its tokens are whole declarations of their own, which a
     // replay may leave out of the includer's parse.
@@ -245,13 +263,11 @@ struct PSymFile {
     // one of the same surroundings that this one took the place of: a top
     // file of that path may be recorded from the builder's log of it.
     bool records_builder = false;
-    std::list<PSymFile *>::iterator use_place;  // in the most-recently-used list
     bool in_use_list = false;
-    long last_use = 0;  // when it was last read or replayed, in the cache's count
-    long stored_size = -1;  // size() once stored
     long size() const;
     int symbols() const;  // the names it defined
 };
+static_assert(sizeof(PSymFile) <= 208, "a stored reading keeps nothing of its reading in progress");
 
 // Information texts of the cache and the include handling go here.
 using InfoHook = void (*)(const char *text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 // Every name the scanner reads is looked up here. The hash takes every
 // character alike (a shifting one keeps only the last few of a long name,
@@ -85,7 +86,7 @@ void PSymbols::resize(uint32_t n)
     shift_ = 32;
     for (uint32_t m = n; m > 1; m >>= 1)
         --shift_;
-    uint32_t round = round_;
+    uint16_t round = round_;
     round_ = 1;
     for (uint32_t j = 0; j < old_size; ++j) {
         const Slot &s = old[j];
@@ -94,7 +95,8 @@ void PSymbols::resize(uint32_t n)
         uint32_t i = home(s.hash);
         while (slots_[i].round == round_)
             i = (i + 1) & mask_;
-        slots_[i] = Slot{s.sym, s.hash, round_};
+        slots_[i] = s;
+        slots_[i].round = round_;
     }
 }
 
@@ -120,13 +122,14 @@ bool PSymbols::add(PSymbol *sym)
         const Slot &s = slots_[i];
         if (s.round != round_)
             break;
-        if (s.hash == sym->name.hash() && s.sym->name == sym->name) {
+        if (s.hash == sym->name.hash() && s.sym()->name == sym->name) {
             if (!sym->kept)
                 delete sym;
             return false;
         }
     }
-    slots_[i] = Slot{sym, sym->name.hash(), round_};
+    check_address(sym);
+    slots_[i].set(sym, sym->name.hash(), round_);
     ++count_;
     sym->linked_in = stamp_;
     if (!sym->kept)
@@ -143,12 +146,19 @@ bool PSymbols::add_kept(PSymbol *sym, unsigned hash)
         const Slot &s = slots_[i];
         if (s.round != round_)
             break;
-        if (s.hash == hash && s.sym->name == sym->name)
+        if (s.hash == hash && s.sym()->name == sym->name)
             return false;
     }
-    slots_[i] = Slot{sym, hash, round_};
+    check_address(sym);
+    slots_[i].set(sym, hash, round_);
     ++count_;
     return true;
+}
+
+void PSymbols::check_address(const PSymbol *sym)
+{
+    if (reinterpret_cast<uintptr_t>(sym) >> 48)
+        throw std::length_error("an entry's address past 48 bits");
 }
 
 bool PSymbols::add_type(const char *name, int kind, const char *file)
@@ -165,10 +175,10 @@ void PSymbols::remove(PSymbol *sym)
         const Slot &s = slots_[i];
         if (s.round != round_)
             return;
-        if (s.hash == sym->name.hash() && s.sym->name == sym->name)
+        if (s.hash == sym->name.hash() && s.sym()->name == sym->name)
             break;
     }
-    PSymbol *gone = slots_[i].sym;
+    PSymbol *gone = slots_[i].sym();
     // The slots after it whose search passes its slot move back into the
     // gap, so that every search still ends at the first free slot.
     for (uint32_t j = (i + 1) & mask_; slots_[j].round == round_; j = (j + 1) & mask_) {
@@ -206,27 +216,109 @@ void PSymbols::clear()
     take_stamp();
 }
 
+namespace {
+
+// Macro bodies come from slabs, in sizes of 8 bytes, and a body let go is
+// the next one of its size: the header cache keeps every macro its
+// headers define for the whole load (16,000 on Poco's headers, most of
+// them bodies of 20 to 60 bytes), and a heap block of its own cost each
+// 8 bytes of the allocator's head and up to 8 of rounding. Bodies past
+// the largest size, rare, are heap blocks. Under AddressSanitizer every
+// body is a heap block, so one used after it is let go is still caught.
+class BodySlabs {
+public:
+    char *take(size_t n)
+    {
+        size_t c = grains(n);
+#if !defined(CELVANE_RECORDS_ON_THE_HEAP)
+        if (c < kSizes) {
+            if (Free *f = free_[c]) {
+                free_[c] = f->next;
+                return reinterpret_cast<char *>(f);
+            }
+            size_t bytes = c * kGrain;
+            if (left_ < bytes) {
+                // The rest of the slab is a body's room of its size.
+                if (left_ >= kGrain)
+                    give_back(next_, left_);
+                next_ = static_cast<char *>(::operator new(kSlab));
+                left_ = kSlab;
+            }
+            char *p = next_;
+            next_ += bytes;
+            left_ -= bytes;
+            return p;
+        }
+#endif
+        (void)c;
+        return new char[n];
+    }
+    void give_back(char *body, size_t n)
+    {
+        size_t c = grains(n);
+#if !defined(CELVANE_RECORDS_ON_THE_HEAP)
+        if (c < kSizes) {
+            Free *f = reinterpret_cast<Free *>(body);
+            f->next = free_[c];
+            free_[c] = f;
+            return;
+        }
+#endif
+        (void)c;
+        delete[] body;
+    }
+
+private:
+    struct Free {
+        Free *next;
+    };
+    static constexpr size_t kGrain = 8;
+    static constexpr size_t kSizes = 256 / kGrain + 1;  // bodies up to 256 bytes
+    static constexpr size_t kSlab = 16 * 1024;
+    static size_t grains(size_t n) { return (n + kGrain - 1) / kGrain; }
+    Free *free_[kSizes] = {};
+    char *next_ = nullptr;
+    size_t left_ = 0;
+};
+static_assert(sizeof(void *) <= 8, "a body's room holds the free list's link");
+
+BodySlabs &body_slabs()
+{
+    // Never destroyed: an entry that outlives the statics (a table torn
+    // down at exit) still gives its body back.
+    static auto *slabs = new BodySlabs;
+    return *slabs;
+}
+
+}  // namespace
+
 PPDefine::PPDefine(const PPDefine &other) : PSymbol(other), nparams(other.nparams)
 {
     if (other.body_) {
         size_t n = block_size(*other.head());
-        body_ = new char[n];
+        body_ = body_slabs().take(n);
         memcpy(body_, other.body_, n);
     }
     if (other.last_args_)
         last_args_ = new std::vector<std::string>(*other.last_args_);
 }
 
+void PPDefine::let_body_go()
+{
+    if (body_)
+        body_slabs().give_back(body_, block_size(*head()));
+    body_ = nullptr;
+}
+
 PPDefine::~PPDefine()
 {
-    delete[] body_;
+    let_body_go();
     delete last_args_;
 }
 
 void PPDefine::set_body(const std::vector<PPDBuildPart> &parts, const std::vector<std::string> &params)
 {
-    delete[] body_;
-    body_ = nullptr;
+    let_body_go();
     if (parts.empty() && params.empty())
         return;
     Head h{uint32_t(parts.size()), uint32_t(params.size()), 0};
@@ -236,7 +328,7 @@ void PPDefine::set_body(const std::vector<PPDBuildPart> &parts, const std::vecto
     for (const std::string &n : params)
         chars += n.size();
     h.chars = uint32_t(chars);
-    body_ = new char[block_size(h)];
+    body_ = body_slabs().take(block_size(h));
     memcpy(body_, &h, sizeof h);
     auto *place = reinterpret_cast<Place *>(body_ + sizeof(Head));
     auto *name_place = reinterpret_cast<NamePlace *>(place + h.parts);

@@ -5,6 +5,7 @@
 // Header-only: the parser makes no database record.
 #include "../database/recordpool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -187,7 +188,8 @@ private:
     {
         return body_ + sizeof(Head) + head()->parts * sizeof(Place) + head()->params * sizeof(NamePlace);
     }
-    char *body_ = nullptr;  // null for an empty body without parameters
+    void let_body_go();
+    char *body_ = nullptr;  // null for an empty body without parameters; from slabs (symtab.cpp)
     std::vector<std::string> *last_args_ = nullptr;  // made at the first expansion with arguments
 };
 static_assert(sizeof(PPDefine) == 64, "a macro entry holds its name as the cache's text");
@@ -219,8 +221,8 @@ public:
             const Slot &s = slots_[i];
             if (s.round != round_)
                 return nullptr;
-            if (s.hash == hash && s.sym->name == name)
-                return s.sym;
+            if (s.hash == hash && s.sym()->name == name)
+                return s.sym();
         }
     }
     int kind_of(const char *name, unsigned hash)
@@ -242,7 +244,7 @@ public:
     {
         for (uint32_t i = 0; i <= mask_; ++i)
             if (slots_[i].round == round_)
-                fn(slots_[i].sym);
+                fn(slots_[i].sym());
     }
     // Links a kept entry whose name has the given hash, as add does, but
     // without reading or marking the entry: the caller knows the hash and
@@ -256,18 +258,36 @@ public:
     static bool live(uint32_t stamp);
 
 private:
+    // 12 bytes: the entry's address in 48 bits (what a process's own
+    // addresses take) and a round of 16, where a whole pointer and round
+    // took 16 with padding; Poco's headers hold 13,000 names at once in
+    // 32,768 slots. A round that wraps clears every slot once.
     struct Slot {
-        PSymbol *sym;
         unsigned hash;
-        uint32_t round;  // valid when the table's round_
+        uint32_t low;   // the entry's address: its low 32 bits
+        uint16_t high;  // and the 16 above them
+        uint16_t round;  // valid when the table's round_
+        PSymbol *sym() const { return reinterpret_cast<PSymbol *>(uintptr_t(high) << 32 | low); }
+        void set(PSymbol *entry, unsigned h, uint16_t r)
+        {
+            // The address and the round in one store: they lie side by side.
+            uint64_t at = uint64_t(reinterpret_cast<uintptr_t>(entry)) | uint64_t(r) << 48;
+            hash = h;
+            memcpy(&low, &at, sizeof at);
+        }
     };
+    static_assert(sizeof(Slot) == 12 && sizeof(void *) == 8, "a slot holds a 48-bit address");
+    static_assert(offsetof(Slot, high) == offsetof(Slot, low) + 4 && offsetof(Slot, round) == offsetof(Slot, low) + 6,
+                  "the address and the round are stored together");
+    // An entry whose address needs more than 48 bits cannot be linked.
+    static void check_address(const PSymbol *sym);
     uint32_t home(unsigned hash) const { return (hash * 0x9E3779B1u) >> shift_; }
     void resize(uint32_t slots);
     void take_stamp();
     std::unique_ptr<Slot[]> slots_;
     uint32_t mask_ = 0;
     unsigned shift_ = 0;
-    uint32_t round_ = 1;
+    uint16_t round_ = 1;
     int count_ = 0;
     uint32_t stamp_ = 0;  // what the entries it links hold in linked_in
     // The entries it owns (not kept) linked since the last clear, deleted

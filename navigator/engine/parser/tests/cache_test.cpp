@@ -496,7 +496,7 @@ public:
     void *addFunctionImpl(const char *name, int line, int number) override
     {
         if (PSymFile *top = symcache_top())
-            top_effects = long(top->ops.size() + top->tested.size());
+            top_effects = long(top->live_effects());
         return RecordingBuilder::addFunctionImpl(name, line, number);
     }
 };
@@ -570,6 +570,31 @@ TEST_F(CxxParseCache, AReadingThatFailsItsCheckLeavesNoNameBehindForTheNext)
     infos.clear();
     EXPECT_EQ(parse("third.cpp", b3), 0);
     EXPECT_TRUE(said("   parsing include " + dir.path() + "/inc/guard.h")) << "a reading replayed where none fits";
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+}
+
+TEST_F(CxxParseCache, ACheckStartsWithNoViewOfTheChecksBeforeIt)
+{
+    // b.cpp's check of both.h sees cfg.h make M a macro and user.h's test
+    // of M hold, and both replay. c.cpp includes user.h alone, where M is
+    // no macro: its check must ask the table, not find M a macro still
+    // from the view b.cpp's check laid, or user.h replays its T.
+    write("inc/cfg.h", "#define M 1\n");
+    write("inc/user.h", "#ifdef M\ntypedef int T;\n#endif\n");
+    write("inc/both.h", "#include <cfg.h>\n#include <user.h>\n");
+    write("a.cpp", "#include <both.h>\nint a;\n");
+    write("b.cpp", "#include <both.h>\nT b;\n");
+    write("c.cpp", "#include <user.h>\nint c;\n");
+    setup.flags = parser_flags_from_letters("Cfv");
+    RecordingBuilder a, b, c;
+    EXPECT_EQ(parse("a.cpp", a), 0);
+    infos.clear();
+    EXPECT_EQ(parse("b.cpp", b), 0);
+    EXPECT_TRUE(said("   reinserting user.h"));
+    infos.clear();
+    EXPECT_EQ(parse("c.cpp", c), 0);
+    EXPECT_TRUE(said("    macro [M] changed in user.h, reparsing"));
+    EXPECT_FALSE(said("   reinserting user.h"));
     EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
 }
 

@@ -240,6 +240,26 @@ TEST(CxxParseUnits, AClearedTableLinksNoKeptEntryAndDeletesOnlyItsOwn)
     EXPECT_EQ(deaths, 5) << "the table gone deleted its own entry (the other one is the scope's)";
 }
 
+TEST(CxxParseUnits, AClearedTableAnswersNothingOfBeforeEvenAfterItsRoundWraps)
+{
+    // A clear only takes the next round, which wraps after as many clears
+    // as a slot's round can count (the scanner's table is cleared once a
+    // top file): a slot filled rounds before must never be valid again.
+    PSymbol kept("Kept");
+    kept.kept = true;
+    PSymbols table(4);
+    ASSERT_TRUE(table.add(&kept));
+    int found = 0;
+    for (int clears = 0; clears < 70000; ++clears) {
+        table.clear();
+        found += table.find("Kept") != nullptr;
+    }
+    EXPECT_EQ(found, 0) << "a slot of a round before answered";
+    EXPECT_EQ(table.count(), 0);
+    ASSERT_TRUE(table.add(&kept));
+    EXPECT_EQ(table.find("Kept"), &kept);
+}
+
 TEST(CxxParseUnits, AnEntrysNameIsTheCachesOneTextOfIt)
 {
     // Entries hold their names as the symbol cache's texts: every entry of
@@ -343,6 +363,48 @@ TEST(CxxParseUnits, AMacroBodyReadsBackItsPartsAndParameterNames)
                 EXPECT_EQ(m->param(i), cases[c].params[i]) << c << " name " << i;
         }
         EXPECT_TRUE(d.same_body(*same)) << c;
+    }
+}
+
+TEST(CxxParseUnits, MacroBodiesKeepTheirOwnRoomAsOthersComeAndGo)
+{
+    // Bodies of every size, from a few bytes to past the largest kept in
+    // slabs, made, let go, made again with another size and copied, in
+    // turns: each reads back its own text, none written over by another
+    // body given the room of one let go or the slab's rest.
+    auto text = [](size_t n, size_t size) {
+        std::string t;
+        while (t.size() < size)
+            t += std::to_string(n) + ",";
+        return t.substr(0, size);
+    };
+    std::vector<std::unique_ptr<PPDefine>> macros;
+    std::vector<std::string> wanted;
+    auto make = [&](size_t n) {
+        size_t size = (n * 37) % 300;
+        auto m = std::make_unique<PPDefine>("M");
+        m->set_body({{text(n, size), 0, 0}}, n % 3 ? std::vector<std::string>{} : std::vector<std::string>{"p"});
+        return std::make_pair(std::move(m), text(n, size));
+    };
+    for (size_t n = 0; n < 3000; ++n) {
+        auto [m, t] = make(n);
+        macros.push_back(std::move(m));
+        wanted.push_back(t);
+        if (n % 4 == 3)
+            macros[n - 2].reset();  // its room is the next one's of its size
+        if (n % 5 == 4 && macros[n - 1]) {
+            auto [again, t2] = make(n + 7000);  // a body of another size
+            macros[n - 1]->set_body({{t2, 0, 0}}, {});
+            wanted[n - 1] = t2;
+        }
+        if (n % 7 == 6 && macros[n - 3])
+            macros[n - 3].reset(static_cast<PPDefine *>(macros[n - 3]->clone()));
+    }
+    for (size_t n = 0; n < macros.size(); ++n) {
+        if (!macros[n])
+            continue;
+        ASSERT_EQ(macros[n]->parts(), 1u) << n;
+        EXPECT_EQ(macros[n]->part(0).text, wanted[n]) << n;
     }
 }
 
