@@ -129,6 +129,8 @@ public:
                 visit(slots[i - 1].record);
     }
     size_t count() const { return countD; }
+    // The most records the table keeps in its small list (see below).
+    static constexpr size_t small_size() { return kSmall; }
 
 private:
     // Most tables (a class's members) hold a few records: those stay in one
@@ -152,7 +154,13 @@ private:
     // examples, reading each one's name). The small list's entries lie
     // side by side and their buckets tell most names apart already: the
     // name's hash is worked out only once a table has its chains.
-    static constexpr size_t kSmall = 24;
+    // 128: a class of a few dozen members (hundreds of them in a header-
+    // heavy load: 240 classes of Qt's widgets examples have more than 24
+    // member functions) kept 1 KB of buckets and a growing array of slots
+    // beside its records; its list is 16 bytes a record either way, and a
+    // walk of 128 entries' buckets is a few hundred bytes. At 24 the heap
+    // at Qt's peak was 0.34 MB larger for 0.14% fewer instructions.
+    static constexpr size_t kSmall = 128;
     static constexpr uint32_t kNameBits = 0xffff0000u;
     static uint32_t fold(uint32_t tag) { return (tag * 0x9e3779b1u) >> 16; }
     static uint32_t name_bits(std::string_view name)

@@ -440,7 +440,8 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
     // within one bucket as inserted, whether the table holds a few records
     // or many (past 1,024 and 2,048 its slots run on into new chunks). The
     // expected order is worked out here from the hash alone.
-    for (int size : {1, 5, 24, 25, 60, 300, 1024, 1025, 2500}) {
+    const int small = int(BucketTable<Named>::small_size());
+    for (int size : {1, 5, 24, 25, 60, small, small + 1, 300, 1024, 1025, 2500}) {
         std::vector<std::unique_ptr<Named>> records;
         BucketTable<Named> table(16, named_key, named_same);
         for (int i = 0; i < size; ++i) {
@@ -725,7 +726,7 @@ TEST(EngineDbLinks, AClassDeletesTheDataMembersItTookWithIt)
     // A few members (the table's small list) and many (its buckets): the
     // class owns those its table took, and each gives its id back as it
     // goes; one the table refused stays its maker's.
-    for (int count : {3, 60}) {
+    for (int count : {3, 60, int(BucketTable<MemberVariable>::small_size()) + 40}) {
         auto cls = std::make_unique<Class>("Owner", 8);
         std::vector<unsigned long> ids;
         for (int i = 0; i < count; ++i) {
