@@ -12,7 +12,7 @@ void position_dump(const SourcePosition *p)
         lprint(" %s %d", f->name.c_str(), p->line);
 }
 
-void symbol_dumps(const std::vector<Symbol *> &list)
+void symbol_dumps(const SymbolLists::Kind &list)
 {
     for (const Symbol *s : list)
         lprint("\n\t%s %lx", s->name_text(), s->position ? (unsigned long)s->position->id() : 0UL);

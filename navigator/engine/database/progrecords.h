@@ -62,25 +62,62 @@ private:
 enum SymbolKind { SYM_ENUM = 0, SYM_CONST = 1, SYM_MACRO = 2 };
 class Symbol;
 
-// Symbols of one file or class, one list per kind in the order found. The
-// lists are made with the first symbol: most classes and files have none,
-// and a load records a file for every source and header it reads.
+// Symbols of one file or class in the order found, read one kind at a
+// time. One list of them all, made with the first symbol: most classes and
+// files have none, a load records a file for every source and header it
+// reads, and most of those with symbols have macros only. A list per kind
+// cost each of them 72 bytes of three lists and a block for each kind it
+// had (Poco's headers: 0.29 MB at the load's peak).
 class SymbolLists {
 public:
     inline void add(Symbol *s);
-    // The records of one kind (0 to 2).
-    const std::vector<Symbol *> &of(int kind) const
+    // The records of one kind (0 to 2) in the order added.
+    class Kind {
+    public:
+        class iterator {
+        public:
+            iterator(Symbol *const *at, Symbol *const *end, int kind) : at_(at), end_(end), kind_(kind) { skip(); }
+            Symbol *operator*() const { return *at_; }
+            iterator &operator++()
+            {
+                ++at_;
+                skip();
+                return *this;
+            }
+            bool operator==(const iterator &other) const { return at_ == other.at_; }
+            bool operator!=(const iterator &other) const { return at_ != other.at_; }
+
+        private:
+            inline void skip();
+            Symbol *const *at_, *const *end_;
+            int kind_;
+        };
+        Kind(Symbol *const *from, Symbol *const *to, int kind) : from_(from), to_(to), kind_(kind) {}
+        iterator begin() const { return iterator(from_, to_, kind_); }
+        iterator end() const { return iterator(to_, to_, kind_); }
+        size_t size() const
+        {
+            size_t n = 0;
+            for (auto it = begin(); it != end(); ++it)
+                n++;
+            return n;
+        }
+        bool empty() const { return begin() == end(); }
+
+    private:
+        Symbol *const *from_, *const *to_;
+        int kind_;
+    };
+    Kind of(int kind) const
     {
-        static const std::vector<Symbol *> none;
-        return lists_ ? (*lists_)[kind] : none;
+        return list_ ? Kind(list_->data(), list_->data() + list_->size(), kind) : Kind(nullptr, nullptr, kind);
     }
     // The records of one kind ("*" takes all), no list end; false for an
     // unknown kind.
     bool list(Obuff *out, int kind, const char *pattern) const;
 
 private:
-    using Lists = std::array<std::vector<Symbol *>, 3>;
-    std::unique_ptr<Lists> lists_;
+    std::unique_ptr<std::vector<Symbol *>> list_;
 };
 
 // A file's line table: per code segment, the lines that hold code. Nothing
@@ -313,9 +350,15 @@ public:
 
 void SymbolLists::add(Symbol *s)
 {
-    if (!lists_)
-        lists_ = std::make_unique<Lists>();
-    (*lists_)[s->kind].push_back(s);
+    if (!list_)
+        list_ = std::make_unique<std::vector<Symbol *>>();
+    list_->push_back(s);
+}
+
+void SymbolLists::Kind::iterator::skip()
+{
+    while (at_ != end_ && (*at_)->kind != kind_)
+        ++at_;
 }
 
 class MemberVariable : public Pooled<MemberVariable> {

@@ -5,6 +5,7 @@
 
 #include "listreply.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -438,25 +439,43 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
 {
     // The order every listing writes: by the name's bucket (AlphaHash), and
     // within one bucket as inserted, whether the table holds a few records
-    // or many (past 1,024 and 2,048 its slots run on into new chunks). The
-    // expected order is worked out here from the hash alone.
-    for (int size : {1, 5, 24, 25, 60, 300, 1024, 1025, 2500}) {
+    // (its small list, up to small_size()) or many (past 1,024 and 2,048
+    // its slots run on into new chunks), and in a table of more buckets
+    // than the small list can number (it has its chains from the first
+    // record). The expected order is worked out here from the hash alone.
+    const int small = int(BucketTable<Named>::small_size());
+    for (unsigned buckets : {16u, 1u << 17})
+    for (int size : {1, 5, 24, 25, 60, small, small + 1, 300, 1024, 1025, 2500}) {
+        SCOPED_TRACE(std::to_string(buckets) + " buckets, " + std::to_string(size) + " records");
+        // The records in listing order: by bucket, then as made.
+        auto listed = [buckets](std::vector<const Named *> in) {
+            std::stable_sort(in.begin(), in.end(), [buckets](const Named *a, const Named *b) {
+                return AlphaHash(a->name.c_str(), buckets) < AlphaHash(b->name.c_str(), buckets);
+            });
+            return in;
+        };
         std::vector<std::unique_ptr<Named>> records;
-        BucketTable<Named> table(16, named_key, named_same);
+        BucketTable<Named> table(buckets, named_key, named_same);
         for (int i = 0; i < size; ++i) {
-            // Names of a few shapes, some repeated (overloads) with another n.
-            records.push_back(std::make_unique<Named>(Named{"f" + std::to_string(i % 7 ? i : i / 7), i}));
+            // Names of a few shapes, some repeated (overloads) with another n;
+            // in the large table long enough to reach its upper buckets.
+            std::string name = "f" + std::to_string(i % 7 ? i : i / 7);
+            if (buckets > 16)
+                for (int k = 0; k < 8 + i % 37; ++k)
+                    name = "Outer::" + name;
+            records.push_back(std::make_unique<Named>(Named{name, i}));
             ASSERT_TRUE(table.insert(records.back().get()));
             ASSERT_FALSE(table.insert(records.back().get())) << "an equal record goes in once";
         }
-        std::vector<const Named *> expected;
-        for (unsigned bucket = 0; bucket < 16; ++bucket)
-            for (const auto &r : records)
-                if (AlphaHash(r->name.c_str(), 16) == bucket)
-                    expected.push_back(r.get());
+        std::vector<const Named *> made;
+        for (const auto &r : records)
+            made.push_back(r.get());
+        std::vector<const Named *> expected = listed(made);
+        if (buckets > 16 && size > 60)
+            EXPECT_GE(AlphaHash(expected.back()->name.c_str(), buckets), 1u << 16) << "no record in the upper buckets";
         std::vector<const Named *> walked;
         table.walk([&](Named *r) { walked.push_back(r); });
-        EXPECT_EQ(walked, expected) << size << " records";
+        EXPECT_EQ(walked, expected);
         EXPECT_EQ(table.count(), size_t(size));
         // A name's first record is the one found; a missing one is not.
         for (const auto &r : records) {
@@ -480,15 +499,13 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
             table.remove(last);
             records.push_back(std::make_unique<Named>(Named{last->name, -1}));
             ASSERT_TRUE(table.insert(records.back().get()));
-            std::vector<const Named *> now;
-            for (unsigned bucket = 0; bucket < 16; ++bucket)
-                for (const auto &r : records)
-                    if (r.get() != records.front().get() && r.get() != last &&
-                        AlphaHash(r->name.c_str(), 16) == bucket)
-                        now.push_back(r.get());
+            std::vector<const Named *> kept;
+            for (const auto &r : records)
+                if (r.get() != records.front().get() && r.get() != last)
+                    kept.push_back(r.get());
             std::vector<const Named *> after;
             table.walk([&](Named *r) { after.push_back(r); });
-            EXPECT_EQ(after, now) << size << " records, the last one taken out and one put in";
+            EXPECT_EQ(after, listed(kept)) << "the last one taken out and one put in";
         }
     }
 }
@@ -725,7 +742,7 @@ TEST(EngineDbLinks, AClassDeletesTheDataMembersItTookWithIt)
     // A few members (the table's small list) and many (its buckets): the
     // class owns those its table took, and each gives its id back as it
     // goes; one the table refused stays its maker's.
-    for (int count : {3, 60}) {
+    for (int count : {3, 60, int(BucketTable<MemberVariable>::small_size()) + 40}) {
         auto cls = std::make_unique<Class>("Owner", 8);
         std::vector<unsigned long> ids;
         for (int i = 0; i < count; ++i) {

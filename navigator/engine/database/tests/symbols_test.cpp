@@ -1,6 +1,8 @@
 #include "dbtest.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 TEST_F(EngineDb, SymbolListsByKindAndPattern)
 {
@@ -54,6 +56,37 @@ TEST_F(EngineDb, SymbolListsByKindAndPattern)
     cls.list_symbols(&c3, 3, "*");
     EXPECT_EQ(c3.text(), "0");
     EXPECT_NE(faults().find("Unknown symbol type : 3"), std::string::npos);
+}
+
+TEST_F(EngineDb, SymbolsOfKindsMixedReadBackOneKindAtATimeInTheirOrder)
+{
+    // A file's symbols are one list of every kind, read one kind at a
+    // time: each kind's records in the order added, whatever came between
+    // them, at the list's ends as well as inside it.
+    const char *orders[] = {"m", "e", "mmm", "emc", "cme", "mecmemcce", "eeeeemmmmmc", "cccm"};
+    for (const char *order : orders) {
+        SCOPED_TRACE(order);
+        SourceFile file("/p/kinds.h");
+        std::vector<std::unique_ptr<Symbol>> keep;
+        std::vector<const Symbol *> of_kind[3];
+        for (const char *k = order; *k; ++k) {
+            SymbolKind kind = *k == 'm' ? SYM_MACRO : *k == 'e' ? SYM_ENUM : SYM_CONST;
+            keep.push_back(std::make_unique<Symbol>(("S" + std::to_string(k - order)).c_str(), "", kind));
+            file.symbols.add(keep.back().get());
+            of_kind[kind].push_back(keep.back().get());
+        }
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<const Symbol *> read;
+            for (const Symbol *s : file.symbols.of(kind))
+                read.push_back(s);
+            EXPECT_EQ(read, of_kind[kind]) << "kind " << kind;
+            EXPECT_EQ(file.symbols.of(kind).size(), of_kind[kind].size()) << "kind " << kind;
+            EXPECT_EQ(file.symbols.of(kind).empty(), of_kind[kind].empty()) << "kind " << kind;
+        }
+    }
+    SourceFile none("/p/none.h");
+    EXPECT_TRUE(none.symbols.of(SYM_MACRO).empty());
+    EXPECT_EQ(none.symbols.of(SYM_ENUM).size(), 0u);
 }
 
 TEST_F(EngineDb, ClustersGroupClasses)
