@@ -183,6 +183,34 @@ void AddressSet::lay_out(size_t slots)
             insert(reinterpret_cast<const void *>(k));
 }
 
+uint64_t &SymBuilder::TypesKeys::operator[](uint32_t tag)
+{
+    if (tag == 0)
+        return untagged_;
+    if (2 * (used_ + 1) > slots_.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()), Slot{0, 0});
+        old.swap(slots_);
+        for (const Slot &o : old)
+            if (o.tag) {
+                size_t mask = slots_.size() - 1;
+                size_t i = slot_of(o.tag, mask);
+                while (slots_[i].tag)
+                    i = (i + 1) & mask;
+                slots_[i] = o;
+            }
+    }
+    size_t mask = slots_.size() - 1;
+    for (size_t i = slot_of(tag, mask);; i = (i + 1) & mask) {
+        if (slots_[i].tag == tag)
+            return slots_[i].key;
+        if (slots_[i].tag == 0) {
+            slots_[i] = {tag, 0};
+            ++used_;
+            return slots_[i].key;
+        }
+    }
+}
+
 int SymBuilder::seen_again(SourceFile *source) const { return seen_again_.count(source) ? 1 : 0; }
 
 std::vector<Symbol *> SymBuilder::symbols_named(int kind, const std::string &name) const
@@ -228,7 +256,24 @@ Class *SymBuilder::find_class_by_name(const char *name) { return classes()->find
 
 namespace {
 
-bool is_word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// The character tests of the name and argument texts, read at every
+// character of every declaration's argument text: ASCII is told inline, a
+// byte past it is asked of the C library as before.
+bool is_word_char(char c)
+{
+    auto u = static_cast<unsigned char>(c);
+    if (u & 0x80)
+        return isalnum(u) != 0;
+    return unsigned((u | 0x20) - 'a') < 26 || unsigned(u - '0') < 10 || u == '_';
+}
+
+bool is_blank(char c)
+{
+    auto u = static_cast<unsigned char>(c);
+    if (u & 0x80)
+        return isspace(u) != 0;
+    return u == ' ' || unsigned(u - '\t') < 5;
+}
 
 // The last part of a qualified class name, "::" inside template arguments
 // not counted ("A::B<C::D>" is "B<C::D>").
@@ -255,24 +300,30 @@ std::string innermost_class(const char *name)
 // function pointer, an array) is kept as written.
 std::string argument_types(std::string_view args)
 {
-    static const char *const kTypeWords[] = {"int", "char", "short", "long", "unsigned", "signed", "float",
-                                             "double", "void", "bool", "const", "volatile", "wchar_t"};
+    static constexpr std::string_view kTypeWords[] = {"int", "char", "short", "long", "unsigned", "signed", "float",
+                                                      "double", "void", "bool", "const", "volatile", "wchar_t"};
     std::string_view inner = args;
     if (inner.size() >= 2 && inner.front() == '(' && inner.back() == ')')
         inner = inner.substr(1, inner.size() - 2);
-    std::string out = "(";
+    // The types are never longer than the text with its brackets.
+    std::string out;
+    out.reserve(inner.size() + 2);
+    out += '(';
     // A parameter's words and marks, read in place (a search compares the
-    // types of every overload of a name, so no text is made per word).
-    std::vector<std::string_view> tokens;
+    // types of every overload of a name, so no text is made per word), in
+    // room kept from one call to the next: a vector made per call cost a
+    // heap block at each.
+    static thread_local std::vector<std::string_view> tokens;
     auto finish = [&](std::string_view param) {
         tokens.clear();
         bool bracketed = false;
+        size_t equals = std::string_view::npos;  // the first "=" token: the default value's start
         for (size_t i = 0; i < param.size();) {
             char c = param[i];
-            if (isspace(static_cast<unsigned char>(c))) {
+            if (is_blank(c)) {
                 ++i;
             } else if (is_word_char(c)) {
-                size_t j = i;
+                size_t j = i + 1;
                 while (j < param.size() && is_word_char(param[j]))
                     ++j;
                 tokens.push_back(param.substr(i, j - i));
@@ -282,24 +333,24 @@ std::string argument_types(std::string_view args)
                 i += 2;
             } else {
                 bracketed = bracketed || c == '(' || c == '[';
+                if (c == '=' && equals == std::string_view::npos)
+                    equals = tokens.size();
                 tokens.push_back(param.substr(i, 1));
                 ++i;
             }
         }
-        auto eq = std::find(tokens.begin(), tokens.end(), std::string_view("="));
-        tokens.erase(eq, tokens.end());
-        if (!bracketed && tokens.size() > 1 && is_word_char(tokens.back()[0]) &&
-            !isdigit(static_cast<unsigned char>(tokens.back()[0])) && tokens[tokens.size() - 2] != "::" &&
-            std::find(std::begin(kTypeWords), std::end(kTypeWords), tokens.back()) == std::end(kTypeWords))
-            tokens.pop_back();
+        size_t n = std::min(tokens.size(), equals);
+        if (!bracketed && n > 1 && is_word_char(tokens[n - 1][0]) &&
+            !isdigit(static_cast<unsigned char>(tokens[n - 1][0])) && tokens[n - 2] != "::" &&
+            std::find(std::begin(kTypeWords), std::end(kTypeWords), tokens[n - 1]) == std::end(kTypeWords))
+            --n;
         if (out.size() > 1)
-            out += ",";
-        bool first = true;
-        for (std::string_view t : tokens) {
-            if (!first && is_word_char(t[0]) && is_word_char(out.back()))
+            out += ',';
+        for (size_t k = 0; k < n; ++k) {
+            std::string_view t = tokens[k];
+            if (k > 0 && is_word_char(t[0]) && is_word_char(out.back()))
                 out += ' ';
             out += t;
-            first = false;
         }
     };
     int depth = 0;
@@ -317,7 +368,8 @@ std::string argument_types(std::string_view args)
     }
     if (start < inner.size() || out.size() > 1)
         finish(inner.substr(start));
-    return out + ")";
+    out += ')';
+    return out;
 }
 
 // The keyword "operator" as a word of its own at `at`.

@@ -223,8 +223,27 @@ private:
     struct Positions;
     std::unique_ptr<Positions> positions_;
     std::vector<std::unique_ptr<Symbol>> symbols_;
-    // The hash of an argument text's types (by the text's tag), once worked out.
-    std::unordered_map<uint32_t, uint64_t> types_keys_;
+    // The hash of an argument text's types (by the text's tag), once worked
+    // out: asked for every record of a name a search walks (hundreds for
+    // an operator of a library's header), so open slots of tag and hash,
+    // with no node per text to reach.
+    class TypesKeys {
+    public:
+        // The hash kept for the tag, 0 until one is set.
+        uint64_t &operator[](uint32_t tag);
+
+    private:
+        struct Slot {
+            uint32_t tag;  // 0: free
+            uint64_t key;
+        };
+        // A text's tag is its place in the shared store: its high bits pick the slot.
+        static size_t slot_of(uint32_t tag, size_t mask) { return size_t((tag * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
+        uint64_t untagged_ = 0;  // the empty text's
+    };
+    TypesKeys types_keys_;
     std::vector<Function *> same_name_;   // find_func_by_name's records of the name, room kept
     // The text of the last search that found no function of its name, and
     // the record made next of it: entered without a search for an equal one.
