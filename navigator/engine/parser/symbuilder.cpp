@@ -531,6 +531,7 @@ Function *SymBuilder::enter(Function *f)
 void *SymBuilder::addModule(const char *path, const char *directory)
 {
     flush();
+    ++members_epoch_;  // the tables are the caller's between modules
     rerecorded_.clear();
     open_logs_.clear();
     log_ = nullptr;
@@ -738,6 +739,7 @@ void SymBuilder::addClassBase(void *cls, const char *base_name, int protection)
     b.protection = unsigned(protection);
     b.cls = base;
     c->add_baseclass(b);
+    ++members_epoch_;
 }
 
 void SymBuilder::addDataMemberDecl(void *cls, const char *type, const char *name, int protection, int line)
@@ -776,7 +778,7 @@ void SymBuilder::addFunctionMemberDecl(void *cls, const char *name, int protecti
     else
         f->flags &= ~uint32_t(FN_VIRTUAL);
     f->cls = c;
-    c->add_member_function(f);
+    add_member(c, f);
 }
 
 void *SymBuilder::inline_member(void *cls, const char *name, int protection, int line, const char *return_type)
@@ -792,7 +794,7 @@ void *SymBuilder::inline_member(void *cls, const char *name, int protection, int
     if (!f)
         f = enter(createFunction(full.c_str(), return_type));
     if (!f->cls) {
-        c->add_member_function(f);
+        add_member(c, f);
         f->cls = c;
     }
     f->module = current_module;
@@ -850,7 +852,7 @@ void *SymBuilder::member_impl(const char *class_name, const char *name, int line
     if (!f)
         f = enter(createFunction(full.c_str(), nullptr));
     if (!f->cls) {
-        c->add_member_function(f);
+        add_member(c, f);
         f->cls = c;
     }
     f->module = current_module;
@@ -891,7 +893,7 @@ void *SymBuilder::function_impl(const char *name, int line)
     f->module = current_module;
     current_source->add(f);
     Class *global = classes()->global_class;
-    global->add_member_function(f);
+    add_member(global, f);
     f->cls = global;
     f->implementation = here(line);
     f->flags |= kFunctionDefined;
@@ -916,7 +918,7 @@ void SymBuilder::addFunctionDecl(const char *name, int line, int, const char *re
     }
     Class *global = classes()->global_class;
     f->cls = global;
-    global->add_member_function(f);
+    add_member(global, f);
 }
 
 void *SymBuilder::call_ref(const char *name, const char *class_name, int line)
@@ -949,18 +951,50 @@ void *SymBuilder::call_ref(const char *name, const char *class_name, int line)
     return callee;
 }
 
+void SymBuilder::add_member(Class *c, Function *f)
+{
+    c->add_member_function(f);
+    ++members_epoch_;
+}
+
+Function *SymBuilder::member_of(Class *c, const std::string &name)
+{
+    if (name.size() > sizeof(MemberMemo::name))
+        return c->find_member_function(name);
+    if (members_epoch_ == 0) {
+        // Wrapped: no entry's epoch may pass for the current one.
+        member_memo_.reset();
+        members_epoch_ = 1;
+    }
+    if (!member_memo_)
+        member_memo_ = std::make_unique<MemberMemo[]>(kMemberMemos);
+    uint64_t h = (reinterpret_cast<uintptr_t>(c) >> 4) * 0x9E3779B97F4A7C15ull;
+    for (char ch : name)
+        h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001B3ull;
+    MemberMemo &m = member_memo_[size_t(h >> 40) % kMemberMemos];
+    if (m.epoch == members_epoch_ && m.cls == c && m.size == name.size() && !memcmp(m.name, name.data(), name.size()))
+        return m.found;
+    Function *f = c->find_member_function(name);
+    m.cls = c;
+    m.found = f;
+    m.epoch = members_epoch_;
+    m.size = uint8_t(name.size());
+    memcpy(m.name, name.data(), name.size());
+    return f;
+}
+
 Function *SymBuilder::resolve_call(const std::string &name, const std::string &class_name, Class *own)
 {
     if (!class_name.empty()) {
         Class *c = classes()->find(class_name);
-        return c ? c->find_member_function(name) : nullptr;
+        return c ? member_of(c, name) : nullptr;
     }
     // "::f(...)" (or "ns::f(...)") is never a member of the caller's class.
     if (name.rfind("::", 0) == 0)
         return functions()->find_name(name.c_str() + 2);
     Function *callee = nullptr;
     if (own && own != classes()->global_class)
-        callee = own->find_member_function(name);
+        callee = member_of(own, name);
     if (!callee)
         callee = functions()->find_name(name);   // whatever its arguments
     return callee;

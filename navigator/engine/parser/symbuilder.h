@@ -197,6 +197,25 @@ private:
     void symbol(const char *name, const char *value, int line, void *cls, int kind);
     Class *record(void *cls);
     Function *resolve_call(const std::string &name, const std::string &class_name, Class *own);
+    // A class's member function of a name, its bases searched in turn, as
+    // Class::find_member_function finds it. A body calls the same names of
+    // its class again and again (and a search that fails walks every base
+    // first, a key made and hashed for each): the answers are kept by class
+    // and name while no class gains a member or a base (`members_epoch_`,
+    // moved on by every such change the builder makes and by each module),
+    // in a small direct-mapped memo of the names that fit its entries.
+    Function *member_of(Class *c, const std::string &name);
+    void add_member(Class *c, Function *f);
+    struct MemberMemo {
+        const Class *cls;
+        Function *found;
+        uint32_t epoch;  // 0: empty
+        uint8_t size;
+        char name[43];
+    };
+    static constexpr size_t kMemberMemos = 256;  // 16 KB, made with the first search
+    std::unique_ptr<MemberMemo[]> member_memo_;
+    uint32_t members_epoch_ = 1;
     // Calls whose callee was not known when they were read.
     // A call whose callee is looked up again when the top file ends: 32
     // bytes, its names in `pending_text_` ("name\0class\0" at `text_at`).

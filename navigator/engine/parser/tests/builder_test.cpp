@@ -717,6 +717,36 @@ TEST_F(SymBuild, AnOperatorsDefinitionFindsItsDeclarationByItsTypes)
     EXPECT_EQ(records, expected);
 }
 
+TEST_F(SymBuild, ACallFindsTheMemberItsClassGainedSinceTheLastCall)
+{
+    // The same names called again in a class's bodies: a member the class
+    // gains between two calls (defined outside it without a declaration)
+    // is the one the later call means, found before a base's; a call found
+    // in no class when it is read finds the member its class gains before
+    // the file ends.
+    put("gain/m.cpp", "class B { public: void g(); };\n"
+                      "class D : public B { public: void f(); void h(); void j(); };\n"
+                      "void D::f() { g(); k(); }\n"
+                      "void D::g() { }\n"
+                      "void D::h() { g(); k(); }\n"
+                      "void D::k() { }\n"
+                      "void D::j() { g(); k(); }\n");
+    Load load;
+    ASSERT_EQ(load.run({at("gain")}), 1);
+    const std::vector<std::pair<const char *, std::vector<std::string>>> cases = {
+        {"D::f", {"B::g()@3", "D::k()@3"}},
+        {"D::h", {"D::g()@5", "D::k()@5"}},
+        {"D::j", {"D::g()@7", "D::k()@7"}},
+    };
+    for (const auto &[name, expected] : cases) {
+        Function *f = load.fn(name, "()");
+        ASSERT_NE(f, nullptr) << name;
+        std::vector<std::string> got = calls(f);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << name;
+    }
+}
+
 TEST_F(SymBuild, WithoutCallReferencesNothingIsCalled)
 {
     put("r/m.cpp", "class C { public: int d; void g(); void h(); };\nvoid C::g() { }\nvoid C::h() { g(); }\n");
