@@ -70,7 +70,7 @@ std::string declared_name(const char *declarator)
 {
     std::string name;
     for (const char *p = declarator ? declarator : ""; *p; ++p)
-        if (isalnum(static_cast<unsigned char>(*p)) || *p == '_' || (*p & 0x80))
+        if (pa_word_char(*p) || (*p & 0x80))
             name += *p;
         else if (!name.empty())
             break;
@@ -90,8 +90,8 @@ bool contains_word(const char *text, const char *word)
         return false;
     size_t n = strlen(word);
     for (const char *p = strstr(text, word); p; p = strstr(p + 1, word)) {
-        bool start = p == text || !(isalnum(static_cast<unsigned char>(p[-1])) || p[-1] == '_');
-        bool end = !(isalnum(static_cast<unsigned char>(p[n])) || p[n] == '_');
+        bool start = p == text || !pa_word_char(p[-1]);
+        bool end = !pa_word_char(p[n]);
         if (start && end)
             return true;
     }
@@ -127,14 +127,13 @@ const char *type_class(const char *type)
     // a character at a time cost a string for each. The first word that
     // names a class is the answer; the words after it are not asked about.
     static thread_local std::string word;
-    auto word_char = [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     for (const char *p = type; *p;) {
-        if (!word_char(*p)) {
+        if (!pa_word_char(*p)) {
             ++p;
             continue;
         }
         const char *start = p;
-        while (*p && word_char(*p))
+        while (*p && pa_word_char(*p))
             ++p;
         word.assign(start, size_t(p - start));
         if (psymbols().kind_of(word.c_str()) == PSYM_CLASS)

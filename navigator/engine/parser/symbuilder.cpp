@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actions.h"
 #include "progrecords.h"
 #include "symparser.h"
 
@@ -257,15 +258,8 @@ Class *SymBuilder::find_class_by_name(const char *name) { return classes()->find
 namespace {
 
 // The character tests of the name and argument texts, read at every
-// character of every declaration's argument text: ASCII is told inline, a
-// byte past it is asked of the C library as before.
-bool is_word_char(char c)
-{
-    auto u = static_cast<unsigned char>(c);
-    if (u & 0x80)
-        return isalnum(u) != 0;
-    return unsigned((u | 0x20) - 'a') < 26 || unsigned(u - '0') < 10 || u == '_';
-}
+// character of every declaration's argument text.
+bool is_word_char(char c) { return pa_word_char(c); }
 
 bool is_blank(char c)
 {
