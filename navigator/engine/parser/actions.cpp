@@ -509,6 +509,42 @@ void pa_member_declarators(DeclList *list, const char *type)
 // local table is emptied at the end of a body, not at its start.
 void pa_enter_function() { in_function = 1; }
 
+namespace {
+// The keyword "operator" as a word of its own at `at`.
+bool starts_operator_name(std::string_view text, size_t at)
+{
+    return text[at] == 'o' && text.compare(at, 8, "operator") == 0 && (at == 0 || !pa_word_char(text[at - 1])) &&
+           (at + 8 == text.size() || !pa_word_char(text[at + 8]));
+}
+}  // namespace
+
+size_t function_parameters_at(std::string_view text)
+{
+    int angle = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (angle == 0 && starts_operator_name(text, i)) {
+            // The characters after the keyword up to its "(" are the
+            // operator's name ("operator <<", "operator <="), not
+            // brackets: counted as one, its "<" left the argument text
+            // unfound and the definition never met its declaration. The
+            // call operator's own "()" comes before its parameters. The
+            // database's record is cut where these are.
+            size_t paren = text.find('(', i + 8);
+            if (paren != std::string_view::npos && text.find_first_not_of(' ', i + 8) == paren &&
+                text.compare(paren, 2, "()") == 0)
+                return text.find('(', paren + 2);
+            return paren;
+        }
+        if (text[i] == '<')
+            ++angle;
+        else if (text[i] == '>' && angle > 0)
+            --angle;
+        else if (text[i] == '(' && angle == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 void pa_function_start(const char *text, int line)
 {
     if (line <= 0)
@@ -518,7 +554,10 @@ void pa_function_start(const char *text, int line)
     if (!text)
         text = "";
     std::string_view full = text;
-    std::string_view head = full.substr(0, full.find('('));
+    // The head ends at the parameter list, not at a "(" inside the
+    // class's template brackets ("void Box<void(int)>::put(int v)" is a
+    // member of "Box<void(int)>").
+    std::string_view head = full.substr(0, function_parameters_at(full));
     size_t scope = head.rfind("::");
     if (symbuilder) {
         if (scope != std::string::npos && scope > 0) {

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct DeclInfo {
     char *text;     // the declared name with its parameter text for functions
@@ -51,6 +52,11 @@ inline bool pa_word_char(char c)
         return isalnum(u) != 0;
     return unsigned((u | 0x20) - 'a') < 26 || unsigned(u - '0') < 10 || u == '_';
 }
+
+// Where a declared function's parameter list begins in its text ("C::f",
+// then "(int n)"): the first "(" outside template brackets, after an
+// operator's own name ("operator<(", "operator()("); npos when none.
+size_t function_parameters_at(std::string_view text);
 
 // A text in the working space. Texts stop growing at kMaxActionText: once
 // an argument has that length the result is that argument itself, so a

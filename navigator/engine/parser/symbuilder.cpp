@@ -366,45 +366,25 @@ std::string argument_types(std::string_view args)
     return out;
 }
 
-// The keyword "operator" as a word of its own at `at`.
-bool starts_operator_name(std::string_view text, size_t at)
-{
-    return text[at] == 'o' && text.compare(at, 8, "operator") == 0 && (at == 0 || !is_word_char(text[at - 1])) &&
-           (at + 8 == text.size() || !is_word_char(text[at + 8]));
-}
-
 }  // namespace
 
 Function *SymBuilder::find_func_by_name(const char *full_name)
 {
-    // The argument text starts at the first "(" outside template brackets.
+    // The argument text starts at the parameter list's "(".
     // The name and its arguments are read in place; only the name is
     // copied, into a buffer that only grows (the tables are asked by a
     // string), not into texts made and freed at every declaration and call.
     std::string_view text = full_name ? full_name : "";
-    int angle = 0;
-    size_t cut = std::string::npos;
-    size_t call_operator = function_arguments_at(text);
-    if (call_operator != std::string::npos && call_operator != text.find('('))
-        cut = call_operator;
-    for (size_t i = 0; cut == std::string::npos && i < text.size(); ++i) {
-        if (angle == 0 && starts_operator_name(text, i)) {
-            // The characters after the keyword up to its "(" are the
-            // operator's name ("operator <<", "operator <="), not
-            // brackets: counted as one, its "<" left the argument text
-            // unfound and the definition never met its declaration. The
-            // database's record is cut at that "(" too.
-            cut = text.find('(', i + 8);
-            break;
-        }
-        if (text[i] == '<')
-            ++angle;
-        else if (text[i] == '>' && angle > 0)
-            --angle;
-        else if (text[i] == '(' && angle == 0) {
-            cut = i;
-            break;
-        }
+    size_t cut = function_parameters_at(text);
+    // A "(" inside the name's template brackets ("f<void(int)>(int)"): the
+    // record is cut at that first "(" as every record is, so the name and
+    // the argument text searched for are cut there too, and what comes
+    // before the parameter list ("(int)>") stays for the types' test
+    // below, which reads the parameter list alone.
+    std::string_view inside;
+    if (size_t first = function_arguments_at(text); cut != std::string::npos && first < cut) {
+        inside = text.substr(first, cut - first);
+        cut = first;
     }
     std::string_view args = cut == std::string::npos ? std::string_view("()") : text.substr(cut);
     std::string_view name = text.substr(0, cut);
@@ -444,6 +424,19 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     // check an equal hash.
     if (same_name_.empty())
         return nullptr;
+    if (!inside.empty()) {
+        // Rare (a specialisation's member or function): no hash kept. A
+        // record of the same text before its parameter list has that list
+        // at the same place.
+        std::string types = argument_types(args.substr(inside.size()));
+        for (Function *f : same_name_) {
+            std::string_view their = f->arguments();
+            if (their.size() > inside.size() && their.compare(0, inside.size(), inside) == 0 &&
+                their[inside.size()] == '(' && argument_types(their.substr(inside.size())) == types)
+                return f;
+        }
+        return nullptr;
+    }
     auto key_of = [](const std::string &types) { return uint64_t(std::hash<std::string>{}(types)) | 1; };
     std::string types;
     bool have_types = !wanted.held();
@@ -481,10 +474,9 @@ Function *SymBuilder::createFunction(const char *full_name, const char *return_t
     Function *f = unentered_.back().get();
     // Made right after a search found no function of its name: the text
     // the search was given, unchanged since (nothing is entered between),
-    // and split where the search split it. (A name with a "(" inside its
-    // template brackets, "f<void(int)>(int)", is searched for up to the
-    // last "(" but recorded up to the first: records of that name may be
-    // there.)
+    // and split where the search split it (also a name with a "(" inside
+    // its template brackets, "f<void(int)>(int)", searched for up to its
+    // first "(" as it is recorded).
     fresh_ = full_name && full_name == searched_new_ && f->name.size() == searched_size_ ? f : nullptr;
     searched_new_ = nullptr;
     if (return_type)
