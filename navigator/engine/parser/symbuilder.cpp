@@ -188,26 +188,29 @@ uint64_t &SymBuilder::TypesKeys::operator[](uint32_t tag)
 {
     if (tag == 0)
         return untagged_;
-    if (2 * (used_ + 1) > slots_.size()) {
-        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()), Slot{0, 0});
-        old.swap(slots_);
-        for (const Slot &o : old)
-            if (o.tag) {
-                size_t mask = slots_.size() - 1;
-                size_t i = slot_of(o.tag, mask);
-                while (slots_[i].tag)
+    if (4 * (used_ + 1) > 3 * tags_.size()) {
+        std::vector<uint32_t> old_tags(std::max<size_t>(64, 2 * tags_.size()), 0);
+        std::vector<uint64_t> old_keys(old_tags.size(), 0);
+        old_tags.swap(tags_);
+        old_keys.swap(keys_);
+        size_t mask = tags_.size() - 1;
+        for (size_t k = 0; k < old_tags.size(); ++k)
+            if (old_tags[k]) {
+                size_t i = slot_of(old_tags[k], mask);
+                while (tags_[i])
                     i = (i + 1) & mask;
-                slots_[i] = o;
+                tags_[i] = old_tags[k];
+                keys_[i] = old_keys[k];
             }
     }
-    size_t mask = slots_.size() - 1;
+    size_t mask = tags_.size() - 1;
     for (size_t i = slot_of(tag, mask);; i = (i + 1) & mask) {
-        if (slots_[i].tag == tag)
-            return slots_[i].key;
-        if (slots_[i].tag == 0) {
-            slots_[i] = {tag, 0};
+        if (tags_[i] == tag)
+            return keys_[i];
+        if (tags_[i] == 0) {
+            tags_[i] = tag;
             ++used_;
-            return slots_[i].key;
+            return keys_[i];
         }
     }
 }

@@ -252,13 +252,12 @@ private:
         uint64_t &operator[](uint32_t tag);
 
     private:
-        struct Slot {
-            uint32_t tag;  // 0: free
-            uint64_t key;
-        };
         // A text's tag is its place in the shared store: its high bits pick the slot.
         static size_t slot_of(uint32_t tag, size_t mask) { return size_t((tag * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
-        std::vector<Slot> slots_;
+        // The tags (0: free) and their hashes side by side, 12 bytes a slot
+        // where a slot of both took 16, filled up to three quarters.
+        std::vector<uint32_t> tags_;
+        std::vector<uint64_t> keys_;
         size_t used_ = 0;
         uint64_t untagged_ = 0;  // the empty text's
     };
