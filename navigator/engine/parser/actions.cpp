@@ -70,7 +70,7 @@ std::string declared_name(const char *declarator)
 {
     std::string name;
     for (const char *p = declarator ? declarator : ""; *p; ++p)
-        if (isalnum(static_cast<unsigned char>(*p)) || *p == '_' || (*p & 0x80))
+        if (pa_word_char(*p) || (*p & 0x80))
             name += *p;
         else if (!name.empty())
             break;
@@ -90,8 +90,8 @@ bool contains_word(const char *text, const char *word)
         return false;
     size_t n = strlen(word);
     for (const char *p = strstr(text, word); p; p = strstr(p + 1, word)) {
-        bool start = p == text || !(isalnum(static_cast<unsigned char>(p[-1])) || p[-1] == '_');
-        bool end = !(isalnum(static_cast<unsigned char>(p[n])) || p[n] == '_');
+        bool start = p == text || !pa_word_char(p[-1]);
+        bool end = !pa_word_char(p[n]);
         if (start && end)
             return true;
     }
@@ -127,14 +127,13 @@ const char *type_class(const char *type)
     // a character at a time cost a string for each. The first word that
     // names a class is the answer; the words after it are not asked about.
     static thread_local std::string word;
-    auto word_char = [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     for (const char *p = type; *p;) {
-        if (!word_char(*p)) {
+        if (!pa_word_char(*p)) {
             ++p;
             continue;
         }
         const char *start = p;
-        while (*p && word_char(*p))
+        while (*p && pa_word_char(*p))
             ++p;
         word.assign(start, size_t(p - start));
         if (psymbols().kind_of(word.c_str()) == PSYM_CLASS)
@@ -510,6 +509,42 @@ void pa_member_declarators(DeclList *list, const char *type)
 // local table is emptied at the end of a body, not at its start.
 void pa_enter_function() { in_function = 1; }
 
+namespace {
+// The keyword "operator" as a word of its own at `at`.
+bool starts_operator_name(std::string_view text, size_t at)
+{
+    return text[at] == 'o' && text.compare(at, 8, "operator") == 0 && (at == 0 || !pa_word_char(text[at - 1])) &&
+           (at + 8 == text.size() || !pa_word_char(text[at + 8]));
+}
+}  // namespace
+
+size_t function_parameters_at(std::string_view text)
+{
+    int angle = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (angle == 0 && starts_operator_name(text, i)) {
+            // The characters after the keyword up to its "(" are the
+            // operator's name ("operator <<", "operator <="), not
+            // brackets: counted as one, its "<" left the argument text
+            // unfound and the definition never met its declaration. The
+            // call operator's own "()" comes before its parameters. The
+            // database's record is cut where these are.
+            size_t paren = text.find('(', i + 8);
+            if (paren != std::string_view::npos && text.find_first_not_of(' ', i + 8) == paren &&
+                text.compare(paren, 2, "()") == 0)
+                return text.find('(', paren + 2);
+            return paren;
+        }
+        if (text[i] == '<')
+            ++angle;
+        else if (text[i] == '>' && angle > 0)
+            --angle;
+        else if (text[i] == '(' && angle == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 void pa_function_start(const char *text, int line)
 {
     if (line <= 0)
@@ -519,7 +554,10 @@ void pa_function_start(const char *text, int line)
     if (!text)
         text = "";
     std::string_view full = text;
-    std::string_view head = full.substr(0, full.find('('));
+    // The head ends at the parameter list, not at a "(" inside the
+    // class's template brackets ("void Box<void(int)>::put(int v)" is a
+    // member of "Box<void(int)>").
+    std::string_view head = full.substr(0, function_parameters_at(full));
     size_t scope = head.rfind("::");
     if (symbuilder) {
         if (scope != std::string::npos && scope > 0) {

@@ -3,8 +3,10 @@
 // in the working string space, which is reset after each top-level
 // declaration.
 #pragma once
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct DeclInfo {
     char *text;     // the declared name with its parameter text for functions
@@ -39,6 +41,22 @@ struct ParseActions {
     int in_template;
 };
 extern ParseActions pa;
+
+// A character of a name: told inline for ASCII, asked of the C library
+// past it (the actions and the builder test names at nearly every
+// character of the texts they read).
+inline bool pa_word_char(char c)
+{
+    auto u = static_cast<unsigned char>(c);
+    if (u & 0x80)
+        return isalnum(u) != 0;
+    return unsigned((u | 0x20) - 'a') < 26 || unsigned(u - '0') < 10 || u == '_';
+}
+
+// Where a declared function's parameter list begins in its text ("C::f",
+// then "(int n)"): the first "(" outside template brackets, after an
+// operator's own name ("operator<(", "operator()("); npos when none.
+size_t function_parameters_at(std::string_view text);
 
 // A text in the working space. Texts stop growing at kMaxActionText: once
 // an argument has that length the result is that argument itself, so a

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actions.h"
 #include "progrecords.h"
 #include "symparser.h"
 
@@ -183,6 +184,37 @@ void AddressSet::lay_out(size_t slots)
             insert(reinterpret_cast<const void *>(k));
 }
 
+uint64_t &SymBuilder::TypesKeys::operator[](uint32_t tag)
+{
+    if (tag == 0)
+        return untagged_;
+    if (4 * (used_ + 1) > 3 * tags_.size()) {
+        std::vector<uint32_t> old_tags(std::max<size_t>(64, 2 * tags_.size()), 0);
+        std::vector<uint64_t> old_keys(old_tags.size(), 0);
+        old_tags.swap(tags_);
+        old_keys.swap(keys_);
+        size_t mask = tags_.size() - 1;
+        for (size_t k = 0; k < old_tags.size(); ++k)
+            if (old_tags[k]) {
+                size_t i = slot_of(old_tags[k], mask);
+                while (tags_[i])
+                    i = (i + 1) & mask;
+                tags_[i] = old_tags[k];
+                keys_[i] = old_keys[k];
+            }
+    }
+    size_t mask = tags_.size() - 1;
+    for (size_t i = slot_of(tag, mask);; i = (i + 1) & mask) {
+        if (tags_[i] == tag)
+            return keys_[i];
+        if (tags_[i] == 0) {
+            tags_[i] = tag;
+            ++used_;
+            return keys_[i];
+        }
+    }
+}
+
 int SymBuilder::seen_again(SourceFile *source) const { return seen_again_.count(source) ? 1 : 0; }
 
 std::vector<Symbol *> SymBuilder::symbols_named(int kind, const std::string &name) const
@@ -228,7 +260,17 @@ Class *SymBuilder::find_class_by_name(const char *name) { return classes()->find
 
 namespace {
 
-bool is_word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+// The character tests of the name and argument texts, read at every
+// character of every declaration's argument text.
+bool is_word_char(char c) { return pa_word_char(c); }
+
+bool is_blank(char c)
+{
+    auto u = static_cast<unsigned char>(c);
+    if (u & 0x80)
+        return isspace(u) != 0;
+    return u == ' ' || unsigned(u - '\t') < 5;
+}
 
 // The last part of a qualified class name, "::" inside template arguments
 // not counted ("A::B<C::D>" is "B<C::D>").
@@ -255,24 +297,30 @@ std::string innermost_class(const char *name)
 // function pointer, an array) is kept as written.
 std::string argument_types(std::string_view args)
 {
-    static const char *const kTypeWords[] = {"int", "char", "short", "long", "unsigned", "signed", "float",
-                                             "double", "void", "bool", "const", "volatile", "wchar_t"};
+    static constexpr std::string_view kTypeWords[] = {"int", "char", "short", "long", "unsigned", "signed", "float",
+                                                      "double", "void", "bool", "const", "volatile", "wchar_t"};
     std::string_view inner = args;
     if (inner.size() >= 2 && inner.front() == '(' && inner.back() == ')')
         inner = inner.substr(1, inner.size() - 2);
-    std::string out = "(";
+    // The types are never longer than the text with its brackets.
+    std::string out;
+    out.reserve(inner.size() + 2);
+    out += '(';
     // A parameter's words and marks, read in place (a search compares the
-    // types of every overload of a name, so no text is made per word).
-    std::vector<std::string_view> tokens;
+    // types of every overload of a name, so no text is made per word), in
+    // room kept from one call to the next: a vector made per call cost a
+    // heap block at each.
+    static thread_local std::vector<std::string_view> tokens;
     auto finish = [&](std::string_view param) {
         tokens.clear();
         bool bracketed = false;
+        size_t equals = std::string_view::npos;  // the first "=" token: the default value's start
         for (size_t i = 0; i < param.size();) {
             char c = param[i];
-            if (isspace(static_cast<unsigned char>(c))) {
+            if (is_blank(c)) {
                 ++i;
             } else if (is_word_char(c)) {
-                size_t j = i;
+                size_t j = i + 1;
                 while (j < param.size() && is_word_char(param[j]))
                     ++j;
                 tokens.push_back(param.substr(i, j - i));
@@ -282,24 +330,24 @@ std::string argument_types(std::string_view args)
                 i += 2;
             } else {
                 bracketed = bracketed || c == '(' || c == '[';
+                if (c == '=' && equals == std::string_view::npos)
+                    equals = tokens.size();
                 tokens.push_back(param.substr(i, 1));
                 ++i;
             }
         }
-        auto eq = std::find(tokens.begin(), tokens.end(), std::string_view("="));
-        tokens.erase(eq, tokens.end());
-        if (!bracketed && tokens.size() > 1 && is_word_char(tokens.back()[0]) &&
-            !isdigit(static_cast<unsigned char>(tokens.back()[0])) && tokens[tokens.size() - 2] != "::" &&
-            std::find(std::begin(kTypeWords), std::end(kTypeWords), tokens.back()) == std::end(kTypeWords))
-            tokens.pop_back();
+        size_t n = std::min(tokens.size(), equals);
+        if (!bracketed && n > 1 && is_word_char(tokens[n - 1][0]) &&
+            !isdigit(static_cast<unsigned char>(tokens[n - 1][0])) && tokens[n - 2] != "::" &&
+            std::find(std::begin(kTypeWords), std::end(kTypeWords), tokens[n - 1]) == std::end(kTypeWords))
+            --n;
         if (out.size() > 1)
-            out += ",";
-        bool first = true;
-        for (std::string_view t : tokens) {
-            if (!first && is_word_char(t[0]) && is_word_char(out.back()))
+            out += ',';
+        for (size_t k = 0; k < n; ++k) {
+            std::string_view t = tokens[k];
+            if (k > 0 && is_word_char(t[0]) && is_word_char(out.back()))
                 out += ' ';
             out += t;
-            first = false;
         }
     };
     int depth = 0;
@@ -317,48 +365,29 @@ std::string argument_types(std::string_view args)
     }
     if (start < inner.size() || out.size() > 1)
         finish(inner.substr(start));
-    return out + ")";
-}
-
-// The keyword "operator" as a word of its own at `at`.
-bool starts_operator_name(std::string_view text, size_t at)
-{
-    return text[at] == 'o' && text.compare(at, 8, "operator") == 0 && (at == 0 || !is_word_char(text[at - 1])) &&
-           (at + 8 == text.size() || !is_word_char(text[at + 8]));
+    out += ')';
+    return out;
 }
 
 }  // namespace
 
 Function *SymBuilder::find_func_by_name(const char *full_name)
 {
-    // The argument text starts at the first "(" outside template brackets.
+    // The argument text starts at the parameter list's "(".
     // The name and its arguments are read in place; only the name is
     // copied, into a buffer that only grows (the tables are asked by a
     // string), not into texts made and freed at every declaration and call.
     std::string_view text = full_name ? full_name : "";
-    int angle = 0;
-    size_t cut = std::string::npos;
-    size_t call_operator = function_arguments_at(text);
-    if (call_operator != std::string::npos && call_operator != text.find('('))
-        cut = call_operator;
-    for (size_t i = 0; cut == std::string::npos && i < text.size(); ++i) {
-        if (angle == 0 && starts_operator_name(text, i)) {
-            // The characters after the keyword up to its "(" are the
-            // operator's name ("operator <<", "operator <="), not
-            // brackets: counted as one, its "<" left the argument text
-            // unfound and the definition never met its declaration. The
-            // database's record is cut at that "(" too.
-            cut = text.find('(', i + 8);
-            break;
-        }
-        if (text[i] == '<')
-            ++angle;
-        else if (text[i] == '>' && angle > 0)
-            --angle;
-        else if (text[i] == '(' && angle == 0) {
-            cut = i;
-            break;
-        }
+    size_t cut = function_parameters_at(text);
+    // A "(" inside the name's template brackets ("f<void(int)>(int)"): the
+    // record is cut at that first "(" as every record is, so the name and
+    // the argument text searched for are cut there too, and what comes
+    // before the parameter list ("(int)>") stays for the types' test
+    // below, which reads the parameter list alone.
+    std::string_view inside;
+    if (size_t first = function_arguments_at(text); cut != std::string::npos && first < cut) {
+        inside = text.substr(first, cut - first);
+        cut = first;
     }
     std::string_view args = cut == std::string::npos ? std::string_view("()") : text.substr(cut);
     std::string_view name = text.substr(0, cut);
@@ -398,6 +427,19 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     // check an equal hash.
     if (same_name_.empty())
         return nullptr;
+    if (!inside.empty()) {
+        // Rare (a specialisation's member or function): no hash kept. A
+        // record of the same text before its parameter list has that list
+        // at the same place.
+        std::string types = argument_types(args.substr(inside.size()));
+        for (Function *f : same_name_) {
+            std::string_view their = f->arguments();
+            if (their.size() > inside.size() && their.compare(0, inside.size(), inside) == 0 &&
+                their[inside.size()] == '(' && argument_types(their.substr(inside.size())) == types)
+                return f;
+        }
+        return nullptr;
+    }
     auto key_of = [](const std::string &types) { return uint64_t(std::hash<std::string>{}(types)) | 1; };
     std::string types;
     bool have_types = !wanted.held();
@@ -435,10 +477,9 @@ Function *SymBuilder::createFunction(const char *full_name, const char *return_t
     Function *f = unentered_.back().get();
     // Made right after a search found no function of its name: the text
     // the search was given, unchanged since (nothing is entered between),
-    // and split where the search split it. (A name with a "(" inside its
-    // template brackets, "f<void(int)>(int)", is searched for up to the
-    // last "(" but recorded up to the first: records of that name may be
-    // there.)
+    // and split where the search split it (also a name with a "(" inside
+    // its template brackets, "f<void(int)>(int)", searched for up to its
+    // first "(" as it is recorded).
     fresh_ = full_name && full_name == searched_new_ && f->name.size() == searched_size_ ? f : nullptr;
     searched_new_ = nullptr;
     if (return_type)
@@ -479,6 +520,7 @@ Function *SymBuilder::enter(Function *f)
 void *SymBuilder::addModule(const char *path, const char *directory)
 {
     flush();
+    ++members_epoch_;  // the tables are the caller's between modules
     rerecorded_.clear();
     open_logs_.clear();
     log_ = nullptr;
@@ -686,6 +728,7 @@ void SymBuilder::addClassBase(void *cls, const char *base_name, int protection)
     b.protection = unsigned(protection);
     b.cls = base;
     c->add_baseclass(b);
+    ++members_epoch_;
 }
 
 void SymBuilder::addDataMemberDecl(void *cls, const char *type, const char *name, int protection, int line)
@@ -724,7 +767,7 @@ void SymBuilder::addFunctionMemberDecl(void *cls, const char *name, int protecti
     else
         f->flags &= ~uint32_t(FN_VIRTUAL);
     f->cls = c;
-    c->add_member_function(f);
+    add_member(c, f);
 }
 
 void *SymBuilder::inline_member(void *cls, const char *name, int protection, int line, const char *return_type)
@@ -740,7 +783,7 @@ void *SymBuilder::inline_member(void *cls, const char *name, int protection, int
     if (!f)
         f = enter(createFunction(full.c_str(), return_type));
     if (!f->cls) {
-        c->add_member_function(f);
+        add_member(c, f);
         f->cls = c;
     }
     f->module = current_module;
@@ -798,7 +841,7 @@ void *SymBuilder::member_impl(const char *class_name, const char *name, int line
     if (!f)
         f = enter(createFunction(full.c_str(), nullptr));
     if (!f->cls) {
-        c->add_member_function(f);
+        add_member(c, f);
         f->cls = c;
     }
     f->module = current_module;
@@ -839,7 +882,7 @@ void *SymBuilder::function_impl(const char *name, int line)
     f->module = current_module;
     current_source->add(f);
     Class *global = classes()->global_class;
-    global->add_member_function(f);
+    add_member(global, f);
     f->cls = global;
     f->implementation = here(line);
     f->flags |= kFunctionDefined;
@@ -864,7 +907,7 @@ void SymBuilder::addFunctionDecl(const char *name, int line, int, const char *re
     }
     Class *global = classes()->global_class;
     f->cls = global;
-    global->add_member_function(f);
+    add_member(global, f);
 }
 
 void *SymBuilder::call_ref(const char *name, const char *class_name, int line)
@@ -897,18 +940,50 @@ void *SymBuilder::call_ref(const char *name, const char *class_name, int line)
     return callee;
 }
 
+void SymBuilder::add_member(Class *c, Function *f)
+{
+    c->add_member_function(f);
+    ++members_epoch_;
+}
+
+Function *SymBuilder::member_of(Class *c, const std::string &name)
+{
+    if (name.size() > sizeof(MemberMemo::name))
+        return c->find_member_function(name);
+    if (members_epoch_ == 0) {
+        // Wrapped: no entry's epoch may pass for the current one.
+        member_memo_.reset();
+        members_epoch_ = 1;
+    }
+    if (!member_memo_)
+        member_memo_ = std::make_unique<MemberMemo[]>(kMemberMemos);
+    uint64_t h = (reinterpret_cast<uintptr_t>(c) >> 4) * 0x9E3779B97F4A7C15ull;
+    for (char ch : name)
+        h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001B3ull;
+    MemberMemo &m = member_memo_[size_t(h >> 40) % kMemberMemos];
+    if (m.epoch == members_epoch_ && m.cls == c && m.size == name.size() && !memcmp(m.name, name.data(), name.size()))
+        return m.found;
+    Function *f = c->find_member_function(name);
+    m.cls = c;
+    m.found = f;
+    m.epoch = members_epoch_;
+    m.size = uint8_t(name.size());
+    memcpy(m.name, name.data(), name.size());
+    return f;
+}
+
 Function *SymBuilder::resolve_call(const std::string &name, const std::string &class_name, Class *own)
 {
     if (!class_name.empty()) {
         Class *c = classes()->find(class_name);
-        return c ? c->find_member_function(name) : nullptr;
+        return c ? member_of(c, name) : nullptr;
     }
     // "::f(...)" (or "ns::f(...)") is never a member of the caller's class.
     if (name.rfind("::", 0) == 0)
         return functions()->find_name(name.c_str() + 2);
     Function *callee = nullptr;
     if (own && own != classes()->global_class)
-        callee = own->find_member_function(name);
+        callee = member_of(own, name);
     if (!callee)
         callee = functions()->find_name(name);   // whatever its arguments
     return callee;

@@ -197,6 +197,25 @@ private:
     void symbol(const char *name, const char *value, int line, void *cls, int kind);
     Class *record(void *cls);
     Function *resolve_call(const std::string &name, const std::string &class_name, Class *own);
+    // A class's member function of a name, its bases searched in turn, as
+    // Class::find_member_function finds it. A body calls the same names of
+    // its class again and again (and a search that fails walks every base
+    // first, a key made and hashed for each): the answers are kept by class
+    // and name while no class gains a member or a base (`members_epoch_`,
+    // moved on by every such change the builder makes and by each module),
+    // in a small direct-mapped memo of the names that fit its entries.
+    Function *member_of(Class *c, const std::string &name);
+    void add_member(Class *c, Function *f);
+    struct MemberMemo {
+        const Class *cls;
+        Function *found;
+        uint32_t epoch;  // 0: empty
+        uint8_t size;
+        char name[43];
+    };
+    static constexpr size_t kMemberMemos = 256;  // 16 KB, made with the first search
+    std::unique_ptr<MemberMemo[]> member_memo_;
+    uint32_t members_epoch_ = 1;
     // Calls whose callee was not known when they were read.
     // A call whose callee is looked up again when the top file ends: 32
     // bytes, its names in `pending_text_` ("name\0class\0" at `text_at`).
@@ -223,8 +242,26 @@ private:
     struct Positions;
     std::unique_ptr<Positions> positions_;
     std::vector<std::unique_ptr<Symbol>> symbols_;
-    // The hash of an argument text's types (by the text's tag), once worked out.
-    std::unordered_map<uint32_t, uint64_t> types_keys_;
+    // The hash of an argument text's types (by the text's tag), once worked
+    // out: asked for every record of a name a search walks (hundreds for
+    // an operator of a library's header), so open slots of tag and hash,
+    // with no node per text to reach.
+    class TypesKeys {
+    public:
+        // The hash kept for the tag, 0 until one is set.
+        uint64_t &operator[](uint32_t tag);
+
+    private:
+        // A text's tag is its place in the shared store: its high bits pick the slot.
+        static size_t slot_of(uint32_t tag, size_t mask) { return size_t((tag * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+        // The tags (0: free) and their hashes side by side, 12 bytes a slot
+        // where a slot of both took 16, filled up to three quarters.
+        std::vector<uint32_t> tags_;
+        std::vector<uint64_t> keys_;
+        size_t used_ = 0;
+        uint64_t untagged_ = 0;  // the empty text's
+    };
+    TypesKeys types_keys_;
     std::vector<Function *> same_name_;   // find_func_by_name's records of the name, room kept
     // The text of the last search that found no function of its name, and
     // the record made next of it: entered without a search for an equal one.

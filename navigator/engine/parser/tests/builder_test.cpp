@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -106,6 +107,21 @@ std::vector<std::string> calls(const Function *f)
     std::vector<std::string> out;
     for (const FunctionCallRef &r : f->calls())
         out.push_back(r.function()->full_um_name() + "@" + std::to_string(r.position()->line));
+    return out;
+}
+
+// Each function record's declaration, definition and what `more` tells of
+// it, by the name `key` gives it (records given no name are left out).
+std::map<std::string, std::vector<std::string>> records_by(SymBuilder &builder,
+                                                           const std::function<std::string(Function *)> &key,
+                                                           const std::function<std::string(Function *)> &more)
+{
+    std::map<std::string, std::vector<std::string>> out;
+    builder.functions()->walk([&](Function *f) {
+        std::string name = key(f);
+        if (!name.empty())
+            out[name].push_back(where(f->declaration) + " " + where(f->implementation) + " " + more(f));
+    });
     return out;
 }
 
@@ -699,12 +715,10 @@ TEST_F(SymBuild, AnOperatorsDefinitionFindsItsDeclarationByItsTypes)
     Load load;
     ASSERT_EQ(load.run({at("ops")}), 1);
     // name -> each record's declaration, definition and return type.
-    std::map<std::string, std::vector<std::string>> records;
-    load.builder.functions()->walk([&](Function *f) {
-        if (f->name.str().find("operator") != std::string::npos)
-            records[std::string(f->name.str())].push_back(where(f->declaration) + " " + where(f->implementation) +
-                                                          " " + std::string(f->return_type.str()));
-    });
+    auto records = records_by(
+        load.builder,
+        [](Function *f) { return f->name.str().find("operator") != std::string::npos ? std::string(f->name.str()) : ""; },
+        [](Function *f) { return std::string(f->return_type.str()); });
     const std::map<std::string, std::vector<std::string>> expected = {
         {"T::operator <", {"t.h:2 t.cpp:2 bool"}},
         {"T::operator <<", {"t.h:3 t.cpp:3 T"}},
@@ -713,6 +727,64 @@ TEST_F(SymBuild, AnOperatorsDefinitionFindsItsDeclarationByItsTypes)
         {"T::operator >>", {"t.h:6 t.cpp:6 T"}},
         {"T::operator ->", {"t.h:7 t.cpp:7 T"}},
         {"V::operator <", {"t.h:10 t.cpp:8 bool"}},
+    };
+    EXPECT_EQ(records, expected);
+}
+
+TEST_F(SymBuild, ACallFindsTheMemberItsClassGainedSinceTheLastCall)
+{
+    // The same names called again in a class's bodies: a member the class
+    // gains between two calls (defined outside it without a declaration)
+    // is the one the later call means, found before a base's; a call found
+    // in no class when it is read finds the member its class gains before
+    // the file ends.
+    put("gain/m.cpp", "class B { public: void g(); };\n"
+                      "class D : public B { public: void f(); void h(); void j(); };\n"
+                      "void D::f() { g(); k(); }\n"
+                      "void D::g() { }\n"
+                      "void D::h() { g(); k(); }\n"
+                      "void D::k() { }\n"
+                      "void D::j() { g(); k(); }\n");
+    Load load;
+    ASSERT_EQ(load.run({at("gain")}), 1);
+    const std::vector<std::pair<const char *, std::vector<std::string>>> cases = {
+        {"D::f", {"B::g()@3", "D::k()@3"}},
+        {"D::h", {"D::g()@5", "D::k()@5"}},
+        {"D::j", {"D::g()@7", "D::k()@7"}},
+    };
+    for (const auto &[name, expected] : cases) {
+        Function *f = load.fn(name, "()");
+        ASSERT_NE(f, nullptr) << name;
+        std::vector<std::string> got = calls(f);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << name;
+    }
+}
+
+TEST_F(SymBuild, ADefinitionFindsItsDeclarationPastAParenInsideTemplateBrackets)
+{
+    // A member of a specialisation for a function type: its class's
+    // brackets hold a "(" before the parameter list. A definition that
+    // names its parameters apart from the declaration is still the
+    // declaration's record, of the specialisation's class.
+    put("spec/t.h", "template <class S> class Box { public: void put(int value); };\n"
+                    "template <> class Box<void(int)> { public:\n"
+                    "  void put(int value);\n"
+                    "  bool set(int from, const char *name);\n"
+                    "};\n");
+    put("spec/t.cpp", "#include \"t.h\"\n"
+                      "void Box<void(int)>::put(int v) { }\n"
+                      "bool Box<void(int)>::set(int f, const char *n) { return true; }\n");
+    Load load;
+    ASSERT_EQ(load.run({at("spec")}), 1);
+    // full name -> each record's declaration, definition and class.
+    auto records = records_by(
+        load.builder, [](Function *f) { return f->full_um_name(); },
+        [](Function *f) { return f->cls ? f->cls->name : std::string("-"); });
+    const std::map<std::string, std::vector<std::string>> expected = {
+        {"Box::put(int value)", {"t.h:1 - Box"}},
+        {"Box<void(int)>::put(int value)", {"t.h:3 t.cpp:2 Box<void(int)>"}},
+        {"Box<void(int)>::set(int from,const char *name)", {"t.h:4 t.cpp:3 Box<void(int)>"}},
     };
     EXPECT_EQ(records, expected);
 }
