@@ -677,7 +677,7 @@ void pa_template_leave()
     pa.in_template = template_marks.empty() ? 0 : 1;
     for (size_t i = from; i < template_names.size(); i++)
         if (PSymbol *s = psymbols().find(template_names[i].c_str()))
-            if (s->kind() == PSYM_CLASS && !*s->file)
+            if (s->kind() == PSYM_CLASS && !s->file)
                 psymbols().remove(s);
     template_names.resize(from);
 }

@@ -293,7 +293,7 @@ void PPD_finish(int line)
     if (!d)
         return;
     const char *file = input_current_file();
-    d->file = file ? symcache_text(file)->c_str() : "";
+    d->file = file ? symcache_file_number(symcache_text(file)) : 0;
     std::string name(d->name);
     // A redefinition replaces the earlier macro; a class, enumeration or
     // typedef name of the same spelling is left as it is.

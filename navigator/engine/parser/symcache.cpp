@@ -968,7 +968,7 @@ bool PSymbols_add(PSymbol *sym)
 {
     PSymFile *r = symcache_current();
     if (r) {
-        sym->file = r->key->c_str();
+        sym->file = symcache_file_number(r->key);
         if (recording(r) && caching()) {
             r->live->ops.push_back({PSymOp::Define, int8_t(sym->kind()), sym->name.id()});
             // The reading keeps the entry itself, which the table only
@@ -1003,11 +1003,11 @@ PSymFile *testing_record(const PSymbol *symbol)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     // Files are kept once: the record's own path is the same text.
-    if (!recording(r) || (symbol && symbol->file == r->key->c_str()))
+    if (!recording(r) || (symbol && symbol->file == symcache_file_number(r->key)))
         return nullptr;  // a name of the file's own is not a dependency
     // A template's parameters live for the template only (entered without
     // a file, as no macro is): a name of the file's own too.
-    if (symbol && !*symbol->file && symbol->kind() != PSYM_MACRO)
+    if (symbol && !symbol->file && symbol->kind() != PSYM_MACRO)
         return nullptr;
     return r;
 }

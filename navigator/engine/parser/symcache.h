@@ -78,6 +78,9 @@ using CachedText = const CachedName *;
 CachedText symcache_text(std::string_view text);
 CachedText symcache_text(std::string_view text, unsigned hash);  // its hash worked out already
 CachedText symcache_text(uint32_t id);  // by its number
+// What an entry keeps of the path of the file that entered it
+// (PSymbol::file): never 0, which stands for no file.
+inline uint32_t symcache_file_number(CachedText path) { return path->id + 1; }
 
 // One effect of reading a file, in the order it happened (4 bytes: a
 // header's record holds one per name it tested, 112,000 on Qt's widgets

@@ -161,10 +161,10 @@ void PSymbols::check_address(const PSymbol *sym)
         throw std::length_error("an entry's address past 48 bits");
 }
 
-bool PSymbols::add_type(const char *name, int kind, const char *file)
+bool PSymbols::add_type(const char *name, int kind, uint32_t file)
 {
     auto *s = new PTypeSymbol(name, kind);
-    s->file = file ? file : "";  // a text that outlives the entry
+    s->file = file;
     return add(s);
 }
 

@@ -82,10 +82,12 @@ struct PSymbol {
     // With its hash, worked out once: the symbol cache's entries are
     // entered again by every top file that replays their header.
     PSymName name;
-    // The path of the file that entered it as the symbol cache keeps it
-    // for the whole load (one text every copy shares), "" for predefined
-    // names.
-    const char *file = "";
+    // The file that entered it: the number of the symbol cache's text of
+    // its path plus one (symcache_file_number), 0 for predefined names.
+    // Only ever compared, never read as characters: a pointer took 8 bytes
+    // where 4 leave the tail for a type's kind or a macro's parameter
+    // count (21,000 entries kept for the whole load on Poco's headers).
+    uint32_t file = 0;
 };
 static_assert(sizeof(PSymbol) == 40, "an entry holds its name as the cache's text");
 
@@ -100,7 +102,7 @@ struct PTypeSymbol : PSymbol, Pooled<PTypeSymbol> {
 private:
     int k_;
 };
-static_assert(sizeof(PTypeSymbol) == 48, "a type entry fills its padding");
+static_assert(sizeof(PTypeSymbol) == 40, "a type's kind lies in its entry's tail");
 
 // One part of a macro body as an expansion reads it: literal text, a
 // parameter reference, or a "##" marker joining its neighbours.
@@ -192,7 +194,7 @@ private:
     char *body_ = nullptr;  // null for an empty body without parameters; from slabs (symtab.cpp)
     std::vector<std::string> *last_args_ = nullptr;  // made at the first expansion with arguments
 };
-static_assert(sizeof(PPDefine) == 64, "a macro entry holds its name as the cache's text");
+static_assert(sizeof(PPDefine) == 56, "a macro's parameter count lies in its entry's tail");
 
 // An open table of entries by name: each slot holds the entry and its
 // name's hash, so a search compares hashes in the slots and reads only the
@@ -234,7 +236,7 @@ public:
     // name is present already. A kept entry (the symbol cache's own) is
     // linked but never deleted: not when refused, removed or cleared.
     bool add(PSymbol *sym);
-    bool add_type(const char *name, int kind, const char *file = "");
+    bool add_type(const char *name, int kind, uint32_t file = 0);
     // Unlinks the entry of sym's name and deletes it (a kept entry is
     // unlinked only).
     void remove(PSymbol *sym);

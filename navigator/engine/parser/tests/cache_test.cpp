@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <cstring>
+#include <map>
 #include <set>
 
 using namespace parsertest;
@@ -517,6 +518,41 @@ TEST_F(CxxParseCache, ATopFileKeepsNoEffectsTheHeadersKeepTheirs)
     setup.flags = parser_flags_from_letters("Cf");
     EXPECT_EQ(parse("two.cpp", again), 0);
     EXPECT_TRUE(said("   reinserting common.h")) << "the header's record was not kept";
+}
+
+// The effects the reading in progress holds when a function is met.
+class ReadingEffectsBuilder : public RecordingBuilder {
+public:
+    std::map<std::string, long> effects;  // by the function's name, its arguments cut
+    void *addFunctionImpl(const char *name, int line, int number) override
+    {
+        if (PSymFile *r = symcache_current())
+            effects[std::string(name, strcspn(name, "("))] = long(r->live_effects());
+        return RecordingBuilder::addFunctionImpl(name, line, number);
+    }
+};
+
+TEST_F(CxxParseCache, AHeaderKeepsNoTestsOfTheNamesItDefinedItself)
+{
+    // A header's tests of its own macros and types depend on nothing of
+    // its includers: its reading keeps the Define effects, not the tests.
+    // The same tests of names another header defined are kept.
+    write("inc/other.h", "#define THEIRS 1\ntypedef int Theirs;\n");
+    write("inc/own.h", "#include <other.h>\n#define OWN 1\ntypedef int Own;\n"
+                       "#ifdef OWN\n#if OWN\nOwn own_use(Own x) { return x + OWN; }\n#endif\n#endif\n"
+                       "#ifdef THEIRS\n#if THEIRS\nTheirs their_use(Theirs x) { return x + THEIRS; }\n#endif\n#endif\n");
+    write("use.cpp", "#include <own.h>\n");
+    setup.flags = parser_flags_from_letters("C");
+    ReadingEffectsBuilder b;
+    EXPECT_EQ(parse("use.cpp", b), 0);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    ASSERT_EQ(b.effects.count("own_use"), 1u);
+    ASSERT_EQ(b.effects.count("their_use"), 1u);
+    // The include, the two Defines and the tests of names the header did
+    // not define; its tests of OWN and Own took three more.
+    EXPECT_EQ(b.effects["own_use"], 9);
+    // Later, THEIRS and Theirs tested besides.
+    EXPECT_GT(b.effects["their_use"], b.effects["own_use"] + 1);
 }
 
 TEST_F(CxxParseCache, NamesPastABlockOfTheCachesTextsReplayWhole)
