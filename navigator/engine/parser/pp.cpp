@@ -170,7 +170,7 @@ void PPD_init(const char *name, int has_parameters)
     in_args = has_parameters;
     ppd_args.clear();
     ppdefine = std::make_unique<PPDefine>(name);
-    ppdefine->nparams = has_parameters ? 1 : 0;
+    ppdefine->set_parentheses(has_parameters);
     ppd_parts.clear();
     ppd_parts.emplace_back();
     blank_pending = false;
@@ -280,8 +280,6 @@ PPDefine *PPD_take()
     ppd_parts.erase(std::remove_if(ppd_parts.begin(), ppd_parts.end(),
                                    [](const PPDBuildPart &p) { return !p.arg && !p.concat && p.text.empty(); }),
                     ppd_parts.end());
-    if (!ppd_args.empty())
-        d->nparams = int(ppd_args.size());
     d->set_body(ppd_parts, ppd_args);
     ppd_parts.clear();
     return d;

@@ -348,7 +348,7 @@ private:
         if (!d)
             return {};
         std::string body;
-        if (d->nparams) {
+        if (d->nparams()) {
             // A function-like macro: its argument list is read and the
             // expansion evaluated; without a list the name counts 0.
             skip_blanks();
@@ -373,7 +373,7 @@ private:
                 return {};
             }
             ++p_;
-            if (int(args.size()) != d->nparams)
+            if (int(args.size()) != d->nparams())
                 return {};
             body = PPD_expand(d, args);
         } else {

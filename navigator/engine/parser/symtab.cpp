@@ -292,15 +292,55 @@ BodySlabs &body_slabs()
 
 }  // namespace
 
-PPDefine::PPDefine(const PPDefine &other) : PSymbol(other), nparams(other.nparams)
+namespace {
+
+// The macros' arguments of their last expansion, by number less one; a
+// number let go is the next one given. Never destroyed: the tables'
+// entries go after every static of the load, at the process's end too.
+struct ArgsStore {
+    std::vector<std::vector<std::string>> args;
+    std::vector<uint32_t> free;  // numbers let go
+    static constexpr uint32_t kMax = (1u << 31) - 1;
+    uint32_t take()
+    {
+        if (!free.empty()) {
+            uint32_t n = free.back();
+            free.pop_back();
+            return n;
+        }
+        if (args.size() >= kMax)
+            throw std::length_error("more macros expanded with arguments than their numbers hold");
+        args.emplace_back();
+        return uint32_t(args.size());
+    }
+    void give_back(uint32_t n)
+    {
+        std::vector<std::string>().swap(args[n - 1]);
+        free.push_back(n);
+    }
+};
+
+ArgsStore &args_store()
+{
+    static ArgsStore *store = new ArgsStore;
+    return *store;
+}
+
+}  // namespace
+
+PPDefine::PPDefine(const PPDefine &other) : PSymbol(other), parens_(other.parens_)
 {
     if (other.body_) {
         size_t n = block_size(*other.head());
         body_ = body_slabs().take(n);
         memcpy(body_, other.body_, n);
     }
-    if (other.last_args_)
-        last_args_ = new std::vector<std::string>(*other.last_args_);
+    if (other.last_args_) {
+        ArgsStore &store = args_store();
+        uint32_t n = store.take();
+        store.args[n - 1] = store.args[other.last_args_ - 1];
+        last_args_ = n;
+    }
 }
 
 void PPDefine::let_body_go()
@@ -313,7 +353,8 @@ void PPDefine::let_body_go()
 PPDefine::~PPDefine()
 {
     let_body_go();
-    delete last_args_;
+    if (last_args_)
+        args_store().give_back(last_args_);
 }
 
 void PPDefine::set_body(const std::vector<PPDBuildPart> &parts, const std::vector<std::string> &params)
@@ -348,7 +389,7 @@ void PPDefine::set_body(const std::vector<PPDBuildPart> &parts, const std::vecto
 
 bool PPDefine::same_body(const PPDefine &other) const
 {
-    if (nparams != other.nparams || !body_ != !other.body_)
+    if (parens_ != other.parens_ || !body_ != !other.body_)
         return false;
     if (!body_)
         return true;
@@ -371,21 +412,23 @@ std::string_view PPDefine::param(size_t i) const
 
 void PPDefine::remember_args(const std::vector<std::string> &args)
 {
+    ArgsStore &store = args_store();
     if (!last_args_)
-        last_args_ = new std::vector<std::string>;
-    *last_args_ = args;
+        last_args_ = store.take();
+    store.args[last_args_ - 1] = args;
 }
 
 bool PPDefine::args_find(const char *n) const
 {
     if (!last_args_)
         return false;
+    const std::vector<std::string> &last = args_store().args[last_args_ - 1];
     std::string_view name(n);
     for (size_t i = 0; i < parts(); ++i) {
         int arg = places()[i].arg;
-        if (!arg || size_t(arg) > last_args_->size())
+        if (!arg || size_t(arg) > last.size())
             continue;
-        std::string_view subst = (*last_args_)[arg - 1];
+        std::string_view subst = last[arg - 1];
         if (subst.substr(0, subst.find('(')) == name)
             return true;
     }

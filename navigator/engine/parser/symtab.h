@@ -129,7 +129,10 @@ struct PPDefine : PSymbol, Pooled<PPDefine> {
     // it was when the parts were a list.
     int size() const override { return 60 + 32 + 8 * int(parts()); }
     PSymbol *clone() const override { return new PPDefine(*this); }
-    int nparams = 0;  // 0 without parentheses; else the count (1 for "()")
+    // 0 without parentheses; else the count (1 for "()"): the parameter
+    // names' count, which the body keeps, or the parentheses alone.
+    int nparams() const { return params() ? int(params()) : int(parens_); }
+    void set_parentheses(bool parens) { parens_ = parens; }
     // The body and the parameter names, laid out anew.
     void set_body(const std::vector<PPDBuildPart> &parts, const std::vector<std::string> &params);
     size_t parts() const { return body_ ? head()->parts : 0; }
@@ -191,10 +194,15 @@ private:
         return body_ + sizeof(Head) + head()->parts * sizeof(Place) + head()->params * sizeof(NamePlace);
     }
     void let_body_go();
+    // The arguments of the last expansion live in a store of their own,
+    // numbered from 1 (0 none yet): only a macro expanded with arguments
+    // has them, where a pointer in every entry took 8 bytes. With the
+    // parentheses' mark they fill the tail of the entry's first part.
+    uint32_t last_args_ : 31 = 0;
+    uint32_t parens_ : 1 = 0;
     char *body_ = nullptr;  // null for an empty body without parameters; from slabs (symtab.cpp)
-    std::vector<std::string> *last_args_ = nullptr;  // made at the first expansion with arguments
 };
-static_assert(sizeof(PPDefine) == 56, "a macro's parameter count lies in its entry's tail");
+static_assert(sizeof(PPDefine) == 48, "a macro's last arguments are a number in its entry's tail");
 
 // An open table of entries by name: each slot holds the entry and its
 // name's hash, so a search compares hashes in the slots and reads only the

@@ -214,17 +214,21 @@ TEST(CxxParsePreproc, AMacroCopyReadsAsItsOriginal)
     // them in later top files: a copy outlives its original and expands
     // alike, with the arguments of the original's last expansion.
     const char *defines =
-        "#define J(a, b) a ## b\n#define I(a) (b)a\n#define K 1 2\n#define E\n#define V(x, ...) x __VA_ARGS__\n";
+        "#define J(a, b) a ## b\n#define I(a) (b)a\n#define K 1 2\n#define E\n#define V(x, ...) x __VA_ARGS__\n"
+        "#define P() 3\n#define Q()\n";
     struct {
         const char *name;
         std::vector<std::string> args;
         const char *lead;  // an argument's text before "(", which args_find finds
+        int nparams;       // 0 without parentheses, 1 for "()"
     } cases[] = {
-        {"J", {"x ", "f(y)"}, "f"},
-        {"I", {"g(q)"}, "g"},
-        {"K", {}, nullptr},
-        {"E", {}, nullptr},
-        {"V", {"h(1)", "2"}, "h"},
+        {"J", {"x ", "f(y)"}, "f", 2},
+        {"I", {"g(q)"}, "g", 1},
+        {"K", {}, nullptr, 0},
+        {"E", {}, nullptr, 0},
+        {"V", {"h(1)", "2"}, "h", 2},
+        {"P", {}, nullptr, 1},  // parentheses without names
+        {"Q", {}, nullptr, 1},  // and without a body
     };
     for (const auto &c : cases) {
         lex_text(defines, ".c");
@@ -234,12 +238,13 @@ TEST(CxxParsePreproc, AMacroCopyReadsAsItsOriginal)
         std::unique_ptr<PSymbol> copy(d->clone());
         auto *m = static_cast<PPDefine *>(copy.get());
         size_t parts = d->parts();
-        int size = d->size(), nparams = d->nparams;
+        int size = d->size();
+        EXPECT_EQ(d->nparams(), c.nparams) << c.name;
         lex_text("\n", ".c");  // the table lets the originals go
         d = nullptr;
         EXPECT_EQ(m->parts(), parts) << c.name;
         EXPECT_EQ(m->size(), size) << c.name;
-        EXPECT_EQ(m->nparams, nparams) << c.name;
+        EXPECT_EQ(m->nparams(), c.nparams) << c.name;
         EXPECT_EQ(m->variadic(), std::string(c.name) == "V") << c.name;
         EXPECT_EQ(m->args_find(c.lead ? c.lead : "x"), c.lead != nullptr) << c.name;
         EXPECT_FALSE(m->args_find("zz")) << c.name;
