@@ -118,8 +118,9 @@ TEST(EngineDbIds, PositionsKeptInTheirSlotsAreFoundBothWaysAndGoWithTheirOwner)
     for (size_t i = 0; i < made.size(); ++i) {
         const Made &m = made[i];
         ASSERT_NE(m.id, 0u) << i;
-        if (i)
+        if (i) {
             ASSERT_EQ(m.id, made[i - 1].id + 1 + (i % 2 == 0)) << i;
+        }
         ASSERT_EQ(find_as<SourcePosition>(m.id, RecordKind::SourcePosition), m.at) << i;
         ASSERT_EQ(m.at->id(), m.id) << i;
         ASSERT_EQ(find(m.id, RecordKind::Function), nullptr) << i;

@@ -471,8 +471,9 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
         for (const auto &r : records)
             made.push_back(r.get());
         std::vector<const Named *> expected = listed(made);
-        if (buckets > 16 && size > 60)
+        if (buckets > 16 && size > 60) {
             EXPECT_GE(AlphaHash(expected.back()->name.c_str(), buckets), 1u << 16) << "no record in the upper buckets";
+        }
         std::vector<const Named *> walked;
         table.walk([&](Named *r) { walked.push_back(r); });
         EXPECT_EQ(walked, expected);
