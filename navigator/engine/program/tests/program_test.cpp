@@ -1,5 +1,6 @@
 // The engine program's own pieces: the rounding it defines in place of the
 // maths library's, and the libraries the built program asks for.
+#include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -66,7 +67,7 @@ TEST(EngineProgram, TheEngineAsksForNoMathsLibrary)
 {
     // The engine's resident memory before a load counts every page of a
     // library it loads; the maths library's start-up alone was 0.3 MB.
-    std::string cmd = std::string("readelf -d '") + KSTRNDB_PROGRAM + "' 2>&1";
+    std::string cmd = std::string("readelf -d '") + celvane::test::program("kstrndb") + "' 2>&1";
     FILE *p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
