@@ -8,7 +8,8 @@
 
 #include <algorithm>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace motiftest;
 
@@ -354,8 +355,19 @@ std::vector<pid_t> childrenOf(pid_t pid, bool zombiesOnly)
         pid_t k = (pid_t)atoi(e->d_name);
         if (k <= 0)
             continue;
-        std::ifstream st("/proc/" + std::string(e->d_name) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(st)), std::istreambuf_iterator<char>());
+        // Any process may end between the listing and the read: its stat
+        // then fails with ESRCH, which a stream would throw, so it is read
+        // by hand and a failed read just skips that process.
+        std::string text;
+        int fd = open(("/proc/" + std::string(e->d_name) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char buf[1024];
+        ssize_t n = read(fd, buf, sizeof buf);
+        close(fd);
+        if (n <= 0)
+            continue;
+        text.assign(buf, (size_t)n);
         size_t close = text.rfind(')');
         if (close == std::string::npos)
             continue;
