@@ -496,6 +496,10 @@ public:
         }
         return false;
     }
+    // Whether the server has the shell of the widget `find` found last
+    // where the dump says it is: until then the places the dump gives in
+    // it may be where the window was before a window manager moved it.
+    bool shellPlaced() { return xwatch->placed(foundShell.x, foundShell.y, foundShell.w, foundShell.h); }
     // A click in the middle of a widget, as the user gives it.
     // Under a window manager a window shows before the program learns
     // where the manager put it: the place in the dump counts once the
@@ -505,12 +509,7 @@ public:
         Widget w;
         if (!find(name, w, within))
             return false;
-        xwatch->waitFor(
-            [&] {
-                return find(name, w, within) &&
-                       xwatch->placed(foundShell.x, foundShell.y, foundShell.w, foundShell.h);
-            },
-            10000);
+        xwatch->waitFor([&] { return find(name, w, within) && shellPlaced(); }, 10000);
         xdo("mousemove " + std::to_string(w.x + w.w / 2) + " " + std::to_string(w.y + w.h / 2) + " click 1");
         return true;
     }

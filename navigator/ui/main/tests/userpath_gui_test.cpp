@@ -193,7 +193,10 @@ TEST_P(UserPath, DisabledViewButtonsShowTheirPicturesWholeAndInPlace)
     for (const char *name : {"ClassListBtn", "ClassViewBtn", "FuncBtn", "FuncTreeBtn", "ModuleListBtn", "FilesBtn"}) {
         SCOPED_TRACE(name);
         Widget b;
-        ASSERT_TRUE(r.until([&] { return r.find(name, b) && !b.sensitive && b.w > 8; })) << r.dump();
+        // Read where the screen has it: mwm moves the main window after it
+        // showed, and at the place the dump gave before that the screen
+        // holds no button at all.
+        ASSERT_TRUE(r.until([&] { return r.find(name, b) && !b.sensitive && b.w > 8 && r.shellPlaced(); })) << r.dump();
         int left = b.w, right = -1, top = b.h, bottom = -1;
         // The picture's box on the screen: what differs from the button's
         // face (the colour just inside its shadow). A busy server draws it
