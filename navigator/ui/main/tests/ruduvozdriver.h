@@ -518,7 +518,10 @@ public:
     bool typeSelection(const std::string &text, const std::string &box = "FileSelection")
     {
         Widget field;
-        if (!until([&] { return find("Text", field, box) && field.sensitive && field.w > 0; }))
+        // Clicked where the server has the dialog: a click at the place it
+        // had before a window manager moved it lands beside the field, and
+        // the text typed then goes to whatever has the keyboard.
+        if (!until([&] { return find("Text", field, box) && field.sensitive && field.w > 0 && shellPlaced(); }))
             return false;
         xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " + std::to_string(field.y + field.h / 2) +
             " click --repeat 3 1");
