@@ -523,10 +523,19 @@ public:
         // the text typed then goes to whatever has the keyboard.
         if (!until([&] { return find("Text", field, box) && field.sensitive && field.w > 0 && shellPlaced(); }))
             return false;
-        xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " + std::to_string(field.y + field.h / 2) +
-            " click --repeat 3 1");
-        xdo("type '" + text + "'");
-        return true;
+        // The triple click selects the old text for the typing to replace,
+        // but on a loaded machine xdotool may be held up between the clicks
+        // longer than a multiple click lasts: the old text stays and the
+        // text typed lands inside it (a path nobody can open). The field
+        // must show the text alone, else it is selected and typed again.
+        for (int tries = 0; tries < 3; ++tries) {
+            xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " +
+                std::to_string(field.y + field.h / 2) + " click --repeat 3 1");
+            xdo("type '" + text + "'");
+            if (until([&] { return find("Text", field, box) && valueOf(field) == text; }, 10000))
+                return true;
+        }
+        return false;
     }
     // A menu of the window whose shell is named `within` (default: the
     // first window showing the title), its item looked for in that window.
