@@ -1,6 +1,7 @@
 // Inputs that once took time or memory out of proportion to their size:
-// each is parsed in a child process whose time and peak memory are read
-// from the kernel, with bounds far above what a linear parse needs (the
+// each is parsed in a child process whose processor time and peak memory
+// are read from the kernel (processor time, not the clock's: a loaded
+// machine stretches the one and not the other), with bounds far above what a linear parse needs (the
 // benchmarks give the real figures) and far below what the old quadratic
 // ones took. Macro expansion has a budget and says which macro ran out of
 // it, once; identical fault lines are counted, not repeated.
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,11 +20,12 @@ namespace {
 
 struct Outcome {
     bool exited = false;
-    double seconds = 0;
+    double seconds = 0;   // of processor time, user and system
     long peak_kb = 0;
 };
 
-// Parses the text in a child process, killed after `limit` seconds; with
+// Parses the text in a child process, killed after `limit` seconds of
+// processor time (or ten times that on the clock, should it never run); with
 // `after`, the child fails unless the builder was given a record beginning
 // with it (what follows the blow-up is not lost).
 Outcome parse_in_child(const std::string &text, int limit, const std::string &after = "",
@@ -32,10 +33,11 @@ Outcome parse_in_child(const std::string &text, int limit, const std::string &af
 {
     celvane::test::TempDir dir;
     std::string path = write_at(dir, "big.cpp", text);
-    auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
-        alarm(unsigned(limit));
+        struct rlimit cpu {rlim_t(limit), rlim_t(limit) + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+        alarm(unsigned(limit) * 10);
         if (budget_bytes || budget_depth)
             pp_set_expansion_budget(budget_bytes, budget_depth);
         RecordingBuilder b;
@@ -52,7 +54,8 @@ Outcome parse_in_child(const std::string &text, int limit, const std::string &af
     if (wait4(pid, &status, 0, &ru) != pid)
         return o;
     o.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto secs = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    o.seconds = secs(ru.ru_utime) + secs(ru.ru_stime);
     o.peak_kb = ru.ru_maxrss;
     return o;
 }
@@ -81,7 +84,7 @@ TEST(CxxParseBlowUp, LargeDeclarationsAndTokensParseInBoundedTimeAndMemory)
     };
     for (const auto &c : cases) {
         Outcome o = parse_in_child(c.text, 60);
-        EXPECT_TRUE(o.exited) << c.what << ": did not end within 60 s";
+        EXPECT_TRUE(o.exited) << c.what << ": did not end within 60 s of processor time";
         // A linear parse takes well under a second and a few times the
         // input's size; the old parse took from 7 s and 800 MB up.
         EXPECT_LT(o.seconds, 20.0) << c.what;
