@@ -251,8 +251,9 @@ TEST(Profile, FlushReplacesTheFileWholeAndKeepsLinks)
 
 // A save killed (SIGKILL) at any moment leaves the old file or the new one,
 // whole, never a mix or a cut: a process writes two different profiles in
-// turn, each of 2,000 long settings, and is killed at a random moment of
-// its loop, forty times.
+// turn, each of 2,000 long settings, and is killed at a random moment from
+// the start of a save on, forty times, and on until a kill has landed
+// inside a save.
 TEST(Profile, AKilledSaveLeavesTheOldOrTheNewFileWhole)
 {
     InDir cwd;
@@ -261,7 +262,7 @@ TEST(Profile, AKilledSaveLeavesTheOldOrTheNewFileWhole)
     auto value = [](char c, int i) { return std::string(200, c) + std::to_string(i); };
     std::mt19937 random(12345);
     int cut = 0;   // rounds that left the temporary of a write behind
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 40 || (cut == 0 && round < 400); ++round) {
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
         pid_t child = fork();
@@ -274,22 +275,26 @@ TEST(Profile, AKilledSaveLeavesTheOldOrTheNewFileWhole)
                 for (int i = 0; i < kKeys; ++i)
                     WriteQRKPrivateProfileString("Long", ("key" + std::to_string(i)).c_str(), value(c, i).c_str(),
                                                  path.c_str());
-                FlushProfile(path.c_str());
-                if (n == 1 && ::write(ready[1], "x", 1) != 1)
+                // From the third save on, the parent is told as each save
+                // begins, so its kill, a random moment later, lands in or
+                // near a save however slowly a loaded machine runs this.
+                if (n >= 2 && ::write(ready[1], "x", 1) != 1)
                     _exit(2);
+                FlushProfile(path.c_str());
             }
         }
         close(ready[1]);
         // Both forms are on the disk once; then a kill somewhere in the
-        // writing that follows.
+        // save that follows or in the writing after it.
         char x;
         ASSERT_EQ(read(ready[0], &x, 1), 1);
-        close(ready[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        // Closed only now, so the writer's next word to it does not end it.
+        close(ready[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
         std::ifstream in(path);
         std::string line, first;
