@@ -433,7 +433,7 @@ private:
 // tens of thousands of functions, two thirds of them with neither list).
 // A function with one reference in all holds it in that word; otherwise
 // the word is the address of one block with both lists, the calls first,
-// each with its count and room.
+// each with its count (its room follows from the count).
 class CallLists {
 public:
     CallLists() : block_(nullptr) {}
@@ -451,7 +451,7 @@ public:
             return CallRefs(&one_, side_of_one() == side ? 1 : 0);
         if (!block_)
             return CallRefs(nullptr, 0);
-        return CallRefs(block_->refs() + (side ? block_->room[0] : 0), block_->size[side]);
+        return CallRefs(block_->refs() + (side ? room_for(block_->size[0]) : 0), block_->size[side]);
     }
     void add(Side side, FunctionCallRef ref)
     {
@@ -472,28 +472,42 @@ public:
                 one_ = kept;   // no room: the word keeps its reference
                 throw;
             }
-            block_->refs()[first_side ? block_->room[0] : 0] = first;
+            block_->refs()[first_side ? room_for(block_->size[0]) : 0] = first;
             block_->size[first_side] = 1;
         }
-        if (block_->size[side] == block_->room[side])
+        if (room_for(block_->size[side]) == block_->size[side])
             grow(side);
-        block_->refs()[(side ? block_->room[0] : 0) + block_->size[side]++] = ref;
+        block_->refs()[(side ? room_for(block_->size[0]) : 0) + block_->size[side]++] = ref;
     }
 
 private:
+    // A block's head is the two lists' sizes alone: each list's room is
+    // the first step of its growth at or above its size, so it need not be
+    // kept. Most blocks hold two to four references, and a 16-byte head
+    // made a block of two references 32 bytes, which the allocator rounds
+    // to 48 with its own head; 24 bytes take 32.
     struct Block {
-        uint32_t size[2], room[2];
+        uint32_t size[2];
         FunctionCallRef *refs() { return reinterpret_cast<FunctionCallRef *>(this + 1); }
         const FunctionCallRef *refs() const { return reinterpret_cast<const FunctionCallRef *>(this + 1); }
     };
     static_assert(sizeof(Block) % alignof(FunctionCallRef) == 0);
     static_assert(sizeof(FunctionCallRef) == sizeof(Block *));
     // A list's room grows 1, 2, 4, then by halves: most lists stay short.
+    static uint32_t next_room(uint32_t old) { return old == 0 ? 1 : old < 4 ? old * 2 : old + old / 2; }
+    // The room of a list of that size: a list is full when its size is a
+    // step (0 included), and grows to the next step then.
+    static uint32_t room_for(uint32_t size)
+    {
+        uint32_t room = 0;
+        while (room < size)
+            room = next_room(room);
+        return room;
+    }
     void grow(Side side)
     {
-        uint32_t room0 = block_ ? block_->room[0] : 0, room1 = block_ ? block_->room[1] : 0;
-        uint32_t old = side ? room1 : room0;
-        uint32_t room = old == 0 ? 1 : old < 4 ? old * 2 : old + old / 2;
+        uint32_t room0 = block_ ? room_for(block_->size[0]) : 0, room1 = block_ ? room_for(block_->size[1]) : 0;
+        uint32_t room = next_room(side ? room1 : room0);
         uint32_t new0 = side ? room0 : room, new1 = side ? room : room1;
         auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + (size_t(new0) + new1) * sizeof(FunctionCallRef)));
         if (!b)
@@ -504,8 +518,6 @@ private:
             // The callers follow the calls' room: they move up with it.
             std::memmove(b->refs() + new0, b->refs() + room0, b->size[1] * sizeof(FunctionCallRef));
         }
-        b->room[0] = new0;
-        b->room[1] = new1;
         block_ = b;
     }
     // A block's address is even (it is aligned); a single reference's first
