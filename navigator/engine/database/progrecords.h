@@ -294,10 +294,14 @@ public:
     // A number of the text, equal for equal texts (0 for none).
     uint32_t tag() const { return empty() ? 0 : place_; }
 
-    // The store's blocks, for reading a place: block number (18 bits) and
-    // offset in 4-byte steps (14 bits), plus one (0: no text).
-    static constexpr unsigned kOffsetBits = 14;
+    // The store's blocks, for reading a place: block number (16 bits) and
+    // the offset of the text's first character (16 bits), plus one (0: no
+    // text).
+    static constexpr unsigned kOffsetBits = 16;
     static char *const *blocks;
+    // The byte before a text of this size or more is this mark, and its
+    // size is the 4 bytes before the mark.
+    static constexpr unsigned char kLongSize = 0xff;
 
 private:
     const char *text() const
@@ -305,13 +309,17 @@ private:
         if (!place_)
             return nullptr;
         uint32_t p = place_ - 1;
-        return blocks[p >> kOffsetBits] + (size_t(p & ((1u << kOffsetBits) - 1)) << 2) + sizeof(uint32_t);
+        return blocks[p >> kOffsetBits] + (p & ((1u << kOffsetBits) - 1));
     }
-    // The store keeps each text's size in the 4 bytes before its characters.
+    // The store keeps a text's size in the byte before its characters, or
+    // past 254 in 4 bytes before that byte.
     static uint32_t size_of(const char *text)
     {
+        unsigned char short_size = static_cast<unsigned char>(text[-1]);
+        if (short_size != kLongSize)
+            return short_size;
         uint32_t n;
-        std::memcpy(&n, text - sizeof n, sizeof n);
+        std::memcpy(&n, text - 1 - sizeof n, sizeof n);
         return n;
     }
     // 4 bytes where an address took 8: a function record holds three.

@@ -514,11 +514,15 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
 TEST(EngineDbTexts, SharedTextsAreOneTextEachAndReadBackWhole)
 {
     // Texts of every shape the parser hands over: empty, one character,
-    // a NUL inside, one longer than the store's blocks, and thousands of
-    // distinct ones (the store's index grows many times meanwhile).
+    // a NUL inside, sizes at the edge of the one-byte size (255 and up take
+    // the long form), one with a block of its own, one longer than the
+    // store's blocks, and thousands of distinct ones (the store's index
+    // grows many times meanwhile).
     std::string big(200 * 1024, 'x');
     big[1234] = '(';
-    const std::string cases[] = {"", "a", "(int)", std::string("a\0b", 3), "(const QModelIndex &index, int role)", big};
+    const std::string cases[] = {"", "a", "(int)", std::string("a\0b", 3), "(const QModelIndex &index, int role)",
+                                 std::string(253, 'm'), std::string(254, 'n'), std::string(255, 'o'),
+                                 std::string(256, '\xff'), std::string(70000, 'q'), std::string(16 * 1024, 'r'), big};
     std::vector<SharedText> first;
     for (const std::string &t : cases) {
         SharedText s;
