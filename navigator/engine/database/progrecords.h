@@ -437,6 +437,25 @@ private:
     uint32_t size_;
 };
 
+// A call list's room grows 1, 2, 4, then by halves: most lists stay short.
+constexpr uint32_t call_list_next_room(uint32_t old) { return old == 0 ? 1 : old < 4 ? old * 2 : old + old / 2; }
+// The rooms of short call lists by their sizes: every reference added asks
+// its list's room, which a block does not keep.
+struct CallListRooms {
+    static constexpr uint32_t kKept = 256;
+    uint16_t of[kKept];
+    constexpr CallListRooms() : of()
+    {
+        uint32_t room = 0;
+        for (uint32_t size = 0; size < kKept; ++size) {
+            while (room < size)
+                room = call_list_next_room(room);
+            of[size] = uint16_t(room);
+        }
+    }
+};
+inline constexpr CallListRooms kCallListRooms{};
+
 // A function's calls and callers in one word of the record (a load records
 // tens of thousands of functions, two thirds of them with neither list).
 // A function with one reference in all holds it in that word; otherwise
@@ -501,13 +520,15 @@ private:
     };
     static_assert(sizeof(Block) % alignof(FunctionCallRef) == 0);
     static_assert(sizeof(FunctionCallRef) == sizeof(Block *));
-    // A list's room grows 1, 2, 4, then by halves: most lists stay short.
-    static uint32_t next_room(uint32_t old) { return old == 0 ? 1 : old < 4 ? old * 2 : old + old / 2; }
-    // The room of a list of that size: a list is full when its size is a
-    // step (0 included), and grows to the next step then.
+    // A list is full when its size is a step of its growth (0 included),
+    // and grows to the next step then; its room is the step at or above
+    // its size.
+    static uint32_t next_room(uint32_t old) { return call_list_next_room(old); }
     static uint32_t room_for(uint32_t size)
     {
-        uint32_t room = 0;
+        if (size < CallListRooms::kKept)
+            return kCallListRooms.of[size];
+        uint32_t room = kCallListRooms.of[CallListRooms::kKept - 1];
         while (room < size)
             room = next_room(room);
         return room;
