@@ -153,6 +153,12 @@ Run loadOnce(const char *kstrndb, const char *resources, const Project &project,
               (project.macros.empty() || ask(e, "set_ks_macros", project.macros, "ks_macros_set")) &&
               ask(e, "set_ks_parsing", parsing, "ks_parsing_set");
     r.start_kb = statusKb(e.pid, "VmRSS");
+    // For a closer look: the engine's memory map before the load.
+    if (const char *smaps = getenv("LOADBENCH_SMAPS_START"); smaps && parsing == kNavigatorParsing) {
+        std::ifstream in("/proc/" + std::to_string(e.pid) + "/smaps");
+        std::ofstream out(smaps);
+        out << in.rdbuf();
+    }
     std::string name, payload;
     ok = ok && e.send("load", "@" + list);
     while (ok && (ok = e.receive(&name, &payload)) && name != "loaded" && name != "loaded_warnings") {

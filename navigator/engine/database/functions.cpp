@@ -33,12 +33,15 @@ size_t function_arguments_at(std::string_view given)
 }
 
 namespace {
-// The shared texts: each text once, as its size (4 bytes), its characters
-// and a NUL, edge to edge in blocks of 64 KB, found again through an open
-// table of their places (block and offset in 4 bytes). A set of strings
-// cost each text a node, a string and (past 15 characters) a block of its
-// own: a load's argument texts are long ("(const QModelIndex &index, const
-// QVariant &value)"), and a table of addresses cost 8 bytes a slot.
+// The shared texts: each text once, as its size (one byte, or past 254 a
+// mark and 4 bytes), its characters and a NUL, edge to edge in blocks of 64
+// KB, found again through an open table of their places (block and offset
+// in 4 bytes). A set of strings cost each text a node, a string and (past
+// 15 characters) a block of its own: a load's argument texts are long
+// ("(const QModelIndex &index, const QVariant &value)"), and a table of
+// addresses cost 8 bytes a slot. Nearly every text is short (names, types,
+// argument lists of 30 characters or so), and a 4-byte size with each
+// entry rounded to 4 bytes cost 4 to 7 bytes a text beside its characters.
 class TextStore {
 public:
     // The place of the text (0: not in the store).
@@ -77,19 +80,24 @@ public:
 private:
     static constexpr size_t kBlock = 64 * 1024;
     static constexpr unsigned kOffsetBits = SharedText::kOffsetBits;
-    static_assert((kBlock >> 2) <= (1u << kOffsetBits));
+    static_assert(kBlock <= (size_t(1) << kOffsetBits));
     static constexpr size_t kMaxBlocks = (size_t(1) << (32 - kOffsetBits)) - 1;
+    static constexpr unsigned char kLongSize = SharedText::kLongSize;
+    static size_t head_of(size_t size) { return size < kLongSize ? 1 : 1 + sizeof(uint32_t); }
     static uint32_t size_of(const char *t)
     {
+        auto short_size = static_cast<unsigned char>(t[-1]);
+        if (short_size != kLongSize)
+            return short_size;
         uint32_t n;
-        std::memcpy(&n, t - sizeof n, sizeof n);
+        std::memcpy(&n, t - 1 - sizeof n, sizeof n);
         return n;
     }
     static size_t hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
     const char *at(uint32_t place) const
     {
         uint32_t p = place - 1;
-        return blocks_[p >> kOffsetBits] + (size_t(p & ((1u << kOffsetBits) - 1)) << 2) + sizeof(uint32_t);
+        return blocks_[p >> kOffsetBits] + (p & ((1u << kOffsetBits) - 1));
     }
     char *new_block(size_t size)
     {
@@ -104,14 +112,14 @@ private:
     }
     uint32_t keep(std::string_view text)
     {
-        // Each entry starts on 4 bytes, so its size reads in place.
-        size_t need = (sizeof(uint32_t) + text.size() + 1 + 3) & ~size_t(3);
+        size_t head = head_of(text.size());
+        size_t need = head + text.size() + 1;
         if (need > left_) {
             if (need > kBlock / 4) {
                 // A long text has a block of its own; the block being
                 // filled goes on.
                 fill(new_block(need), text);
-                return uint32_t((blocks_.size() - 1) << kOffsetBits) + 1;
+                return uint32_t((blocks_.size() - 1) << kOffsetBits | head) + 1;
             }
             next_ = new_block(kBlock);
             current_ = blocks_.size() - 1;
@@ -121,15 +129,22 @@ private:
         next_ += need;
         left_ -= need;
         fill(to, text);
-        return uint32_t(current_ << kOffsetBits | size_t(to - blocks_[current_]) >> 2) + 1;
+        return uint32_t(current_ << kOffsetBits | (size_t(to - blocks_[current_]) + head)) + 1;
     }
+    // The size's bytes, then the characters and a NUL.
     static void fill(char *to, std::string_view text)
     {
         uint32_t n = uint32_t(text.size());
-        std::memcpy(to, &n, sizeof n);
+        if (n < kLongSize) {
+            *to++ = char(n);
+        } else {
+            std::memcpy(to, &n, sizeof n);
+            to += sizeof n;
+            *to++ = char(kLongSize);
+        }
         if (n)
-            std::memcpy(to + sizeof n, text.data(), n);
-        to[sizeof n + n] = '\0';
+            std::memcpy(to, text.data(), n);
+        to[n] = '\0';
     }
     void put(uint32_t place)
     {

@@ -294,10 +294,14 @@ public:
     // A number of the text, equal for equal texts (0 for none).
     uint32_t tag() const { return empty() ? 0 : place_; }
 
-    // The store's blocks, for reading a place: block number (18 bits) and
-    // offset in 4-byte steps (14 bits), plus one (0: no text).
-    static constexpr unsigned kOffsetBits = 14;
+    // The store's blocks, for reading a place: block number (16 bits) and
+    // the offset of the text's first character (16 bits), plus one (0: no
+    // text).
+    static constexpr unsigned kOffsetBits = 16;
     static char *const *blocks;
+    // The byte before a text of this size or more is this mark, and its
+    // size is the 4 bytes before the mark.
+    static constexpr unsigned char kLongSize = 0xff;
 
 private:
     const char *text() const
@@ -305,13 +309,17 @@ private:
         if (!place_)
             return nullptr;
         uint32_t p = place_ - 1;
-        return blocks[p >> kOffsetBits] + (size_t(p & ((1u << kOffsetBits) - 1)) << 2) + sizeof(uint32_t);
+        return blocks[p >> kOffsetBits] + (p & ((1u << kOffsetBits) - 1));
     }
-    // The store keeps each text's size in the 4 bytes before its characters.
+    // The store keeps a text's size in the byte before its characters, or
+    // past 254 in 4 bytes before that byte.
     static uint32_t size_of(const char *text)
     {
+        unsigned char short_size = static_cast<unsigned char>(text[-1]);
+        if (short_size != kLongSize)
+            return short_size;
         uint32_t n;
-        std::memcpy(&n, text - sizeof n, sizeof n);
+        std::memcpy(&n, text - 1 - sizeof n, sizeof n);
         return n;
     }
     // 4 bytes where an address took 8: a function record holds three.
@@ -429,11 +437,30 @@ private:
     uint32_t size_;
 };
 
+// A call list's room grows 1, 2, 4, then by halves: most lists stay short.
+constexpr uint32_t call_list_next_room(uint32_t old) { return old == 0 ? 1 : old < 4 ? old * 2 : old + old / 2; }
+// The rooms of short call lists by their sizes: every reference added asks
+// its list's room, which a block does not keep.
+struct CallListRooms {
+    static constexpr uint32_t kKept = 256;
+    uint16_t of[kKept];
+    constexpr CallListRooms() : of()
+    {
+        uint32_t room = 0;
+        for (uint32_t size = 0; size < kKept; ++size) {
+            while (room < size)
+                room = call_list_next_room(room);
+            of[size] = uint16_t(room);
+        }
+    }
+};
+inline constexpr CallListRooms kCallListRooms{};
+
 // A function's calls and callers in one word of the record (a load records
 // tens of thousands of functions, two thirds of them with neither list).
 // A function with one reference in all holds it in that word; otherwise
 // the word is the address of one block with both lists, the calls first,
-// each with its count and room.
+// each with its count (its room follows from the count).
 class CallLists {
 public:
     CallLists() : block_(nullptr) {}
@@ -451,7 +478,7 @@ public:
             return CallRefs(&one_, side_of_one() == side ? 1 : 0);
         if (!block_)
             return CallRefs(nullptr, 0);
-        return CallRefs(block_->refs() + (side ? block_->room[0] : 0), block_->size[side]);
+        return CallRefs(block_->refs() + (side ? room_for(block_->size[0]) : 0), block_->size[side]);
     }
     void add(Side side, FunctionCallRef ref)
     {
@@ -472,28 +499,44 @@ public:
                 one_ = kept;   // no room: the word keeps its reference
                 throw;
             }
-            block_->refs()[first_side ? block_->room[0] : 0] = first;
+            block_->refs()[first_side ? room_for(block_->size[0]) : 0] = first;
             block_->size[first_side] = 1;
         }
-        if (block_->size[side] == block_->room[side])
+        if (room_for(block_->size[side]) == block_->size[side])
             grow(side);
-        block_->refs()[(side ? block_->room[0] : 0) + block_->size[side]++] = ref;
+        block_->refs()[(side ? room_for(block_->size[0]) : 0) + block_->size[side]++] = ref;
     }
 
 private:
+    // A block's head is the two lists' sizes alone: each list's room is
+    // the first step of its growth at or above its size, so it need not be
+    // kept. Most blocks hold two to four references, and a 16-byte head
+    // made a block of two references 32 bytes, which the allocator rounds
+    // to 48 with its own head; 24 bytes take 32.
     struct Block {
-        uint32_t size[2], room[2];
+        uint32_t size[2];
         FunctionCallRef *refs() { return reinterpret_cast<FunctionCallRef *>(this + 1); }
         const FunctionCallRef *refs() const { return reinterpret_cast<const FunctionCallRef *>(this + 1); }
     };
     static_assert(sizeof(Block) % alignof(FunctionCallRef) == 0);
     static_assert(sizeof(FunctionCallRef) == sizeof(Block *));
-    // A list's room grows 1, 2, 4, then by halves: most lists stay short.
+    // A list is full when its size is a step of its growth (0 included),
+    // and grows to the next step then; its room is the step at or above
+    // its size.
+    static uint32_t next_room(uint32_t old) { return call_list_next_room(old); }
+    static uint32_t room_for(uint32_t size)
+    {
+        if (size < CallListRooms::kKept)
+            return kCallListRooms.of[size];
+        uint32_t room = kCallListRooms.of[CallListRooms::kKept - 1];
+        while (room < size)
+            room = next_room(room);
+        return room;
+    }
     void grow(Side side)
     {
-        uint32_t room0 = block_ ? block_->room[0] : 0, room1 = block_ ? block_->room[1] : 0;
-        uint32_t old = side ? room1 : room0;
-        uint32_t room = old == 0 ? 1 : old < 4 ? old * 2 : old + old / 2;
+        uint32_t room0 = block_ ? room_for(block_->size[0]) : 0, room1 = block_ ? room_for(block_->size[1]) : 0;
+        uint32_t room = next_room(side ? room1 : room0);
         uint32_t new0 = side ? room0 : room, new1 = side ? room : room1;
         auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + (size_t(new0) + new1) * sizeof(FunctionCallRef)));
         if (!b)
@@ -504,8 +547,6 @@ private:
             // The callers follow the calls' room: they move up with it.
             std::memmove(b->refs() + new0, b->refs() + room0, b->size[1] * sizeof(FunctionCallRef));
         }
-        b->room[0] = new0;
-        b->room[1] = new1;
         block_ = b;
     }
     // A block's address is even (it is aligned); a single reference's first

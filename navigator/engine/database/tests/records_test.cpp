@@ -514,11 +514,15 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
 TEST(EngineDbTexts, SharedTextsAreOneTextEachAndReadBackWhole)
 {
     // Texts of every shape the parser hands over: empty, one character,
-    // a NUL inside, one longer than the store's blocks, and thousands of
-    // distinct ones (the store's index grows many times meanwhile).
+    // a NUL inside, sizes at the edge of the one-byte size (255 and up take
+    // the long form), one with a block of its own, one longer than the
+    // store's blocks, and thousands of distinct ones (the store's index
+    // grows many times meanwhile).
     std::string big(200 * 1024, 'x');
     big[1234] = '(';
-    const std::string cases[] = {"", "a", "(int)", std::string("a\0b", 3), "(const QModelIndex &index, int role)", big};
+    const std::string cases[] = {"", "a", "(int)", std::string("a\0b", 3), "(const QModelIndex &index, int role)",
+                                 std::string(253, 'm'), std::string(254, 'n'), std::string(255, 'o'),
+                                 std::string(256, '\xff'), std::string(70000, 'q'), std::string(16 * 1024, 'r'), big};
     std::vector<SharedText> first;
     for (const std::string &t : cases) {
         SharedText s;
@@ -596,15 +600,16 @@ TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
     // A list of one reference is held in the record's word itself, longer
     // ones in a block that grows: every length reads back the functions
     // and positions in the order the calls were added, each call once in
-    // the caller's calls and once in the callee's callers.
+    // the caller's calls and once in the callee's callers. The rooms of
+    // lists below 256 references are looked up, longer ones' counted.
     SourceFile file("/p/calls.cpp");
     std::vector<std::unique_ptr<SourcePosition>> positions;
     std::vector<std::unique_ptr<Function>> callees;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 300; ++i) {
         callees.push_back(std::make_unique<Function>(("g" + std::to_string(i) + "()").c_str()));
         positions.push_back(std::make_unique<SourcePosition>(&file, 100 + i));
     }
-    for (int length : {0, 1, 2, 3, 4, 5, 7, 40}) {
+    for (int length : {0, 1, 2, 3, 4, 5, 7, 40, 255, 256, 300}) {
         Function caller(("f" + std::to_string(length) + "()").c_str());
         for (int i = 0; i < length; ++i)
             add_function_call(&caller, callees[size_t(i)].get(), i % 3 == 2 ? nullptr : positions[size_t(i)].get());
@@ -622,8 +627,8 @@ TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
             EXPECT_EQ(back[back.size() - 1].function(), &caller);
         }
     }
-    // Callee 0 was called by every caller with a call: 7 callers in order.
-    EXPECT_EQ(callees[0]->callers().size(), 7u);
+    // Callee 0 was called by every caller with a call: 10 callers in order.
+    EXPECT_EQ(callees[0]->callers().size(), 10u);
 }
 
 TEST(EngineDbCalls, AFunctionsCallsAndCallersShareOneWordAndKeepEachOthersReferences)
@@ -636,14 +641,15 @@ TEST(EngineDbCalls, AFunctionsCallsAndCallersShareOneWordAndKeepEachOthersRefere
     SourceFile file("/p/both.cpp");
     std::vector<std::unique_ptr<Function>> others;
     std::vector<std::unique_ptr<SourcePosition>> positions;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 320; ++i) {
         others.push_back(std::make_unique<Function>(("o" + std::to_string(i) + "()").c_str()));
         positions.push_back(std::make_unique<SourcePosition>(&file, 200 + i));
     }
     // A pattern's letters: 'c' the function calls the next other, 'r' the
     // next other calls it.
     const std::string patterns[] = {"c", "r", "cr", "rc", "rr", "cc", "crc", "rcr", "rrrc", "cccr",
-                                    "crcrcrcrcrcr", "rrrrrrrrcccccccccrr", "cccccccccrrrrrrrrrrc", std::string(29, 'c') + "r"};
+                                    "crcrcrcrcrcr", "rrrrrrrrcccccccccrr", "cccccccccrrrrrrrrrrc", std::string(29, 'c') + "r",
+                                    std::string(260, 'c') + "rr" + std::string(40, 'c') + "r"};
     for (const std::string &pattern : patterns) {
         Function f(("both" + pattern + "()").c_str());
         std::vector<std::pair<Function *, SourcePosition *>> calls, callers;
