@@ -114,7 +114,7 @@ protected:
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
 
     // The titles of the windows shown, for a failure's message.
-    std::string shown(Ruduvoz &r) { return r.xdo("search --onlyvisible --name . getwindowname %@"); }
+    std::string shown(Ruduvoz &r) { return r.search("--onlyvisible --name . getwindowname %@"); }
 
     // The buttons of a window's tool bars: the `bar`-th row of buttons
     // (from 0) of the newest window of the shell name, its `index`-th

@@ -389,10 +389,26 @@ public:
     {
         return shell("DISPLAY=" + x->display() + " xdotool " + args);
     }
+    // What xdotool's search finds (its ids, one a line; a command chained
+    // after it may print more). A window destroyed while the search reads
+    // the windows, anywhere on the display (the program makes some for a
+    // moment as it works), ends xdotool with an X error (BadWindow) before
+    // it prints a thing: taken as the answer, a shown window would count
+    // as none. Such a search is made again.
+    std::string search(const std::string &args) const
+    {
+        std::string out;
+        for (int tries = 0; tries < 20; ++tries) {
+            out = xdo("search " + args);
+            if (out.find("X Error of failed request") == std::string::npos)
+                break;
+        }
+        return out;
+    }
     // The visible top window of a title (0 when none).
     unsigned long window(const std::string &title) const
     {
-        std::string out = xdo("search --onlyvisible --name '^" + title + "$'");
+        std::string out = search("--onlyvisible --name '^" + title + "$'");
         // Under a window manager a window going away meanwhile makes
         // xdotool write a complaint among the ids: the first id counts.
         std::istringstream lines(out);
@@ -403,7 +419,9 @@ public:
     }
     bool waitWindow(const std::string &title, int ms = 20000)
     {
-        return xwatch->waitFor([&] { return window(title) != 0 || !p->running(); }, ms) && window(title) != 0;
+        // The window seen counts: a second search could come as it goes.
+        unsigned long id = 0;
+        return xwatch->waitFor([&] { return (id = window(title)) != 0 || !p->running(); }, ms) && id != 0;
     }
     // The windows now: a dump asked for and waited for. Inside `until`, the
     // one the program last wrote of itself (it writes it again on every

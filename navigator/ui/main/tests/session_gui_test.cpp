@@ -62,7 +62,7 @@ protected:
     // name), 0 when none.
     static unsigned long viewWindow(Ruduvoz &r, const std::string &shell)
     {
-        std::string out = r.xdo("search --onlyvisible --classname '^" + shell + "$'");
+        std::string out = r.search("--onlyvisible --classname '^" + shell + "$'");
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);)
             if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
