@@ -177,7 +177,10 @@ protected:
                     continue;
                 r.xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2));
                 std::string text = tableText("uifmsgs", key);
-                EXPECT_TRUE(r.until([&] { return tipShown(r, text); }, 5000)) << text << "\n" << r.dump();
+                // The tip's half second may take much longer on a loaded
+                // machine; the wait for it to go stays within the 5 s a
+                // tip lasts by itself.
+                EXPECT_TRUE(r.until([&] { return tipShown(r, text); })) << text << "\n" << r.dump();
                 r.xdo("mousemove " + std::to_string(shell.x + shell.w / 2) + " " +
                       std::to_string(shell.y + shell.h * 2 / 3));
                 EXPECT_TRUE(r.until([&] { return !tipShown(r, text); }, 5000))

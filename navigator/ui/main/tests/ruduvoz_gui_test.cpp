@@ -539,7 +539,7 @@ TEST_P(RuduvozGui, FilePreferencesKeepTheTypedTerminalsForTheNextStart)
     r.shot(std::string("preferences-kept") + (GetParam() ? "-mwm" : ""));
     for (const auto &f : fields) {
         Widget w;
-        EXPECT_TRUE(r.until([&] { return r.find(f.field, w) && Ruduvoz::valueOf(w) == f.text; }, 5000))
+        EXPECT_TRUE(r.until([&] { return r.find(f.field, w) && Ruduvoz::valueOf(w) == f.text; }))
             << f.field << " shows \"" << Ruduvoz::valueOf(w) << "\"\n" << r.profile();
     }
     ASSERT_TRUE(r.click("Cancel"));

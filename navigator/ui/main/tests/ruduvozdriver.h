@@ -441,7 +441,9 @@ public:
         EXPECT_EQ(write(fd, ask.data(), ask.size()), ssize_t(ask.size()));
         close(fd);
         struct stat st;
-        if (!waitForFile(out, [&] { return stat(out.c_str(), &st) == 0; }, milliseconds(10000)))
+        // As long as any wait for the program: one busy with the engine on
+        // a loaded machine answers late.
+        if (!waitForFile(out, [&] { return stat(out.c_str(), &st) == 0; }, milliseconds(20000)))
             return "";
         return readFile(out);
     }

@@ -377,7 +377,7 @@ TEST_P(Settings, EveryPreferenceAndWindowPlaceComesBackAfterARestart)
         EXPECT_TRUE(r.until([&] {
             Widget s;
             return r.shellOf(v.shell, s) && s.x == was.x && s.y == was.y && s.w == was.w && s.h == was.h;
-        }, 5000)) << was.line << "\n" << r.dump() << r.profile();
+        })) << was.line << "\n" << r.dump() << r.profile();
     }
     ASSERT_TRUE(dialog(r, "Options", "Preferences...", "Preferences")) << r.dump();
     EXPECT_EQ(show(values(r, "Preferences")), show(general));

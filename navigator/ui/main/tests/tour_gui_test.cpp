@@ -166,6 +166,10 @@ void Tour::run(const Project &p)
     // The Find dialog over the class list (Ctrl+F in its list).
     ASSERT_TRUE(r.raise(titleOf("CLASSLIST_TITLE", p.name + ".PRJ")));
     ASSERT_TRUE(r.clickFirstLine("ClassList"));
+    // The key goes where the keyboard is: under a window manager the
+    // click gives the list the keyboard, and the line it selected shows
+    // it was taken.
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" selected=") != std::string::npos; })) << r.dump();
     r.xdo("key ctrl+f");
     ASSERT_TRUE(r.until([&] {
         Widget f;
@@ -189,6 +193,7 @@ void Tour::run(const Project &p)
     })) << r.dump();
     ASSERT_NO_FATAL_FAILURE(check(r, "FileList", "find-in-files", menuTitles("fifinfj")));
     ASSERT_TRUE(r.clickFirstLine("FileList"));
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find(" selected=") != std::string::npos; })) << r.dump();
     ASSERT_TRUE(r.menu("Actions", "Source", "FileList")) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("SourceView").find(" items=") != std::string::npos; })) << r.dump();
     std::vector<std::string> source = menuTitles("ssrcview");
