@@ -55,11 +55,21 @@ protected:
     {
         Widget s;
         bool found = false;
-        for (auto &w : parse(r.dump()))
-            if (w.name == shellName && w.cls.find("Shell") != std::string::npos && w.w > 1 && w.managed) {
-                s = w, found = true;   // the last one: the newest window of the name
-            }
-        ASSERT_TRUE(found) << shellName << "\n" << r.dump();
+        auto newest = [&] {
+            found = false;
+            for (auto &w : parse(r.dump()))
+                if (w.name == shellName && w.cls.find("Shell") != std::string::npos && w.w > 1 && w.managed) {
+                    s = w, found = true;   // the last one: the newest window of the name
+                }
+            return found;
+        };
+        // Read where the server has the window: under a window manager the
+        // dump gives the place it had before the manager moved it for a
+        // moment, and the part read there takes in the frame's title and
+        // loses the window's last line (a list window's filter line went
+        // missing so).
+        r.xwatch->waitFor([&] { return newest() && r.xwatch->placed(s.x, s.y, s.w, s.h); }, 10000);
+        ASSERT_TRUE(newest()) << shellName << "\n" << r.dump();
         check(r, s, shotName, expected);
     }
     void check(Ruduvoz &r, const Widget &s, const std::string &shotName, std::vector<std::string> expected)
