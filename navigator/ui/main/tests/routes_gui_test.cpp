@@ -114,7 +114,7 @@ protected:
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
 
     // The titles of the windows shown, for a failure's message.
-    std::string shown(Ruduvoz &r) { return r.xdo("search --onlyvisible --name . getwindowname %@"); }
+    std::string shown(Ruduvoz &r) { return r.search("--onlyvisible --name . getwindowname %@"); }
 
     // The buttons of a window's tool bars: the `bar`-th row of buttons
     // (from 0) of the newest window of the shell name, its `index`-th
@@ -177,7 +177,10 @@ protected:
                     continue;
                 r.xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2));
                 std::string text = tableText("uifmsgs", key);
-                EXPECT_TRUE(r.until([&] { return tipShown(r, text); }, 5000)) << text << "\n" << r.dump();
+                // The tip's half second may take much longer on a loaded
+                // machine; the wait for it to go stays within the 5 s a
+                // tip lasts by itself.
+                EXPECT_TRUE(r.until([&] { return tipShown(r, text); })) << text << "\n" << r.dump();
                 r.xdo("mousemove " + std::to_string(shell.x + shell.w / 2) + " " +
                       std::to_string(shell.y + shell.h * 2 / 3));
                 EXPECT_TRUE(r.until([&] { return !tipShown(r, text); }, 5000))

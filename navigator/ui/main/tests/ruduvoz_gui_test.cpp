@@ -9,6 +9,7 @@
 // program keeps current) and for the files it and the engine write.
 #include "ruduvozdriver.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sys/syscall.h>
 #include <sys/un.h>
+#include <thread>
 
 using namespace ruduvoztest;
 
@@ -63,6 +65,51 @@ std::vector<std::string> entriesStarting(const std::string &dir, const std::stri
 }
 
 class RuduvozGui : public ::testing::TestWithParam<bool> {};
+
+// The driver's search for a window by its title while other windows of the
+// display come and go, as the ones a program makes for a moment do: the
+// shown window is found every time, and a title nobody has never.
+TEST(RuduvozDriver, FindsAShownWindowWhileOtherWindowsComeAndGo)
+{
+    Ruduvoz r(false);
+    using Connection = std::unique_ptr<Display, int (*)(Display *)>;
+    Connection own(XOpenDisplay(r.x->display().c_str()), XCloseDisplay),
+        churn(XOpenDisplay(r.x->display().c_str()), XCloseDisplay);
+    ASSERT_TRUE(own && churn);
+    Window kept = XCreateSimpleWindow(own.get(), DefaultRootWindow(own.get()), 20, 20, 200, 100, 0, 0, 0);
+    XStoreName(own.get(), kept, "Kept window");
+    XMapWindow(own.get(), kept);
+    XSync(own.get(), False);
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window("Kept window") != 0; })) << "never shown";
+    // Windows made, shown and destroyed as fast as the server takes them
+    // until the searches are done (also when one fails: ended before the
+    // connection closes).
+    struct Comings {
+        std::atomic<bool> done{false};
+        std::thread t;
+        ~Comings()
+        {
+            done = true;
+            if (t.joinable())
+                t.join();
+        }
+    } comings;
+    comings.t = std::thread([&, d = churn.get()] {
+        while (!comings.done) {
+            Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 300, 300, 50, 50, 0, 0, 0);
+            XStoreName(d, w, "Short-lived");
+            XMapWindow(d, w);
+            XSync(d, False);
+            XDestroyWindow(d, w);
+            XSync(d, False);
+        }
+    });
+    int missed = 0;
+    for (int i = 0; i < 60; ++i)
+        missed += r.window("Kept window") != kept;
+    EXPECT_EQ(missed, 0) << "of 60 searches";
+    EXPECT_EQ(r.window("Nobody's window"), 0u);
+}
 
 TEST(RuduvozVersion, AnsweredOnStandardErrorWithoutADisplay)
 {
@@ -492,7 +539,7 @@ TEST_P(RuduvozGui, FilePreferencesKeepTheTypedTerminalsForTheNextStart)
     r.shot(std::string("preferences-kept") + (GetParam() ? "-mwm" : ""));
     for (const auto &f : fields) {
         Widget w;
-        EXPECT_TRUE(r.until([&] { return r.find(f.field, w) && Ruduvoz::valueOf(w) == f.text; }, 5000))
+        EXPECT_TRUE(r.until([&] { return r.find(f.field, w) && Ruduvoz::valueOf(w) == f.text; }))
             << f.field << " shows \"" << Ruduvoz::valueOf(w) << "\"\n" << r.profile();
     }
     ASSERT_TRUE(r.click("Cancel"));

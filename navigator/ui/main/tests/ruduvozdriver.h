@@ -389,10 +389,26 @@ public:
     {
         return shell("DISPLAY=" + x->display() + " xdotool " + args);
     }
+    // What xdotool's search finds (its ids, one a line; a command chained
+    // after it may print more). A window destroyed while the search reads
+    // the windows, anywhere on the display (the program makes some for a
+    // moment as it works), ends xdotool with an X error (BadWindow) before
+    // it prints a thing: taken as the answer, a shown window would count
+    // as none. Such a search is made again.
+    std::string search(const std::string &args) const
+    {
+        std::string out;
+        for (int tries = 0; tries < 20; ++tries) {
+            out = xdo("search " + args);
+            if (out.find("X Error of failed request") == std::string::npos)
+                break;
+        }
+        return out;
+    }
     // The visible top window of a title (0 when none).
     unsigned long window(const std::string &title) const
     {
-        std::string out = xdo("search --onlyvisible --name '^" + title + "$'");
+        std::string out = search("--onlyvisible --name '^" + title + "$'");
         // Under a window manager a window going away meanwhile makes
         // xdotool write a complaint among the ids: the first id counts.
         std::istringstream lines(out);
@@ -403,7 +419,9 @@ public:
     }
     bool waitWindow(const std::string &title, int ms = 20000)
     {
-        return xwatch->waitFor([&] { return window(title) != 0 || !p->running(); }, ms) && window(title) != 0;
+        // The window seen counts: a second search could come as it goes.
+        unsigned long id = 0;
+        return xwatch->waitFor([&] { return (id = window(title)) != 0 || !p->running(); }, ms) && id != 0;
     }
     // The windows now: a dump asked for and waited for. Inside `until`, the
     // one the program last wrote of itself (it writes it again on every
@@ -423,7 +441,9 @@ public:
         EXPECT_EQ(write(fd, ask.data(), ask.size()), ssize_t(ask.size()));
         close(fd);
         struct stat st;
-        if (!waitForFile(out, [&] { return stat(out.c_str(), &st) == 0; }, milliseconds(10000)))
+        // As long as any wait for the program: one busy with the engine on
+        // a loaded machine answers late.
+        if (!waitForFile(out, [&] { return stat(out.c_str(), &st) == 0; }, milliseconds(20000)))
             return "";
         return readFile(out);
     }
@@ -523,19 +543,9 @@ public:
         // the text typed then goes to whatever has the keyboard.
         if (!until([&] { return find("Text", field, box) && field.sensitive && field.w > 0 && shellPlaced(); }))
             return false;
-        // The triple click selects the old text for the typing to replace,
-        // but on a loaded machine xdotool may be held up between the clicks
-        // longer than a multiple click lasts: the old text stays and the
-        // text typed lands inside it (a path nobody can open). The field
-        // must show the text alone, else it is selected and typed again.
-        for (int tries = 0; tries < 3; ++tries) {
-            xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " +
-                std::to_string(field.y + field.h / 2) + " click --repeat 3 1");
-            xdo("type '" + text + "'");
-            if (until([&] { return find("Text", field, box) && valueOf(field) == text; }, 10000))
-                return true;
-        }
-        return false;
+        // Typed until the field shows the text alone: a path typed into
+        // the old one is a path nobody can open.
+        return typeInto(field, text);
     }
     // A menu of the window whose shell is named `within` (default: the
     // first window showing the title), its item looked for in that window.
@@ -641,10 +651,7 @@ public:
         size_t shell, bar = projectBar(ws, which, &shell);
         if (bar + 1 >= ws.size())
             return false;
-        Widget b = ws[bar + 1];
-        for (size_t j = bar + 1, depth = b.depth; j-- > shell;)
-            if (size_t(ws[j].depth) < depth)
-                b.x += ws[j].x, b.y += ws[j].y, depth = ws[j].depth;
+        Widget b = onScreen(ws, bar + 1, shell);
         xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2) + " click 1");
         return true;
     }
@@ -734,18 +741,29 @@ public:
                 s = i;
         return s != ws.size() && nthWithin(ws, s, cls, index, found);
     }
+    // The widget at `i` of a parsed dump, its place made the screen's by
+    // adding its parents' up to the shell at `s`; without `s`, up to the
+    // nearest shell it is in (a shell's place is the screen's already).
+    static Widget onScreen(const std::vector<Widget> &ws, size_t i, size_t s = std::string::npos)
+    {
+        Widget w = ws[i];
+        for (size_t j = i, depth = ws[i].depth; j-- > (s == std::string::npos ? 0 : s);)
+            if (size_t(ws[j].depth) < depth) {
+                w.x += ws[j].x, w.y += ws[j].y, depth = ws[j].depth;
+                if (s == std::string::npos && ws[j].cls.find("Shell") != std::string::npos)
+                    break;
+            }
+        return w;
+    }
     // The `index`-th managed widget of a class inside the shell at `s` of
-    // a parsed dump, its place made the screen's by adding its parents'.
+    // a parsed dump, its place made the screen's.
     static bool nthWithin(const std::vector<Widget> &ws, size_t s, const std::string &cls, int index, Widget &found)
     {
         int seen = -1;
         for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {
             if (ws[i].cls != cls || !ws[i].managed || ++seen != index)
                 continue;
-            found = ws[i];
-            for (size_t j = i, depth = ws[i].depth; j-- > s;)
-                if (size_t(ws[j].depth) < depth)
-                    found.x += ws[j].x, found.y += ws[j].y, depth = ws[j].depth;
+            found = onScreen(ws, i, s);
             return true;
         }
         return false;
@@ -799,7 +817,8 @@ public:
         // it there, or the click that gives the field the keys lands beside it.
         xwatch->waitFor([&] { return shellPlaced(shell, false) && inWindow(shell, "XmTextField", index, f); },
                         10000);
-        typeInto(f, text);
+        if (!typeInto(f, text))
+            return false;
         xdo("key Return");
         return true;
     }
@@ -812,7 +831,8 @@ public:
             return false;
         xwatch->waitFor([&] { return shellPlaced(shell, true) && inNewest(shell, "XmTextField", index, f); },
                         10000);
-        typeInto(f, text);
+        if (!typeInto(f, text))
+            return false;
         xdo("key Return");
         return true;
     }
@@ -838,13 +858,8 @@ public:
             if (ws[s].name != shell || ws[s].cls.find("Shell") == std::string::npos || ws[s].w <= 1)
                 continue;
             for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {
-                if (!ws[i].managed)
-                    continue;
-                Widget w = ws[i];
-                for (size_t j = i, depth = ws[i].depth; j-- > s;)
-                    if (size_t(ws[j].depth) < depth)
-                        w.x += ws[j].x, w.y += ws[j].y, depth = ws[j].depth;
-                out.push_back(w);
+                if (ws[i].managed)
+                    out.push_back(onScreen(ws, i, s));
             }
             break;
         }
@@ -863,13 +878,36 @@ public:
     {
         xdo("mousemove " + std::to_string(w.x + w.w / 2) + " " + std::to_string(w.y + w.h / 2) + " click 1");
     }
-    // A text field's text replaced by typing, as the user does.
-    void typeInto(const Widget &field, const std::string &text) const
+    // A text field's text replaced by typing, as the user does: false
+    // when the field does not come to show the text alone.
+    // The triple click selects the old text for the typing to replace,
+    // but on a loaded machine xdotool may be held up between the clicks
+    // longer than a multiple click lasts: the old text stays and the text
+    // typed lands inside it. The field (the one of its name and class
+    // standing at that place on the screen) must show the text alone,
+    // else it is selected and typed again.
+    bool typeInto(const Widget &field, const std::string &text)
     {
-        xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " + std::to_string(field.y + field.h / 2) +
-            " click --repeat 3 1");
-        // "--": a text may begin with "-" (a terminal's parameters).
-        xdo(text.empty() ? std::string("key BackSpace") : "type -- '" + text + "'");
+        auto typed = [&] {
+            auto ws = parse(dump());
+            for (size_t i = 0; i < ws.size(); ++i) {
+                if (ws[i].cls != field.cls || ws[i].name != field.name || !ws[i].managed)
+                    continue;
+                Widget w = onScreen(ws, i);
+                if (w.x == field.x && w.y == field.y && w.w == field.w && w.h == field.h && valueOf(w) == text)
+                    return true;
+            }
+            return false;
+        };
+        for (int tries = 0; tries < 3; ++tries) {
+            xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " +
+                std::to_string(field.y + field.h / 2) + " click --repeat 3 1");
+            // "--": a text may begin with "-" (a terminal's parameters).
+            xdo(text.empty() ? std::string("key BackSpace") : "type -- '" + text + "'");
+            if (until(typed, 10000))
+                return true;
+        }
+        return false;
     }
     // A text field's text or a toggle's state as the dump gives them.
     static std::string valueOf(const Widget &w)

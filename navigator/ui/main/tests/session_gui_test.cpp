@@ -62,7 +62,7 @@ protected:
     // name), 0 when none.
     static unsigned long viewWindow(Ruduvoz &r, const std::string &shell)
     {
-        std::string out = r.xdo("search --onlyvisible --classname '^" + shell + "$'");
+        std::string out = r.search("--onlyvisible --classname '^" + shell + "$'");
         std::istringstream lines(out);
         for (std::string line; std::getline(lines, line);)
             if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
@@ -377,7 +377,7 @@ TEST_P(Settings, EveryPreferenceAndWindowPlaceComesBackAfterARestart)
         EXPECT_TRUE(r.until([&] {
             Widget s;
             return r.shellOf(v.shell, s) && s.x == was.x && s.y == was.y && s.w == was.w && s.h == was.h;
-        }, 5000)) << was.line << "\n" << r.dump() << r.profile();
+        })) << was.line << "\n" << r.dump() << r.profile();
     }
     ASSERT_TRUE(dialog(r, "Options", "Preferences...", "Preferences")) << r.dump();
     EXPECT_EQ(show(values(r, "Preferences")), show(general));

@@ -55,11 +55,21 @@ protected:
     {
         Widget s;
         bool found = false;
-        for (auto &w : parse(r.dump()))
-            if (w.name == shellName && w.cls.find("Shell") != std::string::npos && w.w > 1 && w.managed) {
-                s = w, found = true;   // the last one: the newest window of the name
-            }
-        ASSERT_TRUE(found) << shellName << "\n" << r.dump();
+        auto newest = [&] {
+            found = false;
+            for (auto &w : parse(r.dump()))
+                if (w.name == shellName && w.cls.find("Shell") != std::string::npos && w.w > 1 && w.managed) {
+                    s = w, found = true;   // the last one: the newest window of the name
+                }
+            return found;
+        };
+        // Read where the server has the window: under a window manager the
+        // dump gives the place it had before the manager moved it for a
+        // moment, and the part read there takes in the frame's title and
+        // loses the window's last line (a list window's filter line went
+        // missing so).
+        r.xwatch->waitFor([&] { return newest() && r.xwatch->placed(s.x, s.y, s.w, s.h); }, 10000);
+        ASSERT_TRUE(newest()) << shellName << "\n" << r.dump();
         check(r, s, shotName, expected);
     }
     void check(Ruduvoz &r, const Widget &s, const std::string &shotName, std::vector<std::string> expected)
@@ -166,6 +176,10 @@ void Tour::run(const Project &p)
     // The Find dialog over the class list (Ctrl+F in its list).
     ASSERT_TRUE(r.raise(titleOf("CLASSLIST_TITLE", p.name + ".PRJ")));
     ASSERT_TRUE(r.clickFirstLine("ClassList"));
+    // The key goes where the keyboard is: under a window manager the
+    // click gives the list the keyboard, and the line it selected shows
+    // it was taken.
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" selected=") != std::string::npos; })) << r.dump();
     r.xdo("key ctrl+f");
     ASSERT_TRUE(r.until([&] {
         Widget f;
@@ -189,6 +203,7 @@ void Tour::run(const Project &p)
     })) << r.dump();
     ASSERT_NO_FATAL_FAILURE(check(r, "FileList", "find-in-files", menuTitles("fifinfj")));
     ASSERT_TRUE(r.clickFirstLine("FileList"));
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find(" selected=") != std::string::npos; })) << r.dump();
     ASSERT_TRUE(r.menu("Actions", "Source", "FileList")) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("SourceView").find(" items=") != std::string::npos; })) << r.dump();
     std::vector<std::string> source = menuTitles("ssrcview");

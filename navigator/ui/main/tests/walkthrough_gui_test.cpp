@@ -172,7 +172,7 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     ASSERT_FALSE(expected.empty()) << grep;
     std::string title = "Find in files \\(RUN_ALL_TESTS: " + std::to_string(expected.size()) +
                         " matches found in 1 file\\(s\\)\\)";
-    ASSERT_TRUE(r.waitWindow(title)) << title << "\n" << r.xdo("search --onlyvisible --name '.*' getwindowname %@");
+    ASSERT_TRUE(r.waitWindow(title)) << title << "\n" << r.search("--onlyvisible --name '.*' getwindowname %@");
     // (its shell shares the symbol window's name: its list by its lines)
     std::string hits = r.dump();
     EXPECT_NE(hits.find("items=" + std::to_string(expected.size()) + " last=\"" + file + " ("), std::string::npos)
