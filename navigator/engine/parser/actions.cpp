@@ -77,11 +77,47 @@ std::string declared_name(const char *declarator)
     return name;
 }
 
+// The parameters read since the last declaration ended, not yet entered
+// as locals. Most parameters are those of a function declared without a
+// body (a header's members), which no expression reads: they are entered
+// only when a body begins or an expression asks for a local, and they go
+// unentered when their declaration ends. Entered at once, a class's
+// declared members' parameters were locals of each body after them in
+// the class ("void setText(const QString &text);" then "{ text(); }"
+// called no member text()).
+struct PendingParam {
+    const char *type;
+    const char *declarator;
+};
+std::vector<PendingParam> pending_params;
+
+const char *type_class(const char *type);
+
+void enter_param(const char *type, const char *declarator)
+{
+    std::string name = declared_name(declarator);
+    if (name.empty())
+        return;
+    local_names.insert(name);
+    if (const char *cls = type_class(type))
+        ClassVars_add(pa_cat("%s", name.c_str()), cls);
+}
+
+// Before a body or an expression reads the locals: the parameters read
+// since the last declaration ended are the function's.
+void enter_pending_params()
+{
+    for (const PendingParam &p : pending_params)
+        enter_param(p.type, p.declarator);
+    pending_params.clear();
+}
+
 // The body's locals go with its class variables.
 void locals_delete()
 {
     ClassVars_delete();
     local_names.clear();
+    pending_params.clear();
 }
 
 bool contains_word(const char *text, const char *word)
@@ -507,7 +543,11 @@ void pa_member_declarators(DeclList *list, const char *type)
 
 // The parameters were registered while the declarator was read, so the
 // local table is emptied at the end of a body, not at its start.
-void pa_enter_function() { in_function = 1; }
+void pa_enter_function()
+{
+    enter_pending_params();
+    in_function = 1;
+}
 
 namespace {
 // The keyword "operator" as a word of its own at `at`.
@@ -646,6 +686,8 @@ void pa_open_typedef()
 
 void pa_close_typedef()
 {
+    // A declaration's end: the parameters it declared are no one's locals.
+    pending_params.clear();
     if (isa_typedef && curly_depth == typedef_depth)
         isa_typedef = 0;
 }
@@ -697,16 +739,11 @@ void pa_template_class_instance(const char *name, const char *args)
 
 char *pa_param(const char *type, const char *declarator)
 {
-    if (declarator && *declarator && symbuilder && symbuilder->callRefs()) {
-        std::string name = declared_name(declarator);
-        if (!name.empty()) {
-            local_names.insert(name);
-            if (const char *cls = type_class(type))
-                ClassVars_add(pa_cat("%s", name.c_str()), cls);
-        }
-    }
+    if (declarator && *declarator && symbuilder && symbuilder->callRefs())
+        pending_params.push_back({type, declarator});
     return pa_join(type, " ", declarator);
 }
+
 
 // ---- declarator records ----
 
@@ -846,6 +883,7 @@ const char *pa_object_class(const char *name)
 {
     if (!name)
         return nullptr;
+    enter_pending_params();
     if (!strcmp(name, "this"))
         return function_class.empty() ? nullptr : function_class.c_str();
     if (PSymbol *v = ClassVars_find(name))
@@ -980,6 +1018,7 @@ static void *check_function_call(const char *cls, const char *text, const char *
 
 ENode *pa_e_call(ENode *function, ENode *args)
 {
+    enter_pending_params();
     const char *argtext = args ? args->text : "";
     void *f = nullptr;
     switch (function->kind) {
@@ -1065,6 +1104,7 @@ char *pa_new_expr(const char *type, const char *init)
 
 char *pa_delete_expr(ENode *operand)
 {
+    enter_pending_params();
     if (symbuilder && symbuilder->callRefs() && operand->kind == EN_VAR && operand->name) {
         PSymbol *v = ClassVars_find(operand->name);
         const char *type = nullptr;
