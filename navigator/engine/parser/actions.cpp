@@ -560,6 +560,14 @@ bool starts_operator_name(std::string_view text, size_t at)
 
 size_t function_parameters_at(std::string_view text)
 {
+    // Nearly every head has neither template brackets nor an operator's
+    // name before its first "(", which is then the answer: the walk below,
+    // a test of the keyword at each character, is for the others (every
+    // search of a function by name asks, some 31,000 times on Qt's load).
+    size_t first = text.find('(');
+    std::string_view before = text.substr(0, first);
+    if (before.find('<') == std::string_view::npos && before.find("operator") == std::string_view::npos)
+        return first;
     int angle = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (angle == 0 && starts_operator_name(text, i)) {

@@ -1,5 +1,6 @@
 // String space, hash table, typedef detection through the grammar and the
 // class-depth bound.
+#include "actions.h"
 #include "parsertest.h"
 #include "shtable.h"
 #include "symcache.h"
@@ -428,6 +429,33 @@ TEST(CxxParseUnits, TypedefNamesAreNewThenKnown)
     EXPECT_EQ(fulllex_text_for_test("Fresh"), NEW_TYPEDEF_NAME);
     isa_typedef = 0;
     error_hook = nullptr;
+}
+
+// Where a function's head has its parameter list: the first "(" outside
+// template brackets, after an operator's own name.
+TEST(CxxParseUnits, AFunctionsParametersStartAfterItsNameAndTemplateArguments)
+{
+    const std::vector<std::pair<std::string, size_t>> cases = {
+        {"setText(const QString &text)", 7},
+        {"f()", 1},
+        {"A::B::put(int)", 9},
+        {"noparens", std::string::npos},
+        {"", std::string::npos},
+        {"Box<void(int)>::put(int v)", 19},
+        {"FunctionPointer<Ret(Obj::*)(Args)>::call(int)", 40},
+        {"f<a<b>>(x)", 7},
+        {"operator()(int a)", 10},
+        {"Q::operator()()", 13},
+        {"operator<<(QDebug d)", 10},
+        {"operator <=(const T &o)", 11},
+        {"operator->()", 10},
+        {"operatorish(int)", 11},
+        {"my_operator(int)", 11},
+        {"T<(1 > 2)>::f(int)", 13},
+        {"operator", std::string::npos},
+    };
+    for (const auto &[text, at] : cases)
+        EXPECT_EQ(function_parameters_at(text), at) << text;
 }
 
 TEST(CxxParseUnits, ClassNestingPastTheBoundIsCountedNotStored)
