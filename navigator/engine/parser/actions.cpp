@@ -68,13 +68,14 @@ std::unordered_set<std::string> local_names;
 // The variable names a declarator text declares: its first name.
 std::string declared_name(const char *declarator)
 {
-    std::string name;
-    for (const char *p = declarator ? declarator : ""; *p; ++p)
-        if (pa_word_char(*p) || (*p & 0x80))
-            name += *p;
-        else if (!name.empty())
-            break;
-    return name;
+    auto in_name = [](char c) { return pa_word_char(c) || (c & 0x80); };
+    const char *p = declarator ? declarator : "";
+    while (*p && !in_name(*p))
+        ++p;
+    const char *start = p;
+    while (*p && in_name(*p))
+        ++p;
+    return std::string(start, size_t(p - start));
 }
 
 // The parameters read since the last declaration ended, not yet entered
@@ -100,7 +101,7 @@ void enter_param(const char *type, const char *declarator)
         return;
     local_names.insert(name);
     if (const char *cls = type_class(type))
-        ClassVars_add(pa_cat("%s", name.c_str()), cls);
+        ClassVars_add(working_space().copy(name.c_str(), int(name.size()) + 1), cls);
 }
 
 // Before a body or an expression reads the locals: the parameters read
@@ -173,7 +174,7 @@ const char *type_class(const char *type)
             ++p;
         word.assign(start, size_t(p - start));
         if (psymbols().kind_of(word.c_str()) == PSYM_CLASS)
-            return pa_cat("%s", word.c_str());
+            return pa_copy(word.c_str());
     }
     return nullptr;
 }
@@ -304,6 +305,14 @@ char *pa_cat(const char *format, ...)
     char *p = working_space().vbundle(format, ap);
     va_end(ap);
     return p;
+}
+
+char *pa_copy(const char *text)
+{
+    size_t n = strnlen(text, kMaxActionText);
+    if (n >= kMaxActionText)
+        return const_cast<char *>(text);
+    return working_space().copy(text, int(n) + 1);
 }
 
 char *pa_join(const char *a, const char *between, const char *b)
@@ -758,7 +767,7 @@ char *pa_param(const char *type, const char *declarator)
 DeclInfo *pa_declarator(const char *name, int line)
 {
     auto *d = static_cast<DeclInfo *>(alloc_record(sizeof(DeclInfo)));
-    d->text = pa_cat("%s", name ? name : "");
+    d->text = pa_copy(name ? name : "");
     d->name = d->text;
     d->is_function = d->is_pointer = d->wrapped = d->pure = 0;
     d->line = line;

@@ -458,6 +458,25 @@ TEST(CxxParseUnits, AFunctionsParametersStartAfterItsNameAndTemplateArguments)
         EXPECT_EQ(function_parameters_at(text), at) << text;
 }
 
+// The actions' copies and joins of texts: a copy of its own in the working
+// space, as the format "%s" makes it, and a text at the bound is its own
+// result, no longer one made.
+TEST(CxxParseUnits, ActionTextsAreCopiesUpToTheBound)
+{
+    const std::string at_bound(kMaxActionText, 'x');
+    const std::string below(kMaxActionText - 1, 'y');
+    for (const std::string &text : {std::string(), std::string("QString"), std::string("const char *"), below}) {
+        char *copy = pa_copy(text.c_str());
+        EXPECT_NE(copy, text.c_str());
+        EXPECT_EQ(std::string(copy), text);
+        EXPECT_EQ(std::string(pa_cat("%s", text.c_str())), std::string(copy));
+    }
+    EXPECT_EQ(pa_copy(at_bound.c_str()), at_bound.c_str());
+    EXPECT_EQ(pa_cat("%s", at_bound.c_str()), at_bound.c_str());
+    EXPECT_EQ(std::string(pa_join("const", " ", "QString")), "const QString");
+    EXPECT_EQ(pa_join(at_bound.c_str(), " ", "int"), at_bound.c_str());
+}
+
 TEST(CxxParseUnits, ClassNestingPastTheBoundIsCountedNotStored)
 {
     celvane::test::TempDir faults;
