@@ -80,17 +80,20 @@ std::string declared_name(const char *declarator)
 
 // The parameters read since the last declaration ended, not yet entered
 // as locals. Most parameters are those of a function declared without a
-// body (a header's members), which no expression reads: they are entered
-// only when a body begins or an expression asks for a local, and they go
-// unentered when their declaration ends. Entered at once, a class's
-// declared members' parameters were locals of each body after them in
-// the class ("void setText(const QString &text);" then "{ text(); }"
-// called no member text()).
+// body (a header's members), which no expression reads: they go unentered
+// when their declaration ends. Entered at once, a class's declared
+// members' parameters were locals of each body after them in the class
+// ("void setText(const QString &text);" then "{ text(); }" called no
+// member text()). A body takes the parameters read before it as its own,
+// and enters them once an expression asks for a local or a local is
+// declared (in that order, as they were read): a short body (an inline
+// getter) asks for none.
 struct PendingParam {
     const char *type;
     const char *declarator;
 };
 std::vector<PendingParam> pending_params;
+std::vector<PendingParam> body_params;
 
 const char *type_class(const char *type);
 
@@ -104,10 +107,13 @@ void enter_param(const char *type, const char *declarator)
         ClassVars_add(working_space().copy(name.c_str(), int(name.size()) + 1), cls);
 }
 
-// Before a body or an expression reads the locals: the parameters read
-// since the last declaration ended are the function's.
+// Before an expression reads the locals or a local is declared: the
+// bodies' parameters, then those read since the last declaration ended.
 void enter_pending_params()
 {
+    for (const PendingParam &p : body_params)
+        enter_param(p.type, p.declarator);
+    body_params.clear();
     for (const PendingParam &p : pending_params)
         enter_param(p.type, p.declarator);
     pending_params.clear();
@@ -119,6 +125,7 @@ void locals_delete()
     ClassVars_delete();
     local_names.clear();
     pending_params.clear();
+    body_params.clear();
 }
 
 bool contains_word(const char *text, const char *word)
@@ -554,7 +561,8 @@ void pa_member_declarators(DeclList *list, const char *type)
 // local table is emptied at the end of a body, not at its start.
 void pa_enter_function()
 {
-    enter_pending_params();
+    body_params.insert(body_params.end(), pending_params.begin(), pending_params.end());
+    pending_params.clear();
     in_function = 1;
 }
 
@@ -677,6 +685,7 @@ void pa_local_declaration(DeclList *list, const char *type)
 {
     if (!symbuilder || !symbuilder->callRefs())
         return;
+    enter_pending_params();
     for (DeclList *l = list; l; l = l->next)
         if (l->decl && !l->decl->is_function)
             local_names.insert(l->decl->name);

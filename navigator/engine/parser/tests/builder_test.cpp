@@ -611,7 +611,8 @@ TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
 // The parameters of a member declared without a body are no locals of a
 // body that comes after it in the class: a member function named like one
 // of them is called, and a data member named like one has its own class.
-// A body's own parameters, and a local class's member's, still are.
+// A body's own parameters, and a local class's member's, still are, past
+// the end of a declaration in the body.
 TEST_F(SymBuild, ADeclarationsParametersAreNoLocalsOfALaterBody)
 {
     put("dp/label.cpp",
@@ -624,7 +625,7 @@ TEST_F(SymBuild, ADeclarationsParametersAreNoLocalsOfALaterBody)
         "    void setText(const char *text, void (*done)(int code));\n"
         "    const char *text() const;\n"
         "    void refresh() { text(); w->show(); }\n"
-        "    void place(Widget *p) { p->show(); }\n"
+        "    void place(Widget *p) { int n = 0; p->show(); }\n"
         "};\n"
         "void draw(Widget *w)\n"
         "{\n"
