@@ -663,7 +663,9 @@ void pa_declaration(DeclList *list, const char *type)
 {
     if (!symbuilder || contains_word(type, "typedef"))
         return;
-    const char *cls = type_class(type);
+    // The class the type names matters only for a global object: most
+    // declarations a header holds are functions', and the type's words are
+    // not looked up for them.
     bool first = true;
     for (; list; list = list->next) {
         DeclInfo *d = list->decl;
@@ -675,8 +677,10 @@ void pa_declaration(DeclList *list, const char *type)
             symbuilder->addFunctionDecl(d->text, d->line, 0, type);
         else if (contains_word(type, "const"))
             symbuilder->addConstSym(d->name, "", d->line, nullptr);
-        else if (cls && first && symbuilder->callRefs())
-            GlobClassVars_add(d->name, cls);
+        else if (first && symbuilder->callRefs()) {
+            if (const char *cls = type_class(type))
+                GlobClassVars_add(d->name, cls);
+        }
         first = false;
     }
 }
