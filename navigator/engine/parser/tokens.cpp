@@ -63,7 +63,7 @@ namespace {
 // long texts' store below until no token read ahead holds it.
 class TokText {
 public:
-    static constexpr size_t kInline = 39;
+    static constexpr size_t kInline = 47;
     TokText() { inl_[0] = '\0'; }
     TokText(std::string_view text) { assign(text.data(), text.size()); }
     TokText(const char *text) : TokText(std::string_view(text)) {}
@@ -147,6 +147,12 @@ struct Tok {
     int line = scan_line;  // where the scanner read it (its end)
     TokText text;
 };
+// A token is 64 bytes, the text's room taking what the code and the line
+// leave: the queue below is indexed and counted several times for nearly
+// every token (each look ahead), and at a power of two the index and the
+// count are shifts, where 56 bytes made them multiplications; names of 40
+// to 47 characters no longer go to the long texts' store either.
+static_assert(sizeof(Tok) == 64, "a token record is a power of two");
 
 // The tokens read ahead, in a vector whose given-out front is skipped by an
 // index: peeking is an index, and taking the front moves it. A token put
