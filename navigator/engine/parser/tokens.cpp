@@ -517,21 +517,19 @@ private:
     std::vector<std::string> by_first_[256];
 };
 
-const WordSet &dropped_words()
-{
-    static const WordSet words = {"override", "final", "constexpr", "consteval", "constinit",
+// The sets are made before the program starts, not at their first use:
+// the filter asks them for nearly every name, and a set made at its first
+// use tests at each ask whether it is made yet.
+const WordSet dropped_word_set = {"override", "final", "constexpr", "consteval", "constinit",
                                   "mutable", "thread_local", "__extension__", "__restrict",
                                   "__restrict__", "__inline__", "__forceinline"};
-    return words;
-}
+const WordSet dropped_with_arguments_set = {"noexcept", "alignas", "__attribute__", "__attribute",
+                                            "__declspec", "static_assert", "_Static_assert", "__asm__", "_Pragma",
+                                            "__pragma"};
 
-const WordSet &dropped_with_arguments()
-{
-    static const WordSet words = {"noexcept", "alignas", "__attribute__", "__attribute",
-                                  "__declspec", "static_assert", "_Static_assert", "__asm__", "_Pragma",
-                                  "__pragma"};
-    return words;
-}
+const WordSet &dropped_words() { return dropped_word_set; }
+
+const WordSet &dropped_with_arguments() { return dropped_with_arguments_set; }
 
 const std::set<std::string, std::less<>> &cast_words()
 {
