@@ -68,13 +68,55 @@ std::unordered_set<std::string> local_names;
 // The variable names a declarator text declares: its first name.
 std::string declared_name(const char *declarator)
 {
-    std::string name;
-    for (const char *p = declarator ? declarator : ""; *p; ++p)
-        if (pa_word_char(*p) || (*p & 0x80))
-            name += *p;
-        else if (!name.empty())
-            break;
-    return name;
+    auto in_name = [](char c) { return pa_word_char(c) || (c & 0x80); };
+    const char *p = declarator ? declarator : "";
+    while (*p && !in_name(*p))
+        ++p;
+    const char *start = p;
+    while (*p && in_name(*p))
+        ++p;
+    return std::string(start, size_t(p - start));
+}
+
+// The parameters read since the last declaration ended, not yet entered
+// as locals. Most parameters are those of a function declared without a
+// body (a header's members), which no expression reads: they go unentered
+// when their declaration ends. Entered at once, a class's declared
+// members' parameters were locals of each body after them in the class
+// ("void setText(const QString &text);" then "{ text(); }" called no
+// member text()). A body takes the parameters read before it as its own,
+// and enters them once an expression asks for a local or a local is
+// declared (in that order, as they were read): a short body (an inline
+// getter) asks for none.
+struct PendingParam {
+    const char *type;
+    const char *declarator;
+};
+std::vector<PendingParam> pending_params;
+std::vector<PendingParam> body_params;
+
+const char *type_class(const char *type);
+
+void enter_param(const char *type, const char *declarator)
+{
+    std::string name = declared_name(declarator);
+    if (name.empty())
+        return;
+    local_names.insert(name);
+    if (const char *cls = type_class(type))
+        ClassVars_add(working_space().copy(name.c_str(), int(name.size()) + 1), cls);
+}
+
+// Before an expression reads the locals or a local is declared: the
+// bodies' parameters, then those read since the last declaration ended.
+void enter_pending_params()
+{
+    for (const PendingParam &p : body_params)
+        enter_param(p.type, p.declarator);
+    body_params.clear();
+    for (const PendingParam &p : pending_params)
+        enter_param(p.type, p.declarator);
+    pending_params.clear();
 }
 
 // The body's locals go with its class variables.
@@ -82,6 +124,8 @@ void locals_delete()
 {
     ClassVars_delete();
     local_names.clear();
+    pending_params.clear();
+    body_params.clear();
 }
 
 bool contains_word(const char *text, const char *word)
@@ -137,7 +181,7 @@ const char *type_class(const char *type)
             ++p;
         word.assign(start, size_t(p - start));
         if (psymbols().kind_of(word.c_str()) == PSYM_CLASS)
-            return pa_cat("%s", word.c_str());
+            return pa_copy(word.c_str());
     }
     return nullptr;
 }
@@ -268,6 +312,14 @@ char *pa_cat(const char *format, ...)
     char *p = working_space().vbundle(format, ap);
     va_end(ap);
     return p;
+}
+
+char *pa_copy(const char *text)
+{
+    size_t n = strnlen(text, kMaxActionText);
+    if (n >= kMaxActionText)
+        return const_cast<char *>(text);
+    return working_space().copy(text, int(n) + 1);
 }
 
 char *pa_join(const char *a, const char *between, const char *b)
@@ -507,7 +559,12 @@ void pa_member_declarators(DeclList *list, const char *type)
 
 // The parameters were registered while the declarator was read, so the
 // local table is emptied at the end of a body, not at its start.
-void pa_enter_function() { in_function = 1; }
+void pa_enter_function()
+{
+    body_params.insert(body_params.end(), pending_params.begin(), pending_params.end());
+    pending_params.clear();
+    in_function = 1;
+}
 
 namespace {
 // The keyword "operator" as a word of its own at `at`.
@@ -520,6 +577,14 @@ bool starts_operator_name(std::string_view text, size_t at)
 
 size_t function_parameters_at(std::string_view text)
 {
+    // Nearly every head has neither template brackets nor an operator's
+    // name before its first "(", which is then the answer: the walk below,
+    // a test of the keyword at each character, is for the others (every
+    // search of a function by name asks, some 31,000 times on Qt's load).
+    size_t first = text.find('(');
+    std::string_view before = text.substr(0, first);
+    if (before.find('<') == std::string_view::npos && before.find("operator") == std::string_view::npos)
+        return first;
     int angle = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (angle == 0 && starts_operator_name(text, i)) {
@@ -598,7 +663,9 @@ void pa_declaration(DeclList *list, const char *type)
 {
     if (!symbuilder || contains_word(type, "typedef"))
         return;
-    const char *cls = type_class(type);
+    // The class the type names matters only for a global object: most
+    // declarations a header holds are functions', and the type's words are
+    // not looked up for them.
     bool first = true;
     for (; list; list = list->next) {
         DeclInfo *d = list->decl;
@@ -610,8 +677,10 @@ void pa_declaration(DeclList *list, const char *type)
             symbuilder->addFunctionDecl(d->text, d->line, 0, type);
         else if (contains_word(type, "const"))
             symbuilder->addConstSym(d->name, "", d->line, nullptr);
-        else if (cls && first && symbuilder->callRefs())
-            GlobClassVars_add(d->name, cls);
+        else if (first && symbuilder->callRefs()) {
+            if (const char *cls = type_class(type))
+                GlobClassVars_add(d->name, cls);
+        }
         first = false;
     }
 }
@@ -620,6 +689,7 @@ void pa_local_declaration(DeclList *list, const char *type)
 {
     if (!symbuilder || !symbuilder->callRefs())
         return;
+    enter_pending_params();
     for (DeclList *l = list; l; l = l->next)
         if (l->decl && !l->decl->is_function)
             local_names.insert(l->decl->name);
@@ -646,6 +716,8 @@ void pa_open_typedef()
 
 void pa_close_typedef()
 {
+    // A declaration's end: the parameters it declared are no one's locals.
+    pending_params.clear();
     if (isa_typedef && curly_depth == typedef_depth)
         isa_typedef = 0;
 }
@@ -697,23 +769,18 @@ void pa_template_class_instance(const char *name, const char *args)
 
 char *pa_param(const char *type, const char *declarator)
 {
-    if (declarator && *declarator && symbuilder && symbuilder->callRefs()) {
-        std::string name = declared_name(declarator);
-        if (!name.empty()) {
-            local_names.insert(name);
-            if (const char *cls = type_class(type))
-                ClassVars_add(pa_cat("%s", name.c_str()), cls);
-        }
-    }
+    if (declarator && *declarator && symbuilder && symbuilder->callRefs())
+        pending_params.push_back({type, declarator});
     return pa_join(type, " ", declarator);
 }
+
 
 // ---- declarator records ----
 
 DeclInfo *pa_declarator(const char *name, int line)
 {
     auto *d = static_cast<DeclInfo *>(alloc_record(sizeof(DeclInfo)));
-    d->text = pa_cat("%s", name ? name : "");
+    d->text = pa_copy(name ? name : "");
     d->name = d->text;
     d->is_function = d->is_pointer = d->wrapped = d->pure = 0;
     d->line = line;
@@ -846,6 +913,7 @@ const char *pa_object_class(const char *name)
 {
     if (!name)
         return nullptr;
+    enter_pending_params();
     if (!strcmp(name, "this"))
         return function_class.empty() ? nullptr : function_class.c_str();
     if (PSymbol *v = ClassVars_find(name))
@@ -980,6 +1048,7 @@ static void *check_function_call(const char *cls, const char *text, const char *
 
 ENode *pa_e_call(ENode *function, ENode *args)
 {
+    enter_pending_params();
     const char *argtext = args ? args->text : "";
     void *f = nullptr;
     switch (function->kind) {
@@ -1065,6 +1134,7 @@ char *pa_new_expr(const char *type, const char *init)
 
 char *pa_delete_expr(ENode *operand)
 {
+    enter_pending_params();
     if (symbuilder && symbuilder->callRefs() && operand->kind == EN_VAR && operand->name) {
         PSymbol *v = ClassVars_find(operand->name);
         const char *type = nullptr;

@@ -65,6 +65,8 @@ constexpr size_t kMaxActionText = 2048;
 char *pa_cat(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The text pa_cat("%s<between>%s", a, b) makes, with no format read: the
 // actions join two texts so at nearly every step. `between` holds no "%".
+// A text's copy, as pa_cat("%s", text) makes it, without reading a format.
+char *pa_copy(const char *text);
 char *pa_join(const char *a, const char *between, const char *b);
 // The class of an object named in a body ("this", a local or parameter of
 // the function, a data member of its class), or nullptr when not known.

@@ -63,7 +63,7 @@ namespace {
 // long texts' store below until no token read ahead holds it.
 class TokText {
 public:
-    static constexpr size_t kInline = 39;
+    static constexpr size_t kInline = 47;
     TokText() { inl_[0] = '\0'; }
     TokText(std::string_view text) { assign(text.data(), text.size()); }
     TokText(const char *text) : TokText(std::string_view(text)) {}
@@ -147,6 +147,12 @@ struct Tok {
     int line = scan_line;  // where the scanner read it (its end)
     TokText text;
 };
+// A token is 64 bytes, the text's room taking what the code and the line
+// leave: the queue below is indexed and counted several times for nearly
+// every token (each look ahead), and at a power of two the index and the
+// count are shifts, where 56 bytes made them multiplications; names of 40
+// to 47 characters no longer go to the long texts' store either.
+static_assert(sizeof(Tok) == 64, "a token record is a power of two");
 
 // The tokens read ahead, in a vector whose given-out front is skipped by an
 // index: peeking is an index, and taking the front moves it. A token put
@@ -511,21 +517,19 @@ private:
     std::vector<std::string> by_first_[256];
 };
 
-const WordSet &dropped_words()
-{
-    static const WordSet words = {"override", "final", "constexpr", "consteval", "constinit",
+// The sets are made before the program starts, not at their first use:
+// the filter asks them for nearly every name, and a set made at its first
+// use tests at each ask whether it is made yet.
+const WordSet dropped_word_set = {"override", "final", "constexpr", "consteval", "constinit",
                                   "mutable", "thread_local", "__extension__", "__restrict",
                                   "__restrict__", "__inline__", "__forceinline"};
-    return words;
-}
+const WordSet dropped_with_arguments_set = {"noexcept", "alignas", "__attribute__", "__attribute",
+                                            "__declspec", "static_assert", "_Static_assert", "__asm__", "_Pragma",
+                                            "__pragma"};
 
-const WordSet &dropped_with_arguments()
-{
-    static const WordSet words = {"noexcept", "alignas", "__attribute__", "__attribute",
-                                  "__declspec", "static_assert", "_Static_assert", "__asm__", "_Pragma",
-                                  "__pragma"};
-    return words;
-}
+const WordSet &dropped_words() { return dropped_word_set; }
+
+const WordSet &dropped_with_arguments() { return dropped_with_arguments_set; }
 
 const std::set<std::string, std::less<>> &cast_words()
 {

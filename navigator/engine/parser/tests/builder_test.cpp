@@ -608,6 +608,44 @@ TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
     }
 }
 
+// The parameters of a member declared without a body are no locals of a
+// body that comes after it in the class: a member function named like one
+// of them is called, and a data member named like one has its own class.
+// A body's own parameters, and a local class's member's, still are, past
+// the end of a declaration in the body.
+TEST_F(SymBuild, ADeclarationsParametersAreNoLocalsOfALaterBody)
+{
+    put("dp/label.cpp",
+        "class Widget { public: void show(); };\n"
+        "class Other { public: void show(); };\n"
+        "class Label {\n"
+        "public:\n"
+        "    Other *w;\n"
+        "    void setBuddy(Widget *w);\n"
+        "    void setText(const char *text, void (*done)(int code));\n"
+        "    const char *text() const;\n"
+        "    void refresh() { text(); w->show(); }\n"
+        "    void place(Widget *p) { int n = 0; p->show(); }\n"
+        "};\n"
+        "void draw(Widget *w)\n"
+        "{\n"
+        "    struct Local { void set(Other *w); void go(Other *o) { o->show(); } };\n"
+        "    w->show();\n"
+        "}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("dp")}), 1);
+    std::multiset<std::string> got;
+    for (auto [name, args] : {std::pair{"Label::refresh", "()"}, {"Label::place", "(Widget *p)"},
+                              {"draw", "(Widget *w)"}, {"Local::go", "(Other *o)"}}) {
+        Function *f = load.fn(name, args);
+        ASSERT_NE(f, nullptr) << name;
+        std::multiset<std::string> c = call_names(f);
+        got.insert(c.begin(), c.end());
+    }
+    EXPECT_EQ(got, (std::multiset<std::string>{"Label::text@9", "Other::show@9", "Widget::show@10",
+                                                "Other::show@14", "Widget::show@15"}));
+}
+
 // A declaration and its definition naming their parameters apart, or
 // only one of them naming them, are one function; other types are not.
 TEST_F(SymBuild, ParameterNamesDoNotSplitAFunction)

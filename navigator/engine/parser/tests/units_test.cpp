@@ -1,5 +1,6 @@
 // String space, hash table, typedef detection through the grammar and the
 // class-depth bound.
+#include "actions.h"
 #include "parsertest.h"
 #include "shtable.h"
 #include "symcache.h"
@@ -428,6 +429,52 @@ TEST(CxxParseUnits, TypedefNamesAreNewThenKnown)
     EXPECT_EQ(fulllex_text_for_test("Fresh"), NEW_TYPEDEF_NAME);
     isa_typedef = 0;
     error_hook = nullptr;
+}
+
+// Where a function's head has its parameter list: the first "(" outside
+// template brackets, after an operator's own name.
+TEST(CxxParseUnits, AFunctionsParametersStartAfterItsNameAndTemplateArguments)
+{
+    const std::vector<std::pair<std::string, size_t>> cases = {
+        {"setText(const QString &text)", 7},
+        {"f()", 1},
+        {"A::B::put(int)", 9},
+        {"noparens", std::string::npos},
+        {"", std::string::npos},
+        {"Box<void(int)>::put(int v)", 19},
+        {"FunctionPointer<Ret(Obj::*)(Args)>::call(int)", 40},
+        {"f<a<b>>(x)", 7},
+        {"operator()(int a)", 10},
+        {"Q::operator()()", 13},
+        {"operator<<(QDebug d)", 10},
+        {"operator <=(const T &o)", 11},
+        {"operator->()", 10},
+        {"operatorish(int)", 11},
+        {"my_operator(int)", 11},
+        {"T<(1 > 2)>::f(int)", 13},
+        {"operator", std::string::npos},
+    };
+    for (const auto &[text, at] : cases)
+        EXPECT_EQ(function_parameters_at(text), at) << text;
+}
+
+// The actions' copies and joins of texts: a copy of its own in the working
+// space, as the format "%s" makes it, and a text at the bound is its own
+// result, no longer one made.
+TEST(CxxParseUnits, ActionTextsAreCopiesUpToTheBound)
+{
+    const std::string at_bound(kMaxActionText, 'x');
+    const std::string below(kMaxActionText - 1, 'y');
+    for (const std::string &text : {std::string(), std::string("QString"), std::string("const char *"), below}) {
+        char *copy = pa_copy(text.c_str());
+        EXPECT_NE(copy, text.c_str());
+        EXPECT_EQ(std::string(copy), text);
+        EXPECT_EQ(std::string(pa_cat("%s", text.c_str())), std::string(copy));
+    }
+    EXPECT_EQ(pa_copy(at_bound.c_str()), at_bound.c_str());
+    EXPECT_EQ(pa_cat("%s", at_bound.c_str()), at_bound.c_str());
+    EXPECT_EQ(std::string(pa_join("const", " ", "QString")), "const QString");
+    EXPECT_EQ(pa_join(at_bound.c_str(), " ", "int"), at_bound.c_str());
 }
 
 TEST(CxxParseUnits, ClassNestingPastTheBoundIsCountedNotStored)
