@@ -71,6 +71,16 @@ std::vector<std::pair<std::string, std::string>> project_pairs;
 uint64_t project_pairs_load = 0;
 std::vector<std::unique_ptr<PPDefine>> project_macros;
 std::vector<unsigned> project_hashes;  // their names' hashes, in order
+// The predefined macros, kept entries too: "__cplusplus" and "__STDC__",
+// both "1" (a C file has no "__cplusplus").
+std::unique_ptr<PPDefine> predefined_cplusplus, predefined_stdc;
+// The predefined macros a top file has, as bits.
+constexpr int kPredefinedCplusplus = 1, kPredefinedStdc = 2;
+// What the scanner's table keeps as its layer (see PSymbols::keep_layer):
+// -1 nothing, else the predefined macros in it beside the project's.
+int layer_predefined = -1;
+// The cache's texts those entries name (symcache_texts_cleared).
+uint32_t made_in_texts = 0;
 
 }  // namespace
 
@@ -88,26 +98,24 @@ void total_lines_add(int n)
 int total_lines() { return total_lines_count; }
 int running_total() { return running_total_count; }
 
-void file_type_initialisation(const char *path)
+bool file_type_language(const char *path)
 {
+    cplusplusmodule = 0;
     const char *ext = extension(path);
     if (!ext)
-        return;
+        return false;
     // A header is read as C++ too: C++ projects write their classes in
     // ".h" files, and a header parsed first on its own, as C, loses every
     // class and namespace it holds. Files the user marks as of C linkage
     // stay C.
     static const char *const cplusplus[] = {"cpp", "CPP", "cc", "CC", "cxx", "C", "CXX",
                                             "h", "H", "hh", "hpp", "hxx"};
-    cplusplusmodule = 0;
     for (const char *e : cplusplus)
         if (!strcmp(ext, e))
             cplusplusmodule = 1;
     if (parser_flags & SYMP_CLINKAGE)
         cplusplusmodule = 0;
-    if (cplusplusmodule)
-        pp_predefine("__cplusplus", "1");
-    pp_predefine("__STDC__", "1");
+    return true;
 }
 
 void pp_reset()
@@ -136,10 +144,14 @@ void PPreset()
 void PPclose()
 {
     psymbols().clear();
+    psymbols().drop_layer();
+    layer_predefined = -1;
     project_macros.clear();
     project_hashes.clear();
     project_pairs.clear();
     project_pairs_load = 0;
+    predefined_cplusplus.reset();
+    predefined_stdc.reset();
     symcache_clear();
     globclassvars.reset();
     classvars.reset();
@@ -193,44 +205,80 @@ const char *classvar_class(const PSymbol *symbol)
 }
 
 
-// The project's macros, made once for the macros given and entered for each
-// top file: a project has hundreds (the compiler's own, its settings'),
-// made anew for each of a load's thousands of files they cost a fifth of
-// a load. Kept entries: the table links them and never deletes them.
-
-static void enter_project_macros(const std::vector<std::pair<std::string, std::string>> &macros, uint64_t load)
+// A macro of the given body as a kept entry, its name marked as a macro's
+// once: the symbol cache's texts are cleared with the entries, when a load
+// ends. Nothing is recorded for the navigator.
+static PPDefine *kept_macro(const char *name, const char *value)
 {
+    ParseBuilder *builder = symbuilder;
+    symbuilder = nullptr;
+    PPD_init(name, 0);
+    PPDParts_add_identifier(value);
+    PPDefine *d = PPD_take();
+    symbuilder = builder;
+    if (d) {
+        d->kept = true;
+        psym_macro_entering(d);
+    }
+    return d;
+}
+
+// The predefined and the project's macros, made once for the macros given
+// and entered for each top file: a project has hundreds (the compiler's
+// own, its settings'), made anew for each of a load's thousands of files
+// they cost a fifth of a load. Kept entries: the table links them and never
+// deletes them, and keeps them as its layer, put back after each clear
+// rather than entered again one by one (445 macros for each of Qt's 679
+// example files).
+static void enter_project_macros(const std::vector<std::pair<std::string, std::string>> &macros, uint64_t load,
+                                 int predefined)
+{
+    // Entries made before the cache's texts were last cleared name texts
+    // that are gone: made anew.
+    if (made_in_texts != symcache_texts_cleared()) {
+        project_pairs.clear();
+        project_pairs_load = 0;
+        project_macros.clear();
+        predefined_cplusplus.reset();
+        predefined_stdc.reset();
+        psymbols().drop_layer();
+        layer_predefined = -1;
+        made_in_texts = symcache_texts_cleared();
+    }
     if ((load == 0 || load != project_pairs_load) && macros != project_pairs) {
+        psymbols().drop_layer();
+        layer_predefined = -1;
         project_macros.clear();
         project_hashes.clear();
         project_pairs = macros;
-        ParseBuilder *builder = symbuilder;
-        symbuilder = nullptr;
-        for (const auto &[name, value] : macros) {
-            PPD_init(name.c_str(), 0);
-            PPDParts_add_identifier(value.c_str());
-            if (PPDefine *d = PPD_take()) {
-                // Marked once: the symbol cache's texts are cleared with
-                // the project's macros, when a load ends.
-                d->kept = true;
-                psym_macro_entering(d);
+        for (const auto &[name, value] : macros)
+            if (PPDefine *d = kept_macro(name.c_str(), value.c_str()))
                 project_macros.emplace_back(d);
-            }
-        }
-        symbuilder = builder;
     }
     project_pairs_load = load;
+    if (!predefined_stdc) {
+        psymbols().drop_layer();
+        layer_predefined = -1;
+        predefined_cplusplus.reset(kept_macro("__cplusplus", "1"));
+        predefined_stdc.reset(kept_macro("__STDC__", "1"));
+    }
+    if (layer_predefined == predefined && psymbols().put_layer_back())
+        return;
     // The first definition of a name stays: a project macro cannot replace
-    // "__STDC__" or "__cplusplus". Nothing is recorded for the navigator.
-    // Linked by their hashes, kept beside them: the entries themselves are
-    // not read again for each top file.
+    // "__STDC__" or "__cplusplus". Linked by their hashes, kept beside
+    // them: the entries themselves are not read again.
     if (project_hashes.size() != project_macros.size()) {
         project_hashes.clear();
         for (const auto &d : project_macros)
             project_hashes.push_back(d->name.hash());
     }
+    if (predefined & kPredefinedCplusplus)
+        psymbols().add_kept(predefined_cplusplus.get(), predefined_cplusplus->name.hash());
+    if (predefined & kPredefinedStdc)
+        psymbols().add_kept(predefined_stdc.get(), predefined_stdc->name.hash());
     for (size_t i = 0; i < project_macros.size(); ++i)
         psymbols().add_kept(project_macros[i].get(), project_hashes[i]);
+    layer_predefined = psymbols().keep_layer() ? predefined : -1;
 }
 
 // The common set-up of a top file: clean scanner and preprocessor state,
@@ -263,17 +311,20 @@ static bool begin_file(const char *path, const char *directory, ParseBuilder *bu
         time_t now = time(nullptr);
         printf("\nSTARTING @ %s", ctime(&now));
     }
+    // A file of a given language has "__cplusplus" either way; one told
+    // by its name only as C++, and a name without an extension neither
+    // "__cplusplus" nor "__STDC__".
+    int predefined = kPredefinedCplusplus | kPredefinedStdc;
     if (cplusplus >= 0) {
         cplusplusmodule = cplusplus;
-        pp_predefine("__cplusplus", "1");
-        pp_predefine("__STDC__", "1");
+    } else if (file_type_language(path)) {
+        predefined = (cplusplusmodule ? kPredefinedCplusplus : 0) | kPredefinedStdc;
     } else {
-        cplusplusmodule = 0;
-        file_type_initialisation(path);
+        predefined = 0;
     }
     line_count = 1;
     total_lines_init();
-    enter_project_macros(macros, load);
+    enter_project_macros(macros, load, predefined);
     lex_init(path);
     return true;
 }

@@ -315,19 +315,6 @@ void pp_define_text(const char *name, const char *body)
     PPD_finish(0);
 }
 
-bool pp_predefine(const char *name, const char *body)
-{
-    // The first definition of a name stays: a project macro cannot replace
-    // "__STDC__" or "__cplusplus". Nothing is recorded for the navigator.
-    if (psymbols().find(name))
-        return false;
-    ParseBuilder *builder = symbuilder;
-    symbuilder = nullptr;
-    pp_define_text(name, body);
-    symbuilder = builder;
-    return true;
-}
-
 void pp_undef(const char *text)
 {
     std::string name = directive_name(text, "#undef");

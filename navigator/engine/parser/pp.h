@@ -43,7 +43,5 @@ void PPD_finish(int line);
 // Finishes the definition and hands it over (nothing entered or recorded).
 PPDefine *PPD_take();
 void pp_undef(const char *text);
-// Defines NAME as BODY unless the name is known already; false then.
-bool pp_predefine(const char *name, const char *body);
 // Builds the expansion of d with the given arguments (already split).
 std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args);

@@ -1283,13 +1283,20 @@ void symcache_end_top(long limit)
     }
 }
 
+namespace {
+uint32_t texts_cleared = 0;
+}
+
 void symcache_clear()
 {
     the_check().forget();
     clear_records();
     texts.clear();
+    ++texts_cleared;
     resolutions.clear();
 }
+
+uint32_t symcache_texts_cleared() { return texts_cleared; }
 
 std::vector<std::pair<std::string, std::string>> symcache_take_not_found()
 {

@@ -280,6 +280,9 @@ void parser_info(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void symcache_begin_top(const char *path);
 void symcache_end_top(long limit);  // stores the records, prunes to the limit
 void symcache_clear();
+// How many times the cache's texts were cleared: entries made before then
+// name texts that are gone.
+uint32_t symcache_texts_cleared();
 // The include names no file was found for since the last call, each with
 // the file that first included it, in the order met.
 std::vector<std::pair<std::string, std::string>> symcache_take_not_found();

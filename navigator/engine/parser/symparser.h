@@ -89,7 +89,9 @@ extern const char *default_directory;
 int quarnskim(const char *directory, const char *path, SymParser *parser);
 void quarnclose();
 int doparse(const char *directory, const char *path);
-void file_type_initialisation(const char *path);
+// Whether the file is read as C++ (cplusplusmodule), by its name; false
+// when the name has no extension.
+bool file_type_language(const char *path);
 
 // Line numbers and totals.
 int lineno();

@@ -155,6 +155,32 @@ bool PSymbols::add_kept(PSymbol *sym, unsigned hash)
     return true;
 }
 
+bool PSymbols::keep_layer()
+{
+    layer_.clear();
+    if (!owned_.empty())
+        return false;
+    for (uint32_t i = 0; i <= mask_; ++i)
+        if (slots_[i].round == round_)
+            layer_.push_back({i, slots_[i]});
+    layer_mask_ = mask_;
+    return true;
+}
+
+bool PSymbols::put_layer_back()
+{
+    // Slots written since the clear (an entry in and out again) would
+    // stand in the way of the layer's searches: only an empty table takes it.
+    if (count_ != 0 || mask_ != layer_mask_ || layer_.empty())
+        return false;
+    for (const LayerSlot &l : layer_) {
+        slots_[l.at] = l.slot;
+        slots_[l.at].round = round_;
+    }
+    count_ = int(layer_.size());
+    return true;
+}
+
 void PSymbols::check_address(const PSymbol *sym)
 {
     if (reinterpret_cast<uintptr_t>(sym) >> 48)

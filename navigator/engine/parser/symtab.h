@@ -260,6 +260,19 @@ public:
     // without reading or marking the entry: the caller knows the hash and
     // answers for what links it (see stamp).
     bool add_kept(PSymbol *sym, unsigned hash);
+    // The entries linked now, every one kept, as the table's layer: after
+    // a clear, put_layer_back links them again at the slots they hold now,
+    // which is where entering them again in the same order into the empty
+    // table puts them. The scanner's table keeps the predefined and the
+    // project's macros so: hundreds, the same for every top file of a load,
+    // where each entry was linked anew by its hash for each. False (and no
+    // layer) when the table owns an entry.
+    bool keep_layer();
+    // Only into an empty table of the size the layer was kept at: false
+    // otherwise, and the caller enters the entries again.
+    bool put_layer_back();
+    // The layer's entries are about to go.
+    void drop_layer() { layer_.clear(); }
     // Whether a table links the entry now.
     static bool links(const PSymbol *sym) { return live(sym->linked_in); }
     // The table's stamp until it is cleared or gone, and whether a stamp
@@ -303,6 +316,13 @@ private:
     // The entries it owns (not kept) linked since the last clear, deleted
     // by the next.
     std::vector<PSymbol *> owned_;
+    // The layer's slots as they were kept, and the table's size then.
+    struct LayerSlot {
+        uint32_t at;
+        Slot slot;
+    };
+    std::vector<LayerSlot> layer_;
+    uint32_t layer_mask_ = 0;
 };
 
 // Whether a table links the entry (the symbol cache frees a reading gone
