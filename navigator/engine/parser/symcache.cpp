@@ -280,11 +280,16 @@ bool met_here(CachedText path, const PathRecords *e) { return met_count(e) > 0 |
 
 void touch(PSymFile *r)
 {
-    if (r->in_use_list)
-        use_list.erase(r->use_place);
-    use_list.push_front(r);
-    r->use_place = use_list.begin();
-    r->in_use_list = true;
+    // Moved to the front in place: a replay touches every header it puts
+    // back, and a node freed and made anew for each was an allocation a
+    // replayed header.
+    if (r->in_use_list) {
+        use_list.splice(use_list.begin(), use_list, r->use_place);
+    } else {
+        use_list.push_front(r);
+        r->use_place = use_list.begin();
+        r->in_use_list = true;
+    }
     r->last_use = ++use_clock;
 }
 
@@ -483,6 +488,11 @@ struct ReplayCheck {
     std::vector<Undo> undo;
     std::vector<const PathRecords *> seen_order;
     std::vector<PSymFile *> plan;
+    // The records of every path an include the check walked found, in the
+    // order walked: the replay walks the same includes in the same order,
+    // and takes each include's records from here rather than looking the
+    // path up again (a replay of Qt's headers meets a few hundred paths).
+    std::vector<PathRecords *> paths;
     // The reading whose tests must find each name of the very kind it had
     // (a top file recorded from its log: the kinds steer what the grammar
     // hands the builder), and whether every name a replay removes is in
@@ -502,6 +512,7 @@ struct ReplayCheck {
         undo.clear();
         seen_order.clear();
         plan.clear();
+        paths.clear();
     }
     // The texts are gone (the load ended): the log names none of them.
     void forget() { undo.clear(); }
@@ -532,15 +543,16 @@ struct ReplayCheck {
         seen_order.push_back(path);
     }
     struct Mark {
-        size_t undo, seen, plan;
+        size_t undo, seen, plan, paths;
     };
-    Mark mark() const { return {undo.size(), seen_order.size(), plan.size()}; }
+    Mark mark() const { return {undo.size(), seen_order.size(), plan.size(), paths.size()}; }
     void back_to(const Mark &m)
     {
         take_back_views(m.undo);
         for (; seen_order.size() > m.seen; seen_order.pop_back())
             seen_order.back()->seen = 0;
         plan.resize(m.plan);
+        paths.resize(m.paths);
     }
 };
 
@@ -661,12 +673,13 @@ bool replayable(PSymFile *r, ReplayCheck &c)
                     parser_info("    include [%s] inside a declaration in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;
             }
-            const PathRecords *n = find(path);
+            PathRecords *n = find(path);
             if (!n) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] gone from the cache in %s, reparsing", name->c_str(), r->name.c_str());
                 return false;  // dropped from the cache
             }
+            c.paths.push_back(n);
             if (met_here(path, n) || c.seen(n))
                 break;  // read already in this top file: skipped there too
             if (!builder_has(path->c_str())) {
@@ -711,14 +724,21 @@ bool choose_reading(const PathRecords &e, ReplayCheck &c)
     return false;
 }
 
+// Where a replay is in its check's plan: the next reading to replay and
+// the next include's records.
+struct PlanPlace {
+    const ReplayCheck &check;
+    size_t reading = 1, path = 0;
+};
+
 // Puts a stored file's effects back in order, its headers' within, each
-// header by the reading the check chose (taken from `plan` in the order
-// the check met them).
+// header by the reading the check chose (taken from the check's `plan` in
+// the order the check met them); `at` holds the reading's path.
 // For a top file recorded from the builder's log (`as_top`) nothing reads
 // on after the replay: the names go unentered (the table is cleared when
 // the file ends), and its own reading is no source the module lists; its
 // headers are met and listed as reading it would.
-void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next, bool as_top = false, bool names = true)
+void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false, bool names = true)
 {
     touch(r);
     r->replayed_in = psymbols().stamp();
@@ -727,7 +747,7 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next, bool
         symbuilder->setSource(r->key->c_str(), 0, 0, default_directory);
     if (parser_flags & SYMP_FULL)
         parser_info("   reinserting %s", r->name.c_str());
-    meet(records[r->key]);
+    meet(at);
     pa_take_anonymous(r->anonymous);
     size_t defined = 0, second = 0, class_var = 0;
     // The walk holds every effect a replay puts back: it leaves out only
@@ -754,16 +774,18 @@ void replay(PSymFile *r, const std::vector<PSymFile *> &plan, size_t &next, bool
             break;
         case PSymOp::Include: {
             CachedText path = symcache_text(r->second[second++]);
-            if (path->text().empty())
+            if (path->text().empty()) {
                 note_missing(std::string(name->text()));
-            else if (PathRecords *n = find(path)) {
-                if (met_here(path, n)) {
-                    if (parser_flags & SYMP_FULL)
-                        parser_info("   already processed %s", name->c_str());
-                    meet(*n);
-                } else {
-                    replay(plan[next++], plan, next, false, names);
-                }
+                break;
+            }
+            // The check found the path's records as it walked this include.
+            PathRecords *n = place.check.paths[place.path++];
+            if (met_here(path, n)) {
+                if (parser_flags & SYMP_FULL)
+                    parser_info("   already processed %s", name->c_str());
+                meet(*n);
+            } else {
+                replay(place.check.plan[place.reading++], *n, place, false, names);
             }
             break;
         }
@@ -1130,8 +1152,8 @@ bool symcache_replay_top()
     check.exact = nullptr;
     if (!fits)
         return false;
-    size_t next = 1;
-    replay(r, check.plan, next, true, false);
+    PlanPlace place{check};
+    replay(r, *e, place, true, false);
     return true;
 }
 
@@ -1172,8 +1194,8 @@ void symcache_include(const std::string &name, bool between)
         check.begin();
         check.see(&e);
         if (choose_reading(e, check)) {
-            size_t next = 1;
-            replay(check.plan[0], check.plan, next);
+            PlanPlace place{check};
+            replay(check.plan[0], e, place);
             // The includer's source is current again at once.
             if (symbuilder)
                 if (void *source = input_current_source())
