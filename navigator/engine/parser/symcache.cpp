@@ -165,8 +165,20 @@ struct TextStore {
 // surroundings (a header tested a macro one includer defines): each
 // reading is kept, up to kMaxReadings, and the one whose tested names test
 // the same here replays.
+struct KeptPlan;
 struct PathRecords {
+    PathRecords();
+    ~PathRecords();
     std::vector<std::unique_ptr<PSymFile>> readings;  // oldest first
+    // Counts the readings added and dropped: a plan kept (see KeptPlan)
+    // holds the count of each path it replays.
+    uint32_t changes = 0;
+    // How many top files began with the path, and the plan of the last
+    // replay of it as a top file's first include, kept for the next top
+    // file that begins with it from the second on (most paths begin one
+    // top file only: an example's own header).
+    uint32_t first_includes = 0;
+    std::unique_ptr<KeptPlan> kept;
     // Read, replayed or skipped in the top file numbered `met_top`: each
     // top file counts anew without a walk over every path.
     int met = 0;
@@ -177,6 +189,9 @@ struct PathRecords {
 };
 constexpr size_t kMaxReadings = 8;
 std::unordered_map<CachedText, PathRecords> records;  // by path
+// How many times records of a path were erased: a kept plan holds the
+// records of the paths it replays, and is void after an erasure.
+uint32_t records_erased = 0;
 // The paths given a reading in this top file (stored when it ends), and the
 // sizes of the stored readings: the end of a top file walks what it read,
 // not the whole cache.
@@ -265,8 +280,12 @@ private:
 
 // How often this top file met the path, and one more meeting.
 int met_count(const PathRecords *e) { return e && e->met_top == tops_begun ? e->met : 0; }
+// The top file numbered so met a path (read, replayed or skipped): its
+// table then holds more than its predefined and project macros.
+uint32_t last_met_top = 0;
 void meet(PathRecords &e, int count = 1)
 {
+    last_met_top = tops_begun;
     if (e.met_top != tops_begun) {
         e.met_top = tops_begun;
         e.met = 0;
@@ -340,6 +359,7 @@ void drop(PSymFile *r)
     }
     bury(std::move(*it));
     v.erase(it);
+    ++e->changes;
 }
 
 IncludeResolver resolver = nullptr;
@@ -493,6 +513,10 @@ struct ReplayCheck {
     // and takes each include's records from here rather than looking the
     // path up again (a replay of Qt's headers meets a few hundred paths).
     std::vector<PathRecords *> paths;
+    // Where the check may be kept (see KeptPlan): every include it walks,
+    // its name's and its path's numbers.
+    bool logs_includes = false;
+    std::vector<std::pair<uint32_t, uint32_t>> includes;
     // The reading whose tests must find each name of the very kind it had
     // (a top file recorded from its log: the kinds steer what the grammar
     // hands the builder), and whether every name a replay removes is in
@@ -513,6 +537,8 @@ struct ReplayCheck {
         seen_order.clear();
         plan.clear();
         paths.clear();
+        logs_includes = false;
+        includes.clear();
     }
     // The texts are gone (the load ended): the log names none of them.
     void forget() { undo.clear(); }
@@ -543,9 +569,9 @@ struct ReplayCheck {
         seen_order.push_back(path);
     }
     struct Mark {
-        size_t undo, seen, plan, paths;
+        size_t undo, seen, plan, paths, includes;
     };
-    Mark mark() const { return {undo.size(), seen_order.size(), plan.size(), paths.size()}; }
+    Mark mark() const { return {undo.size(), seen_order.size(), plan.size(), paths.size(), includes.size()}; }
     void back_to(const Mark &m)
     {
         take_back_views(m.undo);
@@ -553,6 +579,7 @@ struct ReplayCheck {
             seen_order.back()->seen = 0;
         plan.resize(m.plan);
         paths.resize(m.paths);
+        includes.resize(m.includes);
     }
 };
 
@@ -661,6 +688,8 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             break;
         case PSymOp::Include: {
             CachedText path = symcache_text(r->second[second++]);
+            if (c.logs_includes)
+                c.includes.push_back({op.name, path->id});
             if (resolve(name) != path) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] finds another file in %s, reparsing", name->c_str(), r->name.c_str());
@@ -724,12 +753,96 @@ bool choose_reading(const PathRecords &e, ReplayCheck &c)
     return false;
 }
 
-// Where a replay is in its check's plan: the next reading to replay and
-// the next include's records.
+// Where a replay is in a check's plan: the readings to replay and the
+// records of each include's path, in the order the check walked them, and
+// the next of each.
 struct PlanPlace {
-    const ReplayCheck &check;
+    const std::vector<PSymFile *> &plan;
+    const std::vector<PathRecords *> &paths;
     size_t reading = 1, path = 0;
 };
+
+// A top file's first include meets a table that holds the predefined and
+// project macros alone, the same for every top file of a load, and no path
+// met yet: its check comes out as it did for the top file before that
+// began with the same include, where nothing it depends on has changed
+// since. A check of Qt's headers walks tens of thousands of effects, and
+// most of that walk is in a top file's first include. Kept only where the
+// check took each path's newest reading (no reading failed, so none that
+// failed then could fit now), and used where every path still has the same
+// readings (they were neither added to nor dropped), the builder still has
+// every header, the top file is none of them, and each include walked
+// finds the same file (asked again when the top file searches along
+// another path). The view the check laid and the names' marks do not enter
+// into it: a reading's tests of names never a macro hold in the table the
+// macros alone make, and the macros it enters and removes are those of the
+// same readings.
+struct KeptPlan {
+    std::vector<PSymFile *> plan;
+    std::vector<PathRecords *> paths;
+    // Each planned reading's records and their count of changes then.
+    std::vector<PathRecords *> homes;
+    std::vector<uint32_t> changes;
+    // Every include the check walked: its name's and its path's numbers.
+    std::vector<std::pair<uint32_t, uint32_t>> includes;
+    uint32_t search_path = 0;  // the search path their answers are of
+    uint32_t erased = 0;       // records_erased then
+    uint32_t layer = 0;        // the table's layer (PSymbols::layer_number)
+    bool cplusplus = true;
+};
+
+PathRecords::PathRecords() = default;
+PathRecords::~PathRecords() = default;
+
+// Whether the top file's table holds its predefined and project macros
+// alone and it met no path yet.
+bool at_top_start() { return last_met_top != tops_begun && psymbols().holds_layer_only(); }
+
+void keep_plan(PathRecords &e, const ReplayCheck &c)
+{
+    e.kept.reset();
+    auto k = std::make_unique<KeptPlan>();
+    const PathRecords *top = top_path ? find(top_path) : nullptr;
+    for (PathRecords *p : c.paths)
+        if (p == top)
+            return;  // skipped as the top file there, read here
+    for (PSymFile *r : c.plan) {
+        PathRecords *home = find(r->key);
+        if (!home || home->readings.back().get() != r)
+            return;  // an older reading: a newer one failed
+        k->homes.push_back(home);
+        k->changes.push_back(home->changes);
+    }
+    k->plan = c.plan;
+    k->paths = c.paths;
+    k->includes = c.includes;
+    k->search_path = resolving_in;
+    k->erased = records_erased;
+    k->layer = psymbols().layer_number();
+    k->cplusplus = cplusplusmodule != 0;
+    e.kept = std::move(k);
+}
+
+// Whether the plan kept for a top file's first include is what its check
+// would choose now (see KeptPlan); the caller asked the builder for the
+// include's own path.
+bool kept_plan_fits(KeptPlan &k)
+{
+    if (k.erased != records_erased || k.layer != psymbols().layer_number() || k.cplusplus != (cplusplusmodule != 0))
+        return false;
+    for (size_t i = 0; i < k.plan.size(); ++i) {
+        const PSymFile *r = k.plan[i];
+        if (k.homes[i]->changes != k.changes[i] || r->key == top_path || (i && !builder_has(r->key->c_str())))
+            return false;
+    }
+    if (k.search_path != resolving_in) {
+        for (const auto &[name, path] : k.includes)
+            if (resolve(symcache_text(name))->id != path)
+                return false;
+        k.search_path = resolving_in;
+    }
+    return true;
+}
 
 // Puts a stored file's effects back in order, its headers' within, each
 // header by the reading the check chose (taken from the check's `plan` in
@@ -779,13 +892,13 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
                 break;
             }
             // The check found the path's records as it walked this include.
-            PathRecords *n = place.check.paths[place.path++];
+            PathRecords *n = place.paths[place.path++];
             if (met_here(path, n)) {
                 if (parser_flags & SYMP_FULL)
                     parser_info("   already processed %s", name->c_str());
                 meet(*n);
             } else {
-                replay(place.check.plan[place.reading++], *n, place, false, names);
+                replay(place.plan[place.reading++], *n, place, false, names);
             }
             break;
         }
@@ -848,6 +961,7 @@ void clear_records()
         for (auto &r : e.readings)
             bury(std::move(r));
     records.clear();
+    ++records_erased;
     fresh_paths.clear();
     stored_total = 0;
     stored_count = 0;
@@ -1152,7 +1266,7 @@ bool symcache_replay_top()
     check.exact = nullptr;
     if (!fits)
         return false;
-    PlanPlace place{check};
+    PlanPlace place{check.plan, check.paths};
     replay(r, *e, place, true, false);
     return true;
 }
@@ -1190,12 +1304,28 @@ void symcache_include(const std::string &name, bool between)
         return;
     }
     if (caching() && between && !e.readings.empty() && builder_has(found.c_str())) {
-        ReplayCheck &check = the_check();
-        check.begin();
-        check.see(&e);
-        if (choose_reading(e, check)) {
-            PlanPlace place{check};
-            replay(check.plan[0], e, place);
+        bool first = at_top_start();
+        bool replayed = false;
+        if (first && e.kept && kept_plan_fits(*e.kept)) {
+            PlanPlace place{e.kept->plan, e.kept->paths};
+            replay(e.kept->plan[0], e, place);
+            replayed = true;
+        } else {
+            ReplayCheck &check = the_check();
+            check.begin();
+            check.see(&e);
+            check.logs_includes = first && e.first_includes > 0;
+            if (first)
+                ++e.first_includes;
+            if (choose_reading(e, check)) {
+                if (check.logs_includes)
+                    keep_plan(e, check);
+                PlanPlace place{check.plan, check.paths};
+                replay(check.plan[0], e, place);
+                replayed = true;
+            }
+        }
+        if (replayed) {
             // The includer's source is current again at once.
             if (symbuilder)
                 if (void *source = input_current_source())
@@ -1205,6 +1335,7 @@ void symcache_include(const std::string &name, bool between)
     }
     // Read in surroundings no reading kept fits: a reading of its own.
     e.readings.push_back(std::make_unique<PSymFile>());
+    ++e.changes;
     PSymFile *r = e.readings.back().get();
     r->name = {symcache_text(name)};
     r->key = path;
@@ -1277,8 +1408,10 @@ void symcache_end_top(long limit)
             drop(std::min_element(e->readings.begin(), e->readings.end(),
                                   [](const auto &a, const auto &b) { return a->last_use < b->last_use; })
                      ->get());
-        if (e->readings.empty())
+        if (e->readings.empty()) {
             records.erase(path);
+            ++records_erased;
+        }
     }
     fresh_paths.clear();
     long total = stored_total, used = stored_total;
@@ -1301,7 +1434,12 @@ void symcache_end_top(long limit)
             drop(last);
         }
         for (auto it = records.begin(); it != records.end();)
-            it = it->second.readings.empty() ? records.erase(it) : std::next(it);
+            if (it->second.readings.empty()) {
+                it = records.erase(it);
+                ++records_erased;
+            } else {
+                ++it;
+            }
     }
 }
 

@@ -164,6 +164,7 @@ bool PSymbols::keep_layer()
         if (slots_[i].round == round_)
             layer_.push_back({i, slots_[i]});
     layer_mask_ = mask_;
+    ++layer_number_;
     return true;
 }
 

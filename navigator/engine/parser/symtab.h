@@ -273,6 +273,12 @@ public:
     bool put_layer_back();
     // The layer's entries are about to go.
     void drop_layer() { layer_.clear(); }
+    // Whether the table holds its layer and nothing else (the table owns
+    // no entry, and links as many as the layer has: the kept entries a
+    // table links besides come from the symbol cache's replays), and the
+    // number of the layer (each kept anew takes the next).
+    bool holds_layer_only() const { return !layer_.empty() && owned_.empty() && count_ == int(layer_.size()); }
+    uint32_t layer_number() const { return layer_number_; }
     // Whether a table links the entry now.
     static bool links(const PSymbol *sym) { return live(sym->linked_in); }
     // The table's stamp until it is cleared or gone, and whether a stamp
@@ -323,6 +329,7 @@ private:
     };
     std::vector<LayerSlot> layer_;
     uint32_t layer_mask_ = 0;
+    uint32_t layer_number_ = 0;
 };
 
 // Whether a table links the entry (the symbol cache frees a reading gone
