@@ -1303,8 +1303,12 @@ void symcache_include(const std::string &name, bool between)
         meet(e);
         return;
     }
+    // Counted whether the first include is replayed or read: the plan is
+    // kept from the path's second top file on.
+    bool first = at_top_start();
+    bool began_before = e.first_includes > 0;
+    e.first_includes += first;
     if (caching() && between && !e.readings.empty() && builder_has(found.c_str())) {
-        bool first = at_top_start();
         bool replayed = false;
         if (first && e.kept && kept_plan_fits(*e.kept)) {
             PlanPlace place{e.kept->plan, e.kept->paths};
@@ -1314,9 +1318,7 @@ void symcache_include(const std::string &name, bool between)
             ReplayCheck &check = the_check();
             check.begin();
             check.see(&e);
-            check.logs_includes = first && e.first_includes > 0;
-            if (first)
-                ++e.first_includes;
+            check.logs_includes = first && began_before;
             if (choose_reading(e, check)) {
                 if (check.logs_includes)
                     keep_plan(e, check);

@@ -906,6 +906,35 @@ TEST_F(SymBuild, FileSelectionLinkageAndPredefinedMacros)
                                             "stdc_y(int a)", "foo_y(int a)"}));
 }
 
+TEST_F(SymBuild, MacrosATopFileTakesAwayAreBackForTheNext)
+{
+    // The predefined and project macros are the scanner's table's layer,
+    // put back in place for each top file: one that takes them away or
+    // defines them anew (the slots after theirs move back into the gap)
+    // leaves the next with them as given, and a C file between two C++
+    // files has no "__cplusplus".
+    const char body[] = "#ifdef __cplusplus\nint cplusplus_%s(int a) { return a; }\n#endif\n"
+                        "#if __STDC__ == 1\nint stdc_%s(int a) { return a; }\n#endif\n"
+                        "#if FOO == 1\nint foo_%s(int a) { return a; }\n#endif\n"
+                        "#ifdef BAR\nint bar_%s(int a) { return a; }\n#endif\n";
+    auto file = [&](const char *tag, const char *first) {
+        char buf[1024];
+        snprintf(buf, sizeof buf, body, tag, tag, tag, tag);
+        return first + std::string(buf);
+    };
+    put("u/a.cc", file("a", "#undef FOO\n#undef __cplusplus\n#undef __STDC__\n#define BAR 1\n#undef BAR\n"));
+    put("u/b.cc", file("b", ""));
+    put("u/c.c", file("c", "#undef FOO\n#define FOO 2\n#undef BAR\n"));
+    put("u/d.cc", file("d", ""));
+    Load load("cc;c;", "c;");
+    ASSERT_EQ(load.run({at("u")}, "", {"FOO", "1", "BAR", "1"}), 1);
+    std::set<std::string> names;
+    load.builder.functions()->walk([&](Function *f) { names.insert(f->full_um_name()); });
+    EXPECT_EQ(names, (std::set<std::string>{"cplusplus_b(int a)", "stdc_b(int a)", "foo_b(int a)", "bar_b(int a)",
+                                            "stdc_c()", "cplusplus_d(int a)", "stdc_d(int a)", "foo_d(int a)",
+                                            "bar_d(int a)"}));
+}
+
 TEST_F(SymBuild, OptionLettersAndDiagnostics)
 {
     put("o/h.h", "class H { int h; };\n");

@@ -402,6 +402,51 @@ TEST_F(CxxParseCache, AChangedMacroMakesTheHeaderBeReadAgain)
     EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
 }
 
+TEST_F(CxxParseCache, AFirstIncludesKeptPlanReplaysOnlyWhereItsCheckWouldChooseIt)
+{
+    // Two top files begin with the same include, so the second keeps its
+    // check's plan; a third that begins with it too replays by that plan
+    // only where the check would come out the same.
+    struct Case {
+        const char *what, *first, *top, *top_text, *said, *not_said;
+    } cases[] = {
+        {"a macro the top file defines first", "#include <feature.h>\nint n;\n", "c.cpp",
+         "#define FOO\n#include <feature.h>\nT t;\n", "    macro [FOO] changed in feature.h, reparsing", nullptr},
+        {"another directory's own header", "#include <lead.h>\nLeaf l;\n", "sub/c.cpp",
+         "#include <lead.h>\nSubLeaf s;\n", "    include [leaf.h] finds another file in lead.h, reparsing", nullptr},
+        {"the top file is a header of the plan", "#include <other.h>\nint n;\n", "inc/pair.h", nullptr,
+         "   reinserting tail.h", "   reinserting pair.h"},
+        {"the plan fits", "#include <lead.h>\nLeaf l;\n", "c.cpp", "#include <lead.h>\nLeaf m;\n",
+         "   reinserting leaf.h", nullptr},
+    };
+    write("inc/lead.h", "#include <leaf.h>\nclass Lead { int l; };\n");
+    write("inc/leaf.h", "typedef int Leaf;\n");
+    write("sub/leaf.h", "typedef int SubLeaf;\n");
+    write("inc/other.h",
+          "#ifndef OTHER_H\n#define OTHER_H\n#include <pair.h>\n#include <tail.h>\nclass Other { int o; };\n#endif\n");
+    write("inc/pair.h", "#include <other.h>\nclass Pair { int p; };\n");
+    write("inc/tail.h", "class Tail { int t; };\n");
+    for (const Case &c : cases) {
+        symcache_clear();
+        write("a.cpp", c.first);
+        write("b.cpp", c.first);
+        if (c.top_text)
+            write(c.top, c.top_text);
+        setup.flags = parser_flags_from_letters("Cfv");
+        RecordingBuilder a, b, t;
+        EXPECT_EQ(parse("a.cpp", a), 0) << c.what;
+        EXPECT_EQ(parse("b.cpp", b), 0) << c.what;
+        infos.clear();
+        EXPECT_EQ(parse(c.top, t), 0) << c.what;
+        EXPECT_TRUE(said(c.said)) << c.what;
+        if (c.not_said) {
+            EXPECT_FALSE(said(c.not_said)) << c.what;
+        }
+        EXPECT_TRUE(errors().messages.empty()) << c.what << ": " << errors().messages[0];
+        collect_errors();
+    }
+}
+
 TEST_F(CxxParseCache, ANameFirstMadeAMacroAfterAHeaderWasKeptMakesItBeReadAgain)
 {
     // The header's reading tested WIDTH while no file had made it a macro;

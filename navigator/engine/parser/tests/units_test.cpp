@@ -241,6 +241,53 @@ TEST(CxxParseUnits, AClearedTableLinksNoKeptEntryAndDeletesOnlyItsOwn)
     EXPECT_EQ(deaths, 5) << "the table gone deleted its own entry (the other one is the scope's)";
 }
 
+TEST(CxxParseUnits, ATablesLayerComesBackAfterAClearAsEnteringItAgainWould)
+{
+    // Kept entries taken as the layer; each round the table is used (the
+    // layer's entries taken away, others entered, some at the layer's
+    // slots, then taken away too), cleared and given its layer back: it
+    // answers exactly the layer, and names not there are not found.
+    std::vector<std::unique_ptr<PSymbol>> kept;
+    PSymbols table(16);
+    EXPECT_FALSE(table.put_layer_back()) << "no layer kept yet";
+    for (int i = 0; i < 12; ++i) {
+        kept.push_back(std::make_unique<PSymbol>(("L" + std::to_string(i)).c_str()));
+        kept.back()->kept = true;
+        ASSERT_TRUE(table.add(kept.back().get()));
+    }
+    ASSERT_TRUE(table.keep_layer());
+    EXPECT_TRUE(table.holds_layer_only());
+    for (int round = 0; round < 6; ++round) {
+        for (int i = round; i < 12; i += 3)
+            table.remove(kept[i].get());
+        for (int i = 0; i < 10; ++i)
+            table.add_type(("T" + std::to_string(round * 10 + i)).c_str(), PSYM_TYPEDEF);
+        EXPECT_FALSE(table.holds_layer_only());
+        if (round % 2)
+            for (int i = 0; i < 10; ++i)
+                table.remove(table.find(("T" + std::to_string(round * 10 + i)).c_str()));
+        table.clear();
+        EXPECT_EQ(table.count(), 0);
+        ASSERT_TRUE(table.put_layer_back()) << round;
+        EXPECT_TRUE(table.holds_layer_only()) << round;
+        EXPECT_EQ(table.count(), 12);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(table.find(kept[i]->name.c_str()), kept[i].get()) << round << " " << i;
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(table.find(("T" + std::to_string(round * 10 + i)).c_str()), nullptr) << round;
+        EXPECT_FALSE(table.put_layer_back()) << "only an empty table takes the layer";
+    }
+    // A table grown past the layer's size enters its entries again.
+    for (int i = 0; i < 200; ++i)
+        table.add_type(("G" + std::to_string(i)).c_str(), PSYM_CLASS);
+    table.clear();
+    EXPECT_FALSE(table.put_layer_back());
+    EXPECT_FALSE(table.holds_layer_only());
+    table.add_type("Owned", PSYM_CLASS);
+    EXPECT_FALSE(table.keep_layer()) << "an entry the table owns is no layer's";
+    table.clear();
+}
+
 TEST(CxxParseUnits, AClearedTableAnswersNothingOfBeforeEvenAfterItsRoundWraps)
 {
     // A clear only takes the next round, which wraps after as many clears
