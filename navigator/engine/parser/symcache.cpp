@@ -545,7 +545,7 @@ struct ReplayCheck {
 
     int kind_now(CachedText name) const
     {
-        return name->in_view ? name->view_kind : psymbols().kind_of(name->c_str(), name->hash);
+        return name->in_view ? name->view_kind : psymbols().kind_of_text(name->c_str(), name->hash);
     }
     void set(CachedText name, int kind)
     {
@@ -882,7 +882,7 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
             break;
         case PSymOp::Remove:
         case PSymOp::PassedRemove:
-            if (PSymbol *s = psymbols().find(name->c_str(), name->hash))
+            if (PSymbol *s = psymbols().find_text(name->c_str(), name->hash))
                 psymbols().remove(s);
             break;
         case PSymOp::Include: {

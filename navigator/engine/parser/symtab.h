@@ -240,6 +240,24 @@ public:
         PSymbol *s = find(name, hash);
         return s ? s->kind() : -1;
     }
+    // The same for a name that is the symbol cache's text itself (its
+    // characters' place, as an entry's name holds it): one text is one
+    // place, so the names compare by address, not character by character.
+    PSymbol *find_text(const char *text, unsigned hash)
+    {
+        for (uint32_t i = home(hash);; i = (i + 1) & mask_) {
+            const Slot &s = slots_[i];
+            if (s.round != round_)
+                return nullptr;
+            if (s.hash == hash && s.sym()->name.c_str() == text)
+                return s.sym();
+        }
+    }
+    int kind_of_text(const char *text, unsigned hash)
+    {
+        PSymbol *s = find_text(text, hash);
+        return s ? s->kind() : -1;
+    }
     // Adds an entry made with new; returns false (and deletes it) when the
     // name is present already. A kept entry (the symbol cache's own) is
     // linked but never deleted: not when refused, removed or cleared.

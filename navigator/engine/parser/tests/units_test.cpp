@@ -288,6 +288,31 @@ TEST(CxxParseUnits, ATablesLayerComesBackAfterAClearAsEnteringItAgainWould)
     table.clear();
 }
 
+TEST(CxxParseUnits, TheCachesTextOfANameFindsItsEntryByItsPlace)
+{
+    // An entry's name is the symbol cache's one text of it: a search by
+    // that text compares places, so the same characters elsewhere are no
+    // such text, while the search by characters finds the entry either way.
+    PSymbols table(16);
+    PSymbol kept("PlacedName");
+    kept.kept = true;
+    ASSERT_TRUE(table.add(&kept));
+    ASSERT_TRUE(table.add_type("OtherName", PSYM_TYPEDEF));
+    CachedText text = symcache_text("PlacedName");
+    EXPECT_EQ(table.find_text(text->c_str(), text->hash), &kept);
+    EXPECT_EQ(table.kind_of_text(text->c_str(), text->hash), PSYM_PROBE);
+    std::string copy = text->c_str();
+    EXPECT_EQ(table.find_text(copy.c_str(), text->hash), nullptr);
+    EXPECT_EQ(table.find(copy.c_str(), text->hash), &kept);
+    CachedText other = symcache_text("OtherName");
+    EXPECT_EQ(table.kind_of_text(other->c_str(), other->hash), PSYM_TYPEDEF);
+    CachedText absent = symcache_text("AbsentName");
+    EXPECT_EQ(table.find_text(absent->c_str(), absent->hash), nullptr);
+    table.remove(&kept);
+    EXPECT_EQ(table.find_text(text->c_str(), text->hash), nullptr);
+    table.clear();
+}
+
 TEST(CxxParseUnits, AClearedTableAnswersNothingOfBeforeEvenAfterItsRoundWraps)
 {
     // A clear only takes the next round, which wraps after as many clears
