@@ -435,6 +435,34 @@ bool checked_in_walk(const PSymOp &op, CachedText name)
     }
 }
 
+// Puts a Run effect before each run of tests and of PassedDefine long
+// enough that stepping over it at once spares the loop that passes over
+// them more turns than the Run costs the other.
+void mark_runs(std::vector<PSymOp> &walk)
+{
+    constexpr size_t kShortest = 3;
+    std::vector<PSymOp> marked;
+    marked.reserve(walk.size() + walk.size() / 8);
+    for (size_t i = 0; i < walk.size();) {
+        PSymOp::Kind kind = walk[i].kind;
+        size_t end = i + 1;
+        if (kind == PSymOp::Test || kind == PSymOp::PassedDefine)
+            while (end < walk.size() && walk[end].kind == kind && end - i < PSymOp::kMaxName)
+                ++end;
+        if (end - i >= kShortest) {
+            PSymOp run;
+            run.kind = PSymOp::Run;
+            run.value = kind == PSymOp::Test ? PSymOp::kRunOfTests : PSymOp::kRunOfPassed;
+            run.name = uint32_t(end - i);
+            marked.push_back(run);
+        }
+        marked.insert(marked.end(), walk.begin() + long(i), walk.begin() + long(end));
+        i = end;
+    }
+    marked.shrink_to_fit();
+    walk.swap(marked);
+}
+
 void build_walk(PSymFile *r)
 {
     r->walk.clear();
@@ -467,10 +495,11 @@ void build_walk(PSymFile *r)
             break;
         case PSymOp::PassedDefine:
         case PSymOp::PassedRemove:
+        case PSymOp::Run:
             break;  // only ever in a walk
         }
     }
-    r->walk.shrink_to_fit();
+    mark_runs(r->walk);
     r->walk_epoch = dormant_epoch;
 }
 
@@ -649,8 +678,10 @@ bool replayable(PSymFile *r, ReplayCheck &c)
     // that leaves out the names never a macro.
     std::vector<PSymOp> whole;
     const std::vector<PSymOp> &effects = r == c.exact ? r->effects(whole) : r->walk;
-    for (const PSymOp &op : effects) {
-        CachedText name = symcache_text(op.name);
+    for (const PSymOp *step = effects.data(), *end = step + effects.size(); step != end; ++step) {
+        const PSymOp &op = *step;
+        // A Run's name is its count.
+        CachedText name = op.kind != PSymOp::Run ? symcache_text(op.name) : nullptr;
         switch (op.kind) {
         case PSymOp::Define:
             // An entry fails when the name is there already: it stays as it is.
@@ -733,6 +764,11 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         case PSymOp::PassedRemove:
             if (c.exact)
                 c.set(name, -1);
+            break;
+        case PSymOp::Run:
+            // What PassedDefine does only under an exact check.
+            if (op.value == PSymOp::kRunOfPassed && !c.exact)
+                step += op.name;
             break;
         }
     }
@@ -865,12 +901,14 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
     size_t defined = 0, second = 0, class_var = 0;
     // The walk holds every effect a replay puts back: it leaves out only
     // tests, which a replay passes over.
-    for (const PSymOp &op : r->walk) {
+    for (const PSymOp *step = r->walk.data(), *end = step + r->walk.size(); step != end; ++step) {
+        const PSymOp &op = *step;
         if (!names && op.kind != PSymOp::Include) {
             second += op.kind == PSymOp::ClassVar;
             continue;
         }
-        CachedText name = symcache_text(op.name);
+        // A Run's name is its count.
+        CachedText name = op.kind != PSymOp::Run ? symcache_text(op.name) : nullptr;
         switch (op.kind) {
         case PSymOp::Define:
         case PSymOp::PassedDefine:
@@ -910,6 +948,10 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
             break;
         }
         case PSymOp::Test:
+            break;
+        case PSymOp::Run:
+            if (op.value == PSymOp::kRunOfTests)
+                step += op.name;
             break;
         }
     }

@@ -89,8 +89,12 @@ inline uint32_t symcache_file_number(CachedText path) { return path->id + 1; }
 struct PSymOp {
     // PassedDefine and PassedRemove stand only in a stored reading's walk
     // (see PSymFile::walk): a Define and a Remove the replay check passes
-    // over.
-    enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar, PassedDefine, PassedRemove };
+    // over. So does Run: the number (`name`) of effects after it that are
+    // all tests (value kRunOfTests), which the replay steps over at once,
+    // or all PassedDefine (kRunOfPassed), which a check that is not exact
+    // steps over.
+    enum Kind : uint8_t { Define, Remove, Include, Test, ClassVar, PassedDefine, PassedRemove, Run };
+    static constexpr int kRunOfTests = 0, kRunOfPassed = 1;
     Kind kind : 3;
     // Test: the kind the name had (-1 none); Include: 1 between
     // declarations; Define: the kind of the entry (a replay check reads it
@@ -229,7 +233,11 @@ struct PSymFile {
     // and anew once a name it leaves out has become a macro (`walk_epoch`
     // is then behind the cache's count of such names' first macros);
     // `walk_checked`: how many of its effects the walk checked when made
-    // (see refresh_walk).
+    // (see refresh_walk). Runs of three or more tests and of as many
+    // PassedDefine stand behind a Run effect that counts them: a third of
+    // a walk's effects are tests, which a replay passes over, and a third
+    // PassedDefine, which the check passes over, each as a turn of its
+    // loop.
     std::vector<PSymOp> walk;
     uint32_t walk_epoch = 0;
     uint32_t walk_checked = 0;
