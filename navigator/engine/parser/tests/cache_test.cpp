@@ -447,6 +447,32 @@ TEST_F(CxxParseCache, AFirstIncludesKeptPlanReplaysOnlyWhereItsCheckWouldChooseI
     }
 }
 
+TEST_F(CxxParseCache, AReplayStepsOverRunsOfTestsAndPassedEntriesToWhatFollowsThem)
+{
+    // A walk's runs of tests (of the project's macros) and of entries of
+    // names never a macro (typedefs) stand behind a count: the replay
+    // steps over the tests to the macro after them, the check over the
+    // entries to the include after them.
+    write("inc/runs.h", "#ifdef M1\n#endif\n#ifdef M2\n#endif\n#ifdef M3\n#endif\n#ifdef M4\n#endif\n"
+                        "#define AFTER_TESTS 1\n"
+                        "typedef int P1;\ntypedef int P2;\ntypedef int P3;\ntypedef int P4;\n"
+                        "#include <tail.h>\n#define AFTER_PASSED 2\n");
+    write("inc/tail.h", "class Tail { int t; };\n");
+    write("a.cpp", "#include <runs.h>\nint a;\n");
+    write("b.cpp", "#include <runs.h>\n#if AFTER_TESTS == 1 && AFTER_PASSED == 2\nint both(void) { return 0; }\n"
+                   "#endif\nTail *t;\nP4 p;\n");
+    setup.macros = {"M1", "M2", "M3", "M4"};
+    setup.flags = parser_flags_from_letters("Cf");
+    RecordingBuilder a, b;
+    ASSERT_EQ(parse("a.cpp", a), 0);
+    infos.clear();
+    ASSERT_EQ(parse("b.cpp", b), 0);
+    EXPECT_TRUE(said("   reinserting runs.h"));
+    EXPECT_TRUE(said("   reinserting tail.h"));
+    EXPECT_EQ(count(b, "impl both(void) line 3"), 1);
+    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+}
+
 TEST_F(CxxParseCache, ANameFirstMadeAMacroAfterAHeaderWasKeptMakesItBeReadAgain)
 {
     // The header's reading tested WIDTH while no file had made it a macro;
