@@ -175,8 +175,8 @@ struct PathRecords {
     uint32_t changes = 0;
     // How many top files began with the path, and the plan of the last
     // replay of it as a top file's first include, kept for the next top
-    // file that begins with it from the second on (most paths begin one
-    // top file only: an example's own header).
+    // file that begins with it once kPlanKeptFrom began with it (most
+    // paths begin one top file or two: an example's own header).
     uint32_t first_includes = 0;
     std::unique_ptr<KeptPlan> kept;
     // Read, replayed or skipped in the top file numbered `met_top`: each
@@ -188,6 +188,10 @@ struct PathRecords {
     mutable uint32_t seen = 0;
 };
 constexpr size_t kMaxReadings = 8;
+// A plan of Qt's headers holds some 6 KB: one for each path that began two
+// top files took 0.4 MB at the peak of Qt's widgets examples, where
+// <QApplication> alone begins 80.
+constexpr uint32_t kPlanKeptFrom = 2;
 std::unordered_map<CachedText, PathRecords> records;  // by path
 // How many times records of a path were erased: a kept plan holds the
 // records of the paths it replays, and is void after an erasure.
@@ -1346,9 +1350,9 @@ void symcache_include(const std::string &name, bool between)
         return;
     }
     // Counted whether the first include is replayed or read: the plan is
-    // kept from the path's second top file on.
+    // kept from the path's third top file on.
     bool first = at_top_start();
-    bool began_before = e.first_includes > 0;
+    bool began_before = e.first_includes >= kPlanKeptFrom;
     e.first_includes += first;
     if (caching() && between && !e.readings.empty() && builder_has(found.c_str())) {
         bool replayed = false;

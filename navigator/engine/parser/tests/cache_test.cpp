@@ -404,8 +404,8 @@ TEST_F(CxxParseCache, AChangedMacroMakesTheHeaderBeReadAgain)
 
 TEST_F(CxxParseCache, AFirstIncludesKeptPlanReplaysOnlyWhereItsCheckWouldChooseIt)
 {
-    // Two top files begin with the same include, so the second keeps its
-    // check's plan; a third that begins with it too replays by that plan
+    // Three top files begin with the same include, so the third keeps its
+    // check's plan; a fourth that begins with it too replays by that plan
     // only where the check would come out the same.
     struct Case {
         const char *what, *first, *top, *top_text, *said, *not_said;
@@ -430,12 +430,14 @@ TEST_F(CxxParseCache, AFirstIncludesKeptPlanReplaysOnlyWhereItsCheckWouldChooseI
         symcache_clear();
         write("a.cpp", c.first);
         write("b.cpp", c.first);
+        write("b2.cpp", c.first);
         if (c.top_text)
             write(c.top, c.top_text);
         setup.flags = parser_flags_from_letters("Cfv");
-        RecordingBuilder a, b, t;
+        RecordingBuilder a, b, b2, t;
         EXPECT_EQ(parse("a.cpp", a), 0) << c.what;
         EXPECT_EQ(parse("b.cpp", b), 0) << c.what;
+        EXPECT_EQ(parse("b2.cpp", b2), 0) << c.what;
         infos.clear();
         EXPECT_EQ(parse(c.top, t), 0) << c.what;
         EXPECT_TRUE(said(c.said)) << c.what;
