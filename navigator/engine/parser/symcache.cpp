@@ -1194,9 +1194,16 @@ PSymFile *testing_record(const PSymbol *symbol)
     return r;
 }
 
-void note_test(PSymFile *r, NameKey name, int kind)
+// The cache's text of a name the scanner met: the name of the entry the
+// table holds for it, when it holds one (an entry's name is that text),
+// else looked up by its characters.
+CachedText met_text(NameKey name, const PSymbol *symbol)
 {
-    CachedText t = symcache_text(name.text, name.hash);
+    return symbol ? symcache_text(symbol->name.id()) : symcache_text(name.text, name.hash);
+}
+
+void note_test(PSymFile *r, CachedText t, int kind)
+{
     auto [seen, made] = r->live->tested.try_emplace(t, kind);
     if (!made) {
         if (*seen == kind)
@@ -1218,7 +1225,7 @@ struct HeadName {
 void symcache_name_seen(NameKey name, const PSymbol *symbol)
 {
     if (PSymFile *r = testing_record(symbol))
-        note_test(r, name, symbol ? symbol->kind() : -1);
+        note_test(r, met_text(name, symbol), symbol ? symbol->kind() : -1);
 }
 
 void symcache_head_name_seen(NameKey name, const PSymbol *symbol)
@@ -1227,9 +1234,9 @@ void symcache_head_name_seen(NameKey name, const PSymbol *symbol)
     if (!r)
         return;
     int kind = symbol ? symbol->kind() : -1;
-    CachedText t = symcache_text(name.text, name.hash);
+    CachedText t = met_text(name, symbol);
     if ((kind != -1 && kind != PSYM_CLASS) || token_filter_drops(t->c_str())) {
-        note_test(r, name, kind);
+        note_test(r, t, kind);
         return;
     }
     head_name = {r, t, kind};
@@ -1239,7 +1246,7 @@ void symcache_base_name_seen(NameKey name, const PSymbol *symbol)
 {
     if (PSymFile *r = testing_record(symbol)) {
         int kind = symbol ? symbol->kind() : -1;
-        note_test(r, name, kind == PSYM_MACRO ? kind : kNoMacro);
+        note_test(r, met_text(name, symbol), kind == PSYM_MACRO ? kind : kNoMacro);
     }
 }
 
@@ -1250,7 +1257,7 @@ void symcache_head_name_settled(int next_token)
     if (!head_name.record)
         return;
     bool head = next_token == SEMICOLON || next_token == LBRACE || next_token == COLON;
-    note_test(head_name.record, {head_name.name->text(), head_name.name->hash}, head ? kUnknownOrClass : head_name.kind);
+    note_test(head_name.record, head_name.name, head ? kUnknownOrClass : head_name.kind);
     head_name.record = nullptr;
 }
 
