@@ -911,8 +911,8 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
             second += op.kind == PSymOp::ClassVar;
             continue;
         }
-        // A Run's name is its count.
-        CachedText name = op.kind != PSymOp::Run ? symcache_text(op.name) : nullptr;
+        // The name's text is taken where it is read: an entry goes in by
+        // the hash kept beside it, and a Run's name is its count.
         switch (op.kind) {
         case PSymOp::Define:
         case PSymOp::PassedDefine:
@@ -923,21 +923,23 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
             ++defined;
             break;
         case PSymOp::Remove:
-        case PSymOp::PassedRemove:
+        case PSymOp::PassedRemove: {
+            CachedText name = symcache_text(op.name);
             if (PSymbol *s = psymbols().find_text(name->c_str(), name->hash))
                 psymbols().remove(s);
             break;
+        }
         case PSymOp::Include: {
             CachedText path = symcache_text(r->second[second++]);
             if (path->text().empty()) {
-                note_missing(std::string(name->text()));
+                note_missing(std::string(symcache_text(op.name)->text()));
                 break;
             }
             // The check found the path's records as it walked this include.
             PathRecords *n = place.paths[place.path++];
             if (met_here(path, n)) {
                 if (parser_flags & SYMP_FULL)
-                    parser_info("   already processed %s", name->c_str());
+                    parser_info("   already processed %s", symcache_text(op.name)->c_str());
                 meet(*n);
             } else {
                 replay(place.plan[place.reading++], *n, place, false, names);
@@ -947,7 +949,7 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
         case PSymOp::ClassVar: {
             CachedText class_name = symcache_text(r->second[second++]);
             if (class_var == r->class_vars.size())
-                r->class_vars.push_back(GlobClassVars_make(name->c_str(), class_name->c_str()));
+                r->class_vars.push_back(GlobClassVars_make(symcache_text(op.name)->c_str(), class_name->c_str()));
             GlobClassVars_link(r->class_vars[class_var++].get());
             break;
         }
