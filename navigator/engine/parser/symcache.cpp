@@ -684,10 +684,12 @@ bool replayable(PSymFile *r, ReplayCheck &c)
     const std::vector<PSymOp> &effects = r == c.exact ? r->effects(whole) : r->walk;
     for (const PSymOp *step = effects.data(), *end = step + effects.size(); step != end; ++step) {
         const PSymOp &op = *step;
-        // A Run's name is its count.
-        CachedText name = op.kind != PSymOp::Run ? symcache_text(op.name) : nullptr;
+        // The name's text is taken where it is read: a passed entry outside
+        // an exact check reads nothing, and a Run's name is its count.
+        CachedText name = nullptr;
         switch (op.kind) {
         case PSymOp::Define:
+            name = symcache_text(op.name);
             // An entry fails when the name is there already: it stays as it is.
             // The view answers whether a name is a macro, and whether a
             // name a later test found known is known: every entry the
@@ -697,10 +699,12 @@ bool replayable(PSymFile *r, ReplayCheck &c)
                 c.set(name, op.value);
             break;
         case PSymOp::Remove:
+            name = symcache_text(op.name);
             if (name->ever_macro || c.exact)
                 c.set(name, -1);
             break;
         case PSymOp::Test:
+            name = symcache_text(op.name);
             if (r == c.exact) {
                 if (!exact_test_holds(op.value, c.kind_now(name))) {
                     if (parser_flags & SYMP_VERBOSE)
@@ -722,6 +726,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             }
             break;
         case PSymOp::Include: {
+            name = symcache_text(op.name);
             CachedText path = symcache_text(r->second[second++]);
             if (c.logs_includes)
                 c.includes.push_back({op.name, path->id});
@@ -762,12 +767,12 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         // Under an exact check the view holds every name the replay
         // enters or removes, as the exact tests after it read them all.
         case PSymOp::PassedDefine:
-            if (c.exact && c.kind_now(name) < 0)
+            if (c.exact && c.kind_now(name = symcache_text(op.name)) < 0)
                 c.set(name, op.value);
             break;
         case PSymOp::PassedRemove:
             if (c.exact)
-                c.set(name, -1);
+                c.set(symcache_text(op.name), -1);
             break;
         case PSymOp::Run:
             // What PassedDefine does only under an exact check.
