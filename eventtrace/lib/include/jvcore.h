@@ -1236,56 +1236,90 @@ public:
                         : CContext::encode(e, nullptr, to, b->chain, unit);
         b->count++;
     }
-    // n events after the run's events so far, eventAt(i) the i-th, as add
-    // makes them one by one. A context's events mostly come in stretches
-    // (those held between two switches): along one the block's fill,
-    // count and chain stay in registers, where add reads each back from
-    // the block, just stored by the event before, and the next event's
-    // place waited for those stores every time.
-    template <class EventAt> [[gnu::always_inline]] void addAll(Run &r, size_t n, EventAt &&eventAt, double unit)
-    {
-        size_t i = 0;
-        if (!r.last) {
-            if (!n)
-                return;
-            add(r, eventAt(0), unit);    // the run's first, whole
-            i = 1;
+    // Packs events into the runs as add makes them one by one, the run
+    // being packed (its last block, the block's fill, count and chain, and
+    // the offset of its next mark or of its end, whichever comes first)
+    // kept in the packer's own fields: inlined, those stay in registers
+    // along a run's events, where add reads each back from the block, just
+    // stored by the event before (the next event's place waited for those
+    // stores every time). They go back into the block only where the
+    // packer moves to another run, a block ends or it is done. A switch
+    // stores its held events through one packer in their time order: the
+    // running context's events, among which the stacked events a switch
+    // flushes are merged, go along one run without a stop at each of them.
+    class Packer {
+    public:
+        Packer(JvStaged &staged, double unit) : staged_(staged), unit_(unit) {}
+        Packer(const Packer &) = delete;
+        Packer &operator=(const Packer &) = delete;
+        // The events from here on go to r (the reference holds until the
+        // next open, which may move the runs: blocks do not move).
+        [[gnu::always_inline]] void to(Run &r)
+        {
+            done();
+            run_ = &r;
+            load(r.last);
         }
-        Block *b = r.last;
-        uint32_t size = b->size;
-        unsigned long count = b->count;
-        CContext::EventChain chain = b->chain;
-        // One compare a record for both the block's end and its next mark.
-        auto limitOf = [](const Block *k) { return std::min(k->capacity - CContext::RECORD_MAX + 1, k->markNext); };
-        uint32_t limit = limitOf(b);
-        // The registers' fill, count and chain back into the block.
-        auto writeBack = [&] {
-            b->size = size;
-            b->count = count;
-            b->chain = chain;
-        };
-        for (; i < n; i++) {
-            const CEvent &e = eventAt(i);
+        [[gnu::always_inline]] void add(const CEvent &e)
+        {
             if (e.state == 255) [[unlikely]] {
-                writeBack();
+                done();
                 throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
             }
-            if (size >= limit) [[unlikely]] {
-                if (b->capacity - size < CContext::RECORD_MAX) {
-                    writeBack();    // the chain: what the block's last event leaves
-                    b = blockAdd(r);
-                    size = 0;
-                    count = 0;
-                } else {
-                    b->markAt(size, count, chain);
+            // One compare for the block's end, its next mark and an empty
+            // run (whose limit is 0).
+            if (size_ >= limit_) [[unlikely]] {
+                if (!block_) {
+                    staged_.add(*run_, e, unit_);    // the run's first, whole
+                    load(run_->last);
+                    return;
                 }
-                limit = limitOf(b);
+                if (block_->capacity - size_ < CContext::RECORD_MAX) {
+                    done();    // the chain: what the block's last event leaves
+                    block_ = staged_.blockAdd(*run_);
+                    size_ = 0;
+                    count_ = 0;
+                } else {
+                    block_->markAt(size_, count_, chain_);
+                }
+                limit_ = limitOf(block_);
             }
-            size += CContext::encodeAfter(e, chain, reinterpret_cast<unsigned char *>(b->bytes() + size), chain);
-            count++;
+            size_ += CContext::encodeAfter(e, chain_, reinterpret_cast<unsigned char *>(block_->bytes() + size_), chain_);
+            count_++;
         }
-        writeBack();
-    }
+        // The fields back into the block (before the block is read, or
+        // added to by other means).
+        [[gnu::always_inline]] void done()
+        {
+            if (block_) {
+                block_->size = size_;
+                block_->count = count_;
+                block_->chain = chain_;
+            }
+        }
+
+    private:
+        static uint32_t limitOf(const Block *k) { return std::min(k->capacity - CContext::RECORD_MAX + 1, k->markNext); }
+        [[gnu::always_inline]] void load(Block *b)
+        {
+            block_ = b;
+            if (b) {
+                size_ = b->size;
+                count_ = b->count;
+                chain_ = b->chain;
+                limit_ = limitOf(b);
+            } else {
+                size_ = limit_ = 0;
+            }
+        }
+        JvStaged &staged_;
+        const double unit_;
+        Run *run_ = nullptr;
+        Block *block_ = nullptr;
+        uint32_t size_ = 0, limit_ = 0;
+        unsigned long count_ = 0;
+        CContext::EventChain chain_;
+    };
     size_t runs() const { return used_; }
     // The memory its events and strings take (kept for the next chunk).
     size_t bytes() const { return areas_.size() * AREA + strings_.capacity() + runs_.capacity() * sizeof(Run); }
