@@ -4,6 +4,7 @@
 // tools use the handles of jvapi.h.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -288,16 +289,25 @@ inline bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0;
 // The quotient is below 2^53 here, so it goes to and from a signed 64-bit
 // integer: one instruction each way, where the unsigned conversions (a
 // test and a branch around each) sat on every event's path of a load.
-[[gnu::always_inline]] inline bool countOf(double t, unsigned place, uint64_t &count)
+// A unit's seconds and their reciprocal, for countIn: no unit has a NaN
+// reciprocal, which no quotient passes.
+struct Unit {
+    double unit, per;
+};
+[[gnu::always_inline]] inline bool countIn(double t, const Unit &u, uint64_t &count)
 {
-    if (place == 0 || !(t >= 0))
+    if (!(t >= 0))
         return false;
-    const double q = t * perUnit[place];
+    const double q = t * u.per;
     if (!(q < 9007199254740992.0))
         return false;
     const int64_t c = (int64_t)(q + 0.5);
     count = (uint64_t)c;
-    return sameBits((double)c * units[place], t);
+    return sameBits((double)c * u.unit, t);
+}
+[[gnu::always_inline]] inline bool countOf(double t, unsigned place, uint64_t &count)
+{
+    return place != 0 && countIn(t, Unit{units[place], perUnit[place]}, count);
 }
 
 // 7 bits a byte, low first; most values the store tells take one.
@@ -746,6 +756,17 @@ public:
     [[gnu::always_inline]] static unsigned encodeAfter(const CEvent &e, const EventChain &prev, unsigned char *out,
                                                        EventChain &next)
     {
+        const unsigned place = prev.unit;
+        return encodeAfter(e, prev, out, next,
+                           [place](double t, uint64_t &count) { return jvrec::countOf(t, place, count); });
+    }
+    // The same, count(t, c) telling whether t is a count c of the page's
+    // unit (a packer keeps its run's unit at hand, where countOf looks it
+    // up in the table for each record).
+    template <class Count>
+    [[gnu::always_inline]] static unsigned encodeAfter(const CEvent &e, const EventChain &prev, unsigned char *out,
+                                                       EventChain &next, Count &&countOf)
+    {
         using namespace jvrec;
         const double prevTime = prev.time;
         const uint64_t prevCount = prev.count;
@@ -768,7 +789,7 @@ public:
         next.unit = place;
         if (!sameBits(prevTime, e.time)) {
             uint64_t count = 0;
-            const bool counted = countOf(e.time, place, count);
+            const bool counted = countOf(e.time, count);
             if (prevCounted && counted && count >= prevCount) [[likely]] {
                 flags |= T_COUNT;
                 p = varPut(p, count - prevCount);
@@ -1267,24 +1288,27 @@ public:
                 throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
             }
             // One compare for the block's end, its next mark and an empty
-            // run (whose limit is 0).
-            if (size_ >= limit_) [[unlikely]] {
+            // run (whose limit is its place).
+            if (at_ >= limit_) [[unlikely]] {
                 if (!block_) {
                     staged_.add(*run_, e, unit_);    // the run's first, whole
                     load(run_->last);
                     return;
                 }
-                if (block_->capacity - size_ < CContext::RECORD_MAX) {
+                const uint32_t size = (uint32_t)(at_ - block_->bytes());
+                if (block_->capacity - size < CContext::RECORD_MAX) {
                     done();    // the chain: what the block's last event leaves
                     block_ = staged_.blockAdd(*run_);
-                    size_ = 0;
+                    at_ = block_->bytes();
                     count_ = 0;
                 } else {
-                    block_->markAt(size_, count_, chain_);
+                    block_->markAt(size, count_, chain_);
                 }
                 limit_ = limitOf(block_);
             }
-            size_ += CContext::encodeAfter(e, chain_, reinterpret_cast<unsigned char *>(block_->bytes() + size_), chain_);
+            const jvrec::Unit &u = runUnit_;
+            at_ += CContext::encodeAfter(e, chain_, reinterpret_cast<unsigned char *>(at_), chain_,
+                                         [&u](double t, uint64_t &c) { return jvrec::countIn(t, u, c); });
             count_++;
         }
         // The fields back into the block (before the block is read, or
@@ -1292,33 +1316,40 @@ public:
         [[gnu::always_inline]] void done()
         {
             if (block_) {
-                block_->size = size_;
+                block_->size = (uint32_t)(at_ - block_->bytes());
                 block_->count = count_;
                 block_->chain = chain_;
             }
         }
 
     private:
-        static uint32_t limitOf(const Block *k) { return std::min(k->capacity - CContext::RECORD_MAX + 1, k->markNext); }
+        static char *limitOf(Block *k)
+        {
+            return k->bytes() + std::min(k->capacity - CContext::RECORD_MAX + 1, k->markNext);
+        }
         [[gnu::always_inline]] void load(Block *b)
         {
             block_ = b;
             if (b) {
-                size_ = b->size;
+                at_ = b->bytes() + b->size;
                 count_ = b->count;
                 chain_ = b->chain;
                 limit_ = limitOf(b);
+                // The page's unit, looked up once for the run's events.
+                const unsigned place = chain_.unit;
+                runUnit_ = place ? jvrec::Unit{jvrec::units[place], jvrec::perUnit[place]} : jvrec::Unit{0, NAN};
             } else {
-                size_ = limit_ = 0;
+                at_ = limit_ = nullptr;
             }
         }
         JvStaged &staged_;
         const double unit_;
         Run *run_ = nullptr;
         Block *block_ = nullptr;
-        uint32_t size_ = 0, limit_ = 0;
+        char *at_ = nullptr, *limit_ = nullptr;    // where the next record goes, and the limit
         unsigned long count_ = 0;
         CContext::EventChain chain_;
+        jvrec::Unit runUnit_{0, NAN};
     };
     size_t runs() const { return used_; }
     // The memory its events and strings take (kept for the next chunk).
