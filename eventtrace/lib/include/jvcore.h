@@ -760,9 +760,9 @@ public:
         return encodeAfter(e, prev, out, next,
                            [place](double t, uint64_t &count) { return jvrec::countOf(t, place, count); });
     }
-    // The same, count(t, c) telling whether t is a count c of the page's
-    // unit (a packer keeps its run's unit at hand, where countOf looks it
-    // up in the table for each record).
+    // The same, countOf(t, c) telling whether t is a count c of the page's
+    // unit (a packer keeps its run's unit at hand, where jvrec::countOf
+    // looks it up in the table for each record).
     template <class Count>
     [[gnu::always_inline]] static unsigned encodeAfter(const CEvent &e, const EventChain &prev, unsigned char *out,
                                                        EventChain &next, Count &&countOf)
@@ -1283,7 +1283,11 @@ public:
         }
         [[gnu::always_inline]] void add(const CEvent &e)
         {
-            if (e.state == 255) [[unlikely]] {
+            // No record leaves an invalid state in its chain, so the test
+            // shares the encoding's compare of the state with the chain's
+            // (the first of an empty run, whose chain is the default's
+            // state 0, goes through add, which tests it).
+            if (e.state != chain_.state && e.state == 255) [[unlikely]] {
                 done();
                 throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
             }
@@ -1335,9 +1339,13 @@ public:
                 count_ = b->count;
                 chain_ = b->chain;
                 limit_ = limitOf(b);
-                // The page's unit, looked up once for the run's events.
+                // The page's unit, looked up once for the run's events (the
+                // runs of a chunk mostly have the same).
                 const unsigned place = chain_.unit;
-                runUnit_ = place ? jvrec::Unit{jvrec::units[place], jvrec::perUnit[place]} : jvrec::Unit{0, NAN};
+                if (place != place_) [[unlikely]] {
+                    place_ = place;
+                    runUnit_ = place ? jvrec::Unit{jvrec::units[place], jvrec::perUnit[place]} : jvrec::Unit{0, NAN};
+                }
             } else {
                 at_ = limit_ = nullptr;
             }
@@ -1349,6 +1357,7 @@ public:
         char *at_ = nullptr, *limit_ = nullptr;    // where the next record goes, and the limit
         unsigned long count_ = 0;
         CContext::EventChain chain_;
+        unsigned place_ = 0;
         jvrec::Unit runUnit_{0, NAN};
     };
     size_t runs() const { return used_; }
