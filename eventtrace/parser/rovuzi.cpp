@@ -1639,15 +1639,12 @@ private:
                 }
                 tail[j] = r;
             }
-            size_t i = 0, t = 0;
-            while (t < m) {
-                if (i < from && !(tail[t].time < a[i].event.time))
-                    store(a[i++]);
-                else
-                    store(a[tail[t++].place]);
+            // One place that stores: inlined, the packing is long, and
+            // each copy of it the merge runs is code in the caches.
+            for (size_t i = 0, t = 0; i < from || t < m;) {
+                const bool held = i < from && (t == m || !(tail[t].time < a[i].event.time));
+                store(a[held ? i++ : tail[t++].place]);
             }
-            for (; i < from; i++)
-                store(a[i]);
             return;
         }
         if (keys_.size() < n)
