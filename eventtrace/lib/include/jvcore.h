@@ -281,6 +281,12 @@ extern double perUnit[UNITS_MAX];    // 1 / unit: a product is far cheaper than 
 
 inline bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
+// A unit's seconds and their reciprocal, for countIn: no unit has a NaN
+// reciprocal, which no quotient passes.
+struct Unit {
+    double unit, per;
+};
+
 // Whether t is a whole count of the unit's seconds, made as the parser
 // makes its times (count * unit), bit for bit. (The product with the
 // reciprocal may miss such a count by one, rarely: the time is then told
@@ -289,11 +295,6 @@ inline bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0;
 // The quotient is below 2^53 here, so it goes to and from a signed 64-bit
 // integer: one instruction each way, where the unsigned conversions (a
 // test and a branch around each) sat on every event's path of a load.
-// A unit's seconds and their reciprocal, for countIn: no unit has a NaN
-// reciprocal, which no quotient passes.
-struct Unit {
-    double unit, per;
-};
 [[gnu::always_inline]] inline bool countIn(double t, const Unit &u, uint64_t &count)
 {
     if (!(t >= 0))
@@ -305,6 +306,7 @@ struct Unit {
     count = (uint64_t)c;
     return sameBits((double)c * u.unit, t);
 }
+// The same for the unit at place in the table (0: none).
 [[gnu::always_inline]] inline bool countOf(double t, unsigned place, uint64_t &count)
 {
     return place != 0 && countIn(t, Unit{units[place], perUnit[place]}, count);
@@ -1285,14 +1287,13 @@ public:
         {
             // No record leaves an invalid state in its chain, so the test
             // shares the encoding's compare of the state with the chain's
-            // (the first of an empty run, whose chain is the default's
-            // state 0, goes through add, which tests it).
+            // (an empty run's first goes through add, which tests it too).
             if (e.state != chain_.state && e.state == 255) [[unlikely]] {
                 done();
                 throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
             }
             // One compare for the block's end, its next mark and an empty
-            // run (whose limit is its place).
+            // run (whose place and limit are both null).
             if (at_ >= limit_) [[unlikely]] {
                 if (!block_) {
                     staged_.add(*run_, e, unit_);    // the run's first, whole
