@@ -1276,28 +1276,6 @@ private:
         }
     }
 
-    // The n events at a, in their order: as put one by one, a context's
-    // stretch of them at once on a worker.
-    template <Mode M> void putAll(const event_record *a, size_t n)
-    {
-        if constexpr (M == WET) {
-            for (size_t i = 0; i < n;) {
-                CContext *const c = a[i].ctx;
-                size_t j = i + 1;
-                while (j < n && a[j].ctx == c)
-                    j++;
-                const event_record *from = a + i;
-                out_->addAll(runFor(c), j - i, [from](size_t k) -> const CEvent & { return from[k].event; },
-                             secsPerTick_);
-                stored_ += j - i;
-                i = j;
-            }
-        } else {
-            for (size_t i = 0; i < n; i++)
-                put<M>(a[i].ctx, a[i].event);
-        }
-    }
-
     // WET: the run of c's events in out_. The held events a switch stores
     // are mostly the running task's, one after another: the run they go to
     // is kept, so that each goes into its block without the walk from the
@@ -1602,26 +1580,47 @@ private:
     }
 
     // Stores the held events in time order, equal times in the order they
-    // were held. They are few between two switches and mostly in order
-    // already (the stacked ones come last, newest first): what is in order
-    // goes as it is, and otherwise small keys (time and place) are sorted,
-    // not the events, by insertion when they are few. The keys' buffer is
-    // kept, so that a switch allocates nothing.
+    // were held. On a worker they go through one packer (JvStaged::Packer),
+    // which follows a context's run from one event to the next without
+    // writing it back, whichever of the ways below gives the order.
     template <Mode M> void storeHeld()
     {
         if constexpr (M == DRY) {
             stored_ += held_;
-            held_ = 0;
-            return;
+        } else if constexpr (M == WET) {
+            JvStaged::Packer p(*out_, secsPerTick_);
+            CContext *into = nullptr;
+            inTimeOrder([&](const event_record &r) __attribute__((always_inline)) {
+                if (r.ctx != into) [[unlikely]] {
+                    p.to(runFor(r.ctx));
+                    into = r.ctx;
+                }
+                p.add(r.event);
+            });
+            p.done();
+            stored_ += held_;
+        } else {
+            inTimeOrder([&](const event_record &r) { put<M>(r.ctx, r.event); });
         }
+        held_ = 0;
+    }
+
+    // Gives store the held events in time order, equal times in the order
+    // they were held. They are few between two switches and mostly in order
+    // already (the stacked ones come last, newest first): what is in order
+    // goes as it is, and otherwise small keys (time and place) are sorted,
+    // not the events, by insertion when they are few. The keys' buffer is
+    // kept, so that a switch allocates nothing.
+    template <class Store> [[gnu::always_inline]] void inTimeOrder(Store &&store)
+    {
         const size_t n = held_;
         const event_record *a = cache_.data();
         size_t from = 1;
         while (from < n && !(a[from].event.time < a[from - 1].event.time))
             from++;
         if (from >= n) {
-            putAll<M>(a, n);
-            held_ = 0;
+            for (size_t i = 0; i < n; i++)
+                store(a[i]);
             return;
         }
         if (n - from <= TAIL_KEYS) {
@@ -1640,19 +1639,12 @@ private:
                 }
                 tail[j] = r;
             }
-            size_t i = 0, t = 0;
-            while (t < m) {
-                if (i < from && !(tail[t].time < a[i].event.time)) {
-                    put<M>(a[i].ctx, a[i].event);
-                    i++;
-                } else {
-                    const event_record &r = a[tail[t++].place];
-                    put<M>(r.ctx, r.event);
-                }
+            // One place that stores: inlined, the packing is long, and
+            // each copy of it the merge runs is code in the caches.
+            for (size_t i = 0, t = 0; i < from || t < m;) {
+                const bool held = i < from && (t == m || !(tail[t].time < a[i].event.time));
+                store(a[held ? i++ : tail[t++].place]);
             }
-            for (; i < from; i++)
-                put<M>(a[i].ctx, a[i].event);
-            held_ = 0;
             return;
         }
         if (keys_.size() < n)
@@ -1679,8 +1671,7 @@ private:
             });
         }
         for (size_t i = 0; i < n; i++)
-            put<M>(a[k[i].place].ctx, a[k[i].place].event);
-        held_ = 0;
+            store(a[k[i].place]);
     }
 
     template <Mode M> uint32_t taskStateSet(unsigned taskId, uint32_t mask, uint32_t bits)

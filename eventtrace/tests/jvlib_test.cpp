@@ -395,12 +395,14 @@ TEST(JvStore, TimesBecomeTheSameTickCountsAtEveryRateAndSize)
 // whole from what the walk leaves: the context then gives back the events
 // that adding them one by one keeps, whatever record a page ends after (a
 // time of its own, one counted on from it, an equal one). Events packed
-// a stretch at a time (addAll, as a worker stores the held events) give
-// the same, whatever block a stretch begins or ends in.
+// through a packer (as a worker stores the held events), which keeps the
+// run it packs apart from its block and moves between two contexts' runs
+// in stretches of 1 to 37, give the same, whatever block a stretch begins
+// or ends in.
 TEST(JvStore, PackedRunsGiveTheEventsAddedOneByOne)
 {
-    for (const bool stretches : {false, true}) {
-        SCOPED_TRACE(stretches ? "packed in stretches" : "packed one by one");
+    for (const bool packer : {false, true}) {
+        SCOPED_TRACE(packer ? "through a packer" : "packed one by one");
         struct Case {
             const char *name;
             double unit;
@@ -421,49 +423,63 @@ TEST(JvStore, PackedRunsGiveTheEventsAddedOneByOne)
             for (JVEventBase *eb : {&ebOne, &ebPacked})
                 if (k.unit > 0)
                     eb->internal()->secsPerTickSet(k.unit);
-            CContext &one = *ebOne.internal()->contextAdd("one by one", 1, 1, 0);
-            CContext &packed = *ebPacked.internal()->contextAdd("packed", 1, 1, 0);
+            CContext *one[2], *packed[2];
+            for (unsigned c = 0; c < 2; c++) {
+                one[c] = ebOne.internal()->contextAdd("one by one", 1 + c, 1, 0);
+                packed[c] = ebPacked.internal()->contextAdd("packed", 1 + c, 1, 0);
+            }
             JvStaged staged;
             const int n = 6000, chunk = 700;
+            unsigned long added[2] = {0, 0};
             for (int from = 0; from < n; from += chunk) {
                 staged.clear();
-                const unsigned run = staged.open(&packed);
-                std::vector<CEvent> events;
+                const unsigned runs[2] = {staged.open(packed[0]), staged.open(packed[1])};
+                std::vector<std::pair<unsigned, CEvent>> events;    // its context, the event
                 for (int i = from; i < std::min(n, from + chunk); i++) {
                     const uint32_t p[3] = {(uint32_t)i, (uint32_t)i * 977u, 5};
                     CEvent e((uint16_t)(60 + i % 4), k.time(i), i % 4, p);
                     e.state = (uint8_t)(0x40 + i % 3 / 2);
-                    one.eventAdd(e);
-                    events.push_back(e);
+                    // stretches of 1 to 37 events of a context, the other's between
+                    const unsigned c = (unsigned)(i % 38 < i / 38 % 37 + 1);
+                    one[c]->eventAdd(e);
+                    added[c]++;
+                    events.emplace_back(c, e);
                 }
-                // Stretches of 1 to 37 events, the first of a run among them.
-                for (size_t at = 0, len = 1; at < events.size(); at += len, len = len % 37 + 1) {
-                    len = std::min(len, events.size() - at);
-                    if (stretches)
-                        staged.addAll(staged.runAt(run), len, [&](size_t i) -> const CEvent & { return events[at + i]; },
-                                      k.unit);
-                    else
-                        for (size_t i = at; i < at + len; i++)
-                            staged.add(run, events[i], k.unit);
+                JvStaged::Packer p(staged, k.unit);
+                for (size_t i = 0; i < events.size(); i++) {
+                    const auto &[c, e] = events[i];
+                    if (!packer) {
+                        staged.add(runs[c], e, k.unit);
+                        continue;
+                    }
+                    if (i == 0 || events[i - 1].first != c)
+                        p.to(staged.runAt(runs[c]));
+                    p.add(e);
                 }
-                for (const JvStaged::Block *b = staged.run(run).first; b; b = b->next)
-                    packed.eventsAppend(b->bytes(), b->size, b->count, b->chain, b->markList(), b->marks);
+                p.done();
+                for (unsigned c = 0; c < 2; c++)
+                    for (const JvStaged::Block *b = staged.run(runs[c]).first; b; b = b->next)
+                        packed[c]->eventsAppend(b->bytes(), b->size, b->count, b->chain, b->markList(), b->marks);
             }
-            ASSERT_EQ(packed.size(), one.size());
-            unsigned pageEnds = 0;
-            for (unsigned long i = 0; i < (unsigned long)n; i++) {
-                CEvent a, b;
-                one.eventGet(i, &a);
-                packed.eventGet(i, &b);
-                ASSERT_EQ(b.time, a.time) << "event " << i;
-                ASSERT_EQ(b.type, a.type) << "event " << i;
-                ASSERT_EQ(b.state, a.state) << "event " << i;
-                ASSERT_EQ(b.nParams, a.nParams) << "event " << i;
-                ASSERT_EQ(memcmp(b.params, a.params, sizeof a.params), 0) << "event " << i;
-                if (i > packed.sharedEvents() && packed.where(i).page != packed.where(i - 1).page)
-                    pageEnds++;
+            for (unsigned c = 0; c < 2; c++) {
+                SCOPED_TRACE(c ? "the second context" : "the first context");
+                ASSERT_EQ(packed[c]->size(), one[c]->size());
+                ASSERT_EQ(one[c]->size(), added[c]);
+                unsigned pageEnds = 0;
+                for (unsigned long i = 0; i < added[c]; i++) {
+                    CEvent a, b;
+                    one[c]->eventGet(i, &a);
+                    packed[c]->eventGet(i, &b);
+                    ASSERT_EQ(b.time, a.time) << "event " << i;
+                    ASSERT_EQ(b.type, a.type) << "event " << i;
+                    ASSERT_EQ(b.state, a.state) << "event " << i;
+                    ASSERT_EQ(b.nParams, a.nParams) << "event " << i;
+                    ASSERT_EQ(memcmp(b.params, a.params, sizeof a.params), 0) << "event " << i;
+                    if (i > packed[c]->sharedEvents() && packed[c]->where(i).page != packed[c]->where(i - 1).page)
+                        pageEnds++;
+                }
+                EXPECT_GT(pageEnds, 20u);
             }
-            EXPECT_GT(pageEnds, 50u);
         }
     }
 }

@@ -4,6 +4,7 @@
 // tools use the handles of jvapi.h.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -280,6 +281,12 @@ extern double perUnit[UNITS_MAX];    // 1 / unit: a product is far cheaper than 
 
 inline bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
+// A unit's seconds and their reciprocal, for countIn: no unit has a NaN
+// reciprocal, which no quotient passes.
+struct Unit {
+    double unit, per;
+};
+
 // Whether t is a whole count of the unit's seconds, made as the parser
 // makes its times (count * unit), bit for bit. (The product with the
 // reciprocal may miss such a count by one, rarely: the time is then told
@@ -288,16 +295,21 @@ inline bool sameBits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0;
 // The quotient is below 2^53 here, so it goes to and from a signed 64-bit
 // integer: one instruction each way, where the unsigned conversions (a
 // test and a branch around each) sat on every event's path of a load.
-[[gnu::always_inline]] inline bool countOf(double t, unsigned place, uint64_t &count)
+[[gnu::always_inline]] inline bool countIn(double t, const Unit &u, uint64_t &count)
 {
-    if (place == 0 || !(t >= 0))
+    if (!(t >= 0))
         return false;
-    const double q = t * perUnit[place];
+    const double q = t * u.per;
     if (!(q < 9007199254740992.0))
         return false;
     const int64_t c = (int64_t)(q + 0.5);
     count = (uint64_t)c;
-    return sameBits((double)c * units[place], t);
+    return sameBits((double)c * u.unit, t);
+}
+// The same for the unit at place in the table (0: none).
+[[gnu::always_inline]] inline bool countOf(double t, unsigned place, uint64_t &count)
+{
+    return place != 0 && countIn(t, Unit{units[place], perUnit[place]}, count);
 }
 
 // 7 bits a byte, low first; most values the store tells take one.
@@ -746,6 +758,17 @@ public:
     [[gnu::always_inline]] static unsigned encodeAfter(const CEvent &e, const EventChain &prev, unsigned char *out,
                                                        EventChain &next)
     {
+        const unsigned place = prev.unit;
+        return encodeAfter(e, prev, out, next,
+                           [place](double t, uint64_t &count) { return jvrec::countOf(t, place, count); });
+    }
+    // The same, countOf(t, c) telling whether t is a count c of the page's
+    // unit (a packer keeps its run's unit at hand, where jvrec::countOf
+    // looks it up in the table for each record).
+    template <class Count>
+    [[gnu::always_inline]] static unsigned encodeAfter(const CEvent &e, const EventChain &prev, unsigned char *out,
+                                                       EventChain &next, Count &&countOf)
+    {
         using namespace jvrec;
         const double prevTime = prev.time;
         const uint64_t prevCount = prev.count;
@@ -768,7 +791,7 @@ public:
         next.unit = place;
         if (!sameBits(prevTime, e.time)) {
             uint64_t count = 0;
-            const bool counted = countOf(e.time, place, count);
+            const bool counted = countOf(e.time, count);
             if (prevCounted && counted && count >= prevCount) [[likely]] {
                 flags |= T_COUNT;
                 p = varPut(p, count - prevCount);
@@ -1236,56 +1259,108 @@ public:
                         : CContext::encode(e, nullptr, to, b->chain, unit);
         b->count++;
     }
-    // n events after the run's events so far, eventAt(i) the i-th, as add
-    // makes them one by one. A context's events mostly come in stretches
-    // (those held between two switches): along one the block's fill,
-    // count and chain stay in registers, where add reads each back from
-    // the block, just stored by the event before, and the next event's
-    // place waited for those stores every time.
-    template <class EventAt> [[gnu::always_inline]] void addAll(Run &r, size_t n, EventAt &&eventAt, double unit)
-    {
-        size_t i = 0;
-        if (!r.last) {
-            if (!n)
-                return;
-            add(r, eventAt(0), unit);    // the run's first, whole
-            i = 1;
+    // Packs events into the runs as add makes them one by one, the run
+    // being packed (its last block, the block's fill, count and chain, and
+    // the offset of its next mark or of its end, whichever comes first)
+    // kept in the packer's own fields: inlined, those stay in registers
+    // along a run's events, where add reads each back from the block, just
+    // stored by the event before (the next event's place waited for those
+    // stores every time). They go back into the block only where the
+    // packer moves to another run, a block ends or it is done. A switch
+    // stores its held events through one packer in their time order: the
+    // running context's events, among which the stacked events a switch
+    // flushes are merged, go along one run without a stop at each of them.
+    class Packer {
+    public:
+        Packer(JvStaged &staged, double unit) : staged_(staged), unit_(unit) {}
+        Packer(const Packer &) = delete;
+        Packer &operator=(const Packer &) = delete;
+        // The events from here on go to r (the reference holds until the
+        // next open, which may move the runs: blocks do not move).
+        [[gnu::always_inline]] void to(Run &r)
+        {
+            done();
+            run_ = &r;
+            load(r.last);
         }
-        Block *b = r.last;
-        uint32_t size = b->size;
-        unsigned long count = b->count;
-        CContext::EventChain chain = b->chain;
-        // One compare a record for both the block's end and its next mark.
-        auto limitOf = [](const Block *k) { return std::min(k->capacity - CContext::RECORD_MAX + 1, k->markNext); };
-        uint32_t limit = limitOf(b);
-        // The registers' fill, count and chain back into the block.
-        auto writeBack = [&] {
-            b->size = size;
-            b->count = count;
-            b->chain = chain;
-        };
-        for (; i < n; i++) {
-            const CEvent &e = eventAt(i);
-            if (e.state == 255) [[unlikely]] {
-                writeBack();
+        [[gnu::always_inline]] void add(const CEvent &e)
+        {
+            // No record leaves an invalid state in its chain, so the test
+            // shares the encoding's compare of the state with the chain's
+            // (an empty run's first goes through add, which tests it too).
+            if (e.state != chain_.state && e.state == 255) [[unlikely]] {
+                done();
                 throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
             }
-            if (size >= limit) [[unlikely]] {
-                if (b->capacity - size < CContext::RECORD_MAX) {
-                    writeBack();    // the chain: what the block's last event leaves
-                    b = blockAdd(r);
-                    size = 0;
-                    count = 0;
-                } else {
-                    b->markAt(size, count, chain);
+            // One compare for the block's end, its next mark and an empty
+            // run (whose place and limit are both null).
+            if (at_ >= limit_) [[unlikely]] {
+                if (!block_) {
+                    staged_.add(*run_, e, unit_);    // the run's first, whole
+                    load(run_->last);
+                    return;
                 }
-                limit = limitOf(b);
+                const uint32_t size = (uint32_t)(at_ - block_->bytes());
+                if (block_->capacity - size < CContext::RECORD_MAX) {
+                    done();    // the chain: what the block's last event leaves
+                    block_ = staged_.blockAdd(*run_);
+                    at_ = block_->bytes();
+                    count_ = 0;
+                } else {
+                    block_->markAt(size, count_, chain_);
+                }
+                limit_ = limitOf(block_);
             }
-            size += CContext::encodeAfter(e, chain, reinterpret_cast<unsigned char *>(b->bytes() + size), chain);
-            count++;
+            const jvrec::Unit &u = runUnit_;
+            at_ += CContext::encodeAfter(e, chain_, reinterpret_cast<unsigned char *>(at_), chain_,
+                                         [&u](double t, uint64_t &c) { return jvrec::countIn(t, u, c); });
+            count_++;
         }
-        writeBack();
-    }
+        // The fields back into the block (before the block is read, or
+        // added to by other means).
+        [[gnu::always_inline]] void done()
+        {
+            if (block_) {
+                block_->size = (uint32_t)(at_ - block_->bytes());
+                block_->count = count_;
+                block_->chain = chain_;
+            }
+        }
+
+    private:
+        static char *limitOf(Block *k)
+        {
+            return k->bytes() + std::min(k->capacity - CContext::RECORD_MAX + 1, k->markNext);
+        }
+        [[gnu::always_inline]] void load(Block *b)
+        {
+            block_ = b;
+            if (b) {
+                at_ = b->bytes() + b->size;
+                count_ = b->count;
+                chain_ = b->chain;
+                limit_ = limitOf(b);
+                // The page's unit, looked up once for the run's events (the
+                // runs of a chunk mostly have the same).
+                const unsigned place = chain_.unit;
+                if (place != place_) [[unlikely]] {
+                    place_ = place;
+                    runUnit_ = place ? jvrec::Unit{jvrec::units[place], jvrec::perUnit[place]} : jvrec::Unit{0, NAN};
+                }
+            } else {
+                at_ = limit_ = nullptr;
+            }
+        }
+        JvStaged &staged_;
+        const double unit_;
+        Run *run_ = nullptr;
+        Block *block_ = nullptr;
+        char *at_ = nullptr, *limit_ = nullptr;    // where the next record goes, and the limit
+        unsigned long count_ = 0;
+        CContext::EventChain chain_;
+        unsigned place_ = 0;
+        jvrec::Unit runUnit_{0, NAN};
+    };
     size_t runs() const { return used_; }
     // The memory its events and strings take (kept for the next chunk).
     size_t bytes() const { return areas_.size() * AREA + strings_.capacity() + runs_.capacity() * sizeof(Run); }
