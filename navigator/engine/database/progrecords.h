@@ -463,26 +463,27 @@ inline constexpr CallListRooms kCallListRooms{};
 // each with its count (its room follows from the count).
 class CallLists {
 public:
-    CallLists() : block_(nullptr) {}
+    CallLists() { set_block(nullptr); }
     CallLists(const CallLists &) = delete;
     CallLists &operator=(const CallLists &) = delete;
     ~CallLists()
     {
         if (!single())
-            std::free(block_);
+            std::free(block());
     }
     enum Side { Calls = 0, Callers = 1 };
     CallRefs list(Side side) const
     {
         if (single())
             return CallRefs(&one_, side_of_one() == side ? 1 : 0);
-        if (!block_)
+        const Block *b = block();
+        if (!b)
             return CallRefs(nullptr, 0);
-        return CallRefs(block_->refs() + (side ? room_for(block_->size[0]) : 0), block_->size[side]);
+        return CallRefs(b->refs() + (side ? room_for(b->size[0]) : 0), b->size[side]);
     }
     void add(Side side, FunctionCallRef ref)
     {
-        if (!single() && !block_) {
+        if (!single() && !block()) {
             ref.position_ |= side ? FunctionCallRef::kCallerSide : 0;
             one_ = ref;
             return;
@@ -492,19 +493,21 @@ public:
             FunctionCallRef first = one_, kept = one_;
             Side first_side = side_of_one();
             first.position_ &= ~FunctionCallRef::kCallerSide;
-            block_ = nullptr;
+            set_block(nullptr);
             try {
                 grow(first_side);
             } catch (...) {
                 one_ = kept;   // no room: the word keeps its reference
                 throw;
             }
-            block_->refs()[first_side ? room_for(block_->size[0]) : 0] = first;
-            block_->size[first_side] = 1;
+            Block *b = block();
+            b->refs()[first_side ? room_for(b->size[0]) : 0] = first;
+            b->size[first_side] = 1;
         }
-        if (room_for(block_->size[side]) == block_->size[side])
+        if (room_for(block()->size[side]) == block()->size[side])
             grow(side);
-        block_->refs()[(side ? room_for(block_->size[0]) : 0) + block_->size[side]++] = ref;
+        Block *b = block();
+        b->refs()[(side ? room_for(b->size[0]) : 0) + b->size[side]++] = ref;
     }
 
 private:
@@ -519,7 +522,7 @@ private:
         const FunctionCallRef *refs() const { return reinterpret_cast<const FunctionCallRef *>(this + 1); }
     };
     static_assert(sizeof(Block) % alignof(FunctionCallRef) == 0);
-    static_assert(sizeof(FunctionCallRef) == sizeof(Block *));
+    static_assert(sizeof(FunctionCallRef) == sizeof(Block *) && alignof(FunctionCallRef) == 4);
     // A list is full when its size is a step of its growth (0 included),
     // and grows to the next step then; its room is the step at or above
     // its size.
@@ -535,19 +538,20 @@ private:
     }
     void grow(Side side)
     {
-        uint32_t room0 = block_ ? room_for(block_->size[0]) : 0, room1 = block_ ? room_for(block_->size[1]) : 0;
+        Block *old = block();
+        uint32_t room0 = old ? room_for(old->size[0]) : 0, room1 = old ? room_for(old->size[1]) : 0;
         uint32_t room = next_room(side ? room1 : room0);
         uint32_t new0 = side ? room0 : room, new1 = side ? room : room1;
-        auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + (size_t(new0) + new1) * sizeof(FunctionCallRef)));
+        auto *b = static_cast<Block *>(std::realloc(old, sizeof(Block) + (size_t(new0) + new1) * sizeof(FunctionCallRef)));
         if (!b)
             throw std::bad_alloc();
-        if (!block_) {
+        if (!old) {
             b->size[0] = b->size[1] = 0;
         } else if (!side && b->size[1]) {
             // The callers follow the calls' room: they move up with it.
             std::memmove(b->refs() + new0, b->refs() + room0, b->size[1] * sizeof(FunctionCallRef));
         }
-        block_ = b;
+        set_block(b);
     }
     // A block's address is even (it is aligned); a single reference's first
     // word has its low bit set.
@@ -558,8 +562,17 @@ private:
         return low & 1;
     }
     Side side_of_one() const { return (one_.position_ & FunctionCallRef::kCallerSide) ? Callers : Calls; }
+    // The block's address is read and written through the word's bytes:
+    // the word is aligned to 4 only, so a function record (whose last 8
+    // bytes it is) needs no padding after its 4-byte fields.
+    Block *block() const
+    {
+        Block *b;
+        std::memcpy(&b, storage_, sizeof b);
+        return b;
+    }
+    void set_block(Block *b) { std::memcpy(storage_, &b, sizeof b); }
     union {
-        Block *block_;
         FunctionCallRef one_;
         unsigned char storage_[sizeof(Block *)];
     };
@@ -580,6 +593,10 @@ enum FunctionFlags : uint32_t {
     FN_STOP2 = 0x10000,
     FN_COPY = 0x10000000,
 };
+// A function's flags fit the low bits of its record's word of small fields
+// (see Function::flags); the builder's own mark takes the highest of them.
+inline constexpr unsigned kFunctionFlagBits = 29;
+static_assert(FN_COPY < (1u << kFunctionFlagBits) && FN_LEAF < (1u << kFunctionFlagBits));
 
 // Where the argument text of a function's given name starts: at its first
 // "(" (npos: none), except in the call operator, whose "()" is its name
@@ -636,22 +653,26 @@ public:
     recordids::Ref<SourcePosition, RecordKind::SourcePosition> implementation;
     recordids::Ref<Module, RecordKind::Module> module;
     recordids::Ref<Class, RecordKind::Class> cls;
-    uint32_t flags = 0;
-    // Beside the flags, with the mark, in the 8 bytes the flags' word
-    // begins (a load records thousands of functions).
-    int8_t protection = 0;   // 0 public, 1 protected, 2 private
-    char mark = '0';
+    // FunctionFlags, and beside them the small fields, in one word: a load
+    // records thousands of functions, and three bytes of their own after
+    // the flags' word pushed the call lists' 8 bytes to the next 8-byte
+    // boundary (48 bytes a record, 44 now). The record's own two marks are
+    // the free top bits of its module and class links, and whether its
+    // full name was made is the table of full names' to tell.
+    uint32_t flags : kFunctionFlagBits = 0;
+    uint32_t protection : 2 = 0;   // 0 public, 1 protected, 2 private
+    // Set while a listing of calls or callers has written the function
+    // (see Function::list_function_calls).
+    uint32_t listed : 1 = 0;
 private:
     friend class FlookUp;
-    // The full name has been made: it is kept beside the records, not in
-    // each (a load asks for none, and the record fits a smaller heap block).
-    mutable bool has_full_ : 1 = false;
-    // A copy follows: the link is kept beside the records as well (copies
-    // are the few functions that headers define, one per other module).
-    bool has_copy_ : 1 = false;
+    // A copy follows: the link is kept beside the records (copies are the
+    // few functions that headers define, one per other module).
+    bool has_copy() const { return module.mark(); }
     // A function table took the record as its own (`FlookUp::adopt`) and
     // deletes it with itself.
-    bool table_owned_ : 1 = false;
+    bool table_owned() const { return cls.mark(); }
+    void set_table_owned(bool on) { cls.set_mark(on); }
 public:
     // The functions it calls and those that call it, each with the
     // position of the call; both lists are one word (`CallLists`).
@@ -664,6 +685,7 @@ private:
     friend void add_function_call(Function *caller, Function *callee, SourcePosition *where);
     CallLists call_lists_;
 };
+static_assert(sizeof(Function) == 44 && alignof(Function) == 4, "a function's small fields share its flags' word");
 
 // One call: a reference in the caller's calls and one in the callee's callers.
 void add_function_call(Function *caller, Function *callee, SourcePosition *where);

@@ -14,6 +14,10 @@
 
 #include <cstring>
 
+// The builder's mark of a defined function is one of a function's flags,
+// which the record keeps in the low bits of a word.
+static_assert(kFunctionDefined < (1u << kFunctionFlagBits));
+
 namespace {
 // Fault records of the builder carry this source name and the line of the
 // check, so the fault log reads the same whatever the build.
