@@ -52,8 +52,10 @@ unsigned open_owner();
 void close_owner(unsigned owner);
 // Room for one record of `kind` (aligned to 8) in a fresh id's slot, its
 // id in `*id`; nullptr when the id space is used up. The caller constructs
-// the record there; dropping the id only forgets it (no destructor runs).
-void *give_slot(RecordKind kind, unsigned owner, unsigned long *id);
+// the record there, of 7 bytes of its own: its last byte is the slot's
+// kind byte, which the record is made with (`*tag`), since the slot holds
+// nothing else. Dropping the id only forgets it (no destructor runs).
+void *give_slot(RecordKind kind, unsigned owner, unsigned long *id, uint8_t *tag);
 // The id of a record made by `give_slot` from its address; 0 when the
 // address is no slot of the registry.
 unsigned long slot_id(const void *record);

@@ -218,16 +218,28 @@ public:
     // Found from the record's place: a load records a position per call,
     // declaration and definition (60,000 on this project's own tree,
     // 78,000 on Qt's widgets examples), and one is only reached through
-    // its id. Kept in its id's slot it costs that slot's 9 bytes; a
+    // its id. Kept in its id's slot it costs that slot's 8 bytes; a
     // record of its own with its id was 12 bytes more.
     uint32_t id() const;
-    // 8 bytes: the file is its id (ids stay below 2^31), found again
-    // through the id registry.
+    // The file is its id (ids stay below 2^31), found again through the
+    // id registry; the line is 24 bits of the record's last word, beside
+    // the registry's kind byte of its slot (a position is 8 bytes with
+    // it). A line past them (8 million) is kept beside the positions.
     uint32_t file_id;
-    int line;
+    int line() const { return line_ != kLineAside ? line_ : line_aside(); }
 
 private:
-    struct InSlot {};
+    static constexpr int kLineBits = 24;
+    static constexpr int kLineAside = -(1 << (kLineBits - 1));   // the least a field holds
+    void set_line(int line);
+    int line_aside() const;
+    int32_t line_ : kLineBits;
+    // The slot's kind byte when the position is kept in its id's slot, 0
+    // for a position of its own.
+    uint32_t slot_tag_ : 8;
+    struct InSlot {
+        uint8_t tag;
+    };
     SourcePosition(InSlot, SourceFile *file, int line);
 };
 static_assert(sizeof(SourcePosition) <= recordids::kSlotSize && alignof(SourcePosition) <= recordids::kSlotSize);

@@ -708,7 +708,7 @@ TEST(EngineDbLinks, RecordsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
     f.module = module.get();
     f.cls = cls.get();
     EXPECT_EQ(f.declaration, declared.get());
-    EXPECT_EQ(f.implementation->line, 20);
+    EXPECT_EQ(f.implementation->line(), 20);
     EXPECT_EQ(f.module, module.get());
     EXPECT_EQ(f.cls->name, "C");
     EXPECT_TRUE(f.cls);
@@ -716,7 +716,7 @@ TEST(EngineDbLinks, RecordsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
     macro.position = declared.get();
     member.position = declared.get();
     EXPECT_EQ(macro.cls, cls.get());
-    EXPECT_EQ(macro.position->line, 10);
+    EXPECT_EQ(macro.position->line(), 10);
     EXPECT_EQ(member.position, declared.get());
 
     declared.reset();
@@ -738,7 +738,7 @@ TEST(EngineDbLinks, RecordsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
 
     // A class's definition the same.
     other_cls->definition = other.get();
-    EXPECT_EQ(other_cls->definition->line, 30);
+    EXPECT_EQ(other_cls->definition->line(), 30);
     other.reset();
     EXPECT_EQ(other_cls->definition, nullptr);
     EXPECT_FALSE(other_cls->definition);
