@@ -1,4 +1,5 @@
 #include "ids.h"
+#include "recordpool.h"
 
 #include <algorithm>
 #include <bit>
@@ -47,6 +48,12 @@ struct Chunk {
 
 struct Registry {
     std::vector<std::unique_ptr<Chunk>> chunks;
+#if defined(CELVANE_RECORDS_ON_THE_HEAP)
+    // The leak checker knows a block as reachable through its address as
+    // it stands, which a slot's word (the kind byte on top) is not: the
+    // sanitizer builds keep each record's address plainly as well.
+    std::vector<void *> plain;
+#endif
     // The chunks' slot arrays by address, to find a slot record's id.
     std::vector<std::pair<uintptr_t, unsigned long>> by_address;
     unsigned long size = 0;   // ids given, with slot 0
@@ -98,6 +105,13 @@ constexpr unsigned long kLastId = 0x7fffffffUL;
 
 }  // namespace
 
+#if defined(CELVANE_RECORDS_ON_THE_HEAP)
+// Records laid at their own alignment (a function's 44 bytes in a slab)
+// and the tables' small lists (an address in two halves) keep addresses
+// at 4-byte boundaries: the leak checker is told to read those too.
+extern "C" const char *__lsan_default_options() { return "use_unaligned=1"; }
+#endif
+
 namespace recordids {
 
 unsigned long give(void *record, RecordKind kind)
@@ -110,7 +124,12 @@ unsigned long give(void *record, RecordKind kind)
     // tables): an address past them is refused, not cut.
     if (address & ~kAddressBits)
         throw std::length_error("a record's address past 56 bits");
-    return t.push(address | uint64_t(kind) << kKindShift);
+    unsigned long id = t.push(address | uint64_t(kind) << kKindShift);
+#if defined(CELVANE_RECORDS_ON_THE_HEAP)
+    t.plain.resize(id + 1);
+    t.plain[id] = record;
+#endif
+    return id;
 }
 
 void *give_slot(RecordKind kind, unsigned owner, unsigned long *id, uint8_t *tag)
@@ -168,8 +187,13 @@ void close_owner(unsigned owner)
 void drop(unsigned long id)
 {
     auto &t = table();
-    if (id != 0 && id < t.size)
+    if (id != 0 && id < t.size) {
         t.store(id, 0);
+#if defined(CELVANE_RECORDS_ON_THE_HEAP)
+        if (id < t.plain.size())
+            t.plain[id] = nullptr;
+#endif
+    }
 }
 
 void *find(unsigned long id, RecordKind kind)

@@ -616,6 +616,12 @@ static_assert(FN_COPY < (1u << kFunctionFlagBits) && FN_LEAF < (1u << kFunctionF
 size_t function_arguments_at(std::string_view given);
 
 class Function : public Pooled<Function> {
+    // The functions it calls and those that call it (see calls()), first:
+    // a record aligned to 4 may leave the word unaligned in its slab, but
+    // a record of its own (the sanitizer builds') begins aligned to 8, so
+    // the leak checker reads the block's address there.
+    CallLists call_lists_;
+
 public:
     // `name` as the parser gives it: "f", "f(int)", "C::f(int)".
     explicit Function(const char *name);
@@ -695,7 +701,6 @@ public:
 
 private:
     friend void add_function_call(Function *caller, Function *callee, SourcePosition *where);
-    CallLists call_lists_;
 };
 static_assert(sizeof(Function) == 44 && alignof(Function) == 4, "a function's small fields share its flags' word");
 
