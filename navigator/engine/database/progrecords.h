@@ -67,17 +67,25 @@ class Symbol;
 // files have none, a load records a file for every source and header it
 // reads, and most of those with symbols have macros only. A list per kind
 // cost each of them 72 bytes of three lists and a block for each kind it
-// had (Poco's headers: 0.29 MB at the load's peak).
+// had (Poco's headers: 0.29 MB at the load's peak). The list is one block
+// of the symbols' ids with its count and room, growing by halves: a vector
+// of their addresses was 8 bytes a symbol, doubling room, and a block of
+// its own for the vector's three words. A symbol no longer recorded is
+// passed over.
 class SymbolLists {
 public:
+    SymbolLists() = default;
+    SymbolLists(const SymbolLists &) = delete;
+    SymbolLists &operator=(const SymbolLists &) = delete;
+    ~SymbolLists() { std::free(block_); }
     inline void add(Symbol *s);
     // The records of one kind (0 to 2) in the order added.
     class Kind {
     public:
         class iterator {
         public:
-            iterator(Symbol *const *at, Symbol *const *end, int kind) : at_(at), end_(end), kind_(kind) { skip(); }
-            Symbol *operator*() const { return *at_; }
+            iterator(const uint32_t *at, const uint32_t *end, int kind) : at_(at), end_(end), kind_(kind) { skip(); }
+            Symbol *operator*() const { return symbol(*at_); }
             iterator &operator++()
             {
                 ++at_;
@@ -89,10 +97,10 @@ public:
 
         private:
             inline void skip();
-            Symbol *const *at_, *const *end_;
+            const uint32_t *at_, *end_;
             int kind_;
         };
-        Kind(Symbol *const *from, Symbol *const *to, int kind) : from_(from), to_(to), kind_(kind) {}
+        Kind(const uint32_t *from, const uint32_t *to, int kind) : from_(from), to_(to), kind_(kind) {}
         iterator begin() const { return iterator(from_, to_, kind_); }
         iterator end() const { return iterator(to_, to_, kind_); }
         size_t size() const
@@ -105,19 +113,25 @@ public:
         bool empty() const { return begin() == end(); }
 
     private:
-        Symbol *const *from_, *const *to_;
+        const uint32_t *from_, *to_;
         int kind_;
     };
     Kind of(int kind) const
     {
-        return list_ ? Kind(list_->data(), list_->data() + list_->size(), kind) : Kind(nullptr, nullptr, kind);
+        return block_ ? Kind(block_->ids(), block_->ids() + block_->count, kind) : Kind(nullptr, nullptr, kind);
     }
     // The records of one kind ("*" takes all), no list end; false for an
     // unknown kind.
     bool list(Obuff *out, int kind, const char *pattern) const;
 
 private:
-    std::unique_ptr<std::vector<Symbol *>> list_;
+    struct Block {
+        uint32_t count, room;
+        uint32_t *ids() { return reinterpret_cast<uint32_t *>(this + 1); }
+        const uint32_t *ids() const { return reinterpret_cast<const uint32_t *>(this + 1); }
+    };
+    static Symbol *symbol(uint32_t id) { return recordids::find_as<Symbol>(id, RecordKind::Symbol); }
+    Block *block_ = nullptr;
 };
 
 // A file's line table: per code segment, the lines that hold code. Nothing
@@ -370,14 +384,22 @@ public:
 
 void SymbolLists::add(Symbol *s)
 {
-    if (!list_)
-        list_ = std::make_unique<std::vector<Symbol *>>();
-    list_->push_back(s);
+    uint32_t count = block_ ? block_->count : 0, room = block_ ? block_->room : 0;
+    if (count == room) {
+        uint32_t more = room < 4 ? room + 2 : room + room / 2;
+        auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + size_t(more) * sizeof(uint32_t)));
+        if (!b)
+            throw std::bad_alloc();
+        b->count = count;
+        b->room = more;
+        block_ = b;
+    }
+    block_->ids()[block_->count++] = s->id;
 }
 
 void SymbolLists::Kind::iterator::skip()
 {
-    while (at_ != end_ && (*at_)->kind != kind_)
+    while (at_ != end_ && (!symbol(*at_) || symbol(*at_)->kind != kind_))
         ++at_;
 }
 
