@@ -77,7 +77,7 @@ void dump_database(SymBuilder &b, const char *path)
     if (!out)
         return;
     auto where = [](const SourcePosition *p) {
-        return p && p->file() ? p->file()->name + ":" + std::to_string(p->line) : std::string("-");
+        return p && p->file() ? p->file()->name + ":" + std::to_string(p->line()) : std::string("-");
     };
     auto symbols = [&](const SymbolLists &lists) {
         for (int kind = 0; kind < 3; ++kind)

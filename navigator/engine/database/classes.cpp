@@ -36,21 +36,54 @@ std::unordered_map<const SourcePosition *, uint32_t> &own_position_ids()
 }
 }  // namespace
 
-SourcePosition::SourcePosition(SourceFile *f, int l) : file_id(f ? uint32_t(f->id) : 0), line(l)
+SourcePosition::SourcePosition(SourceFile *f, int l) : file_id(f ? uint32_t(f->id) : 0), line_(0), slot_tag_(0)
 {
     own_position_ids()[this] = uint32_t(recordids::give(this, RecordKind::SourcePosition));
+    set_line(l);
 }
 
-SourcePosition::SourcePosition(InSlot, SourceFile *f, int l) : file_id(f ? uint32_t(f->id) : 0), line(l) {}
+SourcePosition::SourcePosition(InSlot slot, SourceFile *f, int l)
+    : file_id(f ? uint32_t(f->id) : 0), line_(0), slot_tag_(slot.tag)
+{
+    set_line(l);
+}
 
 SourcePosition *SourcePosition::make(SourceFile *f, int l, unsigned owner)
 {
     unsigned long id;
-    if (void *room = recordids::give_slot(RecordKind::SourcePosition, owner, &id))
-        return new (room) SourcePosition(InSlot{}, f, l);
+    uint8_t tag;
+    if (void *room = recordids::give_slot(RecordKind::SourcePosition, owner, &id, &tag))
+        return new (room) SourcePosition(InSlot{tag}, f, l);
     // The id space is used up: a record without an id, as any other.
     static std::deque<SourcePosition> *spare = new std::deque<SourcePosition>;
     return &spare->emplace_back(f, l);
+}
+
+namespace {
+// The lines past a position's field, by position: a source of more than
+// 8 million lines. Never destroyed, as the positions kept in their slots.
+std::unordered_map<const SourcePosition *, int> &lines_aside()
+{
+    static auto *lines = new std::unordered_map<const SourcePosition *, int>;
+    return *lines;
+}
+}  // namespace
+
+void SourcePosition::set_line(int l)
+{
+    if (l > kLineAside && l < -kLineAside) {
+        line_ = l;
+        return;
+    }
+    line_ = kLineAside;
+    lines_aside()[this] = l;
+}
+
+int SourcePosition::line_aside() const
+{
+    auto &aside = lines_aside();
+    auto it = aside.find(this);
+    return it == aside.end() ? 0 : it->second;
 }
 
 uint32_t SourcePosition::id() const
@@ -69,6 +102,8 @@ SourceFile *SourcePosition::file() const
 
 SourcePosition::~SourcePosition()
 {
+    if (line_ == kLineAside)
+        lines_aside().erase(this);
     auto &own = own_position_ids();
     auto it = own.find(this);
     if (it != own.end()) {
@@ -80,7 +115,7 @@ SourcePosition::~SourcePosition()
 void SourcePosition::format(Obuff *out) const
 {
     if (SourceFile *f = file())
-        out->store("%lx;%d;", f->id, line);
+        out->store("%lx;%d;", f->id, line());
 }
 
 unsigned Class::ninstances = 0;

@@ -289,7 +289,7 @@ constexpr Row kRows[] = {
      Ended,
      [](Obuff *o, const Query &q) {
          const SourcePosition *p = q.as<Class>()->definition;
-         o->store("%lx;%s;%d;", p->file()->id, p->file()->name.c_str(), p->line);
+         o->store("%lx;%s;%d;", p->file()->id, p->file()->name.c_str(), p->line());
      },
      [](const Query &q) {
          const Class *c = q.as<Class>();
@@ -431,7 +431,7 @@ constexpr Row kRows[] = {
      reply_number("function_start_sourceline_is"), Via::Payload, Ended,
      [](Obuff *o, const Query &q) {
          const SourcePosition *p = startOf(q.as<Function>());
-         o->store("%lx;%d;", p->file()->id, p->line);
+         o->store("%lx;%d;", p->file()->id, p->line());
      },
      [](const Query &q) {
          const SourcePosition *p = startOf(q.as<Function>());

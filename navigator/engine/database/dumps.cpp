@@ -9,7 +9,7 @@ namespace {
 void position_dump(const SourcePosition *p)
 {
     if (SourceFile *f = p ? p->file() : nullptr)
-        lprint(" %s %d", f->name.c_str(), p->line);
+        lprint(" %s %d", f->name.c_str(), p->line());
 }
 
 void symbol_dumps(const SymbolLists::Kind &list)
@@ -93,7 +93,7 @@ int Function::print() const
         for (const FunctionCallRef &r : list)
             lprint("\n%s %s;%d", r.function()->name.c_str(),
                    r.position() && r.position()->file() ? r.position()->file()->name.c_str() : "",
-                   r.position() ? r.position()->line : 0);
+                   r.position() ? r.position()->line() : 0);
     };
     lprint("\nCalls:");
     refs(calls());

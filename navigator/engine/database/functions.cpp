@@ -228,22 +228,22 @@ std::unordered_map<const Function *, Function *> &next_copies()
 
 Function::~Function()
 {
-    if (has_full_)
-        full_names().erase(this);
-    if (has_copy_)
+    // A load makes no full name: the table is empty then.
+    if (auto &names = full_names(); !names.empty())
+        names.erase(this);
+    if (has_copy())
         next_copies().erase(this);
     recordids::drop(id);
 }
 
-Function *Function::next_copy() const { return has_copy_ ? next_copies().find(this)->second : nullptr; }
+Function *Function::next_copy() const { return has_copy() ? next_copies().find(this)->second : nullptr; }
 
 const std::string &Function::um_name() const
 {
-    if (!has_full_) {
-        has_full_ = true;
-        return full_names()[this] = name + std::string(argumentsD.str());
-    }
-    return full_names().find(this)->second;
+    auto [at, made] = full_names().try_emplace(this);
+    if (made)
+        at->second = name + std::string(argumentsD.str());
+    return at->second;
 }
 
 void Function::format(Obuff *out) const
@@ -260,12 +260,12 @@ namespace {
 void list_once(Obuff *out, const CallRefs &refs)
 {
     for (const FunctionCallRef &r : refs)
-        if (Function *f = r.function(); f->mark == '0') {
+        if (Function *f = r.function(); !f->listed) {
             out->store("%lx;", (unsigned long)f->id);
-            f->mark = '1';
+            f->listed = 1;
         }
     for (const FunctionCallRef &r : refs)
-        r.function()->mark = '0';
+        r.function()->listed = 0;
 }
 }  // namespace
 
@@ -278,7 +278,7 @@ void Function::add_copy(Function *other)
     while (Function *next = f->next_copy())
         f = next;
     next_copies()[f] = other;
-    f->has_copy_ = true;
+    f->module.set_mark(true);
     other->flags |= FN_COPY;
 }
 
@@ -308,7 +308,7 @@ FlookUp::~FlookUp()
     std::vector<Function *> owned;
     owned.reserve(tableD.count());
     tableD.walk([&](Function *f) {
-        if (f->table_owned_)
+        if (f->table_owned())
             owned.push_back(f);
     });
     for (Function *f : owned)
@@ -339,9 +339,9 @@ Function *FlookUp::adopt(std::unique_ptr<Function> f)
     // Let go only once the table holds it: a table that could not take it
     // (no room) leaves it to be deleted here, as it does an equal one.
     Function *raw = f.get();
-    raw->table_owned_ = true;
+    raw->set_table_owned(true);
     if (Function *old = tableD.insert_or_find(raw)) {
-        raw->table_owned_ = false;
+        raw->set_table_owned(false);
         return old;
     }
     f.release();
@@ -351,7 +351,7 @@ Function *FlookUp::adopt(std::unique_ptr<Function> f)
 Function *FlookUp::adopt_new(std::unique_ptr<Function> f)
 {
     Function *raw = f.get();
-    raw->table_owned_ = true;
+    raw->set_table_owned(true);
     tableD.append(raw);
     f.release();
     return raw;

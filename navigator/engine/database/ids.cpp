@@ -1,12 +1,15 @@
 #include "ids.h"
+#include "recordpool.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 #include <utility>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -14,18 +17,22 @@ namespace {
 // Id i is entry i % kChunk of chunk i / kChunk; slot 0 is never used. The
 // entries live in chunks of fixed size: a load gives hundreds of thousands
 // of ids, and one growing array was copied whole (and held twice) at each
-// doubling. A chunk keeps its slots and their kinds in two arrays, so an
-// id costs 9 bytes, not the 16 of a padded pair.
+// doubling.
 constexpr unsigned long kChunkBits = 12;
 constexpr unsigned long kChunk = 1UL << kChunkBits;
 
-// A slot holds a record's address or, for a record kept in its slot, the
-// record itself.
-union Slot {
-    void *record;
-    alignas(8) unsigned char room[recordids::kSlotSize];
-};
+// A slot is 8 bytes: the record's address in its low 56 bits or, for a
+// record kept in its slot, the record itself, and the kind byte on top in
+// both (a record kept in its slot is made with it as its last byte). An
+// id cost 9 bytes while the kinds were an array of their own beside the
+// slots (100,000 ids on Qt's widgets examples).
+// The slots are bytes, read and written as words through them: a record
+// made in a slot is an object of its own there.
+using Slot = uint64_t;
 static_assert(sizeof(Slot) == recordids::kSlotSize);
+static_assert(std::endian::native == std::endian::little, "a slot record's last byte is the slot's top byte");
+constexpr unsigned kKindShift = 56;
+constexpr uint64_t kAddressBits = (uint64_t(1) << kKindShift) - 1;
 
 // A kind byte: the record's kind, and for a record kept in its slot the
 // top bit and its owner's number (0: none) in the three bits below it.
@@ -36,20 +43,32 @@ constexpr uint8_t kKindMask = 0x0f;
 static_assert(uint8_t(RecordKind::Type) <= kKindMask);
 
 struct Chunk {
-    Slot slots[kChunk];
-    uint8_t kinds[kChunk];
+    alignas(8) unsigned char slots[kChunk][sizeof(Slot)];
 };
 
 struct Registry {
     std::vector<std::unique_ptr<Chunk>> chunks;
+#if defined(CELVANE_RECORDS_ON_THE_HEAP)
+    // The leak checker knows a block as reachable through its address as
+    // it stands, which a slot's word (the kind byte on top) is not: the
+    // sanitizer builds keep each record's address plainly as well.
+    std::vector<void *> plain;
+#endif
     // The chunks' slot arrays by address, to find a slot record's id.
     std::vector<std::pair<uintptr_t, unsigned long>> by_address;
     unsigned long size = 0;   // ids given, with slot 0
     // Each owner's first id while it is open (0: closed).
     unsigned long owner_from[kOwners] = {};
-    Slot &slot(unsigned long id) { return chunks[id >> kChunkBits]->slots[id & (kChunk - 1)]; }
-    uint8_t &kind(unsigned long id) { return chunks[id >> kChunkBits]->kinds[id & (kChunk - 1)]; }
-    unsigned long push(uint8_t kind_byte)
+    unsigned char *slot(unsigned long id) { return chunks[id >> kChunkBits]->slots[id & (kChunk - 1)]; }
+    Slot load(unsigned long id)
+    {
+        Slot v;
+        std::memcpy(&v, slot(id), sizeof v);
+        return v;
+    }
+    void store(unsigned long id, Slot v) { std::memcpy(slot(id), &v, sizeof v); }
+    uint8_t kind(unsigned long id) { return uint8_t(load(id) >> kKindShift); }
+    unsigned long push(Slot value)
     {
         if ((size & (kChunk - 1)) == 0) {
             chunks.push_back(std::make_unique<Chunk>());
@@ -57,8 +76,7 @@ struct Registry {
             by_address.insert(std::upper_bound(by_address.begin(), by_address.end(), at), at);
         }
         unsigned long id = size++;
-        kind(id) = kind_byte;
-        slot(id).record = nullptr;
+        store(id, value);
         return id;
     }
     // The id of the slot at that address within chunk `c`, 0 if not there.
@@ -75,7 +93,7 @@ Registry &table()
 {
     static Registry *entries = [] {
         auto *r = new Registry;
-        r->push(uint8_t(RecordKind::None));
+        r->push(0);
         return r;
     }();
     return *entries;
@@ -87,6 +105,13 @@ constexpr unsigned long kLastId = 0x7fffffffUL;
 
 }  // namespace
 
+#if defined(CELVANE_RECORDS_ON_THE_HEAP)
+// Records laid at their own alignment (a function's 44 bytes in a slab)
+// and the tables' small lists (an address in two halves) keep addresses
+// at 4-byte boundaries: the leak checker is told to read those too.
+extern "C" const char *__lsan_default_options() { return "use_unaligned=1"; }
+#endif
+
 namespace recordids {
 
 unsigned long give(void *record, RecordKind kind)
@@ -94,18 +119,28 @@ unsigned long give(void *record, RecordKind kind)
     auto &t = table();
     if (t.size > kLastId)
         return 0;
-    unsigned long id = t.push(uint8_t(kind));
-    t.slot(id).record = record;
+    auto address = uint64_t(reinterpret_cast<uintptr_t>(record));
+    // What a process's own addresses take (48 bits, 57 with five-level
+    // tables): an address past them is refused, not cut.
+    if (address & ~kAddressBits)
+        throw std::length_error("a record's address past 56 bits");
+    unsigned long id = t.push(address | uint64_t(kind) << kKindShift);
+#if defined(CELVANE_RECORDS_ON_THE_HEAP)
+    t.plain.resize(id + 1);
+    t.plain[id] = record;
+#endif
     return id;
 }
 
-void *give_slot(RecordKind kind, unsigned owner, unsigned long *id)
+void *give_slot(RecordKind kind, unsigned owner, unsigned long *id, uint8_t *tag)
 {
     auto &t = table();
     if (t.size > kLastId || owner >= kOwners)
         return nullptr;
-    *id = t.push(uint8_t(kInSlot | owner << kOwnerShift | uint8_t(kind)));
-    return t.slot(*id).room;
+    // The slot reads as no record until the record is made in it.
+    *id = t.push(0);
+    *tag = uint8_t(kInSlot | owner << kOwnerShift | uint8_t(kind));
+    return t.slot(*id);
 }
 
 unsigned long slot_id(const void *record)
@@ -142,7 +177,7 @@ void close_owner(unsigned owner)
     if (owner == 0 || owner >= kOwners || !t.owner_from[owner])
         return;
     for (unsigned long id = t.owner_from[owner]; id < t.size; id++) {
-        uint8_t &k = t.kind(id);
+        uint8_t k = t.kind(id);
         if ((k & kInSlot) && (k >> kOwnerShift & (kOwners - 1)) == owner)
             drop(id);
     }
@@ -153,8 +188,11 @@ void drop(unsigned long id)
 {
     auto &t = table();
     if (id != 0 && id < t.size) {
-        t.kind(id) = uint8_t(RecordKind::None);
-        std::memset(t.slot(id).room, 0, sizeof(Slot));
+        t.store(id, 0);
+#if defined(CELVANE_RECORDS_ON_THE_HEAP)
+        if (id < t.plain.size())
+            t.plain[id] = nullptr;
+#endif
     }
 }
 
@@ -163,10 +201,11 @@ void *find(unsigned long id, RecordKind kind)
     auto &t = table();
     if (id == 0 || id >= t.size || kind == RecordKind::None)
         return nullptr;
-    uint8_t k = t.kind(id);
+    Slot s = t.load(id);
+    auto k = uint8_t(s >> kKindShift);
     if (kind_in(k) != kind)
         return nullptr;
-    return k & kInSlot ? static_cast<void *>(t.slot(id).room) : t.slot(id).record;
+    return k & kInSlot ? static_cast<void *>(t.slot(id)) : reinterpret_cast<void *>(uintptr_t(s & kAddressBits));
 }
 
 RecordKind kind_of(unsigned long id)

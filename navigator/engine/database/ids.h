@@ -52,8 +52,10 @@ unsigned open_owner();
 void close_owner(unsigned owner);
 // Room for one record of `kind` (aligned to 8) in a fresh id's slot, its
 // id in `*id`; nullptr when the id space is used up. The caller constructs
-// the record there; dropping the id only forgets it (no destructor runs).
-void *give_slot(RecordKind kind, unsigned owner, unsigned long *id);
+// the record there, of 7 bytes of its own: its last byte is the slot's
+// kind byte, which the record is made with (`*tag`), since the slot holds
+// nothing else. Dropping the id only forgets it (no destructor runs).
+void *give_slot(RecordKind kind, unsigned owner, unsigned long *id, uint8_t *tag);
 // The id of a record made by `give_slot` from its address; 0 when the
 // address is no slot of the registry.
 unsigned long slot_id(const void *record);
@@ -71,25 +73,39 @@ template <class T, RecordKind K> class Ref {
 public:
     Ref() = default;
     Ref(T *record) : id_(id_of(record)) {}
-    Ref &operator=(T *record)
+    // A link copied is the record alone: the mark stays its holder's own.
+    Ref(const Ref &other) : id_(other.id_ & kIdBits) {}
+    Ref &operator=(const Ref &other)
     {
-        id_ = id_of(record);
+        id_ = (id_ & kMarkBit) | (other.id_ & kIdBits);
         return *this;
     }
-    T *get() const { return id_ ? find_as<T>(id_, K) : nullptr; }
+    Ref &operator=(T *record)
+    {
+        id_ = (id_ & kMarkBit) | id_of(record);
+        return *this;
+    }
+    T *get() const { return id_ & kIdBits ? find_as<T>(id_ & kIdBits, K) : nullptr; }
     operator T *() const { return get(); }
     T *operator->() const { return get(); }
+    // Ids stay below 2^31, so the link's top bit is free: the holder may
+    // keep a mark of its own there (a function record keeps two, which
+    // would otherwise take a word of their own). Setting the link keeps it.
+    bool mark() const { return id_ & kMarkBit; }
+    void set_mark(bool on) { id_ = (id_ & kIdBits) | (on ? kMarkBit : 0); }
 
 private:
+    static constexpr uint32_t kMarkBit = 0x80000000u;
+    static constexpr uint32_t kIdBits = ~kMarkBit;
     // A record kept in its id's slot tells its id by a call, others hold it.
     static uint32_t id_of(const T *record)
     {
         if (!record)
             return 0;
         if constexpr (requires { record->id(); })
-            return uint32_t(record->id());
+            return uint32_t(record->id()) & kIdBits;
         else
-            return uint32_t(record->id);
+            return uint32_t(record->id) & kIdBits;
     }
     uint32_t id_ = 0;
 };

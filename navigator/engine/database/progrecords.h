@@ -67,17 +67,25 @@ class Symbol;
 // files have none, a load records a file for every source and header it
 // reads, and most of those with symbols have macros only. A list per kind
 // cost each of them 72 bytes of three lists and a block for each kind it
-// had (Poco's headers: 0.29 MB at the load's peak).
+// had (Poco's headers: 0.29 MB at the load's peak). The list is one block
+// of the symbols' ids with its count and room, growing by halves: a vector
+// of their addresses was 8 bytes a symbol, doubling room, and a block of
+// its own for the vector's three words. A symbol no longer recorded is
+// passed over.
 class SymbolLists {
 public:
+    SymbolLists() = default;
+    SymbolLists(const SymbolLists &) = delete;
+    SymbolLists &operator=(const SymbolLists &) = delete;
+    ~SymbolLists() { std::free(block_); }
     inline void add(Symbol *s);
     // The records of one kind (0 to 2) in the order added.
     class Kind {
     public:
         class iterator {
         public:
-            iterator(Symbol *const *at, Symbol *const *end, int kind) : at_(at), end_(end), kind_(kind) { skip(); }
-            Symbol *operator*() const { return *at_; }
+            iterator(const uint32_t *at, const uint32_t *end, int kind) : at_(at), end_(end), kind_(kind) { skip(); }
+            Symbol *operator*() const { return symbol(*at_); }
             iterator &operator++()
             {
                 ++at_;
@@ -89,10 +97,10 @@ public:
 
         private:
             inline void skip();
-            Symbol *const *at_, *const *end_;
+            const uint32_t *at_, *end_;
             int kind_;
         };
-        Kind(Symbol *const *from, Symbol *const *to, int kind) : from_(from), to_(to), kind_(kind) {}
+        Kind(const uint32_t *from, const uint32_t *to, int kind) : from_(from), to_(to), kind_(kind) {}
         iterator begin() const { return iterator(from_, to_, kind_); }
         iterator end() const { return iterator(to_, to_, kind_); }
         size_t size() const
@@ -105,19 +113,25 @@ public:
         bool empty() const { return begin() == end(); }
 
     private:
-        Symbol *const *from_, *const *to_;
+        const uint32_t *from_, *to_;
         int kind_;
     };
     Kind of(int kind) const
     {
-        return list_ ? Kind(list_->data(), list_->data() + list_->size(), kind) : Kind(nullptr, nullptr, kind);
+        return block_ ? Kind(block_->ids(), block_->ids() + block_->count, kind) : Kind(nullptr, nullptr, kind);
     }
     // The records of one kind ("*" takes all), no list end; false for an
     // unknown kind.
     bool list(Obuff *out, int kind, const char *pattern) const;
 
 private:
-    std::unique_ptr<std::vector<Symbol *>> list_;
+    struct Block {
+        uint32_t count, room;
+        uint32_t *ids() { return reinterpret_cast<uint32_t *>(this + 1); }
+        const uint32_t *ids() const { return reinterpret_cast<const uint32_t *>(this + 1); }
+    };
+    static Symbol *symbol(uint32_t id) { return recordids::find_as<Symbol>(id, RecordKind::Symbol); }
+    Block *block_ = nullptr;
 };
 
 // A file's line table: per code segment, the lines that hold code. Nothing
@@ -218,16 +232,28 @@ public:
     // Found from the record's place: a load records a position per call,
     // declaration and definition (60,000 on this project's own tree,
     // 78,000 on Qt's widgets examples), and one is only reached through
-    // its id. Kept in its id's slot it costs that slot's 9 bytes; a
+    // its id. Kept in its id's slot it costs that slot's 8 bytes; a
     // record of its own with its id was 12 bytes more.
     uint32_t id() const;
-    // 8 bytes: the file is its id (ids stay below 2^31), found again
-    // through the id registry.
+    // The file is its id (ids stay below 2^31), found again through the
+    // id registry; the line is 24 bits of the record's last word, beside
+    // the registry's kind byte of its slot (a position is 8 bytes with
+    // it). A line past them (8 million) is kept beside the positions.
     uint32_t file_id;
-    int line;
+    int line() const { return line_ != kLineAside ? line_ : line_aside(); }
 
 private:
-    struct InSlot {};
+    static constexpr int kLineBits = 24;
+    static constexpr int kLineAside = -(1 << (kLineBits - 1));   // the least a field holds
+    void set_line(int line);
+    int line_aside() const;
+    int32_t line_ : kLineBits;
+    // The slot's kind byte when the position is kept in its id's slot, 0
+    // for a position of its own.
+    uint32_t slot_tag_ : 8;
+    struct InSlot {
+        uint8_t tag;
+    };
     SourcePosition(InSlot, SourceFile *file, int line);
 };
 static_assert(sizeof(SourcePosition) <= recordids::kSlotSize && alignof(SourcePosition) <= recordids::kSlotSize);
@@ -358,14 +384,22 @@ public:
 
 void SymbolLists::add(Symbol *s)
 {
-    if (!list_)
-        list_ = std::make_unique<std::vector<Symbol *>>();
-    list_->push_back(s);
+    uint32_t count = block_ ? block_->count : 0, room = block_ ? block_->room : 0;
+    if (count == room) {
+        uint32_t more = room < 4 ? room + 2 : room + room / 2;
+        auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + size_t(more) * sizeof(uint32_t)));
+        if (!b)
+            throw std::bad_alloc();
+        b->count = count;
+        b->room = more;
+        block_ = b;
+    }
+    block_->ids()[block_->count++] = s->id;
 }
 
 void SymbolLists::Kind::iterator::skip()
 {
-    while (at_ != end_ && (*at_)->kind != kind_)
+    while (at_ != end_ && (!symbol(*at_) || symbol(*at_)->kind != kind_))
         ++at_;
 }
 
@@ -463,26 +497,27 @@ inline constexpr CallListRooms kCallListRooms{};
 // each with its count (its room follows from the count).
 class CallLists {
 public:
-    CallLists() : block_(nullptr) {}
+    CallLists() { set_block(nullptr); }
     CallLists(const CallLists &) = delete;
     CallLists &operator=(const CallLists &) = delete;
     ~CallLists()
     {
         if (!single())
-            std::free(block_);
+            std::free(block());
     }
     enum Side { Calls = 0, Callers = 1 };
     CallRefs list(Side side) const
     {
         if (single())
             return CallRefs(&one_, side_of_one() == side ? 1 : 0);
-        if (!block_)
+        const Block *b = block();
+        if (!b)
             return CallRefs(nullptr, 0);
-        return CallRefs(block_->refs() + (side ? room_for(block_->size[0]) : 0), block_->size[side]);
+        return CallRefs(b->refs() + (side ? room_for(b->size[0]) : 0), b->size[side]);
     }
     void add(Side side, FunctionCallRef ref)
     {
-        if (!single() && !block_) {
+        if (!single() && !block()) {
             ref.position_ |= side ? FunctionCallRef::kCallerSide : 0;
             one_ = ref;
             return;
@@ -492,19 +527,21 @@ public:
             FunctionCallRef first = one_, kept = one_;
             Side first_side = side_of_one();
             first.position_ &= ~FunctionCallRef::kCallerSide;
-            block_ = nullptr;
+            set_block(nullptr);
             try {
                 grow(first_side);
             } catch (...) {
                 one_ = kept;   // no room: the word keeps its reference
                 throw;
             }
-            block_->refs()[first_side ? room_for(block_->size[0]) : 0] = first;
-            block_->size[first_side] = 1;
+            Block *b = block();
+            b->refs()[first_side ? room_for(b->size[0]) : 0] = first;
+            b->size[first_side] = 1;
         }
-        if (room_for(block_->size[side]) == block_->size[side])
+        if (room_for(block()->size[side]) == block()->size[side])
             grow(side);
-        block_->refs()[(side ? room_for(block_->size[0]) : 0) + block_->size[side]++] = ref;
+        Block *b = block();
+        b->refs()[(side ? room_for(b->size[0]) : 0) + b->size[side]++] = ref;
     }
 
 private:
@@ -519,7 +556,7 @@ private:
         const FunctionCallRef *refs() const { return reinterpret_cast<const FunctionCallRef *>(this + 1); }
     };
     static_assert(sizeof(Block) % alignof(FunctionCallRef) == 0);
-    static_assert(sizeof(FunctionCallRef) == sizeof(Block *));
+    static_assert(sizeof(FunctionCallRef) == sizeof(Block *) && alignof(FunctionCallRef) == 4);
     // A list is full when its size is a step of its growth (0 included),
     // and grows to the next step then; its room is the step at or above
     // its size.
@@ -535,19 +572,20 @@ private:
     }
     void grow(Side side)
     {
-        uint32_t room0 = block_ ? room_for(block_->size[0]) : 0, room1 = block_ ? room_for(block_->size[1]) : 0;
+        Block *old = block();
+        uint32_t room0 = old ? room_for(old->size[0]) : 0, room1 = old ? room_for(old->size[1]) : 0;
         uint32_t room = next_room(side ? room1 : room0);
         uint32_t new0 = side ? room0 : room, new1 = side ? room : room1;
-        auto *b = static_cast<Block *>(std::realloc(block_, sizeof(Block) + (size_t(new0) + new1) * sizeof(FunctionCallRef)));
+        auto *b = static_cast<Block *>(std::realloc(old, sizeof(Block) + (size_t(new0) + new1) * sizeof(FunctionCallRef)));
         if (!b)
             throw std::bad_alloc();
-        if (!block_) {
+        if (!old) {
             b->size[0] = b->size[1] = 0;
         } else if (!side && b->size[1]) {
             // The callers follow the calls' room: they move up with it.
             std::memmove(b->refs() + new0, b->refs() + room0, b->size[1] * sizeof(FunctionCallRef));
         }
-        block_ = b;
+        set_block(b);
     }
     // A block's address is even (it is aligned); a single reference's first
     // word has its low bit set.
@@ -558,8 +596,17 @@ private:
         return low & 1;
     }
     Side side_of_one() const { return (one_.position_ & FunctionCallRef::kCallerSide) ? Callers : Calls; }
+    // The block's address is read and written through the word's bytes:
+    // the word is aligned to 4 only, so a function record (whose last 8
+    // bytes it is) needs no padding after its 4-byte fields.
+    Block *block() const
+    {
+        Block *b;
+        std::memcpy(&b, storage_, sizeof b);
+        return b;
+    }
+    void set_block(Block *b) { std::memcpy(storage_, &b, sizeof b); }
     union {
-        Block *block_;
         FunctionCallRef one_;
         unsigned char storage_[sizeof(Block *)];
     };
@@ -580,6 +627,10 @@ enum FunctionFlags : uint32_t {
     FN_STOP2 = 0x10000,
     FN_COPY = 0x10000000,
 };
+// A function's flags fit the low bits of its record's word of small fields
+// (see Function::flags); the builder's own mark takes the highest of them.
+inline constexpr unsigned kFunctionFlagBits = 29;
+static_assert(FN_COPY < (1u << kFunctionFlagBits) && FN_LEAF < (1u << kFunctionFlagBits));
 
 // Where the argument text of a function's given name starts: at its first
 // "(" (npos: none), except in the call operator, whose "()" is its name
@@ -587,6 +638,12 @@ enum FunctionFlags : uint32_t {
 size_t function_arguments_at(std::string_view given);
 
 class Function : public Pooled<Function> {
+    // The functions it calls and those that call it (see calls()), first:
+    // a record aligned to 4 may leave the word unaligned in its slab, but
+    // a record of its own (the sanitizer builds') begins aligned to 8, so
+    // the leak checker reads the block's address there.
+    CallLists call_lists_;
+
 public:
     // `name` as the parser gives it: "f", "f(int)", "C::f(int)".
     explicit Function(const char *name);
@@ -636,22 +693,26 @@ public:
     recordids::Ref<SourcePosition, RecordKind::SourcePosition> implementation;
     recordids::Ref<Module, RecordKind::Module> module;
     recordids::Ref<Class, RecordKind::Class> cls;
-    uint32_t flags = 0;
-    // Beside the flags, with the mark, in the 8 bytes the flags' word
-    // begins (a load records thousands of functions).
-    int8_t protection = 0;   // 0 public, 1 protected, 2 private
-    char mark = '0';
+    // FunctionFlags, and beside them the small fields, in one word: a load
+    // records thousands of functions, and three bytes of their own after
+    // the flags' word pushed the call lists' 8 bytes to the next 8-byte
+    // boundary (48 bytes a record, 44 now). The record's own two marks are
+    // the free top bits of its module and class links, and whether its
+    // full name was made is the table of full names' to tell.
+    uint32_t flags : kFunctionFlagBits = 0;
+    uint32_t protection : 2 = 0;   // 0 public, 1 protected, 2 private
+    // Set while a listing of calls or callers has written the function
+    // (see Function::list_function_calls).
+    uint32_t listed : 1 = 0;
 private:
     friend class FlookUp;
-    // The full name has been made: it is kept beside the records, not in
-    // each (a load asks for none, and the record fits a smaller heap block).
-    mutable bool has_full_ : 1 = false;
-    // A copy follows: the link is kept beside the records as well (copies
-    // are the few functions that headers define, one per other module).
-    bool has_copy_ : 1 = false;
+    // A copy follows: the link is kept beside the records (copies are the
+    // few functions that headers define, one per other module).
+    bool has_copy() const { return module.mark(); }
     // A function table took the record as its own (`FlookUp::adopt`) and
     // deletes it with itself.
-    bool table_owned_ : 1 = false;
+    bool table_owned() const { return cls.mark(); }
+    void set_table_owned(bool on) { cls.set_mark(on); }
 public:
     // The functions it calls and those that call it, each with the
     // position of the call; both lists are one word (`CallLists`).
@@ -662,8 +723,8 @@ public:
 
 private:
     friend void add_function_call(Function *caller, Function *callee, SourcePosition *where);
-    CallLists call_lists_;
 };
+static_assert(sizeof(Function) == 44 && alignof(Function) == 4, "a function's small fields share its flags' word");
 
 // One call: a reference in the caller's calls and one in the callee's callers.
 void add_function_call(Function *caller, Function *callee, SourcePosition *where);
@@ -891,11 +952,13 @@ enum ModuleFlags : uint32_t {
 // Whether module symbols are read on demand (".monitorrc" "lazy_reading").
 extern int lazy_reading;
 
-// The files a module entered, its own file first, by id: 4 bytes a file
-// where an address took 8. A top file enters a hundred headers or more
-// (Qt's widgets examples: 680 modules, 60,000 entries), and the lists are
-// kept for the engine's life. Read back as the files, none (nullptr) for
-// a file no longer recorded.
+// The files a module entered, its own file first, by id, each as its step
+// from the one before (zigzag, 7 bits a byte): a top file enters a hundred
+// headers or more (Qt's widgets examples: 680 modules, 60,000 entries),
+// and the lists are kept for the engine's life. The files' ids rise in the
+// order the modules meet them, so most steps take two bytes where an id
+// took four. Read back in order as the files, none (nullptr) for a file
+// no longer recorded.
 class ModuleFiles {
 public:
     class const_iterator {
@@ -906,16 +969,20 @@ public:
         using pointer = SourceFile *const *;
         using reference = SourceFile *;
         const_iterator() = default;
-        SourceFile *operator*() const { return file(*at_); }
+        SourceFile *operator*() const
+        {
+            const uint8_t *at = at_;
+            return file(step(at, before_));
+        }
         const_iterator &operator++()
         {
-            ++at_;
+            before_ = step(at_, before_);
             return *this;
         }
         const_iterator operator++(int)
         {
             const_iterator was = *this;
-            ++at_;
+            ++*this;
             return was;
         }
         bool operator==(const const_iterator &other) const { return at_ == other.at_; }
@@ -923,19 +990,54 @@ public:
 
     private:
         friend class ModuleFiles;
-        explicit const_iterator(const uint32_t *at) : at_(at) {}
-        const uint32_t *at_ = nullptr;
+        explicit const_iterator(const uint8_t *at) : at_(at) {}
+        const uint8_t *at_ = nullptr;
+        uint32_t before_ = 0;   // the id of the file before
     };
-    const_iterator begin() const { return const_iterator(ids_.data()); }
-    const_iterator end() const { return const_iterator(ids_.data() + ids_.size()); }
-    size_t size() const { return ids_.size(); }
-    bool empty() const { return ids_.empty(); }
-    SourceFile *operator[](size_t i) const { return file(ids_[i]); }
-    SourceFile *front() const { return file(ids_.front()); }
-    void push_back(const SourceFile *f) { ids_.push_back(id_of(f)); }
-    void insert(const_iterator at, const SourceFile *f) { ids_.insert(ids_.begin() + (at.at_ - ids_.data()), id_of(f)); }
+    const_iterator begin() const { return const_iterator(bytes_.data()); }
+    const_iterator end() const { return const_iterator(bytes_.data() + bytes_.size()); }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Read from the first: a list is walked, not indexed, but for tests.
+    SourceFile *operator[](size_t i) const
+    {
+        auto it = begin();
+        while (i--)
+            ++it;
+        return *it;
+    }
+    SourceFile *front() const { return *begin(); }
+    void push_back(const SourceFile *f)
+    {
+        uint32_t id = id_of(f);
+        put(bytes_, last_, id);
+        last_ = id;
+        count_++;
+    }
+    // Only ever at the front (a module's own file, entered once its
+    // headers may have been): the list is written anew.
+    void insert(const_iterator at, const SourceFile *f)
+    {
+        std::vector<uint32_t> ids;
+        ids.reserve(count_ + 1);
+        uint32_t before = 0;
+        for (const uint8_t *p = bytes_.data(), *e = p + bytes_.size(); p != e;)
+            ids.push_back(before = step(p, before));
+        size_t index = 0;
+        for (auto it = begin(); it != at; ++it)
+            index++;
+        ids.insert(ids.begin() + ptrdiff_t(index), id_of(f));
+        bytes_.clear();
+        last_ = 0;
+        count_ = 0;
+        for (uint32_t id : ids) {
+            put(bytes_, last_, id);
+            last_ = id;
+            count_++;
+        }
+    }
     // The list is complete: its room for more goes.
-    void shrink_to_fit() { ids_.shrink_to_fit(); }
+    void shrink_to_fit() { bytes_.shrink_to_fit(); }
 
 private:
     static uint32_t id_of(const SourceFile *f) { return f ? uint32_t(f->id) : 0; }
@@ -943,7 +1045,35 @@ private:
     {
         return id ? recordids::find_as<SourceFile>(id, RecordKind::SourceFile) : nullptr;
     }
-    std::vector<uint32_t> ids_;
+    // A step from `before` to `id`: twice the difference, less one when it
+    // falls, seven bits a byte from the lowest, the top bit set in all but
+    // the last (1 to 5 bytes: ids stay below 2^31).
+    static void put(std::vector<uint8_t> &to, uint32_t before, uint32_t id)
+    {
+        int64_t d = int64_t(id) - int64_t(before);
+        uint64_t z = d < 0 ? (uint64_t(-d) << 1) - 1 : uint64_t(d) << 1;
+        do {
+            auto byte = uint8_t(z & 0x7f);
+            z >>= 7;
+            to.push_back(uint8_t(byte | (z ? 0x80 : 0)));
+        } while (z);
+    }
+    static uint32_t step(const uint8_t *&at, uint32_t before)
+    {
+        uint64_t z = 0;
+        unsigned shift = 0;
+        uint8_t byte;
+        do {
+            byte = *at++;
+            z |= uint64_t(byte & 0x7f) << shift;
+            shift += 7;
+        } while (byte & 0x80);
+        int64_t d = (z & 1) ? -int64_t((z + 1) >> 1) : int64_t(z >> 1);
+        return uint32_t(int64_t(before) + d);
+    }
+    std::vector<uint8_t> bytes_;
+    uint32_t count_ = 0;
+    uint32_t last_ = 0;   // the id of the last file
 };
 
 class Module {

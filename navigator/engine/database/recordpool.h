@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 template <size_t Size, size_t Align> class RecordPool {
@@ -17,15 +18,15 @@ public:
     {
         Pool &p = pool();
         if (p.free) {
-            Free *f = p.free;
-            p.free = f->next;
+            void *f = p.free;
+            p.free = next_of(f);
             return f;
         }
         if (p.left == 0) {
             // Small at first (a test or a small project makes a few
             // records), then a slab of about 64 KB at a time.
             size_t count = p.slab_count < kMaxCount ? p.slab_count : kMaxCount;
-            p.next = static_cast<char *>(std::aligned_alloc(kAlign, round_up(count * kStep, kAlign)));
+            p.next = static_cast<char *>(std::aligned_alloc(kSlabAlign, round_up(count * kStep, kSlabAlign)));
             if (!p.next)
                 throw std::bad_alloc();
             p.left = count;
@@ -41,21 +42,27 @@ public:
         if (!record)
             return;
         Pool &p = pool();
-        Free *f = static_cast<Free *>(record);
-        f->next = p.free;
-        p.free = f;
+        std::memcpy(record, &p.free, sizeof p.free);
+        p.free = record;
     }
 
 private:
-    struct Free {
-        Free *next;
-    };
-    static constexpr size_t kAlign = Align < alignof(Free) ? alignof(Free) : Align;
+    // A record given back holds the next one of the free list in its first
+    // bytes, read and written as bytes: records are laid edge to edge at
+    // their own alignment (a 44-byte function aligned to 4 takes 44 bytes
+    // of its slab, not 48), which may leave the link unaligned.
+    static void *next_of(void *record)
+    {
+        void *next;
+        std::memcpy(&next, record, sizeof next);
+        return next;
+    }
     static constexpr size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; }
-    static constexpr size_t kStep = round_up(Size < sizeof(Free) ? sizeof(Free) : Size, kAlign);
+    static constexpr size_t kStep = round_up(Size < sizeof(void *) ? sizeof(void *) : Size, Align);
+    static constexpr size_t kSlabAlign = Align < alignof(void *) ? alignof(void *) : Align;
     static constexpr size_t kMaxCount = (64 * 1024) / kStep ? (64 * 1024) / kStep : 1;
     struct Pool {
-        Free *free = nullptr;
+        void *free = nullptr;
         char *next = nullptr;
         size_t left = 0;
         size_t slab_count = 16;

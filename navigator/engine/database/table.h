@@ -25,7 +25,7 @@ public:
     // Records that `same` finds equal have equal keys as well.
     using Tag = uint32_t (*)(const T *);
     BucketTable(unsigned buckets, Key key, Same same, Tag tag = nullptr)
-        : sizeD(buckets ? buckets : 1), keyD(key), sameD(same), tagD(tag)
+        : sizeD(buckets ? buckets : 1), opsD(ops_of(key, same, tag))
     {
     }
     BucketTable(const BucketTable &) = delete;
@@ -41,7 +41,7 @@ public:
     {
         std::string_view key = keyD(record);
         unsigned h = hash(key);
-        uint32_t t = fold(tagD ? tagD(record) : 0);
+        uint32_t t = fold(opsD->tag ? opsD->tag(record) : 0);
         if (!largeD) {
             for (const Entry *e = smallD, *end = smallD + countD; e != end; ++e)
                 if (e->bucket == h && e->tag == t && sameD(e->record(), record))
@@ -78,7 +78,7 @@ public:
         }
         std::string_view key = keyD(record);
         unsigned h = hash(key);
-        link(h, name_bits(key) | fold(tagD ? tagD(record) : 0), record, largeD->ends[h]);
+        link(h, name_bits(key) | fold(opsD->tag ? opsD->tag(record) : 0), record, largeD->ends[h]);
         countD++;
     }
     // Keeps each chain's last slot once the table has chains, 4 bytes a
@@ -149,7 +149,7 @@ private:
     // through the table's slots, in insertion order, with its first and
     // last slot: 8 bytes a bucket and 16 a record (a bucket of its own list
     // cost 24 bytes and a heap block). The chains live apart from the table,
-    // made with the buckets: a small table (a class has two) is 56 bytes.
+    // made with the buckets: a small table (a class has two) is 40 bytes.
     // A bucket keeps only its first slot: an insertion walks the chain to
     // its end anyway (it looks for an equal record), so the last slot of
     // each bucket came for free and cost 4 bytes a bucket (1 KB in each
@@ -326,6 +326,26 @@ private:
         roomD = 0;
     }
     unsigned hash(std::string_view name) const { return AlphaHash(name.data(), name.size(), sizeD); }
+    // A table's three functions, kept once for all tables that share them:
+    // every class has two tables of the same three, and a load records
+    // thousands of classes (24 bytes a table where one address takes 8).
+    struct Ops {
+        Key key;
+        Same same;
+        Tag tag;
+    };
+    static const Ops *ops_of(Key key, Same same, Tag tag)
+    {
+        // Never destroyed: a table torn down after the statics still reads it.
+        static auto *made = new std::vector<std::unique_ptr<Ops>>;
+        for (const auto &o : *made)
+            if (o->key == key && o->same == same && o->tag == tag)
+                return o.get();
+        made->push_back(std::make_unique<Ops>(Ops{key, same, tag}));
+        return made->back().get();
+    }
+    std::string_view keyD(const T *record) const { return opsD->key(record); }
+    bool sameD(const T *a, const T *b) const { return opsD->same(a, b); }
     unsigned sizeD;
     uint32_t countD = 0;
     uint32_t roomD = 0;
@@ -333,7 +353,5 @@ private:
     // The small list (countD entries in roomD), until the table has chains.
     Entry *smallD = nullptr;
     std::unique_ptr<Large> largeD;  // past kSmall records
-    Key keyD;
-    Same sameD;
-    Tag tagD;
+    const Ops *opsD;
 };

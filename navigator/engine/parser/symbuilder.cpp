@@ -14,6 +14,10 @@
 
 #include <cstring>
 
+// The builder's mark of a defined function is one of a function's flags,
+// which the record keeps in the low bits of a word.
+static_assert(kFunctionDefined < (1u << kFunctionFlagBits));
+
 namespace {
 // Fault records of the builder carry this source name and the line of the
 // check, so the fault log reads the same whatever the build.
@@ -243,7 +247,7 @@ SourcePosition *SymBuilder::here(int line)
     // calls of one statement, a declaration's members): a position is only
     // its file and line, and a load makes tens of thousands.
     SourcePosition *last = positions_->last;
-    if (last && last->file_id == (current_source ? current_source->id : 0) && last->line == line)
+    if (last && last->file_id == (current_source ? current_source->id : 0) && last->line() == line)
         return last;
     return positions_->last = SourcePosition::make(current_source, line, positions_->owner);
 }

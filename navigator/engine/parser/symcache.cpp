@@ -1095,7 +1095,7 @@ CachedText symcache_text(uint32_t id) { return &texts.at(id); }
 PSymName psym_name(std::string_view text)
 {
     CachedText t = symcache_text(text);
-    return PSymName(t->c_str(), t->id, t->hash);
+    return PSymName(t);
 }
 
 void psym_macro_entering(const PSymbol *sym)

@@ -32,50 +32,9 @@
 #include <utility>
 #include <vector>
 
-// A text the cache keeps once for the whole load (a name is tested by many
-// headers, and by each of a header's readings), with its hash in the
-// scanner's table and a number of its own; effects hold its number, the
-// scanner's table and the records its address. 16 bytes: a load keeps tens
-// of thousands (34,000 on Qt's widgets examples), and each held a view, an
-// address and padding where a 4-byte place and a size do, and the marks
-// only include names and paths take (a few thousand) are kept by the
-// cache beside them; a name's size fits 16 bits, the rare longer text is
-// measured. A replay check's view is one bit and a kind: the check takes
-// back the views it laid before the next one starts (it logs each one
-// anyway), where the number of the check that laid it took 4 bytes.
-struct CachedName {
-    // NUL-ended, in the cache's blocks of text.
-    const char *c_str() const { return blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1)); }
-    size_t size() const { return short_size != kLongText ? short_size : strlen(c_str()); }
-    std::string_view text() const { return {c_str(), size()}; }
-    // The blocks' starts, for reading a place: block number (16 bits) and
-    // offset (16 bits; a text longer than a block has one of its own).
-    static constexpr unsigned kOffsetBits = 16;
-    static char *const *blocks;
-    // The size of a text this long or longer is measured (a text holds no
-    // NUL: names and paths).
-    static constexpr uint16_t kLongText = 0xFFFF;
-    uint32_t place = 0;
-    unsigned hash = 0;
-    uint32_t id = 0;
-    uint16_t short_size = 0;
-    // A replay check's view of the name (the kind the effects it walked
-    // gave it), valid while `in_view` is set: only the check in progress
-    // has views laid (see ReplayCheck::begin).
-    mutable int8_t view_kind = 0;
-    // Whether the name has been a macro in a table of this load (or was
-    // about to be): one that never was is no macro in the table now, nor
-    // in a check's view, which holds only kinds once entered.
-    mutable bool ever_macro : 1 = false;
-    // A stored reading's check leaves out a test or an entry of this name
-    // while it has never been a macro (see PSymFile::walk): the name's
-    // first macro makes those readings walk their effects anew.
-    mutable bool dormant : 1 = false;
-    mutable bool in_view : 1 = false;
-};
-static_assert(sizeof(CachedName) == 16);
-using CachedText = const CachedName *;
-CachedText symcache_text(std::string_view text);
+// CachedName, the cache's text of a name, is declared with the scanner's
+// table entries that hold it (symtab.h).
+using CachedText = const CachedName *;CachedText symcache_text(std::string_view text);
 CachedText symcache_text(std::string_view text, unsigned hash);  // its hash worked out already
 CachedText symcache_text(uint32_t id);  // by its number
 // What an entry keeps of the path of the file that entered it

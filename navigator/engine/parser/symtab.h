@@ -25,33 +25,77 @@ enum PSymbolKind {
 // The hash the table files a name under.
 unsigned psym_name_hash(std::string_view name);
 
+// A text the cache keeps once for the whole load (a name is tested by many
+// headers, and by each of a header's readings), with its hash in the
+// scanner's table and a number of its own; effects hold its number, the
+// scanner's table and the records its address. 16 bytes: a load keeps tens
+// of thousands (34,000 on Qt's widgets examples), and each held a view, an
+// address and padding where a 4-byte place and a size do, and the marks
+// only include names and paths take (a few thousand) are kept by the
+// cache beside them; a name's size fits 16 bits, the rare longer text is
+// measured. A replay check's view is one bit and a kind: the check takes
+// back the views it laid before the next one starts (it logs each one
+// anyway), where the number of the check that laid it took 4 bytes.
+struct CachedName {
+    // NUL-ended, in the cache's blocks of text.
+    const char *c_str() const { return blocks[place >> kOffsetBits] + (place & ((1u << kOffsetBits) - 1)); }
+    size_t size() const { return short_size != kLongText ? short_size : strlen(c_str()); }
+    std::string_view text() const { return {c_str(), size()}; }
+    // The blocks' starts, for reading a place: block number (16 bits) and
+    // offset (16 bits; a text longer than a block has one of its own).
+    static constexpr unsigned kOffsetBits = 16;
+    static char *const *blocks;
+    // The size of a text this long or longer is measured (a text holds no
+    // NUL: names and paths).
+    static constexpr uint16_t kLongText = 0xFFFF;
+    uint32_t place = 0;
+    unsigned hash = 0;
+    uint32_t id = 0;
+    uint16_t short_size = 0;
+    // A replay check's view of the name (the kind the effects it walked
+    // gave it), valid while `in_view` is set: only the check in progress
+    // has views laid (see ReplayCheck::begin).
+    mutable int8_t view_kind = 0;
+    // Whether the name has been a macro in a table of this load (or was
+    // about to be): one that never was is no macro in the table now, nor
+    // in a check's view, which holds only kinds once entered.
+    mutable bool ever_macro : 1 = false;
+    // A stored reading's check leaves out a test or an entry of this name
+    // while it has never been a macro (see PSymFile::walk): the name's
+    // first macro makes those readings walk their effects anew.
+    mutable bool dormant : 1 = false;
+    mutable bool in_view : 1 = false;
+};
+static_assert(sizeof(CachedName) == 16);
+
 // An entry's name: the symbol cache's text of it, which the cache keeps once
 // for the whole load (its characters, number and hash). The cache keeps
 // the entries its readings entered for the whole load too (18,000 on
 // Poco's headers), and a string of their own in each took 32 bytes and,
 // past 15 characters, a heap block with the same characters again. The
-// same text is the same characters: two names are equal when their
-// characters are at the same place.
+// same text is the same characters: two names are equal when they are the
+// same text. The entry holds the text's address alone, 8 bytes where its
+// characters' address, number and hash beside it took 16 (15,000 entries
+// kept for the whole load on Qt's widgets examples, 21,000 on Poco's
+// headers): the number and hash are read from the text itself.
 class PSymName {
 public:
     PSymName() = default;
-    PSymName(const char *chars, uint32_t id, unsigned hash) : chars_(chars), id_(id), hash_(hash) {}
-    const char *c_str() const { return chars_; }
-    size_t size() const { return strlen(chars_); }
-    bool empty() const { return !*chars_; }
+    explicit PSymName(const CachedName *text) : text_(text) {}
+    const char *c_str() const { return text_ ? text_->c_str() : ""; }
+    size_t size() const { return text_ ? text_->size() : 0; }
+    bool empty() const { return !text_ || text_->size() == 0; }
     // The number of the cache's text and its hash in the scanner's table.
-    uint32_t id() const { return id_; }
-    unsigned hash() const { return hash_; }
-    operator std::string_view() const { return chars_; }
-    bool operator==(const PSymName &other) const { return chars_ == other.chars_; }
-    bool operator==(const char *text) const { return strcmp(chars_, text) == 0; }
-    bool operator==(std::string_view text) const { return std::string_view(chars_) == text; }
-    bool operator==(const std::string &text) const { return text == chars_; }
+    uint32_t id() const { return text_ ? text_->id : 0; }
+    unsigned hash() const { return text_ ? text_->hash : 0; }
+    operator std::string_view() const { return text_ ? text_->text() : std::string_view(); }
+    bool operator==(const PSymName &other) const { return text_ == other.text_; }
+    bool operator==(const char *text) const { return strcmp(c_str(), text) == 0; }
+    bool operator==(std::string_view text) const { return std::string_view(*this) == text; }
+    bool operator==(const std::string &text) const { return std::string_view(*this) == text; }
 
 private:
-    const char *chars_ = "";
-    uint32_t id_ = 0;
-    unsigned hash_ = 0;
+    const CachedName *text_ = nullptr;
 };
 
 // The cache's text of a name, made when first asked for (symcache.cpp).
@@ -89,7 +133,7 @@ struct PSymbol {
     // count (21,000 entries kept for the whole load on Poco's headers).
     uint32_t file = 0;
 };
-static_assert(sizeof(PSymbol) == 40, "an entry holds its name as the cache's text");
+static_assert(sizeof(PSymbol) == 32, "an entry holds its name as the cache's text");
 
 // Types and macros come from slabs of their own size: the header cache
 // keeps a copy of every one its readings entered (15,000 on Qt's widgets
@@ -102,7 +146,7 @@ struct PTypeSymbol : PSymbol, Pooled<PTypeSymbol> {
 private:
     int k_;
 };
-static_assert(sizeof(PTypeSymbol) == 40, "a type's kind lies in its entry's tail");
+static_assert(sizeof(PTypeSymbol) == 32, "a type's kind lies in its entry's tail");
 
 // One part of a macro body as an expansion reads it: literal text, a
 // parameter reference, or a "##" marker joining its neighbours.
@@ -202,7 +246,7 @@ private:
     uint32_t parens_ : 1 = 0;
     char *body_ = nullptr;  // null for an empty body without parameters; from slabs (symtab.cpp)
 };
-static_assert(sizeof(PPDefine) == 48, "a macro's last arguments are a number in its entry's tail");
+static_assert(sizeof(PPDefine) == 40, "a macro's last arguments are a number in its entry's tail");
 
 // An open table of entries by name: each slot holds the entry and its
 // name's hash, so a search compares hashes in the slots and reads only the

@@ -70,8 +70,8 @@ TEST_F(EngineDb, CallsAndCallersListEachFunctionOnce)
     g->list_function_callers(&callers);
     EXPECT_EQ(calls.text(), H(g->id) + ";" + H(h->id) + ";");
     EXPECT_EQ(callers.text(), H(main_->id) + ";");
-    EXPECT_EQ(g->mark, '0');
-    EXPECT_EQ(h->mark, '0');
+    EXPECT_FALSE(g->listed);
+    EXPECT_FALSE(h->listed);
     EXPECT_EQ(g->callers().size(), 2u);
 }
 

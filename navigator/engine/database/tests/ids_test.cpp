@@ -1,5 +1,6 @@
 #include "dbtest.h"
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -125,7 +126,7 @@ TEST(EngineDbIds, PositionsKeptInTheirSlotsAreFoundBothWaysAndGoWithTheirOwner)
         ASSERT_EQ(m.at->id(), m.id) << i;
         ASSERT_EQ(find(m.id, RecordKind::Function), nullptr) << i;
         ASSERT_EQ(kind_of(m.id), RecordKind::SourcePosition) << i;
-        ASSERT_EQ(m.at->line, int(i + 1)) << i;
+        ASSERT_EQ(m.at->line(), int(i + 1)) << i;
         ASSERT_EQ(m.at->file(), &file) << i;
     }
     // Addresses that are no slot of the registry have no id.
@@ -145,6 +146,39 @@ TEST(EngineDbIds, PositionsKeptInTheirSlotsAreFoundBothWaysAndGoWithTheirOwner)
     SourcePosition *fresh = SourcePosition::make(&file, 7, again.number);
     EXPECT_EQ(find_as<SourcePosition>(fresh->id(), RecordKind::SourcePosition), fresh);
     EXPECT_EQ(find(made[1].id, RecordKind::SourcePosition), nullptr);
+}
+
+TEST(EngineDbIds, EveryLineAPositionMayHoldReadsBackWithItsKindAndFile)
+{
+    // A position kept in its slot holds its line in the 24 bits beside the
+    // slot's kind byte; a line past them is kept aside. Each must read
+    // back whole without touching the kind or the file, in a slot and in
+    // a position of its own, and a slot position must go with its owner.
+    SourceFile file("src/d.cpp");
+    const int lines[] = {0, 1, 8388606, 8388607, 8388608, 8388609, 16777215, 16777216, INT_MAX, -1, -8388607,
+                         -8388608, INT_MIN};
+    Owner owner;
+    ASSERT_NE(owner.number, 0u);
+    std::vector<unsigned long> ids;
+    for (int line : lines) {
+        for (unsigned maker : {0u, owner.number}) {
+            SourcePosition *p = SourcePosition::make(&file, line, maker);
+            ids.push_back(p->id());
+            EXPECT_EQ(p->line(), line) << maker;
+            EXPECT_EQ(kind_of(p->id()), RecordKind::SourcePosition) << line;
+            EXPECT_EQ(find_as<SourcePosition>(p->id(), RecordKind::SourcePosition), p) << line;
+            EXPECT_EQ(p->file(), &file) << line;
+        }
+        SourcePosition own(&file, line);
+        EXPECT_EQ(own.line(), line);
+        EXPECT_EQ(own.file(), &file) << line;
+        EXPECT_EQ(find_as<SourcePosition>(own.id(), RecordKind::SourcePosition), &own) << line;
+    }
+    owner.close();
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(find(ids[i], RecordKind::SourcePosition) != nullptr, i % 2 == 0) << i;
+    for (size_t i = 0; i < ids.size(); i += 2)
+        drop(ids[i]);
 }
 
 TEST(EngineDbIds, PositionsOutliveEveryOwnerWhenNoNumberIsLeft)

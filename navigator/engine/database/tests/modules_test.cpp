@@ -180,3 +180,43 @@ TEST(EngineDbModules, AModulesFilesReadBackInOrderAndAGoneFileAsNone)
     EXPECT_NE(after.text().find(";/p/c.h;"), std::string::npos);
     EXPECT_FALSE(m.find_line("/p/b.h", 1, nullptr, nullptr));
 }
+
+// Each file of a module's list is its step from the one before: steps of
+// every width (one byte up to five), rising and falling, to none and back,
+// read back as entered, also after a file is put first.
+TEST(EngineDbModules, AModulesFilesReadBackWhateverTheStepsBetweenTheirIds)
+{
+    Module m("/p/steps.cpp");
+    std::vector<std::unique_ptr<SourceFile>> made;
+    std::vector<unsigned long> between;
+    int dummy = 0;
+    for (int gap : {0, 62, 63, 64, 65, 8190, 8191, 8192, 70000, 0}) {
+        for (int i = 0; i < gap; ++i)
+            between.push_back(recordids::give(&dummy, RecordKind::Class));
+        made.push_back(std::make_unique<SourceFile>(("/p/s" + std::to_string(made.size()) + ".h").c_str(), &m));
+    }
+    std::vector<SourceFile *> expected;
+    auto enter = [&](SourceFile *f) {
+        m.files.push_back(f);
+        expected.push_back(f);
+    };
+    for (auto &f : made)
+        enter(f.get());
+    for (size_t i = made.size(); i-- > 0;)
+        enter(made[i].get());
+    enter(nullptr);
+    enter(made.back().get());
+    enter(made.front().get());
+    enter(made.front().get());
+    SourceFile own("/p/steps.cpp", &m);
+    m.files.insert(m.files.begin(), &own);
+    expected.insert(expected.begin(), &own);
+    m.files.shrink_to_fit();
+    ASSERT_EQ(m.files.size(), expected.size());
+    EXPECT_EQ(m.files.front(), &own);
+    EXPECT_EQ(std::vector<SourceFile *>(m.files.begin(), m.files.end()), expected);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(m.files[i], expected[i]) << i;
+    for (unsigned long id : between)
+        recordids::drop(id);
+}

@@ -708,7 +708,7 @@ TEST(EngineDbLinks, RecordsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
     f.module = module.get();
     f.cls = cls.get();
     EXPECT_EQ(f.declaration, declared.get());
-    EXPECT_EQ(f.implementation->line, 20);
+    EXPECT_EQ(f.implementation->line(), 20);
     EXPECT_EQ(f.module, module.get());
     EXPECT_EQ(f.cls->name, "C");
     EXPECT_TRUE(f.cls);
@@ -716,7 +716,7 @@ TEST(EngineDbLinks, RecordsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
     macro.position = declared.get();
     member.position = declared.get();
     EXPECT_EQ(macro.cls, cls.get());
-    EXPECT_EQ(macro.position->line, 10);
+    EXPECT_EQ(macro.position->line(), 10);
     EXPECT_EQ(member.position, declared.get());
 
     declared.reset();
@@ -738,10 +738,53 @@ TEST(EngineDbLinks, RecordsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
 
     // A class's definition the same.
     other_cls->definition = other.get();
-    EXPECT_EQ(other_cls->definition->line, 30);
+    EXPECT_EQ(other_cls->definition->line(), 30);
     other.reset();
     EXPECT_EQ(other_cls->definition, nullptr);
     EXPECT_FALSE(other_cls->definition);
+}
+
+TEST(EngineDbLinks, AFunctionsMarksInItsLinksStayItsOwnWhateverTheLinksAreSetTo)
+{
+    // A function keeps whether a table owns it and whether a copy follows
+    // it in the free top bits of its class and module links, and its
+    // protection beside its flags: setting the links, copying them to
+    // another function or setting the flags must leave each as it was.
+    auto cls = std::make_unique<Class>("C", 8);
+    auto module = std::make_unique<Module>("/p/marks.cpp");
+    Function copy("C::f(int)");
+    Function other("C::g(int)");
+    unsigned long owned_id = 0;
+    {
+        FlookUp table(64);
+        Function *f = table.adopt(std::make_unique<Function>("C::f(int)"));
+        owned_id = f->id;
+        f->add_copy(&copy);
+        for (Class *c : {cls.get(), static_cast<Class *>(nullptr), cls.get()}) {
+            f->cls = c;
+            f->module = c ? module.get() : nullptr;
+            EXPECT_EQ(f->cls, c);
+            EXPECT_EQ(f->next_copy(), &copy) << "setting the module link lost the copy's mark";
+        }
+        // Copied links carry the record, not the marks.
+        other.cls = f->cls;
+        other.module = f->module;
+        EXPECT_EQ(other.cls, cls.get());
+        EXPECT_EQ(other.module, module.get());
+        EXPECT_EQ(other.next_copy(), nullptr);
+        EXPECT_TRUE(table.insert(&other));
+        f->flags = FN_COPY | FN_LEAF | FN_STOP2;
+        f->protection = 2;
+        f->flags |= FN_VIRTUAL;
+        EXPECT_EQ(f->flags, unsigned(FN_COPY | FN_LEAF | FN_STOP2 | FN_VIRTUAL));
+        EXPECT_EQ(f->protection, 2u);
+        EXPECT_EQ(f->cls, cls.get());
+        EXPECT_EQ(f->next_copy(), &copy);
+    }
+    // The table deleted its own record and not the one it was given.
+    EXPECT_EQ(recordids::find(owned_id, RecordKind::Function), nullptr);
+    EXPECT_EQ(recordids::find_as<Function>(other.id, RecordKind::Function), &other);
+    EXPECT_EQ(other.cls, cls.get());
 }
 
 TEST(EngineDbLinks, AClassDeletesTheDataMembersItTookWithIt)

@@ -89,6 +89,34 @@ TEST_F(EngineDb, SymbolsOfKindsMixedReadBackOneKindAtATimeInTheirOrder)
     EXPECT_EQ(none.symbols.of(SYM_ENUM).size(), 0u);
 }
 
+TEST_F(EngineDb, ASymbolListPassesOverSymbolsNoLongerRecordedAtEveryLength)
+{
+    // The list holds the symbols by id and grows by halves: at every
+    // length across its growth steps it reads back each kind in order,
+    // and a symbol gone since (first, last or between) reads as no entry.
+    for (int count : {1, 2, 3, 5, 7, 40, 1000}) {
+        SCOPED_TRACE(count);
+        SourceFile file("/p/many.h");
+        std::vector<std::unique_ptr<Symbol>> keep;
+        for (int i = 0; i < count; ++i) {
+            keep.push_back(std::make_unique<Symbol>(("M" + std::to_string(i)).c_str(), "", i % 3 ? SYM_MACRO : SYM_ENUM));
+            file.symbols.add(keep.back().get());
+        }
+        for (int gone : {0, count - 1, count / 2})
+            keep[size_t(gone)].reset();
+        for (int kind : {SYM_ENUM, SYM_MACRO}) {
+            std::vector<const Symbol *> want, read;
+            for (int i = 0; i < count; ++i)
+                if (keep[size_t(i)] && (i % 3 ? SYM_MACRO : SYM_ENUM) == kind)
+                    want.push_back(keep[size_t(i)].get());
+            for (const Symbol *s : file.symbols.of(kind))
+                read.push_back(s);
+            EXPECT_EQ(read, want) << "kind " << kind;
+            EXPECT_EQ(file.symbols.of(kind).size(), want.size()) << "kind " << kind;
+        }
+    }
+}
+
 TEST_F(EngineDb, ClustersGroupClasses)
 {
     Classes classes;

@@ -41,7 +41,7 @@ std::string base(const std::string &path) { return path.substr(path.rfind('/') +
 
 std::string where(const SourcePosition *p)
 {
-    return p && p->file() ? base(p->file()->name) + ":" + std::to_string(p->line) : "-";
+    return p && p->file() ? base(p->file()->name) + ":" + std::to_string(p->line()) : "-";
 }
 
 // One load: the engine's extension lists, the driver and its builder.
@@ -106,7 +106,7 @@ std::vector<std::string> calls(const Function *f)
 {
     std::vector<std::string> out;
     for (const FunctionCallRef &r : f->calls())
-        out.push_back(r.function()->full_um_name() + "@" + std::to_string(r.position()->line));
+        out.push_back(r.function()->full_um_name() + "@" + std::to_string(r.position()->line()));
     return out;
 }
 
@@ -194,7 +194,7 @@ std::multiset<std::string> call_names(const Function *f)
     std::multiset<std::string> out;
     for (const FunctionCallRef &r : f->calls()) {
         std::string n = r.function()->full_um_name();
-        out.insert(n.substr(0, n.find('(')) + "@" + std::to_string(r.position()->line));
+        out.insert(n.substr(0, n.find('(')) + "@" + std::to_string(r.position()->line()));
     }
     return out;
 }

@@ -18,7 +18,7 @@ std::string relative(const std::string &path, const std::string &root)
 
 std::string where(const SourcePosition *p, const std::string &root)
 {
-    return p && p->file() ? relative(p->file()->name, root) + ":" + std::to_string(p->line) : "-";
+    return p && p->file() ? relative(p->file()->name, root) + ":" + std::to_string(p->line()) : "-";
 }
 
 std::string symbols(const SymbolLists &lists, const std::string &root)

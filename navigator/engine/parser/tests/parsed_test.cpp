@@ -197,7 +197,7 @@ TEST_F(EngineDb, FilledByTheParserFromAProject)
     EXPECT_EQ(db.classes.find("Bottom")->derivation_level, 2);
     EXPECT_EQ(db.classes.find("Right")->bases.at(0).protection, 1u);
     EXPECT_TRUE(db.classes.find("Vizo")->flags & CL_VIZO);
-    EXPECT_EQ(circle->definition->line, 2);
+    EXPECT_EQ(circle->definition->line(), 2);
     EXPECT_EQ(circle->definition->file()->name, shapes);
 
     Reply members;
