@@ -399,8 +399,9 @@ void SymbolLists::add(Symbol *s)
 
 void SymbolLists::Kind::iterator::skip()
 {
-    while (at_ != end_ && (!symbol(*at_) || symbol(*at_)->kind != kind_))
-        ++at_;
+    for (; at_ != end_; ++at_)
+        if (const Symbol *s = symbol(*at_); s && s->kind == kind_)
+            break;
 }
 
 class MemberVariable : public Pooled<MemberVariable> {
