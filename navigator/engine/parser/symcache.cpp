@@ -380,7 +380,7 @@ CachedText resolve(CachedText name)
 {
     Resolutions::Answer &a = resolutions.of(name->id);
     if (a.in != resolving_in) {
-        a.path = (resolver == include_search ? include_search_text(name->text())
+        a.path = (resolver == include_search ? include_search_text(name)
                   : symcache_text(resolver ? resolver(name->text()) : std::string()))
                      ->id;
         a.in = resolving_in;

@@ -265,7 +265,7 @@ void symcache_set_resolver(IncludeResolver resolver);
 // The include search's answer as a cached text, for the search path in
 // force while a top file is read (the cache keeps it by that path's
 // number: include_search_path_number).
-CachedText include_search_text(std::string_view name);
+CachedText include_search_text(CachedText name);
 // A name's kind was tested (`symbol` is what the table holds for it, or
 // null): a dependency of the file being read on what its includers defined.
 void symcache_macro_test(const char *name, const PSymbol *symbol);
