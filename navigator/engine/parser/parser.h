@@ -175,7 +175,10 @@ struct FileText {
 };
 bool input_read_file(const char *path, FileText *text);
 void input_push_read(const char *path, FileText text);
-bool input_push_text(const char *name, const std::string &text);
+// A macro's expansion as the next input; `macro` is the cache's text of the
+// macro's name (a name met inside its own expansion is not expanded again).
+struct CachedName;
+bool input_push_text(const CachedName *macro, std::string_view text);
 int input_depth();
 // Whether the top file has been read to its end. Before that, an end of
 // input (token 0) is the end of a file included at file scope, after which

@@ -339,6 +339,13 @@ static std::string no_blanks(std::string_view s)
 
 std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
 {
+    std::string out;
+    PPD_expand_into(d, args, out);
+    return out;
+}
+
+void PPD_expand_into(PPDefine *d, const std::vector<std::string> &args, std::string &out)
+{
     // Substitute, then join: parts are separated by one blank, except
     // across "##", where the neighbours lose their blanks and meet directly.
     // Each part is read where it is (the body's text, the argument's copy
@@ -386,7 +393,7 @@ std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
     size_t total = 1;
     for (std::string_view t : texts)
         total += t.size() + 1;
-    std::string out;
+    out.clear();
     out.reserve(total);
     bool joined = true;
     for (size_t i = 0; i < n; ++i) {
@@ -403,5 +410,4 @@ std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args)
     // gives one more separator.
     if (n > 0 && d->part(n - 1).arg)
         out += ' ';
-    return out;
 }

@@ -45,3 +45,5 @@ PPDefine *PPD_take();
 void pp_undef(const char *text);
 // Builds the expansion of d with the given arguments (already split).
 std::string PPD_expand(PPDefine *d, const std::vector<std::string> &args);
+// The same into `out` (its text replaced), in the room it has.
+void PPD_expand_into(PPDefine *d, const std::vector<std::string> &args, std::string &out);

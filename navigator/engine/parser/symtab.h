@@ -88,6 +88,7 @@ public:
     // The number of the cache's text and its hash in the scanner's table.
     uint32_t id() const { return text_ ? text_->id : 0; }
     unsigned hash() const { return text_ ? text_->hash : 0; }
+    const CachedName *text() const { return text_; }
     operator std::string_view() const { return text_ ? text_->text() : std::string_view(); }
     bool operator==(const PSymName &other) const { return text_ == other.text_; }
     bool operator==(const char *text) const { return strcmp(c_str(), text) == 0; }

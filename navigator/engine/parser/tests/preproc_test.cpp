@@ -185,6 +185,11 @@ const BranchCase expansion_cases[] = {
     // A variadic macro takes more arguments than it names.
     {"#define V(a, ...) a __VA_ARGS__\nV(p, q, r)\n", "p q COMMA r"},
     {"#define W(a, b) a b\nW(p, q, r)\n", "W LPAREN p COMMA q COMMA r RPAREN"},
+    // Calls one after the other, of other counts and lengths, and one that
+    // fails its count: each call's arguments are its own alone.
+    {"#define P(a, b, c) c b a\n#define Q(a) a\nP(a_first_argument_longer_than_most, y, z) Q(w) P(u, (v, v), )\n",
+     "z y a_first_argument_longer_than_most w LPAREN v COMMA v RPAREN u"},
+    {"#define W(a, b) a b\nW(p, q, r) W(s, t) W(, x)\n", "W LPAREN p COMMA q COMMA r RPAREN s t x"},
 };
 
 TEST(CxxParsePreproc, ExpansionTextsKeepTheSeparatorAfterAParameter)
