@@ -45,23 +45,13 @@ namespace {
 class TextStore {
 public:
     // The place of the text (0: not in the store).
-    uint32_t find(std::string_view text) const
-    {
-        if (slots_.empty())
-            return 0;
-        for (size_t i = hash(text) & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            if (!slots_[i])
-                return 0;
-            const char *t = at(slots_[i]);
-            // An empty view may have no characters at all (a null
-            // address), which memcmp must not be given.
-            if (size_of(t) == text.size() && (text.empty() || std::memcmp(t, text.data(), text.size()) == 0))
-                return slots_[i];
-        }
-    }
+    uint32_t find(std::string_view text) const { return find(text, hash(text)); }
     uint32_t add(std::string_view text)
     {
-        if (uint32_t place = find(text))
+        // One hash for the look and the entry: most texts a load adds are
+        // new (a record's name and argument text).
+        size_t h = hash(text);
+        if (uint32_t place = find(text, h))
             return place;
         if (text.size() > UINT32_MAX - 8)
             throw std::length_error("shared text");
@@ -72,12 +62,26 @@ public:
         if ((count_ + 1) * 4 > slots_.size() * 3)
             grow();
         uint32_t place = keep(text);
-        put(place);
+        put(place, h);
         count_++;
         return place;
     }
 
 private:
+    uint32_t find(std::string_view text, size_t h) const
+    {
+        if (slots_.empty())
+            return 0;
+        for (size_t i = h & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            if (!slots_[i])
+                return 0;
+            const char *t = at(slots_[i]);
+            // An empty view may have no characters at all (a null
+            // address), which memcmp must not be given.
+            if (size_of(t) == text.size() && (text.empty() || std::memcmp(t, text.data(), text.size()) == 0))
+                return slots_[i];
+        }
+    }
     static constexpr size_t kBlock = 64 * 1024;
     static constexpr unsigned kOffsetBits = SharedText::kOffsetBits;
     static_assert(kBlock <= (size_t(1) << kOffsetBits));
@@ -146,10 +150,9 @@ private:
             std::memcpy(to, text.data(), n);
         to[n] = '\0';
     }
-    void put(uint32_t place)
+    void put(uint32_t place, size_t h)
     {
-        const char *t = at(place);
-        size_t i = hash(std::string_view(t, size_of(t))) & (slots_.size() - 1);
+        size_t i = h & (slots_.size() - 1);
         while (slots_[i])
             i = (i + 1) & (slots_.size() - 1);
         slots_[i] = place;
@@ -159,8 +162,10 @@ private:
         std::vector<uint32_t> old(slots_.empty() ? 1024 : slots_.size() * 2, 0);
         old.swap(slots_);
         for (uint32_t place : old)
-            if (place)
-                put(place);
+            if (place) {
+                const char *t = at(place);
+                put(place, hash(std::string_view(t, size_of(t))));
+            }
     }
     // Kept for the engine's life, as the records that read them.
     std::vector<char *> blocks_;

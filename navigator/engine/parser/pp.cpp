@@ -53,17 +53,24 @@ int ifdef_index_index() { return ifdef_index; }
 
 int pp_set_lex_state() { return ifdef_index_state() == 1 ? 1 : 0; }
 
-static std::string directive_name(const char *text, const char *word)
+// The name a directive names, in room kept from one directive to the next
+// (a load reads tens of thousands of them): valid until the next call.
+static std::string &directive_name(const char *text, const char *word)
 {
-    std::vector<char> buf(strlen(text) + 1);
-    strip_whitespace(text, buf.data());
-    const char *p = strstr(buf.data(), word);
-    return p ? std::string(p + strlen(word)) : std::string();
+    static std::string blanks_out, name;
+    blanks_out.resize(strlen(text) + 1);
+    strip_whitespace(text, blanks_out.data());
+    const char *p = strstr(blanks_out.c_str(), word);
+    if (p)
+        name.assign(p + strlen(word));
+    else
+        name.clear();
+    return name;
 }
 
 int pp_ifdef(const char *text)
 {
-    std::string name = directive_name(text, "#ifdef");
+    const std::string &name = directive_name(text, "#ifdef");
     PPDefine *d = pp_macro_find(name.c_str());
     symcache_macro_test(name.c_str(), d);
     ifdef_index_push(d ? 1 : 0);
@@ -72,7 +79,7 @@ int pp_ifdef(const char *text)
 
 int pp_ifndef(const char *text)
 {
-    std::string name = directive_name(text, "#ifndef");
+    const std::string &name = directive_name(text, "#ifndef");
     PPDefine *d = pp_macro_find(name.c_str());
     symcache_macro_test(name.c_str(), d);
     ifdef_index_push(d ? 0 : 1);
@@ -178,7 +185,7 @@ void PPD_init(const char *name, int has_parameters)
 
 void pp_define(const char *text, int has_parameters)
 {
-    std::string name = directive_name(text, "#define");
+    std::string &name = directive_name(text, "#define");
     if (has_parameters && !name.empty() && name.back() == '(')
         name.pop_back();
     PPD_init(name.c_str(), has_parameters);
@@ -317,7 +324,7 @@ void pp_define_text(const char *name, const char *body)
 
 void pp_undef(const char *text)
 {
-    std::string name = directive_name(text, "#undef");
+    const std::string &name = directive_name(text, "#undef");
     PSymbol *s = psymbols().find(name.c_str());
     if (!s)
         return;
