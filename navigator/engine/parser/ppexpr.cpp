@@ -121,31 +121,50 @@ private:
         failed_ = true;
     }
 
-    // Binary levels, loosest first; every one groups to the left.
+    // The binary operator at the reading place (blanks skipped) and its
+    // level, loosest first ("||" 0 to "*" 9); null when none stands there.
+    // A longer operator is never read as the shorter one it begins with
+    // ("||" is not "|", "<<" not "<").
+    const char *binary_operator(int *level)
+    {
+        skip_blanks();
+        const char c = p_[0], next = p_[1];
+        switch (c) {
+        case '|': return next == '|' ? (*level = 0, "||") : (*level = 2, "|");
+        case '&': return next == '&' ? (*level = 1, "&&") : (*level = 4, "&");
+        case '^': return *level = 3, "^";
+        case '=': return next == '=' ? (*level = 5, "==") : nullptr;
+        case '!': return next == '=' ? (*level = 5, "!=") : nullptr;
+        case '<': return next == '=' ? (*level = 6, "<=") : next == '<' ? (*level = 7, "<<") : (*level = 6, "<");
+        case '>': return next == '=' ? (*level = 6, ">=") : next == '>' ? (*level = 7, ">>") : (*level = 6, ">");
+        case '+': return *level = 8, "+";
+        case '-': return *level = 8, "-";
+        case '*': return *level = 9, "*";
+        case '/': return *level = 9, "/";
+        case '%': return *level = 9, "%";
+        default: return nullptr;
+        }
+    }
+
+    // The operands and binary operators of `level` and tighter, every level
+    // grouping to the left. One look at the operator after each operand
+    // tells its level, where each of the ten levels asked for its own
+    // operators in turn (a #if of a library's headers took some 14,000
+    // instructions, a macro's body evaluated in it among them).
     Value binary(int level)
     {
-        static const char *const levels[][5] = {
-            {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<=", ">=", "<", ">"},
-            {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"},
-        };
-        constexpr int nlevels = sizeof levels / sizeof levels[0];
-        if (level == nlevels)
-            return unary();
-        Value l = binary(level + 1);
+        Value l = unary();
         for (;;) {
             if (failed_)
                 return l;
-            const char *op = nullptr;
-            for (const char *cand : levels[level])
-                if (cand && accept(cand)) {
-                    op = cand;
-                    break;
-                }
-            if (!op)
+            int at = 0;
+            const char *op = binary_operator(&at);
+            if (!op || at < level)
                 return l;
+            p_ += strlen(op);
             // "||" and "&&" still read their right side when it cannot
             // change the result, as the C preprocessor does.
-            Value r = binary(level + 1);
+            Value r = binary(at + 1);
             l = apply(op, l, r);
         }
     }
