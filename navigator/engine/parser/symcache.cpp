@@ -210,15 +210,25 @@ CachedText top_path = nullptr;
 // that first included it, in the order met: told once when the load ends
 // (a system header a project does not read is missed by nearly every top
 // file, and one text per top file hid everything else on the console).
-std::unordered_set<std::string> missing;
+// Looked up by the name's own characters: a load meets the same missing
+// names again in every top file that includes them, and a string was made
+// for each look. (Kept as strings: the names outlive a clear of the cache's
+// texts until they are taken.)
+struct MissingHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+std::unordered_set<std::string, MissingHash, std::equal_to<>> missing;
 std::vector<std::pair<std::string, std::string>> missing_order;
 
-void note_missing(const std::string &name)
+void note_missing(CachedText name)
 {
-    if (missing.insert(name).second) {
-        const char *includer = input_current_file();
-        missing_order.emplace_back(name, includer ? includer : "");
-    }
+    std::string_view text = name->text();
+    if (missing.find(text) != missing.end())
+        return;
+    missing.emplace(text);
+    const char *includer = input_current_file();
+    missing_order.emplace_back(std::string(text), includer ? includer : "");
 }
 
 bool caching() { return (parser_flags & SYMP_FILE_CACHING) != 0; }
@@ -937,7 +947,7 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
         case PSymOp::Include: {
             CachedText path = symcache_text(r->second[second++]);
             if (path->text().empty()) {
-                note_missing(std::string(symcache_text(op.name)->text()));
+                note_missing(symcache_text(op.name));
                 break;
             }
             // The check found the path's records as it walked this include.
@@ -1345,15 +1355,19 @@ void symcache_file_ended(PSymFile *r, bool between)
 
 void symcache_include(const std::string &name, bool between)
 {
-    CachedText path = resolve(symcache_text(name));
-    std::string found(path->text());
+    // The name's text and the path found are the cache's texts, looked up
+    // once: the builder is asked by the path's own text, whose place its
+    // memo of sources knows, where a copy of the path was made for each
+    // include and asked by that.
+    CachedText name_text = symcache_text(name);
+    CachedText path = resolve(name_text);
     PSymFile *cur = symcache_current();
     if (recording(cur)) {
-        cur->live->ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), symcache_text(name)->id});
+        cur->live->ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), name_text->id});
         cur->second.push_back(path->id);
     }
-    if (found.empty()) {
-        note_missing(name);
+    if (path->size() == 0) {
+        note_missing(name_text);
         return;
     }
     PathRecords &e = records[path];
@@ -1368,7 +1382,7 @@ void symcache_include(const std::string &name, bool between)
     bool first = at_top_start();
     bool began_before = e.first_includes >= kPlanKeptFrom;
     e.first_includes += first;
-    if (caching() && between && !e.readings.empty() && builder_has(found.c_str())) {
+    if (caching() && between && !e.readings.empty() && builder_has(path->c_str())) {
         bool replayed = false;
         if (first && e.kept && kept_plan_fits(*e.kept)) {
             PlanPlace place{e.kept->plan, e.kept->paths};
@@ -1399,7 +1413,7 @@ void symcache_include(const std::string &name, bool between)
     e.readings.push_back(std::make_unique<PSymFile>());
     ++e.changes;
     PSymFile *r = e.readings.back().get();
-    r->name = {symcache_text(name)};
+    r->name = {name_text};
     r->key = path;
     r->live = std::make_unique<PSymFile::Recording>();
     r->included_between = between;
