@@ -128,7 +128,9 @@ private:
     const char *binary_operator(int *level)
     {
         skip_blanks();
-        const char c = p_[0], next = p_[1];
+        // The character after the first is read only where the first is one:
+        // the text may end at the first.
+        const char c = p_[0], next = c ? p_[1] : '\0';
         switch (c) {
         case '|': return next == '|' ? (*level = 0, "||") : (*level = 2, "|");
         case '&': return next == '&' ? (*level = 1, "&&") : (*level = 4, "&");
