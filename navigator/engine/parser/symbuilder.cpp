@@ -567,8 +567,9 @@ SourceFile *SymBuilder::source_of(const char *path, const char *directory)
             source_slots_ = std::make_unique<SourceSlot[]>(kSourceSlots);
         slot = &source_slots_[(reinterpret_cast<uintptr_t>(path) >> 4) % kSourceSlots];
         // The text at that address may be another path by now: the name
-        // decides.
-        if (slot->path == path && slot->file->name == path)
+        // decides, compared in one pass (a string's compare with a text
+        // measured the text first).
+        if (slot->path == path && std::strcmp(slot->file->name.c_str(), path) == 0)
             return slot->file;
     }
     if (slot)
