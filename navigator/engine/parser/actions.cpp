@@ -322,7 +322,7 @@ char *pa_copy(const char *text)
     return working_space().copy(text, int(n) + 1);
 }
 
-char *pa_join(const char *a, const char *between, const char *b)
+char *pa_join_sized(const char *a, const char *between, size_t nm, const char *b)
 {
     if (!a || !b)
         return pa_cat("%s%s%s", a, between, b);
@@ -332,7 +332,6 @@ char *pa_join(const char *a, const char *between, const char *b)
     size_t nb = strnlen(b, kMaxActionText);
     if (nb >= kMaxActionText)
         return const_cast<char *>(b);
-    size_t nm = strlen(between);
     char *p = static_cast<char *>(working_space().alloc(int(na + nm + nb + 1)));
     memcpy(p, a, na);
     memcpy(p + na, between, nm);

@@ -64,10 +64,16 @@ size_t function_parameters_at(std::string_view text);
 constexpr size_t kMaxActionText = 2048;
 char *pa_cat(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The text pa_cat("%s<between>%s", a, b) makes, with no format read: the
-// actions join two texts so at nearly every step. `between` holds no "%".
+// actions join two texts so at nearly every step. `between` holds no "%";
+// written in the grammar, its length is known where the join is asked
+// (200,000 joins on Qt's widgets examples measured it each time).
 // A text's copy, as pa_cat("%s", text) makes it, without reading a format.
 char *pa_copy(const char *text);
-char *pa_join(const char *a, const char *between, const char *b);
+char *pa_join_sized(const char *a, const char *between, size_t between_size, const char *b);
+inline char *pa_join(const char *a, const char *between, const char *b)
+{
+    return pa_join_sized(a, between, __builtin_strlen(between), b);
+}
 // The class of an object named in a body ("this", a local or parameter of
 // the function, a data member of its class), or nullptr when not known.
 const char *pa_object_class(const char *name);
