@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 
 TEST_F(EngineDb, LineTablesAndTheModuleLookups)
@@ -509,6 +511,40 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
             EXPECT_EQ(after, listed(kept)) << "the last one taken out and one put in";
         }
     }
+}
+
+// A chain's slot keeps a record's address in 48 bits with the tags above it:
+// every address below 2^48, whatever its top bits, reads back whole beside
+// tags of every value, and one past them is refused, never kept cut short.
+// The records are never read: every one has the same name and only its
+// address tells it apart.
+TEST(EngineDbTable, AChainsSlotKeepsEveryAddressBelowFortyEightBitsAndRefusesOnePast)
+{
+    struct Rec;
+    auto key = [](const Rec *) { return std::string_view("same"); };
+    auto same = [](const Rec *a, const Rec *b) { return a == b; };
+    auto tag = [](const Rec *r) { return uint32_t(reinterpret_cast<uintptr_t>(r) >> 2); };
+    BucketTable<Rec> table(16, key, same, tag);
+    std::vector<Rec *> in;
+    auto at = [](uint64_t a) { return reinterpret_cast<Rec *>(uintptr_t(a)); };
+    for (size_t i = 0; i <= BucketTable<Rec>::small_size(); ++i)
+        in.push_back(at(0x1000 + 4 * i));
+    for (uint64_t a : {uint64_t(1) << 47, (uint64_t(1) << 48) - 4, uint64_t(0x7fffabcd0000), uint64_t(0xffff00000004)})
+        in.push_back(at(a));
+    for (Rec *r : in)
+        ASSERT_TRUE(table.insert(r)) << r;
+    for (Rec *r : in) {
+        ASSERT_FALSE(table.insert(r)) << r << " is found again";
+        ASSERT_EQ(table.seek_tagged("same", tag(r), [&](Rec *x) { return x == r; }), r);
+    }
+    EXPECT_THROW(table.insert(at(uint64_t(1) << 48)), std::length_error);
+    EXPECT_THROW(table.insert(at(~uint64_t(0) & ~uint64_t(3))), std::length_error);
+    std::vector<Rec *> walked;
+    table.walk([&](Rec *r) { walked.push_back(r); });
+    EXPECT_EQ(walked, in) << "one bucket, in the order inserted, nothing refused among them";
+    EXPECT_EQ(table.count(), in.size());
+    table.remove(in.back());
+    EXPECT_EQ(table.seek("same", [&](Rec *x) { return x == in.back(); }), nullptr);
 }
 
 TEST(EngineDbTexts, SharedTextsAreOneTextEachAndReadBackWhole)
