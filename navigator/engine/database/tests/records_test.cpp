@@ -667,6 +667,56 @@ TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
     EXPECT_EQ(callees[0]->callers().size(), 10u);
 }
 
+// Call-list blocks come from slabs by size and go back to them as a list
+// grows or its function goes: lists growing side by side past the largest
+// slab size (a block of 31 references), some of them let go and others
+// made in their room, keep every reference of their own.
+TEST(EngineDbCalls, CallListsGrowingSideBySideKeepTheirOwnRoom)
+{
+    SourceFile file("/p/slabs.cpp");
+    std::vector<std::unique_ptr<SourcePosition>> positions;
+    for (int i = 0; i < 64; ++i)
+        positions.push_back(std::make_unique<SourcePosition>(&file, 10 + i));
+    Function callee("callee()");
+    std::vector<std::unique_ptr<Function>> callers;
+    std::vector<int> lengths;
+    auto grow = [&](size_t from, int rounds) {
+        for (int r = 0; r < rounds; ++r)
+            for (size_t k = from; k < callers.size(); ++k)
+                if (r < 2 + int(k % 60)) {
+                    add_function_call(callers[k].get(), &callee, positions[size_t(lengths[k]) % 64].get());
+                    ++lengths[k];
+                }
+    };
+    auto check = [&](const char *when) {
+        for (size_t k = 0; k < callers.size(); ++k) {
+            if (!callers[k])
+                continue;
+            CallRefs calls = callers[k]->calls();
+            ASSERT_EQ(calls.size(), uint32_t(lengths[k])) << when << ", function " << k;
+            for (uint32_t i = 0; i < calls.size(); ++i) {
+                ASSERT_EQ(calls[i].function(), &callee) << when << ", function " << k << ", call " << i;
+                ASSERT_EQ(calls[i].position(), positions[i % 64].get()) << when << ", function " << k << ", call " << i;
+            }
+        }
+    };
+    for (int i = 0; i < 200; ++i) {
+        callers.push_back(std::make_unique<Function>(("f" + std::to_string(i) + "()").c_str()));
+        lengths.push_back(0);
+    }
+    grow(0, 62);
+    check("grown side by side");
+    for (size_t k = 0; k < callers.size(); k += 2)
+        callers[k].reset();
+    for (int i = 0; i < 100; ++i) {
+        callers.push_back(std::make_unique<Function>(("h" + std::to_string(i) + "()").c_str()));
+        lengths.push_back(0);
+    }
+    grow(200, 62);
+    check("made in the room of those let go");
+    callers.clear();
+}
+
 TEST(EngineDbCalls, AFunctionsCallsAndCallersShareOneWordAndKeepEachOthersReferences)
 {
     // Both lists of a function live in one word: its one reference in the
