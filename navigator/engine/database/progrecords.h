@@ -503,8 +503,8 @@ public:
     CallLists &operator=(const CallLists &) = delete;
     ~CallLists()
     {
-        if (!single())
-            std::free(block());
+        if (!single() && block())
+            slabs().give_back(reinterpret_cast<char *>(block()), bytes_of(block()));
     }
     enum Side { Calls = 0, Callers = 1 };
     CallRefs list(Side side) const
@@ -571,20 +571,36 @@ private:
             room = next_room(room);
         return room;
     }
+    // The blocks come from slabs of their sizes (`SizedSlabs`), where a
+    // heap block each cost 8 bytes of the allocator's head and up to 8 of
+    // rounding (20,000 blocks on Qt's widgets examples, most of 24 to 40
+    // bytes). Never destroyed: a function torn down after the statics
+    // still gives its block back.
+    static SizedSlabs &slabs()
+    {
+        static auto *s = new SizedSlabs;
+        return *s;
+    }
+    static size_t bytes_for(uint32_t room0, uint32_t room1)
+    {
+        return sizeof(Block) + (size_t(room0) + room1) * sizeof(FunctionCallRef);
+    }
+    static size_t bytes_of(const Block *b) { return bytes_for(room_for(b->size[0]), room_for(b->size[1])); }
     void grow(Side side)
     {
         Block *old = block();
         uint32_t room0 = old ? room_for(old->size[0]) : 0, room1 = old ? room_for(old->size[1]) : 0;
         uint32_t room = next_room(side ? room1 : room0);
         uint32_t new0 = side ? room0 : room, new1 = side ? room : room1;
-        auto *b = static_cast<Block *>(std::realloc(old, sizeof(Block) + (size_t(new0) + new1) * sizeof(FunctionCallRef)));
-        if (!b)
-            throw std::bad_alloc();
+        auto *b = reinterpret_cast<Block *>(slabs().take(bytes_for(new0, new1)));
         if (!old) {
             b->size[0] = b->size[1] = 0;
-        } else if (!side && b->size[1]) {
-            // The callers follow the calls' room: they move up with it.
-            std::memmove(b->refs() + new0, b->refs() + room0, b->size[1] * sizeof(FunctionCallRef));
+        } else {
+            // The head and the calls, then the callers after the calls'
+            // new room.
+            std::memcpy(static_cast<void *>(b), old, sizeof(Block) + old->size[0] * sizeof(FunctionCallRef));
+            std::memcpy(b->refs() + new0, old->refs() + room0, old->size[1] * sizeof(FunctionCallRef));
+            slabs().give_back(reinterpret_cast<char *>(old), bytes_for(room0, room1));
         }
         set_block(b);
     }

@@ -102,3 +102,69 @@ template <class T> struct Pooled {
     }
 #endif
 };
+
+// Blocks of many sizes from slabs, in sizes of 8 bytes, and a block given
+// back is the next one of its size: for what a load keeps by the ten
+// thousand in blocks of a few dozen bytes each (a macro's body, a
+// function's call lists), where a heap block of its own cost each 8 bytes
+// of the allocator's head and up to 8 of rounding. Blocks past the largest
+// size, rare, are heap blocks. A block is aligned to 8. Under
+// AddressSanitizer every block is a heap block, so one used after it is
+// given back is still caught.
+class SizedSlabs {
+public:
+    char *take(size_t n)
+    {
+        size_t c = grains(n);
+#if !defined(CELVANE_RECORDS_ON_THE_HEAP)
+        if (c < kSizes) {
+            if (Free *f = free_[c]) {
+                free_[c] = f->next;
+                return reinterpret_cast<char *>(f);
+            }
+            size_t bytes = c * kGrain;
+            if (left_ < bytes) {
+                // The rest of the slab is a block's room of its size.
+                if (left_ >= kGrain)
+                    give_back(next_, left_);
+                next_ = static_cast<char *>(::operator new(kSlab));
+                left_ = kSlab;
+            }
+            char *p = next_;
+            next_ += bytes;
+            left_ -= bytes;
+            return p;
+        }
+#endif
+        (void)c;
+        return new char[n];
+    }
+    // `n` is the size the block was taken with.
+    void give_back(char *block, size_t n)
+    {
+        size_t c = grains(n);
+#if !defined(CELVANE_RECORDS_ON_THE_HEAP)
+        if (c < kSizes) {
+            Free *f = reinterpret_cast<Free *>(block);
+            f->next = free_[c];
+            free_[c] = f;
+            return;
+        }
+#endif
+        (void)c;
+        delete[] block;
+    }
+
+private:
+    struct Free {
+        Free *next;
+    };
+    static constexpr size_t kGrain = 8;
+    static constexpr size_t kSizes = 256 / kGrain + 1;  // blocks up to 256 bytes
+    static constexpr size_t kSlab = 16 * 1024;
+    static size_t grains(size_t n) { return (n + kGrain - 1) / kGrain; }
+    Free *free_[kSizes] = {};
+    char *next_ = nullptr;
+    size_t left_ = 0;
+};
+static_assert(sizeof(void *) <= 8, "a block's room holds the free list's link");

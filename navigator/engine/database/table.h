@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,11 +59,11 @@ public:
             // slot, where the new one is linked.
             const Slots &slots = largeD->slots;
             uint32_t last = 0;
-            t |= name_bits(key);
+            uint32_t st = slot_tag(t | name_bits(key));
             for (uint32_t i = largeD->heads[h]; i; last = i, i = slots[i - 1].next)
-                if (slots[i - 1].tag == t && sameD(slots[i - 1].record, record))
-                    return slots[i - 1].record;
-            link(h, t, record, last);
+                if (slots[i - 1].tag() == st && sameD(slots[i - 1].record(), record))
+                    return slots[i - 1].record();
+            link(h, st, record, last);
         }
         countD++;
         return nullptr;
@@ -78,7 +79,7 @@ public:
         }
         std::string_view key = keyD(record);
         unsigned h = hash(key);
-        link(h, name_bits(key) | fold(opsD->tag ? opsD->tag(record) : 0), record, largeD->ends[h]);
+        link(h, slot_tag(name_bits(key) | fold(opsD->tag ? opsD->tag(record) : 0)), record, largeD->ends[h]);
         countD++;
     }
     // Keeps each chain's last slot once the table has chains, 4 bytes a
@@ -111,7 +112,7 @@ public:
         Slots &slots = largeD->slots;
         uint32_t before = 0;
         for (uint32_t *at = &largeD->heads[h]; *at; before = *at, at = &slots[*at - 1].next) {
-            if (slots[*at - 1].record != record)
+            if (slots[*at - 1].record() != record)
                 continue;
             uint32_t gone = *at;
             *at = slots[gone - 1].next;
@@ -135,7 +136,7 @@ public:
         const Slots &slots = largeD->slots;
         for (uint32_t b = 0; b < sizeD; ++b)
             for (uint32_t i = largeD->heads[b]; i; i = slots[i - 1].next)
-                visit(slots[i - 1].record);
+                visit(slots[i - 1].record());
     }
     size_t count() const { return countD; }
     // The most records the table keeps in its small list (see below).
@@ -147,7 +148,7 @@ private:
     // table grows past kSmall. A class used to cost hundreds of empty
     // buckets, most of a load's memory. Past kSmall each bucket is a chain
     // through the table's slots, in insertion order, with its first and
-    // last slot: 8 bytes a bucket and 16 a record (a bucket of its own list
+    // last slot: 8 bytes a bucket and 12 a record (a bucket of its own list
     // cost 24 bytes and a heap block). The chains live apart from the table,
     // made with the buckets: a small table (a class has two) is 40 bytes.
     // A bucket keeps only its first slot: an insertion walks the chain to
@@ -155,8 +156,8 @@ private:
     // each bucket came for free and cost 4 bytes a bucket (1 KB in each
     // class of more than kSmall members).
     // A record's tag is kept beside it, in the room its alignment leaves:
-    // 16 bits of the table's own tag (`Tag`) and, in a slot, 16 of a second
-    // hash of its name. A seek compares them before it reads a record, so a
+    // 16 bits of the table's own tag (`Tag`) in the small list and, in a
+    // slot, 8 of it beside 8 of a second hash of its name. A seek compares them before it reads a record, so a
     // chain's records of other names are passed over without a wait for
     // each (a function table's 4,096 buckets hold tens of thousands of
     // functions: a search walked a dozen records of a chain on Qt's widgets
@@ -231,11 +232,36 @@ private:
         }
         new (smallD + countD) Entry(e);
     }
+    // A chain's slot is 12 bytes, where the address, the next slot's number
+    // and the two tags in 32 bits took 16 (the function table's slots were
+    // 0.5 MB of Qt's widgets examples' peak): the address in 48 bits, what a
+    // process's own addresses take (one past them is refused loudly), and
+    // the tags above it in 16, the name's in the top 8 and the table's own
+    // in the low 8. A tag only passes records over, so fewer bits cost only
+    // a rare comparison of a record of another name or overload.
+    static constexpr unsigned kAddressBits = 48;
+    static constexpr uint32_t kSlotNameBits = 0xff00u;
+    static uint32_t slot_tag(uint32_t t) { return ((t >> 16) & kSlotNameBits) | ((t & 0xffffu) >> 8); }
     struct Slot {
-        T *record;
+        Slot(T *r, uint32_t n, uint32_t t) : next(n)
+        {
+            auto a = reinterpret_cast<uintptr_t>(r);
+            if (uint64_t(a) >> kAddressBits)
+                throw std::length_error("a table's record at an address past 48 bits");
+            uint64_t w = uint64_t(a) | uint64_t(t) << kAddressBits;
+            std::memcpy(word, &w, sizeof w);
+        }
+        T *record() const
+        {
+            uint64_t w;
+            std::memcpy(&w, word, sizeof w);
+            return reinterpret_cast<T *>(uintptr_t(w & ((uint64_t(1) << kAddressBits) - 1)));
+        }
+        uint32_t tag() const { return word[1] >> (kAddressBits - 32); }
+        uint32_t word[2];
         uint32_t next;  // slot number + 1 of the bucket's next record, 0 at its end
-        uint32_t tag;
     };
+    static_assert(sizeof(Slot) == 12);
     template <class F> T *seek_in(std::string_view name, F accept, bool tagged, uint32_t tag) const
     {
         unsigned h = hash(name);
@@ -246,13 +272,13 @@ private:
                     return e->record();
             return nullptr;
         }
-        uint32_t want = name_bits(name) | (tagged ? own : 0);
-        uint32_t mask = tagged ? ~uint32_t(0) : kNameBits;
+        uint32_t want = slot_tag(name_bits(name) | (tagged ? own : 0));
+        uint32_t mask = tagged ? ~uint32_t(0) : kSlotNameBits;
         const Slots &slots = largeD->slots;
         for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next) {
-            if ((slots[i - 1].tag & mask) != want)
+            if ((slots[i - 1].tag() & mask) != want)
                 continue;
-            T *r = slots[i - 1].record;
+            T *r = slots[i - 1].record();
             if (keyD(r) == name && accept(r))
                 return r;
         }
@@ -264,7 +290,7 @@ private:
     // beside the new. The first chunk grows like an array up to kChunk,
     // so a table of a few dozen records still holds a few dozen slots.
     static constexpr unsigned kChunkShift = 10;
-    static constexpr uint32_t kChunk = uint32_t(1) << kChunkShift;  // 16 KB of slots
+    static constexpr uint32_t kChunk = uint32_t(1) << kChunkShift;  // 12 KB of slots
     class Slots {
     public:
         Slot &operator[](uint32_t i) { return chunksD[i >> kChunkShift][i & (kChunk - 1)]; }
@@ -290,11 +316,12 @@ private:
         std::vector<uint32_t> heads;  // slot number + 1 per bucket, 0 empty
         std::vector<uint32_t> ends;   // the same for each chain's last, when kept
     };
-    // Links the record after slot `last` of its bucket (0: the bucket is empty).
+    // Links the record after slot `last` of its bucket (0: the bucket is
+    // empty); `t` is the slot's tag.
     void link(unsigned h, uint32_t t, T *record, uint32_t last)
     {
         Large &l = *largeD;
-        l.slots.push_back(Slot{record, 0, t});
+        l.slots.push_back(Slot(record, 0, t));
         uint32_t at = l.slots.size();
         if (last)
             l.slots[last - 1].next = at;
@@ -314,7 +341,7 @@ private:
         for (const Entry *e = smallD, *end = smallD + countD; e != end; ++e) {
             auto it = std::find_if(lasts.begin(), lasts.end(), [&](const auto &p) { return p.first == e->bucket; });
             uint32_t last = it == lasts.end() ? 0 : it->second;
-            link(e->bucket, name_bits(keyD(e->record())) | e->tag, e->record(), last);
+            link(e->bucket, slot_tag(name_bits(keyD(e->record())) | e->tag), e->record(), last);
             uint32_t at = largeD->slots.size();
             if (it == lasts.end())
                 lasts.emplace_back(e->bucket, at);

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
 
 SSpaceBlock::SSpaceBlock(int size, int margin)
     : base(new char[size > 0 ? size : 1]), next(base), threshold(base + size - margin), size_(size)
@@ -11,6 +14,17 @@ SSpaceBlock::SSpaceBlock(int size, int margin)
 }
 
 SSpaceBlock::~SSpaceBlock() { delete[] base; }
+
+void SSpaceBlock::give_back(int keep)
+{
+    static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    if (keep < 0 || next - base <= keep)
+        return;
+    uintptr_t from = (reinterpret_cast<uintptr_t>(base + keep) + page - 1) & ~(page - 1);
+    uintptr_t to = reinterpret_cast<uintptr_t>(next) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+}
 
 SSpace::SSpace(int size) { init(size, size, size / 10 < 10000 ? size / 10 : 10000); }
 SSpace::SSpace(int size, int margin) { init(size, size, margin); }
@@ -189,8 +203,10 @@ void SSpace::reset()
     int used = size_used();
     if (used > high_water_)
         high_water_ = used;
-    for (int i = 0; i < in_use_; ++i)
+    for (int i = 0; i < in_use_; ++i) {
+        blocks_[i]->give_back(i == 0 ? kKeptRoom : 0);
         blocks_[i]->reset();
+    }
     in_use_ = 1;
 }
 

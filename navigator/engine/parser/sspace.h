@@ -1,6 +1,7 @@
 // String space: an arena of large blocks handing out texts and small records
 // by moving a pointer. Nothing is freed piece by piece; reset() makes the
-// whole space reusable at once and keeps its blocks.
+// whole space reusable at once and keeps its blocks, giving their pages past
+// the first kKeptRoom bytes back to the system.
 #pragma once
 #include <cstdarg>
 #include <cstring>
@@ -13,6 +14,11 @@ public:
     SSpaceBlock(const SSpaceBlock &) = delete;
     SSpaceBlock &operator=(const SSpaceBlock &) = delete;
     void reset() { next = base; }
+    // Gives the system the whole pages between base + keep and next: what
+    // the round wrote there is no longer read, and a page given back reads
+    // as zeros when next touched. Pages the block shares with other blocks
+    // of the heap, at its two ends, are kept.
+    void give_back(int keep);
     bool over_threshold() const { return next > threshold; }
     bool over_threshold(int n) const { return next + n > threshold; }
     int size() const { return size_; }
@@ -52,6 +58,10 @@ public:
     char *bundle(const char *format, ...) __attribute__((format(printf, 2, 3)));
     char *vbundle(const char *format, va_list ap);
     char *current();
+    // One top file of a header-heavy load writes a few KB here, a rare one
+    // 250 KB: the pages past this are given back at each reset, or the
+    // largest round's pages would stay resident to the load's end.
+    static constexpr int kKeptRoom = 32768;
     void reset();
     int size_used() const;
     int size() const;

@@ -585,6 +585,19 @@ struct ReplayCheck {
     }
     // The texts are gone (the load ended): the log names none of them.
     void forget() { undo.clear(); }
+    // A top file's end: a log grown past kKeptUndo changes gives its
+    // storage back, its views taken back first as the next check's start
+    // would. One check of Qt's headers logs tens of thousands of changes,
+    // most a few hundred: the longest log's room stayed to the load's end.
+    static constexpr size_t kKeptUndo = 4096;
+    void trim()
+    {
+        if (undo.capacity() <= kKeptUndo)
+            return;
+        for (const Undo &u : undo)
+            symcache_text(u.name)->in_view = false;
+        std::vector<Undo>().swap(undo);
+    }
 
     int kind_now(CachedText name) const
     {
@@ -1438,6 +1451,7 @@ void symcache_end_top(long limit)
     if (!top_record)
         report_fault("cnames1", 429, "No module file found");
     top_record.reset();
+    the_check().trim();
     // The readings of this top file no longer change: stored, with the
     // slack of their lists gone; an older reading of the same surroundings
     // goes (the new one holds what it would replay).

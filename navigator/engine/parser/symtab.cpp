@@ -272,75 +272,14 @@ void PSymbols::clear()
 
 namespace {
 
-// Macro bodies come from slabs, in sizes of 8 bytes, and a body let go is
-// the next one of its size: the header cache keeps every macro its
-// headers define for the whole load (16,000 on Poco's headers, most of
-// them bodies of 20 to 60 bytes), and a heap block of its own cost each
-// 8 bytes of the allocator's head and up to 8 of rounding. Bodies past
-// the largest size, rare, are heap blocks. Under AddressSanitizer every
-// body is a heap block, so one used after it is let go is still caught.
-class BodySlabs {
-public:
-    char *take(size_t n)
-    {
-        size_t c = grains(n);
-#if !defined(CELVANE_RECORDS_ON_THE_HEAP)
-        if (c < kSizes) {
-            if (Free *f = free_[c]) {
-                free_[c] = f->next;
-                return reinterpret_cast<char *>(f);
-            }
-            size_t bytes = c * kGrain;
-            if (left_ < bytes) {
-                // The rest of the slab is a body's room of its size.
-                if (left_ >= kGrain)
-                    give_back(next_, left_);
-                next_ = static_cast<char *>(::operator new(kSlab));
-                left_ = kSlab;
-            }
-            char *p = next_;
-            next_ += bytes;
-            left_ -= bytes;
-            return p;
-        }
-#endif
-        (void)c;
-        return new char[n];
-    }
-    void give_back(char *body, size_t n)
-    {
-        size_t c = grains(n);
-#if !defined(CELVANE_RECORDS_ON_THE_HEAP)
-        if (c < kSizes) {
-            Free *f = reinterpret_cast<Free *>(body);
-            f->next = free_[c];
-            free_[c] = f;
-            return;
-        }
-#endif
-        (void)c;
-        delete[] body;
-    }
-
-private:
-    struct Free {
-        Free *next;
-    };
-    static constexpr size_t kGrain = 8;
-    static constexpr size_t kSizes = 256 / kGrain + 1;  // bodies up to 256 bytes
-    static constexpr size_t kSlab = 16 * 1024;
-    static size_t grains(size_t n) { return (n + kGrain - 1) / kGrain; }
-    Free *free_[kSizes] = {};
-    char *next_ = nullptr;
-    size_t left_ = 0;
-};
-static_assert(sizeof(void *) <= 8, "a body's room holds the free list's link");
-
-BodySlabs &body_slabs()
+// Macro bodies come from slabs of their own (`SizedSlabs`): the header
+// cache keeps every macro its headers define for the whole load (16,000 on
+// Poco's headers, most of them bodies of 20 to 60 bytes).
+SizedSlabs &body_slabs()
 {
     // Never destroyed: an entry that outlives the statics (a table torn
     // down at exit) still gives its body back.
-    static auto *slabs = new BodySlabs;
+    static auto *slabs = new SizedSlabs;
     return *slabs;
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 
 TEST_F(EngineDb, LineTablesAndTheModuleLookups)
@@ -511,6 +513,40 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
     }
 }
 
+// A chain's slot keeps a record's address in 48 bits with the tags above it:
+// every address below 2^48, whatever its top bits, reads back whole beside
+// tags of every value, and one past them is refused, never kept cut short.
+// The records are never read: every one has the same name and only its
+// address tells it apart.
+TEST(EngineDbTable, AChainsSlotKeepsEveryAddressBelowFortyEightBitsAndRefusesOnePast)
+{
+    struct Rec;
+    auto key = [](const Rec *) { return std::string_view("same"); };
+    auto same = [](const Rec *a, const Rec *b) { return a == b; };
+    auto tag = [](const Rec *r) { return uint32_t(reinterpret_cast<uintptr_t>(r) >> 2); };
+    BucketTable<Rec> table(16, key, same, tag);
+    std::vector<Rec *> in;
+    auto at = [](uint64_t a) { return reinterpret_cast<Rec *>(uintptr_t(a)); };
+    for (size_t i = 0; i <= BucketTable<Rec>::small_size(); ++i)
+        in.push_back(at(0x1000 + 4 * i));
+    for (uint64_t a : {uint64_t(1) << 47, (uint64_t(1) << 48) - 4, uint64_t(0x7fffabcd0000), uint64_t(0xffff00000004)})
+        in.push_back(at(a));
+    for (Rec *r : in)
+        ASSERT_TRUE(table.insert(r)) << r;
+    for (Rec *r : in) {
+        ASSERT_FALSE(table.insert(r)) << r << " is found again";
+        ASSERT_EQ(table.seek_tagged("same", tag(r), [&](Rec *x) { return x == r; }), r);
+    }
+    EXPECT_THROW(table.insert(at(uint64_t(1) << 48)), std::length_error);
+    EXPECT_THROW(table.insert(at(~uint64_t(0) & ~uint64_t(3))), std::length_error);
+    std::vector<Rec *> walked;
+    table.walk([&](Rec *r) { walked.push_back(r); });
+    EXPECT_EQ(walked, in) << "one bucket, in the order inserted, nothing refused among them";
+    EXPECT_EQ(table.count(), in.size());
+    table.remove(in.back());
+    EXPECT_EQ(table.seek("same", [&](Rec *x) { return x == in.back(); }), nullptr);
+}
+
 TEST(EngineDbTexts, SharedTextsAreOneTextEachAndReadBackWhole)
 {
     // Texts of every shape the parser hands over: empty, one character,
@@ -629,6 +665,56 @@ TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
     }
     // Callee 0 was called by every caller with a call: 10 callers in order.
     EXPECT_EQ(callees[0]->callers().size(), 10u);
+}
+
+// Call-list blocks come from slabs by size and go back to them as a list
+// grows or its function goes: lists growing side by side past the largest
+// slab size (a block of 31 references), some of them let go and others
+// made in their room, keep every reference of their own.
+TEST(EngineDbCalls, CallListsGrowingSideBySideKeepTheirOwnRoom)
+{
+    SourceFile file("/p/slabs.cpp");
+    std::vector<std::unique_ptr<SourcePosition>> positions;
+    for (int i = 0; i < 64; ++i)
+        positions.push_back(std::make_unique<SourcePosition>(&file, 10 + i));
+    Function callee("callee()");
+    std::vector<std::unique_ptr<Function>> callers;
+    std::vector<int> lengths;
+    auto grow = [&](size_t from, int rounds) {
+        for (int r = 0; r < rounds; ++r)
+            for (size_t k = from; k < callers.size(); ++k)
+                if (r < 2 + int(k % 60)) {
+                    add_function_call(callers[k].get(), &callee, positions[size_t(lengths[k]) % 64].get());
+                    ++lengths[k];
+                }
+    };
+    auto check = [&](const char *when) {
+        for (size_t k = 0; k < callers.size(); ++k) {
+            if (!callers[k])
+                continue;
+            CallRefs calls = callers[k]->calls();
+            ASSERT_EQ(calls.size(), uint32_t(lengths[k])) << when << ", function " << k;
+            for (uint32_t i = 0; i < calls.size(); ++i) {
+                ASSERT_EQ(calls[i].function(), &callee) << when << ", function " << k << ", call " << i;
+                ASSERT_EQ(calls[i].position(), positions[i % 64].get()) << when << ", function " << k << ", call " << i;
+            }
+        }
+    };
+    for (int i = 0; i < 200; ++i) {
+        callers.push_back(std::make_unique<Function>(("f" + std::to_string(i) + "()").c_str()));
+        lengths.push_back(0);
+    }
+    grow(0, 62);
+    check("grown side by side");
+    for (size_t k = 0; k < callers.size(); k += 2)
+        callers[k].reset();
+    for (int i = 0; i < 100; ++i) {
+        callers.push_back(std::make_unique<Function>(("h" + std::to_string(i) + "()").c_str()));
+        lengths.push_back(0);
+    }
+    grow(200, 62);
+    check("made in the room of those let go");
+    callers.clear();
 }
 
 TEST(EngineDbCalls, AFunctionsCallsAndCallersShareOneWordAndKeepEachOthersReferences)

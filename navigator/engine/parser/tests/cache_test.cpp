@@ -687,24 +687,36 @@ TEST_F(CxxParseCache, ACheckStartsWithNoViewOfTheChecksBeforeIt)
     // b.cpp's check of both.h sees cfg.h make M a macro and user.h's test
     // of M hold, and both replay. c.cpp includes user.h alone, where M is
     // no macro: its check must ask the table, not find M a macro still
-    // from the view b.cpp's check laid, or user.h replays its T.
-    write("inc/cfg.h", "#define M 1\n");
-    write("inc/user.h", "#ifdef M\ntypedef int T;\n#endif\n");
-    write("inc/both.h", "#include <cfg.h>\n#include <user.h>\n");
-    write("a.cpp", "#include <both.h>\nint a;\n");
-    write("b.cpp", "#include <both.h>\nT b;\n");
-    write("c.cpp", "#include <user.h>\nint c;\n");
-    setup.flags = parser_flags_from_letters("Cfv");
-    RecordingBuilder a, b, c;
-    EXPECT_EQ(parse("a.cpp", a), 0);
-    infos.clear();
-    EXPECT_EQ(parse("b.cpp", b), 0);
-    EXPECT_TRUE(said("   reinserting user.h"));
-    infos.clear();
-    EXPECT_EQ(parse("c.cpp", c), 0);
-    EXPECT_TRUE(said("    macro [M] changed in user.h, reparsing"));
-    EXPECT_FALSE(said("   reinserting user.h"));
-    EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    // from the view b.cpp's check laid, or user.h replays its T. With
+    // thousands of macros more in cfg.h, b.cpp's log outgrows the room a
+    // check keeps past its top file, and is given back at b.cpp's end.
+    for (int more : {0, 6000}) {
+        SCOPED_TRACE(std::to_string(more) + " more macros");
+        symcache_clear();
+        std::string round = "r" + std::to_string(more) + "/";
+        std::string cfg = "#define M 1\n";
+        for (int i = 0; i < more; ++i)
+            cfg += "#define M" + std::to_string(i) + " " + std::to_string(i) + "\n";
+        write(round + "inc/cfg.h", cfg);
+        write(round + "inc/user.h", "#ifdef M\ntypedef int T;\n#endif\n");
+        write(round + "inc/both.h", "#include <cfg.h>\n#include <user.h>\n");
+        write(round + "a.cpp", "#include <both.h>\nint a;\n");
+        write(round + "b.cpp", "#include <both.h>\nT b;\n");
+        write(round + "c.cpp", "#include <user.h>\nint c;\n");
+        setup.include_dirs = {dir.path() + "/" + round + "inc"};
+        setup.flags = parser_flags_from_letters("Cfv");
+        RecordingBuilder a, b, c;
+        infos.clear();
+        EXPECT_EQ(parse(round + "a.cpp", a), 0);
+        infos.clear();
+        EXPECT_EQ(parse(round + "b.cpp", b), 0);
+        EXPECT_TRUE(said("   reinserting user.h"));
+        infos.clear();
+        EXPECT_EQ(parse(round + "c.cpp", c), 0);
+        EXPECT_TRUE(said("    macro [M] changed in user.h, reparsing"));
+        EXPECT_FALSE(said("   reinserting user.h"));
+        EXPECT_TRUE(errors().messages.empty()) << errors().messages[0];
+    }
 }
 
 TEST_F(CxxParseCache, TextsOfEverySizeReadBackWholeAndAreFoundAgain)

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -56,6 +58,59 @@ TEST(CxxParseUnits, StringSpaceCopiesNeverRunPastTheirBlock)
     char *r = global.copy(big.data(), 9000, 9000);
     EXPECT_EQ(memcmp(r, big.data(), 9000), 0);
     EXPECT_STREQ(p + 19990, "xxxxxxxxxx");
+}
+
+// A round's pages past the kept room go back to the system at reset, or the
+// largest top file's texts would stay resident to the load's end; only whole
+// pages of the block go, never one it shares with the heap's other blocks.
+TEST(CxxParseUnits, AStringSpaceGivesBackThePagesPastItsKeptRoom)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    auto resident = [page](const char *from, const char *to) {
+        // The pages wholly inside [from, to): how many stay in memory.
+        uintptr_t a = (reinterpret_cast<uintptr_t>(from) + page - 1) & ~(page - 1);
+        uintptr_t b = reinterpret_cast<uintptr_t>(to) & ~(page - 1);
+        std::vector<unsigned char> in(b > a ? (b - a) / page : 0);
+        if (!in.empty()) {
+            EXPECT_EQ(mincore(reinterpret_cast<void *>(a), b - a, in.data()), 0);
+        }
+        size_t n = 0;
+        for (unsigned char c : in)
+            n += c & 1;
+        return std::pair<size_t, size_t>(n, in.size());
+    };
+    const int size = 1 << 20;
+    SSpace s(size, size, 0);
+    char *p = static_cast<char *>(s.alloc(size - 4096));
+    memset(p, 'x', size_t(size - 4096));
+    s.reset();
+    auto [kept, kept_pages] = resident(p, p + SSpace::kKeptRoom - int(page));
+    EXPECT_EQ(kept, kept_pages) << "the kept room stays";
+    auto [past, past_pages] = resident(p + SSpace::kKeptRoom + int(page), p + size - 8192);
+    EXPECT_GT(past_pages, 200u);
+    EXPECT_EQ(past, 0u) << "the pages past the kept room are given back";
+    char *again = static_cast<char *>(s.alloc(size - 4096));
+    EXPECT_EQ(again, p) << "the block is used again";
+    EXPECT_EQ(again[size / 2], 0) << "a page given back reads as zeros";
+    again[size / 2] = 'y';
+    EXPECT_EQ(again[size / 2], 'y');
+
+    // The edges: the page holding base + keep and the page holding next may
+    // hold what is still read (the kept room; another block of the heap).
+    SSpaceBlock b(5 * int(page), 0);
+    memset(b.base, 'z', 5 * page);
+    const int keep = 100;
+    b.next = b.base + 4 * page + 7;
+    char *first_given = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(b.base + keep) + page - 1) & ~(page - 1));
+    char *last_page = reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(b.next) & ~(page - 1));
+    ASSERT_LT(first_given, last_page);
+    b.give_back(keep);
+    for (char *c = b.base; c < first_given; ++c)
+        ASSERT_EQ(*c, 'z') << "byte " << c - b.base << " below the first whole page past the kept room";
+    for (char *c = last_page; c < b.base + 5 * page; ++c)
+        ASSERT_EQ(*c, 'z') << "byte " << c - b.base << " of the page holding next or past it";
+    EXPECT_EQ(*first_given, 0);
+    EXPECT_EQ(*(last_page - 1), 0);
 }
 
 // The texts the parse actions make: the common formats are joined without
