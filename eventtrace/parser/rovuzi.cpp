@@ -88,8 +88,12 @@ struct PvContext {
 struct event_record {
     CContext *ctx;
     CEvent event;
+    // To 64 bytes: held events are placed and found by their index, a
+    // shift where 56 bytes took a multiplication.
+    uint64_t unused = 0;
     bool operator<(const event_record &o) const { return event.time < o.event.time; }
 };
+static_assert(sizeof(event_record) == 64);
 
 // The parser's state where a chunk of a parallel load begins (the held
 // events and the event stack are empty there), less the contexts' states.
@@ -1321,14 +1325,18 @@ private:
             }
         }
         double secs = ((double)rollovers_ * period_ + t) * secsPerTick_;
-        if (secs < now_) [[unlikely]] {
-            // The counter wrapped without a rollover event.
-            rollSeen_ = true;
-            rollovers_++;
-            secs = ((double)rollovers_ * period_ + t) * secsPerTick_;
+        // Both tests below in one for the usual record (after the first,
+        // its time not below the last).
+        if (!(secs >= now_ && now_ > 0.0)) [[unlikely]] {
+            if (secs < now_) {
+                // The counter wrapped without a rollover event.
+                rollSeen_ = true;
+                rollovers_++;
+                secs = ((double)rollovers_ * period_ + t) * secsPerTick_;
+            }
+            if (now_ == 0.0)
+                start_ = secs;
         }
-        if (now_ == 0.0)
-            start_ = secs;
         now_ = secs;
         return secs;
     }

@@ -295,7 +295,13 @@ struct Unit {
 // The quotient is below 2^53 here, so it goes to and from a signed 64-bit
 // integer: one instruction each way, where the unsigned conversions (a
 // test and a branch around each) sat on every event's path of a load.
-[[gnu::always_inline]] inline bool countIn(double t, const Unit &u, uint64_t &count)
+//
+// A count of 1 to 2^53 - 1 comes only of a t above zero whose quotient is
+// below 2^53, so one unsigned compare of the count stands for both tests
+// on the usual path; a count of zero or below (t about zero, negative or
+// NaN, whose quotient converts to INT64_MIN) or of 2^53 and more takes
+// them in full.
+[[gnu::noinline]] inline bool countInFull(double t, const Unit &u, uint64_t &count)
 {
     if (!(t >= 0))
         return false;
@@ -303,6 +309,15 @@ struct Unit {
     if (!(q < 9007199254740992.0))
         return false;
     const int64_t c = (int64_t)(q + 0.5);
+    count = (uint64_t)c;
+    return sameBits((double)c * u.unit, t);
+}
+[[gnu::always_inline]] inline bool countIn(double t, const Unit &u, uint64_t &count)
+{
+    const double q = t * u.per;
+    const int64_t c = (int64_t)(q + 0.5);
+    if ((uint64_t)c - 1 >= (1ull << 53) - 1) [[unlikely]]
+        return countInFull(t, u, count);
     count = (uint64_t)c;
     return sameBits((double)c * u.unit, t);
 }
@@ -318,6 +333,12 @@ struct Unit {
     if (v < 0x80) [[likely]] {
         *p = (unsigned char)v;
         return p + 1;
+    }
+    // Two bytes (most event types, longer time steps) without the loop.
+    if (v < 0x4000) {
+        p[0] = (unsigned char)(v | 0x80);
+        p[1] = (unsigned char)(v >> 7);
+        return p + 2;
     }
     do {
         *p++ = (unsigned char)(v | 0x80);
@@ -1478,7 +1499,12 @@ constexpr const char *JV_PARSER_ENTRY = "jvParserInit";
 struct estack_item {
     CEvent event;
     unsigned taskId;
+    // To 64 bytes: a parser tests the stack's size for every record it
+    // holds, and a size of a power of two is a shift of the vector's
+    // bytes where 56 took a multiplication.
+    uint32_t unused[3] = {};
 };
+static_assert(sizeof(estack_item) == 64);
 
 // A stack of items whose searches go from the top: the event stack, and a
 // parser's own kinds of it.
