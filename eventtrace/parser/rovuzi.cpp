@@ -569,32 +569,39 @@ public:
             e.told = true;
         }
         unsigned strings = in.firstString;
-        for (size_t pos = 0; pos < in.size;) {
-            const uint16_t id = jvRecordId(in.bytes + pos, in.swap);
-            const uint32_t q = in.quick[id];
+        // The input's fields in the loop's own variables: the parse's
+        // stores could reach in for all the compiler knows, which read each
+        // again at every record.
+        const unsigned char *const bytes = in.bytes;
+        const size_t size = in.size;
+        const uint32_t *const quick = in.quick;
+        const bool swap = in.swap, endsInSwitch = in.endsInSwitch;
+        for (size_t pos = 0; pos < size;) {
+            const uint16_t id = jvRecordId(bytes + pos, swap);
+            const uint32_t q = quick[id];
             if (q & JV_QUICK_KNOWN) [[likely]] {
                 // A record without strings, as the one-thread load decodes
                 // it: the fields in one copy of fixed size where the chunk
                 // holds the bytes, the empty slots after them in another,
                 // rather than a word and a test at a time.
-                const unsigned size = q & 0xffff;
-                if (in.size - pos < size)
+                const unsigned recordSize = q & 0xffff;
+                if (size - pos < recordSize)
                     astray("a chunk ends inside a record");
                 const unsigned hasTime = (q & JV_QUICK_TIME) ? 1 : 0;
                 const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
                 const unsigned count = hasTime + nParams;
                 uint32_t words[1 + 2 * JV_MAX_PARAMS];
-                if (in.size - pos >= 2 + 4 * (1 + JV_MAX_PARAMS))
-                    memcpy(words, in.bytes + pos + 2, 4 * (1 + JV_MAX_PARAMS));
+                if (size - pos >= 2 + 4 * (1 + JV_MAX_PARAMS))
+                    memcpy(words, bytes + pos + 2, 4 * (1 + JV_MAX_PARAMS));
                 else
-                    memcpy(words, in.bytes + pos + 2, 4 * count);
-                if (in.swap)
+                    memcpy(words, bytes + pos + 2, 4 * count);
+                if (swap)
                     for (unsigned k = 0; k < count; k++)
                         words[k] = __builtin_bswap32(words[k]);
                 jvParamsClear(words + count);
                 const unsigned stamp = count ? words[0] : 0;
-                pos += size;
-                if (pos == in.size && in.endsInSwitch) {
+                pos += recordSize;
+                if (pos == size && endsInSwitch) {
                     w.eventStackFlush<WET>(hasTime ? w.timeStamp(stamp) : 0.0);
                     break;
                 }
@@ -604,7 +611,7 @@ public:
             if (!in.layouts[id].known)
                 astray("a chunk holds a record of an unknown layout");
             JvRecord r;
-            const size_t n = jvRecordDecode(in.bytes + pos, in.size - pos, in.layouts[id], in.swap, r,
+            const size_t n = jvRecordDecode(bytes + pos, size - pos, in.layouts[id], swap, r,
                                             [&strings, &out](const unsigned char *bytes, unsigned length) {
                                                 out.stringAdd(bytes, length);
                                                 return strings++;
@@ -612,7 +619,7 @@ public:
             if (!n)
                 astray("a chunk ends inside a record");
             pos += n;
-            if (pos == in.size && in.endsInSwitch) {
+            if (pos == size && endsInSwitch) {
                 // Of the switch that ends the chunk, its storing of the
                 // held events (the next chunk does the rest).
                 w.eventStackFlush<WET>(r.hasTimeStamp ? w.timeStamp(r.timeStamp) : 0.0);
@@ -1284,14 +1291,24 @@ private:
     // are mostly the running task's, one after another: the run they go to
     // is kept, so that each goes into its block without the walk from the
     // context's entry through the run's number to the run.
+    //
+    // The events a switch stores change context about once in two (the
+    // task it leaves, an interrupt's events, the tasks its stacked events
+    // name), among the few dozen contexts a chunk reads: the run numbers
+    // of the contexts found last are kept by a hash of the context, which
+    // spares the lookup of the context's entry at most changes.
     JvStaged::Run &runFor(CContext *c)
     {
         if (c != runOf_) [[unlikely]] {
-            WetTables::Entry &t = entryOf(c);
-            if (t.run < 0)
-                t.run = (int)out_->open(c);    // may move the runs
+            RunSlot &k = runSlots_[(reinterpret_cast<uintptr_t>(c) * 0x9E3779B97F4A7C15ull) >> (64 - RUN_SLOT_BITS)];
+            if (k.context != c) [[unlikely]] {
+                WetTables::Entry &t = entryOf(c);
+                if (t.run < 0)
+                    t.run = (int)out_->open(c);    // may move the runs
+                k = RunSlot{c, (unsigned)t.run};
+            }
             runOf_ = c;
-            run_ = &out_->runAt((unsigned)t.run);
+            run_ = &out_->runAt(k.run);
         }
         return *run_;
     }
@@ -2130,6 +2147,14 @@ private:
     // The context put stored into last, and its run in out_.
     const CContext *runOf_ = nullptr;
     JvStaged::Run *run_ = nullptr;
+    // WET: the run numbers of the contexts runFor found last (a chunk's own
+    // parser starts with none).
+    struct RunSlot {
+        const CContext *context;
+        unsigned run;
+    };
+    static constexpr unsigned RUN_SLOT_BITS = 6;
+    std::array<RunSlot, 1u << RUN_SLOT_BITS> runSlots_{};
     std::deque<PvContext> pctx_;    // records stay where they are
     TaskMap byTask_;
     unsigned long made_ = 0;    // contexts the parser made

@@ -301,23 +301,32 @@ struct Unit {
 // on the usual path; a count of zero or below (t about zero, negative or
 // NaN, whose quotient converts to INT64_MIN) or of 2^53 and more takes
 // them in full.
-[[gnu::noinline]] inline bool countInFull(double t, const Unit &u, uint64_t &count)
+// (The full tests answer by value: a count passed by reference to a call
+// would live in memory on the usual path too.)
+struct CountFull {
+    uint64_t count;
+    bool made, whole;    // the count made (the quotient in range), and t that count's product
+};
+[[gnu::noinline]] inline CountFull countInFull(double t, const Unit &u)
 {
     if (!(t >= 0))
-        return false;
+        return {0, false, false};
     const double q = t * u.per;
     if (!(q < 9007199254740992.0))
-        return false;
+        return {0, false, false};
     const int64_t c = (int64_t)(q + 0.5);
-    count = (uint64_t)c;
-    return sameBits((double)c * u.unit, t);
+    return {(uint64_t)c, true, sameBits((double)c * u.unit, t)};
 }
 [[gnu::always_inline]] inline bool countIn(double t, const Unit &u, uint64_t &count)
 {
     const double q = t * u.per;
     const int64_t c = (int64_t)(q + 0.5);
-    if ((uint64_t)c - 1 >= (1ull << 53) - 1) [[unlikely]]
-        return countInFull(t, u, count);
+    if ((uint64_t)c - 1 >= (1ull << 53) - 1) [[unlikely]] {
+        const CountFull f = countInFull(t, u);
+        if (f.made)
+            count = f.count;
+        return f.whole;
+    }
     count = (uint64_t)c;
     return sameBits((double)c * u.unit, t);
 }
