@@ -1334,7 +1334,9 @@ private:
     double timeStamp(unsigned count)
     {
         double t = count;
-        if (period_ > 0 && t >= period_) [[unlikely]] {
+        // A count is never below zero: a period of zero or less (none)
+        // passes the first test, which refuses the usual record alone.
+        if (t >= period_ && period_ > 0) [[unlikely]] {
             t = count - period_;
             if (!rollSeen_) {
                 rollSeen_ = true;
