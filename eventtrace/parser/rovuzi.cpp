@@ -1058,8 +1058,12 @@ private:
 
     template <Mode M> void parseOne(unsigned short id, int hasTimeStamp, unsigned count, int nParams, unsigned *params)
     {
-        records_++;
-        sinceCut_++;
+        // The counts only the loading thread reads (a worker's parser is
+        // the chunk's own).
+        if constexpr (M != WET) {
+            records_++;
+            sinceCut_++;
+        }
         double t = hasTimeStamp ? timeStamp(count) : 0.0;
         if (!dump_ && heldAsTheyCome(id)) {
             // The commonest records: held for the running context as they

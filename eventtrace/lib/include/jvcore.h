@@ -789,15 +789,20 @@ public:
                                                        EventChain &next)
     {
         const unsigned place = prev.unit;
-        return encodeAfter(e, prev, out, next,
-                           [place](double t, uint64_t &count) { return jvrec::countOf(t, place, count); });
+        return encodeAfter(
+            e, prev, out, next, [place](double t, uint64_t &count) { return jvrec::countOf(t, place, count); },
+            [] {});
     }
     // The same, countOf(t, c) telling whether t is a count c of the page's
     // unit (a packer keeps its run's unit at hand, where jvrec::countOf
     // looks it up in the table for each record).
-    template <class Count>
+    // invalid() is called, before anything is written, for an event whose
+    // state is the invalid 255 (which no chain holds, so that only a state
+    // other than the chain's is tested): a packer's throws, the callers of
+    // the form above test the state before.
+    template <class Count, class Invalid>
     [[gnu::always_inline]] static unsigned encodeAfter(const CEvent &e, const EventChain &prev, unsigned char *out,
-                                                       EventChain &next, Count &&countOf)
+                                                       EventChain &next, Count &&countOf, Invalid &&invalid)
     {
         using namespace jvrec;
         const double prevTime = prev.time;
@@ -813,6 +818,8 @@ public:
             p = varPut(p, e.type);
         }
         if (prevState != e.state) {
+            if (e.state == 255) [[unlikely]]
+                invalid();
             flags |= F_STATE;
             *p++ = e.state;
         }
@@ -1315,13 +1322,6 @@ public:
         }
         [[gnu::always_inline]] void add(const CEvent &e)
         {
-            // No record leaves an invalid state in its chain, so the test
-            // shares the encoding's compare of the state with the chain's
-            // (an empty run's first goes through add, which tests it too).
-            if (e.state != chain_.state && e.state == 255) [[unlikely]] {
-                done();
-                throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
-            }
             // One compare for the block's end, its next mark and an empty
             // run (whose place and limit are both null).
             if (at_ >= limit_) [[unlikely]] {
@@ -1342,8 +1342,17 @@ public:
                 limit_ = limitOf(block_);
             }
             const jvrec::Unit &u = runUnit_;
-            at_ += CContext::encodeAfter(e, chain_, reinterpret_cast<unsigned char *>(at_), chain_,
-                                         [&u](double t, uint64_t &c) { return jvrec::countIn(t, u, c); });
+            // The encoding tests the state for the invalid 255 in its
+            // compare with the chain's (an empty run's first goes through
+            // add, which tests it too); a block begun for such an event
+            // stays empty.
+            at_ += CContext::encodeAfter(
+                e, chain_, reinterpret_cast<unsigned char *>(at_), chain_,
+                [&u](double t, uint64_t &c) { return jvrec::countIn(t, u, c); },
+                [this] {
+                    done();
+                    throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
+                });
             count_++;
         }
         // The fields back into the block (before the block is read, or
