@@ -1065,7 +1065,7 @@ private:
             sinceCut_++;
         }
         double t = hasTimeStamp ? timeStamp(count) : 0.0;
-        if (!dump_ && heldAsTheyCome(id)) {
+        if ((M == WET || !dump_) && heldAsTheyCome(id)) {    // a worker dumps nothing
             // The commonest records: held for the running context as they
             // come, made in place, with nothing else to do. This path is
             // kept small; the others are a call of their own.
@@ -1269,6 +1269,7 @@ private:
         rollSeen_ = c.rollSeen;
         noRolloverEvents_ = c.noRolloverEvents;
         period_ = c.period;
+        rolledSet();
         secsPerTick_ = c.secsPerTick;
         now_ = c.now;
         start_ = c.start;
@@ -1345,9 +1346,10 @@ private:
             if (!rollSeen_) {
                 rollSeen_ = true;
                 rollovers_++;
+                rolledSet();
             }
         }
-        double secs = ((double)rollovers_ * period_ + t) * secsPerTick_;
+        double secs = (rolled_ + t) * secsPerTick_;
         // Both tests below in one for the usual record (after the first,
         // its time not below the last).
         if (!(secs >= now_ && now_ > 0.0)) [[unlikely]] {
@@ -1355,7 +1357,8 @@ private:
                 // The counter wrapped without a rollover event.
                 rollSeen_ = true;
                 rollovers_++;
-                secs = ((double)rollovers_ * period_ + t) * secsPerTick_;
+                rolledSet();
+                secs = (rolled_ + t) * secsPerTick_;
             }
             if (now_ == 0.0)
                 start_ = secs;
@@ -1363,6 +1366,11 @@ private:
         now_ = secs;
         return secs;
     }
+
+    // The periods the rollovers so far make, kept with them: a record's
+    // time is made of it (the product of the two for each was a few of its
+    // instructions).
+    void rolledSet() { rolled_ = (double)rollovers_ * period_; }
 
     std::string suffixed(const std::string &name) const
     {
@@ -1659,7 +1667,7 @@ private:
             // they alone are sorted, then merged with the ordered ones before
             // them, which go first on equal times, as a stable sort of all
             // would place them.
-            held_key tail[TAIL_KEYS];
+            held_key tail[TAIL_KEYS + 1];
             const size_t m = n - from;
             for (size_t i = 0; i < m; i++) {
                 const held_key r{a[from + i].event.time, (uint32_t)(from + i)};
@@ -1671,9 +1679,12 @@ private:
                 tail[j] = r;
             }
             // One place that stores: inlined, the packing is long, and
-            // each copy of it the merge runs is code in the caches.
+            // each copy of it the merge runs is code in the caches. The
+            // tail ends in a time no held one is after (not even a NaN),
+            // so that an ordered event goes first once the tail is done.
+            tail[m] = held_key{HUGE_VAL, 0};
             for (size_t i = 0, t = 0; i < from || t < m;) {
-                const bool held = i < from && (t == m || !(tail[t].time < a[i].event.time));
+                const bool held = i < from && !(tail[t].time < a[i].event.time);
                 store(a[held ? i++ : tail[t++].place]);
             }
             return;
@@ -2037,6 +2048,7 @@ private:
         if (e.params[1] == 0 || e.params[1] == JV_NO_VALUE)
             throw jv_error("Invalid time base: the timer has no rate (ticks per second 0)", JV_ERR_PARSE, 0);
         period_ = (double)((uint64_t)e.params[2] + 1);
+        rolledSet();
         secsPerTick_ = 1.0 / e.params[1];
         noRolloverEvents_ = e.params[3];
         thin_ = e.params[5];
@@ -2061,8 +2073,10 @@ private:
                     processors_[base_->currentLogIndex()] = ctl.params[0];
                 break;
             case EV_ROLLOVER:
-                if (!rollSeen_)
+                if (!rollSeen_) {
                     rollovers_++;
+                    rolledSet();
+                }
                 break;
             case EV_TASK_NAME:
                 taskNameEvent<M>(ctl);
@@ -2104,10 +2118,12 @@ private:
                 eventAddCache<M>(current_, e);
             } else if (id == EV_TICK_ROLLOVER) {
                 if (!noRolloverEvents_) {
-                    if (rollSeen_)
+                    if (rollSeen_) {
                         rollSeen_ = false;
-                    else
+                    } else {
                         rollovers_++;
+                        rolledSet();
+                    }
                 }
                 eventAddCache<M>(current_, e);
             } else if (id == EV_TICK) {
@@ -2193,6 +2209,7 @@ private:
     CContext *intStack_[INT_STACK_SIZE] = {};
     CContext *current_ = nullptr, *dummy_ = nullptr, *idle_ = nullptr;
     uint32_t rollovers_ = 0;
+    double rolled_ = 0.0;    // rollovers_ * period_ (rolledSet)
     bool rollSeen_ = false;
     uint32_t noRolloverEvents_ = 0;
     double period_ = 0.0, secsPerTick_ = 1.0, now_ = 0.0, start_ = 0.0;
