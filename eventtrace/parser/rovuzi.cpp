@@ -715,6 +715,8 @@ private:
         double ivEnd = ivEnd_;
         bool noneStored = stored_ == 0;
         unsigned long held = 0;    // held since held_ was brought up to date
+        // The events that may be held before the limit, from where held_
+        // was brought up to date (held is 0 wherever room is set).
         long room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
         bool lazy = false;    // the time is (rolled + lastCount) * perTick, not made yet
         double lastCount = 0;
@@ -781,8 +783,7 @@ private:
         // One more event held (the parser's short way for the commonest
         // records), then the interval.
         auto oneHeld = [&]() __attribute__((always_inline)) {
-            held++;
-            if (--room < 0) [[unlikely]] {
+            if ((long)++held > room) [[unlikely]] {
                 hold();
                 made();
                 eventStackFlush<DRY>(now);
