@@ -88,8 +88,12 @@ struct PvContext {
 struct event_record {
     CContext *ctx;
     CEvent event;
+    // To 64 bytes: held events are placed and found by their index, a
+    // shift where 56 bytes took a multiplication.
+    uint64_t unused = 0;
     bool operator<(const event_record &o) const { return event.time < o.event.time; }
 };
+static_assert(sizeof(event_record) == 64);
 
 // The parser's state where a chunk of a parallel load begins (the held
 // events and the event stack are empty there), less the contexts' states.
@@ -565,32 +569,39 @@ public:
             e.told = true;
         }
         unsigned strings = in.firstString;
-        for (size_t pos = 0; pos < in.size;) {
-            const uint16_t id = jvRecordId(in.bytes + pos, in.swap);
-            const uint32_t q = in.quick[id];
+        // The input's fields in the loop's own variables: the parse's
+        // stores could reach in for all the compiler knows, which read each
+        // again at every record.
+        const unsigned char *const bytes = in.bytes;
+        const size_t size = in.size;
+        const uint32_t *const quick = in.quick;
+        const bool swap = in.swap, endsInSwitch = in.endsInSwitch;
+        for (size_t pos = 0; pos < size;) {
+            const uint16_t id = jvRecordId(bytes + pos, swap);
+            const uint32_t q = quick[id];
             if (q & JV_QUICK_KNOWN) [[likely]] {
                 // A record without strings, as the one-thread load decodes
                 // it: the fields in one copy of fixed size where the chunk
                 // holds the bytes, the empty slots after them in another,
                 // rather than a word and a test at a time.
-                const unsigned size = q & 0xffff;
-                if (in.size - pos < size)
+                const unsigned recordSize = q & 0xffff;
+                if (size - pos < recordSize)
                     astray("a chunk ends inside a record");
                 const unsigned hasTime = (q & JV_QUICK_TIME) ? 1 : 0;
                 const unsigned nParams = (q >> JV_QUICK_COUNT_SHIFT) & 0xff;
                 const unsigned count = hasTime + nParams;
                 uint32_t words[1 + 2 * JV_MAX_PARAMS];
-                if (in.size - pos >= 2 + 4 * (1 + JV_MAX_PARAMS))
-                    memcpy(words, in.bytes + pos + 2, 4 * (1 + JV_MAX_PARAMS));
+                if (size - pos >= 2 + 4 * (1 + JV_MAX_PARAMS))
+                    memcpy(words, bytes + pos + 2, 4 * (1 + JV_MAX_PARAMS));
                 else
-                    memcpy(words, in.bytes + pos + 2, 4 * count);
-                if (in.swap)
+                    memcpy(words, bytes + pos + 2, 4 * count);
+                if (swap)
                     for (unsigned k = 0; k < count; k++)
                         words[k] = __builtin_bswap32(words[k]);
                 jvParamsClear(words + count);
                 const unsigned stamp = count ? words[0] : 0;
-                pos += size;
-                if (pos == in.size && in.endsInSwitch) {
+                pos += recordSize;
+                if (pos == size && endsInSwitch) {
                     w.eventStackFlush<WET>(hasTime ? w.timeStamp(stamp) : 0.0);
                     break;
                 }
@@ -600,7 +611,7 @@ public:
             if (!in.layouts[id].known)
                 astray("a chunk holds a record of an unknown layout");
             JvRecord r;
-            const size_t n = jvRecordDecode(in.bytes + pos, in.size - pos, in.layouts[id], in.swap, r,
+            const size_t n = jvRecordDecode(bytes + pos, size - pos, in.layouts[id], swap, r,
                                             [&strings, &out](const unsigned char *bytes, unsigned length) {
                                                 out.stringAdd(bytes, length);
                                                 return strings++;
@@ -608,7 +619,7 @@ public:
             if (!n)
                 astray("a chunk ends inside a record");
             pos += n;
-            if (pos == in.size && in.endsInSwitch) {
+            if (pos == size && endsInSwitch) {
                 // Of the switch that ends the chunk, its storing of the
                 // held events (the next chunk does the rest).
                 w.eventStackFlush<WET>(r.hasTimeStamp ? w.timeStamp(r.timeStamp) : 0.0);
@@ -704,6 +715,8 @@ private:
         double ivEnd = ivEnd_;
         bool noneStored = stored_ == 0;
         unsigned long held = 0;    // held since held_ was brought up to date
+        // The events that may be held before the limit, from where held_
+        // was brought up to date (held is 0 wherever room is set).
         long room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
         bool lazy = false;    // the time is (rolled + lastCount) * perTick, not made yet
         double lastCount = 0;
@@ -770,8 +783,7 @@ private:
         // One more event held (the parser's short way for the commonest
         // records), then the interval.
         auto oneHeld = [&]() __attribute__((always_inline)) {
-            held++;
-            if (--room < 0) [[unlikely]] {
+            if ((long)++held > room) [[unlikely]] {
                 hold();
                 made();
                 eventStackFlush<DRY>(now);
@@ -1047,10 +1059,14 @@ private:
 
     template <Mode M> void parseOne(unsigned short id, int hasTimeStamp, unsigned count, int nParams, unsigned *params)
     {
-        records_++;
-        sinceCut_++;
+        // The counts only the loading thread reads (a worker's parser is
+        // the chunk's own).
+        if constexpr (M != WET) {
+            records_++;
+            sinceCut_++;
+        }
         double t = hasTimeStamp ? timeStamp(count) : 0.0;
-        if (!dump_ && heldAsTheyCome(id)) {
+        if ((M == WET || !dump_) && heldAsTheyCome(id)) {    // a worker dumps nothing
             // The commonest records: held for the running context as they
             // come, made in place, with nothing else to do. This path is
             // kept small; the others are a call of their own.
@@ -1254,6 +1270,7 @@ private:
         rollSeen_ = c.rollSeen;
         noRolloverEvents_ = c.noRolloverEvents;
         period_ = c.period;
+        rolledSet();
         secsPerTick_ = c.secsPerTick;
         now_ = c.now;
         start_ = c.start;
@@ -1280,14 +1297,24 @@ private:
     // are mostly the running task's, one after another: the run they go to
     // is kept, so that each goes into its block without the walk from the
     // context's entry through the run's number to the run.
+    //
+    // The events a switch stores change context about once in two (the
+    // task it leaves, an interrupt's events, the tasks its stacked events
+    // name), among the few dozen contexts a chunk reads: the run numbers
+    // of the contexts found last are kept by a hash of the context, which
+    // spares the lookup of the context's entry at most changes.
     JvStaged::Run &runFor(CContext *c)
     {
         if (c != runOf_) [[unlikely]] {
-            WetTables::Entry &t = entryOf(c);
-            if (t.run < 0)
-                t.run = (int)out_->open(c);    // may move the runs
+            RunSlot &k = runSlots_[(reinterpret_cast<uintptr_t>(c) * 0x9E3779B97F4A7C15ull) >> (64 - RUN_SLOT_BITS)];
+            if (k.context != c) [[unlikely]] {
+                WetTables::Entry &t = entryOf(c);
+                if (t.run < 0)
+                    t.run = (int)out_->open(c);    // may move the runs
+                k = RunSlot{c, (unsigned)t.run};
+            }
             runOf_ = c;
-            run_ = &out_->runAt((unsigned)t.run);
+            run_ = &out_->runAt(k.run);
         }
         return *run_;
     }
@@ -1313,25 +1340,38 @@ private:
     double timeStamp(unsigned count)
     {
         double t = count;
-        if (period_ > 0 && t >= period_) [[unlikely]] {
+        // A count is never below zero: a period of zero or less (none)
+        // passes the first test, which refuses the usual record alone.
+        if (t >= period_ && period_ > 0) [[unlikely]] {
             t = count - period_;
             if (!rollSeen_) {
                 rollSeen_ = true;
                 rollovers_++;
+                rolledSet();
             }
         }
-        double secs = ((double)rollovers_ * period_ + t) * secsPerTick_;
-        if (secs < now_) [[unlikely]] {
-            // The counter wrapped without a rollover event.
-            rollSeen_ = true;
-            rollovers_++;
-            secs = ((double)rollovers_ * period_ + t) * secsPerTick_;
+        double secs = (rolled_ + t) * secsPerTick_;
+        // Both tests below in one for the usual record (after the first,
+        // its time not below the last).
+        if (!(secs >= now_ && now_ > 0.0)) [[unlikely]] {
+            if (secs < now_) {
+                // The counter wrapped without a rollover event.
+                rollSeen_ = true;
+                rollovers_++;
+                rolledSet();
+                secs = (rolled_ + t) * secsPerTick_;
+            }
+            if (now_ == 0.0)
+                start_ = secs;
         }
-        if (now_ == 0.0)
-            start_ = secs;
         now_ = secs;
         return secs;
     }
+
+    // The periods the rollovers so far make, kept with them: a record's
+    // time is made of it (the product of the two for each was a few of its
+    // instructions).
+    void rolledSet() { rolled_ = (double)rollovers_ * period_; }
 
     std::string suffixed(const std::string &name) const
     {
@@ -1628,7 +1668,7 @@ private:
             // they alone are sorted, then merged with the ordered ones before
             // them, which go first on equal times, as a stable sort of all
             // would place them.
-            held_key tail[TAIL_KEYS];
+            held_key tail[TAIL_KEYS + 1];
             const size_t m = n - from;
             for (size_t i = 0; i < m; i++) {
                 const held_key r{a[from + i].event.time, (uint32_t)(from + i)};
@@ -1640,9 +1680,12 @@ private:
                 tail[j] = r;
             }
             // One place that stores: inlined, the packing is long, and
-            // each copy of it the merge runs is code in the caches.
+            // each copy of it the merge runs is code in the caches. The
+            // tail ends in a time no held one is after (not even a NaN),
+            // so that an ordered event goes first once the tail is done.
+            tail[m] = held_key{HUGE_VAL, 0};
             for (size_t i = 0, t = 0; i < from || t < m;) {
-                const bool held = i < from && (t == m || !(tail[t].time < a[i].event.time));
+                const bool held = i < from && !(tail[t].time < a[i].event.time);
                 store(a[held ? i++ : tail[t++].place]);
             }
             return;
@@ -2006,6 +2049,7 @@ private:
         if (e.params[1] == 0 || e.params[1] == JV_NO_VALUE)
             throw jv_error("Invalid time base: the timer has no rate (ticks per second 0)", JV_ERR_PARSE, 0);
         period_ = (double)((uint64_t)e.params[2] + 1);
+        rolledSet();
         secsPerTick_ = 1.0 / e.params[1];
         noRolloverEvents_ = e.params[3];
         thin_ = e.params[5];
@@ -2030,8 +2074,10 @@ private:
                     processors_[base_->currentLogIndex()] = ctl.params[0];
                 break;
             case EV_ROLLOVER:
-                if (!rollSeen_)
+                if (!rollSeen_) {
                     rollovers_++;
+                    rolledSet();
+                }
                 break;
             case EV_TASK_NAME:
                 taskNameEvent<M>(ctl);
@@ -2073,10 +2119,12 @@ private:
                 eventAddCache<M>(current_, e);
             } else if (id == EV_TICK_ROLLOVER) {
                 if (!noRolloverEvents_) {
-                    if (rollSeen_)
+                    if (rollSeen_) {
                         rollSeen_ = false;
-                    else
+                    } else {
                         rollovers_++;
+                        rolledSet();
+                    }
                 }
                 eventAddCache<M>(current_, e);
             } else if (id == EV_TICK) {
@@ -2122,6 +2170,14 @@ private:
     // The context put stored into last, and its run in out_.
     const CContext *runOf_ = nullptr;
     JvStaged::Run *run_ = nullptr;
+    // WET: the run numbers of the contexts runFor found last (a chunk's own
+    // parser starts with none).
+    struct RunSlot {
+        const CContext *context;
+        unsigned run;
+    };
+    static constexpr unsigned RUN_SLOT_BITS = 6;
+    std::array<RunSlot, 1u << RUN_SLOT_BITS> runSlots_{};
     std::deque<PvContext> pctx_;    // records stay where they are
     TaskMap byTask_;
     unsigned long made_ = 0;    // contexts the parser made
@@ -2154,6 +2210,7 @@ private:
     CContext *intStack_[INT_STACK_SIZE] = {};
     CContext *current_ = nullptr, *dummy_ = nullptr, *idle_ = nullptr;
     uint32_t rollovers_ = 0;
+    double rolled_ = 0.0;    // rollovers_ * period_ (rolledSet)
     bool rollSeen_ = false;
     uint32_t noRolloverEvents_ = 0;
     double period_ = 0.0, secsPerTick_ = 1.0, now_ = 0.0, start_ = 0.0;

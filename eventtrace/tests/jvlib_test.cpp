@@ -484,6 +484,43 @@ TEST(JvStore, PackedRunsGiveTheEventsAddedOneByOne)
     }
 }
 
+// The store never keeps the invalid state 255: a packer refuses it as the
+// store does, wherever in its run the event comes (the run's first, in a
+// block, where a block ends), and leaves the events it packed before in
+// their blocks, the fill, count and chain written back.
+TEST(JvStore, APackerRefusesTheInvalidStateAndKeepsWhatItPacked)
+{
+    for (const int n : {0, 1, 2, 9, 10, 11, 40, 300}) {
+        SCOPED_TRACE(n);
+        JvStaged staged;
+        const unsigned run = staged.open(nullptr);
+        JvStaged::Packer p(staged, 1e-6);
+        p.to(staged.runAt(run));
+        CEvent last;
+        for (int i = 0; i < n; i++) {
+            const uint32_t params[2] = {(uint32_t)i, 300000u * (uint32_t)i};
+            last = CEvent((uint16_t)(60 + i % 3), (double)(1000 + 7 * i) * 1e-6, 1 + i % 2, params);
+            last.state = (uint8_t)(0x40 + i % 2);
+            p.add(last);
+        }
+        CEvent bad((uint16_t)60, 1.0, 0, nullptr);
+        bad.state = 255;
+        EXPECT_THROW(p.add(bad), jv_error);
+        unsigned long count = 0;
+        const JvStaged::Block *tail = nullptr;
+        for (const JvStaged::Block *b = staged.run(run).first; b; b = b->next) {
+            count += b->count;
+            tail = b;
+        }
+        EXPECT_EQ(count, (unsigned long)n);
+        if (n > 0) {
+            ASSERT_NE(tail, nullptr);
+            EXPECT_EQ(tail->chain.state, last.state);
+            EXPECT_EQ(tail->chain.time, last.time);
+        }
+    }
+}
+
 // Many arrays appended to, as a log's contexts are: a busy one and many
 // that run now and then. The full pages go to the file first, so the tail
 // pages, which fit the frames, are never read back; each page is written

@@ -295,14 +295,38 @@ struct Unit {
 // The quotient is below 2^53 here, so it goes to and from a signed 64-bit
 // integer: one instruction each way, where the unsigned conversions (a
 // test and a branch around each) sat on every event's path of a load.
-[[gnu::always_inline]] inline bool countIn(double t, const Unit &u, uint64_t &count)
+//
+// A count of 1 to 2^53 - 1 comes only of a t above zero whose quotient is
+// below 2^53, so one unsigned compare of the count stands for both tests
+// on the usual path; a count of zero or below (t about zero, negative or
+// NaN, whose quotient converts to INT64_MIN) or of 2^53 and more takes
+// them in full.
+// (The full tests answer by value: a count passed by reference to a call
+// would live in memory on the usual path too.)
+struct CountFull {
+    uint64_t count;
+    bool made, whole;    // the count made (the quotient in range), and t that count's product
+};
+[[gnu::noinline]] inline CountFull countInFull(double t, const Unit &u)
 {
     if (!(t >= 0))
-        return false;
+        return {0, false, false};
     const double q = t * u.per;
     if (!(q < 9007199254740992.0))
-        return false;
+        return {0, false, false};
     const int64_t c = (int64_t)(q + 0.5);
+    return {(uint64_t)c, true, sameBits((double)c * u.unit, t)};
+}
+[[gnu::always_inline]] inline bool countIn(double t, const Unit &u, uint64_t &count)
+{
+    const double q = t * u.per;
+    const int64_t c = (int64_t)(q + 0.5);
+    if ((uint64_t)c - 1 >= (1ull << 53) - 1) [[unlikely]] {
+        const CountFull f = countInFull(t, u);
+        if (f.made)
+            count = f.count;
+        return f.whole;
+    }
     count = (uint64_t)c;
     return sameBits((double)c * u.unit, t);
 }
@@ -318,6 +342,12 @@ struct Unit {
     if (v < 0x80) [[likely]] {
         *p = (unsigned char)v;
         return p + 1;
+    }
+    // Two bytes (most event types, longer time steps) without the loop.
+    if (v < 0x4000) {
+        p[0] = (unsigned char)(v | 0x80);
+        p[1] = (unsigned char)(v >> 7);
+        return p + 2;
     }
     do {
         *p++ = (unsigned char)(v | 0x80);
@@ -759,15 +789,20 @@ public:
                                                        EventChain &next)
     {
         const unsigned place = prev.unit;
-        return encodeAfter(e, prev, out, next,
-                           [place](double t, uint64_t &count) { return jvrec::countOf(t, place, count); });
+        return encodeAfter(
+            e, prev, out, next, [place](double t, uint64_t &count) { return jvrec::countOf(t, place, count); },
+            [] {});
     }
     // The same, countOf(t, c) telling whether t is a count c of the page's
     // unit (a packer keeps its run's unit at hand, where jvrec::countOf
     // looks it up in the table for each record).
-    template <class Count>
+    // invalid() is called, before anything is written, for an event whose
+    // state is the invalid 255 (which no chain holds, so that only a state
+    // other than the chain's is tested): a packer's throws, the callers of
+    // the form above test the state before.
+    template <class Count, class Invalid>
     [[gnu::always_inline]] static unsigned encodeAfter(const CEvent &e, const EventChain &prev, unsigned char *out,
-                                                       EventChain &next, Count &&countOf)
+                                                       EventChain &next, Count &&countOf, Invalid &&invalid)
     {
         using namespace jvrec;
         const double prevTime = prev.time;
@@ -783,6 +818,8 @@ public:
             p = varPut(p, e.type);
         }
         if (prevState != e.state) {
+            if (e.state == 255) [[unlikely]]
+                invalid();
             flags |= F_STATE;
             *p++ = e.state;
         }
@@ -1285,13 +1322,6 @@ public:
         }
         [[gnu::always_inline]] void add(const CEvent &e)
         {
-            // No record leaves an invalid state in its chain, so the test
-            // shares the encoding's compare of the state with the chain's
-            // (an empty run's first goes through add, which tests it too).
-            if (e.state != chain_.state && e.state == 255) [[unlikely]] {
-                done();
-                throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
-            }
             // One compare for the block's end, its next mark and an empty
             // run (whose place and limit are both null).
             if (at_ >= limit_) [[unlikely]] {
@@ -1312,8 +1342,17 @@ public:
                 limit_ = limitOf(block_);
             }
             const jvrec::Unit &u = runUnit_;
-            at_ += CContext::encodeAfter(e, chain_, reinterpret_cast<unsigned char *>(at_), chain_,
-                                         [&u](double t, uint64_t &c) { return jvrec::countIn(t, u, c); });
+            // The encoding tests the state for the invalid 255 in its
+            // compare with the chain's (an empty run's first goes through
+            // add, which tests it too); a block begun for such an event
+            // stays empty.
+            at_ += CContext::encodeAfter(
+                e, chain_, reinterpret_cast<unsigned char *>(at_), chain_,
+                [&u](double t, uint64_t &c) { return jvrec::countIn(t, u, c); },
+                [this] {
+                    done();
+                    throw jv_error("Invalid state in event", JV_ERR_RANGE, 255);
+                });
             count_++;
         }
         // The fields back into the block (before the block is read, or
@@ -1478,7 +1517,12 @@ constexpr const char *JV_PARSER_ENTRY = "jvParserInit";
 struct estack_item {
     CEvent event;
     unsigned taskId;
+    // To 64 bytes: a parser tests the stack's size for every record it
+    // holds, and a size of a power of two is a shift of the vector's
+    // bytes where 56 took a multiplication.
+    uint32_t unused[3] = {};
 };
+static_assert(sizeof(estack_item) == 64);
 
 // A stack of items whose searches go from the top: the event stack, and a
 // parser's own kinds of it.
