@@ -81,6 +81,12 @@ unsigned AlphaHash(const char *text, size_t length, unsigned size);
 // instructions a name; the general purpose hash of the standard library
 // some 75 a text.
 unsigned WordHash(std::string_view text);
+// The same as a standard container's hash, which finds its entries by a
+// text's characters without a string made for the look.
+struct WordHasher {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return WordHash(text); }
+};
 // h = (h * 2) XOR c over the characters, masked to size - 1.
 unsigned default_hash(const char *text, int size);
 
