@@ -7,8 +7,11 @@
 #include <stdexcept>
 
 // Every name the scanner reads is looked up here, by the base library's
-// word hash (its notes tell how it reads a text); the table is sized for
-// the thousands of macros and types a project's headers define.
+// word hash (its notes tell how it reads a text), which takes every
+// character alike: a shifting one keeps only the last few of a long name,
+// and the headers' guard and prefix macros then share buckets. The table
+// is sized for the thousands of macros and types a project's headers
+// define.
 unsigned psym_name_hash(std::string_view name) { return WordHash(name); }
 
 namespace {
