@@ -3,6 +3,7 @@
 #include "listreply.h"
 #include "obuff.h"
 
+#include "navbase/dll.h"
 #include "navbase/fault.h"
 
 #include <cstring>
@@ -97,7 +98,10 @@ private:
         std::memcpy(&n, t - 1 - sizeof n, sizeof n);
         return n;
     }
-    static size_t hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+    // The base library's word hash: the store is asked for every record's
+    // name and argument text, and the standard library's hash took some 75
+    // instructions a text.
+    static size_t hash(std::string_view text) { return WordHash(text); }
     const char *at(uint32_t place) const
     {
         uint32_t p = place - 1;

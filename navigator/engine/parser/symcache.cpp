@@ -4,6 +4,7 @@
 #include "parser.h"
 #include "symparser.h"
 
+#include <navbase/dll.h>
 #include <navbase/fault.h>
 
 #include <cstdarg>
@@ -214,11 +215,7 @@ CachedText top_path = nullptr;
 // names again in every top file that includes them, and a string was made
 // for each look. (Kept as strings: the names outlive a clear of the cache's
 // texts until they are taken.)
-struct MissingHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-std::unordered_set<std::string, MissingHash, std::equal_to<>> missing;
+std::unordered_set<std::string, WordHasher, std::equal_to<>> missing;
 std::vector<std::pair<std::string, std::string>> missing_order;
 
 void note_missing(CachedText name)

@@ -1,48 +1,18 @@
 #include "symtab.h"
 
+#include "navbase/dll.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-// Every name the scanner reads is looked up here. The hash takes every
-// character alike (a shifting one keeps only the last few of a long name,
-// and the headers' guard and prefix macros then share buckets), and the
-// table is sized for the thousands of macros and types a project's headers
-// define. It reads eight characters at a step, where a multiplication a
-// character took some 60 instructions a name (400,000 names on Qt's
-// widgets examples, and every path the cache keeps): the length goes in
-// first, and the last step reads what is left as two overlapping halves
-// (or three characters of one to three), which tell apart every text of
-// that many characters. The tables take its low bits, which the end mixes
-// with the high ones.
-unsigned psym_name_hash(std::string_view name)
-{
-    const char *p = name.data();
-    size_t n = name.size();
-    uint64_t h = 0x9E3779B97F4A7C15ull * (n + 1);
-    auto step = [&h](uint64_t w) {
-        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-    };
-    for (; n > 8; p += 8, n -= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        step(w);
-    }
-    uint64_t w = 0;
-    if (n >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, p, 4);
-        std::memcpy(&b, p + n - 4, 4);
-        w = uint64_t(a) << 32 | b;
-    } else if (n > 0) {
-        w = uint64_t(static_cast<unsigned char>(p[0])) << 16 | uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
-            static_cast<unsigned char>(p[n - 1]);
-    }
-    step(w);
-    h *= 0x94D049BB133111EBull;
-    return unsigned(h ^ (h >> 32));
-}
+// Every name the scanner reads is looked up here, by the base library's
+// word hash (its notes tell how it reads a text), which takes every
+// character alike: a shifting one keeps only the last few of a long name,
+// and the headers' guard and prefix macros then share buckets. The table
+// is sized for the thousands of macros and types a project's headers
+// define.
+unsigned psym_name_hash(std::string_view name) { return WordHash(name); }
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "navbase/dll.h"
 
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 
@@ -224,6 +225,36 @@ struct ByteWeights {
 };
 constexpr ByteWeights kByteWeights;
 }  // namespace
+
+unsigned WordHash(std::string_view name)
+{
+    const char *p = name.data();
+    size_t n = name.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull * (n + 1);
+    auto step = [&h](uint64_t w) {
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    };
+    for (; n > 8; p += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        step(w);
+    }
+    uint64_t w = 0;
+    if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        w = uint64_t(a) << 32 | b;
+    } else if (n > 0) {
+        w = uint64_t(static_cast<unsigned char>(p[0])) << 16 | uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+            static_cast<unsigned char>(p[n - 1]);
+    }
+    step(w);
+    h *= 0x94D049BB133111EBull;
+    return unsigned(h ^ (h >> 32));
+}
+
 
 unsigned AlphaHash(const char *text, unsigned size)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 struct Dll_item_s {
     void *data;
@@ -70,6 +71,22 @@ unsigned AlphaHash(const char *text, unsigned size);
 // every name it looks up, and the byte-at-a-time loop's test of each byte
 // cost more than the sum.
 unsigned AlphaHash(const char *text, size_t length, unsigned size);
+// A hash of every character alike, read eight at a step, for the texts a
+// load looks up by the hundred thousand (the scanner's names, the paths
+// the header cache keeps, the database's shared texts): the length goes
+// in first, and the last step reads what is left as two overlapping
+// halves (or three characters of one to three), which tell apart every
+// text of that many characters. The end mixes the high bits into the low
+// ones a table indexes by. A multiplication a character took some 60
+// instructions a name; the general purpose hash of the standard library
+// some 75 a text.
+unsigned WordHash(std::string_view text);
+// The same as a standard container's hash, which finds its entries by a
+// text's characters without a string made for the look.
+struct WordHasher {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return WordHash(text); }
+};
 // h = (h * 2) XOR c over the characters, masked to size - 1.
 unsigned default_hash(const char *text, int size);
 
