@@ -1,6 +1,8 @@
 // The engine program's own pieces: the rounding it defines in place of the
-// maths library's, the libraries the built program asks for and the
-// layout of its code.
+// maths library's, the libraries the built program asks for, the layout
+// of its code and the start-up pages it gives back.
+#include "../startpages.h"
+
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
@@ -146,4 +148,42 @@ TEST(EngineProgram, TheFunctionsALoadRunsLieTogether)
         }
     }
     EXPECT_LT(span, own + own / 4) << "their own " << own << " bytes of the program's " << text;
+}
+
+namespace {
+// Resident kilobytes of this process's mappings of the dynamic linker that
+// are not writable (its code and constants).
+long linkerResidentKb()
+{
+    std::ifstream smaps("/proc/self/smaps");
+    long kb = 0;
+    bool linker = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::istringstream f(line);
+        std::string range, perms, rest;
+        f >> range >> perms;
+        if (range.find('-') != std::string::npos && range.find(':') == std::string::npos) {
+            std::string path;
+            for (int i = 0; i < 4 && f >> path;)
+                i++;
+            linker = perms[1] != 'w' && path.find("/ld-") != std::string::npos;
+        } else if (linker && range == "Rss:") {
+            kb += std::stol(perms);
+        }
+    }
+    return kb;
+}
+}  // namespace
+
+TEST(EngineProgram, TheStartUpPagesAreGivenBack)
+{
+    // The dynamic linker's pages are resident after start-up and read no
+    // more once the calls are bound; every load's peak counted them.
+    long before = linkerResidentKb();
+    ASSERT_GT(before, 16) << "the dynamic linker's pages after start-up";
+    EXPECT_GT(give_back_start_up_pages(), 0u);
+    long after = linkerResidentKb();
+    EXPECT_LT(after, before / 2) << before << " KB before";
+    // Given back, not unmapped: a page read again comes back.
+    EXPECT_GT(give_back_start_up_pages(), 0u);
 }
