@@ -14,6 +14,7 @@ page it runs, and the functions it runs were spread over nearly all of them.
 Several profiles (loads of several trees) give the functions any of them ran.
 """
 import bisect
+import re
 import subprocess
 import sys
 
@@ -66,15 +67,21 @@ def main():
     # rarely run end of a function (its name then ends in ".cold"),
     # ".text.hot." for one the profile ran often. A function's unlikely
     # section is listed only when its code there ran too.
+    # A copy the compiler made of a function for some of its calls is
+    # numbered (".constprop.3", ".lto_priv.0"), and the numbers change from
+    # one build to the next: the linker matches any number there.
     names = {s[2] for s in symbols}
     with open(order, 'w') as out:
         for name in sorted(hot, key=lambda n: (hot[n], n)):
-            if name.endswith('.cold'):
-                out.write('.text.unlikely.' + name[:-len('.cold')] + '\n')
+            cold = name.endswith('.cold')
+            base = name[:-len('.cold')] if cold else name
+            pattern = re.sub(r'\.(constprop|lto_priv|isra|part)\.[0-9]+', r'.\1.*', base)
+            if cold:
+                out.write('.text.unlikely.' + pattern + '\n')
                 continue
-            out.write('.text.' + name + '\n.text.hot.' + name + '\n.text.startup.' + name + '\n')
+            out.write('.text.' + pattern + '\n.text.hot.' + pattern + '\n.text.startup.' + pattern + '\n')
             if name + '.cold' not in names:
-                out.write('.text.unlikely.' + name + '\n')
+                out.write('.text.unlikely.' + pattern + '\n')
     print(f'{len(hot)} functions of {program} ran: {order}')
 
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -123,12 +124,16 @@ TEST(EngineProgram, TheFunctionsALoadRunsLieTogether)
     std::istringstream nm(run(std::string("nm -S --defined-only '") + celvane::test::program("kstrndb") + "'"));
     std::vector<std::pair<uint64_t, uint64_t>> placed;
     uint64_t text = 0;
+    const std::regex numbered(R"(\.(constprop|lto_priv|isra|part)\.[0-9]+)");
     for (std::string line; std::getline(nm, line);) {
         std::istringstream f(line);
         std::string at, size, kind, name;
         if (!(f >> at >> size >> kind >> name) || kind.find_first_of("tTwW") == std::string::npos)
             continue;
         text += std::stoull(size, nullptr, 16);
+        // The list matches a compiler's numbered copy of a function by any
+        // number.
+        name = std::regex_replace(name, numbered, ".$1.*");
         if (listed.count(name))
             placed.push_back({std::stoull(at, nullptr, 16), std::stoull(size, nullptr, 16)});
     }
