@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$base/host/bin/kstrndb" "$work/kstrndb"
 cat > "$work/engine" <<END
 #!/bin/sh
-exec valgrind --tool=callgrind --dump-instr=yes --compress-pos=no --compress-strings=no \
+exec valgrind -q --tool=callgrind --dump-instr=yes --compress-pos=no --compress-strings=no \
     --callgrind-out-file=$work/profile.%p "$work/kstrndb" "\$@"
 END
 chmod +x "$work/engine"
