@@ -6,6 +6,7 @@
 #include "dbrequests.h"
 #include "parsersettings.h"
 #include "runtime.h"
+#include "startpages.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,9 @@ int main(int argc, char **argv)
         printf("\n%s %s: Ruduvoz Database version %s - %s [%s]\n\n", name, rel, "1.0", "Production Build", __DATE__);
         return 0;
     }
+    // The dynamic linker is done: its pages and the program's relocations
+    // are read no more.
+    give_back_start_up_pages();
     Margc = argc;
     Margv = argv;
     // The layers above the core, lowest first: each gives the core the

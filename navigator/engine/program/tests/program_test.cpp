@@ -1,14 +1,24 @@
 // The engine program's own pieces: the rounding it defines in place of the
-// maths library's, and the libraries the built program asks for.
+// maths library's, the libraries the built program asks for, the layout
+// of its code and the start-up pages it gives back.
+#include "../startpages.h"
+
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 extern "C" double ceil(double x) noexcept;
 
@@ -78,4 +88,107 @@ TEST(EngineProgram, TheEngineAsksForNoMathsLibrary)
     ASSERT_NE(out.find("(NEEDED)"), std::string::npos) << out;
     EXPECT_NE(out.find("[libc.so"), std::string::npos) << out;
     EXPECT_EQ(out.find("[libm.so"), std::string::npos) << out;
+}
+
+namespace {
+std::string run(const std::string &cmd)
+{
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return {};
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+}  // namespace
+
+TEST(EngineProgram, TheFunctionsALoadRunsLieTogether)
+{
+    // A load maps the program's code 64 KB around each page it runs: spread
+    // over the whole program, the functions a load runs made nearly all of
+    // its 1.4 MB of code resident. The link lays out those named in the
+    // order file together: nine in ten of those the program has must lie
+    // in a stretch not much longer than their own sizes.
+    std::ifstream order(KSTRNDB_ORDER);
+    ASSERT_TRUE(order) << KSTRNDB_ORDER;
+    std::set<std::string> listed;
+    for (std::string line; std::getline(order, line);) {
+        if (line.rfind(".text.", 0) == 0 && line.rfind(".text.unlikely.", 0) && line.rfind(".text.hot.", 0) &&
+            line.rfind(".text.startup.", 0))
+            listed.insert(line.substr(6));
+    }
+    ASSERT_GT(listed.size(), 100u);
+    std::istringstream nm(run(std::string("nm -S --defined-only '") + celvane::test::program("kstrndb") + "'"));
+    std::vector<std::pair<uint64_t, uint64_t>> placed;
+    uint64_t text = 0;
+    const std::regex numbered(R"(\.(constprop|lto_priv|isra|part)\.[0-9]+)");
+    for (std::string line; std::getline(nm, line);) {
+        std::istringstream f(line);
+        std::string at, size, kind, name;
+        if (!(f >> at >> size >> kind >> name) || kind.find_first_of("tTwW") == std::string::npos)
+            continue;
+        text += std::stoull(size, nullptr, 16);
+        // The list matches a compiler's numbered copy of a function by any
+        // number.
+        name = std::regex_replace(name, numbered, ".$1.*");
+        if (listed.count(name))
+            placed.push_back({std::stoull(at, nullptr, 16), std::stoull(size, nullptr, 16)});
+    }
+    // Most of them are in this program: a renamed function or two drops out.
+    ASSERT_GT(placed.size(), listed.size() * 3 / 4);
+    std::sort(placed.begin(), placed.end());
+    // The densest stretch holding nine in ten of them.
+    size_t keep = placed.size() * 9 / 10;
+    uint64_t own = 0, span = UINT64_MAX;
+    for (size_t i = 0; i + keep <= placed.size(); i++) {
+        uint64_t s = placed[i + keep - 1].first + placed[i + keep - 1].second - placed[i].first;
+        if (s < span) {
+            span = s;
+            own = 0;
+            for (size_t j = i; j < i + keep; j++)
+                own += placed[j].second;
+        }
+    }
+    EXPECT_LT(span, own + own / 4) << "their own " << own << " bytes of the program's " << text;
+}
+
+namespace {
+// Resident kilobytes of this process's mappings of the dynamic linker that
+// are not writable (its code and constants).
+long linkerResidentKb()
+{
+    std::ifstream smaps("/proc/self/smaps");
+    long kb = 0;
+    bool linker = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::istringstream f(line);
+        std::string range, perms, rest;
+        f >> range >> perms;
+        if (range.find('-') != std::string::npos && range.find(':') == std::string::npos) {
+            std::string path;
+            for (int i = 0; i < 4 && f >> path;)
+                i++;
+            linker = perms[1] != 'w' && path.find("/ld-") != std::string::npos;
+        } else if (linker && range == "Rss:") {
+            kb += std::stol(perms);
+        }
+    }
+    return kb;
+}
+}  // namespace
+
+TEST(EngineProgram, TheStartUpPagesAreGivenBack)
+{
+    // The dynamic linker's pages are resident after start-up and read no
+    // more once the calls are bound; every load's peak counted them.
+    long before = linkerResidentKb();
+    ASSERT_GT(before, 16) << "the dynamic linker's pages after start-up";
+    EXPECT_GT(give_back_start_up_pages(), 0u);
+    long after = linkerResidentKb();
+    EXPECT_LT(after, before / 2) << before << " KB before";
+    // Given back, not unmapped: a page read again comes back.
+    EXPECT_GT(give_back_start_up_pages(), 0u);
 }
