@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
@@ -153,6 +154,48 @@ TEST(EngineProgram, TheFunctionsALoadRunsLieTogether)
         }
     }
     EXPECT_LT(span, own + own / 4) << "their own " << own << " bytes of the program's " << text;
+}
+
+TEST(EngineProgram, TheEnginesConstantsAndCodeKeepTheirOwnRights)
+{
+    // The link that orders the functions maps constants with the code
+    // unless told otherwise: no segment may be writable and executable, and
+    // the read-only data (with the parser's tables) must not be executable.
+    std::istringstream out(run(std::string("readelf -lW '") + celvane::test::program("kstrndb") + "'"));
+    std::vector<std::string> flags;
+    bool mapping = false;
+    int checked = 0;
+    for (std::string line; std::getline(out, line);) {
+        std::istringstream f(line);
+        std::string first;
+        f >> first;
+        std::vector<std::string> words;
+        for (std::string w; f >> w;)
+            words.push_back(w);
+        if (!mapping && words.size() >= 6 && words[0].rfind("0x", 0) == 0) {
+            // Type Offset VirtAddr PhysAddr FileSiz MemSiz Flg Align: the
+            // flags are the letters between the sizes and the alignment.
+            std::string flg;
+            for (size_t i = 5; i + 1 < words.size(); i++)
+                flg += words[i];
+            flags.push_back(first == "LOAD" ? flg : std::string());
+            if (first == "LOAD") {
+                EXPECT_FALSE(flg.find('W') != std::string::npos && flg.find('E') != std::string::npos) << line;
+            }
+        } else if (line.find("Section to Segment mapping") != std::string::npos) {
+            mapping = true;
+        } else if (mapping && !first.empty() && std::isdigit(static_cast<unsigned char>(first[0]))) {
+            size_t seg = std::stoul(first);
+            ASSERT_LT(seg, flags.size()) << line;
+            for (const std::string &sec : words) {
+                if (sec == ".rodata") {
+                    checked++;
+                    EXPECT_EQ(flags[seg].find('E'), std::string::npos) << "segment " << seg << ": " << line;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 1);
 }
 
 namespace {
