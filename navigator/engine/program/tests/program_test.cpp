@@ -113,8 +113,9 @@ TEST(EngineProgram, TheFunctionsALoadRunsLieTogether)
     // its 1.4 MB of code resident. The link lays out those named in the
     // order file together: nine in ten of those the program has must lie
     // in a stretch not much longer than their own sizes.
-    std::ifstream order(KSTRNDB_ORDER);
-    ASSERT_TRUE(order) << KSTRNDB_ORDER;
+    const std::string orderFile = celvane::test::sourcePath("navigator/engine/program/executed.order");
+    std::ifstream order(orderFile);
+    ASSERT_TRUE(order) << orderFile;
     std::set<std::string> listed;
     for (std::string line; std::getline(order, line);) {
         if (line.rfind(".text.", 0) == 0 && line.rfind(".text.unlikely.", 0) && line.rfind(".text.hot.", 0) &&
