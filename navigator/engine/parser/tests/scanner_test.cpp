@@ -184,6 +184,28 @@ TEST(CxxParseScanner, UnrecognisedCharactersAreReportedAndPassedOver)
     error_hook = nullptr;
 }
 
+// The tables' columns are classes of bytes, and every byte from 128 up
+// (a UTF-8 sequence's) is in the letters' one: at a name's start, inside
+// it and last, and inside a string or a character constant, where a byte
+// put in another class would end the name or the literal there.
+TEST(CxxParseScanner, EveryByteFrom128UpIsALetterOfAName)
+{
+    for (int b = 128; b < 256; ++b) {
+        const std::string c(1, char(b));
+        const struct {
+            std::string text;
+            std::string tokens;
+        } cases[] = {
+            {c + "x = 1;", "IDENTIFIER(" + c + "x) ASSIGN INTEGER_CONSTANT SEMICOLON"},
+            {"a" + c + "b" + c + c, "IDENTIFIER(a" + c + "b" + c + c + ")"},
+            {"int " + c + ";", "INT IDENTIFIER(" + c + ") SEMICOLON"},
+            {"\"" + c + "\" '" + c + "'", "STRING_LITERAL CHAR_CONSTANT"},
+        };
+        for (const auto &k : cases)
+            ASSERT_EQ(render(lex_text(k.text.c_str(), ".cpp")), k.tokens) << "byte " << b;
+    }
+}
+
 TEST(CxxParseScanner, LineCountFollowsNewlinesInTokensAndComments)
 {
     auto t = lex_text("a\n/* x\n y */ b \"s\\\n\" A\n::\n* c\n// z\nd", ".c");
