@@ -401,7 +401,7 @@ void pa_top_end()
     if (class_depth) {
         char msg[40];
         snprintf(msg, sizeof msg, "class_depth %d", class_depth);
-        fullerror(msg);
+        report_error(msg);
         back_to_main_lex_state();
         pa_class_clean();
     }

@@ -132,11 +132,16 @@ bool token_filter_drops(const char *word);
 // Whether the token filter is reading a class's base clause, whose names
 // it passes on as the text they are written in, whatever they name.
 bool token_filter_reads_bases();
+// The grammar met a syntax error: in a body, the "}" of blocks opened
+// from here on are held back until the one that closes the enclosing block.
+void token_filter_syntax_error();
 // A new load: the namespaces an earlier load met are forgotten too.
 void token_filter_new_run();
 // Whether the load met a namespace of that name so far.
 bool token_filter_namespace_met(std::string_view name);
 int fullparse();
+// The grammar's report of a syntax error; the scanner's own reports go
+// through report_error.
 int fullerror(const char *message);
 int report_error(const char *message);
 // A new load: every error is told again (once).

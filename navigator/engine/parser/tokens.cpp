@@ -212,6 +212,15 @@ bool specialisation_next = false;  // the "<" ahead opens a qualifying specialis
 std::vector<char> braces;    // the braces given out and open: 'c' a class body, 'n' a namespace's
                              // or linkage's, 'o' any other
 std::vector<size_t> enum_bodies;  // the depth in `braces` of each enumeration's body open
+// After a syntax error in a body the grammar drops tokens up to the "}"
+// that closes the block it stands in. The first "}" it meets may close a
+// block opened after the error ("if (f(A::T)) {} more(); }"): the body
+// would end there and the rest of it be read as declarations at file
+// scope. So while the grammar drops tokens, the "}" of every "{" given out
+// since the error is held back, and the one that closes the enclosing
+// block is given.
+bool recovering = false;
+int opened_since_error = 0;
 std::vector<char> parens;    // the parentheses given out and open: 'p' a declarator's parameters
 bool declarator_closed = false;  // a declarator's parameters just closed (maybe "const" or "&" after)
 int targ_depth = 0;
@@ -334,8 +343,11 @@ int give(const Tok &t)
         operator_named = true;
         declarator_closed = false;
         break;
-    case SEMICOLON:
     case LBRACE:
+        if (recovering)
+            ++opened_since_error;
+        [[fallthrough]];
+    case SEMICOLON:
     case RBRACE:
         operator_named = false;
         targ_depth = 0;
@@ -935,6 +947,16 @@ bool token_filter_drops(const char *word)
 
 bool token_filter_namespace_met(std::string_view name) { return namespaces.count(name) > 0; }
 
+void token_filter_syntax_error()
+{
+    // A "}" already given is the one the grammar's recovery takes; outside
+    // a body (a class's members, file scope) it picks up at a ";" instead.
+    if (in_function && prev1 != RBRACE && !braces.empty() && braces.back() == 'o') {
+        recovering = true;
+        opened_since_error = prev1 == LBRACE ? 1 : 0;
+    }
+}
+
 void token_filter_new_run()
 {
     token_filter_reset();
@@ -952,6 +974,8 @@ void token_filter_reset()
     specialisation_next = false;
     braces.clear();
     enum_bodies.clear();
+    recovering = false;
+    opened_since_error = 0;
     parens.clear();
     declarator_closed = false;
     targ_depth = 0;
@@ -1625,6 +1649,13 @@ int fulllex()
                 enum_bodies.pop_back();
             if (!braces.empty())
                 braces.pop_back();
+            if (recovering) {
+                if (opened_since_error > 0) {
+                    --opened_since_error;
+                    continue;
+                }
+                recovering = false;
+            }
             [[fallthrough]];
         case SEMICOLON:
             ctor_init = false;

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -74,8 +77,11 @@ TEST_F(CxxParseIncludeSearch, EachDirectoryLeadsTheRestOfThePathInTurn)
 {
     // A load's own include path follows the directory being read in the
     // source path; what the rest of the path answers is kept from one
-    // directory to the next, so a directory's own header, a directory
-    // named like one and the name as written must still come first.
+    // directory to the next, so a directory's own header and the name as
+    // written must still come first. A directory or a FIFO named like a
+    // header is passed over wherever it stands, as the compiler passes it
+    // (Qt's <QtWidgets> is a directory on the path before it is the
+    // module's header), and the FIFO's open must not wait for a writer.
     include_set_paths({});
     parsertest::write_at(dir, "tail1/common.h", "int c1;\n");
     parsertest::write_at(dir, "tail2/common.h", "int c2;\n");
@@ -86,15 +92,21 @@ TEST_F(CxxParseIncludeSearch, EachDirectoryLeadsTheRestOfThePathInTurn)
     parsertest::write_at(dir, "tail2/written/w.h", "int w2;\n");
     std::filesystem::create_directories(dir.path() + "/src/c/common.h");
     std::filesystem::create_directories(dir.path() + "/tail1/only2.h");
+    std::filesystem::create_directories(dir.path() + "/written/Mod");
+    parsertest::write_at(dir, "tail2/written/Mod", "int m;\n");
+    std::filesystem::create_directories(dir.path() + "/src/d");
+    ASSERT_EQ(mkfifo((dir.path() + "/src/d/common.h").c_str(), 0600), 0) << strerror(errno);
     struct Case {
         const char *src, *name, *found;  // found: relative to the fixture, "" for none
     };
     const Case cases[] = {
         {"a", "common.h", "tail1/common.h"},
         {"b", "common.h", "src/b/common.h"},  // its own header first
-        {"c", "common.h", ""},               // a directory of its own ends the search
+        {"c", "common.h", "tail1/common.h"},  // a directory of its own is passed over
+        {"d", "common.h", "tail1/common.h"},  // and so is a FIFO, without waiting
         {"a", "common.h", "tail1/common.h"},
-        {"a", "only2.h", ""},  // a directory in the rest of the path ends it
+        {"a", "only2.h", "tail2/only2.h"},  // a directory in the rest of the path too
+        {"a", "written/Mod", "tail2/written/Mod"},  // and one as written
         {"b", "only2.h", "src/b/only2.h"},
         {"a", "written/w.h", "written/w.h"},  // as written, from the working directory
         {"b", "written/w.h", "written/w.h"},

@@ -286,6 +286,20 @@ const Case cases[] = {
      {"mimpl W run(Obj &o,Obj *p) line 10", "call Obj::go () line 13", "call Obj::go () line 14",
       "call Obj::go () line 16", "call W::tick () line 17"},
      {"call skip", "call Obj::skip", "call stranger", "call W::skip", "call each"}},
+    // An enumerator named like a type of another class ("QFile::Text"
+    // beside "QAccessible::Text") is a syntax error in a condition; what
+    // the error leaves of the body ends at the body's own "}", not at the
+    // first "}" after it, so the rest of the body is no set of file-scope
+    // declarations and the next functions are read as written.
+    {"a syntax error before a block in a body",
+     "struct Acc { enum Text { Name }; };\nstruct QFile { enum Mode { Text = 1 }; };\n"
+     "void g() {\n  if (!f.open(QFile::Text)) {\n    if (x) { y(); }\n    return;\n  }\n  f.write(block);\n}\n"
+     "void zz() { call(); }\nstruct After { void m() { w(); } };\n",
+     {"impl g() line 3", "impl zz() line 10", "call call () line 10", "class After line 11", "minline After m() "},
+     {"impl write", "decl write", "impl f.write", "call write"}},
+    {"a syntax error in a nested block",
+     "void h() {\n  for (;;) {\n    x = ;\n    { inner(); }\n    after();\n  }\n  tail();\n}\nint next(int v) { return v; }\n",
+     {"impl h() line 1", "call tail () line 7", "impl next(int v) line 9"}, {"impl tail", "decl tail", "impl after"}},
 };
 
 TEST(CxxParseModern, EachFormKeepsItsDeclarations)

@@ -70,10 +70,14 @@ inline std::string ocr(const std::string &shot, int x, int y, int w, int h)
 }
 
 // The expected words tesseract did not read (one letter wrong allowed in
-// words of five letters or more).
+// words of five letters or more). A word may come out in two pieces with a
+// blank between, where a digit meets a capital ("QLatin1 String"): two
+// words read one after the other count as one too.
 inline std::vector<std::string> unread(const std::vector<std::string> &expected, const std::string &read)
 {
     std::vector<std::string> got = words(read), missing;
+    for (size_t i = 0, n = got.size(); i + 1 < n; ++i)
+        got.push_back(got[i] + got[i + 1]);
     for (const std::string &e : expected) {
         bool found = std::any_of(got.begin(), got.end(), [&](const std::string &g) {
             return g == e || (e.size() >= 5 && distance(g, e) <= 1) ||
