@@ -531,6 +531,25 @@ int SymParser::file_to_be_processed(const char *name)
     return list_has(source_extensions, ext) ? 1 : 0;
 }
 
+namespace {
+// Whether the directory is one of the search path's or under one.
+bool on_search_path(std::string_view directory)
+{
+    StrList *sp = vizo_source_path();
+    for (Dll_item_s *i = sp ? dll_first(sp->head()) : nullptr; i && i != sp->head(); i = dll_next(i)) {
+        std::string_view dir = i->data ? static_cast<const char *>(i->data) : "";
+        while (dir.size() > 1 && dir.back() == '/')
+            dir.remove_suffix(1);
+        if (dir.empty())
+            continue;
+        if (directory.substr(0, dir.size()) == dir &&
+            (directory.size() == dir.size() || directory[dir.size()] == '/' || dir == "/"))
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 void SymParser::process_dir(const char *directory)
 {
     DIR *d = opendir(directory);
@@ -558,6 +577,12 @@ void SymParser::process_dir(const char *directory)
     } else if (front) {
         dll_remove(front);
         delete front;
+        // Its headers are found from elsewhere only through the search
+        // path (kept then) or by a path through a later file's directory.
+        // Under the includer's index every header is found by its name
+        // alone, from anywhere: kept too.
+        if (!on_search_path(directory))
+            symcache_leave_directory(directory);
     }
     closedir(d);
 }

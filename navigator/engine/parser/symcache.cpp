@@ -201,6 +201,10 @@ uint32_t records_erased = 0;
 // sizes of the stored readings: the end of a top file walks what it read,
 // not the whole cache.
 std::vector<CachedText> fresh_paths;
+// The paths in the directory of the top files being read that were given
+// a reading: let go when the load leaves the directory (see
+// symcache_leave_directory).
+std::vector<CachedText> local_paths;
 long stored_total = 0;
 int stored_count = 0;
 std::unique_ptr<PSymFile> top_record;
@@ -350,6 +354,13 @@ void free_unlinked()
     unlinked_later.erase(std::remove_if(unlinked_later.begin(), unlinked_later.end(),
                                         [](const auto &r) { return !linked_in_table(*r); }),
                          unlinked_later.end());
+}
+
+// A path's directory: what comes before its last "/" ("" for none).
+std::string_view directory_of(std::string_view path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
 void drop(PSymFile *r)
@@ -1036,6 +1047,7 @@ void clear_records()
     records.clear();
     ++records_erased;
     fresh_paths.clear();
+    local_paths.clear();
     stored_total = 0;
     stored_count = 0;
     top_record.reset();
@@ -1452,10 +1464,13 @@ void symcache_end_top(long limit)
     // The readings of this top file no longer change: stored, with the
     // slack of their lists gone; an older reading of the same surroundings
     // goes (the new one holds what it would replay).
+    std::string_view top_dir = top_path ? directory_of(top_path->text()) : std::string_view();
     for (CachedText path : fresh_paths) {
         PathRecords *e = find(path);
         if (!e)
             continue;
+        if (!top_dir.empty() && directory_of(path->text()) == top_dir)
+            local_paths.push_back(path);
         e->fresh = false;
         std::vector<PSymFile *> stale;
         for (auto &r : e->readings) {
@@ -1528,6 +1543,26 @@ void symcache_end_top(long limit)
                 ++it;
             }
     }
+}
+
+void symcache_leave_directory(std::string_view directory)
+{
+    // Only the headers beside the top files themselves. A later
+    // directory's file may still include one by the same path ("3rdparty/
+    // fbm.h" from the directory above it, once on Qt's examples): it is
+    // read there as a header met for the first time is.
+    // A path keeps its (empty) records, so the plans kept for other paths
+    // stay good; those that replay one of these see its count of changes
+    // move and fail.
+    for (CachedText path : local_paths) {
+        PathRecords *e = directory_of(path->text()) == directory ? find(path) : nullptr;
+        if (!e)
+            continue;
+        while (!e->readings.empty())
+            drop(e->readings.back().get());
+        e->kept.reset();
+    }
+    local_paths.clear();
 }
 
 namespace {

@@ -247,6 +247,12 @@ void parser_info(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void symcache_begin_top(const char *path);
 void symcache_end_top(long limit);  // stores the records, prunes to the limit
 void symcache_clear();
+// The load has read every top file of the directory and reads none of it
+// again: the readings of the headers beside them go. A load of many small
+// projects side by side (Qt's widgets examples: 163 directories, 265
+// headers of their own) held every one's headers to its end, where the
+// load peaks, though later directories' files include their own.
+void symcache_leave_directory(std::string_view directory);
 // How many times the cache's texts were cleared: entries made before then
 // name texts that are gone.
 uint32_t symcache_texts_cleared();

@@ -263,7 +263,7 @@ namespace {
 struct ArgsStore {
     std::vector<std::vector<std::string>> args;
     std::vector<uint32_t> free;  // numbers let go
-    static constexpr uint32_t kMax = (1u << 31) - 1;
+    static constexpr uint32_t kMax = (1u << PPDefine::kArgsBits) - 1;
     uint32_t take()
     {
         if (!free.empty()) {
@@ -291,9 +291,11 @@ ArgsStore &args_store()
 
 }  // namespace
 
-PPDefine::PPDefine(const PPDefine &other) : PSymbol(other), parens_(other.parens_)
+PPDefine::PPDefine(const PPDefine &other) : PSymbol(other), short_(other.short_), parens_(other.parens_)
 {
-    if (other.body_) {
+    if (short_) {
+        body_ = other.body_;
+    } else if (other.body_) {
         size_t n = block_size(*other.head());
         body_ = body_slabs().take(n);
         memcpy(body_, other.body_, n);
@@ -308,9 +310,10 @@ PPDefine::PPDefine(const PPDefine &other) : PSymbol(other), parens_(other.parens
 
 void PPDefine::let_body_go()
 {
-    if (body_)
+    if (!short_ && body_)
         body_slabs().give_back(body_, block_size(*head()));
     body_ = nullptr;
+    short_ = 0;
 }
 
 PPDefine::~PPDefine()
@@ -325,6 +328,12 @@ void PPDefine::set_body(const std::vector<PPDBuildPart> &parts, const std::vecto
     let_body_go();
     if (parts.empty() && params.empty())
         return;
+    if (parts.size() == 1 && params.empty() && !parts[0].arg && !parts[0].concat && !parts[0].text.empty() &&
+        parts[0].text.size() <= kShortBody) {
+        memcpy(&body_, parts[0].text.data(), parts[0].text.size());
+        short_ = uint32_t(parts[0].text.size());
+        return;
+    }
     Head h{uint32_t(parts.size()), uint32_t(params.size()), 0};
     size_t chars = 0;
     for (const PPDBuildPart &p : parts)
@@ -352,8 +361,12 @@ void PPDefine::set_body(const std::vector<PPDBuildPart> &parts, const std::vecto
 
 bool PPDefine::same_body(const PPDefine &other) const
 {
-    if (parens_ != other.parens_ || !body_ != !other.body_)
+    if (parens_ != other.parens_ || short_ != other.short_ || !body_ != !other.body_)
         return false;
+    // A body is kept short whenever it can be: the same body is the same
+    // form in both.
+    if (short_)
+        return memcmp(short_text(), other.short_text(), short_) == 0;
     if (!body_)
         return true;
     size_t n = block_size(*head());
@@ -362,6 +375,8 @@ bool PPDefine::same_body(const PPDefine &other) const
 
 PPDPart PPDefine::part(size_t i) const
 {
+    if (short_)
+        return PPDPart{std::string_view(short_text(), short_), 0, 0};
     const Place &p = places()[i];
     uint32_t begin = part_begin(i);
     return PPDPart{std::string_view(chars() + begin, p.end - begin), int(p.arg), int(p.concat)};
@@ -383,7 +398,8 @@ void PPDefine::remember_args(const std::vector<std::string> &args)
 
 bool PPDefine::args_find(const char *n) const
 {
-    if (!last_args_)
+    // A short body has no parameter parts.
+    if (!last_args_ || short_)
         return false;
     const std::vector<std::string> &last = args_store().args[last_args_ - 1];
     std::string_view name(n);

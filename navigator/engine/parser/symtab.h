@@ -180,9 +180,9 @@ struct PPDefine : PSymbol, Pooled<PPDefine> {
     void set_parentheses(bool parens) { parens_ = parens; }
     // The body and the parameter names, laid out anew.
     void set_body(const std::vector<PPDBuildPart> &parts, const std::vector<std::string> &params);
-    size_t parts() const { return body_ ? head()->parts : 0; }
+    size_t parts() const { return short_ ? 1 : body_ ? head()->parts : 0; }
     PPDPart part(size_t i) const;
-    size_t params() const { return body_ ? head()->params : 0; }
+    size_t params() const { return !short_ && body_ ? head()->params : 0; }
     std::string_view param(size_t i) const;
     bool variadic() const { return params() > 0 && param(params() - 1) == "__VA_ARGS__"; }
     // The same parameters and body as another's.
@@ -193,6 +193,8 @@ struct PPDefine : PSymbol, Pooled<PPDefine> {
     // Whether a parameter part's argument of the last expansion, cut at its
     // first "(", is name.
     bool args_find(const char *name) const;
+    // How many macros expanded with arguments the entries can number.
+    static constexpr unsigned kArgsBits = 27;
 
 private:
     // The body in one block: a head, the parts' and then the parameter
@@ -242,10 +244,25 @@ private:
     // The arguments of the last expansion live in a store of their own,
     // numbered from 1 (0 none yet): only a macro expanded with arguments
     // has them, where a pointer in every entry took 8 bytes. With the
-    // parentheses' mark they fill the tail of the entry's first part.
-    uint32_t last_args_ : 31 = 0;
+    // parentheses' mark and the size of a short body they fill the tail of
+    // the entry's first part.
+    uint32_t last_args_ : kArgsBits = 0;
+    // A body of one literal part of at most 8 characters and no parameter
+    // names ("#define GL_TEXTURE_2D 0x0DE1", "#define QT_NO_DEBUG 1") is
+    // kept in the room of the block's address, its size here (0: a block
+    // or none). Most macros the header cache keeps are such constants (one
+    // OpenGL header of Qt's defines 5,000), and each one's block of a head,
+    // a place and its characters was 24 or 32 bytes of the slabs for the
+    // whole load: the bodies at the peak of Qt's widgets examples took
+    // 0.36 MB, 0.20 MB now.
+    uint32_t short_ : 4 = 0;
     uint32_t parens_ : 1 = 0;
-    char *body_ = nullptr;  // null for an empty body without parameters; from slabs (symtab.cpp)
+    static constexpr size_t kShortBody = sizeof(char *);
+    static_assert(kShortBody < (1u << 4));
+    // Null for an empty body without parameters; from slabs (symtab.cpp).
+    // With `short_` set, its bytes are the body's characters instead.
+    char *body_ = nullptr;
+    const char *short_text() const { return reinterpret_cast<const char *>(&body_); }
 };
 static_assert(sizeof(PPDefine) == 40, "a macro's last arguments are a number in its entry's tail");
 

@@ -1064,6 +1064,42 @@ TEST_F(SymBuild, ADirectoryListedAgainIsReadOnce)
         }
 }
 
+TEST_F(SymBuild, ADirectorysOwnHeadersLeaveTheCacheWithTheDirectory)
+{
+    // Once the load has read a directory's top files, the readings of the
+    // headers beside them go: a later directory's file that includes one
+    // by the same path ("sub/local.h" from the directory above) reads it
+    // again, and the database is the uncached load's. A directory on the
+    // search path keeps its headers' readings, which any later file finds.
+    put("lv/sub/local.h", "#define MAKE(n) void n##_made() { }\nclass Local { public: void f(); };\n");
+    put("lv/sub/one.cpp", "#include \"local.h\"\nMAKE(one)\n");
+    put("lv/sub/two.cpp", "#include \"local.h\"\nvoid Local::f() { }\n");
+    put("lv/inc/shared.h", "class Shared { int s; };\n");
+    put("lv/inc/i.cpp", "#include \"shared.h\"\nint i;\n");
+    put("lv/top.cpp", "#include \"sub/local.h\"\n#include \"shared.h\"\nMAKE(top)\nShared s;\n");
+    auto count = [](const Load &load, const std::string &text) {
+        return std::count(load.texts.begin(), load.texts.end(), text);
+    };
+    std::string tables[2];
+    for (int cached = 0; cached < 2; ++cached) {
+        Load load;
+        set_vizo_source_path((at("lv/inc") + ";").c_str());
+        load.run({at("lv/sub"), at("lv/inc"), at("lv")}, cached ? "vCf" : "v");
+        tables[cached] = database_table(load.builder, at("lv") + "/");
+        if (!cached)
+            continue;
+        // Read in sub/, replayed for its other file, read again for top.cpp.
+        EXPECT_EQ(count(load, "   parsing include " + at("lv/sub/local.h")), 2);
+        EXPECT_EQ(count(load, "   reinserting local.h"), 1);
+        EXPECT_EQ(count(load, "   reinserting sub/local.h"), 0);
+        // Read for i.cpp, replayed for top.cpp.
+        EXPECT_EQ(count(load, "   parsing include " + at("lv/inc/shared.h")), 1);
+        EXPECT_EQ(count(load, "   reinserting shared.h"), 1);
+    }
+    EXPECT_NE(tables[0].find("top_made"), std::string::npos) << tables[0];
+    EXPECT_EQ(tables[1], tables[0]);
+}
+
 // The table with what it leaves out that a top file read again changes:
 // each function's module and the copies another module's definition made.
 std::string table_with_modules(SymBuilder &b, const std::string &root)

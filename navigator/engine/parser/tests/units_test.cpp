@@ -458,16 +458,34 @@ TEST(CxxParseUnits, PackedEffectsUnpackAsTheyWere)
     }
 }
 
+namespace {
+// A macro body as "#define" builds it, and what the entry reads back.
+struct BodyCase {
+    std::vector<PPDBuildPart> parts;
+    std::vector<std::string> params;
+};
+
+void expect_body(const PPDefine &m, const BodyCase &c, size_t n)
+{
+    ASSERT_EQ(m.parts(), c.parts.size()) << n;
+    ASSERT_EQ(m.params(), c.params.size()) << n;
+    for (size_t i = 0; i < m.parts(); ++i) {
+        EXPECT_EQ(m.part(i).text, c.parts[i].text) << n << " part " << i;
+        EXPECT_EQ(m.part(i).arg, c.parts[i].arg) << n << " part " << i;
+        EXPECT_EQ(m.part(i).concat, c.parts[i].concat) << n << " part " << i;
+    }
+    for (size_t i = 0; i < m.params(); ++i)
+        EXPECT_EQ(m.param(i), c.params[i]) << n << " name " << i;
+}
+}  // namespace
+
 TEST(CxxParseUnits, AMacroBodyReadsBackItsPartsAndParameterNames)
 {
     // A macro's body keeps where each part's and each parameter name's
     // characters end, one after the other: every part and name reads back
     // whole, also empty ones and names after parts or without any, and a
     // copy reads the same.
-    struct Case {
-        std::vector<PPDBuildPart> parts;
-        std::vector<std::string> params;
-    } cases[] = {
+    BodyCase cases[] = {
         {{{"1", 0, 0}}, {}},
         {{}, {"a"}},
         {{{"a", 1, 0}, {"", 0, 1}, {"b", 2, 0}}, {"a", "b"}},
@@ -479,19 +497,66 @@ TEST(CxxParseUnits, AMacroBodyReadsBackItsPartsAndParameterNames)
         d.set_body(cases[c].parts, cases[c].params);
         std::unique_ptr<PSymbol> copy(d.clone());
         const PPDefine *same = static_cast<const PPDefine *>(copy.get());
-        for (const PPDefine *m : {static_cast<const PPDefine *>(&d), same}) {
-            ASSERT_EQ(m->parts(), cases[c].parts.size()) << c;
-            ASSERT_EQ(m->params(), cases[c].params.size()) << c;
-            for (size_t i = 0; i < m->parts(); ++i) {
-                EXPECT_EQ(m->part(i).text, cases[c].parts[i].text) << c << " part " << i;
-                EXPECT_EQ(m->part(i).arg, cases[c].parts[i].arg) << c << " part " << i;
-                EXPECT_EQ(m->part(i).concat, cases[c].parts[i].concat) << c << " part " << i;
-            }
-            for (size_t i = 0; i < m->params(); ++i)
-                EXPECT_EQ(m->param(i), cases[c].params[i]) << c << " name " << i;
-        }
+        for (const PPDefine *m : {static_cast<const PPDefine *>(&d), same})
+            expect_body(*m, cases[c], c);
         EXPECT_TRUE(d.same_body(*same)) << c;
     }
+}
+
+TEST(CxxParseUnits, AShortBodyInItsEntryReadsAsABlockDoes)
+{
+    // A body of one literal part of up to 8 characters and no parameter
+    // names is kept in the entry itself; every other shape has a block.
+    // Either way the parts read back whole, a copy reads the same and is
+    // the same body, and an entry given a body of the other form (in
+    // both directions) reads only its new one.
+    BodyCase cases[] = {
+        {{{"1", 0, 0}}, {}},
+        {{{"0x0DE1", 0, 0}}, {}},
+        {{{"1234567", 0, 0}}, {}},
+        {{{"12345678", 0, 0}}, {}},
+        {{{"123456789", 0, 0}}, {}},
+        {{{"x", 1, 0}}, {"x"}},            // a parameter part
+        {{{"", 0, 1}}, {}},                // a "##" marker alone
+        {{{"1", 0, 0}}, {"p"}},            // a literal with a parameter name
+        {{{"", 0, 0}}, {}},                // an empty literal
+        {{{"a", 0, 0}, {"b", 0, 0}}, {}},  // two short parts
+    };
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        PPDefine d("M");
+        d.set_parentheses(true);
+        d.set_body(cases[n].parts, cases[n].params);
+        expect_body(d, cases[n], n);
+        std::unique_ptr<PSymbol> copy(d.clone());
+        const auto &same = static_cast<const PPDefine &>(*copy);
+        expect_body(same, cases[n], n);
+        EXPECT_TRUE(d.same_body(same)) << n;
+        EXPECT_EQ(same.nparams(), cases[n].params.empty() ? 1 : int(cases[n].params.size())) << n;
+        // Expanded with arguments: a body without parameter parts finds
+        // no name among them.
+        d.remember_args({"1"});
+        EXPECT_EQ(d.args_find("1"), cases[n].parts[0].arg == 1) << n;
+        for (size_t m = 0; m < std::size(cases); ++m) {
+            PPDefine other("M");
+            other.set_parentheses(true);
+            other.set_body(cases[m].parts, cases[m].params);
+            EXPECT_EQ(d.same_body(other), n == m) << n << " against " << m;
+            // The other's body given to the entry, then its own again.
+            other.set_body(cases[n].parts, cases[n].params);
+            expect_body(other, cases[n], n);
+            EXPECT_TRUE(other.same_body(d)) << n << " after " << m;
+            other.set_body(cases[m].parts, cases[m].params);
+            expect_body(other, cases[m], m);
+        }
+    }
+    // Short bodies that differ in their last character or size only.
+    PPDefine a("A"), b("B"), c("C");
+    a.set_body({{"12345678", 0, 0}}, {});
+    b.set_body({{"12345679", 0, 0}}, {});
+    c.set_body({{"1234567", 0, 0}}, {});
+    EXPECT_FALSE(a.same_body(b));
+    EXPECT_FALSE(a.same_body(c));
+    EXPECT_FALSE(c.same_body(a));
 }
 
 TEST(CxxParseUnits, MacroBodiesKeepTheirOwnRoomAsOthersComeAndGo)
