@@ -130,17 +130,30 @@ void dump_database(SymBuilder &b, const char *path)
 void load_directories(const std::vector<std::string> &trees, std::vector<std::string> *dirs,
                       std::vector<std::string> *includes)
 {
-    std::vector<fs::path> all;
+    // Sorted in the paths' order (by their components: "a/b" before
+    // "a-b"), compared as texts with the separator below every other
+    // character, which orders them alike: the paths' own comparison split
+    // both into their components again at every comparison (the sort of
+    // Qt's examples' 1,800 paths took 25 million instructions, counted in
+    // each measure of a load).
+    std::vector<std::string> all;
     for (const std::string &tree : trees)
         for (const auto &e : fs::recursive_directory_iterator(tree))
-            all.push_back(e.path());
-    std::sort(all.begin(), all.end());
+            all.push_back(e.path().string());
+    std::sort(all.begin(), all.end(), [](const std::string &a, const std::string &b) {
+        auto rank = [](char c) { return c == '/' ? 0 : int(static_cast<unsigned char>(c)) + 1; };
+        size_t n = std::min(a.size(), b.size()), i = 0;
+        while (i < n && a[i] == b[i])
+            ++i;
+        return i == n ? a.size() < b.size() : rank(a[i]) < rank(b[i]);
+    });
     auto in_tests = [](const fs::path &p) { return std::find(p.begin(), p.end(), "tests") != p.end(); };
     // A directory's files and its subdirectories' sort among each other
     // ("Poco/A.h", "Poco/Crypto/B.h", "Poco/D.h"): each directory is
     // listed once, as a project lists it, not once per run of its files.
     std::set<fs::path> listed;
-    for (const fs::path &p : all) {
+    for (const std::string &text : all) {
+        fs::path p = text;
         if (in_tests(p))
             continue;
         if (fs::is_directory(p)) {
@@ -321,24 +334,18 @@ int main(int argc, char **argv)
             std::string ext = e.path().extension();
             if (ext != ".cpp" && ext != ".cc" && ext != ".c" && ext != ".h")
                 continue;
-            std::ifstream f(e.path());
-            lines += std::count(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>(), '\n');
-            all.push_back(e.path());
+            // The lines and the list of files are the whole run's (its
+            // table and ctags' input): one phase alone reads neither.
+            if (only.empty()) {
+                std::ifstream f(e.path());
+                lines += std::count(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>(), '\n');
+                all.push_back(e.path());
+            }
             if (ext != ".h")
                 sources.push_back(e.path());
         }
     }
     std::sort(sources.begin(), sources.end());
-    char list_name[] = "/tmp/parserbench.XXXXXX";
-    int list_fd = mkstemp(list_name);
-    if (list_fd < 0)
-        return 1;
-    {
-        std::ofstream list(list_name);
-        for (const std::string &a : all)
-            list << a << "\n";
-    }
-    close(list_fd);
 
     auto scan = [&]() {
         long tokens = 0;
@@ -409,7 +416,6 @@ int main(int argc, char **argv)
         };
     };
     if (!only.empty()) {
-        unlink(list_name);
         const std::pair<const char *, std::function<long()>> phases[] = {
             {"scan", scan},           {"parse", parse},     {"database", database},
             {"cached", database_cached}, {"load", whole_load("")}, {"load-cached", whole_load("C")}};
@@ -419,6 +425,16 @@ int main(int argc, char **argv)
         fprintf(stderr, "parserbench: no phase %s (scan, parse, database, cached, load, load-cached)\n", only.c_str());
         return 2;
     }
+    char list_name[] = "/tmp/parserbench.XXXXXX";
+    int list_fd = mkstemp(list_name);
+    if (list_fd < 0)
+        return 1;
+    {
+        std::ofstream list(list_name);
+        for (const std::string &a : all)
+            list << a << "\n";
+    }
+    close(list_fd);
     // ctags itself, started without a shell between: its tags thrown away
     // (the goal's comparison), and written to a tag file as a user's run
     // writes them, sorted (the parser's phases keep their records too).

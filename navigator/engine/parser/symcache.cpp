@@ -939,14 +939,43 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
     meet(at);
     pa_take_anonymous(r->anonymous);
     size_t defined = 0, second = 0, class_var = 0;
+    // An include: its header is replayed too, or met again where this top
+    // file read it already.
+    auto include = [&](const PSymOp &op) {
+        CachedText path = symcache_text(r->second[second++]);
+        if (path->text().empty()) {
+            note_missing(symcache_text(op.name));
+            return;
+        }
+        // The check found the path's records as it walked this include.
+        PathRecords *n = place.paths[place.path++];
+        if (met_here(path, n)) {
+            if (parser_flags & SYMP_FULL)
+                parser_info("   already processed %s", symcache_text(op.name)->c_str());
+            meet(*n);
+        } else {
+            replay(place.plan[place.reading++], *n, place, false, names);
+        }
+    };
+    const PSymOp *step = r->walk.data(), *end = step + r->walk.size();
+    if (!names) {
+        // Only the includes are put back (and the class objects counted,
+        // whose classes' texts the includes' paths stand among): a run of
+        // tests or of entries is stepped over at once.
+        for (; step != end; ++step) {
+            if (step->kind == PSymOp::Include)
+                include(*step);
+            else if (step->kind == PSymOp::ClassVar)
+                ++second;
+            else if (step->kind == PSymOp::Run)
+                step += step->name;
+        }
+        return;
+    }
     // The walk holds every effect a replay puts back: it leaves out only
     // tests, which a replay passes over.
-    for (const PSymOp *step = r->walk.data(), *end = step + r->walk.size(); step != end; ++step) {
+    for (; step != end; ++step) {
         const PSymOp &op = *step;
-        if (!names && op.kind != PSymOp::Include) {
-            second += op.kind == PSymOp::ClassVar;
-            continue;
-        }
         // The name's text is taken where it is read: an entry goes in by
         // the hash kept beside it, and a Run's name is its count.
         switch (op.kind) {
@@ -965,23 +994,9 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
                 psymbols().remove(s);
             break;
         }
-        case PSymOp::Include: {
-            CachedText path = symcache_text(r->second[second++]);
-            if (path->text().empty()) {
-                note_missing(symcache_text(op.name));
-                break;
-            }
-            // The check found the path's records as it walked this include.
-            PathRecords *n = place.paths[place.path++];
-            if (met_here(path, n)) {
-                if (parser_flags & SYMP_FULL)
-                    parser_info("   already processed %s", symcache_text(op.name)->c_str());
-                meet(*n);
-            } else {
-                replay(place.plan[place.reading++], *n, place, false, names);
-            }
+        case PSymOp::Include:
+            include(op);
             break;
-        }
         case PSymOp::ClassVar: {
             CachedText class_name = symcache_text(r->second[second++]);
             if (class_var == r->class_vars.size())

@@ -1139,6 +1139,13 @@ TEST_F(SymBuild, AHeaderReadAsAnIncludeFirstIsRecordedAsATopFileFromItsLog)
           {"a/a.cpp", "#include \"m.h\"\nint use() { M m; return m.f() + twice(1); }\n"},
           {"b/b.cpp", "#include \"m.h\"\nint more() { return twice(2); }\n"}},
          true},
+        {"entries and tests run together before an include: the include is still met",
+         {{"h/x.h", "#ifndef X_H\n#define X_H\nclass X { public: int x(); };\n#endif\n"},
+          {"p/r.h", "#ifndef R_H\n#define R_H\n#if defined(R_A) || defined(R_B) || defined(R_C)\n#endif\n"
+                    "class R1;\nclass R2;\nclass R3;\nclass R4;\n#include \"x.h\"\n"
+                    "inline int r() { X v; return v.x(); }\n#endif\n"},
+          {"a/a.cpp", "#include \"r.h\"\nint a() { return r(); }\n"}},
+         true},
         {"a syntax error in the header's own text, an includer after its turn",
          {{"p/e.h", "#include \"d.h\"\nint broken = ;\ninline int ok() { return d(1); }\n"},
           {"h/d.h", "int d(int);\n"},
