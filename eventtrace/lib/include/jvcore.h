@@ -161,6 +161,24 @@ struct CEvent {
             jvParamsCopy(params, p, nParams);
     }
 };
+
+// to = from in state: the type, count and time each read as wide as a
+// parse writes them, one at a time, where a plain copy's 16-byte load over
+// those narrow stores cannot be forwarded from them and waits for them to
+// reach the cache (a parse copies most events it makes into the held ones
+// right after making them); the parameters as their copy of fixed size
+// stores them. The empty asm keeps the compiler from merging the loads.
+[[gnu::always_inline]] inline void jvEventCopy(CEvent &to, const CEvent &from, uint8_t state)
+{
+    unsigned type = from.type, n = from.nParams;
+    double time = from.time;
+    asm("" : "+r"(type), "+r"(n), "+x"(time));
+    to.type = (uint16_t)type;
+    to.state = state;
+    to.nParams = (uint8_t)n;
+    to.time = time;
+    memcpy(to.params, from.params, sizeof to.params);
+}
 std::ostream &operator<<(std::ostream &, const CEvent &);
 
 // ---------------------------------------------------------------------------
