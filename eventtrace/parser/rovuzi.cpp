@@ -1573,20 +1573,29 @@ private:
             holdSlot<M>(c);
             pv<M>(c);    // a worker reads the state
         } else {
-            event_record &r = holdSlot<M>(c);
-            r.event = e;
-            r.event.state = (uint8_t)(stateOf<M>(c) & 0xff);
+            jvEventCopy(holdSlot<M>(c).event, e, (uint8_t)(stateOf<M>(c) & 0xff));
         }
         if (held_ + stk<M>().size() > HELD_EVENTS_LIMIT)
             eventStackFlush<M>(now_);
     }
 
+    // eventAddCache of a state change (CEvent(JV_EV_STATE, time, 0,
+    // nullptr)), made in its slot: an event made first and then copied
+    // waits for its fields' stores (jvEventCopy).
     template <Mode M> void stateChangeCache(CContext *c, double time)
     {
-        if constexpr (M == DRY)
+        if constexpr (M == DRY) {
             eventAddCache<M>(c, scratch_.event);
-        else
-            eventAddCache<M>(c, CEvent(JV_EV_STATE, time, 0, nullptr));
+        } else {
+            CEvent &e = holdSlot<M>(c).event;
+            e.type = JV_EV_STATE;
+            e.state = (uint8_t)(stateOf<M>(c) & 0xff);
+            e.nParams = 0;
+            e.time = time;
+            jvParamsClear(e.params);
+            if (held_ + stk<M>().size() > HELD_EVENTS_LIMIT)
+                eventStackFlush<M>(now_);
+        }
     }
 
     template <Mode M> void eventStackFlush(double time)

@@ -161,6 +161,24 @@ struct CEvent {
             jvParamsCopy(params, p, nParams);
     }
 };
+
+// to = from in state: the type, count and time each read as wide as a
+// parse writes them, one at a time, where a plain copy's 16-byte load over
+// those narrow stores cannot be forwarded from them and waits for them to
+// reach the cache (a parse copies most events it makes into the held ones
+// right after making them); the parameters as their copy of fixed size
+// stores them. The empty asm keeps the compiler from merging the loads.
+[[gnu::always_inline]] inline void jvEventCopy(CEvent &to, const CEvent &from, uint8_t state)
+{
+    unsigned type = from.type, n = from.nParams;
+    double time = from.time;
+    asm("" : "+r"(type), "+r"(n), "+x"(time));
+    to.type = (uint16_t)type;
+    to.state = state;
+    to.nParams = (uint8_t)n;
+    to.time = time;
+    memcpy(to.params, from.params, sizeof to.params);
+}
 std::ostream &operator<<(std::ostream &, const CEvent &);
 
 // ---------------------------------------------------------------------------
@@ -250,6 +268,27 @@ struct JvChain {
     bool counted = false;
     uint8_t unit = 0;    // the page's (its place in the units table), from its first record
 };
+
+// to = from, each field read as wide as the encoding writes it (it stores
+// a chain's fields one at a time). A plain copy is one 16-byte load over
+// the time's and the count's 8-byte stores and one 8-byte load over the
+// small fields' stores, which the processor cannot forward from those
+// stores: the copy waits for them to reach the cache. The packer copies
+// its chain so at every change of context, about every second event.
+// The empty asm keeps the compiler from merging the loads again.
+[[gnu::always_inline]] inline void jvChainCopy(JvChain &to, const JvChain &from)
+{
+    double time = from.time;
+    uint64_t count = from.count;
+    unsigned type = from.type, state = from.state, counted = from.counted, unit = from.unit;
+    asm("" : "+x"(time), "+r"(count), "+r"(type), "+r"(state), "+r"(counted), "+r"(unit));
+    to.time = time;
+    to.count = count;
+    to.type = (uint16_t)type;
+    to.state = (uint8_t)state;
+    to.counted = counted != 0;
+    to.unit = (uint8_t)unit;
+}
 
 // Where a record of a packed run begins (its byte offset and the records
 // before it in the run) and the chain the records before it leave: the
@@ -1232,7 +1271,10 @@ public:
         // records that left chain.
         [[gnu::always_inline]] void markAt(uint32_t offset, unsigned long n, const CContext::EventChain &c)
         {
-            reinterpret_cast<JvMark *>(bytes() + capacity)[marks++] = JvMark{offset, (uint32_t)n, c};
+            JvMark &m = reinterpret_cast<JvMark *>(bytes() + capacity)[marks++];
+            m.offset = offset;
+            m.count = (uint32_t)n;
+            jvChainCopy(m.chain, c);
             markNext = marks < marksFor(capacity) ? (offset / MARK_BYTES + 1) * MARK_BYTES : ~0u;
         }
     };
@@ -1362,7 +1404,7 @@ public:
             if (block_) {
                 block_->size = (uint32_t)(at_ - block_->bytes());
                 block_->count = count_;
-                block_->chain = chain_;
+                jvChainCopy(block_->chain, chain_);
             }
         }
 
@@ -1377,7 +1419,7 @@ public:
             if (b) {
                 at_ = b->bytes() + b->size;
                 count_ = b->count;
-                chain_ = b->chain;
+                jvChainCopy(chain_, b->chain);
                 limit_ = limitOf(b);
                 // The page's unit, looked up once for the run's events (the
                 // runs of a chunk mostly have the same).
