@@ -1038,8 +1038,14 @@ int fulllex()
     reclaim_long_texts();
     for (;;) {
         Tok t = next();
-        if (t.code <= 0)
+        if (t.code <= 0) {
+            // The grammar's reading ends here (a header closed at its end
+            // inside 'extern "C"' blocks, the file's end): a new reading
+            // has no error to recover from.
+            recovering = false;
+            opened_since_error = 0;
             return give(t);
+        }
         // Whatever the scanner calls them: in a typedef an unknown word is
         // the new type's name ("typedef int (*F)() __attribute__((...));"),
         // and entered so it would be one from then on.
