@@ -548,7 +548,10 @@ protected:
 TEST_P(Engine, DeathWhileLoadingIsToldAndTheEngineReaped)
 {
     Ruduvoz r(GetParam());
-    std::string prj = bigProject(r, 300);
+    // Long enough to be killed while it reads, on a loaded machine too: at
+    // 300 files a busy machine saw the load end before the test could see
+    // it begin, and the engine died answering the lists that follow.
+    std::string prj = bigProject(r, 1500);
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     ASSERT_TRUE(startOpening(r, prj)) << r.dump();
     ASSERT_TRUE(parsing(r)) << r.dump();
