@@ -272,9 +272,9 @@ TEST_F(EngineDb, ClassLayoutHelpersAndCounters)
     BaseClass *virt = right->add_virtualbaseclass("LayTop");
     ASSERT_NE(virt, nullptr);
     EXPECT_EQ(virt->is_virtual, 1);
-    ASSERT_EQ(right->virtual_bases.size(), 1u);
-    right->virtual_bases[0]->offset = 16;
-    EXPECT_EQ(right->find_virtual_baseclass("LayTop"), right->virtual_bases[0].get());
+    ASSERT_EQ(right->extras().virtual_bases.size(), 1u);
+    right->extras().virtual_bases[0]->offset = 16;
+    EXPECT_EQ(right->find_virtual_baseclass("LayTop"), right->extras().virtual_bases[0].get());
     for (Class *b : {left, right}) {
         BaseClass link;
         link.name = b->name;
@@ -285,7 +285,7 @@ TEST_F(EngineDb, ClassLayoutHelpersAndCounters)
     long offset = -1;
     EXPECT_EQ(bottom->find_baseclass("LayTop", 100, &offset)->cls, top);
     EXPECT_EQ(offset, 104);   // through Left, the first base
-    EXPECT_EQ(right->find_baseclass("LayTop", 0, &offset)->vbase, right->virtual_bases[0].get());
+    EXPECT_EQ(right->find_baseclass("LayTop", 0, &offset)->vbase, right->extras().virtual_bases[0].get());
     EXPECT_EQ(offset, 16);
     EXPECT_EQ(bottom->find_immediate_baseclass("LayRight")->cls, right);
     EXPECT_EQ(bottom->find_immediate_baseclass("LayTop"), nullptr);
@@ -307,11 +307,11 @@ TEST_F(EngineDb, ClassLayoutHelpersAndCounters)
     top->inc_objects();
     top->dec_objects();
     top->inc_objects();
-    EXPECT_EQ(top->counters[0], 3u);
-    EXPECT_EQ(top->counters[1], 2u);
-    EXPECT_EQ(top->counters[2], 2u);
+    EXPECT_EQ(top->extras().counters[0], 3u);
+    EXPECT_EQ(top->extras().counters[1], 2u);
+    EXPECT_EQ(top->extras().counters[2], 2u);
     classes->reinitialise();
-    EXPECT_EQ(top->counters[2], 0u);
+    EXPECT_EQ(top->extras().counters[2], 0u);
 }
 
 TEST_F(EngineDb, LongListsGoThroughTheTransferFileWhole)
