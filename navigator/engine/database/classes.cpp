@@ -119,7 +119,11 @@ void SourcePosition::format(Obuff *out) const
 }
 
 unsigned Class::ninstances = 0;
-const ClassExtras ClassExtras::none;
+const ClassExtras &ClassExtras::none()
+{
+    static const ClassExtras *none = new ClassExtras;
+    return *none;
+}
 unsigned BaseClass::ninstances = 0;
 unsigned VirtualBaseClass::ninstances = 0;
 unsigned MemberVariable::ninstances = 0;

@@ -767,8 +767,10 @@ struct ClassExtras {
     long non_virtual_size = -1, base_size = -1;
     int containment_level = -1;
     std::vector<std::unique_ptr<VirtualBaseClass>> virtual_bases;
-    // What a class without extras reads.
-    static const ClassExtras none;
+    // What a class without extras reads: made when first read, never
+    // destroyed (a static object of its own was made and registered for
+    // its destruction at every engine's start).
+    static const ClassExtras &none();
 };
 
 class Class : public Pooled<Class> {
@@ -838,8 +840,8 @@ public:
     Cluster *cluster = nullptr;
     std::unique_ptr<DType> type;
     SymbolLists symbols;
-    // Read: the class's own, or `ClassExtras::none` while it has none.
-    const ClassExtras &extras() const { return extrasD ? *extrasD : ClassExtras::none; }
+    // Read: the class's own, or `ClassExtras::none()` while it has none.
+    const ClassExtras &extras() const { return extrasD ? *extrasD : ClassExtras::none(); }
     bool has_extras() const { return extrasD != nullptr; }
     // To set them: made the first time.
     ClassExtras &extras_to_set()

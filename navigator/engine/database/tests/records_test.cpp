@@ -346,7 +346,7 @@ TEST_F(EngineDb, AClassKeepsWhatALoadNeverSetsAsideUntilSet)
         EXPECT_TRUE(c->has_extras()) << k.what;
         EXPECT_TRUE(k.holds(c->extras())) << k.what;
         EXPECT_FALSE(untouched->has_extras()) << k.what;
-        EXPECT_TRUE(ClassExtras::none.virtual_bases.empty() && ClassExtras::none.counters[0] == 0) << k.what;
+        EXPECT_TRUE(ClassExtras::none().virtual_bases.empty() && ClassExtras::none().counters[0] == 0) << k.what;
     }
     // A count taken back below none, and the counts cleared, make no
     // extras for a class that had none.
