@@ -119,6 +119,11 @@ void SourcePosition::format(Obuff *out) const
 }
 
 unsigned Class::ninstances = 0;
+const ClassExtras &ClassExtras::none()
+{
+    static const ClassExtras *none = new ClassExtras;
+    return *none;
+}
 unsigned BaseClass::ninstances = 0;
 unsigned VirtualBaseClass::ninstances = 0;
 unsigned MemberVariable::ninstances = 0;
@@ -165,6 +170,7 @@ BaseClass *Class::add_virtualbaseclass(const char *n)
     b.cls = classes ? classes->find(b.name) : nullptr;
     if (!b.cls)
         report_fault("class", __LINE__, "c == 0");
+    auto &virtual_bases = extras_to_set().virtual_bases;
     virtual_bases.push_back(std::make_unique<VirtualBaseClass>());
     VirtualBaseClass::ninstances++;
     virtual_bases.back()->cls = b.cls;
@@ -183,7 +189,7 @@ BaseClass *Class::find_immediate_baseclass(const std::string &n)
 
 VirtualBaseClass *Class::find_virtual_baseclass(const std::string &n)
 {
-    for (auto &v : virtual_bases)
+    for (auto &v : extras().virtual_bases)
         if (v->cls && v->cls->name == n)
             return v.get();
     return nullptr;
@@ -208,12 +214,13 @@ int Class::active_constructor()
 
 Function *Class::destructor()
 {
-    if (!destructorD)
-        member_functions.walk([&](Function *f) {
-            if (!destructorD && (f->flags & FN_DESTRUCTOR))
-                destructorD = f;
-        });
-    return destructorD;
+    // Looked for each time, not kept: only the dump asks, once a class.
+    Function *found = nullptr;
+    member_functions.walk([&](Function *f) {
+        if (!found && (f->flags & FN_DESTRUCTOR))
+            found = f;
+    });
+    return found;
 }
 
 Class *Class::common_baseclass(Class *other)
@@ -234,6 +241,7 @@ Class *Class::common_baseclass(Class *other)
 
 void Class::inc_objects()
 {
+    unsigned *counters = extras_to_set().counters;
     counters[0]++;
     counters[1]++;
     if (counters[1] > counters[2])
@@ -242,8 +250,8 @@ void Class::inc_objects()
 
 void Class::dec_objects()
 {
-    if (counters[1])
-        counters[1]--;
+    if (extras().counters[1])
+        extras_to_set().counters[1]--;
 }
 
 void Class::set_containment_level() { report_fault("class", __LINE__, "containment level called"); }
@@ -401,7 +409,7 @@ Classes::Classes(unsigned buckets) : tableD(buckets, class_key, class_same), own
     global_class = new Class(kGlobalName, 0);
     global_class->flags |= CL_GLOBAL;
     global_class->derivation_level = 0;
-    global_class->containment_level = 0;
+    global_class->extras_to_set().containment_level = 0;
     tableD.insert(global_class);
 }
 
@@ -606,7 +614,10 @@ char *Classes::print_containment(char *buffer, int)
 
 void Classes::reinitialise()
 {
-    walk([](Class *c) { memset(c->counters, 0, sizeof c->counters); });
+    walk([](Class *c) {
+        if (c->has_extras())
+            memset(c->extras_to_set().counters, 0, sizeof c->extras().counters);
+    });
 }
 
 namespace {

@@ -46,8 +46,8 @@ void Class::print() const
         lprint("\n\tfile %s", slash == std::string::npos ? path.c_str() : path.substr(slash + 1).c_str());
     }
     lprint("\nClass %s\n{", name.c_str());
-    lprint("\n\tsize: %lx base_size %lx non_virtual_size %lx", size, base_size, non_virtual_size);
-    lprint("\n\tderivation: %d containment %d defining_module %s", derivation_level, containment_level,
+    lprint("\n\tsize: %lx base_size %lx non_virtual_size %lx", size, extras().base_size, extras().non_virtual_size);
+    lprint("\n\tderivation: %d containment %d defining_module %s", derivation_level, extras().containment_level,
            "NoDefiningModule");
     lprint("\nstruct_flag %x vizo_flag %x ignore_flag %x", bit(flags, CL_STRUCT), bit(flags, CL_VIZO),
            bit(flags, CL_IGNORE));
@@ -60,7 +60,7 @@ void Class::print() const
         lprint(" non_genuine %d", b.non_genuine);
     }
     lprint("\nVirtualBaseClasses:");
-    for (const auto &v : virtual_bases)
+    for (const auto &v : extras().virtual_bases)
         lprint("\noffset %lx class %s", v->offset, v->cls ? v->cls->name.c_str() : "NoName!");
     members.walk([](MemberVariable *m) { m->print(); });
     lprint("\nMemberFunctions:");

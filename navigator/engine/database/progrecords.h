@@ -756,6 +756,23 @@ enum ClassFlags : uint32_t {
     CL_HAS_CONSTRUCTOR = 0x4000,
 };
 
+// What few of a load's classes have, kept beside the class and made when
+// first set: the run-time model's counts of its objects, the sizes of an
+// object's parts, its virtual bases. A load records thousands of classes
+// (1,800 on Qt's widgets examples) and sets none of these; in the record
+// they were 64 of its 264 bytes.
+struct ClassExtras {
+    // Objects made, alive now and most alive at once; the fourth is spare.
+    unsigned counters[4] = {0, 0, 0, 0};
+    long non_virtual_size = -1, base_size = -1;
+    int containment_level = -1;
+    std::vector<std::unique_ptr<VirtualBaseClass>> virtual_bases;
+    // What a class without extras reads: made when first read, never
+    // destroyed (a static object of its own was made and registered for
+    // its destruction at every engine's start).
+    static const ClassExtras &none();
+};
+
 class Class : public Pooled<Class> {
 public:
     Class(const char *name, long size);
@@ -803,17 +820,17 @@ public:
 
     bool included() const { return !(flags & CL_IGNORE); }
 
-    // A load records thousands of classes (2,000 on Qt's widgets
+    // A load records thousands of classes (1,800 on Qt's widgets
     // examples): the definition is held by id, the small fields fill the
-    // room the larger ones' alignment leaves.
+    // room the larger ones' alignment leaves, and what a load never sets
+    // is kept aside (`extras`).
     unsigned long id;
     recordids::Ref<SourcePosition, RecordKind::SourcePosition> definition;   // by id
     uint32_t flags = 0;
-    unsigned counters[4] = {0, 0, 0, 0};
     std::string name;
     int derivation_level = -1;
-    int containment_level = -1;
-    long size, non_virtual_size = -1, base_size = -1;
+    int anonymous = 0;
+    long size;
     std::vector<BaseClass> bases;
     BucketTable<Function> member_functions;
     // The class owns its data members: those the table took are deleted
@@ -821,15 +838,26 @@ public:
     // and, with members, a heap block).
     BucketTable<MemberVariable> members;
     Cluster *cluster = nullptr;
-    int anonymous = 0;
-    std::vector<std::unique_ptr<VirtualBaseClass>> virtual_bases;
     std::unique_ptr<DType> type;
-    Function *destructorD = nullptr;
     SymbolLists symbols;
+    // Read: the class's own, or `ClassExtras::none()` while it has none.
+    const ClassExtras &extras() const { return extrasD ? *extrasD : ClassExtras::none(); }
+    bool has_extras() const { return extrasD != nullptr; }
+    // To set them: made the first time.
+    ClassExtras &extras_to_set()
+    {
+        if (!extrasD)
+            extrasD = std::make_unique<ClassExtras>();
+        return *extrasD;
+    }
     static unsigned ninstances;
     // The class's symbols of one kind, then "0".
     void list_symbols(Obuff *out, int kind, const char *pattern) const;
+
+private:
+    std::unique_ptr<ClassExtras> extrasD;
 };
+static_assert(sizeof(Class) == 200, "what a load never sets is kept aside");
 
 class Classes {
 public:

@@ -27,13 +27,13 @@ void ClassSet::format(Obuff *out) const
 void ClassSet::format_instances(Obuff *out) const
 {
     for (const Class *c : classesD)
-        out->store("\n %-*s %d", kNameWidth, c->name.c_str(), int(c->counters[0]));
+        out->store("\n %-*s %d", kNameWidth, c->name.c_str(), int(c->extras().counters[0]));
 }
 
 void ClassSet::format_max_instances(Obuff *out) const
 {
     for (const Class *c : classesD)
-        out->store("\n %-*s %d", kNameWidth, c->name.c_str(), int(c->counters[2]));
+        out->store("\n %-*s %d", kNameWidth, c->name.c_str(), int(c->extras().counters[2]));
 }
 
 void ClassSet::format_object_sizes(Obuff *out) const

@@ -364,12 +364,12 @@ int NewObject::has_base_object(uint32_t a) const
         return 2;
     if (!cls)
         return 0;
-    if (within(a, address, 0, cls->base_size) || within(a, address, cls->non_virtual_size, cls->size))
+    if (within(a, address, 0, cls->extras().base_size) || within(a, address, cls->extras().non_virtual_size, cls->size))
         return 1;
     return 0;
 }
 
 int NewObject::has_aggr_object(uint32_t a) const
 {
-    return cls && within(a, address, cls->base_size, cls->non_virtual_size) ? 1 : 0;
+    return cls && within(a, address, cls->extras().base_size, cls->extras().non_virtual_size) ? 1 : 0;
 }

@@ -134,7 +134,7 @@ void Observer::create(Function *f, Class *c, uintptr_t object)
     // The class's own count of objects made in this run.
     if (c) {
         c->inc_objects();
-        residual->instance = int(c->counters[0]);
+        residual->instance = int(c->extras().counters[0]);
     }
     if (object && observers_index) {
         object_index.push_back(observers_index->add(object, nullptr, this));
@@ -187,8 +187,8 @@ int Observer::has_base_object(uintptr_t a) const
     Class *c = residual->cls;
     if (!c)
         return 0;
-    long base = c->base_size > 0 ? c->base_size : 0;
-    long nv = c->non_virtual_size > 0 ? c->non_virtual_size : c->size;
+    long base = c->extras().base_size > 0 ? c->extras().base_size : 0;
+    long nv = c->extras().non_virtual_size > 0 ? c->extras().non_virtual_size : c->size;
     if (a >= o && a < o + uintptr_t(base))
         return 1;
     if (a >= o + uintptr_t(nv) && a < o + uintptr_t(c->size))

@@ -257,7 +257,7 @@ void add_bases(QSet *set, Class *c, bool transitive, int depth)
             add_bases(set, b.cls, true, depth + 1);
         set->add(reinterpret_cast<uintptr_t>(b.cls));
     }
-    for (const auto &v : c->virtual_bases) {
+    for (const auto &v : c->extras().virtual_bases) {
         if (!v || !v->cls)
             continue;
         if (transitive)

@@ -174,7 +174,7 @@ bool WizRule::evaluate(WizRules *rules)
     }
     case WizKind::InstsOfClassX:
         subject_object = (*w)[0].object;
-        return classOf(subject_object) && classOf(subject_object)->counters[0] > unsigned(n);
+        return classOf(subject_object) && classOf(subject_object)->extras().counters[0] > unsigned(n);
     }
     return count == n;
 }

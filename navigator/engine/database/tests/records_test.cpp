@@ -272,9 +272,9 @@ TEST_F(EngineDb, ClassLayoutHelpersAndCounters)
     BaseClass *virt = right->add_virtualbaseclass("LayTop");
     ASSERT_NE(virt, nullptr);
     EXPECT_EQ(virt->is_virtual, 1);
-    ASSERT_EQ(right->virtual_bases.size(), 1u);
-    right->virtual_bases[0]->offset = 16;
-    EXPECT_EQ(right->find_virtual_baseclass("LayTop"), right->virtual_bases[0].get());
+    ASSERT_EQ(right->extras().virtual_bases.size(), 1u);
+    right->extras().virtual_bases[0]->offset = 16;
+    EXPECT_EQ(right->find_virtual_baseclass("LayTop"), right->extras().virtual_bases[0].get());
     for (Class *b : {left, right}) {
         BaseClass link;
         link.name = b->name;
@@ -285,7 +285,7 @@ TEST_F(EngineDb, ClassLayoutHelpersAndCounters)
     long offset = -1;
     EXPECT_EQ(bottom->find_baseclass("LayTop", 100, &offset)->cls, top);
     EXPECT_EQ(offset, 104);   // through Left, the first base
-    EXPECT_EQ(right->find_baseclass("LayTop", 0, &offset)->vbase, right->virtual_bases[0].get());
+    EXPECT_EQ(right->find_baseclass("LayTop", 0, &offset)->vbase, right->extras().virtual_bases[0].get());
     EXPECT_EQ(offset, 16);
     EXPECT_EQ(bottom->find_immediate_baseclass("LayRight")->cls, right);
     EXPECT_EQ(bottom->find_immediate_baseclass("LayTop"), nullptr);
@@ -307,11 +307,53 @@ TEST_F(EngineDb, ClassLayoutHelpersAndCounters)
     top->inc_objects();
     top->dec_objects();
     top->inc_objects();
-    EXPECT_EQ(top->counters[0], 3u);
-    EXPECT_EQ(top->counters[1], 2u);
-    EXPECT_EQ(top->counters[2], 2u);
+    EXPECT_EQ(top->extras().counters[0], 3u);
+    EXPECT_EQ(top->extras().counters[1], 2u);
+    EXPECT_EQ(top->extras().counters[2], 2u);
     classes->reinitialise();
-    EXPECT_EQ(top->counters[2], 0u);
+    EXPECT_EQ(top->extras().counters[2], 0u);
+}
+
+TEST_F(EngineDb, AClassKeepsWhatALoadNeverSetsAsideUntilSet)
+{
+    create_database_tables();
+    // Each way of setting one of them; the class reads the defaults until
+    // then, and only that class is given its extras.
+    struct Case {
+        const char *what;
+        void (*set)(Class *);
+        bool (*holds)(const ClassExtras &);
+    } cases[] = {
+        {"an object made", [](Class *c) { c->inc_objects(); },
+         [](const ClassExtras &e) { return e.counters[0] == 1 && e.counters[1] == 1 && e.counters[2] == 1; }},
+        {"a virtual base", [](Class *c) { c->add_virtualbaseclass("AsideBase"); },
+         [](const ClassExtras &e) { return e.virtual_bases.size() == 1 && e.virtual_bases[0]->cls != nullptr; }},
+        {"the parts' sizes", [](Class *c) { c->extras_to_set().base_size = 8; },
+         [](const ClassExtras &e) { return e.base_size == 8 && e.non_virtual_size == -1; }},
+    };
+    classes->add("AsideBase");
+    Class *untouched = classes->add("AsideUntouched");
+    for (const Case &k : cases) {
+        Class *c = classes->add((std::string("Aside ") + k.what).c_str());
+        EXPECT_FALSE(c->has_extras()) << k.what;
+        const ClassExtras &none = c->extras();
+        EXPECT_EQ(none.counters[0] + none.counters[1] + none.counters[2] + none.counters[3], 0u) << k.what;
+        EXPECT_EQ(none.base_size, -1) << k.what;
+        EXPECT_EQ(none.non_virtual_size, -1) << k.what;
+        EXPECT_EQ(none.containment_level, -1) << k.what;
+        EXPECT_TRUE(none.virtual_bases.empty()) << k.what;
+        k.set(c);
+        EXPECT_TRUE(c->has_extras()) << k.what;
+        EXPECT_TRUE(k.holds(c->extras())) << k.what;
+        EXPECT_FALSE(untouched->has_extras()) << k.what;
+        EXPECT_TRUE(ClassExtras::none().virtual_bases.empty() && ClassExtras::none().counters[0] == 0) << k.what;
+    }
+    // A count taken back below none, and the counts cleared, make no
+    // extras for a class that had none.
+    untouched->dec_objects();
+    classes->reinitialise();
+    EXPECT_FALSE(untouched->has_extras());
+    EXPECT_EQ(classes->find("Aside an object made")->extras().counters[2], 0u);
 }
 
 TEST_F(EngineDb, LongListsGoThroughTheTransferFileWhole)

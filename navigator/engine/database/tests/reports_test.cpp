@@ -22,8 +22,8 @@ TEST(EngineDbReports, ReportTextsInByteOrder)
         classes.add(n);
     std::string longname(40, 'L');
     Class *big = classes.add(longname.c_str());
-    big->counters[0] = 7;
-    big->counters[2] = 5;
+    big->extras_to_set().counters[0] = 7;
+    big->extras_to_set().counters[2] = 5;
     big->size = 24;
     big->flags |= CL_MEMBERS_LOADED;
     Reports reports(&classes);

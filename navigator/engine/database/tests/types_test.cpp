@@ -135,8 +135,8 @@ TEST_F(EngineDb, ExternalVariablesAndTheGlobalListEnd)
 TEST_F(EngineDb, ObjectsUnderConstruction)
 {
     Class c("Derived", 40);
-    c.base_size = 8;
-    c.non_virtual_size = 32;
+    c.extras_to_set().base_size = 8;
+    c.extras_to_set().non_virtual_size = 32;
     NewObjects stack;
     newobjects = &stack;
     {

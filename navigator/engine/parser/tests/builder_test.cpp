@@ -328,6 +328,40 @@ TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
 // reading may free and another path take the place of: a source is the
 // one its path names, wherever the text lies and whatever lay there
 // before; a relative path is taken under the directory given.
+TEST_F(SymBuild, ALoadSetsNoneOfWhatAClassKeepsAside)
+{
+    // Classes of every shape a load meets (bases plain and virtual, a
+    // struct, a nested and an unnamed one, a template, members of all
+    // kinds): a load's thousands of classes are sized without the fields
+    // only the run-time model sets, so none of them is made by a load.
+    put("aside/shapes.h", "struct Plain { int a; };\n"
+                          "class Base { public: virtual ~Base(); int level; };\n"
+                          "class Middle : public virtual Base { public: Middle(); void f(); };\n"
+                          "class Bottom : public Middle, private Plain {\n"
+                          "  class Inner { int x; };\n"
+                          "  struct { int y; } unnamed;\n"
+                          "  static int count;\n"
+                          "public:\n"
+                          "  ~Bottom();\n"
+                          "  template <class T> T as() const { return T(); }\n"
+                          "};\n"
+                          "template <class T> class Box { T held; };\n");
+    put("aside/use.cpp", "#include \"shapes.h\"\nMiddle::Middle() { }\nvoid Middle::f() { }\n"
+                         "Bottom::~Bottom() { f(); }\nint Bottom::count = 0;\nBox<int> box;\n");
+    Load load;
+    ASSERT_EQ(load.run({at("aside")}), 1);
+    ASSERT_NE(load.cls("Bottom"), nullptr);
+    ASSERT_EQ(load.cls("Middle")->bases.size(), 1u);
+    int classes = 0;
+    load.builder.classes()->walk([&](Class *c) {
+        if (c == load.builder.classes()->global_class)
+            return;
+        ++classes;
+        EXPECT_FALSE(c->has_extras()) << c->name;
+    });
+    EXPECT_GE(classes, 5);
+}
+
 TEST_F(SymBuild, ASourceIsThePathItsTextNamesNow)
 {
     SymBuilder b;

@@ -116,7 +116,7 @@ struct World {
         b.add_baseclass(gb);
         auto vb = std::make_unique<VirtualBaseClass>();
         vb->cls = &v;
-        d.virtual_bases.push_back(std::move(vb));
+        d.extras_to_set().virtual_bases.push_back(std::move(vb));
         BaseClass vmark;
         vmark.name = "V";
         vmark.cls = &v;

@@ -131,10 +131,10 @@ TEST_F(MonitorModel, EachWizardRuleFiresOverItsWindow)
     WizRules rules;
     rules.initialise();
     WizRule *r = rules.define("m_insts_of_class_x", 1, 0, "t", "", {5});
-    c.a.counters[0] = 5;
+    c.a.extras_to_set().counters[0] = 5;
     rules.evaluate(&c.drawA, &c.object);
     EXPECT_EQ(r->event, nullptr);
-    c.a.counters[0] = 6;
+    c.a.extras_to_set().counters[0] = 6;
     rules.evaluate(&c.drawA, &c.object);
     ASSERT_NE(r->event, nullptr);
     EXPECT_EQ(r->exclude_kind(), 1);
