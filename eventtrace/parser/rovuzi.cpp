@@ -324,7 +324,12 @@ struct DryItem {
     uint16_t type;
     uint32_t taskId;
     uint32_t key;
+    // To 16 bytes: the stack's size, which the loading thread reads for
+    // the held events' limit at most records it takes, is then a shift of
+    // the vector's bytes where 12 took a multiplication.
+    uint32_t unused = 0;
 };
+static_assert(sizeof(DryItem) == 16);
 class DryStack : public JvStack<DryItem> {
 public:
     void push(const CEvent &e, unsigned taskId)
@@ -964,7 +969,10 @@ private:
     }
 
     // 600 to 603 (processLevel2Event).
-    void dryTaskState(unsigned id, uint32_t p0, uint32_t p1)
+    // This and dryPreempt are inline in the loop: as calls, the registers
+    // each saved and restored were a fifth of their own instructions
+    // (some 20 a call of some 90), on the load's sequential part.
+    [[gnu::always_inline]] void dryTaskState(unsigned id, uint32_t p0, uint32_t p1)
     {
         const TaskStateRule &r = taskStateRules[id - 600];
         if (CContext *c = contextFind<DRY>(p0, false)) {
@@ -988,7 +996,7 @@ private:
     }
 
     // A switch or an interrupt's entry (processPreemptionEvent).
-    void dryPreempt(unsigned id, uint32_t tid, uint32_t prio)
+    [[gnu::always_inline]] void dryPreempt(unsigned id, uint32_t tid, uint32_t prio)
     {
         PvContext &cur = dpv(current_);
         if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE) {
