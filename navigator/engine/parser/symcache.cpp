@@ -485,6 +485,16 @@ void mark_runs(std::vector<PSymOp> &walk)
     walk.swap(marked);
 }
 
+// Marks the names a reading in progress touched as a library header's
+// (see CachedName::shared).
+void share_names(PSymFile *r)
+{
+    r->shares_names = true;
+    for (const PSymOp &op : r->live->ops)
+        if (op.kind == PSymOp::Define || op.kind == PSymOp::Remove || op.kind == PSymOp::Test)
+            symcache_text(op.name)->shared = true;
+}
+
 void build_walk(PSymFile *r)
 {
     r->walk.clear();
@@ -842,7 +852,12 @@ struct PlanPlace {
 // project macros alone, the same for every top file of a load, and no path
 // met yet: its check comes out as it did for the top file before that
 // began with the same include, where nothing it depends on has changed
-// since. A check of Qt's headers walks tens of thousands of effects, and
+// since. So does the first library include of a top file's own header
+// (<QWidget> in "window.h"), where the table holds besides only what the
+// top file and its headers entered themselves (the header's guard), none
+// of it a name the library's readings touch (CachedName::shared), and
+// none of the paths the check walks was met yet. A check of Qt's headers
+// walks tens of thousands of effects, and
 // most of that walk is in a top file's first include. Kept only where the
 // check took each path's newest reading (no reading failed, so none that
 // failed then could fit now), and used where every path still has the same
@@ -865,14 +880,40 @@ struct KeptPlan {
     uint32_t erased = 0;       // records_erased then
     uint32_t layer = 0;        // the table's layer (PSymbols::layer_number)
     bool cplusplus = true;
+    // Every planned reading marked the names it touches: the plan serves a
+    // table that holds names of the top file's own besides the layer.
+    bool shares_names = true;
 };
 
 PathRecords::PathRecords() = default;
 PathRecords::~PathRecords() = default;
 
-// Whether the top file's table holds its predefined and project macros
-// alone and it met no path yet.
-bool at_top_start() { return last_met_top != tops_begun && psymbols().holds_layer_only(); }
+// What the top file entered itself since its start, while nothing was
+// replayed into its table: the names its own text and the headers it read
+// entered on top of the layer (a header's guard, a few macros), as long as
+// they are few and none was taken away.
+struct TopChain {
+    static constexpr size_t kMostNames = 16;
+    bool on = false;
+    uint32_t removals = 0;  // the table's count of removals at the start
+    std::vector<CachedText> entered;
+} top_chain;
+
+// Whether the table holds the layer and what the top file entered itself
+// alone (see TopChain).
+bool near_top_start()
+{
+    const PSymbols &t = psymbols();
+    return top_chain.on && t.layer_size() > 0 && t.removals() == top_chain.removals &&
+           t.count() == t.layer_size() + int(top_chain.entered.size());
+}
+
+// Whether no name the top file entered itself is one that a library
+// header's reading touches.
+bool entered_names_unshared()
+{
+    return std::none_of(top_chain.entered.begin(), top_chain.entered.end(), [](CachedText n) { return n->shared; });
+}
 
 void keep_plan(PathRecords &e, const ReplayCheck &c)
 {
@@ -880,15 +921,20 @@ void keep_plan(PathRecords &e, const ReplayCheck &c)
     auto k = std::make_unique<KeptPlan>();
     const PathRecords *top = top_path ? find(top_path) : nullptr;
     for (PathRecords *p : c.paths)
-        if (p == top)
-            return;  // skipped as the top file there, read here
+        if (p == top || met_count(p) > 0)
+            return;  // skipped as the top file there or met before, read here
     for (PSymFile *r : c.plan) {
         PathRecords *home = find(r->key);
         if (!home || home->readings.back().get() != r)
             return;  // an older reading: a newer one failed
         k->homes.push_back(home);
         k->changes.push_back(home->changes);
+        k->shares_names = k->shares_names && r->shares_names;
     }
+    // Names the top file entered that a planned reading may touch: the
+    // check's outcome may rest on them.
+    if (!top_chain.entered.empty() && (!k->shares_names || !entered_names_unshared()))
+        return;
     k->plan = c.plan;
     k->paths = c.paths;
     k->includes = c.includes;
@@ -906,6 +952,12 @@ bool kept_plan_fits(KeptPlan &k)
 {
     if (k.erased != records_erased || k.layer != psymbols().layer_number() || k.cplusplus != (cplusplusmodule != 0))
         return false;
+    if (!top_chain.entered.empty() && (!k.shares_names || !entered_names_unshared()))
+        return false;
+    const PathRecords *top = top_path ? find(top_path) : nullptr;
+    for (const PathRecords *p : k.paths)
+        if (p == top || met_count(p) > 0)
+            return false;
     for (size_t i = 0; i < k.plan.size(); ++i) {
         const PSymFile *r = k.plan[i];
         if (k.homes[i]->changes != k.changes[i] || r->key == top_path || (i && !builder_has(r->key->c_str())))
@@ -930,6 +982,7 @@ bool kept_plan_fits(KeptPlan &k)
 void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false, bool names = true)
 {
     touch(r);
+    top_chain.on = false;
     r->replayed_in = psymbols().stamp();
     // The module lists the header; nothing new is recorded from it.
     if (symbuilder && !as_top)
@@ -1222,7 +1275,16 @@ bool PSymbols_add(PSymbol *sym)
             r->defined.emplace_back(sym);
         }
     }
-    return psymbols().add(sym);
+    if (!top_chain.on)
+        return psymbols().add(sym);
+    CachedText name = symcache_text(sym->name.id());
+    if (!psymbols().add(sym))
+        return false;
+    if (top_chain.entered.size() < TopChain::kMostNames)
+        top_chain.entered.push_back(name);
+    else
+        top_chain.on = false;
+    return true;
 }
 
 void PSymbols_remove(PSymbol *sym)
@@ -1351,6 +1413,9 @@ void symcache_begin_top(const char *path)
     top_record->name = {top_path};
     top_record->key = top_path;
     top_record->top = true;
+    top_chain.on = true;
+    top_chain.removals = psymbols().removals();
+    top_chain.entered.clear();
 }
 
 bool symcache_replay_top()
@@ -1416,13 +1481,14 @@ void symcache_include(const std::string &name, bool between)
     }
     // Counted whether the first include is replayed or read: the plan is
     // kept from the path's third top file on.
-    bool first = at_top_start();
+    bool first = near_top_start();
     bool began_before = e.first_includes >= kPlanKeptFrom;
     e.first_includes += first;
     if (caching() && between && !e.readings.empty() && builder_has(path->c_str())) {
         bool replayed = false;
         if (first && e.kept && kept_plan_fits(*e.kept)) {
             PlanPlace place{e.kept->plan, e.kept->paths};
+
             replay(e.kept->plan[0], e, place);
             replayed = true;
         } else {
@@ -1434,6 +1500,7 @@ void symcache_include(const std::string &name, bool between)
                 if (check.logs_includes)
                     keep_plan(e, check);
                 PlanPlace place{check.plan, check.paths};
+
                 replay(check.plan[0], e, place);
                 replayed = true;
             }
@@ -1446,6 +1513,7 @@ void symcache_include(const std::string &name, bool between)
             return;
         }
     }
+
     // Read in surroundings no reading kept fits: a reading of its own.
     e.readings.push_back(std::make_unique<PSymFile>());
     ++e.changes;
@@ -1503,6 +1571,8 @@ void symcache_end_top(long limit)
             for (const auto &d : r->defined)
                 r->defined_hash.push_back(d->name.hash());
             r->second.shrink_to_fit();
+            if (top_dir.empty() || directory_of(path->text()) != top_dir)
+                share_names(r.get());
             build_walk(r.get());
             r->stored_size = r->size();
             r->packed.pack(r->live->ops);

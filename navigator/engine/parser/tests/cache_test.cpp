@@ -449,6 +449,57 @@ TEST_F(CxxParseCache, AFirstIncludesKeptPlanReplaysOnlyWhereItsCheckWouldChooseI
     }
 }
 
+TEST_F(CxxParseCache, AKeptPlanServesATopFilesOwnHeaderOnlyWhereItsCheckWouldChooseIt)
+{
+    // Three top files reach the same include with nothing but what they
+    // entered themselves in the table, so the third keeps its check's
+    // plan; a fourth reaches it from its own header, behind that header's
+    // guard and what the header defines, and replays by the plan only
+    // where the check would come out the same.
+    struct Case {
+        const char *what, *maker, *own;
+        const char *said;  // the check's answer, or null: replayed whole
+    } cases[] = {
+        {"a guard alone", "#ifndef M_H\n#define M_H\n#include <feature.h>\n#endif\n",
+         "#ifndef D_H\n#define D_H\n#include <feature.h>\n#endif\n", nullptr},
+        {"a macro a library header tests", "#ifndef M_H\n#define M_H\n#include <feature.h>\n#endif\n",
+         "#ifndef D_H\n#define D_H\n#define FOO\n#include <feature.h>\n#endif\n",
+         "    macro [FOO] changed in feature.h, reparsing"},
+        {"a macro a header beside the top files tests", "#include \"near.h\"\n",
+         "#ifndef D_H\n#define D_H\n#define FOO\n#include \"near.h\"\n#endif\n",
+         "    macro [FOO] changed in near.h, reparsing"},
+    };
+    write("near.h", "#ifdef FOO\ntypedef int T;\n#endif\n");
+    for (const Case &c : cases) {
+        symcache_clear();
+        const char *makers[] = {"a", "b", "b2"};
+        for (const char *m : makers) {
+            write(std::string(m) + ".h", c.maker);
+            write(std::string(m) + ".cpp", "#include \"" + std::string(m) + ".h\"\nint n;\n");
+        }
+        write("d.h", c.own);
+        write("d.cpp", "#include \"d.h\"\nint z;\n");
+        setup.flags = parser_flags_from_letters("Cfv");
+        for (const char *m : makers) {
+            RecordingBuilder b;
+            EXPECT_EQ(parse(std::string(m) + ".cpp", b), 0) << c.what;
+        }
+        infos.clear();
+        RecordingBuilder d;
+        EXPECT_EQ(parse("d.cpp", d), 0) << c.what;
+        bool read_again = false;
+        for (const std::string &i : infos)
+            read_again = read_again || i.find("reparsing") != std::string::npos;
+        if (c.said) {
+            EXPECT_TRUE(said(c.said)) << c.what;
+        } else {
+            EXPECT_FALSE(read_again) << c.what;
+        }
+        EXPECT_TRUE(errors().messages.empty()) << c.what << ": " << errors().messages[0];
+        collect_errors();
+    }
+}
+
 TEST_F(CxxParseCache, AReplayStepsOverRunsOfTestsAndPassedEntriesToWhatFollowsThem)
 {
     // A walk's runs of tests (of the project's macros) and of entries of
