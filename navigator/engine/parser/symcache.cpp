@@ -485,23 +485,18 @@ void mark_runs(std::vector<PSymOp> &walk)
     walk.swap(marked);
 }
 
-// Marks the names a reading in progress touched as a library header's
-// (see CachedName::shared).
-void share_names(PSymFile *r)
-{
-    r->shares_names = true;
-    for (const PSymOp &op : r->live->ops)
-        if (op.kind == PSymOp::Define || op.kind == PSymOp::Remove || op.kind == PSymOp::Test)
-            symcache_text(op.name)->shared = true;
-}
-
-void build_walk(PSymFile *r)
+// `share`: the reading being stored marks the names it enters, removes
+// and tests as a library header's (see CachedName::shared).
+void build_walk(PSymFile *r, bool share = false)
 {
     r->walk.clear();
     r->walk_checked = 0;
+    r->shares_names = r->shares_names || share;
     std::vector<PSymOp> scratch;
     for (const PSymOp &op : r->effects(scratch)) {
         CachedText name = symcache_text(op.name);
+        if (share && (op.kind == PSymOp::Define || op.kind == PSymOp::Remove || op.kind == PSymOp::Test))
+            name->shared = true;
         bool checked = checked_in_walk(op, name);
         r->walk_checked += checked;
         switch (op.kind) {
@@ -583,6 +578,20 @@ struct ReplayCheck {
     // hands the builder), and whether every name a replay removes is in
     // the view (not only those once a macro).
     const PSymFile *exact = nullptr;
+    // Whether the last reading refused failed a test of its own, before
+    // it walked any include, of a name no view held: its answer came
+    // from the table alone, and the same readings before it over the
+    // same table refuse it again. Every reading refused before an older
+    // one of its path was chosen failed so (`refusals_settled`), and
+    // marked the names it touches (`refused_share_names`): see KeptPlan.
+    bool refused_at_own_test = false;
+    bool refusals_settled = true;
+    bool refused_share_names = true;
+    bool refuse(bool at_own_test = false)
+    {
+        refused_at_own_test = at_own_test;
+        return false;
+    }
 
     // A new check (its lists keep their storage from the last one). The
     // views the last check laid are taken back: no name is in the view of
@@ -600,6 +609,8 @@ struct ReplayCheck {
         paths.clear();
         logs_includes = false;
         includes.clear();
+        refusals_settled = true;
+        refused_share_names = true;
     }
     // The texts are gone (the load ended): the log names none of them.
     void forget() { undo.clear(); }
@@ -714,10 +725,11 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         if (parser_flags & SYMP_VERBOSE)
             parser_info("    %s is %s, reparsing", r->name.c_str(),
                         !r->stored ? "not stored" : !r->whole ? "not whole" : "another language");
-        return false;
+        return c.refuse();
     }
     refresh_walk(r);
     size_t second = 0;
+    bool walked_include = false;
     // A top file recorded from its log tests every name it tested, of the
     // very kind it had: its own effects are walked whole, not as the walk
     // that leaves out the names never a macro.
@@ -750,7 +762,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
                 if (!exact_test_holds(op.value, c.kind_now(name))) {
                     if (parser_flags & SYMP_VERBOSE)
                         parser_info("    [%s] of another kind in %s, reparsing", name->c_str(), r->name.c_str());
-                    return false;
+                    return c.refuse();
                 }
                 break;
             }
@@ -763,10 +775,11 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             if (!test_holds(op.value, c.kind_now(name))) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    macro [%s] changed in %s, reparsing", name->c_str(), r->name.c_str());
-                return false;
+                return c.refuse(!walked_include && !name->in_view);
             }
             break;
         case PSymOp::Include: {
+            walked_include = true;
             name = symcache_text(op.name);
             CachedText path = symcache_text(r->second[second++]);
             if (c.logs_includes)
@@ -774,20 +787,20 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             if (resolve(name) != path) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] finds another file in %s, reparsing", name->c_str(), r->name.c_str());
-                return false;
+                return c.refuse();
             }
             if (path->text().empty())
                 break;  // found nowhere, here as there
             if (!op.value) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] inside a declaration in %s, reparsing", name->c_str(), r->name.c_str());
-                return false;
+                return c.refuse();
             }
             PathRecords *n = find(path);
             if (!n) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] gone from the cache in %s, reparsing", name->c_str(), r->name.c_str());
-                return false;  // dropped from the cache
+                return c.refuse();  // dropped from the cache
             }
             c.paths.push_back(n);
             if (met_here(path, n) || c.seen(n))
@@ -795,11 +808,11 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             if (!builder_has(path->c_str())) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] not recorded yet in %s, reparsing", name->c_str(), r->name.c_str());
-                return false;
+                return c.refuse();
             }
             c.see(n);
             if (!choose_reading(*n, c))
-                return false;
+                return c.refuse();
             break;
         }
         case PSymOp::ClassVar:
@@ -829,14 +842,19 @@ bool replayable(PSymFile *r, ReplayCheck &c)
 // joins the check's plan.
 bool choose_reading(const PathRecords &e, ReplayCheck &c)
 {
+    bool settled = true;
     for (auto it = e.readings.rbegin(); it != e.readings.rend(); ++it) {
         ReplayCheck::Mark m = c.mark();
         c.plan.push_back(it->get());
-        if (replayable(it->get(), c))
+        if (replayable(it->get(), c)) {
+            c.refusals_settled = c.refusals_settled && settled;
             return true;
+        }
+        settled = settled && c.refused_at_own_test;
+        c.refused_share_names = c.refused_share_names && (*it)->shares_names;
         c.back_to(m);
     }
-    return false;
+    return c.refuse();
 }
 
 // Where a replay is in a check's plan: the readings to replay and the
@@ -857,10 +875,13 @@ struct PlanPlace {
 // top file and its headers entered themselves (the header's guard), none
 // of it a name the library's readings touch (CachedName::shared), and
 // none of the paths the check walks was met yet. A check of Qt's headers
-// walks tens of thousands of effects, and
-// most of that walk is in a top file's first include. Kept only where the
-// check took each path's newest reading (no reading failed, so none that
-// failed then could fit now), and used where every path still has the same
+// walks tens of thousands of effects, and most of that walk is in a top
+// file's first include. Kept only where the check took each path's newest
+// reading, or refused each newer one for good: at a test of its own
+// before any include, of a name no view held (the table's answer, which
+// the same readings before it over the same table give again; a macro
+// of Qt's OpenGL examples that a reading of <qopenglext.h> tested kept
+// every later <QtWidgets> from its plan), and used where every path still has the same
 // readings (they were neither added to nor dropped), the builder still has
 // every header, the top file is none of them, and each include walked
 // finds the same file (asked again when the top file searches along
@@ -925,14 +946,15 @@ void keep_plan(PathRecords &e, const ReplayCheck &c)
             return;  // skipped as the top file there or met before, read here
     for (PSymFile *r : c.plan) {
         PathRecords *home = find(r->key);
-        if (!home || home->readings.back().get() != r)
-            return;  // an older reading: a newer one failed
+        if (!home || (home->readings.back().get() != r && !c.refusals_settled))
+            return;  // an older reading: a newer one failed, maybe not for good
         k->homes.push_back(home);
         k->changes.push_back(home->changes);
         k->shares_names = k->shares_names && r->shares_names;
     }
-    // Names the top file entered that a planned reading may touch: the
-    // check's outcome may rest on them.
+    k->shares_names = k->shares_names && c.refused_share_names;
+    // Names the top file entered that a planned or refused reading may
+    // touch: the check's outcome may rest on them.
     if (!top_chain.entered.empty() && (!k->shares_names || !entered_names_unshared()))
         return;
     k->plan = c.plan;
@@ -1571,9 +1593,7 @@ void symcache_end_top(long limit)
             for (const auto &d : r->defined)
                 r->defined_hash.push_back(d->name.hash());
             r->second.shrink_to_fit();
-            if (top_dir.empty() || directory_of(path->text()) != top_dir)
-                share_names(r.get());
-            build_walk(r.get());
+            build_walk(r.get(), top_dir.empty() || directory_of(path->text()) != top_dir);
             r->stored_size = r->size();
             r->packed.pack(r->live->ops);
             r->live.reset();

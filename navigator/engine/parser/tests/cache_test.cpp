@@ -500,6 +500,46 @@ TEST_F(CxxParseCache, AKeptPlanServesATopFilesOwnHeaderOnlyWhereItsCheckWouldCho
     }
 }
 
+TEST_F(CxxParseCache, APlanKeepsAnOlderReadingOnlyWhereTheNewerOneFailsForGood)
+{
+    // A top file that defines GLX first makes a newer reading of the
+    // header; the top files after it, without GLX, replay the older one
+    // (the first top file's).
+    // Their check refuses the newer reading again each time: for good
+    // where it fails a test of its own before any include (the plan is
+    // kept and no check is made), not where an include came first (its
+    // header's readings might change).
+    struct Case {
+        const char *what, *header;
+        bool checked;  // the last top file's check refuses the newer reading
+    } cases[] = {
+        {"a test before any include", "#ifdef GLX\ntypedef int G;\n#endif\nclass Lib { int l; };\n", false},
+        {"a test after an include", "#include <deep.h>\n#ifdef GLX\ntypedef int G;\n#endif\nclass Lib { int l; };\n",
+         true},
+    };
+    for (const Case &c : cases) {
+        symcache_clear();
+        write("inc/lib.h", c.header);
+        write("glx.cpp", "#define GLX\n#include <lib.h>\nG g;\n");
+        const char *tops[] = {"a.cpp", "b.cpp", "b2.cpp", "d.cpp"};
+        for (const char *t : tops)
+            write(t, "#include <lib.h>\nLib x;\n");
+        setup.flags = parser_flags_from_letters("Cfv");
+        RecordingBuilder f, g;
+        EXPECT_EQ(parse("a.cpp", f), 0) << c.what;
+        EXPECT_EQ(parse("glx.cpp", g), 0) << c.what;
+        for (const char *t : tops) {
+            infos.clear();
+            RecordingBuilder b;
+            EXPECT_EQ(parse(t, b), 0) << c.what;
+            EXPECT_FALSE(said("   parsing include " + dir.path() + "/inc/lib.h")) << c.what << " in " << t;
+        }
+        EXPECT_EQ(said("    macro [GLX] changed in lib.h, reparsing"), c.checked) << c.what;
+        EXPECT_TRUE(errors().messages.empty()) << c.what << ": " << errors().messages[0];
+        collect_errors();
+    }
+}
+
 TEST_F(CxxParseCache, AReplayStepsOverRunsOfTestsAndPassedEntriesToWhatFollowsThem)
 {
     // A walk's runs of tests (of the project's macros) and of entries of
