@@ -895,7 +895,8 @@ struct KeptPlan {
     // Each planned reading's records and their count of changes then.
     std::vector<PathRecords *> homes;
     std::vector<uint32_t> changes;
-    // Every include the check walked: its name's and its path's numbers.
+    // The includes the check walked: each name's number and its path's,
+    // once a name.
     std::vector<std::pair<uint32_t, uint32_t>> includes;
     uint32_t search_path = 0;  // the search path their answers are of
     uint32_t erased = 0;       // records_erased then
@@ -959,7 +960,13 @@ void keep_plan(PathRecords &e, const ReplayCheck &c)
         return;
     k->plan = c.plan;
     k->paths = c.paths;
+    // Each include name once: a name finds one path along one search path,
+    // and the check walked the same few (<qglobal.h>...) from hundreds of
+    // headers.
     k->includes = c.includes;
+    std::sort(k->includes.begin(), k->includes.end());
+    k->includes.erase(std::unique(k->includes.begin(), k->includes.end()), k->includes.end());
+    k->includes.shrink_to_fit();
     k->search_path = resolving_in;
     k->erased = records_erased;
     k->layer = psymbols().layer_number();
