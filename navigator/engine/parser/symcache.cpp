@@ -485,13 +485,18 @@ void mark_runs(std::vector<PSymOp> &walk)
     walk.swap(marked);
 }
 
-void build_walk(PSymFile *r)
+// `share`: the reading being stored marks the names it enters, removes
+// and tests as a library header's (see CachedName::shared).
+void build_walk(PSymFile *r, bool share = false)
 {
     r->walk.clear();
     r->walk_checked = 0;
+    r->shares_names = r->shares_names || share;
     std::vector<PSymOp> scratch;
     for (const PSymOp &op : r->effects(scratch)) {
         CachedText name = symcache_text(op.name);
+        if (share && (op.kind == PSymOp::Define || op.kind == PSymOp::Remove || op.kind == PSymOp::Test))
+            name->shared = true;
         bool checked = checked_in_walk(op, name);
         r->walk_checked += checked;
         switch (op.kind) {
@@ -573,6 +578,20 @@ struct ReplayCheck {
     // hands the builder), and whether every name a replay removes is in
     // the view (not only those once a macro).
     const PSymFile *exact = nullptr;
+    // Whether the last reading refused failed a test of its own, before
+    // it walked any include, of a name no view held: its answer came
+    // from the table alone, and the same readings before it over the
+    // same table refuse it again. Every reading refused before an older
+    // one of its path was chosen failed so (`refusals_settled`), and
+    // marked the names it touches (`refused_share_names`): see KeptPlan.
+    bool refused_at_own_test = false;
+    bool refusals_settled = true;
+    bool refused_share_names = true;
+    bool refuse(bool at_own_test = false)
+    {
+        refused_at_own_test = at_own_test;
+        return false;
+    }
 
     // A new check (its lists keep their storage from the last one). The
     // views the last check laid are taken back: no name is in the view of
@@ -590,6 +609,8 @@ struct ReplayCheck {
         paths.clear();
         logs_includes = false;
         includes.clear();
+        refusals_settled = true;
+        refused_share_names = true;
     }
     // The texts are gone (the load ended): the log names none of them.
     void forget() { undo.clear(); }
@@ -704,10 +725,11 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         if (parser_flags & SYMP_VERBOSE)
             parser_info("    %s is %s, reparsing", r->name.c_str(),
                         !r->stored ? "not stored" : !r->whole ? "not whole" : "another language");
-        return false;
+        return c.refuse();
     }
     refresh_walk(r);
     size_t second = 0;
+    bool walked_include = false;
     // A top file recorded from its log tests every name it tested, of the
     // very kind it had: its own effects are walked whole, not as the walk
     // that leaves out the names never a macro.
@@ -740,7 +762,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
                 if (!exact_test_holds(op.value, c.kind_now(name))) {
                     if (parser_flags & SYMP_VERBOSE)
                         parser_info("    [%s] of another kind in %s, reparsing", name->c_str(), r->name.c_str());
-                    return false;
+                    return c.refuse();
                 }
                 break;
             }
@@ -753,10 +775,11 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             if (!test_holds(op.value, c.kind_now(name))) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    macro [%s] changed in %s, reparsing", name->c_str(), r->name.c_str());
-                return false;
+                return c.refuse(!walked_include && !name->in_view);
             }
             break;
         case PSymOp::Include: {
+            walked_include = true;
             name = symcache_text(op.name);
             CachedText path = symcache_text(r->second[second++]);
             if (c.logs_includes)
@@ -764,20 +787,20 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             if (resolve(name) != path) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] finds another file in %s, reparsing", name->c_str(), r->name.c_str());
-                return false;
+                return c.refuse();
             }
             if (path->text().empty())
                 break;  // found nowhere, here as there
             if (!op.value) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] inside a declaration in %s, reparsing", name->c_str(), r->name.c_str());
-                return false;
+                return c.refuse();
             }
             PathRecords *n = find(path);
             if (!n) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] gone from the cache in %s, reparsing", name->c_str(), r->name.c_str());
-                return false;  // dropped from the cache
+                return c.refuse();  // dropped from the cache
             }
             c.paths.push_back(n);
             if (met_here(path, n) || c.seen(n))
@@ -785,11 +808,11 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             if (!builder_has(path->c_str())) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] not recorded yet in %s, reparsing", name->c_str(), r->name.c_str());
-                return false;
+                return c.refuse();
             }
             c.see(n);
             if (!choose_reading(*n, c))
-                return false;
+                return c.refuse();
             break;
         }
         case PSymOp::ClassVar:
@@ -819,14 +842,19 @@ bool replayable(PSymFile *r, ReplayCheck &c)
 // joins the check's plan.
 bool choose_reading(const PathRecords &e, ReplayCheck &c)
 {
+    bool settled = true;
     for (auto it = e.readings.rbegin(); it != e.readings.rend(); ++it) {
         ReplayCheck::Mark m = c.mark();
         c.plan.push_back(it->get());
-        if (replayable(it->get(), c))
+        if (replayable(it->get(), c)) {
+            c.refusals_settled = c.refusals_settled && settled;
             return true;
+        }
+        settled = settled && c.refused_at_own_test;
+        c.refused_share_names = c.refused_share_names && (*it)->shares_names;
         c.back_to(m);
     }
-    return false;
+    return c.refuse();
 }
 
 // Where a replay is in a check's plan: the readings to replay and the
@@ -842,10 +870,18 @@ struct PlanPlace {
 // project macros alone, the same for every top file of a load, and no path
 // met yet: its check comes out as it did for the top file before that
 // began with the same include, where nothing it depends on has changed
-// since. A check of Qt's headers walks tens of thousands of effects, and
-// most of that walk is in a top file's first include. Kept only where the
-// check took each path's newest reading (no reading failed, so none that
-// failed then could fit now), and used where every path still has the same
+// since. So does the first library include of a top file's own header
+// (<QWidget> in "window.h"), where the table holds besides only what the
+// top file and its headers entered themselves (the header's guard), none
+// of it a name the library's readings touch (CachedName::shared), and
+// none of the paths the check walks was met yet. A check of Qt's headers
+// walks tens of thousands of effects, and most of that walk is in a top
+// file's first include. Kept only where the check took each path's newest
+// reading, or refused each newer one for good: at a test of its own
+// before any include, of a name no view held (the table's answer, which
+// the same readings before it over the same table give again; a macro
+// of Qt's OpenGL examples that a reading of <qopenglext.h> tested kept
+// every later <QtWidgets> from its plan), and used where every path still has the same
 // readings (they were neither added to nor dropped), the builder still has
 // every header, the top file is none of them, and each include walked
 // finds the same file (asked again when the top file searches along
@@ -859,20 +895,47 @@ struct KeptPlan {
     // Each planned reading's records and their count of changes then.
     std::vector<PathRecords *> homes;
     std::vector<uint32_t> changes;
-    // Every include the check walked: its name's and its path's numbers.
+    // The includes the check walked: each name's number and its path's,
+    // once a name.
     std::vector<std::pair<uint32_t, uint32_t>> includes;
     uint32_t search_path = 0;  // the search path their answers are of
     uint32_t erased = 0;       // records_erased then
     uint32_t layer = 0;        // the table's layer (PSymbols::layer_number)
     bool cplusplus = true;
+    // Every planned reading marked the names it touches: the plan serves a
+    // table that holds names of the top file's own besides the layer.
+    bool shares_names = true;
 };
 
 PathRecords::PathRecords() = default;
 PathRecords::~PathRecords() = default;
 
-// Whether the top file's table holds its predefined and project macros
-// alone and it met no path yet.
-bool at_top_start() { return last_met_top != tops_begun && psymbols().holds_layer_only(); }
+// What the top file entered itself since its start, while nothing was
+// replayed into its table: the names its own text and the headers it read
+// entered on top of the layer (a header's guard, a few macros), as long as
+// they are few and none was taken away.
+struct TopChain {
+    static constexpr size_t kMostNames = 16;
+    bool on = false;
+    uint32_t removals = 0;  // the table's count of removals at the start
+    std::vector<CachedText> entered;
+} top_chain;
+
+// Whether the table holds the layer and what the top file entered itself
+// alone (see TopChain).
+bool near_top_start()
+{
+    const PSymbols &t = psymbols();
+    return top_chain.on && t.layer_size() > 0 && t.removals() == top_chain.removals &&
+           t.count() == t.layer_size() + int(top_chain.entered.size());
+}
+
+// Whether no name the top file entered itself is one that a library
+// header's reading touches.
+bool entered_names_unshared()
+{
+    return std::none_of(top_chain.entered.begin(), top_chain.entered.end(), [](CachedText n) { return n->shared; });
+}
 
 void keep_plan(PathRecords &e, const ReplayCheck &c)
 {
@@ -880,18 +943,30 @@ void keep_plan(PathRecords &e, const ReplayCheck &c)
     auto k = std::make_unique<KeptPlan>();
     const PathRecords *top = top_path ? find(top_path) : nullptr;
     for (PathRecords *p : c.paths)
-        if (p == top)
-            return;  // skipped as the top file there, read here
+        if (p == top || met_count(p) > 0)
+            return;  // skipped as the top file there or met before, read here
     for (PSymFile *r : c.plan) {
         PathRecords *home = find(r->key);
-        if (!home || home->readings.back().get() != r)
-            return;  // an older reading: a newer one failed
+        if (!home || (home->readings.back().get() != r && !c.refusals_settled))
+            return;  // an older reading: a newer one failed, maybe not for good
         k->homes.push_back(home);
         k->changes.push_back(home->changes);
+        k->shares_names = k->shares_names && r->shares_names;
     }
+    k->shares_names = k->shares_names && c.refused_share_names;
+    // Names the top file entered that a planned or refused reading may
+    // touch: the check's outcome may rest on them.
+    if (!top_chain.entered.empty() && (!k->shares_names || !entered_names_unshared()))
+        return;
     k->plan = c.plan;
     k->paths = c.paths;
+    // Each include name once: a name finds one path along one search path,
+    // and the check walked the same few (<qglobal.h>...) from hundreds of
+    // headers.
     k->includes = c.includes;
+    std::sort(k->includes.begin(), k->includes.end());
+    k->includes.erase(std::unique(k->includes.begin(), k->includes.end()), k->includes.end());
+    k->includes.shrink_to_fit();
     k->search_path = resolving_in;
     k->erased = records_erased;
     k->layer = psymbols().layer_number();
@@ -906,6 +981,12 @@ bool kept_plan_fits(KeptPlan &k)
 {
     if (k.erased != records_erased || k.layer != psymbols().layer_number() || k.cplusplus != (cplusplusmodule != 0))
         return false;
+    if (!top_chain.entered.empty() && (!k.shares_names || !entered_names_unshared()))
+        return false;
+    const PathRecords *top = top_path ? find(top_path) : nullptr;
+    for (const PathRecords *p : k.paths)
+        if (p == top || met_count(p) > 0)
+            return false;
     for (size_t i = 0; i < k.plan.size(); ++i) {
         const PSymFile *r = k.plan[i];
         if (k.homes[i]->changes != k.changes[i] || r->key == top_path || (i && !builder_has(r->key->c_str())))
@@ -930,6 +1011,7 @@ bool kept_plan_fits(KeptPlan &k)
 void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false, bool names = true)
 {
     touch(r);
+    top_chain.on = false;
     r->replayed_in = psymbols().stamp();
     // The module lists the header; nothing new is recorded from it.
     if (symbuilder && !as_top)
@@ -1222,7 +1304,16 @@ bool PSymbols_add(PSymbol *sym)
             r->defined.emplace_back(sym);
         }
     }
-    return psymbols().add(sym);
+    if (!top_chain.on)
+        return psymbols().add(sym);
+    CachedText name = symcache_text(sym->name.id());
+    if (!psymbols().add(sym))
+        return false;
+    if (top_chain.entered.size() < TopChain::kMostNames)
+        top_chain.entered.push_back(name);
+    else
+        top_chain.on = false;
+    return true;
 }
 
 void PSymbols_remove(PSymbol *sym)
@@ -1351,6 +1442,9 @@ void symcache_begin_top(const char *path)
     top_record->name = {top_path};
     top_record->key = top_path;
     top_record->top = true;
+    top_chain.on = true;
+    top_chain.removals = psymbols().removals();
+    top_chain.entered.clear();
 }
 
 bool symcache_replay_top()
@@ -1416,13 +1510,14 @@ void symcache_include(const std::string &name, bool between)
     }
     // Counted whether the first include is replayed or read: the plan is
     // kept from the path's third top file on.
-    bool first = at_top_start();
+    bool first = near_top_start();
     bool began_before = e.first_includes >= kPlanKeptFrom;
     e.first_includes += first;
     if (caching() && between && !e.readings.empty() && builder_has(path->c_str())) {
         bool replayed = false;
         if (first && e.kept && kept_plan_fits(*e.kept)) {
             PlanPlace place{e.kept->plan, e.kept->paths};
+
             replay(e.kept->plan[0], e, place);
             replayed = true;
         } else {
@@ -1434,6 +1529,7 @@ void symcache_include(const std::string &name, bool between)
                 if (check.logs_includes)
                     keep_plan(e, check);
                 PlanPlace place{check.plan, check.paths};
+
                 replay(check.plan[0], e, place);
                 replayed = true;
             }
@@ -1446,6 +1542,7 @@ void symcache_include(const std::string &name, bool between)
             return;
         }
     }
+
     // Read in surroundings no reading kept fits: a reading of its own.
     e.readings.push_back(std::make_unique<PSymFile>());
     ++e.changes;
@@ -1503,7 +1600,7 @@ void symcache_end_top(long limit)
             for (const auto &d : r->defined)
                 r->defined_hash.push_back(d->name.hash());
             r->second.shrink_to_fit();
-            build_walk(r.get());
+            build_walk(r.get(), top_dir.empty() || directory_of(path->text()) != top_dir);
             r->stored_size = r->size();
             r->packed.pack(r->live->ops);
             r->live.reset();

@@ -234,6 +234,9 @@ struct PSymFile {
     // file of that path may be recorded from the builder's log of it.
     bool records_builder = false;
     bool in_use_list = false;
+    // Stored while the top files were read from another directory than
+    // its own: the names its effects touch are marked (CachedName::shared).
+    bool shares_names = false;
     long size() const;
     int symbols() const;  // the names it defined
 };

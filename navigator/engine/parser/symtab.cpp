@@ -215,6 +215,7 @@ void PSymbols::remove(PSymbol *sym)
     }
     slots_[i].round = 0;
     --count_;
+    ++removals_;
     gone->linked_in = 0;
     if (!gone->kept) {
         // Entries taken away are mostly the last ones entered (a

@@ -65,6 +65,11 @@ struct CachedName {
     // first macro makes those readings walk their effects anew.
     mutable bool dormant : 1 = false;
     mutable bool in_view : 1 = false;
+    // A stored reading of a header away from the top files being read
+    // (PSymFile::shares_names) enters, removes or tests this name: a name
+    // a top file's own headers alone touch (their guards) steers none of
+    // the library's readings.
+    mutable bool shared : 1 = false;
 };
 static_assert(sizeof(CachedName) == 16);
 
@@ -359,6 +364,10 @@ public:
     // number of the layer (each kept anew takes the next).
     bool holds_layer_only() const { return !layer_.empty() && owned_.empty() && count_ == int(layer_.size()); }
     uint32_t layer_number() const { return layer_number_; }
+    int layer_size() const { return int(layer_.size()); }
+    // How many entries were taken away so far (not by a clear): with the
+    // count, whether the table holds what was entered since a moment.
+    uint32_t removals() const { return removals_; }
     // Whether a table links the entry now.
     static bool links(const PSymbol *sym) { return live(sym->linked_in); }
     // The table's stamp until it is cleared or gone, and whether a stamp
@@ -410,6 +419,7 @@ private:
     std::vector<LayerSlot> layer_;
     uint32_t layer_mask_ = 0;
     uint32_t layer_number_ = 0;
+    uint32_t removals_ = 0;
 };
 
 // Whether a table links the entry (the symbol cache frees a reading gone

@@ -449,6 +449,97 @@ TEST_F(CxxParseCache, AFirstIncludesKeptPlanReplaysOnlyWhereItsCheckWouldChooseI
     }
 }
 
+TEST_F(CxxParseCache, AKeptPlanServesATopFilesOwnHeaderOnlyWhereItsCheckWouldChooseIt)
+{
+    // Three top files reach the same include with nothing but what they
+    // entered themselves in the table, so the third keeps its check's
+    // plan; a fourth reaches it from its own header, behind that header's
+    // guard and what the header defines, and replays by the plan only
+    // where the check would come out the same.
+    struct Case {
+        const char *what, *maker, *own;
+        const char *said;  // the check's answer, or null: replayed whole
+    } cases[] = {
+        {"a guard alone", "#ifndef M_H\n#define M_H\n#include <feature.h>\n#endif\n",
+         "#ifndef D_H\n#define D_H\n#include <feature.h>\n#endif\n", nullptr},
+        {"a macro a library header tests", "#ifndef M_H\n#define M_H\n#include <feature.h>\n#endif\n",
+         "#ifndef D_H\n#define D_H\n#define FOO\n#include <feature.h>\n#endif\n",
+         "    macro [FOO] changed in feature.h, reparsing"},
+        {"a macro a header beside the top files tests", "#include \"near.h\"\n",
+         "#ifndef D_H\n#define D_H\n#define FOO\n#include \"near.h\"\n#endif\n",
+         "    macro [FOO] changed in near.h, reparsing"},
+    };
+    write("near.h", "#ifdef FOO\ntypedef int T;\n#endif\n");
+    for (const Case &c : cases) {
+        symcache_clear();
+        const char *makers[] = {"a", "b", "b2"};
+        for (const char *m : makers) {
+            write(std::string(m) + ".h", c.maker);
+            write(std::string(m) + ".cpp", "#include \"" + std::string(m) + ".h\"\nint n;\n");
+        }
+        write("d.h", c.own);
+        write("d.cpp", "#include \"d.h\"\nint z;\n");
+        setup.flags = parser_flags_from_letters("Cfv");
+        for (const char *m : makers) {
+            RecordingBuilder b;
+            EXPECT_EQ(parse(std::string(m) + ".cpp", b), 0) << c.what;
+        }
+        infos.clear();
+        RecordingBuilder d;
+        EXPECT_EQ(parse("d.cpp", d), 0) << c.what;
+        bool read_again = false;
+        for (const std::string &i : infos)
+            read_again = read_again || i.find("reparsing") != std::string::npos;
+        if (c.said) {
+            EXPECT_TRUE(said(c.said)) << c.what;
+        } else {
+            EXPECT_FALSE(read_again) << c.what;
+        }
+        EXPECT_TRUE(errors().messages.empty()) << c.what << ": " << errors().messages[0];
+        collect_errors();
+    }
+}
+
+TEST_F(CxxParseCache, APlanKeepsAnOlderReadingOnlyWhereTheNewerOneFailsForGood)
+{
+    // A top file that defines GLX first makes a newer reading of the
+    // header; the top files after it, without GLX, replay the older one
+    // (the first top file's).
+    // Their check refuses the newer reading again each time: for good
+    // where it fails a test of its own before any include (the plan is
+    // kept and no check is made), not where an include came first (its
+    // header's readings might change).
+    struct Case {
+        const char *what, *header;
+        bool checked;  // the last top file's check refuses the newer reading
+    } cases[] = {
+        {"a test before any include", "#ifdef GLX\ntypedef int G;\n#endif\nclass Lib { int l; };\n", false},
+        {"a test after an include", "#include <deep.h>\n#ifdef GLX\ntypedef int G;\n#endif\nclass Lib { int l; };\n",
+         true},
+    };
+    for (const Case &c : cases) {
+        symcache_clear();
+        write("inc/lib.h", c.header);
+        write("glx.cpp", "#define GLX\n#include <lib.h>\nG g;\n");
+        const char *tops[] = {"a.cpp", "b.cpp", "b2.cpp", "d.cpp"};
+        for (const char *t : tops)
+            write(t, "#include <lib.h>\nLib x;\n");
+        setup.flags = parser_flags_from_letters("Cfv");
+        RecordingBuilder f, g;
+        EXPECT_EQ(parse("a.cpp", f), 0) << c.what;
+        EXPECT_EQ(parse("glx.cpp", g), 0) << c.what;
+        for (const char *t : tops) {
+            infos.clear();
+            RecordingBuilder b;
+            EXPECT_EQ(parse(t, b), 0) << c.what;
+            EXPECT_FALSE(said("   parsing include " + dir.path() + "/inc/lib.h")) << c.what << " in " << t;
+        }
+        EXPECT_EQ(said("    macro [GLX] changed in lib.h, reparsing"), c.checked) << c.what;
+        EXPECT_TRUE(errors().messages.empty()) << c.what << ": " << errors().messages[0];
+        collect_errors();
+    }
+}
+
 TEST_F(CxxParseCache, AReplayStepsOverRunsOfTestsAndPassedEntriesToWhatFollowsThem)
 {
     // A walk's runs of tests (of the project's macros) and of entries of
