@@ -1517,7 +1517,6 @@ void symcache_include(const std::string &name, bool between)
         bool replayed = false;
         if (first && e.kept && kept_plan_fits(*e.kept)) {
             PlanPlace place{e.kept->plan, e.kept->paths};
-
             replay(e.kept->plan[0], e, place);
             replayed = true;
         } else {
@@ -1529,7 +1528,6 @@ void symcache_include(const std::string &name, bool between)
                 if (check.logs_includes)
                     keep_plan(e, check);
                 PlanPlace place{check.plan, check.paths};
-
                 replay(check.plan[0], e, place);
                 replayed = true;
             }
@@ -1542,7 +1540,6 @@ void symcache_include(const std::string &name, bool between)
             return;
         }
     }
-
     // Read in surroundings no reading kept fits: a reading of its own.
     e.readings.push_back(std::make_unique<PSymFile>());
     ++e.changes;
