@@ -186,7 +186,11 @@ void main_view_options_end(MainView *view);
 
 MainView::MainView() : VAppView(true) {}
 
-MainView::MainView(TopLevel *top) : VAppView(VFrame(0, 0, 520, 270), StyleCaption | StyleSizable | StyleCloseBox)
+// The shell is made with the place kept: it is realized before the view's
+// body moves it (its bars' windows are made early), so a place given only
+// by the move reached the window manager's hints as 0,0, and mwm put the
+// window one title bar lower than the start before.
+MainView::MainView(TopLevel *top) : VAppView(saved_frame(), StyleCaption | StyleSizable | StyleCloseBox)
 {
     if (ApplBase) {
         ApplBase->callbacks().Register(kTrigLoaded, MainViewLoaded, this);
@@ -393,6 +397,13 @@ void MainView::check_statusbar_menu(int shown)
     snprintf(profile_value, sizeof profile_value, "%d", shown);
     WriteQRKPrivateProfileString("Views", "statusbar", profile_value, inifile);
     FlushProfile(inifile);
+}
+
+VFrame MainView::saved_frame()
+{
+    int x, y, w, h;
+    getsize(&x, &y, &w, &h);
+    return VFrame(x, y, w, h);
 }
 
 void MainView::getsize(int *x, int *y, int *w, int *h)

@@ -235,6 +235,30 @@ TEST_P(RuduvozGui, ExitSavesTheGeometryAndStatusBarAndTheNextStartFindsThem)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The main window opens where the profile keeps it, start after start
+// under one window manager, also at the screen's top edge: its shell is
+// made at that place. Made at 0,0 and moved there before it was mapped,
+// it told mwm 0,0 in its hints, and mwm put it one title bar lower than
+// the start before.
+TEST_P(RuduvozGui, TheMainWindowOpensAtItsKeptPlaceAtEveryStart)
+{
+    Ruduvoz r(GetParam());
+    r.home.write(".ruduvozrc", "Main View Size:x = 300\nMain View Size:y = 0\n"
+                               "Main View Size:w = 600\nMain View Size:h = 300\n");
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        r.start({});
+        ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+        unsigned long main = r.window("Ruduvoz");
+        int x = -1, y = -1;
+        // Placed once the window manager has framed it (at once without one).
+        EXPECT_TRUE(r.xwatch->waitFor([&] { return r.xwatch->frameAt(main, &x, &y) && x == 300 && y == 0; }, 5000))
+            << x << "," << y << "\n" << r.prop(main, "WM_NORMAL_HINTS");
+        ASSERT_TRUE(r.exitAnswering("No")) << r.dump();
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
+}
+
 TEST(RuduvozExecutable, LoadedOnTheStandInEngineUnloadedOnExitAndNeverWritten)
 {
     TempDir fixture;

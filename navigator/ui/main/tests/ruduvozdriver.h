@@ -216,21 +216,38 @@ public:
     }
     // Whether the window (or the window manager's frame around it) is
     // the topmost of the screen's windows that are mapped.
+    // The child of the root that holds the window: the window manager's
+    // frame around it, or the window itself without one; 0 when X cannot
+    // tell.
+    Window outermost(Window w)
+    {
+        Window root = DefaultRootWindow(d_), parent = 0, *children = nullptr, unused;
+        unsigned n = 0;
+        for (Window at = w;; at = parent) {
+            if (!XQueryTree(d_, at, &unused, &parent, &children, &n))
+                return 0;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                return at;
+        }
+    }
+    // Where that frame's top-left corner is on the screen.
+    bool frameAt(Window w, int *x, int *y)
+    {
+        XWindowAttributes a;
+        Window f = outermost(w);
+        if (!f || !XGetWindowAttributes(d_, f, &a))
+            return false;
+        *x = a.x, *y = a.y;
+        return true;
+    }
     bool onTop(Window w)
     {
         Window root = DefaultRootWindow(d_), parent = 0, *children = nullptr, unused;
         unsigned n = 0;
-        // Up to the child of the root that holds it.
-        for (Window at = w;; at = parent) {
-            if (!XQueryTree(d_, at, &unused, &parent, &children, &n))
-                return false;
-            if (children)
-                XFree(children);
-            if (parent == root) {
-                w = at;
-                break;
-            }
-        }
+        if (!(w = outermost(w)))
+            return false;
         if (!XQueryTree(d_, root, &unused, &parent, &children, &n))
             return false;
         Window top = 0;

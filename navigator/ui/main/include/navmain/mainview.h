@@ -120,7 +120,9 @@ public:
     void check_ribbon_menu(int shown);
     void check_statusbar_menu(int shown);
 
-    void getsize(int *x, int *y, int *w, int *h);
+    // Where the window opens and its size, from the user profile.
+    static void getsize(int *x, int *y, int *w, int *h);
+    static VFrame saved_frame();
 
     // Exit and quit.
     long exit(VObject &);
