@@ -559,7 +559,7 @@ struct ReplayCheck {
     struct Undo {
         uint32_t name;
         int8_t before;
-        bool viewed;
+        bool viewed, looked;
     };
     std::vector<Undo> undo;
     std::vector<const PathRecords *> seen_order;
@@ -628,15 +628,46 @@ struct ReplayCheck {
         std::vector<Undo>().swap(undo);
     }
 
-    int kind_now(CachedText name) const
+    // The kind a name has at this point of the walk. The table does not
+    // change while a check runs, so its answer is laid in the view too, as
+    // `looked`: a check asks again of the same names in many headers (two
+    // looks in five of Qt's checks were of a name the same check had
+    // looked up), and each look reads a slot and the entry behind it.
+    int kind_now(CachedText name)
     {
-        return name->in_view ? name->view_kind : psymbols().kind_of_text(name->c_str(), name->hash);
+        if (name->in_view)
+            return name->view_kind;
+        int kind = psymbols().kind_of_text(name->c_str(), name->hash);
+        undo.push_back({name->id, name->view_kind, false, false});
+        name->in_view = true;
+        name->looked = true;
+        name->view_kind = int8_t(kind);
+        return kind;
     }
+    // An entry of the name: it fails where the name is there already. One
+    // change of the view either way (the kind looked up, or the entry).
+    void enter(CachedText name, int kind)
+    {
+        if (name->in_view) {
+            if (name->view_kind < 0)
+                set(name, kind);
+            return;
+        }
+        int now = psymbols().kind_of_text(name->c_str(), name->hash);
+        undo.push_back({name->id, name->view_kind, false, false});
+        name->in_view = true;
+        name->looked = now >= 0;
+        name->view_kind = int8_t(now >= 0 ? now : kind);
+    }
+    // Whether the table alone answers for the name here: no effect the
+    // check walked laid a view of it.
+    static bool table_answers(CachedText name) { return !name->in_view || name->looked; }
     void set(CachedText name, int kind)
     {
-        undo.push_back({name->id, name->view_kind, name->in_view});
+        undo.push_back({name->id, name->view_kind, name->in_view, name->looked});
         name->in_view = true;
-        name->view_kind = kind;
+        name->looked = false;
+        name->view_kind = int8_t(kind);
     }
     void take_back_views(size_t to)
     {
@@ -645,6 +676,7 @@ struct ReplayCheck {
             CachedText name = symcache_text(u.name);
             name->view_kind = u.before;
             name->in_view = u.viewed;
+            name->looked = u.looked;
         }
     }
     bool seen(const PathRecords *path) const { return path->seen == number; }
@@ -748,8 +780,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             // name a later test found known is known: every entry the
             // replay makes of a name once a macro has its place in it
             // (no test looks at the others).
-            if (c.kind_now(name) < 0)
-                c.set(name, op.value);
+            c.enter(name, op.value);
             break;
         case PSymOp::Remove:
             name = symcache_text(op.name);
@@ -775,7 +806,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             if (!test_holds(op.value, c.kind_now(name))) {
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    macro [%s] changed in %s, reparsing", name->c_str(), r->name.c_str());
-                return c.refuse(!walked_include && !name->in_view);
+                return c.refuse(!walked_include && ReplayCheck::table_answers(name));
             }
             break;
         case PSymOp::Include: {
@@ -821,8 +852,8 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         // Under an exact check the view holds every name the replay
         // enters or removes, as the exact tests after it read them all.
         case PSymOp::PassedDefine:
-            if (c.exact && c.kind_now(name = symcache_text(op.name)) < 0)
-                c.set(name, op.value);
+            if (c.exact)
+                c.enter(symcache_text(op.name), op.value);
             break;
         case PSymOp::PassedRemove:
             if (c.exact)

@@ -65,6 +65,9 @@ struct CachedName {
     // first macro makes those readings walk their effects anew.
     mutable bool dormant : 1 = false;
     mutable bool in_view : 1 = false;
+    // The view holds the table's own answer, laid by the check's first
+    // look at the name (see ReplayCheck::kind_now).
+    mutable bool looked : 1 = false;
     // A stored reading of a header away from the top files being read
     // (PSymFile::shares_names) enters, removes or tests this name: a name
     // a top file's own headers alone touch (their guards) steers none of

@@ -508,22 +508,29 @@ TEST_F(CxxParseCache, APlanKeepsAnOlderReadingOnlyWhereTheNewerOneFailsForGood)
     // Their check refuses the newer reading again each time: for good
     // where it fails a test of its own before any include (the plan is
     // kept and no check is made), not where an include came first (its
-    // header's readings might change).
+    // header's readings might change). A name the check looked up before
+    // (its includer tested it) is still the table's answer.
     struct Case {
         const char *what, *header;
-        bool checked;  // the last top file's check refuses the newer reading
+        bool checked;             // the last top file's check refuses the newer reading
+        const char *includer;     // the top files' first include, or null: <lib.h>
     } cases[] = {
-        {"a test before any include", "#ifdef GLX\ntypedef int G;\n#endif\nclass Lib { int l; };\n", false},
+        {"a test before any include", "#ifdef GLX\ntypedef int G;\n#endif\nclass Lib { int l; };\n", false, nullptr},
         {"a test after an include", "#include <deep.h>\n#ifdef GLX\ntypedef int G;\n#endif\nclass Lib { int l; };\n",
-         true},
+         true, nullptr},
+        {"a test before any include, of a name its includer tested first",
+         "#ifdef GLX\ntypedef int G;\n#endif\nclass Lib { int l; };\n", false,
+         "#ifdef GLX\n#endif\n#include <lib.h>\n"},
     };
     for (const Case &c : cases) {
         symcache_clear();
         write("inc/lib.h", c.header);
+        if (c.includer)
+            write("inc/outer.h", c.includer);
         write("glx.cpp", "#define GLX\n#include <lib.h>\nG g;\n");
         const char *tops[] = {"a.cpp", "b.cpp", "b2.cpp", "d.cpp"};
         for (const char *t : tops)
-            write(t, "#include <lib.h>\nLib x;\n");
+            write(t, std::string("#include <") + (c.includer ? "outer.h" : "lib.h") + ">\nLib x;\n");
         setup.flags = parser_flags_from_letters("Cfv");
         RecordingBuilder f, g;
         EXPECT_EQ(parse("a.cpp", f), 0) << c.what;
