@@ -1021,16 +1021,8 @@ private:
     [[gnu::always_inline]] void dryPreempt(unsigned id, uint32_t tid, uint32_t prio)
     {
         PvContext &cur = dpv(current_);
-        if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE) {
-            if (f615_) {
-                cur.state |= 0x02;
-                f615_ = false;
-            }
-            if (f609_) {
-                cur.state |= 0x04;
-                f609_ = false;
-            }
-        }
+        if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE)
+            leftPending(cur);
         cur.state &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
         if (current_ != dummy_)
             dryHold();
@@ -1107,8 +1099,12 @@ private:
         const bool taskState = id - 600u < 4u;
         const bool stacked = stackedLevel1(id);
         const bool lock = id == EV_LOCK || id == EV_UNLOCK;
-        if (!(taskState || stacked || lock))
+        if (!(taskState || stacked || lock)) {
+            if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE ||
+                id - EV_INT_EXIT <= EV_INT_LAST - EV_INT_EXIT)
+                return wetPreempt(id, hasTime, count, nParams, params);
             return false;
+        }
         const double t = hasTime ? timeStamp(count) : 0.0;
         const uint8_t n = (uint8_t)std::min<unsigned>(nParams, JV_MAX_PARAMS);
         auto make = [&](CEvent &e, uint32_t state) __attribute__((always_inline)) {
@@ -1133,6 +1129,74 @@ private:
         }
         if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
             eventStackFlush<WET>(now_);
+        return true;
+    }
+
+    // A switch, an interrupt's entry or its exit on a worker, as parserMain,
+    // processPreemptionEvent and processIntExitEvent: the record is held
+    // with the peer's number in its first parameter, made in its slot
+    // rather than in a copy of the event first (whose parameters the copy
+    // into the slot read back whole). A record those would refuse (no
+    // parameter free for the peer, interrupts nested too deep) goes their
+    // way, before anything is changed.
+    [[gnu::noinline]] bool wetPreempt(unsigned id, unsigned hasTime, unsigned count, unsigned nParams,
+                                      const uint32_t *params)
+    {
+        const unsigned n = std::min<unsigned>(nParams, JV_MAX_PARAMS);
+        const bool exit = id == EV_INT_EXIT || id == EV_INT_EXIT_SWITCH;
+        if (n >= JV_MAX_PARAMS || (id >= EV_INT_FIRST && intDepth_ + 1 >= INT_STACK_SIZE))
+            return false;
+        const double t = hasTime ? timeStamp(count) : 0.0;
+        auto held = [&](CContext *c, unsigned peer) {
+            CEvent &e = holdSlot<WET>(c).event;
+            e.type = (uint16_t)id;
+            e.time = t;
+            e.nParams = (uint8_t)(n + 1);
+            memcpy(e.params, params, sizeof e.params);    // the empty slots too
+            e.params[0] = peer;
+            e.state = (uint8_t)(stateOf<WET>(c) & 0xff);
+            if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
+                eventStackFlush<WET>(now_);
+        };
+        if (exit) {
+            if (intDepth_ < 0)
+                return true;
+            stateOf<WET>(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
+            CContext *back = intStack_[intDepth_--];
+            held(current_, back->uniqueId());
+            current_ = back;
+            resumed(pv<WET>(back));
+            stateChangeCache<WET>(back, t);
+            return true;
+        }
+        const bool toTask = id == EV_DISPATCH || id == EV_DISPATCH_PENDED;
+        if (toTask || id == EV_IDLE) {
+            eventStackFlush<WET>(t);
+            leftPending(pv<WET>(current_));
+        }
+        const unsigned peer = current_->uniqueId();
+        stateOf<WET>(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
+        if (current_ != dummy_)
+            stateChangeCache<WET>(current_, t);
+        CContext *next;
+        if (toTask) {
+            const unsigned tid = params[0];
+            next = contextFind<WET>(tid, false);
+            if (!next)
+                next = contextAdd<WET>("", tid, (int)params[1]);
+            if (id == EV_DISPATCH_PENDED)
+                stateOf<WET>(next) |= ST_PENDED;
+            else
+                stateOf<WET>(next) &= ~ST_PENDED;
+        } else if (id == EV_IDLE) {
+            next = idle_;
+        } else {
+            intStack_[++intDepth_] = current_;
+            next = interruptContextFind<WET>(id - EV_INT_FIRST);
+        }
+        current_ = next;
+        running(pv<WET>(next));
+        held(next, peer);
         return true;
     }
 
@@ -1903,16 +1967,8 @@ private:
     {
         unsigned tid = e.params[0];
         addPeerParam(e, current_->uniqueId());
-        if (e.type == EV_DISPATCH || e.type == EV_DISPATCH_PENDED || e.type == EV_IDLE) {
-            if (f615_) {
-                stateOf<M>(current_) |= 0x02;
-                f615_ = false;
-            }
-            if (f609_) {
-                stateOf<M>(current_) |= 0x04;
-                f609_ = false;
-            }
-        }
+        if (e.type == EV_DISPATCH || e.type == EV_DISPATCH_PENDED || e.type == EV_IDLE)
+            leftPending(pv<M>(current_));
         stateOf<M>(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
         if (current_ != dummy_)
             stateChangeCache<M>(current_, e.time);
@@ -1957,6 +2013,20 @@ private:
         current_ = back;
         resumed(pv<M>(back));
         stateChangeCache<M>(back, e.time);
+    }
+
+    // The bits that events 615 and 609 left pending, set in the context a
+    // switch leaves.
+    [[gnu::always_inline]] void leftPending(PvContext &p)
+    {
+        if (f615_) {
+            p.state |= 0x02;
+            f615_ = false;
+        }
+        if (f609_) {
+            p.state |= 0x04;
+            f609_ = false;
+        }
     }
 
     // The state of the context an interrupt's exit goes back to.
