@@ -1201,9 +1201,9 @@ private:
     }
 
     // A task state on a worker, as processLevel2Event's change and
-    // level1EventMatchByType (a call of its own: inline, the worker's loop
-    // grew past what the compiler inlines elsewhere in this file, and the
-    // loading thread's loop lost inlined calls).
+    // level1EventMatchByType. A call of its own, which keeps the worker's
+    // loop smaller: inline, the instructions were the same (2.385 against
+    // 2.389 G for a 40 MiB log on four workers).
     [[gnu::noinline]] void wetTaskState(unsigned id, uint32_t p0, uint32_t p1)
     {
         const TaskStateRule &r = taskStateRules[id - 600];
