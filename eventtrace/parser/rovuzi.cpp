@@ -125,7 +125,26 @@ struct PvCore {
 struct PvChunk : CParserChunk {
     PvCore start;
     // The contexts found and made, and the way task names fell out, in turn.
-    std::vector<uintptr_t> choices;
+    // An array of its own rather than a vector: the loading thread notes a
+    // choice at most switches, and the vector's push_back was a call there
+    // whenever the compiler's inlining ran short elsewhere in this file.
+    struct Choices {
+        std::unique_ptr<uintptr_t[]> at;
+        size_t size = 0, room = 0;
+        [[gnu::always_inline]] void push(uintptr_t v)
+        {
+            if (size == room) [[unlikely]]
+                grow(std::max<size_t>(64, 2 * room));
+            at[size++] = v;
+        }
+        [[gnu::noinline]] void grow(size_t n)
+        {
+            std::unique_ptr<uintptr_t[]> more(new uintptr_t[n]);
+            std::copy(at.get(), at.get() + size, more.get());
+            at = std::move(more);
+            room = n;
+        }
+    } choices;
     // The states of the contexts the chunk reads, as where it begins, and
     // as where it ends.
     struct Known {
@@ -164,7 +183,9 @@ struct WetTables {
     };
     // The entry of context number n, made when the chunk had none. A
     // chunk switches among a few contexts again and again: the entries
-    // found last are kept by the number's low bits, before the index.
+    // found last are kept by the number's low bits, before the index (256
+    // of them: the generated logs' chunks read some 110 contexts, and with
+    // 64 pairs of those kept pushing each other out).
     Entry &at(uint32_t n)
     {
         Entry *&near = recent[n % RECENT];
@@ -186,7 +207,7 @@ struct WetTables {
 
 private:
     static constexpr uint32_t EMPTY = ~0u;
-    static constexpr size_t RECENT = 64;
+    static constexpr size_t RECENT = 256;
     Entry &find(uint32_t n)
     {
         const size_t mask = index.size() - 1;
@@ -610,7 +631,8 @@ public:
                     w.eventStackFlush<WET>(hasTime ? w.timeStamp(stamp) : 0.0);
                     break;
                 }
-                w.parseOne<WET>(id, (int)hasTime, stamp, (int)nParams, words + hasTime);
+                if (!w.wetShortWay(id, hasTime, stamp, nParams, words + hasTime))
+                    w.parseOne<WET>(id, (int)hasTime, stamp, (int)nParams, words + hasTime);
                 continue;
             }
             if (!in.layouts[id].known)
@@ -632,7 +654,7 @@ public:
             }
             w.parseOne<WET>(r.id, r.hasTimeStamp, r.timeStamp, r.nParams, r.params);
         }
-        if (w.choice_ != chunk.choices.size())
+        if (w.choice_ != chunk.choices.size)
             astray("a chunk took fewer choices than the loading thread made");
         if (!(w.saveCore() == chunk.end) || w.stored_ != chunk.stored)
             astray("a chunk ends in another state than the loading thread's");
@@ -999,16 +1021,8 @@ private:
     [[gnu::always_inline]] void dryPreempt(unsigned id, uint32_t tid, uint32_t prio)
     {
         PvContext &cur = dpv(current_);
-        if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE) {
-            if (f615_) {
-                cur.state |= 0x02;
-                f615_ = false;
-            }
-            if (f609_) {
-                cur.state |= 0x04;
-                f609_ = false;
-            }
-        }
+        if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE)
+            leftPending(cur);
         cur.state &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
         if (current_ != dummy_)
             dryHold();
@@ -1052,7 +1066,14 @@ private:
 
     void dryLock(bool lock)
     {
-        PvContext &p = dpv(current_);
+        lockCount(dpv(current_), lock);
+        dryHold();
+    }
+
+    // A lock (or an unlock) of the running context: its lock count, and its
+    // locked bit while the count is above zero.
+    [[gnu::always_inline]] static void lockCount(PvContext &p, bool lock)
+    {
         if (lock) {
             if (++p.nest == 1)
                 p.state |= ST_LOCKED;
@@ -1062,7 +1083,150 @@ private:
         } else {
             p.nest--;
         }
-        dryHold();
+    }
+
+    // A worker's parse of the task states, the stacked level-1 events and
+    // the locks, as the parser's own code in its WET mode would (the same
+    // choices taken, states, stack and events held), each event made where
+    // it is kept: through the parser's general way each was made, then
+    // copied into its place, and a task state's change was pushed and then
+    // swapped with the level-1 event it goes under, copies that read back
+    // whole what was just stored field by field. Answers whether the
+    // record went this way.
+    [[gnu::always_inline]] bool wetShortWay(unsigned id, unsigned hasTime, unsigned count, unsigned nParams,
+                                            const uint32_t *params)
+    {
+        const bool taskState = id - 600u < 4u;
+        const bool stacked = stackedLevel1(id);
+        const bool lock = id == EV_LOCK || id == EV_UNLOCK;
+        if (!(taskState || stacked || lock)) {
+            if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE ||
+                id - EV_INT_EXIT <= EV_INT_LAST - EV_INT_EXIT)
+                return wetPreempt(id, hasTime, count, nParams, params);
+            return false;
+        }
+        const double t = hasTime ? timeStamp(count) : 0.0;
+        const uint8_t n = (uint8_t)std::min<unsigned>(nParams, JV_MAX_PARAMS);
+        auto make = [&](CEvent &e, uint32_t state) __attribute__((always_inline)) {
+            e.type = (uint16_t)id;
+            e.time = t;
+            e.nParams = n;
+            memcpy(e.params, params, sizeof e.params);    // the empty slots too
+            e.state = (uint8_t)(state & 0xff);
+        };
+        if (taskState) {
+            wetTaskState(id, params[0], params[1]);
+            return true;
+        }
+        if (stacked) {
+            // processLevel1Event's pushForCurrent.
+            const uint32_t state = stateOf<WET>(current_);
+            make(stack_.pushInPlace(current_->taskId), state);
+        } else {
+            PvContext &p = pv<WET>(current_);
+            lockCount(p, id == EV_LOCK);
+            make(holdSlot<WET>(current_).event, p.state);
+        }
+        if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
+            eventStackFlush<WET>(now_);
+        return true;
+    }
+
+    // A switch, an interrupt's entry or its exit on a worker, as parserMain,
+    // processPreemptionEvent and processIntExitEvent: the record is held
+    // with the peer's number in its first parameter, made in its slot
+    // rather than in a copy of the event first (whose parameters the copy
+    // into the slot read back whole). A record those would refuse (no
+    // parameter free for the peer, interrupts nested too deep) goes their
+    // way, before anything is changed.
+    [[gnu::noinline]] bool wetPreempt(unsigned id, unsigned hasTime, unsigned count, unsigned nParams,
+                                      const uint32_t *params)
+    {
+        const unsigned n = std::min<unsigned>(nParams, JV_MAX_PARAMS);
+        const bool exit = id == EV_INT_EXIT || id == EV_INT_EXIT_SWITCH;
+        if (n >= JV_MAX_PARAMS || (id >= EV_INT_FIRST && intDepth_ + 1 >= INT_STACK_SIZE))
+            return false;
+        const double t = hasTime ? timeStamp(count) : 0.0;
+        auto held = [&](CContext *c, unsigned peer) {
+            CEvent &e = holdSlot<WET>(c).event;
+            e.type = (uint16_t)id;
+            e.time = t;
+            e.nParams = (uint8_t)(n + 1);
+            memcpy(e.params, params, sizeof e.params);    // the empty slots too
+            e.params[0] = peer;
+            e.state = (uint8_t)(stateOf<WET>(c) & 0xff);
+            if (held_ + stack_.size() > HELD_EVENTS_LIMIT) [[unlikely]]
+                eventStackFlush<WET>(now_);
+        };
+        if (exit) {
+            if (intDepth_ < 0)
+                return true;
+            stateOf<WET>(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
+            CContext *back = intStack_[intDepth_--];
+            held(current_, back->uniqueId());
+            current_ = back;
+            resumed(pv<WET>(back));
+            stateChangeCache<WET>(back, t);
+            return true;
+        }
+        const bool toTask = id == EV_DISPATCH || id == EV_DISPATCH_PENDED;
+        if (toTask || id == EV_IDLE) {
+            eventStackFlush<WET>(t);
+            leftPending(pv<WET>(current_));
+        }
+        const unsigned peer = current_->uniqueId();
+        stateOf<WET>(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
+        if (current_ != dummy_)
+            stateChangeCache<WET>(current_, t);
+        CContext *next;
+        if (toTask) {
+            const unsigned tid = params[0];
+            next = contextFind<WET>(tid, false);
+            if (!next)
+                next = contextAdd<WET>("", tid, (int)params[1]);
+            if (id == EV_DISPATCH_PENDED)
+                stateOf<WET>(next) |= ST_PENDED;
+            else
+                stateOf<WET>(next) &= ~ST_PENDED;
+        } else if (id == EV_IDLE) {
+            next = idle_;
+        } else {
+            intStack_[++intDepth_] = current_;
+            next = interruptContextFind<WET>(id - EV_INT_FIRST);
+        }
+        current_ = next;
+        running(pv<WET>(next));
+        held(next, peer);
+        return true;
+    }
+
+    // A task state on a worker, as processLevel2Event's change and
+    // level1EventMatchByType. A call of its own, which keeps the worker's
+    // loop smaller: inline, the instructions were the same (2.385 against
+    // 2.389 G for a 40 MiB log on four workers).
+    [[gnu::noinline]] void wetTaskState(unsigned id, uint32_t p0, uint32_t p1)
+    {
+        const TaskStateRule &r = taskStateRules[id - 600];
+        uint32_t s = r.mask & r.bits;
+        if (CContext *c = contextFind<WET>(p0, false)) {
+            uint32_t &st = stateOf<WET>(c);
+            st = (st & ~r.mask) | (r.bits & r.mask);
+            s = st;
+        }
+        const uint8_t state = (uint8_t)((s | r.extra) & 0x7f);
+        const int i = stack_.findEventByType(r.level1, r.paramIndex, p0);
+        if (i >= 0) {
+            stack_.pushStateUnderMoved(state, p0, i);
+        } else {
+            CEvent sc(JV_EV_STATE, 0.0, 0, nullptr);
+            sc.state = state;
+            stack_.push(sc, p0);
+            CEvent e(r.level1, 0.0, r.count, nullptr);
+            e.params[r.paramIndex] = p0;
+            if (id == 600)
+                e.params[3] = p1;
+            pushForCurrent<WET>(e);
+        }
     }
 
     template <Mode M> void parseOne(unsigned short id, int hasTimeStamp, unsigned count, int nParams, unsigned *params)
@@ -1202,12 +1366,12 @@ private:
     }
 
     // The loading thread's choices, in turn: noted there, taken on a worker.
-    void note(uintptr_t v) { chunk_->choices.push_back(v); }
+    [[gnu::always_inline]] void note(uintptr_t v) { chunk_->choices.push(v); }
     uintptr_t take()
     {
-        if (choice_ >= chunk_->choices.size()) [[unlikely]]
+        if (choice_ >= chunk_->choices.size) [[unlikely]]
             astray("a chunk takes more choices than the loading thread made");
-        return chunk_->choices[choice_++];
+        return chunk_->choices.at[choice_++];
     }
 
     // What a worker checks where the chunk ends.
@@ -1233,7 +1397,7 @@ private:
         chunkOwned_ = std::make_unique<PvChunk>();
         chunkOwned_->start = core;
         // Room for what a chunk of the usual records notes.
-        chunkOwned_->choices.reserve(std::min<unsigned long>(chunkRecords_, 1ul << 16) / 2 + 16);
+        chunkOwned_->choices.grow(std::min<unsigned long>(chunkRecords_, 1ul << 16) / 2 + 16);
         chunkOwned_->known.reserve(64);
         chunk_ = chunkOwned_.get();
         chunkNo_++;
@@ -1803,16 +1967,8 @@ private:
     {
         unsigned tid = e.params[0];
         addPeerParam(e, current_->uniqueId());
-        if (e.type == EV_DISPATCH || e.type == EV_DISPATCH_PENDED || e.type == EV_IDLE) {
-            if (f615_) {
-                stateOf<M>(current_) |= 0x02;
-                f615_ = false;
-            }
-            if (f609_) {
-                stateOf<M>(current_) |= 0x04;
-                f609_ = false;
-            }
-        }
+        if (e.type == EV_DISPATCH || e.type == EV_DISPATCH_PENDED || e.type == EV_IDLE)
+            leftPending(pv<M>(current_));
         stateOf<M>(current_) &= ~(ST_LOCKED | ST_PENDED | ST_RUNNING);
         if (current_ != dummy_)
             stateChangeCache<M>(current_, e.time);
@@ -1857,6 +2013,20 @@ private:
         current_ = back;
         resumed(pv<M>(back));
         stateChangeCache<M>(back, e.time);
+    }
+
+    // The bits that events 615 and 609 left pending, set in the context a
+    // switch leaves.
+    [[gnu::always_inline]] void leftPending(PvContext &p)
+    {
+        if (f615_) {
+            p.state |= 0x02;
+            f615_ = false;
+        }
+        if (f609_) {
+            p.state |= 0x04;
+            f609_ = false;
+        }
     }
 
     // The state of the context an interrupt's exit goes back to.
@@ -2120,19 +2290,8 @@ private:
                 eventStackFlush<M>(e.time);
             if (id == EV_DISPATCH || id == EV_DISPATCH_PENDED || id == EV_IDLE || id >= EV_INT_FIRST) {
                 processPreemptionEvent<M>(e);
-            } else if (id == EV_LOCK) {
-                PvContext &p = pv<M>(current_);
-                if (++p.nest == 1)
-                    p.state |= ST_LOCKED;
-                eventAddCache<M>(current_, e);
-            } else if (id == EV_UNLOCK) {
-                PvContext &p = pv<M>(current_);
-                if (p.nest <= 1) {
-                    p.nest = 0;
-                    p.state &= ~ST_LOCKED;
-                } else {
-                    p.nest--;
-                }
+            } else if (id == EV_LOCK || id == EV_UNLOCK) {
+                lockCount(pv<M>(current_), id == EV_LOCK);
                 eventAddCache<M>(current_, e);
             } else if (id == EV_TICK_ROLLOVER) {
                 if (!noRolloverEvents_) {

@@ -1595,6 +1595,35 @@ protected:
 class EventStack : public JvStack<estack_item> {
 public:
     void push(const CEvent &event, unsigned taskId) { items_.push_back(estack_item{event, taskId}); }
+    // A new item on top whose event the caller makes in place: an event
+    // made field by field and then copied whole into the stack waits for
+    // those stores to drain (the copy's wide loads over narrow stores).
+    [[gnu::always_inline]] CEvent &pushInPlace(unsigned taskId)
+    {
+        estack_item &item = items_.emplace_back();
+        item.taskId = taskId;
+        return item.event;
+    }
+    // As push of a state change (JV_EV_STATE at time 0, no parameters: the
+    // switch that stores it gives it its time) for taskId, then
+    // moveToTop(index) of an item below it; made in place rather than
+    // pushed and then swapped with the item it goes under, which read the
+    // item just made back whole.
+    [[gnu::always_inline]] void pushStateUnderMoved(uint8_t state, unsigned taskId, int index)
+    {
+        const size_t n = items_.size();
+        items_.emplace_back();
+        estack_item *it = items_.data();
+        it[n] = it[index];
+        std::move(it + index + 1, it + n, it + index);
+        estack_item &s = it[n - 1];
+        s.event.type = JV_EV_STATE;
+        s.event.state = state;
+        s.event.nParams = 0;
+        s.event.time = 0.0;
+        jvParamsClear(s.event.params);
+        s.taskId = taskId;
+    }
     int pop(CEvent *event, unsigned *taskId);
     int findEventByType(unsigned short type, int paramIndex, unsigned value) const
     {
