@@ -219,8 +219,8 @@ thread_local SharedText recent_scope;
 
 bool is_recent_scope(std::string_view scope) { return recent_scope.held() && recent_scope.str() == scope; }
 
-// Every name a function was ever given, as two bits of a filter of 2^19
-// (64 KB): a name with either bit clear is no function's. The builder asks
+// Every name a function was ever given, as two bits of a filter of 2^18
+// (32 KB): a name with either bit clear is no function's. The builder asks
 // at every declaration and most are of a new function; the store's look
 // for the whole name answered that while names were one text.
 class NamesGiven {
@@ -242,7 +242,7 @@ public:
     }
 
 private:
-    static constexpr unsigned kBits = 19;
+    static constexpr unsigned kBits = 18;
     static std::pair<uint32_t, uint32_t> spots(std::string_view text)
     {
         uint32_t h = WordHash(text);
