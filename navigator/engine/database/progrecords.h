@@ -393,11 +393,16 @@ public:
 private:
     bool equals(std::string_view text) const
     {
+        std::string_view l = last_.str();
         if (scope_.empty())
-            return last_ == text;
-        std::string_view s = scope_.str(), l = last_.str();
-        return text.size() == s.size() + 2 + l.size() && text.compare(0, s.size(), s) == 0 &&
-               text.compare(s.size(), 2, "::") == 0 && text.compare(s.size() + 2, l.size(), l) == 0;
+            return l == text;
+        // The last part first: the records a search compares are of its
+        // bucket and tag, and share a scope more often than a last part.
+        std::string_view s = scope_.str();
+        size_t n = s.size();
+        return text.size() == n + 2 + l.size() && text[n] == ':' && text[n + 1] == ':' &&
+               (l.empty() || std::memcmp(text.data() + n + 2, l.data(), l.size()) == 0) &&
+               std::memcmp(text.data(), s.data(), n) == 0;
     }
     SharedText scope_, last_;
 };
