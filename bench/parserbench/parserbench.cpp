@@ -97,7 +97,7 @@ void dump_database(SymBuilder &b, const char *path)
         symbols(c->symbols);
     });
     auto function = [&](const char *what, Function *f) {
-        fprintf(out, "%s %s|%.*s|%s %x %d %s %s %s %s\n", what, f->name.c_str(), int(f->arguments().size()),
+        fprintf(out, "%s %s|%.*s|%s %x %d %s %s %s %s\n", what, f->name.str().c_str(), int(f->arguments().size()),
                 f->arguments().data(),
                 f->return_type.c_str(), f->flags, f->protection, f->cls ? f->cls->name.c_str() : "-",
                 f->module ? static_cast<Module *>(f->module)->name.c_str() : "-", where(f->declaration).c_str(),

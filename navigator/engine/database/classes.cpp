@@ -16,7 +16,6 @@ std::string_view class_key(const Class *c) { return c->name; }
 bool class_same(const Class *a, const Class *b) { return a->name == b->name; }
 std::string_view member_key(const MemberVariable *m) { return m->name; }
 bool member_same(const MemberVariable *a, const MemberVariable *b) { return a->name == b->name; }
-std::string_view function_key(const Function *f) { return f->name; }
 bool function_same(const Function *a, const Function *b) { return a->name == b->name && a->arguments() == b->arguments(); }
 bool function_same_name(const Function *a, const Function *b) { return a->name == b->name; }
 
@@ -145,7 +144,8 @@ MemberVariable::~MemberVariable() { recordids::drop(id); }
 
 Class::Class(const char *n, long sz)
     : id(recordids::give(this, RecordKind::Class)), name(n ? n : ""), size(sz),
-      member_functions(256, function_key, name == kGlobalName ? function_same_name : function_same),
+      member_functions(256, function_key, name == kGlobalName ? function_same_name : function_same, nullptr,
+                       function_named),
       members(128, member_key, member_same)
 {
     if (name == "Vizo")
@@ -370,7 +370,7 @@ void Class::format_member_functions_RE_list(Obuff *out, const char *pattern) con
 {
     MRegExp re(pattern ? pattern : "*");
     member_functions.walk([&](Function *f) {
-        if (re.match(f->name.c_str()))
+        if (re.match(f->name.str().c_str()))
             f->format(out);
     });
     out->store("0");
@@ -394,7 +394,7 @@ void collect_members(const Class *c, int level, int inherited, BucketTable<Funct
 
 void Class::format_member_functions_list(Obuff *out, int inherited) const
 {
-    BucketTable<Function> seen(256, function_key, function_same);
+    BucketTable<Function> seen(256, function_key, function_same, nullptr, function_named);
     std::vector<Function *> list;
     collect_members(this, 0, inherited, &seen, &list);
     for (Function *f : list)

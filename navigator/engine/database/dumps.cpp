@@ -76,7 +76,7 @@ void Class::print() const
 
 int Function::print() const
 {
-    lprint("\n\n%s (%s)(%p)", full_um_name().c_str(), name.c_str(), reinterpret_cast<void *>(id));
+    lprint("\n\n%s (%s)(%p)", full_um_name().c_str(), name.str().c_str(), reinterpret_cast<void *>(id));
     lprint("\n method %x ct %x dt %x v %d exp %x stat %x statinit %x leaf %d rsp %d prot %d", bit(flags, FN_METHOD),
            bit(flags, FN_CONSTRUCTOR), bit(flags, FN_DESTRUCTOR), bit(flags, FN_VIRTUAL), bit(flags, FN_EXPORTED),
            bit(flags, FN_STATIC), bit(flags, FN_STATINIT), bit(flags, FN_LEAF), bit(flags, FN_RSP), protection);
@@ -91,7 +91,7 @@ int Function::print() const
     position_dump(implementation);
     auto refs = [](const CallRefs &list) {
         for (const FunctionCallRef &r : list)
-            lprint("\n%s %s;%d", r.function()->name.c_str(),
+            lprint("\n%s %s;%d", r.function()->name.str().c_str(),
                    r.position() && r.position()->file() ? r.position()->file()->name.c_str() : "",
                    r.position() ? r.position()->line() : 0);
     };

@@ -12,8 +12,17 @@
 #include <unordered_map>
 #include <unordered_set>
 
+std::string_view function_key(const Function *f)
+{
+    // The tables hash and compare the whole name; a name in two parts is
+    // joined here, and a table reads the view before it asks for another.
+    static thread_local std::string joined;
+    return f->name.view(joined);
+}
+
+bool function_named(const Function *f, std::string_view name) { return f->name == name; }
+
 namespace {
-std::string_view function_key(const Function *f) { return f->name; }
 bool function_same(const Function *a, const Function *b)
 {
     return a->name == b->name && a->shared_arguments().same(b->shared_arguments());
@@ -203,6 +212,100 @@ SharedText &SharedText::operator=(std::string_view text)
     return *this;
 }
 
+namespace {
+// The scope of the last name split: a class's members come one after the
+// other, and each name's scope was a look in the store.
+thread_local SharedText recent_scope;
+
+bool is_recent_scope(std::string_view scope) { return recent_scope.held() && recent_scope.str() == scope; }
+
+// Every name a function was ever given, as two bits of a filter of 2^18
+// (32 KB): a name with either bit clear is no function's. The builder asks
+// at every declaration and most are of a new function; the store's look
+// for the whole name answered that while names were one text.
+class NamesGiven {
+public:
+    void add(std::string_view text)
+    {
+        if (words_.empty())
+            words_.assign(size_t(1) << (kBits - 6), 0);
+        auto [a, b] = spots(text);
+        words_[a >> 6] |= uint64_t(1) << (a & 63);
+        words_[b >> 6] |= uint64_t(1) << (b & 63);
+    }
+    bool maybe(std::string_view text) const
+    {
+        if (words_.empty())
+            return false;
+        auto [a, b] = spots(text);
+        return (words_[a >> 6] >> (a & 63) & 1) && (words_[b >> 6] >> (b & 63) & 1);
+    }
+
+private:
+    static constexpr unsigned kBits = 18;
+    static std::pair<uint32_t, uint32_t> spots(std::string_view text)
+    {
+        uint32_t h = WordHash(text);
+        return {h & ((1u << kBits) - 1), (h * 0x9E3779B1u) >> (32 - kBits)};
+    }
+    std::vector<uint64_t> words_;
+};
+
+NamesGiven &names_given()
+{
+    // Never destroyed, as the records that were given the names.
+    static auto *given = new NamesGiven;
+    return *given;
+}
+}  // namespace
+
+FunctionName &FunctionName::operator=(std::string_view text)
+{
+    names_given().add(text);
+    size_t at = split_at(text);
+    if (at == std::string_view::npos) {
+        scope_ = SharedText();
+        last_ = text;
+        return *this;
+    }
+    std::string_view scope = text.substr(0, at);
+    if (!is_recent_scope(scope))
+        recent_scope = scope;
+    scope_ = recent_scope;
+    last_ = text.substr(at + 2);
+    return *this;
+}
+
+std::string FunctionName::str() const
+{
+    if (scope_.empty())
+        return std::string(last_.str());
+    std::string out(scope_.str());
+    out.append("::", 2).append(last_.str());
+    return out;
+}
+
+std::string_view FunctionName::view(std::string &buffer) const
+{
+    if (scope_.empty())
+        return last_.str();
+    // Into a buffer that only grows: the tables join a name at every
+    // insertion.
+    std::string_view s = scope_.str(), l = last_.str();
+    size_t n = s.size() + 2 + l.size();
+    if (buffer.size() < n)
+        buffer.resize(n + n / 2);
+    char *to = buffer.data();
+    std::memcpy(to, s.data(), s.size());
+    to[s.size()] = ':';
+    to[s.size() + 1] = ':';
+    if (!l.empty())
+        std::memcpy(to + s.size() + 2, l.data(), l.size());
+    return {to, n};
+}
+
+bool FunctionName::maybe_given(std::string_view text) { return names_given().maybe(text); }
+
 Function::Function(const char *given) : id(recordids::give(this, RecordKind::Function))
 {
     // Read in place: the texts go to the shared store, and a qualified name
@@ -251,7 +354,7 @@ const std::string &Function::um_name() const
 {
     auto [at, made] = full_names().try_emplace(this);
     if (made)
-        at->second = name + std::string(argumentsD.str());
+        at->second = name.str() + std::string(argumentsD.str());
     return at->second;
 }
 
@@ -259,7 +362,7 @@ void Function::format(Obuff *out) const
 {
     const SourcePosition *where = implementation ? implementation : declaration;
     out->store("%lx;%s%s%s;%s;%s;%d;%d;%d;%d;0;1;%x;%lx;%d;", (unsigned long)id, "", (flags & FN_VIRTUAL) ? "virtual " : "", " ",
-               name.c_str(), argumentsD.c_str(), protection, excluded() ? 0 : 1, (flags & FN_STOP1) ? 1 : 0,
+               name.str().c_str(), argumentsD.c_str(), protection, excluded() ? 0 : 1, (flags & FN_STOP1) ? 1 : 0,
                (flags & FN_STOP2) ? 1 : 0, cls ? unsigned(cls->id) : 0u, where ? (unsigned long)where->id() : 0UL,
                implementation ? 0 : 1);
 }
@@ -304,7 +407,7 @@ void add_function_call(Function *caller, Function *callee, SourcePosition *where
 
 // ---- the function table ----
 
-FlookUp::FlookUp(unsigned buckets) : tableD(buckets, function_key, function_same, function_tag)
+FlookUp::FlookUp(unsigned buckets) : tableD(buckets, function_key, function_same, function_tag, function_named)
 {
     // The builder enters most functions as new names (22,000 of Qt's
     // widgets examples' 27,000): linked at their chain's end without a walk.
@@ -388,7 +491,7 @@ Function *FlookUp::find(std::string_view n, const SharedText &arguments) const
 // that the exact name "Dialog::move" finds every one of that name.
 static bool names_function(const MRegExp &re, bool with_arguments, const Function *f)
 {
-    return re.match(f->um_name().c_str()) || (!with_arguments && re.match(f->name.c_str()));
+    return re.match(f->um_name().c_str()) || (!with_arguments && re.match(f->name.str().c_str()));
 }
 
 void FlookUp::list(Obuff *target, const char *pattern) const
@@ -506,7 +609,7 @@ void FlookUp::store(FILE *file) const
     store_fdb_section(file, kFunctionsSection, patterns, [&](auto put) {
         walk([&](Function *f) {
             if (f->excluded() && !patterns.match(f->um_name().c_str()))
-                put(std::string(f->name.str()));
+                put(f->name.str());
         });
     });
 }
@@ -561,7 +664,7 @@ void FlookUp::store_stoppoints(FILE *file) const
     fprintf(file, "%s\n", kStopPointsStart);
     walk([&](Function *f) {
         if (f->flags & (FN_STOP1 | FN_STOP2))
-            fprintf(file, "%s;%d;%d\n", f->name.c_str(), (f->flags & FN_STOP1) ? 1 : 0, (f->flags & FN_STOP2) ? 1 : 0);
+            fprintf(file, "%s;%d;%d\n", f->name.str().c_str(), (f->flags & FN_STOP1) ? 1 : 0, (f->flags & FN_STOP2) ? 1 : 0);
     });
     fprintf(file, "%s\n", kStopPointsEnd);
 }

@@ -352,6 +352,61 @@ private:
     uint32_t place_ = 0;
 };
 
+// A function's name ("f", "C::f", "ns::C::f") as two shared texts: what
+// stands before its last "::" (its scope, empty for a name without one)
+// and what follows. Most of a load's functions are members, and their
+// qualified names were more than half of the shared texts (21,500 texts,
+// 0.6 MB on Qt's widgets examples), each repeating its class's name; the
+// parts are texts the store holds for the class and the other records of
+// the name anyway. The name is the same text as before wherever it is
+// read: `str()` joins the parts, and two names are equal when their parts
+// are the same texts (one text always splits at the same "::").
+class FunctionName {
+public:
+    FunctionName &operator=(std::string_view text);
+    // The whole name, joined (a load joins one only where a table hashes
+    // it; every other reader is a query or a dump).
+    std::string str() const;
+    // The whole name, in `buffer` unless the name is one text: valid while
+    // `buffer` is unchanged.
+    std::string_view view(std::string &buffer) const;
+    size_t size() const { return scope_.empty() ? last_.size() : scope_.size() + 2 + last_.size(); }
+    bool empty() const { return scope_.empty() && last_.empty(); }
+    const SharedText &scope() const { return scope_; }
+    const SharedText &last() const { return last_; }
+    // Where `text` splits (the position of its last "::"), npos when it is
+    // one part: a "::" that begins the text splits nothing.
+    static size_t split_at(std::string_view text)
+    {
+        size_t at = text.rfind("::");
+        return at == 0 ? std::string_view::npos : at;
+    }
+    // False when no name was ever given the text `text`: then it is no
+    // function's (true may be a name never given).
+    static bool maybe_given(std::string_view text);
+    bool same(const FunctionName &other) const { return scope_.same(other.scope_) && last_.same(other.last_); }
+    friend bool operator==(const FunctionName &a, const FunctionName &b) { return a.same(b); }
+    friend bool operator!=(const FunctionName &a, const FunctionName &b) { return !a.same(b); }
+    friend bool operator==(const FunctionName &a, std::string_view b) { return a.equals(b); }
+    friend bool operator!=(const FunctionName &a, std::string_view b) { return !a.equals(b); }
+
+private:
+    bool equals(std::string_view text) const
+    {
+        std::string_view l = last_.str();
+        if (scope_.empty())
+            return l == text;
+        // The last part first: the records a search compares are of its
+        // bucket and tag, and share a scope more often than a last part.
+        std::string_view s = scope_.str();
+        size_t n = s.size();
+        return text.size() == n + 2 + l.size() && text[n] == ':' && text[n + 1] == ':' &&
+               (l.empty() || std::memcmp(text.data() + n + 2, l.data(), l.size()) == 0) &&
+               std::memcmp(text.data(), s.data(), n) == 0;
+    }
+    SharedText scope_, last_;
+};
+
 // A load records every macro of every header it reads (Poco's headers:
 // 20,000), so the record is small: 24 bytes with its name and value as
 // shared texts. A block of its own for "name\0value\0" cost each symbol
@@ -680,16 +735,17 @@ public:
     // The dump; returns the static bit.
     int print() const;
 
-    // 4 bytes (ids stay below 2^31), with the three texts' places in the
-    // record's first 16: a load records thousands of functions (27,000 on
+    // 4 bytes (ids stay below 2^31), with the four texts' places in the
+    // record's first 20: a load records thousands of functions (27,000 on
     // Qt's widgets examples).
     uint32_t id;
     // Before the first "(". Shared like the argument text: a name is read
     // far more than it is made, the overloads of a name and the records of
-    // one name in several classes' tables are one text, and the record
+    // one name in several classes' tables are one name, and the record
     // keeps 8 bytes of it (a string was 32 and, past 15 characters, a
-    // heap block: most qualified names).
-    SharedText name;
+    // heap block: most qualified names). Its scope and last part are
+    // texts of their own (see FunctionName).
+    FunctionName name;
     // From that "(" on ("()" when the name had none). The full name is made
     // only when asked for (a load asks for none): a load records thousands
     // of functions, and most argument texts fit in the string itself where
@@ -713,7 +769,7 @@ public:
     // FunctionFlags, and beside them the small fields, in one word: a load
     // records thousands of functions, and three bytes of their own after
     // the flags' word pushed the call lists' 8 bytes to the next 8-byte
-    // boundary (48 bytes a record, 44 now). The record's own two marks are
+    // boundary (52 bytes a record with the name in two parts, 48 now). The record's own two marks are
     // the free top bits of its module and class links, and whether its
     // full name was made is the table of full names' to tell.
     uint32_t flags : kFunctionFlagBits = 0;
@@ -741,7 +797,13 @@ public:
 private:
     friend void add_function_call(Function *caller, Function *callee, SourcePosition *where);
 };
-static_assert(sizeof(Function) == 44 && alignof(Function) == 4, "a function's small fields share its flags' word");
+static_assert(sizeof(Function) == 48 && alignof(Function) == 4, "a function's small fields share its flags' word");
+
+// A function's name as the function tables hash and compare it (joined in
+// a buffer of the thread's, so a table reads one view at a time).
+std::string_view function_key(const Function *f);
+// Whether the function's name is `name`, read in place.
+bool function_named(const Function *f, std::string_view name);
 
 // One call: a reference in the caller's calls and one in the callee's callers.
 void add_function_call(Function *caller, Function *callee, SourcePosition *where);

@@ -25,8 +25,12 @@ public:
     // that `same` finds equal have equal tags. Without one every tag is 0.
     // Records that `same` finds equal have equal keys as well.
     using Tag = uint32_t (*)(const T *);
-    BucketTable(unsigned buckets, Key key, Same same, Tag tag = nullptr)
-        : sizeD(buckets ? buckets : 1), opsD(ops_of(key, same, tag))
+    // Whether a record's key is the name searched for, where the key is
+    // joined from parts only to be hashed (a function's name): a search
+    // compares the parts in place. Without one the key is compared.
+    using Match = bool (*)(const T *, std::string_view);
+    BucketTable(unsigned buckets, Key key, Same same, Tag tag = nullptr, Match match = nullptr)
+        : sizeD(buckets ? buckets : 1), opsD(ops_of(key, same, tag, match))
     {
     }
     BucketTable(const BucketTable &) = delete;
@@ -43,23 +47,31 @@ public:
         std::string_view key = keyD(record);
         unsigned h = hash(key);
         uint32_t t = fold(opsD->tag ? opsD->tag(record) : 0);
+        // A key may be joined in a buffer that the next key read takes (a
+        // function's name): its second hash is taken before the spread
+        // reads the others' keys.
+        uint32_t bits = 0;
+        bool have_bits = false;
         if (!largeD) {
             for (const Entry *e = smallD, *end = smallD + countD; e != end; ++e)
                 if (e->bucket == h && e->tag == t && sameD(e->record(), record))
                     return e->record();
             // The list is full, or the buckets' numbers do not fit it: the
             // table takes its chains, and the record goes on below.
-            if (countD == kSmall || sizeD > kSmallBuckets)
+            if (countD == kSmall || sizeD > kSmallBuckets) {
+                bits = name_bits(key);
+                have_bits = true;
                 spread();
-            else
+            } else {
                 push_small(Entry(h, t, record));
+            }
         }
         if (largeD) {
             // The walk that finds no equal record ends at the chain's last
             // slot, where the new one is linked.
             const Slots &slots = largeD->slots;
             uint32_t last = 0;
-            uint32_t st = slot_tag(t | name_bits(key));
+            uint32_t st = slot_tag(t | (have_bits ? bits : name_bits(key)));
             for (uint32_t i = largeD->heads[h]; i; last = i, i = slots[i - 1].next)
                 if (slots[i - 1].tag() == st && sameD(slots[i - 1].record(), record))
                     return slots[i - 1].record();
@@ -268,7 +280,7 @@ private:
         uint32_t own = fold(tag);
         if (!largeD) {
             for (const Entry *e = smallD, *end = smallD + countD; e != end; ++e)
-                if (e->bucket == h && (!tagged || e->tag == own) && keyD(e->record()) == name && accept(e->record()))
+                if (e->bucket == h && (!tagged || e->tag == own) && matchD(e->record(), name) && accept(e->record()))
                     return e->record();
             return nullptr;
         }
@@ -279,7 +291,7 @@ private:
             if ((slots[i - 1].tag() & mask) != want)
                 continue;
             T *r = slots[i - 1].record();
-            if (keyD(r) == name && accept(r))
+            if (matchD(r, name) && accept(r))
                 return r;
         }
         return nullptr;
@@ -353,25 +365,30 @@ private:
         roomD = 0;
     }
     unsigned hash(std::string_view name) const { return AlphaHash(name.data(), name.size(), sizeD); }
-    // A table's three functions, kept once for all tables that share them:
+    // A table's functions, kept once for all tables that share them:
     // every class has two tables of the same three, and a load records
     // thousands of classes (24 bytes a table where one address takes 8).
     struct Ops {
         Key key;
         Same same;
         Tag tag;
+        Match match;
     };
-    static const Ops *ops_of(Key key, Same same, Tag tag)
+    static const Ops *ops_of(Key key, Same same, Tag tag, Match match)
     {
         // Never destroyed: a table torn down after the statics still reads it.
         static auto *made = new std::vector<std::unique_ptr<Ops>>;
         for (const auto &o : *made)
-            if (o->key == key && o->same == same && o->tag == tag)
+            if (o->key == key && o->same == same && o->tag == tag && o->match == match)
                 return o.get();
-        made->push_back(std::make_unique<Ops>(Ops{key, same, tag}));
+        made->push_back(std::make_unique<Ops>(Ops{key, same, tag, match}));
         return made->back().get();
     }
     std::string_view keyD(const T *record) const { return opsD->key(record); }
+    bool matchD(const T *record, std::string_view name) const
+    {
+        return opsD->match ? opsD->match(record, name) : keyD(record) == name;
+    }
     bool sameD(const T *a, const T *b) const { return opsD->same(a, b); }
     unsigned sizeD;
     uint32_t countD = 0;

@@ -396,11 +396,11 @@ Function *SymBuilder::find_func_by_name(const char *full_name)
     std::string_view args = cut == std::string::npos ? std::string_view("()") : text.substr(cut);
     std::string_view name = text.substr(0, cut);
     searched_new_ = nullptr;
-    // Every record's name is a text of the shared store: a name the store
-    // does not hold is no function's, and most declarations are of a new
-    // function. One look in the store spares the walks of a chain below,
-    // and the record made next of this very text is entered as new.
-    if (!SharedText::existing(name).held()) {
+    // A name never given to a function is no function's, and most
+    // declarations are of a new function. One look at the names given
+    // spares the walks of a chain below, and the record made next of this
+    // very text is entered as new.
+    if (!FunctionName::maybe_given(name)) {
         searched_new_ = full_name;
         searched_size_ = name.size();
         return nullptr;

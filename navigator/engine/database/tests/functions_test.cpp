@@ -52,7 +52,7 @@ TEST_F(EngineDb, FunctionRecordsInTheirExactText)
     for (const char *given : {"Eq::operator ()(const A &a)", "Eq::operator()(const A &a)"}) {
         Function *call = p.functions.add(given, shape);
         EXPECT_EQ(call->arguments(), "(const A &a)") << given;
-        EXPECT_EQ(call->name.substr(call->name.size() - 2), "()") << given;
+        EXPECT_EQ(call->name.str().substr(call->name.size() - 2), "()") << given;
     }
 }
 
@@ -240,5 +240,81 @@ TEST(EngineDbFunctions, ATableDeletesTheRecordsItOwnsAndNoOthers)
             EXPECT_EQ(recordids::find(id, RecordKind::Function), nullptr) << count << ": the table's record outlived it";
         EXPECT_EQ(recordids::find_as<Function>(kept_id, RecordKind::Function), kept.get()) << count;
         EXPECT_EQ(kept->name, "kept");
+    }
+}
+
+// A function's name is kept as the part before its last "::" and the part
+// after it; every reader sees the name as one text, and the tables find a
+// record by that text.
+TEST(EngineDbFunctions, ANameInTwoPartsReadsAndIsFoundAsItsWholeText)
+{
+    FlookUp table(64);
+    Classes classes;
+    Class *shape = classes.add("Shape");
+    const char *names[] = {"f",           "Shape::area",   "ns::Shape::area", "area",       "Shape",
+                           "::f",         "::ns::f",       "f<A::B>",         "A::B<C::D>::g", "A::operator<<",
+                           "Eq::operator ()", "A::",       "::",              "A::B::",     "a::b::c::d"};
+    std::vector<Function *> made;
+    for (const char *n : names) {
+        std::string given = std::string(n) + "(int)";
+        Function *f = table.add(given.c_str(), shape);
+        made.push_back(f);
+        EXPECT_EQ(f->name.str(), n);
+        EXPECT_EQ(f->name.size(), strlen(n)) << n;
+        EXPECT_TRUE(f->name == std::string_view(n)) << n;
+        EXPECT_FALSE(f->name == std::string(n) + "x") << n;
+        EXPECT_FALSE(f->name == std::string("x") + n) << n;
+        // The same size with one character other, at each end and at the
+        // middle (the scope, the "::", the last part).
+        for (size_t at : {size_t(0), strlen(n) / 2, strlen(n) - 1}) {
+            if (!*n)
+                break;
+            std::string other = n;
+            other[at] = other[at] == 'q' ? 'r' : 'q';
+            EXPECT_FALSE(f->name == other) << n << " / " << other;
+        }
+        EXPECT_EQ(f->full_um_name(), given);
+        EXPECT_TRUE(FunctionName::maybe_given(n)) << n;
+    }
+    for (size_t i = 0; i < made.size(); ++i) {
+        const char *n = names[i];
+        EXPECT_EQ(table.find_name(n), made[i]) << n;
+        EXPECT_EQ(table.find(n, "(int)"), made[i]) << n;
+        EXPECT_EQ(table.add((std::string(n) + "(int)").c_str(), shape), made[i]) << n;
+        for (size_t j = 0; j < made.size(); ++j)
+            EXPECT_EQ(made[i]->name == made[j]->name, i == j) << n << " / " << names[j];
+    }
+    // Names that split alike but join otherwise, or not at all.
+    for (const char *other : {"Shape:area", "Shapearea", "Shape::are", "hape::area", "ns::Shape", "Shape::area::"})
+        EXPECT_EQ(table.find_name(other), nullptr) << other;
+    EXPECT_FALSE(FunctionName::maybe_given("never::given_to_any_function"));
+}
+
+// Past its small list a table makes its chains, reading every record's key
+// again, while the record that made it spread waits: a key joined in the
+// one buffer must not be read after the others took it.
+TEST(EngineDbFunctions, QualifiedNamesAreFoundOnEitherSideOfATablesChains)
+{
+    for (unsigned buckets : {64u, 4096u}) {
+        FlookUp table(buckets);
+        Classes classes;
+        Class *owners[] = {classes.add("Class0"), classes.add("ns::Class1"), classes.add("Class2")};
+        struct Made {
+            std::string name, member;
+            Class *owner;
+            Function *f;
+        };
+        std::vector<Made> made;
+        for (int i = 0; i < 600; ++i) {
+            Class *c = owners[i % 3];
+            std::string member = "member" + std::to_string(i);
+            std::string name = c->name + "::" + member;
+            made.push_back({name, member, c, table.add((name + "(int)").c_str(), c)});
+        }
+        for (const Made &m : made) {
+            EXPECT_EQ(table.find_name(m.name), m.f) << buckets << " " << m.name;
+            EXPECT_EQ(table.find(m.name, "(int)"), m.f) << buckets << " " << m.name;
+            EXPECT_EQ(m.owner->find_member_function(m.member), m.f) << buckets << " " << m.name;
+        }
     }
 }
