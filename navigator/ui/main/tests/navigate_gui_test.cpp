@@ -2,17 +2,41 @@
 // the make target runs once the build is done): a fresh HOME, a display
 // with mwm or none, googletest's sources as Debian installs them. The
 // script writes the project into a folder of the user's and starts ruduvoz
-// on it; within a minute the class list of the parsed tree is up, and
-// nothing was written into the tree.
+// on it; within a minute the class list of the parsed tree is up, opened
+// at its first class, and nothing was written into the tree.
+#include "ocrread.h"
 #include "ruduvozdriver.h"
 
 #include <chrono>
+#include <map>
 
 using namespace ruduvoztest;
 
 namespace {
 
 const std::string kTree = "/usr/src/googletest";
+
+// Where the thumb of a vertical scroll bar starts and how long its trough
+// is, read off the screen down the bar's middle: the trough is the colour
+// most of that column has, past the arrows (as tall as the bar is wide).
+void thumbOf(XWatch &x, const Widget &bar, int *start, int *trough)
+{
+    const int arrow = bar.w, top = bar.y + arrow, length = bar.h - 2 * arrow;
+    std::vector<unsigned long> column = x.pixels(bar.x + bar.w / 2, top, 1, length);
+    std::map<unsigned long, int> seen;
+    for (unsigned long c : column)
+        seen[c]++;
+    unsigned long troughColour = 0;
+    for (auto &[c, n] : seen)
+        if (n > seen[troughColour])
+            troughColour = c;
+    *trough = length;
+    *start = -1;
+    // A row or two of the trough's own shadow first, then the thumb.
+    for (int row = 2; row < length && *start < 0; ++row)
+        if (column[size_t(row)] != troughColour)
+            *start = row;
+}
 
 // The files below `dir` of the names ruduvoz and the script write.
 std::string writtenInto(const std::string &dir)
@@ -40,7 +64,41 @@ TEST_P(Navigate, OpensTheClassListOfGoogletestWithinAMinute)
     // googletest's own classes are there, among some hundreds.
     int items = atoi(list.substr(list.find(" items=") + 7).c_str());
     EXPECT_GT(items, 100) << list;
-    r.x->screenshot(artifact(std::string("navigate-classlist") + (GetParam() ? "-mwm" : "")));
+    std::string shot = artifact(std::string("navigate-classlist") + (GetParam() ? "-mwm" : ""));
+    r.x->screenshot(shot);
+
+    // A new list opens at its start: its first classes in the top rows,
+    // the scroll bar's thumb at the top.
+    std::vector<Widget> ws = parse(r.dump(true));
+    Widget l, bar;
+    size_t shell = ws.size();
+    for (size_t i = 0; i < ws.size(); ++i)
+        if (ws[i].name == "ClassList" && ws[i].cls == "TopLevelShell" && ws[i].w > 1)
+            shell = i;
+    ASSERT_LT(shell, ws.size()) << r.dump();
+    ASSERT_TRUE(Ruduvoz::nthWithin(ws, shell, "XmList", 0, l)) << r.dump();
+    for (int i = 0; Ruduvoz::nthWithin(ws, shell, "XmScrollBar", i, bar); ++i)
+        if (bar.h > bar.w && bar.x >= l.x + l.w - 2 && bar.y < l.y + l.h && bar.y + bar.h > l.y)
+            break;
+    ASSERT_GT(bar.h, bar.w) << "no vertical scroll bar beside the list\n" << r.dump();
+    EXPECT_EQ(atoi(dumpField(l.line, "top").c_str()), 1) << l.line.substr(0, 300);
+    std::vector<std::string> lines = dumpListLines(l.line);
+    int visible = atoi(dumpField(l.line, "visible").c_str());
+    ASSERT_GT(visible, 3) << l.line.substr(0, 300);
+    ASSERT_GT(lines.size(), size_t(visible)) << l.line.substr(0, 300);
+    // The top two rows: a first class's name may be a letter, too short
+    // to read on its own.
+    std::vector<std::string> top = words(lines[0] + " " + lines[1]);
+    ASSERT_FALSE(top.empty()) << lines[0] << " " << lines[1];
+    int row = l.h / visible;
+    std::string topRows = ocr(shot, l.x, l.y, l.w, 2 * row + 4);
+    EXPECT_EQ(unread(top, topRows), std::vector<std::string>{})
+        << "the first classes \"" << lines[0] << "\", \"" << lines[1]
+        << "\" are not in the list's top rows, which read:\n" << topRows;
+    int thumb = 0, trough = 0;
+    thumbOf(*r.xwatch, bar, &thumb, &trough);
+    EXPECT_GE(thumb, 0);
+    EXPECT_LT(thumb, trough / 10) << "the thumb starts " << thumb << " pixels down a trough of " << trough;
 
     // The project lies in the user's folder, names the tree's folders and
     // include paths, and the program wrote beside it, not into the tree.

@@ -68,3 +68,29 @@ inline std::vector<Widget> parse(const std::string &dump)
     }
     return out;
 }
+
+// A dump line's field `key=value` or `key="text"` ("" when it has none).
+inline std::string dumpField(const std::string &line, const std::string &key)
+{
+    size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return "";
+    at += key.size() + 2;
+    if (line.compare(at, 1, "\"") == 0)
+        return line.substr(at + 1, line.find('"', at + 1) - at - 1);
+    return line.substr(at, line.find(' ', at) - at);
+}
+
+// A list's lines in its dump line (each ` line="..."`, in order; a dump
+// of every line has them all, a short list's dump too).
+inline std::vector<std::string> dumpListLines(const std::string &line)
+{
+    std::vector<std::string> out;
+    for (size_t at = 0; (at = line.find(" line=\"", at)) != std::string::npos;) {
+        at += 7;
+        size_t end = line.find('"', at);
+        out.push_back(line.substr(at, end - at));
+        at = end;
+    }
+    return out;
+}

@@ -434,8 +434,14 @@ void QRKListBox::place_marker(char marker, int index, int column, const VColor *
 
 // Selection and scrolling.
 
+// Appends scroll to the bottom (a log follows its newest line); inside a
+// batch that scroll waits for the batch's end. A place asked for after
+// them is the one the batch ends at: a list filled and then set to its
+// top must open at its first line, not jump to its last when the batch
+// ends.
 void QRKListBox::set_to_top()
 {
+    bottomPending_ = false;
     if (list())
         set_listbox_top_to(list(), 1);
 }
@@ -456,6 +462,7 @@ void QRKListBox::selectPos(int position)
 
 void QRKListBox::setPos(int position)
 {
+    bottomPending_ = false;
     if (!list())
         return;
     int visible = 0;

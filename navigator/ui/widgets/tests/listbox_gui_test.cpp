@@ -9,6 +9,7 @@
 
 #include <Xm/List.h>
 
+#include <functional>
 #include <map>
 
 using namespace kitgui;
@@ -204,6 +205,52 @@ TEST_F(ListBoxGui, ARefillInABatchReachesTheListInOneGoAndInOrder)
             red_seen = XGetPixel(img, x, y) == 0xff0000;
     XDestroyImage(img);
     EXPECT_TRUE(red_seen);
+}
+
+// Appending follows the newest line, and inside a batch that scroll waits
+// for the batch's end; a place asked for later in the batch (a window
+// filled and then set to its first line, a line selected) is where the
+// list stands when the batch ends.
+TEST_F(ListBoxGui, ABatchEndsAtThePlaceAskedForLast)
+{
+    open();
+    const int n = 100;
+    auto fillBatch = [&] {
+        list->clearList();
+        for (int i = 0; i < n; ++i) {
+            std::string line = "line " + std::to_string(i + 1);
+            list->appendString(line.data(), 0);
+        }
+    };
+    int visible = 0;
+    struct Case {
+        const char *what;
+        std::function<void()> after;   // what the batch asks for after filling
+        std::function<int()> top;      // the top line expected
+    } cases[] = {
+        {"set to the top", [&] { list->set_to_top(); }, [] { return 1; }},
+        {"set to a line", [&] { list->setPos(40); }, [] { return 40; }},
+        {"a line selected", [&] { list->selectItem(59); }, [] { return 60; }},
+        {"set to the top, then more lines",
+         [&] {
+             list->set_to_top();
+             std::string more = "line " + std::to_string(n + 1);
+             list->appendString(more.data(), 0);
+         },
+         [&] { return n + 1 - visible + 1; }},
+        {"nothing asked", [] {}, [&] { return n - visible + 1; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        list->hide_updates(1);
+        fillBatch();
+        c.after();
+        list->hide_updates(0);
+        XtVaGetValues(list->list(), XmNvisibleItemCount, &visible, NULL);
+        ASSERT_GT(visible, 3);
+        ASSERT_LT(visible, n / 2);
+        EXPECT_EQ(list->get_top_index(), c.top());
+    }
 }
 
 // Lines of plain ASCII are made the quick way, the others parsed for the
