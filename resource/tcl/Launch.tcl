@@ -13,7 +13,12 @@ proc launchRun {program args} {
     if {![file executable $path]} { set path $program }
     if {$program eq "browser" || $program eq "pellmar"} {
         if {$launchServer eq ""} {
-            textWindowSet tsInfo "Pick a target server first."
+            global launchEmptyNote
+            if {$launchEmptyNote ne ""} {
+                textWindowSet tsInfo $launchEmptyNote
+            } else {
+                textWindowSet tsInfo "Pick a target server first."
+            }
             return
         }
         if {$program eq "browser"} { lappend args $launchServer }
@@ -29,18 +34,39 @@ proc appDrop {name text} {
     launchRun $name $text
 }
 
+# What the server pane says while the list is empty, so that a user who
+# has no registry or no server running learns why and what to start; empty
+# when the list has servers to pick from.
+set launchEmptyNote ""
+
 proc launchServers {} {
+    global launchEmptyNote env
     set list {}
-    if {![catch {zpxInfoQ . brokd} servers]} {
-        foreach s $servers { lappend list [lindex $s 0] }
+    if {[catch {zpxInfoQ . brokd} servers]} {
+        set host localhost
+        if {[info exists env(ZORVAN_REGISTRY)] && $env(ZORVAN_REGISTRY) ne ""} { set host $env(ZORVAN_REGISTRY) }
+        if {[info exists env(ZORVAN_REGISTRY_PORT)] && $env(ZORVAN_REGISTRY_PORT) ne ""} {
+            append host " port $env(ZORVAN_REGISTRY_PORT)"
+        }
+        set launchEmptyNote "No registry answers on\n$host\n($servers).\nStart zpxregd there, or set\nZORVAN_REGISTRY to the host it runs on,\nthen File/Refresh."
+        return $list
+    }
+    foreach s $servers { lappend list [lindex $s 0] }
+    if {[llength $list]} {
+        set launchEmptyNote ""
+    } else {
+        set launchEmptyNote "No target server is registered.\nStart one (brokd -n name ...),\nthen File/Refresh."
     }
     return $list
 }
 
 proc launchRefresh {} {
+    global launchEmptyNote launchServer
     listBoxDeleteAll tsPick
     set servers [launchServers]
     if {[llength $servers]} { listBoxAddItems tsPick $servers }
+    if {[lsearch -exact $servers $launchServer] < 0} { set launchServer "" }
+    if {$launchServer eq ""} { textWindowSet tsInfo $launchEmptyNote }
     return $servers
 }
 

@@ -7,6 +7,7 @@
 #include "motiftool.h"
 
 #include <algorithm>
+#include <cctype>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -471,4 +472,112 @@ TEST(Dialog, ExampleKeyGivesTheWindowItsSize)
     EXPECT_EQ(top.w, 320);
     EXPECT_GE(top.h, 120);
     t.shot("dialog-example");
+}
+
+namespace {
+
+// What tesseract reads of a window's part of a screenshot (grey, twice as
+// large, black on white: the launcher's small fixed font reads so).
+std::string readWindow(const std::string &shot, const Win &w)
+{
+    std::string part = shot.substr(0, shot.size() - 4) + "-ocr.png";
+    std::string crop = std::to_string(w.w) + "x" + std::to_string(w.h) + "+" + std::to_string(w.x) + "+" +
+                       std::to_string(w.y);
+    std::string text = pipeOutput("convert '" + shot + "' -crop " + crop +
+                                  " +repage -colorspace Gray -resize 300% -threshold 60% '" + part +
+                                  "' && OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 6 2>/dev/null");
+    unlink(part.c_str());
+    return text;
+}
+
+// How many windows on the root are shown (a posted menu is one of them).
+size_t viewableTops(const std::string &display)
+{
+    std::string ids = pipeOutput("DISPLAY=" + display +
+                                 " xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}' | while read w; do"
+                                 " DISPLAY=" + display +
+                                 " xwininfo -id $w 2>/dev/null | grep -q IsViewable && echo $w; done");
+    return (size_t)std::count(ids.begin(), ids.end(), '\n');
+}
+
+// The launcher's top-level window (the largest named "launch").
+Win launchWindow(const std::string &display)
+{
+    Win top;
+    for (const Win &w : windowTree(display))
+        if (w.name.rfind("\"launch\"", 0) == 0 && w.w * w.h > top.w * top.h)
+            top = w;
+    return top;
+}
+
+}  // namespace
+
+// A new user's launcher with no registry, then a registry with no server:
+// the empty list says why it is empty and what to start, the Browser icon
+// says the same rather than asking to pick from a list that has nothing,
+// and File/Refresh (the menu's mnemonic) reads the registry again.
+TEST(Launch, EmptyServerListSaysWhatToStart)
+{
+    brokdtest::Rig rig("knone");   // its registry is not started yet
+    TempDir home;
+    std::map<std::string, std::string> env = wiretest::registryEnv(rig.reg.port);
+    env["HOME"] = home.path();
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, env, "", false);
+    Mwm wm(t.x.display());
+    std::string shot = artifactDir() + "/motif-launch-empty.png";
+    // Reads the launcher's window until `text` shows (the words tesseract
+    // reads, blanks and case left out, so that a line break or a misread
+    // capital does not matter); answers what it read last.
+    auto squeeze = [](std::string s) {
+        std::string o;
+        for (char c : s)
+            if (std::isalnum((unsigned char)c))
+                o += (char)std::tolower((unsigned char)c);
+        return o;
+    };
+    auto waitText = [&](const std::string &text) {
+        std::string read;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            Win w = launchWindow(t.x.display());
+            if (w.w > 0 && t.x.screenshot(shot)) {
+                read = readWindow(shot, w);
+                if (squeeze(read).find(squeeze(text)) != std::string::npos)
+                    return read;
+            }
+            std::this_thread::sleep_for(milliseconds(250));
+        }
+        return "(never seen) " + read;
+    };
+    std::string read = waitText("No registry answers");
+    EXPECT_EQ(read.find("(never seen)"), std::string::npos) << read;
+    EXPECT_NE(squeeze(read).find("startzpxregd"), std::string::npos) << read;
+
+    std::vector<Win> icons;
+    for (int i = 0; i < 200 && icons.size() != 3; i++) {
+        icons = launchIcons(windowTree(t.x.display()));
+        if (icons.size() != 3)
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
+    clickAt(t.x.display(), icons[0].x + icons[0].w / 2, icons[0].y + icons[0].h / 2);   // Browser
+    read = waitText("No registry answers");
+    EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "the Browser icon with nothing to pick: " << read;
+    EXPECT_EQ(squeeze(read).find("pickatargetserver"), std::string::npos) << read;
+
+    ASSERT_TRUE(rig.startRegistry());
+    std::vector<std::vector<Win>> rows = buttonRows(windowTree(t.x.display()));
+    ASSERT_FALSE(rows.empty()) << "the menu bar";
+    const Win &file = rows[0][0];
+    size_t before = viewableTops(t.x.display());
+    clickAt(t.x.display(), file.x + file.w / 2, file.y + file.h / 2);
+    bool posted = false;   // the pull-down is one more window on the root
+    for (int i = 0; i < 100 && !posted; i++)
+        if (!(posted = viewableTops(t.x.display()) > before))
+            std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(posted) << "the File menu never opened";
+    (void)!system(("DISPLAY=" + t.x.display() + " xdotool key r >/dev/null 2>&1").c_str());
+    read = waitText("No target server is registered");
+    EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "after File/Refresh: " << read;
+    EXPECT_EQ(squeeze(read).find("noregistryanswers"), std::string::npos) << read;
 }
