@@ -1,5 +1,7 @@
 #include "navlists/listwindows.h"
 
+#include <algorithm>
+
 #include <appdb/appdb.h>
 #include <model/apdfile.h>
 #include <model/apdfposn.h>
@@ -19,7 +21,13 @@ void getsize(const char *section, int *x, int *y, int *w, int *h)
     // screen's resolution.
     int dw = 0, dh = 0;
     QRKListBox::roomy_size(12, QRKListBox::kListChrome, 520, &dw, &dh);
-    *x = 100, *y = 100, *w = dw, *h = dh;
+    // Opened at (100, 100) a roomy list reaches past the main window's
+    // left edge, and, opening last, hides the start of every console
+    // line (where the load tells its files and faults): it opens far
+    // enough left to end, with its frame, before the main window does.
+    int main_x = profile_int("Main View Size", "x", 573);
+    int chrome = VWindow::frameBorderWidth() + VWindow::resizeBorderWidth() + 3;
+    *x = std::clamp(main_x - dw - chrome - 8, 0, 100), *y = 100, *w = dw, *h = dh;
     profile_geometry(section, x, y, w, h);
 }
 

@@ -100,6 +100,16 @@ TEST_P(Navigate, OpensTheClassListOfGoogletestWithinAMinute)
     EXPECT_GE(thumb, 0);
     EXPECT_LT(thumb, trough / 10) << "the thumb starts " << thumb << " pixels down a trough of " << trough;
 
+    // The class list opens beside the main window, not over the start of
+    // its console's lines (the files read, the headers not found).
+    int cx = 0, cy = 0, cright = 0, cbottom = 0, mx = 0, my = 0, mright = 0, mbottom = 0;
+    ASSERT_TRUE(r.xwatch->frameRect(r.window("Classes - googletest.PRJ"), &cx, &cy, &cright, &cbottom));
+    ASSERT_TRUE(r.xwatch->frameRect(r.window("Ruduvoz \\(googletest.PRJ\\)"), &mx, &my, &mright, &mbottom))
+        << r.dump();
+    EXPECT_TRUE(cright <= mx || cbottom <= my || cx >= mright || cy >= mbottom)
+        << "the class list (" << cx << "," << cy << " to " << cright << "," << cbottom
+        << ") covers the main window (" << mx << "," << my << " to " << mright << "," << mbottom << ")";
+
     // The project lies in the user's folder, names the tree's folders and
     // include paths, and the program wrote beside it, not into the tree.
     std::string project = readFile(r.home.file(".ruduvoz-projects/googletest.PRJ"));

@@ -242,6 +242,17 @@ public:
         *x = a.x, *y = a.y;
         return true;
     }
+    // The whole of that frame on the screen: where it starts and ends.
+    bool frameRect(Window w, int *x, int *y, int *right, int *bottom)
+    {
+        XWindowAttributes a;
+        Window f = outermost(w);
+        if (!f || !XGetWindowAttributes(d_, f, &a))
+            return false;
+        *x = a.x, *y = a.y;
+        *right = a.x + a.width + 2 * a.border_width, *bottom = a.y + a.height + 2 * a.border_width;
+        return true;
+    }
     bool onTop(Window w)
     {
         Window root = DefaultRootWindow(d_), parent = 0, *children = nullptr, unused;
