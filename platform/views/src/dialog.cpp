@@ -547,17 +547,25 @@ void VEditLine::fitToFont()
     int text = XmStringHeight(fonts, probe);
     XmStringFree(probe);
     int border = 2 * (shadow + highlight), h = frame_.h;
-    if (text <= 0 || text + border + 2 * margin <= h)
-        return;
     int fitting = (h - text - border) / 2;
-    if (fitting >= 1) {
+    if (text <= 0 || text + border + 2 * margin <= h) {
+        // Nothing to fit.
+    } else if (fitting >= 1) {
         XtVaSetValues(w, XmNmarginHeight, (Dimension)fitting, NULL);
-        return;
+    } else {
+        int grown = text + border + 2;
+        frame_.y -= (grown - h) / 2;
+        frame_.h = grown;
+        XtVaSetValues(w, XmNmarginHeight, (Dimension)1, XmNy, (Position)frame_.y, XmNheight, (Dimension)grown, NULL);
     }
-    int grown = text + border + 2;
-    frame_.y -= (grown - h) / 2;
-    frame_.h = grown;
-    XtVaSetValues(w, XmNmarginHeight, (Dimension)1, XmNy, (Position)frame_.y, XmNheight, (Dimension)grown, NULL);
+    // A text field given a new font or margin takes the size of its
+    // columns (20 letters) in place of the one it was placed at, unless
+    // the same call asks for another size: set the frame's size again, so
+    // a field keeps the width its dialog laid it out with.
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, NULL);
+    if (frame_.w > 0 && (width != frame_.w || height != frame_.h))
+        XtVaSetValues(w, XmNwidth, (Dimension)frame_.w, XmNheight, (Dimension)frame_.h, NULL);
 }
 
 void VEditLine::listen(Widget w, bool activate)

@@ -7,6 +7,7 @@
 // and sleeps until something happens: on the test's own X connection for
 // the program's top windows, on inotify for the widget dump (which the
 // program keeps current) and for the files it and the engine write.
+#include "ocrread.h"
 #include "ruduvozdriver.h"
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <set>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <thread>
@@ -526,6 +528,90 @@ TEST_P(RuduvozGui, TheOptionsMenuAndFilePreferencesOpenTheSettingsDialogs)
         ASSERT_TRUE(r.click("Cancel"));
         EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(c.title) == 0; })) << r.dump();
     }
+    ASSERT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// Options/Preferences lays its text fields out at the widths it asks for,
+// also once they fit their font: "Messages to keep" stops before its
+// "at least 50" to the right, and the application terminal's parameters
+// show whole in their field. Read from the screen: the colours over the
+// label's left and the letters' ink against the width the font gives them.
+TEST_P(RuduvozGui, OptionsPreferencesFieldsKeepTheirWidths)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("Options", "Preferences...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Ruduvoz Preferences")) << r.dump();
+    Widget ok, keep, atLeast, params;
+    ASSERT_TRUE(r.until([&] {
+        return r.find("OK", ok) && ok.sensitive && r.find("MessagesToKeep", keep) &&
+               r.find("PREFS_MESSAGES_TO_BE_KEPT2_TXT", atLeast) && r.find("AppTermParams", params) &&
+               r.shellPlaced();
+    })) << r.dump();
+    const std::string value = Ruduvoz::valueOf(params);
+    ASSERT_FALSE(value.empty()) << params.line;
+    // The ink of the parameters' letters (the darkest colour in the field)
+    // from its first column to its last.
+    auto inkSpan = [&] {
+        std::vector<unsigned long> px = r.xwatch->pixels(params.x, params.y, params.w, params.h);
+        if (px.empty())
+            return 0;
+        auto lum = [](unsigned long c) { return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255); };
+        unsigned long dark = *std::min_element(px.begin(), px.end(), [&](auto a, auto b) { return lum(a) < lum(b); });
+        int first = params.w, last = -1;
+        for (int row = params.h / 4; row < params.h * 3 / 4; ++row)
+            for (int col = 0; col < params.w; ++col)
+                if (px[size_t(row) * size_t(params.w) + size_t(col)] == dark)
+                    first = std::min(first, col), last = std::max(last, col);
+        return last - first + 1;
+    };
+    // How wide the server's font draws the parameters.
+    int wanted = 0;
+    {
+        size_t at = params.line.find(" font=");
+        ASSERT_NE(at, std::string::npos) << params.line;
+        std::string name = params.line.substr(at + 6, params.line.find(' ', at + 6) - at - 6);
+        Display *d = XOpenDisplay(r.x->display().c_str());
+        ASSERT_NE(d, nullptr);
+        if (XFontStruct *font = XLoadQueryFont(d, name.c_str())) {
+            wanted = XTextWidth(font, value.c_str(), int(value.size()));
+            XFreeFont(d, font);
+        }
+        XCloseDisplay(d);
+        ASSERT_GT(wanted, 0) << name;
+    }
+    // The dialog draws a moment after it is placed: a bounded wait for the
+    // letters to come out.
+    auto drawn = std::chrono::steady_clock::now() + milliseconds(10000);
+    while (inkSpan() < wanted / 2 && std::chrono::steady_clock::now() < drawn)
+        std::this_thread::sleep_for(milliseconds(50));
+    std::string shot = artifact(std::string("preferences-widths") + (GetParam() ? "-mwm" : ""));
+    r.x->screenshot(shot);
+    // Every letter of "-sb -geometry 80x24-0+0" shows: the ink runs as
+    // wide as the font draws them (the I-beam's pixel or two aside).
+    EXPECT_GE(inkSpan(), wanted - 3) << value << " drawn " << wanted << " wide, " << inkSpan() << " seen in\n"
+                                     << params.line;
+    // (Tesseract reads this font's digits poorly: the word alone.)
+    std::string read = ocr(shot, params.x, params.y, params.w, params.h);
+    EXPECT_TRUE(unread({"geometry"}, read).empty()) << read;
+    // Over the left of "at least 50", from the field's top to its bottom,
+    // only the colours of the label itself: no shadow of the field there.
+    std::vector<unsigned long> label = r.xwatch->pixels(atLeast.x, atLeast.y, atLeast.w, atLeast.h);
+    std::set<unsigned long> own(label.begin(), label.end());
+    int top = std::min(keep.y, atLeast.y), bottom = std::max(keep.y + keep.h, atLeast.y + atLeast.h);
+    std::vector<unsigned long> strip = r.xwatch->pixels(atLeast.x, top, 40, bottom - top);
+    ASSERT_FALSE(strip.empty());
+    int foreign = 0;
+    for (unsigned long c : strip)
+        foreign += !own.count(c);
+    EXPECT_EQ(foreign, 0) << "pixels of the field under the label:\n" << keep.line << "\n" << atLeast.line;
+    EXPECT_LE(keep.x + keep.w, atLeast.x) << keep.line << "\n" << atLeast.line;
+    EXPECT_TRUE(unread({"least"}, ocr(shot, atLeast.x, atLeast.y, atLeast.w, atLeast.h)).empty());
+    // What the fields' font fitting keeps: their letters not cut.
+    EXPECT_EQ(r.cutFields(), "");
+    ASSERT_TRUE(r.click("Cancel"));
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window("Ruduvoz Preferences") == 0; })) << r.dump();
     ASSERT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
