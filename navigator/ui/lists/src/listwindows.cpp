@@ -25,7 +25,7 @@ void getsize(const char *section, int *x, int *y, int *w, int *h)
     // left edge, and, opening last, hides the start of every console
     // line (where the load tells its files and faults): it opens far
     // enough left to end, with its frame, before the main window does.
-    int main_x = profile_int("Main View Size", "x", 573);
+    int main_x = profile_int("Main View Size", "x", kMainViewDefaultX);
     int chrome = VWindow::frameBorderWidth() + VWindow::resizeBorderWidth() + 3;
     *x = std::clamp(main_x - dw - chrome - 8, 0, 100), *y = 100, *w = dw, *h = dh;
     profile_geometry(section, x, y, w, h);

@@ -409,7 +409,7 @@ VFrame MainView::saved_frame()
 void MainView::getsize(int *x, int *y, int *w, int *h)
 {
     *y = GetQRKPrivateProfileInt("Main View Size", "y", 0, inifile);
-    *x = GetQRKPrivateProfileInt("Main View Size", "x", 573, inifile);
+    *x = GetQRKPrivateProfileInt("Main View Size", "x", kMainViewDefaultX, inifile);
     *w = GetQRKPrivateProfileInt("Main View Size", "w", vizo_for_japanese() ? 626 : 520, inifile);
     *h = GetQRKPrivateProfileInt("Main View Size", "h", 270, inifile);
     // The sizes kept include the frame (savesize): the window inside it

@@ -58,6 +58,9 @@ public:
     KitProfileBatch(const KitProfileBatch &) = delete;
     KitProfileBatch &operator=(const KitProfileBatch &) = delete;
 };
+// The main window's left edge, frame included, when the user kept no
+// place of it ("Main View Size" "x"); the list windows open left of it.
+constexpr int kMainViewDefaultX = 573;
 int profile_int(const char *section, const char *key, int def);
 // Copies at most size-1 bytes of the value (or the default) into out.
 void profile_string(const char *section, const char *key, const char *def, char *out, int size);
