@@ -345,47 +345,104 @@ struct DryItem {
     uint16_t type;
     uint32_t taskId;
     uint32_t key;
-    // To 16 bytes: the stack's size, which the loading thread reads for
-    // the held events' limit at most records it takes, is then a shift of
-    // the vector's bytes where 12 took a multiplication.
-    uint32_t unused = 0;
+    // To 16 bytes: an item's place is then a shift of its index.
+    uint32_t unused;
 };
 static_assert(sizeof(DryItem) == 16);
-class DryStack : public JvStack<DryItem> {
+// Its items are written and moved a field at a time, never as a whole: a
+// copy of an item (a std::vector's push_back that the compiler left a
+// call takes its argument through memory; a task state's move of the
+// level-1 item the record before pushed) read the item whole over the
+// narrow stores that had just made it, and waited for them to drain. The
+// size is kept as a count, so that the held events' limit, tested at most
+// records, reads it in one load.
+class DryStack {
 public:
+    DryStack() = default;
+    DryStack(const DryStack &) = delete;
+    DryStack &operator=(const DryStack &) = delete;
+    ~DryStack() { delete[] items_; }
+    size_t size() const { return size_; }
+    const DryItem &at(size_t i) const { return items_[i]; }
+    void clear() { size_ = 0; }
     void push(const CEvent &e, unsigned taskId)
     {
         const int k = matchIndex(e.type);
-        items_.push_back(DryItem{e.type, taskId, k >= 0 ? e.params[k] : 0});
+        push(e.type, taskId, k >= 0 ? e.params[k] : 0);
     }
-    void push(uint16_t type, unsigned taskId, uint32_t key) { items_.push_back(DryItem{type, taskId, key}); }
+    [[gnu::always_inline]] void push(uint16_t type, unsigned taskId, uint32_t key)
+    {
+        if (size_ == capacity_) [[unlikely]]
+            grow();
+        set(items_[size_++], type, taskId, key);
+    }
     // As push, then moveToTop(index) of an item below it, without reading
-    // back the item just pushed: its fields were stored one by one, and a
-    // move of it whole waited for those stores to drain (a third of a task
-    // state's time on the loading thread).
+    // back the item just pushed.
     void pushUnderMoved(uint16_t type, unsigned taskId, uint32_t key, int index)
     {
-        const DryItem moved = items_[(size_t)index];
-        items_.erase(items_.begin() + index);
-        items_.push_back(DryItem{type, taskId, key});
-        items_.push_back(moved);
+        if (size_ == capacity_) [[unlikely]]
+            grow();
+        unsigned movedType = items_[index].type, movedTask = items_[index].taskId, movedKey = items_[index].key;
+        asm("" : "+r"(movedType), "+r"(movedTask), "+r"(movedKey));
+        for (size_t i = (size_t)index + 1; i < size_; i++)
+            copy(items_[i - 1], items_[i]);
+        set(items_[size_ - 1], type, taskId, key);
+        set(items_[size_++], (uint16_t)movedType, movedTask, movedKey);
+    }
+    // The item at index goes to the top, those above it down one.
+    void moveToTop(int index)
+    {
+        if (index < 0 || (size_t)index >= size_)
+            throw jv_error("in EventStack::moveToTop()", JV_ERR_RANGE, (unsigned)index);
+        unsigned movedType = items_[index].type, movedTask = items_[index].taskId, movedKey = items_[index].key;
+        asm("" : "+r"(movedType), "+r"(movedTask), "+r"(movedKey));
+        for (size_t i = (size_t)index + 1; i < size_; i++)
+            copy(items_[i - 1], items_[i]);
+        set(items_[size_ - 1], (uint16_t)movedType, movedTask, movedKey);
     }
     int findEventByType(unsigned short type, int paramIndex, unsigned value) const
     {
         if (paramIndex != matchIndex(type))
             astray("a level-1 event is matched by another parameter than its own");
-        for (int i = (int)items_.size() - 1; i >= 0; i--)
+        for (int i = (int)size_ - 1; i >= 0; i--)
             if (items_[i].type == type && items_[i].key == value)
                 return i;
         return -1;
     }
     int findEventByContext(unsigned taskId, unsigned short type) const
     {
-        for (int i = (int)items_.size() - 1; i >= 0; i--)
+        for (int i = (int)size_ - 1; i >= 0; i--)
             if (items_[i].taskId == taskId && (type == 0xffff || items_[i].type == type))
                 return i;
         return -1;
     }
+
+private:
+    [[gnu::always_inline]] static void set(DryItem &to, uint16_t type, unsigned taskId, uint32_t key)
+    {
+        to.type = type;
+        to.taskId = taskId;
+        to.key = key;
+    }
+    [[gnu::always_inline]] static void copy(DryItem &to, const DryItem &from)
+    {
+        unsigned type = from.type, taskId = from.taskId, key = from.key;
+        asm("" : "+r"(type), "+r"(taskId), "+r"(key));
+        set(to, (uint16_t)type, taskId, key);
+    }
+    [[gnu::noinline]] void grow()
+    {
+        const size_t capacity = std::max<size_t>(64, 2 * capacity_);
+        DryItem *items = new DryItem[capacity];
+        for (size_t i = 0; i < size_; i++)
+            copy(items[i], items_[i]);
+        delete[] items_;
+        items_ = items;
+        capacity_ = capacity;
+    }
+
+    DryItem *items_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
 };
 
 // The contexts of one task id, in the order made: most have one, held in
