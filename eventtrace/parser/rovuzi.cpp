@@ -1830,19 +1830,27 @@ private:
     template <Mode M> void eventStackFlush(double time)
     {
         // The stack's events, newest first, straight into the held ones.
-        // Holding changes no context, so items of the task found for the
-        // item before them belong to the same context.
-        unsigned lastTid = NO_TASK;
-        CContext *last = idle_;
+        // Holding changes no context, and a context made here is the one
+        // its task is found as after, so items of a task found for an item
+        // before them belong to the same context: the last two tasks found
+        // are kept, since the running task's level-1 events and the state
+        // changes of the tasks they name alternate on the stack (each find
+        // is one of the workers' choices too, on the loading thread a note).
+        unsigned lastTid = NO_TASK, otherTid = NO_TASK;
+        CContext *last = idle_, *other = idle_;
         auto &stack = stk<M>();
         for (size_t i = stack.size(); i-- > 0;) {
             const auto &item = stack.at(i);
             const unsigned tid = item.taskId;
             if (tid != lastTid) {
-                last = tid == NO_TASK ? idle_ : contextFind<M>(tid, false);
-                if (!last)
-                    last = contextAdd<M>("", tid, -1);
-                lastTid = tid;
+                std::swap(last, other);
+                std::swap(lastTid, otherTid);
+                if (tid != lastTid) {
+                    last = tid == NO_TASK ? idle_ : contextFind<M>(tid, false);
+                    if (!last)
+                        last = contextAdd<M>("", tid, -1);
+                    lastTid = tid;
+                }
             }
             if constexpr (M == DRY) {
                 holdSlot<M>(last);
