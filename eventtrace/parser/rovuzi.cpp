@@ -793,7 +793,11 @@ private:
         unsigned long taken = 0, strings = 0;
         unsigned long since0 = sinceCut_;    // the records since the chunk began, less those taken
         const double period = period_, perTick = secsPerTick_;
-        const double limit = period > 0 ? period : HUGE_VAL;    // a count from it on takes the period's turn
+        // A count from limit on takes the period's turn: a whole count is
+        // below the period when it is below the period's ceiling, so the
+        // lazy time's test is made on the counts themselves, not on their
+        // conversions.
+        const uint64_t limit = period > 0 && period < 0x1p40 ? (uint64_t)std::ceil(period) : UINT64_MAX;
         double now = now_;
         double rolled = (double)rollovers_ * period;
         double ivEnd = ivEnd_;
@@ -803,7 +807,7 @@ private:
         // was brought up to date (held is 0 wherever room is set).
         long room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
         bool lazy = false;    // the time is (rolled + lastCount) * perTick, not made yet
-        double lastCount = 0;
+        uint32_t lastCount = 0;
         auto word = [](const unsigned char *q) __attribute__((always_inline)) {
             uint32_t v;
             memcpy(&v, q, 4);
@@ -812,7 +816,7 @@ private:
         // The time and the interval's end as the records so far left them.
         auto made = [&]() __attribute__((always_inline)) {
             if (lazy) {
-                now = (rolled + lastCount) * perTick;
+                now = (rolled + (double)lastCount) * perTick;
                 ivEnd = std::max(now, ivEnd);
                 lazy = false;
             }
@@ -823,8 +827,8 @@ private:
         auto stamp = [&](unsigned count) __attribute__((always_inline)) {
             const double t = count;
             if (lazy) {
-                if (t >= lastCount && t < limit) [[likely]] {
-                    lastCount = t;
+                if (count >= lastCount && count < limit) [[likely]] {
+                    lastCount = count;
                     return;
                 }
                 made();
@@ -840,7 +844,7 @@ private:
                 // here on the time rises with the counts.
                 ivEnd = std::max(secs, ivEnd);
                 lazy = true;
-                lastCount = t;
+                lastCount = count;
             }
             now = secs;
         };

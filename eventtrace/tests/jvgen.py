@@ -245,6 +245,21 @@ def scenario_rollover_wrap():
             (56, 500, [])]
 
 
+def scenario_count_past_period():
+    # held records whose counts rise to the period and past it with no
+    # rollover event (the count at the period is the next period's first),
+    # then fall as the counter wraps: the next period again
+    return [timebase(), config(0x100), task(0x100, b"tA", 100), task(0x200, b"tB", 50),
+            (60, 10, []),
+            (52, 20, [0x200, 50]),
+            (60, 9000, []), (60, 9999, []),
+            (60, PERIOD, []), (60, PERIOD + 200, []),
+            (60, 50, []),
+            (52, 100, [0x100, 100]),
+            (60, 150, []),
+            (56, 200, [])]
+
+
 def scenario_merge_second():
     return [timebase(), config(0x300), task(0x300, b"tX", 80),
             (60, 5, []), (52, 10, [0x300, 80]), (56, 20, [])]
@@ -287,6 +302,7 @@ SCENARIOS = {
     "level2_match": scenario_level2_match,
     "stack_moves": scenario_stack_moves,
     "rollover_wrap": scenario_rollover_wrap,
+    "count_past_period": scenario_count_past_period,
     "merge_second": scenario_merge_second,
     "long_string": scenario_long_string,
     "packs": scenario_packs,
