@@ -382,23 +382,17 @@ public:
     {
         if (size_ == capacity_) [[unlikely]]
             grow();
-        unsigned movedType = items_[index].type, movedTask = items_[index].taskId, movedKey = items_[index].key;
-        asm("" : "+r"(movedType), "+r"(movedTask), "+r"(movedKey));
-        for (size_t i = (size_t)index + 1; i < size_; i++)
-            copy(items_[i - 1], items_[i]);
+        const Fields moved = lift((size_t)index);
         set(items_[size_ - 1], type, taskId, key);
-        set(items_[size_++], (uint16_t)movedType, movedTask, movedKey);
+        set(items_[size_++], (uint16_t)moved.type, moved.taskId, moved.key);
     }
     // The item at index goes to the top, those above it down one.
     void moveToTop(int index)
     {
         if (index < 0 || (size_t)index >= size_)
             throw jv_error("in EventStack::moveToTop()", JV_ERR_RANGE, (unsigned)index);
-        unsigned movedType = items_[index].type, movedTask = items_[index].taskId, movedKey = items_[index].key;
-        asm("" : "+r"(movedType), "+r"(movedTask), "+r"(movedKey));
-        for (size_t i = (size_t)index + 1; i < size_; i++)
-            copy(items_[i - 1], items_[i]);
-        set(items_[size_ - 1], (uint16_t)movedType, movedTask, movedKey);
+        const Fields moved = lift((size_t)index);
+        set(items_[size_ - 1], (uint16_t)moved.type, moved.taskId, moved.key);
     }
     int findEventByType(unsigned short type, int paramIndex, unsigned value) const
     {
@@ -424,11 +418,29 @@ private:
         to.taskId = taskId;
         to.key = key;
     }
+    struct Fields {
+        unsigned type, taskId, key;
+    };
+    // An item's fields, each loaded as wide as it was stored (the empty
+    // asm keeps the compiler from merging the loads again).
+    [[gnu::always_inline]] static Fields fields(const DryItem &from)
+    {
+        Fields f{from.type, from.taskId, from.key};
+        asm("" : "+r"(f.type), "+r"(f.taskId), "+r"(f.key));
+        return f;
+    }
     [[gnu::always_inline]] static void copy(DryItem &to, const DryItem &from)
     {
-        unsigned type = from.type, taskId = from.taskId, key = from.key;
-        asm("" : "+r"(type), "+r"(taskId), "+r"(key));
-        set(to, (uint16_t)type, taskId, key);
+        const Fields f = fields(from);
+        set(to, (uint16_t)f.type, f.taskId, f.key);
+    }
+    // The item at index, read, and those above it moved down one.
+    [[gnu::always_inline]] Fields lift(size_t index)
+    {
+        const Fields f = fields(items_[index]);
+        for (size_t i = index + 1; i < size_; i++)
+            copy(items_[i - 1], items_[i]);
+        return f;
     }
     [[gnu::noinline]] void grow()
     {
