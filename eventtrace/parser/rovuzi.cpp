@@ -345,47 +345,116 @@ struct DryItem {
     uint16_t type;
     uint32_t taskId;
     uint32_t key;
-    // To 16 bytes: the stack's size, which the loading thread reads for
-    // the held events' limit at most records it takes, is then a shift of
-    // the vector's bytes where 12 took a multiplication.
-    uint32_t unused = 0;
+    // To 16 bytes: an item's place is then a shift of its index.
+    uint32_t unused;
 };
 static_assert(sizeof(DryItem) == 16);
-class DryStack : public JvStack<DryItem> {
+// Its items are written and moved a field at a time, never as a whole: a
+// copy of an item (a std::vector's push_back that the compiler left a
+// call takes its argument through memory; a task state's move of the
+// level-1 item the record before pushed) read the item whole over the
+// narrow stores that had just made it, and waited for them to drain. The
+// size is kept as a count, so that the held events' limit, tested at most
+// records, reads it in one load.
+class DryStack {
 public:
+    DryStack() = default;
+    DryStack(const DryStack &) = delete;
+    DryStack &operator=(const DryStack &) = delete;
+    ~DryStack() { delete[] items_; }
+    size_t size() const { return size_; }
+    const DryItem &at(size_t i) const { return items_[i]; }
+    void clear() { size_ = 0; }
     void push(const CEvent &e, unsigned taskId)
     {
         const int k = matchIndex(e.type);
-        items_.push_back(DryItem{e.type, taskId, k >= 0 ? e.params[k] : 0});
+        push(e.type, taskId, k >= 0 ? e.params[k] : 0);
     }
-    void push(uint16_t type, unsigned taskId, uint32_t key) { items_.push_back(DryItem{type, taskId, key}); }
+    [[gnu::always_inline]] void push(uint16_t type, unsigned taskId, uint32_t key)
+    {
+        if (size_ == capacity_) [[unlikely]]
+            grow();
+        set(items_[size_++], type, taskId, key);
+    }
     // As push, then moveToTop(index) of an item below it, without reading
-    // back the item just pushed: its fields were stored one by one, and a
-    // move of it whole waited for those stores to drain (a third of a task
-    // state's time on the loading thread).
+    // back the item just pushed.
     void pushUnderMoved(uint16_t type, unsigned taskId, uint32_t key, int index)
     {
-        const DryItem moved = items_[(size_t)index];
-        items_.erase(items_.begin() + index);
-        items_.push_back(DryItem{type, taskId, key});
-        items_.push_back(moved);
+        if (size_ == capacity_) [[unlikely]]
+            grow();
+        const Fields moved = lift((size_t)index);
+        set(items_[size_ - 1], type, taskId, key);
+        set(items_[size_++], (uint16_t)moved.type, moved.taskId, moved.key);
+    }
+    // The item at index goes to the top, those above it down one.
+    void moveToTop(int index)
+    {
+        if (index < 0 || (size_t)index >= size_)
+            throw jv_error("in EventStack::moveToTop()", JV_ERR_RANGE, (unsigned)index);
+        const Fields moved = lift((size_t)index);
+        set(items_[size_ - 1], (uint16_t)moved.type, moved.taskId, moved.key);
     }
     int findEventByType(unsigned short type, int paramIndex, unsigned value) const
     {
         if (paramIndex != matchIndex(type))
             astray("a level-1 event is matched by another parameter than its own");
-        for (int i = (int)items_.size() - 1; i >= 0; i--)
+        for (int i = (int)size_ - 1; i >= 0; i--)
             if (items_[i].type == type && items_[i].key == value)
                 return i;
         return -1;
     }
     int findEventByContext(unsigned taskId, unsigned short type) const
     {
-        for (int i = (int)items_.size() - 1; i >= 0; i--)
+        for (int i = (int)size_ - 1; i >= 0; i--)
             if (items_[i].taskId == taskId && (type == 0xffff || items_[i].type == type))
                 return i;
         return -1;
     }
+
+private:
+    [[gnu::always_inline]] static void set(DryItem &to, uint16_t type, unsigned taskId, uint32_t key)
+    {
+        to.type = type;
+        to.taskId = taskId;
+        to.key = key;
+    }
+    struct Fields {
+        unsigned type, taskId, key;
+    };
+    // An item's fields, each loaded as wide as it was stored (the empty
+    // asm keeps the compiler from merging the loads again).
+    [[gnu::always_inline]] static Fields fields(const DryItem &from)
+    {
+        Fields f{from.type, from.taskId, from.key};
+        asm("" : "+r"(f.type), "+r"(f.taskId), "+r"(f.key));
+        return f;
+    }
+    [[gnu::always_inline]] static void copy(DryItem &to, const DryItem &from)
+    {
+        const Fields f = fields(from);
+        set(to, (uint16_t)f.type, f.taskId, f.key);
+    }
+    // The item at index, read, and those above it moved down one.
+    [[gnu::always_inline]] Fields lift(size_t index)
+    {
+        const Fields f = fields(items_[index]);
+        for (size_t i = index + 1; i < size_; i++)
+            copy(items_[i - 1], items_[i]);
+        return f;
+    }
+    [[gnu::noinline]] void grow()
+    {
+        const size_t capacity = std::max<size_t>(64, 2 * capacity_);
+        DryItem *items = new DryItem[capacity];
+        for (size_t i = 0; i < size_; i++)
+            copy(items[i], items_[i]);
+        delete[] items_;
+        items_ = items;
+        capacity_ = capacity;
+    }
+
+    DryItem *items_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
 };
 
 // The contexts of one task id, in the order made: most have one, held in
@@ -736,7 +805,11 @@ private:
         unsigned long taken = 0, strings = 0;
         unsigned long since0 = sinceCut_;    // the records since the chunk began, less those taken
         const double period = period_, perTick = secsPerTick_;
-        const double limit = period > 0 ? period : HUGE_VAL;    // a count from it on takes the period's turn
+        // A count from limit on takes the period's turn: a whole count is
+        // below the period when it is below the period's ceiling, so the
+        // lazy time's test is made on the counts themselves, not on their
+        // conversions.
+        const uint64_t limit = period > 0 && period < 0x1p40 ? (uint64_t)std::ceil(period) : UINT64_MAX;
         double now = now_;
         double rolled = (double)rollovers_ * period;
         double ivEnd = ivEnd_;
@@ -746,7 +819,7 @@ private:
         // was brought up to date (held is 0 wherever room is set).
         long room = (long)HELD_EVENTS_LIMIT - (long)(held_ + dryStack_.size());
         bool lazy = false;    // the time is (rolled + lastCount) * perTick, not made yet
-        double lastCount = 0;
+        uint32_t lastCount = 0;
         auto word = [](const unsigned char *q) __attribute__((always_inline)) {
             uint32_t v;
             memcpy(&v, q, 4);
@@ -755,7 +828,7 @@ private:
         // The time and the interval's end as the records so far left them.
         auto made = [&]() __attribute__((always_inline)) {
             if (lazy) {
-                now = (rolled + lastCount) * perTick;
+                now = (rolled + (double)lastCount) * perTick;
                 ivEnd = std::max(now, ivEnd);
                 lazy = false;
             }
@@ -766,8 +839,8 @@ private:
         auto stamp = [&](unsigned count) __attribute__((always_inline)) {
             const double t = count;
             if (lazy) {
-                if (t >= lastCount && t < limit) [[likely]] {
-                    lastCount = t;
+                if (count >= lastCount && count < limit) [[likely]] {
+                    lastCount = count;
                     return;
                 }
                 made();
@@ -783,7 +856,7 @@ private:
                 // here on the time rises with the counts.
                 ivEnd = std::max(secs, ivEnd);
                 lazy = true;
-                lastCount = t;
+                lastCount = count;
             }
             now = secs;
         };
@@ -1773,19 +1846,27 @@ private:
     template <Mode M> void eventStackFlush(double time)
     {
         // The stack's events, newest first, straight into the held ones.
-        // Holding changes no context, so items of the task found for the
-        // item before them belong to the same context.
-        unsigned lastTid = NO_TASK;
-        CContext *last = idle_;
+        // Holding changes no context, and a context made here is the one
+        // its task is found as after, so items of a task found for an item
+        // before them belong to the same context: the last two tasks found
+        // are kept, since the running task's level-1 events and the state
+        // changes of the tasks they name alternate on the stack (each find
+        // is one of the workers' choices too, on the loading thread a note).
+        unsigned lastTid = NO_TASK, otherTid = NO_TASK;
+        CContext *last = idle_, *other = idle_;
         auto &stack = stk<M>();
         for (size_t i = stack.size(); i-- > 0;) {
             const auto &item = stack.at(i);
             const unsigned tid = item.taskId;
             if (tid != lastTid) {
-                last = tid == NO_TASK ? idle_ : contextFind<M>(tid, false);
-                if (!last)
-                    last = contextAdd<M>("", tid, -1);
-                lastTid = tid;
+                std::swap(last, other);
+                std::swap(lastTid, otherTid);
+                if (tid != lastTid) {
+                    last = tid == NO_TASK ? idle_ : contextFind<M>(tid, false);
+                    if (!last)
+                        last = contextAdd<M>("", tid, -1);
+                    lastTid = tid;
+                }
             }
             if constexpr (M == DRY) {
                 holdSlot<M>(last);

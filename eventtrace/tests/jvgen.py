@@ -221,6 +221,19 @@ def scenario_level2_match():
             (56, 30, [])]
 
 
+def scenario_stack_moves():
+    # a task state matches a level-1 event below the stack's top: the items
+    # above it move down, and the switch stores them newest first
+    return [timebase(), config(0x100), task(0x100, b"tA", 100), task(0x200, b"tB", 50),
+            task(0x300, b"tC", 60),
+            (10004, 10, [0x200]),                # stacked for tA
+            (10004, 11, [0x300]),
+            (602, 12, [0x300, 0, 0]),            # matches the top
+            (602, 13, [0x200, 0, 0]),            # matches the first, below two
+            (52, 20, [0x200, 50]),
+            (56, 30, [])]
+
+
 def scenario_rollover_wrap():
     return [timebase(), config(0x100), task(0x100, b"tA", 100),
             (60, 9000, []), (60, 9500, []),
@@ -230,6 +243,21 @@ def scenario_rollover_wrap():
             (2, None, []),             # timer rollover
             (60, 100, []),
             (56, 500, [])]
+
+
+def scenario_count_past_period():
+    # held records whose counts rise to the period and past it with no
+    # rollover event (the count at the period is the next period's first),
+    # then fall as the counter wraps: the next period again
+    return [timebase(), config(0x100), task(0x100, b"tA", 100), task(0x200, b"tB", 50),
+            (60, 10, []),
+            (52, 20, [0x200, 50]),
+            (60, 9000, []), (60, 9999, []),
+            (60, PERIOD, []), (60, PERIOD + 200, []),
+            (60, 50, []),
+            (52, 100, [0x100, 100]),
+            (60, 150, []),
+            (56, 200, [])]
 
 
 def scenario_merge_second():
@@ -272,7 +300,9 @@ SCENARIOS = {
     "task_reuse": scenario_task_reuse,
     "nested_interrupts": scenario_nested_interrupts,
     "level2_match": scenario_level2_match,
+    "stack_moves": scenario_stack_moves,
     "rollover_wrap": scenario_rollover_wrap,
+    "count_past_period": scenario_count_past_period,
     "merge_second": scenario_merge_second,
     "long_string": scenario_long_string,
     "packs": scenario_packs,
