@@ -66,8 +66,8 @@ struct PSymOp {
     // A test of a name the cache has no text of (no table, no view, no
     // effect of this load ever held it: it was unknown, and is unknown
     // wherever it still has none) keeps the name's hash alone, where a
-    // text took its entry, its characters and a slot (26,000 of Qt's
-    // widgets examples' 35,000 texts, 1 MB at the peak). Its value is the
+    // text took its entry, its characters and a slot (18,500 of Qt's
+    // widgets examples' 35,000 texts, 0.5 MB at the peak). Its value is the
     // test's plus kByHash and `name` numbers the hash among the reading's
     // (Effects::hashes). A test by hash stands for every text of that
     // hash made since, of which the name is one if it has a text at all:
