@@ -69,6 +69,44 @@ void parser_faults_flush()
 
 namespace {
 
+// A set of hashes that may answer yes for a hash it does not hold, never no
+// for one it does: three bits of 2^kBits for each.
+template <unsigned kBits>
+struct HashMarks {
+    std::vector<uint64_t> words;
+    static constexpr unsigned kSpread[3] = {1u, 0x9E3779B1u, 0x85EBCA6Bu};
+    static unsigned bit(unsigned hash, int k) { return (hash * kSpread[k]) >> (32 - kBits); }
+    void mark(unsigned hash)
+    {
+        if (words.empty())
+            words.assign(size_t(1) << (kBits - 6), 0);
+        for (int k = 0; k < 3; ++k)
+            words[bit(hash, k) >> 6] |= uint64_t(1) << (bit(hash, k) & 63);
+    }
+    bool marked(unsigned hash) const
+    {
+        if (words.empty())
+            return false;
+        for (int k = 0; k < 3; ++k)
+            if (!(words[bit(hash, k) >> 6] >> (bit(hash, k) & 63) & 1))
+                return false;
+        return true;
+    }
+    void clear() { std::vector<uint64_t>().swap(words); }
+};
+// The hashes of the names stored readings test by hash (PSymOp::kByHash):
+// a text made since of such a hash may be such a name, and is marked as the
+// text the test would have made is (see build_walk). 64 KB where a set of
+// Qt's examples' 20,000 took 256 KB; a hash that only seems marked (one in
+// 800) costs its text marks it needs not, its first macro a look at the
+// walks that leave a name out.
+HashMarks<19> tested_hashes;
+// The hashes of the texts once a macro: a test by hash of none of them is
+// left out of a walk without a look at the texts (a walk's count of its
+// checked effects is made again 900 times a load on Qt's examples). 32 KB
+// for Qt's 7,000 macros, one in 2,000 seeming marked.
+HashMarks<18> macro_hashes;
+
 // Texts kept once for the whole load: their characters in blocks, their
 // entries in a deque (addresses that stay), found through an open table of
 // entry numbers by the scanner's hash.
@@ -124,16 +162,35 @@ struct TextStore {
         for (uint32_t id = 0; id < count; ++id)
             place(at(id));
     }
+    // Every text of the hash, in no order.
+    template <class Visit>
+    void each_of_hash(unsigned hash, Visit visit)
+    {
+        if (slots.empty())
+            return;
+        size_t mask = slots.size() - 1;
+        for (size_t i = hash & mask; slots[i]; i = (i + 1) & mask) {
+            CachedName &n = at(slots[i] - 1);
+            if (n.hash == hash)
+                visit(n);
+        }
+    }
+    CachedText find(std::string_view text, unsigned hash)
+    {
+        if (slots.empty())
+            return nullptr;
+        size_t mask = slots.size() - 1;
+        for (size_t i = hash & mask; slots[i]; i = (i + 1) & mask) {
+            const CachedName &n = at(slots[i] - 1);
+            if (n.hash == hash && n.text() == text)
+                return &n;
+        }
+        return nullptr;
+    }
     CachedText find_or_add(std::string_view text, unsigned hash)
     {
-        if (!slots.empty()) {
-            size_t mask = slots.size() - 1;
-            for (size_t i = hash & mask; slots[i]; i = (i + 1) & mask) {
-                const CachedName &n = at(slots[i] - 1);
-                if (n.hash == hash && n.text() == text)
-                    return &n;
-            }
-        }
+        if (CachedText found = find(text, hash))
+            return found;
         if ((count + 1) * 4 > slots.size() * 3)
             grow();
         if ((count >> kChunkBits) == chunks.size())
@@ -144,6 +201,10 @@ struct TextStore {
         n.short_size = uint16_t(std::min<size_t>(text.size(), CachedName::kLongText));
         n.hash = hash;
         n.id = count;
+        // A name a stored reading tested by hash: as its text made then
+        // would be, it is marked by that reading's walk.
+        if (tested_hashes.marked(hash))
+            n.dormant = n.shared = true;
         ++count;
         place(n);
         return &n;
@@ -444,6 +505,21 @@ uint32_t dormant_epoch = 0;
 // a name a macro or once one, and an entry or removal of a name once a
 // macro (see build_walk). A name's mark only ever comes, so the effects
 // checked only ever grow in number.
+bool checked_in_walk(const PSymOp &op, CachedText name);
+// How many of its tests a walk checks for an effect: a test by hash one
+// for each text of the hash once a macro (see PSymOp::kByHash).
+uint32_t checks_in_walk(const PSymOp &op, const Effects &effects)
+{
+    if (!op.by_hash())
+        return checked_in_walk(op, symcache_text(op.name));
+    unsigned hash = effects.hashes[op.name];
+    if (!macro_hashes.marked(hash))
+        return 0;
+    uint32_t n = 0;
+    texts.each_of_hash(hash, [&n](const CachedName &t) { n += t.ever_macro; });
+    return n;
+}
+
 bool checked_in_walk(const PSymOp &op, CachedText name)
 {
     switch (op.kind) {
@@ -492,8 +568,26 @@ void build_walk(PSymFile *r, bool share = false)
     r->walk.clear();
     r->walk_checked = 0;
     r->shares_names = r->shares_names || share;
-    std::vector<PSymOp> scratch;
-    for (const PSymOp &op : r->effects(scratch)) {
+    Effects scratch;
+    const Effects &effects = r->effects(scratch);
+    for (const PSymOp &op : effects.ops) {
+        if (op.by_hash()) {
+            // Walked as a test of each text of the hash once a macro; the
+            // others, and the texts of the hash made later, are marked as
+            // the name's own text would be.
+            unsigned hash = effects.hashes[op.name];
+            tested_hashes.mark(hash);
+            texts.each_of_hash(hash, [&](CachedName &t) {
+                t.shared = t.shared || share;
+                if (t.ever_macro) {
+                    r->walk.push_back({PSymOp::Test, op.tested(), t.id});
+                    ++r->walk_checked;
+                } else {
+                    t.dormant = true;
+                }
+            });
+            continue;
+        }
         CachedText name = symcache_text(op.name);
         if (share && (op.kind == PSymOp::Define || op.kind == PSymOp::Remove || op.kind == PSymOp::Test))
             name->shared = true;
@@ -541,9 +635,10 @@ void refresh_walk(PSymFile *r)
     if (r->walk_epoch == dormant_epoch)
         return;
     uint32_t checked = 0;
-    std::vector<PSymOp> scratch;
-    for (const PSymOp &op : r->effects(scratch))
-        checked += checked_in_walk(op, symcache_text(op.name));
+    Effects scratch;
+    const Effects &effects = r->effects(scratch);
+    for (const PSymOp &op : effects.ops)
+        checked += checks_in_walk(op, effects);
     if (checked != r->walk_checked) {
         build_walk(r);
         return;
@@ -765,8 +860,8 @@ bool replayable(PSymFile *r, ReplayCheck &c)
     // A top file recorded from its log tests every name it tested, of the
     // very kind it had: its own effects are walked whole, not as the walk
     // that leaves out the names never a macro.
-    std::vector<PSymOp> whole;
-    const std::vector<PSymOp> &effects = r == c.exact ? r->effects(whole) : r->walk;
+    Effects whole;
+    const std::vector<PSymOp> &effects = r == c.exact ? r->effects(whole).ops : r->walk;
     for (const PSymOp *step = effects.data(), *end = step + effects.size(); step != end; ++step) {
         const PSymOp &op = *step;
         // The name's text is taken where it is read: a passed entry outside
@@ -788,6 +883,22 @@ bool replayable(PSymFile *r, ReplayCheck &c)
                 c.set(name, -1);
             break;
         case PSymOp::Test:
+            if (r == c.exact && op.by_hash()) {
+                // Only an exact check walks tests by hash: every text of
+                // the hash must read as the name did (one that has none is
+                // unknown here).
+                CachedText other = nullptr;
+                texts.each_of_hash(whole.hashes[op.name], [&](const CachedName &t) {
+                    if (!other && !exact_test_holds(op.tested(), c.kind_now(&t)))
+                        other = &t;
+                });
+                if (other) {
+                    if (parser_flags & SYMP_VERBOSE)
+                        parser_info("    [%s] of another kind in %s, reparsing", other->c_str(), r->name.c_str());
+                    return c.refuse();
+                }
+                break;
+            }
             name = symcache_text(op.name);
             if (r == c.exact) {
                 if (!exact_test_holds(op.value, c.kind_now(name))) {
@@ -1140,11 +1251,23 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
             ++i;
         return i;
     };
-    std::vector<PSymOp> scratch_a, scratch_b;
-    const std::vector<PSymOp> &ea = a.effects(scratch_a), &eb = b.effects(scratch_b);
+    Effects scratch_a, scratch_b;
+    const Effects &fa = a.effects(scratch_a), &fb = b.effects(scratch_b);
+    const std::vector<PSymOp> &ea = fa.ops, &eb = fb.ops;
+    // A name tested by hash in one reading and by its text in a later one
+    // (made between them) is the same name: the readings met the same
+    // tokens up to it, as every test and include before it came out alike.
+    auto hash_of = [](const PSymOp &op, const Effects &f) {
+        return op.by_hash() ? f.hashes[op.name] : symcache_text(op.name)->hash;
+    };
     size_t i = next(ea, 0), j = next(eb, 0);
     for (; i < ea.size() && j < eb.size(); i = next(ea, i + 1), j = next(eb, j + 1)) {
         const PSymOp &x = ea[i], &y = eb[j];
+        if (x.by_hash() || y.by_hash()) {
+            if (x.kind != y.kind || x.tested() != y.tested() || hash_of(x, fa) != hash_of(y, fb))
+                return false;
+            continue;
+        }
         if (x.kind != y.kind || x.value != y.value || x.name != y.name)
             return false;
     }
@@ -1161,7 +1284,7 @@ void record(PSymOp::Kind kind, const PSymName &name)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     if (recording(r))
-        r->live->ops.push_back({kind, 0, name.id()});
+        r->live->effects.ops.push_back({kind, 0, name.id()});
 }
 
 // The records and what a top file met, the texts kept: names in the
@@ -1184,12 +1307,23 @@ void clear_records()
 
 }  // namespace
 
-void PackedOps::pack(const std::vector<PSymOp> &ops)
+void PackedOps::pack(const std::vector<PSymOp> &ops, const std::vector<unsigned> &hashes)
 {
     std::vector<uint8_t> out;
-    out.reserve(3 * ops.size());
+    out.reserve(3 * ops.size() + 4 * hashes.size());
     uint32_t before = 0;
+    hashes_ = 0;
     for (const PSymOp &op : ops) {
+        if (op.by_hash()) {
+            ++hashes_;
+            // Its kind and value in a byte of their own, then the hash: its
+            // number among the hashes is the count of those before it.
+            out.push_back(uint8_t(unsigned(op.kind) << 4 | (unsigned(op.value) & 15)));
+            unsigned hash = hashes[op.name];
+            for (int b = 0; b < 4; ++b)
+                out.push_back(uint8_t(hash >> (8 * b)));
+            continue;
+        }
         int64_t step = int64_t(op.name) - int64_t(before);
         uint64_t zigzag = step < 0 ? (uint64_t(-step) << 1) - 1 : uint64_t(step) << 1;
         uint64_t v = zigzag << 7 | uint64_t(op.kind) << 4 | (uint64_t(op.value) & 15);
@@ -1203,10 +1337,20 @@ void PackedOps::pack(const std::vector<PSymOp> &ops)
     count_ = uint32_t(ops.size());
 }
 
-void PackedOps::unpack(std::vector<PSymOp> &to) const
+// The packed form of a test by hash's kind and value, the first of three
+// (PSymOp::by_hash): a byte of its own, as its name takes no step.
+constexpr unsigned kFirstByHash = PSymOp::Test << 4 | ((PSymOp::kByHash - 3) & 15);
+static_assert(((PSymOp::kByHash - 1) & 15) == (kFirstByHash & 15) + 2);
+
+void PackedOps::unpack(std::vector<PSymOp> &to, std::vector<unsigned> *hashes) const
 {
     to.clear();
     to.reserve(count_);
+    if (hashes) {
+        hashes->clear();
+        hashes->reserve(hashes_);
+    }
+    uint32_t hashes_read = 0;
     const uint8_t *at = bytes_.get();
     uint32_t before = 0;
     for (uint32_t n = 0; n < count_; ++n) {
@@ -1222,6 +1366,16 @@ void PackedOps::unpack(std::vector<PSymOp> &to) const
         PSymOp op;
         op.kind = PSymOp::Kind((v >> 4) & 7);
         op.value = int(v & 15) - (v & 8 ? 16 : 0);
+        // A test by hash, told by its byte of kind and value alone.
+        if (v - kFirstByHash < 3) {
+            unsigned hash = unsigned(at[0]) | unsigned(at[1]) << 8 | unsigned(at[2]) << 16 | unsigned(at[3]) << 24;
+            at += 4;
+            if (hashes)
+                hashes->push_back(hash);
+            op.name = hashes_read++;
+            to.push_back(op);
+            continue;
+        }
         op.name = uint32_t(int64_t(before) + step);
         before = op.name;
         to.push_back(op);
@@ -1235,7 +1389,7 @@ long PSymFile::size() const
     // The measure is as when the record held its path as a second text and
     // its effects unpacked: the cache's limit prunes alike.
     long n = 64 + long(name.size()) + long(key ? key->size() : 0) +
-             long((live ? live->ops.size() : 0) * sizeof(PSymOp)) +
+             long((live ? live->effects.ops.size() : 0) * sizeof(PSymOp)) +
              long(second.size() * sizeof(uint32_t));
     for (const auto &d : defined)
         n += d->size() + long(d->name.size()) + 1;
@@ -1267,6 +1421,7 @@ void psym_macro_entering(const PSymbol *sym)
     if (name->dormant)
         ++dormant_epoch;
     name->ever_macro = true;
+    macro_hashes.mark(name->hash);
 }
 
 PSymFile *symcache_current() { return static_cast<PSymFile *>(input_current_cache()); }
@@ -1319,7 +1474,7 @@ bool PSymbols_add(PSymbol *sym)
     if (r) {
         sym->file = symcache_file_number(r->key);
         if (recording(r) && caching()) {
-            r->live->ops.push_back({PSymOp::Define, int8_t(sym->kind()), sym->name.id()});
+            r->live->effects.ops.push_back({PSymOp::Define, int8_t(sym->kind()), sym->name.id()});
             // The reading keeps the entry itself, which the table only
             // links, rather than a copy beside it: a header's types and
             // macros were made twice while it was read. Kept entries are
@@ -1372,36 +1527,54 @@ PSymFile *testing_record(const PSymbol *symbol)
 
 // The cache's text of a name the scanner met: the name of the entry the
 // table holds for it, when it holds one (an entry's name is that text),
-// else looked up by its characters.
+// else looked up by its characters; null when the cache has none (the name
+// is tested by its hash: see PSymOp::kByHash).
 CachedText met_text(NameKey name, const PSymbol *symbol)
 {
-    return symbol ? symcache_text(symbol->name.id()) : symcache_text(name.text, name.hash);
+    return symbol ? symcache_text(symbol->name.id()) : texts.find(name.text, name.hash);
 }
 
-void note_test(PSymFile *r, CachedText t, int kind)
+// `t` null: the name of `hash` has no text.
+void note_test(PSymFile *r, CachedText t, unsigned hash, int kind)
 {
-    auto [seen, made] = r->live->tested.try_emplace(t, kind);
+    auto [seen, made] = r->live->tested.try_emplace(t, hash, kind);
     if (!made) {
         if (*seen == kind)
             return;
         *seen = kind;
     }
-    r->live->ops.push_back({PSymOp::Test, int8_t(kind), t->id});
+    Effects &e = r->live->effects;
+    if (t) {
+        e.ops.push_back({PSymOp::Test, int8_t(kind), t->id});
+        return;
+    }
+    e.ops.push_back({PSymOp::Test, int8_t(kind + PSymOp::kByHash), uint32_t(e.hashes.size())});
+    e.hashes.push_back(hash);
 }
 
 // A class head's name whose test waits for the token after it.
 struct HeadName {
     PSymFile *record = nullptr;
     CachedText name = nullptr;
+    unsigned hash = 0;
     int kind = -1;
 } head_name;
 
 }  // namespace
 
+namespace {
+// Out of line: the scanner tests every name it meets, and its own code
+// takes the rest of the test in.
+[[gnu::noinline]] void note_met(PSymFile *r, NameKey name, const PSymbol *symbol)
+{
+    note_test(r, met_text(name, symbol), name.hash, symbol ? symbol->kind() : -1);
+}
+}  // namespace
+
 void symcache_name_seen(NameKey name, const PSymbol *symbol)
 {
     if (PSymFile *r = testing_record(symbol))
-        note_test(r, met_text(name, symbol), symbol ? symbol->kind() : -1);
+        note_met(r, name, symbol);
 }
 
 void symcache_head_name_seen(NameKey name, const PSymbol *symbol)
@@ -1411,18 +1584,19 @@ void symcache_head_name_seen(NameKey name, const PSymbol *symbol)
         return;
     int kind = symbol ? symbol->kind() : -1;
     CachedText t = met_text(name, symbol);
-    if ((kind != -1 && kind != PSYM_CLASS) || token_filter_drops(t->c_str())) {
-        note_test(r, t, kind);
+    // The scanner's name and a macro test's are NUL-ended.
+    if ((kind != -1 && kind != PSYM_CLASS) || token_filter_drops(name.text.data())) {
+        note_test(r, t, name.hash, kind);
         return;
     }
-    head_name = {r, t, kind};
+    head_name = {r, t, name.hash, kind};
 }
 
 void symcache_base_name_seen(NameKey name, const PSymbol *symbol)
 {
     if (PSymFile *r = testing_record(symbol)) {
         int kind = symbol ? symbol->kind() : -1;
-        note_test(r, met_text(name, symbol), kind == PSYM_MACRO ? kind : kNoMacro);
+        note_test(r, met_text(name, symbol), name.hash, kind == PSYM_MACRO ? kind : kNoMacro);
     }
 }
 
@@ -1433,7 +1607,7 @@ void symcache_head_name_settled(int next_token)
     if (!head_name.record)
         return;
     bool head = next_token == SEMICOLON || next_token == LBRACE || next_token == COLON;
-    note_test(head_name.record, head_name.name, head ? kUnknownOrClass : head_name.kind);
+    note_test(head_name.record, head_name.name, head_name.hash, head ? kUnknownOrClass : head_name.kind);
     head_name.record = nullptr;
 }
 
@@ -1450,7 +1624,7 @@ void symcache_class_var(const char *name, const char *class_name)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     if (recording(r)) {
-        r->live->ops.push_back({PSymOp::ClassVar, 0, symcache_text(name)->id});
+        r->live->effects.ops.push_back({PSymOp::ClassVar, 0, symcache_text(name)->id});
         r->second.push_back(symcache_text(class_name)->id);
     }
 }
@@ -1525,7 +1699,7 @@ void symcache_include(const std::string &name, bool between)
     CachedText path = resolve(name_text);
     PSymFile *cur = symcache_current();
     if (recording(cur)) {
-        cur->live->ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), name_text->id});
+        cur->live->effects.ops.push_back({PSymOp::Include, int8_t(between ? 1 : 0), name_text->id});
         cur->second.push_back(path->id);
     }
     if (path->size() == 0) {
@@ -1630,7 +1804,7 @@ void symcache_end_top(long limit)
             r->second.shrink_to_fit();
             build_walk(r.get(), top_dir.empty() || directory_of(path->text()) != top_dir);
             r->stored_size = r->size();
-            r->packed.pack(r->live->ops);
+            r->packed.pack(r->live->effects);
             r->live.reset();
             r->stored = true;
             stored_total += r->stored_size;
@@ -1714,6 +1888,8 @@ void symcache_clear()
     the_check().forget();
     clear_records();
     texts.clear();
+    tested_hashes.clear();
+    macro_hashes.clear();
     ++texts_cleared;
     resolutions.clear();
 }

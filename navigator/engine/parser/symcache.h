@@ -63,8 +63,27 @@ struct PSymOp {
     // Names numbered past this do not fit an effect: a reading made once
     // the load has that many is not kept.
     static constexpr uint32_t kMaxName = (1u << 25) - 1;
+    // A test of a name the cache has no text of (no table, no view, no
+    // effect of this load ever held it: it was unknown, and is unknown
+    // wherever it still has none) keeps the name's hash alone, where a
+    // text took its entry, its characters and a slot (18,500 of Qt's
+    // widgets examples' 35,000 texts, 0.5 MB at the peak). Its value is the
+    // test's plus kByHash and `name` numbers the hash among the reading's
+    // (Effects::hashes). A test by hash stands for every text of that
+    // hash made since, of which the name is one if it has a text at all:
+    // each must pass it, so a hash shared by two names can only make a
+    // header be read again, never replayed where it would read otherwise.
+    static constexpr int kByHash = -4;
+    bool by_hash() const { return kind == Test && unsigned(value - (kByHash - 3)) < 3u; }
+    int tested() const { return by_hash() ? value - kByHash : value; }
 };
 static_assert(sizeof(PSymOp) == 4);
+
+// A reading's effects in order, and the hashes its tests by hash name.
+struct Effects {
+    std::vector<PSymOp> ops;
+    std::vector<unsigned> hashes;
+};
 
 // A stored reading's effects, packed: each the difference of its name's
 // number from the one before and its kind and value in a varint (two or
@@ -75,14 +94,18 @@ static_assert(sizeof(PSymOp) == 4);
 // keeps them packed (Qt's widgets examples: 0.39 MB as effects).
 class PackedOps {
 public:
-    void pack(const std::vector<PSymOp> &ops);
+    // A test by hash takes its hash's four bytes besides.
+    void pack(const std::vector<PSymOp> &ops, const std::vector<unsigned> &hashes = {});
+    void pack(const Effects &e) { pack(e.ops, e.hashes); }
     // Unpacked into `to`, in order.
-    void unpack(std::vector<PSymOp> &to) const;
+    void unpack(std::vector<PSymOp> &to, std::vector<unsigned> *hashes = nullptr) const;
+    void unpack(Effects &to) const { unpack(to.ops, &to.hashes); }
     size_t size() const { return count_; }
 
 private:
     std::unique_ptr<uint8_t[]> bytes_;
     uint32_t count_ = 0;
+    uint32_t hashes_ = 0;  // of its tests by hash
 };
 
 // The names a reading tested already, with the kind each had: one block of
@@ -91,17 +114,20 @@ private:
 class TestedNames {
 public:
     // The name's kind and whether it was entered now (with `kind`).
-    std::pair<int *, bool> try_emplace(CachedText name, int kind)
+    // A name the cache has no text of is found by its hash (see
+    // PSymOp::kByHash): `name` null.
+    std::pair<int *, bool> try_emplace(CachedText name, unsigned hash, int kind)
     {
+        uint64_t key = name ? uint64_t(name->id + 1) << 1 : uint64_t(hash) << 1 | 1;
         if (2 * (countD + 1) > slotsD.size())
             grow();
         size_t mask = slotsD.size() - 1;
-        for (size_t i = spot(name, mask);; i = (i + 1) & mask) {
+        for (size_t i = spot(key, mask);; i = (i + 1) & mask) {
             Slot &s = slotsD[i];
-            if (s.name == name)
+            if (s.key == key)
                 return {&s.kind, false};
-            if (!s.name) {
-                s = Slot{name, kind};
+            if (!s.key) {
+                s = Slot{key, kind};
                 ++countD;
                 return {&s.kind, true};
             }
@@ -117,19 +143,19 @@ public:
 
 private:
     struct Slot {
-        CachedText name = nullptr;
+        uint64_t key = 0;  // the text's number + 1 or the hash, and which; 0 empty
         int kind = 0;
     };
-    static size_t spot(CachedText name, size_t mask) { return (name->id * 0x9E3779B1u) & mask; }
+    static size_t spot(uint64_t key, size_t mask) { return (uint32_t(key >> 1) * 0x9E3779B1u) & mask; }
     void grow()
     {
         std::vector<Slot> old(std::max<size_t>(16, 2 * slotsD.size()));
         old.swap(slotsD);
         size_t mask = slotsD.size() - 1;
         for (const Slot &s : old)
-            if (s.name) {
-                size_t i = spot(s.name, mask);
-                while (slotsD[i].name)
+            if (s.key) {
+                size_t i = spot(s.key, mask);
+                while (slotsD[i].key)
                     i = (i + 1) & mask;
                 slotsD[i] = s;
             }
@@ -163,7 +189,7 @@ struct PSymFile {
     // thousand readings, and these took 56 bytes of each). A top file's
     // record, which keeps no effects, has none.
     struct Recording {
-        std::vector<PSymOp> ops;
+        Effects effects;
         TestedNames tested;  // names tested already, by kind
     };
     std::unique_ptr<Recording> live;
@@ -171,18 +197,19 @@ struct PSymFile {
     PackedOps packed;
     // Its effects in order: the live ones, or once stored the packed ones
     // unpacked into `scratch`.
-    const std::vector<PSymOp> &effects(std::vector<PSymOp> &scratch) const
+    const Effects &effects(Effects &scratch) const
     {
         if (!stored) {
             if (live)
-                return live->ops;
-            scratch.clear();
+                return live->effects;
+            scratch.ops.clear();
+            scratch.hashes.clear();
             return scratch;
         }
         packed.unpack(scratch);
         return scratch;
     }
-    size_t live_effects() const { return live ? live->ops.size() + live->tested.size() : 0; }
+    size_t live_effects() const { return live ? live->effects.ops.size() + live->tested.size() : 0; }
     // Its effects as its replay and its replay check walk them: every
     // effect but the tests of names that have never been a macro (nine in
     // ten of a header's tests, which hold wherever no such name is a

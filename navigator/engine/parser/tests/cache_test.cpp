@@ -610,6 +610,59 @@ TEST_F(CxxParseCache, ANameFirstMadeAMacroAfterAHeaderWasKeptMakesItBeReadAgain)
     }
 }
 
+TEST_F(CxxParseCache, ANameTestedByItsHashReadsTheHeaderAnewWhereAnyNameOfThatHashIsAMacro)
+{
+    // A header's test of a name no table, view or effect has held keeps
+    // the name's hash alone. The two names here share their hash: the
+    // other one's macro can only make the header be read anew, and the
+    // tested name's own, first made after the reading was kept, reads it
+    // anew with its other branch, whichever of the two names came first.
+    const std::string tested = "Tag_BHLB", other = "Tag_EYUC";
+    ASSERT_EQ(psym_name_hash(tested), psym_name_hash(other));
+    struct Top {
+        std::string before;
+        bool read;
+        const char *declared;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Top> tops;
+    } cases[] = {
+        {"the other name a macro first",
+         {{"", true, "narrow"},
+          {"#define " + other + " 1\n", true, "narrow"},
+          {"#define " + tested + " 1\n", true, "wide"},
+          {"", false, "narrow"},
+          {"#define " + tested + " 2\n", false, "wide"}}},
+        {"the tested name a macro first",
+         {{"", true, "narrow"},
+          {"#define " + tested + " 1\n", true, "wide"},
+          {"#define " + other + " 1\n", true, "narrow"},
+          {"#define " + tested + " 2\n", false, "wide"}}},
+    };
+    setup.flags = parser_flags_from_letters("Cv");
+    int n = 0;
+    for (const Case &c : cases) {
+        symcache_clear();
+        std::string root = "h" + std::to_string(n++);
+        write(root + "/inc/pick.h", "#ifdef " + tested + "\n#define PICK(a, b) b\n#else\n#define PICK(a, b) a\n#endif\n");
+        setup.include_dirs = {dir.path() + "/" + root + "/inc"};
+        for (size_t i = 0; i < c.tops.size(); ++i) {
+            const Top &t = c.tops[i];
+            std::string top = root + "/t" + std::to_string(i) + ".cpp";
+            write(top, t.before + "#include <pick.h>\nint PICK(narrow, wide)(void) { return 0; }\n");
+            infos.clear();
+            collect_errors();
+            RecordingBuilder b;
+            EXPECT_EQ(parse(top, b), 0) << c.what << ", top file " << i;
+            EXPECT_TRUE(errors().messages.empty()) << c.what << ", top file " << i << ": " << errors().messages[0];
+            EXPECT_EQ(said("   parsing include " + dir.path() + "/" + root + "/inc/pick.h"), t.read)
+                << c.what << ", top file " << i;
+            EXPECT_EQ(count(b, std::string("impl ") + t.declared + "("), 1) << c.what << ", top file " << i;
+        }
+    }
+}
+
 TEST_F(CxxParseCache, ALimitOfZeroPrunesEveryRecord)
 {
     setup.flags = parser_flags_from_letters("Cv");

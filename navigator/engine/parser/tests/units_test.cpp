@@ -424,8 +424,11 @@ TEST(CxxParseUnits, PackedEffectsUnpackAsTheyWere)
 {
     // A stored reading keeps its effects packed, each name as its step
     // from the one before: every kind and value, names the same, up and
-    // down by one and far, and the largest an effect holds, in one list.
+    // down by one and far, and the largest an effect holds, in one list;
+    // tests by hash among them, numbered in order, with hashes of every
+    // byte (the names' steps go on from the name before them).
     const uint32_t far = PSymOp::kMaxName;
+    constexpr int h = PSymOp::kByHash;
     struct Case {
         PSymOp::Kind kind;
         int value;
@@ -438,23 +441,31 @@ TEST(CxxParseUnits, PackedEffectsUnpackAsTheyWere)
         {PSymOp::ClassVar, 0, far},         {PSymOp::Test, -8, 0},
         {PSymOp::Test, 7, far},             {PSymOp::PassedDefine, PSYM_TYPEDEF, far - 1},
         {PSymOp::PassedRemove, 0, 5},       {PSymOp::Define, PSYM_CLASS, 4},
+        {PSymOp::Test, -1 + h, 0},          {PSymOp::Remove, 0, 6},
+        {PSymOp::Test, kUnknownOrClass + h, 1}, {PSymOp::Test, kNoMacro + h, 2},
+        {PSymOp::Test, -1 + h, 3},          {PSymOp::Include, 1, 2},
     };
+    const std::vector<unsigned> hashes = {0u, 0xFFFFFFFFu, 0x80000000u, 0x39u};
     std::vector<PSymOp> ops;
     for (const Case &c : cases)
         ops.push_back({c.kind, c.value, c.name});
     for (size_t n : {size_t(0), size_t(1), ops.size()}) {
         std::vector<PSymOp> in(ops.begin(), ops.begin() + long(n));
         PackedOps packed;
-        packed.pack(in);
+        packed.pack(in, hashes);
         EXPECT_EQ(packed.size(), n);
         std::vector<PSymOp> out{{PSymOp::Test, 0, 9}};
-        packed.unpack(out);
+        std::vector<unsigned> out_hashes{7u};
+        packed.unpack(out, &out_hashes);
         ASSERT_EQ(out.size(), n);
+        size_t by_hash = 0;
         for (size_t i = 0; i < n; ++i) {
             EXPECT_EQ(out[i].kind, in[i].kind) << i;
             EXPECT_EQ(out[i].value, in[i].value) << i;
             EXPECT_EQ(out[i].name, in[i].name) << i;
+            by_hash += in[i].by_hash();
         }
+        EXPECT_EQ(out_hashes, std::vector<unsigned>(hashes.begin(), hashes.begin() + long(by_hash)));
     }
 }
 
