@@ -514,7 +514,8 @@ Win launchWindow(const std::string &display)
 
 // A new user's launcher with no registry, then a registry with no server:
 // the empty list says why it is empty and what to start, the Browser icon
-// says the same rather than asking to pick from a list that has nothing,
+// starts nothing and says the same (the whole note, read once the click is
+// known to be handled) rather than asking to pick from a list that has nothing,
 // and File/Refresh (the menu's mnemonic) reads the registry again.
 TEST(Launch, EmptyServerListSaysWhatToStart)
 {
@@ -560,23 +561,51 @@ TEST(Launch, EmptyServerListSaysWhatToStart)
             std::this_thread::sleep_for(milliseconds(50));
     }
     ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
-    clickAt(t.x.display(), icons[0].x + icons[0].w / 2, icons[0].y + icons[0].h / 2);   // Browser
-    read = waitText("No registry answers");
-    EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "the Browser icon with nothing to pick: " << read;
-    EXPECT_EQ(squeeze(read).find("pickatargetserver"), std::string::npos) << read;
-
-    ASSERT_TRUE(rig.startRegistry());
     std::vector<std::vector<Win>> rows = buttonRows(windowTree(t.x.display()));
     ASSERT_FALSE(rows.empty()) << "the menu bar";
-    const Win &file = rows[0][0];
-    size_t before = viewableTops(t.x.display());
-    clickAt(t.x.display(), file.x + file.w / 2, file.y + file.h / 2);
-    bool posted = false;   // the pull-down is one more window on the root
-    for (int i = 0; i < 100 && !posted; i++)
-        if (!(posted = viewableTops(t.x.display()) > before))
+    const Win file = rows[0][0];
+    auto key = [&](const char *k) {
+        (void)!system(("DISPLAY=" + t.x.display() + " xdotool key " + k + " >/dev/null 2>&1").c_str());
+    };
+    // Opens the File menu; the pull-down is one more window on the root.
+    // The launcher handles its events in order, so once the menu shows,
+    // every click before it has been handled too.
+    auto openFile = [&](size_t before) {
+        clickAt(t.x.display(), file.x + file.w / 2, file.y + file.h / 2);
+        for (int i = 0; i < 100; i++) {
+            if (viewableTops(t.x.display()) > before)
+                return true;
             std::this_thread::sleep_for(milliseconds(50));
-    ASSERT_TRUE(posted) << "the File menu never opened";
-    (void)!system(("DISPLAY=" + t.x.display() + " xdotool key r >/dev/null 2>&1").c_str());
+        }
+        return false;
+    };
+    size_t before = viewableTops(t.x.display());
+    clickAt(t.x.display(), icons[0].x + icons[0].w / 2, icons[0].y + icons[0].h / 2);   // Browser
+    ASSERT_TRUE(openFile(before)) << "the File menu never opened";
+    key("Escape");
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; i++)
+        if (!(closed = viewableTops(t.x.display()) == before))
+            std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(closed) << "the File menu stayed open";
+    // Clicked with nothing to pick, the Browser icon starts nothing and the
+    // pane says all of it: why the list is empty, what to start or set, and
+    // how to read the list again.
+    read = waitText("No registry answers on");
+    EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "the Browser icon with nothing to pick: " << read;
+    for (const char *part : {"Start zpxregd there", "ZORVAN_REGISTRY", "then File/Refresh"})
+        EXPECT_NE(squeeze(read).find(squeeze(part)), std::string::npos) << part << " in: " << read;
+    EXPECT_EQ(squeeze(read).find("pickatargetserver"), std::string::npos) << read;
+    pid_t launch = t.p->pid();
+    for (int i = 0; i < 200 && !childrenOf(launch, false).empty(); i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_TRUE(childrenOf(launch, false).empty()) << "a tool started with no server picked";
+    for (const char *said : {"usage: browser", "Couldn't attach"})
+        EXPECT_EQ(t.p->log().find(said), std::string::npos) << t.p->log();
+
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(openFile(before)) << "the File menu never opened";
+    key("r");
     read = waitText("No target server is registered");
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "after File/Refresh: " << read;
     EXPECT_EQ(squeeze(read).find("noregistryanswers"), std::string::npos) << read;
