@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
     Brokd, StartUp,
     ::testing::Values(
         StartCase{"no target", {"-n", "s1"}, true, 1, {"A target must be specified."}, {}},
-        StartCase{"unknown option", {"-xyz", "t1"}, true, 0,
+        // A server that could not start tells whoever started it: status 1.
+        StartCase{"unknown option", {"-xyz", "t1"}, true, 1,
                   {"Option -xyz unknown.", "This command creates a host based target server."},
                   {}},
         // A value that does not parse is a failure: the help, the option
@@ -148,10 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
         // default back end and then attaches with the serial one.
         StartCase{"long form of -B", {"-Backend", "zdbserial", "-d", "/nonexistent/tty", "-h"},
                   true, 0, {"ZDB RPC Backend request timeout"}, {"ZDB Serial Backend"}},
-        StartCase{"no registry", {"-p", "PORT", "localhost"}, false, 0,
+        StartCase{"no registry", {"-p", "PORT", "localhost"}, false, 1,
                   {"Cannot contact Zorvan Registry on host: localhost"}, {}},
         StartCase{"unknown target host ends the server",
-                  {"-p", "PORT", "no-such-host.invalid"}, true, 0,
+                  {"-p", "PORT", "no-such-host.invalid"}, true, 1,
                   {"Problem during Backend initialization"}, {}},
         StartCase{"no answer yet: the server waits for the target",
                   {"-p", "PORT", "localhost", "extra"}, true, -1,
@@ -165,6 +166,25 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+
+// A core file that cannot be read ends the server once the target
+// answers: the reason in the log, status 1, and no entry left behind.
+TEST(BrokdCore, MissingCoreFileFailsTheStart)
+{
+    Rig rig("s2");
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim());
+    std::string missing = rig.dir.file("no-such-core.elf");
+    auto server = rig.makeServer({"-c", missing});
+    server->start();
+    int st = server->wait(milliseconds(20000));
+    ASSERT_NE(st, -1) << server->log();
+    EXPECT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1) << server->log();
+    EXPECT_NE(server->log().find("Couldn't open " + missing), std::string::npos) << server->log();
+    EXPECT_NE(server->log().find("Error during target server core initialization"), std::string::npos);
+    EXPECT_TRUE(rig.waitRegistered(false));
+}
 
 TEST_F(Server, SecondServerWithTheSameNameIsRefused)
 {
