@@ -167,6 +167,34 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 
+// tgtinfo refuses an address or a count that is no number before it
+// attaches (no registry runs here): it never reads address 0 for "zz".
+TEST(Tgtinfo, WordsThatAreNoNumbersAreRefused)
+{
+    struct Row {
+        std::vector<std::string> args;
+        std::string says;
+    } rows[] = {
+        {{"demo", "zz"}, "tgtinfo: zz is not an address"},
+        {{"demo", "0x120000x"}, "tgtinfo: 0x120000x is not an address"},
+        {{"demo", "-4"}, "tgtinfo: -4 is not an address"},
+        {{"demo", "0x120000", "many"}, "tgtinfo: many is not a byte count"},
+        {{"demo", "0x120000", "0x100000000"}, "tgtinfo: 0x100000000 is not a byte count"},
+    };
+    for (const Row &r : rows) {
+        std::vector<std::string> argv = {program("tgtinfo")};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        Process::Options o;
+        o.env = registryEnv(freeTcpPort());
+        Process p("tgtinfo", argv, o);
+        p.start();
+        int st = p.wait(milliseconds(20000));
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << r.says << "\n" << p.log();
+        EXPECT_NE(p.log().find(r.says), std::string::npos) << p.log();
+        EXPECT_EQ(p.log().find("cannot attach"), std::string::npos) << p.log();
+    }
+}
+
 // A core file that cannot be read ends the server once the target
 // answers: the reason in the log, status 1, and no entry left behind.
 TEST(BrokdCore, MissingCoreFileFailsTheStart)
