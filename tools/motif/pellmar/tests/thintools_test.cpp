@@ -348,6 +348,18 @@ std::vector<Win> launchIcons(const std::vector<Win> &t)
     return icons;
 }
 
+// The launcher's three icons once they show (none after 10 s).
+std::vector<Win> waitLaunchIcons(const std::string &display)
+{
+    std::vector<Win> icons;
+    for (int i = 0; i < 200 && icons.size() != 3; i++) {
+        icons = launchIcons(windowTree(display));
+        if (icons.size() != 3)
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    return icons;
+}
+
 std::vector<pid_t> childrenOf(pid_t pid, bool zombiesOnly)
 {
     std::vector<pid_t> kids;
@@ -452,6 +464,30 @@ TEST(Launch, IconsStartToolsWithThePickedServerAndReapThem)
     t.shot("launch-clicked");
 }
 
+// A launcher started without ZORVAN_BASE (here: set empty, as a shell
+// profile may leave it) starts its tools all the same: the Dialog icon
+// clicked opens the dialog program of the launcher's own installation.
+TEST(Launch, IconsStartToolsWithoutZorvanBase)
+{
+    std::map<std::string, std::string> env = wiretest::registryEnv(freeTcpPort());
+    env["ZORVAN_BASE"] = "";
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, env, "", false);
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    std::vector<Win> icons = waitLaunchIcons(t.x.display());
+    ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
+    clickAt(t.x.display(), icons[2].x + icons[2].w / 2, icons[2].y + icons[2].h / 2);
+    bool shown = false;
+    for (int i = 0; i < 400 && !shown; i++) {
+        for (const Win &w : windowTree(t.x.display()))
+            shown = shown || (w.name == "\"dialog\"" && w.w > 0);
+        if (!shown)
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_TRUE(shown) << "no dialog window after the Dialog icon: " << t.p->log();
+}
+
 // The dialog program on the example key the launcher starts it with: the
 // window has the size the key's defaults ask for, and the tool bar its
 // button.
@@ -554,12 +590,7 @@ TEST(Launch, EmptyServerListSaysWhatToStart)
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << read;
     EXPECT_NE(squeeze(read).find("startzpxregd"), std::string::npos) << read;
 
-    std::vector<Win> icons;
-    for (int i = 0; i < 200 && icons.size() != 3; i++) {
-        icons = launchIcons(windowTree(t.x.display()));
-        if (icons.size() != 3)
-            std::this_thread::sleep_for(milliseconds(50));
-    }
+    std::vector<Win> icons = waitLaunchIcons(t.x.display());
     ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
     std::vector<std::vector<Win>> rows = buttonRows(windowTree(t.x.display()));
     ASSERT_FALSE(rows.empty()) << "the menu bar";
