@@ -418,6 +418,10 @@ int main(int argc, char **argv) {
             exit(1);
         } else if (code == ZPX_ERR_API_REGISTRY_UNREACHABLE) {
             dornLog(DORN_LOG_FATAL, "Cannot contact Zorvan Registry on host: %s\n", host);
+            dornLog(DORN_LOG_FATAL,
+                    "Nothing answers on port %d there: start zpxregd, or set ZORVAN_REGISTRY and "
+                    "ZORVAN_REGISTRY_PORT to where it runs.\n",
+                    zpxRegistryPort());
         } else {
             dornLog(DORN_LOG_FATAL, "Error %d while contacting Zorvan Registry on host: %s\n",
                     (int)code, host);

@@ -101,6 +101,11 @@ TEST_P(StartUp, OutcomeAndMessages)
         o.unsetEnv.push_back("ZORVAN_REGISTRY");
     }
     o.env["HOME"] = rig.dir.path();
+    // "REGPORT" in an expected line stands for the registry's port.
+    std::vector<std::string> lines = c.lines;
+    for (std::string &l : lines)
+        if (size_t at = l.find("REGPORT"); at != std::string::npos)
+            l.replace(at, 7, o.env["ZORVAN_REGISTRY_PORT"]);
     Process p("brokd", argv, o);
     p.start();
     if (c.status >= 0) {
@@ -109,12 +114,12 @@ TEST_P(StartUp, OutcomeAndMessages)
         EXPECT_TRUE(WIFEXITED(st)) << c.what;
         EXPECT_EQ(WEXITSTATUS(st), c.status) << c.what;
     } else {
-        for (const std::string &l : c.lines)
+        for (const std::string &l : lines)
             EXPECT_TRUE(p.waitForLine(l, milliseconds(20000))) << c.what << ": " << l;
         EXPECT_TRUE(p.running()) << c.what;
     }
     std::string log = p.log();
-    for (const std::string &l : c.lines)
+    for (const std::string &l : lines)
         EXPECT_NE(log.find(l), std::string::npos) << c.what << ": " << l << "\n" << log;
     for (const std::string &l : c.absent)
         EXPECT_EQ(log.find(l), std::string::npos) << c.what << ": " << l;
@@ -150,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"long form of -B", {"-Backend", "zdbserial", "-d", "/nonexistent/tty", "-h"},
                   true, 0, {"ZDB RPC Backend request timeout"}, {"ZDB Serial Backend"}},
         StartCase{"no registry", {"-p", "PORT", "localhost"}, false, 1,
-                  {"Cannot contact Zorvan Registry on host: localhost"}, {}},
+                  {"Cannot contact Zorvan Registry on host: localhost",
+                   "Nothing answers on port REGPORT there: start zpxregd, or set ZORVAN_REGISTRY"},
+                  {}},
         StartCase{"unknown target host ends the server",
                   {"-p", "PORT", "no-such-host.invalid"}, true, 1,
                   {"Problem during Backend initialization"}, {}},
