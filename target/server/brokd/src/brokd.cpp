@@ -288,6 +288,10 @@ int main(int argc, char **argv) {
     for (int i = 0; i < argc; i++)
         if (!(argvCopy[i] = strdup(argv[i])))
             exit(1);
+    // The service groups, service plug-ins and the target's object folders
+    // lie under ZORVAN_BASE; without it, under the installation this
+    // server runs from (and the tools it starts see the same).
+    dornInstallRootExport();
     // 3. Pre-scan for the short form "-B name" (the last one wins).
     for (int i = 1; i + 1 < argc; i++)
         if (strcmp(argv[i], "-B") == 0)

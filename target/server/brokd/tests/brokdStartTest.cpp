@@ -202,6 +202,49 @@ TEST(Tgtinfo, WordsThatAreNoNumbersAreRefused)
     }
 }
 
+// Started without ZORVAN_BASE, the server takes its service groups and
+// object folders from the tree it runs from and serves; a copy that lies
+// in no installation says what to set, and fails.
+TEST(BrokdBase, WithoutZorvanBaseTheServersOwnTreeServes)
+{
+    Rig rig("s3");
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim());
+    auto server = [&](const std::string &brokd, const std::map<std::string, std::string> &more) {
+        Process::Options o;
+        o.env = registryEnv(rig.reg.port);
+        o.env["HOME"] = rig.dir.path();
+        o.env.insert(more.begin(), more.end());
+        o.unsetEnv.push_back("ZORVAN_BASE");
+        return std::make_unique<Process>(
+            "brokd",
+            std::vector<std::string>{brokd, "-p", std::to_string(rig.udp), "-n", rig.name, "-c",
+                                     targetImage(), "-Bt", "1", "-Br", "2", "localhost"},
+            o);
+    };
+    auto own = server(program("brokd"), {});
+    own->start();
+    EXPECT_TRUE(rig.waitRegistered(true)) << own->log();
+    Tool t;
+    EXPECT_TRUE(t.attach(rig.fullName(), "nobase")) << own->log();
+    own->stop();
+
+    // <dir>/a/b/brokd: no host/resource two folders up.
+    TempDir lone;
+    std::string copy = lone.file("a/b/brokd");
+    ASSERT_EQ(system(("mkdir -p " + lone.file("a/b") + " && cp " + program("brokd") + " " + copy).c_str()), 0);
+    std::string lib = buildBase() + "/host/lib";
+    auto stray = server(copy, {{"LD_LIBRARY_PATH", lib}, {"ZORVAN_PLUGIN_PATH", lib}});
+    stray->start();
+    int st = stray->wait(milliseconds(20000));
+    ASSERT_NE(st, -1) << stray->log();
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << stray->log();
+    EXPECT_NE(stray->log().find("ZORVAN_BASE is not set and this brokd lies in no installation: set "
+                                "ZORVAN_BASE to the folder that holds host/bin and host/resource."),
+              std::string::npos)
+        << stray->log();
+}
+
 // A core file that cannot be read ends the server once the target
 // answers: the reason in the log, status 1, and no entry left behind.
 TEST(BrokdCore, MissingCoreFileFailsTheStart)
