@@ -206,6 +206,26 @@ void spinner(bool *shown, int attempt, const char *waitingLine)
     fflush(stdout);
 }
 
+// What to do about the two failures a new user meets first: nothing
+// answers at the registry's address, or it knows no such server.
+void attachHint(const std::string &why, const char *name)
+{
+    auto says = [&](int code) {
+        const char *n = zpxErrName(static_cast<uint32_t>(code));
+        return n != nullptr && why.find(n) != std::string::npos;
+    };
+    if (says(ZPX_ERR_API_REGISTRY_UNREACHABLE))
+        fprintf(stderr,
+                "No registry answers on %s port %d: start zpxregd there, or set "
+                "ZORVAN_REGISTRY and ZORVAN_REGISTRY_PORT to where it runs.\n",
+                zpxRegistryHost(), zpxRegistryPort());
+    else if (says(ZPX_ERR_API_SERVER_NOT_FOUND))
+        fprintf(stderr,
+                "No target server named %s is registered on %s port %d "
+                "(zpxtcl's \"zpxInfoQ . brokd\" lists those that are).\n",
+                name, zpxRegistryHost(), zpxRegistryPort());
+}
+
 void attachServer(const char *name)
 {
     std::string script = std::string("zpxToolAttach ") + name + " tarlo";
@@ -216,6 +236,7 @@ void attachServer(const char *name)
         std::string why = Tcl_GetStringResult(sh.interp);
         if (!sh.isTerminal) {
             fprintf(stderr, "%s\n", why.c_str());
+            attachHint(why, name);
             failureExit();
         }
         if (why.find("API_AMBIGUOUS_SERVER_NAME") != std::string::npos) {
@@ -224,6 +245,8 @@ void attachServer(const char *name)
             failureExit();
         }
         startSignalCheck();
+        if (!waiting)
+            attachHint(why, name);
         spinner(&waiting, attempt, "Waiting to attach to target server            %s  ");
         sleepSecond();
         startSignalCheck();
@@ -501,6 +524,20 @@ int main(int argc, char **argv)
     }
     const char *server = argv[1];
 
+    // The start-up script's installation: ZORVAN_BASE, else the tree this
+    // program runs from (exported, for shell.tcl and the bindings' error
+    // names). Checked before the attach, which may wait for a server, so
+    // that a shell that could never start says so at once.
+    const char *base = dornInstallRootExport();
+    std::string script = base != nullptr ? std::string(base) + "/host/resource/tcl/shell.tcl" : "";
+    if (base == nullptr || access(script.c_str(), R_OK) != 0) {
+        fprintf(stderr, "Please set ZORVAN_BASE correctly and try again.\n");
+        fprintf(stderr, "(unable to locate directory for shell.tcl).\n");
+        if (base != nullptr)
+            fprintf(stderr, "(%s cannot be read.)\n", script.c_str());
+        failureExit();
+    }
+
     // 4. Tcl, the asynchronous handlers, the bindings, our commands
     Tcl_FindExecutable(argv[0]);
     sh.interp = Tcl_CreateInterp();
@@ -535,14 +572,7 @@ int main(int argc, char **argv)
     sh.cpuType = zpxTargetCpuTypeGet(sh.conn);
     signalsRunningInstall();
 
-    // 9. the start-up script
-    const char *base = dornGetEnv("ZORVAN_BASE");
-    if (base == nullptr) {
-        fprintf(stderr, "Please set ZORVAN_BASE correctly and try again.\n");
-        fprintf(stderr, "(unable to locate directory for shell.tcl).\n");
-        failureExit();
-    }
-    std::string script = std::string(base) + "/host/resource/tcl/shell.tcl";
+    // 9. the start-up script (located above)
     char init[32];
     snprintf(init, sizeof init, "shellInit %d", sh.isTerminal);
     if (Tcl_EvalFile(sh.interp, script.c_str()) != TCL_OK ||

@@ -77,8 +77,8 @@ int execlCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
 /* Sources the error-name file of the installation, when there is one. */
 void errorDbLoad(Tcl_Interp *interp)
 {
-    const char *base = dornGetEnv("ZORVAN_BASE");
-    if (base == nullptr || base[0] == '\0')
+    const char *base = dornInstallRoot();
+    if (base == nullptr)
         return;
     std::string path = std::string(base) + "/host/resource/tcl/zpxerrdb.tcl";
     if (access(path.c_str(), R_OK) != 0)
@@ -93,14 +93,19 @@ void errorDbLoad(Tcl_Interp *interp)
 extern "C" const char *zpxTclErrorString(Tcl_Interp *interp, uint32_t code)
 {
     static thread_local char buf[512];
+    const char *name = nullptr;
     if (errorDbLoaded && interp != nullptr) {
         char index[32];
         snprintf(index, sizeof index, "0x%x", code);
-        const char *name = Tcl_GetVar2(interp, "zpxError", index, TCL_GLOBAL_ONLY);
-        if (name != nullptr) {
-            snprintf(buf, sizeof buf, "ZPX Error %#x (%s)", code, name);
-            return buf;
-        }
+        name = Tcl_GetVar2(interp, "zpxError", index, TCL_GLOBAL_ONLY);
+    }
+    // Without the file (no installation found) the name still comes from
+    // the client library's map, which the file is written from.
+    if (name == nullptr && code >= ZPX_ERR_BASE)
+        name = zpxErrName(code);
+    if (name != nullptr) {
+        snprintf(buf, sizeof buf, "ZPX Error %#x (%s)", code, name);
+        return buf;
     }
     if (code <= 999) {
         snprintf(buf, sizeof buf, "ZPX Error %#x (%s)", code, Tcl_ErrnoMsg(static_cast<int>(code)));

@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "dorn.h"
 #include "zpxtcl.h"
 
 namespace {
@@ -114,10 +115,14 @@ int main(int argc, char **argv)
               "  Tcl's shell with the tool-exchange commands: without a script an\n"
               "  interactive shell (prompt \"zpxtcl> \"), else the script is run as\n"
               "  tclsh runs it. ~/.zorvan/zpxtcl.tcl is sourced at start.\n"
-              "  ZORVAN_REGISTRY and ZORVAN_REGISTRY_PORT name the registry.\n",
+              "  ZORVAN_REGISTRY and ZORVAN_REGISTRY_PORT name the registry;\n"
+              "  ZORVAN_BASE the installation (default: the one zpxtcl runs from).\n",
               stdout);
         return fflush(stdout) == 0 ? 0 : 1;
     }
+    /* Scripts (zpxPath, $env(ZORVAN_BASE)) and the error names then find
+     * the installation this shell belongs to. */
+    dornInstallRootExport();
     Tcl_Main(argc, argv, appInit);
     return 0;
 }

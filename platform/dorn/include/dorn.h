@@ -88,6 +88,15 @@ void dornDebug(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 /* ---- environment and users ------------------------------------------- */
 const char *dornGetEnv(const char *name);
+/* The installation root: $ZORVAN_BASE when set and not empty, else the
+ * folder that holds the running program's host/bin when it also holds
+ * host/resource (an installed or built tree run without the variable);
+ * NULL when neither. */
+const char *dornInstallRoot(void);
+/* Sets ZORVAN_BASE from dornInstallRoot() when it is unset or empty, so
+ * that scripts and the programs a tool starts see the installation it runs
+ * from. Answers the root, or NULL when none is known. */
+const char *dornInstallRootExport(void);
 uid_t dornGetUid(void);
 const char *dornGetUserName(void);
 /* Sets up the authorised users from a file (one user name or numeric uid a

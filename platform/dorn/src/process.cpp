@@ -169,6 +169,36 @@ const char *dornExePath()
 
 extern "C" {
 
+const char *dornInstallRoot(void)
+{
+    const char *base = getenv("ZORVAN_BASE");
+    if (base != nullptr && *base != '\0')
+        return base;
+    // <root>/host/bin/<program>: three names off the program's own path.
+    static std::once_flag once;
+    static std::string root;
+    std::call_once(once, [] {
+        std::string p = dornExePath();
+        for (int i = 0; i < 3 && !p.empty(); i++) {
+            size_t slash = p.rfind('/');
+            p = slash == std::string::npos ? std::string() : p.substr(0, slash);
+        }
+        if (!p.empty() && access((p + "/host/resource").c_str(), X_OK) == 0)
+            root = p;
+    });
+    return root.empty() ? nullptr : root.c_str();
+}
+
+const char *dornInstallRootExport(void)
+{
+    const char *root = dornInstallRoot();
+    const char *base = getenv("ZORVAN_BASE");
+    if (root == nullptr || (base != nullptr && *base != '\0'))
+        return root;
+    setenv("ZORVAN_BASE", root, 1);
+    return getenv("ZORVAN_BASE");
+}
+
 STATUS dornInit(char **argv, const char *fullName, int wait, int verbose)
 {
     {

@@ -1,5 +1,6 @@
 // launch: a bar of application icons and the list of running target
 // servers; Launch.tcl fills both.
+#include "dorn.h"
 #include "toolframe.h"
 #include "uiparts.h"
 
@@ -112,6 +113,10 @@ void appMain()
 {
     MotifUserInterface &ui = motifUserInterface;
     ui.appNameSet("Launch");
+    // The icons start the tools beside the launcher, and those tools read
+    // their files through ZORVAN_BASE: without it, both are the
+    // installation the launcher runs from.
+    dornInstallRootExport();
     ui.tclInit();
     ui.setup();
     ui.handleFlags("launch", "Celvane Launcher", 0, nullptr);

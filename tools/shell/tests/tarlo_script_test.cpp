@@ -3,6 +3,8 @@
 // evaluator against the cross compiler on the simulator.
 #include "shellRig.h"
 
+#include <climits>
+#include <cstdlib>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -46,6 +48,77 @@ TEST(TarloUsage, CommandLineErrorsPrintTheUsageAndFail)
         EXPECT_EQ(exitCode(st), 0) << ask << out;
         EXPECT_NE(out.find("This command creates a Celvane Shell.\n"), std::string::npos) << out;
     }
+}
+
+// tarlo started the way a new user starts it: without ZORVAN_BASE (the
+// shell finds the installation it runs from), with one that names no
+// installation (said at once, before any attach), and with nothing or the
+// wrong server to attach to (the error by name, and what to do about it).
+TEST(TarloStart, InstallationAndFirstMistakesAreToldPlainly)
+{
+    int nothing = freeTcpPort();   // no registry answers here
+    TempDir home, notABase;
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(buildBase().c_str(), real), nullptr);
+    struct Row {
+        const char *base;   // nullptr: unset
+        std::vector<std::string> says;
+        std::string never;
+    } rows[] = {
+        {nullptr,
+         {"ZPX Error 0x10136 (ZPX_ERR_API_REGISTRY_UNREACHABLE)\n",
+          "No registry answers on 127.0.0.1 port " + std::to_string(nothing) + ": start zpxregd there"},
+         "Please set ZORVAN_BASE"},
+        {"", {"ZPX Error 0x10136 (ZPX_ERR_API_REGISTRY_UNREACHABLE)\n"}, "Please set ZORVAN_BASE"},
+        {notABase.path().c_str(),
+         {"Please set ZORVAN_BASE correctly and try again.\n(unable to locate directory for shell.tcl).\n",
+          notABase.path() + "/host/resource/tcl/shell.tcl cannot be read."},
+         "0x10136"},
+    };
+    for (const Row &r : rows) {
+        Process::Options o;
+        o.env = registryEnv(nothing);
+        o.env["HOME"] = home.path();
+        if (r.base != nullptr)
+            o.env["ZORVAN_BASE"] = r.base;
+        else
+            o.unsetEnv.push_back("ZORVAN_BASE");
+        Process p("tarlo", {program("tarlo"), "demo"}, o);
+        p.start();
+        int st = p.wait(milliseconds(20000));
+        std::string out = readFile(p.logPath());
+        SCOPED_TRACE(r.base ? std::string("ZORVAN_BASE=") + r.base : std::string("ZORVAN_BASE unset"));
+        EXPECT_EQ(exitCode(st), 1) << out;
+        for (const std::string &say : r.says)
+            EXPECT_NE(out.find(say), std::string::npos) << out;
+        EXPECT_EQ(out.find(r.never), std::string::npos) << out;
+    }
+
+    // With a server to reach, a shell without ZORVAN_BASE runs: shell.tcl
+    // and the resource folder come from the tree tarlo runs from.
+    ShellRig rig("tbase");
+    ASSERT_TRUE(rig.up());
+    auto run = [&](const std::string &server, const std::string &script, int *st) {
+        Process::Options o = rig.scriptOptions(script);
+        o.env.erase("ZORVAN_BASE");
+        o.unsetEnv.push_back("ZORVAN_BASE");
+        Process p("tarlo", {program("tarlo"), server}, o);
+        p.start();
+        *st = p.wait(milliseconds(60000));
+        return readFile(p.logPath());
+    };
+    int st = 0;
+    std::string out = run(rig.fullName(), "counter\n?puts [zpxPath host]\n", &st);
+    EXPECT_EQ(exitCode(st), 0) << out;
+    EXPECT_NE(out.find("value = 5 = 0x5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string(real) + "/host/\n"), std::string::npos) << out;
+    out = run("nosuch", "counter\n", &st);
+    EXPECT_EQ(exitCode(st), 1) << out;
+    EXPECT_NE(out.find("ZPX Error 0x10131 (ZPX_ERR_API_SERVER_NOT_FOUND)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("No target server named nosuch is registered on 127.0.0.1 port " +
+                       std::to_string(rig.reg.port)),
+              std::string::npos)
+        << out;
 }
 
 class TarloScript : public ::testing::Test {

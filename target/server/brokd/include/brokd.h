@@ -22,7 +22,8 @@ typedef void *(*TS_ZPX_HANDLER)(void *request, void *reply);
 
 /* ---- start-up (brokd.cpp) ------------------------------------------------ */
 int brokdAttach(void);
-void brokdShutdown(void) __attribute__((noreturn));
+void brokdShutdown(void) __attribute__((noreturn));   /* status 0 */
+void brokdFail(void) __attribute__((noreturn));       /* status 1 */
 void brokdExitClean(int sig, void *arg);
 int brokdTtyReset(int fd);
 int brokdKill(void);          /* call-back word 31: marks the server to end */

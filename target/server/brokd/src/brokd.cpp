@@ -132,7 +132,7 @@ void brokdExtraFlagsHandle(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         if (argv[i][0] == '-') {
             dornLog(DORN_LOG_USAGE, "Option %s unknown.\n\n", argv[i]);
-            brokdHelpRtn(0, nullptr, nullptr);
+            brokdUsageExit(1);
         } else if (!tgtName) {
             tgtName = argv[i];
         } else {
@@ -241,6 +241,10 @@ void brokdExitClean(int, void *) {
 
 void brokdShutdown(void) { dornShutdown(0); }
 
+// A start-up or attach that cannot go on: the same shutdown, and a status
+// that tells the script or person who started the server that it failed.
+void brokdFail(void) { dornShutdown(1); }
+
 int brokdAttach(void) {
     if (semTake(brokdAttachMutex, -1) != 0)
         return -1;
@@ -262,7 +266,7 @@ int brokdAttach(void) {
     }
     semGive(brokdAttachMutex);
     dornLog(DORN_LOG_FATAL, "Error during target server core initialization\n");
-    brokdShutdown();
+    brokdFail();
 }
 
 } // extern "C"
@@ -284,6 +288,10 @@ int main(int argc, char **argv) {
     for (int i = 0; i < argc; i++)
         if (!(argvCopy[i] = strdup(argv[i])))
             exit(1);
+    // The service groups, service plug-ins and the target's object folders
+    // lie under ZORVAN_BASE; without it, under the installation this
+    // server runs from (and the tools it starts see the same).
+    dornInstallRootExport();
     // 3. Pre-scan for the short form "-B name" (the last one wins).
     for (int i = 1; i + 1 < argc; i++)
         if (strcmp(argv[i], "-B") == 0)
@@ -375,12 +383,12 @@ int main(int argc, char **argv) {
     HZPX handle = nullptr;
     if (zpxInitialize(&handle) == -1 || !handle) {
         dornLog(DORN_LOG_FATAL, "Cannot initialize ZPX C API");
-        brokdShutdown();
+        brokdFail();
     }
     // 14.
     if (dornAuthorize(usersFileName) != 0) {
         dornLog(DORN_LOG_FATAL, "Cannot setup authorized users list.\n");
-        brokdShutdown();
+        brokdFail();
     }
     // 15. The engine installs our procedures when it creates the service.
     TS_RPC_HOOKS hooks{};
@@ -401,7 +409,7 @@ int main(int argc, char **argv) {
     free(key);   // the host-support library keeps its own copy
     if (!keyStored) {
         dornLog(DORN_LOG_FATAL, "Target Server use denied\n");
-        brokdShutdown();
+        brokdFail();
     }
     // 16. Register with the registry.
     if (!zpxRegister(handle, fullName.c_str(), "brokd", dornSvcKeyGet())) {
@@ -414,11 +422,15 @@ int main(int argc, char **argv) {
             exit(1);
         } else if (code == ZPX_ERR_API_REGISTRY_UNREACHABLE) {
             dornLog(DORN_LOG_FATAL, "Cannot contact Zorvan Registry on host: %s\n", host);
+            dornLog(DORN_LOG_FATAL,
+                    "Nothing answers on port %d there: start zpxregd, or set ZORVAN_REGISTRY and "
+                    "ZORVAN_REGISTRY_PORT to where it runs.\n",
+                    zpxRegistryPort());
         } else {
             dornLog(DORN_LOG_FATAL, "Error %d while contacting Zorvan Registry on host: %s\n",
                     (int)code, host);
         }
-        brokdShutdown();
+        brokdFail();
     }
     // 17.
     zpxTerminate(handle);
@@ -438,7 +450,7 @@ int main(int argc, char **argv) {
     tgtNameSet(tgtName);
     if (brokdCoreInit() != 0) {
         dornLog(DORN_LOG_FATAL, "Unable to initialize the target server core\n");
-        brokdShutdown();
+        brokdFail();
     }
     // 19.
     zpxLogInit(zpxLogName, zpxLogMaxSize, zpxLogFilter);
@@ -451,7 +463,7 @@ int main(int argc, char **argv) {
         dornShutdownHookAdd(brokdExitClean, nullptr);
         if (runTgtInit() != 0) {
             dornLog(DORN_LOG_FATAL, "Error during target server core initialization\n");
-            brokdShutdown();
+            brokdFail();
         }
     } else {
         int code = errno;
@@ -459,7 +471,7 @@ int main(int argc, char **argv) {
             code == ZPX_ERR_SVR_INVALID_DEVICE || code == ZPX_ERR_SVR_TARGET_UNKNOWN ||
             code == ZPX_ERR_AGENT_CONNECTION_BUSY) {
             dornLog(DORN_LOG_FATAL, "Problem during Backend initialization\n");
-            brokdShutdown();
+            brokdFail();
         }
         targetAttachedSet(0);
         _beginthread(targetAttachHandler, 0, nullptr);

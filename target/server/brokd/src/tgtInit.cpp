@@ -332,7 +332,11 @@ int tgtInit(const char *coreFile, int allSyms, int noSyms, const char *objectFor
     }
     // 7.
     if (tsSvcMgtInit() != 0) {
+        int why = errno;
         dornLogErr("Can't initialize Target Agent services manager\n");
+        if (why == ZPX_ERR_SVR_ZORVAN_BASE_NOT_SET)
+            dornLogErr("ZORVAN_BASE is not set and this brokd lies in no installation: "
+                       "set ZORVAN_BASE to the folder that holds host/bin and host/resource.\n");
         return -1;
     }
     // 8.

@@ -101,6 +101,11 @@ TEST_P(StartUp, OutcomeAndMessages)
         o.unsetEnv.push_back("ZORVAN_REGISTRY");
     }
     o.env["HOME"] = rig.dir.path();
+    // "REGPORT" in an expected line stands for the registry's port.
+    std::vector<std::string> lines = c.lines;
+    for (std::string &l : lines)
+        if (size_t at = l.find("REGPORT"); at != std::string::npos)
+            l.replace(at, 7, o.env["ZORVAN_REGISTRY_PORT"]);
     Process p("brokd", argv, o);
     p.start();
     if (c.status >= 0) {
@@ -109,12 +114,12 @@ TEST_P(StartUp, OutcomeAndMessages)
         EXPECT_TRUE(WIFEXITED(st)) << c.what;
         EXPECT_EQ(WEXITSTATUS(st), c.status) << c.what;
     } else {
-        for (const std::string &l : c.lines)
+        for (const std::string &l : lines)
             EXPECT_TRUE(p.waitForLine(l, milliseconds(20000))) << c.what << ": " << l;
         EXPECT_TRUE(p.running()) << c.what;
     }
     std::string log = p.log();
-    for (const std::string &l : c.lines)
+    for (const std::string &l : lines)
         EXPECT_NE(log.find(l), std::string::npos) << c.what << ": " << l << "\n" << log;
     for (const std::string &l : c.absent)
         EXPECT_EQ(log.find(l), std::string::npos) << c.what << ": " << l;
@@ -124,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
     Brokd, StartUp,
     ::testing::Values(
         StartCase{"no target", {"-n", "s1"}, true, 1, {"A target must be specified."}, {}},
-        StartCase{"unknown option", {"-xyz", "t1"}, true, 0,
+        // A server that could not start tells whoever started it: status 1.
+        StartCase{"unknown option", {"-xyz", "t1"}, true, 1,
                   {"Option -xyz unknown.", "This command creates a host based target server."},
                   {}},
         // A value that does not parse is a failure: the help, the option
@@ -148,10 +154,12 @@ INSTANTIATE_TEST_SUITE_P(
         // default back end and then attaches with the serial one.
         StartCase{"long form of -B", {"-Backend", "zdbserial", "-d", "/nonexistent/tty", "-h"},
                   true, 0, {"ZDB RPC Backend request timeout"}, {"ZDB Serial Backend"}},
-        StartCase{"no registry", {"-p", "PORT", "localhost"}, false, 0,
-                  {"Cannot contact Zorvan Registry on host: localhost"}, {}},
+        StartCase{"no registry", {"-p", "PORT", "localhost"}, false, 1,
+                  {"Cannot contact Zorvan Registry on host: localhost",
+                   "Nothing answers on port REGPORT there: start zpxregd, or set ZORVAN_REGISTRY"},
+                  {}},
         StartCase{"unknown target host ends the server",
-                  {"-p", "PORT", "no-such-host.invalid"}, true, 0,
+                  {"-p", "PORT", "no-such-host.invalid"}, true, 1,
                   {"Problem during Backend initialization"}, {}},
         StartCase{"no answer yet: the server waits for the target",
                   {"-p", "PORT", "localhost", "extra"}, true, -1,
@@ -165,6 +173,96 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+
+// tgtinfo refuses an address or a count that is no number before it
+// attaches (no registry runs here): it never reads address 0 for "zz".
+TEST(Tgtinfo, WordsThatAreNoNumbersAreRefused)
+{
+    struct Row {
+        std::vector<std::string> args;
+        std::string says;
+    } rows[] = {
+        {{"demo", "zz"}, "tgtinfo: zz is not an address"},
+        {{"demo", "0x120000x"}, "tgtinfo: 0x120000x is not an address"},
+        {{"demo", "-4"}, "tgtinfo: -4 is not an address"},
+        {{"demo", "0x120000", "many"}, "tgtinfo: many is not a byte count"},
+        {{"demo", "0x120000", "0x100000000"}, "tgtinfo: 0x100000000 is not a byte count"},
+    };
+    for (const Row &r : rows) {
+        std::vector<std::string> argv = {program("tgtinfo")};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        Process::Options o;
+        o.env = registryEnv(freeTcpPort());
+        Process p("tgtinfo", argv, o);
+        p.start();
+        int st = p.wait(milliseconds(20000));
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << r.says << "\n" << p.log();
+        EXPECT_NE(p.log().find(r.says), std::string::npos) << p.log();
+        EXPECT_EQ(p.log().find("cannot attach"), std::string::npos) << p.log();
+    }
+}
+
+// Started without ZORVAN_BASE, the server takes its service groups and
+// object folders from the tree it runs from and serves; a copy that lies
+// in no installation says what to set, and fails.
+TEST(BrokdBase, WithoutZorvanBaseTheServersOwnTreeServes)
+{
+    Rig rig("s3");
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim());
+    auto server = [&](const std::string &brokd, const std::map<std::string, std::string> &more) {
+        Process::Options o;
+        o.env = registryEnv(rig.reg.port);
+        o.env["HOME"] = rig.dir.path();
+        o.env.insert(more.begin(), more.end());
+        o.unsetEnv.push_back("ZORVAN_BASE");
+        return std::make_unique<Process>(
+            "brokd",
+            std::vector<std::string>{brokd, "-p", std::to_string(rig.udp), "-n", rig.name, "-c",
+                                     targetImage(), "-Bt", "1", "-Br", "2", "localhost"},
+            o);
+    };
+    auto own = server(program("brokd"), {});
+    own->start();
+    EXPECT_TRUE(rig.waitRegistered(true)) << own->log();
+    Tool t;
+    EXPECT_TRUE(t.attach(rig.fullName(), "nobase")) << own->log();
+    own->stop();
+
+    // <dir>/a/b/brokd: no host/resource two folders up.
+    TempDir lone;
+    std::string copy = lone.file("a/b/brokd");
+    ASSERT_EQ(system(("mkdir -p " + lone.file("a/b") + " && cp " + program("brokd") + " " + copy).c_str()), 0);
+    std::string lib = buildBase() + "/host/lib";
+    auto stray = server(copy, {{"LD_LIBRARY_PATH", lib}, {"ZORVAN_PLUGIN_PATH", lib}});
+    stray->start();
+    int st = stray->wait(milliseconds(20000));
+    ASSERT_NE(st, -1) << stray->log();
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << stray->log();
+    EXPECT_NE(stray->log().find("ZORVAN_BASE is not set and this brokd lies in no installation: set "
+                                "ZORVAN_BASE to the folder that holds host/bin and host/resource."),
+              std::string::npos)
+        << stray->log();
+}
+
+// A core file that cannot be read ends the server once the target
+// answers: the reason in the log, status 1, and no entry left behind.
+TEST(BrokdCore, MissingCoreFileFailsTheStart)
+{
+    Rig rig("s2");
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim());
+    std::string missing = rig.dir.file("no-such-core.elf");
+    auto server = rig.makeServer({"-c", missing});
+    server->start();
+    int st = server->wait(milliseconds(20000));
+    ASSERT_NE(st, -1) << server->log();
+    EXPECT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1) << server->log();
+    EXPECT_NE(server->log().find("Couldn't open " + missing), std::string::npos) << server->log();
+    EXPECT_NE(server->log().find("Error during target server core initialization"), std::string::npos);
+    EXPECT_TRUE(rig.waitRegistered(false));
+}
 
 TEST_F(Server, SecondServerWithTheSameNameIsRefused)
 {

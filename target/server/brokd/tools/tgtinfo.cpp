@@ -3,9 +3,26 @@
 //   tgtinfo serverName [address [count]]
 #include <zpxapi.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// A 32-bit number as C writes it (0x120000, 1179648, 04400000); false for
+// anything else, which strtoul would quietly read as 0 or as its first digits.
+bool number(const char *word, uint32_t *value) {
+    char *end = nullptr;
+    errno = 0;
+    unsigned long v = strtoul(word, &end, 0);
+    if (end == word || *end != '\0' || word[0] == '-' || errno != 0 || v > 0xffffffffUL)
+        return false;
+    *value = (uint32_t)v;
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char **argv) {
     if (argc >= 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "-help") || !strcmp(argv[1], "--help"))) {
@@ -18,6 +35,14 @@ int main(int argc, char **argv) {
     if (argc < 2 || argc > 4) {
         fprintf(stderr, "usage: tgtinfo serverName [address [count]]\n");
         return 2;
+    }
+    uint32_t address = 0, count = 16;
+    for (int i = 2; i < argc; i++) {
+        if (!number(argv[i], i == 2 ? &address : &count)) {
+            fprintf(stderr, "tgtinfo: %s is not %s (a number such as 0x120000)\n", argv[i],
+                    i == 2 ? "an address" : "a byte count");
+            return 2;
+        }
     }
     HZPX h = nullptr;
     if (zpxInitialize(&h) != 0 || !h) {
@@ -61,8 +86,8 @@ int main(int argc, char **argv) {
     if (rc == 0 && argc >= 3) {
         ZPX_MSG_MEM_READ_DESC rd{};
         rd.zpxCore = *zpxMsgCoreGet(h);
-        rd.source = (uint32_t)strtoul(argv[2], nullptr, 0);
-        rd.numBytes = argc == 4 ? (uint32_t)strtoul(argv[3], nullptr, 0) : 16;
+        rd.source = address;
+        rd.numBytes = count;
         ZPX_MSG_MEM_COPY_DESC mem{};
         if (zpxExchange(ex, ZPX_MEM_READ, &rd, &mem) != 0 || mem.zpxCore.errCode) {
             uint32_t e = mem.zpxCore.errCode ? mem.zpxCore.errCode : zpxExchangeErrGet(ex);

@@ -386,6 +386,12 @@ int main(int argc, char **argv)
         usage();
         exit(-1);
     }
+    // The daemon's own entry is the first: with room for none it could
+    // only fail later with no word of why.
+    if (zpxregdMaxEntries < 1) {
+        dornLogErr("-maxEntries %d: the registry holds its own entry, so 1 at least\n", zpxregdMaxEntries);
+        exit(-1);
+    }
     char host[257] = "";
     gethostname(host, 256);
     host[256] = '\0';

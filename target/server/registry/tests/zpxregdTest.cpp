@@ -449,6 +449,7 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
     } cases[] = {
         {{"-d", file + "/sub"}, "Cannot access Registry DataBase directory"},
         {{"-d", d.path() + "/db", "-bogus"}, "Option -bogus unknown."},
+        {{"-d", d.path() + "/db", "-me", "0"}, "-maxEntries 0: the registry holds its own entry, so 1 at least"},
         {{"-d", d.path() + "/db"}, "Unable to register zpxregd with portmap service."},
     };
     for (auto &c : cases) {

@@ -348,6 +348,18 @@ std::vector<Win> launchIcons(const std::vector<Win> &t)
     return icons;
 }
 
+// The launcher's three icons once they show (none after 10 s).
+std::vector<Win> waitLaunchIcons(const std::string &display)
+{
+    std::vector<Win> icons;
+    for (int i = 0; i < 200 && icons.size() != 3; i++) {
+        icons = launchIcons(windowTree(display));
+        if (icons.size() != 3)
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    return icons;
+}
+
 std::vector<pid_t> childrenOf(pid_t pid, bool zombiesOnly)
 {
     std::vector<pid_t> kids;
@@ -452,6 +464,30 @@ TEST(Launch, IconsStartToolsWithThePickedServerAndReapThem)
     t.shot("launch-clicked");
 }
 
+// A launcher started without ZORVAN_BASE (here: set empty, as a shell
+// profile may leave it) starts its tools all the same: the Dialog icon
+// clicked opens the dialog program of the launcher's own installation.
+TEST(Launch, IconsStartToolsWithoutZorvanBase)
+{
+    std::map<std::string, std::string> env = wiretest::registryEnv(freeTcpPort());
+    env["ZORVAN_BASE"] = "";
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, env, "", false);
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    std::vector<Win> icons = waitLaunchIcons(t.x.display());
+    ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
+    clickAt(t.x.display(), icons[2].x + icons[2].w / 2, icons[2].y + icons[2].h / 2);
+    bool shown = false;
+    for (int i = 0; i < 400 && !shown; i++) {
+        for (const Win &w : windowTree(t.x.display()))
+            shown = shown || (w.name == "\"dialog\"" && w.w > 0);
+        if (!shown)
+            std::this_thread::sleep_for(milliseconds(50));
+    }
+    EXPECT_TRUE(shown) << "no dialog window after the Dialog icon: " << t.p->log();
+}
+
 // The dialog program on the example key the launcher starts it with: the
 // window has the size the key's defaults ask for, and the tool bar its
 // button.
@@ -514,7 +550,8 @@ Win launchWindow(const std::string &display)
 
 // A new user's launcher with no registry, then a registry with no server:
 // the empty list says why it is empty and what to start, the Browser icon
-// says the same rather than asking to pick from a list that has nothing,
+// starts nothing and says the same (the whole note, read once the click is
+// known to be handled) rather than asking to pick from a list that has nothing,
 // and File/Refresh (the menu's mnemonic) reads the registry again.
 TEST(Launch, EmptyServerListSaysWhatToStart)
 {
@@ -553,30 +590,53 @@ TEST(Launch, EmptyServerListSaysWhatToStart)
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << read;
     EXPECT_NE(squeeze(read).find("startzpxregd"), std::string::npos) << read;
 
-    std::vector<Win> icons;
-    for (int i = 0; i < 200 && icons.size() != 3; i++) {
-        icons = launchIcons(windowTree(t.x.display()));
-        if (icons.size() != 3)
-            std::this_thread::sleep_for(milliseconds(50));
-    }
+    std::vector<Win> icons = waitLaunchIcons(t.x.display());
     ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
-    clickAt(t.x.display(), icons[0].x + icons[0].w / 2, icons[0].y + icons[0].h / 2);   // Browser
-    read = waitText("No registry answers");
-    EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "the Browser icon with nothing to pick: " << read;
-    EXPECT_EQ(squeeze(read).find("pickatargetserver"), std::string::npos) << read;
-
-    ASSERT_TRUE(rig.startRegistry());
     std::vector<std::vector<Win>> rows = buttonRows(windowTree(t.x.display()));
     ASSERT_FALSE(rows.empty()) << "the menu bar";
-    const Win &file = rows[0][0];
-    size_t before = viewableTops(t.x.display());
-    clickAt(t.x.display(), file.x + file.w / 2, file.y + file.h / 2);
-    bool posted = false;   // the pull-down is one more window on the root
-    for (int i = 0; i < 100 && !posted; i++)
-        if (!(posted = viewableTops(t.x.display()) > before))
+    const Win file = rows[0][0];
+    auto key = [&](const char *k) {
+        (void)!system(("DISPLAY=" + t.x.display() + " xdotool key " + k + " >/dev/null 2>&1").c_str());
+    };
+    // Opens the File menu; the pull-down is one more window on the root.
+    // The launcher handles its events in order, so once the menu shows,
+    // every click before it has been handled too.
+    auto openFile = [&](size_t before) {
+        clickAt(t.x.display(), file.x + file.w / 2, file.y + file.h / 2);
+        for (int i = 0; i < 100; i++) {
+            if (viewableTops(t.x.display()) > before)
+                return true;
             std::this_thread::sleep_for(milliseconds(50));
-    ASSERT_TRUE(posted) << "the File menu never opened";
-    (void)!system(("DISPLAY=" + t.x.display() + " xdotool key r >/dev/null 2>&1").c_str());
+        }
+        return false;
+    };
+    size_t before = viewableTops(t.x.display());
+    clickAt(t.x.display(), icons[0].x + icons[0].w / 2, icons[0].y + icons[0].h / 2);   // Browser
+    ASSERT_TRUE(openFile(before)) << "the File menu never opened";
+    key("Escape");
+    bool closed = false;
+    for (int i = 0; i < 100 && !closed; i++)
+        if (!(closed = viewableTops(t.x.display()) == before))
+            std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_TRUE(closed) << "the File menu stayed open";
+    // Clicked with nothing to pick, the Browser icon starts nothing and the
+    // pane says all of it: why the list is empty, what to start or set, and
+    // how to read the list again.
+    read = waitText("No registry answers on");
+    EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "the Browser icon with nothing to pick: " << read;
+    for (const char *part : {"Start zpxregd there", "ZORVAN_REGISTRY", "then File/Refresh"})
+        EXPECT_NE(squeeze(read).find(squeeze(part)), std::string::npos) << part << " in: " << read;
+    EXPECT_EQ(squeeze(read).find("pickatargetserver"), std::string::npos) << read;
+    pid_t launch = t.p->pid();
+    for (int i = 0; i < 200 && !childrenOf(launch, false).empty(); i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_TRUE(childrenOf(launch, false).empty()) << "a tool started with no server picked";
+    for (const char *said : {"usage: browser", "Couldn't attach"})
+        EXPECT_EQ(t.p->log().find(said), std::string::npos) << t.p->log();
+
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(openFile(before)) << "the File menu never opened";
+    key("r");
     read = waitText("No target server is registered");
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "after File/Refresh: " << read;
     EXPECT_EQ(squeeze(read).find("noregistryanswers"), std::string::npos) << read;
