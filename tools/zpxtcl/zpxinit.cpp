@@ -93,19 +93,14 @@ void errorDbLoad(Tcl_Interp *interp)
 extern "C" const char *zpxTclErrorString(Tcl_Interp *interp, uint32_t code)
 {
     static thread_local char buf[512];
-    const char *name = nullptr;
     if (errorDbLoaded && interp != nullptr) {
         char index[32];
         snprintf(index, sizeof index, "0x%x", code);
-        name = Tcl_GetVar2(interp, "zpxError", index, TCL_GLOBAL_ONLY);
-    }
-    // Without the file (no installation found) the name still comes from
-    // the client library's map, which the file is written from.
-    if (name == nullptr && code >= ZPX_ERR_BASE)
-        name = zpxErrName(code);
-    if (name != nullptr) {
-        snprintf(buf, sizeof buf, "ZPX Error %#x (%s)", code, name);
-        return buf;
+        const char *name = Tcl_GetVar2(interp, "zpxError", index, TCL_GLOBAL_ONLY);
+        if (name != nullptr) {
+            snprintf(buf, sizeof buf, "ZPX Error %#x (%s)", code, name);
+            return buf;
+        }
     }
     if (code <= 999) {
         snprintf(buf, sizeof buf, "ZPX Error %#x (%s)", code, Tcl_ErrnoMsg(static_cast<int>(code)));
