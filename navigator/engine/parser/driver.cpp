@@ -22,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <exception>
 #include <memory>
@@ -667,6 +668,7 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     InfoHook old_hook = info_hook;
     info_hook = to_sink;
     running_total_count = 0;
+    top_files = 0;
     pa_new_run();
     token_filter_new_run();
     parser_new_load();
@@ -740,12 +742,24 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     return 1;
 }
 
+// A load's resident peak is its last moment, and the heap only grows
+// under it: each top file's own working memory (its scanner's entries, the
+// grammar's values, the builder's scratch) is freed at its end, and what a
+// later allocation does not take back stays resident to the peak, the top
+// of the heap above all. Trimming every few top files gives those pages
+// back, so that later chunks there start untouched (Qt's widgets examples:
+// about 0.37 MB less at the peak for some 1,000 more page faults; trimming
+// after every file gave little more for three times the faults).
+constexpr int kTopFilesPerTrim = 16;
+
 int quarnskim(const char *directory, const char *path, SymParser *parser)
 {
     symparser = parser;
     symbuilder = parser->builder;
     int r = doparse(directory, path);
     PPreset();
+    if (++parser->top_files % kTopFilesPerTrim == 0)
+        malloc_trim(0);
     return r;
 }
 

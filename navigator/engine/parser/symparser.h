@@ -63,6 +63,7 @@ public:
     int flags = 0;
     char info_buffer[4096];
     int cache_limit = 0;
+    int top_files = 0;  // read by the last parse so far
     void *program;
 
     // The engine's extension lists (compared exactly, case included) and
