@@ -748,8 +748,8 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
 // later allocation does not take back stays resident to the peak, the top
 // of the heap above all. Trimming every few top files gives those pages
 // back, so that later chunks there start untouched (Qt's widgets examples:
-// about 0.37 MB less at the peak for some 1,000 more page faults; trimming
-// after every file gave little more for three times the faults).
+// 0.2-0.3 MB less at the peak for some 1,000 more page faults; trimming
+// after every file gave no more for three times the faults).
 constexpr int kTopFilesPerTrim = 16;
 
 int quarnskim(const char *directory, const char *path, SymParser *parser)
