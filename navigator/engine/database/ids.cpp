@@ -71,7 +71,9 @@ struct Registry {
     unsigned long push(Slot value)
     {
         if ((size & (kChunk - 1)) == 0) {
-            chunks.push_back(std::make_unique<Chunk>());
+            // Not cleared: a slot is stored as its id is given and read only
+            // below `size`, so the chunk's tail stays untouched pages.
+            chunks.push_back(std::make_unique_for_overwrite<Chunk>());
             std::pair<uintptr_t, unsigned long> at{reinterpret_cast<uintptr_t>(chunks.back()->slots), chunks.size() - 1};
             by_address.insert(std::upper_bound(by_address.begin(), by_address.end(), at), at);
         }

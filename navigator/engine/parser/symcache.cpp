@@ -133,7 +133,9 @@ struct TextStore {
             if (blocks.size() >> (32 - CachedName::kOffsetBits))
                 throw std::bad_alloc();  // more blocks than a place can number
             size_t size = std::max(need, kBlock);
-            blocks.push_back(std::make_unique<char[]>(size));
+            // Not cleared: each text is copied in with its NUL before it is
+            // read, so the last block's tail stays untouched pages.
+            blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
             starts.push_back(blocks.back().get());
             CachedName::blocks = starts.data();
             block_left = size;
