@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+// Xlib's names last: its macros would rewrite the test kit's.
+#include "celvane/xwatch.h"
 
 using namespace motiftest;
 
@@ -348,15 +350,13 @@ std::vector<Win> launchIcons(const std::vector<Win> &t)
     return icons;
 }
 
-// The launcher's three icons once they show (none after 10 s).
+// The launcher's three icons once they show (none after 10 s): woken by
+// the display's window events.
 std::vector<Win> waitLaunchIcons(const std::string &display)
 {
     std::vector<Win> icons;
-    for (int i = 0; i < 200 && icons.size() != 3; i++) {
-        icons = launchIcons(windowTree(display));
-        if (icons.size() != 3)
-            std::this_thread::sleep_for(milliseconds(50));
-    }
+    celvane::test::XWatch(display).waitFor(
+        [&] { return (icons = launchIcons(windowTree(display))).size() == 3; }, 10000);
     return icons;
 }
 
@@ -478,13 +478,12 @@ TEST(Launch, IconsStartToolsWithoutZorvanBase)
     std::vector<Win> icons = waitLaunchIcons(t.x.display());
     ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
     clickAt(t.x.display(), icons[2].x + icons[2].w / 2, icons[2].y + icons[2].h / 2);
-    bool shown = false;
-    for (int i = 0; i < 400 && !shown; i++) {
+    bool shown = celvane::test::XWatch(t.x.display()).waitFor([&] {
         for (const Win &w : windowTree(t.x.display()))
-            shown = shown || (w.name == "\"dialog\"" && w.w > 0);
-        if (!shown)
-            std::this_thread::sleep_for(milliseconds(50));
-    }
+            if (w.name == "\"dialog\"" && w.w > 0)
+                return true;
+        return false;
+    });
     EXPECT_TRUE(shown) << "no dialog window after the Dialog icon: " << t.p->log();
 }
 
@@ -564,7 +563,8 @@ TEST(Launch, EmptyServerListSaysWhatToStart)
     std::string shot = artifactDir() + "/motif-launch-empty.png";
     // Reads the launcher's window until `text` shows (the words tesseract
     // reads, blanks and case left out, so that a line break or a misread
-    // capital does not matter); answers what it read last.
+    // capital does not matter); answers what it read last. Drawing tells
+    // no other client anything, so the screen is read again until then.
     auto squeeze = [](std::string s) {
         std::string o;
         for (char c : s)
@@ -601,24 +601,16 @@ TEST(Launch, EmptyServerListSaysWhatToStart)
     // Opens the File menu; the pull-down is one more window on the root.
     // The launcher handles its events in order, so once the menu shows,
     // every click before it has been handled too.
+    celvane::test::XWatch watch(t.x.display());
     auto openFile = [&](size_t before) {
         clickAt(t.x.display(), file.x + file.w / 2, file.y + file.h / 2);
-        for (int i = 0; i < 100; i++) {
-            if (viewableTops(t.x.display()) > before)
-                return true;
-            std::this_thread::sleep_for(milliseconds(50));
-        }
-        return false;
+        return watch.waitFor([&] { return viewableTops(t.x.display()) > before; }, 5000);
     };
     size_t before = viewableTops(t.x.display());
     clickAt(t.x.display(), icons[0].x + icons[0].w / 2, icons[0].y + icons[0].h / 2);   // Browser
     ASSERT_TRUE(openFile(before)) << "the File menu never opened";
     key("Escape");
-    bool closed = false;
-    for (int i = 0; i < 100 && !closed; i++)
-        if (!(closed = viewableTops(t.x.display()) == before))
-            std::this_thread::sleep_for(milliseconds(50));
-    ASSERT_TRUE(closed) << "the File menu stayed open";
+    ASSERT_TRUE(watch.waitFor([&] { return viewableTops(t.x.display()) == before; }, 5000)) << "the File menu stayed open";
     // Clicked with nothing to pick, the Browser icon starts nothing and the
     // pane says all of it: why the list is empty, what to start or set, and
     // how to read the list again.
