@@ -447,24 +447,12 @@ void MotifUserInterface::wsArgList(int count, char **strings)
     restartCount_ = count;
 }
 
-// The installation (or build tree) root: ZORVAN_BASE, else two levels
-// above the program's own directory (host/bin).
+// The installation (or build tree) root: ZORVAN_BASE, else the tree that
+// holds the program's host/bin.
 std::string uiBaseDir()
 {
-    const char *b = dornGetEnv("ZORVAN_BASE");
-    if (b && *b)
-        return b;
-    char exe[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return ".";
-    exe[n] = 0;
-    std::string p = exe;
-    for (int i = 0; i < 3; i++) {
-        size_t s = p.rfind('/');
-        p = s == std::string::npos ? "." : p.substr(0, s);
-    }
-    return p;
+    const char *root = dornInstallRoot();
+    return root ? root : ".";
 }
 
 // Puts the run-time files first on the toolkit's file search path.
