@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
@@ -1594,110 +1595,150 @@ TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
 // process, so that a crash is a failure of this test alone.
 TEST(JvLoad, AWorkerGivenAnotherChunksStateFailsItCleanly)
 {
-    JVEventBase eb(interp());
-    CEventBase *b = eb.internal();
     // The records: switches among new and known tasks, interrupts entered
     // in one chunk and left in a later one, locks, stacked level-1 events
-    // and the task states that complete them or not.
-    std::string log;
-    std::vector<uint32_t> quick(65536, 0);
-    std::vector<record_layout> layouts(65536);
-    auto rec = [&](unsigned id, uint32_t ts, std::vector<uint32_t> params) {
-        const EventFormat *f = b->eventFormatFind((unsigned short)id);
-        ASSERT_TRUE(f) << id;
-        ASSERT_EQ((size_t)f->nStreamArgs, params.size()) << id;
-        record_layout &l = layouts[id];
-        l.known = 1;
-        l.hasTimeStamp = f->hasTimeStamp != 0;
-        l.nParams = (uint8_t)params.size();
-        l.fixedSize = (uint16_t)(2 + 4 * (l.hasTimeStamp + l.nParams));
-        quick[id] = JV_QUICK_KNOWN | (l.hasTimeStamp ? (uint32_t)JV_QUICK_TIME : 0u) |
-                    (uint32_t)l.nParams << JV_QUICK_COUNT_SHIFT | l.fixedSize;
-        const uint16_t id16 = (uint16_t)id;
-        log.append((const char *)&id16, 2);
-        if (l.hasTimeStamp)
-            log.append((const char *)&ts, 4);
-        for (uint32_t p : params)
-            log.append((const char *)&p, 4);
+    // and the task states that complete them or not; and task names (a
+    // task's first, the same again, another for a known id) among them,
+    // whose outcomes are choices among the contexts.
+    const struct {
+        const char *what;
+        bool names;
+    } cases[] = {
+        {"switches, task states and interrupts", false},
+        {"task names among them", true},
     };
-    rec(4, 0, {90, 1000, 99999, 0, 0, 0});
-    rec(0, 0, {7, 1, 90, 0x100, 0});
-    uint32_t ts = 10;
-    for (unsigned i = 0; i < 24; i++, ts += 10) {
-        // new tasks at first, then known ones; task states of tasks with
-        // and without contexts
-        const uint32_t tid = 0x100 + 0x100 * (i < 12 ? i : i % 5);
-        rec(i % 4 == 2 ? 54 : 52, ts, {tid, 50 + i % 5});
-        if (i % 3 == 0)
-            rec(57, ts + 1, {});
-        rec(10004, ts + 2, {tid + 0x100});
-        rec(602, ts + 3, {i % 2 ? 0x9000 + i : tid, 0, 0});
-        if (i % 4 != 1)
-            rec(603, ts + 3, {0x9100 + i, 0, 0});
-        if (i % 4 == 1)
-            rec(110 + i % 3, ts + 4, {});
-        if (i % 4 == 3)
-            rec(100, ts + 5, {});
-        if (i % 3 == 1)
-            rec(58, ts + 6, {});
-        rec(60, ts + 7, {});
-    }
-    rec(56, ts, {});
-
-    const std::string said = inChild([&]() -> std::string {
-        void *h = dlopen((celvane::test::buildBase() + "/host/lib/" + JV_PARSER_PLUGIN).c_str(), RTLD_NOW);
-        if (!h)
-            return "no plug-in";
-        auto init = (jvParserInitFn)dlsym(h, JV_PARSER_ENTRY);
-        smart_ptr<CParser> parser(init(b, nullptr));
-        parser->beginCollection();
-        if (!parser->bulkBegin(1))
-            return "no parallel parse";
-        // The chunks as the loading thread cuts them, with their bytes.
-        struct Cut {
-            std::unique_ptr<CParserChunk> data;
-            size_t begin, end;
+    for (const auto &c : cases) {
+        JVEventBase eb(interp());
+        CEventBase *b = eb.internal();
+        std::string log;
+        std::vector<uint32_t> quick(65536, 0);
+        std::vector<record_layout> layouts(65536);
+        std::map<size_t, unsigned> handles;    // a task name's string, by where its record begins
+        auto word = [&log](uint32_t v) { log.append((const char *)&v, 4); };
+        auto rec = [&](unsigned id, uint32_t ts, std::vector<uint32_t> params) {
+            const EventFormat *f = b->eventFormatFind((unsigned short)id);
+            ASSERT_TRUE(f) << id;
+            ASSERT_EQ((size_t)f->nStreamArgs, params.size()) << id;
+            record_layout &l = layouts[id];
+            l.known = 1;
+            l.hasTimeStamp = f->hasTimeStamp != 0;
+            l.nParams = (uint8_t)params.size();
+            l.fixedSize = (uint16_t)(2 + 4 * (l.hasTimeStamp + l.nParams));
+            quick[id] = JV_QUICK_KNOWN | (l.hasTimeStamp ? (uint32_t)JV_QUICK_TIME : 0u) |
+                        (uint32_t)l.nParams << JV_QUICK_COUNT_SHIFT | l.fixedSize;
+            const uint16_t id16 = (uint16_t)id;
+            log.append((const char *)&id16, 2);
+            if (l.hasTimeStamp)
+                word(ts);
+            for (uint32_t p : params)
+                word(p);
         };
-        std::vector<Cut> cuts;
-        const auto *bytes = (const unsigned char *)log.data();
-        size_t begin = 0;
-        JvRun run{bytes, log.size(), 0, 0, 0, quick.data(), layouts.data(), false, 0, nullptr};
-        for (size_t was = ~(size_t)0; run.pos != was && run.pos < log.size();) {
-            was = run.pos;
-            parser->bulkRun(run);
-            if (run.ended) {
-                cuts.push_back(Cut{std::move(run.ended), begin, run.pos});
-                begin = run.recordStart;
-            }
+        // A task name record (state, priority, 0, task id, the name's
+        // length, the name), its string in the base as a load stores it.
+        auto name = [&](uint32_t tid, const std::string &text) {
+            record_layout &l = layouts[3];
+            l.known = 1;
+            l.nParams = 6;
+            l.isString[5] = 1;
+            l.strings = 1;
+            l.fixedSize = 2 + 4 * 5;
+            handles[log.size()] = b->eventDataStore(text.data(), (unsigned)text.size());
+            log.append("\x03\x00", 2);
+            for (uint32_t p : {0u, 60u, 0u, tid, (uint32_t)text.size()})
+                word(p);
+            log += text;
+        };
+        rec(4, 0, {90, 1000, 99999, 0, 0, 0});
+        rec(0, 0, {7, 1, 90, 0x100, 0});
+        uint32_t ts = 10;
+        for (unsigned i = 0; i < 24; i++, ts += 10) {
+            // new tasks at first, then known ones; task states of tasks
+            // with and without contexts
+            const uint32_t tid = 0x100 + 0x100 * (i < 12 ? i : i % 5);
+            if (c.names && i % 3 == 0)
+                name(tid, i % 2 ? "t" + std::to_string(tid) : "u" + std::to_string(i));
+            rec(i % 4 == 2 ? 54 : 52, ts, {tid, 50 + i % 5});
+            if (i % 3 == 0)
+                rec(57, ts + 1, {});
+            rec(10004, ts + 2, {tid + 0x100});
+            rec(602, ts + 3, {i % 2 ? 0x9000 + i : tid, 0, 0});
+            if (i % 4 != 1)
+                rec(603, ts + 3, {0x9100 + i, 0, 0});
+            if (i % 4 == 1)
+                rec(110 + i % 3, ts + 4, {});
+            if (i % 4 == 3)
+                rec(100, ts + 5, {});
+            if (i % 3 == 1)
+                rec(58, ts + 6, {});
+            rec(60, ts + 7, {});
         }
-        if (run.pos != log.size())
-            return "the loading thread stopped at byte " + std::to_string(run.pos);
-        std::string r;
-        JvStaged out;
-        for (size_t i = 0; i < cuts.size(); i++) {
-            for (size_t j = 0; j < cuts.size(); j++) {
-                const JvChunkInput in{bytes + cuts[j].begin, cuts[j].end - cuts[j].begin, quick.data(),
-                                      layouts.data(), false, 0, true};
-                std::string e = "parsed";
-                try {
-                    out.clear();
-                    parser->bulkParse(*cuts[i].data, in, out);
-                } catch (const jv_error &x) {
-                    e = x.message();
+        rec(56, ts, {});
+
+        const std::string said = inChild([&]() -> std::string {
+            void *h = dlopen((celvane::test::buildBase() + "/host/lib/" + JV_PARSER_PLUGIN).c_str(), RTLD_NOW);
+            if (!h)
+                return "no plug-in";
+            auto init = (jvParserInitFn)dlsym(h, JV_PARSER_ENTRY);
+            smart_ptr<CParser> parser(init(b, nullptr));
+            parser->beginCollection();
+            if (!parser->bulkBegin(1))
+                return "no parallel parse";
+            // The chunks as the loading thread cuts them, with their bytes;
+            // a task name, which the loading thread's run leaves, as the
+            // collector hands it over.
+            struct Cut {
+                std::unique_ptr<CParserChunk> data;
+                size_t begin, end;
+            };
+            std::vector<Cut> cuts;
+            const auto *bytes = (const unsigned char *)log.data();
+            size_t begin = 0;
+            JvRun run{bytes, log.size(), 0, 0, 0, quick.data(), layouts.data(), false, 0, nullptr};
+            for (size_t was = ~(size_t)0; run.pos != was && run.pos < log.size();) {
+                was = run.pos;
+                parser->bulkRun(run);
+                if (run.ended) {
+                    cuts.push_back(Cut{std::move(run.ended), begin, run.pos});
+                    begin = run.recordStart;
+                } else if (handles.count(run.pos)) {
+                    uint32_t params[JV_MAX_PARAMS];
+                    jvParamsClear(params);
+                    memcpy(params, bytes + run.pos + 2, 4 * 5);
+                    params[5] = handles[run.pos];
+                    parser->parseOneEvent(3, 0, 0, 6, params);
+                    run.recordStart = run.pos;
+                    run.pos += 2 + 4 * 5 + params[4];
                 }
-                const bool astray = e.rfind("the parallel load went astray: ", 0) == 0;
-                if (i == j ? e != "parsed" : !astray)
-                    r += "state " + std::to_string(i) + ", bytes " + std::to_string(j) + ": " + e + "\n";
             }
-        }
-        try {
-            parser->bulkEnd(nullptr);
-        } catch (const jv_error &) {
-        }
-        return std::to_string(cuts.size()) + " chunks\n" + r;
-    });
-    EXPECT_EQ(said.substr(said.find('\n') + 1), "") << said;
-    EXPECT_GE(atoi(said.c_str()), 20) << said;
+            if (run.pos != log.size())
+                return "the loading thread stopped at byte " + std::to_string(run.pos);
+            std::string r;
+            JvStaged out;
+            for (size_t i = 0; i < cuts.size(); i++) {
+                for (size_t j = 0; j < cuts.size(); j++) {
+                    const JvChunkInput in{bytes + cuts[j].begin, cuts[j].end - cuts[j].begin, quick.data(),
+                                          layouts.data(), false, 0, true};
+                    std::string e = "parsed";
+                    try {
+                        out.clear();
+                        parser->bulkParse(*cuts[i].data, in, out);
+                    } catch (const jv_error &x) {
+                        e = x.message();
+                    }
+                    const bool astray = e.rfind("the parallel load went astray: ", 0) == 0;
+                    if (i == j ? e != "parsed" : !astray)
+                        r += "state " + std::to_string(i) + ", bytes " + std::to_string(j) + ": " + e + "\n";
+                }
+            }
+            try {
+                parser->bulkEnd(nullptr);
+            } catch (const jv_error &) {
+            }
+            return std::to_string(cuts.size()) + " chunks\n" + r;
+        });
+        EXPECT_EQ(said.substr(said.find('\n') + 1), "") << c.what << ": " << said;
+        EXPECT_GE(atoi(said.c_str()), 20) << c.what << ": " << said;
+    }
 }
 
 // The store's pages of a log hold about as many bytes as the log (its
