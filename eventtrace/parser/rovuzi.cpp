@@ -243,8 +243,13 @@ private:
 thread_local WetTables wetTables;
 
 // How a task name record falls out, by the contexts' names (which a worker
-// does not read: it takes the loading thread's choice).
+// does not read: it takes the loading thread's choice). Among the choices
+// an outcome is noted odd (nameChoice), a context by its address, which is
+// even, or as 0 for none: a worker that takes an outcome where it looks for
+// a context, or the other way round, fails the chunk instead of reading a
+// context at the outcome's number.
 enum : uintptr_t { NAME_KEEP, NAME_NEW, NAME_GIVEN, NAME_REUSED };
+constexpr uintptr_t nameChoice(uintptr_t how) { return how << 1 | 1; }
 
 // Level-1 events that wait on the stack for the level-2 event that
 // completes them (or is matched to them).
@@ -649,6 +654,7 @@ public:
         PvParser w(base_, nullptr);
         w.mode_ = WET;
         w.restoreCore(chunk.start);
+        w.startCheck();
         w.chunk_ = &chunk;
         w.out_ = &out;
         WetTables &t = wetTables;
@@ -1446,6 +1452,36 @@ private:
             astray("a chunk takes more choices than the loading thread made");
         return chunk_->choices.at[choice_++];
     }
+    // A context taken (none only where a search may find none): a worker
+    // that is not where the loading thread was (a wrong start, a choice out
+    // of turn) reads what is there as a context only when it is one.
+    CContext *takeContext(bool mayBeNone)
+    {
+        const uintptr_t v = take();
+        if ((v & 1) || (!v && !mayBeNone)) [[unlikely]]
+            astray("a chunk takes another choice than the loading thread made");
+        return (CContext *)v;
+    }
+    uintptr_t takeName()
+    {
+        const uintptr_t v = take();
+        if (!(v & 1)) [[unlikely]]
+            astray("a chunk takes another choice than the loading thread made");
+        return v >> 1;
+    }
+
+    // The contexts a worker's start names are contexts, and its interrupts
+    // fit their stack: the state a chunk begins with is the loading
+    // thread's, but the parse must not read through a wrong one (its
+    // contexts are checked against the chunk's as they are read).
+    void startCheck() const
+    {
+        bool whole = current_ && idle_ && intDepth_ >= -1 && intDepth_ < INT_STACK_SIZE;
+        for (int k = 0; whole && k <= intDepth_; k++)
+            whole = intStack_[k] != nullptr;
+        if (!whole)
+            astray("a chunk begins in a state no parse leaves");
+    }
 
     // What a worker checks where the chunk ends.
     void chunkClose(PvChunk &c)
@@ -1628,7 +1664,7 @@ private:
     {
         if constexpr (M == WET) {
             (void)name, (void)taskId, (void)priority;
-            return (CContext *)take();
+            return takeContext(false);
         } else {
             CContext *c = contextMake(name, taskId, priority);
             if constexpr (M == DRY)
@@ -1651,7 +1687,7 @@ private:
     {
         if constexpr (M == WET) {
             (void)taskId, (void)includeDeleted;
-            return (CContext *)take();
+            return takeContext(true);
         } else {
             CContext *c = contextSearch<M>(taskId, includeDeleted);
             if constexpr (M == DRY)
@@ -1754,7 +1790,7 @@ private:
     {
         if constexpr (M == WET) {
             (void)level;
-            return (CContext *)take();
+            return takeContext(false);
         } else {
             KnownInterrupt &k = interrupts_[level];
             if (k.sets != prioritySets_) [[unlikely]] {
@@ -2265,7 +2301,7 @@ private:
         CContext *c = contextFind<M>(tid, true);
         uintptr_t how;
         if constexpr (M == WET) {
-            how = take();
+            how = takeName();
         } else {
             if (c && (stateOf<M>(c) & ST_DELETED))
                 how = c->name != suffixed(name) ? NAME_NEW : NAME_KEEP;
@@ -2276,7 +2312,7 @@ private:
             else
                 how = c ? NAME_KEEP : NAME_NEW;
             if constexpr (M == DRY)
-                note(how);
+                note(nameChoice(how));
         }
         if (how == NAME_NEW) {
             c = contextAdd<M>(name, tid, prio);

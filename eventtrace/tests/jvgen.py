@@ -294,6 +294,63 @@ def scenario_short_interrupt():
             (56, 9000, [])]
 
 
+# Scenarios whose state crosses the switches where a parallel load may cut
+# its chunks (a chunk at nearly every switch in the tests).
+
+ST_DELETED_BITS = 0x08
+
+
+def scenario_locks_across_switches():
+    # a lock count that goes on in a later chunk, and unlocks below zero
+    return [timebase(), config(0x100), task(0x100, b"tA", 100), task(0x200, b"tB", 50),
+            (57, 10, []), (57, 11, []),          # tA locked twice
+            (52, 20, [0x200, 50]),
+            (58, 21, []), (58, 22, []),          # tB unlocks below zero
+            (57, 23, []),
+            (52, 30, [0x100, 100]),
+            (58, 31, []),                        # tA still locked once
+            (60, 32, []),
+            (58, 33, []),
+            (60, 34, []),
+            (52, 40, [0x200, 50]),
+            (60, 41, []),                        # tB still locked
+            (56, 50, [])]
+
+
+def scenario_interrupts_across_switches():
+    # interrupts entered before a switch and left after it: the exits go
+    # back to contexts of earlier chunks
+    return [timebase(), config(0x100), task(0x100, b"tA", 100), task(0x200, b"tB", 50),
+            (60, 5, []),
+            (110, 10, []),                       # tA interrupted
+            (105, 11, []),                       # nested
+            (52, 12, [0x200, 50]),               # a switch inside them
+            (60, 13, []),
+            (100, 14, []), (60, 15, []),
+            (52, 16, [0x100, 100]),
+            (100, 17, []),
+            (60, 18, []),
+            (100, 19, []),                       # none pending: dropped
+            (56, 20, [])]
+
+
+def scenario_deleted_and_rolled_across_switches():
+    # a task deleted in one chunk and switched to in another, a task id
+    # named again, and the timer's rollover and a wrap across switches
+    return [timebase(), config(0x100), task(0x100, b"tA", 100), task(0x200, b"tB", 50),
+            (60, 9000, []),
+            (52, 9500, [0x200, 50]),
+            (3, None, [ST_DELETED_BITS, 100, 0, 0x100, None, b"tA"]),    # tA deleted
+            (59, 9600, []),
+            (52, 200, [0x100, 100]),             # the counts wrapped; tA is gone: a new context
+            (3, None, [0, 60, 0, 0x200, None, b"tC"]),    # tB's id named tC
+            (60, 300, []),
+            (52, 400, [0x200, 60]),
+            (2, None, []),
+            (60, 100, []),
+            (56, 500, [])]
+
+
 SCENARIOS = {
     "short_interrupt": scenario_short_interrupt,
     "idle_first": scenario_idle_first,
@@ -306,6 +363,9 @@ SCENARIOS = {
     "merge_second": scenario_merge_second,
     "long_string": scenario_long_string,
     "packs": scenario_packs,
+    "locks_across_switches": scenario_locks_across_switches,
+    "interrupts_across_switches": scenario_interrupts_across_switches,
+    "deleted_and_rolled_across_switches": scenario_deleted_and_rolled_across_switches,
 }
 
 

@@ -16,10 +16,12 @@
 #include <fstream>
 #include <functional>
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <map>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
@@ -913,6 +915,19 @@ const Scenario scenarios[] = {
      "idle 256: 70@0.010/40"},
     {"long_string",
      "%LONG% 100: 40007@0.010/40[1000,2,1] 20000@0.011/40[1234] | idle 256: 70@0.010/40"},
+    {"locks_across_switches",
+     "tB 50: 52@0.020/40[tA,32,fffffffe] 58@0.021/40 58@0.022/40 57@0.023/50 70@0.030/0 52@0.040/50[tA,32,fffffffe] "
+     "60@0.041/50 | tA 100: 57@0.010/50 57@0.011/50 70@0.020/0 52@0.030/50[tB,64,fffffffe] 58@0.031/50 "
+     "60@0.032/50 58@0.033/40 60@0.034/40 70@0.040/0 | idle 256: 70@0.010/40"},
+    {"interrupts_across_switches",
+     "INT8 -9: 110@0.010/40[tA] 70@0.011/0 70@0.014/40 60@0.015/40 70@0.016/0 | "
+     "INT3 -4: 105@0.011/40[INT8] 70@0.012/0 | tB 50: 52@0.012/40[INT3,32,fffffffe] 60@0.013/40 100@0.014/0[INT8] | "
+     "tA 100: 60@0.005/40 70@0.010/0 52@0.016/40[INT8,64,fffffffe] 100@0.017/0[tA] 70@0.017/40 60@0.018/40 | "
+     "idle 256: 70@0.005/40"},
+    {"deleted_and_rolled_across_switches",
+     "tB 50: 52@9.500/40[tA,32,fffffffe] 59@9.600/40 70@10.200/0 70@10.200/8 | "
+     "tC 60: 70@10.200/0 52@10.400/40[unknown1,3c,fffffffe] 60@20.100/40 | tA 100: 60@9.000/40 70@9.500/8 70@9.500/0 | "
+     "unknown1 100: 52@10.200/40[tB,64,fffffffe] 60@10.300/40 70@10.400/0 | idle 256: 70@9.000/40"},
 };
 
 void PrintTo(const Scenario &s, std::ostream *os) { *os << s.name; }
@@ -1583,6 +1598,160 @@ TEST(JvLoad, AStoreThatCannotWriteFailsTheParallelLoadWithItsError)
     });
     EXPECT_NE(said.find("Pagefile"), std::string::npos) << said;
     EXPECT_NE(said.find("(in parallel)"), std::string::npos) << said;
+}
+
+// A worker handed a chunk's state with another chunk's bytes (the state it
+// would begin from if the loading thread, or whatever gives the workers
+// their start, went wrong) fails the chunk with "the parallel load went
+// astray: ..." rather than reading a context where there is none (it once
+// crashed). Driven through the parser plug-in's own entries, in a child
+// process, so that a crash is a failure of this test alone.
+TEST(JvLoad, AWorkerGivenAnotherChunksStateFailsItCleanly)
+{
+    // The records: switches among new and known tasks, interrupts entered
+    // in one chunk and left in a later one, locks, stacked level-1 events
+    // and the task states that complete them or not; and task names (a
+    // task's first, the same again, another for a known id) among them,
+    // whose outcomes are choices among the contexts.
+    const struct {
+        const char *what;
+        bool names;
+    } cases[] = {
+        {"switches, task states and interrupts", false},
+        {"task names among them", true},
+    };
+    for (const auto &c : cases) {
+        JVEventBase eb(interp());
+        CEventBase *b = eb.internal();
+        std::string log;
+        std::vector<uint32_t> quick(65536, 0);
+        std::vector<record_layout> layouts(65536);
+        std::map<size_t, unsigned> handles;    // a task name's string, by where its record begins
+        auto word = [&log](uint32_t v) { log.append((const char *)&v, 4); };
+        auto rec = [&](unsigned id, uint32_t ts, std::vector<uint32_t> params) {
+            const EventFormat *f = b->eventFormatFind((unsigned short)id);
+            ASSERT_TRUE(f) << id;
+            ASSERT_EQ((size_t)f->nStreamArgs, params.size()) << id;
+            record_layout &l = layouts[id];
+            l.known = 1;
+            l.hasTimeStamp = f->hasTimeStamp != 0;
+            l.nParams = (uint8_t)params.size();
+            l.fixedSize = (uint16_t)(2 + 4 * (l.hasTimeStamp + l.nParams));
+            quick[id] = JV_QUICK_KNOWN | (l.hasTimeStamp ? (uint32_t)JV_QUICK_TIME : 0u) |
+                        (uint32_t)l.nParams << JV_QUICK_COUNT_SHIFT | l.fixedSize;
+            const uint16_t id16 = (uint16_t)id;
+            log.append((const char *)&id16, 2);
+            if (l.hasTimeStamp)
+                word(ts);
+            for (uint32_t p : params)
+                word(p);
+        };
+        // A task name record (state, priority, 0, task id, the name's
+        // length, the name), its string in the base as a load stores it.
+        auto name = [&](uint32_t tid, const std::string &text) {
+            record_layout &l = layouts[3];
+            l.known = 1;
+            l.nParams = 6;
+            l.isString[5] = 1;
+            l.strings = 1;
+            l.fixedSize = 2 + 4 * 5;
+            handles[log.size()] = b->eventDataStore(text.data(), (unsigned)text.size());
+            log.append("\x03\x00", 2);
+            for (uint32_t p : {0u, 60u, 0u, tid, (uint32_t)text.size()})
+                word(p);
+            log += text;
+        };
+        rec(4, 0, {90, 1000, 99999, 0, 0, 0});
+        rec(0, 0, {7, 1, 90, 0x100, 0});
+        uint32_t ts = 10;
+        for (unsigned i = 0; i < 24; i++, ts += 10) {
+            // new tasks at first, then known ones; task states of tasks
+            // with and without contexts
+            const uint32_t tid = 0x100 + 0x100 * (i < 12 ? i : i % 5);
+            if (c.names && i % 3 == 0)
+                name(tid, i % 2 ? "t" + std::to_string(tid) : "u" + std::to_string(i));
+            rec(i % 4 == 2 ? 54 : 52, ts, {tid, 50 + i % 5});
+            if (i % 3 == 0)
+                rec(57, ts + 1, {});
+            rec(10004, ts + 2, {tid + 0x100});
+            rec(602, ts + 3, {i % 2 ? 0x9000 + i : tid, 0, 0});
+            if (i % 4 != 1)
+                rec(603, ts + 3, {0x9100 + i, 0, 0});
+            if (i % 4 == 1)
+                rec(110 + i % 3, ts + 4, {});
+            if (i % 4 == 3)
+                rec(100, ts + 5, {});
+            if (i % 3 == 1)
+                rec(58, ts + 6, {});
+            rec(60, ts + 7, {});
+        }
+        rec(56, ts, {});
+
+        const std::string said = inChild([&]() -> std::string {
+            void *h = dlopen((celvane::test::buildBase() + "/host/lib/" + JV_PARSER_PLUGIN).c_str(), RTLD_NOW);
+            if (!h)
+                return "no plug-in";
+            auto init = (jvParserInitFn)dlsym(h, JV_PARSER_ENTRY);
+            smart_ptr<CParser> parser(init(b, nullptr));
+            parser->beginCollection();
+            if (!parser->bulkBegin(1))
+                return "no parallel parse";
+            // The chunks as the loading thread cuts them, with their bytes;
+            // a task name, which the loading thread's run leaves, as the
+            // collector hands it over.
+            struct Cut {
+                std::unique_ptr<CParserChunk> data;
+                size_t begin, end;
+            };
+            std::vector<Cut> cuts;
+            const auto *bytes = (const unsigned char *)log.data();
+            size_t begin = 0;
+            JvRun run{bytes, log.size(), 0, 0, 0, quick.data(), layouts.data(), false, 0, nullptr};
+            for (size_t was = ~(size_t)0; run.pos != was && run.pos < log.size();) {
+                was = run.pos;
+                parser->bulkRun(run);
+                if (run.ended) {
+                    cuts.push_back(Cut{std::move(run.ended), begin, run.pos});
+                    begin = run.recordStart;
+                } else if (handles.count(run.pos)) {
+                    uint32_t params[JV_MAX_PARAMS];
+                    jvParamsClear(params);
+                    memcpy(params, bytes + run.pos + 2, 4 * 5);
+                    params[5] = handles[run.pos];
+                    parser->parseOneEvent(3, 0, 0, 6, params);
+                    run.recordStart = run.pos;
+                    run.pos += 2 + 4 * 5 + params[4];
+                }
+            }
+            if (run.pos != log.size())
+                return "the loading thread stopped at byte " + std::to_string(run.pos);
+            std::string r;
+            JvStaged out;
+            for (size_t i = 0; i < cuts.size(); i++) {
+                for (size_t j = 0; j < cuts.size(); j++) {
+                    const JvChunkInput in{bytes + cuts[j].begin, cuts[j].end - cuts[j].begin, quick.data(),
+                                          layouts.data(), false, 0, true};
+                    std::string e = "parsed";
+                    try {
+                        out.clear();
+                        parser->bulkParse(*cuts[i].data, in, out);
+                    } catch (const jv_error &x) {
+                        e = x.message();
+                    }
+                    const bool astray = e.rfind("the parallel load went astray: ", 0) == 0;
+                    if (i == j ? e != "parsed" : !astray)
+                        r += "state " + std::to_string(i) + ", bytes " + std::to_string(j) + ": " + e + "\n";
+                }
+            }
+            try {
+                parser->bulkEnd(nullptr);
+            } catch (const jv_error &) {
+            }
+            return std::to_string(cuts.size()) + " chunks\n" + r;
+        });
+        EXPECT_EQ(said.substr(said.find('\n') + 1), "") << c.what << ": " << said;
+        EXPECT_GE(atoi(said.c_str()), 20) << c.what << ": " << said;
+    }
 }
 
 // The store's pages of a log hold about as many bytes as the log (its
