@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <thread>
 
 using namespace ruduvoztest;
 
@@ -528,17 +527,11 @@ protected:
     }
     // Until the program has no engine child left, zombie or running.
     static bool noEngine(Ruduvoz &r) { return enginesAre(r, [&] { return engines(r.p->pid(), false).empty() && engines(r.p->pid(), true).empty(); }); }
-    // Until the program's engine children are as asked (looked at every
-    // 20 ms in /proc, which tells nobody of a process reaped), at most 20 s.
+    // Until the program's engine children are as asked, at most 20 s.
     template <class F>
     static bool enginesAre(Ruduvoz &, F done)
     {
-        for (int i = 0; i < 1000; ++i) {
-            if (done())
-                return true;
-            std::this_thread::sleep_for(milliseconds(20));
-        }
-        return done();
+        return untilInProc(done);
     }
 };
 

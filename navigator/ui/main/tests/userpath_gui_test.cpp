@@ -487,6 +487,35 @@ TEST_P(UserPath, AMenuFileNamingOtherHandlersIsToldAtStartUp)
     EXPECT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
 }
 
+// A file of the file list opened with Actions/Edit: the editor's client
+// (zivovodoz) hands the file to the editor and ends at once, and the
+// program reaps it then, not at the next program it starts: no
+// "<defunct>" child stays while the editor is open, nor after it is left.
+TEST_P(UserPath, TheEditorsClientIsNotLeftDefunct)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    const std::string file = r.work.write("tree/shape.cpp", "class Shape { public: int area() { return 0; } };\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_TRUE(r.click("FilesBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("FILELIST_TITLE", "shapes.PRJ"))) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find("items=1 last=\"" + file + "\"") != std::string::npos; }))
+        << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("FileList"));
+    ASSERT_TRUE(r.menu("Actions", "Edit", "FileList")) << r.dump();
+    const std::string editor = "vm:" + file;
+    ASSERT_TRUE(r.waitWindow(editor)) << r.dump();
+    r.shot("editor-client-reaped" + suffix());
+    auto clients = [&](bool zombies) { return childrenRunning(r.p->pid(), "zivovodoz", zombies).size(); };
+    EXPECT_TRUE(untilInProc([&] { return clients(false) == 0 && clients(true) == 0; }))
+        << clients(true) << " zivovodoz left <defunct>, " << clients(false) << " running";
+    EXPECT_TRUE(r.exitEditor(editor)) << "the editor stays";
+    EXPECT_EQ(clients(true), 0u);
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, UserPath, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Mwm" : "Plain"; });
 
