@@ -554,7 +554,9 @@ TEST_P(Engine, DeathWhileLoadingIsToldAndTheEngineReaped)
     std::string told = "The engine kstrndb ended (killed by signal 9 (SIGKILL)) while reading " + r.work.path() + "/big/f";
     ASSERT_TRUE(r.until([&] { return r.message().find(told) != std::string::npos; })) << r.dump();
     std::string message = r.message();
-    EXPECT_NE(message.find("; " + prj + " is closed."), std::string::npos) << message;
+    // What is lost, and what to do to go on.
+    EXPECT_NE(message.find("; " + prj + " is closed. Open it again from the File menu to go on."), std::string::npos)
+        << message;
     r.shot(std::string("engine-died") + (GetParam() ? "-mwm" : ""));
     EXPECT_EQ(r.window("Please wait"), 0u) << "the wait box ends with the engine";
     // The console has the same line, after the last file it said it read.
