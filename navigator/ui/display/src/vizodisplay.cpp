@@ -418,7 +418,18 @@ void VizoDisplay::paintArea(int x, int y, int w, int h)
     if (w <= 0 || h <= 0)
         return;
     bool opened = !port->isOpen() && port->openOn(static_cast<VWindow *>(this));
+    // Drawn inside the part only: an edge that crosses the part is drawn
+    // whole otherwise, over the boxes beside it that this paint leaves as
+    // they are (a wide box's label struck through by its neighbour's
+    // edges when the window is exposed piece by piece).
+    Display *d = port->isOpen() && port->onWindow() ? port->xDisplay() : nullptr;
+    if (d && port->xGC()) {
+        XRectangle part{short(x), short(y), static_cast<unsigned short>(w), static_cast<unsigned short>(h)};
+        XSetClipRectangles(d, port->xGC(), 0, 0, &part, 1, Unsorted);
+    }
     drawarea(x + viewX_, y + viewY_, w, h, nullptr, port);
+    if (d && port->xGC())
+        XSetClipMask(d, port->xGC(), None);
     if (opened)
         port->close();
 }

@@ -78,13 +78,15 @@ TEST_F(CanvasGui, TenThousandBoxesPaintExposeAndScrollByLinePageAndKey)
     expectView(0, 0, "first paint");
     EXPECT_EQ(canvas->painted_width, int(area()->core.width));
 
-    // Exposed again (as when a window on top goes): painted from the
-    // drawing, not from what was there.
+    // Exposed again (as when a window on top goes): the part exposed
+    // painted from the drawing, not from what was there, and nothing
+    // painted outside it (what is there was not lost).
     XFillRectangle(notifier.display(), XtWindow(area()), DefaultGC(notifier.display(), 0), 0, 0, 400, 300);
     XClearArea(notifier.display(), XtWindow(area()), 50, 40, 300, 200, True);
     ASSERT_TRUE(waitFor([&] { return shown(70, 60) == 0; })) << "the box at (20, 20) drawn again";
-    EXPECT_EQ(shown(30, 30), 0);
-    EXPECT_EQ(shown(130, 30), -1) << "the gap after it";
+    EXPECT_EQ(shown(110, 75), 0);
+    EXPECT_EQ(shown(130, 60), -1) << "the gap after it";
+    EXPECT_EQ(shown(30, 30), -1) << "the box drawn outside the part exposed";
     int painted = canvas->areas;
     XClearArea(notifier.display(), XtWindow(area()), 0, 0, 0, 0, True);
     ASSERT_TRUE(waitFor([&] { return canvas->areas > painted; }));

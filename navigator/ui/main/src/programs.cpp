@@ -20,6 +20,7 @@
 #include <prefs/preferences.h>
 
 #include <views/vdialog.h>
+#include <views/vnotifier.h>
 #include <views/vrsc.h>
 
 #include <algorithm>
@@ -63,6 +64,25 @@ void refuse(MainView *view, const char *key, const std::string &name, const std:
     view->write_to_console_window(line.c_str());
 }
 
+// The children started here, looked at while any runs: one that ends is
+// reaped within moments. The looks grow sparser up to two seconds apart,
+// for an editor kept open all session.
+void watch_children(unsigned long after_ms = 100)
+{
+    static bool armed = false;
+    XtAppContext app = notifier.appContext();
+    if (armed || !app || launch::reap() == 0)
+        return;
+    armed = true;
+    XtAppAddTimeOut(
+        app, after_ms,
+        [](XtPointer ms, XtIntervalId *) {
+            armed = false;
+            watch_children(std::min(2000UL, 2 * reinterpret_cast<unsigned long>(ms)));
+        },
+        reinterpret_cast<XtPointer>(after_ms));
+}
+
 // Starts the words, inside a terminal when asked; false when nothing ran.
 bool run(MainView *view, launch::Words argv, bool in_terminal, const std::string &term_setting,
          const std::string &params)
@@ -80,6 +100,7 @@ bool run(MainView *view, launch::Words argv, bool in_terminal, const std::string
         view->write_to_console_window(error.c_str());
         return false;
     }
+    watch_children();
     return true;
 }
 }  // namespace

@@ -76,6 +76,18 @@ inline std::vector<pid_t> childrenRunning(pid_t parent, const std::string &name,
         closedir(d);
     return found;
 }
+// Until `done` holds, looked at every 20 ms, at most `ms`: for what only
+// /proc tells (a child reaped), which no one is told of and so gives no
+// event to wait on.
+inline bool untilInProc(const std::function<bool()> &done, int ms = 20000)
+{
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(ms); std::chrono::steady_clock::now() < until;) {
+        if (done())
+            return true;
+        usleep(20000);
+    }
+    return done();
+}
 // A text of the shipped string tables ("KEY  text" lines of the table
 // file, "uifttls", "uiftxts" or "uifmsgs"), "%1#s" and the like filled from
 // `args` in order and "\\n" a line end, as the program reads them; the key
@@ -677,6 +689,19 @@ public:
         return true;
     }
     void shot(const std::string &name) const { x->screenshot(artifact(name)); }
+    // The editor's window of that title closed by its File/Exit (the
+    // menu opened at its place, then its mnemonic x); false when it stays.
+    bool exitEditor(const std::string &title)
+    {
+        std::string at = xdo("getwindowgeometry --shell " + std::to_string(window(title)));
+        int ex = 0, ey = 0;
+        if (at.find("X=") == std::string::npos ||
+            sscanf(at.substr(at.find("X=")).c_str(), "X=%d\nY=%d", &ex, &ey) != 2)
+            return false;
+        xdo("mousemove " + std::to_string(ex + 20) + " " + std::to_string(ey + 12) + " click 1");
+        xdo("key x");
+        return xwatch->waitFor([&] { return window(title) == 0; }, 20000);
+    }
 
     // The shown widgets inside the first shell of a name (a top-level
     // window or a dialog), each placed on the screen.

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <thread>
 
 using namespace ruduvoztest;
 
@@ -528,17 +527,11 @@ protected:
     }
     // Until the program has no engine child left, zombie or running.
     static bool noEngine(Ruduvoz &r) { return enginesAre(r, [&] { return engines(r.p->pid(), false).empty() && engines(r.p->pid(), true).empty(); }); }
-    // Until the program's engine children are as asked (looked at every
-    // 20 ms in /proc, which tells nobody of a process reaped), at most 20 s.
+    // Until the program's engine children are as asked, at most 20 s.
     template <class F>
     static bool enginesAre(Ruduvoz &, F done)
     {
-        for (int i = 0; i < 1000; ++i) {
-            if (done())
-                return true;
-            std::this_thread::sleep_for(milliseconds(20));
-        }
-        return done();
+        return untilInProc(done);
     }
 };
 
@@ -561,7 +554,9 @@ TEST_P(Engine, DeathWhileLoadingIsToldAndTheEngineReaped)
     std::string told = "The engine kstrndb ended (killed by signal 9 (SIGKILL)) while reading " + r.work.path() + "/big/f";
     ASSERT_TRUE(r.until([&] { return r.message().find(told) != std::string::npos; })) << r.dump();
     std::string message = r.message();
-    EXPECT_NE(message.find("; " + prj + " is closed."), std::string::npos) << message;
+    // What is lost, and what to do to go on.
+    EXPECT_NE(message.find("; " + prj + " is closed. Open it again from the File menu to go on."), std::string::npos)
+        << message;
     r.shot(std::string("engine-died") + (GetParam() ? "-mwm" : ""));
     EXPECT_EQ(r.window("Please wait"), 0u) << "the wait box ends with the engine";
     // The console has the same line, after the last file it said it read.

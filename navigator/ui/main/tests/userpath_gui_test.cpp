@@ -21,6 +21,31 @@ using namespace ruduvoztest;
 namespace {
 
 
+// A box of the Class View's canvas on the screen, from its frame's edges.
+struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;
+};
+
+// The class chosen through the Class View's find box is framed in blue:
+// its box, as wide as its name at least. Nothing the test hears tells of
+// the drawing: looked at every 50 ms, 10 s at most.
+bool framedBox(Ruduvoz &r, const Widget &canvas, const std::string &name, Box &b)
+{
+    if (!r.enterText("AppClassView", 0, name))
+        return false;
+    for (int i = 0; i < 200; ++i, usleep(50000)) {
+        auto px = r.xwatch->pixels(canvas.x, canvas.y, canvas.w, canvas.h);
+        b = Box{canvas.w, canvas.h, -1, -1};
+        for (int y = 0; y < canvas.h && !px.empty(); ++y)
+            for (int x = 0; x < canvas.w; ++x)
+                if (px[size_t(y) * size_t(canvas.w) + size_t(x)] == 0x0000ff)
+                    b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
+        if (b.right - b.left > 20 && b.bottom - b.top > 8 && b.bottom - b.top < 60)
+            return true;
+    }
+    return false;
+}
+
 class UserPath : public ::testing::TestWithParam<bool> {
 protected:
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
@@ -255,31 +280,9 @@ TEST_P(UserPath, ClassViewBendsAnEdgeThroughTheColumnsItSkips)
     Widget canvas;
     ASSERT_TRUE(r.until([&] { return r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) && canvas.w > 50; }))
         << r.dump();
-    struct Box {
-        int left = 0, top = 0, right = -1, bottom = -1;
-    };
-    // A class chosen through the find box is framed in blue: its box on the
-    // screen. Nothing the test hears tells of the drawing: looked at every
-    // 50 ms, 10 s at most.
-    auto boxOf = [&](const std::string &name, Box &b) {
-        if (!r.enterText("AppClassView", 0, name))
-            return false;
-        for (int i = 0; i < 200; ++i, usleep(50000)) {
-            auto px = r.xwatch->pixels(canvas.x, canvas.y, canvas.w, canvas.h);
-            b = Box{canvas.w, canvas.h, -1, -1};
-            for (int y = 0; y < canvas.h && !px.empty(); ++y)
-                for (int x = 0; x < canvas.w; ++x)
-                    if (px[size_t(y) * size_t(canvas.w) + size_t(x)] == 0x0000ff)
-                        b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
-            // One box, as wide as its name at least.
-            if (b.right - b.left > 20 && b.bottom - b.top > 8 && b.bottom - b.top < 60)
-                return true;
-        }
-        return false;
-    };
     Box neighbour, mixed;
-    ASSERT_TRUE(boxOf("Neighbour", neighbour)) << r.dump();
-    ASSERT_TRUE(boxOf("Mixed", mixed)) << r.dump();
+    ASSERT_TRUE(framedBox(r, canvas, "Neighbour", neighbour)) << r.dump();
+    ASSERT_TRUE(framedBox(r, canvas, "Mixed", mixed)) << r.dump();
     r.shot("class-view-bends" + suffix());
     ASSERT_LT(neighbour.right, mixed.left);
     auto px = r.xwatch->pixels(canvas.x, canvas.y, canvas.w, canvas.h);
@@ -307,6 +310,62 @@ TEST_P(UserPath, ClassViewBendsAnEdgeThroughTheColumnsItSkips)
             crossed = crossed || dark(x, y);
         EXPECT_TRUE(crossed) << "the edge from Anchor does not cross x " << x << " at Mixed's row " << row;
     }
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A part of the Class View drawn again (the strip a scroll brings in)
+// keeps its edges inside that part. Narrow's edges fan out to thirty
+// derived classes and cross the box of its wider sibling above it: drawn
+// whole from the strip at the top, they ran over that box and its name.
+// Scrolled one step down and back with the scroll bar's arrows, the view
+// is as it was when it opened, the wide box's pixels the same.
+TEST_P(UserPath, ClassViewScrolledBackDrawsNoEdgeOverABox)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    std::string classes = "class Base {};\nclass Narrow : public Base {};\n"
+                          "class NarrowWithAMuchWiderName : public Base {};\n";
+    for (int i = 1; i <= 30; ++i)
+        classes += "class Leaf" + std::to_string(i) + " : public Narrow {};\n";
+    r.work.write("tree/fan.h", classes);
+    r.work.write("tree/fan.cpp", "#include \"fan.h\"\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("fan", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_TRUE(r.click("ClassViewBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("CLASS_VIEW_TITLE", "fan.PRJ"))) << r.dump();
+    Widget canvas, bar;
+    ASSERT_TRUE(r.until([&] { return r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) && canvas.w > 50; }))
+        << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { Widget s; return r.shellOf("AppClassView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }));
+    Box wide;
+    ASSERT_TRUE(framedBox(r, canvas, "NarrowWithAMuchWiderName", wide)) << r.dump();
+    ASSERT_GT(wide.right - wide.left, 100) << "the wide class's frame is " << wide.right - wide.left << " pixels";
+    const int bx = canvas.x + wide.left, by = canvas.y + wide.top, bw = wide.right - wide.left + 1,
+              bh = wide.bottom - wide.top + 1;
+    auto before = r.xwatch->pixels(bx, by, bw, bh);
+    r.shot("class-view-edges-before" + suffix());
+    // The vertical bar: the canvas's scroll bar whose height runs along it.
+    bool vertical = false;
+    for (int i = 0; i < 4 && !vertical; ++i)
+        vertical = r.inWindow("AppClassView", "XmScrollBar", i, bar) && bar.h > 4 * bar.w;
+    ASSERT_TRUE(vertical) << r.dump();
+    auto box = [&] { return r.xwatch->pixels(bx, by, bw, bh); };
+    // One step down: the box moves up, and the canvas changes under it.
+    r.xdo("mousemove " + std::to_string(bar.x + bar.w / 2) + " " + std::to_string(bar.y + bar.h - bar.w / 2) +
+          " click 1");
+    bool moved = false;
+    for (int i = 0; i < 200 && !moved; ++i, usleep(50000))
+        moved = box() != before;
+    ASSERT_TRUE(moved) << "the view did not scroll";
+    // And back up: the strip at the top drawn again.
+    r.xdo("mousemove " + std::to_string(bar.x + bar.w / 2) + " " + std::to_string(bar.y + bar.w / 2) + " click 1");
+    bool same = false;
+    for (int i = 0; i < 100 && !same; ++i, usleep(50000))
+        same = box() == before;
+    r.shot("class-view-edges-after" + suffix());
+    EXPECT_TRUE(same) << "the wide box at " << bx << "," << by << " " << bw << "x" << bh
+                      << " is not drawn as before the scroll";
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
@@ -485,6 +544,35 @@ TEST_P(UserPath, AMenuFileNamingOtherHandlersIsToldAtStartUp)
         EXPECT_EQ(read.find(code), std::string::npos) << code << " read in the menu:\n" << read;
     ASSERT_TRUE(r.click("New Project...")) << r.dump();
     EXPECT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
+}
+
+// A file of the file list opened with Actions/Edit: the editor's client
+// (zivovodoz) hands the file to the editor and ends at once, and the
+// program reaps it then, not at the next program it starts: no
+// "<defunct>" child stays while the editor is open, nor after it is left.
+TEST_P(UserPath, TheEditorsClientIsNotLeftDefunct)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    const std::string file = r.work.write("tree/shape.cpp", "class Shape { public: int area() { return 0; } };\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_TRUE(r.click("FilesBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("FILELIST_TITLE", "shapes.PRJ"))) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find("items=1 last=\"" + file + "\"") != std::string::npos; }))
+        << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("FileList"));
+    ASSERT_TRUE(r.menu("Actions", "Edit", "FileList")) << r.dump();
+    const std::string editor = "vm:" + file;
+    ASSERT_TRUE(r.waitWindow(editor)) << r.dump();
+    r.shot("editor-client-reaped" + suffix());
+    auto clients = [&](bool zombies) { return childrenRunning(r.p->pid(), "zivovodoz", zombies).size(); };
+    EXPECT_TRUE(untilInProc([&] { return clients(false) == 0 && clients(true) == 0; }))
+        << clients(true) << " zivovodoz left <defunct>, " << clients(false) << " running";
+    EXPECT_TRUE(r.exitEditor(editor)) << "the editor stays";
+    EXPECT_EQ(clients(true), 0u);
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, UserPath, ::testing::Values(false, true),

@@ -136,12 +136,7 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     ASSERT_TRUE(r.waitWindow(editor)) << r.dump();
     shot(r, "09-source-file");
     // Done with it: the editor's File/Exit (its mnemonic x) closes it.
-    std::string at = r.xdo("getwindowgeometry --shell " + std::to_string(r.window(editor)));
-    int ex = 0, ey = 0;
-    ASSERT_EQ(sscanf(at.substr(at.find("X=")).c_str(), "X=%d\nY=%d", &ex, &ey), 2) << at;
-    r.xdo("mousemove " + std::to_string(ex + 20) + " " + std::to_string(ey + 12) + " click 1");
-    r.xdo("key x");
-    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(editor) == 0; }, 20000)) << "the editor stays";
+    ASSERT_TRUE(r.exitEditor(editor)) << "the editor stays";
 
     // 10. A symbol: the class list brought forward and filtered to a
     // class, its enumerations through Actions/Symbols/Enumerations.

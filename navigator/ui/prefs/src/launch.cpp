@@ -26,17 +26,6 @@ std::vector<pid_t> &children()
     return list;
 }
 
-void reap()
-{
-    auto &list = children();
-    for (size_t i = 0; i < list.size();) {
-        if (waitpid(list[i], nullptr, WNOHANG) != 0)   // ended, or not ours any more
-            list.erase(list.begin() + long(i));
-        else
-            ++i;
-    }
-}
-
 bool executable(const std::string &path)
 {
     struct stat st;
@@ -158,6 +147,18 @@ bool on_path(const std::string &program)
             return false;
         from = colon + 1;
     }
+}
+
+size_t reap()
+{
+    auto &list = children();
+    for (size_t i = 0; i < list.size();) {
+        if (waitpid(list[i], nullptr, WNOHANG) != 0)   // ended, or not ours any more
+            list.erase(list.begin() + long(i));
+        else
+            ++i;
+    }
+    return list.size();
 }
 
 pid_t start(const Words &argv, std::string *error)

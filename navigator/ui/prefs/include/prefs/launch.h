@@ -48,5 +48,10 @@ bool on_path(const std::string &program);
 // Starts the words in the background; the child's pid, or -1 with the
 // reason in *error. Children that ended are reaped at each start.
 pid_t start(const Words &argv, std::string *error);
+// Reaps the children started here that have ended; how many still run.
+// The caller looks again while any run, so that one which ends (the
+// editor's client hands the file on and exits at once) is not left
+// <defunct> until the next start.
+size_t reap();
 
 }  // namespace launch
