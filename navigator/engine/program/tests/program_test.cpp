@@ -21,6 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 extern "C" double ceil(double x) noexcept;
 
 namespace {
@@ -235,4 +238,75 @@ TEST(EngineProgram, TheStartUpPagesAreGivenBack)
     EXPECT_LT(after, before / 2) << before << " KB before";
     // Given back, not unmapped: a page read again comes back.
     EXPECT_GT(give_back_start_up_pages(), 0u);
+}
+
+namespace {
+// Whether the page at `address` of this process is resident.
+bool resident(uintptr_t address)
+{
+    int map = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    uint64_t entry = 0;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    bool read = map >= 0 && pread(map, &entry, sizeof entry, off_t(address / page * sizeof entry)) == sizeof entry;
+    if (map >= 0)
+        close(map);
+    return read && (entry >> 63);
+}
+
+// The load address of this program (the ELF header's place).
+uintptr_t programBase()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    std::getline(maps, line);
+    return std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+}
+}  // namespace
+
+TEST(EngineProgram, TheSymbolTablesAndRelocationsAreGivenBackWhereverTheLinkPutThem)
+{
+    // This test is linked as the engine is (see the CMakeLists): the gold
+    // link puts the symbol tables and relocations after the code, where the
+    // pages in front of the code no longer hold them; the dynamic linker
+    // read them all at start-up. The sections' places from readelf.
+    std::istringstream out(run("readelf -SW /proc/" + std::to_string(getpid()) + "/exe"));
+    const uintptr_t base = programBase(), page = uintptr_t(sysconf(_SC_PAGESIZE));
+    struct Case {
+        const char *section;
+        uint64_t from = 0, to = 0;
+    } cases[] = {{".dynsym"}, {".dynstr"}, {".rela.dyn"}};
+    uint64_t text = 0;
+    for (std::string line; std::getline(out, line);) {
+        // "  [Nr] Name Type Address Off Size ...".
+        size_t after = line.find(']');
+        if (after == std::string::npos)
+            continue;
+        std::istringstream f(line.substr(after + 1));
+        std::string name, type, at, offset, size;
+        if (!(f >> name >> type >> at >> offset >> size))
+            continue;
+        if (name == ".text")
+            text = std::stoull(at, nullptr, 16);
+        for (Case &c : cases)
+            if (name == c.section) {
+                c.from = std::stoull(at, nullptr, 16);
+                c.to = c.from + std::stoull(size, nullptr, 16);
+            }
+    }
+    ASSERT_NE(text, 0u);
+    std::vector<uintptr_t> pages;
+    for (const Case &c : cases) {
+        ASSERT_NE(c.to, 0u) << c.section;
+#ifdef KSTRNDB_TEST_GOLD_LINK
+        EXPECT_GT(c.from, text) << c.section << " in front of the code: this test is not linked as the engine is";
+#endif
+        for (uintptr_t p = (base + c.from + page - 1) & ~(page - 1); p + page <= base + c.to; p += page)
+            pages.push_back(p);
+    }
+    ASSERT_FALSE(pages.empty()) << "no whole page of the tables";
+    size_t before = std::count_if(pages.begin(), pages.end(), resident);
+    ASSERT_GT(before, pages.size() / 2) << "the tables after start-up";
+    give_back_start_up_pages();
+    for (uintptr_t p : pages)
+        EXPECT_FALSE(resident(p)) << std::hex << p - base;
 }
