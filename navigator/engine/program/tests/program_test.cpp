@@ -128,7 +128,7 @@ TEST(EngineProgram, TheFunctionsALoadRunsLieTogether)
     ASSERT_GT(listed.size(), 100u);
     std::istringstream nm(run(std::string("nm -S --defined-only '") + celvane::test::program("kstrndb") + "'"));
     std::vector<std::pair<uint64_t, uint64_t>> placed;
-    uint64_t text = 0;
+    uint64_t text = 0, first = UINT64_MAX;
     const std::regex numbered(R"(\.(constprop|lto_priv|isra|part)\.[0-9]+)");
     for (std::string line; std::getline(nm, line);) {
         std::istringstream f(line);
@@ -136,6 +136,7 @@ TEST(EngineProgram, TheFunctionsALoadRunsLieTogether)
         if (!(f >> at >> size >> kind >> name) || kind.find_first_of("tTwW") == std::string::npos)
             continue;
         text += std::stoull(size, nullptr, 16);
+        first = std::min<uint64_t>(first, std::stoull(at, nullptr, 16));
         // The list matches a compiler's numbered copy of a function by any
         // number.
         name = std::regex_replace(name, numbered, ".$1.*");
@@ -147,17 +148,23 @@ TEST(EngineProgram, TheFunctionsALoadRunsLieTogether)
     std::sort(placed.begin(), placed.end());
     // The densest stretch holding nine in ten of them.
     size_t keep = placed.size() * 9 / 10;
-    uint64_t own = 0, span = UINT64_MAX;
+    uint64_t own = 0, span = UINT64_MAX, from = 0;
     for (size_t i = 0; i + keep <= placed.size(); i++) {
         uint64_t s = placed[i + keep - 1].first + placed[i + keep - 1].second - placed[i].first;
         if (s < span) {
             span = s;
+            from = placed[i].first;
             own = 0;
             for (size_t j = i; j < i + keep; j++)
                 own += placed[j].second;
         }
     }
     EXPECT_LT(span, own + own / 4) << "their own " << own << " bytes of the program's " << text;
+    // And they come first, beside the call stubs into the C library in
+    // front of the code (every such call runs them): the system maps 64 KB
+    // around a page that runs, so functions no load runs there (the link
+    // put all that the list does not name first) kept one more window.
+    EXPECT_LT(from - first, 64u * 1024) << "the stretch begins " << from - first << " bytes into the code";
 }
 
 TEST(EngineProgram, TheEnginesConstantsAndCodeKeepTheirOwnRights)
@@ -200,6 +207,27 @@ TEST(EngineProgram, TheEnginesConstantsAndCodeKeepTheirOwnRights)
         }
     }
     EXPECT_EQ(checked, 1);
+}
+
+TEST(EngineProgram, TheEnginesSegmentsAlignToTheWindowsTheSystemMaps)
+{
+    // The system maps 64 KB around each page of a file that a fault reads;
+    // a program whose segments ask for that alignment is placed at an
+    // address of it, so the functions a load runs, laid out together,
+    // fall on the same windows in every run.
+    std::istringstream out(run(std::string("readelf -lW '") + celvane::test::program("kstrndb") + "'"));
+    int loads = 0;
+    for (std::string line; std::getline(out, line);) {
+        std::istringstream f(line);
+        std::vector<std::string> words;
+        for (std::string w; f >> w;)
+            words.push_back(w);
+        if (words.empty() || words[0] != "LOAD")
+            continue;
+        loads++;
+        EXPECT_EQ(words.back(), "0x10000") << line;
+    }
+    EXPECT_GE(loads, 2);
 }
 
 namespace {
