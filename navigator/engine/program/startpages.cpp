@@ -117,10 +117,11 @@ int each_object(struct dl_phdr_info *info, size_t, void *bytes)
 
 size_t give_back_start_up_pages()
 {
-    // The first thread-local object with a destructor (the parser keeps
-    // several) has the C library register it through the dynamic linker,
-    // a call the library binds only when first made: bound here, that
-    // binding's look-up does not map the linker's code again in a load.
+    // The first thread-local object with a destructor has the C library
+    // register it through the dynamic linker, a call the library binds
+    // only when first made: bound here, that binding's look-up does not
+    // map the linker's code again later. (Each registration still runs the
+    // linker's code: the parse keeps its buffers in plain statics.)
     static thread_local std::string first;
     first.clear();
     size_t bytes = 0;

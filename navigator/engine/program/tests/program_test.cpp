@@ -2,6 +2,7 @@
 // maths library's, the libraries the built program asks for, the layout
 // of its code and the start-up pages it gives back.
 #include "../startpages.h"
+#include "linkerpages.h"
 
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
@@ -230,31 +231,6 @@ TEST(EngineProgram, TheEnginesSegmentsAlignToTheWindowsTheSystemMaps)
     EXPECT_GE(loads, 2);
 }
 
-namespace {
-// Resident kilobytes of this process's mappings of the dynamic linker that
-// are not writable (its code and constants).
-long linkerResidentKb()
-{
-    std::ifstream smaps("/proc/self/smaps");
-    long kb = 0;
-    bool linker = false;
-    for (std::string line; std::getline(smaps, line);) {
-        std::istringstream f(line);
-        std::string range, perms, rest;
-        f >> range >> perms;
-        if (range.find('-') != std::string::npos && range.find(':') == std::string::npos) {
-            std::string path;
-            for (int i = 0; i < 4 && f >> path;)
-                i++;
-            linker = perms[1] != 'w' && path.find("/ld-") != std::string::npos;
-        } else if (linker && range == "Rss:") {
-            kb += std::stol(perms);
-        }
-    }
-    return kb;
-}
-}  // namespace
-
 TEST(EngineProgram, TheStartUpPagesAreGivenBack)
 {
     // The dynamic linker's pages are resident after start-up and read no
@@ -332,8 +308,12 @@ TEST(EngineProgram, TheSymbolTablesAndRelocationsAreGivenBackWhereverTheLinkPutT
             pages.push_back(p);
     }
     ASSERT_FALSE(pages.empty()) << "no whole page of the tables";
+    // Read as the dynamic linker read them (a test before may have given
+    // them back in this process already).
+    for (uintptr_t p : pages)
+        (void)*reinterpret_cast<const volatile char *>(p);
     size_t before = std::count_if(pages.begin(), pages.end(), resident);
-    ASSERT_GT(before, pages.size() / 2) << "the tables after start-up";
+    ASSERT_EQ(before, pages.size()) << "the tables once read";
     give_back_start_up_pages();
     for (uintptr_t p : pages)
         EXPECT_FALSE(resident(p)) << std::hex << p - base;
