@@ -102,15 +102,21 @@ int each_object(struct dl_phdr_info *info, size_t, void *bytes)
     // call is bound; a library's pages in front of its code are its
     // symbol tables and relocations, read while binding.
     bool linker = strncmp(base, "ld-", 3) == 0;
-    for (int i = 0; i < info->dlpi_phnum; i++) {
+    // The spans first, then the pages: the program headers read here lie
+    // in the first of them, and a read after it went mapped its 64 KB
+    // again (the C library's symbol tables: 68 of their 152 KB resident).
+    Span spans[8];
+    int n = 0;
+    for (int i = 0; i < info->dlpi_phnum && n < 8; i++) {
         const ElfW(Phdr) &ph = info->dlpi_phdr[i];
         if (ph.p_type != PT_LOAD || (ph.p_flags & PF_W))
             continue;
         if (!linker && (ph.p_flags & PF_X))
             break;
-        give_back({info->dlpi_addr + ph.p_vaddr, info->dlpi_addr + ph.p_vaddr + ph.p_memsz},
-                  static_cast<size_t *>(bytes));
+        spans[n++] = {info->dlpi_addr + ph.p_vaddr, info->dlpi_addr + ph.p_vaddr + ph.p_memsz};
     }
+    for (int i = 0; i < n; i++)
+        give_back(spans[i], static_cast<size_t *>(bytes));
     return 0;
 }
 }  // namespace

@@ -27,3 +27,23 @@ inline long linkerResidentKb(const std::string &smapsPath = "/proc/self/smaps")
     }
     return kb;
 }
+
+// Resident kilobytes of the first mapping of the C library (its headers,
+// symbol tables and relocations, in front of its code).
+inline long libraryFrontResidentKb(const std::string &smapsPath = "/proc/self/smaps")
+{
+    std::ifstream smaps(smapsPath);
+    bool front = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::istringstream f(line);
+        std::string range, perms, offset, dev, inode, path;
+        f >> range >> perms;
+        if (range.find('-') != std::string::npos && range.find(':') == std::string::npos) {
+            f >> offset >> dev >> inode >> path;
+            front = path.find("/libc.so") != std::string::npos && std::stoul(offset, nullptr, 16) == 0;
+        } else if (front && range == "Rss:") {
+            return std::stol(perms);
+        }
+    }
+    return -1;
+}

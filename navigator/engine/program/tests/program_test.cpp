@@ -242,6 +242,12 @@ TEST(EngineProgram, TheStartUpPagesAreGivenBack)
     EXPECT_LT(after, before / 2) << before << " KB before";
     // Given back, not unmapped: a page read again comes back.
     EXPECT_GT(give_back_start_up_pages(), 0u);
+    // The C library's symbol tables go too, and stay out: the headers the
+    // give-back reads lie in their first page (read after it, they mapped
+    // 68 of the 152 KB again).
+    long front = libraryFrontResidentKb();
+    ASSERT_GE(front, 0) << "no mapping of the C library";
+    EXPECT_LE(front, 8) << "KB of the C library's symbol tables resident";
 }
 
 namespace {
