@@ -70,7 +70,13 @@ def main():
     # A copy the compiler made of a function for some of its calls is
     # numbered (".constprop.3", ".lto_priv.0"), and the numbers change from
     # one build to the next: the linker matches any number there.
+    # The rarely run ends of the functions that ran, where those ends did
+    # not run in the profiled loads, follow all of them: another tree runs
+    # a few of them (Qt's widgets examples ran seven), and placed among
+    # the functions no load runs each such end made a window of 64 KB of
+    # the program resident; together they are one window next to the rest.
     names = {s[2] for s in symbols}
+    rest = []
     with open(order, 'w') as out:
         for name in sorted(hot, key=lambda n: (hot[n], n)):
             cold = name.endswith('.cold')
@@ -82,6 +88,16 @@ def main():
             out.write('.text.' + pattern + '\n.text.hot.' + pattern + '\n.text.startup.' + pattern + '\n')
             if name + '.cold' not in names:
                 out.write('.text.unlikely.' + pattern + '\n')
+            elif name + '.cold' not in hot:
+                rest.append('.text.unlikely.' + pattern + '\n')
+        out.writelines(rest)
+        # Every other function after them all: the linker puts what the
+        # list does not name in front of what it names, so the functions a
+        # load runs began some 900 KB into the code, and the first 64 KB
+        # (the call stubs into the C library, which every such call runs,
+        # and the C library's start-up entry) were one more window each
+        # load kept. Named last, the rest follows them instead.
+        out.write('.text*\n')
     print(f'{len(hot)} functions of {program} ran: {order}')
 
 

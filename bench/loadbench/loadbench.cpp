@@ -14,7 +14,8 @@
 // the same files: seven rounds of a load, ctags and an uncached load (after
 // one round that warms up; LOADBENCH_ROUNDS sets another number), each
 // round's ratios and their median and worst. LOADBENCH_SMAPS names a file
-// for the engine's memory map at the end of a load.
+// for the engine's memory map at the end of a load, LOADBENCH_PAGES one
+// for the file offsets of the resident pages of each file it maps.
 //
 //   loadbench --real <kstrndb> <resource dir/> [option]... <tree>...
 //
@@ -64,6 +65,34 @@ long statusKb(pid_t pid, const char *field)
 }
 
 long peakKb(pid_t pid) { return statusKb(pid, "VmHWM"); }
+
+// The resident pages of each mapping of a file (from the process's page
+// map): a line per mapping, its path and the file offsets in KB of its
+// present pages, to tell which functions' pages a load brought in.
+void writePages(pid_t pid, const char *to)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    int fd = open(("/proc/" + std::to_string(pid) + "/pagemap").c_str(), O_RDONLY);
+    std::ofstream out(to);
+    std::string line;
+    long page = sysconf(_SC_PAGESIZE);
+    while (fd >= 0 && std::getline(maps, line)) {
+        unsigned long start = 0, end = 0, offset = 0;
+        char perms[8] = {}, path[512] = {};
+        if (sscanf(line.c_str(), "%lx-%lx %7s %lx %*s %*s %511s", &start, &end, perms, &offset, path) < 4 ||
+            path[0] != '/')
+            continue;
+        out << path << " " << perms;
+        for (unsigned long a = start; a < end; a += page) {
+            uint64_t entry = 0;
+            if (pread(fd, &entry, sizeof entry, off_t(a / page * sizeof entry)) == sizeof entry && (entry >> 63))
+                out << " " << (offset + (a - start)) / 1024;
+        }
+        out << "\n";
+    }
+    if (fd >= 0)
+        close(fd);
+}
 
 // A list reply's text: inline, or the transfer file it names.
 std::string listOf(const std::string &payload)
@@ -176,6 +205,8 @@ Run loadOnce(const char *kstrndb, const char *resources, const Project &project,
         std::ofstream out(smaps);
         out << in.rdbuf();
     }
+    if (const char *pages = getenv("LOADBENCH_PAGES"); pages && parsing == kNavigatorParsing)
+        writePages(e.pid, pages);
     r.ok = ok;
     e.stop();
     return r;

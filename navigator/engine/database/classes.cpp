@@ -286,7 +286,7 @@ Function *Class::find_member_function(const std::string &n) const
     // in turn: the key is written into one buffer that only grows, not made
     // and freed at each class. The seek is over before a base is asked, so
     // the bases' keys may take the buffer after it.
-    static thread_local std::string key;
+    static std::string key;
     key.assign(name).append("::", 2).append(n);
     if (Function *f = member_functions.seek(key))
         return f;

@@ -16,7 +16,7 @@ std::string_view function_key(const Function *f)
 {
     // The tables hash and compare the whole name; a name in two parts is
     // joined here, and a table reads the view before it asks for another.
-    static thread_local std::string joined;
+    static std::string joined;
     return f->name.view(joined);
 }
 

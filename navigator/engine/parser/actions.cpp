@@ -170,7 +170,7 @@ const char *type_class(const char *type)
     // of nearly every call's object and callee pass here, and a word grown
     // a character at a time cost a string for each. The first word that
     // names a class is the answer; the words after it are not asked about.
-    static thread_local std::string word;
+    static std::string word;
     for (const char *p = type; *p;) {
         if (!pa_word_char(*p)) {
             ++p;
@@ -1023,7 +1023,7 @@ static void *check_function_call(const char *text, const char *args)
     // are passed as they are; the others are written into a buffer that
     // only grows, not a text grown a character at a time for each call.
     if (strpbrk(text, " \t")) {
-        static thread_local std::string t;
+        static std::string t;
         t.clear();
         for (const char *p = text; *p; ++p)
             if (*p != ' ' && *p != '\t')

@@ -358,8 +358,8 @@ void PPD_expand_into(PPDefine *d, const std::vector<std::string> &args, std::str
     // Each part is read where it is (the body's text, the argument's copy
     // in the part); only a neighbour of "##" is written anew. The lists
     // keep their room from one expansion to the next.
-    static thread_local std::vector<std::string_view> texts;
-    static thread_local std::vector<std::string> stripped;
+    static std::vector<std::string_view> texts;
+    static std::vector<std::string> stripped;
     texts.clear();
     bool any_concat = false, any_arg = false;
     size_t n = d->parts();

@@ -314,7 +314,7 @@ std::string argument_types(std::string_view args)
     // types of every overload of a name, so no text is made per word), in
     // room kept from one call to the next: a vector made per call cost a
     // heap block at each.
-    static thread_local std::vector<std::string_view> tokens;
+    static std::vector<std::string_view> tokens;
     auto finish = [&](std::string_view param) {
         tokens.clear();
         bool bracketed = false;
@@ -835,7 +835,7 @@ void *SymBuilder::member_impl(const char *class_name, const char *name, int line
         current_function = nullptr;
         return nullptr;
     }
-    static thread_local std::string named;
+    static std::string named;
     Class *c = member_impl_class(class_name, &named);
     if (!c) {
         current_function = nullptr;
@@ -926,7 +926,7 @@ void *SymBuilder::call_ref(const char *name, const char *class_name, int line)
     }
     // The names go into buffers that only grow: the tables are asked by a
     // string, and a body calls many functions.
-    static thread_local std::string call_name, call_class;
+    static std::string call_name, call_class;
     call_name.assign(name);
     call_class.assign(class_name ? class_name : "");
     Function *callee = resolve_call(call_name, call_class, current_function->cls);
@@ -1346,7 +1346,7 @@ bool SymBuilder::topReplayReady()
             now = {};
             break;
         case TopEvent::MemberImpl: {
-            static thread_local std::string named;
+            static std::string named;
             bool live = member_impl_class(log->at(e.text[0]), &named) != nullptr;
             if (live != (e.number != 0))
                 return false;

@@ -2,6 +2,7 @@
 // settings, "load" of a two-module project, every progress text released in
 // turn, and "loaded"; the builder's refusals reach the engine's fault log.
 #include "fakeNavigator.h"
+#include "linkerpages.h"
 
 #include <algorithm>
 #include <chrono>
@@ -227,6 +228,47 @@ TEST_P(Load, ProgressTextsGoTogetherWithoutOneRoundTripEach)
     EXPECT_EQ(files.size(), size_t(kFiles));
     EXPECT_EQ(lines.back(), "MM_HeadersNotRead " + std::to_string(kFiles) + " " + order[0] + ", " + order[1] + ", " +
                                 order[2] + ", " + order[3] + ", " + order[4] + ", ...");
+    ASSERT_TRUE(nav.sendText("unload"));
+    EXPECT_EQ(nav.waitExit(), 0);
+}
+
+TEST(LoadPages, ALoadRunsNoneOfTheDynamicLinkersCode)
+{
+    // The engine gives the dynamic linker's pages back after start-up; a
+    // load that ran its code would map 64 KB around each page of it again,
+    // kept to the peak. A thread-local object with a destructor does, at
+    // its first use (the C library registers the destructor through the
+    // linker): the parse's and the tables' buffers were such objects (148 KB
+    // of the linker resident after this load, 20 KB without them). The
+    // project meets them: members defined outside their class in a
+    // namespace, calls with blanks in them, macros with arguments and
+    // "##", a base's member, a header that is also a top file.
+    TempDir proj;
+    std::string src = proj.file("src");
+    mkdir(src.c_str(), 0700);
+    proj.write("src/shape.h", "#define TWICE(x) ((x) + (x))\n#define JOIN(a, b) a##b\n"
+                              "namespace geo {\nstruct Base { virtual int area(); int JOIN(ba, se)(); };\n"
+                              "struct Shape : Base {\n  int area();\n  int side(int n);\n"
+                              "  int inl() { return side(1) + base(); }\n};\n}\n");
+    proj.write("src/shape.cpp", "#include \"shape.h\"\nint geo::Shape::side(int n) { return TWICE(n); }\n"
+                                "int geo::Shape::area() { return side(2) * Base :: area() + base(); }\n"
+                                "int use(geo::Shape &s) { return s.area() + s . side(1); }\n");
+    proj.write("src/more.cpp", "#include \"shape.h\"\nint more(geo::Shape &s) { return s.inl() + use(s); }\n");
+    proj.write("src/top.h", "#include \"shape.h\"\nint geo::Base::area() { return 1; }\n");
+    proj.write("src/last.cpp", "#include \"top.h\"\nint last() { return TWICE(3); }\n");
+    FakeNavigator::Options o;
+    o.program = "kstrndb";
+    FakeNavigator nav(o);
+    ASSERT_TRUE(nav.start());
+    ASSERT_TRUE(nav.sendText("set_ks_parsing", "1;0;1;4;0;"));
+    ASSERT_EQ(nav.receive()->name, "ks_parsing_set");
+    ASSERT_TRUE(nav.sendText("set_ks_source_xtn", "*.cpp;*.h;"));
+    ASSERT_EQ(nav.receive()->name, "ks_source_xtn_set");
+    ASSERT_TRUE(nav.sendText("load", src + ";"));
+    for (auto r = nav.receive(); r && r->name != "loaded"; r = nav.receive())
+        ASSERT_TRUE(r->name == "information" && nav.release()) << r->name;
+    long kb = linkerResidentKb("/proc/" + std::to_string(nav.engine().pid()) + "/smaps");
+    EXPECT_LT(kb, 32) << "KB of the dynamic linker's code and constants resident after the load";
     ASSERT_TRUE(nav.sendText("unload"));
     EXPECT_EQ(nav.waitExit(), 0);
 }

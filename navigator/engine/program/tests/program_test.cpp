@@ -2,6 +2,7 @@
 // maths library's, the libraries the built program asks for, the layout
 // of its code and the start-up pages it gives back.
 #include "../startpages.h"
+#include "linkerpages.h"
 
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" double ceil(double x) noexcept;
 
@@ -125,7 +129,7 @@ TEST(EngineProgram, TheFunctionsALoadRunsLieTogether)
     ASSERT_GT(listed.size(), 100u);
     std::istringstream nm(run(std::string("nm -S --defined-only '") + celvane::test::program("kstrndb") + "'"));
     std::vector<std::pair<uint64_t, uint64_t>> placed;
-    uint64_t text = 0;
+    uint64_t text = 0, first = UINT64_MAX;
     const std::regex numbered(R"(\.(constprop|lto_priv|isra|part)\.[0-9]+)");
     for (std::string line; std::getline(nm, line);) {
         std::istringstream f(line);
@@ -133,6 +137,7 @@ TEST(EngineProgram, TheFunctionsALoadRunsLieTogether)
         if (!(f >> at >> size >> kind >> name) || kind.find_first_of("tTwW") == std::string::npos)
             continue;
         text += std::stoull(size, nullptr, 16);
+        first = std::min<uint64_t>(first, std::stoull(at, nullptr, 16));
         // The list matches a compiler's numbered copy of a function by any
         // number.
         name = std::regex_replace(name, numbered, ".$1.*");
@@ -144,17 +149,23 @@ TEST(EngineProgram, TheFunctionsALoadRunsLieTogether)
     std::sort(placed.begin(), placed.end());
     // The densest stretch holding nine in ten of them.
     size_t keep = placed.size() * 9 / 10;
-    uint64_t own = 0, span = UINT64_MAX;
+    uint64_t own = 0, span = UINT64_MAX, from = 0;
     for (size_t i = 0; i + keep <= placed.size(); i++) {
         uint64_t s = placed[i + keep - 1].first + placed[i + keep - 1].second - placed[i].first;
         if (s < span) {
             span = s;
+            from = placed[i].first;
             own = 0;
             for (size_t j = i; j < i + keep; j++)
                 own += placed[j].second;
         }
     }
     EXPECT_LT(span, own + own / 4) << "their own " << own << " bytes of the program's " << text;
+    // And they come first, beside the call stubs into the C library in
+    // front of the code (every such call runs them): the system maps 64 KB
+    // around a page that runs, so functions no load runs there (the link
+    // put all that the list does not name first) kept one more window.
+    EXPECT_LT(from - first, 64u * 1024) << "the stretch begins " << from - first << " bytes into the code";
 }
 
 TEST(EngineProgram, TheEnginesConstantsAndCodeKeepTheirOwnRights)
@@ -199,30 +210,26 @@ TEST(EngineProgram, TheEnginesConstantsAndCodeKeepTheirOwnRights)
     EXPECT_EQ(checked, 1);
 }
 
-namespace {
-// Resident kilobytes of this process's mappings of the dynamic linker that
-// are not writable (its code and constants).
-long linkerResidentKb()
+TEST(EngineProgram, TheEnginesSegmentsAlignToTheWindowsTheSystemMaps)
 {
-    std::ifstream smaps("/proc/self/smaps");
-    long kb = 0;
-    bool linker = false;
-    for (std::string line; std::getline(smaps, line);) {
+    // The system maps 64 KB around each page of a file that a fault reads;
+    // a program whose segments ask for that alignment is placed at an
+    // address of it, so the functions a load runs, laid out together,
+    // fall on the same windows in every run.
+    std::istringstream out(run(std::string("readelf -lW '") + celvane::test::program("kstrndb") + "'"));
+    int loads = 0;
+    for (std::string line; std::getline(out, line);) {
         std::istringstream f(line);
-        std::string range, perms, rest;
-        f >> range >> perms;
-        if (range.find('-') != std::string::npos && range.find(':') == std::string::npos) {
-            std::string path;
-            for (int i = 0; i < 4 && f >> path;)
-                i++;
-            linker = perms[1] != 'w' && path.find("/ld-") != std::string::npos;
-        } else if (linker && range == "Rss:") {
-            kb += std::stol(perms);
-        }
+        std::vector<std::string> words;
+        for (std::string w; f >> w;)
+            words.push_back(w);
+        if (words.empty() || words[0] != "LOAD")
+            continue;
+        loads++;
+        EXPECT_EQ(words.back(), "0x10000") << line;
     }
-    return kb;
+    EXPECT_GE(loads, 2);
 }
-}  // namespace
 
 TEST(EngineProgram, TheStartUpPagesAreGivenBack)
 {
@@ -235,4 +242,85 @@ TEST(EngineProgram, TheStartUpPagesAreGivenBack)
     EXPECT_LT(after, before / 2) << before << " KB before";
     // Given back, not unmapped: a page read again comes back.
     EXPECT_GT(give_back_start_up_pages(), 0u);
+    // The C library's symbol tables go too, and stay out: the headers the
+    // give-back reads lie in their first page (read after it, they mapped
+    // 68 of the 152 KB again).
+    long front = libraryFrontResidentKb();
+    ASSERT_GE(front, 0) << "no mapping of the C library";
+    EXPECT_LE(front, 8) << "KB of the C library's symbol tables resident";
+}
+
+namespace {
+// Whether the page at `address` of this process is resident.
+bool resident(uintptr_t address)
+{
+    int map = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    uint64_t entry = 0;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    bool read = map >= 0 && pread(map, &entry, sizeof entry, off_t(address / page * sizeof entry)) == sizeof entry;
+    if (map >= 0)
+        close(map);
+    return read && (entry >> 63);
+}
+
+// The load address of this program (the ELF header's place).
+uintptr_t programBase()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    std::getline(maps, line);
+    return std::stoull(line.substr(0, line.find('-')), nullptr, 16);
+}
+}  // namespace
+
+TEST(EngineProgram, TheSymbolTablesAndRelocationsAreGivenBackWhereverTheLinkPutThem)
+{
+    // This test is linked as the engine is (see the CMakeLists): the gold
+    // link puts the symbol tables and relocations after the code, where the
+    // pages in front of the code no longer hold them; the dynamic linker
+    // read them all at start-up. The sections' places from readelf.
+    std::istringstream out(run("readelf -SW /proc/" + std::to_string(getpid()) + "/exe"));
+    const uintptr_t base = programBase(), page = uintptr_t(sysconf(_SC_PAGESIZE));
+    struct Case {
+        const char *section;
+        uint64_t from = 0, to = 0;
+    } cases[] = {{".dynsym"}, {".dynstr"}, {".rela.dyn"}};
+    uint64_t text = 0;
+    for (std::string line; std::getline(out, line);) {
+        // "  [Nr] Name Type Address Off Size ...".
+        size_t after = line.find(']');
+        if (after == std::string::npos)
+            continue;
+        std::istringstream f(line.substr(after + 1));
+        std::string name, type, at, offset, size;
+        if (!(f >> name >> type >> at >> offset >> size))
+            continue;
+        if (name == ".text")
+            text = std::stoull(at, nullptr, 16);
+        for (Case &c : cases)
+            if (name == c.section) {
+                c.from = std::stoull(at, nullptr, 16);
+                c.to = c.from + std::stoull(size, nullptr, 16);
+            }
+    }
+    ASSERT_NE(text, 0u);
+    std::vector<uintptr_t> pages;
+    for (const Case &c : cases) {
+        ASSERT_NE(c.to, 0u) << c.section;
+#ifdef KSTRNDB_TEST_GOLD_LINK
+        EXPECT_GT(c.from, text) << c.section << " in front of the code: this test is not linked as the engine is";
+#endif
+        for (uintptr_t p = (base + c.from + page - 1) & ~(page - 1); p + page <= base + c.to; p += page)
+            pages.push_back(p);
+    }
+    ASSERT_FALSE(pages.empty()) << "no whole page of the tables";
+    // Read as the dynamic linker read them (a test before may have given
+    // them back in this process already).
+    for (uintptr_t p : pages)
+        (void)*reinterpret_cast<const volatile char *>(p);
+    size_t before = std::count_if(pages.begin(), pages.end(), resident);
+    ASSERT_EQ(before, pages.size()) << "the tables once read";
+    give_back_start_up_pages();
+    for (uintptr_t p : pages)
+        EXPECT_FALSE(resident(p)) << std::hex << p - base;
 }
