@@ -7,6 +7,8 @@
 
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
+// After gtest: X11 defines names it uses.
+#include <celvane/xwatch.h>
 
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -749,8 +751,18 @@ TEST(ZorizozaWindow, WindowManagerCloseIsExit)
     b.focus();
     b.type("y");
     wmDelete(b);
-    b.until([](const Dump &d) { return d.shown("exit_warning_popup"); }, "exit warning");
+    Dump d = b.until([](const Dump &d) { return d.shown("exit_warning_popup"); }, "exit warning");
     b.screenshot("exit-warning");
+    // Its question stands on the dialog's grey, not on the text's pink.
+    const Item *question = nullptr;
+    for (auto &i : d.items)
+        if (i.path.find("exit_warning/row/") != std::string::npos && i["L"] == "Save Changes?")
+            question = &i;
+    ASSERT_NE(question, nullptr);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(sscanf((*question)["G"].c_str(), "%d,%d,%d,%d", &x, &y, &w, &h), 4) << (*question)["G"];
+    XWatch screen(b.x.display());
+    EXPECT_EQ(screen.countPixels(x, y, w, h, 0xc1adad), 0) << "the question's label at " << (*question)["G"];
     b.click("exit_warning/Apply");   // Discard
     EXPECT_EQ(b.exitStatus(), 0);
     EXPECT_EQ(readFile(f), "x\n");
