@@ -7,6 +7,8 @@
 
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
+// After gtest: X11 defines names it uses.
+#include <celvane/xwatch.h>
 
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -749,11 +751,40 @@ TEST(ZorizozaWindow, WindowManagerCloseIsExit)
     b.focus();
     b.type("y");
     wmDelete(b);
-    b.until([](const Dump &d) { return d.shown("exit_warning_popup"); }, "exit warning");
+    Dump d = b.until([](const Dump &d) { return d.shown("exit_warning_popup"); }, "exit warning");
     b.screenshot("exit-warning");
+    // Its question stands on the dialog's grey, not on the text's pink.
+    const Item *question = nullptr;
+    for (auto &i : d.items)
+        if (i.path.find("exit_warning/row/") != std::string::npos && i["L"] == "Save Changes?")
+            question = &i;
+    ASSERT_NE(question, nullptr);
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(sscanf((*question)["G"].c_str(), "%d,%d,%d,%d", &x, &y, &w, &h), 4) << (*question)["G"];
+    XWatch screen(b.x.display());
+    EXPECT_EQ(screen.countPixels(x, y, w, h, 0xc1adad), 0) << "the question's label at " << (*question)["G"];
     b.click("exit_warning/Apply");   // Discard
     EXPECT_EQ(b.exitStatus(), 0);
     EXPECT_EQ(readFile(f), "x\n");
+}
+
+// A warning in the status line reads as `text` on the screen: its bell rings
+// (a BEL on standard error) instead of standing as an empty box before it.
+void expectWarningStatus(Editor &e, const Dump &d, const std::string &text)
+{
+    std::string shown = d.at("message_form/message")["L"];
+    EXPECT_NE(shown.find(text), std::string::npos) << shown;
+    EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](char c) { return c > 0 && c < ' '; }))
+        << "a control character in the status line: " << shown;
+    // The dumps carry the labels' texts; the bell is what stands outside them.
+    std::string log = e.p->log(), rung;
+    for (size_t at = 0; at < log.size();) {
+        size_t a = log.find("--- widget dump ", at);
+        rung += log.substr(at, a == std::string::npos ? std::string::npos : a - at);
+        size_t b = a == std::string::npos ? a : log.find("--- end of widget dump ", a);
+        at = b == std::string::npos ? log.size() : b + 1;
+    }
+    EXPECT_NE(rung.find('\a'), std::string::npos) << "the warning rang no bell";
 }
 
 // A save that cannot write everything keeps the original byte for byte,
@@ -772,8 +803,7 @@ TEST(ZorizozaWindow, FailedSaveKeepsTheOriginal)
     Dump d = e.dump();
     EXPECT_EQ(readFile(f), original);
     EXPECT_EQ(d.state["saved"], "0");
-    EXPECT_NE(d.at("message_form/message")["L"].find("unable to write"), std::string::npos)
-        << d.at("message_form/message")["L"];
+    expectWarningStatus(e, d, "   Warning: unable to write ");
     EXPECT_EQ(d.at("menu/Save")["S"], "1");
     std::string ls = e.run("ls -a " + e.work.path());
     EXPECT_EQ(ls.find("tv"), std::string::npos) << ls;
@@ -1258,6 +1288,9 @@ TEST(ZorizozaWindow, FileChangedOnDiskIsNotOverwrittenWithoutAsking)
         e.keys("ctrl+s");
         Dump d = e.until([](const Dump &d) { return d.shown("changed_warning_popup"); }, "changed warning");
         expectChangedWarning(e, d, f);
+        // The status text, its bell included, is cut to 254 characters.
+        std::string status = ("   \aWarning: " + f + " changed on disk, text not saved.").substr(0, 254);
+        expectWarningStatus(e, d, status.erase(3, 1));
         EXPECT_EQ(d.state["saved"], "0");
         EXPECT_EQ(readFile(f), disk);
         e.screenshot("changed-warning");

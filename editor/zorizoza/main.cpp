@@ -216,10 +216,23 @@ void setLabel(Widget w, const char *text)
     XmStringFree(s);
 }
 
+// The warnings carry a BEL to draw the user's eye; a label would draw it as
+// an empty box before the text, so it rings the bell instead.
 void showMessageString()
 {
-    if (ed.message)
-        setLabel(ed.message, ed.messageString);
+    if (!ed.message)
+        return;
+    std::string shown;
+    bool ring = false;
+    for (const char *c = ed.messageString; *c; c++) {
+        if (*c == '\a')
+            ring = true;
+        else
+            shown += *c;
+    }
+    setLabel(ed.message, shown.c_str());
+    if (ring)
+        bell();
 }
 
 void showStatus(const char *fmt, ...)

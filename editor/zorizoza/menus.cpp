@@ -158,7 +158,8 @@ Widget specialWarning(Widget parent, const char *name, const char *title, int co
     Pixmap pm = XmGetPixmap(XtScreen(d), (char *)"warning_image", fg, bg);
     XtVaCreateManagedWidget("image", xmLabelWidgetClass, row, XmNlabelType, XmPIXMAP, XmNlabelPixmap, pm, NULL);
     XmString s = xms("Save Changes?");
-    XtVaCreateManagedWidget("message", xmLabelWidgetClass, row, XmNlabelString, s, NULL);
+    // Not "message": the fallbacks colour the status labels of that name.
+    XtVaCreateManagedWidget("prompt", xmLabelWidgetClass, row, XmNlabelString, s, NULL);
     XmStringFree(s);
     relabel(d, XmDIALOG_OK_BUTTON, "Save");
     Widget apply = XmSelectionBoxGetChild(d, XmDIALOG_APPLY_BUTTON);

@@ -3,6 +3,7 @@
 // for requests and their answers, one for the messages it sends on its
 // own), and shows where the program stopped in the code view.
 #include "codeview.h"
+#include "dorn.h"
 #include "toolframe.h"
 #include "ui.h"
 #include "uiparts.h"
@@ -195,7 +196,9 @@ const char *defaultDebugger(std::string *store)
 {
     if (const char *e = getenv("PELLMAR_DEBUGGER"); e && *e)
         return e;
-    if (const char *base = getenv("ZORVAN_BASE"); base && *base) {
+    // The installation's adapter, also when pellmar runs from a tree
+    // without ZORVAN_BASE (as the guide's examples start it).
+    if (const char *base = dornInstallRoot()) {
         *store = std::string(base) + "/host/bin/pellmar-gdb";
         if (access(store->c_str(), X_OK) == 0)
             return store->c_str();

@@ -168,8 +168,9 @@ TEST(Pellmar, DialogueFraming)
 
 TEST(Pellmar, DebuggerProgramChoice)
 {
-    // PELLMAR_DEBUGGER first, then the installation's adapter, then the
-    // one on PATH; never a "gdb" that happens to be in the current directory.
+    // PELLMAR_DEBUGGER first, then the installation's adapter (ZORVAN_BASE's,
+    // else that of the tree pellmar runs from), then the one on PATH; never
+    // a "gdb" that happens to be in the current directory.
     TempDir dir;
     auto script = [&](const std::string &name, const std::string &tag) {
         std::string path = dir.write(name, "#!/bin/sh\necho " + tag + " >> " + dir.file("ran") +
@@ -187,18 +188,31 @@ TEST(Pellmar, DebuggerProgramChoice)
     script("base/host/bin/pellmar-gdb", "installation");
     script("path/pellmar-gdb", "path");
     std::string emptyBase = dir.file("cwd");
+    // A tree of its own that pellmar runs from, its libraries and files
+    // those of the build.
+    mkdir(dir.file("tree").c_str(), 0700);
+    mkdir(dir.file("tree/host").c_str(), 0700);
+    mkdir(dir.file("tree/host/bin").c_str(), 0700);
+    for (const char *d : {"host/lib", "host/resource"})
+        ASSERT_EQ(symlink(celvane::test::buildPath(d).c_str(), dir.file(std::string("tree/") + d).c_str()), 0) << d;
+    std::string own = dir.write("tree/host/bin/pellmar", readFile(celvane::test::buildPath("host/bin/pellmar")));
+    chmod(own.c_str(), 0755);
+    script("tree/host/bin/pellmar-gdb", "tree");
+    std::string built = celvane::test::buildPath("host/bin/pellmar");
     struct Case {
         std::map<std::string, std::string> env;
-        std::string want;
+        std::string program, want;
     } cases[] = {
-        {{{"PELLMAR_DEBUGGER", env}}, "env"},
-        {{{"ZORVAN_BASE", dir.file("base")}}, "installation"},
-        {{{"ZORVAN_BASE", emptyBase}}, "path"},
+        {{{"PELLMAR_DEBUGGER", env}}, built, "env"},
+        {{{"ZORVAN_BASE", dir.file("base")}}, built, "installation"},
+        {{{"ZORVAN_BASE", emptyBase}}, built, "path"},
+        {{{"ZORVAN_BASE", ""}}, own, "tree"},
     };
     for (auto &c : cases) {
+        SCOPED_TRACE(c.want);
         unlink(dir.file("ran").c_str());
         c.env["PATH"] = dir.file("path") + ":/usr/bin:/bin";
-        ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {}, c.env, dir.file("cwd"));
+        ToolRun t(c.program, {}, c.env, dir.file("cwd"));
         std::string ran;
         for (int i = 0; i < 100 && ran.empty(); i++) {
             std::this_thread::sleep_for(milliseconds(50));
