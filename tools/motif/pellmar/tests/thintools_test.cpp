@@ -352,11 +352,32 @@ std::vector<Win> launchIcons(const std::vector<Win> &t)
 
 // The launcher's three icons once they show (none after 10 s): woken by
 // the display's window events.
+// Under a window manager they are read only once the manager has framed
+// the launcher: its reparenting moves the window, and a click at a place
+// read before it lands beside the icon.
+bool launcherFramed(const std::vector<Win> &t)
+{
+    int top = t.empty() ? 0 : t[0].depth;   // the root's children
+    for (const Win &w : t)
+        if (w.name == "\"launch\"")
+            return w.depth > top;
+    return false;
+}
+
+bool underWindowManager()
+{
+    return getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm";
+}
+
 std::vector<Win> waitLaunchIcons(const std::string &display)
 {
     std::vector<Win> icons;
     celvane::test::XWatch(display).waitFor(
-        [&] { return (icons = launchIcons(windowTree(display))).size() == 3; }, 10000);
+        [&] {
+            std::vector<Win> tree = windowTree(display);
+            return (icons = launchIcons(tree)).size() == 3 && (!underWindowManager() || launcherFramed(tree));
+        },
+        10000);
     return icons;
 }
 
@@ -424,9 +445,11 @@ TEST(Launch, IconsStartToolsWithThePickedServerAndReapThem)
     EXPECT_EQ(t.ok("launchRefresh"), rig.fullName());
     std::vector<Win> icons;
     Win list;
-    for (int i = 0; i < 200 && icons.size() != 3; i++) {
+    for (int i = 0; i < 200 && (icons.size() != 3 || list.h == 0); i++) {
         std::vector<Win> tree = windowTree(t.x.display());
         icons = launchIcons(tree);
+        if (wm && !launcherFramed(tree))
+            icons.clear();
         // the server list: the tallest window below the icons, at the window's left
         for (const Win &w : tree)
             if (!icons.empty() && w.y > icons[0].y + icons[0].h + 40 && w.h > list.h && w.h < 400 &&
