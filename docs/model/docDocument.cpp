@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <sys/stat.h>
 
 char* StrDup(const char* text)
@@ -313,6 +314,11 @@ std::string importFailureText(int err)
         return ": a directory, not a regular file or a pipe";
     if (err == EINVAL)
         return ": not a regular file or a pipe";
+    // The system's own text for why the open failed (a missing file, a
+    // permission, a path through a plain file); the category's message is
+    // safe from any thread, unlike strerror's shared buffer.
+    if (err != 0)
+        return ": " + std::generic_category().message(err);
     return "";
 }
 

@@ -462,7 +462,7 @@ void instances(CPropertyBag& bag, const char* typeName);
 // directory and EINVAL for the others; null with errno set on failure.
 FILE* openImportFile(const char* path);
 // The text that follows "Error opening file: " and the path when an
-// import failed with `err` (empty when the path says enough).
+// import failed with `err`: ": " and the reason (empty for errno 0).
 std::string importFailureText(int err);
 
 // ---------------------------------------------------------------------------
