@@ -193,8 +193,12 @@ AppClassView::AppClassView(ApplicationDatabase *db, DisplayMgr *dm, std::vector<
         int fw = std::clamp(canvas->extentWidth() + bars, w, std::max(w, sw - x - 20));
         int fh = std::clamp(canvas->extentHeight() + bars + top + kFindBoxHeight + menus, h,
                             std::max(h, sh - y - 40));
-        if (fw != w || fh != h)
-            move(x, y, fw, fh);
+        // The frame too stays on the screen: the lattice's width alone
+        // would run the scroll bar past the right edge.
+        int fx = x, fy = y;
+        fitOnScreen(&fx, &fy, &fw, &fh);
+        if (fx != x || fy != y || fw != w || fh != h)
+            move(fx, fy, fw, fh);
     }
     canvas->on_current_class = [this](CDisplayObject *n) { current_class = n; };
     canvas->on_popup = [this](CDisplayObject *n, int x, int y) { popupat(n, x, y); };
@@ -309,6 +313,7 @@ void AppClassView::getsize(int *x, int *y, int *w, int *h, bool limited)
     *y = profile_int(s, "y", 75);
     *w = profile_int(s, "w", 320);
     *h = profile_int(s, "h", 400);
+    fitOnScreen(x, y, w, h);
 }
 
 void save_window_geometry(VAppView *window, const char *section)

@@ -6,6 +6,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -99,6 +100,21 @@ void keepOnScreen(int *x, int *y, int w, int h)
         *x = 0;
     if (*y < 0)
         *y = 0;
+}
+
+void fitOnScreen(int *x, int *y, int *w, int *h)
+{
+    int sw = 0, sh = 0;
+    notifier.getScreenSize(&sw, &sh);
+    if (sw <= 0 || sh <= 0)
+        return;
+    // A size kept from a larger screen, or grown to its contents, is cut
+    // to what the screen holds with the frame around it; moving alone
+    // cannot bring such a window's far edge back.
+    int border = frameBorderWidth() > resizeBorderWidth() ? frameBorderWidth() : resizeBorderWidth();
+    *w = std::max(1, std::min(*w, sw - 2 * border));
+    *h = std::max(1, std::min(*h, sh - 2 * border - titleBarWidth()));
+    keepOnScreen(x, y, *w, *h);
 }
 
 void frame_origin(Widget shell, int *x, int *y)

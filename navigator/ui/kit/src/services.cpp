@@ -118,6 +118,7 @@ void profile_geometry(const char *section, int *x, int *y, int *w, int *h)
     *y = profile_int(section, "y", *y);
     *w = profile_int(section, "w", *w);
     *h = profile_int(section, "h", *h);
+    fitOnScreen(x, y, w, h);
 }
 
 void save_profile_geometry(VAppView *window, const char *section)

@@ -462,6 +462,79 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// Project Preferences, opened from the Edit Project window's tool bar:
+// each check box's and radio button's label starts just right of its box,
+// as Motif toggles are read. Centred in the dialog's full-width rows the
+// texts stood far from the boxes they name.
+TEST_P(Routes, ProjectPreferencesLabelsStartBesideTheirBoxes)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/shape.h", kShapeH);
+    r.work.write("tree/shape.cpp", kShapeCpp);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_TRUE(r.menu("File", "Edit Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", kProject))) << shown(r);
+    ASSERT_TRUE(clickBar(r, "ProjectView", 0, 4)) << r.dump();
+    ASSERT_TRUE(r.waitWindow(literal(titleOf("PROJECT_PREFERENCES_TITLE")) + ".*")) << shown(r);
+    std::vector<Widget> toggles;
+    ASSERT_TRUE(r.until([&] {
+        toggles = r.widgetsIn("ProjectPreferences", "XmToggleButton");
+        return toggles.size() >= 4;   // four check boxes, three levels
+    })) << r.dump();
+    // A toggle's dark columns, inside its focus highlight: the box's
+    // shadow first, at the toggle's start, then a gap, then its text's
+    // ink. The gap is where the label starts right of the box.
+    auto gapAfterBox = [&](const Widget &t) {
+        auto px = r.xwatch->pixels(t.x, t.y, t.w, t.h);
+        const int edge = 3;
+        auto level = [](unsigned long p) { return int(((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)); };
+        // Darker than the toggle's background by a shadow's step at least:
+        // the box's bottom shadow and the text, not its light top shadow.
+        std::map<unsigned long, int> seen;
+        for (unsigned long p : px)
+            ++seen[p];
+        unsigned long background = 0;
+        for (auto &[p, n] : seen)
+            if (n > seen[background])
+                background = p;
+        std::vector<bool> dark(size_t(std::max(t.w, 0)), false);
+        for (int y = edge; y < t.h - edge && !px.empty(); ++y)
+            for (int x = edge; x < t.w - edge; ++x)
+                if (level(px[size_t(y) * size_t(t.w) + size_t(x)]) < level(background) - 120)
+                    dark[size_t(x)] = true;
+        int x = edge;
+        while (x < t.w && !dark[size_t(x)])
+            ++x;
+        if (x > edge + 12)
+            return -1;   // no box at the start
+        while (x < t.w && dark[size_t(x)])
+            ++x;
+        int ink = x;
+        while (ink < t.w && !dark[size_t(ink)])
+            ++ink;
+        return ink < t.w ? ink - x : -1;
+    };
+    r.shot("project-preferences-labels" + suffix());
+    for (const Widget &t : toggles) {
+        SCOPED_TRACE(t.line);
+        int gap = -1;
+        // Until the toggle is drawn (its box and some text), 10 s at most.
+        r.xwatch->waitFor([&] { return (gap = gapAfterBox(t)) > 0; }, 10000);
+        EXPECT_GT(gap, 0) << "no box and text found at " << t.x << "," << t.y;
+        EXPECT_LE(gap, 14) << "the label starts " << gap << " pixels right of its box";
+    }
+    // Cancelled, then the Edit Project window under it.
+    const std::string cancel = tableText("uiftxts", "PUSHBTTN_CANCEL_TXT");
+    ASSERT_TRUE(clickLast(r, cancel)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.widgetsIn("ProjectPreferences").empty(); })) << r.dump();
+    ASSERT_TRUE(clickLast(r, cancel)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.window(titleOf("PROJECTVIEW_TITLE", kProject)) == 0; })) << shown(r);
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Routes, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Mwm" : "Plain"; });
 

@@ -370,6 +370,66 @@ TEST_P(UserPath, ClassViewScrolledBackDrawsNoEdgeOverABox)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The Class View of a project whose lattice is wider and taller than the
+// screen (Qt's examples have one) opens with its whole frame on the
+// screen: grown to the lattice it ran its scroll bar past the right edge.
+// A size kept from a larger screen is cut to this one, and a kept place
+// that would push the frame off is moved back.
+TEST_P(UserPath, ClassViewFrameStaysOnTheScreen)
+{
+    const struct {
+        const char *name;
+        std::string profile;   // the geometry kept from an earlier run
+    } cases[] = {
+        {"grown-to-the-lattice", ""},
+        {"kept-larger-than-the-screen", "ClassView:x = 300\nClassView:y = 200\nClassView:w = 1600\n"
+                                        "ClassView:h = 1300\n"},
+        {"kept-past-the-right-edge", "ClassView:x = 1100\nClassView:y = 40\nClassView:w = 400\n"
+                                     "ClassView:h = 300\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ruduvoz r(GetParam());
+        ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+        // Sixty classes side by side under one base, and a chain forty
+        // deep: far wider and taller than 1280 x 1024.
+        std::string classes = "class Root {};\n";
+        for (int i = 1; i <= 60; ++i)
+            classes += "class SiblingWithALongName" + std::to_string(i) + " : public Root {};\n";
+        for (int i = 1; i <= 40; ++i)
+            classes += "class Depth" + std::to_string(i) + " : public " +
+                       (i == 1 ? std::string("Root") : "Depth" + std::to_string(i - 1)) + " {};\n";
+        r.work.write("tree/wide.h", classes);
+        r.work.write("tree/wide.cpp", "#include \"wide.h\"\n");
+        if (!c.profile.empty())
+            r.home.write(".ruduvozrc", c.profile);
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+        ASSERT_NE(r.makeProject("wide", {r.work.path() + "/tree"}), "") << r.dump();
+        ASSERT_TRUE(r.click("ClassViewBtn"));
+        std::string title = titleOf("CLASS_VIEW_TITLE", "wide.PRJ");
+        ASSERT_TRUE(r.waitWindow(title)) << r.dump();
+        ASSERT_TRUE(r.xwatch->waitFor([&] {
+            Widget s;
+            return r.shellOf("AppClassView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h);
+        })) << r.dump();
+        int left = 0, top = 0, right = 0, bottom = 0;
+        ASSERT_TRUE(r.xwatch->frameRect(r.window(title), &left, &top, &right, &bottom));
+        r.shot(std::string("class-view-on-the-screen-") + c.name + suffix());
+        EXPECT_GE(left, 0) << "frame " << left << "," << top << " to " << right << "," << bottom;
+        EXPECT_GE(top, 0) << "frame " << left << "," << top << " to " << right << "," << bottom;
+        EXPECT_LE(right, 1280) << "frame " << left << "," << top << " to " << right << "," << bottom;
+        EXPECT_LE(bottom, 1024) << "frame " << left << "," << top << " to " << right << "," << bottom;
+        // Still a large window, not one shrunk to nothing.
+        EXPECT_GT(right - left, 300);
+        EXPECT_GT(bottom - top, 250);
+        // Filling the screen it covers the main window: dismissed first.
+        ASSERT_TRUE(r.menu("File", "Dismiss", "AppClassView")) << r.dump();
+        EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(title) == 0; }, 20000)) << title << " stays";
+        EXPECT_TRUE(r.exitAnswering("No"));
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
+}
+
 // A Find in Files over more than 20 files shows the please-wait dialog
 // while the engine searches, from the file list and from the find-in-files
 // window's own search box alike. One of the files is made a named pipe

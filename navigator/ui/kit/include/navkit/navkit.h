@@ -27,6 +27,9 @@ void cannot_access_archive(const char *path, VWindow *parent = nullptr);
 // Moves a w x h box at *x, *y so that it lies wholly on the screen, window
 // manager borders included.
 void keepOnScreen(int *x, int *y, int w, int h);
+// keepOnScreen for a box that may be larger than the screen: its size cut
+// first, so that the whole frame lies on the screen.
+void fitOnScreen(int *x, int *y, int *w, int *h);
 // The top-left corner of the window manager's frame around a realized
 // shell (the shell's own without a window manager): a window moved there
 // at its next opening lands where it was, instead of creeping down by the
@@ -68,7 +71,8 @@ void profile_string(const char *section, const char *key, const char *def, char 
 // inside one). False when no profile is open.
 bool profile_write(const char *section, const char *key, const char *value);
 // A top-level window's place and size under the keys "x", "y", "w" and "h"
-// of a section: read over the defaults the four hold on entry, and written
+// of a section: read over the defaults the four hold on entry (the whole
+// frame then brought onto the screen, the size cut where it must), and written
 // from the screen (the window manager's frame included, kept on the
 // screen); nothing is written while the window is iconified or unmapped.
 void profile_geometry(const char *section, int *x, int *y, int *w, int *h);
