@@ -722,19 +722,8 @@ TEST(ZorizozaWindow, SignalsShowTheirDialogsThenExit)
 // Sends the window manager's close to the main window.
 void wmDelete(Editor &e)
 {
-    Display *dpy = XOpenDisplay(e.x.display().c_str());
-    ASSERT_NE(dpy, nullptr);
     std::string w = e.run("xdotool search --onlyvisible --classname '^zorizoza$'");
-    Window win = std::stoul(w.substr(0, w.find('\n')));
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = win;
-    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, win, False, NoEventMask, &ev);
-    XCloseDisplay(dpy);
+    XWatch(e.x.display()).wmClose(std::stoul(w.substr(0, w.find('\n'))));
 }
 
 TEST(ZorizozaWindow, WindowManagerCloseIsExit)
