@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+// Last: Xlib's macros would clash with the headers above.
+#include "celvane/xwatch.h"
 
 using namespace celvane::test;
 
@@ -225,4 +227,39 @@ TEST(TestSupport, AFileWaitWakesOnChangesAndEndsAtItsLimit)
     EXPECT_FALSE(waitForFile(path, [] { return false; }, milliseconds(200)));
     EXPECT_THROW(waitForFile(t.file("no/such/dir/file"), [] { return false; }, milliseconds(100)),
                  std::runtime_error);
+}
+
+// Another client's drawing (no window made, moved or renamed) wakes a
+// screen wait: what a program draws is waited for, not looked at on a
+// clock.
+TEST(TestSupport, AScreenWaitWakesWhenAnotherClientDraws)
+{
+    Xvfb x(200, 200);
+    Display *b = XOpenDisplay(x.display().c_str());
+    ASSERT_NE(b, nullptr);
+    Window w = XCreateSimpleWindow(b, DefaultRootWindow(b), 0, 0, 100, 100, 0, 0, 0xffffff);
+    XMapWindow(b, w);
+    XSync(b, False);
+    XWatch watch(x.display());
+    ASSERT_TRUE(watch.waitFor([&] {
+        auto p = watch.pixels(20, 20, 1, 1);
+        return !p.empty() && p[0] == 0xffffff;
+    }));
+    int checks = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(watch.waitFor([&] {
+        if (checks++ == 0) {
+            // Drawn once the wait looks: only its report can wake it.
+            GC gc = XCreateGC(b, w, 0, nullptr);
+            XSetForeground(b, gc, 0xff0000);
+            XFillRectangle(b, w, gc, 0, 0, 50, 50);
+            XFreeGC(b, gc);
+            XSync(b, False);
+            return false;
+        }
+        auto p = watch.pixels(20, 20, 1, 1);
+        return !p.empty() && p[0] == 0xff0000;
+    }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(10000));
+    XCloseDisplay(b);
 }

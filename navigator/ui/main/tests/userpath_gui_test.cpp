@@ -27,23 +27,23 @@ struct Box {
 };
 
 // The class chosen through the Class View's find box is framed in blue:
-// its box, as wide as its name at least. Nothing the test hears tells of
-// the drawing: looked at every 50 ms, 10 s at most.
+// its box, as wide as its name at least. Looked at again each time the
+// screen is drawn on, 10 s at most.
 bool framedBox(Ruduvoz &r, const Widget &canvas, const std::string &name, Box &b)
 {
     if (!r.enterText("AppClassView", 0, name))
         return false;
-    for (int i = 0; i < 200; ++i, usleep(50000)) {
-        auto px = r.xwatch->pixels(canvas.x, canvas.y, canvas.w, canvas.h);
-        b = Box{canvas.w, canvas.h, -1, -1};
-        for (int y = 0; y < canvas.h && !px.empty(); ++y)
-            for (int x = 0; x < canvas.w; ++x)
-                if (px[size_t(y) * size_t(canvas.w) + size_t(x)] == 0x0000ff)
-                    b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
-        if (b.right - b.left > 20 && b.bottom - b.top > 8 && b.bottom - b.top < 60)
-            return true;
-    }
-    return false;
+    return r.xwatch->waitFor(
+        [&] {
+            auto px = r.xwatch->pixels(canvas.x, canvas.y, canvas.w, canvas.h);
+            b = Box{canvas.w, canvas.h, -1, -1};
+            for (int y = 0; y < canvas.h && !px.empty(); ++y)
+                for (int x = 0; x < canvas.w; ++x)
+                    if (px[size_t(y) * size_t(canvas.w) + size_t(x)] == 0x0000ff)
+                        b = Box{std::min(b.left, x), std::min(b.top, y), std::max(b.right, x), std::max(b.bottom, y)};
+            return b.right - b.left > 20 && b.bottom - b.top > 8 && b.bottom - b.top < 60;
+        },
+        10000);
 }
 
 class UserPath : public ::testing::TestWithParam<bool> {
@@ -354,15 +354,11 @@ TEST_P(UserPath, ClassViewScrolledBackDrawsNoEdgeOverABox)
     // One step down: the box moves up, and the canvas changes under it.
     r.xdo("mousemove " + std::to_string(bar.x + bar.w / 2) + " " + std::to_string(bar.y + bar.h - bar.w / 2) +
           " click 1");
-    bool moved = false;
-    for (int i = 0; i < 200 && !moved; ++i, usleep(50000))
-        moved = box() != before;
+    bool moved = r.xwatch->waitFor([&] { return box() != before; }, 10000);
     ASSERT_TRUE(moved) << "the view did not scroll";
     // And back up: the strip at the top drawn again.
     r.xdo("mousemove " + std::to_string(bar.x + bar.w / 2) + " " + std::to_string(bar.y + bar.w / 2) + " click 1");
-    bool same = false;
-    for (int i = 0; i < 100 && !same; ++i, usleep(50000))
-        same = box() == before;
+    bool same = r.xwatch->waitFor([&] { return box() == before; }, 5000);
     r.shot("class-view-edges-after" + suffix());
     EXPECT_TRUE(same) << "the wide box at " << bx << "," << by << " " << bw << "x" << bh
                       << " is not drawn as before the scroll";

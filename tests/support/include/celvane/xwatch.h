@@ -10,12 +10,16 @@
 #include <vector>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 namespace celvane::test {
 
 // The test's own connection to the display, asleep until X reports
 // something of the top windows: made, mapped, moved, reparented by the
-// window manager, or a property (a title) changed.
+// window manager, or a property (a title) changed; or until anything is
+// drawn on the screen (the damage the server reports of the root window
+// and all below it), so that a wait for what a program draws wakes when
+// it draws, not on a clock.
 class XWatch {
 public:
     explicit XWatch(const std::string &display) : d_(XOpenDisplay(display.c_str()))
@@ -28,6 +32,9 @@ public:
         // A program started before the watch has windows already: their
         // children's maps are reported too.
         watchBelow(DefaultRootWindow(d_));
+        int error = 0;
+        if (XDamageQueryExtension(d_, &damageEvent_, &error))
+            damage_ = XDamageCreate(d_, DefaultRootWindow(d_), XDamageReportNonEmpty);
         XFlush(d_);
     }
     ~XWatch() { XCloseDisplay(d_); }
@@ -58,6 +65,10 @@ public:
                 // holds the program's shell, whose title changes later.
                 if (w)
                     XSelectInput(d_, w, StructureNotifyMask | SubstructureNotifyMask | PropertyChangeMask);
+                // The damage is reported once until it is taken away: taken
+                // at each report, the next drawing is reported again.
+                if (damage_ && e.type == damageEvent_ + XDamageNotify)
+                    XDamageSubtract(d_, damage_, None, None);
             }
         }
         return true;
@@ -229,5 +240,7 @@ private:
     }
 
     Display *d_;
+    Damage damage_ = 0;
+    int damageEvent_ = 0;
 };
 }  // namespace celvane::test
