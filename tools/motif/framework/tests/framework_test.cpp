@@ -25,6 +25,7 @@ extern "C" {
 // Xlib last: its macros clash with the test framework's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "celvane/xwatch.h"
 
 using namespace celvane::test;
 
@@ -694,15 +695,8 @@ TEST(MotifObjects, MenusToolBarsTextWindowsNotices)
             EXPECT_STREQ(title ? title : "", "Question");
             if (title)
                 XFree(title);
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = w;
-            e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-            e.xclient.data.l[1] = CurrentTime;
-            XSendEvent(d, w, False, NoEventMask, &e);
             XCloseDisplay(d);
+            celvane::test::XWatch(t.x.display()).wmClose(w);
         } else {
             auto b = t.geometry("question-dialog_popup.question-dialog." + how);
             t.click(b[4] + b[2] / 2, b[5] + b[3] / 2);
