@@ -158,6 +158,10 @@ int ParseWinScriptNameValidate(Tcl_Interp *interp, const char *name, CWinScriptW
                                CWinScriptCtrlHelper **ctrl);
 int ParseArguments(CWinScriptCommmadInfo &info, Tcl_Interp *interp, int argc, const char *const *argv,
                    unsigned command, unsigned control);
+// 1 when every description of a "-controls" text names a known control type
+// with options that type takes; else 0 with the first fault's message in the
+// interpreter's result, so that a window is refused before it is made.
+int ControlDescriptionsValid(Tcl_Interp *interp, const char *text);
 int ParseAndValidateOptions(CWinScriptCommmadInfo &info, std::vector<char> &consumed, int required,
                             const std::map<unsigned, unsigned> &options, Tcl_Interp *interp, int argc,
                             const char *const *argv);

@@ -296,6 +296,12 @@ int tWindowServiceCallback(ClientData cd, Tcl_Interp *interp, int argc, const ch
     }
     if (row != 5 && !ParseArguments(info, interp, argc - first, argv + first, number, 0))
         return TCL_ERROR;
+    // a window whose controls could not all be made is not made at all: a
+    // script must not go on with a dialog missing a misspelt control
+    CString controls;
+    if ((row == 1 || row == 2) && CWinScriptHelper::ExtractStringValue(info, "-controls", &controls) &&
+        !ControlDescriptionsValid(interp, controls.c_str()))
+        return TCL_ERROR;
     switch (row) {
     case 0: {  // mainWindowCreate
         int sdi = 0;

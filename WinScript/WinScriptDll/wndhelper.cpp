@@ -111,27 +111,62 @@ void CWinScriptWndHelper::ControlsCreate(const char *text)
     Tcl_Free((char *)elems);
 }
 
-int CWinScriptWndHelper::ControlCreate(const char *description)
+// Splits one control description, finds its type and parses the rest as
+// that type's options, then hands both to `use` while the split list still
+// holds the option texts. A fault (no list, unknown type, a wrong option)
+// leaves its message in the interpreter's result and answers 0.
+template <typename Use>
+static int withControlDescription(Tcl_Interp *interp, const char *description, Use use)
 {
-    if (!description || !interp_ || !AssertValidWindow())
-        return 0;
     int n;
     const char **elems;
-    if (Tcl_SplitList(interp_, description, &n, &elems) != TCL_OK)
+    if (Tcl_SplitList(interp, description, &n, &elems) != TCL_OK)
         return 0;
     int result = 0;
     if (n > 0 && elems[0]) {
         unsigned type = FindControlType(elems[0]);
         if (!type) {
-            Tcl_AppendResult(interp_, "unknown control ", "\"", elems[0], "\"", nullptr);
+            Tcl_AppendResult(interp, "unknown control ", "\"", elems[0], "\"", nullptr);
         } else {
-            CWinScriptCommmadInfo info(interp_);
-            if (ParseArguments(info, interp_, n - 1, elems + 1, FindRegisteredCmd("controlCreate"), type))
-                result = ControlCreate(type, &info);
+            CWinScriptCommmadInfo info(interp);
+            if (ParseArguments(info, interp, n - 1, elems + 1, FindRegisteredCmd("controlCreate"), type))
+                result = use(type, info);
         }
     }
     Tcl_Free((char *)elems);
     return result;
+}
+
+int ControlDescriptionsValid(Tcl_Interp *interp, const char *text)
+{
+    if (!text || !interp)
+        return 1;
+    int n;
+    const char **elems;
+    if (Tcl_SplitList(interp, text, &n, &elems) != TCL_OK)
+        return 0;
+    int ok = 1;
+    for (int i = 0; i < n && ok; i++) {
+        int m;
+        const char **words;
+        // an empty description makes nothing and is no fault
+        if (Tcl_SplitList(nullptr, elems[i], &m, &words) == TCL_OK) {
+            Tcl_Free((char *)words);
+            if (m == 0)
+                continue;
+        }
+        ok = withControlDescription(interp, elems[i], [](unsigned, CWinScriptCommmadInfo &) { return 1; });
+    }
+    Tcl_Free((char *)elems);
+    return ok;
+}
+
+int CWinScriptWndHelper::ControlCreate(const char *description)
+{
+    if (!description || !interp_ || !AssertValidWindow())
+        return 0;
+    return withControlDescription(interp_, description,
+                                  [this](unsigned type, CWinScriptCommmadInfo &info) { return ControlCreate(type, &info); });
 }
 
 int CWinScriptWndHelper::ControlCreate(unsigned type, CWinScriptCommmadInfo *info)

@@ -67,6 +67,26 @@ windowClose ml
 wsTest idle
 check "windowClose closes without asking" [windowExists ml] 0
 
+# a control description that cannot be made refuses the whole window: the
+# command fails naming the fault, no dialog is left, nothing was made
+set tops [llength [wsTest dump]]
+foreach {what controls want} [list \
+    "a misspelt type among good ones" {{testedit -name e -x 5 -y 5 -w 40 -h 12} {testedt -name f}} \
+        {unknown control "testedt"} \
+    "an option the type does not take" {{testbutton -name b -x 5 -y 5 -w 40 -h 12 -nosuch 1}} \
+        "unused command argument(s): '-nosuch' '1';*" \
+    "a text that is no list" "\{testedit -name e" "unmatched open brace*"] {
+    checkMatch "$what: fails" [failure {dialogCreate -name bad -modeless -w 80 -h 40 -controls $controls}] $want
+    check "$what: no dialog" [list [windowExists bad] [llength [wsTest dump]]] [list 0 $tops]
+}
+checkMatch "a window of the main window likewise" [failure {windowCreate -name badw -controls {{testedt -name f}}}] \
+    {unknown control "testedt"}
+check "no window left" [list [windowExists badw] [llength [wsTest dump]]] [list 0 $tops]
+dialogCreate -name good -modeless -w 80 -h 40 -controls {{} {testedit -name e -x 5 -y 5 -w 40 -h 12}}
+check "an empty description is passed over" [controlExists good.e] 1
+windowClose good
+wsTest idle
+
 # keep-on-top: a later dialog stays behind the top one
 dialogCreate -name top1 -modeless -keepontop -w 40 -h 20
 dialogCreate -name low -modeless -w 40 -h 20

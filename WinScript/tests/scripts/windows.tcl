@@ -6,7 +6,6 @@ mainWindowCreate -title Main -w 400 -h 300
 windowCreate -name w -title Work -xpos 10 -ypos 20 -w 200 -h 120 -nonewinterpreter -controls {
     {testedit -name e -x 5 -y 5 -w 60 -h 12 -title hello -tooltip "Type here"}
     {testbutton -name b -x 5 -y 25 -w 40 -h 12 -title OK}
-    {bogus -name z}
     {testbutton -x 70 -y 25 -w 40 -h 12 -title Unnamed}
 }
 check "position of the child in dialog units" [windowPositionGet w] "10 20"
@@ -37,9 +36,9 @@ check "an absent -ypos counts as 0 for a child" [windowPositionGet half] "15 0"
 windowClose half
 wsTest idle
 
-# controls made from -controls: the unknown one reported, the others made
+# controls made from -controls (a window with an unknown one is refused
+# whole, see dialogs.tcl)
 check "valid controls created" [controlExists w.e][controlExists w.b] 11
-check "unknown type skipped" [controlExists w.z] 0
 set unnamed [lindex [dict get [wsTest dump w] children] 2]
 checkMatch "an unnamed control is named by its handle" [dict get $unnamed name] "w.\[0-9a-f\]*"
 check "identifiers from 100" [prop w.e id] 100
