@@ -241,6 +241,146 @@ TEST_P(ShippedExamples, MessageBoxWrapsToTheScreen)
     EXPECT_NE(p.wait(milliseconds(20000)), -1) << p.log();
 }
 
+size_t countOf(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        n++;
+    return n;
+}
+
+bool dark(uint32_t p) { return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 128; }
+
+// Whether the screen is black along a line from (x0, y0) to (x1, y1), ends
+// included, and the line lies on the screen.
+bool blackLine(const Shot &s, int x0, int y0, int x1, int y1)
+{
+    if (x0 < 0 || y0 < 0 || x1 >= s.w || y1 >= s.h)
+        return false;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            if (s.at(x, y) != 0)
+                return false;
+    return true;
+}
+
+// The rows of a box on the screen that hold ink, a dark pixel beside light
+// ones (a row all dark is a frame's line), as runs {first, after last}.
+std::vector<std::pair<int, int>> inkBands(const Shot &s, const XScreen::Box &b)
+{
+    std::vector<std::pair<int, int>> bands;
+    for (int y = b.y; y < b.y + b.h; y++) {
+        int inked = 0, n = 0;
+        for (int x = b.x + 1; x < b.x + b.w - 1; x++, n++)
+            inked += dark(s.at(x, y));
+        if (inked == 0 || inked == n)
+            continue;
+        if (!bands.empty() && bands.back().second == y)
+            bands.back().second = y + 1;
+        else
+            bands.emplace_back(y, y + 1);
+    }
+    return bands;
+}
+
+// A combo box low in its dialog opened by a click on its arrow, as a user
+// does: the whole list shows on the screen in its black frame with every
+// entry's text inside it (the last one too), below the field when the
+// screen has room, above it when the dialog stands at the screen's bottom.
+TEST_P(ShippedExamples, ComboListShowsWholeOutsideItsDialog)
+{
+    bool wm = GetParam();
+    // the entries have no letter with a dot, so that each is one band of
+    // ink; the script tells where the combo box is in the dialog's client
+    // area (which is its X window), in pixels
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Combo -xpos 40 -ypos [lindex $argv 0] -w 160 -h 50 -controls {
+    {combo -name c -x 10 -y 30 -w 80 -h 90 -callback {puts "chose [controlSelectionGet d.c -string]."}}
+}
+controlValuesSet d.c {one two three four seven ten}
+windowActivateCallbackSet d {puts "activation."}
+update
+puts "ready [dialogUnitsToPixels d {10 30}] [dialogUnitsToPixels d {80 0}] ."
+)TCL";
+    struct Case {
+        const char *what, *ypos;
+        bool up;
+    } cases[] = {{"mid-screen", "60", false}, {"at-screen-bottom", "5000", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Desk d(wm);
+        std::string file = d.home.write("combo.tcl", script);
+        Process p("winscriptsh", {program("winscriptsh"), file, c.ypos}, d.o);
+        p.start();
+        unsigned long win = findWindow(d.o, "^Combo$", milliseconds(20000));
+        ASSERT_NE(win, 0u) << p.log();
+        ASSERT_TRUE(p.waitForLine(" .\n")) << p.log();
+        int cx = 0, cy = 0, cw = 0, ch = 0;
+        ASSERT_EQ(std::sscanf(p.log().substr(p.log().find("ready")).c_str(), "ready %d %d %d %d", &cx, &cy, &cw, &ch), 4)
+            << p.log();
+        XScreen screen(d.x.display());
+        XScreen::Box dialog = screen.inner(win);
+        Shot closed = screen.grab();
+        // a click on the arrow at the field's right end
+        ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(dialog.x + cx + cw - 8), std::to_string(dialog.y + cy + 8),
+                                "click", "1"}),
+                  0);
+        // the list is what the click changed on the screen; it has come
+        // when the changed box holds the six entries
+        XScreen::Box box;
+        Shot open;
+        std::vector<std::pair<int, int>> bands;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            open = screen.grab();
+            int x0 = open.w, y0 = open.h, x1 = -1, y1 = -1;
+            for (int y = 0; y < open.h; y++)
+                for (int x = 0; x < open.w; x++)
+                    if (open.at(x, y) != closed.at(x, y))
+                        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            box = XScreen::Box {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+            bands = x1 < 0 ? decltype(bands)() : inkBands(open, box);
+            if (bands.size() >= 6 || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(open, artifacts("combo", wm) + "/" + c.what + ".png");
+        ASSERT_GT(box.w, 0) << "the click changed nothing on the screen\n" << p.log();
+        std::ostringstream where;
+        where << "list " << box.x << "," << box.y << " " << box.w << "x" << box.h << ", dialog " << dialog.x << ","
+              << dialog.y << " " << dialog.w << "x" << dialog.h;
+        EXPECT_EQ(bands.size(), 6u) << "entries seen in the " << where.str();
+        // inside a black frame (its lines are in the changed box, or just
+        // outside it where the screen was black before), on the screen
+        auto edge = [&](int x0, int y0, int x1, int y1, int dx, int dy) {
+            return blackLine(open, x0, y0, x1, y1) || blackLine(open, x0 + dx, y0 + dy, x1 + dx, y1 + dy);
+        };
+        int r = box.x + box.w - 1, b = box.y + box.h - 1;
+        EXPECT_TRUE(edge(box.x, box.y, r, box.y, 0, -1) && edge(box.x, b, r, b, 0, 1) && edge(box.x, box.y, box.x, b, -1, 0) &&
+                    edge(r, box.y, r, b, 1, 0))
+            << "no whole frame around the " << where.str();
+        // the last entry's ink lies inside the box, clear of its bottom
+        if (!bands.empty())
+            EXPECT_LT(bands.back().second, b) << where.str();
+        if (c.up)  // above the field, ending inside the dialog
+            EXPECT_LE(box.y + box.h, dialog.y + cy) << where.str();
+        else  // below the field, past the dialog's bottom edge
+            EXPECT_GT(box.y + box.h, dialog.y + dialog.h) << where.str();
+        // a click on the last entry's text chooses it
+        if (!bands.empty()) {
+            size_t activations = countOf(p.log(), "activation.");
+            int y = (bands.back().first + bands.back().second) / 2;
+            ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(box.x + 10), std::to_string(y), "click", "1"}), 0);
+            EXPECT_TRUE(p.waitForLine("chose ten.\n")) << p.log();
+            // and the keyboard stays with the combo box: Up chooses the entry above
+            ASSERT_EQ(xdotool(d.o, {"key", "Up"}), 0);
+            EXPECT_TRUE(p.waitForLine("chose seven.\n")) << p.log();
+            // the dialog stayed the active window throughout
+            EXPECT_EQ(countOf(p.log(), "activation."), activations) << p.log();
+        }
+        p.stop();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WinScriptShell, ShippedExamples, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "UnderMwm" : "NoWindowManager");

@@ -2,6 +2,7 @@
 #include "internal.h"
 #include "winapi/combobox.h"
 #include "winapi/filedialog.h"
+#include "winapi/wndclass.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -18,8 +19,43 @@ const UINT kEditId = 1001;
 const UINT kF4 = 115;
 }  // namespace
 
+// The open list of a drop-down combo box: a pop-up window over the screen
+// that draws the combo box's rows and hands its presses back. It takes no
+// focus and does not activate, so the combo box keeps the keyboard.
+class ComboListPopup : public CWnd {
+public:
+    explicit ComboListPopup(CComboBox *combo) : combo_(combo) {}
+    void OnPaint(CDC *dc) override
+    {
+        RECT c;
+        GetClientRect(&c);
+        combo_->paintList(dc, c);
+    }
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override
+    {
+        switch (msg) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            combo_->listClick((short)HIWORD(l), msg == WM_LBUTTONDBLCLK);
+            return 0;
+        case WM_MOUSEWHEEL:
+            combo_->listWheel((short)HIWORD(w));
+            return 0;
+        default:
+            return CWnd::WindowProc(msg, w, l);
+        }
+    }
+
+private:
+    CComboBox *combo_;
+};
+
 CComboBox::CComboBox() = default;
-CComboBox::~CComboBox() = default;
+CComboBox::~CComboBox()
+{
+    if (popup_ && popup_->m_hWnd)
+        popup_->DestroyWindow();
+}
 
 BOOL CComboBox::Create(DWORD style, const RECT &r, CWnd *parent, UINT id)
 {
@@ -28,7 +64,11 @@ BOOL CComboBox::Create(DWORD style, const RECT &r, CWnd *parent, UINT id)
 
 int CComboBox::rowHeight() const { return fontHeight(m_hWnd ? m_hWnd->font : nullptr) + 2; }
 
-int CComboBox::visibleRows() const { return std::max(1, (fullH_ - fieldH_ - 4) / rowHeight()); }
+int CComboBox::visibleRows() const
+{
+    int h = form() == CBS_SIMPLE || !dropped_ ? fullH_ - fieldH_ : listH_;
+    return std::max(1, (h - 4) / rowHeight());
+}
 
 RECT CComboBox::ArrowRect() const
 {
@@ -45,8 +85,15 @@ RECT CComboBox::EntryRect(int i) const
         return RECT {0, 0, 0, 0};
     RECT c;
     GetClientRect(&c);
-    int y = fieldH_ + 2 + (i - top_) * rowHeight();
+    int y = (form() == CBS_SIMPLE ? fieldH_ : listTop_) + 2 + (i - top_) * rowHeight();
     return RECT {2, y, c.right - 2, y + rowHeight()};
+}
+
+void CComboBox::redraw()
+{
+    Invalidate();
+    if (popup_ && popup_->m_hWnd)
+        popup_->Invalidate();
 }
 
 std::string CComboBox::GetLBText(int i) const
@@ -118,29 +165,81 @@ void CComboBox::choose(int i, bool tell)
     cur_ = i;
     setFieldText(items_[i].text);
     ensureVisible(i);
-    Invalidate();
+    redraw();
     if (tell)
         notify(CBN_SELCHANGE);
+}
+
+// Where the open list goes on the screen: the height asked at creation
+// below the field, or above it when the screen's bottom would cut it and
+// there is more room above; cut to the room of the side taken otherwise.
+void CComboBox::placeList()
+{
+    RECT wr;
+    GetWindowRect(&wr);
+    int want = std::max(fullH_ - fieldH_, rowHeight() + 4);
+    int screenH = GetSystemMetrics(SM_CYSCREEN);
+    int below = screenH - (int)(wr.top + fieldH_), above = (int)wr.top;
+    bool up = want > below && above > below;
+    listH_ = std::max(rowHeight() + 4, std::min(want, up ? above : below));
+    listTop_ = up ? -listH_ : fieldH_;
 }
 
 void CComboBox::drop(bool open)
 {
     if (form() == CBS_SIMPLE || open == dropped_)
         return;
-    if (open)
+    if (open) {
         notify(CBN_DROPDOWN);
+        placeList();
+    }
     dropped_ = open;
     ensureVisible(cur_);
-    // the open list takes the window's whole height, over what lies below
-    RECT wr;
-    GetWindowRect(&wr);
-    POINT tl {wr.left, wr.top};
-    if (CWnd *p = GetParent())
-        p->ScreenToClient(&tl);
-    SetWindowPos(nullptr, tl.x, tl.y, wr.right - wr.left, open ? fullH_ : fieldH_, SWP_NOACTIVATE);
-    Invalidate();
+    if (open) {
+        RECT wr;
+        GetWindowRect(&wr);
+        int left = (int)wr.left, width = (int)(wr.right - wr.left);
+        int screenW = GetSystemMetrics(SM_CXSCREEN);
+        if (left + width > screenW)
+            left = std::max(0, screenW - width);
+        RECT box {left, wr.top + listTop_, left + width, wr.top + listTop_ + listH_};
+        auto popup = std::make_unique<ComboListPopup>(this);
+        // a class of short-lived pop-ups: placed by this layer, never
+        // framed by a window manager
+        const char *cls = AfxRegisterWndClass(CS_SAVEBITS);
+        if (popup->CreateEx(WS_EX_NOACTIVATE | WS_EX_TOPMOST, cls, "", WS_POPUP, box, this, 0)) {
+            if (m_hWnd && m_hWnd->font)
+                popup->SendMessage(WM_SETFONT, (WPARAM)m_hWnd->font, 0);
+            popup->ShowWindow(SW_SHOWNA);
+            popup_ = std::move(popup);
+        }
+    } else if (popup_) {
+        if (popup_->m_hWnd)
+            popup_->DestroyWindow();
+        popup_.reset();
+    }
+    redraw();
     if (!open)
         notify(CBN_CLOSEUP);
+}
+
+void CComboBox::listClick(int y, bool dbl)
+{
+    int i = top_ + (y - 2) / rowHeight();
+    if (y < 2 || i >= top_ + visibleRows() || i >= (int)items_.size())
+        return;
+    if (dbl) {
+        notify(CBN_DBLCLK);
+        return;
+    }
+    choose(i, true);
+    drop(false);
+}
+
+void CComboBox::listWheel(int delta)
+{
+    top_ = std::clamp(top_ - 3 * delta / 120, 0, std::max(0, (int)items_.size() - visibleRows()));
+    redraw();
 }
 
 bool CComboBox::key(UINT vk)
@@ -233,7 +332,7 @@ LRESULT CComboBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         items_.insert(items_.begin() + at, it);
         if (cur_ >= at)
             cur_++;
-        Invalidate();
+        redraw();
         return at;
     }
     case CB_DELETESTRING:
@@ -245,14 +344,14 @@ LRESULT CComboBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         else if (cur_ > (int)w)
             cur_--;
         top_ = std::max(0, std::min(top_, (int)items_.size() - visibleRows()));
-        Invalidate();
+        redraw();
         return (LRESULT)items_.size();
     case CB_RESETCONTENT:
         items_.clear();
         cur_ = -1;
         top_ = 0;
         setFieldText("");
-        Invalidate();
+        redraw();
         return 0;
     case CB_DIR: {
         // the files of the current folder that match, its folders as
@@ -286,13 +385,13 @@ LRESULT CComboBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         if (!valid(w)) {
             cur_ = -1;
             setFieldText("");
-            Invalidate();
+            redraw();
             return CB_ERR;
         }
         cur_ = (int)w;
         setFieldText(items_[w].text);
         ensureVisible(cur_);
-        Invalidate();
+        redraw();
         return cur_;
     case CB_GETLBTEXT:
         if (!valid(w))
@@ -343,12 +442,12 @@ LRESULT CComboBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_KILLFOCUS:
         if (!edit_ || GetFocus() != edit_.get())
             drop(false);
-        Invalidate();
+        redraw();
         return 0;
     case WM_SETFOCUS:
         if (edit_)
             edit_->SetFocus();
-        Invalidate();
+        redraw();
         return 0;
     case WM_KEYDOWN:
         key((UINT)w);
@@ -366,25 +465,20 @@ LRESULT CComboBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
                 drop(!dropped_);
             return 0;
         }
-        for (int i = top_; i < n && i < top_ + visibleRows(); i++) {
-            RECT r = EntryRect(i);
-            if (p.y >= r.top && p.y < r.bottom) {
-                if (msg == WM_LBUTTONDBLCLK) {
-                    notify(CBN_DBLCLK);
-                } else {
-                    choose(i, true);
-                    drop(false);
-                }
-                break;
-            }
-        }
+        if (form() == CBS_SIMPLE)
+            listClick(p.y - fieldH_, msg == WM_LBUTTONDBLCLK);
         return 0;
     }
     case WM_MOUSEWHEEL:
         if (listShown())
-            top_ = std::clamp(top_ - 3 * (short)HIWORD(w) / 120, 0, std::max(0, n - visibleRows()));
-        Invalidate();
+            listWheel((short)HIWORD(w));
         return 0;
+    case WM_DESTROY:
+        if (popup_ && popup_->m_hWnd)
+            popup_->DestroyWindow();
+        popup_.reset();
+        dropped_ = false;
+        return CWnd::WindowProc(msg, w, l);
     default:
         return CWnd::WindowProc(msg, w, l);
     }
@@ -415,13 +509,17 @@ void CComboBox::OnPaint(CDC *dc)
         dc->DrawText(GetLBText(cur_).c_str(), RECT {t.left + 2, t.top, t.right, t.bottom}, DT_NOPREFIX,
                      focused && cur_ >= 0 ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_WINDOWTEXT));
     }
-    if (!listShown())
-        return;
-    RECT list {0, fieldH_, c.right, c.bottom};
+    if (form() == CBS_SIMPLE)
+        paintList(dc, RECT {0, fieldH_, c.right, c.bottom});
+}
+
+void CComboBox::paintList(CDC *dc, const RECT &list)
+{
     dc->FillSolidRect(list, GetSysColor(COLOR_WINDOW));
     dc->FrameRect3d(list, RGB(0, 0, 0), RGB(0, 0, 0));
     for (int i = top_; i < (int)items_.size() && i < top_ + visibleRows(); i++) {
-        RECT r = EntryRect(i);
+        int y = (int)list.top + 2 + (i - top_) * rowHeight();
+        RECT r {list.left + 2, y, list.right - 2, y + rowHeight()};
         COLORREF tc = GetSysColor(COLOR_WINDOWTEXT);
         if (i == cur_) {
             dc->FillSolidRect(r, GetSysColor(COLOR_HIGHLIGHT));

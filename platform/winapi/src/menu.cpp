@@ -541,7 +541,9 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
             SendMessage(w, WM_MOUSEWHEEL, MAKEWPARAM(buttonKeys, button == 4 ? 120 : -120), MAKELPARAM(scr.x, scr.y));
         return;
     }
-    if (press && top->obj && !trackingPopup && (top->style & WS_VISIBLE))
+    // a pop-up that must leave the focus where it is (a combo box's open
+    // list) takes the click without becoming the active window
+    if (press && top->obj && !trackingPopup && (top->style & WS_VISIBLE) && !(top->exStyle & WS_EX_NOACTIVATE))
         top->obj->SetActiveWindow();
     if (press)
         for (HWND a = w; isLive(a) && !isTop(a); a = a->parent)

@@ -28,8 +28,10 @@ enum : int { CB_ERR = -1 };
 
 // The window's height as created is the height with the list shown; a
 // drop-down form shows its field alone until the list opens (a click on
-// the arrow, or on the field of the list form, or F4), and the open list
-// lies over what is below the field inside the same window. Up and Down
+// the arrow, or on the field of the list form, or F4). The open list is a
+// pop-up of its own on the screen, so no edge of the dialog cuts it: below
+// the field, or above it when the screen has no room below; where neither
+// side holds it whole it takes the larger room and shows fewer rows. Up and Down
 // choose the entry before or after the chosen one; in an open list a
 // click or Return chooses and closes, Escape closes. A choice by the user
 // is told as CBN_SELCHANGE; the list's opening and closing as CBN_DROPDOWN
@@ -53,8 +55,9 @@ public:
     CEdit *Edit() { return edit_.get(); }
     bool Dropped() const { return dropped_; }
     int FieldHeight() const { return fieldH_; }
-    // the rectangle of an entry in the shown list, client coordinates;
-    // empty when it is not in view
+    // the rectangle of an entry in the shown list, client coordinates (of
+    // the combo box, also where the open list lies outside it); empty when
+    // it is not in view
     RECT EntryRect(int i) const;
     RECT ArrowRect() const;
 
@@ -65,6 +68,11 @@ private:
     };
     std::vector<Item> items_;
     std::unique_ptr<CEdit> edit_;
+    friend class ComboListPopup;
+    std::unique_ptr<CWnd> popup_;  // the open list of a drop-down form
+    // the list's top and height: fieldH_ and fullH_ - fieldH_ inside the
+    // window of the open form, where the pop-up lies for a drop-down one
+    int listTop_ = 0, listH_ = 0;
     int cur_ = -1, top_ = 0, fieldH_ = 0, fullH_ = 0, extent_ = 0;
     bool dropped_ = false, ownText_ = false;
     DWORD form() const { return GetStyle() & 3; }
@@ -79,4 +87,11 @@ private:
     bool key(UINT vk);
     void notify(UINT code);
     void ensureVisible(int i);
+    void redraw();
+    void placeList();
+    // the list's frame and rows in a box of the device context's coordinates
+    void paintList(CDC *dc, const RECT &box);
+    // a press at a point of the list box's coordinates
+    void listClick(int y, bool dbl);
+    void listWheel(int delta);
 };
