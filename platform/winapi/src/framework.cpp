@@ -176,14 +176,16 @@ HWND CreateWindowHandle(DWORD exStyle, const char *cls, const char *text, DWORD 
 const DialogResource *AfxFindDialogResource(UINT id)
 {
     const DWORD kChild = WS_CHILD | WS_VISIBLE, kTab = kChild | WS_TABSTOP;
+    // (a combo box's rectangle is its height with the list open: the field
+    // takes its top, the open list about nine entries below it)
     // 438: the timeline's event search ("Show Event")
     static const DialogResource showEvent {
         "Show Event", 420, 330,
         {{"STATIC", "&Event:", 0xFFFF, kChild, {10, 14, 80, 34}},
-         {"COMBOBOX", "", 1040, kTab | CBS_DROPDOWN | CBS_AUTOHSCROLL, {84, 10, 290, 34}},
+         {"COMBOBOX", "", 1040, kTab | CBS_DROPDOWN | CBS_AUTOHSCROLL, {84, 10, 290, 194}},
          {"BUTTON", "Match e&vent", 1045, kTab | BS_AUTOCHECKBOX, {300, 12, 410, 32}},
          {"STATIC", "&Context:", 0xFFFF, kChild, {10, 44, 80, 64}},
-         {"COMBOBOX", "", 1041, kTab | CBS_DROPDOWNLIST, {84, 40, 290, 64}},
+         {"COMBOBOX", "", 1041, kTab | CBS_DROPDOWNLIST, {84, 40, 290, 224}},
          {"BUTTON", "Match c&ontext", 1043, kTab | BS_AUTOCHECKBOX, {300, 42, 410, 62}},
          {"STATIC", "O&bject ID:", 0xFFFF, kChild, {10, 74, 80, 94}},
          {"EDIT", "", 1042, kTab | WS_BORDER | ES_AUTOHSCROLL, {84, 70, 290, 94}},
@@ -212,10 +214,10 @@ const DialogResource *AfxFindDialogResource(UINT id)
     static const DialogResource stateReport {
         "Context State", 460, 328,
         {{"STATIC", "&Context:", 0xFFFF, kChild, {10, 12, 70, 32}},
-         {"COMBOBOX", "", 1065, kTab | CBS_DROPDOWNLIST, {74, 8, 300, 32}},
+         {"COMBOBOX", "", 1065, kTab | CBS_DROPDOWNLIST, {74, 8, 300, 192}},
          {"BUTTON", "&Recalculate", 1022, kTab, {320, 6, 450, 34}},
          {"STATIC", "&Time:", 0xFFFF, kChild, {10, 44, 70, 64}},
-         {"COMBOBOX", "", 1082, kTab | CBS_DROPDOWNLIST, {74, 40, 230, 64}},
+         {"COMBOBOX", "", 1082, kTab | CBS_DROPDOWNLIST, {74, 40, 230, 224}},
          {"STATIC", "From:", 0xFFFF, kChild, {240, 44, 280, 64}},
          {"EDIT", "", 1066, kTab | WS_BORDER | ES_AUTOHSCROLL, {282, 40, 360, 64}},
          {"STATIC", "To:", 0xFFFF, kChild, {366, 44, 390, 64}},
@@ -239,7 +241,7 @@ const DialogResource *AfxFindDialogResource(UINT id)
     static const DialogResource analysis {
         "Analysis", 400, 300,
         {{"STATIC", "Analysis &pack:", 0xFFFF, kChild, {10, 12, 110, 32}},
-         {"COMBOBOX", "", 1076, kTab | CBS_DROPDOWNLIST, {114, 8, 390, 32}},
+         {"COMBOBOX", "", 1076, kTab | CBS_DROPDOWNLIST, {114, 8, 390, 192}},
          {"STATIC", "&Contexts:", 0xFFFF, kChild, {10, 44, 110, 64}},
          {"LISTBOX", "", 1078, kTab | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL, {10, 66, 250, 284}},
          {"BUTTON", "&Perform Analysis", 1093, kTab, {260, 66, 390, 94}},

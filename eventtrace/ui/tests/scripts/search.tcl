@@ -99,6 +99,30 @@ check "the context chosen" [text 1041] tA
 check "no object parameter" [text 1042] --
 check "match event checked at first" [dict get [item 1045] check] 1
 
+# the context list opened by a click on its arrow shows every context on
+# the screen: a band of ink each, between rows of its white background,
+# down to its frame's bottom line
+lassign [wsTest screenpos [dict get [item 1041] hwnd]] cx cy cw ch
+xclick [expr {$cx + $cw - 8}] [expr {$cy + $ch / 2}]
+set grab [artifact search-contexts.ppm]
+exec xwd -root -silent | convert xwd:- -depth 8 ppm:$grab
+exec convert $grab [artifact search-contexts.png]
+lassign [readPpm $grab] sw sh data
+set bands 0
+set inked 0
+set inside 0
+for {set y [expr {$cy + $ch}]} {$y < $sh} {incr y} {
+    set dark [countPixels $data $sw [expr {$cx + 3}] $y [expr {$cw - 6}] 1 {$r + $g + $b < 384}]
+    if {$dark == 0} { set inside 1 }
+    if {$inside && [countPixels $data $sw [expr {$cx + 3}] $y [expr {$cw - 6}] 1 {$r + $g + $b == 0}] == $cw - 6} break
+    set row [expr {$dark > 0 && $dark < $cw - 6}]
+    if {$inside && $row && !$inked} { incr bands }
+    set inked $row
+}
+check "every context in the open list" $bands [llength [jvContextList]]
+xpointer key Escape
+check "closed on Escape, the choice kept" [text 1041] tA
+
 # by name: the next LOCK is tB's; none after it; back again
 press 1023
 check "next LOCK" [shown] {LOCK {0.022 s}}
