@@ -376,6 +376,35 @@ puts "ready [dialogUnitsToPixels d {10 30}] [dialogUnitsToPixels d {80 0}] ."
             EXPECT_TRUE(p.waitForLine("chose seven.\n")) << p.log();
             // the dialog stayed the active window throughout
             EXPECT_EQ(countOf(p.log(), "activation."), activations) << p.log();
+            // open again, it closes at a press elsewhere in the dialog, and
+            // when the dialog moves (without a window manager: mwm's reports
+            // of a window shown a moment ago are taken for its answers to
+            // the layer's placing, not for a user's move)
+            for (const char *away : {"press", "move"}) {
+                SCOPED_TRACE(away);
+                if (wm && std::string(away) == "move")
+                    continue;
+                std::vector<unsigned long> before = screen.popups();
+                ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(dialog.x + cx + cw - 8),
+                                        std::to_string(dialog.y + cy + 8), "click", "1"}),
+                          0);
+                // (each look at the server's windows is a round trip)
+                auto shown = [&] { return screen.popup(before).w > 0; };
+                for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+                     !shown() && std::chrono::steady_clock::now() < until;) {
+                }
+                ASSERT_TRUE(shown()) << "the list did not open again";
+                if (std::string(away) == "press")
+                    xdotool(d.o, {"mousemove", std::to_string(dialog.x + dialog.w - 10), std::to_string(dialog.y + 10),
+                                  "click", "1"});
+                else
+                    xdotool(d.o, {"windowmove", "--relative", std::to_string(win), "0", "-20"});
+                for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+                     shown() && std::chrono::steady_clock::now() < until;) {
+                }
+                EXPECT_FALSE(shown()) << "the list stayed open";
+                dialog = screen.inner(win);
+            }
         }
         p.stop();
     }

@@ -50,12 +50,38 @@ private:
     CComboBox *combo_;
 };
 
+namespace {
+CComboBox *droppedCombo = nullptr;  // the one whose list is open
+}  // namespace
+
+namespace winapi::detail {
+void comboPressed(HWND w)
+{
+    CComboBox *c = droppedCombo;
+    if (!c || !c->m_hWnd)
+        return;
+    for (HWND a = w; isLive(a); a = isTop(a) ? nullptr : a->parent)
+        if (a == c->m_hWnd || a == c->popupWindow())
+            return;
+    c->SendMessage(CB_SHOWDROPDOWN, FALSE);
+}
+void comboTopMoved(HWND top)
+{
+    if (droppedCombo && droppedCombo->m_hWnd && topLevelOf(droppedCombo->m_hWnd) == top)
+        droppedCombo->SendMessage(CB_SHOWDROPDOWN, FALSE);
+}
+}  // namespace winapi::detail
+
 CComboBox::CComboBox() = default;
 CComboBox::~CComboBox()
 {
+    if (droppedCombo == this)
+        droppedCombo = nullptr;
     if (popup_ && popup_->m_hWnd)
         popup_->DestroyWindow();
 }
+
+HWND CComboBox::popupWindow() const { return popup_ ? popup_->m_hWnd : nullptr; }
 
 BOOL CComboBox::Create(DWORD style, const RECT &r, CWnd *parent, UINT id)
 {
@@ -213,8 +239,11 @@ void CComboBox::drop(bool open)
             popup->ShowWindow(SW_SHOWNA);
             popup_ = std::move(popup);
         }
-    } else if (popup_) {
-        if (popup_->m_hWnd)
+        droppedCombo = this;
+    } else {
+        if (droppedCombo == this)
+            droppedCombo = nullptr;
+        if (popup_ && popup_->m_hWnd)
             popup_->DestroyWindow();
         popup_.reset();
     }
@@ -474,6 +503,8 @@ LRESULT CComboBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
             listWheel((short)HIWORD(w));
         return 0;
     case WM_DESTROY:
+        if (droppedCombo == this)
+            droppedCombo = nullptr;
         if (popup_ && popup_->m_hWnd)
             popup_->DestroyWindow();
         popup_.reset();

@@ -154,6 +154,11 @@ extern UINT buttonKeys;  // MK_ flags of the button event being delivered
 // program got round to the clicks
 extern long long buttonTime;
 bool popupActive();
+// A combo box's open list closes as the user goes elsewhere: at a press on
+// any window but the list and the combo box, and when the top-level window
+// that holds the combo box moves.
+void comboPressed(HWND w);
+void comboTopMoved(HWND top);
 // What sees the posted messages besides their windows (the sockets'
 // notifications): `taken` each message as it leaves the queue, answering
 // false to drop it; `handled` each one once its window had it (or it was

@@ -531,6 +531,8 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
         return;
     }
     HWND w = isLive(captureWnd) && !press ? captureWnd : hitChild(top, x, y);
+    if (press)
+        comboPressed(w);
     // a window disabled by a modal dialog, or any disabled ancestor, takes no input
     for (HWND a = w; a; a = a->parent)
         if (a->style & WS_DISABLED)

@@ -1022,6 +1022,7 @@ void handleXEvents()
                 t->rect = RECT {t->rect.left + dx, t->rect.top + dy, t->rect.right + dx, t->rect.bottom + dy};
                 if (t->state == 0)
                     t->normalRect = t->rect;
+                comboTopMoved(t);
             }
             if (!stale && (r.right - r.left != ow || r.bottom - r.top != oh)) {
                 t->rect.right = t->rect.left + (r.right - r.left);

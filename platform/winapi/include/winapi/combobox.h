@@ -59,6 +59,7 @@ public:
     // the combo box, also where the open list lies outside it); empty when
     // it is not in view
     RECT EntryRect(int i) const;
+    HWND popupWindow() const;  // the open list's window; null when closed
     RECT ArrowRect() const;
 
 private:
