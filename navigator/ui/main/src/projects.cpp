@@ -424,6 +424,9 @@ void main_view_options_unloaded(MainView *view, int before);
 long MainView::close_this_project(int report, int reopening)
 {
     class_list_when_opened = false;
+    // No project is being opened until the next parse: an engine that dies
+    // loading an executable then has no project to open again.
+    opening_file.clear();
     int was_open = Api ? Api->ProjectIsOpen() : 0;
     main_view_options_unloaded(this, 1);
     set_display_name(nullptr);
