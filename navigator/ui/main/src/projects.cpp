@@ -252,6 +252,7 @@ bool MainView::parse_project(const char *file)
 {
     update();
     opening_file = file;
+    top_file_read.clear();
     if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->vizo()->leave_out_at_next_load(left_out);
     std::vector<std::string> problems;
@@ -383,7 +384,7 @@ void MainView::engine_lost(const char *how)
     ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     // What it was doing: during a load the file it said it was reading
     // last ("parsing <file>" in its progress texts).
-    std::string doing = "answering the navigator", file;
+    std::string doing = "answering the navigator";
     // Loading: the wait of a project's parse, or an engine started and
     // nothing loaded yet.
     bool loading = wait_dialog || (db && !db->project_loaded() && !db->executable_loaded());
@@ -391,7 +392,7 @@ void MainView::engine_lost(const char *how)
         std::string info = db ? db->last_information() : "";
         size_t at = info.rfind("parsing ");
         if (at != std::string::npos) {
-            file = info.substr(at + 8);
+            std::string file = info.substr(at + 8);
             file = file.substr(0, file.find_first_of("\n;"));
             while (!file.empty() && (file.back() == ' ' || file.back() == '\r'))
                 file.pop_back();
@@ -406,7 +407,10 @@ void MainView::engine_lost(const char *how)
     std::string what = project_name ? project_name : app ? app : "";
     std::string engine = db ? db->vizo()->engine_program() : "";
     end_WaitDialog();
-    if (!file.empty() && reopen_without(file, engine, how))
+    // What to leave out is the top file, also when the engine died in one
+    // of its includes.
+    std::string top = loading ? top_file_read : "";
+    if (!top.empty() && reopen_without(top, engine, how))
         return;
     forget_left_out();
     GString text;

@@ -549,9 +549,9 @@ protected:
     // Once an engine not seen before has told the console, after its line
     // `lines`, that it reads a file of the big project: that engine (added
     // to `seen`, `lines` now the console's count), 0 when none did.
-    static pid_t reading(Ruduvoz &r, int &lines, std::vector<pid_t> &seen)
+    static pid_t reading(Ruduvoz &r, int &lines, std::vector<pid_t> &seen, const std::string &text = "")
     {
-        std::string file = " last=\" parsing " + r.work.path() + "/big/";
+        std::string file = " last=\"" + (text.empty() ? " parsing " + r.work.path() + "/big/" : text);
         pid_t engine = 0;
         bool found = r.until(
             [&] {
@@ -654,6 +654,41 @@ TEST_P(Engine, DeathWhileLoadingOpensTheProjectAgainWithoutTheFile)
             EXPECT_TRUE(untilInProc([&] { return kill(last, 0) != 0; })) << "the engine outlived the program";
         }
     }
+}
+
+// With parse messages on, an include's text comes after its top file's:
+// an engine killed while it reads a header leaves out the top file that
+// includes it, and the project opens again with every other file.
+TEST_P(Engine, DeathInAnIncludeLeavesOutItsTopFile)
+{
+    Ruduvoz r(GetParam());
+    const int files = 300, classes = 40;
+    std::string prj = bigProject(r, files);
+    r.work.write("big.PRJ", readFile(prj) + "Verbose:on = 1\n");
+    // A header long enough to be killed in.
+    std::string header;
+    for (int d = 0; d < 150000; ++d)
+        header += "int slow" + std::to_string(d) + "(int);\n";
+    r.work.write("big/slow.h", header);
+    r.work.write("big/slow.cpp", "#include \"slow.h\"\nclass Slow { public: int s(); };\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(startOpening(r, prj)) << r.dump();
+    std::vector<pid_t> seen;
+    int lines = 0;
+    std::string slow = r.work.path() + "/big/slow.cpp";
+    pid_t engine = reading(r, lines, seen, "   parsing include " + r.work.path() + "/big/slow.h\"");
+    ASSERT_NE(engine, 0) << r.dump();
+    kill(engine, SIGKILL);
+    ASSERT_TRUE(r.until([&] { return r.message().find(" is open again without ") != std::string::npos; }, 240000))
+        << r.dump();
+    EXPECT_EQ(r.message(), tableText("uifmsgs", "ENGINE_ENDED_REOPENED_MSG",
+                                     {"kstrndb", "killed by signal 9 (SIGKILL)", slow, prj, slow}));
+    ASSERT_TRUE(r.answer("OK"));
+    ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
+    EXPECT_TRUE(r.until([&] { return itemsOf(listLine(r, "ClassList")) == files * classes + 1; }, 60000))
+        << listLine(r, "ClassList");
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
 
 // Abort in the wait box of an opening again drops the project as any

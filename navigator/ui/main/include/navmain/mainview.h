@@ -307,6 +307,9 @@ private:
     // lines telling so once the project is open.
     std::string opening_file;
     std::vector<std::string> left_out, reopened_lines;
+    // The top file the running engine said it reads last (with parse
+    // messages on, an include's text may come after it).
+    std::string top_file_read;
     void forget_left_out();
     // The project opened again on a new engine without `file`, which the
     // engine `engine` was reading when it ended (`how`); false when this
