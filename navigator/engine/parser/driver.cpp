@@ -458,6 +458,7 @@ SymParser *symparser = nullptr;
 const StrList *SymParser::source_extensions = nullptr;
 const StrList *SymParser::clinkage_extensions = nullptr;
 ParseInfoSink SymParser::info_sink = nullptr;
+std::set<std::string> SymParser::left_out;
 int SymParser::call_references = -1;
 
 namespace {
@@ -487,7 +488,8 @@ bool list_has(const StrList *list, const char *item)
 bool top_file_to_come(const char *path)
 {
     const char *slash = path ? strrchr(path, '/') : nullptr;
-    if (!slash || dirs_to_come.empty() || !dirs_to_come.count(std::string(path, slash)))
+    if (!slash || dirs_to_come.empty() || !dirs_to_come.count(std::string(path, slash)) ||
+        SymParser::left_out.count(path))
         return false;
     const char *dot = strrchr(slash, '.');
     return dot && list_has(SymParser::source_extensions, dot + 1);
@@ -570,6 +572,8 @@ void SymParser::process_dir(const char *directory)
         if (!file_to_be_processed(e->d_name))
             continue;
         std::string path = std::string(directory) + "/" + e->d_name;
+        if (left_out.count(path))
+            continue;
         info(" parsing %s", path.c_str());
         quarnskim(directory, path.c_str(), this);
     }

@@ -1,7 +1,8 @@
 // The parser-settings requests: where includes are searched, the project
-// macros, the parse options, and which extensions are source files and
-// which of them hold C. Each stores what it is given and answers at once;
-// the load reads the settings when it runs the parse.
+// macros, the parse options, which extensions are source files and which
+// of them hold C, and the files the load leaves out. Each stores what it
+// is given and answers at once; the load reads the settings when it runs
+// the parse.
 #include "parsersettings.h"
 
 #include "control.h"
@@ -200,7 +201,15 @@ void parser_requests::set_clinkage_xtn()
 
 void parser_requests::set_include_xtn() { xdp->code = kIncludeXtnSet; }
 
-void parser_requests::set_ignored_files() { xdp->code = kIgnoredFilesSet; }
+// The top files the next load leaves out, each ended by ";" (see
+// SymParser::left_out); a later request replaces the list.
+void parser_requests::set_ignored_files()
+{
+    std::vector<std::string> files = ended_items(xdp->request);
+    SymParser::left_out = std::set<std::string>(files.begin(), files.end());
+    SymParser::left_out.erase("");
+    xdp->code = kIgnoredFilesSet;
+}
 
 // The program's main function as the navigator names it, kept with the
 // source set the load read.

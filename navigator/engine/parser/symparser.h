@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,10 @@ public:
     static const StrList *source_extensions;
     static const StrList *clinkage_extensions;
     static ParseInfoSink info_sink;
+    // Top files the load does not read, by the path the progress text
+    // names ("<directory>/<name>"): the navigator leaves out the file an
+    // engine before this one died reading, so the project opens without it.
+    static std::set<std::string> left_out;
     // The engine's call-reference setting, handed to the builder when a
     // parse starts (-1: none given, the builder keeps its own).
     static int call_references;

@@ -107,6 +107,56 @@ TEST_P(Load, WithoutSourceExtensionsNothingIsParsed)
     EXPECT_EQ(nav.waitExit(), 0);
 }
 
+// The files left out of a load (the navigator's way to open a project
+// again without the file an engine died reading) are not read, and a later
+// list replaces the one before; a header a left-out file would read is
+// still read for the others.
+TEST_P(Load, LeftOutFilesAreNotRead)
+{
+    TempDir proj;
+    std::string src = proj.file("src");
+    mkdir(src.c_str(), 0700);
+    proj.write("src/shared.h", "struct Shared { int s; };\n");
+    for (const char *f : {"a.cpp", "b.cpp", "c.cpp"})
+        proj.write(std::string("src/") + f, "#include \"shared.h\"\nint " + std::string(1, f[0]) + ";\n");
+    // "S" stands for the source directory; the names compare as the
+    // progress texts give them, so a name alone or another directory's
+    // file leaves nothing out.
+    struct Case {
+        std::vector<std::string> lists;   // each sent in turn before the load
+        std::multiset<std::string> read;
+    } cases[] = {
+        {{"S/a.cpp;"}, {"b.cpp", "c.cpp"}},
+        {{"S/a.cpp;S/c.cpp;"}, {"b.cpp"}},
+        {{"S/a.cpp;S/c.cpp;", "S/b.cpp;"}, {"a.cpp", "c.cpp"}},
+        {{"a.cpp;;S/../b.cpp;"}, {"a.cpp", "b.cpp", "c.cpp"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lists.back());
+        FakeNavigator nav(opts());
+        ASSERT_TRUE(nav.start());
+        EXPECT_EQ(set(nav, "set_ks_source_xtn", "cpp;"), "ks_source_xtn_set");
+        EXPECT_EQ(set(nav, "set_ks_parsing", "0;1;0;0;0;"), "ks_parsing_set");   // the includes told too
+        for (std::string list : c.lists) {
+            for (size_t at; (at = list.find("S/")) != std::string::npos;)
+                list.replace(at, 1, src);
+            EXPECT_EQ(set(nav, "set_ks_ignored_files", list), "ks_ignored_files_set");
+        }
+        ASSERT_TRUE(nav.sendText("load", src + ";"));
+        std::vector<std::string> texts = progress(nav);
+        std::multiset<std::string> read, includes;
+        for (const std::string &t : texts)
+            if (t.rfind(" parsing " + src + "/", 0) == 0)
+                read.insert(t.substr(10 + src.size()));
+            else if (t.find("parsing include") != std::string::npos)
+                includes.insert(t);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(includes.size(), c.read.size());
+        ASSERT_TRUE(nav.sendText("unload"));
+        EXPECT_EQ(nav.waitExit(), 0);
+    }
+}
+
 TEST_P(Load, CachingAccumulatedOptionsAndAnUnendedExtension)
 {
     // "0;1;1;4;1;" asks for parse messages, caching (4 MB) and macro

@@ -115,6 +115,9 @@ int ApplicationDatabase::StartMonitor(int kind, const char *project, const char 
     set_application_name(project);
     kind_ = kind;
     completedD = terminatedD = false;
+    // A new engine has said nothing yet: what an engine before it said last
+    // (the file it was reading when it died) is not this one's.
+    last_infoD.clear();
     return vizoD->StartMonitor("ruduvoz", "kstrndb", nullptr, "", "", engine_directory ? engine_directory : "", "");
 }
 

@@ -233,6 +233,7 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs CANNOT_LOAD_EXECUTABLE_MSG", 2},   // the file, the reason
     {"uifmsgs DEADPIPE_ERROR_MSG", 2},
     {"uifmsgs ENGINE_ENDED_MSG", 4},   // the engine, how it ended, what it was doing, what is closed
+    {"uifmsgs ENGINE_ENDED_REOPENED_MSG", 5},   // the engine, how it ended, the file, the project, the file
     {"uifmsgs FAILED_TO_ACCESS_DIALOG_MSG", 1},
     {"uifmsgs FAILED_TO_FIND_EDITOR_MSG", 1},
     {"uifmsgs FAILED_TO_FIND_FILE_MSG", 1},

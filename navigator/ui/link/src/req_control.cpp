@@ -530,6 +530,14 @@ int VizoInterface::KS_CLinkageExtentions(int on, char **extensions)
     return request("set_ks_clinkage_xtn", "ks_clinkage_xtn_set", nullptr, list_payload(on ? extensions : nullptr));
 }
 
+int VizoInterface::KS_IgnoredFiles(const std::vector<std::string> &files)
+{
+    std::string payload;
+    for (const std::string &f : files)
+        payload += f + ";";
+    return request("set_ks_ignored_files", "ks_ignored_files_set", nullptr, payload.empty() ? ";" : payload);
+}
+
 int VizoInterface::SetConfig(ApplicationConfig *c)
 {
     ApplicationConfig defaults;

@@ -445,6 +445,10 @@ void VizoInterface::remove_run_directory()
 
 int VizoInterface::LoadDirectories(char **entries)
 {
+    std::vector<std::string> left_out;
+    left_out.swap(left_out_);
+    if (!left_out.empty() && !KS_IgnoredFiles(left_out))
+        return 0;
     char *p = get_buffer();
     *p = 0;
     std::string payload;

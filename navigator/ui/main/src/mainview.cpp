@@ -375,6 +375,17 @@ void MainView::info_msg(GString *text)
         if (ApplicationDatabase *db = ApplicationDatabase::ApplBase(); db && (db->project_loaded() || db->executable_loaded()))
             db->mark_class_hierarchy_stale();
     }
+    // The top file the engine reads: its " parsing <file>" line (a batch
+    // holds several, an include's line is indented further).
+    for (size_t at = 0; at < t.size();) {
+        size_t end = std::min(t.find('\n', at), t.size());
+        if (t.compare(at, 9, " parsing ") == 0 && end > at + 9) {
+            top_file_read = t.substr(at + 9, end - at - 9);
+            while (!top_file_read.empty() && (top_file_read.back() == ' ' || top_file_read.back() == '\r'))
+                top_file_read.pop_back();
+        }
+        at = end + 1;
+    }
     write_to_console_window(text);
 }
 

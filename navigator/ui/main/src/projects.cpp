@@ -26,10 +26,12 @@
 #include <views/vnotifier.h>
 #include <navwidgets/ltoolbar.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +52,20 @@ std::string working_directory()
 {
     char buffer[4096];
     return getcwd(buffer, sizeof buffer) ? buffer : ".";
+}
+
+// One opening of a project outlives this many engines that die reading a
+// file (each file left out in turn); the next death closes it, as a tree
+// that kills every engine would otherwise be read for ever.
+constexpr size_t kMostLeftOut = 3;
+
+// A warning whose text is given whole (no format of its own).
+void warn_as_is(const std::string &text)
+{
+    if (!error_handler)
+        return;
+    GString asIs("%1#s");
+    error_handler->warning_dialog(&asIs, text.c_str());
 }
 
 std::string profile_text(const char *section, const char *key)
@@ -164,6 +180,7 @@ long MainView::edit_project(VObject &)
 
 void MainView::begin_opening(const char *name)
 {
+    forget_left_out();
     char *copy = strdup(name);
     ::free(project_name);
     project_name = copy;
@@ -231,9 +248,13 @@ long MainView::project_opened(VObject &)
     return 1;
 }
 
-void MainView::parse_project(const char *file)
+bool MainView::parse_project(const char *file)
 {
     update();
+    opening_file = file;
+    top_file_read.clear();
+    if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
+        db->vizo()->leave_out_at_next_load(left_out);
     std::vector<std::string> problems;
     int started = Api && open_project_file(*Api, file, directory_of_exe, nullptr, &problems);
     for (const std::string &p : problems)
@@ -244,9 +265,10 @@ void MainView::parse_project(const char *file)
         // The engine's "loaded" may have been handled already.
         if (Api->ProjectIsOpen())
             end_WaitDialog();
-    } else {
-        close_this_project(0, 0);
+        return true;
     }
+    close_this_project(0, 0);
+    return false;
 }
 
 void MainView::open_project_at_start(const char *name)
@@ -264,6 +286,7 @@ void MainView::open_project_at_start(const char *name)
 
 long MainView::abort_opening_project(VObject &)
 {
+    forget_left_out();
     end_WaitDialog();
     if (ApplicationDatabase *db = ApplicationDatabase::ApplBase())
         db->abort();
@@ -296,6 +319,62 @@ void MainView::opened_project(int report)
         if (!view_open(kViewClassList))
             toggle_view(kViewClassList);
     }
+    // Open without the files engines died reading: the console, the fault
+    // log and a warning say which. The warning waits for the event loop,
+    // out of the handling of the engine's "loaded".
+    std::vector<std::string> lines;
+    lines.swap(reopened_lines);
+    forget_left_out();
+    if (!report || lines.empty())
+        return;
+    std::string all;
+    for (const std::string &line : lines) {
+        report_fault("mainview", __LINE__, "%s", line.c_str());
+        write_to_console_window(line.c_str());
+        all += (all.empty() ? "" : "\n") + line;
+    }
+    XtAppAddTimeOut(
+        notifier.appContext(), 0,
+        [](XtPointer text, XtIntervalId *) {
+            std::unique_ptr<std::string> t(static_cast<std::string *>(text));
+            warn_as_is(*t);
+        },
+        new std::string(all));
+}
+
+void MainView::forget_left_out()
+{
+    left_out.clear();
+    reopened_lines.clear();
+}
+
+bool MainView::reopen_without(const std::string &file, const std::string &engine, const char *how)
+{
+    // A file left out already that kills the engine again is one whose
+    // name the engine does not know as given (it was cut at a ";"): the
+    // project is closed rather than read once more.
+    if (!project_name || opening_file.empty() || left_out.size() >= kMostLeftOut ||
+        std::find(left_out.begin(), left_out.end(), file) != left_out.end())
+        return false;
+    std::string name = project_name, project_file = opening_file;
+    GString text;
+    if (const GString *format = GStringTables::GetGString(2, "ENGINE_ENDED_REOPENED_MSG"))
+        text.gsprintf(format, engine.c_str(), how ? how : "", file.c_str(), name.c_str(), file.c_str());
+    left_out.push_back(file);
+    reopened_lines.push_back(table_string_of(&text));
+    report_fault("mainview", __LINE__, "the engine %s ended (%s) while reading %s: %s is opened again without it",
+                 engine.c_str(), how ? how : "", file.c_str(), name.c_str());
+    // As Edit Project does it: the menus stay in the opening state, and a
+    // project of the command line still shows its class list.
+    bool class_list = class_list_when_opened;
+    close_this_project(0, 1);
+    project_name = strdup(name.c_str());
+    set_display_name(project_name);
+    class_list_when_opened = class_list;
+    if (parse_project(project_file.c_str()))
+        return true;
+    forget_left_out();
+    return false;
 }
 
 long MainView::close_project(VObject &) { return close_this_project(1, 0); }
@@ -327,18 +406,21 @@ void MainView::engine_lost(const char *how)
     const char *app = appinfo ? appinfo->get_appname() : nullptr;
     std::string what = project_name ? project_name : app ? app : "";
     std::string engine = db ? db->vizo()->engine_program() : "";
+    end_WaitDialog();
+    // What to leave out is the top file, also when the engine died in one
+    // of its includes.
+    std::string top = loading ? top_file_read : "";
+    if (!top.empty() && reopen_without(top, engine, how))
+        return;
+    forget_left_out();
     GString text;
     if (const GString *format = GStringTables::GetGString(2, "ENGINE_ENDED_MSG"))
         text.gsprintf(format, engine.c_str(), how ? how : "", doing.c_str(), what.c_str());
     std::string message = table_string_of(&text);
-    end_WaitDialog();
     report_fault("mainview", __LINE__, "%s", message.c_str());
     write_to_console_window(message.c_str());
     close_this_project(0, 0);
-    if (error_handler) {
-        GString asIs("%1#s");
-        error_handler->warning_dialog(&asIs, message.c_str());
-    }
+    warn_as_is(message);
 }
 
 void main_view_options_unloaded(MainView *view, int before);
@@ -346,6 +428,9 @@ void main_view_options_unloaded(MainView *view, int before);
 long MainView::close_this_project(int report, int reopening)
 {
     class_list_when_opened = false;
+    // No project is being opened until the next parse: an engine that dies
+    // loading an executable then has no project to open again.
+    opening_file.clear();
     int was_open = Api ? Api->ProjectIsOpen() : 0;
     main_view_options_unloaded(this, 1);
     set_display_name(nullptr);

@@ -533,40 +533,203 @@ protected:
     {
         return untilInProc(done);
     }
+    // A list of the windows by its name: its dump line (empty when none).
+    static std::string listLine(Ruduvoz &r, const std::string &name)
+    {
+        for (const Widget &w : parse(r.dump()))
+            if (w.name == name && w.cls == "XmList")
+                return w.line;
+        return "";
+    }
+    static int itemsOf(const std::string &line)
+    {
+        size_t at = line.find(" items=");
+        return at == std::string::npos ? -1 : atoi(line.c_str() + at + 7);
+    }
+    // Once an engine not seen before has told the console, after its line
+    // `lines`, that it reads a file of the big project: that engine (added
+    // to `seen`, `lines` now the console's count), 0 when none did.
+    static pid_t reading(Ruduvoz &r, int &lines, std::vector<pid_t> &seen, const std::string &text = "")
+    {
+        std::string file = " last=\"" + (text.empty() ? " parsing " + r.work.path() + "/big/" : text);
+        pid_t engine = 0;
+        bool found = r.until(
+            [&] {
+                std::string console = listLine(r, "Console");
+                if (itemsOf(console) <= lines || console.find(file) == std::string::npos)
+                    return false;
+                std::vector<pid_t> running = engines(r.p->pid(), false);
+                if (running.size() != 1 || std::count(seen.begin(), seen.end(), running[0]))
+                    return false;
+                engine = running[0];
+                lines = itemsOf(console);
+                return true;
+            },
+            60000);
+        if (!found)
+            return 0;
+        seen.push_back(engine);
+        return engine;
+    }
+    // The same, and that engine killed.
+    static bool killWhileReading(Ruduvoz &r, int &lines, std::vector<pid_t> &killed)
+    {
+        pid_t engine = reading(r, lines, killed);
+        return engine > 0 && kill(engine, SIGKILL) == 0;
+    }
+    // The file a message says the engine was reading.
+    static std::string fileRead(const std::string &message)
+    {
+        size_t at = message.find(" while reading "), end = message.find("; ");
+        return at == std::string::npos || end == std::string::npos ? "" : message.substr(at + 15, end - at - 15);
+    }
 };
 
-// Killed while it reads a file of the project: the wait ends at once, the
-// user is told what ended and the file it was reading, the console and
-// the fault log say it, the project is closed and the dead engine reaped.
-TEST_P(Engine, DeathWhileLoadingIsToldAndTheEngineReaped)
+// Killed while it reads a file of the project: the dead engine is reaped,
+// a new one opens the project again without that file, and once it is open
+// the user, the console and the fault log are told which file is left out.
+// Leaving it out is for that opening only: the project file stays as it
+// was, and the next opening reads the file again. Close Project and Exit
+// after such an opening leave no engine behind.
+TEST_P(Engine, DeathWhileLoadingOpensTheProjectAgainWithoutTheFile)
 {
     Ruduvoz r(GetParam());
     // Long enough to be killed while it reads, on a loaded machine too: at
     // 300 files a busy machine saw the load end before the test could see
     // it begin, and the engine died answering the lists that follow.
+    const int files = 1500, classes = 40;
+    std::string prj = bigProject(r, files);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    std::vector<pid_t> killed;
+    std::string first;   // the file the first opening left out
+    int firstLines = 0;
+    for (const char *ending : {"Close Project", "Exit"}) {
+        SCOPED_TRACE(ending);
+        ASSERT_TRUE(startOpening(r, prj)) << r.dump();
+        std::string stored = readFile(prj);
+        // The second opening's engine is killed well past the first's file,
+        // so that its class count shows that file read again.
+        int lines = first.empty() ? 0 : std::min(firstLines + 200, files - 100);
+        ASSERT_TRUE(killWhileReading(r, lines, killed)) << r.dump();
+        if (first.empty())
+            firstLines = lines;
+        ASSERT_TRUE(r.until([&] { return r.message().find(" is open again without ") != std::string::npos; }, 240000))
+            << r.dump();
+        std::string message = r.message(), file = fileRead(message);
+        ASSERT_EQ(file.rfind(r.work.path() + "/big/f", 0), 0u) << message;
+        if (first.empty())
+            first = file;
+        else
+            EXPECT_NE(file, first) << "killed at the same file again";
+        EXPECT_EQ(message, tableText("uifmsgs", "ENGINE_ENDED_REOPENED_MSG",
+                                     {"kstrndb", "killed by signal 9 (SIGKILL)", file, prj, file}));
+        r.shot(std::string("engine-died-reopened") + (GetParam() ? "-mwm" : ""));
+        EXPECT_EQ(r.window("Please wait"), 0u);
+        EXPECT_NE(listLine(r, "Console").find(" last=\"" + message + "\""), std::string::npos) << r.dump();
+        EXPECT_NE(readFile(r.work.file(".ruduvozerror")).find(message), std::string::npos);
+        // The killed engine reaped, a new one running.
+        EXPECT_TRUE(enginesAre(r, [&] {
+            auto now = engines(r.p->pid(), false);
+            return engines(r.p->pid(), true).empty() && now.size() == 1 && now[0] != killed.back();
+        }));
+        ASSERT_TRUE(r.answer("OK"));
+        // Open: every class of every other file, none of the file left out
+        // (and the list's "[Global]" line).
+        Widget b;
+        EXPECT_TRUE(r.until([&] { return r.find("CloseProjectBtn", b) && b.sensitive; })) << r.dump();
+        ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
+        EXPECT_TRUE(r.until([&] { return itemsOf(listLine(r, "ClassList")) == (files - 1) * classes + 1; }, 60000))
+            << listLine(r, "ClassList");
+        std::string whole = r.dump(true);
+        std::string gone = "C" + file.substr(file.rfind("/f") + 2, file.rfind(".cpp") - file.rfind("/f") - 2) + "_";
+        EXPECT_EQ(whole.find("line=\"" + gone + "0\""), std::string::npos) << gone;
+        EXPECT_EQ(readFile(prj), stored) << "the project file changed";
+        if (std::string(ending) == "Close Project") {
+            ASSERT_TRUE(r.menu("File", "Close Project")) << r.dump();
+            EXPECT_TRUE(noEngine(r)) << "after Close Project";
+        } else {
+            pid_t last = engines(r.p->pid(), false).at(0);
+            EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+            EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+            EXPECT_TRUE(untilInProc([&] { return kill(last, 0) != 0; })) << "the engine outlived the program";
+        }
+    }
+}
+
+// With parse messages on, an include's text comes after its top file's:
+// an engine killed while it reads a header leaves out the top file that
+// includes it, and the project opens again with every other file.
+TEST_P(Engine, DeathInAnIncludeLeavesOutItsTopFile)
+{
+    Ruduvoz r(GetParam());
+    const int files = 300, classes = 40;
+    std::string prj = bigProject(r, files);
+    r.work.write("big.PRJ", readFile(prj) + "Verbose:on = 1\n");
+    // A header long enough to be killed in.
+    std::string header;
+    for (int d = 0; d < 150000; ++d)
+        header += "int slow" + std::to_string(d) + "(int);\n";
+    r.work.write("big/slow.h", header);
+    r.work.write("big/slow.cpp", "#include \"slow.h\"\nclass Slow { public: int s(); };\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(startOpening(r, prj)) << r.dump();
+    std::vector<pid_t> seen;
+    int lines = 0;
+    std::string slow = r.work.path() + "/big/slow.cpp";
+    pid_t engine = reading(r, lines, seen, "   parsing include " + r.work.path() + "/big/slow.h\"");
+    ASSERT_NE(engine, 0) << r.dump();
+    kill(engine, SIGKILL);
+    ASSERT_TRUE(r.until([&] { return r.message().find(" is open again without ") != std::string::npos; }, 240000))
+        << r.dump();
+    EXPECT_EQ(r.message(), tableText("uifmsgs", "ENGINE_ENDED_REOPENED_MSG",
+                                     {"kstrndb", "killed by signal 9 (SIGKILL)", slow, prj, slow}));
+    ASSERT_TRUE(r.answer("OK"));
+    ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
+    EXPECT_TRUE(r.until([&] { return itemsOf(listLine(r, "ClassList")) == files * classes + 1; }, 60000))
+        << listLine(r, "ClassList");
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// Abort in the wait box of an opening again drops the project as any
+// Abort does, and what it left out with it. An engine that dies at every
+// load: after three files left out the next death closes the project, as
+// a death without one does, and every engine is reaped.
+TEST_P(Engine, AnEngineDyingAtEveryLoadEndsWithTheProjectClosed)
+{
+    Ruduvoz r(GetParam());
     std::string prj = bigProject(r, 1500);
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     ASSERT_TRUE(startOpening(r, prj)) << r.dump();
-    ASSERT_TRUE(parsing(r)) << r.dump();
-    std::vector<pid_t> running = engines(r.p->pid(), false);
-    ASSERT_EQ(running.size(), 1u);
-    kill(running[0], SIGKILL);
+    std::vector<pid_t> killed;
+    int lines = 0;
+    ASSERT_TRUE(killWhileReading(r, lines, killed)) << r.dump();
+    ASSERT_NE(reading(r, lines, killed), 0) << r.dump();
+    ASSERT_TRUE(r.answer("Abort")) << r.dump();
+    Widget b;
+    ASSERT_TRUE(r.until([&] { return r.find("OpenProjectBtn", b) && b.sensitive; })) << r.dump();
+    EXPECT_TRUE(noEngine(r)) << "after Abort";
+    EXPECT_EQ(r.dump(true).find(" is open again without "), std::string::npos);
+
+    ASSERT_TRUE(startOpening(r, prj)) << r.dump();
+    lines = 0;
+    for (int death = 1; death <= 4; ++death)
+        ASSERT_TRUE(killWhileReading(r, lines, killed)) << "death " << death << "\n" << r.dump();
     std::string told = "The engine kstrndb ended (killed by signal 9 (SIGKILL)) while reading " + r.work.path() + "/big/f";
     ASSERT_TRUE(r.until([&] { return r.message().find(told) != std::string::npos; })) << r.dump();
     std::string message = r.message();
-    // What is lost, and what to do to go on.
-    EXPECT_NE(message.find("; " + prj + " is closed. Open it again from the File menu to go on."), std::string::npos)
-        << message;
+    EXPECT_EQ(message, tableText("uifmsgs", "ENGINE_ENDED_MSG",
+                                 {"kstrndb", "killed by signal 9 (SIGKILL)", "reading " + fileRead(message), prj}));
     r.shot(std::string("engine-died") + (GetParam() ? "-mwm" : ""));
     EXPECT_EQ(r.window("Please wait"), 0u) << "the wait box ends with the engine";
     // The console has the same line, after the last file it said it read.
-    EXPECT_NE(r.dump().find(message.substr(0, 60)), std::string::npos) << r.dump();
+    EXPECT_NE(listLine(r, "Console").find(" last=\"" + message + "\""), std::string::npos) << r.dump();
     EXPECT_NE(readFile(r.work.file(".ruduvozerror")).find(message), std::string::npos)
         << readFile(r.work.file(".ruduvozerror"));
+    EXPECT_EQ(r.dump(true).find(" is open again without "), std::string::npos);
     EXPECT_TRUE(noEngine(r));
     ASSERT_TRUE(r.answer("OK"));
     // The project is closed: New and Open are offered again.
-    Widget b;
     EXPECT_TRUE(r.until([&] { return r.find("OpenProjectBtn", b) && b.sensitive; })) << r.dump();
     EXPECT_TRUE(r.until([&] { return r.find("CloseProjectBtn", b) && !b.sensitive; })) << r.dump();
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 class GString;
 class VContainer;
@@ -69,7 +70,12 @@ public:
     // ---- engine start and the loaded program
     int StartMonitor(const char *title, const char *program, const char *terminal, const char *terminal_options,
                      const char *display_options, const char *directory, const char *extra);
+    // The load of a project's directories; the files to leave out, when
+    // some are given, go just before it.
     int LoadDirectories(char **entries);
+    // The top files the next LoadDirectories leaves out, named as the
+    // engine's " parsing" texts name them: kept for that one load.
+    void leave_out_at_next_load(std::vector<std::string> files) { left_out_ = std::move(files); }
     int LoadExe(const char *program, const char *core, const char *process, VOrdCollect *arguments);
     int UnLoadExe(int detach);
     void LoadExeFailed();
@@ -289,6 +295,7 @@ public:
     int KS_Parsing(int build_call_tree, int verbose, int cache_headers, const char *cache_memory, int check_macros);
     int KS_SourceExtentions(char **extensions);
     int KS_CLinkageExtentions(int on, char **extensions);
+    int KS_IgnoredFiles(const std::vector<std::string> &files);
     int SetConfig(ApplicationConfig *config);
     int SetContextEntryPoint(tid function);
     static int CommunicationBufferSize();
@@ -369,6 +376,7 @@ private:
     pid_t child = -1;
     long start_deadline_ms = 0;
     std::string program_;
+    std::vector<std::string> left_out_;
     EngineLost lost_handler_ = nullptr;
     void *lost_data_ = nullptr;
     static void connection_lost(void *self, const char *why);

@@ -10,6 +10,7 @@
 #include <navviews/menus.h>
 
 #include <string>
+#include <vector>
 
 class ControlBars;
 class DisplayHost;
@@ -112,7 +113,10 @@ public:
     void errormsg(GString *text);
     // The engine went away by itself (`how` it ended): the wait ends, the
     // user is told what it was doing (the file it was reading), the console
-    // and the fault log say so, and the project is closed.
+    // and the fault log say so, and the project is closed. When it died
+    // reading a file of a project being opened, the project is opened
+    // again on a new engine without that file (a few times at most in one
+    // opening), and told so once it is open.
     void engine_lost(const char *how);
     static void engine_lost_cb(void *view, const char *how) { static_cast<MainView *>(view)->engine_lost(how); }
 
@@ -179,8 +183,10 @@ public:
     // A project named on the command line ("-project file"): the engine
     // started on it at once, and its class list shown once it is read.
     void open_project_at_start(const char *name);
-    // The engine started on a project file, behind the wait dialog.
-    void parse_project(const char *file);
+    // The engine started on a project file, behind the wait dialog, leaving
+    // out the files this opening left out; false when it did not start
+    // (the project is then closed).
+    bool parse_project(const char *file);
     // The project being opened named, remembered, and the menus and tool
     // bar in their opening state.
     void begin_opening(const char *name);
@@ -296,6 +302,19 @@ private:
     // Plays recorded stretches of a run back into the object views.
     class ReplayMgr *replay_manager = nullptr;
     VBitMap *wait_picture = nullptr;
+    // The opening of a project under way: the project file the engine
+    // loads, the files left out because engines died reading them, and the
+    // lines telling so once the project is open.
+    std::string opening_file;
+    std::vector<std::string> left_out, reopened_lines;
+    // The top file the running engine said it reads last (with parse
+    // messages on, an include's text may come after it).
+    std::string top_file_read;
+    void forget_left_out();
+    // The project opened again on a new engine without `file`, which the
+    // engine `engine` was reading when it ended (`how`); false when this
+    // opening has left out enough or the new engine did not start.
+    bool reopen_without(const std::string &file, const std::string &engine, const char *how);
     // New, Open, Edit, Preferences and Exit (file_on -1: untouched), the
     // Display menu, and Make when the program switches it.
     void set_project_menus(int file_on, int display_on, int make_on);
