@@ -117,8 +117,8 @@ int ClassMemberFunctionView::resized(int w, int h)
     setScrollSlider(false, hb.slider, hb.maximum);
     setScrollSlider(true, vb.slider, vb.maximum);
     if (list_box)
-        list_box->move(layout.x_offset + layout.class_x, 0, layout.relayout ? layout.class_width : -1,
-                       layout.relayout ? h : -1);
+        place_list(layout.x_offset + layout.class_x, layout.relayout ? layout.class_width : -1,
+                   layout.relayout ? h : -1);
     layout.relayout = false;
     if (drawingArea() && XtIsRealized(drawingArea()))
         XClearArea(XtDisplay(drawingArea()), XtWindow(drawingArea()), 0, 0, 0, 0, True);
@@ -134,8 +134,25 @@ void ClassMemberFunctionView::moved(bool vertical, int position)
     int distance = vertical ? layout.scroll_vertical(position) : layout.scroll_horizontal(position);
     scrollContents(vertical ? 0 : distance, vertical ? distance : 0);
     if (list_box && !vertical)
-        list_box->move(layout.x_offset + layout.class_x, 0);
+        place_list(layout.x_offset + layout.class_x, -1, -1);
     flushExposures();
+}
+
+// The list stands in the middle column at the column's width (-1: as it
+// is), its left edge following the horizontal bar. The view lays out its
+// own children: its drawing area refuses a child's request for a place
+// reaching past the area's own edge, and the list, asked through its
+// resources, kept the width it was made with while the columns beside it
+// moved apart. So the list is put there as the drawing area's manager
+// would put it.
+void ClassMemberFunctionView::place_list(int x, int w, int h)
+{
+    list_box->move(x, 0, w, h);
+    Widget o = list_box->outer();
+    if (!o)
+        return;
+    XtConfigureWidget(o, Position(x), 0, w > 0 ? Dimension(w) : o->core.width, h > 0 ? Dimension(h) : o->core.height,
+                      o->core.border_width);
 }
 
 int ClassMemberFunctionView::paint()

@@ -46,6 +46,17 @@ bool framedBox(Ruduvoz &r, const Widget &canvas, const std::string &name, Box &b
         10000);
 }
 
+// The tree's project made through New Project and its Class View opened
+// by its tool bar button, the view's canvas found: false at the first step
+// that fails.
+bool openClassView(Ruduvoz &r, const std::string &project, Widget &canvas)
+{
+    if (r.makeProject(project, {r.work.path() + "/tree"}).empty() || !r.click("ClassViewBtn") ||
+        !r.waitWindow(titleOf("CLASS_VIEW_TITLE", project + ".PRJ")))
+        return false;
+    return r.until([&] { return r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) && canvas.w > 50; });
+}
+
 class UserPath : public ::testing::TestWithParam<bool> {
 protected:
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
@@ -274,12 +285,8 @@ TEST_P(UserPath, ClassViewBendsAnEdgeThroughTheColumnsItSkips)
                                    "class Neighbour : public Anchor {};\n");
     r.work.write("tree/lattice.cpp", "#include \"lattice.h\"\nMixed m;\nNeighbour n;\n");
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_NE(r.makeProject("lattice", {r.work.path() + "/tree"}), "") << r.dump();
-    ASSERT_TRUE(r.click("ClassViewBtn"));
-    ASSERT_TRUE(r.waitWindow(titleOf("CLASS_VIEW_TITLE", "lattice.PRJ"))) << r.dump();
     Widget canvas;
-    ASSERT_TRUE(r.until([&] { return r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) && canvas.w > 50; }))
-        << r.dump();
+    ASSERT_TRUE(openClassView(r, "lattice", canvas)) << r.dump();
     Box neighbour, mixed;
     ASSERT_TRUE(framedBox(r, canvas, "Neighbour", neighbour)) << r.dump();
     ASSERT_TRUE(framedBox(r, canvas, "Mixed", mixed)) << r.dump();
@@ -331,12 +338,8 @@ TEST_P(UserPath, ClassViewScrolledBackDrawsNoEdgeOverABox)
     r.work.write("tree/fan.h", classes);
     r.work.write("tree/fan.cpp", "#include \"fan.h\"\n");
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_NE(r.makeProject("fan", {r.work.path() + "/tree"}), "") << r.dump();
-    ASSERT_TRUE(r.click("ClassViewBtn"));
-    ASSERT_TRUE(r.waitWindow(titleOf("CLASS_VIEW_TITLE", "fan.PRJ"))) << r.dump();
     Widget canvas, bar;
-    ASSERT_TRUE(r.until([&] { return r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) && canvas.w > 50; }))
-        << r.dump();
+    ASSERT_TRUE(openClassView(r, "fan", canvas)) << r.dump();
     ASSERT_TRUE(r.xwatch->waitFor([&] { Widget s; return r.shellOf("AppClassView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }));
     Box wide;
     ASSERT_TRUE(framedBox(r, canvas, "NarrowWithAMuchWiderName", wide)) << r.dump();
@@ -421,6 +424,121 @@ TEST_P(UserPath, ClassViewFrameStaysOnTheScreen)
         // Filling the screen it covers the main window: dismissed first.
         ASSERT_TRUE(r.menu("File", "Dismiss", "AppClassView")) << r.dump();
         EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(title) == 0; }, 20000)) << title << " stays";
+        EXPECT_TRUE(r.exitAnswering("No"));
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
+}
+
+// The member functions of a class with a base and many derived classes
+// of long names: the list of its functions is as wide as its longest
+// name. A window opened afresh is as wide as the classes and the list
+// side by side, the long name's text ending inside the list; one opened
+// at a narrower size the user kept holds the same list, the view
+// scrolling across it; made wider, a window gives the list the room up
+// to the derived classes' column. The list once kept the width it was
+// made with before the layout knew its own (71 pixels for a name of 450)
+// and Qt's QWidget showed its functions cut to "QWidget::QWidge".
+TEST_P(UserPath, MemberFunctionsListTakesTheWindowsWidth)
+{
+    const struct {
+        const char *name;
+        std::string profile;   // the size kept from an earlier run
+    } cases[] = {{"afresh", ""},
+                 {"at-a-kept-size", "Method Information:x = 60\nMethod Information:y = 60\n"
+                                    "Method Information:w = 520\nMethod Information:h = 300\n"}};
+    int fresh = -1;   // the list's width in a window opened afresh
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ruduvoz r(GetParam());
+        ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+        // The long name comes last, away from the keyboard frame of the
+        // first; a base on the left starts the list well inside the window.
+        const std::string longest = "computeTheAreaOfThisShapeExactlyAndReportItInSquareMillimetres";
+        std::string classes = "class DrawableThingWithAName {};\n"
+                              "class Shape : public DrawableThingWithAName {\npublic:\n    int " +
+                              longest + "();\n    int area();\n};\n";
+        for (int i = 1; i <= 20; ++i)
+            classes += "class DerivedShapeWithAName" + std::to_string(i) + " : public Shape {};\n";
+        r.work.write("tree/shape.h", classes);
+        r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::" + longest + "() { return 1; }\n"
+                                       "int Shape::area() { return 0; }\n");
+        if (!c.profile.empty())
+            r.home.write(".ruduvozrc", c.profile);
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+        Widget canvas;
+        ASSERT_TRUE(openClassView(r, "shapes", canvas)) << r.dump();
+        Box shape;
+        ASSERT_TRUE(framedBox(r, canvas, "Shape", shape)) << r.dump();
+        ASSERT_TRUE(r.menu("Actions", "Member functions", "AppClassView")) << r.dump();
+        const std::string title = titleOf("CLASS_MEMBER_FUNCTIONS_VIEW_TITLE", "Shape");
+        ASSERT_TRUE(r.waitWindow(title)) << r.dump();
+        Widget shell, list, frame, area;
+        auto placed = [&] {
+            return r.shellOf("MethodList", shell) && r.xwatch->placed(shell.x, shell.y, shell.w, shell.h) &&
+                   r.inWindow("MethodList", "XmList", 0, list) && list.line.find(" items=2 ") != std::string::npos &&
+                   r.find("MethodListSW", frame) && r.inWindow("MethodList", "XmDrawingArea", 1, area);
+        };
+        ASSERT_TRUE(r.xwatch->waitFor(placed)) << r.dump();
+        r.shot(std::string("member-functions-") + c.name + suffix());
+        if (c.profile.empty()) {
+            // The last line's text: its rightmost dark column inside the
+            // list, once the list has drawn it.
+            auto lastLineEnd = [&] {
+                auto rows = r.xwatch->darkRows(list.x, list.y, list.w, list.h);
+                if (rows.size() < 2)
+                    return -1;
+                auto px = r.xwatch->pixels(list.x, list.y, list.w, list.h);
+                int right = -1;
+                for (int y = rows.back().first; y <= rows.back().second && !px.empty(); ++y)
+                    for (int x = 0; x < list.w; ++x) {
+                        unsigned long p = px[size_t(y) * size_t(list.w) + size_t(x)];
+                        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                            right = std::max(right, x);
+                    }
+                return right;
+            };
+            int end = -1;
+            ASSERT_TRUE(r.xwatch->waitFor([&] { return (end = lastLineEnd()) > 0; }, 10000)) << "no line drawn";
+            EXPECT_LE(area.x + area.w, 1280) << "the window runs off the screen";
+            EXPECT_LE(frame.x + frame.w, area.x + area.w) << "the list runs past the window's edge";
+            EXPECT_LT(end, list.w - 6) << "Shape::" << longest << " runs to the list's edge (" << list.w
+                                       << " pixels)";
+            EXPECT_GT(end, list.w / 2) << "a list far wider than its longest name";
+            fresh = frame.w;
+            EXPECT_TRUE(r.exitAnswering("No"));
+            EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+            continue;
+        }
+        // The kept size: narrower than the classes and the list, the list
+        // as wide as afresh all the same.
+        ASSERT_GT(fresh, 0);
+        EXPECT_LT(area.w, frame.x + frame.w) << "the kept window holds the whole layout";
+        EXPECT_EQ(frame.w, fresh) << "a list of " << frame.w << " pixels where afresh it has " << fresh;
+
+        // Wider, up to the screen's right edge: the list follows, up to
+        // the derived classes' column (the first white of their boxes) but
+        // for the gap its lines to them cross.
+        const int before = frame.w, wider = 1280 - shell.x - 20;
+        r.xdo("windowsize " + std::to_string(r.window(title)) + " " + std::to_string(wider) + " " +
+              std::to_string(shell.h));
+        int gap = -1;
+        auto followed = [&] {
+            if (!placed() || frame.w <= before)
+                return false;
+            int from = frame.x + frame.w, width = area.x + area.w - from;
+            auto px = r.xwatch->pixels(from, area.y, width, area.h);
+            gap = -1;
+            for (int x = 0; x < width && gap < 0 && !px.empty(); ++x)
+                for (int y = 0; y < area.h && gap < 0; ++y)
+                    if (px[size_t(y) * size_t(width) + size_t(x)] == 0xffffff)
+                        gap = x;
+            return gap >= 0;
+        };
+        bool grown = r.xwatch->waitFor(followed, 10000);
+        r.shot("member-functions-wider" + suffix());
+        ASSERT_TRUE(grown) << "the list stays " << frame.w << " pixels wide in a window of " << shell.w << "\n"
+                           << r.dump();
+        EXPECT_LE(gap, 24) << "the list ends " << gap << " pixels before the derived classes";
         EXPECT_TRUE(r.exitAnswering("No"));
         EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
     }

@@ -98,6 +98,7 @@ private:
     void draw_box(VPort *p, const MemberBox &b);
     void redraw(const MemberBox *b);
     void moved(bool vertical, int position);
+    void place_list(int x, int w, int h);
     // Whether the right button opens the pop-up now: not while the traced
     // program runs.
     bool popup_allowed() const;
