@@ -57,6 +57,25 @@ bool openClassView(Ruduvoz &r, const std::string &project, Widget &canvas)
     return r.until([&] { return r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) && canvas.w > 50; });
 }
 
+// The rightmost dark (text) column of a list's first or last line of
+// text on the screen, from the list's left edge; -1 while none is drawn.
+int lineInkEnd(Ruduvoz &r, const Widget &list, bool first)
+{
+    auto rows = r.xwatch->darkRows(list.x, list.y, list.w, list.h);
+    if (rows.empty())
+        return -1;
+    auto px = r.xwatch->pixels(list.x, list.y, list.w, list.h);
+    auto line = first ? rows.front() : rows.back();
+    int right = -1;
+    for (int y = line.first; y <= line.second && !px.empty(); ++y)
+        for (int x = 0; x < list.w; ++x) {
+            unsigned long p = px[size_t(y) * size_t(list.w) + size_t(x)];
+            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                right = std::max(right, x);
+        }
+    return right;
+}
+
 class UserPath : public ::testing::TestWithParam<bool> {
 protected:
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
@@ -224,8 +243,6 @@ TEST_P(UserPath, DisabledViewButtonsShowTheirPicturesWholeAndInPlace)
 {
     Ruduvoz r(GetParam());
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    Display *d = XOpenDisplay(r.x->display().c_str());
-    ASSERT_NE(d, nullptr);
     for (const char *name : {"ClassListBtn", "ClassViewBtn", "FuncBtn", "FuncTreeBtn", "ModuleListBtn", "FilesBtn"}) {
         SCOPED_TRACE(name);
         Widget b;
@@ -237,31 +254,26 @@ TEST_P(UserPath, DisabledViewButtonsShowTheirPicturesWholeAndInPlace)
         // The picture's box on the screen: what differs from the button's
         // face (the colour just inside its shadow). A busy server draws it
         // a moment after the button is there.
+        // Looked at again each time the screen is drawn on, 10 s at most.
         auto measure = [&] {
-            XSync(d, False);
-            XImage *img = XGetImage(d, DefaultRootWindow(d), b.x, b.y, unsigned(b.w), unsigned(b.h), AllPlanes, ZPixmap);
-            if (!img)
+            auto px = r.xwatch->pixels(b.x, b.y, b.w, b.h);
+            if (px.empty())
                 return false;
-            unsigned long face = XGetPixel(img, 2, 2);
+            auto at = [&](int x, int y) { return px[size_t(y) * size_t(b.w) + size_t(x)]; };
+            unsigned long face = at(2, 2);
             left = b.w, right = -1, top = b.h, bottom = -1;
             for (int y = 2; y < b.h - 2; ++y)
                 for (int x = 2; x < b.w - 2; ++x)
-                    if (XGetPixel(img, x, y) != face) {
+                    if (at(x, y) != face) {
                         left = std::min(left, x), right = std::max(right, x);
                         top = std::min(top, y), bottom = std::max(bottom, y);
                     }
-            XDestroyImage(img);
             return right >= left;
         };
-        // Nothing the test's connection hears tells of the drawing: looked
-        // at again every 50 ms, 10 s at most.
-        for (int i = 0; i < 200 && !measure(); ++i)
-            usleep(50000);
-        ASSERT_GE(right, left) << "no picture";
+        ASSERT_TRUE(r.xwatch->waitFor(measure, 10000)) << "no picture";
         EXPECT_LE(std::abs(left - (b.w - 1 - right)), 1) << "left " << left << ", right " << b.w - 1 - right;
         EXPECT_LE(std::abs(top - (b.h - 1 - bottom)), 1) << "top " << top << ", bottom " << b.h - 1 - bottom;
     }
-    XCloseDisplay(d);
     r.shot("disabled-view-buttons" + suffix());
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
@@ -481,24 +493,13 @@ TEST_P(UserPath, MemberFunctionsListTakesTheWindowsWidth)
         ASSERT_TRUE(r.xwatch->waitFor(placed)) << r.dump();
         r.shot(std::string("member-functions-") + c.name + suffix());
         if (c.profile.empty()) {
-            // The last line's text: its rightmost dark column inside the
-            // list, once the list has drawn it.
-            auto lastLineEnd = [&] {
-                auto rows = r.xwatch->darkRows(list.x, list.y, list.w, list.h);
-                if (rows.size() < 2)
-                    return -1;
-                auto px = r.xwatch->pixels(list.x, list.y, list.w, list.h);
-                int right = -1;
-                for (int y = rows.back().first; y <= rows.back().second && !px.empty(); ++y)
-                    for (int x = 0; x < list.w; ++x) {
-                        unsigned long p = px[size_t(y) * size_t(list.w) + size_t(x)];
-                        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
-                            right = std::max(right, x);
-                    }
-                return right;
-            };
+            // The last line's text, once the list has drawn both lines.
             int end = -1;
-            ASSERT_TRUE(r.xwatch->waitFor([&] { return (end = lastLineEnd()) > 0; }, 10000)) << "no line drawn";
+            ASSERT_TRUE(r.xwatch->waitFor(
+                [&] { return r.xwatch->darkRows(list.x, list.y, list.w, list.h).size() >= 2 &&
+                             (end = lineInkEnd(r, list, false)) > 0; },
+                10000))
+                << "no line drawn";
             EXPECT_LE(area.x + area.w, 1280) << "the window runs off the screen";
             EXPECT_LE(frame.x + frame.w, area.x + area.w) << "the list runs past the window's edge";
             EXPECT_LT(end, list.w - 6) << "Shape::" << longest << " runs to the list's edge (" << list.w
@@ -572,7 +573,10 @@ TEST_P(UserPath, FindInFilesOverManyFilesShowsThePleaseWaitDialog)
                 close(fd);
         }
     } release{pipe};
-    // The text of the pipe's file, given once the engine reads at it.
+    // The text of the pipe's file, given once the engine reads at it. No
+    // X event tells when the engine opens the pipe, and a blocking open
+    // would wait for it without bound: the open is tried every 50 ms,
+    // 20 s at most.
     auto feed = [&] {
         int fd = -1;
         for (int i = 0; i < 400 && fd < 0; ++i)
@@ -644,23 +648,12 @@ TEST_P(UserPath, ProjectInformationShowsItsDirectoriesWhole)
     })) << r.dump();
     ASSERT_TRUE(r.xwatch->waitFor([&] { Widget s; return r.shellOf("ProjectView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }));
     // The first line (not the selected last one): its rows, then the
-    // rightmost dark column in them. Nothing tells of the drawing: looked
-    // at every 50 ms, 10 s at most.
+    // rightmost dark column in them, looked at again each time the screen
+    // is drawn on, 10 s at most.
     int right = -1;
-    for (int i = 0; i < 200 && right < 0; ++i, usleep(50000)) {
-        auto rows = r.xwatch->darkRows(list.x, list.y, list.w, list.h);
-        if (rows.empty())
-            continue;
-        auto px = r.xwatch->pixels(list.x, list.y, list.w, list.h);
-        for (int y = rows.front().first; y <= rows.front().second && !px.empty(); ++y)
-            for (int x = 0; x < list.w; ++x) {
-                unsigned long p = px[size_t(y) * size_t(list.w) + size_t(x)];
-                if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
-                    right = std::max(right, x);
-            }
-    }
+    bool drawn = r.xwatch->waitFor([&] { return (right = lineInkEnd(r, list, true)) >= 0; }, 10000);
     r.shot("project-information-paths" + suffix());
-    ASSERT_GE(right, 0) << "no line drawn";
+    ASSERT_TRUE(drawn) << "no line drawn";
     EXPECT_LT(right, list.w - 8) << first << " runs to the list's edge (" << list.w << " pixels)";
     ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
     EXPECT_TRUE(r.exitAnswering("No"));
