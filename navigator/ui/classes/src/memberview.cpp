@@ -48,6 +48,10 @@ ClassMemberFunctionView::ClassMemberFunctionView(const VFrame &frame, VWindow *p
     profile_string("GlobalVizo", "fontname", "Helv", face, sizeof face);
     font = std::make_unique<VFont>(face, canvas ? canvas->font_size : 12, profile_int("ClassView", "bold", 1) != 0,
                                    false, 0, 0, pixel_point_size_equal("ClassView", 0));
+    int width = 0, widest = 0, tallest = 0, inkWidth = 0, inkHeight = 0;
+    font->textExtents("Xgph", 4, &width, &text_height);
+    font->maxExtents(&widest, &tallest, &inkWidth, &inkHeight);
+    text_height = std::max(text_height, tallest);
     copy_classes();
     create(frame, parent, StyleHScroll | StyleVScroll);
     onScrollChange(false, [this](int p) { moved(false, p); });
@@ -190,7 +194,11 @@ void ClassMemberFunctionView::draw_box(VPort *p, const MemberBox &b)
     int indent = 0, th = 0;
     p->textExtents("$ ", 2, &indent, &th);
     p->useColor(black);
-    int ty = Y + (H - th) / 2;
+    // Centred as the Class View centres its labels: by the whole line
+    // height, not by the height of "$ ", which in a font whose tallest
+    // letter stands far above the others put the name on the box's
+    // bottom edge.
+    int ty = Y + (H - text_height) / 2;
     p->wrtText(b.label.c_str(), X + indent, ty);
     if (b.functions_filtered)
         p->wrtText("$", X + 2, ty);

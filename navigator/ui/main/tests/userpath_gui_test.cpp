@@ -449,19 +449,24 @@ TEST_P(UserPath, ClassViewFrameStaysOnTheScreen)
 // scrolling across it; made wider, a window gives the list the room up
 // to the derived classes' column. The list once kept the width it was
 // made with before the layout knew its own (71 pixels for a name of 450)
-// and Qt's QWidget showed its functions cut to "QWidget::QWidge".
+// and Qt's QWidget showed its functions cut to "QWidget::QWidge". In a
+// UTF-8 locale too, the derived classes' names sit in the middle of
+// their boxes.
 TEST_P(UserPath, MemberFunctionsListTakesTheWindowsWidth)
 {
     const struct {
         const char *name;
         std::string profile;   // the size kept from an earlier run
-    } cases[] = {{"afresh", ""},
+        const char *locale;    // a user's UTF-8 locale takes a font set
+    } cases[] = {{"afresh", "", "C"},
+                 {"afresh-in-a-utf-8-locale", "", "C.UTF-8"},
                  {"at-a-kept-size", "Method Information:x = 60\nMethod Information:y = 60\n"
-                                    "Method Information:w = 520\nMethod Information:h = 300\n"}};
+                                    "Method Information:w = 520\nMethod Information:h = 300\n", "C"}};
     int fresh = -1;   // the list's width in a window opened afresh
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         Ruduvoz r(GetParam());
+        r.env["LC_ALL"] = c.locale;
         ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
         // The long name comes last, away from the keyboard frame of the
         // first; a base on the left starts the list well inside the window.
@@ -505,7 +510,58 @@ TEST_P(UserPath, MemberFunctionsListTakesTheWindowsWidth)
             EXPECT_LT(end, list.w - 6) << "Shape::" << longest << " runs to the list's edge (" << list.w
                                        << " pixels)";
             EXPECT_GT(end, list.w / 2) << "a list far wider than its longest name";
-            fresh = frame.w;
+            if (std::string(c.locale) == "C")
+                fresh = frame.w;
+            // A derived class's box (the first one whole in the view): its
+            // name's ink centred between the frame's top and bottom, a
+            // blank row at least on either side. A font whose tallest
+            // letter stands far above the others once put the name on the
+            // box's bottom edge.
+            int top = -1, bottom = -1, inkTop = -1, inkBottom = -1;
+            auto boxed = [&] {
+                int from = frame.x + frame.w, width = area.x + area.w - from;
+                auto px = r.xwatch->pixels(from, area.y, width, area.h);
+                if (px.empty())
+                    return false;
+                auto at = [&](int x, int y) { return px[size_t(y) * size_t(width) + size_t(x)]; };
+                int left = -1;
+                for (int x = 0; x < width && left < 0; ++x)
+                    for (int y = 0; y < area.h && left < 0; ++y)
+                        if (at(x, y) == 0xffffff)
+                            left = x;
+                if (left < 0 || left + 60 >= width)
+                    return false;
+                // Down the box's left margin, before its name: the first
+                // white run that starts below the view's top edge.
+                int x0 = left + 3;
+                top = bottom = -1;
+                for (int y = 1; y < area.h && bottom < 0; ++y) {
+                    bool white = at(x0, y) == 0xffffff;
+                    if (white && top < 0 && at(x0, y - 1) != 0xffffff)
+                        top = y;
+                    else if (!white && top >= 0)
+                        bottom = y - 1;
+                }
+                if (bottom < top + 4)
+                    return false;
+                inkTop = inkBottom = -1;
+                for (int y = top; y <= bottom; ++y)
+                    for (int x = x0; x < left + 60; ++x) {
+                        unsigned long p = at(x, y);
+                        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200) {
+                            inkTop = inkTop < 0 ? y : inkTop;
+                            inkBottom = y;
+                        }
+                    }
+                return inkTop >= 0;
+            };
+            ASSERT_TRUE(r.xwatch->waitFor(boxed, 10000)) << "no derived class's box with its name";
+            EXPECT_GE(inkTop - top, 1) << "rows " << top << " to " << bottom << ", ink " << inkTop << " to "
+                                       << inkBottom;
+            EXPECT_GE(bottom - inkBottom, 1) << "rows " << top << " to " << bottom << ", ink " << inkTop << " to "
+                                             << inkBottom;
+            EXPECT_LE(std::abs((inkTop - top) - (bottom - inkBottom)), 3)
+                << "rows " << top << " to " << bottom << ", ink " << inkTop << " to " << inkBottom;
             EXPECT_TRUE(r.exitAnswering("No"));
             EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
             continue;

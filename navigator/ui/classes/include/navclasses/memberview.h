@@ -105,6 +105,9 @@ private:
     // Runs a Class View command on the canvas's node of the current box.
     long forward(long (AppClassView::*command)(VObject &), VObject &o);
     std::unique_ptr<VFont> font;
+    // The labels' line height in that font, its tallest letter included:
+    // the port writes a text with that letter's top at the point given.
+    int text_height = 0;
     bool constructing_ = false;
 };
 
