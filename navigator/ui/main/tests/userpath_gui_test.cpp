@@ -223,9 +223,16 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
         << first << ": " << firstLine << "\n" << r.dump();
     r.shot("source-view-from-file-list" + suffix());
 
-    // Find in Files from the file list: the hits open in a window beside
-    // the file list, not over it.
-    ASSERT_TRUE(r.enterText("FileList", 2, "return")) << r.dump();   // in the file chosen above
+    // Find in Files from the file list, in the file chosen above, as a
+    // user gives it: a click into the empty box, the text, Return (a "*"
+    // kept there went in front of the text, and "*return" found nothing).
+    // The hits open in a window beside the file list, not over it.
+    Widget box;
+    ASSERT_TRUE(r.inWindow("FileList", "XmTextField", 2, box)) << r.dump();
+    EXPECT_EQ(Ruduvoz::valueOf(box), "") << "the Find in Files box starts with a text";
+    r.xdo("mousemove " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
+          " click 1 type -- 'return'");
+    r.xdo("key Return");
     std::string fifTitle =
         tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", "FIFLIST_TITLE")}) + " .return: .* matches found.*";
     ASSERT_TRUE(r.waitWindow(fifTitle)) << fifTitle << "\n" << r.dump();
