@@ -608,6 +608,58 @@ TEST_P(UserPath, MemberFunctionsListTakesTheWindowsWidth)
     }
 }
 
+// The member functions list of a class (the class list's Actions/Member
+// functions), in a user's UTF-8 locale: the Virtual and Non-virtual check
+// boxes under the list show their labels whole, the text's ink ending
+// inside the box. At their fixed widths the server's font cut them to
+// "Virtu" and "Non-virtua".
+TEST_P(UserPath, MemberFunctionListShowsItsCheckBoxLabelsWhole)
+{
+    Ruduvoz r(GetParam());
+    r.env["LC_ALL"] = "C.UTF-8";
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/shape.h", "class Shape {\npublic:\n    virtual int area();\n    int sides();\n};\n");
+    r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return 0; }\n"
+                                   "int Shape::sides() { return 4; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_TRUE(r.click("ClassListBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("CLASSLIST_TITLE", "shapes.PRJ"))) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("Shape") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("ClassList"));   // Shape, before "[Global]"
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" selected=1") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.menu("Actions", "Member functions", "ClassList")) << r.dump();
+    const std::string title = titleOf("CLASS_MEMBER_FUNCTIONSLIST_TITLE", "Shape");
+    ASSERT_TRUE(r.waitWindow(title)) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { Widget s; return r.shellOf("MethodList", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }));
+    r.shot("member-function-list-check-boxes" + suffix());
+    for (const char *key : {"DM_VIRTUAL_TXT", "DM_NONVIRTUAL_TXT"}) {
+        const std::string label = tableText("uiftxts", key);
+        SCOPED_TRACE(label);
+        Widget box;
+        ASSERT_TRUE(r.until([&] { return r.find(label, box, "MethodList") && box.w > 0; })) << r.dump();
+        // The rightmost dark column of the box: the end of its text.
+        int end = -1;
+        bool drawn = r.xwatch->waitFor(
+            [&] {
+                auto px = r.xwatch->pixels(box.x, box.y, box.w, box.h);
+                end = -1;
+                for (int y = 0; y < box.h && !px.empty(); ++y)
+                    for (int x = 0; x < box.w; ++x) {
+                        unsigned long p = px[size_t(y) * size_t(box.w) + size_t(x)];
+                        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                            end = std::max(end, x);
+                    }
+                return end >= 0;
+            },
+            10000);
+        ASSERT_TRUE(drawn) << "no label drawn";
+        EXPECT_LT(end, box.w - 4) << label << " runs to the box's edge (" << box.w << " pixels)";
+    }
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // A Find in Files over more than 20 files shows the please-wait dialog
 // while the engine searches, from the file list and from the find-in-files
 // window's own search box alike. One of the files is made a named pipe
