@@ -71,6 +71,8 @@ int ClassDisplay::ClassDisplayAddMsg(void *canvas, va_list args)
 #include <views/vdialog.h>
 
 #include <X11/IntrinsicP.h>
+#include <Xm/List.h>
+#include <Xm/ScrolledW.h>
 
 #include <algorithm>
 
@@ -87,6 +89,31 @@ VFrame saved_frame(bool data)
     h = std::max(h, 260);
     profile_geometry(section_for(data), &x, &y, &w, &h);
     return VFrame(x, y, w, h);
+}
+
+// The width the list needs to show its longest line whole: the line in the
+// list's own font, 10 pixels of air, and what the list's scrolled window
+// takes beside its text (its vertical bar, the gap to it, and the list's
+// margins, shadows and highlight frame on both sides).
+int content_width(VListBox *list, const std::vector<std::string> &names)
+{
+    Widget l = list->list(), sw = list->outer();
+    XmRenderTable table = nullptr;
+    Dimension margin = 0, shadow = 0, highlight = 0, spacing = 0, bar = 0;
+    Widget vbar = nullptr;
+    XtVaGetValues(l, XmNrenderTable, &table, XmNlistMarginWidth, &margin, XmNshadowThickness, &shadow,
+                  XmNhighlightThickness, &highlight, NULL);
+    if (sw)
+        XtVaGetValues(sw, XmNspacing, &spacing, XmNverticalScrollBar, &vbar, NULL);
+    if (vbar)
+        XtVaGetValues(vbar, XmNwidth, &bar, NULL);
+    int widest = 0;
+    for (const std::string &n : names) {
+        XmString s = XmStringCreateLocalized(const_cast<char *>(n.c_str()));
+        widest = std::max(widest, table ? int(XmStringWidth(table, s)) : int(n.size()) * 8);
+        XmStringFree(s);
+    }
+    return widest + 10 + bar + spacing + 2 * (margin + shadow + highlight);
 }
 
 std::string trimmed(const char *text)
@@ -135,16 +162,24 @@ ClassMembersWindow::ClassMembersWindow(AppClassView *owner_view, CDisplayObject 
     int w = int(view->drawingArea()->core.width), h = int(view->drawingArea()->core.height);
     int listw = std::max(w - L.class_x - L.right_part, L.list_width) - 10;
     list = new VListBox(VFrame(L.class_x, 0, std::max(listw, 10), std::max(h - 10, 10)), view);
-    int widest = 0;
-    for (const auto &n : names) {
+    for (const auto &n : names)
         list->appendString(n.c_str());
-        widest = std::max(widest, int(n.size()) * 8 + 24);
-    }
     view->set_list_box(list);
     view->initialisePositions();
     view->setDerivedX();
-    view->set_listboxwidth(widest);
+    view->set_listboxwidth(content_width(list, names));
     view->set_sizes();
+    // Opened with no size of the user's kept: as wide as the bases, the
+    // list and the derived classes side by side, up to the screen's edges,
+    // so that the list shows whole beside its neighbours.
+    if (profile_int(section_for(data), "w", -1) < 0) {
+        VFrame f = saved_frame(data);
+        int bars = f.w - w;   // the view's vertical bar and frame
+        int x = f.x, y = f.y, fw = std::max(f.w, L.total_width + bars), fh = f.h;
+        fitOnScreen(&x, &y, &fw, &fh);
+        if (x != f.x || y != f.y || fw != f.w || fh != f.h)
+            move(x, y, fw, fh);
+    }
 }
 
 void ClassMembersWindow::savesize() { save_window_geometry(this, section_for(data)); }

@@ -48,6 +48,10 @@ ClassMemberFunctionView::ClassMemberFunctionView(const VFrame &frame, VWindow *p
     profile_string("GlobalVizo", "fontname", "Helv", face, sizeof face);
     font = std::make_unique<VFont>(face, canvas ? canvas->font_size : 12, profile_int("ClassView", "bold", 1) != 0,
                                    false, 0, 0, pixel_point_size_equal("ClassView", 0));
+    int width = 0, widest = 0, tallest = 0, inkWidth = 0, inkHeight = 0;
+    font->textExtents("Xgph", 4, &width, &text_height);
+    font->maxExtents(&widest, &tallest, &inkWidth, &inkHeight);
+    text_height = std::max(text_height, tallest);
     copy_classes();
     create(frame, parent, StyleHScroll | StyleVScroll);
     onScrollChange(false, [this](int p) { moved(false, p); });
@@ -117,8 +121,8 @@ int ClassMemberFunctionView::resized(int w, int h)
     setScrollSlider(false, hb.slider, hb.maximum);
     setScrollSlider(true, vb.slider, vb.maximum);
     if (list_box)
-        list_box->move(layout.x_offset + layout.class_x, 0, layout.relayout ? layout.class_width : -1,
-                       layout.relayout ? h : -1);
+        place_list(layout.x_offset + layout.class_x, layout.relayout ? layout.class_width : -1,
+                   layout.relayout ? h : -1);
     layout.relayout = false;
     if (drawingArea() && XtIsRealized(drawingArea()))
         XClearArea(XtDisplay(drawingArea()), XtWindow(drawingArea()), 0, 0, 0, 0, True);
@@ -134,8 +138,25 @@ void ClassMemberFunctionView::moved(bool vertical, int position)
     int distance = vertical ? layout.scroll_vertical(position) : layout.scroll_horizontal(position);
     scrollContents(vertical ? 0 : distance, vertical ? distance : 0);
     if (list_box && !vertical)
-        list_box->move(layout.x_offset + layout.class_x, 0);
+        place_list(layout.x_offset + layout.class_x, -1, -1);
     flushExposures();
+}
+
+// The list stands in the middle column at the column's width (-1: as it
+// is), its left edge following the horizontal bar. The view lays out its
+// own children: its drawing area refuses a child's request for a place
+// reaching past the area's own edge, and the list, asked through its
+// resources, kept the width it was made with while the columns beside it
+// moved apart. So the list is put there as the drawing area's manager
+// would put it.
+void ClassMemberFunctionView::place_list(int x, int w, int h)
+{
+    list_box->move(x, 0, w, h);
+    Widget o = list_box->outer();
+    if (!o)
+        return;
+    XtConfigureWidget(o, Position(x), 0, w > 0 ? Dimension(w) : o->core.width, h > 0 ? Dimension(h) : o->core.height,
+                      o->core.border_width);
 }
 
 int ClassMemberFunctionView::paint()
@@ -173,7 +194,11 @@ void ClassMemberFunctionView::draw_box(VPort *p, const MemberBox &b)
     int indent = 0, th = 0;
     p->textExtents("$ ", 2, &indent, &th);
     p->useColor(black);
-    int ty = Y + (H - th) / 2;
+    // Centred as the Class View centres its labels: by the whole line
+    // height, not by the height of "$ ", which in a font whose tallest
+    // letter stands far above the others put the name on the box's
+    // bottom edge.
+    int ty = Y + (H - text_height) / 2;
     p->wrtText(b.label.c_str(), X + indent, ty);
     if (b.functions_filtered)
         p->wrtText("$", X + 2, ty);

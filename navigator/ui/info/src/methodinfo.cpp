@@ -23,6 +23,10 @@
 #include <views/vnotifier.h>
 #include <views/vstring.h>
 
+#include <X11/IntrinsicP.h>
+#include <Xm/ToggleB.h>
+
+#include <algorithm>
 #include <cstring>
 
 extern VClass InfoCls;
@@ -245,6 +249,25 @@ void MethodInfo::create_toolbar()
             button->set_callback(this, b.second);
 }
 
+// The width a toggle needs to show its label whole beside its indicator:
+// the label in the toggle's own fonts, the indicator and the gap to it, and
+// the margins, shadow and highlight frame on both sides.
+static int label_width(Widget toggle)
+{
+    if (!toggle)
+        return 0;
+    XmString label = nullptr;
+    XmRenderTable table = nullptr;
+    Dimension indicator = 0, spacing = 0, margin = 0, left = 0, right = 0, shadow = 0, highlight = 0;
+    XtVaGetValues(toggle, XmNlabelString, &label, XmNrenderTable, &table, XmNindicatorSize, &indicator, XmNspacing,
+                  &spacing, XmNmarginWidth, &margin, XmNmarginLeft, &left, XmNmarginRight, &right,
+                  XmNshadowThickness, &shadow, XmNhighlightThickness, &highlight, NULL);
+    int text = label && table ? int(XmStringWidth(table, label)) : 0;
+    if (label)
+        XmStringFree(label);
+    return text + indicator + spacing + left + right + 2 * (margin + shadow + highlight);
+}
+
 void MethodInfo::create_checkbar(int y)
 {
     checkbar = new VToolBar(VFrame(0, y, 400, kCheckBarHeight), this);
@@ -265,11 +288,20 @@ void MethodInfo::create_checkbar(int y)
     bool colours = colour_mode();
     const Box *first = colours ? coloured : plain;
     int n = colours ? 5 : 2;
+    // Each box at its place and width, or wider when its label needs it
+    // in the font the server gave (a 12-point face on a 100-dpi screen cut
+    // "Virtual" to "Virtu"), the boxes after it moved along.
+    int next = 0;
     for (int i = 0; i < n; ++i) {
         const Box &b = first[i];
-        auto *box = new VCheckBox(VFrame(b.x, 5, b.w, 20), checkbar, nullptr, StyleAutoToggle,
+        int x = std::max(b.x, next);
+        auto *box = new VCheckBox(VFrame(x, 5, b.w, 20), checkbar, nullptr, StyleAutoToggle,
                                   table_string(1, b.label).c_str());
         navwidgets::setControlFont(box, checkbar_font_);
+        int w = std::max(b.w, label_width(box->widget()));
+        if (Widget t = box->widget(); t && (w != int(t->core.width) || x != int(t->core.x)))
+            XtConfigureWidget(t, Position(x), t->core.y, Dimension(w), t->core.height, t->core.border_width);
+        next = x + w;
         box->check(true);
         box->uponClick(this, methodOf(MethodInfo, checkbox_clicked));
         boxes_[b.box] = box;

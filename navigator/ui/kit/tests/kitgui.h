@@ -8,6 +8,7 @@
 
 #include "celvane/mwm.h"
 #include "celvane/testsupport.h"
+#include "celvane/xwatch.h"
 #include "navkit/navkit.h"
 
 #include <navbase/language.h>
@@ -40,6 +41,23 @@
 namespace kitgui {
 
 using namespace celvane::test;
+
+// The display watched on a connection of the test's own (XWatch), for
+// what must be seen without running the kit's loop. XWatch ignores the X
+// errors of the whole process; the kit's own handler comes back when the
+// watch goes.
+class OwnWatch {
+public:
+    explicit OwnWatch(const std::string &display) : kept_(XSetErrorHandler(nullptr)), watch(display) {}
+    ~OwnWatch() { XSetErrorHandler(kept_); }
+    OwnWatch(const OwnWatch &) = delete;
+    OwnWatch &operator=(const OwnWatch &) = delete;
+    bool waitFor(const std::function<bool()> &done, int ms) { return watch.waitFor(done, ms); }
+
+private:
+    XErrorHandler kept_;
+    XWatch watch;
+};
 
 inline std::string artifact(const std::string &name)
 {

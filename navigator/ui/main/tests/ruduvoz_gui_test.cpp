@@ -896,7 +896,7 @@ TEST_P(RuduvozGui, NewProjectAddsDirectoriesThroughTheFileDialogAndOpensOnTheEng
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
-// Help/HTML Browser and Help/PDF Reader: the file dialog offers the
+// Help/HTML Browser... and Help/PDF Reader...: the file dialog offers the
 // program kept, and the one chosen is kept in the user's profile (its
 // length first); Cancel keeps what was there.
 TEST_P(RuduvozGui, BrowserChoosersKeepTheChosenProgram)
@@ -907,8 +907,8 @@ TEST_P(RuduvozGui, BrowserChoosersKeepTheChosenProgram)
     const struct {
         const char *item, *section;
         std::string path;
-    } cases[] = {{"HTML Browser", "Help", r.bin.write("my-browser", "")},
-                 {"PDF Reader", "Manual", r.bin.write("my-reader", "")}};
+    } cases[] = {{"HTML Browser...", "Help", r.bin.write("my-browser", "")},
+                 {"PDF Reader...", "Manual", r.bin.write("my-reader", "")}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item);
         std::string kept = std::string(c.section) + ":browser_length = " + std::to_string(c.path.size()) + "\n" +

@@ -46,6 +46,36 @@ bool framedBox(Ruduvoz &r, const Widget &canvas, const std::string &name, Box &b
         10000);
 }
 
+// The tree's project made through New Project and its Class View opened
+// by its tool bar button, the view's canvas found: false at the first step
+// that fails.
+bool openClassView(Ruduvoz &r, const std::string &project, Widget &canvas)
+{
+    if (r.makeProject(project, {r.work.path() + "/tree"}).empty() || !r.click("ClassViewBtn") ||
+        !r.waitWindow(titleOf("CLASS_VIEW_TITLE", project + ".PRJ")))
+        return false;
+    return r.until([&] { return r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) && canvas.w > 50; });
+}
+
+// The rightmost dark (text) column of a list's first or last line of
+// text on the screen, from the list's left edge; -1 while none is drawn.
+int lineInkEnd(Ruduvoz &r, const Widget &list, bool first)
+{
+    auto rows = r.xwatch->darkRows(list.x, list.y, list.w, list.h);
+    if (rows.empty())
+        return -1;
+    auto px = r.xwatch->pixels(list.x, list.y, list.w, list.h);
+    auto line = first ? rows.front() : rows.back();
+    int right = -1;
+    for (int y = line.first; y <= line.second && !px.empty(); ++y)
+        for (int x = 0; x < list.w; ++x) {
+            unsigned long p = px[size_t(y) * size_t(list.w) + size_t(x)];
+            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                right = std::max(right, x);
+        }
+    return right;
+}
+
 class UserPath : public ::testing::TestWithParam<bool> {
 protected:
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
@@ -193,9 +223,16 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
         << first << ": " << firstLine << "\n" << r.dump();
     r.shot("source-view-from-file-list" + suffix());
 
-    // Find in Files from the file list: the hits open in a window beside
-    // the file list, not over it.
-    ASSERT_TRUE(r.enterText("FileList", 2, "return")) << r.dump();   // in the file chosen above
+    // Find in Files from the file list, in the file chosen above, as a
+    // user gives it: a click into the empty box, the text, Return (a "*"
+    // kept there went in front of the text, and "*return" found nothing).
+    // The hits open in a window beside the file list, not over it.
+    Widget box;
+    ASSERT_TRUE(r.inWindow("FileList", "XmTextField", 2, box)) << r.dump();
+    EXPECT_EQ(Ruduvoz::valueOf(box), "") << "the Find in Files box starts with a text";
+    r.xdo("mousemove " + std::to_string(box.x + box.w / 2) + " " + std::to_string(box.y + box.h / 2) +
+          " click 1 type -- 'return'");
+    r.xdo("key Return");
     std::string fifTitle =
         tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", "FIFLIST_TITLE")}) + " .return: .* matches found.*";
     ASSERT_TRUE(r.waitWindow(fifTitle)) << fifTitle << "\n" << r.dump();
@@ -213,8 +250,6 @@ TEST_P(UserPath, DisabledViewButtonsShowTheirPicturesWholeAndInPlace)
 {
     Ruduvoz r(GetParam());
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    Display *d = XOpenDisplay(r.x->display().c_str());
-    ASSERT_NE(d, nullptr);
     for (const char *name : {"ClassListBtn", "ClassViewBtn", "FuncBtn", "FuncTreeBtn", "ModuleListBtn", "FilesBtn"}) {
         SCOPED_TRACE(name);
         Widget b;
@@ -226,31 +261,26 @@ TEST_P(UserPath, DisabledViewButtonsShowTheirPicturesWholeAndInPlace)
         // The picture's box on the screen: what differs from the button's
         // face (the colour just inside its shadow). A busy server draws it
         // a moment after the button is there.
+        // Looked at again each time the screen is drawn on, 10 s at most.
         auto measure = [&] {
-            XSync(d, False);
-            XImage *img = XGetImage(d, DefaultRootWindow(d), b.x, b.y, unsigned(b.w), unsigned(b.h), AllPlanes, ZPixmap);
-            if (!img)
+            auto px = r.xwatch->pixels(b.x, b.y, b.w, b.h);
+            if (px.empty())
                 return false;
-            unsigned long face = XGetPixel(img, 2, 2);
+            auto at = [&](int x, int y) { return px[size_t(y) * size_t(b.w) + size_t(x)]; };
+            unsigned long face = at(2, 2);
             left = b.w, right = -1, top = b.h, bottom = -1;
             for (int y = 2; y < b.h - 2; ++y)
                 for (int x = 2; x < b.w - 2; ++x)
-                    if (XGetPixel(img, x, y) != face) {
+                    if (at(x, y) != face) {
                         left = std::min(left, x), right = std::max(right, x);
                         top = std::min(top, y), bottom = std::max(bottom, y);
                     }
-            XDestroyImage(img);
             return right >= left;
         };
-        // Nothing the test's connection hears tells of the drawing: looked
-        // at again every 50 ms, 10 s at most.
-        for (int i = 0; i < 200 && !measure(); ++i)
-            usleep(50000);
-        ASSERT_GE(right, left) << "no picture";
+        ASSERT_TRUE(r.xwatch->waitFor(measure, 10000)) << "no picture";
         EXPECT_LE(std::abs(left - (b.w - 1 - right)), 1) << "left " << left << ", right " << b.w - 1 - right;
         EXPECT_LE(std::abs(top - (b.h - 1 - bottom)), 1) << "top " << top << ", bottom " << b.h - 1 - bottom;
     }
-    XCloseDisplay(d);
     r.shot("disabled-view-buttons" + suffix());
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
@@ -274,12 +304,8 @@ TEST_P(UserPath, ClassViewBendsAnEdgeThroughTheColumnsItSkips)
                                    "class Neighbour : public Anchor {};\n");
     r.work.write("tree/lattice.cpp", "#include \"lattice.h\"\nMixed m;\nNeighbour n;\n");
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_NE(r.makeProject("lattice", {r.work.path() + "/tree"}), "") << r.dump();
-    ASSERT_TRUE(r.click("ClassViewBtn"));
-    ASSERT_TRUE(r.waitWindow(titleOf("CLASS_VIEW_TITLE", "lattice.PRJ"))) << r.dump();
     Widget canvas;
-    ASSERT_TRUE(r.until([&] { return r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) && canvas.w > 50; }))
-        << r.dump();
+    ASSERT_TRUE(openClassView(r, "lattice", canvas)) << r.dump();
     Box neighbour, mixed;
     ASSERT_TRUE(framedBox(r, canvas, "Neighbour", neighbour)) << r.dump();
     ASSERT_TRUE(framedBox(r, canvas, "Mixed", mixed)) << r.dump();
@@ -331,12 +357,8 @@ TEST_P(UserPath, ClassViewScrolledBackDrawsNoEdgeOverABox)
     r.work.write("tree/fan.h", classes);
     r.work.write("tree/fan.cpp", "#include \"fan.h\"\n");
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_NE(r.makeProject("fan", {r.work.path() + "/tree"}), "") << r.dump();
-    ASSERT_TRUE(r.click("ClassViewBtn"));
-    ASSERT_TRUE(r.waitWindow(titleOf("CLASS_VIEW_TITLE", "fan.PRJ"))) << r.dump();
     Widget canvas, bar;
-    ASSERT_TRUE(r.until([&] { return r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) && canvas.w > 50; }))
-        << r.dump();
+    ASSERT_TRUE(openClassView(r, "fan", canvas)) << r.dump();
     ASSERT_TRUE(r.xwatch->waitFor([&] { Widget s; return r.shellOf("AppClassView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }));
     Box wide;
     ASSERT_TRUE(framedBox(r, canvas, "NarrowWithAMuchWiderName", wide)) << r.dump();
@@ -426,6 +448,218 @@ TEST_P(UserPath, ClassViewFrameStaysOnTheScreen)
     }
 }
 
+// The member functions of a class with a base and many derived classes
+// of long names: the list of its functions is as wide as its longest
+// name. A window opened afresh is as wide as the classes and the list
+// side by side, the long name's text ending inside the list; one opened
+// at a narrower size the user kept holds the same list, the view
+// scrolling across it; made wider, a window gives the list the room up
+// to the derived classes' column. The list once kept the width it was
+// made with before the layout knew its own (71 pixels for a name of 450)
+// and Qt's QWidget showed its functions cut to "QWidget::QWidge". In a
+// UTF-8 locale too, the derived classes' names sit in the middle of
+// their boxes.
+TEST_P(UserPath, MemberFunctionsListTakesTheWindowsWidth)
+{
+    const struct {
+        const char *name;
+        std::string profile;   // the size kept from an earlier run
+        const char *locale;    // a user's UTF-8 locale takes a font set
+    } cases[] = {{"afresh", "", "C"},
+                 {"afresh-in-a-utf-8-locale", "", "C.UTF-8"},
+                 {"at-a-kept-size", "Method Information:x = 60\nMethod Information:y = 60\n"
+                                    "Method Information:w = 520\nMethod Information:h = 300\n", "C"}};
+    int fresh = -1;   // the list's width in a window opened afresh
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ruduvoz r(GetParam());
+        r.env["LC_ALL"] = c.locale;
+        ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+        // The long name comes last, away from the keyboard frame of the
+        // first; a base on the left starts the list well inside the window.
+        const std::string longest = "computeTheAreaOfThisShapeExactlyAndReportItInSquareMillimetres";
+        std::string classes = "class DrawableThingWithAName {};\n"
+                              "class Shape : public DrawableThingWithAName {\npublic:\n    int " +
+                              longest + "();\n    int area();\n};\n";
+        for (int i = 1; i <= 20; ++i)
+            classes += "class DerivedShapeWithAName" + std::to_string(i) + " : public Shape {};\n";
+        r.work.write("tree/shape.h", classes);
+        r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::" + longest + "() { return 1; }\n"
+                                       "int Shape::area() { return 0; }\n");
+        if (!c.profile.empty())
+            r.home.write(".ruduvozrc", c.profile);
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+        Widget canvas;
+        ASSERT_TRUE(openClassView(r, "shapes", canvas)) << r.dump();
+        Box shape;
+        ASSERT_TRUE(framedBox(r, canvas, "Shape", shape)) << r.dump();
+        ASSERT_TRUE(r.menu("Actions", "Member functions", "AppClassView")) << r.dump();
+        const std::string title = titleOf("CLASS_MEMBER_FUNCTIONS_VIEW_TITLE", "Shape");
+        ASSERT_TRUE(r.waitWindow(title)) << r.dump();
+        Widget shell, list, frame, area;
+        auto placed = [&] {
+            return r.shellOf("MethodList", shell) && r.xwatch->placed(shell.x, shell.y, shell.w, shell.h) &&
+                   r.inWindow("MethodList", "XmList", 0, list) && list.line.find(" items=2 ") != std::string::npos &&
+                   r.find("MethodListSW", frame) && r.inWindow("MethodList", "XmDrawingArea", 1, area);
+        };
+        ASSERT_TRUE(r.xwatch->waitFor(placed)) << r.dump();
+        r.shot(std::string("member-functions-") + c.name + suffix());
+        if (c.profile.empty()) {
+            // The last line's text, once the list has drawn both lines.
+            int end = -1;
+            ASSERT_TRUE(r.xwatch->waitFor(
+                [&] { return r.xwatch->darkRows(list.x, list.y, list.w, list.h).size() >= 2 &&
+                             (end = lineInkEnd(r, list, false)) > 0; },
+                10000))
+                << "no line drawn";
+            EXPECT_LE(area.x + area.w, 1280) << "the window runs off the screen";
+            EXPECT_LE(frame.x + frame.w, area.x + area.w) << "the list runs past the window's edge";
+            EXPECT_LT(end, list.w - 6) << "Shape::" << longest << " runs to the list's edge (" << list.w
+                                       << " pixels)";
+            EXPECT_GT(end, list.w / 2) << "a list far wider than its longest name";
+            if (std::string(c.locale) == "C")
+                fresh = frame.w;
+            // A derived class's box (the first one whole in the view): its
+            // name's ink centred between the frame's top and bottom, a
+            // blank row at least on either side. A font whose tallest
+            // letter stands far above the others once put the name on the
+            // box's bottom edge.
+            int top = -1, bottom = -1, inkTop = -1, inkBottom = -1;
+            auto boxed = [&] {
+                int from = frame.x + frame.w, width = area.x + area.w - from;
+                auto px = r.xwatch->pixels(from, area.y, width, area.h);
+                if (px.empty())
+                    return false;
+                auto at = [&](int x, int y) { return px[size_t(y) * size_t(width) + size_t(x)]; };
+                int left = -1;
+                for (int x = 0; x < width && left < 0; ++x)
+                    for (int y = 0; y < area.h && left < 0; ++y)
+                        if (at(x, y) == 0xffffff)
+                            left = x;
+                if (left < 0 || left + 60 >= width)
+                    return false;
+                // Down the box's left margin, before its name: the first
+                // white run that starts below the view's top edge.
+                int x0 = left + 3;
+                top = bottom = -1;
+                for (int y = 1; y < area.h && bottom < 0; ++y) {
+                    bool white = at(x0, y) == 0xffffff;
+                    if (white && top < 0 && at(x0, y - 1) != 0xffffff)
+                        top = y;
+                    else if (!white && top >= 0)
+                        bottom = y - 1;
+                }
+                if (bottom < top + 4)
+                    return false;
+                inkTop = inkBottom = -1;
+                for (int y = top; y <= bottom; ++y)
+                    for (int x = x0; x < left + 60; ++x) {
+                        unsigned long p = at(x, y);
+                        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200) {
+                            inkTop = inkTop < 0 ? y : inkTop;
+                            inkBottom = y;
+                        }
+                    }
+                return inkTop >= 0;
+            };
+            ASSERT_TRUE(r.xwatch->waitFor(boxed, 10000)) << "no derived class's box with its name";
+            EXPECT_GE(inkTop - top, 1) << "rows " << top << " to " << bottom << ", ink " << inkTop << " to "
+                                       << inkBottom;
+            EXPECT_GE(bottom - inkBottom, 1) << "rows " << top << " to " << bottom << ", ink " << inkTop << " to "
+                                             << inkBottom;
+            EXPECT_LE(std::abs((inkTop - top) - (bottom - inkBottom)), 3)
+                << "rows " << top << " to " << bottom << ", ink " << inkTop << " to " << inkBottom;
+            EXPECT_TRUE(r.exitAnswering("No"));
+            EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+            continue;
+        }
+        // The kept size: narrower than the classes and the list, the list
+        // as wide as afresh all the same.
+        ASSERT_GT(fresh, 0);
+        EXPECT_LT(area.w, frame.x + frame.w) << "the kept window holds the whole layout";
+        EXPECT_EQ(frame.w, fresh) << "a list of " << frame.w << " pixels where afresh it has " << fresh;
+
+        // Wider, up to the screen's right edge: the list follows, up to
+        // the derived classes' column (the first white of their boxes) but
+        // for the gap its lines to them cross.
+        const int before = frame.w, wider = 1280 - shell.x - 20;
+        r.xdo("windowsize " + std::to_string(r.window(title)) + " " + std::to_string(wider) + " " +
+              std::to_string(shell.h));
+        int gap = -1;
+        auto followed = [&] {
+            if (!placed() || frame.w <= before)
+                return false;
+            int from = frame.x + frame.w, width = area.x + area.w - from;
+            auto px = r.xwatch->pixels(from, area.y, width, area.h);
+            gap = -1;
+            for (int x = 0; x < width && gap < 0 && !px.empty(); ++x)
+                for (int y = 0; y < area.h && gap < 0; ++y)
+                    if (px[size_t(y) * size_t(width) + size_t(x)] == 0xffffff)
+                        gap = x;
+            return gap >= 0;
+        };
+        bool grown = r.xwatch->waitFor(followed, 10000);
+        r.shot("member-functions-wider" + suffix());
+        ASSERT_TRUE(grown) << "the list stays " << frame.w << " pixels wide in a window of " << shell.w << "\n"
+                           << r.dump();
+        EXPECT_LE(gap, 24) << "the list ends " << gap << " pixels before the derived classes";
+        EXPECT_TRUE(r.exitAnswering("No"));
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
+}
+
+// The member functions list of a class (the class list's Actions/Member
+// functions), in a user's UTF-8 locale: the Virtual and Non-virtual check
+// boxes under the list show their labels whole, the text's ink ending
+// inside the box. At their fixed widths the server's font cut them to
+// "Virtu" and "Non-virtua".
+TEST_P(UserPath, MemberFunctionListShowsItsCheckBoxLabelsWhole)
+{
+    Ruduvoz r(GetParam());
+    r.env["LC_ALL"] = "C.UTF-8";
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/shape.h", "class Shape {\npublic:\n    virtual int area();\n    int sides();\n};\n");
+    r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return 0; }\n"
+                                   "int Shape::sides() { return 4; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_TRUE(r.click("ClassListBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("CLASSLIST_TITLE", "shapes.PRJ"))) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("Shape") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("ClassList"));   // Shape, before "[Global]"
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" selected=1") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.menu("Actions", "Member functions", "ClassList")) << r.dump();
+    const std::string title = titleOf("CLASS_MEMBER_FUNCTIONSLIST_TITLE", "Shape");
+    ASSERT_TRUE(r.waitWindow(title)) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { Widget s; return r.shellOf("MethodList", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }));
+    r.shot("member-function-list-check-boxes" + suffix());
+    for (const char *key : {"DM_VIRTUAL_TXT", "DM_NONVIRTUAL_TXT"}) {
+        const std::string label = tableText("uiftxts", key);
+        SCOPED_TRACE(label);
+        Widget box;
+        ASSERT_TRUE(r.until([&] { return r.find(label, box, "MethodList") && box.w > 0; })) << r.dump();
+        // The rightmost dark column of the box: the end of its text.
+        int end = -1;
+        bool drawn = r.xwatch->waitFor(
+            [&] {
+                auto px = r.xwatch->pixels(box.x, box.y, box.w, box.h);
+                end = -1;
+                for (int y = 0; y < box.h && !px.empty(); ++y)
+                    for (int x = 0; x < box.w; ++x) {
+                        unsigned long p = px[size_t(y) * size_t(box.w) + size_t(x)];
+                        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                            end = std::max(end, x);
+                    }
+                return end >= 0;
+            },
+            10000);
+        ASSERT_TRUE(drawn) << "no label drawn";
+        EXPECT_LT(end, box.w - 4) << label << " runs to the box's edge (" << box.w << " pixels)";
+    }
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // A Find in Files over more than 20 files shows the please-wait dialog
 // while the engine searches, from the file list and from the find-in-files
 // window's own search box alike. One of the files is made a named pipe
@@ -454,7 +688,10 @@ TEST_P(UserPath, FindInFilesOverManyFilesShowsThePleaseWaitDialog)
                 close(fd);
         }
     } release{pipe};
-    // The text of the pipe's file, given once the engine reads at it.
+    // The text of the pipe's file, given once the engine reads at it. No
+    // X event tells when the engine opens the pipe, and a blocking open
+    // would wait for it without bound: the open is tried every 50 ms,
+    // 20 s at most.
     auto feed = [&] {
         int fd = -1;
         for (int i = 0; i < 400 && fd < 0; ++i)
@@ -526,23 +763,12 @@ TEST_P(UserPath, ProjectInformationShowsItsDirectoriesWhole)
     })) << r.dump();
     ASSERT_TRUE(r.xwatch->waitFor([&] { Widget s; return r.shellOf("ProjectView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }));
     // The first line (not the selected last one): its rows, then the
-    // rightmost dark column in them. Nothing tells of the drawing: looked
-    // at every 50 ms, 10 s at most.
+    // rightmost dark column in them, looked at again each time the screen
+    // is drawn on, 10 s at most.
     int right = -1;
-    for (int i = 0; i < 200 && right < 0; ++i, usleep(50000)) {
-        auto rows = r.xwatch->darkRows(list.x, list.y, list.w, list.h);
-        if (rows.empty())
-            continue;
-        auto px = r.xwatch->pixels(list.x, list.y, list.w, list.h);
-        for (int y = rows.front().first; y <= rows.front().second && !px.empty(); ++y)
-            for (int x = 0; x < list.w; ++x) {
-                unsigned long p = px[size_t(y) * size_t(list.w) + size_t(x)];
-                if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
-                    right = std::max(right, x);
-            }
-    }
+    bool drawn = r.xwatch->waitFor([&] { return (right = lineInkEnd(r, list, true)) >= 0; }, 10000);
     r.shot("project-information-paths" + suffix());
-    ASSERT_GE(right, 0) << "no line drawn";
+    ASSERT_TRUE(drawn) << "no line drawn";
     EXPECT_LT(right, list.w - 8) << first << " runs to the list's edge (" << list.w << " pixels)";
     ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
     EXPECT_TRUE(r.exitAnswering("No"));

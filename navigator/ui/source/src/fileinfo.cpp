@@ -97,8 +97,11 @@ void FileInfo::initialise(ApdFiles *fs, int w, int h)
             button->set_callback(this, b.second);
     Info::create_listbox(this, display_manager, kToolBarHeight, w, h - 60, 0, OwnerFileInfo);
     filterbox = create_filterbox(nullptr, nullptr, this, methodOf(FileInfo, filter_changed), 0, h - 60, w, 1, list);
-    second_filterbox = create_filterbox("Find in Files", nullptr, this, methodOf(FileInfo, grep_changed), 0, h - 30,
-                                        w, 0, list);
+    // The search box starts empty, as the find-in-files window's own does:
+    // the filter's "*" there went in front of what the user typed, and the
+    // pattern "*text" found nothing.
+    second_filterbox = create_filterbox("Find in Files", "", this, methodOf(FileInfo, grep_changed), 0, h - 30, w, 0,
+                                        list);
     do_attachments();
     list->set_selection_method(3);
     list->uponClick(this, nullptr, methodOf(FileInfo, nonpopup_editfile));

@@ -345,6 +345,9 @@ TEST_F(PrintGui, APartOfTheViewIsDraggedOut)
                        std::to_string(sy + 160) + " sleep 0.3 mouseup 1 >/dev/null 2>&1 &";
     ASSERT_EQ(system(drag.c_str()), 0);
     // Wait for the press, as the canvas does before it starts the band.
+    // The press waits in the queue of the canvas's window, whose loop does
+    // not run here, and no other connection hears it: the pointer's state
+    // is asked every 10 ms, 10 s at most.
     Display *d = notifier.display();
     for (int i = 0; i < 1000; i++) {
         Window root, child;

@@ -55,7 +55,7 @@ TEST_F(WidgetsGui, ProgressDialogCountsDotsAndIsCancelledFromItsOwnTick)
     After press(300, [&] { click(owner.wait->cancelButton()->widget()); });
     for (int i = 0; owner.wait && i < 1000; i++) {
         owner.wait->tick();
-        usleep(10000);
+        usleep(10000);   // the long work between two ticks
     }
     EXPECT_EQ(owner.wait, nullptr);
     EXPECT_EQ(owner.cancels, 1);
@@ -389,15 +389,16 @@ TEST_F(WidgetsGui, ListTopAndStackingHelpers)
     // with the window's update, before the event loop runs again.
     VDialog third(VFrame(300, 300, 220, 80), nullptr, "update");
     auto *label = new VTextBox(VFrame(0, 0, 220, 80), &third, nullptr, StyleDefault, "WWWW MMMM");
+    // The map heard on a connection of the test's own, not through the
+    // event loop: the program's exposes stay pending.
+    OwnWatch watch(display());
     third.show();
     XSync(notifier.display(), False);
     auto mapped = [&] {
         XWindowAttributes a;
         return XGetWindowAttributes(notifier.display(), XtWindow(label->widget()), &a) && a.map_state == IsViewable;
     };
-    for (int i = 0; i < 500 && !mapped(); ++i)
-        usleep(10000);   // not the event loop: its exposes stay pending
-    ASSERT_TRUE(mapped());
+    ASSERT_TRUE(watch.waitFor(mapped, 5000));
     // The map's exposes were made before the server answers this round
     // trip, so they are in the queue once it returns.
     XSync(notifier.display(), False);
@@ -446,13 +447,17 @@ TEST_F(WidgetsGui, WindowIconsShareOnePictureAndNameTheKind)
     // Under a Motif window manager: the full names.
     Process::Options env;
     env.env = {{"DISPLAY", display()}, {"HOME", home_.path()}};
+    // The manager tells it runs by a property of the root window, which
+    // the watch hears change.
+    OwnWatch watch(display());
     Process wm("mwm", {"/usr/bin/mwm"}, env);
     wm.start();
-    bool up = false;
-    for (int i = 0; i < 500 && !(up = XmIsMotifWMRunning(notifier.topLevel())); i++) {
-        notifier.yield();
-        usleep(10000);
-    }
+    bool up = watch.waitFor(
+        [&] {
+            notifier.yield();
+            return XmIsMotifWMRunning(notifier.topLevel());
+        },
+        5000);
     ASSERT_TRUE(up) << wm.log();
     Icons full;
     set_motif_resource(7);

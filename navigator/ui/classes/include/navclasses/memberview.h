@@ -98,12 +98,16 @@ private:
     void draw_box(VPort *p, const MemberBox &b);
     void redraw(const MemberBox *b);
     void moved(bool vertical, int position);
+    void place_list(int x, int w, int h);
     // Whether the right button opens the pop-up now: not while the traced
     // program runs.
     bool popup_allowed() const;
     // Runs a Class View command on the canvas's node of the current box.
     long forward(long (AppClassView::*command)(VObject &), VObject &o);
     std::unique_ptr<VFont> font;
+    // The labels' line height in that font, its tallest letter included:
+    // the port writes a text with that letter's top at the point given.
+    int text_height = 0;
     bool constructing_ = false;
 };
 
