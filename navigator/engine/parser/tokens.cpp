@@ -554,6 +554,13 @@ const std::set<std::string, std::less<>> &cast_words()
 // template arguments.
 bool word_char(char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); }
 
+// Whether the text ends with the whole word given ("const", not "myconst").
+static bool ends_with_word(const std::string &text, std::string_view word)
+{
+    return text.size() >= word.size() && text.compare(text.size() - word.size(), word.size(), word) == 0 &&
+           (text.size() == word.size() || !word_char(text[text.size() - word.size() - 1]));
+}
+
 void spell(std::string &text, std::string_view piece)
 {
     if (piece.empty())
@@ -562,6 +569,12 @@ void spell(std::string &text, std::string_view piece)
         text += ", ";
         return;
     }
+    // The global namespace's "::" before a template argument's type is not
+    // printed: the compiler names "Limits<const ::Half>" "Limits<const Half>"
+    // (Qt writes its specialisations so, through its namespace macro).
+    if (piece == "::" && !text.empty() && (text.back() == '<' || text.back() == ' ' ||
+                          ends_with_word(text, "const") || ends_with_word(text, "volatile")))
+        return;
     if (!text.empty() && word_char(text.back()) && word_char(piece.front()))
         text += ' ';
     text += piece;
@@ -739,7 +752,7 @@ void read_specialisation_arguments()
     for (const std::vector<Tok> &arg : read_angle_arguments(&closed_outer)) {
         std::string text;
         for (const Tok &t : arg)
-            if (t.code != ELLIPSIS)
+            if (t.code != ELLIPSIS && !(text.empty() && t.code == SCOPE))
                 spell(text, t.text);
         if (!out.empty())
             out.push_back(token(COMMA, ","));

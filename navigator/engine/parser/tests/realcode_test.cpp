@@ -210,6 +210,12 @@ TEST(CxxParseRealCode, NamesAreSpeltAsTheCompilerSpellsThem)
          "template <> struct Pair<int, long> { };\n",
          {"class TypeHierarchy<unsigned long long> line 2", "mimpl TypeHierarchy<unsigned long long> g() line 3",
           "class Impl<const char*> line 5", "class Pair<int, long> line 7"}},
+        {"specialisations on a type named from the global namespace",
+         "template <class X> class Limits { };\nclass Half { };\n"
+         "template <> class Limits<::Half> { };\ntemplate <> class Limits<const ::Half> : public Limits<::Half> { };\n"
+         "template <> class Limits<const volatile ::Half> { };\n",
+         {"class Limits<Half> line 3", "class Limits<const Half> line 4", "base Limits<const Half> : Limits<Half> 0",
+          "class Limits<const volatile Half> line 5"}},
         {"constructors named without their specifiers",
          "struct Holder {\n    inline Holder(int x) : v(x) {}\n    inline explicit Holder(char c);\n    int v;\n};\n"
          "inline Holder::Holder(char c) : v(c) {}\n",
