@@ -675,11 +675,10 @@ TEST(EngineDbTexts, RecordsMadeAndFreedByTheThousandKeepTheirOwnRoom)
 
 TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
 {
-    // A list of one reference is held in the record's word itself, longer
-    // ones in a block that grows: every length reads back the functions
-    // and positions in the order the calls were added, each call once in
-    // the caller's calls and once in the callee's callers. The rooms of
-    // lists below 256 references are looked up, longer ones' counted.
+    // The calls live in one log, read by caller and by callee: every
+    // length reads back the functions and positions in the order the calls
+    // were added, each call once in the caller's calls and once in the
+    // callee's callers, also after the callers before it are gone.
     SourceFile file("/p/calls.cpp");
     std::vector<std::unique_ptr<SourcePosition>> positions;
     std::vector<std::unique_ptr<Function>> callees;
@@ -709,11 +708,11 @@ TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
     EXPECT_EQ(callees[0]->callers().size(), 10u);
 }
 
-// Call-list blocks come from slabs by size and go back to them as a list
-// grows or its function goes: lists growing side by side past the largest
-// slab size (a block of 31 references), some of them let go and others
-// made in their room, keep every reference of their own.
-TEST(EngineDbCalls, CallListsGrowingSideBySideKeepTheirOwnRoom)
+// Lists growing side by side lie interleaved in the log of calls: each
+// function's calls read back as its own alone, also once some of the
+// functions are let go and others made after them, and once lists read
+// before have grown.
+TEST(EngineDbCalls, CallListsGrowingSideBySideKeepTheirOwnCalls)
 {
     SourceFile file("/p/slabs.cpp");
     std::vector<std::unique_ptr<SourcePosition>> positions;
@@ -725,7 +724,7 @@ TEST(EngineDbCalls, CallListsGrowingSideBySideKeepTheirOwnRoom)
     auto grow = [&](size_t from, int rounds) {
         for (int r = 0; r < rounds; ++r)
             for (size_t k = from; k < callers.size(); ++k)
-                if (r < 2 + int(k % 60)) {
+                if (callers[k] && r < 2 + int(k % 60)) {
                     add_function_call(callers[k].get(), &callee, positions[size_t(lengths[k]) % 64].get());
                     ++lengths[k];
                 }
@@ -754,18 +753,18 @@ TEST(EngineDbCalls, CallListsGrowingSideBySideKeepTheirOwnRoom)
         callers.push_back(std::make_unique<Function>(("h" + std::to_string(i) + "()").c_str()));
         lengths.push_back(0);
     }
-    grow(200, 62);
-    check("made in the room of those let go");
+    grow(0, 62);
+    check("grown again after some were let go");
     callers.clear();
 }
 
-TEST(EngineDbCalls, AFunctionsCallsAndCallersShareOneWordAndKeepEachOthersReferences)
+TEST(EngineDbCalls, AFunctionsCallsAndCallersInterleavedReadBackEachWhole)
 {
-    // Both lists of a function live in one word: its one reference in the
-    // word itself (of either list), else one block holding the calls and
-    // then the callers, which move up as the calls' room grows. Calls and
-    // callers added in every interleaving read back each list whole, in
-    // order, with its positions.
+    // A function's calls and callers are entries of one log, told apart by
+    // which side the function is on. Calls and callers added in every
+    // interleaving read back each list whole, in order, with its
+    // positions; each pattern's lists are read after calls were added since
+    // the last were read.
     SourceFile file("/p/both.cpp");
     std::vector<std::unique_ptr<Function>> others;
     std::vector<std::unique_ptr<SourcePosition>> positions;
@@ -808,6 +807,43 @@ TEST(EngineDbCalls, AFunctionsCallsAndCallersShareOneWordAndKeepEachOthersRefere
         for (auto &[other, at] : callers)
             expect += hex_id(other->id) + ";";
         EXPECT_EQ(listed.text(), expect) << pattern;
+    }
+}
+
+TEST(EngineDbCalls, TheLogOfCallsGoesWithTheLastFunctionAndServesTheNextOnes)
+{
+    // The log keeps every call for as long as a function lives (a dead
+    // caller's calls stay in its callees' callers); with the last function
+    // the log goes, and the next functions' calls read back as their own,
+    // also when as many calls are added as before.
+    SourceFile file("/p/again.cpp");
+    SourcePosition at(&file, 7);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto f = std::make_unique<Function>("f()"), g = std::make_unique<Function>("g()"),
+             h = std::make_unique<Function>("h()");
+        add_function_call(f.get(), g.get(), &at);
+        add_function_call(g.get(), h.get(), nullptr);
+        add_function_call(f.get(), h.get(), &at);
+        EXPECT_EQ(function_calls_kept(), 3u);
+        CallRefs calls = f->calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].function(), g.get());
+        EXPECT_EQ(calls[1].function(), h.get());
+        CallRefs callers = h->callers();
+        ASSERT_EQ(callers.size(), 2u);
+        EXPECT_EQ(callers[0].function(), g.get());
+        EXPECT_EQ(callers[0].position(), nullptr);
+        EXPECT_EQ(callers[1].function(), f.get());
+        EXPECT_EQ(callers[1].position(), &at);
+        f.reset();
+        // A caller gone leaves its calls in the callees' callers, read as
+        // no function.
+        ASSERT_EQ(h->callers().size(), 2u);
+        EXPECT_EQ(h->callers()[1].function(), nullptr);
+        g.reset();
+        h.reset();
+        EXPECT_EQ(function_calls_kept(), 0u);
     }
 }
 
