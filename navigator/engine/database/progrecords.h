@@ -675,6 +675,23 @@ public:
 };
 static_assert(sizeof(Function) == 40 && alignof(Function) == 4, "a function's small fields share its flags' word");
 
+// A class's tables keep their members by id in their small lists (8 bytes
+// an entry, 12 by address): most of a load's functions and data members
+// are in such lists.
+template <> struct TableIds<Function> {
+    static constexpr bool kById = true;
+    static uint32_t id(const Function *f) { return f->id; }
+    static Function *find(uint32_t id) { return recordids::find_as<Function>(id, RecordKind::Function); }
+};
+template <> struct TableIds<MemberVariable> {
+    static constexpr bool kById = true;
+    static uint32_t id(const MemberVariable *m) { return uint32_t(m->id); }
+    static MemberVariable *find(uint32_t id)
+    {
+        return recordids::find_as<MemberVariable>(id, RecordKind::MemberVariable);
+    }
+};
+
 // A function's name as the function tables hash and compare it (joined in
 // a buffer of the thread's, so a table reads one view at a time).
 std::string_view function_key(const Function *f);

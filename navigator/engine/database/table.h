@@ -16,6 +16,13 @@
 #include <utility>
 #include <vector>
 
+// How a table keeps its records in its small list (below): by address,
+// or, for records the id registry numbers, by their ids (`kById`, with
+// `id` and `find` to go from a record to its id and back).
+template <class T> struct TableIds {
+    static constexpr bool kById = false;
+};
+
 template <class T> class BucketTable {
 public:
     // `buckets` is a power of two; records are hashed by the name `key` gives.
@@ -113,7 +120,7 @@ public:
     {
         if (!largeD) {
             for (Entry *e = smallD, *end = smallD + countD; e != end; ++e)
-                if (e->record() == record) {
+                if (e->is(record)) {
                     std::memmove(e, e + 1, size_t(end - e - 1) * sizeof(Entry));
                     countD--;
                     return;
@@ -210,24 +217,42 @@ private:
     // the bucket in 16 bits (a table of more buckets has its chains from
     // the first record) and the tag in the 16 the table's own tag is folded
     // to. Every class has two tables, most of them in this list (Qt's
-    // widgets examples: 27,000 member functions, 0.5 MB of lists).
+    // widgets examples: 27,000 member functions, 0.36 MB of lists at 12
+    // bytes): a record the registry numbers is held as its id, 8 bytes an
+    // entry, and read back through the registry where the entry's bucket
+    // and tag match.
+    static constexpr bool kById = TableIds<T>::kById;
     static constexpr unsigned kSmallBuckets = 1u << 16;
     struct Entry {
         Entry(unsigned b, uint32_t t, T *r) : bucket(uint16_t(b)), tag(uint16_t(t))
         {
-            std::memcpy(address, &r, sizeof r);
+            if constexpr (kById)
+                held[0] = TableIds<T>::id(r);
+            else
+                std::memcpy(held, &r, sizeof r);
         }
         T *record() const
         {
-            T *r;
-            std::memcpy(&r, address, sizeof r);
-            return r;
+            if constexpr (kById) {
+                return TableIds<T>::find(held[0]);
+            } else {
+                T *r;
+                std::memcpy(&r, held, sizeof r);
+                return r;
+            }
         }
-        uint32_t address[sizeof(T *) / sizeof(uint32_t)];
+        bool is(const T *r) const
+        {
+            if constexpr (kById)
+                return held[0] == TableIds<T>::id(r);
+            else
+                return record() == r;
+        }
+        uint32_t held[kById ? 1 : sizeof(T *) / sizeof(uint32_t)];
         uint16_t bucket;
         uint16_t tag;
     };
-    static_assert(sizeof(Entry) == 12);
+    static_assert(sizeof(Entry) == (kById ? 8 : 12));
     // The list grows by halves, not doubling, up to kSmall: it is the
     // whole of most tables for the engine's life, and a doubled array left
     // a quarter of its room unused on average.

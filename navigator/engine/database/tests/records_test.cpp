@@ -555,6 +555,66 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
     }
 }
 
+// A table of functions keeps them by id in its small list and by address
+// in its chains: in both, each record is found by its name and overload,
+// listed by bucket then as entered, taken out alone (another of its name
+// and of the ids beside its own stays), and read back once the list has
+// spread into chains.
+TEST(EngineDbTable, FunctionsHeldByIdAreFoundListedAndTakenOutAsRecords)
+{
+    auto same = [](const Function *a, const Function *b) {
+        return a->name == b->name && a->arguments() == b->arguments();
+    };
+    const unsigned buckets = 16;
+    const int small = int(BucketTable<Function>::small_size());
+    for (int size : {1, 3, 40, small, small + 1, small + 50}) {
+        SCOPED_TRACE(size);
+        std::vector<std::unique_ptr<Function>> made;
+        BucketTable<Function> table(buckets, function_key, same, nullptr, function_named);
+        for (int i = 0; i < size; ++i) {
+            // Overloads: every name three times, with other arguments.
+            std::string name = "C::f" + std::to_string(i / 3) + "(" + std::string(size_t(i % 3), 'x') + ")";
+            made.push_back(std::make_unique<Function>(name.c_str()));
+            ASSERT_TRUE(table.insert(made.back().get()));
+            ASSERT_FALSE(table.insert(made.back().get())) << "an equal record goes in once";
+        }
+        auto listed = [&](std::vector<Function *> in) {
+            std::stable_sort(in.begin(), in.end(), [&](const Function *a, const Function *b) {
+                std::string ka(function_key(a)), kb(function_key(b));
+                return AlphaHash(ka.c_str(), buckets) < AlphaHash(kb.c_str(), buckets);
+            });
+            return in;
+        };
+        auto walked = [&] {
+            std::vector<Function *> out;
+            table.walk([&](Function *f) { out.push_back(f); });
+            return out;
+        };
+        std::vector<Function *> all;
+        for (const auto &f : made)
+            all.push_back(f.get());
+        EXPECT_EQ(walked(), listed(all));
+        for (const auto &f : made)
+            ASSERT_EQ(table.seek(f->name.str(), [&](Function *x) { return x->arguments() == f->arguments(); }), f.get());
+        // The first, a middle and the last out, each alone.
+        std::vector<Function *> out{all.front(), all[all.size() / 2], all.back()};
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        for (Function *f : out)
+            table.remove(f);
+        EXPECT_EQ(table.count(), all.size() - out.size());
+        std::vector<Function *> kept;
+        for (Function *f : all)
+            if (std::find(out.begin(), out.end(), f) == out.end())
+                kept.push_back(f);
+        EXPECT_EQ(walked(), listed(kept));
+        for (Function *f : all) {
+            bool gone = std::find(out.begin(), out.end(), f) != out.end();
+            EXPECT_EQ(table.seek(f->name.str(), [&](Function *x) { return x == f; }), gone ? nullptr : f) << f->name.str();
+        }
+    }
+}
+
 // A chain's slot keeps a record's address in 48 bits with the tags above it:
 // every address below 2^48, whatever its top bits, reads back whole beside
 // tags of every value, and one past them is refused, never kept cut short.
