@@ -555,8 +555,8 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
     }
 }
 
-// A table of functions keeps them by id in its small list and by address
-// in its chains: in both, each record is found by its name and overload,
+// A table of functions keeps them by id, in its small list and in its
+// chains: in both, each record is found by its name and overload,
 // listed by bucket then as entered, taken out alone (another of its name
 // and of the ids beside its own stays), and read back once the list has
 // spread into chains.
