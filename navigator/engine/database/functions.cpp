@@ -6,11 +6,97 @@
 #include "navbase/dll.h"
 #include "navbase/fault.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+
+namespace {
+
+// Every call the database holds, once, in the order added: the caller, the
+// callee and the position by id, 12 bytes. Each function kept a word of
+// its own for its two lists (two thirds of them had neither) and each call
+// was a reference in both the caller's and the callee's list, blocks that
+// grew by halves: on Qt's widgets examples 27,000 words and 0.6 MB of
+// blocks at the load's end, where its peak is. A load reads no list; the
+// lists are read after it, through an index of the log by caller and by
+// callee, made when a list is first read after a call was added.
+class CallLog {
+public:
+    void add(const FunctionCall &call)
+    {
+        if ((sizeD & (kChunk - 1)) == 0) {
+            if (sizeD == UINT32_MAX)
+                throw std::length_error("the calls' log");
+            // Not cleared: an entry is written before it is read.
+            chunksD.push_back(std::make_unique_for_overwrite<FunctionCall[]>(kChunk));
+        }
+        chunksD.back()[sizeD & (kChunk - 1)] = call;
+        sizeD++;
+    }
+    uint32_t size() const { return sizeD; }
+    const FunctionCall &operator[](uint32_t number) const { return chunksD[number >> kChunkBits][number & (kChunk - 1)]; }
+    CallRefs refs(uint32_t function, CallRefs::Side side)
+    {
+        std::vector<uint32_t> &order = byD[side];
+        if (indexedD != sizeD)
+            index();
+        auto of = [&](uint32_t number) { return side == CallRefs::Calls ? (*this)[number].caller : (*this)[number].callee; };
+        auto from = std::lower_bound(order.begin(), order.end(), function,
+                                     [&](uint32_t number, uint32_t id) { return of(number) < id; });
+        auto to = std::upper_bound(from, order.end(), function,
+                                   [&](uint32_t id, uint32_t number) { return id < of(number); });
+        return CallRefs(order.data() + (from - order.begin()), uint32_t(to - from), side);
+    }
+    // No function is left: no list can be read again (ids are not given
+    // twice), and the log goes.
+    void clear()
+    {
+        chunksD.clear();
+        sizeD = indexedD = 0;
+        std::vector<uint32_t>().swap(byD[0]);
+        std::vector<uint32_t>().swap(byD[1]);
+    }
+
+private:
+    // The calls' numbers by caller and by callee, each function's in the
+    // order they were added.
+    void index()
+    {
+        for (int side = 0; side < 2; ++side) {
+            std::vector<uint32_t> &order = byD[side];
+            order.resize(sizeD);
+            for (uint32_t i = 0; i < sizeD; ++i)
+                order[i] = i;
+            std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+                return side == 0 ? (*this)[a].caller < (*this)[b].caller : (*this)[a].callee < (*this)[b].callee;
+            });
+        }
+        indexedD = sizeD;
+    }
+    // Chunks of 1,024 entries (12 KB) that never move: the log's slack is
+    // its last chunk's tail, and it is never copied as it grows.
+    static constexpr unsigned kChunkBits = 10;
+    static constexpr uint32_t kChunk = uint32_t(1) << kChunkBits;
+    std::vector<std::unique_ptr<FunctionCall[]>> chunksD;
+    uint32_t sizeD = 0;
+    uint32_t indexedD = 0;
+    std::vector<uint32_t> byD[2];
+};
+
+// Never destroyed: a function torn down after the statics still counts.
+CallLog &call_log()
+{
+    static auto *log = new CallLog;
+    return *log;
+}
+
+// The functions alive, to let the log go with the last of them.
+size_t live_functions = 0;
+
+}  // namespace
 
 std::string_view function_key(const Function *f)
 {
@@ -308,6 +394,7 @@ bool FunctionName::maybe_given(std::string_view text) { return names_given().may
 
 Function::Function(const char *given) : id(recordids::give(this, RecordKind::Function))
 {
+    ++live_functions;
     // Read in place: the texts go to the shared store, and a qualified name
     // copied into a string took a heap block or two for each record made.
     std::string_view text = given ? given : "";
@@ -346,6 +433,8 @@ Function::~Function()
     if (has_copy())
         next_copies().erase(this);
     recordids::drop(id);
+    if (--live_functions == 0)
+        call_log().clear();
 }
 
 Function *Function::next_copy() const { return has_copy() ? next_copies().find(this)->second : nullptr; }
@@ -394,15 +483,15 @@ void Function::add_copy(Function *other)
     other->flags |= FN_COPY;
 }
 
-FunctionCallRef::FunctionCallRef(const Function *function, const SourcePosition *position)
-    : function_(uint32_t(function->id) << 1 | 1u), position_(position ? position->id() : 0)
-{
-}
+const FunctionCall &function_call(uint32_t number) { return call_log()[number]; }
+
+uint32_t function_calls_kept() { return call_log().size(); }
+
+CallRefs function_call_refs(uint32_t function, CallRefs::Side side) { return call_log().refs(function, side); }
 
 void add_function_call(Function *caller, Function *callee, SourcePosition *where)
 {
-    caller->call_lists_.add(CallLists::Calls, FunctionCallRef{callee, where});
-    callee->call_lists_.add(CallLists::Callers, FunctionCallRef{caller, where});
+    call_log().add(FunctionCall{caller->id, callee->id, where ? uint32_t(where->id()) : 0u});
 }
 
 // ---- the function table ----

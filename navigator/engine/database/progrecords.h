@@ -487,202 +487,86 @@ private:
     mutable std::unique_ptr<DType> type_;
 };
 
-// One reference of a calls or callers list: the other function (the callee
-// in a calls list, the caller in a callers list) and where the call is,
-// each by its id: 8 bytes, where two addresses took 16 (a load records two
-// references per call, a hundred thousand on this project's own tree).
+// One reference of a calls or callers list as read: the other function (the
+// callee in a calls list, the caller in a callers list) and where the call
+// is, each by its id, read back through the registry.
 class FunctionCallRef {
 public:
-    FunctionCallRef(const Function *function, const SourcePosition *position);
-    Function *function() const { return recordids::find_as<Function>(function_ >> 1, RecordKind::Function); }
+    FunctionCallRef(uint32_t function, uint32_t position) : function_(function), position_(position) {}
+    Function *function() const { return recordids::find_as<Function>(function_, RecordKind::Function); }
     SourcePosition *position() const
     {
-        uint32_t id = position_ & ~kCallerSide;
-        return id ? recordids::find_as<SourcePosition>(id, RecordKind::SourcePosition) : nullptr;
+        return position_ ? recordids::find_as<SourcePosition>(position_, RecordKind::SourcePosition) : nullptr;
     }
 
 private:
-    friend class CallLists;
-    // The function's id shifted left with the low bit set (ids stay below
-    // 2^31): a function's single reference held in place of its block's
-    // address is told from an address by that bit. The position's id
-    // leaves its top bit free, which tells such a reference's list.
-    static constexpr uint32_t kCallerSide = 0x80000000u;
     uint32_t function_, position_;
 };
 
+// The database's calls, one entry a call in the order they were added
+// (`CallLog` in functions.cpp): its caller, callee and position by id.
+struct FunctionCall {
+    uint32_t caller, callee, position;
+};
+static_assert(sizeof(FunctionCall) == 12);
+const FunctionCall &function_call(uint32_t number);
+
 // A function's calls or its callers as read: the references in the order
-// added.
+// added. A list holds the numbers of its calls in the log, from an index
+// made when the lists are first read after a call was added: it stays good
+// until the next call is added.
 class CallRefs {
 public:
-    CallRefs(const FunctionCallRef *first, uint32_t size) : first_(first), size_(size) {}
+    enum Side : uint8_t { Calls = 0, Callers = 1 };
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = FunctionCallRef;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = FunctionCallRef;
+        iterator() = default;
+        iterator(const uint32_t *at, Side side) : at_(at), side_(side) {}
+        FunctionCallRef operator*() const { return ref_of(*at_, side_); }
+        iterator &operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator was = *this;
+            ++at_;
+            return was;
+        }
+        bool operator==(const iterator &other) const { return at_ == other.at_; }
+
+    private:
+        const uint32_t *at_ = nullptr;
+        Side side_ = Calls;
+    };
+    CallRefs(const uint32_t *first, uint32_t size, Side side) : first_(first), size_(size), side_(side) {}
     uint32_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const FunctionCallRef *begin() const { return first_; }
-    const FunctionCallRef *end() const { return first_ + size_; }
-    const FunctionCallRef &operator[](uint32_t i) const { return first_[i]; }
+    iterator begin() const { return iterator(first_, side_); }
+    iterator end() const { return iterator(first_ + size_, side_); }
+    FunctionCallRef operator[](uint32_t i) const { return ref_of(first_[i], side_); }
 
 private:
-    const FunctionCallRef *first_;
+    static FunctionCallRef ref_of(uint32_t number, Side side)
+    {
+        const FunctionCall &c = function_call(number);
+        return FunctionCallRef(side == Calls ? c.callee : c.caller, c.position);
+    }
+    const uint32_t *first_;
     uint32_t size_;
+    Side side_;
 };
 
-// A call list's room grows 1, 2, 4, then by halves: most lists stay short.
-constexpr uint32_t call_list_next_room(uint32_t old) { return old == 0 ? 1 : old < 4 ? old * 2 : old + old / 2; }
-// The rooms of short call lists by their sizes: every reference added asks
-// its list's room, which a block does not keep.
-struct CallListRooms {
-    static constexpr uint32_t kKept = 256;
-    uint16_t of[kKept];
-    constexpr CallListRooms() : of()
-    {
-        uint32_t room = 0;
-        for (uint32_t size = 0; size < kKept; ++size) {
-            while (room < size)
-                room = call_list_next_room(room);
-            of[size] = uint16_t(room);
-        }
-    }
-};
-inline constexpr CallListRooms kCallListRooms{};
-
-// A function's calls and callers in one word of the record (a load records
-// tens of thousands of functions, two thirds of them with neither list).
-// A function with one reference in all holds it in that word; otherwise
-// the word is the address of one block with both lists, the calls first,
-// each with its count (its room follows from the count).
-class CallLists {
-public:
-    CallLists() { set_block(nullptr); }
-    CallLists(const CallLists &) = delete;
-    CallLists &operator=(const CallLists &) = delete;
-    ~CallLists()
-    {
-        if (!single() && block())
-            slabs().give_back(reinterpret_cast<char *>(block()), bytes_of(block()));
-    }
-    enum Side { Calls = 0, Callers = 1 };
-    CallRefs list(Side side) const
-    {
-        if (single())
-            return CallRefs(&one_, side_of_one() == side ? 1 : 0);
-        const Block *b = block();
-        if (!b)
-            return CallRefs(nullptr, 0);
-        return CallRefs(b->refs() + (side ? room_for(b->size[0]) : 0), b->size[side]);
-    }
-    void add(Side side, FunctionCallRef ref)
-    {
-        if (!single() && !block()) {
-            ref.position_ |= side ? FunctionCallRef::kCallerSide : 0;
-            one_ = ref;
-            return;
-        }
-        if (single()) {
-            // The word's reference moves into a block with the new one.
-            FunctionCallRef first = one_, kept = one_;
-            Side first_side = side_of_one();
-            first.position_ &= ~FunctionCallRef::kCallerSide;
-            set_block(nullptr);
-            try {
-                grow(first_side);
-            } catch (...) {
-                one_ = kept;   // no room: the word keeps its reference
-                throw;
-            }
-            Block *b = block();
-            b->refs()[first_side ? room_for(b->size[0]) : 0] = first;
-            b->size[first_side] = 1;
-        }
-        if (room_for(block()->size[side]) == block()->size[side])
-            grow(side);
-        Block *b = block();
-        b->refs()[(side ? room_for(b->size[0]) : 0) + b->size[side]++] = ref;
-    }
-
-private:
-    // A block's head is the two lists' sizes alone: each list's room is
-    // the first step of its growth at or above its size, so it need not be
-    // kept. Most blocks hold two to four references, and a 16-byte head
-    // made a block of two references 32 bytes, which the allocator rounds
-    // to 48 with its own head; 24 bytes take 32.
-    struct Block {
-        uint32_t size[2];
-        FunctionCallRef *refs() { return reinterpret_cast<FunctionCallRef *>(this + 1); }
-        const FunctionCallRef *refs() const { return reinterpret_cast<const FunctionCallRef *>(this + 1); }
-    };
-    static_assert(sizeof(Block) % alignof(FunctionCallRef) == 0);
-    static_assert(sizeof(FunctionCallRef) == sizeof(Block *) && alignof(FunctionCallRef) == 4);
-    // A list is full when its size is a step of its growth (0 included),
-    // and grows to the next step then; its room is the step at or above
-    // its size.
-    static uint32_t next_room(uint32_t old) { return call_list_next_room(old); }
-    static uint32_t room_for(uint32_t size)
-    {
-        if (size < CallListRooms::kKept)
-            return kCallListRooms.of[size];
-        uint32_t room = kCallListRooms.of[CallListRooms::kKept - 1];
-        while (room < size)
-            room = next_room(room);
-        return room;
-    }
-    // The blocks come from slabs of their sizes (`SizedSlabs`), where a
-    // heap block each cost 8 bytes of the allocator's head and up to 8 of
-    // rounding (20,000 blocks on Qt's widgets examples, most of 24 to 40
-    // bytes). Never destroyed: a function torn down after the statics
-    // still gives its block back.
-    static SizedSlabs &slabs()
-    {
-        static auto *s = new SizedSlabs;
-        return *s;
-    }
-    static size_t bytes_for(uint32_t room0, uint32_t room1)
-    {
-        return sizeof(Block) + (size_t(room0) + room1) * sizeof(FunctionCallRef);
-    }
-    static size_t bytes_of(const Block *b) { return bytes_for(room_for(b->size[0]), room_for(b->size[1])); }
-    void grow(Side side)
-    {
-        Block *old = block();
-        uint32_t room0 = old ? room_for(old->size[0]) : 0, room1 = old ? room_for(old->size[1]) : 0;
-        uint32_t room = next_room(side ? room1 : room0);
-        uint32_t new0 = side ? room0 : room, new1 = side ? room : room1;
-        auto *b = reinterpret_cast<Block *>(slabs().take(bytes_for(new0, new1)));
-        if (!old) {
-            b->size[0] = b->size[1] = 0;
-        } else {
-            // The head and the calls, then the callers after the calls'
-            // new room.
-            std::memcpy(static_cast<void *>(b), old, sizeof(Block) + old->size[0] * sizeof(FunctionCallRef));
-            std::memcpy(b->refs() + new0, old->refs() + room0, old->size[1] * sizeof(FunctionCallRef));
-            slabs().give_back(reinterpret_cast<char *>(old), bytes_for(room0, room1));
-        }
-        set_block(b);
-    }
-    // A block's address is even (it is aligned); a single reference's first
-    // word has its low bit set.
-    bool single() const
-    {
-        uint32_t low;
-        std::memcpy(&low, &storage_, sizeof low);
-        return low & 1;
-    }
-    Side side_of_one() const { return (one_.position_ & FunctionCallRef::kCallerSide) ? Callers : Calls; }
-    // The block's address is read and written through the word's bytes:
-    // the word is aligned to 4 only, so a function record (whose last 8
-    // bytes it is) needs no padding after its 4-byte fields.
-    Block *block() const
-    {
-        Block *b;
-        std::memcpy(&b, storage_, sizeof b);
-        return b;
-    }
-    void set_block(Block *b) { std::memcpy(storage_, &b, sizeof b); }
-    union {
-        FunctionCallRef one_;
-        unsigned char storage_[sizeof(Block *)];
-    };
-};
+// The calls (Calls) or callers (Callers) of the function of that id.
+CallRefs function_call_refs(uint32_t function, CallRefs::Side side);
+// The calls the log holds: it lets them go with the last function.
+uint32_t function_calls_kept();
 
 enum FunctionFlags : uint32_t {
     FN_METHOD = 1,
@@ -710,12 +594,6 @@ static_assert(FN_COPY < (1u << kFunctionFlagBits) && FN_LEAF < (1u << kFunctionF
 size_t function_arguments_at(std::string_view given);
 
 class Function : public Pooled<Function> {
-    // The functions it calls and those that call it (see calls()), first:
-    // a record aligned to 4 may leave the word unaligned in its slab, but
-    // a record of its own (the sanitizer builds') begins aligned to 8, so
-    // the leak checker reads the block's address there.
-    CallLists call_lists_;
-
 public:
     // `name` as the parser gives it: "f", "f(int)", "C::f(int)".
     explicit Function(const char *name);
@@ -768,10 +646,10 @@ public:
     recordids::Ref<Class, RecordKind::Class> cls;
     // FunctionFlags, and beside them the small fields, in one word: a load
     // records thousands of functions, and three bytes of their own after
-    // the flags' word pushed the call lists' 8 bytes to the next 8-byte
-    // boundary (52 bytes a record with the name in two parts, 48 now). The record's own two marks are
-    // the free top bits of its module and class links, and whether its
-    // full name was made is the table of full names' to tell.
+    // the flags' word made a record 44 bytes where it is 40. The record's
+    // own two marks are the free top bits of its module and class links,
+    // and whether its full name was made is the table of full names' to
+    // tell.
     uint32_t flags : kFunctionFlagBits = 0;
     uint32_t protection : 2 = 0;   // 0 public, 1 protected, 2 private
     // Set while a listing of calls or callers has written the function
@@ -788,16 +666,31 @@ private:
     void set_table_owned(bool on) { cls.set_mark(on); }
 public:
     // The functions it calls and those that call it, each with the
-    // position of the call; both lists are one word (`CallLists`).
-    CallRefs calls() const { return call_lists_.list(CallLists::Calls); }
-    CallRefs callers() const { return call_lists_.list(CallLists::Callers); }
+    // position of the call, read from the database's one log of calls: a
+    // record holds no lists of its own.
+    CallRefs calls() const { return function_call_refs(id, CallRefs::Calls); }
+    CallRefs callers() const { return function_call_refs(id, CallRefs::Callers); }
     // The next copy of this function, made for another module (nullptr: none).
     Function *next_copy() const;
-
-private:
-    friend void add_function_call(Function *caller, Function *callee, SourcePosition *where);
 };
-static_assert(sizeof(Function) == 48 && alignof(Function) == 4, "a function's small fields share its flags' word");
+static_assert(sizeof(Function) == 40 && alignof(Function) == 4, "a function's small fields share its flags' word");
+
+// A class's tables keep their members by id in their small lists (8 bytes
+// an entry, 12 by address): most of a load's functions and data members
+// are in such lists.
+template <> struct TableIds<Function> {
+    static constexpr bool kById = true;
+    static uint32_t id(const Function *f) { return f->id; }
+    static Function *find(uint32_t id) { return recordids::find_as<Function>(id, RecordKind::Function); }
+};
+template <> struct TableIds<MemberVariable> {
+    static constexpr bool kById = true;
+    static uint32_t id(const MemberVariable *m) { return uint32_t(m->id); }
+    static MemberVariable *find(uint32_t id)
+    {
+        return recordids::find_as<MemberVariable>(id, RecordKind::MemberVariable);
+    }
+};
 
 // A function's name as the function tables hash and compare it (joined in
 // a buffer of the thread's, so a table reads one view at a time).

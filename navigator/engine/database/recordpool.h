@@ -105,8 +105,8 @@ template <class T> struct Pooled {
 
 // Blocks of many sizes from slabs, in sizes of 8 bytes, and a block given
 // back is the next one of its size: for what a load keeps by the ten
-// thousand in blocks of a few dozen bytes each (a macro's body, a
-// function's call lists), where a heap block of its own cost each 8 bytes
+// thousand in blocks of a few dozen bytes each (a macro's body), where a
+// heap block of its own cost each 8 bytes
 // of the allocator's head and up to 8 of rounding. Blocks past the largest
 // size, rare, are heap blocks. A block is aligned to 8. Under
 // AddressSanitizer every block is a heap block, so one used after it is

@@ -13,8 +13,16 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+// How a table keeps its records in its small list (below): by address,
+// or, for records the id registry numbers, by their ids (`kById`, with
+// `id` and `find` to go from a record to its id and back).
+template <class T> struct TableIds {
+    static constexpr bool kById = false;
+};
 
 template <class T> class BucketTable {
 public:
@@ -72,7 +80,7 @@ public:
             const Slots &slots = largeD->slots;
             uint32_t last = 0;
             uint32_t st = slot_tag(t | (have_bits ? bits : name_bits(key)));
-            for (uint32_t i = largeD->heads[h]; i; last = i, i = slots[i - 1].next)
+            for (uint32_t i = largeD->heads[h]; i; last = i, i = slots[i - 1].next())
                 if (slots[i - 1].tag() == st && sameD(slots[i - 1].record(), record))
                     return slots[i - 1].record();
             link(h, st, record, last);
@@ -113,7 +121,7 @@ public:
     {
         if (!largeD) {
             for (Entry *e = smallD, *end = smallD + countD; e != end; ++e)
-                if (e->record() == record) {
+                if (e->is(record)) {
                     std::memmove(e, e + 1, size_t(end - e - 1) * sizeof(Entry));
                     countD--;
                     return;
@@ -122,13 +130,16 @@ public:
         }
         unsigned h = hash(keyD(record));
         Slots &slots = largeD->slots;
-        uint32_t before = 0;
-        for (uint32_t *at = &largeD->heads[h]; *at; before = *at, at = &slots[*at - 1].next) {
-            if (slots[*at - 1].record() != record)
+        // `before` is the slot ahead of the record's (0: the bucket's head).
+        for (uint32_t i = largeD->heads[h], before = 0; i; before = i, i = slots[i - 1].next()) {
+            if (!slots[i - 1].is(record))
                 continue;
-            uint32_t gone = *at;
-            *at = slots[gone - 1].next;
-            if (!largeD->ends.empty() && largeD->ends[h] == gone)
+            uint32_t after = slots[i - 1].next();
+            if (before)
+                slots[before - 1].set_next(after);
+            else
+                largeD->heads[h] = after;
+            if (!largeD->ends.empty() && largeD->ends[h] == i)
                 largeD->ends[h] = before;
             countD--;
             return;
@@ -147,7 +158,7 @@ public:
         }
         const Slots &slots = largeD->slots;
         for (uint32_t b = 0; b < sizeD; ++b)
-            for (uint32_t i = largeD->heads[b]; i; i = slots[i - 1].next)
+            for (uint32_t i = largeD->heads[b]; i; i = slots[i - 1].next())
                 visit(slots[i - 1].record());
     }
     size_t count() const { return countD; }
@@ -210,24 +221,42 @@ private:
     // the bucket in 16 bits (a table of more buckets has its chains from
     // the first record) and the tag in the 16 the table's own tag is folded
     // to. Every class has two tables, most of them in this list (Qt's
-    // widgets examples: 27,000 member functions, 0.5 MB of lists).
+    // widgets examples: 27,000 member functions, 0.36 MB of lists at 12
+    // bytes): a record the registry numbers is held as its id, 8 bytes an
+    // entry, and read back through the registry where the entry's bucket
+    // and tag match.
+    static constexpr bool kById = TableIds<T>::kById;
     static constexpr unsigned kSmallBuckets = 1u << 16;
     struct Entry {
         Entry(unsigned b, uint32_t t, T *r) : bucket(uint16_t(b)), tag(uint16_t(t))
         {
-            std::memcpy(address, &r, sizeof r);
+            if constexpr (kById)
+                held[0] = TableIds<T>::id(r);
+            else
+                std::memcpy(held, &r, sizeof r);
         }
         T *record() const
         {
-            T *r;
-            std::memcpy(&r, address, sizeof r);
-            return r;
+            if constexpr (kById) {
+                return TableIds<T>::find(held[0]);
+            } else {
+                T *r;
+                std::memcpy(&r, held, sizeof r);
+                return r;
+            }
         }
-        uint32_t address[sizeof(T *) / sizeof(uint32_t)];
+        bool is(const T *r) const
+        {
+            if constexpr (kById)
+                return held[0] == TableIds<T>::id(r);
+            else
+                return record() == r;
+        }
+        uint32_t held[kById ? 1 : sizeof(T *) / sizeof(uint32_t)];
         uint16_t bucket;
         uint16_t tag;
     };
-    static_assert(sizeof(Entry) == 12);
+    static_assert(sizeof(Entry) == (kById ? 8 : 12));
     // The list grows by halves, not doubling, up to kSmall: it is the
     // whole of most tables for the engine's life, and a doubled array left
     // a quarter of its room unused on average.
@@ -252,10 +281,10 @@ private:
     // in the low 8. A tag only passes records over, so fewer bits cost only
     // a rare comparison of a record of another name or overload.
     static constexpr unsigned kAddressBits = 48;
-    static constexpr uint32_t kSlotNameBits = 0xff00u;
-    static uint32_t slot_tag(uint32_t t) { return ((t >> 16) & kSlotNameBits) | ((t & 0xffffu) >> 8); }
-    struct Slot {
-        Slot(T *r, uint32_t n, uint32_t t) : next(n)
+    struct AddressSlot {
+        static constexpr uint32_t kNameBits = 0xff00u;
+        static uint32_t tag_of(uint32_t t) { return ((t >> 16) & kNameBits) | ((t & 0xffffu) >> 8); }
+        AddressSlot(T *r, uint32_t t)
         {
             auto a = reinterpret_cast<uintptr_t>(r);
             if (uint64_t(a) >> kAddressBits)
@@ -270,10 +299,38 @@ private:
             return reinterpret_cast<T *>(uintptr_t(w & ((uint64_t(1) << kAddressBits) - 1)));
         }
         uint32_t tag() const { return word[1] >> (kAddressBits - 32); }
+        bool is(const T *r) const { return record() == r; }
+        uint32_t next() const { return nextD; }
+        void set_next(uint32_t n) { nextD = n; }
         uint32_t word[2];
-        uint32_t next;  // slot number + 1 of the bucket's next record, 0 at its end
+        uint32_t nextD = 0;  // slot number + 1 of the bucket's next record, 0 at its end
     };
-    static_assert(sizeof(Slot) == 12);
+    static_assert(sizeof(AddressSlot) == 12);
+    // A record the registry numbers is held as its id: 8 bytes, the id and
+    // a word of the next slot's number in 24 bits (a table of more records
+    // is refused loudly) and 8 bits of tags, 6 of the name's and 2 of the
+    // table's own (the function table: 27,000 slots on Qt's widgets
+    // examples, 4 bytes each fewer). Of the splits of 8 bits, 6 and 2 cost
+    // a load the fewest instructions: 5 and 3 read more records of other
+    // names, 7 and 1 more overloads.
+    static constexpr unsigned kNextBits = 24;
+    static constexpr uint32_t kMostSlots = (uint32_t(1) << kNextBits) - 1;
+    struct IdSlot {
+        static constexpr uint32_t kNameBits = 0xfcu;
+        static uint32_t tag_of(uint32_t t) { return ((t >> 24) & kNameBits) | ((t & 0xffffu) >> 14); }
+        IdSlot(T *r, uint32_t t) : id(TableIds<T>::id(r)), link(t << kNextBits) {}
+        T *record() const { return TableIds<T>::find(id); }
+        uint32_t tag() const { return link >> kNextBits; }
+        bool is(const T *r) const { return id == TableIds<T>::id(r); }
+        uint32_t next() const { return link & kMostSlots; }
+        void set_next(uint32_t n) { link = (link & ~kMostSlots) | n; }
+        uint32_t id;
+        uint32_t link;
+    };
+    static_assert(sizeof(IdSlot) == 8);
+    using Slot = std::conditional_t<kById, IdSlot, AddressSlot>;
+    static constexpr uint32_t kSlotNameBits = Slot::kNameBits;
+    static uint32_t slot_tag(uint32_t t) { return Slot::tag_of(t); }
     template <class F> T *seek_in(std::string_view name, F accept, bool tagged, uint32_t tag) const
     {
         unsigned h = hash(name);
@@ -287,7 +344,7 @@ private:
         uint32_t want = slot_tag(name_bits(name) | (tagged ? own : 0));
         uint32_t mask = tagged ? ~uint32_t(0) : kSlotNameBits;
         const Slots &slots = largeD->slots;
-        for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next) {
+        for (uint32_t i = largeD->heads[h]; i; i = slots[i - 1].next()) {
             if ((slots[i - 1].tag() & mask) != want)
                 continue;
             T *r = slots[i - 1].record();
@@ -302,7 +359,7 @@ private:
     // beside the new. The first chunk grows like an array up to kChunk,
     // so a table of a few dozen records still holds a few dozen slots.
     static constexpr unsigned kChunkShift = 10;
-    static constexpr uint32_t kChunk = uint32_t(1) << kChunkShift;  // 12 KB of slots
+    static constexpr uint32_t kChunk = uint32_t(1) << kChunkShift;  // 12 or 8 KB of slots
     class Slots {
     public:
         Slot &operator[](uint32_t i) { return chunksD[i >> kChunkShift][i & (kChunk - 1)]; }
@@ -333,10 +390,12 @@ private:
     void link(unsigned h, uint32_t t, T *record, uint32_t last)
     {
         Large &l = *largeD;
-        l.slots.push_back(Slot(record, 0, t));
+        if (kById && l.slots.size() >= kMostSlots)
+            throw std::length_error("a table of more records than its slots can number");
+        l.slots.push_back(Slot(record, t));
         uint32_t at = l.slots.size();
         if (last)
-            l.slots[last - 1].next = at;
+            l.slots[last - 1].set_next(at);
         else
             l.heads[h] = at;
         if (!l.ends.empty())

@@ -555,6 +555,66 @@ TEST(EngineDbTable, ListingOrderIsBucketThenInsertionAtEverySize)
     }
 }
 
+// A table of functions keeps them by id, in its small list and in its
+// chains: in both, each record is found by its name and overload,
+// listed by bucket then as entered, taken out alone (another of its name
+// and of the ids beside its own stays), and read back once the list has
+// spread into chains.
+TEST(EngineDbTable, FunctionsHeldByIdAreFoundListedAndTakenOutAsRecords)
+{
+    auto same = [](const Function *a, const Function *b) {
+        return a->name == b->name && a->arguments() == b->arguments();
+    };
+    const unsigned buckets = 16;
+    const int small = int(BucketTable<Function>::small_size());
+    for (int size : {1, 3, 40, small, small + 1, small + 50}) {
+        SCOPED_TRACE(size);
+        std::vector<std::unique_ptr<Function>> made;
+        BucketTable<Function> table(buckets, function_key, same, nullptr, function_named);
+        for (int i = 0; i < size; ++i) {
+            // Overloads: every name three times, with other arguments.
+            std::string name = "C::f" + std::to_string(i / 3) + "(" + std::string(size_t(i % 3), 'x') + ")";
+            made.push_back(std::make_unique<Function>(name.c_str()));
+            ASSERT_TRUE(table.insert(made.back().get()));
+            ASSERT_FALSE(table.insert(made.back().get())) << "an equal record goes in once";
+        }
+        auto listed = [&](std::vector<Function *> in) {
+            std::stable_sort(in.begin(), in.end(), [&](const Function *a, const Function *b) {
+                std::string ka(function_key(a)), kb(function_key(b));
+                return AlphaHash(ka.c_str(), buckets) < AlphaHash(kb.c_str(), buckets);
+            });
+            return in;
+        };
+        auto walked = [&] {
+            std::vector<Function *> out;
+            table.walk([&](Function *f) { out.push_back(f); });
+            return out;
+        };
+        std::vector<Function *> all;
+        for (const auto &f : made)
+            all.push_back(f.get());
+        EXPECT_EQ(walked(), listed(all));
+        for (const auto &f : made)
+            ASSERT_EQ(table.seek(f->name.str(), [&](Function *x) { return x->arguments() == f->arguments(); }), f.get());
+        // The first, a middle and the last out, each alone.
+        std::vector<Function *> out{all.front(), all[all.size() / 2], all.back()};
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        for (Function *f : out)
+            table.remove(f);
+        EXPECT_EQ(table.count(), all.size() - out.size());
+        std::vector<Function *> kept;
+        for (Function *f : all)
+            if (std::find(out.begin(), out.end(), f) == out.end())
+                kept.push_back(f);
+        EXPECT_EQ(walked(), listed(kept));
+        for (Function *f : all) {
+            bool gone = std::find(out.begin(), out.end(), f) != out.end();
+            EXPECT_EQ(table.seek(f->name.str(), [&](Function *x) { return x == f; }), gone ? nullptr : f) << f->name.str();
+        }
+    }
+}
+
 // A chain's slot keeps a record's address in 48 bits with the tags above it:
 // every address below 2^48, whatever its top bits, reads back whole beside
 // tags of every value, and one past them is refused, never kept cut short.
@@ -675,11 +735,10 @@ TEST(EngineDbTexts, RecordsMadeAndFreedByTheThousandKeepTheirOwnRoom)
 
 TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
 {
-    // A list of one reference is held in the record's word itself, longer
-    // ones in a block that grows: every length reads back the functions
-    // and positions in the order the calls were added, each call once in
-    // the caller's calls and once in the callee's callers. The rooms of
-    // lists below 256 references are looked up, longer ones' counted.
+    // The calls live in one log, read by caller and by callee: every
+    // length reads back the functions and positions in the order the calls
+    // were added, each call once in the caller's calls and once in the
+    // callee's callers, also after the callers before it are gone.
     SourceFile file("/p/calls.cpp");
     std::vector<std::unique_ptr<SourcePosition>> positions;
     std::vector<std::unique_ptr<Function>> callees;
@@ -709,11 +768,11 @@ TEST(EngineDbCalls, CallListsOfEveryLengthKeepTheirReferencesInOrder)
     EXPECT_EQ(callees[0]->callers().size(), 10u);
 }
 
-// Call-list blocks come from slabs by size and go back to them as a list
-// grows or its function goes: lists growing side by side past the largest
-// slab size (a block of 31 references), some of them let go and others
-// made in their room, keep every reference of their own.
-TEST(EngineDbCalls, CallListsGrowingSideBySideKeepTheirOwnRoom)
+// Lists growing side by side lie interleaved in the log of calls: each
+// function's calls read back as its own alone, also once some of the
+// functions are let go and others made after them, and once lists read
+// before have grown.
+TEST(EngineDbCalls, CallListsGrowingSideBySideKeepTheirOwnCalls)
 {
     SourceFile file("/p/slabs.cpp");
     std::vector<std::unique_ptr<SourcePosition>> positions;
@@ -725,7 +784,7 @@ TEST(EngineDbCalls, CallListsGrowingSideBySideKeepTheirOwnRoom)
     auto grow = [&](size_t from, int rounds) {
         for (int r = 0; r < rounds; ++r)
             for (size_t k = from; k < callers.size(); ++k)
-                if (r < 2 + int(k % 60)) {
+                if (callers[k] && r < 2 + int(k % 60)) {
                     add_function_call(callers[k].get(), &callee, positions[size_t(lengths[k]) % 64].get());
                     ++lengths[k];
                 }
@@ -754,18 +813,18 @@ TEST(EngineDbCalls, CallListsGrowingSideBySideKeepTheirOwnRoom)
         callers.push_back(std::make_unique<Function>(("h" + std::to_string(i) + "()").c_str()));
         lengths.push_back(0);
     }
-    grow(200, 62);
-    check("made in the room of those let go");
+    grow(0, 62);
+    check("grown again after some were let go");
     callers.clear();
 }
 
-TEST(EngineDbCalls, AFunctionsCallsAndCallersShareOneWordAndKeepEachOthersReferences)
+TEST(EngineDbCalls, AFunctionsCallsAndCallersInterleavedReadBackEachWhole)
 {
-    // Both lists of a function live in one word: its one reference in the
-    // word itself (of either list), else one block holding the calls and
-    // then the callers, which move up as the calls' room grows. Calls and
-    // callers added in every interleaving read back each list whole, in
-    // order, with its positions.
+    // A function's calls and callers are entries of one log, told apart by
+    // which side the function is on. Calls and callers added in every
+    // interleaving read back each list whole, in order, with its
+    // positions; each pattern's lists are read after calls were added since
+    // the last were read.
     SourceFile file("/p/both.cpp");
     std::vector<std::unique_ptr<Function>> others;
     std::vector<std::unique_ptr<SourcePosition>> positions;
@@ -808,6 +867,43 @@ TEST(EngineDbCalls, AFunctionsCallsAndCallersShareOneWordAndKeepEachOthersRefere
         for (auto &[other, at] : callers)
             expect += hex_id(other->id) + ";";
         EXPECT_EQ(listed.text(), expect) << pattern;
+    }
+}
+
+TEST(EngineDbCalls, TheLogOfCallsGoesWithTheLastFunctionAndServesTheNextOnes)
+{
+    // The log keeps every call for as long as a function lives (a dead
+    // caller's calls stay in its callees' callers); with the last function
+    // the log goes, and the next functions' calls read back as their own,
+    // also when as many calls are added as before.
+    SourceFile file("/p/again.cpp");
+    SourcePosition at(&file, 7);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto f = std::make_unique<Function>("f()"), g = std::make_unique<Function>("g()"),
+             h = std::make_unique<Function>("h()");
+        add_function_call(f.get(), g.get(), &at);
+        add_function_call(g.get(), h.get(), nullptr);
+        add_function_call(f.get(), h.get(), &at);
+        EXPECT_EQ(function_calls_kept(), 3u);
+        CallRefs calls = f->calls();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[0].function(), g.get());
+        EXPECT_EQ(calls[1].function(), h.get());
+        CallRefs callers = h->callers();
+        ASSERT_EQ(callers.size(), 2u);
+        EXPECT_EQ(callers[0].function(), g.get());
+        EXPECT_EQ(callers[0].position(), nullptr);
+        EXPECT_EQ(callers[1].function(), f.get());
+        EXPECT_EQ(callers[1].position(), &at);
+        f.reset();
+        // A caller gone leaves its calls in the callees' callers, read as
+        // no function.
+        ASSERT_EQ(h->callers().size(), 2u);
+        EXPECT_EQ(h->callers()[1].function(), nullptr);
+        g.reset();
+        h.reset();
+        EXPECT_EQ(function_calls_kept(), 0u);
     }
 }
 
