@@ -91,9 +91,10 @@ int Function::print() const
     position_dump(implementation);
     auto refs = [](const CallRefs &list) {
         for (const FunctionCallRef &r : list)
-            lprint("\n%s %s;%d", r.function()->name.str().c_str(),
-                   r.position() && r.position()->file() ? r.position()->file()->name.c_str() : "",
-                   r.position() ? r.position()->line() : 0);
+            if (r.function())
+                lprint("\n%s %s;%d", r.function()->name.str().c_str(),
+                       r.position() && r.position()->file() ? r.position()->file()->name.c_str() : "",
+                       r.position() ? r.position()->line() : 0);
     };
     lprint("\nCalls:");
     refs(calls());

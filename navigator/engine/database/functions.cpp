@@ -457,16 +457,19 @@ void Function::format(Obuff *out) const
 }
 
 namespace {
-// Each function once, in the order of its first reference.
+// Each function once, in the order of its first reference. A caller that
+// is gone leaves its calls in the log, read as no function: it is not
+// listed.
 void list_once(Obuff *out, const CallRefs &refs)
 {
     for (const FunctionCallRef &r : refs)
-        if (Function *f = r.function(); !f->listed) {
+        if (Function *f = r.function(); f && !f->listed) {
             out->store("%lx;", (unsigned long)f->id);
             f->listed = 1;
         }
     for (const FunctionCallRef &r : refs)
-        r.function()->listed = 0;
+        if (Function *f = r.function())
+            f->listed = 0;
 }
 }  // namespace
 

@@ -901,6 +901,12 @@ TEST(EngineDbCalls, TheLogOfCallsGoesWithTheLastFunctionAndServesTheNextOnes)
         // no function.
         ASSERT_EQ(h->callers().size(), 2u);
         EXPECT_EQ(h->callers()[1].function(), nullptr);
+        // The listing the navigator asks for names the live caller alone.
+        Reply listed;
+        h->list_function_callers(&listed);
+        char want[32];
+        snprintf(want, sizeof want, "%lx;", (unsigned long)g->id);
+        EXPECT_EQ(listed.text(), want);
         g.reset();
         h.reset();
         EXPECT_EQ(function_calls_kept(), 0u);
