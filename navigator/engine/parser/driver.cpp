@@ -458,6 +458,7 @@ SymParser *symparser = nullptr;
 const StrList *SymParser::source_extensions = nullptr;
 const StrList *SymParser::clinkage_extensions = nullptr;
 ParseInfoSink SymParser::info_sink = nullptr;
+ParseInfoSink SymParser::reading_sink = nullptr;
 std::set<std::string> SymParser::left_out;
 int SymParser::call_references = -1;
 
@@ -575,6 +576,8 @@ void SymParser::process_dir(const char *directory)
         if (left_out.count(path))
             continue;
         info(" parsing %s", path.c_str());
+        if (reading_sink)
+            reading_sink(path.c_str());
         quarnskim(directory, path.c_str(), this);
     }
     if (includer) {

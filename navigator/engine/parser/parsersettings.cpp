@@ -14,12 +14,14 @@
 #include "progdb.h"
 #include "symparser.h"
 
+#include "navbase/enginefiles.h"
 #include "navbase/fault.h"
 #include "navbase/gstring.h"
 #include "navbase/pathlist.h"
 #include "navbase/strlist.h"
 #include "navbase/strutil.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -27,6 +29,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,8 +86,32 @@ void info_to_navigator(const char *text)
         std::chrono::steady_clock::now() - last_progress_sent >= kProgressPause)
         flush_parse_progress();
 }
+// The top file being read, kept in the run directory's reading file: a
+// text naming it may still wait when the engine dies, and the navigator
+// would then leave out the file before it. One descriptor for the
+// engine's life, a write at the file's start for each top file.
+void note_top_file(const char *path)
+{
+    static int fd = -2;
+    if (fd == -2) {
+        fd = -1;
+        if (RunDirectory[0]) {
+            std::string name = std::string(RunDirectory) + "/" + navbase::kEngineReadingFile;
+            fd = open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0)
+                report_fault("parsersettings", __LINE__, "cannot open %s (%s)", name.c_str(), strerror(errno));
+        }
+    }
+    if (fd < 0)
+        return;
+    std::string line = std::string(path) + "\n";
+    if (pwrite(fd, line.data(), line.size(), 0) != ssize_t(line.size()))
+        report_fault("parsersettings", __LINE__, "cannot note %s as read (%s)", path, strerror(errno));
+}
+
 // Installed before any load can run.
-[[maybe_unused]] const bool kSinkInstalled = (SymParser::info_sink = info_to_navigator, true);
+[[maybe_unused]] const bool kSinkInstalled =
+    (SymParser::info_sink = info_to_navigator, SymParser::reading_sink = note_top_file, true);
 
 // The items of a ";"-ended text: the text after the last ";" is no item.
 std::vector<std::string> ended_items(const char *text)

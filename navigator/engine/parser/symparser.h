@@ -72,6 +72,10 @@ public:
     static const StrList *source_extensions;
     static const StrList *clinkage_extensions;
     static ParseInfoSink info_sink;
+    // Told each top file's path as its parse begins, at once (progress
+    // texts may wait): the engine keeps it where the navigator finds it
+    // if the engine dies reading it.
+    static ParseInfoSink reading_sink;
     // Top files the load does not read, by the path the progress text
     // names ("<directory>/<name>"): the navigator leaves out the file an
     // engine before this one died reading, so the project opens without it.

@@ -7,6 +7,7 @@
 #include "link/vizo.h"
 
 #include <appstate/appstate.h>
+#include <navbase/enginefiles.h>
 #include <navbase/errhand.h>
 #include <navbase/fault.h>
 #include <navbase/gstring.h>
@@ -420,6 +421,28 @@ bool VizoInterface::reap_engine(int ms)
             return false;
         usleep(5000);
     }
+}
+
+std::string VizoInterface::file_being_read() const
+{
+    if (!run_dir)
+        return "";
+    int dfd = open(run_dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dfd < 0)
+        return "";
+    int fd = openat(dfd, navbase::kEngineReadingFile, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    close(dfd);
+    if (fd < 0)
+        return "";
+    // A path and its newline; a longer path noted before leaves its tail
+    // after the newline.
+    char buffer[8192];
+    ssize_t n = pread(fd, buffer, sizeof buffer, 0);
+    close(fd);
+    if (n <= 0)
+        return "";
+    const char *end = static_cast<const char *>(memchr(buffer, '\n', size_t(n)));
+    return end ? std::string(buffer, size_t(end - buffer)) : "";
 }
 
 void VizoInterface::remove_run_directory()

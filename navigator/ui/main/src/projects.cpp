@@ -406,10 +406,16 @@ void MainView::engine_lost(const char *how)
     const char *app = appinfo ? appinfo->get_appname() : nullptr;
     std::string what = project_name ? project_name : app ? app : "";
     std::string engine = db ? db->vizo()->engine_program() : "";
-    end_WaitDialog();
     // What to leave out is the top file, also when the engine died in one
-    // of its includes.
+    // of its includes: the one the engine noted as it began it, or else
+    // the last its progress texts named (those may wait for a later text
+    // and name a file before it).
     std::string top = loading ? top_file_read : "";
+    if (std::string noted = loading && db ? db->vizo()->file_being_read() : ""; !noted.empty() && noted != top) {
+        top = noted;
+        doing = "reading " + noted;
+    }
+    end_WaitDialog();
     if (!top.empty() && reopen_without(top, engine, how))
         return;
     forget_left_out();

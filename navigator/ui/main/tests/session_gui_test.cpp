@@ -642,7 +642,10 @@ TEST_P(Engine, DeathWhileLoadingOpensTheProjectAgainWithoutTheFile)
             << listLine(r, "ClassList");
         std::string whole = r.dump(true);
         std::string gone = "C" + file.substr(file.rfind("/f") + 2, file.rfind(".cpp") - file.rfind("/f") - 2) + "_";
-        EXPECT_EQ(whole.find("line=\"" + gone + "0\""), std::string::npos) << gone;
+        // The list's items are indented: a class kept is there as " C<n>_0".
+        std::string kept = file == r.work.path() + "/big/f0.cpp" ? "C1_" : "C0_";
+        EXPECT_NE(whole.find(" " + kept + "0\""), std::string::npos) << kept;
+        EXPECT_EQ(whole.find(" " + gone + "0\""), std::string::npos) << gone;
         EXPECT_EQ(readFile(prj), stored) << "the project file changed";
         if (std::string(ending) == "Close Project") {
             ASSERT_TRUE(r.menu("File", "Close Project")) << r.dump();
@@ -687,6 +690,62 @@ TEST_P(Engine, DeathInAnIncludeLeavesOutItsTopFile)
     ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
     EXPECT_TRUE(r.until([&] { return itemsOf(listLine(r, "ClassList")) == files * classes + 1; }, 60000))
         << listLine(r, "ClassList");
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// What a process has read so far, by its /proc entry's count (0 when it
+// cannot be read).
+static size_t bytesRead(pid_t pid)
+{
+    std::string io = readFile("/proc/" + std::to_string(pid) + "/io");
+    size_t at = io.find("rchar: ");
+    return at == std::string::npos ? 0 : size_t(strtoull(io.c_str() + at + 7, nullptr, 10));
+}
+
+// The engine's progress texts may wait for a later one, so an engine that
+// dies reading a long file just after a short one has told the short one
+// alone: the long one is still what it was reading, what the message names
+// and what the project opens again without.
+TEST_P(Engine, DeathInALongFileAfterAShortOneLeavesOutTheLongOne)
+{
+    Ruduvoz r(GetParam());
+    for (const char *d : {"first", "long", "last"})
+        mkdir(r.work.file(d).c_str(), 0700);
+    r.work.write("first/a.cpp", "class Alpha { public: int a(); };\nint Alpha::a() { return 1; }\n");
+    r.work.write("last/z.cpp", "class Zed { public: int z(); };\nint Zed::z() { return 2; }\n");
+    // Seconds of parsing once it is read, on a fast machine too.
+    std::string text;
+    for (int s = 0; s < 300000; ++s)
+        text += "struct Long" + std::to_string(s) + " { int v; int f(int x) { return x + v; } };\n";
+    std::string longFile = r.work.write("long/big.cpp", text);
+    std::string prj = r.work.write(
+        "three.PRJ", Ruduvoz::projectText({r.work.file("first"), r.work.file("long"), r.work.file("last")}));
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(startOpening(r, prj)) << r.dump();
+    // Killed once it has read the whole long file: it parses it then.
+    pid_t engine = 0;
+    ASSERT_TRUE(r.until(
+        [&] {
+            std::vector<pid_t> running = engines(r.p->pid(), false);
+            engine = running.size() == 1 ? running[0] : 0;
+            return engine > 0 && bytesRead(engine) >= text.size();
+        },
+        60000))
+        << r.dump();
+    ASSERT_EQ(kill(engine, SIGKILL), 0);
+    ASSERT_TRUE(r.until([&] { return r.message().find(" is open again without ") != std::string::npos; }, 240000))
+        << r.dump();
+    EXPECT_EQ(r.message(), tableText("uifmsgs", "ENGINE_ENDED_REOPENED_MSG",
+                                     {"kstrndb", "killed by signal 9 (SIGKILL)", longFile, prj, longFile}));
+    ASSERT_TRUE(r.answer("OK"));
+    ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
+    // The two short files' classes and the list's "[Global]" line.
+    EXPECT_TRUE(r.until([&] { return itemsOf(listLine(r, "ClassList")) == 3; }, 60000)) << listLine(r, "ClassList");
+    std::string whole = r.dump(true);
+    // Its items are indented.
+    EXPECT_NE(whole.find(" Alpha\""), std::string::npos) << listLine(r, "ClassList");
+    EXPECT_NE(whole.find(" Zed\""), std::string::npos) << listLine(r, "ClassList");
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }

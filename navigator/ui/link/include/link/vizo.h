@@ -82,6 +82,10 @@ public:
     // The private directory of the sockets and the transfer file; null when
     // no engine is started.
     const char *run_directory() const { return run_dir; }
+    // The top file the engine last began to read, as it noted it in its
+    // run directory; empty when it noted none (or no engine is started).
+    // Read after a death: the progress texts naming it may not have come.
+    std::string file_being_read() const;
     pid_t engine_pid() const { return child; }
     // Waits at most `ms` for the started child to end; true when it has.
     bool reap_engine(int ms);
