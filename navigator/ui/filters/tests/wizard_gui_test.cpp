@@ -172,6 +172,9 @@ TEST_F(WizardGui, AQuestionShowsAtThePointerAndIsAnsweredWithItsWholeId)
     // The next question opens where the last one was.
     notice("wizard", question("7", "m_gfs_from_n", "global", "Exclude g"));
     ASSERT_TRUE(waitFor([&] { return shownQuestion() != nullptr; }, 20000));
+    // Read once the window manager has framed it, as the first one was: its
+    // place moved by the frame's width and title after it was first read.
+    ASSERT_TRUE(waitFor([&] { return viewable(shownQuestion()->ok_button->widget()) && caughtUp(); }));
     int x2 = 0, y2 = 0;
     shownQuestion()->getAbs(&x2, &y2, &w, &h);
     EXPECT_NEAR(x2, x, 2);
