@@ -78,28 +78,41 @@ proc searchListUpdate {base} {
 # dictionary again as it is made). Going through the whole dictionary takes
 # milliseconds, and a load ends waiting for it: the visualiser asks for the
 # names while the log loads, so that the load's end finds them made.
+#
+# A name with "%d" in it names a range of types, one an interrupt level
+# (INT%d_ENTER for types 102 to 599): the timeline shows each with its
+# level (INT5_ENTER), so each is offered, and found, by that name; the
+# format itself names no event. Levels sort as numbers.
 proc eventSearchNames {} {
-    global jvEventInfo jvEventSearchNames
+    global jvEventInfo jvEventSearchNames jvEventSearchIds
     if {[info exists jvEventSearchNames]} { return $jvEventSearchNames }
-    set names {}
+    array unset jvEventSearchIds
     foreach key [array names jvEventInfo *,name] {
-        if {[lindex [split $key ,] 0] < 40000} { lappend names $jvEventInfo($key) }
+        set id [lindex [split $key ,] 0]
+        if {![string is integer -strict $id] || $id >= 40000} { continue }
+        set name $jvEventInfo($key)
+        if {$id >= 102 && $id <= 599} { regsub {%d} $name [expr {$id - 102}] name }
+        set jvEventSearchIds($name) $id
     }
-    set jvEventSearchNames [lsort -unique $names]
+    set jvEventSearchNames [lsort -dictionary [array names jvEventSearchIds]]
     if {[array exists jvEventInfo]} {
         trace add variable jvEventInfo {write unset} eventSearchNamesDrop
     }
     return $jvEventSearchNames
 }
 proc eventSearchNamesDrop {args} {
-    global jvEventSearchNames
+    global jvEventSearchNames jvEventSearchIds
     unset -nocomplain jvEventSearchNames
+    array unset jvEventSearchIds
     catch { trace remove variable ::jvEventInfo {write unset} eventSearchNamesDrop }
 }
 
-# The event type of a name of the event dictionary, -1 when it has none.
+# The event type of a name the search offers, or else of a name of the
+# event dictionary; -1 when it has none.
 proc eventNameToId {name} {
-    global jvEventInfo
+    global jvEventInfo jvEventSearchIds
+    eventSearchNames
+    if {[info exists jvEventSearchIds($name)]} { return $jvEventSearchIds($name) }
     foreach key [array names jvEventInfo *,name] {
         if {$jvEventInfo($key) eq $name} { return [lindex [split $key ,] 0] }
     }

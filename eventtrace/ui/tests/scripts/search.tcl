@@ -31,7 +31,13 @@ wsTest idle
 # the names offered, kept by the start-up script after the load
 set names [jvEventBaseEval $handle set jvEventSearchList]
 check "names of the dictionary offered" [list [expr {"LOCK" in $names}] [expr {"DISPATCH" in $names}]] {1 1}
-check "in order" [expr {$names eq [lsort $names]}] 1
+check "in order" [expr {$names eq [lsort -dictionary $names]}] 1
+# an interrupt level's entry by the name the timeline gives it, levels as
+# numbers; the name's format is no entry
+check "interrupt levels offered by their names" \
+    [list [expr {"INT%d_ENTER" in $names}] [lrange $names [lsearch -exact $names INT0_ENTER] [expr {[lsearch -exact $names INT0_ENTER] + 2}]]] \
+    {0 {INT0_ENTER INT1_ENTER INT2_ENTER}}
+check "an interrupt level's type" [jvEventBaseEval $handle eventNameToId INT5_ENTER] 107
 # the names are kept between loads, made anew once the dictionary changed:
 # a name set, and a name unset, show in the next list
 jvEventBaseEval $handle set jvEventInfo(39999,name) zzNewName
