@@ -188,6 +188,33 @@ const char *type_class(const char *type)
 
 ClassDefn *top_class() { return class_stack.empty() || class_overflow ? nullptr : &class_stack.back(); }
 
+// The class an "auto" variable takes from the expression it is set to,
+// read as a call on the expression would be ("auto w = new T", "auto t =
+// T(x)", "auto p = static_cast<T *>(q)", "const auto &r = other", "auto
+// c = f()" by f's result): a call through the variable is that class's.
+// Braces and parentheses after the name tell none; neither does a class
+// the expression's value only points into ("*p", "a[i]").
+const char *auto_class(const char *type, const DeclInfo *d)
+{
+    if (!d->init || d->is_function || !contains_word(type, "auto"))
+        return nullptr;
+    const char *cls = d->init->classname();
+    return cls ? pa_copy(cls) : nullptr;
+}
+
+// The class a constructor's initialiser names ("Base(p)", "ns::Base(p)",
+// "Base<T>(p)"): its last name outside template brackets, when that is a
+// class's.
+const char *initialised_class(const char *id)
+{
+    std::string_view name(id);
+    name = name.substr(0, name.find('<'));
+    if (size_t scope = name.rfind("::"); scope != std::string_view::npos)
+        name.remove_prefix(scope + 2);
+    std::string word(name);
+    return !word.empty() && psymbols().kind_of(word.c_str()) == PSYM_CLASS ? pa_copy(word.c_str()) : nullptr;
+}
+
 }  // namespace
 
 // Records in the working space: the space hands out unaligned storage, so
@@ -658,6 +685,21 @@ void pa_function_end()
     locals_delete();
 }
 
+void pa_mem_initializer(const char *id, const char *args)
+{
+    if (!symbuilder || !symbuilder->callRefs() || !*id)
+        return;
+    // A data member's name is looked up first, as the compiler does; its
+    // type does not tell whether it is a pointer, so its initialiser
+    // records only the calls its expression makes ("text(new QLineEdit)").
+    if (!strstr(id, "::") && symbuilder->seekCurrentDataMember(id, nullptr))
+        return;
+    // A base's (or the class's own, delegating) constructor, named as a
+    // constructor that "new" calls is.
+    if (const char *cls = initialised_class(id))
+        symbuilder->addFunctionCallRef(cls, cls, line_count, args);
+}
+
 void pa_declaration(DeclList *list, const char *type)
 {
     if (!symbuilder || contains_word(type, "typedef"))
@@ -677,7 +719,10 @@ void pa_declaration(DeclList *list, const char *type)
         else if (contains_word(type, "const"))
             symbuilder->addConstSym(d->name, "", d->line, nullptr);
         else if (first && symbuilder->callRefs()) {
-            if (const char *cls = type_class(type))
+            const char *cls = type_class(type);
+            if (!cls)
+                cls = auto_class(type, d);
+            if (cls)
                 GlobClassVars_add(d->name, cls);
         }
         first = false;
@@ -693,8 +738,15 @@ void pa_local_declaration(DeclList *list, const char *type)
         if (l->decl && !l->decl->is_function)
             local_names.insert(l->decl->name);
     const char *cls = type_class(type);
-    if (!cls)
+    if (!cls) {
+        // Only the variable's class: whether it is an object or a pointer
+        // is not told, and its construction is the initialiser's own call.
+        for (; list; list = list->next)
+            if (list->decl)
+                if (const char *c = auto_class(type, list->decl))
+                    ClassVars_add(list->decl->name, c);
         return;
+    }
     for (; list; list = list->next) {
         DeclInfo *d = list->decl;
         if (!d)
@@ -783,6 +835,7 @@ DeclInfo *pa_declarator(const char *name, int line)
     d->name = d->text;
     d->is_function = d->is_pointer = d->wrapped = d->pure = 0;
     d->line = line;
+    d->init = nullptr;
     if (isa_typedef && curly_depth == typedef_depth && name && *name && !strstr(name, "::")) {
         int kind = psymbols().kind_of(name);
         // In C a tag is no type name of its own: "typedef struct log log;"
@@ -836,6 +889,12 @@ DeclInfo *pa_decl_function(DeclInfo *d, const char *params)
     return d;
 }
 
+DeclInfo *pa_decl_init(DeclInfo *d, ENode *init)
+{
+    d->init = init;
+    return d;
+}
+
 DeclList *pa_list_add(DeclList *list, DeclInfo *d)
 {
     auto *item = static_cast<DeclList *>(alloc_record(sizeof(DeclList)));
@@ -852,7 +911,7 @@ DeclList *pa_list_add(DeclList *list, DeclInfo *d)
 
 DeclInfo *pa_list_last(DeclList *list)
 {
-    static DeclInfo none = {const_cast<char *>(""), const_cast<char *>(""), 0, 0, 0, 0, 0};
+    static DeclInfo none = {const_cast<char *>(""), const_cast<char *>(""), 0, 0, 0, 0, 0, nullptr};
     DeclInfo *last = &none;
     for (; list; list = list->next)
         if (list->decl)
@@ -941,6 +1000,8 @@ const char *ENode::classname() const
         return type ? type_class(type) : nullptr;
     }
     case EN_FCALL: {
+        if (name)
+            return name;  // a temporary of the class called ("Edit()")
         const char *type = function && symbuilder ? symbuilder->FunctionRetClass(function) : nullptr;
         return type ? type_class(type) : nullptr;
     }
@@ -1050,6 +1111,7 @@ ENode *pa_e_call(ENode *function, ENode *args)
     enter_pending_params();
     const char *argtext = args ? args->text : "";
     void *f = nullptr;
+    const char *temporary = nullptr;
     switch (function->kind) {
     case EN_ACCESS:
         // A member of the object's class, found through the object's type.
@@ -1069,6 +1131,16 @@ ENode *pa_e_call(ENode *function, ENode *args)
         if (function->name && !strstr(function->name, "::") && symbuilder &&
             symbuilder->seekCurrentDataMember(function->name, nullptr))
             break;  // a data member of the function's class called: a pointer's target
+        if (cplusplusmodule && function->name && psymbols().kind_of(function->name) == PSYM_CLASS) {
+            // A class's name called makes a temporary ("Edit()",
+            // "QString(s)"): its constructor is called, as by "new", and
+            // a member called on the value is the class's. In C a tag
+            // is no name of its own ("log(x)" beside a "struct log").
+            temporary = function->name;
+            if (symbuilder && symbuilder->callRefs())
+                f = symbuilder->addFunctionCallRef(temporary, temporary, line_count, argtext);
+            break;
+        }
         f = check_function_call(function->text, argtext);
         break;
     default:
@@ -1078,6 +1150,7 @@ ENode *pa_e_call(ENode *function, ENode *args)
     ENode *n = node(EN_FCALL, function->text,
                     shapes_wanted() ? pa_cat("%s(%s)", function->shape, args ? args->shape : "") : "");
     n->function = f;
+    n->name = temporary;
     return n;
 }
 
@@ -1123,12 +1196,17 @@ ENode *pa_e_list(ENode *first, ENode *next)
     return first;
 }
 
-char *pa_new_expr(const char *type, const char *init)
+ENode *pa_new_expr(const char *type, const char *init)
 {
     const char *cls = type_class(type);
     if (cls && symbuilder && symbuilder->callRefs())
         symbuilder->addFunctionCallRef(cls, cls, line_count, init ? "()" : "");
-    return shapes_wanted() ? pa_cat("(new %s%s)", type, init ? init : "") : const_cast<char *>("");
+    ENode *n = node(EN_TYPE, "", shapes_wanted() ? pa_cat("(new %s%s)", type, init ? init : "") : "");
+    // The value points to an object of the class made, read as a cast to
+    // it is: "auto w = new T; w->f()" calls T's f.
+    n->name = cls ? cls : "void";
+    n->cast = cls != nullptr;
+    return n;
 }
 
 char *pa_delete_expr(ENode *operand)

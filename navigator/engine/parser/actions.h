@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+struct ENode;
+
 struct DeclInfo {
     char *text;     // the declared name with its parameter text for functions
     char *name;     // the declared name alone
@@ -16,6 +18,7 @@ struct DeclInfo {
     int wrapped;    // declarator was parenthesised ("(*fp)(...)")
     int pure;
     int line;
+    ENode *init;    // the expression after "=" (none for braces): an "auto" variable's class
 };
 
 struct DeclList {
@@ -29,7 +32,8 @@ struct ENode {
     int kind;
     const char *text;   // printable form as the call references use it
     const char *shape;  // fully bracketed form, for diagnostics
-    const char *name;   // variable name (EN_VAR), type text (EN_TYPE), member (EN_ACCESS)
+    const char *name;   // variable name (EN_VAR), type text (EN_TYPE), member (EN_ACCESS),
+                        // the class of a temporary "T(...)" (EN_FCALL)
     ENode *object;      // EN_ACCESS object, EN_ADDR/EN_DEREF operand
     void *function;     // EN_FCALL: the builder's record
     int shared;         // one node for every constant of a type: copied before a change
@@ -98,6 +102,8 @@ void pa_member_declarators(DeclList *list, const char *type);
 void pa_enter_function();
 void pa_function_start(const char *text, int line);
 void pa_function_end();
+// One initialiser of a constructor's list ("Base(parent)", "member(x)").
+void pa_mem_initializer(const char *id, const char *args);
 void pa_declaration(DeclList *list, const char *type);
 void pa_local_declaration(DeclList *list, const char *type);
 void pa_open_typedef();
@@ -114,6 +120,7 @@ DeclInfo *pa_decl_ptr(const char *op, DeclInfo *d);
 DeclInfo *pa_decl_wrap(DeclInfo *d);
 DeclInfo *pa_decl_array(DeclInfo *d, const char *size);
 DeclInfo *pa_decl_function(DeclInfo *d, const char *params);
+DeclInfo *pa_decl_init(DeclInfo *d, ENode *init);
 DeclList *pa_list_add(DeclList *list, DeclInfo *d);
 DeclInfo *pa_list_last(DeclList *list);
 
@@ -134,7 +141,7 @@ ENode *pa_e_cast(const char *type, ENode *operand);
 ENode *pa_e_binary(ENode *left, const char *op, ENode *right);
 ENode *pa_e_cond(ENode *c, ENode *a, ENode *b);
 ENode *pa_e_list(ENode *first, ENode *next);
-char *pa_new_expr(const char *type, const char *init);
+ENode *pa_new_expr(const char *type, const char *init);
 char *pa_delete_expr(ENode *operand);
 void pa_expression_statement(ENode *e);
 

@@ -264,7 +264,7 @@ member_declaration
   | specifier_seq member_declarator_list member_end { pa_member_declarators(L($2), S($1)); $$ = 0; }  /* 45 */
   | decl_specifiers LPAREN parameter_clause RPAREN member_end { pa_member_function_decl(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), 0, @1.first_line); $$ = 0; }  /* 46 */
   | decl_specifiers LPAREN parameter_clause RPAREN LBRACE { pa_member_function_inline(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), 0, @1.first_line); pa_enter_function(); $$ = 0; } function_body_tail  /* 48 */
-  | decl_specifiers LPAREN parameter_clause RPAREN ctor_initializer LBRACE { pa_member_function_inline(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), 0, @1.first_line); pa_enter_function(); $$ = 0; } function_body_tail  /* 50 */
+  | decl_specifiers LPAREN parameter_clause RPAREN COLON { pa_member_function_inline(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), 0, @1.first_line); pa_enter_function(); $$ = 0; } mem_initializer_list LBRACE function_body_tail  /* 50 */
   | decl_specifiers member_declarator_list member_end { pa_member_declarators(L($2), S($1)); $$ = 0; }  /* 51 */
   | member_declarator_list member_end { pa_member_declarators(L($1), 0); $$ = 0; }  /* 52 */
   | member_function_definition  /* 53 */
@@ -320,16 +320,13 @@ conversion_type
   | specifier_seq type_specifier ptr_operator { $$ = pa_cat("%s %s%s", S($1), S($2), S($3)); }  /* 83 */
   | specifier_seq type_specifier { $$ = pa_join(S($1), " ", S($2)); }  /* 84 */
   ;
-ctor_initializer
-  : COLON mem_initializer_list  /* 85 */
-  ;
 mem_initializer_list
   : mem_initializer  /* 86 */
   | mem_initializer COMMA mem_initializer_list  /* 87 */
   ;
 mem_initializer
-  : mem_initializer_id LPAREN expression_list RPAREN  /* 88 */
-  | mem_initializer_id LPAREN RPAREN  /* 89 */
+  : mem_initializer_id LPAREN expression_list RPAREN { pa_mem_initializer(S($1), ET($3)); $$ = 0; }  /* 88 */
+  | mem_initializer_id LPAREN RPAREN { pa_mem_initializer(S($1), ""); $$ = 0; }  /* 89 */
   ;
 mem_initializer_id
   : qualified_class_name  /* 90 */
@@ -553,7 +550,7 @@ simple_declaration
   | specifier_seq init_declarator_list declaration_end { pa_declaration(L($2), S($1)); $$ = 0; }  /* 239 */
   | decl_specifiers init_declarator_list LBRACE { pa_function_start(pa_list_last(L($2))->text, pa_list_last(L($2))->line); $$ = 0; } function_body_tail  /* 241 */
   | decl_specifiers LPAREN parameter_clause RPAREN LBRACE { pa_function_start(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), @1.first_line); $$ = 0; } function_body_tail  /* 243 */
-  | decl_specifiers LPAREN parameter_clause RPAREN ctor_initializer LBRACE { pa_function_start(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), @1.first_line); $$ = 0; } function_body_tail  /* 245 */
+  | decl_specifiers LPAREN parameter_clause RPAREN COLON { pa_function_start(pa_cat("%s(%s)", pa_ctor_name(S($1)), S($3)), @1.first_line); $$ = 0; } mem_initializer_list LBRACE function_body_tail  /* 245 */
   | init_declarator_list LBRACE { pa_function_start(pa_list_last(L($1))->text, pa_list_last(L($1))->line); $$ = 0; } function_body_tail  /* 247 */
   | destructor_declarator LBRACE { pa_function_start(S($1), @1.first_line); $$ = 0; } function_body_tail  /* 249 */
   | specifier_seq destructor_declarator LBRACE { pa_function_start(S($2), @2.first_line); $$ = 0; } function_body_tail  /* 251 */
@@ -566,7 +563,7 @@ init_declarator_list
   ;
 init_declarator
   : declarator  /* 258 */
-  | declarator initializer  /* 259 */
+  | declarator initializer { $$ = pa_decl_init(D($1), E($2)); }  /* 259 */
   ;
 declarator
   : declarator_id { $$ = pa_declarator(S($1), @1.first_line); }  /* 260 */
@@ -691,9 +688,9 @@ destructor_declarator
   | nested_name_specifier TILDE class_template_name LPAREN parameter_clause RPAREN { $$ = pa_cat("%s~%s(%s)", S($1), S($3), S($5)); @$ = @2; }  /* 345 */
   ;
 initializer
-  : ASSIGN expr  /* 346 */
-  | ASSIGN LBRACE initializer_list RBRACE  /* 347 */
-  | ASSIGN LBRACE initializer_list COMMA RBRACE  /* 348 */
+  : ASSIGN expr { $$ = $2; }  /* 346 */
+  | ASSIGN LBRACE initializer_list RBRACE { $$ = 0; }  /* 347 */
+  | ASSIGN LBRACE initializer_list COMMA RBRACE { $$ = 0; }  /* 348 */
   ;
 initializer_list
   : expr { $$ = ET($1); }  /* 349 */
@@ -770,7 +767,7 @@ jump_statement
   ;
 declaration_statement
   : decl_specifiers init_declarator_list declaration_end { pa_local_declaration(L($2), S($1)); $$ = 0; }  /* 396 */
-  | specifier_seq init_declarator_list declaration_end { pa_local_declaration(L($2), 0); $$ = 0; }  /* 397 */
+  | specifier_seq init_declarator_list declaration_end { pa_local_declaration(L($2), S($1)); $$ = 0; }  /* 397 */
   | decl_specifiers declaration_end  /* 398 */
   ;
 try_block
@@ -863,7 +860,7 @@ expr
   | expr AND_ASSIGN expr { $$ = pa_e_binary(E($1), "&=", E($3)); }  /* 472 */
   | expr XOR_ASSIGN expr { $$ = pa_e_binary(E($1), "^=", E($3)); }  /* 473 */
   | expr OR_ASSIGN expr { $$ = pa_e_binary(E($1), "|=", E($3)); }  /* 474 */
-  | new_expression { $$ = pa_e_type("void", 1, S($1)); }  /* 475 */
+  | new_expression  /* 475 */
   | delete_expression { $$ = pa_e_type("void", 1, S($1)); }  /* 476 */
   | IDENTIFIER { $$ = pa_e_var(S($1)); }  /* 477 */
   | qualified_id { $$ = pa_e_var(S($1)); }  /* 478 */
@@ -898,10 +895,10 @@ new_expression
   | global_scope_opt NEW new_type_id new_initializer { $$ = pa_new_expr(S($3), S($4)); }  /* 499 */
   | global_scope_opt NEW new_placement new_type_id { $$ = pa_new_expr(S($4), 0); }  /* 500 */
   | global_scope_opt NEW new_placement new_type_id new_initializer { $$ = pa_new_expr(S($4), S($5)); }  /* 501 */
-  | global_scope_opt NEW LPAREN type_id RPAREN { $$ = pa_cat("new %s", S($4)); }  /* 502 */
-  | global_scope_opt NEW LPAREN type_id RPAREN new_initializer { $$ = pa_cat("new %s", S($4)); }  /* 503 */
-  | global_scope_opt NEW new_placement LPAREN type_id RPAREN { $$ = pa_cat("new %s", S($5)); }  /* 504 */
-  | global_scope_opt NEW new_placement LPAREN type_id RPAREN new_initializer { $$ = pa_cat("new %s", S($5)); }  /* 505 */
+  | global_scope_opt NEW LPAREN type_id RPAREN { $$ = pa_e_type("void", 1, pa_cat("new %s", S($4))); }  /* 502 */
+  | global_scope_opt NEW LPAREN type_id RPAREN new_initializer { $$ = pa_e_type("void", 1, pa_cat("new %s", S($4))); }  /* 503 */
+  | global_scope_opt NEW new_placement LPAREN type_id RPAREN { $$ = pa_e_type("void", 1, pa_cat("new %s", S($5))); }  /* 504 */
+  | global_scope_opt NEW new_placement LPAREN type_id RPAREN new_initializer { $$ = pa_e_type("void", 1, pa_cat("new %s", S($5))); }  /* 505 */
   ;
 new_type_id
   : type_specifier { $$ = $1; }  /* 506 */

@@ -396,10 +396,12 @@ int closer(int open)
 
 // Reads through the group the next token opens (which must be `open`).
 // A type's name before "(" where an expression's operand stands: a
-// functional cast ("int(v.size())"), read as "(int)(v.size())".
+// functional cast ("int(v.size())"), read as "(int)(v.size())"; also in a
+// constructor's initialiser ("m_size(int(strlen(s)))"), whose parentheses
+// follow a name where declarations stand.
 bool functional_cast_ahead()
 {
-    return peek(0).code == LPAREN && (parens.empty() || parens.back() == 'o') &&
+    return peek(0).code == LPAREN && (parens.empty() || parens.back() == 'o' || ctor_init) &&
            is_one_of(prev1, RETURN, ASSIGN, ADD_ASSIGN, SUB_ASSIGN, MUL_ASSIGN, DIV_ASSIGN, LPAREN, COMMA, PLUS, MINUS,
                      STAR, SLASH, PERCENT, LT, GT, LE, GE, EQ, NE, AND_AND, OR_OR, QUESTION, COLON, LBRACKET, NOT, TILDE,
                      BAR, CARET, SHL, SHR) &&

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -153,17 +154,16 @@ const char kShared[] = "#ifndef SHARED_H\n#define SHARED_H\n"
                        "void g();\n"
                        "#endif\n";
 
-// What g++'s call graph of a translation unit (-fcallgraph-info) says its
-// functions call, as "Class::name@line" (indirect calls left out).
-std::multiset<std::string> compiler_calls(const std::string &source)
+// One edge of g++'s call graph file (-fcallgraph-info): the caller's
+// symbol, the callee's symbol and its name demangled, the call's line.
+struct CompilerEdge {
+    std::string source, mangled, target, line;
+};
+
+std::vector<CompilerEdge> compiler_edges(const std::string &graph_file)
 {
-    celvane::test::TempDir out;
-    std::string obj = out.file("t.o");
-    bool c = source.substr(source.rfind('.')) == ".c";
-    run("cd " + out.path() + " && " + (c ? "gcc" : "g++ -std=c++17") + " -w -c -fcallgraph-info " + source + " -o " + obj);
-    std::string graph = slurp(out.file("t.ci"));
-    std::vector<std::pair<std::string, std::string>> edges;  // target, line
-    std::stringstream lines(graph);
+    std::vector<CompilerEdge> edges;
+    std::stringstream lines(slurp(graph_file));
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("edge:", 0) != 0)
             continue;
@@ -174,16 +174,37 @@ std::multiset<std::string> compiler_calls(const std::string &source)
             at += key.size() + 3;
             return line.substr(at, line.find('"', at) - at);
         };
-        std::string target = field("targetname"), label = field("label");
-        if (target == "__indirect_call")
-            continue;
-        edges.emplace_back(target, label.substr(label.find(':') + 1, label.rfind(':') - label.find(':') - 1));
+        std::string label = field("label");
+        edges.push_back({field("sourcename"), field("targetname"), "",
+                         label.substr(label.find(':') + 1, label.rfind(':') - label.find(':') - 1)});
     }
+    // Every callee demangled in one pass.
+    std::string names;
+    for (const CompilerEdge &e : edges)
+        names += e.mangled + "\n";
+    std::ofstream(graph_file + ".names") << names;
+    std::stringstream demangled(run("c++filt < " + graph_file + ".names"));
+    for (CompilerEdge &e : edges)
+        std::getline(demangled, e.target);
+    return edges;
+}
+
+// What g++'s call graph of a translation unit says its functions call, as
+// "Class::name@line" (indirect calls left out).
+std::multiset<std::string> compiler_calls(const std::string &source)
+{
+    celvane::test::TempDir out;
+    std::string obj = out.file("t.o");
+    bool c = source.substr(source.rfind('.')) == ".c";
+    run("cd " + out.path() + " && " + (c ? "gcc" : "g++ -std=c++17") + " -w -c -fcallgraph-info " + source + " -o " + obj);
     std::multiset<std::string> out_calls;
-    for (const auto &[target, line] : edges) {
-        std::string name = run("c++filt " + target);
-        name = name.substr(0, name.find_first_of("(\n"));
-        out_calls.insert(name + "@" + line);
+    for (const CompilerEdge &e : compiler_edges(out.file("t.ci"))) {
+        // Allocation and unwinding are the language's own, no call the
+        // source writes: "new T" is a call of T's constructor.
+        if (e.mangled == "__indirect_call" || e.mangled == "_Unwind_Resume" || e.mangled.rfind("_Znw", 0) == 0 ||
+            e.mangled.rfind("_Zdl", 0) == 0)
+            continue;
+        out_calls.insert(e.target.substr(0, e.target.find('(')) + "@" + e.line);
     }
     return out_calls;
 }
@@ -255,6 +276,129 @@ TEST_F(SymBuild, CallsAreTheCompilersCallGraphs)
     both.insert(agains.begin(), agains.end());
     EXPECT_EQ(both, compiler_calls(c_source));
     EXPECT_EQ(c_load.fn("log_open", "()")->callers().size(), 2u);
+}
+
+// Every call the load recorded, as call_names gives them.
+std::multiset<std::string> all_calls(Load &load)
+{
+    std::multiset<std::string> out;
+    load.builder.functions()->walk([&](Function *f) {
+        std::multiset<std::string> some = call_names(f);
+        out.insert(some.begin(), some.end());
+    });
+    return out;
+}
+
+TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
+{
+    // An "auto" variable takes the class of what it is set to, where the
+    // expression tells it; a constructor's initialisers call what they
+    // write, as the constructor's own calls.
+    const std::string classes =
+        "class Widget { public: Widget(Widget *parent = 0); Widget *window(); void show(); };\n"
+        "class Layout { public: void addWidget(Widget *w, int r, int c); };\n"
+        "class Grid : public Layout { public: Grid(); void setSpacing(int); };\n"
+        "class Edit : public Widget { public: Edit(); Edit(int n); void clear(); int size() const; };\n"
+        "class Dialog : public Widget { public: Dialog(Widget *p); Dialog(); Edit *name; Edit *other; int n; };\n";
+    struct Case {
+        const char *what;
+        const char *body;  // after the classes, from line 6
+    } cases[] = {
+        {"from new, a member its base declares",
+         "void f(Widget *w)\n{\n    auto g = new Grid;\n    g->addWidget(w, 0, 0);\n"
+         "    auto *h = new Grid();\n    h->setSpacing(1);\n}\n"},
+        {"from a temporary", "void f()\n{\n    auto e = Edit(2);\n    e.clear();\n}\n"},
+        {"from a named cast and a cast", "void f(Widget *w)\n{\n    auto s = static_cast<Edit *>(w);\n    s->clear();\n"
+                                         "    const auto c = (Edit *)w;\n    c->clear();\n}\n"},
+        {"a reference to a variable", "int f(Edit &e)\n{\n    const auto &r = e;\n    return r.size();\n}\n"},
+        {"from a call's result", "void f(Widget *w)\n{\n    auto p = w->window();\n    p->show();\n}\n"},
+        {"a base, members set by new, then the body",
+         // (the compiler places the base's call at the list's end)
+         "Dialog::Dialog(Widget *p)\n    : name(new Edit),\n      other(new Edit(3)),\n      Widget(p), n(0)\n"
+         "{\n    show();\n}\n"},
+        {"a delegating constructor and a cast in an initialiser",
+         "Dialog::Dialog()\n    : Dialog((Widget *)new Edit(int(2.5)))\n{\n}\n"},
+    };
+    for (const Case &c : cases) {
+        celvane::test::TempDir case_dir;
+        std::string source = write_at(case_dir, "p/calls.cpp", classes + c.body);
+        Load load;
+        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << c.what;
+        std::multiset<std::string> compiler = compiler_calls(source);
+        EXPECT_FALSE(compiler.empty()) << c.what;
+        EXPECT_EQ(all_calls(load), compiler) << c.what;
+    }
+}
+
+TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
+{
+    // Qt's address book example with qmake's include paths: the dialog's
+    // constructor calls its base's and its members' constructors in its
+    // initialisers and layouts' members through "auto" variables. Every
+    // call the load records for it is one g++'s call graph has at that
+    // line (by class and name: the load picks an overload by name), and
+    // those the issue named are among them.
+    const std::string qt = "/usr/include/x86_64-linux-gnu/qt5";
+    const std::string book = "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets/itemviews/addressbook";
+    std::string includes;
+    for (const char *d : {"", "/QtWidgets", "/QtGui", "/QtCore"})
+        includes += " -I" + qt + d;
+    celvane::test::TempDir out;
+    run("cd " + out.path() + " && g++ -std=c++17 -w -fPIC -DQT_WIDGETS_LIB -DQT_GUI_LIB -DQT_CORE_LIB" + includes +
+        " -c -fcallgraph-info " + book + "/adddialog.cpp -o t.o");
+    // The constructor's edges (both of its symbols), "target@line".
+    std::vector<std::string> compiler;
+    for (const CompilerEdge &e : compiler_edges(out.file("t.ci")))
+        if (e.source.rfind("_ZN9AddDialogC", 0) == 0 && !e.line.empty())
+            compiler.push_back(e.target + "@" + e.line);
+    ASSERT_FALSE(compiler.empty());
+
+    Load load;
+    set_vizo_source_path((qt + ";" + qt + "/QtWidgets;" + qt + "/QtGui;" + qt + "/QtCore;").c_str());
+    ASSERT_EQ(load.run({book}, "", {"QT_WIDGETS_LIB", "", "QT_GUI_LIB", "", "QT_CORE_LIB", ""}), 1);
+    Function *ctor = load.fn("AddDialog::AddDialog", "(QWidget *parent)");
+    ASSERT_NE(ctor, nullptr);
+    std::multiset<std::string> ours = call_names(ctor);
+    for (const std::string &call : ours) {
+        // "QGridLayout::addWidget@68" against "QGridLayout::addWidget(QWidget*, ...)@68"
+        // (a function of the file's own is named after the file and a ":").
+        // g++ places the base's constructor call where the initialisers
+        // end, before the body's brace on line 60.
+        std::string name = call.substr(0, call.find('@'));
+        int line = std::stoi(call.substr(call.find('@') + 1));
+        bool found = std::any_of(compiler.begin(), compiler.end(), [&](const std::string &c) {
+            size_t at = c.find(name);
+            int at_line = std::stoi(c.substr(c.rfind('@') + 1));
+            return at != std::string::npos && (at == 0 || c[at - 1] == ' ' || c[at - 1] == ':') &&
+                   strchr("(<", c[at + name.size()]) && (at_line == line || (line < at_line && at_line < 60));
+        });
+        EXPECT_TRUE(found) << call << " is no call g++ makes";
+    }
+    for (const char *call : {"QDialog::QDialog@57", "QLineEdit::QLineEdit@58", "QTextEdit::QTextEdit@59",
+                             "QGridLayout::setColumnStretch@67", "QGridLayout::addWidget@68",
+                             "QGridLayout::addWidget@72", "QBoxLayout::addWidget@75", "QGridLayout::addLayout@78",
+                             "QBoxLayout::addLayout@81"})
+        EXPECT_EQ(ours.count(call), 1u) << call;
+}
+
+TEST_F(SymBuild, AConstructorsInitialisersInItsClassAreItsCalls)
+{
+    // Written in its class, the constructor's initialisers call as they
+    // do outside it; a functional cast in the first one reads as in a
+    // body (it was a syntax error, which lost the calls after it).
+    std::string src = put("p/inline.cpp",
+        "class Edit { public: Edit(); };\n"
+        "class Base { public: Base(int); };\n"
+        "int twice(int);\n"
+        "class Form : public Base\n{\npublic:\n"
+        "    Form(int k) : size(int(twice(k))), Base(twice(k)), edit(new Edit) { twice(size); }\n"
+        "    Edit *edit;\n    int size;\n};\n");
+    Load load;
+    ASSERT_EQ(load.run({at("p")}), 1);
+    Function *form = load.fn("Form::Form", "(int k)");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(calls(form), (std::vector<std::string>{"twice(int)@7", "twice(int)@7", "Base::Base(int)@7", "Edit::Edit()@7",
+                                                     "twice(int)@7"}));
 }
 
 TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)

@@ -138,7 +138,9 @@ TEST_P(Load, LeftOutFilesAreNotRead)
         EXPECT_EQ(set(nav, "set_ks_source_xtn", "cpp;"), "ks_source_xtn_set");
         EXPECT_EQ(set(nav, "set_ks_parsing", "0;1;0;0;0;"), "ks_parsing_set");   // the includes told too
         for (std::string list : c.lists) {
-            for (size_t at; (at = list.find("S/")) != std::string::npos;)
+            // Searched on after each path put in: the temporary directory's
+            // own name may hold an "S/".
+            for (size_t at = 0; (at = list.find("S/", at)) != std::string::npos; at += src.size())
                 list.replace(at, 1, src);
             EXPECT_EQ(set(nav, "set_ks_ignored_files", list), "ks_ignored_files_set");
         }
