@@ -356,6 +356,15 @@ TEST_P(Settings, EveryPreferenceAndWindowPlaceComesBackAfterARestart)
         return false;
     };
     ASSERT_TRUE(r.until(mainPlaced)) << r.dump();
+    // Where each view is as the program ends: on a loaded machine the
+    // window manager's last move of a view could come after its place was
+    // first read (10 px off under mwm).
+    for (const ViewKind &v : kViews) {
+        Widget s;
+        ASSERT_TRUE(r.shellOf(v.shell, s)) << v.entry;
+        EXPECT_LT(std::abs(s.x - placed[v.shell].x) + std::abs(s.y - placed[v.shell].y), 60) << v.entry;
+        placed[v.shell] = s;
+    }
     r.shot(std::string("settings-places") + (GetParam() ? "-mwm" : ""));
     ASSERT_TRUE(r.exitAnswering("Yes")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
