@@ -866,4 +866,15 @@ public:
     }
 };
 
+// A small C++ project in the test's work directory: its project file.
+inline std::string smallProject(Ruduvoz &r)
+{
+    mkdir(r.work.file("src").c_str(), 0700);
+    r.work.write("src/shape.cpp", "class Shape { public: virtual int area(); };\n"
+                                  "class Circle : public Shape { public: int area(); };\n"
+                                  "int Shape::area() { return 0; }\nint Circle::area() { return 3; }\n"
+                                  "int main() { Circle c; return c.area(); }\n");
+    return r.work.write("one.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+}
+
 }  // namespace ruduvoztest
