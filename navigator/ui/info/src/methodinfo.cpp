@@ -18,6 +18,7 @@
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
 #include <navwidgets/panel.h>
+#include <navwidgets/pleasewait.h>
 #include <navwidgets/tbars.h>
 #include <views/vdialog.h>
 #include <views/vnotifier.h>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 extern VClass InfoCls;
 V_DEFINE_CLASS(MethodInfo, Info)
@@ -39,6 +41,10 @@ const char kSection[] = "Method Information";
 constexpr int kIndent = 5;
 constexpr int kToolBarHeight = 35;
 constexpr int kCheckBarHeight = 30;
+// Lists longer than this show the wait box while they fill, its dots
+// moved every kFillTick lines.
+constexpr int kQuietFill = 2000;
+constexpr int kFillTick = 250;
 
 // Menus of "methinfj", by number.
 enum { kMenuActions = 0, kMenuFind = 1, kMenuPopup = 2, kMenuCrossRef = 3, kMenuCrossRefPopup = 4 };
@@ -361,7 +367,19 @@ void MethodInfo::fill_listbox()
     int n = functions ? functions->count() : 0;
     fn_to_line_.assign(size_t(n), -1);
     line_to_fn_.assign(size_t(n) + 3, -1);
+    // A long list (all of a large program's functions take seconds) is
+    // told while it fills: the wait box, its dots moving, and the windows
+    // drawn meanwhile, so that the new window does not stand there empty
+    // as if dead. No other event runs: the window may be half built.
+    std::unique_ptr<PleaseWait> wait;
+    if (n > kQuietFill) {
+        GString text;
+        text.gsprintf(GStringTables::GetGString(1, "LIST_WAIT_TXT"), n);
+        wait = centred_wait(this, text.text() ? text.text() : "");
+    }
     for (int i = 0; i < n; ++i) {
+        if (wait && i % kFillTick == 0)
+            wait->tick_drawing();
         Sp<ApdFunction> &f = functions->function(i);
         std::string text = declaration_mode ? (f->qualified_name() ? f->qualified_name() : "")
                                             : (f->name() ? f->name() : "");

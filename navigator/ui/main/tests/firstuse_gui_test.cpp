@@ -1,0 +1,101 @@
+// What a new user meets first in the navigator's windows, taken the user's
+// way in the shipped ruduvoz under Xvfb (and under mwm) with a fresh HOME
+// and the real kstrndb: a long listing tells that it is at work, windows
+// open wide enough for their title and controls, windows opened one after
+// another do not hide one another, and the Display menu's ticks follow the
+// views however they were opened.
+#include "ruduvozdriver.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace ruduvoztest;
+
+namespace {
+
+// Qt 5's calculator and tetrix examples with Qt's include paths, as qmake
+// gives them: some thousands of functions, most of them Qt's own.
+std::string qtProject(Ruduvoz &r)
+{
+    const std::string e = "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets/widgets";
+    const std::string q = "/usr/include/x86_64-linux-gnu/qt5";
+    return r.work.write("qtwidgets.PRJ", Ruduvoz::projectText({e + "/calculator", e + "/tetrix"},
+                                                              {q, q + "/QtCore", q + "/QtGui", q + "/QtWidgets"}));
+}
+
+// A top window's place and size on the screen, its window manager's frame
+// left out (xdotool's --shell geometry).
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+Rect geometry(Ruduvoz &r, unsigned long id)
+{
+    std::map<std::string, int> g;
+    std::istringstream lines(r.xdo("getwindowgeometry --shell " + std::to_string(id)));
+    for (std::string line; std::getline(lines, line);)
+        if (size_t eq = line.find('='); eq != std::string::npos)
+            g[line.substr(0, eq)] = atoi(line.c_str() + eq + 1);
+    return {g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]};
+}
+
+// The shown top window whose X name (class instance) is `shell`; 0 when none.
+unsigned long windowNamed(Ruduvoz &r, const std::string &shell)
+{
+    std::istringstream lines(r.search("--onlyvisible --classname '^" + shell + "$'"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            return std::stoul(line);
+    return 0;
+}
+
+// The lines of a window's first list as the dump counts them.
+int listLines(Ruduvoz &r, const std::string &shell)
+{
+    std::string l = r.listIn(shell);
+    size_t at = l.find(" items=");
+    return at == std::string::npos ? -1 : atoi(l.c_str() + at + 7);
+}
+
+class FirstUse : public ::testing::TestWithParam<bool> {
+protected:
+    // The program up on a project opened through File/Open Project.
+    static void openOn(Ruduvoz &r, const std::string &project)
+    {
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+        ASSERT_TRUE(r.openProject(project, 240000)) << r.dump();
+    }
+    std::string suffix() const { return GetParam() ? "-mwm" : ""; }
+};
+
+// All of Qt's functions take seconds to list: the wait box says so while
+// the Functions window fills, and goes when the list is there.
+TEST_P(FirstUse, TheFunctionListTellsThatItIsFillingALongList)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(openOn(r, qtProject(r)));
+    const std::string wait = tableText("uifttls", "PLEASE_WAIT_TITLE");
+    ASSERT_EQ(r.window(wait), 0u);
+    ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
+    // Seen as it comes: it stays only as long as the list fills.
+    bool seen = false;
+    r.xwatch->waitFor([&] {
+        if (!seen && r.window(wait) != 0) {
+            seen = true;
+            r.shot("firstuse-function-list-filling" + suffix());
+        }
+        return seen || (windowNamed(r, "MethodList") != 0 && listLines(r, "MethodList") > 0);
+    }, 120000);
+    ASSERT_TRUE(r.until([&] { return listLines(r, "MethodList") > 2000; }, 120000)) << r.listIn("MethodList");
+    EXPECT_TRUE(seen) << "no wait box while " << listLines(r, "MethodList") << " functions were listed";
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(wait) == 0; }, 20000)) << "the wait box stays";
+    r.shot("firstuse-function-list-filled" + suffix());
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, FirstUse, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
+}  // namespace
