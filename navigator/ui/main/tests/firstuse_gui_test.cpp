@@ -4,6 +4,7 @@
 // open wide enough for their title and controls, windows opened one after
 // another do not hide one another, and the Display menu's ticks follow the
 // views however they were opened.
+#include "ocrread.h"
 #include "ruduvozdriver.h"
 
 #include <sys/stat.h>
@@ -91,6 +92,44 @@ TEST_P(FirstUse, TheFunctionListTellsThatItIsFillingALongList)
     EXPECT_TRUE(seen) << "no wait box while " << listLines(r, "MethodList") << " functions were listed";
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(wait) == 0; }, 20000)) << "the wait box stays";
     r.shot("firstuse-function-list-filled" + suffix());
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// The Filter Files window's first opening (no width kept): its menu bar
+// and its tool bar's buttons inside the window, and under a window
+// manager its title "Filter files" read whole in the title bar.
+TEST_P(FirstUse, TheFilterFilesWindowOpensWideEnoughForItsTitleAndBars)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(openOn(r, smallProject(r)));
+    ASSERT_TRUE(r.menu("Display", "Filter Files")) << r.dump();
+    unsigned long id = 0;
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return (id = windowNamed(r, "FilterView")) != 0; })) << r.dump();
+    Widget shell;
+    ASSERT_TRUE(r.until([&] { return r.shellOf("FilterView", shell) && r.shellPlaced("FilterView", false); }))
+        << r.dump();
+    r.shot("firstuse-filter-files" + suffix());
+    int buttons = 0;
+    for (auto &w : r.widgetsIn("FilterView"))
+        if ((w.cls == "XmCascadeButton" || w.cls == "XmPushButton") && w.w > 0) {
+            ++buttons;
+            EXPECT_LE(w.x + w.w, shell.x + shell.w) << "cut at the right: " << w.line;
+        }
+    // The menus File and Filters, the three buttons of the tool bar.
+    EXPECT_GE(buttons, 5) << r.dump();
+    if (GetParam()) {
+        // The manager's title bar: from its frame's top to the window's.
+        int fx = 0, fy = 0, right = 0, bottom = 0;
+        ASSERT_TRUE(r.xwatch->frameRect(id, &fx, &fy, &right, &bottom));
+        Rect client = geometry(r, id);
+        ASSERT_GT(client.y, fy);
+        std::string shot = artifact("firstuse-filter-files-title-mwm");
+        r.x->screenshot(shot);
+        std::string read = ocr(shot, fx, fy, right - fx, client.y - fy);
+        // Whole: "Filter file" and a cut are not the title.
+        EXPECT_NE(read.find("Filter files"), std::string::npos) << "read: " << read;
+    }
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }

@@ -1,6 +1,13 @@
 #include "navwidgets/panel.h"
 
 #include <Xm/Xm.h>
+#include <Xm/CascadeB.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ToggleB.h>
+#include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
 
 #include <navbase/errhand.h>
 #include <navbase/gstring.h>
@@ -120,6 +127,74 @@ void place_beside(VWindow *window, VWindow *opener)
     }
     if (bx != wx || by != wy)
         window->move(bx, by, ww, wh);
+}
+
+namespace {
+// The right edge, in the shell's pixels, of every managed widget below w
+// (a menu bar's at the width it asks for).
+void widest(Widget w, Widget shell, int *right, XmRenderTable *font)
+{
+    if (!w || (w != shell && !XtIsManaged(w)))
+        return;
+    if (XmIsRowColumn(w)) {
+        unsigned char type = 0;
+        XtVaGetValues(w, XmNrowColumnType, &type, NULL);
+        if (type == XmMENU_BAR) {
+            XtWidgetGeometry wanted{};
+            XtQueryGeometry(w, nullptr, &wanted);
+            Position x = 0, y = 0;
+            XtTranslateCoords(w, 0, 0, &x, &y);
+            Position sx = 0, sy = 0;
+            XtTranslateCoords(shell, 0, 0, &sx, &sy);
+            *right = std::max(*right, int(x - sx) + int(wanted.width));
+            // The menu titles' font: the bar's first button's.
+            CompositeWidget bar = reinterpret_cast<CompositeWidget>(w);
+            if (!*font && bar->composite.num_children > 0)
+                XtVaGetValues(bar->composite.children[0], XmNrenderTable, font, NULL);
+            return;
+        }
+    }
+    if (w != shell && XtIsWidget(w) && !XtIsShell(w) && XmIsPrimitive(w)) {
+        Position x = 0, y = 0, sx = 0, sy = 0;
+        XtTranslateCoords(w, 0, 0, &x, &y);
+        XtTranslateCoords(shell, 0, 0, &sx, &sy);
+        // Lists and text lines take the room they are given: only what
+        // has a size of its own counts (buttons, labels, toggles).
+        if (XmIsPushButton(w) || XmIsToggleButton(w) || XmIsLabel(w) || XmIsCascadeButton(w))
+            *right = std::max(*right, int(x - sx) + int(w->core.width));
+    }
+    if (XtIsComposite(w)) {
+        CompositeWidget c = reinterpret_cast<CompositeWidget>(w);
+        for (Cardinal i = 0; i < c->composite.num_children; ++i)
+            widest(c->composite.children[i], shell, right, font);
+    }
+}
+}  // namespace
+
+int width_for_contents(VWindow *window)
+{
+    Widget top = window ? window->outer() : nullptr;
+    if (!top)
+        return 0;
+    char *title = nullptr;
+    if (XtIsShell(top))
+        XtVaGetValues(top, XtNtitle, &title, NULL);
+    int right = 0;
+    XmRenderTable font = nullptr;
+    widest(top, top, &right, &font);
+    int needed = right + 4;
+    if (title && *title && font) {
+        XmString t = XmStringCreateLocalized(const_cast<char *>(title));
+        Dimension tw = 0, th = 0;
+        XmStringExtent(font, t, &tw, &th);
+        XmStringFree(t);
+        // A window manager puts a menu button before the title and two
+        // after it, each about a title's line high plus its frame, and a
+        // border on each side.
+        int button = int(th) + 8;
+        needed = std::max(needed, int(tw) + 3 * button + 2 * 8 + 16);
+    }
+    return needed;
 }
 
 }  // namespace navwidgets

@@ -23,5 +23,10 @@ void tell(const char *title, const char *text, VWindow *parent = nullptr);
 // quarter or more) is moved beside it: to its right, else below, left or
 // above, wherever it fits on the screen; where it fits nowhere it stays.
 void place_beside(VWindow *window, VWindow *opener);
+// The width a top window needs to show its menu bar, the widgets of its
+// bars and its title whole (the title in the window's own menu font, with
+// room for a window manager's frame and buttons beside it), in pixels;
+// the title is the shell's own.
+int width_for_contents(VWindow *window);
 
 }  // namespace navwidgets
