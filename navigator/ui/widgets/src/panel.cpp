@@ -16,6 +16,7 @@
 #include <views/vnotifier.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace navwidgets {
@@ -127,6 +128,52 @@ void place_beside(VWindow *window, VWindow *opener)
     }
     if (bx != wx || by != wy)
         window->move(bx, by, ww, wh);
+}
+
+namespace {
+// Where a shown window's frame stands; false for one not shown.
+bool shown_at(VWindow *window, int *x, int *y)
+{
+    Widget shell = window ? window->outer() : nullptr;
+    if (!shell || !XtIsRealized(shell))
+        return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &a) || a.map_state == IsUnmapped)
+        return false;
+    return VWindow::frameOrigin(shell, x, y);
+}
+}  // namespace
+
+void cascade_clear_of(VWindow *window, const std::vector<VWindow *> &others)
+{
+    const int near = 8, dx = 10, dy = 25;
+    int x = 0, y = 0;
+    if (!shown_at(window, &x, &y))
+        return;
+    std::vector<std::pair<int, int>> taken;
+    for (VWindow *o : others) {
+        int ox = 0, oy = 0;
+        if (o && o != window && shown_at(o, &ox, &oy))
+            taken.push_back({ox, oy});
+    }
+    int sw = 0, sh = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+    notifier.getScreenSize(&sw, &sh);
+    window->getAbs(&wx, &wy, &ww, &wh);
+    auto hides = [&](int at_x, int at_y) {
+        for (auto [ox, oy] : taken)
+            if (std::abs(ox - at_x) <= near && std::abs(oy - at_y) <= near)
+                return true;
+        return false;
+    };
+    int nx = x, ny = y;
+    // Bounded: a screen full of windows leaves the last place tried.
+    for (size_t step = 0; step <= taken.size() && hides(nx, ny); ++step) {
+        if (nx + dx + ww > sw || ny + dy + wh > sh)
+            break;
+        nx += dx, ny += dy;
+    }
+    if (nx != x || ny != y)
+        window->move(nx, ny, -1, -1);
 }
 
 namespace {
