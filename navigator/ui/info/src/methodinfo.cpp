@@ -627,8 +627,11 @@ long MethodInfo::call_tree(VObject &)
 {
     Sp<ApdFunction> *f = function_at(popup_line);
     auto *dm = static_cast<DisplayMgr *>(display_manager);
+    // Through the main window's switch, so that the Display menu's tick
+    // and the tool bar's button show the call tree; an open call tree
+    // shows the function instead of a second one opening.
     if (f && dm)
-        dm->functiontree(f);   // the call tree takes the function's handle
+        dm->showfunction(f);   // the call tree takes the function's handle
     return 1;
 }
 

@@ -9,7 +9,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 using namespace ruduvoztest;
@@ -130,6 +132,69 @@ TEST_P(FirstUse, TheFilterFilesWindowOpensWideEnoughForItsTitleAndBars)
         // Whole: "Filter file" and a cut are not the title.
         EXPECT_NE(read.find("Filter files"), std::string::npos) << "read: " << read;
     }
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// The Functions and Files windows both keep 100, 100 by default: opened
+// one after the other from the Display menu, the second moves on from
+// the first (cascaded), so that the first one's title bar stays in sight.
+TEST_P(FirstUse, WindowsOpenedOneAfterAnotherDoNotStandOnOneAnother)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(openOn(r, smallProject(r)));
+    unsigned long functions = 0, files = 0;
+    ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return (functions = windowNamed(r, "MethodList")) != 0; })) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.shellPlaced("MethodList", false); })) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "File List")) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return (files = windowNamed(r, "FileList")) != 0; })) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.shellPlaced("FileList", false); })) << r.dump();
+    r.shot("firstuse-two-windows" + suffix());
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    // Where they stand once the window manager is done with them.
+    ASSERT_TRUE(r.xwatch->waitFor([&] {
+        return r.xwatch->frameAt(functions, &ax, &ay) && r.xwatch->frameAt(files, &bx, &by) && r.shellPlaced("FileList", false);
+    }));
+    EXPECT_FALSE(std::abs(ax - bx) <= 8 && std::abs(ay - by) <= 8)
+        << "Functions at " << ax << "," << ay << ", Files at " << bx << "," << by;
+    // The first one's title bar (its frame's top 20 pixels) not under the second.
+    EXPECT_GE(by, ay + 20) << "Functions at " << ax << "," << ay << ", Files at " << bx << "," << by;
+    EXPECT_LT(r.hidden(files, functions), 1.0);
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// The call tree opened from the Functions window (a line, then its
+// Cross-reference/Call tree) is the Display menu's call tree: its entry is
+// ticked, and the entry closes it; chosen again from the Functions window
+// while one is open, it shows the function there instead of a second one.
+TEST_P(FirstUse, TheCallTreeOpenedFromTheFunctionsWindowIsTicked)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(openOn(r, smallProject(r)));
+    ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return listLines(r, "MethodList") > 0 && r.shellPlaced("MethodList", false); }))
+        << r.dump();
+    ASSERT_FALSE(r.ticked("Function Call Tree"));
+    ASSERT_TRUE(r.clickFirstLine("MethodList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("MethodList").find("selected=") != std::string::npos; }))
+        << r.listIn("MethodList");
+    ASSERT_TRUE(r.menu("Cross-reference", "Call tree", "MethodList")) << r.dump();
+    unsigned long tree = 0;
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return (tree = windowNamed(r, "CallTreeView")) != 0; })) << r.dump();
+    EXPECT_TRUE(r.until([&] { return r.ticked("Function Call Tree"); })) << r.dump();
+    r.shot("firstuse-call-tree-from-functions" + suffix());
+    // Again from the Functions window: the open tree, no second window.
+    ASSERT_TRUE(r.raise(titleOf("FUNCTIONSLIST_TITLE", "one.PRJ"))) << r.dump();
+    ASSERT_TRUE(r.menu("Cross-reference", "Call tree", "MethodList")) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.xwatch->onTop(tree); }, 10000));
+    std::string trees = r.search("--onlyvisible --classname '^CallTreeView$'");
+    EXPECT_EQ(std::count(trees.begin(), trees.end(), '\n'), 1) << trees;
+    // The Display entry closes it, as it closes the one it opened.
+    ASSERT_TRUE(r.menu("Display", "Function Call Tree")) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return windowNamed(r, "CallTreeView") == 0; })) << r.dump();
+    EXPECT_TRUE(r.until([&] { return !r.ticked("Function Call Tree"); })) << r.dump();
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }

@@ -403,6 +403,14 @@ public:
                    5000) &&
                click(item, within);
     }
+    // Whether a Display menu entry (a toggle of that name) is ticked.
+    bool ticked(const std::string &entry)
+    {
+        for (auto &w : parse(dump()))
+            if (w.name == entry && w.cls == "XmToggleButton")
+                return w.line.find("[x]") != std::string::npos;
+        return false;
+    }
     // Whether a shown widget carries the label.
     bool shows(const std::string &label)
     {

@@ -58,13 +58,7 @@ protected:
         return 0;
     }
     // The view's Display entry: whether it is ticked.
-    static bool ticked(Ruduvoz &r, const std::string &entry)
-    {
-        for (auto &w : parse(r.dump()))
-            if (w.name == entry && w.cls == "XmToggleButton")
-                return w.line.find("[x]") != std::string::npos;
-        return false;
-    }
+    static bool ticked(Ruduvoz &r, const std::string &entry) { return r.ticked(entry); }
     // Opened through its Display entry; a question the opening asks (the
     // call tree's function) is answered with Cancel.
     static bool open(Ruduvoz &r, const ViewKind &v)
