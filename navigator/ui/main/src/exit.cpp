@@ -75,23 +75,6 @@ long MainView::exit(VObject &) { return exit_now(); }
 
 int MainView::exit_now()
 {
-    // An exit already under way below this one is waiting in one of its
-    // questions when a SIGTERM comes: its windows cannot be taken apart
-    // under the question's own loop, so this one saves, lets the engine
-    // go and ends the process here.
-    static int under_way = 0;
-    if (under_way && signal_handler && signal_handler->ending_on_request()) {
-        savesettings();
-        FlushProfile(inifile);
-        fprintf(stderr, "ruduvoz: the settings are saved in %s\n", inifile ? inifile : ".ruduvozrc");
-        unload_everything(this);
-        fflush(nullptr);
-        _exit(0);
-    }
-    struct Depth {
-        Depth() { ++under_way; }
-        ~Depth() { --under_way; }
-    } depth;
     bool cancel = true;
     eggtimer.reset();
     ApplicationDatabase *db = ApplicationDatabase::ApplBase();
@@ -102,40 +85,47 @@ int MainView::exit_now()
     }
     // Asked to end by SIGTERM (a logout, a kill): nobody may be there to
     // answer, so nothing is asked; the settings are saved as the
-    // question's default answer would have them, and standard error says so.
-    bool requested = signal_handler && signal_handler->ending_on_request();
-    // A changed activity set is offered for saving first; Cancel there
-    // abandons the exit. Its save needs a name chosen in a file dialog.
-    if (requested) {
+    // question's default answer would have them, and standard error says
+    // so. The windows are not taken apart: the signal may come while a
+    // dialog's own loop runs (the exit's question, a file dialog), under
+    // which they cannot go; the process ends once the engine is let go.
+    if (signal_handler && signal_handler->ending_on_request()) {
+        // A changed activity set needs a name chosen in a file dialog.
         if (displaymgr && displaymgr->setChangedD)
             fprintf(stderr, "ruduvoz: the changed activity set is not saved\n");
-    } else if (displaymgr && displaymgr->filterreport_saveset()) {
-        return 0;
+        if (exe_loaded)
+            saveClusters();
+        {
+            KitProfileBatch batch;
+            savesettings();
+        }
+        FlushProfile(inifile);
+        fprintf(stderr, "ruduvoz: the settings are saved in %s\n", inifile ? inifile : ".ruduvozrc");
+        unload_everything(this);
+        fflush(nullptr);
+        _exit(0);
     }
+    // A changed activity set is offered for saving first; Cancel there
+    // abandons the exit.
+    if (displaymgr && displaymgr->filterreport_saveset())
+        return 0;
     if (signal_handler && (signal_handler->swansongs() || signal_handler->interrupts()))
         cancel = false;
     // Clusters of an executable are kept in its own settings file, never in
     // the program.
     if (exe_loaded)
         saveClusters();
-    int answer = requested ? 1 : ask_to_save(this, cancel);
-    if (answer < 0) {
-        if (signal_handler)
-            signal_handler->answered();
+    int answer = ask_to_save(this, cancel);
+    if (signal_handler)
+        signal_handler->answered();
+    if (answer < 0)
         return 0;
-    }
     // The windows write their places as they go: one write of the profile
     // for all of them.
     KitProfileBatch batch;
     if (answer == 1)
         savesettings();
     FlushProfile(inifile);
-    if (requested)
-        fprintf(stderr, "ruduvoz: the settings are saved in %s\n", inifile ? inifile : ".ruduvozrc");
-    // After an answer the ending goes on unwatched; asked to end, the
-    // watch stays until the end (the engine's unload may hang).
-    if (signal_handler && !requested)
-        signal_handler->answered();
 
     if (replay_manager) {
         MsgView::replay_receiver() = nullptr;

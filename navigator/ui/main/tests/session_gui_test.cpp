@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <sys/wait.h>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -811,24 +812,37 @@ TEST_P(Ending, ATerminationSavesTheSettingsAndEndsWithoutAsking)
         << r.p->log();
 }
 
-// The exit's own question up (File/Exit) when a logout comes: nobody
-// answers it, and the program ends all the same, settings saved.
-TEST_P(Ending, ATerminationWhileTheExitAsksEndsWithoutTheAnswer)
+// A dialog up when a logout comes, the exit's own question (File/Exit) or
+// a file dialog (File/Open Project...): nobody answers it, and the program
+// ends all the same, settings saved.
+TEST_P(Ending, ATerminationWhileADialogIsUpEndsWithoutAnAnswer)
 {
-    Ruduvoz r(GetParam());
-    ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
-    bool up = false;
-    for (int attempt = 0; attempt < 4 && !up; ++attempt) {
-        up = r.menu("File", "Exit") &&
-             r.until([&] { return r.message() == "Save the settings before leaving?"; }, 4000);
-        if (!up)
-            r.xdo("key Escape");
+    struct Case {
+        const char *item, *shot;
+        std::function<bool(Ruduvoz &)> up;
+    } cases[] = {
+        {"Exit", "termination-while-asking",
+         [](Ruduvoz &r) { return r.until([&] { return r.message() == "Save the settings before leaving?"; }, 4000); }},
+        {"Open Project...", "termination-in-a-file-dialog",
+         [](Ruduvoz &r) { return r.waitWindow(titleOf("OPEN_PROJECT_TITLE"), 4000); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        Ruduvoz r(GetParam());
+        ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
+        bool up = false;
+        for (int attempt = 0; attempt < 4 && !up; ++attempt) {
+            up = r.menu("File", c.item) && c.up(r);
+            if (!up)
+                r.xdo("key Escape");
+        }
+        ASSERT_TRUE(up) << r.dump();
+        r.shot(std::string(c.shot) + (GetParam() ? "-mwm" : ""));
+        EXPECT_EQ(shell("kill -TERM " + std::to_string(r.p->pid())), "");
+        EXPECT_EQ(exitStatus(r.p->wait(milliseconds(15000))), 0) << r.p->log();
+        EXPECT_NE(r.profile().find("Main View Size:"), std::string::npos) << r.profile();
+        EXPECT_EQ(r.p->log().find("munmap"), std::string::npos) << r.p->log();
     }
-    ASSERT_TRUE(up) << r.dump();
-    r.shot(std::string("termination-while-asking") + (GetParam() ? "-mwm" : ""));
-    EXPECT_EQ(shell("kill -TERM " + std::to_string(r.p->pid())), "");
-    EXPECT_EQ(exitStatus(r.p->wait(milliseconds(15000))), 0) << r.p->log();
-    EXPECT_NE(r.profile().find("Main View Size:"), std::string::npos) << r.profile();
 }
 
 TEST_P(Ending, AHangUpWithTheDisplayGoneEndsAtOnce)
