@@ -255,28 +255,12 @@ void MethodInfo::create_toolbar()
             button->set_callback(this, b.second);
 }
 
-// The width a toggle needs to show its label whole beside its indicator:
-// the label in the toggle's own fonts, the indicator and the gap to it, and
-// the margins, shadow and highlight frame on both sides.
-static int label_width(Widget toggle)
-{
-    if (!toggle)
-        return 0;
-    XmString label = nullptr;
-    XmRenderTable table = nullptr;
-    Dimension indicator = 0, spacing = 0, margin = 0, left = 0, right = 0, shadow = 0, highlight = 0;
-    XtVaGetValues(toggle, XmNlabelString, &label, XmNrenderTable, &table, XmNindicatorSize, &indicator, XmNspacing,
-                  &spacing, XmNmarginWidth, &margin, XmNmarginLeft, &left, XmNmarginRight, &right,
-                  XmNshadowThickness, &shadow, XmNhighlightThickness, &highlight, NULL);
-    int text = label && table ? int(XmStringWidth(table, label)) : 0;
-    if (label)
-        XmStringFree(label);
-    return text + indicator + spacing + left + right + 2 * (margin + shadow + highlight);
-}
-
 void MethodInfo::create_checkbar(int y)
 {
-    checkbar = new VToolBar(VFrame(0, y, 400, kCheckBarHeight), this);
+    // As wide as the window (the attachments keep it so), or as its boxes.
+    int ww = 0, wh = 0;
+    clientSize(&ww, &wh);
+    checkbar = new VToolBar(VFrame(0, y, std::max(ww, 1), kCheckBarHeight), this);
     checkbar_font_ = new VFont(global_vizo_fontface, profile_int("CheckBox", "fontsize", 12));
     (void)pixel_point_size_equal("CheckBox", 1);
     struct Box {
@@ -300,14 +284,10 @@ void MethodInfo::create_checkbar(int y)
     int next = 0;
     for (int i = 0; i < n; ++i) {
         const Box &b = first[i];
-        int x = std::max(b.x, next);
-        auto *box = new VCheckBox(VFrame(x, 5, b.w, 20), checkbar, nullptr, StyleAutoToggle,
+        auto *box = new VCheckBox(VFrame(std::max(b.x, next), 5, b.w, 20), checkbar, nullptr, StyleAutoToggle,
                                   table_string(1, b.label).c_str());
         navwidgets::setControlFont(box, checkbar_font_);
-        int w = std::max(b.w, label_width(box->widget()));
-        if (Widget t = box->widget(); t && (w != int(t->core.width) || x != int(t->core.x)))
-            XtConfigureWidget(t, Position(x), t->core.y, Dimension(w), t->core.height, t->core.border_width);
-        next = x + w;
+        next = navwidgets::fit_check_box(box, b.x, b.w, next);
         box->check(true);
         box->uponClick(this, methodOf(MethodInfo, checkbox_clicked));
         boxes_[b.box] = box;

@@ -199,6 +199,48 @@ TEST_P(FirstUse, TheCallTreeOpenedFromTheFunctionsWindowIsTicked)
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
 
+// The Data members window's check bar (Actions/Data members of a class
+// of the Class List): each box's label reads whole beside its box, in the
+// check bar's 12-point face as the server gives it.
+TEST_P(FirstUse, TheDataMembersCheckBarShowsItsLabelsWhole)
+{
+    Ruduvoz r(GetParam());
+    mkdir(r.work.file("src").c_str(), 0700);
+    r.work.write("src/account.cpp", "class Account {\nprivate:\n    int secret;\nprotected:\n    int shared;\n"
+                                    "public:\n    int open;\n};\nint main() { Account a; return a.open; }\n");
+    ASSERT_NO_FATAL_FAILURE(openOn(r, r.work.write("account.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}))));
+    ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
+    ASSERT_TRUE(r.enterText("ClassList", 0, "Account")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=1 ") != std::string::npos; }))
+        << r.listIn("ClassList");
+    ASSERT_TRUE(r.clickFirstLine("ClassList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("selected=") != std::string::npos; }))
+        << r.listIn("ClassList");
+    ASSERT_TRUE(r.menu("Actions", "Data members", "ClassList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return listLines(r, "DataList") == 3 && r.shellPlaced("DataList", false); }))
+        << r.dump();
+    std::vector<std::string> labels;
+    for (const char *key : {"DM_PRIVATE_TXT", "DM_PROTECTED_TXT", "DM_PUBLIC_TXT"})
+        labels.push_back(tableText("uiftxts", key));
+    // The bar's boxes (its menus' items are toggles too).
+    std::vector<Widget> boxes;
+    for (auto &w : r.widgetsIn("DataList", "XmToggleButton"))
+        if (std::find(labels.begin(), labels.end(), w.label) != labels.end())
+            boxes.push_back(w);
+    ASSERT_EQ(boxes.size(), 3u) << r.dump();
+    int left = boxes[0].x, right = 0, top = boxes[0].y, bottom = 0;
+    for (auto &b : boxes) {
+        left = std::min(left, b.x), right = std::max(right, b.x + b.w);
+        top = std::min(top, b.y), bottom = std::max(bottom, b.y + b.h);
+    }
+    std::string shot = artifact("firstuse-data-members-check-bar" + suffix());
+    r.x->screenshot(shot);
+    std::string read = ocr(shot, left, top, right - left, bottom - top);
+    EXPECT_TRUE(unread(labels, read).empty()) << "read: " << read;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, FirstUse, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 

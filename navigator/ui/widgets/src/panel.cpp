@@ -131,6 +131,39 @@ void place_beside(VWindow *window, VWindow *opener)
 }
 
 namespace {
+// The width a toggle needs to show its label whole beside its indicator:
+// the label in the toggle's own fonts, the indicator and the gap to it, and
+// the margins, shadow and highlight frame on both sides.
+int label_width(Widget toggle)
+{
+    if (!toggle)
+        return 0;
+    XmString label = nullptr;
+    XmRenderTable table = nullptr;
+    Dimension indicator = 0, spacing = 0, margin = 0, left = 0, right = 0, shadow = 0, highlight = 0;
+    XtVaGetValues(toggle, XmNlabelString, &label, XmNrenderTable, &table, XmNindicatorSize, &indicator, XmNspacing,
+                  &spacing, XmNmarginWidth, &margin, XmNmarginLeft, &left, XmNmarginRight, &right,
+                  XmNshadowThickness, &shadow, XmNhighlightThickness, &highlight, NULL);
+    int text = label && table ? int(XmStringWidth(table, label)) : 0;
+    if (label)
+        XmStringFree(label);
+    return text + indicator + spacing + left + right + 2 * (margin + shadow + highlight);
+}
+}  // namespace
+
+int fit_check_box(VWindow *box, int x, int w, int next)
+{
+    x = std::max(x, next);
+    Widget t = box ? box->widget() : nullptr;
+    if (!t)
+        return x + w;
+    w = std::max(w, label_width(t));
+    if (w != int(t->core.width) || x != int(t->core.x))
+        XtConfigureWidget(t, Position(x), t->core.y, Dimension(w), t->core.height, t->core.border_width);
+    return x + w;
+}
+
+namespace {
 // Where a shown window's frame stands; false for one not shown.
 bool shown_at(VWindow *window, int *x, int *y)
 {

@@ -30,6 +30,11 @@ void place_beside(VWindow *window, VWindow *opener);
 // moves on by 10 pixels right and 25 down, as the per-thread views
 // cascade, until it stands clear of all of them on the screen.
 void cascade_clear_of(VWindow *window, const std::vector<VWindow *> &others);
+// A check box of a bar at x (or at `next`, the right edge of the box
+// before it, when that lies further right) and w wide, or wider when its
+// label needs more in the toggle's own fonts (a 12-point face on a
+// 100-dpi screen cut "Private" to "Priva"); answers its right edge.
+int fit_check_box(VWindow *box, int x, int w, int next);
 // The width a top window needs to show its menu bar, the widgets of its
 // bars and its title whole (the title in the window's own menu font, with
 // room for a window manager's frame and buttons beside it), in pixels;
