@@ -72,6 +72,17 @@ void show(void (*dialog)(const GString *), const char *key, Args... args)
     text.gsprintf(table2(key), args...);
     dialog(&text);
 }
+// The same text as one line on standard error.
+template <typename... Args>
+void tell_on_stderr(const char *key, Args... args)
+{
+    GString text;
+    text.gsprintf(table2(key), args...);
+    char *narrow = text.chstr();
+    std::string line = std::string(narrow ? narrow : "") + "\n";
+    delete[] narrow;
+    writeAll(2, line.data(), line.size());
+}
 }  // namespace
 
 void navbase::setSignalDialogs(const SignalDialogs &d) { dialogs = d; }
@@ -310,7 +321,10 @@ void SignalHandler::crash_handler(int signal)
     in_handler_ = 1;
     msg_log_to_file();
     if (signal == SIGTERM) {
-        show(dialogs.warning, TERMINATION_SIGNAL_MSG, program_, program_);
+        // Nobody need be there to answer (a logout, a kill): told where a
+        // modal box would hold the ending up, and ended without questions.
+        tell_on_stderr(TERMINATION_SIGNAL_MSG, program_, program_);
+        end_requested_ = 1;
         if (exit_)
             exit_();
         return;

@@ -134,13 +134,20 @@ TEST(Signals, EventLoopReactions)
         bool signalled;
         int code;
         std::vector<std::string> shown, absent;
+        std::string told = "";   // on standard error
     } cases[] = {
-        {"termination warns and runs the exit callback",
-         [](SignalHandler &h) { raise(SIGTERM); h.dispatch(); },
-         false, 77, {"warning: ", "asked to stop", "exit callback"}, {"internal"}},
-        {"a second termination while reporting ends with its number",
+        // Nobody need be there to answer a box: standard error tells.
+        {"termination tells without a box and runs the exit callback",
+         [](SignalHandler &h) {
+             raise(SIGTERM);
+             h.dispatch();
+             printf("requested=%d\n", h.ending_on_request() ? 1 : 0);
+             fflush(stdout);
+         },
+         false, 77, {"exit callback", "requested=1"}, {"warning", "internal"}, "asked to stop by a signal"},
+        {"a second termination while ending ends with its number",
          [](SignalHandler &h) { raise(SIGTERM); h.dispatch(); raise(SIGTERM); h.dispatch(); },
-         false, SIGTERM, {"warning: "}, {}},
+         false, SIGTERM, {"exit callback"}, {"warning"}},
         {"interrupt keeps status 0",
          [](SignalHandler &h) { raise(SIGINT); h.dispatch(); },
          false, 0, {"exit callback"}, {"warning", "internal"}},
@@ -173,6 +180,7 @@ TEST(Signals, EventLoopReactions)
         std::string afterMark = r.out.substr(r.out.find("--") == std::string::npos ? 0 : r.out.find("--"));
         for (const std::string &s : c.absent)
             EXPECT_EQ(afterMark.find(s), std::string::npos) << c.name << ": " << s << "\n" << r.out;
+        EXPECT_NE(r.err.find(c.told), std::string::npos) << c.name << "\n" << r.err;
     }
 }
 

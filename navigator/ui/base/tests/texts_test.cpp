@@ -200,6 +200,7 @@ const std::map<std::string, int> kArguments = {
     {"uiftxts HIDE_CLSS_TXT", 1},
     {"uiftxts HIDE_OBJ_BRANCH_TXT", 3},
     {"uiftxts HIDE_OBJ_TXT", 3},
+    {"uiftxts LIST_WAIT_TXT", 1},   // the number of lines being listed
     {"uiftxts M_FROM_N_FORMAT_TXT", 2},
     {"uiftxts M_FS_FROM_N_CLS_FORMAT_TXT", 2},
     {"uiftxts M_GFS_FROM_N_FORMAT_TXT", 2},

@@ -298,6 +298,11 @@ public:
     explicit CallTreeEntry(CallTreeView *v) : view(v) { view->entry = this; }
     ~CallTreeEntry() override { delete view; }
     VWindow *window() override { return view; }
+    void showfunction(void *function) override
+    {
+        if (function)
+            view->showfunction(*static_cast<Sp<ApdFunction> *>(function));
+    }
     CallTreeView *view;
 };
 

@@ -13,6 +13,7 @@
 #include <navkit/navkit.h>
 #include <navviews/windowidmgr.h>
 #include <navwidgets/eggtimer.h>
+#include <navwidgets/panel.h>
 #include <navwidgets/icons.h>
 #include <navwidgets/listbox.h>
 #include <views/vnotifier.h>
@@ -113,6 +114,11 @@ void DisplayHost::bring_up(DisplayMgr &mgr, DisplayViewKind kind)
 {
     if (!mgr.count(kind))
         mgr.open(kind);
+}
+
+DisplayView *DisplayHost::bring_up_function_calltree(DisplayMgr &mgr, void *function)
+{
+    return mgr.count(kViewCallTree) ? nullptr : mgr.functiontree(function);
 }
 
 // ---- the application database's defaults -----------------------------------
@@ -404,6 +410,9 @@ DisplayView *DisplayMgr::open(DisplayViewKind kind, const DisplayViewRequest &re
                     view_icons->setIconForView(app, info.iconKind);
         }
     }
+    // Defaults give several kinds one place (100, 100): a window opened
+    // on another is moved on, so that neither hides the other whole.
+    place_clear(v);
     // A per-thread view made after the run completed shows the finished run.
     if (completedD && (kind == kViewMessages || kind == kViewStack)) {
         v->run();
@@ -414,6 +423,21 @@ DisplayView *DisplayMgr::open(DisplayViewKind kind, const DisplayViewRequest &re
     if ((kind == kViewStack || kind == kViewFullStack) && slotsD[kViewSource].single)
         slotsD[kViewSource].single->select_msg_on_stack();
     return v;
+}
+
+void DisplayMgr::place_clear(DisplayView *v)
+{
+    VWindow *w = v ? v->window() : nullptr;
+    if (!w)
+        return;
+    std::vector<VWindow *> others;
+    if (hostD && hostD->main_window())
+        others.push_back(hostD->main_window());
+    for (int k = 0; k < kViewKinds; ++k)
+        for (int i = 0, n = count(DisplayViewKind(k)); i < n; ++i)
+            if (DisplayView *o = view(DisplayViewKind(k), i); o && o != v && o->window())
+                others.push_back(o->window());
+    navwidgets::cascade_clear_of(w, others);
 }
 
 DisplayView *DisplayMgr::sourcedisplay()
@@ -454,6 +478,21 @@ void DisplayMgr::showclass(const char *name)
     std::string copy = name ? name : "";
     if (DisplayView *v = brought_up(*this, kViewClass))
         v->showclass(copy.c_str());
+}
+
+void DisplayMgr::showfunction(void *function)
+{
+    DisplayView *v = hostD ? hostD->bring_up_function_calltree(*this, function)
+                           : DisplayHost().bring_up_function_calltree(*this, function);
+    if (!v)
+        v = view(kViewCallTree, 0);
+    if (!v)
+        return;
+    if (VWindow *w = v->window()) {
+        deiconiseWindow(w);
+        w->bringToTop();
+    }
+    v->showfunction(function);
 }
 
 DisplayView *DisplayMgr::class_view_up() { return brought_up(*this, kViewClass); }

@@ -16,6 +16,7 @@
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
 #include <navwidgets/ltoolbar.h>
+#include <navwidgets/panel.h>
 #include <navwidgets/tbars.h>
 #include <views/vstring.h>
 
@@ -276,6 +277,17 @@ FilterView::FilterView(DisplayMgr *dm, ApplicationDatabase *db)
     else
         list->attachWin(AttachTop, AttachFrame, kBarHeight);
     frameChildren(-1, -1, 0);
+    // The width kept by the user stands; the first opening is as wide as
+    // the title and the bars need in the fonts the server gave (120 pixels
+    // cut the title "Filter files").
+    if (profile_int(kSection, "w", -1) < 0) {
+        int needed = navwidgets::width_for_contents(this);
+        if (needed > w) {
+            w = needed;
+            move(x, y, w, h);
+            frameChildren(-1, -1, 0);
+        }
+    }
     list->fill_from_dir(directory_.c_str());
     enableoptions(1);
     halted_ = 1;

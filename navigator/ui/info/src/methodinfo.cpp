@@ -18,6 +18,7 @@
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
 #include <navwidgets/panel.h>
+#include <navwidgets/pleasewait.h>
 #include <navwidgets/tbars.h>
 #include <views/vdialog.h>
 #include <views/vnotifier.h>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 extern VClass InfoCls;
 V_DEFINE_CLASS(MethodInfo, Info)
@@ -39,6 +41,10 @@ const char kSection[] = "Method Information";
 constexpr int kIndent = 5;
 constexpr int kToolBarHeight = 35;
 constexpr int kCheckBarHeight = 30;
+// Lists longer than this show the wait box while they fill, its dots
+// moved every kFillTick lines.
+constexpr int kQuietFill = 2000;
+constexpr int kFillTick = 250;
 
 // Menus of "methinfj", by number.
 enum { kMenuActions = 0, kMenuFind = 1, kMenuPopup = 2, kMenuCrossRef = 3, kMenuCrossRefPopup = 4 };
@@ -249,28 +255,12 @@ void MethodInfo::create_toolbar()
             button->set_callback(this, b.second);
 }
 
-// The width a toggle needs to show its label whole beside its indicator:
-// the label in the toggle's own fonts, the indicator and the gap to it, and
-// the margins, shadow and highlight frame on both sides.
-static int label_width(Widget toggle)
-{
-    if (!toggle)
-        return 0;
-    XmString label = nullptr;
-    XmRenderTable table = nullptr;
-    Dimension indicator = 0, spacing = 0, margin = 0, left = 0, right = 0, shadow = 0, highlight = 0;
-    XtVaGetValues(toggle, XmNlabelString, &label, XmNrenderTable, &table, XmNindicatorSize, &indicator, XmNspacing,
-                  &spacing, XmNmarginWidth, &margin, XmNmarginLeft, &left, XmNmarginRight, &right,
-                  XmNshadowThickness, &shadow, XmNhighlightThickness, &highlight, NULL);
-    int text = label && table ? int(XmStringWidth(table, label)) : 0;
-    if (label)
-        XmStringFree(label);
-    return text + indicator + spacing + left + right + 2 * (margin + shadow + highlight);
-}
-
 void MethodInfo::create_checkbar(int y)
 {
-    checkbar = new VToolBar(VFrame(0, y, 400, kCheckBarHeight), this);
+    // As wide as the window (the attachments keep it so), or as its boxes.
+    int ww = 0, wh = 0;
+    clientSize(&ww, &wh);
+    checkbar = new VToolBar(VFrame(0, y, std::max(ww, 1), kCheckBarHeight), this);
     checkbar_font_ = new VFont(global_vizo_fontface, profile_int("CheckBox", "fontsize", 12));
     (void)pixel_point_size_equal("CheckBox", 1);
     struct Box {
@@ -294,14 +284,10 @@ void MethodInfo::create_checkbar(int y)
     int next = 0;
     for (int i = 0; i < n; ++i) {
         const Box &b = first[i];
-        int x = std::max(b.x, next);
-        auto *box = new VCheckBox(VFrame(x, 5, b.w, 20), checkbar, nullptr, StyleAutoToggle,
+        auto *box = new VCheckBox(VFrame(std::max(b.x, next), 5, b.w, 20), checkbar, nullptr, StyleAutoToggle,
                                   table_string(1, b.label).c_str());
         navwidgets::setControlFont(box, checkbar_font_);
-        int w = std::max(b.w, label_width(box->widget()));
-        if (Widget t = box->widget(); t && (w != int(t->core.width) || x != int(t->core.x)))
-            XtConfigureWidget(t, Position(x), t->core.y, Dimension(w), t->core.height, t->core.border_width);
-        next = x + w;
+        next = navwidgets::fit_check_box(box, b.x, b.w, next);
         box->check(true);
         box->uponClick(this, methodOf(MethodInfo, checkbox_clicked));
         boxes_[b.box] = box;
@@ -361,7 +347,19 @@ void MethodInfo::fill_listbox()
     int n = functions ? functions->count() : 0;
     fn_to_line_.assign(size_t(n), -1);
     line_to_fn_.assign(size_t(n) + 3, -1);
+    // A long list (all of a large program's functions take seconds) is
+    // told while it fills: the wait box, its dots moving, and the windows
+    // drawn meanwhile, so that the new window does not stand there empty
+    // as if dead. No other event runs: the window may be half built.
+    std::unique_ptr<PleaseWait> wait;
+    if (n > kQuietFill) {
+        GString text;
+        text.gsprintf(GStringTables::GetGString(1, "LIST_WAIT_TXT"), n);
+        wait = centred_wait(this, text.text() ? text.text() : "");
+    }
     for (int i = 0; i < n; ++i) {
+        if (wait && i % kFillTick == 0)
+            wait->tick_drawing();
         Sp<ApdFunction> &f = functions->function(i);
         std::string text = declaration_mode ? (f->qualified_name() ? f->qualified_name() : "")
                                             : (f->name() ? f->name() : "");
@@ -609,8 +607,11 @@ long MethodInfo::call_tree(VObject &)
 {
     Sp<ApdFunction> *f = function_at(popup_line);
     auto *dm = static_cast<DisplayMgr *>(display_manager);
+    // Through the main window's switch, so that the Display menu's tick
+    // and the tool bar's button show the call tree; an open call tree
+    // shows the function instead of a second one opening.
     if (f && dm)
-        dm->functiontree(f);   // the call tree takes the function's handle
+        dm->showfunction(f);   // the call tree takes the function's handle
     return 1;
 }
 

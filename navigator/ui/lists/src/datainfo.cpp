@@ -13,6 +13,7 @@
 #include <views/vdialog.h>
 #include <views/vstring.h>
 
+#include <algorithm>
 #include <memory>
 
 extern VClass InfoCls;
@@ -131,7 +132,11 @@ void DataInfo::exit(VMenuItem *)
 
 void DataInfo::create_checkbar(int y)
 {
-    checkbar = new VToolBar(VFrame(0, y, 400, kBarHeight), this);
+    // As wide as the window (the attachments keep it so); each box as
+    // wide as its label needs.
+    int ww = 0, wh = 0;
+    clientSize(&ww, &wh);
+    checkbar = new VToolBar(VFrame(0, y, std::max(ww, 1), kBarHeight), this);
     checkbox_font_ = new VFont(global_vizo_fontface, profile_int("CheckBox", "fontsize", 12));
     const struct {
         VCheckBox **box;
@@ -142,10 +147,12 @@ void DataInfo::create_checkbar(int y)
         {&protected_box, 65, 80, kProtected, "DM_PROTECTED_TXT"},
         {&public_box, 145, 55, kPublic, "DM_PUBLIC_TXT"},
     };
+    int next = 0;
     for (auto &b : boxes) {
-        *b.box = new VCheckBox(VFrame(b.x, 5, b.w, 20), checkbar, nullptr, StyleAutoToggle,
+        *b.box = new VCheckBox(VFrame(std::max(b.x, next), 5, b.w, 20), checkbar, nullptr, StyleAutoToggle,
                                listwin::text(1, b.label).c_str());
         navwidgets::setControlFont(*b.box, checkbox_font_);
+        next = navwidgets::fit_check_box(*b.box, b.x, b.w, next);
         (*b.box)->check(true);
         (*b.box)->uponClick(this, methodOf(DataInfo, redraw_listbox));
     }

@@ -20,7 +20,9 @@
 #include <views/vdialog.h>
 #include <views/vnotifier.h>
 
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 
 int vizo_quit = 0;
 
@@ -80,6 +82,28 @@ int MainView::exit_now()
     if (exe_loaded) {
         VObject none;
         pause(none);
+    }
+    // Asked to end by SIGTERM (a logout, a kill): nobody may be there to
+    // answer, so nothing is asked; the settings are saved as the
+    // question's default answer would have them, and standard error says
+    // so. The windows are not taken apart: the signal may come while a
+    // dialog's own loop runs (the exit's question, a file dialog), under
+    // which they cannot go; the process ends once the engine is let go.
+    if (signal_handler && signal_handler->ending_on_request()) {
+        // A changed activity set needs a name chosen in a file dialog.
+        if (displaymgr && displaymgr->setChangedD)
+            fprintf(stderr, "ruduvoz: the changed activity set is not saved\n");
+        if (exe_loaded)
+            saveClusters();
+        {
+            KitProfileBatch batch;
+            savesettings();
+        }
+        FlushProfile(inifile);
+        fprintf(stderr, "ruduvoz: the settings are saved in %s\n", inifile ? inifile : ".ruduvozrc");
+        unload_everything(this);
+        fflush(nullptr);
+        _exit(0);
     }
     // A changed activity set is offered for saving first; Cancel there
     // abandons the exit.

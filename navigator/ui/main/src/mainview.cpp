@@ -154,6 +154,14 @@ public:
         else
             DisplayHost::bring_up(mgr, kind);
     }
+    DisplayView *bring_up_function_calltree(DisplayMgr &mgr, void *function) override
+    {
+        if (view_->view_open(kViewCallTree))
+            return nullptr;
+        view_->toggle_view(kViewCallTree, function);
+        int n = mgr.count(kViewCallTree);
+        return n ? mgr.view(kViewCallTree, n - 1) : nullptr;
+    }
     void view_unavailable(DisplayViewKind kind) override { view_->not_yet(display_view_kind(kind).name); }
     // The run buttons speak of the replay while one lasts.
     void change_button_prompts(int replay) override

@@ -55,7 +55,7 @@ bool MainView::view_open(DisplayViewKind kind) const
     return t && main_control && main_control->down[t->flag];
 }
 
-void MainView::toggle_view(DisplayViewKind kind)
+void MainView::toggle_view(DisplayViewKind kind, void *function)
 {
     const Toggle *t = toggle_of(kind);
     if (!t || !main_control || !displaymgr)
@@ -68,13 +68,15 @@ void MainView::toggle_view(DisplayViewKind kind)
         if (kind == kViewFunctionList)
             request.pattern = "";   // every function
         if (kind == kViewCallTree)
-            request.subject = &no_function;
+            request.subject = function ? function : &no_function;
         // The Filter Files window is kept while hidden: shown again.
         if (kind == kViewFilter)
             displaymgr->filterview();
         // Beside the main window rather than over it.
-        else if (DisplayView *v = displaymgr->open(kind, request))
+        else if (DisplayView *v = displaymgr->open(kind, request)) {
             navwidgets::place_beside(v->window(), this);
+            displaymgr->place_clear(v);
+        }
     }
     if (menus)
         menus->check(kDisplayMenu, open ? 0 : 1, 1, t->entry);

@@ -668,7 +668,8 @@ TEST(RuduvozSignals, TerminationAndInterruptEndWithStatusZero)
         std::vector<std::string> buttons;   // what the user answers, in order
         bool cancel;                        // the settings question offers Cancel
     } cases[] = {
-        {SIGTERM, {"OK", "No"}, true},
+        // A termination (a logout, a kill) asks nothing and saves.
+        {SIGTERM, {}, true},
         // An interrupt forces the exit: no Cancel.
         {SIGINT, {"No"}, false},
     };

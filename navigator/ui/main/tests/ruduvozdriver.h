@@ -403,6 +403,14 @@ public:
                    5000) &&
                click(item, within);
     }
+    // Whether a Display menu entry (a toggle of that name) is ticked.
+    bool ticked(const std::string &entry)
+    {
+        for (auto &w : parse(dump()))
+            if (w.name == entry && w.cls == "XmToggleButton")
+                return w.line.find("[x]") != std::string::npos;
+        return false;
+    }
     // Whether a shown widget carries the label.
     bool shows(const std::string &label)
     {
@@ -865,5 +873,16 @@ public:
         return cut;
     }
 };
+
+// A small C++ project in the test's work directory: its project file.
+inline std::string smallProject(Ruduvoz &r)
+{
+    mkdir(r.work.file("src").c_str(), 0700);
+    r.work.write("src/shape.cpp", "class Shape { public: virtual int area(); };\n"
+                                  "class Circle : public Shape { public: int area(); };\n"
+                                  "int Shape::area() { return 0; }\nint Circle::area() { return 3; }\n"
+                                  "int main() { Circle c; return c.area(); }\n");
+    return r.work.write("one.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+}
 
 }  // namespace ruduvoztest

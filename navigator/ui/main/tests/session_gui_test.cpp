@@ -9,23 +9,13 @@
 #include <dirent.h>
 #include <sys/wait.h>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 
 using namespace ruduvoztest;
 
 namespace {
-
-// A small C++ project in the test's work directory: its project file.
-std::string smallProject(Ruduvoz &r)
-{
-    mkdir(r.work.file("src").c_str(), 0700);
-    r.work.write("src/shape.cpp", "class Shape { public: virtual int area(); };\n"
-                                  "class Circle : public Shape { public: int area(); };\n"
-                                  "int Shape::area() { return 0; }\nint Circle::area() { return 3; }\n"
-                                  "int main() { Circle c; return c.area(); }\n");
-    return r.work.write("one.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
-}
 
 // A view the Display menu opens: its entry, the X name of its window (the
 // window's class instance) and the menu and item of its own that close it
@@ -69,13 +59,7 @@ protected:
         return 0;
     }
     // The view's Display entry: whether it is ticked.
-    static bool ticked(Ruduvoz &r, const std::string &entry)
-    {
-        for (auto &w : parse(r.dump()))
-            if (w.name == entry && w.cls == "XmToggleButton")
-                return w.line.find("[x]") != std::string::npos;
-        return false;
-    }
+    static bool ticked(Ruduvoz &r, const std::string &entry) { return r.ticked(entry); }
     // Opened through its Display entry; a question the opening asks (the
     // call tree's function) is answered with Cancel.
     static bool open(Ruduvoz &r, const ViewKind &v)
@@ -846,9 +830,10 @@ TEST_P(Engine, EveryEngineLetGoOfIsReaped)
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
 
-// Requests to end: a second one, no answer within 30 s, or a hang-up once
-// the display is gone end the program at once with the signal's number,
-// saving nothing.
+// Requests to end. A SIGTERM (a logout, a kill) asks nothing: the settings
+// are saved as the exit question's default answer would have them and the
+// program ends at once, saying so on standard error. A hang-up once the
+// display is gone ends at once with the signal's number, saving nothing.
 class Ending : public Views {
 protected:
     // Started, with a setting in the profile that a save would rewrite.
@@ -859,34 +844,73 @@ protected:
     }
     // The exit status of a wait status (-1: not ended, or by a signal).
     static int exitStatus(int status) { return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+    // `kill -TERM` as a user's shell or a logout sends it; the program is
+    // watched ending meanwhile: whether a question box came up on the way.
+    static bool terminatedWithoutAsking(Ruduvoz &r, int *status)
+    {
+        EXPECT_EQ(shell("kill -TERM " + std::to_string(r.p->pid())), "");
+        bool asked = false;
+        // Ended well within the 30 s that the old wait for an answer took.
+        r.xwatch->waitFor([&] {
+            if (r.p->running() && r.window(tableText("uifttls", "EXITING_TITLE", {"Ruduvoz"})) != 0)
+                asked = true;
+            return !r.p->running();
+        }, 15000);
+        *status = r.p->wait(milliseconds(5000));
+        return !asked;
+    }
 };
 
-TEST_P(Ending, ASecondTerminationEndsAtOnceAndSavesNothing)
+TEST_P(Ending, ATerminationSavesTheSettingsAndEndsWithoutAsking)
 {
     Ruduvoz r(GetParam());
     ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
-    std::string before = r.profile();
-    r.p->signal(SIGTERM);
-    // The first is told, and the user may answer.
-    ASSERT_TRUE(r.until([&] { return !r.message().empty(); })) << r.dump();
-    r.shot(std::string("termination-warning") + (GetParam() ? "-mwm" : ""));
-    r.p->signal(SIGTERM);
-    EXPECT_EQ(exitStatus(r.p->wait(milliseconds(10000))), SIGTERM) << r.p->log();
-    EXPECT_EQ(r.profile(), before);
+    ASSERT_EQ(r.profile().find("Main View Size:"), std::string::npos) << r.profile();
+    int status = -1;
+    EXPECT_TRUE(terminatedWithoutAsking(r, &status)) << "the exit question came up";
+    EXPECT_EQ(exitStatus(status), 0) << r.p->log();
+    // Saved as Yes saves them: the main window's place joins the settings
+    // kept before, and the user is told where they went.
+    std::string saved = r.profile();
+    EXPECT_NE(saved.find("Main View Size:"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Preferences dialog:editor = myeditor"), std::string::npos) << saved;
+    EXPECT_NE(r.p->log().find(tableText("uifmsgs", "TERMINATION_SIGNAL_MSG", {"Ruduvoz", "Ruduvoz"})),
+              std::string::npos) << r.p->log();
+    EXPECT_NE(r.p->log().find("the settings are saved in " + r.home.file(".ruduvozrc")), std::string::npos)
+        << r.p->log();
 }
 
-TEST_P(Ending, NoAnswerWithinThirtySecondsEndsAndSavesNothing)
+// A dialog up when a logout comes, the exit's own question (File/Exit) or
+// a file dialog (File/Open Project...): nobody answers it, and the program
+// ends all the same, settings saved.
+TEST_P(Ending, ATerminationWhileADialogIsUpEndsWithoutAnAnswer)
 {
-    Ruduvoz r(GetParam());
-    ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
-    std::string before = r.profile();
-    auto asked = std::chrono::steady_clock::now();
-    r.p->signal(SIGTERM);
-    ASSERT_TRUE(r.until([&] { return !r.message().empty(); })) << r.dump();
-    // Nobody answers (as after `timeout 8 ruduvoz` or a logout).
-    EXPECT_EQ(exitStatus(r.p->wait(milliseconds(60000))), SIGTERM) << r.p->log();
-    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::seconds(29));
-    EXPECT_EQ(r.profile(), before);
+    struct Case {
+        const char *item, *shot;
+        std::function<bool(Ruduvoz &)> up;
+    } cases[] = {
+        {"Exit", "termination-while-asking",
+         [](Ruduvoz &r) { return r.until([&] { return r.message() == "Save the settings before leaving?"; }, 4000); }},
+        {"Open Project...", "termination-in-a-file-dialog",
+         [](Ruduvoz &r) { return r.waitWindow(titleOf("OPEN_PROJECT_TITLE"), 4000); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        Ruduvoz r(GetParam());
+        ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
+        bool up = false;
+        for (int attempt = 0; attempt < 4 && !up; ++attempt) {
+            up = r.menu("File", c.item) && c.up(r);
+            if (!up)
+                r.xdo("key Escape");
+        }
+        ASSERT_TRUE(up) << r.dump();
+        r.shot(std::string(c.shot) + (GetParam() ? "-mwm" : ""));
+        EXPECT_EQ(shell("kill -TERM " + std::to_string(r.p->pid())), "");
+        EXPECT_EQ(exitStatus(r.p->wait(milliseconds(15000))), 0) << r.p->log();
+        EXPECT_NE(r.profile().find("Main View Size:"), std::string::npos) << r.profile();
+        EXPECT_EQ(r.p->log().find("munmap"), std::string::npos) << r.p->log();
+    }
 }
 
 TEST_P(Ending, AHangUpWithTheDisplayGoneEndsAtOnce)

@@ -133,11 +133,7 @@ std::unique_ptr<PleaseWait> search_wait(VWindow *parent, int files, const char *
         return nullptr;
     GString text;
     text.gsprintf(GStringTables::GetGString(1, "FIND_WAIT_TXT"), files, pattern);
-    int sw = 0, sh = 0;
-    notifier.getScreenSize(&sw, &sh);
-    auto wait = std::make_unique<PleaseWait>(parent, std::max(0, sw / 2 - 150), std::max(0, sh / 2 - 60), 300, 120,
-                                             table_string(0, "PLEASE_WAIT_TITLE").c_str(), nullptr, nullptr,
-                                             text.text() ? text.text() : pattern);
+    auto wait = centred_wait(parent, text.text() ? text.text() : pattern);
     wait->tick();
     return wait;
 }

@@ -1,6 +1,13 @@
 #include "navwidgets/panel.h"
 
 #include <Xm/Xm.h>
+#include <Xm/CascadeB.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ToggleB.h>
+#include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
 
 #include <navbase/errhand.h>
 #include <navbase/gstring.h>
@@ -9,6 +16,7 @@
 #include <views/vnotifier.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 namespace navwidgets {
@@ -120,6 +128,153 @@ void place_beside(VWindow *window, VWindow *opener)
     }
     if (bx != wx || by != wy)
         window->move(bx, by, ww, wh);
+}
+
+namespace {
+// The width a toggle needs to show its label whole beside its indicator:
+// the label in the toggle's own fonts, the indicator and the gap to it, and
+// the margins, shadow and highlight frame on both sides.
+int label_width(Widget toggle)
+{
+    if (!toggle)
+        return 0;
+    XmString label = nullptr;
+    XmRenderTable table = nullptr;
+    Dimension indicator = 0, spacing = 0, margin = 0, left = 0, right = 0, shadow = 0, highlight = 0;
+    XtVaGetValues(toggle, XmNlabelString, &label, XmNrenderTable, &table, XmNindicatorSize, &indicator, XmNspacing,
+                  &spacing, XmNmarginWidth, &margin, XmNmarginLeft, &left, XmNmarginRight, &right,
+                  XmNshadowThickness, &shadow, XmNhighlightThickness, &highlight, NULL);
+    int text = label && table ? int(XmStringWidth(table, label)) : 0;
+    if (label)
+        XmStringFree(label);
+    return text + indicator + spacing + left + right + 2 * (margin + shadow + highlight);
+}
+}  // namespace
+
+int fit_check_box(VWindow *box, int x, int w, int next)
+{
+    x = std::max(x, next);
+    Widget t = box ? box->widget() : nullptr;
+    if (!t)
+        return x + w;
+    w = std::max(w, label_width(t));
+    if (w != int(t->core.width) || x != int(t->core.x))
+        XtConfigureWidget(t, Position(x), t->core.y, Dimension(w), t->core.height, t->core.border_width);
+    return x + w;
+}
+
+namespace {
+// Where a shown window's frame stands; false for one not shown.
+bool shown_at(VWindow *window, int *x, int *y)
+{
+    Widget shell = window ? window->outer() : nullptr;
+    if (!shell || !XtIsRealized(shell))
+        return false;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &a) || a.map_state == IsUnmapped)
+        return false;
+    return VWindow::frameOrigin(shell, x, y);
+}
+}  // namespace
+
+void cascade_clear_of(VWindow *window, const std::vector<VWindow *> &others)
+{
+    const int near = 8, dx = 10, dy = 25;
+    int x = 0, y = 0;
+    if (!shown_at(window, &x, &y))
+        return;
+    std::vector<std::pair<int, int>> taken;
+    for (VWindow *o : others) {
+        int ox = 0, oy = 0;
+        if (o && o != window && shown_at(o, &ox, &oy))
+            taken.push_back({ox, oy});
+    }
+    int sw = 0, sh = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+    notifier.getScreenSize(&sw, &sh);
+    window->getAbs(&wx, &wy, &ww, &wh);
+    auto hides = [&](int at_x, int at_y) {
+        for (auto [ox, oy] : taken)
+            if (std::abs(ox - at_x) <= near && std::abs(oy - at_y) <= near)
+                return true;
+        return false;
+    };
+    int nx = x, ny = y;
+    // Bounded: a screen full of windows leaves the last place tried.
+    for (size_t step = 0; step <= taken.size() && hides(nx, ny); ++step) {
+        if (nx + dx + ww > sw || ny + dy + wh > sh)
+            break;
+        nx += dx, ny += dy;
+    }
+    if (nx != x || ny != y)
+        window->move(nx, ny, -1, -1);
+}
+
+namespace {
+// The right edge, in the shell's pixels, of every managed widget below w
+// (a menu bar's at the width it asks for).
+void widest(Widget w, Widget shell, int *right, XmRenderTable *font)
+{
+    if (!w || (w != shell && !XtIsManaged(w)))
+        return;
+    if (XmIsRowColumn(w)) {
+        unsigned char type = 0;
+        XtVaGetValues(w, XmNrowColumnType, &type, NULL);
+        if (type == XmMENU_BAR) {
+            XtWidgetGeometry wanted{};
+            XtQueryGeometry(w, nullptr, &wanted);
+            Position x = 0, y = 0;
+            XtTranslateCoords(w, 0, 0, &x, &y);
+            Position sx = 0, sy = 0;
+            XtTranslateCoords(shell, 0, 0, &sx, &sy);
+            *right = std::max(*right, int(x - sx) + int(wanted.width));
+            // The menu titles' font: the bar's first button's.
+            CompositeWidget bar = reinterpret_cast<CompositeWidget>(w);
+            if (!*font && bar->composite.num_children > 0)
+                XtVaGetValues(bar->composite.children[0], XmNrenderTable, font, NULL);
+            return;
+        }
+    }
+    if (w != shell && XtIsWidget(w) && !XtIsShell(w) && XmIsPrimitive(w)) {
+        Position x = 0, y = 0, sx = 0, sy = 0;
+        XtTranslateCoords(w, 0, 0, &x, &y);
+        XtTranslateCoords(shell, 0, 0, &sx, &sy);
+        // Lists and text lines take the room they are given: only what
+        // has a size of its own counts (buttons, labels, toggles).
+        if (XmIsPushButton(w) || XmIsToggleButton(w) || XmIsLabel(w) || XmIsCascadeButton(w))
+            *right = std::max(*right, int(x - sx) + int(w->core.width));
+    }
+    if (XtIsComposite(w)) {
+        CompositeWidget c = reinterpret_cast<CompositeWidget>(w);
+        for (Cardinal i = 0; i < c->composite.num_children; ++i)
+            widest(c->composite.children[i], shell, right, font);
+    }
+}
+}  // namespace
+
+int width_for_contents(VWindow *window)
+{
+    Widget top = window ? window->outer() : nullptr;
+    if (!top)
+        return 0;
+    char *title = nullptr;
+    if (XtIsShell(top))
+        XtVaGetValues(top, XtNtitle, &title, NULL);
+    int right = 0;
+    XmRenderTable font = nullptr;
+    widest(top, top, &right, &font);
+    int needed = right + 4;
+    if (title && *title && font) {
+        XmString t = XmStringCreateLocalized(const_cast<char *>(title));
+        Dimension tw = 0, th = 0;
+        XmStringExtent(font, t, &tw, &th);
+        XmStringFree(t);
+        // A window manager puts a menu button before the title and two
+        // after it, each about a title's line high plus its frame, and a
+        // border on each side.
+        int button = int(th) + 8;
+        needed = std::max(needed, int(tw) + 3 * button + 2 * 8 + 16);
+    }
+    return needed;
 }
 
 }  // namespace navwidgets

@@ -3,7 +3,11 @@
 
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <string>
+
+#include "navwidgets/ltoolbar.h"
+#include <views/vnotifier.h>
 
 V_DEFINE_CLASS(PleaseWait, VDialog)
 
@@ -50,6 +54,24 @@ void PleaseWait::tick()
     // A handler run here may delete this dialog: nothing of it is touched
     // after the yield.
     notifier.yield();
+}
+
+void PleaseWait::tick_drawing()
+{
+    draw();
+    if (widget_)
+        XmUpdateDisplay(widget_);
+}
+
+std::unique_ptr<PleaseWait> centred_wait(VWindow *parent, const char *message, int w, int h)
+{
+    int sw = 0, sh = 0;
+    notifier.getScreenSize(&sw, &sh);
+    auto wait = std::make_unique<PleaseWait>(parent, std::max(0, (sw - w) / 2), std::max(0, (sh - h) / 2), w, h,
+                                             table_string(0, "PLEASE_WAIT_TITLE").c_str(), nullptr, nullptr,
+                                             message);
+    wait->tick_drawing();
+    return wait;
 }
 
 void PleaseWait::draw()

@@ -58,14 +58,18 @@ public:
     // Prepared at start-up so that handlers need not allocate.
     void prepare_lines();
 
-    // Ending on request (SIGTERM, SIGHUP) while the user can answer: the
-    // reaction asks through the exit path. Without an answer within
-    // `answer_seconds`, at a second SIGTERM or SIGHUP, or at a SIGHUP once
-    // the display is gone, the program ends at once with the signal's
+    // Ending on request (SIGTERM): a logout or a kill waits for nobody, so
+    // the reaction tells on standard error and runs the exit path, which
+    // asks nothing while `ending_on_request` holds (it saves the settings
+    // as its question's default answer would). Should that exit not end
+    // within `answer_seconds`, at a second SIGTERM or SIGHUP, or at one
+    // once the display is gone, the program ends at once with the signal's
     // number as its status, saving nothing.
+    bool ending_on_request() const { return end_requested_ != 0; }
     void set_display_fd(int fd) { display_fd_ = fd; }
     void set_answer_seconds(unsigned s) { answer_seconds_ = s; }
-    // The user answered the exit's question: no more waiting for one.
+    // The exit's question was answered (or the exit saved without one):
+    // no more waiting.
     void answered();
 
 private:
@@ -78,6 +82,7 @@ private:
     int swansongs_ = 0;
     int interrupts_ = 0;
     volatile sig_atomic_t in_handler_ = 0;
+    int end_requested_ = 0;   // the exit under way was asked for by SIGTERM
     char *reserve_;
     const char *program_;
     void (*exit_)();

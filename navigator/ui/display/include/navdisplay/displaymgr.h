@@ -109,6 +109,9 @@ public:
     virtual void showclass(const char *) {}
     // The file list selects the file of that 64-bit id.
     virtual void showfile(long long) {}
+    // A call tree selects the function (its Sp<ApdFunction> handle),
+    // adding it as a root when it has no node of it.
+    virtual void showfunction(void *) {}
     // The Class View selects the classes of these names (a cluster's);
     // replace 1 deselects every other class first, 0 adds to the selection.
     virtual void highlight_classes(const std::vector<std::string> &, int) {}
@@ -196,6 +199,10 @@ public:
     virtual void view_switch_off(DisplayMgr &mgr, DisplayViewKind kind);
     // Opens a kind through the switch when it is closed (showclass, showfile).
     virtual void bring_up(DisplayMgr &mgr, DisplayViewKind kind);
+    // Opens the call tree on a function (its Sp<ApdFunction> handle)
+    // through the switch when none is open, and answers the new view;
+    // with one open already, answers none and does nothing.
+    virtual DisplayView *bring_up_function_calltree(DisplayMgr &mgr, void *function);
     // A view kind asked for whose window this release does not build:
     // the user is told rather than left with a click that does nothing.
     virtual void view_unavailable(DisplayViewKind) {}
@@ -305,6 +312,10 @@ public:
     void showclass(const char *name);
     // The same for a file (its 64-bit id) in the file list.
     void showfile(long long file);
+    // The call tree brought up through the main window's switch (so that
+    // its entry and button follow), raised, and showing the function (its
+    // Sp<ApdFunction> handle); with call trees open, the first one.
+    void showfunction(void *function);
     // Brings up the Class View the same way and selects the classes there
     // (replace: see DisplayView::highlight_classes).
     void highlight_classes(ApdClasses *classes, int replace);
@@ -370,6 +381,9 @@ public:
     void reset_cursor(int shape) { set_cursor(shape, 0); }
 
     // ---- queries -------------------------------------------------------
+    // A view's window just opened moved clear of the other shown windows
+    // of the program that stand exactly where it does (cascaded).
+    void place_clear(DisplayView *v);
     DisplayView *view(DisplayViewKind kind, int i = 0) const;
     int count(DisplayViewKind kind) const;
     DisplayViewKind kind_of(const DisplayView *view) const;   // kViewKinds: not ours

@@ -231,7 +231,9 @@ public:
     // whether it is open (its button is down), and its toggle.
     static bool project_view(DisplayViewKind kind);
     bool view_open(DisplayViewKind kind) const;
-    void toggle_view(DisplayViewKind kind);
+    // The call tree's opening may name its function (an Sp<ApdFunction>
+    // handle; none: the user chooses).
+    void toggle_view(DisplayViewKind kind, void *function = nullptr);
     // Opens a view from another view, leaving an open one as it is.
     void bring_up_view(DisplayViewKind kind);
     // The please-wait dialog the views borrow: a new one replaces the open

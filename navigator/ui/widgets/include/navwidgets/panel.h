@@ -4,6 +4,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <vector>
+
 class VWindow;
 class VFont;
 
@@ -23,5 +25,20 @@ void tell(const char *title, const char *text, VWindow *parent = nullptr);
 // quarter or more) is moved beside it: to its right, else below, left or
 // above, wherever it fits on the screen; where it fits nowhere it stays.
 void place_beside(VWindow *window, VWindow *opener);
+// A window just opened whose window manager frame stands where another
+// shown window's does (their top-left corners a few pixels apart or less)
+// moves on by 10 pixels right and 25 down, as the per-thread views
+// cascade, until it stands clear of all of them on the screen.
+void cascade_clear_of(VWindow *window, const std::vector<VWindow *> &others);
+// A check box of a bar at x (or at `next`, the right edge of the box
+// before it, when that lies further right) and w wide, or wider when its
+// label needs more in the toggle's own fonts (a 12-point face on a
+// 100-dpi screen cut "Private" to "Priva"); answers its right edge.
+int fit_check_box(VWindow *box, int x, int w, int next);
+// The width a top window needs to show its menu bar, the widgets of its
+// bars and its title whole (the title in the window's own menu font, with
+// room for a window manager's frame and buttons beside it), in pixels;
+// the title is the shell's own.
+int width_for_contents(VWindow *window);
 
 }  // namespace navwidgets

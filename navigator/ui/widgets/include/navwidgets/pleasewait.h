@@ -4,6 +4,8 @@
 // calls tick(), which lets pending events (the cancel click) run.
 #pragma once
 
+#include <memory>
+
 #include <views/vdialog.h>
 #include <views/vrsc.h>
 
@@ -18,6 +20,10 @@ public:
     // Advances the dots and runs pending events. The dialog may be deleted
     // by a handler run here; tick() touches nothing of it afterwards.
     void tick();
+    // Advances the dots and draws what every window of the program has
+    // pending to draw, but runs no other event: for long work inside what
+    // may not be entered again (a window still being built).
+    void tick_drawing();
     bool close() override;
     long close_callback(VObject &);
     int paint() override;
@@ -41,3 +47,7 @@ private:
 };
 
 extern VClass PleaseWaitCls;
+
+// The wait box for long work, centred on the screen, titled
+// PLEASE_WAIT_TITLE, with the message given; shown and drawn at once.
+std::unique_ptr<PleaseWait> centred_wait(VWindow *parent, const char *message, int w = 300, int h = 120);
