@@ -634,8 +634,11 @@ VCheckBox::VCheckBox(const VFrame &frame, VWindow *parent, const char *name, lon
 void VCheckBox::build(Widget pw)
 {
     XmString s = xms(text_.gets());
+    // A set box shows Motif's check mark in the text's colour: its fill
+    // alone (the select colour, a shade darker than a grey background)
+    // left a set box hard to tell from an unset one.
     Widget w = XtVaCreateWidget(getName(), xmToggleButtonWidgetClass, pw, XmNlabelString, s, XmNset,
-                                checked_ ? XmSET : XmUNSET, NULL);
+                                checked_ ? XmSET : XmUNSET, XmNindicatorOn, XmINDICATOR_CHECK_BOX, NULL);
     XmStringFree(s);
     XtAddCallback(w, XmNvalueChangedCallback, toggled, this);
     placeAndManage(w);

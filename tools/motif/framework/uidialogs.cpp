@@ -360,8 +360,10 @@ static void buildItem(DIALOG *d, DIALOG_ITEM &it, bool focusLoss)
         it.container = XtVaCreateWidget(nm, xmLabelWidgetClass, form, XmNlabelString, label, nullptr);
         break;
     case IT_BOOLEAN:
-        it.container = it.valueWidget = XtVaCreateWidget(nm, xmToggleButtonWidgetClass, form,
-                                                         XmNlabelString, label, nullptr);
+        // Motif's check mark: the select colour's fill alone, a shade off
+        // the grey background, hardly tells a set toggle from an unset one.
+        it.container = it.valueWidget = XtVaCreateWidget(nm, xmToggleButtonWidgetClass, form, XmNlabelString,
+                                                         label, XmNindicatorOn, XmINDICATOR_CHECK_BOX, nullptr);
         if (it.hasCallback)
             XtAddCallback(it.container, XmNvalueChangedCallback, toggleCb, &it);
         break;

@@ -4,6 +4,7 @@
 // open wide enough for their title and controls, windows opened one after
 // another do not hide one another, and the Display menu's ticks follow the
 // views however they were opened.
+#include "celvane/indicator.h"
 #include "ocrread.h"
 #include "ruduvozdriver.h"
 
@@ -15,6 +16,8 @@
 #include <map>
 
 using namespace ruduvoztest;
+using celvane::test::Indicator;
+using celvane::test::indicatorOf;
 
 namespace {
 
@@ -68,6 +71,21 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
         ASSERT_TRUE(r.openProject(project, 240000)) << r.dump();
+    }
+    // The program up on a project of one file, src/account.cpp of
+    // `source`, its class Account chosen in the Class List.
+    static void chooseAccount(Ruduvoz &r, const std::string &source)
+    {
+        mkdir(r.work.file("src").c_str(), 0700);
+        r.work.write("src/account.cpp", source);
+        ASSERT_NO_FATAL_FAILURE(openOn(r, r.work.write("account.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}))));
+        ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
+        ASSERT_TRUE(r.enterText("ClassList", 0, "Account")) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=1 ") != std::string::npos; }))
+            << r.listIn("ClassList");
+        ASSERT_TRUE(r.clickFirstLine("ClassList")) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("selected=") != std::string::npos; }))
+            << r.listIn("ClassList");
     }
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
 };
@@ -205,17 +223,8 @@ TEST_P(FirstUse, TheCallTreeOpenedFromTheFunctionsWindowIsTicked)
 TEST_P(FirstUse, TheDataMembersCheckBarShowsItsLabelsWhole)
 {
     Ruduvoz r(GetParam());
-    mkdir(r.work.file("src").c_str(), 0700);
-    r.work.write("src/account.cpp", "class Account {\nprivate:\n    int secret;\nprotected:\n    int shared;\n"
-                                    "public:\n    int open;\n};\nint main() { Account a; return a.open; }\n");
-    ASSERT_NO_FATAL_FAILURE(openOn(r, r.work.write("account.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}))));
-    ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
-    ASSERT_TRUE(r.enterText("ClassList", 0, "Account")) << r.dump();
-    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=1 ") != std::string::npos; }))
-        << r.listIn("ClassList");
-    ASSERT_TRUE(r.clickFirstLine("ClassList")) << r.dump();
-    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("selected=") != std::string::npos; }))
-        << r.listIn("ClassList");
+    ASSERT_NO_FATAL_FAILURE(chooseAccount(r, "class Account {\nprivate:\n    int secret;\nprotected:\n    int shared;\n"
+                                             "public:\n    int open;\n};\nint main() { Account a; return a.open; }\n"));
     ASSERT_TRUE(r.menu("Actions", "Data members", "ClassList")) << r.dump();
     ASSERT_TRUE(r.until([&] { return listLines(r, "DataList") == 3 && r.shellPlaced("DataList", false); }))
         << r.dump();
@@ -237,6 +246,72 @@ TEST_P(FirstUse, TheDataMembersCheckBarShowsItsLabelsWhole)
     r.x->screenshot(shot);
     std::string read = ocr(shot, left, top, right - left, bottom - top);
     EXPECT_TRUE(unread(labels, read).empty()) << "read: " << read;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// The check bars of a class's Member functions and Data members windows
+// (the Class List's Actions menu): every box starts set and shows it, a
+// mark inside its square that stands clearly apart from the background;
+// a click on the box at its place clears the square, a second one brings
+// the mark back. A set box filled with the select colour alone, a shade
+// darker than the grey around it, looked as unset as the others.
+TEST_P(FirstUse, ASetCheckBoxOfACheckBarLooksSet)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(chooseAccount(r, "class Account {\nprivate:\n    int secret;\nprotected:\n    int shared;\n"
+                                             "public:\n    int open;\n    virtual int balance();\n    int number();\n};\n"
+                                             "int Account::balance() { return 0; }\n"
+                                             "int Account::number() { return 1; }\n"
+                                             "int main() { Account a; return a.open; }\n"));
+    const struct {
+        const char *item, *shell;
+        std::vector<const char *> labels;
+    } windows[] = {
+        {"Member functions", "MethodList", {"DM_VIRTUAL_TXT", "DM_NONVIRTUAL_TXT"}},
+        {"Data members", "DataList", {"DM_PRIVATE_TXT", "DM_PROTECTED_TXT", "DM_PUBLIC_TXT"}},
+    };
+    for (auto &win : windows) {
+        SCOPED_TRACE(win.shell);
+        ASSERT_TRUE(r.raise(titleOf("CLASSLIST_TITLE", "account.PRJ"))) << r.dump();
+        ASSERT_TRUE(r.menu("Actions", win.item, "ClassList")) << r.dump();
+        ASSERT_TRUE(r.until([&] { return listLines(r, win.shell) > 0 && r.shellPlaced(win.shell, false); }))
+            << r.dump();
+        for (const char *key : win.labels) {
+            const std::string label = tableText("uiftxts", key);
+            SCOPED_TRACE(label);
+            Widget box;
+            ASSERT_TRUE(r.until([&] { return r.find(label, box, win.shell) && box.w > 0; })) << r.dump();
+            Indicator seen;
+            auto shows = [&](bool set) {
+                return r.xwatch->waitFor(
+                    [&] {
+                        seen = indicatorOf(r.xwatch->pixels(box.x, box.y, box.w, box.h), box.w, box.h);
+                        return seen.side >= 6 && (set ? seen.marks > 0 : seen.marks == 0);
+                    },
+                    10000);
+            };
+            auto state = [&](const char *value) {
+                return r.until([&] {
+                    Widget now;
+                    return r.find(label, now, win.shell) && Ruduvoz::valueOf(now) == value;
+                });
+            };
+            const std::string name = std::string("firstuse-check-box-") + win.shell + "-" + key;
+            ASSERT_TRUE(state("on")) << r.dump();
+            bool set = shows(true);
+            r.shot(name + "-set" + suffix());
+            EXPECT_TRUE(set) << "set, but its square (" << seen.side << " pixels) shows no mark";
+            r.clickOn(box);
+            ASSERT_TRUE(state("off")) << r.dump();
+            bool unset = shows(false);
+            r.shot(name + "-unset" + suffix());
+            EXPECT_TRUE(unset) << "unset, but " << seen.marks << " pixels of its square stand out";
+            r.clickOn(box);
+            ASSERT_TRUE(state("on")) << r.dump();
+            EXPECT_TRUE(shows(true)) << "set again, but its square shows no mark";
+        }
+    }
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }

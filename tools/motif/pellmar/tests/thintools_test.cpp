@@ -3,6 +3,7 @@
 // tasks and modules, launch lists the running servers and makes one icon
 // per name, dialog builds what its options and resource key describe.
 #include "celvane/brokdTest.h"
+#include "celvane/indicator.h"
 #include "celvane/mwm.h"
 #include "motiftool.h"
 
@@ -655,4 +656,54 @@ TEST(Launch, EmptyServerListSaysWhatToStart)
     read = waitText("No target server is registered");
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "after File/Refresh: " << read;
     EXPECT_EQ(squeeze(read).find("noregistryanswers"), std::string::npos) << read;
+}
+
+// A dialog's boolean items as a script posts them in the dialog program
+// (the shipped example key's grey background): the set one shows a mark
+// inside its square that stands clearly apart from the background, the
+// unset one none; a click on the unset one at its place sets it, and its
+// mark shows. A set toggle filled with the select colour alone, a shade
+// darker than the grey, looked as unset as the other.
+TEST(Dialog, ASetBooleanItemLooksSet)
+{
+    ToolRun t(celvane::test::buildPath("host/bin/dialog"), {"-resource", "ExampleDialog"});
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    EXPECT_EQ(t.ok("info exists exampleDialogSourced"), "1");
+    t.ok("dialogCreate boxes {{boolean kept} {boolean dropped -left kept+20 -top .}}");
+    t.ok("dialogSetValue boxes kept 1 dropped 0");
+    t.ok("dialogPost boxes");
+    celvane::test::XWatch watch(t.x.display());
+    // The two toggles: the row of two buttons side by side in the dialog.
+    std::vector<Win> boxes;
+    ASSERT_TRUE(watch.waitFor([&] {
+        for (auto &row : buttonRows(windowTree(t.x.display())))
+            if (row.size() == 2 && row[0].w > 20)
+                boxes = row;
+        return boxes.size() == 2;
+    })) << t.p->log();
+    celvane::test::Indicator seen[2];
+    auto shows = [&](bool keptSet, bool droppedSet) {
+        return watch.waitFor(
+            [&] {
+                bool want[2] = {keptSet, droppedSet}, ok = true;
+                for (int i = 0; i < 2; ++i) {
+                    const Win &b = boxes[size_t(i)];
+                    seen[i] = celvane::test::indicatorOf(watch.pixels(b.x, b.y, b.w, b.h), b.w, b.h);
+                    ok = ok && seen[i].side >= 6 && (want[i] ? seen[i].marks > 0 : seen[i].marks == 0);
+                }
+                return ok;
+            },
+            10000);
+    };
+    bool posted = shows(true, false);
+    t.shot("dialog-boolean-items-posted");
+    EXPECT_TRUE(posted) << "set: " << seen[0].marks << " marked pixels in a square of " << seen[0].side
+                        << "; unset: " << seen[1].marks << " in " << seen[1].side;
+    clickAt(t.x.display(), boxes[1].x + boxes[1].w / 2, boxes[1].y + boxes[1].h / 2);
+    EXPECT_TRUE(watch.waitFor([&] { return t.ok("dialogGetValue boxes dropped") == "1"; })) << t.p->log();
+    bool clicked = shows(true, true);
+    t.shot("dialog-boolean-items-clicked");
+    EXPECT_TRUE(clicked) << "set by the click, but " << seen[1].marks << " marked pixels in its square";
 }
