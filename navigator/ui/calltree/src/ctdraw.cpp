@@ -313,6 +313,71 @@ void CallTreeDisplay::selectfunction(FDisplayObject *node)
     manageselected(node);
 }
 
+namespace {
+
+// Where the visible part [view, view + size) of one axis goes so that the
+// span [lo, hi) of what must be seen is in it with a margin: no move when
+// it already is, the least move when it fits. When it does not, the
+// expanded node [keep_lo, keep_hi) stays on the screen (the whole of it,
+// or at least a fifth of the window's worth of its side next to the new
+// nodes, its name's end and its lines) and the new nodes towards `grow`
+// (+1 beyond the node, -1 before it) take the rest; new nodes on both
+// sides (0) are centred on the node.
+int place_view(int view, int size, int lo, int hi, int keep_lo, int keep_hi, int grow)
+{
+    const int margin = 10;
+    lo -= margin, hi += margin, keep_lo -= margin, keep_hi += margin;
+    if (hi - lo <= size) {
+        if (lo < view)
+            return lo;
+        if (hi > view + size)
+            return hi - size;
+        return view;
+    }
+    const int kept = std::min(keep_hi - keep_lo, size / 5);
+    if (grow > 0)
+        return std::min(hi - size, keep_hi - kept);
+    if (grow < 0)
+        return std::max(lo, keep_lo + kept - size);
+    return (keep_lo + keep_hi) / 2 - size / 2;
+}
+
+}  // namespace
+
+// After a show command the expanded node and the nodes it reached are
+// brought into the visible part, as many of them as the window holds: a
+// new column right of a node (its calls) or left of it (its callers) comes
+// into view with the node kept on the screen, and a column taller than
+// the window is centred on the node. The window keeps its size.
+void CallTreeDisplay::bring_into_view(FDisplayObject *from)
+{
+    if (!from || !widget())
+        return;
+    const int w = int(widget()->core.width), h = int(widget()->core.height);
+    // Boxes as drawn: 2 pixels above and left of the node's point, the
+    // shadow 2 beyond the box.
+    auto left = [&](const FDisplayObject *n) { return drawX(n) - 2; };
+    auto top = [&](const FDisplayObject *n) { return drawY(n) - 2; };
+    auto right = [&](const FDisplayObject *n) { return drawX(n) + n->width + 2; };
+    auto bottom = [&](const FDisplayObject *n) { return drawY(n) + n->box_height + 2; };
+    int lo_x = left(from), hi_x = right(from), lo_y = top(from), hi_y = bottom(from);
+    bool after = false, before = false;
+    for (const FDisplayObject *n : shown_objects) {
+        if (!n || n == from || n->dummy() || n->hidden_library)
+            continue;
+        lo_x = std::min(lo_x, left(n)), hi_x = std::max(hi_x, right(n));
+        lo_y = std::min(lo_y, top(n)), hi_y = std::max(hi_y, bottom(n));
+        (left(n) >= right(from) ? after : before) = true;
+    }
+    const int grow = after && !before ? 1 : before && !after ? -1 : 0;
+    int x = place_view(viewX(), w, lo_x, hi_x, left(from), right(from), grow);
+    int y = place_view(viewY(), h, lo_y, hi_y, top(from), bottom(from), 0);
+    x = std::clamp(x, 0, std::max(0, extentWidth() - w));
+    y = std::clamp(y, 0, std::max(0, extentHeight() - h));
+    if (x != viewX() || y != viewY())
+        scrollToPoint(x, y);
+}
+
 int CallTreeDisplay::mouseDn(int x, int y)
 {
     FDisplayObject *node = getobjectat(x + viewX(), y + viewY());

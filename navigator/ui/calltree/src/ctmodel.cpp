@@ -169,6 +169,10 @@ int CallTreeGraph::show(int mark, bool callers)
         show_shown_objects();
     if (changed)
         show_canvas();
+    // What the user just asked for lands where it is seen; the seeding
+    // paths (mark 0) leave the view to the selection.
+    if (changed && mark)
+        bring_into_view(selected_node);
     end_wait();
     return changed;
 }

@@ -123,6 +123,7 @@ public:
     void redraw_node(FDisplayObject *n) override;
     void hide_canvas() override;
     void show_canvas() override;
+    void bring_into_view(FDisplayObject *from) override;
     void begin_wait() override;
     void end_wait() override;
     void manageselected(FDisplayObject *node) override;

@@ -118,6 +118,10 @@ public:
     virtual void redraw_node(FDisplayObject *) {}
     virtual void hide_canvas() {}
     virtual void show_canvas() {}
+    // A show command of the user's grew the graph from `from`: the canvas
+    // brings it and the nodes the command reached (`shown_objects`) into
+    // its visible part.
+    virtual void bring_into_view(FDisplayObject *from) { (void)from; }
     virtual void begin_wait() {}
     virtual void end_wait() {}
     // Moves the selection (null: none); a library node is never selected.
