@@ -47,7 +47,7 @@ ClusterInfo::ClusterInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, Own
 {
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
-    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
+    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     const GString *format = GStringTables::GetGString(0, "TITLE_FORMAT_APP");   // the table's own
     std::string kind = table_string(0, "CLUSTERLIST_TITLE");
     const char *app = appinfo && appinfo->get_appname() ? appinfo->get_appname() : "";

@@ -144,7 +144,7 @@ MethodInfo::MethodInfo(ApdFunctions *fns, VWindow *parent, DisplayMgr *dm, const
     }
     checkpos(&x, &y, w, h);
     keep_beside_assistant(&x, &w);
-    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
+    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
 
     menus = new VizoMenuCollection(menu_file, this, menuMethods());
     popup_line = -1;

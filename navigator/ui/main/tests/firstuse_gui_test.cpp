@@ -183,6 +183,53 @@ TEST_P(FirstUse, WindowsOpenedOneAfterAnotherDoNotStandOnOneAnother)
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
 
+// The Function and File list windows close through the window
+// manager, as the class list does: their frames offer Close (the Motif
+// hints a window manager reads), and under mwm its Alt+F4 on a focused
+// list closes it and unticks the Display entry. They offered no Close, so
+// mwm's window menu had none and Alt+F4 did nothing.
+TEST_P(FirstUse, TheListWindowsCloseThroughTheWindowManager)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(openOn(r, smallProject(r)));
+    const struct {
+        const char *entry, *shell;
+    } lists[] = {{"Function List", "MethodList"}, {"File List", "FileList"}};
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.entry);
+        unsigned long id = 0;
+        ASSERT_TRUE(r.menu("Display", l.entry)) << r.dump();
+        ASSERT_TRUE(r.xwatch->waitFor([&] { return (id = windowNamed(r, l.shell)) != 0; })) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.shellPlaced(l.shell, false) && r.ticked(l.entry); })) << r.dump();
+        // The hints' second word: the window manager's functions (close: 32).
+        std::string hints;
+        if (FILE *f = popen(("xprop -display " + r.x->display() + " -id " + std::to_string(id) + " _MOTIF_WM_HINTS").c_str(),
+                            "r")) {
+            char line[256];
+            while (fgets(line, sizeof line, f))
+                hints += line;
+            pclose(f);
+        }
+        size_t eq = hints.find("= ");
+        ASSERT_NE(eq, std::string::npos) << hints;
+        unsigned long functions = strtoul(hints.c_str() + hints.find(", ", eq) + 2, nullptr, 0);
+        EXPECT_TRUE(functions & 32) << hints;
+        if (!GetParam())
+            continue;   // no window manager to close it
+        int fx = 0, fy = 0;
+        ASSERT_TRUE(r.xwatch->waitFor([&] { return r.xwatch->frameAt(id, &fx, &fy); }));
+        // Focused by a click on its title bar, then mwm's Alt+F4.
+        r.xdo("mousemove " + std::to_string(fx + 200) + " " + std::to_string(fy + 10) + " click 1");
+        ASSERT_TRUE(r.xwatch->waitFor([&] { return r.xwatch->onTop(id); }, 10000));
+        r.xdo("key alt+F4");
+        EXPECT_TRUE(r.xwatch->waitFor([&] { return windowNamed(r, l.shell) == 0; }, 10000)) << r.dump();
+        EXPECT_TRUE(r.until([&] { return !r.ticked(l.entry); })) << r.dump();
+    }
+    r.shot("firstuse-lists-closed" + suffix());
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 // The call tree opened from the Functions window (a line, then its
 // Cross-reference/Call tree) is the Display menu's call tree: its entry is
 // ticked, and the entry closes it; chosen again from the Functions window

@@ -46,7 +46,7 @@ FileInfo::FileInfo(ApdFiles *fs, VWindow *parent, DisplayMgr *dm) : Info(parent,
 {
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
-    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
+    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(list_window_title("FILELIST_TITLE", appinfo && appinfo->get_appname() ? appinfo->get_appname() : "")
                  .c_str());
     initialise(fs, w, h);
@@ -58,7 +58,7 @@ FileInfo::FileInfo(ApdFiles *fs, VWindow *parent, DisplayMgr *dm, FileInfoOwner 
 {
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
-    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
+    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(list_window_title("FILELIST_TITLE", module_name).c_str());
     initialise(fs, w, h);
 }

@@ -134,7 +134,7 @@ void LoadInfo::initialise(VOrdCollect *included, VOrdCollect *excluded)
     static const char *const titles[] = {"", "DLLSLIST_TITLE", "MODULESLIST_TITLE", "MODULES_TITLE"};
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
-    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
+    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     const GString *format = GStringTables::GetGString(0, "TITLE_FORMAT");   // the table's own
     std::string kindTitle = table_string(0, titles[kind_]);
     if (format && !kindTitle.empty()) {

@@ -60,7 +60,7 @@ ModuleInfo::ModuleInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, Owner
     tell = listwin::warning_box(this);
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
-    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
+    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(list_window_title("MODULELIST_TITLE", appinfo && appinfo->get_appname() ? appinfo->get_appname() : "")
                  .c_str());
 
