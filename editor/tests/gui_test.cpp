@@ -8,6 +8,8 @@
 #include <celvane/testsupport.h>
 #include <gtest/gtest.h>
 // After gtest: X11 defines names it uses.
+#include <celvane/indicator.h>
+#include <celvane/mwm.h>
 #include <celvane/xwatch.h>
 
 #include <X11/Xlib.h>
@@ -689,6 +691,94 @@ TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
     e.type("z");
     EXPECT_EQ(e.text(), "zif (x)\n{\n        ");   // the rebuilt text starts at its top
 }
+
+// The toggles of the Preferences and Find/Replace dialogs show their
+// state at a glance, under Xvfb alone and under mwm: in each radio box of
+// Preferences the chosen button's diamond is filled, clearly apart from
+// the dialog's grey, the others' empty, and a click on another button at
+// its place moves the fill; a check box's square shows a mark only once
+// it is clicked on. Motif's select colour alone, a shade darker than the
+// grey, left a set toggle looking like an unset one.
+class ZorizozaToggles : public testing::TestWithParam<bool> {};
+
+TEST_P(ZorizozaToggles, ShowWhetherTheyAreSet)
+{
+    Editor e;
+    std::unique_ptr<Mwm> wm;
+    if (GetParam())
+        wm = std::make_unique<Mwm>(e.x.display());
+    const std::string suffix = GetParam() ? "-mwm" : "";
+    XWatch watch(e.x.display());
+    Indicator seen;
+    // Whether the toggle that the dump places at `at` shows, on the screen,
+    // the state `set`: a radio button's diamond or a check box's square.
+    auto shows = [&](const Item &at, bool radio, bool set) {
+        int x0, y0, w, h;
+        if (sscanf(at["G"].c_str(), "%d,%d,%d,%d", &x0, &y0, &w, &h) != 4)
+            return false;
+        return watch.waitFor(
+            [&] {
+                auto px = watch.pixels(x0, y0, w, h);
+                seen = radio ? diamondOf(px, w, h) : indicatorOf(px, w, h);
+                return seen.side >= 8 && (set ? seen.marks > 0 : seen.marks == 0);
+            },
+            10000);
+    };
+    // Every button of the radio box as the dump says it is set.
+    auto groupShows = [&](const std::vector<std::string> &group) {
+        Dump d = e.dump();
+        for (auto &name : group) {
+            SCOPED_TRACE(name);
+            bool set = d.at(name)["SET"] == "1";
+            EXPECT_TRUE(shows(d.at(name), true, set))
+                << (set ? "chosen" : "not chosen") << ", " << seen.marks << " marked pixels in a diamond of "
+                << seen.side;
+        }
+    };
+    // A check box unset, then clicked at its place: set, and marked.
+    auto clickedBoxShows = [&](const std::string &name) {
+        SCOPED_TRACE(name);
+        Dump d = e.dump();
+        ASSERT_EQ(d.at(name)["SET"], "0");
+        EXPECT_TRUE(shows(d.at(name), false, false)) << "unset, " << seen.marks << " marked pixels";
+        e.click(name);
+        d = e.until([&](const Dump &d) { return d.at(name)["SET"] == "1"; }, (name + " set").c_str());
+        EXPECT_TRUE(shows(d.at(name), false, true)) << "set, but no mark in a square of " << seen.side;
+    };
+
+    e.start({e.work.write("t.c", "int t;\n")});
+    e.click("menu_bar/Edit");
+    e.click("editmenu/Preferences");
+    e.until([](const Dump &d) { return d.shown("preferences_popup"); }, "preferences");
+    const std::vector<std::vector<std::string>> groups = {
+        {"Style_N", "Style_SM", "Style_SY"}, {"Lead_T", "Lead_F"}, {"Trail_T", "Trail_F"}};
+    for (auto &group : groups)
+        groupShows(group);
+    e.screenshot("toggles-preferences" + suffix);
+    for (auto &group : groups) {
+        // The first button not chosen, clicked: it is the chosen one now.
+        Dump d = e.dump();
+        auto other = std::find_if(group.begin(), group.end(), [&](auto &n) { return d.at(n)["SET"] != "1"; });
+        ASSERT_NE(other, group.end());
+        e.click(*other);
+        e.until([&](const Dump &d) { return d.at(*other)["SET"] == "1"; }, (*other + " chosen").c_str());
+        groupShows(group);
+    }
+    clickedBoxShows("Wrap");
+    e.screenshot("toggles-preferences-clicked" + suffix);
+    e.click("preferences/Cancel");
+    e.until([](const Dump &d) { return !d.shown("preferences_popup"); }, "preferences close");
+
+    e.focus();
+    e.keys("ctrl+f");
+    e.until([](const Dump &d) { return d.shown("Find_popup"); }, "find");
+    for (const char *name : {"find_case", "start_case", "regular_exp"})
+        clickedBoxShows(name);
+    e.screenshot("toggles-find" + suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaToggles, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 
 // Each signal's dialog comes from the event loop; its Exit ends the editor
 // with status 1 and removes the pipe.

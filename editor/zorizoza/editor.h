@@ -117,6 +117,10 @@ void appendStatus(const char *s);
 void showLine(int n, const char *fmt = " Line:  %4d");
 void setSensitive(Widget w, bool on);
 void setLabel(Widget w, const char *text);
+// A toggle shows at a glance whether it is on: a check box its check
+// mark, the chosen radio button of a radio box its diamond filled in the
+// text's colour.
+void showStateClearly(Widget toggle);
 void bell();
 void setIconFileName(const std::string &name);
 void wordWrap(bool on);

@@ -141,6 +141,8 @@ Widget createFindDialog(Widget parent)
     ed.dlg.startCase = labelled(b1, "start_case", "Top of file", xmToggleButtonWidgetClass);
     Widget b2 = XtVaCreateManagedWidget("buttonarea", xmRowColumnWidgetClass, box, XmNorientation, XmHORIZONTAL, NULL);
     ed.dlg.regularExp = labelled(b2, "regular_exp", "Use RegExp", xmToggleButtonWidgetClass);
+    for (Widget t : {ed.dlg.findCase, ed.dlg.startCase, ed.dlg.regularExp})
+        showStateClearly(t);
     Widget help = labelled(b2, "Help", "RegExp", xmPushButtonWidgetClass);
     XtAddCallback(help, XmNactivateCallback, findHelpCB, nullptr);
 

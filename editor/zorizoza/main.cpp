@@ -258,6 +258,19 @@ void showLine(int n, const char *fmt)
         setLabel(ed.line, buf);
 }
 
+void showStateClearly(Widget toggle)
+{
+    // Motif marks a set toggle only by filling it in the select colour, a
+    // shade darker than the grey around it: on and off looked alike.
+    unsigned char type = XmN_OF_MANY;
+    Pixel text = 0;
+    XtVaGetValues(toggle, XmNindicatorType, &type, XmNforeground, &text, NULL);
+    if (type == XmN_OF_MANY)
+        XtVaSetValues(toggle, XmNindicatorOn, XmINDICATOR_CHECK_BOX, NULL);
+    else
+        XtVaSetValues(toggle, XmNselectColor, text, NULL);
+}
+
 void setSensitive(Widget w, bool on)
 {
     if (w)

@@ -294,6 +294,7 @@ Widget toggle(Widget parent, const char *name, const char *text, int code, bool 
     Widget w = XtVaCreateManagedWidget(name, xmToggleButtonWidgetClass, parent, XmNlabelString, s, XmNset, set,
                                        NULL);
     XmStringFree(s);
+    showStateClearly(w);
     XtAddCallback(w, XmNvalueChangedCallback, prefsCB, (XtPointer)(long)code);
     return w;
 }

@@ -764,6 +764,20 @@ void VRadioButton::build(Widget pw)
     XmStringFree(s);
     XtAddCallback(w, XmNvalueChangedCallback, toggled, this);
     placeAndManage(w);
+    recoloured();
+}
+
+void VRadioButton::recoloured()
+{
+    // The chosen button's diamond is filled in the text's colour. Motif's
+    // select colour, a shade darker than the background (and set so again
+    // by every change of the background), left the chosen one of a group
+    // hard to tell from the others.
+    if (!widget_)
+        return;
+    Pixel text = 0;
+    XtVaGetValues(widget_, XmNforeground, &text, NULL);
+    XtVaSetValues(widget_, XmNselectColor, text, NULL);
 }
 
 void VRadioButton::toggled(Widget w, XtPointer self, XtPointer)

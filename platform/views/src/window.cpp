@@ -254,6 +254,7 @@ void VWindow::setBackground(const VBrush *brush, int children)
     for (Widget w : {widget_, eventWidget()})
         if (w)
             XmChangeColor(w, c.pixel());
+    recoloured();
     if (!children)
         return;
     for (int i = 0; i < children_.count(); i++)

@@ -6,6 +6,8 @@
 #include "kitgui.h"
 #include "drawn.h"
 
+#include "celvane/indicator.h"
+
 #include <views/vbars.h>
 #include <views/vmenu.h>
 #include <views/vprint.h>
@@ -815,6 +817,71 @@ TEST_F(KitWindows, BitmapsLoadCopyCombineAndCaptureWindows)
     EXPECT_EQ(pixelAt(view.drawingArea(), 105, 52), 0xff0000u);
     captured.clean();
     EXPECT_EQ(captured.pixmap(), 0u);
+}
+
+// Two radio buttons of one group in a dialog whose background the program
+// sets, grey as the navigator's settings dialogs and then a dark blue:
+// after each change the chosen button's diamond is filled, clearly apart
+// from the background, the other's empty; a click on the other at its
+// place moves the fill. A background change gave the buttons Motif's
+// select colour again, a shade off the background, in which the chosen
+// one looked like the other.
+TEST_F(KitWindows, TheChosenRadioButtonStaysFilledAfterABackgroundChange)
+{
+    start();
+    set_motif_resource(0);
+    VDialog dialog(VFrame(100, 100, 300, 100), nullptr, "radios", StyleCaption);
+    dialog.realize();
+    VRadioButton *radios[2] = {new VRadioButton(VFrame(10, 10, 130, 28), &dialog, "First", StyleDefault, "First"),
+                               new VRadioButton(VFrame(150, 10, 130, 28), &dialog, "Second", StyleDefault, "Second")};
+    for (VRadioButton *r : radios)
+        r->setGroup(1);
+    radios[0]->check(true);
+    dialog.show();
+    waitFor([&] { return viewable(radios[1]->widget()) && caughtUp(); });
+    celvane::test::Indicator seen[2];
+    auto shows = [&](int chosen) {
+        return waitFor([&] {
+            bool ok = caughtUp();
+            for (int i = 0; i < 2 && ok; ++i) {
+                Widget w = radios[i]->widget();
+                int width = w->core.width, height = w->core.height;
+                XImage *img = XGetImage(notifier.display(), XtWindow(w), 0, 0, unsigned(width), unsigned(height),
+                                        AllPlanes, ZPixmap);
+                std::vector<unsigned long> px;
+                for (int y = 0; img && y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        px.push_back(XGetPixel(img, x, y) & 0xffffff);
+                if (img)
+                    XDestroyImage(img);
+                seen[i] = celvane::test::diamondOf(px, width, height);
+                ok = seen[i].side >= 8 && (i == chosen ? seen[i].marks > 0 : seen[i].marks == 0);
+            }
+            return ok;
+        });
+    };
+    const struct {
+        const char *name;
+        VColor colour;
+    } backgrounds[] = {{"grey", VColor(192, 192, 192)}, {"dark-blue", VColor(0, 0, 128)}};
+    int chosen = 0;
+    for (auto &b : backgrounds) {
+        SCOPED_TRACE(b.name);
+        VBrush brush(b.colour);
+        dialog.setBackground(&brush, 1);
+        bool kept = shows(chosen);
+        shot(std::string("radio-buttons-") + b.name);
+        EXPECT_TRUE(kept) << "chosen: " << seen[chosen].marks << " marked pixels in a diamond of "
+                          << seen[chosen].side << "; the other: " << seen[1 - chosen].marks;
+        chosen = 1 - chosen;
+        click(radios[chosen]->widget());
+        waitFor([&] { return radios[chosen]->isChecked() && !radios[1 - chosen]->isChecked(); });
+        ASSERT_TRUE(radios[chosen]->isChecked() && !radios[1 - chosen]->isChecked());
+        bool moved = shows(chosen);
+        shot(std::string("radio-buttons-") + b.name + "-clicked");
+        EXPECT_TRUE(moved) << "clicked: " << seen[chosen].marks << " marked pixels in a diamond of "
+                           << seen[chosen].side << "; the other: " << seen[1 - chosen].marks;
+    }
 }
 
 TEST_F(KitWindows, PushButtonsBecomeTheDefaultAndLookPressedWhenHilited)

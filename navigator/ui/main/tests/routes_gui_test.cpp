@@ -9,6 +9,7 @@
 // box) are not opened again here; the table in
 // docs/design/navigator-routes.md names, for every window, the route and
 // the test that takes it.
+#include "celvane/indicator.h"
 #include "ocrread.h"
 #include "ruduvozdriver.h"
 
@@ -115,6 +116,33 @@ protected:
 
     // The titles of the windows shown, for a failure's message.
     std::string shown(Ruduvoz &r) { return r.search("--onlyvisible --name . getwindowname %@"); }
+
+    // The program up on a new project of the shapes, its Project
+    // Preferences dialog opened from the Edit Project window's tool bar.
+    void openProjectPreferences(Ruduvoz &r)
+    {
+        ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+        r.work.write("tree/shape.h", kShapeH);
+        r.work.write("tree/shape.cpp", kShapeCpp);
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+        ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
+        ASSERT_TRUE(r.menu("File", "Edit Project...")) << r.dump();
+        ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", kProject))) << shown(r);
+        ASSERT_TRUE(clickBar(r, "ProjectView", 0, 4)) << r.dump();
+        ASSERT_TRUE(r.waitWindow(literal(titleOf("PROJECT_PREFERENCES_TITLE")) + ".*")) << shown(r);
+    }
+    // Project Preferences cancelled, then the Edit Project window under
+    // it, and the program left.
+    void cancelProjectPreferences(Ruduvoz &r)
+    {
+        const std::string cancel = tableText("uiftxts", "PUSHBTTN_CANCEL_TXT");
+        ASSERT_TRUE(clickLast(r, cancel)) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.widgetsIn("ProjectPreferences").empty(); })) << r.dump();
+        ASSERT_TRUE(clickLast(r, cancel)) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.window(titleOf("PROJECTVIEW_TITLE", kProject)) == 0; })) << shown(r);
+        EXPECT_TRUE(r.exitAnswering("No"));
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
 
     // The buttons of a window's tool bars: the `bar`-th row of buttons
     // (from 0) of the newest window of the shell name, its `index`-th
@@ -469,15 +497,7 @@ TEST_P(Routes, EveryWindowOfAProjectOpensTheUsersWay)
 TEST_P(Routes, ProjectPreferencesLabelsStartBesideTheirBoxes)
 {
     Ruduvoz r(GetParam());
-    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
-    r.work.write("tree/shape.h", kShapeH);
-    r.work.write("tree/shape.cpp", kShapeCpp);
-    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
-    ASSERT_TRUE(r.menu("File", "Edit Project...")) << r.dump();
-    ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", kProject))) << shown(r);
-    ASSERT_TRUE(clickBar(r, "ProjectView", 0, 4)) << r.dump();
-    ASSERT_TRUE(r.waitWindow(literal(titleOf("PROJECT_PREFERENCES_TITLE")) + ".*")) << shown(r);
+    ASSERT_NO_FATAL_FAILURE(openProjectPreferences(r));
     std::vector<Widget> toggles;
     ASSERT_TRUE(r.until([&] {
         toggles = r.widgetsIn("ProjectPreferences", "XmToggleButton");
@@ -525,14 +545,68 @@ TEST_P(Routes, ProjectPreferencesLabelsStartBesideTheirBoxes)
         EXPECT_GT(gap, 0) << "no box and text found at " << t.x << "," << t.y;
         EXPECT_LE(gap, 14) << "the label starts " << gap << " pixels right of its box";
     }
-    // Cancelled, then the Edit Project window under it.
-    const std::string cancel = tableText("uiftxts", "PUSHBTTN_CANCEL_TXT");
-    ASSERT_TRUE(clickLast(r, cancel)) << r.dump();
-    ASSERT_TRUE(r.until([&] { return r.widgetsIn("ProjectPreferences").empty(); })) << r.dump();
-    ASSERT_TRUE(clickLast(r, cancel)) << r.dump();
-    ASSERT_TRUE(r.until([&] { return r.window(titleOf("PROJECTVIEW_TITLE", kProject)) == 0; })) << shown(r);
-    EXPECT_TRUE(r.exitAnswering("No"));
-    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    ASSERT_NO_FATAL_FAILURE(cancelProjectPreferences(r));
+}
+
+// The verbosity levels of Project Preferences, radio buttons of one
+// group: the chosen one's diamond is filled, its inside standing clearly
+// apart from the dialog's grey, the others' empty; a click on another
+// level at its place moves the fill there. Filled in Motif's select
+// colour, a shade darker than the grey, the chosen level looked like the
+// others.
+TEST_P(Routes, TheChosenLevelOfProjectPreferencesIsFilled)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(openProjectPreferences(r));
+    const char *keys[3] = {"PROJPREFS_NORMAL_TXT", "PROJPREFS_FULL_TXT", "PROJPREFS_VERBOSE_TXT"};
+    Widget levels[3];
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(r.until([&] { return r.find(tableText("uiftxts", keys[i]), levels[i], "ProjectPreferences") &&
+                                         levels[i].w > 0; }))
+            << r.dump();
+    celvane::test::Indicator seen[3];
+    // Only level `chosen` on, in the dump and on the screen.
+    auto shows = [&](int chosen) {
+        bool states = r.until([&] {
+            for (int i = 0; i < 3; ++i) {
+                Widget now;
+                if (!r.find(tableText("uiftxts", keys[i]), now, "ProjectPreferences") ||
+                    Ruduvoz::valueOf(now) != (i == chosen ? "on" : "off"))
+                    return false;
+            }
+            return true;
+        });
+        return states && r.xwatch->waitFor(
+                             [&] {
+                                 bool ok = true;
+                                 for (int i = 0; i < 3; ++i) {
+                                     const Widget &b = levels[i];
+                                     seen[i] = celvane::test::diamondOf(r.xwatch->pixels(b.x, b.y, b.w, b.h), b.w, b.h);
+                                     ok = ok && seen[i].side >= 8 && (i == chosen ? seen[i].marks > 0 : seen[i].marks == 0);
+                                 }
+                                 return ok;
+                             },
+                             10000);
+    };
+    auto report = [&] {
+        std::string out;
+        for (int i = 0; i < 3; ++i)
+            out += std::string(keys[i]) + ": " + std::to_string(seen[i].marks) + " marked pixels in a diamond of " +
+                   std::to_string(seen[i].side) + "; ";
+        return out;
+    };
+    // A new project parses at the normal level.
+    bool first = shows(0);
+    r.shot("project-preferences-level-normal" + suffix());
+    EXPECT_TRUE(first) << report();
+    for (int chosen : {2, 1}) {
+        SCOPED_TRACE(keys[chosen]);
+        r.clickOn(levels[chosen]);
+        bool moved = shows(chosen);
+        r.shot(std::string("project-preferences-level-") + (chosen == 2 ? "verbose" : "full") + suffix());
+        EXPECT_TRUE(moved) << report();
+    }
+    ASSERT_NO_FATAL_FAILURE(cancelProjectPreferences(r));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Routes, ::testing::Values(false, true),

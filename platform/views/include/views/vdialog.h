@@ -234,6 +234,7 @@ public:
 
 protected:
     void build(Widget parentWidget) override;
+    void recoloured() override;
 
 private:
     static void toggled(Widget, XtPointer self, XtPointer);

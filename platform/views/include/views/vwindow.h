@@ -283,6 +283,10 @@ protected:
     // Called once the name is known: subclasses make their widgets here,
     // under `parentWidget`, named getName().
     virtual void build(Widget parentWidget);
+    // Told after setBackground gave the window's widgets the new colour
+    // and the shades Motif derives from it: a window that keeps colours of
+    // its own besides (a radio button's fill) puts them back here.
+    virtual void recoloured() {}
     Widget parentWidget() const;
     void setWidget(Widget w);
     void create();

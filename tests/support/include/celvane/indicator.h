@@ -1,6 +1,6 @@
 // What a toggle's indicator square shows on the screen, for the window
-// tests of the programs' check boxes: whether a set box can be told from
-// an unset one at a glance.
+// tests of the programs' check boxes and radio buttons: whether a set one
+// can be told from an unset one at a glance.
 #pragma once
 
 #include <algorithm>
@@ -19,30 +19,30 @@ inline int colourDistance(unsigned long a, unsigned long b)
     return d;
 }
 
-// What the indicator square of a check box shows, read from the box's
-// pixels on the screen (`w` by `h`, row by row): the square is the first
-// run of columns from the left (inside the rim a focus frame may take)
-// that holds anything but the box's background (its most frequent
-// colour), up to the gap before the label. `side` is the square's width
-// (0 when none was found); `marks` counts the pixels inside its shadows
-// that stand clearly apart from the background, which is what tells a
-// set box from an unset one at a glance.
-struct Indicator {
-    int side = 0, marks = 0;
+// Where a toggle's indicator is, read from the toggle's pixels on the
+// screen (`w` by `h`, row by row): the first run of columns from the left
+// (inside the rim a focus frame may take) that holds anything but the
+// toggle's background (its most frequent colour), up to the gap before
+// the label, and the rows of that run that do. `found` is false when
+// nothing but background was seen.
+struct IndicatorBox {
+    bool found = false;
+    unsigned long background = 0;
+    int left = 0, right = -1, top = 0, bottom = -1;
+    int side() const { return found ? right - left + 1 : 0; }
 };
-inline Indicator indicatorOf(const std::vector<unsigned long> &px, int w, int h)
+inline IndicatorBox indicatorBoxOf(const std::vector<unsigned long> &px, int w, int h)
 {
-    Indicator out;
+    IndicatorBox box;
     if (px.size() != size_t(w) * size_t(h) || w < 10 || h < 10)
-        return out;
+        return box;
     std::map<unsigned long, int> counts;
     for (unsigned long p : px)
         ++counts[p];
-    unsigned long background =
+    box.background =
         std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
     const int rim = 3;
-    auto at = [&](int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; };
-    auto inked = [&](int x, int y) { return colourDistance(at(x, y), background) > 40; };
+    auto inked = [&](int x, int y) { return colourDistance(px[size_t(y) * size_t(w) + size_t(x)], box.background) > 40; };
     auto columnInked = [&](int x) {
         for (int y = rim; y < h - rim; ++y)
             if (inked(x, y))
@@ -61,13 +61,54 @@ inline Indicator indicatorOf(const std::vector<unsigned long> &px, int w, int h)
             if (inked(x, y))
                 top = std::min(top, y), bottom = std::max(bottom, y);
     if (left >= w - rim || bottom < top)
+        return box;
+    box.found = true;
+    box.left = left, box.right = right, box.top = top, box.bottom = bottom;
+    return box;
+}
+
+// What an indicator shows: `side` is its width (0 when none was found);
+// `marks` counts the pixels of it that stand clearly apart from the
+// background, which is what tells a set toggle from an unset one at a
+// glance, among those that `inside(box, x, y)` takes (its inside, away
+// from its shadows).
+struct Indicator {
+    int side = 0, marks = 0;
+};
+template <class Inside>
+Indicator marksOf(const std::vector<unsigned long> &px, int w, int h, Inside inside)
+{
+    Indicator out;
+    IndicatorBox box = indicatorBoxOf(px, w, h);
+    if (!box.found)
         return out;
-    out.side = right - left + 1;
-    // Inside the square's shadows (two pixels each side at most).
-    for (int y = top + 2; y <= bottom - 2; ++y)
-        for (int x = left + 2; x <= right - 2; ++x)
-            out.marks += colourDistance(at(x, y), background) > 150;
+    out.side = box.side();
+    for (int y = box.top; y <= box.bottom; ++y)
+        for (int x = box.left; x <= box.right; ++x)
+            if (inside(box, x, y))
+                out.marks += colourDistance(px[size_t(y) * size_t(w) + size_t(x)], box.background) > 150;
     return out;
+}
+
+// The square of a check box: inside its shadows (two pixels each side at
+// most).
+inline Indicator indicatorOf(const std::vector<unsigned long> &px, int w, int h)
+{
+    return marksOf(px, w, h, [](const IndicatorBox &b, int x, int y) {
+        return x >= b.left + 2 && x <= b.right - 2 && y >= b.top + 2 && y <= b.bottom - 2;
+    });
+}
+
+// The diamond of a radio button: its inner half (the points whose
+// distance from its centre, across plus down, is at most a quarter of its
+// width), well inside the shadows of its four edges. A chosen button's
+// filled diamond has marks there, an empty one none.
+inline Indicator diamondOf(const std::vector<unsigned long> &px, int w, int h)
+{
+    return marksOf(px, w, h, [](const IndicatorBox &b, int x, int y) {
+        const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+        return std::abs(x - cx) + std::abs(y - cy) <= b.side() / 4;
+    });
 }
 
 }  // namespace celvane::test
