@@ -125,12 +125,25 @@ protected:
     {
         return std::string("-") + std::get<0>(GetParam()).name + (std::get<1>(GetParam()) ? "-mwm" : "");
     }
-    // The canvas of a window by its shell's name, once it is placed.
-    bool canvasOf(const std::string &shell, Widget &canvas)
+    // The one box framed in blue on the canvas of a window (by its shell's
+    // name), its name inside and read there, the box no taller than the
+    // name needs; the screenshot's name after "localeboxes-".
+    void expectSelectedBoxFits(const std::string &shell, const std::string &shotName, const std::string &name)
     {
-        return r->until([&] {
+        Widget canvas;
+        ASSERT_TRUE(r->until([&] {
             return r->shellPlaced(shell, false) && r->inWindow(shell, "XmDrawingArea", 1, canvas) && canvas.w > 50;
-        });
+        })) << r->dump();
+        std::vector<Box> found;
+        bool seen = r->xwatch->waitFor([&] { return (found = framed(*r, canvas)).size() == 1; });
+        const std::string shot = "localeboxes-" + shotName + suffix();
+        r->shot(shot);
+        ASSERT_TRUE(seen) << found.size() << " whole blue frames (a name drawn over an edge breaks it)\n"
+                          << r->dump();
+        const Box &b = found[0];
+        ASSERT_NO_FATAL_FAILURE(expectNameFits(b, inkOver(*r, b), name));
+        std::string read = ocr(artifact(shot), b.x, b.y + 1, b.w, b.h - 1);
+        EXPECT_TRUE(unread(words(name), read).empty()) << "read: " << read;
     }
     std::unique_ptr<Ruduvoz> r;
 };
@@ -145,17 +158,8 @@ TEST_P(LocaleBoxes, CallTreeBoxesAreAsTallAsTheirNames)
     ASSERT_TRUE(r->until([&] { return r->listIn("MethodList").find("selected=") != std::string::npos; }))
         << r->listIn("MethodList");
     ASSERT_TRUE(r->menu("Cross-reference", "Call tree", "MethodList")) << r->dump();
-    Widget canvas;
-    ASSERT_TRUE(canvasOf("CallTreeView", canvas)) << r->dump();
     // The function alone, framed in blue as the selection.
-    std::vector<Box> root;
-    bool seen = r->xwatch->waitFor([&] { return (root = framed(*r, canvas)).size() == 1; });
-    r->shot("localeboxes-calltree" + suffix());
-    ASSERT_TRUE(seen) << root.size() << " whole blue frames (a name drawn over an edge breaks it)\n" << r->dump();
-    ASSERT_NO_FATAL_FAILURE(expectNameFits(root[0], inkOver(*r, root[0]), "the call tree's root"));
-    std::string read = ocr(artifact("localeboxes-calltree" + suffix()), root[0].x, root[0].y + 1, root[0].w,
-                           root[0].h - 1);
-    EXPECT_TRUE(unread(words("measureEveryShapeArea"), read).empty()) << "read: " << read;
+    ASSERT_NO_FATAL_FAILURE(expectSelectedBoxFits("CallTreeView", "calltree", "measureEveryShapeArea"));
 }
 
 TEST_P(LocaleBoxes, ClassBoxesAreAsTallAsTheirNames)
@@ -163,16 +167,7 @@ TEST_P(LocaleBoxes, ClassBoxesAreAsTallAsTheirNames)
     ASSERT_TRUE(r->click("ClassViewBtn"));
     ASSERT_TRUE(r->waitWindow(titleOf("CLASS_VIEW_TITLE", "shapes.PRJ"))) << r->dump();
     ASSERT_TRUE(r->enterText("AppClassView", 0, "Shape")) << r->dump();
-    Widget canvas;
-    ASSERT_TRUE(canvasOf("AppClassView", canvas)) << r->dump();
-    std::vector<Box> found;
-    bool seen = r->xwatch->waitFor([&] { return (found = framed(*r, canvas)).size() == 1; });
-    r->shot("localeboxes-classes" + suffix());
-    ASSERT_TRUE(seen) << found.size() << " whole blue frames (a name drawn over an edge breaks it)\n" << r->dump();
-    ASSERT_NO_FATAL_FAILURE(expectNameFits(found[0], inkOver(*r, found[0]), "the class Shape"));
-    std::string read = ocr(artifact("localeboxes-classes" + suffix()), found[0].x, found[0].y + 1, found[0].w,
-                           found[0].h - 1);
-    EXPECT_TRUE(unread({"Shape"}, read).empty()) << "read: " << read;
+    ASSERT_NO_FATAL_FAILURE(expectSelectedBoxFits("AppClassView", "classes", "Shape"));
 
     // Its data members, each line in its protection's colour, and each
     // check box's label too.
