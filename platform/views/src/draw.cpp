@@ -2,6 +2,8 @@
 #include "views/vhooks.h"
 #include "views/vnotifier.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -345,15 +347,99 @@ void VFont::setExtents(XFontSet set, const char *text, int n, int *width, int *h
     *width = r.width, *height = r.height;
 }
 
+namespace {
+// Whether an X font name matches a pattern of the server's kind: "*" any
+// run of characters, "?" any one, letters of either case alike.
+bool fontNameMatches(const char *pattern, const char *name)
+{
+    const char *star = nullptr, *resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' || tolower(static_cast<unsigned char>(*pattern)) ==
+                                          tolower(static_cast<unsigned char>(*name))) {
+            ++pattern, ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return !*pattern;
+}
+
+// The tallest boxes of the fonts a set's name asked for. A set made for a
+// locale whose charsets the named face lacks (any UTF-8 locale) has them
+// filled from "*", whatever fonts the server lists first, some twice as
+// tall as the face; they draw only characters of their own charsets, and
+// must not make every line of the face's text as tall as they are. A set
+// of named fonts alone, or one in which none of them is found, measures
+// whole, as the server gives it.
+XFontSetExtents namedExtents(XFontSet set)
+{
+    XFontSetExtents whole = *XExtentsOfFontSet(set);
+    const char *base = XBaseFontNameListOfFontSet(set);
+    std::vector<std::string> asked;
+    bool filled = false;
+    for (const char *p = base ? base : ""; *p;) {
+        const char *end = strchr(p, ',');
+        std::string piece(p, end ? size_t(end - p) : strlen(p));
+        size_t a = piece.find_first_not_of(" \t"), b = piece.find_last_not_of(" \t");
+        piece = a == std::string::npos ? std::string() : piece.substr(a, b - a + 1);
+        if (piece == "*")
+            filled = true;
+        else if (!piece.empty())
+            asked.push_back(piece);
+        p = end ? end + 1 : p + strlen(p);
+    }
+    if (!filled || asked.empty())
+        return whole;
+    XFontStruct **fonts = nullptr;
+    char **names = nullptr;
+    int n = XFontsOfFontSet(set, &fonts, &names);
+    bool found = false;
+    int ascent = 0, descent = 0, width = 0, inkAscent = 0, inkDescent = 0, left = 0, right = 0;
+    for (int i = 0; i < n; i++) {
+        const XFontStruct *f = fonts[i];
+        if (!f || !names[i] ||
+            std::none_of(asked.begin(), asked.end(), [&](const std::string &a) { return fontNameMatches(a.c_str(), names[i]); }))
+            continue;
+        if (!found) {
+            left = f->min_bounds.lbearing, right = f->max_bounds.rbearing;
+            found = true;
+        }
+        ascent = std::max(ascent, int(f->ascent)), descent = std::max(descent, int(f->descent));
+        width = std::max(width, int(f->max_bounds.width));
+        inkAscent = std::max(inkAscent, int(f->max_bounds.ascent));
+        inkDescent = std::max(inkDescent, int(f->max_bounds.descent));
+        left = std::min(left, int(f->min_bounds.lbearing)), right = std::max(right, int(f->max_bounds.rbearing));
+    }
+    if (!found)
+        return whole;
+    XFontSetExtents e{};
+    e.max_logical_extent = {0, short(-ascent), static_cast<unsigned short>(width),
+                            static_cast<unsigned short>(ascent + descent)};
+    e.max_ink_extent = {short(left), short(-inkAscent), static_cast<unsigned short>(right - left),
+                        static_cast<unsigned short>(inkAscent + inkDescent)};
+    return e;
+}
+}  // namespace
+
 void VFont::setMaxExtents(XFontSet set, int *logicalW, int *logicalH, int *inkW, int *inkH)
 {
     *logicalW = *logicalH = *inkW = *inkH = 0;
     if (set) {
-        XFontSetExtents *e = XExtentsOfFontSet(set);
-        *logicalW = e->max_logical_extent.width, *logicalH = e->max_logical_extent.height;
-        *inkW = e->max_ink_extent.width, *inkH = e->max_ink_extent.height;
+        XFontSetExtents e = namedExtents(set);
+        *logicalW = e.max_logical_extent.width, *logicalH = e.max_logical_extent.height;
+        *inkW = e.max_ink_extent.width, *inkH = e.max_ink_extent.height;
     }
 }
+
+int VFont::setAscent(XFontSet set) { return set ? -namedExtents(set).max_logical_extent.y : 0; }
 
 void VFont::textExtents(const char *text, int n, int *width, int *height, bool ink)
 {

@@ -536,9 +536,9 @@ void VPort::wrtText(const char *text, int x, int y)
             XSetForeground(d, static_cast<GC>(gc_), saved.foreground);
         }
         if (XFontSet set = font_ ? static_cast<XFontSet>(fontSet()) : nullptr) {
-            // The top of the tallest character at y.
-            XFontSetExtents *e = XExtentsOfFontSet(set);
-            XmbDrawString(d, window_, set, static_cast<GC>(gc_), x, y - e->max_logical_extent.y, t.c_str(),
+            // The top of the font's line at y: the line the font's boxes
+            // measure, so that a text lands inside a box made that tall.
+            XmbDrawString(d, window_, set, static_cast<GC>(gc_), x, y + VFont::setAscent(set), t.c_str(),
                           int(t.size()));
             return;
         }

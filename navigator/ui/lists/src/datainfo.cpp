@@ -152,6 +152,8 @@ void DataInfo::create_checkbar(int y)
         *b.box = new VCheckBox(VFrame(std::max(b.x, next), 5, b.w, 20), checkbar, nullptr, StyleAutoToggle,
                                listwin::text(1, b.label).c_str());
         navwidgets::setControlFont(*b.box, checkbox_font_);
+        // The label in the colour of the lines it lets through.
+        navwidgets::setControlTextColour(*b.box, *protection_colour(b.protection));
         next = navwidgets::fit_check_box(*b.box, b.x, b.w, next);
         (*b.box)->check(true);
         (*b.box)->uponClick(this, methodOf(DataInfo, redraw_listbox));

@@ -78,6 +78,17 @@ void setControlFont(VWindow *control, VFont *font)
         field->fitToFont();
 }
 
+void setControlTextColour(VWindow *control, const VColor &colour)
+{
+    Widget w = control ? control->widget() : nullptr;
+    if (!w)
+        return;
+    // A colour the map cannot hold comes as the nearer of black and white.
+    VColor c = colour;
+    c.realize();
+    XtVaSetValues(w, XmNforeground, c.pixel(), NULL);
+}
+
 void tell(const char *title, const char *text, VWindow *parent)
 {
     if (error_handler) {

@@ -136,9 +136,13 @@ public:
     void maxExtents(int *logicalW, int *logicalH, int *inkW, int *inkH);
     int height();
     int averageWidth();
-    // The same measures in any font set (null: all zero).
+    // The same measures in any font set (null: all zero). The tallest boxes
+    // are those of the fonts the set's name asked for, not of the fonts a
+    // locale's other charsets were filled with; the ascent is how far the
+    // same fonts' lines reach above their baseline.
     static void setExtents(XFontSet set, const char *text, int n, int *width, int *height, bool ink);
     static void setMaxExtents(XFontSet set, int *logicalW, int *logicalH, int *inkW, int *inkH);
+    static int setAscent(XFontSet set);
 
     // A font set by name, through the cache; a set lacking charsets is freed
     // and retried with a loosened name.

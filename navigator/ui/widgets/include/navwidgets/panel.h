@@ -8,6 +8,7 @@
 
 class VWindow;
 class VFont;
+class VColor;
 
 namespace navwidgets {
 
@@ -18,6 +19,8 @@ void removePainter(Widget w, void *self);
 // The control's text in the font (nothing when the font cannot be loaded
 // or the control has no widget yet).
 void setControlFont(VWindow *control, VFont *font);
+// The control's text in the colour (nothing when it has no widget yet).
+void setControlTextColour(VWindow *control, const VColor &colour);
 // A short message box: through the error handler when there is one (its
 // title and text), else the kit's warning box.
 void tell(const char *title, const char *text, VWindow *parent = nullptr);
