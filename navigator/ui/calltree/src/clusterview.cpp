@@ -369,6 +369,13 @@ public:
     using AppViewEntry::AppViewEntry;
     void clear() override { view->canvas->clear(); }
     void savesettings() override { view->savesettings(); }
+    // Closing also has the canvas write its own (its radius).
+    void save_places() override
+    {
+        view->savesettings();
+        if (view->canvas)
+            view->canvas->savesettings();
+    }
     void resetClusterBitmaps() override { view->canvas->resetClusterBitmaps(); }
     void recreate_clusters() override { view->recreateDisplay(); }
 };
