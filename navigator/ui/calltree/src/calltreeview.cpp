@@ -133,8 +133,10 @@ void CallTreeView::getsize(const char *s, int *x, int *y, int *w, int *h)
 void CallTreeView::save_places()
 {
     savesize(section(secondary));
-    if (canvas)
+    if (canvas) {
         canvas->savesettings(canvas->section());
+        canvas->fileviews_save_places();
+    }
 }
 
 void CallTreeView::savesize(const char *s)

@@ -503,6 +503,9 @@ void AppClassView::save_places()
     // The member windows write nothing as they close: the next one opens
     // where the last one stood when it was opened.
     savesize();
+    // The canvas's Source Views go with the canvas, after the view.
+    if (canvas)
+        canvas->fileviews_save_places();
 }
 
 long AppClassView::open_class_window(ClassWindow what, const char *operation)
