@@ -130,6 +130,15 @@ void CallTreeView::getsize(const char *s, int *x, int *y, int *w, int *h)
     *h = profile_int(s, "h", 400);
 }
 
+void CallTreeView::save_places()
+{
+    savesize(section(secondary));
+    if (canvas) {
+        canvas->savesettings(canvas->section());
+        canvas->fileviews_save_places();
+    }
+}
+
 void CallTreeView::savesize(const char *s)
 {
     if (!widget())
@@ -303,6 +312,7 @@ public:
         if (function)
             view->showfunction(*static_cast<Sp<ApdFunction> *>(function));
     }
+    void save_places() override { view->save_places(); }
     CallTreeView *view;
 };
 

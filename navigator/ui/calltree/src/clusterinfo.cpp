@@ -253,6 +253,7 @@ public:
         info->deleteLater();
     }
     VWindow *window() override { return info; }
+    void save_places() override { info->savesize(); }
     void recreate_clusters() override { info->updateList(); }
     void enable_buttons_and_menus(int on) override { info->enable_buttons_and_menus(on); }
     void clear_filtering() override { info->clear_filtering(); }

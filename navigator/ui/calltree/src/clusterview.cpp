@@ -369,6 +369,16 @@ public:
     using AppViewEntry::AppViewEntry;
     void clear() override { view->canvas->clear(); }
     void savesettings() override { view->savesettings(); }
+    // Closing also has the canvas write its own (its radius), and its
+    // Source Views theirs.
+    void save_places() override
+    {
+        view->savesettings();
+        if (view->canvas) {
+            view->canvas->savesettings();
+            view->canvas->fileviews_save_places();
+        }
+    }
     void resetClusterBitmaps() override { view->canvas->resetClusterBitmaps(); }
     void recreate_clusters() override { view->recreateDisplay(); }
 };

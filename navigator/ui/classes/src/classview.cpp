@@ -486,6 +486,28 @@ AppClassView::ClassWindowOpener &AppClassView::class_window_opener(ClassWindow w
     return openers[what];
 }
 
+AppClassView::ClassWindowSaver &AppClassView::class_window_saver(ClassWindow what)
+{
+    static ClassWindowSaver savers[ClassWindowKinds] = {};
+    return savers[what];
+}
+
+void AppClassView::save_places()
+{
+    for (AppClassView *v : limited_views)
+        v->save_places();
+    for (auto w = class_windows.rbegin(); w != class_windows.rend(); ++w)
+        for (int what = 0; what < ClassWindowKinds; ++what)
+            if (ClassWindowSaver save = class_window_saver(ClassWindow(what)); save && save(*w))
+                break;
+    // The member windows write nothing as they close: the next one opens
+    // where the last one stood when it was opened.
+    savesize();
+    // The canvas's Source Views go with the canvas, after the view.
+    if (canvas)
+        canvas->fileviews_save_places();
+}
+
 long AppClassView::open_class_window(ClassWindow what, const char *operation)
 {
     ClassWindowOpener open = class_window_opener(what);
@@ -700,6 +722,7 @@ class ClassViewEntry : public AppViewEntry<AppClassView> {
 public:
     using AppViewEntry::AppViewEntry;
     void showclass(const char *name) override { view->showclass(name); }
+    void save_places() override { view->save_places(); }
     void highlight_classes(const std::vector<std::string> &names, int replace) override
     {
         view->canvas->select_named(names, replace);

@@ -211,6 +211,15 @@ DisplayMgr::DisplayMgr(DisplayHost *host, DisplayModel *model)
     };
 }
 
+namespace {
+// The windows close in a fixed order: the views, then the lists.
+const DisplayViewKind kClosingOrder[] = {
+    kViewOrdered,      kViewStack,       kViewFullStack,    kViewMessages,      kViewCreationTree,
+    kViewFirstReference, kViewClass,     kViewCallTree,     kViewSource,        kViewFilter,
+    kViewFilterReport, kViewFunctionList, kViewFileList,    kViewModuleList,    kViewClassList,
+    kViewClusterList,  kViewCluster,     kViewObjectMessages};
+}  // namespace
+
 DisplayMgr::~DisplayMgr()
 {
     if (!modelD)
@@ -218,13 +227,7 @@ DisplayMgr::~DisplayMgr()
     unregister_callbacks();
     if (displaymgr == this)
         displaymgr = nullptr;
-    // The windows in a fixed order: the views, then the lists.
-    static const DisplayViewKind order[] = {
-        kViewOrdered,      kViewStack,       kViewFullStack,    kViewMessages,      kViewCreationTree,
-        kViewFirstReference, kViewClass,     kViewCallTree,     kViewSource,        kViewFilter,
-        kViewFilterReport, kViewFunctionList, kViewFileList,    kViewModuleList,    kViewClassList,
-        kViewClusterList,  kViewCluster,     kViewObjectMessages};
-    for (DisplayViewKind k : order) {
+    for (DisplayViewKind k : kClosingOrder) {
         delete_all(k);
         delete slotsD[k].many;
         slotsD[k].many = nullptr;
@@ -233,6 +236,15 @@ DisplayMgr::~DisplayMgr()
     // The global pseudo-object belongs to the views' run.
     if (db())
         db()->set_global_object_id(0);
+}
+
+void DisplayMgr::save_places()
+{
+    // A collection's views close last to first (delete_all).
+    for (DisplayViewKind k : kClosingOrder)
+        for (int i = count(k) - 1; i >= 0; --i)
+            if (DisplayView *v = view(k, i))
+                v->save_places();
 }
 
 int DisplayMgr::free()

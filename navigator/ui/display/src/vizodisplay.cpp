@@ -682,6 +682,12 @@ void SourceViewKeeper::remove_fileviews()
     }
 }
 
+void SourceViewKeeper::fileviews_save_places()
+{
+    for (auto v = sourceViews_.rbegin(); v != sourceViews_.rend(); ++v)
+        (*v)->savesettings();
+}
+
 void SourceViewKeeper::fileviews_cursor(int shape, int on)
 {
     for (CanvasSourceView *v : sourceViews_)

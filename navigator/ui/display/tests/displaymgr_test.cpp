@@ -80,6 +80,7 @@ public:
     void unload() override { note(tag() + " unload"); }
     void remove_fileviews() override { note(tag() + " remove_fileviews"); }
     void destroy_query_for_view() override { note(tag() + " destroy_query"); }
+    void save_places() override { note(tag() + " save_places"); }
     bool busy_showing_file() const override { return busy; }
     void close_later() override { note(tag() + " close later"); }
     bool keep_collected_calls(VOrdCollect *list) override
@@ -281,6 +282,35 @@ TEST_F(DisplayRules, ASourceViewBusyShowingAFileClosesWhenItsHandlingEnds)
     mgr->sourcedisplay();
     mgr->sourceviewexit();
     EXPECT_EQ(events, (Events{"source view open 0,0", "animation 11", "source view delete"}));
+}
+
+// The places written without closing (an ending under a dialog's loop)
+// come from every open view in the order the views close on the way out,
+// a collection's last first: windows that share their keys leave them as
+// a closing would. Nothing closes meanwhile.
+TEST_F(DisplayRules, SavingThePlacesVisitsTheViewsInTheirClosingOrderAndClosesNone)
+{
+    open_all();
+    // Told apart by their threads.
+    mgr->create_msgdisplay(model.t.add("t1"), 10, 25);
+    mgr->create_msgdisplay(model.t.add("t2"), 20, 50);
+    events.clear();
+    mgr->save_places();
+    Events saved = events;
+    EXPECT_EQ(mgr->count(kViewMessages), 3);
+    events.clear();
+    mgr.reset();
+    // The tags of the views as they saved, and as they were deleted.
+    auto tags = [](const Events &e, const std::string &what) {
+        Events out;
+        for (const std::string &line : e)
+            if (line.size() > what.size() && line.compare(line.size() - what.size(), what.size(), what) == 0)
+                out.push_back(line.substr(0, line.size() - what.size()));
+        return out;
+    };
+    EXPECT_EQ(tags(saved, " save_places").size(), saved.size()) << "only places are written";
+    EXPECT_EQ(tags(saved, " save_places").size(), size_t(kViewKinds) + 2);
+    EXPECT_EQ(tags(saved, " save_places"), tags(events, " delete"));
 }
 
 TEST_F(DisplayRules, TheGlobalObjectIsForgottenWithTheDisplayManager)

@@ -402,6 +402,11 @@ TEST_F(Canvas, SourceViewsOpenCascadedAndGoWithTheCanvas)
         c->enable_buttons_and_menus(0);
         EXPECT_EQ(log, (std::vector<std::string>{"s1 buttons 0", "s2 buttons 0"}));
         log.clear();
+        // Their places written as their going would, all left open.
+        c->fileviews_save_places();
+        EXPECT_EQ(log, (std::vector<std::string>{"save s2", "save s1"}));
+        EXPECT_EQ(c->fileviews().size(), 2u);
+        log.clear();
     }
     EXPECT_EQ(log, (std::vector<std::string>{"gone s2", "gone s1"})) << "the last one first";
     VizoDisplay::setSourceViewOpener(nullptr);

@@ -197,8 +197,7 @@ MethodInfo::~MethodInfo()
     if (!list)
         return;   // the registry's empty instance
     hide();
-    savesize();
-    profile_write(kSection, "ShowLibraryFunctions", std::to_string(show_library).c_str());
+    save_places();
     if (ApplicationDatabase *d = db()) {
         d->callbacks().Unregister(kTrigFunctionInclusion, MethodInfoUpdateFunctions, this);
         d->callbacks().Unregister(kTrigEntryStops, MethodInfoUpdateFunctions, this);
@@ -231,6 +230,12 @@ void MethodInfo::getposn(int *x, int *y)
 }
 
 void MethodInfo::savesize() { save_profile_geometry(this, kSection); }
+
+void MethodInfo::save_places()
+{
+    savesize();
+    profile_write(kSection, "ShowLibraryFunctions", std::to_string(show_library).c_str());
+}
 
 bool MethodInfo::colour_mode() const
 {
@@ -743,6 +748,7 @@ public:
     void enable_buttons_and_menus(int on) override { window_->enable_buttons_and_menus(on); }
     void clear_filtering() override { window_->clear_filtering(); }
     void set_cursor(int shape, int on) override { window_->set_cursor(shape, on); }
+    void save_places() override { window_->save_places(); }
     MethodInfo *window_;
 };
 

@@ -136,8 +136,7 @@ ClassInfo::~ClassInfo()
     hide();
     if (registered_ && registered_ == ApplBase)
         ApplBase->callbacks().Unregister(kTrigClassInclusion, ClassInfoUpdateClasses, this);
-    savesize();
-    profile_write(kSection, "ShowAnonymousStructs", std::to_string(show_anonymous).c_str());
+    save_own_settings();
     // Newest first; none of them comes back to a window going away.
     for (auto it = methinfos.rbegin(); it != methinfos.rend(); ++it) {
         (*it)->opening.owner = nullptr;
@@ -160,6 +159,20 @@ ClassInfo::~ClassInfo()
 void ClassInfo::getsize(int *x, int *y, int *w, int *h) { listwin::getsize(kSection, x, y, w, h); }
 
 void ClassInfo::savesize() { listwin::savesize(this, kSection, true); }
+
+void ClassInfo::save_own_settings()
+{
+    savesize();
+    profile_write(kSection, "ShowAnonymousStructs", std::to_string(show_anonymous).c_str());
+}
+
+void ClassInfo::save_places()
+{
+    save_own_settings();
+    listwin::save_newest_first(methinfos, &MethodInfo::save_places);
+    listwin::save_newest_first(datainfos, &DataInfo::savesize);
+    listwin::save_newest_first(symbolinfos, &SymbolInfo::savesize);
+}
 
 void ClassInfo::exit(VMenuItem *)
 {
@@ -543,6 +556,7 @@ public:
     void enable_buttons_and_menus(int on) override { window_->enable_buttons_and_menus(on); }
     void clear_filtering() override { window_->clear_filtering(); }
     void set_cursor(int shape, int on) override { window_->set_cursor(shape, on); }
+    void save_places() override { window_->save_places(); }
 
 private:
     ClassInfo *window_;
@@ -570,11 +584,24 @@ VWindow *class_view_window(AppClassView *view, AppClassView::ClassWindow what, l
     return open_class_symbols(dm, class_id, name, what == AppClassView::Constants ? 1 : 0, nullptr, tell,
                               [view](SymbolInfo *w) { view->forget_class_window(w); });
 }
+
+bool save_class_view_window(VWindow *w)
+{
+    if (auto *d = dynamic_cast<DataInfo *>(w))
+        d->savesize();
+    else if (auto *s = dynamic_cast<SymbolInfo *>(w))
+        s->savesize();
+    else
+        return false;
+    return true;
+}
 }  // namespace
 
 void register_class_info()
 {
     DisplayMgr::register_view(kViewClassList, open_class_info);
-    for (auto what : {AppClassView::DataMembers, AppClassView::Enumerations, AppClassView::Constants})
+    for (auto what : {AppClassView::DataMembers, AppClassView::Enumerations, AppClassView::Constants}) {
         AppClassView::class_window_opener(what) = class_view_window;
+        AppClassView::class_window_saver(what) = save_class_view_window;
+    }
 }

@@ -109,8 +109,7 @@ ObjectInfo::~ObjectInfo()
         cb.Unregister(kTrigObjectsDeleted, ObjectInfoRemoveObj, this);
     }
     hide();
-    if (!size_saved_)
-        savesize();
+    save_places();
     if (browsers && browsers->collections())
         browsers->clearexpansions(0);
     delete browsers;
@@ -221,6 +220,12 @@ void ObjectInfo::getsize(int *w, int *h)
 }
 
 void ObjectInfo::savesize() { listwin::savesize(this, kSection, false); }
+
+void ObjectInfo::save_places()
+{
+    if (!size_saved_)
+        savesize();
+}
 
 // ---------------------------------------------------------------- the pop-up
 
@@ -496,6 +501,18 @@ VWindow *class_view_objects(AppClassView *view, AppClassView::ClassWindow, long 
         }
     return open_object_list(dm, class_id, name, view, tell, [view](ObjectInfo *w) { view->forget_class_window(w); });
 }
+
+bool save_class_view_objects(VWindow *w)
+{
+    auto *objects = dynamic_cast<ObjectInfo *>(w);
+    if (objects)
+        objects->save_places();
+    return objects != nullptr;
+}
 }  // namespace
 
-void register_object_list() { AppClassView::class_window_opener(AppClassView::ObjectList) = class_view_objects; }
+void register_object_list()
+{
+    AppClassView::class_window_opener(AppClassView::ObjectList) = class_view_objects;
+    AppClassView::class_window_saver(AppClassView::ObjectList) = save_class_view_objects;
+}

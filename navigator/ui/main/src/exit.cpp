@@ -89,6 +89,8 @@ int MainView::exit_now()
     // so. The windows are not taken apart: the signal may come while a
     // dialog's own loop runs (the exit's question, a file dialog), under
     // which they cannot go; the process ends once the engine is let go.
+    // Each open window still writes what its closing would (its place and
+    // size), in the order the normal way out closes them.
     if (signal_handler && signal_handler->ending_on_request()) {
         // A changed activity set needs a name chosen in a file dialog.
         if (displaymgr && displaymgr->setChangedD)
@@ -98,6 +100,10 @@ int MainView::exit_now()
         {
             KitProfileBatch batch;
             savesettings();
+            if (replay_manager)
+                replay_manager->save_places();
+            if (displaymgr)
+                displaymgr->save_places();
         }
         FlushProfile(inifile);
         fprintf(stderr, "ruduvoz: the settings are saved in %s\n", inifile ? inifile : ".ruduvozrc");

@@ -5,6 +5,7 @@
 // death, signals and bad input.
 #include "ruduvozdriver.h"
 
+#include <array>
 #include <csignal>
 #include <dirent.h>
 #include <sys/wait.h>
@@ -910,6 +911,99 @@ TEST_P(Ending, ATerminationWhileADialogIsUpEndsWithoutAnAnswer)
         EXPECT_EQ(exitStatus(r.p->wait(milliseconds(15000))), 0) << r.p->log();
         EXPECT_NE(r.profile().find("Main View Size:"), std::string::npos) << r.profile();
         EXPECT_EQ(r.p->log().find("munmap"), std::string::npos) << r.p->log();
+    }
+}
+
+// The windows a user arranged are where they were after a logout, as
+// after Exit: at a SIGTERM every open window writes its place and size
+// where closing it would, the Functions window (its tool-bar button) in
+// "Method Information", the class list (its Display entry) in "Class
+// Information". Also while a dialog's own loop runs, under which the
+// windows are not taken apart: the exit's question, and the Functions
+// window's own preferences, a dialog of the very window that writes.
+TEST_P(Ending, ATerminationKeepsThePlacesOfTheOpenWindows)
+{
+    struct Case {
+        const char *name;
+        std::function<bool(Ruduvoz &)> up;   // the dialog brought up, if any
+    } cases[] = {
+        {"no-dialog", nullptr},
+        {"the-exit-question",
+         [](Ruduvoz &r) {
+             return r.menu("File", "Exit") &&
+                    r.until([&] { return r.message() == "Save the settings before leaving?"; }, 4000);
+         }},
+        {"the-functions-preferences",
+         [](Ruduvoz &r) {
+             return r.menu("Actions", "Preferences...", "MethodList") &&
+                    r.waitWindow(tableText("uifttls", "METHOD_PREFERENCES_TITLE"), 4000) &&
+                    r.until([&] { return r.shows("Library functions"); }, 4000);
+         }},
+    };
+    // A window's saved place: "<section>:<key> = <number>" lines.
+    auto saved = [](const std::string &profile, const std::string &section, const char *key) {
+        std::string text = "\n" + profile, line = "\n" + section + ":" + key + " = ";
+        size_t at = text.find(line);
+        return at == std::string::npos ? -1 : atoi(text.c_str() + at + line.size());
+    };
+    struct Window {
+        const char *section, *shell;
+        int x, y, w, h;   // where the user put it
+    } const windows[] = {{"Method Information", "MethodList", 300, 200, 450, 320},
+                         {"Class Information", "ClassList", 700, 380, 400, 300}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ruduvoz r(GetParam());
+        std::string prj = smallProject(r);
+        ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
+        ASSERT_TRUE(r.openProject(prj)) << r.dump();
+        ASSERT_TRUE(r.click("FuncBtn")) << r.dump();
+        ASSERT_TRUE(r.xwatch->waitFor([&] { return viewWindow(r, "MethodList") != 0; })) << r.dump();
+        ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
+        ASSERT_TRUE(r.xwatch->waitFor([&] { return viewWindow(r, "ClassList") != 0; })) << r.dump();
+        for (const Window &w : windows) {
+            unsigned long id = viewWindow(r, w.shell);
+            r.xdo("windowsize " + std::to_string(id) + " " + std::to_string(w.w) + " " + std::to_string(w.h));
+            r.xdo("windowmove " + std::to_string(id) + " " + std::to_string(w.x) + " " + std::to_string(w.y));
+            ASSERT_TRUE(r.until([&] {
+                Widget s;
+                return r.shellOf(w.shell, s) && s.w == w.w && s.h == w.h && std::abs(s.x - w.x) < 20 &&
+                       std::abs(s.y - w.y) < 40 && r.xwatch->placed(s.x, s.y, s.w, s.h);
+            })) << w.shell << "\n" << r.dump();
+        }
+        ASSERT_EQ(r.profile().find("Method Information:"), std::string::npos) << r.profile();
+        if (c.up) {
+            bool up = false;
+            for (int attempt = 0; attempt < 4 && !up; ++attempt)
+                if (!(up = c.up(r)))
+                    r.xdo("key Escape");
+            ASSERT_TRUE(up) << r.dump();
+        }
+        // Where each frame stands as the signal comes.
+        std::map<std::string, std::array<int, 4>> at;
+        for (const Window &w : windows) {
+            Widget s;
+            ASSERT_TRUE(r.shellOf(w.shell, s)) << r.dump();
+            int fx = 0, fy = 0;
+            ASSERT_TRUE(r.xwatch->frameAt(viewWindow(r, w.shell), &fx, &fy));
+            at[w.section] = {fx, fy, s.w, s.h};
+        }
+        r.shot(std::string("termination-keeps-places-") + c.name + (GetParam() ? "-mwm" : ""));
+        int status = -1;
+        bool asking = std::string(c.name) == "the-exit-question";
+        EXPECT_TRUE(terminatedWithoutAsking(r, &status) || asking) << "the exit question came up";
+        EXPECT_EQ(exitStatus(status), 0) << r.p->log();
+        EXPECT_EQ(r.p->log().find("munmap"), std::string::npos) << r.p->log();
+        std::string profile = r.profile();
+        EXPECT_NE(profile.find("Main View Size:"), std::string::npos) << profile;
+        for (const Window &w : windows) {
+            SCOPED_TRACE(w.section);
+            const auto &place = at[w.section];
+            EXPECT_EQ(saved(profile, w.section, "x"), place[0]) << profile;
+            EXPECT_EQ(saved(profile, w.section, "y"), place[1]) << profile;
+            EXPECT_EQ(saved(profile, w.section, "w"), place[2]) << profile;
+            EXPECT_EQ(saved(profile, w.section, "h"), place[3]) << profile;
+        }
     }
 }
 

@@ -692,6 +692,13 @@ public:
     void unload() override { view->unload(); }
     void remove_fileviews() override { view->canvas->remove_fileviews(); }
     void savesettings() override { view->savesettings(); }
+    // The canvas's Source Views go after the view as it closes.
+    void save_places() override
+    {
+        view->savesettings();
+        if (view->canvas)
+            view->canvas->fileviews_save_places();
+    }
     void set_display_name(const char *name) override { view->set_display_name(name); }
     void visual_xref(Sp<ApdObject> object) override { view->visual_xref(object); }
     void enable_buttons_and_menus(int on) override { view->canvas->enable_buttons_and_menus(on); }

@@ -222,6 +222,11 @@ void ReplayMgr::reset_cursor(int)
 
 int ReplayMgr::replaywindow_exists() { return objview || treeview || refview ? 1 : 0; }
 
+void ReplayMgr::save_places()
+{
+    each([](AppVizoView *v) { v->savesettings(); });
+}
+
 void ReplayMgr::deletereplayviews()
 {
     AppVizoView *views[3] = {objview, treeview, refview};

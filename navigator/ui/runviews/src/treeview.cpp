@@ -673,6 +673,13 @@ public:
     void loaded() override { view->loaded(); }
     void unload() override { view->unload(); }
     void savesettings() override { view->savesettings(); }
+    // The canvas's Source Views go after the view as it closes.
+    void save_places() override
+    {
+        view->savesettings();
+        if (view->canvas)
+            view->canvas->fileviews_save_places();
+    }
     void visual_xref(Sp<ApdObject> o) override { view->visual_xref(o); }
     void clear_hiding() override { view->clear_hiding(); }
     void set_new_hiding() override { view->set_new_hiding(); }

@@ -144,6 +144,15 @@ void FileInfo::getsize(int *x, int *y, int *w, int *h)
 
 void FileInfo::savesize() { save_profile_geometry(this, kSection); }
 
+void FileInfo::save_places()
+{
+    savesize();
+    for (FindInFileInfo *w : fifinfos)
+        w->savesize();
+    listwin::save_newest_first(methinfos, &MethodInfo::save_places);
+    listwin::save_newest_first(symbolinfos, &SymbolInfo::savesize);
+}
+
 void FileInfo::fill_listbox()
 {
     for (int i = 0; i < files->count(); ++i)
@@ -384,6 +393,7 @@ public:
     void enable_buttons_and_menus(int on) override { window_->enable_buttons_and_menus(on); }
     void set_cursor(int shape, int on) override { window_->set_cursor(shape, on); }
     void showfile(long long file) override { window_->showfile(file); }
+    void save_places() override { window_->save_places(); }
     FileInfo *window_;
 };
 

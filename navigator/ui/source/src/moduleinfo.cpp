@@ -130,6 +130,14 @@ void ModuleInfo::getsize(int *x, int *y, int *w, int *h)
 
 void ModuleInfo::savesize() { save_profile_geometry(this, kSection); }
 
+void ModuleInfo::save_places()
+{
+    savesize();
+    listwin::save_newest_first(fileinfos, &FileInfo::save_places);
+    listwin::save_newest_first(methinfos, &MethodInfo::save_places);
+    listwin::save_newest_first(symbolinfos, &SymbolInfo::savesize);
+}
+
 void ModuleInfo::fill_listbox(const char *pattern)
 {
     modules = db() ? db()->ApdGetModules(pattern) : nullptr;
@@ -396,6 +404,7 @@ public:
     void enable_buttons_and_menus(int on) override { window_->enable_buttons_and_menus(on); }
     void clear_filtering() override { window_->clear_filtering(); }
     void set_cursor(int shape, int on) override { window_->set_cursor(shape, on); }
+    void save_places() override { window_->save_places(); }
     ModuleInfo *window_;
 };
 

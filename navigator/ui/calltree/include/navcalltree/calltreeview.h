@@ -35,6 +35,9 @@ public:
     static const char *section(int secondary) { return secondary ? "SecondaryCallTreeView" : "CallTreeView"; }
     static void getsize(const char *section, int *x, int *y, int *w, int *h);
     void savesize(const char *section);
+    // What closing writes to the profile: the window's place and size and
+    // its canvas's settings, the window left open.
+    void save_places();
 
     void set_function(Sp<ApdFunction> f, int fresh);
     void get_functions(int initial);

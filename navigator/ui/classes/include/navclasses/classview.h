@@ -46,6 +46,10 @@ public:
     // Geometry from the profile; defaults (0, 75) and 320 x 400.
     static void getsize(int *x, int *y, int *w, int *h, bool limited);
     void savesize();
+    // What closing writes to the profile (the places and sizes of this
+    // view, its Limited Class Views and its class's windows), in the order
+    // in which they close with it, everything left open.
+    void save_places();
     long exit(VObject *) override;
     // Opens a Limited Class View of the class (owned by this view).
     AppClassView *limited_view(const std::string &name);
@@ -156,6 +160,11 @@ public:
     using ClassWindowOpener = VWindow *(*)(AppClassView *view, ClassWindow what, long long class_id,
                                            const char *name);
     static ClassWindowOpener &class_window_opener(ClassWindow what);
+    // What closing such a window writes to the profile, written with the
+    // window left open; a library's saver answers false for a window that
+    // is none of its own.
+    using ClassWindowSaver = bool (*)(VWindow *window);
+    static ClassWindowSaver &class_window_saver(ClassWindow what);
     std::vector<VWindow *> class_windows;
     void forget_class_window(VWindow *w);
     // The Limited Class Views opened from this view; a limited view's

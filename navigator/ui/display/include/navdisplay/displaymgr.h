@@ -130,6 +130,12 @@ public:
     // An object handed over by a visual cross-reference.
     virtual void visual_xref(Sp<ApdObject>) {}
     virtual void savesettings() {}
+    // Writes to the profile what closing the view writes there (its
+    // window's place and size, and those of the windows it keeps), leaving
+    // everything open: an ending that may not take the windows apart (a
+    // SIGTERM under a dialog's own loop) keeps their places all the same.
+    // Most views write on closing just what savesettings writes.
+    virtual void save_places() { savesettings(); }
     // The traced program's name changed.
     virtual void set_display_name(const char *) {}
     // The Source View's options and run options.
@@ -429,6 +435,10 @@ public:
     // ---- the other fan-outs (fanouts.cpp) ---------------------------------
     void visual_xref(Sp<ApdObject> object);
     void savesettings();
+    // Every open view's save_places, in the order the views close on the
+    // way out (the destructor's), so that windows writing the same keys
+    // leave them as a closing would.
+    void save_places();
     void set_display_name(const char *name);
     void enable_sourceview_options(int on);
     void enable_sourceview_run_options(int on);

@@ -129,6 +129,9 @@ public:
     bool source(const char *file, int line);
     void delete_fileview(CanvasSourceView *view);
     void remove_fileviews();
+    // What removing them writes (each one's settings and place), written
+    // with them left open, in the order they go: the last one first.
+    void fileviews_save_places();
     const std::vector<CanvasSourceView *> &fileviews() const { return sourceViews_; }
     // Passed on to every Source View.
     void fileviews_cursor(int shape, int on);

@@ -84,6 +84,9 @@ public:
     static void getsize(int *w, int *h);
     static void getposn(int *x, int *y);
     void savesize();
+    // What closing writes to the profile: the place and size, and whether
+    // library functions are shown.
+    void save_places();
 
     int appendString(const char *text, int protection, int library);
     int virtual_check(const char *text);

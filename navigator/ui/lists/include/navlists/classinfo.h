@@ -85,6 +85,9 @@ public:
 
     static void getsize(int *x, int *y, int *w, int *h);
     void savesize();
+    // What closing writes to the profile: the place and size, whether
+    // anonymous structures are shown, and the same of the windows it keeps.
+    void save_places();
 
     // The class of a line (null for the placeholder or a line past the end).
     ApdClass *class_of_line(int line);
@@ -100,6 +103,8 @@ public:
     listwin::Tell tell;
 
 private:
+    // The window's own part of what closing writes.
+    void save_own_settings();
     long on_selected(VObject &o, long (ClassInfo::*command)(VObject &));
     void refill(const char *filter);
     // The pop-up line's class; null (with a warning for the file-scope

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class ApdFilePosn;
 class DisplayMgr;
@@ -32,4 +33,13 @@ bool edit_at(DisplayMgr *dm, Sp<ApdFilePosn> &where);
 // Warnings go here; the default shows a warning box over `owner`.
 using Tell = std::function<void(const std::string &)>;
 Tell warning_box(VAppView *owner);
+// Has each kept window write what closing it writes (`save`), newest
+// first, the order in which they close with their owner: of windows that
+// share their keys the oldest has the last word, as on the way out.
+template <class Window>
+void save_newest_first(const std::vector<Window *> &windows, void (Window::*save)())
+{
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        ((*it)->*save)();
+}
 }  // namespace listwin

@@ -61,6 +61,9 @@ public:
     void altermenu(int line);
     static void getsize(int *w, int *h);
     void savesize();
+    // What closing writes to the profile: the size, unless its own exit
+    // wrote it already.
+    void save_places();
 
     // --- menus ---
     void exit(VMenuItem *item) override;

@@ -361,6 +361,12 @@ public:
     void limit_messages() override { view->limit_messages(); }
     void redraw_for_threads() override { view->redraw_for_threads(); }
     void savesettings() override { view->savesettings(); }
+    // Its Source Views go after the view's own settings as it closes.
+    void save_places() override
+    {
+        view->savesettings();
+        view->fileviews_save_places();
+    }
     void set_display_name(const char *name) override { view->set_display_name(name); }
     void remove_fileviews() override { view->remove_fileviews(); }
     void set_cursor(int shape, int on) override { view->set_cursor(shape, on); }

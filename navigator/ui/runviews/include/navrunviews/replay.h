@@ -55,6 +55,9 @@ public:
     // Deletes every open replay view (replay mode and the message view's
     // menus are the callers' to restore).
     void deletereplayviews() override;
+    // What deleting them writes to the profile (their settings and
+    // places), written with the views left open.
+    void save_places();
 
     // The stretch a replay view reads when it is built and re-initialised.
     int get_first_msg() const { return first_msg; }

@@ -48,6 +48,9 @@ public:
 
     static void getsize(int *x, int *y, int *w, int *h);
     void savesize();
+    // What closing writes to the profile: the place and size of the window
+    // and of the windows it keeps.
+    void save_places();
     void fill_listbox();
     // Selects the line of the file of that 64-bit id (none when not listed).
     void showfile(long long file);

@@ -24,6 +24,9 @@ public:
 
     static void getsize(int *x, int *y, int *w, int *h);
     void savesize();
+    // What closing writes to the profile: the place and size of the window
+    // and of the windows it keeps.
+    void save_places();
     void fill_listbox(const char *pattern);
     void update_modules(ApdModules *changed);
     static int ModuleInfoUpdateModules(void *window, va_list args);
