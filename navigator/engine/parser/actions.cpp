@@ -156,6 +156,10 @@ int take_required(std::string_view params)
         if (!params.empty() && params.back() == ',')
             params.remove_suffix(1);
     }
+    // Its last parameter is the last one read with a default, or it has none.
+    std::string_view top(defaulted_params.back());
+    if (params.size() < top.size() || params.substr(params.size() - top.size()) != top)
+        return kEveryArgument;
     // The list's parameters, as the grammar joined them ("int a,int b").
     static std::vector<std::string_view> list;
     list.clear();

@@ -1183,11 +1183,7 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds)
             memo.overloads.clear();  // one overload: the first found
         } else {
             for (OverloadMemo::Overload &o : memo.overloads) {
-                uint32_t tag = o.function->shared_arguments().tag();
-                auto read = params_read_.find(tag);
-                if (read == params_read_.end())
-                    read = params_read_.emplace(tag, read_params_of(o.function->arguments())).first;
-                o.params = &read->second;
+                o.params = &params_of(o.function);
                 auto fewest = fewest_args_.find(o.function);
                 o.fewest = fewest == fewest_args_.end() ? SIZE_MAX : fewest->second;
             }
@@ -1204,6 +1200,15 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds)
     return only ? only : first;
 }
 
+const ParamsRead &SymBuilder::params_of(const Function *f)
+{
+    uint32_t tag = f->shared_arguments().tag();
+    auto read = params_read_.find(tag);
+    if (read == params_read_.end())
+        read = params_read_.emplace(tag, read_params_of(f->arguments())).first;
+    return read->second;
+}
+
 uint32_t &SymBuilder::name_changes(const Function *f)
 {
     if (!name_changes_)
@@ -1217,7 +1222,7 @@ void SymBuilder::note_required(Function *f, int told)
 {
     if (!f || told == kEveryArgument)
         return;
-    size_t all = read_params_of(f->arguments()).count;
+    size_t all = params_of(f).count;
     if (told >= 0 && size_t(told) >= all)
         return;  // every parameter (or "...": its count says it all)
     uint16_t fewest = told < 0 ? 0 : uint16_t(std::min(told, 0xffff));

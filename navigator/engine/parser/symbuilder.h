@@ -246,6 +246,8 @@ private:
     std::unique_ptr<OverloadMemo[]> overload_memo_;
     std::unique_ptr<uint32_t[]> name_changes_;
     uint32_t &name_changes(const Function *f);
+    // A function's parameter list read, kept by its text's tag.
+    const ParamsRead &params_of(const Function *f);
     // The function a declaration or definition handed in: what it told.
     void note_required(Function *f, int told);
     std::string overload_name_;  // overload_for's buffer

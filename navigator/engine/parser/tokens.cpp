@@ -1367,6 +1367,14 @@ int fulllex()
                 next();
                 continue;
             }
+            if (!parens.empty() && skip_member_initialiser()) {
+                // A default argument of a member's parameter: its
+                // expression goes, and "= 0" stands for it, so that the
+                // grammar still counts the parameter as one a call may
+                // leave out.
+                ahead.push_front(token(INTEGER_CONSTANT, "0"));
+                return give(t);
+            }
             if (skip_member_initialiser())
                 continue;
             return give(t);

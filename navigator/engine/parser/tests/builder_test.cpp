@@ -401,10 +401,12 @@ TEST_F(SymBuild, OverloadsAndAutoVariablesCallWhatTheCompilerPicks)
         "void log(const char *, ...);\n"
         "void log(int);\n"
         "struct Row {\n    Widget cell;\n    Widget *first;\n    Widget &operator[](int);\n    Label *operator*();\n};\n"
-        "struct Base {\n    void set(int);\n    void set(int, int);\n};\n";
+        "struct Base {\n    void set(int);\n    void set(int, int);\n};\n"
+        "struct Sender {\n    static void link(Sender *, const char *, Sender *, const char *, int = 0);\n"
+        "    void link(Sender *from, const char *what, const char *slot, int kind = 0);\n};\n";
     struct Case {
         const char *what;
-        const char *body;  // from line 31
+        const char *body;  // from line 35
     } cases[] = {
         {"free functions by the number of arguments, a default one left out",
          "void f(Widget *w)\n{\n    draw(w, 1);\n    draw(w);\n    draw(w, 1, 2);\n}\n"},
@@ -416,6 +418,8 @@ TEST_F(SymBuild, OverloadsAndAutoVariablesCallWhatTheCompilerPicks)
          "void f()\n{\n    put(\"text\");\n    put(2.5);\n    put('c');\n}\n"},
         {"a variadic overload takes the longer lists",
          "void f()\n{\n    log(\"%d %d\", 1, 2);\n    log(\"%d\", 1);\n    log(4);\n}\n"},
+        {"a member's default argument written in its class",
+         "void f(Sender *s, Sender *t)\n{\n    s->link(s, \"a\", t, \"b\");\n    s->link(s, \"a\", \"b\");\n}\n"},
         {"a derived class's name hides its base's overloads",
          "void f(Label *l)\n{\n    l->show(\"x\");\n}\n"},
         {"auto from the object a pointer points to",
