@@ -64,6 +64,36 @@ std::vector<OuterFunction> outer_functions;
 // type: a call through one of them ("h(1)" with a function pointer h) is no
 // call of a function of that name.
 std::unordered_set<std::string> local_names;
+// How the locals and parameters of a class's type hold it, where the
+// declaration tells: 'p' through "*" or "[]" (then "*v" and "v[i]" are
+// objects of the class), 'o' the object itself (then they are what the
+// class's operators give). A class only named inside the type's template
+// brackets ("QList<T *>") tells neither.
+std::unordered_map<std::string, char> local_shapes;
+
+// The shape of a declaration of type `type` of class `cls`.
+char local_shape(const char *type, const char *cls, bool indirect, bool odd)
+{
+    if (odd || !type)
+        return 0;
+    // One pass over the type outside its template brackets: the class's
+    // name as a word of its own, and a "*".
+    size_t n = strlen(cls);
+    bool named = false, star = false;
+    int depth = 0;
+    for (const char *p = type; *p; ++p) {
+        if (*p == '<')
+            ++depth;
+        else if (*p == '>' && depth > 0)
+            --depth;
+        else if (depth == 0 && *p == '*')
+            star = true;
+        else if (depth == 0 && *p == *cls && (p == type || !pa_word_char(p[-1])) && !strncmp(p, cls, n) &&
+                 !pa_word_char(p[n]))
+            named = true;
+    }
+    return !named ? 0 : indirect || star ? 'p' : 'o';
+}
 
 // The variable names a declarator text declares: its first name.
 std::string declared_name(const char *declarator)
@@ -95,6 +125,78 @@ struct PendingParam {
 std::vector<PendingParam> pending_params;
 std::vector<PendingParam> body_params;
 
+// The parameters read with a default argument, in the order read (most
+// have none, and cost nothing here): a function's declarator takes its own
+// from the end, matched by their texts against the end of its parameter
+// list (defaults stand last), so that the builder learns how many
+// arguments a call must pass. A function pointer's parameters, read inside
+// a parameter, and a template's stay below. The texts are the working
+// space's: gone with each top declaration.
+std::vector<const char *> defaulted_params;
+// The last declarators' parameter lists with what they required, by their
+// texts' places: a definition or an inline member hands its declarator's
+// text in after the declarator took its parameters.
+struct Required {
+    const char *text;
+    int required;
+};
+constexpr size_t kRequiredKept = 8;
+Required required_kept[kRequiredKept];
+size_t required_next = 0;
+
+// How many arguments a call of a function of this parameter list must pass:
+// those before the defaults it takes off `defaulted_params`, or
+// kEveryArgument when none of them ends it.
+int take_required(std::string_view params)
+{
+    if (defaulted_params.empty())
+        return kEveryArgument;
+    if (params.size() >= 3 && params.substr(params.size() - 3) == "...") {
+        params.remove_suffix(3);
+        if (!params.empty() && params.back() == ',')
+            params.remove_suffix(1);
+    }
+    // Its last parameter is the last one read with a default, or it has none.
+    std::string_view top(defaulted_params.back());
+    if (params.size() < top.size() || params.substr(params.size() - top.size()) != top)
+        return kEveryArgument;
+    // The list's parameters, as the grammar joined them ("int a,int b").
+    static std::vector<std::string_view> list;
+    list.clear();
+    each_parameter(params, [&](std::string_view p, bool) { list.push_back(p); });
+    size_t matched = 0;
+    while (matched < list.size() && matched < defaulted_params.size() &&
+           list[list.size() - 1 - matched] == defaulted_params[defaulted_params.size() - 1 - matched])
+        ++matched;
+    if (!matched)
+        return kEveryArgument;
+    defaulted_params.resize(defaulted_params.size() - matched);
+    return int(list.size() - matched);
+}
+
+// What the builder is told a function of that declared text requires,
+// just before it is handed the function.
+void tell_required(const char *text)
+{
+    if (!symbuilder || !text)
+        return;
+    int required = -1;
+    bool found = false;
+    for (const Required &r : required_kept)
+        if (r.text == text) {
+            required = r.required;
+            found = true;
+        }
+    if (!found) {
+        // A constructor's or destructor's head: its list was read last.
+        std::string_view full(text);
+        size_t open = function_parameters_at(full), close = full.rfind(')');
+        if (open != std::string_view::npos && close != std::string_view::npos && close > open)
+            required = take_required(full.substr(open + 1, close - open - 1));
+    }
+    symbuilder->defaultArguments(required);
+}
+
 const char *type_class(const char *type);
 
 void enter_param(const char *type, const char *declarator)
@@ -103,8 +205,13 @@ void enter_param(const char *type, const char *declarator)
     if (name.empty())
         return;
     local_names.insert(name);
-    if (const char *cls = type_class(type))
+    if (const char *cls = type_class(type)) {
         ClassVars_add(working_space().copy(name.c_str(), int(name.size()) + 1), cls);
+        std::string_view d(declarator);
+        if (char shape = local_shape(type, cls, d.find_first_of("*[") != std::string_view::npos,
+                                     d.find('(') != std::string_view::npos))
+            local_shapes[name] = shape;
+    }
 }
 
 // Before an expression reads the locals or a local is declared: the
@@ -124,6 +231,7 @@ void locals_delete()
 {
     ClassVars_delete();
     local_names.clear();
+    local_shapes.clear();
     pending_params.clear();
     body_params.clear();
 }
@@ -192,8 +300,8 @@ ClassDefn *top_class() { return class_stack.empty() || class_overflow ? nullptr 
 // read as a call on the expression would be ("auto w = new T", "auto t =
 // T(x)", "auto p = static_cast<T *>(q)", "const auto &r = other", "auto
 // c = f()" by f's result): a call through the variable is that class's.
-// Braces and parentheses after the name tell none; neither does a class
-// the expression's value only points into ("*p", "a[i]").
+// Braces and parentheses after the name tell none; "*p" and "a[i]" tell
+// the class where the declaration of p or a says how it holds it.
 const char *auto_class(const char *type, const DeclInfo *d)
 {
     if (!d->init || d->is_function || !contains_word(type, "auto"))
@@ -397,6 +505,9 @@ void pa_reset()
     function_class.clear();
     outer_functions.clear();
     locals_delete();
+    defaulted_params.clear();
+    for (Required &r : required_kept)
+        r = {};
 }
 
 void pa_top_end()
@@ -412,6 +523,9 @@ void pa_top_end()
         held = static_cast<const char *>(fulllval);
     working_space().reset();
     locals_delete();
+    defaulted_params.clear();
+    for (Required &r : required_kept)
+        r = {};
     if (keep)
         fulllval = working_space().copy(held.c_str());
     isa_typedef = 0;
@@ -527,9 +641,11 @@ void pa_base(const char *name, int access, int)
 void pa_member_function_decl(const char *name, const char *specifiers, int line)
 {
     ClassDefn *c = top_class();
-    if (c && symbuilder)
+    if (c && symbuilder) {
+        tell_required(name);
         symbuilder->addFunctionMemberDecl(c->handle, name, c->access, contains_word(specifiers, "virtual"), line, 0,
                                           nullptr);
+    }
 }
 
 const char *pa_ctor_name(const char *specifiers)
@@ -555,9 +671,11 @@ void pa_member_function_inline(const char *name, const char *specifiers, int lin
     if (in_function)
         outer_functions.push_back({symbuilder ? symbuilder->currentFunction() : nullptr, function_class});
     ClassDefn *c = top_class();
-    if (c && symbuilder)
+    if (c && symbuilder) {
+        tell_required(name);
         symbuilder->addInlineFunctionMember(c->handle, name, c->access, contains_word(specifiers, "virtual"), line, 0,
                                             specifiers);
+    }
     function_class = c ? c->name : "";
 }
 
@@ -570,9 +688,11 @@ void pa_member_declarators(DeclList *list, const char *type)
         DeclInfo *d = list->decl;
         if (!d)
             continue;
-        if (d->is_function)
+        if (d->is_function) {
+            symbuilder->defaultArguments(d->required);
             symbuilder->addFunctionMemberDecl(c->handle, d->text, c->access,
                                               contains_word(type, "virtual") || d->pure, d->line, 0, type);
+        }
         else if (contains_word(outside_angles(type).c_str(), "const") && !d->is_pointer)
             // A constant member belongs to its class's constants, not to
             // its data members. A pointer to const data is a member like
@@ -651,6 +771,7 @@ void pa_function_start(const char *text, int line)
     std::string_view head = full.substr(0, function_parameters_at(full));
     size_t scope = head.rfind("::");
     if (symbuilder) {
+        tell_required(text);
         if (scope != std::string::npos && scope > 0) {
             function_class.assign(head.substr(0, scope));
             symbuilder->addFunctionMemberImpl(function_class.c_str(), text + scope + 2, line, 0);
@@ -712,6 +833,8 @@ void pa_declaration(DeclList *list, const char *type)
         DeclInfo *d = list->decl;
         if (!d)
             continue;
+        if (d->is_function)
+            symbuilder->defaultArguments(d->required);
         if (d->is_function && (parser_flags & SYMP_CLINKAGE))
             symbuilder->addFunctionDecl(pa_cat("%s()", d->name), d->line, 0, type);
         else if (d->is_function)
@@ -752,6 +875,8 @@ void pa_local_declaration(DeclList *list, const char *type)
         if (!d)
             continue;
         ClassVars_add(d->name, cls);
+        if (char shape = local_shape(type, cls, d->indirect, d->wrapped || d->is_function))
+            local_shapes[d->name] = shape;
         if (!d->is_pointer) {
             symbuilder->addFunctionCallRef(pa_join(cls, "::", cls), nullptr, line_count, "");
             symbuilder->addFunctionCallRef(pa_cat("%s::~%s", cls, cls), nullptr, line_count, "");
@@ -818,11 +943,22 @@ void pa_template_class_instance(const char *name, const char *args)
     PSymbols_add(new PTypeSymbol(pa_cat("%s<%s>", name, args), PSYM_CLASS));
 }
 
-char *pa_param(const char *type, const char *declarator)
+char *pa_param(const char *type, const char *declarator, int defaulted)
 {
     if (declarator && *declarator && symbuilder && symbuilder->callRefs())
         pending_params.push_back({type, declarator});
-    return pa_join(type, " ", declarator);
+    char *text = pa_join(type, " ", declarator);
+    if (defaulted)
+        defaulted_params.push_back(text);
+    return text;
+}
+
+char *pa_param_defaulted(const char *text)
+{
+    if (!text)
+        text = "";
+    defaulted_params.push_back(text);
+    return const_cast<char *>(text);
 }
 
 
@@ -836,6 +972,8 @@ DeclInfo *pa_declarator(const char *name, int line)
     d->is_function = d->is_pointer = d->wrapped = d->pure = 0;
     d->line = line;
     d->init = nullptr;
+    d->required = -1;
+    d->indirect = 0;
     if (isa_typedef && curly_depth == typedef_depth && name && *name && !strstr(name, "::")) {
         int kind = psymbols().kind_of(name);
         // In C a tag is no type name of its own: "typedef struct log log;"
@@ -866,9 +1004,11 @@ DeclInfo *pa_declarator(const char *name, int line)
     return d;
 }
 
-DeclInfo *pa_decl_ptr(const char *, DeclInfo *d)
+DeclInfo *pa_decl_ptr(const char *op, DeclInfo *d)
 {
     d->is_pointer = 1;
+    if (op && strchr(op, '*'))
+        d->indirect = 1;
     return d;
 }
 
@@ -878,7 +1018,11 @@ DeclInfo *pa_decl_wrap(DeclInfo *d)
     return d;
 }
 
-DeclInfo *pa_decl_array(DeclInfo *d, const char *) { return d; }
+DeclInfo *pa_decl_array(DeclInfo *d, const char *)
+{
+    d->indirect = 1;
+    return d;
+}
 
 DeclInfo *pa_decl_function(DeclInfo *d, const char *params)
 {
@@ -886,6 +1030,8 @@ DeclInfo *pa_decl_function(DeclInfo *d, const char *params)
         return d;  // a pointer to a function, or a function's result
     d->is_function = 1;
     d->text = pa_cat("%s(%s)", d->name, params ? params : "");
+    d->required = take_required(params ? params : "");
+    required_kept[required_next++ % kRequiredKept] = {d->text, d->required};
     return d;
 }
 
@@ -911,7 +1057,7 @@ DeclList *pa_list_add(DeclList *list, DeclInfo *d)
 
 DeclInfo *pa_list_last(DeclList *list)
 {
-    static DeclInfo none = {const_cast<char *>(""), const_cast<char *>(""), 0, 0, 0, 0, 0, nullptr};
+    static DeclInfo none = {const_cast<char *>(""), const_cast<char *>(""), 0, 0, 0, 0, 0, nullptr, -1, 0};
     DeclInfo *last = &none;
     for (; list; list = list->next)
         if (list->decl)
@@ -937,8 +1083,13 @@ static ENode *node(int kind, const char *text, const char *shape)
     n->function = nullptr;
     n->shared = 0;
     n->cast = 0;
+    n->literal = 0;
+    n->count = 0;
     return n;
 }
+
+// The ArgumentKind letter of one expression passed to a function.
+static char argument_kind(const ENode *e) { return e->literal && !e->count ? e->literal : char(ARG_OTHER); }
 
 // The node itself, or a copy of it when it is a shared constant.
 static ENode *own(ENode *n)
@@ -951,6 +1102,20 @@ static ENode *own(ENode *n)
     return c;
 }
 
+ENode *pa_e_integer(const char *nonzero)
+{
+    if (*nonzero != '1')
+        return pa_e_constant("int", "0");
+    // No null pointer: a node of its own, shared by every such literal.
+    static ENode n;
+    if (!n.shared) {
+        n = *pa_e_constant("int", "0");
+        n.shape = "1";
+        n.literal = ARG_NONZERO;
+    }
+    return &n;
+}
+
 ENode *pa_e_constant(const char *type, const char *shape)
 {
     // Asked at every constant of a body: found by the type's text in place.
@@ -960,9 +1125,10 @@ ENode *pa_e_constant(const char *type, const char *shape)
         it = constants.emplace(type, ENode{}).first;
     ENode &n = it->second;
     if (!n.shared) {
-        n = ENode{EN_TYPE, "", nullptr, nullptr, nullptr, nullptr, 1, 0};
+        n = ENode{EN_TYPE, "", nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 0, {}};
         n.name = type;
         n.shape = shape;
+        n.literal = !strcmp(type, "float") ? ARG_FLOATING : !strcmp(type, "char") ? ARG_CHAR : ARG_INTEGER;
     }
     return &n;
 }
@@ -1008,6 +1174,19 @@ const char *ENode::classname() const
     case EN_TYPE:
         // A cast names the class of its value ("((Sudoku *)w)->check()").
         return name && cast ? type_class(name) : nullptr;
+    case EN_DEREF: {
+        // "*p" and "p[i]" of a local or parameter whose declaration says
+        // how it holds its class: an object of the class where it points,
+        // what the class's operator gives where it is the object.
+        if (!object || object->kind != EN_VAR || !object->name || !name)
+            return nullptr;
+        auto shape = local_shapes.find(object->name);
+        const char *cls = shape != local_shapes.end() ? pa_object_class(object->name) : nullptr;
+        if (!cls || shape->second == 'p')
+            return cls;
+        const char *type = symbuilder ? symbuilder->memberReturnType(cls, name) : nullptr;
+        return type ? type_class(type) : nullptr;
+    }
     default:
         return nullptr;
     }
@@ -1034,7 +1213,12 @@ ENode *pa_e_type(const char *type, int, const char *shape)
     return n;
 }
 
-ENode *pa_e_string() { return node(EN_ADDR, "", "\"\""); }
+ENode *pa_e_string()
+{
+    ENode *n = node(EN_ADDR, "", "\"\"");
+    n->literal = ARG_STRING;
+    return n;
+}
 
 ENode *pa_e_unary(int rule, const char *op, ENode *operand)
 {
@@ -1042,6 +1226,8 @@ ENode *pa_e_unary(int rule, const char *op, ENode *operand)
     if (rule == 416 || rule == 417) {
         ENode *n = node(rule == 416 ? EN_DEREF : EN_ADDR, "", shape);
         n->object = operand;
+        if (rule == 416)
+            n->name = "operator *";
         return n;
     }
     operand = own(operand);
@@ -1073,10 +1259,39 @@ ENode *pa_e_subscript(ENode *object, ENode *index)
 {
     ENode *n = node(EN_DEREF, "", shapes_wanted() ? pa_cat("%s[%s]", object->shape, index->shape) : "");
     n->object = object;
+    n->name = "operator []";
     return n;
 }
 
-static void *check_function_call(const char *text, const char *args)
+// The kinds of a call's arguments as the builder is told them ("(" and a
+// letter each; valid until the next call), or null for a long list.
+static const char *argument_kinds(const ENode *args)
+{
+    if (!args)
+        return "(";
+    if (!args->count) {
+        static char one[3] = {'(', 0, 0};
+        one[1] = argument_kind(args);
+        return one;
+    }
+    if (size_t(args->count) > sizeof args->kinds)
+        return nullptr;  // a long list: its letters are not kept
+    static char kinds[sizeof args->kinds + 2];
+    kinds[0] = '(';
+    memcpy(kinds + 1, args->kinds, size_t(args->count));
+    kinds[args->count + 1] = '\0';
+    return kinds;
+}
+
+// A call handed to the builder with the kinds of its arguments.
+static void *record_call(const char *name, const char *cls, const char *args, const char *kinds)
+{
+    if (kinds)
+        symbuilder->callArguments(kinds);
+    return symbuilder->addFunctionCallRef(name, cls, line_count, args);
+}
+
+static void *check_function_call(const char *text, const char *args, const char *kinds)
 {
     if (!symbuilder || !symbuilder->callRefs())
         return nullptr;
@@ -1093,29 +1308,31 @@ static void *check_function_call(const char *text, const char *args)
     }
     if (!*text)
         return nullptr;
-    return symbuilder->addFunctionCallRef(text, nullptr, line_count, args);
+    return record_call(text, nullptr, args, kinds);
 }
 
-static void *check_function_call(const char *cls, const char *text, const char *args)
+static void *check_function_call(const char *cls, const char *text, const char *args, const char *kinds)
 {
     if (!symbuilder || !symbuilder->callRefs() || !cls)
         return nullptr;
     const char *dot = strrchr(text, '.');
     if (!dot)
         return nullptr;
-    return symbuilder->addFunctionCallRef(dot + 1, cls, line_count, args);
+    return record_call(dot + 1, cls, args, kinds);
 }
 
 ENode *pa_e_call(ENode *function, ENode *args)
 {
     enter_pending_params();
     const char *argtext = args ? args->text : "";
+    const char *kinds = symbuilder && symbuilder->callRefs() ? argument_kinds(args) : nullptr;
     void *f = nullptr;
     const char *temporary = nullptr;
     switch (function->kind) {
     case EN_ACCESS:
         // A member of the object's class, found through the object's type.
-        f = check_function_call(function->object ? function->object->classname() : nullptr, function->text, argtext);
+        f = check_function_call(function->object ? function->object->classname() : nullptr, function->text, argtext,
+                                kinds);
         break;
     case EN_FCALL:
         break;  // a call of what a call gave: no function of a name
@@ -1125,7 +1342,7 @@ ENode *pa_e_call(ENode *function, ENode *args)
             // else a function pointer (no function of that name).
             if (const char *cls = function->classname())
                 if (symbuilder && symbuilder->callRefs())
-                    f = symbuilder->addFunctionCallRef("operator()", cls, line_count, argtext);
+                    f = record_call("operator()", cls, argtext, kinds);
             break;
         }
         if (function->name && !strstr(function->name, "::") && symbuilder &&
@@ -1138,13 +1355,13 @@ ENode *pa_e_call(ENode *function, ENode *args)
             // is no name of its own ("log(x)" beside a "struct log").
             temporary = function->name;
             if (symbuilder && symbuilder->callRefs())
-                f = symbuilder->addFunctionCallRef(temporary, temporary, line_count, argtext);
+                f = record_call(temporary, temporary, argtext, kinds);
             break;
         }
-        f = check_function_call(function->text, argtext);
+        f = check_function_call(function->text, argtext, kinds);
         break;
     default:
-        f = check_function_call(function->text, argtext);
+        f = check_function_call(function->text, argtext, kinds);
         break;
     }
     ENode *n = node(EN_FCALL, function->text,
@@ -1157,6 +1374,7 @@ ENode *pa_e_call(ENode *function, ENode *args)
 ENode *pa_e_paren(ENode *inner)
 {
     inner = own(inner);
+    inner->count = 0;  // "(a, b)" is one expression
     inner->text = "";
     if (shapes_wanted())
         inner->shape = pa_cat("(%s)", inner->shape);
@@ -1174,6 +1392,7 @@ ENode *pa_e_cast(const char *type, ENode *operand)
 ENode *pa_e_binary(ENode *left, const char *op, ENode *right)
 {
     left = own(left);
+    left->literal = 0;  // "2.0 * v" may be of a class's operator
     if (shapes_wanted())
         left->shape = pa_cat("(%s %s %s)", left->shape, op, right->shape);
     return left;
@@ -1182,6 +1401,7 @@ ENode *pa_e_binary(ENode *left, const char *op, ENode *right)
 ENode *pa_e_cond(ENode *c, ENode *a, ENode *b)
 {
     c = own(c);
+    c->literal = 0;
     if (shapes_wanted())
         c->shape = pa_cat("(%s ? %s : %s)", c->shape, a->shape, b->shape);
     return c;
@@ -1190,6 +1410,16 @@ ENode *pa_e_cond(ENode *c, ENode *a, ENode *b)
 ENode *pa_e_list(ENode *first, ENode *next)
 {
     first = own(first);
+    // The elements' kinds, for a call's overload (the node is the first
+    // element's own, its literal the first element's only).
+    if (!first->count) {
+        first->kinds[0] = argument_kind(first);
+        first->count = 1;
+    }
+    if (size_t(first->count) < sizeof first->kinds)
+        first->kinds[first->count] = argument_kind(next);
+    first->count++;
+    first->literal = 0;
     first->text = pa_join(first->text, ",", next->text);
     if (shapes_wanted())
         first->shape = pa_cat("%s, %s", first->shape, next->shape);

@@ -19,6 +19,8 @@ struct DeclInfo {
     int pure;
     int line;
     ENode *init;    // the expression after "=" (none for braces): an "auto" variable's class
+    int required;   // a function's: the arguments a call must pass (-1 not known)
+    int indirect;   // declared through "*" or "[]": "*v" and "v[i]" are of its type's class
 };
 
 struct DeclList {
@@ -33,11 +35,15 @@ struct ENode {
     const char *text;   // printable form as the call references use it
     const char *shape;  // fully bracketed form, for diagnostics
     const char *name;   // variable name (EN_VAR), type text (EN_TYPE), member (EN_ACCESS),
-                        // the class of a temporary "T(...)" (EN_FCALL)
+                        // the class of a temporary "T(...)" (EN_FCALL), the operator
+                        // (EN_DEREF: "operator *" or "operator []", as the records name them)
     ENode *object;      // EN_ACCESS object, EN_ADDR/EN_DEREF operand
     void *function;     // EN_FCALL: the builder's record
     int shared;         // one node for every constant of a type: copied before a change
     int cast;           // EN_TYPE: a cast to the type named
+    char literal;       // a literal's ArgumentKind (0 any other expression)
+    int count;          // a list of expressions: how many (0 one expression)
+    char kinds[8];      // a list's ArgumentKind letters, one an element (the first 8)
     const char *classname() const;
 };
 
@@ -61,6 +67,30 @@ inline bool pa_word_char(char c)
 // then "(int n)"): the first "(" outside template brackets, after an
 // operator's own name ("operator<(", "operator()("); npos when none.
 size_t function_parameters_at(std::string_view text);
+
+// Each parameter of a parameter list's text ("int a,std::map<int,int> m"),
+// split at its commas outside brackets, its blanks at either end left out.
+template <class F> void each_parameter(std::string_view list, F visit)
+{
+    int depth = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= list.size(); ++i) {
+        char c = i < list.size() ? list[i] : ',';
+        if (c == '(' || c == '<' || c == '[' || c == '{')
+            ++depth;
+        else if ((c == ')' || c == '>' || c == ']' || c == '}') && depth > 0)
+            --depth;
+        if (c != ',' || depth > 0)
+            continue;
+        std::string_view p = list.substr(start, i - start);
+        start = i + 1;
+        while (!p.empty() && (p.front() == ' ' || p.front() == '\t'))
+            p.remove_prefix(1);
+        while (!p.empty() && (p.back() == ' ' || p.back() == '\t'))
+            p.remove_suffix(1);
+        visit(p, i == list.size());
+    }
+}
 
 // A text in the working space. Texts stop growing at kMaxActionText: once
 // an argument has that length the result is that argument itself, so a
@@ -113,7 +143,10 @@ void pa_template_enter();
 void pa_template_leave();
 void pa_template_param(const char *name);
 void pa_template_class_instance(const char *name, const char *args);
-char *pa_param(const char *type, const char *declarator);
+// A parameter read; `defaulted`: it has a default argument.
+char *pa_param(const char *type, const char *declarator, int defaulted);
+// A parameter with a default argument whose text is made already (no name).
+char *pa_param_defaulted(const char *text);
 
 DeclInfo *pa_declarator(const char *name, int line);
 DeclInfo *pa_decl_ptr(const char *op, DeclInfo *d);
@@ -131,6 +164,8 @@ ENode *pa_e_string();
 // A literal constant: one shared node per type, so that a long list of
 // constants takes no memory per element.
 ENode *pa_e_constant(const char *type, const char *shape);
+// An integer literal: "1" when the scanner's text showed it is not 0.
+ENode *pa_e_integer(const char *nonzero);
 ENode *pa_e_unary(int rule, const char *op, ENode *operand);
 ENode *pa_e_postfix(const char *op, ENode *operand);
 ENode *pa_e_access(ENode *object, const char *member, const char *op);

@@ -664,12 +664,12 @@ parameter_list
   | parameter_list COMMA parameter_declaration { $$ = pa_join(S($1), ",", S($3)); }  /* 331 */
   ;
 parameter_declaration
-  : decl_specifiers parameter_declarator { $$ = pa_param(S($1), S($2)); }  /* 332 */
-  | decl_specifiers parameter_declarator ASSIGN expr { $$ = pa_param(S($1), S($2)); }  /* 333 */
+  : decl_specifiers parameter_declarator { $$ = pa_param(S($1), S($2), 0); }  /* 332 */
+  | decl_specifiers parameter_declarator ASSIGN expr { $$ = pa_param(S($1), S($2), 1); }  /* 333 */
   | decl_specifiers { $$ = $1; }  /* 334 */
   | decl_specifiers abstract_declarator { $$ = pa_join(S($1), "", S($2)); }  /* 335 */
-  | decl_specifiers ASSIGN expr { $$ = $1; }  /* 336 */
-  | decl_specifiers abstract_declarator ASSIGN expr { $$ = pa_join(S($1), "", S($2)); }  /* 337 */
+  | decl_specifiers ASSIGN expr { $$ = pa_param_defaulted(S($1)); }  /* 336 */
+  | decl_specifiers abstract_declarator ASSIGN expr { $$ = pa_param_defaulted(pa_join(S($1), "", S($2))); }  /* 337 */
   ;
 old_style_declarator_list
   : parameter_declarator  /* 338 */
@@ -869,7 +869,7 @@ expr
   | operator_function_id { $$ = pa_e_type("void", 1, S($1)); }  /* 481 */
   | conversion_function_id { $$ = pa_e_type("void", 1, S($1)); }  /* 482 */
   | string_literal { $$ = pa_e_string(); }  /* 483 */
-  | INTEGER_CONSTANT { $$ = pa_e_constant("int", "0"); }  /* 484 */
+  | INTEGER_CONSTANT { $$ = pa_e_integer(S($1)); }  /* 484 */
   | FLOAT_CONSTANT { $$ = pa_e_constant("float", "0.0"); }  /* 485 */
   | CHAR_CONSTANT { $$ = pa_e_constant("char", "''"); }  /* 486 */
   | RESERVED_CONSTANT_A { $$ = pa_e_constant("int", "0"); }  /* 487 */

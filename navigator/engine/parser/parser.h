@@ -9,6 +9,22 @@
 
 #include "sspace.h"
 
+
+// The letters `ParseBuilder::callArguments` tells a call's arguments by:
+// what a literal's type rules out among the parameters it may be passed to.
+enum ArgumentKind : char {
+    ARG_STRING = 's',    // a string literal: a pointer to characters or void, a bool, a class
+    ARG_FLOATING = 'f',  // a floating literal: no pointer
+    ARG_CHAR = 'c',      // a character literal: no pointer
+    ARG_INTEGER = 'i',   // an integer literal that may be 0, a null pointer
+    ARG_NONZERO = 'n',   // an integer literal not 0: no pointer
+    ARG_OTHER = '?',     // any other expression: any parameter may take it
+};
+
+// What `ParseBuilder::defaultArguments` tells of a function without
+// default arguments.
+constexpr int kEveryArgument = -2;
+
 // What the parser tells about the sources it reads: the builder interface
 // of the parse actions and of the driver. Handles are opaque to the parser:
 // whatever the builder returns for a class, source or function is handed
@@ -40,6 +56,15 @@ public:
     virtual void *addFunctionImpl(const char *name, int line, int number) = 0;
     virtual void addFunctionDecl(const char *name, int line, int number, const char *return_type) = 0;
     virtual void *addFunctionCallRef(const char *name, const char *class_name, int line, const char *arguments) = 0;
+    // What the arguments of the call handed in next are, one letter each
+    // after a "(" (see `ArgumentKind`), for the callee to be picked among
+    // the overloads of its name; a call handed in without it is not told.
+    // The text stays valid until that call is handed in.
+    virtual void callArguments(const char *) {}
+    // How many arguments a call of the function handed in next must pass:
+    // those before its first default argument, `kEveryArgument` where it
+    // has none, -1 not known.
+    virtual void defaultArguments(int) {}
     virtual void addConstSym(const char *name, const char *value, int line, void *cls) = 0;
     virtual void addEnumSym(const char *name, const char *value, int line, void *cls) = 0;
     virtual void addMacroSym(const char *name, const char *value, int line, void *cls) = 0;
@@ -55,6 +80,9 @@ public:
     // The type text of the data member of that name of the class (or of
     // one of its bases), or null.
     virtual const char *memberType(const char *, const char *) { return nullptr; }
+    // The return type text of the member function of that name of the
+    // class (or of one of its bases), or null: what its operators give.
+    virtual const char *memberReturnType(const char *, const char *) { return nullptr; }
     // Whether calls and class variables are recorded at all.
     virtual bool callRefs() const { return true; }
     // The top file ended: records held back (anonymous classes) go in.

@@ -1,9 +1,11 @@
 #include "symbuilder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "actions.h"
@@ -22,6 +24,140 @@ namespace {
 // Fault records of the builder carry this source name and the line of the
 // check, so the fault log reads the same whatever the build.
 const char kSource[] = "symbuild";
+
+// ---- which overloads a call's arguments can reach ----
+
+bool is_builtin_word(std::string_view w)
+{
+    static const char *const words[] = {"const", "volatile", "signed", "unsigned", "short", "long", "int", "char",
+                                        "float", "double", "bool", "wchar_t", "char8_t", "char16_t", "char32_t",
+                                        "void"};
+    for (const char *b : words)
+        if (w == b)
+            return true;
+    return false;
+}
+
+bool is_character_word(std::string_view w)
+{
+    return w == "char" || w == "wchar_t" || w == "char8_t" || w == "char16_t" || w == "char32_t" || w == "void";
+}
+
+// A parameter's text as far as a literal passed to it can tell: a pointer
+// to characters (or void), another pointer, a number, a bool; anything
+// else (a class, a typedef's name, a reference, a function pointer, a
+// template's parameter) may take any argument.
+enum class ParamShape { Other, CharPointer, Pointer, Number, Bool };
+
+ParamShape param_shape(std::string_view p)
+{
+    int stars = 0;
+    bool only_builtin = true, character = false, boolean = false;
+    size_t words = 0;
+    std::string_view last;
+    for (size_t i = 0; i < p.size();) {
+        char c = p[i];
+        if (c == '*') {
+            ++stars;
+            ++i;
+        } else if (pa_word_char(c)) {
+            size_t start = i;
+            while (i < p.size() && pa_word_char(p[i]))
+                ++i;
+            std::string_view w = p.substr(start, i - start);
+            if (stars) {
+                // A word after the stars is the parameter's name, or
+                // "const" of the pointer itself.
+                if (w != "const" && w != "volatile" && i < p.size())
+                    return ParamShape::Other;
+                continue;
+            }
+            ++words;
+            if (!is_builtin_word(w)) {
+                if (!last.empty() && !is_builtin_word(last))
+                    return ParamShape::Other;  // two names: a type of its own
+                only_builtin = false;
+            }
+            character |= is_character_word(w);
+            boolean |= w == "bool";
+            last = w;
+        } else if (c == ' ' || c == '\t') {
+            ++i;
+        } else {
+            return ParamShape::Other;  // a reference, brackets, "::", an array
+        }
+    }
+    if (!words)
+        return ParamShape::Other;
+    // "int n": every word builtin but a last one, the parameter's name.
+    if (!only_builtin && (is_builtin_word(last) || words == 1))
+        return ParamShape::Other;
+    if (stars)
+        return stars == 1 && character ? ParamShape::CharPointer : ParamShape::Pointer;
+    if (!only_builtin && words == 1)
+        return ParamShape::Other;
+    return boolean ? ParamShape::Bool : ParamShape::Number;
+}
+
+// Whether a literal of that kind can never be passed to the parameter.
+bool ruled_out(char kind, ParamShape shape)
+{
+    switch (kind) {
+    case ARG_STRING:
+        return shape == ParamShape::Pointer || shape == ParamShape::Number;
+    case ARG_FLOATING:
+    case ARG_CHAR:
+    case ARG_NONZERO:
+        return shape == ParamShape::Pointer || shape == ParamShape::CharPointer;
+    default:
+        return false;
+    }
+}
+
+// A function's parameter text ("(Widget *w,int depth,int mode)") as a
+// call's arguments meet it: its fixed parameters (any number more where it
+// ends in "..." or a pack), and the shapes of the first 64 of them.
+ParamsRead read_params_of(std::string_view params)
+{
+    ParamsRead r;
+    if (params.size() < 2 || params.front() != '(' || params.back() != ')') {
+        r.count = SIZE_MAX;
+        return r;
+    }
+    bool more = false;
+    each_parameter(params.substr(1, params.size() - 2), [&](std::string_view p, bool last) {
+        if (more)
+            return;
+        if (p.find("...") != std::string_view::npos) {
+            more = true;
+            return;
+        }
+        if (p.empty() || (p == "void" && r.count == 0 && last))
+            return;
+        if (r.shapes.size() < 64)
+            r.shapes.push_back(char(param_shape(p)));
+        ++r.count;
+    });
+    if (more)
+        r.count = SIZE_MAX;
+    return r;
+}
+
+// Whether a call whose arguments are `kinds` can reach a function of that
+// parameter list: no more of them than its parameters, no fewer than
+// `fewest` (where its declaration had defaults), and no literal passed to
+// a parameter its type rules out. A text it cannot read takes the call.
+bool takes(const ParamsRead &params, std::string_view kinds, size_t fewest)
+{
+    if (params.count != SIZE_MAX &&
+        (kinds.size() > params.count || kinds.size() < std::min(fewest, params.count)))
+        return false;
+    for (size_t i = 0; i < kinds.size() && i < params.shapes.size(); ++i)
+        if (ruled_out(kinds[i], ParamShape(params.shapes[i])))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 // The builder's positions are kept in their ids' slots of the registry,
@@ -52,7 +188,8 @@ struct SymBuilder::TopEvent {
     int32_t number = 0;   // a protection, a flag; the answer of an Ask (1 given, 0 none)
     int32_t flag = 0;     // "virtual", "nested"; AskMember: a type asked for; MemberImpl: the function's class
     int32_t line = 0;
-    uint32_t text[3] = {0, 0, 0};  // places in the log's text + 1 (0 none)
+    uint32_t text[4] = {0, 0, 0, 0};  // places in the log's text + 1 (0 none); Call: its arguments' kinds last
+    int32_t required = -1;  // a declared or defined function's: what defaultArguments told
 };
 
 struct SymBuilder::TopLog {
@@ -496,6 +633,7 @@ Function *SymBuilder::createFunction(const char *full_name, const char *return_t
 // keeps (it used to make a second record and drop this one).
 Function *SymBuilder::enter(Function *f)
 {
+    ++name_changes(f);
     std::unique_ptr<Function> owned;
     // Searched from the end: the function was nearly always made just before.
     for (auto it = unentered_.rbegin(); it != unentered_.rend(); ++it) {
@@ -752,6 +890,7 @@ void SymBuilder::addDataMemberDecl(void *cls, const char *type, const char *name
 void SymBuilder::addFunctionMemberDecl(void *cls, const char *name, int protection, int is_virtual, int line, int,
                                        const char *return_type)
 {
+    int told = std::exchange(told_required_, -1);
     Class *c = record(cls);
     if (known || !c)
         return;
@@ -762,10 +901,12 @@ void SymBuilder::addFunctionMemberDecl(void *cls, const char *name, int protecti
         f->declaration = here(line);
         f = enter(f);
     } else if (f->cls) {
+        note_required(f, told);
         if (verbose)
             parser_fault(kSource, 458, "defn of function %s found again", full.c_str());
         return;
     }
+    note_required(f, told);
     f->protection = protection;
     if (is_virtual & 0xff)
         f->flags |= FN_VIRTUAL;
@@ -777,6 +918,7 @@ void SymBuilder::addFunctionMemberDecl(void *cls, const char *name, int protecti
 
 void *SymBuilder::inline_member(void *cls, const char *name, int protection, int line, const char *return_type)
 {
+    int told = std::exchange(told_required_, -1);
     Class *c = record(cls);
     if (!c || known || !current_module) {
         // Calls in the body belong to no recorded function.
@@ -787,6 +929,7 @@ void *SymBuilder::inline_member(void *cls, const char *name, int protection, int
     Function *f = find_func_by_name(full.c_str());
     if (!f)
         f = enter(createFunction(full.c_str(), return_type));
+    note_required(f, told);
     if (!f->cls) {
         add_member(c, f);
         f->cls = c;
@@ -824,6 +967,7 @@ Class *SymBuilder::member_impl_class(const char *class_name, std::string *named)
 
 void *SymBuilder::member_impl(const char *class_name, const char *name, int line)
 {
+    int told = std::exchange(told_required_, -1);
     if (known) {
         // A definition read again: its calls were recorded the first time.
         current_function = nullptr;
@@ -845,6 +989,7 @@ void *SymBuilder::member_impl(const char *class_name, const char *name, int line
     Function *f = find_func_by_name(full.c_str());
     if (!f)
         f = enter(createFunction(full.c_str(), nullptr));
+    note_required(f, told);
     if (!f->cls) {
         add_member(c, f);
         f->cls = c;
@@ -859,6 +1004,7 @@ void *SymBuilder::member_impl(const char *class_name, const char *name, int line
 
 void *SymBuilder::function_impl(const char *name, int line)
 {
+    int told = std::exchange(told_required_, -1);
     if (known) {
         current_function = nullptr;
         return nullptr;
@@ -884,6 +1030,7 @@ void *SymBuilder::function_impl(const char *name, int line)
     } else if (!f) {
         f = enter(createFunction(name, nullptr));
     }
+    note_required(f, told);  // a copy: never a candidate, as it is not entered
     f->module = current_module;
     current_source->add(f);
     Class *global = classes()->global_class;
@@ -901,7 +1048,9 @@ void SymBuilder::addFunctionDecl(const char *name, int line, int, const char *re
         log_text(e->text[0], name);
         log_text(e->text[1], return_type);
         e->line = line;
+        e->required = told_required_;
     }
+    int told = std::exchange(told_required_, -1);
     if (known)
         return;
     Function *f = find_func_by_name(name);
@@ -910,12 +1059,13 @@ void SymBuilder::addFunctionDecl(const char *name, int line, int, const char *re
         f->declaration = here(line);
         f = enter(f);
     }
+    note_required(f, told);
     Class *global = classes()->global_class;
     f->cls = global;
     add_member(global, f);
 }
 
-void *SymBuilder::call_ref(const char *name, const char *class_name, int line)
+void *SymBuilder::call_ref(const char *name, const char *class_name, int line, std::string_view kinds)
 {
     if (!call_references || !name)
         return nullptr;
@@ -929,16 +1079,17 @@ void *SymBuilder::call_ref(const char *name, const char *class_name, int line)
     static std::string call_name, call_class;
     call_name.assign(name);
     call_class.assign(class_name ? class_name : "");
-    Function *callee = resolve_call(call_name, call_class, current_function->cls);
+    Function *callee = resolve_call(call_name, call_class, current_function->cls, kinds);
     if (!callee) {
         // The callee may be declared further on (a member after the body
         // written in its class, a function later in the file): the call is
         // looked up again when the top file ends.
-        if (pending_text_.size() > UINT32_MAX - call_name.size() - call_class.size() - 2)
+        if (pending_text_.size() > UINT32_MAX - call_name.size() - call_class.size() - kinds.size() - 3)
             throw std::length_error("pending calls");
         pending_calls_.push_back({current_function, current_function->cls, here(line), uint32_t(pending_text_.size()),
                                   uint32_t(call_class.size())});
         pending_text_.append(call_name.c_str(), call_name.size() + 1).append(call_class.c_str(), call_class.size() + 1);
+        pending_text_.append(kinds).push_back('\0');
         return nullptr;
     }
     add_function_call(current_function, callee, here(line));
@@ -977,21 +1128,109 @@ Function *SymBuilder::member_of(Class *c, const std::string &name)
     return f;
 }
 
-Function *SymBuilder::resolve_call(const std::string &name, const std::string &class_name, Class *own)
+Function *SymBuilder::resolve_call(const std::string &name, const std::string &class_name, Class *own,
+                                   std::string_view kinds)
 {
+    Function *callee = nullptr;
     if (!class_name.empty()) {
         Class *c = classes()->find(class_name);
-        return c ? member_of(c, name) : nullptr;
+        callee = c ? member_of(c, name) : nullptr;
+        return callee && kinds.size() ? overload_for(callee, kinds) : callee;
     }
     // "::f(...)" (or "ns::f(...)") is never a member of the caller's class.
-    if (name.rfind("::", 0) == 0)
-        return functions()->find_name(name.c_str() + 2);
-    Function *callee = nullptr;
+    if (name.rfind("::", 0) == 0) {
+        callee = functions()->find_name(name.c_str() + 2);
+        return callee && kinds.size() ? overload_for(callee, kinds) : callee;
+    }
     if (own && own != classes()->global_class)
         callee = member_of(own, name);
     if (!callee)
-        callee = functions()->find_name(name);   // whatever its arguments
-    return callee;
+        callee = functions()->find_name(name);
+    return callee && kinds.size() ? overload_for(callee, kinds) : callee;
+}
+
+Function *SymBuilder::overload_for(Function *first, std::string_view kinds)
+{
+    // The name was looked up as the compiler does (the caller's class and
+    // its bases first, the first class that has it hiding the others):
+    // its overloads are the records of the name the first one found has.
+    // Only one of them the arguments can reach is the compiler's choice;
+    // where several remain (their types not told), the first stays.
+    kinds.remove_prefix(1);  // the "("
+    // A body calls the same functions again and again: the overloads of
+    // a name (the first record of each argument text), their parameters
+    // and fewest arguments are kept while nothing of the name changes.
+    if (!overload_memo_)
+        overload_memo_ = std::make_unique<OverloadMemo[]>(kOverloadMemos);
+    OverloadMemo &memo =
+        overload_memo_[size_t((reinterpret_cast<uintptr_t>(first) >> 3) * 0x9E3779B97F4A7C15ull >> 40) % kOverloadMemos];
+    uint32_t changes = name_changes(first);
+    if (memo.callee != first || memo.changes != changes) {
+        memo.callee = first;
+        memo.changes = changes;
+        memo.overloads.clear();
+        std::string_view name = first->name.view(overload_name_);
+        bool first_seen = false;
+        functions()->find_if(name, [&](Function *f) {
+            first_seen |= f == first;
+            for (const OverloadMemo::Overload &o : memo.overloads)
+                if (o.function->arguments() == f->arguments())
+                    return false;
+            memo.overloads.push_back({f, nullptr, SIZE_MAX});
+            return false;
+        });
+        if (!first_seen || memo.overloads.size() < 2) {
+            memo.overloads.clear();  // one overload: the first found
+        } else {
+            for (OverloadMemo::Overload &o : memo.overloads) {
+                o.params = &params_of(o.function);
+                auto fewest = fewest_args_.find(o.function);
+                o.fewest = fewest == fewest_args_.end() ? SIZE_MAX : fewest->second;
+            }
+        }
+    }
+    Function *only = nullptr;
+    for (const OverloadMemo::Overload &o : memo.overloads) {
+        if (!takes(*o.params, kinds, o.fewest))
+            continue;
+        if (only)
+            return first;
+        only = o.function;
+    }
+    return only ? only : first;
+}
+
+const ParamsRead &SymBuilder::params_of(const Function *f)
+{
+    uint32_t tag = f->shared_arguments().tag();
+    auto read = params_read_.find(tag);
+    if (read == params_read_.end())
+        read = params_read_.emplace(tag, read_params_of(f->arguments())).first;
+    return read->second;
+}
+
+uint32_t &SymBuilder::name_changes(const Function *f)
+{
+    if (!name_changes_)
+        name_changes_ = std::make_unique<uint32_t[]>(kNameChanges);  // zeroed
+    return name_changes_[size_t(f->name.last().tag() * 0x9E3779B97F4A7C15ull >> 40) % kNameChanges];
+}
+
+void SymBuilder::callArguments(const char *kinds) { call_kinds_ = kinds; }
+
+void SymBuilder::note_required(Function *f, int told)
+{
+    if (!f || told == kEveryArgument)
+        return;
+    size_t all = params_of(f).count;
+    if (told >= 0 && size_t(told) >= all)
+        return;  // every parameter (or "...": its count says it all)
+    uint16_t fewest = told < 0 ? 0 : uint16_t(std::min(told, 0xffff));
+    auto [at, fresh] = fewest_args_.emplace(f, fewest);
+    if (!fresh && at->second <= fewest)
+        return;
+    at->second = std::min(at->second, fewest);
+    ++name_changes(f);  // the overloads kept of its name change
 }
 
 void SymBuilder::symbol(const char *name, const char *value, int line, void *cls, int kind)
@@ -1080,7 +1319,8 @@ void SymBuilder::flush()
     for (const PendingCall &p : pending) {
         name.assign(text.c_str() + p.text_at);
         class_name.assign(text.c_str() + p.text_at + name.size() + 1, p.class_size);
-        if (Function *callee = resolve_call(name, class_name, p.own))
+        std::string_view kinds(text.c_str() + p.text_at + name.size() + 1 + p.class_size + 1);
+        if (Function *callee = resolve_call(name, class_name, p.own, kinds))
             add_function_call(p.caller, callee, p.position);
         else if (verbose && !class_name.empty())
             parser_fault(kSource, 733, "Unable to find class %s when add call ref", class_name.c_str());
@@ -1142,6 +1382,16 @@ const char *SymBuilder::memberType(const char *cls, const char *member)
         e->number = m != nullptr;
     }
     return m ? m->type_text.c_str() : nullptr;
+}
+
+const char *SymBuilder::memberReturnType(const char *cls, const char *member)
+{
+    if (!call_references || !cls || !member)
+        return nullptr;
+    if (log_)
+        log_->usable = false;  // no answer of it is logged
+    Class *c = classes()->find(cls);
+    return returned(c ? member_of(c, member) : nullptr);
 }
 
 const char *SymBuilder::returned(const Function *f) { return f && !f->return_type.empty() ? f->return_type.c_str() : nullptr; }
@@ -1210,15 +1460,19 @@ void *SymBuilder::addInlineFunctionMember(void *cls, const char *name, int prote
     // Its class is known at the file's turn as a top file: no function's
     // body is read then, which is all this leaves in the log (nothing
     // where none is read already: a class's body holds many).
-    if (log_ && !log_->dead && log_event(TopEvent::InlineMember))
+    if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::InlineMember) : nullptr) {
+        e->required = told_required_;
         log_->dead = true;
+    }
     return inline_member(cls, name, protection, line, return_type);
 }
 
 void *SymBuilder::addFunctionMemberImpl(const char *class_name, const char *name, int line, int)
 {
+    int told = told_required_;
     void *f = member_impl(class_name, name, line);
     if (TopEvent *e = log_event(TopEvent::MemberImpl)) {
+        e->required = told;
         log_text(e->text[0], class_name);
         log_text(e->text[1], name);
         e->line = line;
@@ -1236,6 +1490,7 @@ void *SymBuilder::addFunctionImpl(const char *name, int line, int)
     if (e) {
         log_text(e->text[0], name);
         e->line = line;
+        e->required = told_required_;
     }
     void *f = function_impl(name, line);
     if (e) {
@@ -1249,11 +1504,15 @@ void *SymBuilder::addFunctionImpl(const char *name, int line, int)
 
 void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, int line, const char *)
 {
-    auto *callee = static_cast<Function *>(call_ref(name, class_name, line));
+    // The arguments told go with this call alone.
+    const char *kinds = std::exchange(call_kinds_, nullptr);
+    auto *callee = static_cast<Function *>(call_ref(name, class_name, line, kinds ? kinds : ""));
     if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::Call) : nullptr) {
         log_text(e->text[0], name);
         log_text(e->text[1], class_name);
         log_text(e->text[2], returned(callee));
+        if (kinds)
+            log_text(e->text[3], kinds);
         e->line = line;
     }
     return callee;
@@ -1368,7 +1627,8 @@ bool SymBuilder::topReplayReady()
         case TopEvent::Call:
             if (now.live && call_references) {
                 std::string name = log->at(e.text[0]), cls = e.text[1] ? log->at(e.text[1]) : "";
-                const char *type = returned(resolve_call(name, cls, now.own));
+                const char *kinds = e.text[3] ? log->at(e.text[3]) : "";
+                const char *type = returned(resolve_call(name, cls, now.own, kinds));
                 const char *was = log->at(e.text[2]);
                 if ((type == nullptr) != (was == nullptr) || (type && strcmp(type, was)))
                     return false;
@@ -1419,22 +1679,27 @@ void SymBuilder::replayTop()
             addDataMemberDecl(handle(e.handle), t0, t1, e.number, e.line);
             break;
         case TopEvent::MemberDecl:
+            told_required_ = e.required;
             addFunctionMemberDecl(handle(e.handle), t0, e.number, e.flag, e.line, 0, t1);
             break;
         case TopEvent::InlineMember:
+            told_required_ = e.required;
             inline_member(handle(e.handle), t0, e.number, e.line, t1);
             break;
         case TopEvent::MemberImpl:
+            told_required_ = e.required;
             member_impl(t0, t1, e.line);
             break;
         case TopEvent::FunctionImpl:
+            told_required_ = e.required;
             function_impl(t0, e.line);
             break;
         case TopEvent::FunctionDecl:
+            told_required_ = e.required;
             addFunctionDecl(t0, e.line, 0, t1);
             break;
         case TopEvent::Call:
-            call_ref(t0, t1, e.line);
+            call_ref(t0, t1, e.line, e.text[3] ? log->at(e.text[3]) : "");
             break;
         case TopEvent::Const:
         case TopEvent::Enum:

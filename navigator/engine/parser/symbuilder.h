@@ -79,6 +79,14 @@ private:
 // Flag of a function whose body was seen.
 constexpr unsigned kFunctionDefined = 0x800000;
 
+// A parameter list as a call's arguments meet it: how many parameters
+// (SIZE_MAX: "...", a pack, or a text not read) and the shape of each of
+// the first ones as a literal's kind sees it (symbuilder.cpp's ParamShape).
+struct ParamsRead {
+    size_t count = 0;
+    std::string shapes;
+};
+
 class SymBuilder : public ParseBuilder {
 public:
     explicit SymBuilder(int call_references = 1, const ProgramTables &tables = {});
@@ -102,6 +110,9 @@ public:
     void *addFunctionImpl(const char *name, int line, int number) override;
     void addFunctionDecl(const char *name, int line, int number, const char *return_type) override;
     void *addFunctionCallRef(const char *name, const char *class_name, int line, const char *arguments) override;
+    void callArguments(const char *kinds) override;
+    const char *memberReturnType(const char *cls, const char *member) override;
+    void defaultArguments(int required) override { told_required_ = required; }
     void addConstSym(const char *name, const char *value, int line, void *cls) override;
     void addEnumSym(const char *name, const char *value, int line, void *cls) override;
     void addMacroSym(const char *name, const char *value, int line, void *cls) override;
@@ -177,7 +188,7 @@ private:
     void *inline_member(void *cls, const char *name, int protection, int line, const char *return_type);
     void *member_impl(const char *class_name, const char *name, int line);
     void *function_impl(const char *name, int line);
-    void *call_ref(const char *name, const char *class_name, int line);
+    void *call_ref(const char *name, const char *class_name, int line, std::string_view kinds = {});
     // The class a member defined outside it belongs to, and the name its
     // full name takes it by (a specialisation's template, a nested class).
     Class *member_impl_class(const char *class_name, std::string *named) ;
@@ -196,7 +207,50 @@ private:
     Function *enter(Function *f);
     void symbol(const char *name, const char *value, int line, void *cls, int kind);
     Class *record(void *cls);
-    Function *resolve_call(const std::string &name, const std::string &class_name, Class *own);
+    // `kinds`: the call's arguments as `callArguments` tells them (empty:
+    // not told), which pick the callee among the overloads of its name.
+    Function *resolve_call(const std::string &name, const std::string &class_name, Class *own,
+                           std::string_view kinds = {});
+    // The one overload of `first`'s name that the call's arguments can
+    // reach, or `first` when they leave more than one (or none).
+    Function *overload_for(Function *first, std::string_view kinds);
+    // The next call's, from callArguments (the grammar's text, valid until
+    // that call is handed in).
+    const char *call_kinds_ = nullptr;
+    // The fewest arguments a call of a function may pass, for the functions
+    // that take fewer than all their parameters (default arguments) or
+    // whose declaration did not tell (0): a record keeps no defaults.
+    // Functions of neither kind take every parameter.
+    std::unordered_map<const Function *, uint16_t> fewest_args_;
+    int told_required_ = -1;  // the next function's, from defaultArguments
+    // The parameter lists overload_for has read, by their texts' tags.
+    std::unordered_map<uint32_t, ParamsRead> params_read_;
+    // The overloads of a callee's name as overload_for found them (none:
+    // the name has one), kept while `changes` is the count of changes to
+    // the functions of the name's last part (entered, or given fewer
+    // arguments), counted in `name_changes_` by a hash of that text's tag
+    // (names sharing a count only look their overloads up again). A small
+    // direct-mapped memo by callee: a body calls the same functions again
+    // and again.
+    struct OverloadMemo {
+        struct Overload {
+            Function *function;
+            const ParamsRead *params;
+            size_t fewest;
+        };
+        const Function *callee = nullptr;
+        uint32_t changes = 0;
+        std::vector<Overload> overloads;
+    };
+    static constexpr size_t kOverloadMemos = 4096, kNameChanges = 4096;
+    std::unique_ptr<OverloadMemo[]> overload_memo_;
+    std::unique_ptr<uint32_t[]> name_changes_;
+    uint32_t &name_changes(const Function *f);
+    // A function's parameter list read, kept by its text's tag.
+    const ParamsRead &params_of(const Function *f);
+    // The function a declaration or definition handed in: what it told.
+    void note_required(Function *f, int told);
+    std::string overload_name_;  // overload_for's buffer
     // A class's member function of a name, its bases searched in turn, as
     // Class::find_member_function finds it. A body calls the same names of
     // its class again and again (and a search that fails walks every base
@@ -225,7 +279,7 @@ private:
         Function *caller;
         Class *own;
         SourcePosition *position;
-        uint32_t text_at, class_size;
+        uint32_t text_at, class_size;  // then the arguments' kinds, NUL-ended
     };
     std::vector<PendingCall> pending_calls_;
     std::string pending_text_;

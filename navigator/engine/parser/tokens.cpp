@@ -343,6 +343,19 @@ int give(const Tok &t)
         operator_named = true;
         declarator_closed = false;
         break;
+    case INTEGER_CONSTANT: {
+        // Whether the literal's digits show it is not 0, the one integer
+        // that may stand for a null pointer: a call's overload may turn on
+        // it. A text not kept (made by the filter, or long) tells nothing.
+        bool hex = false, nonzero = false;
+        for (const char *c = t.text.c_str(); *c && !nonzero; ++c) {
+            hex |= (*c | 0x20) == 'x';
+            nonzero = (*c >= '1' && *c <= '9') || (hex && unsigned((*c | 0x20) - 'a') < 6);
+        }
+        fulllval = nonzero ? const_cast<char *>("1") : nullptr;
+        declarator_closed = false;
+        break;
+    }
     case LBRACE:
         if (recovering)
             ++opened_since_error;
@@ -1353,6 +1366,14 @@ int fulllex()
             if ((peek(0).code == DEFAULT || peek(0).code == DELETE) && peek(1).code == SEMICOLON) {
                 next();
                 continue;
+            }
+            if (!parens.empty() && skip_member_initialiser()) {
+                // A default argument of a member's parameter: its
+                // expression goes, and "= 0" stands for it, so that the
+                // grammar still counts the parameter as one a call may
+                // leave out.
+                ahead.push_front(token(INTEGER_CONSTANT, "0"));
+                return give(t);
             }
             if (skip_member_initialiser())
                 continue;

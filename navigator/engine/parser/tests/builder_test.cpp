@@ -330,14 +330,128 @@ TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
     }
 }
 
+// What g++'s call graph says a translation unit's functions call, each
+// callee by its name and the line of the declaration the compiler chose
+// ("f@3@9": the f declared on line 3, called on line 9): overloads of one
+// name tell apart by their lines.
+std::multiset<std::string> compiler_overloads(const std::string &source)
+{
+    celvane::test::TempDir out;
+    run("cd " + out.path() + " && g++ -std=c++17 -w -c -fcallgraph-info " + source + " -o t.o");
+    std::string graph = slurp(out.file("t.ci"));
+    // Each node's declaration line, by its symbol: label "void f(int)\nt.cpp:3:6".
+    std::map<std::string, std::string> declared;
+    std::stringstream lines(graph);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("node:", 0) != 0)
+            continue;
+        size_t title = line.find("title: \"") + 8;
+        size_t place = line.find("\\n", title);
+        if (place == std::string::npos)
+            continue;
+        size_t colon = line.find(':', place);
+        declared[line.substr(title, line.find('"', title) - title)] =
+            line.substr(colon + 1, line.find(':', colon + 1) - colon - 1);
+    }
+    std::multiset<std::string> out_calls;
+    for (const CompilerEdge &e : compiler_edges(out.file("t.ci"))) {
+        if (e.mangled == "__indirect_call" || e.mangled == "_Unwind_Resume" || e.mangled.rfind("_Znw", 0) == 0 ||
+            e.mangled.rfind("_Zdl", 0) == 0)
+            continue;
+        // An operator the source writes as one ("v[i]", "*p") is no call
+        // the load records.
+        if (e.target.find("::operator") != std::string::npos)
+            continue;
+        out_calls.insert(e.target.substr(0, e.target.find('(')) + "@" + declared[e.mangled] + "@" + e.line);
+    }
+    return out_calls;
+}
+
+// Every call the load recorded as compiler_overloads names them.
+std::multiset<std::string> recorded_overloads(Load &load)
+{
+    std::multiset<std::string> out;
+    load.builder.functions()->walk([&](Function *f) {
+        for (const FunctionCallRef &r : f->calls()) {
+            const Function *callee = r.function();
+            std::string n = callee->full_um_name();
+            const SourcePosition *declared = callee->declaration ? callee->declaration : callee->implementation;
+            out.insert(n.substr(0, n.find('(')) + "@" + (declared ? std::to_string(declared->line()) : "-") + "@" +
+                       std::to_string(r.position()->line()));
+        }
+    });
+    return out;
+}
+
+TEST_F(SymBuild, OverloadsAndAutoVariablesCallWhatTheCompilerPicks)
+{
+    // Each case's declarations take one line each, so that an overload is
+    // told by its line; the body follows. An overload is picked by the
+    // number of arguments and by what a literal argument cannot become; a
+    // variable declared "auto" takes the class of what "*p", "v[i]" and a
+    // member give.
+    const std::string decls =
+        "struct Widget {\n    void show();\n    void show(int);\n    void show(int, int);\n"
+        "    void move(double);\n    int tag;\n};\n"
+        "struct Label : Widget {\n    void show(const char *);\n    void paint();\n};\n"
+        "void draw(Widget *w);\n"
+        "void draw(Widget *w, int depth, int mode = 0);\n"
+        "void put(const char *text);\n"
+        "void put(double value);\n"
+        "void log(const char *, ...);\n"
+        "void log(int);\n"
+        "struct Row {\n    Widget cell;\n    Widget *first;\n    Widget &operator[](int);\n    Label *operator*();\n};\n"
+        "struct Base {\n    void set(int);\n    void set(int, int);\n};\n"
+        "struct Sender {\n    static void link(Sender *, const char *, Sender *, const char *, int = 0);\n"
+        "    void link(Sender *from, const char *what, const char *slot, int kind = 0);\n};\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 35
+    } cases[] = {
+        {"free functions by the number of arguments, a default one left out",
+         "void f(Widget *w)\n{\n    draw(w, 1);\n    draw(w);\n    draw(w, 1, 2);\n}\n"},
+        {"members by their number, an inherited one through a pointer",
+         "void f(Widget *w, Widget &r)\n{\n    w->show(1, 2);\n    r.show(3);\n    w->show();\n}\n"},
+        {"a member of the caller's class and of its base",
+         "struct Derived : Base { void run(); };\nvoid Derived::run()\n{\n    set(1, 2);\n    set(3);\n}\n"},
+        {"a literal's type rules out the others",
+         "void f()\n{\n    put(\"text\");\n    put(2.5);\n    put('c');\n}\n"},
+        {"a variadic overload takes the longer lists",
+         "void f()\n{\n    log(\"%d %d\", 1, 2);\n    log(\"%d\", 1);\n    log(4);\n}\n"},
+        {"a member's default argument written in its class",
+         "void f(Sender *s, Sender *t)\n{\n    s->link(s, \"a\", t, \"b\");\n    s->link(s, \"a\", \"b\");\n}\n"},
+        {"a derived class's name hides its base's overloads",
+         "void f(Label *l)\n{\n    l->show(\"x\");\n}\n"},
+        {"auto from the object a pointer points to",
+         "void f(Widget *p, Label *l)\n{\n    auto x = *p;\n    x.show();\n    auto &y = *l;\n    y.paint();\n}\n"},
+        {"auto from an array's and a pointer's element",
+         "void f(Widget *p, int i)\n{\n    Label labels[4];\n    auto a = labels[i];\n    a.paint();\n"
+         "    auto b = p[i];\n    b.show(i);\n}\n"},
+        {"auto from a class's operator[] and operator*",
+         "void f(Row &row, int i)\n{\n    auto c = row[i];\n    c.show(i, i);\n    auto d = *row;\n    d->paint();\n}\n"},
+        {"auto from a member held by value, through an object and a pointer",
+         "void f(Row &row, Row *p)\n{\n    auto m = row.cell;\n    m.show(1);\n    auto n = p->cell;\n    n.move(2.0);\n"
+         "    auto q = p->first;\n    q->show();\n}\n"},
+    };
+    for (const Case &c : cases) {
+        celvane::test::TempDir case_dir;
+        std::string source = write_at(case_dir, "p/calls.cpp", decls + c.body);
+        Load load;
+        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << c.what;
+        std::multiset<std::string> compiler = compiler_overloads(source);
+        EXPECT_FALSE(compiler.empty()) << c.what;
+        EXPECT_EQ(recorded_overloads(load), compiler) << c.what;
+    }
+}
+
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
 {
     // Qt's address book example with qmake's include paths: the dialog's
     // constructor calls its base's and its members' constructors in its
     // initialisers and layouts' members through "auto" variables. Every
     // call the load records for it is one g++'s call graph has at that
-    // line (by class and name: the load picks an overload by name), and
-    // those the issue named are among them.
+    // line (by class and name: an overload the load cannot tell stays the
+    // first of its name), and those the issue named are among them.
     const std::string qt = "/usr/include/x86_64-linux-gnu/qt5";
     const std::string book = "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets/itemviews/addressbook";
     std::string includes;
