@@ -41,11 +41,23 @@ endfunction()
 # Test programs link without debug information: each one carries most of
 # the navigator statically, and its debug sections made the test folder
 # 3.4 GB and every test link three times slower. The objects keep theirs
-# (a test relinked by hand for gdb has them all), and the symbol table stays
-# for sanitizer reports and backtraces.
+# (the libraries' in full, the tests' own line tables: a test relinked by
+# hand for gdb has them), and the symbol table stays for sanitizer reports
+# and backtraces.
 function(celvane_test_link_options name)
   target_link_options(${name} PRIVATE -Wl,--strip-debug)
 endfunction()
+
+# The test programs' own objects are compiled at -O1 with line tables
+# only, like the sanitizer copies below: they were nearly half of a cold
+# build's processor time at the build type's -O2 -g (the database's record
+# tests took 21 s a unit, 11 s so), which on a two-processor machine is
+# some ten minutes of every fresh build. What they test is the libraries
+# and programs they link or start, which keep the build type's flags;
+# backtraces keep their lines. A developer who wants a test's variables
+# in gdb configures with -DCELVANE_TEST_COMPILE_FLAGS= (the build type's).
+set(CELVANE_TEST_COMPILE_FLAGS "-O1;-g1" CACHE STRING
+    "Compile flags of the test programs' own sources, after the build type's")
 
 # celvane_add_gtest(name LABEL unit|e2e|gui SOURCES ... [LIBS ...] [COST seconds])
 # One GoogleTest program; each of its tests becomes a ctest test with the
@@ -64,6 +76,7 @@ function(celvane_add_gtest name)
   add_executable(${name} ${P_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_TESTDIR})
   target_link_libraries(${name} PRIVATE ${P_LIBS} celvane_testsupport GTest::gtest GTest::gtest_main)
+  target_compile_options(${name} PRIVATE ${CELVANE_TEST_COMPILE_FLAGS})
   celvane_test_link_options(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}" ${cost})

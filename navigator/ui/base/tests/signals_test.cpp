@@ -85,7 +85,9 @@ Outcome inChild(const std::function<void(SignalHandler &)> &body, bool dialogsSe
 
 void realSegv()
 {
-    volatile int *p = nullptr;
+    // The pointer itself volatile: a null the compiler can see may be
+    // turned into a trap or dropped, depending on the optimisation.
+    volatile int *volatile p = nullptr;
     *p = 1;
 }
 

@@ -8,6 +8,8 @@
 #include "ocrread.h"
 #include "ruduvozdriver.h"
 
+#include <celvane/xtitles.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -98,19 +100,26 @@ TEST_P(FirstUse, TheFunctionListTellsThatItIsFillingALongList)
     ASSERT_NO_FATAL_FAILURE(openOn(r, qtProject(r)));
     const std::string wait = tableText("uifttls", "PLEASE_WAIT_TITLE");
     ASSERT_EQ(r.window(wait), 0u);
+    celvane::test::XTitleLog shown(r.x->display());
     ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
-    // Seen as it comes: it stays only as long as the list fills.
+    // Seen as it comes, from the display's own reports of the windows it
+    // maps: it stays only as long as the list fills, which a search of the
+    // windows between two looks may miss on a busy machine. Its map may
+    // also come after the list's first lines (a window manager maps it in
+    // its own time): whether it was shown is asked again once the list is
+    // whole and the box gone.
     bool seen = false;
     r.xwatch->waitFor([&] {
-        if (!seen && r.window(wait) != 0) {
+        if (!seen && shown.saw(wait)) {
             seen = true;
             r.shot("firstuse-function-list-filling" + suffix());
         }
-        return seen || (windowNamed(r, "MethodList") != 0 && listLines(r, "MethodList") > 0);
+        return seen || listLines(r, "MethodList") > 2000;
     }, 120000);
     ASSERT_TRUE(r.until([&] { return listLines(r, "MethodList") > 2000; }, 120000)) << r.listIn("MethodList");
-    EXPECT_TRUE(seen) << "no wait box while " << listLines(r, "MethodList") << " functions were listed";
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(wait) == 0; }, 20000)) << "the wait box stays";
+    EXPECT_TRUE(seen || shown.saw(wait)) << "no wait box while " << listLines(r, "MethodList")
+                                         << " functions were listed; shown:\n" << shown.all();
     r.shot("firstuse-function-list-filled" + suffix());
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
