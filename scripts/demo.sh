@@ -125,9 +125,17 @@ if [ -x "$bin/tarlo" ]; then
     echo "   $bin/tarlo $server"
 fi
 
-# On a terminal (or when asked to) everything keeps running for those tools.
+# On a terminal (or when asked to) everything keeps running for those
+# tools. Otherwise it all stops here, and the lines above would send the
+# user after a server that is already gone unless that is said.
 if [ -t 0 ] || [ -n "${CELVANE_DEMO_KEEP:-}" ]; then
     echo
     echo "The registry, the simulator and the server keep running; press Ctrl-C to stop them."
     while kill -0 "${pids[2]}" 2>/dev/null; do sleep 1; done
+    echo "demo: the target server $server ended; stopping the registry and the simulator" >&2
+    exit 1
+else
+    echo
+    echo "== not on a terminal: the registry, the simulator and the server stop now"
+    echo "   (run it on a terminal, or with CELVANE_DEMO_KEEP=1, to keep them for those commands until Ctrl-C)"
 fi

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 bool WinScriptShellHelp(int argc, char **argv)
@@ -74,6 +75,20 @@ BOOL CWinScriptShellApp::InitInstance()
 // once it has been sourced, as before.
 int CWinScriptShellApp::Run()
 {
+    // Without an X display the window layer keeps its windows in memory
+    // only: the loop would wait for ever on windows nobody can see or close.
+    bool windows = (m_pMainWnd && IsWindow(m_pMainWnd->m_hWnd)) || winapi::anyWindowShown();
+    if (windows && winapi::headless()) {
+        const char *d = getenv("DISPLAY");
+        if (d && *d)
+            fprintf(stderr, "%s: cannot open the X display \"%s\": the script's windows cannot be shown\n",
+                    program_invocation_short_name, d);
+        else
+            fprintf(stderr, "%s: DISPLAY is not set: the script's windows cannot be shown\n",
+                    program_invocation_short_name);
+        initFailed = true;
+        return ExitInstance();
+    }
     for (bool hadMain = false;;) {
         bool main = m_pMainWnd && IsWindow(m_pMainWnd->m_hWnd);
         hadMain = hadMain || main;

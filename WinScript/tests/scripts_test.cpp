@@ -200,6 +200,46 @@ TEST(WinScriptShell, NoFileToSource)
     }
 }
 
+// A script that makes windows with no display to show them on ends with
+// the reason, instead of waiting for ever on windows nobody sees; a script
+// that shows nothing still runs to its end without one.
+TEST(WinScriptShell, WindowsWithoutADisplayAreTold)
+{
+    TempDir dir;
+    struct Case {
+        std::string script, display;
+        int status;
+        std::string told;
+    } cases[] = {
+        {"mainWindowCreate -title Hello -menu\nputs made\n", "", 1,
+         "winscriptsh: DISPLAY is not set: the script's windows cannot be shown"},
+        {"mainWindowCreate -title Hello\nwindowCreate -name doc -title Doc -w 160 -h 60\nputs made\n", "", 1,
+         "winscriptsh: DISPLAY is not set: the script's windows cannot be shown"},
+        {"mainWindowCreate -title Hello\nputs made\n", "/nonexistent/celvane-x11-socket:0", 1,
+         "winscriptsh: cannot open the X display \"/nonexistent/celvane-x11-socket:0\": the script's windows "
+         "cannot be shown"},
+        {"puts made\napplicationReturnCodeSet 0\n", "", 0, ""},
+    };
+    for (const Case &c : cases) {
+        std::string file = dir.write("s.tcl", c.script);
+        Process::Options o;
+        if (c.display.empty())
+            o.unsetEnv = {"DISPLAY"};
+        else
+            o.env = {{"DISPLAY", c.display}};
+        o.env["HOME"] = dir.path();
+        Process p("winscriptsh", {program("winscriptsh"), file}, o);
+        p.start();
+        int st = p.wait(milliseconds(20000));
+        ASSERT_NE(st, -1) << "still waiting: " << c.script << p.log();
+        ASSERT_TRUE(WIFEXITED(st)) << p.log();
+        EXPECT_EQ(WEXITSTATUS(st), c.status) << c.script << p.log();
+        EXPECT_NE(p.log().find("made\n"), std::string::npos) << p.log();
+        if (!c.told.empty())
+            EXPECT_NE(p.log().find(c.told), std::string::npos) << p.log();
+    }
+}
+
 TEST(WinScriptShell, ScriptThatFailsToSource)
 {
     Process::Options o;

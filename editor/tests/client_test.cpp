@@ -106,7 +106,7 @@ TEST(Zivovodoz, WritesOneBlockPerArgumentForm)
     }
 }
 
-TEST(Zivovodoz, MissingFileIsLoggedAndNothingSent)
+TEST(Zivovodoz, MissingFileIsLoggedToldAndNothingSent)
 {
     Home h;
     h.editor();
@@ -123,6 +123,9 @@ TEST(Zivovodoz, MissingFileIsLoggedAndNothingSent)
                               "]\n"),
               std::string::npos)
         << h.faults();
+    EXPECT_NE(p.log().find("zivovodoz: /src/missing.c: No such file or directory; nothing sent to the editor"),
+              std::string::npos)
+        << p.log();
 }
 
 TEST(Zivovodoz, RefusesWhatItCannotSendSafely)

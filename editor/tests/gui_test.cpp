@@ -904,19 +904,27 @@ TEST(ZorizozaWindow, DosLineEndsOpenAsSingleLineEnds)
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
-// A file with NUL bytes would be saved cut short: it is not opened.
+// A file with NUL bytes would be saved cut short: it is not opened. A
+// folder named as the file is not opened either. The status line then does
+// not claim that it was.
 TEST(ZorizozaWindow, FilesWithNulBytesAreNotOpened)
 {
-    Editor e;
-    std::string bin = std::string("ab\0cd\n", 6);
-    std::string f = e.work.write("bin.o", bin);
-    e.start({f});
-    Dump d = e.until([](const Dump &d) { return d.shown("problem_popup"); }, "problem");
-    EXPECT_EQ(d.at("problem_popup/problem")["MSG"], "Problem opening file.");
-    EXPECT_EQ(d.at("textSW/text")["S"], "0");
-    e.screenshot("problem");
-    e.click("problem/OK");
-    EXPECT_EQ(readFile(f), bin);
+    for (bool folder : {false, true}) {
+        Editor e;
+        std::string bin = std::string("ab\0cd\n", 6);
+        std::string f = e.work.write("bin.o", bin);
+        std::string dir = e.work.file("sub");
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        e.start({folder ? dir : f});
+        Dump d = e.until([](const Dump &d) { return d.shown("problem_popup"); }, "problem");
+        EXPECT_EQ(d.at("problem_popup/problem")["MSG"], "Problem opening file.");
+        EXPECT_EQ(d.at("textSW/text")["S"], "0");
+        EXPECT_EQ(d.at("message_form/message")["L"].find("Opened:"), std::string::npos)
+            << d.at("message_form/message")["L"];
+        e.screenshot(folder ? "problem-folder" : "problem");
+        e.click("problem/OK");
+        EXPECT_EQ(readFile(f), bin);
+    }
 }
 
 // Replaces the text of the field `suffix` of the dialog `shell` and

@@ -129,7 +129,11 @@ int send(int fd, const ClientRequest &r)
     }
     struct stat st;
     if (stat(r.file.c_str(), &st) != 0 && r.file != "default") {
+        int why = errno;
         report_fault(kSource, 213, "zivovodoz: Can stat file \"%s\" [%d]", r.file.c_str(), int(procid));
+        // The fault log is a file in the working directory: a user at a
+        // terminal would otherwise see nothing happen at all.
+        fprintf(stderr, "zivovodoz: %s: %s; nothing sent to the editor\n", r.file.c_str(), strerror(why));
         return 0;
     }
     if (!writeBlock(fd, block))

@@ -263,6 +263,9 @@ bool openFile(const std::string &path, bool include)
         }
         return false;
     }
+    // A file that turns out unreadable below (a folder, NUL bytes) leaves
+    // the text as it was: the status must not claim it was opened.
+    std::string before = ed.messageString;
     showStatus(include ? " Included:  %s" : " Opened:  %s", path.c_str());
     struct stat st;
     if (fstat(fd, &st) != 0) {
@@ -277,6 +280,8 @@ bool openFile(const std::string &path, bool include)
     // The text area ends its text at a NUL byte: such a file would be saved
     // cut short, so it is not opened.
     if (!ok || data.find('\0') != std::string::npos) {
+        snprintf(ed.messageString, sizeof ed.messageString, "%s", before.c_str());
+        showMessageString();
         showDialog(ed.dlg.problem);
         return false;
     }

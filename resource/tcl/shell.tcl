@@ -196,7 +196,11 @@ proc ld {args} {
     if {$file eq "" || $file eq "0x0"} {
         error "usage: ld \[syms\[, noAbort\]\] < file"
     }
-    ldStart -t 0x4 $file
+    # Each failure names the file: a script loading several modules must
+    # tell which of them the server refused.
+    if {[catch {ldStart -t 0x4 $file} msg]} {
+        error "ld: $file: $msg"
+    }
     while 1 {
         set s [ldStatusGet]
         switch -- [lindex $s 0] {
@@ -215,7 +219,7 @@ proc ld {args} {
                 }
                 return [lindex $head 1]
             }
-            default { error [lrange $s 1 end] }
+            default { error "ld: $file: [lindex $s 1]" }
         }
     }
 }

@@ -463,6 +463,16 @@ int main(int argc, char **argv)
         fprintf(stderr, "tgtsim: %s\n", err.c_str());
         return 1;
     }
+    // A target server started without -c reads the core file the boot line
+    // names: that is the image this target runs, by a path the host can
+    // open, or no file at all (a made-up one makes the server give up).
+    std::string booted;
+    if (!gConfig.coreFile.empty()) {
+        char *full = realpath(gConfig.coreFile.c_str(), nullptr);
+        booted = full ? full : gConfig.coreFile;
+        free(full);
+    }
+    gConfig.bootline = "sim(0,0)host:" + booted;
 
     int udpFd = -1, udpBound = 0;
     if (udp) {

@@ -36,7 +36,7 @@ struct Config {
     std::vector<uint32_t> serviceGroups;   // asked for from the host at every connect
     bool verbose = false;
     std::string bspName = "tgtsim";
-    std::string bootline = "sim(0,0)host:/tgt/image";
+    std::string bootline = "sim(0,0)host:";   // and the image's full path (main)
 };
 extern Config gConfig;
 

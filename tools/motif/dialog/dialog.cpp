@@ -70,6 +70,14 @@ void MotifUserInterface::build()
         const std::string *pick = readable(first) ? &first : readable(second) ? &second : nullptr;
         if (pick)
             XrmCombineFileDatabase(pick->c_str(), &db, True);
+        // A mistyped key would otherwise give an empty window and no word
+        // of why: say where the key's files were looked for.
+        std::string script = root + "/host/resource/tcl/" + key + ".tcl";
+        if (!pick && !readable(script))
+            fprintf(stderr,
+                    "dialog: no dialog is described by the resource key \"%s\": neither %s nor %s "
+                    "can be read\n",
+                    key.c_str(), second.c_str(), script.c_str());
     }
     int flags = (res.menuBar ? 1 : 0) | (res.toolBar ? 2 : 0) | (res.busyBox ? 4 : 0);
     Widget mainForm = toolFrameCreate(flags);

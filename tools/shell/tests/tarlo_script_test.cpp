@@ -451,15 +451,30 @@ TEST_F(TarloScript, FloatingPointArgumentsOfHardAndSoftFloatRoutines)
 }
 
 // A module the server refuses: the shell shows the server's reason with
-// the code, not the bare code.
+// the code, not the bare code. Each failed load names its file, and the
+// reason reads as text (no list quoting around it).
 TEST_F(TarloScript, RefusedModuleShowsTheServersReason)
 {
     std::string c = rig.dir.write("pic.c", "extern int counter;\nint picRead(void) { return counter; }\n");
-    std::string obj = rig.dir.file("pic.o");
-    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O2 -fPIC -c " + c + " -o " + obj).c_str()), 0);
-    std::string out = rig.runScript("ld < " + obj + "\n");
-    EXPECT_NE(out.find("ZPX Error 0x1002c"), std::string::npos) << out;
-    EXPECT_NE(out.find("build the module with -fno-pic"), std::string::npos) << out;
+    std::string pic = rig.dir.file("pic.o");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -O2 -fPIC -c " + c + " -o " + pic).c_str()), 0);
+    std::string junk = rig.dir.write("junk.o", "not an object module\n");
+    std::string missing = rig.dir.file("missing.o");
+    struct Case {
+        std::string file;
+        std::vector<std::string> told;
+    } cases[] = {
+        {pic, {"ld: " + pic + ": ZPX Error 0x1002c (ZPX_ERR_LOADER_UNKNOWN_RELOCATION_ENTRY): ",
+               "build the module with -fno-pic"}},
+        {junk, {"ld: " + junk + ": ZPX Error 0x1002e: This is not an elf module"}},
+        {missing, {"ld: " + missing + ": ZPX Error 0x1013c (ZPX_ERR_API_FILE_NOT_FOUND)"}},
+    };
+    for (const Case &k : cases) {
+        std::string out = rig.runScript("ld < " + k.file + "\n");
+        for (const std::string &want : k.told)
+            EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+        EXPECT_EQ(out.find('{'), std::string::npos) << out;
+    }
 }
 
 TEST_F(TarloScript, ShellCommandsAndHostStrings)

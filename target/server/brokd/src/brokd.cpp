@@ -152,6 +152,7 @@ void tsfsSigHandler(int sig) { tsfsSignalHandler(sig, 0); }
 void targetAttachHandler(void *) {
     while (brokdAttach() == -1)
         sleep(2);
+    dornLog(DORN_LOG_NOTICE, "Attached to target %s\n", tgtNameGet());
 }
 
 // Polls the agent for events between requests, so that tools waiting on
@@ -474,6 +475,11 @@ int main(int argc, char **argv) {
             brokdFail();
         }
         targetAttachedSet(0);
+        // The server goes on serving and retrying; without a word here a
+        // wrong port or a target not yet up looks like a server that works.
+        const char *name = zpxErrName((uint32_t)code);
+        dornLogWarn("Target %s does not answer (%s): attaching again every 2 seconds\n", tgtName,
+                    name ? name : strerror(code));
         _beginthread(targetAttachHandler, 0, nullptr);
     }
     // 21.

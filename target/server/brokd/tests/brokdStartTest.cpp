@@ -264,6 +264,58 @@ TEST(BrokdCore, MissingCoreFileFailsTheStart)
     EXPECT_TRUE(rig.waitRegistered(false));
 }
 
+// Without -c the server reads the core file the target's boot line names:
+// the simulator names the image it runs, by its full path, so the server
+// comes up with the image's symbols; a simulator without an image names no
+// file, and the server serves without a core.
+TEST(BrokdCore, WithoutCoreFileTheBootedImageServes)
+{
+    for (bool image : {true, false}) {
+        Rig rig(image ? "boot1" : "boot2");
+        ASSERT_TRUE(rig.startRegistry());
+        if (image) {
+            ASSERT_TRUE(rig.startSim());
+        } else {
+            rig.sim = std::make_unique<Process>(
+                "tgtsim", std::vector<std::string>{program("tgtsim"), "-p", std::to_string(rig.udp)});
+            rig.sim->start();
+            ASSERT_TRUE(rig.sim->waitForLine("tgtsim ready", milliseconds(20000))) << rig.sim->log();
+        }
+        Process::Options o;
+        o.env = registryEnv(rig.reg.port);
+        o.env["HOME"] = rig.dir.path();
+        o.env["ZORVAN_BASE"] = buildBase();
+        Process server("brokd",
+                       {program("brokd"), "-p", std::to_string(rig.udp), "-n", rig.name, "-Bt", "1",
+                        "-Br", "2", "localhost"},
+                       o);
+        server.start();
+        ASSERT_TRUE(rig.waitRegistered(true)) << server.log();
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "boot")) << server.log();
+        ZPX_MSG_TOOL_ID in{};
+        ZPX_MSG_TS_INFO info{};
+        ASSERT_EQ(t.call(ZPX_TS_INFO_GET, in, info), 0u) << server.log();
+        char *full = realpath(targetImage().c_str(), nullptr);
+        ASSERT_NE(full, nullptr);
+        EXPECT_EQ(std::string(info.tgtInfo.rtInfo.bootline), image ? std::string("sim(0,0)host:") + full
+                                                                    : std::string("sim(0,0)host:"));
+        free(full);
+        t.release(ZPX_TS_INFO_GET, info);
+        ZPX_MSG_SYMBOL_DESC sin{}, sout{};
+        sin.symbol.name = const_cast<char *>("add3");
+        sin.symbol.exactName = 1;
+        uint32_t e = t.call(ZPX_SYM_FIND, sin, sout);
+        if (e == 0) {
+            EXPECT_EQ(sout.symbol.value, symbol("add3"));
+            t.release(ZPX_SYM_FIND, sout);
+        }
+        EXPECT_EQ(e == 0, image) << "add3 known only from the image";
+        EXPECT_TRUE(server.running()) << server.log();
+        EXPECT_EQ(server.log().find("Couldn't open"), std::string::npos) << server.log();
+    }
+}
+
 TEST_F(Server, SecondServerWithTheSameNameIsRefused)
 {
     ASSERT_TRUE(rig.up());
@@ -463,8 +515,15 @@ TEST_F(Server, AttachesWhenTheTargetComesLateAndSurvivesItsLoss)
     ZPX_MSG_RESULT ar{};
     EXPECT_EQ(t.call(ZPX_TARGET_ATTACH, in, ar), 0x10001u);
 
+    // The server said that the target does not answer and that it goes on
+    // trying: otherwise a wrong port looks like a server that works.
+    EXPECT_TRUE(rig.server->waitForLine("Target localhost does not answer (ZPX_ERR_AGENT_"))
+        << rig.server->log();
+    EXPECT_NE(rig.server->log().find("): attaching again every 2 seconds"), std::string::npos)
+        << rig.server->log();
+
     // A tool's attach request, or the retry thread within a few of its
-    // 2-second rounds, attaches once the target answers.
+    // 2-second rounds, attaches once the target answers, and says so.
     ASSERT_TRUE(rig.startSim());
     EXPECT_EQ(t.call(ZPX_TARGET_ATTACH, in, ar), 0u);
     uint32_t e = 1;
@@ -475,6 +534,8 @@ TEST_F(Server, AttachesWhenTheTargetComesLateAndSurvivesItsLoss)
     }
     ASSERT_EQ(e, 0u);
     EXPECT_EQ(be32(got), 5u);
+    EXPECT_TRUE(rig.server->waitForLine("Attached to target localhost", milliseconds(20000)))
+        << rig.server->log();
 
     // The target goes away: requests fail with the link code, the server
     // stays up; the target comes back on its port and is served again.

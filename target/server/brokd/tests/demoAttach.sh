@@ -30,4 +30,16 @@ echo "printed: $zpxtcl / $attach"
 out=$(env -i PATH=/usr/bin:/bin HOME="$work" bash -c "$exports; printf '%s\nputs \"attached [zpxToolIdGet]\"\nzpxToolDetach\n' '$attach' | $zpxtcl" 2>&1)
 echo "$out"
 echo "$out" | grep -q '^attached [0-9]' || { echo "zpxtcl could not attach as printed"; exit 1; }
+
+# The server ending under a kept demo ends the demo too, and says why
+# (rather than leaving a registry and a simulator nobody uses).
+server=$(pgrep -P "$demo" -x brokd | head -1)
+[ -n "$server" ] || { echo "no target server among the demo's processes"; exit 1; }
+kill "$server"
+wait "$demo"
+rc=$?
+demo=
+[ "$rc" != 0 ] || { echo "the demo ended with status 0 after its server ended"; exit 1; }
+grep -q 'demo: the target server .* ended; stopping the registry and the simulator' "$work/demo.log" ||
+    { echo "the demo did not say that its server ended:"; cat "$work/demo.log"; exit 1; }
 exit 0

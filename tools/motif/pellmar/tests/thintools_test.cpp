@@ -151,6 +151,32 @@ TEST(Dialog, ResourceKeyToolBarAndScript)
     EXPECT_TRUE(contains(none.p->log(), "ZORVAN_BASE must be set for this program to operate correctly."));
 }
 
+// A mistyped key describes nothing: the dialog says which files it looked
+// for instead of showing an empty window without a word, and runs on (a
+// script at its prompt may still fill it). A key with only its script
+// gives no such word.
+TEST(Dialog, KeyWithoutFilesIsTold)
+{
+    TempDir base;
+    for (auto d : {"host", "host/resource", "host/resource/app-defaults", "host/resource/tcl"})
+        mkdir(base.file(d).c_str(), 0700);
+    base.write("host/resource/tcl/OnlyScript.tcl", "set onlyScriptSourced 1\n");
+    const std::string told = "no dialog is described by the resource key";
+    {
+        ToolRun t(celvane::test::buildPath("host/bin/dialog"), {"-resource", "Mistyped"},
+                  {{"ZORVAN_BASE", base.path()}});
+        EXPECT_TRUE(t.p->waitForLine(told + " \"Mistyped\": neither " + base.path() +
+                                     "/host/resource/app-defaults/Mistyped nor " + base.path() +
+                                     "/host/resource/tcl/Mistyped.tcl can be read"))
+            << t.p->log();
+        EXPECT_EQ(t.ok("info exists onlyScriptSourced"), "0") << "the dialog runs on";
+    }
+    ToolRun t(celvane::test::buildPath("host/bin/dialog"), {"-resource", "OnlyScript"},
+              {{"ZORVAN_BASE", base.path()}});
+    EXPECT_EQ(t.ok("info exists onlyScriptSourced"), "1");
+    EXPECT_FALSE(contains(t.p->log(), told)) << t.p->log();
+}
+
 // The code view over target code: instructions come from the target
 // server's disassembly of the simulator's memory, source lines from the
 // debugger reading the cross-compiled program; both agree with the cross
