@@ -23,7 +23,8 @@ void setControlFont(VWindow *control, VFont *font);
 void tell(const char *title, const char *text, VWindow *parent = nullptr);
 // A window just opened from another that would hide a good part of it (a
 // quarter or more) is moved beside it: to its right, else below, left or
-// above, wherever it fits on the screen; where it fits nowhere it stays.
+// above, wherever it fits on the screen (its window manager frame whole),
+// else where it hides least of the opener.
 void place_beside(VWindow *window, VWindow *opener);
 // A window just opened whose window manager frame stands where another
 // shown window's does (their top-left corners a few pixels apart or less)
