@@ -857,6 +857,57 @@ TEST_P(UserPath, TheEditorsClientIsNotLeftDefunct)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// A directory added with every directory below it (the directory bar's
+// second button) is where the next choice of a directory starts: the file
+// dialog opens on it, not inside the last directory found below it.
+TEST_P(UserPath, TheNextChoiceStartsAtTheDirectoryAddedWithItsSubdirectories)
+{
+    Ruduvoz r(GetParam());
+    const std::string tree = r.work.file("tree");
+    for (const char *d : {"tree", "tree/a", "tree/a/deep", "tree/b", "tree/c"})
+        ASSERT_EQ(mkdir(r.work.file(d).c_str(), 0700), 0) << d;
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
+    ASSERT_TRUE(r.typeSelection(r.work.file("subs"))) << r.dump();
+    r.xdo("key Return");
+    ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", "subs.PRJ"), 60000)) << r.dump();
+    // Clicked where the server has the window (a window manager places it
+    // late).
+    r.xwatch->waitFor([&] { return r.shellPlaced("ProjectView", false); }, 10000);
+    ASSERT_TRUE(r.clickProjectBarButton(0, 1)) << r.dump();
+    const std::string withBelow = titleOf("SELECT_DIRECTORY_TO_ADD_WITH_SUBDIRECTORY_TITLE");
+    ASSERT_TRUE(r.waitWindow(withBelow)) << r.dump();
+    ASSERT_TRUE(r.until([&] {
+        Widget b;
+        return r.find("Add directory", b, "Sash") && b.sensitive && b.w > 0;
+    })) << r.dump();
+    ASSERT_TRUE(r.typeSelection(tree, "Sash")) << r.dump();
+    ASSERT_TRUE(r.click("Add directory", "Sash"));
+    ASSERT_TRUE(r.until([&] { return r.projectList(0).find("items=5 ") != std::string::npos; }))
+        << r.projectList(0);
+    ASSERT_TRUE(r.click("Cancel", "Sash"));
+    ASSERT_TRUE(r.until([&] { return r.window(withBelow) == 0; })) << r.dump();
+
+    // The next choice, through the bar's first button.
+    ASSERT_TRUE(r.clickFirstOfProjectBar(0)) << r.dump();
+    const std::string plain = titleOf("SELECT_DIRECTORY_TO_ADD_TITLE");
+    ASSERT_TRUE(r.waitWindow(plain)) << r.dump();
+    Widget filter;
+    EXPECT_TRUE(r.until([&] { return r.find("FilterText", filter, "Sash") && Ruduvoz::valueOf(filter) == tree + "/*"; },
+                        10000))
+        << "the dialog starts at " << Ruduvoz::valueOf(filter) << ", not at " << tree;
+    r.shot(std::string("next-choice-after-subdirectories") + suffix());
+    ASSERT_TRUE(r.click("Cancel", "Sash"));
+    ASSERT_TRUE(r.until([&] { return r.window(plain) == 0; })) << r.dump();
+    ASSERT_TRUE(r.answer("OK")) << r.dump();
+    EXPECT_TRUE(r.until([&] { return readFile(r.work.file("subs.PRJ")).find("LastAdded:Directory = " + tree + "\n") !=
+                                      std::string::npos; }))
+        << readFile(r.work.file("subs.PRJ"));
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, UserPath, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Mwm" : "Plain"; });
 
