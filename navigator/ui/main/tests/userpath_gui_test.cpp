@@ -908,6 +908,60 @@ TEST_P(UserPath, TheNextChoiceStartsAtTheDirectoryAddedWithItsSubdirectories)
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
 
+// The Find dialog of a list (its Search menu's Find...): each check box
+// lies inside the dialog, and its label starts beside its box, as in every
+// dialog of the navigator (Motif centres a toggle's label in its width).
+TEST_P(UserPath, TheFindDialogsCheckBoxesShowTheirLabelsBesideTheirBoxes)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.click("ClassListBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("CLASSLIST_TITLE", "one.PRJ"))) << r.dump();
+    ASSERT_TRUE(r.menu("Search", "Find...", "ClassList")) << r.dump();
+    std::string findTitle = tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", "FIND_TITLE")});
+    ASSERT_TRUE(r.waitWindow(findTitle)) << findTitle << "\n" << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("FindSelection", false); }, 10000)) << r.dump();
+    Widget dialog;
+    ASSERT_TRUE(r.until([&] {
+        for (auto &w : parse(r.dump()))
+            if (w.name == "FindSelection" && w.cls == "XmDialogShell" && w.w > 1)
+                return dialog = w, true;
+        return false;
+    })) << r.dump();
+    auto boxes = r.widgetsIn("FindSelection", "XmToggleButton");
+    ASSERT_EQ(boxes.size(), 2u) << r.dump();
+    r.shot("find-dialog" + suffix());
+    for (const Widget &b : boxes) {
+        SCOPED_TRACE(b.line);
+        EXPECT_LE(b.y + b.h, dialog.y + dialog.h) << "below the dialog's edge: " << dialog.line;
+        // The columns of the toggle that hold text: those right of its box
+        // (the indicator, square, as high as the label's line at most).
+        std::vector<unsigned long> px = r.xwatch->pixels(b.x, b.y, b.w, b.h);
+        ASSERT_EQ(px.size(), size_t(b.w) * size_t(b.h));
+        auto dark = [&](int col) {
+            for (int row = 0; row < b.h; ++row) {
+                unsigned long p = px[size_t(row) * size_t(b.w) + size_t(col)];
+                if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                    return true;
+            }
+            return false;
+        };
+        const int box = 20;   // margin, highlight and a box of a 12-point label
+        int first = -1;
+        for (int col = box; col < b.w && first < 0; ++col)
+            if (dark(col))
+                first = col;
+        ASSERT_GE(first, 0) << "no label drawn";
+        EXPECT_LE(first, box + 12) << "the label starts " << first << " pixels into its toggle, far from its box";
+    }
+    ASSERT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FindSelection")) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(findTitle) == 0; }, 10000)) << "the Find dialog stays";
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, UserPath, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Mwm" : "Plain"; });
 

@@ -176,6 +176,12 @@ int label_width(Widget toggle)
 }
 }  // namespace
 
+void label_beside_box(VWindow *toggle)
+{
+    if (Widget t = toggle ? toggle->widget() : nullptr)
+        XtVaSetValues(t, XmNalignment, XmALIGNMENT_BEGINNING, NULL);
+}
+
 int fit_check_box(VWindow *box, int x, int w, int next)
 {
     x = std::max(x, next);

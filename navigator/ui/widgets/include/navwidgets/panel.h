@@ -31,6 +31,10 @@ void place_beside(VWindow *window, VWindow *opener);
 // moves on by 10 pixels right and 25 down, as the per-thread views
 // cascade, until it stands clear of all of them on the screen.
 void cascade_clear_of(VWindow *window, const std::vector<VWindow *> &others);
+// A toggle's label starts beside its box: Motif centres it in the
+// control's width, which in a wide row puts the text far from the box it
+// names.
+void label_beside_box(VWindow *toggle);
 // A check box of a bar at x (or at `next`, the right edge of the box
 // before it, when that lies further right) and w wide, or wider when its
 // label needs more in the toggle's own fonts (a 12-point face on a
