@@ -962,6 +962,39 @@ TEST_P(UserPath, TheFindDialogsCheckBoxesShowTheirLabelsBesideTheirBoxes)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// A class's enumerations (the class list's Actions/Symbols/Enumerations):
+// the symbol window opens beside the class list, not over it (both
+// started at the same place, the class list hidden whole behind it).
+TEST_P(UserPath, ASymbolWindowOpensBesideTheListThatOpenedIt)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/shape.h", "class Shape { public: enum Kind { Round, Angular }; virtual int area(); };\n");
+    r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return Round; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("syms", {r.work.file("tree")}), "") << r.dump();
+    const std::string list = titleOf("CLASSLIST_TITLE", "syms.PRJ");
+    ASSERT_TRUE(r.click("ClassListBtn"));
+    ASSERT_TRUE(r.waitWindow(list)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=2") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("ClassList", false); }, 10000)) << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("ClassList"));
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" selected=1") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.menu("Actions", "Symbols", "ClassList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { Widget w; return r.find("Enumerations", w, "ClassList") && w.w > 0; }, 5000)) << r.dump();
+    ASSERT_TRUE(r.click("Enumerations", "ClassList"));
+    const std::string symbols = "enumerator for Symbols - Shape";
+    ASSERT_TRUE(r.waitWindow(symbols)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("SymbolList").find("last=\"Kind\"") != std::string::npos; }))
+        << r.dump();
+    // Once the window manager has it where the program put it.
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.hidden(r.window(symbols), r.window(list)) < 0.25; }, 10000))
+        << "the symbol window hides " << r.hidden(r.window(symbols), r.window(list)) << " of the class list";
+    r.shot("symbols-beside-class-list" + suffix());
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, UserPath, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Mwm" : "Plain"; });
 
