@@ -21,6 +21,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
+#include <navwidgets/panel.h>
 #include <navwidgets/rsfile.h>
 #include <navwidgets/tbars.h>
 #include <views/vnotifier.h>
@@ -460,8 +461,10 @@ long ClassInfo::symbols(int kind)
     SymbolInfo *s = open_class_symbols(dm, class_id_of_line(popup_line), c->name(), kind,
                                        symbolinfos.empty() ? nullptr : symbolinfos.back(), tell,
                                        [this](SymbolInfo *w) { delete_symbolinfo(w); });
-    if (s)
+    if (s) {
         symbolinfos.push_back(s);
+        navwidgets::place_beside(s, this);   // the list that opened it stays in sight
+    }
     return s ? 1 : 0;
 }
 

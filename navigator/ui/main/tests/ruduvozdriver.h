@@ -495,13 +495,18 @@ public:
     }
     // The first button of a bar of the Project Information window, clicked
     // (the buttons carry the window's name).
-    bool clickFirstOfProjectBar(int which)
+    bool clickFirstOfProjectBar(int which) { return clickProjectBarButton(which, 0); }
+    // Its `index`-th button (0 the first).
+    bool clickProjectBarButton(int which, int index)
     {
         auto ws = parse(dump());
-        size_t shell, bar = projectBar(ws, which, &shell);
-        if (bar + 1 >= ws.size())
+        size_t shell, bar = projectBar(ws, which, &shell), at = bar + 1;
+        for (int seen = 0; at < ws.size() && ws[at].depth > ws[bar].depth; ++at)
+            if (ws[at].depth == ws[bar].depth + 1 && seen++ == index)
+                break;
+        if (at >= ws.size() || ws[at].depth != ws[bar].depth + 1)
             return false;
-        Widget b = onScreen(ws, bar + 1, shell);
+        Widget b = onScreen(ws, at, shell);
         xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2) + " click 1");
         return true;
     }

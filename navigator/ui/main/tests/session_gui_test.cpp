@@ -1267,6 +1267,64 @@ INSTANTIATE_TEST_SUITE_P(Ruduvoz, Ending, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 // Options/Assistant...: each box's choice goes to its own setting and comes
 // back, in the dialog and after a restart.
+// googletest's lattice makes the Class View as wide as the screen allows.
+// Opened again after a restart at the place it kept, it is moved off the
+// main window it covers: its frame (and so its vertical scroll bar) stays
+// whole on the screen, in the first session and in the next.
+TEST_P(Settings, AClassViewAsWideAsTheScreenStaysWholeOnItAfterARestart)
+{
+    const std::string g = "/usr/src/googletest/googletest";
+    struct stat st;
+    ASSERT_EQ(stat((g + "/src/gtest.cc").c_str(), &st), 0) << g << " is missing: run scripts/setup.sh";
+    Ruduvoz r(GetParam());
+    // Its library, samples and tests, as `make navigate` gives them.
+    std::string prj = r.work.write(
+        "gtest.PRJ", Ruduvoz::projectText({g + "/include/gtest", g + "/include/gtest/internal", g + "/samples",
+                                           g + "/src", g + "/test"},
+                                          {g, g + "/include"}));
+    const ViewKind &classView = kViews[1];
+    // The window's frame and its vertical scroll bar, where they end up
+    // once the window manager has placed them: whole on the 1280 x 1024
+    // screen.
+    auto whole = [&](const std::string &when) {
+        int x = 0, y = 0, right = 0, bottom = 0;
+        auto inside = [&] {
+            unsigned long id = viewWindow(r, classView.shell);
+            return id && r.xwatch->frameRect(id, &x, &y, &right, &bottom) && x >= 0 && y >= 0 && right <= 1280 &&
+                   bottom <= 1024;
+        };
+        EXPECT_TRUE(r.xwatch->waitFor(inside, 10000))
+            << when << ": the frame runs from " << x << "," << y << " to " << right << "," << bottom;
+        Widget bar;
+        bool found = false;
+        for (auto &w : r.widgetsIn(classView.shell, "XmScrollBar"))
+            if (w.h > w.w && w.h > 100)
+                bar = w, found = true;
+        ASSERT_TRUE(found) << r.dump();
+        EXPECT_GT(bar.w, 0) << bar.line;
+        EXPECT_LE(bar.x + bar.w, 1280) << when << ": the vertical scroll bar runs off the screen: " << bar.line;
+        r.shot("settings-wide-class-view-" + when + (GetParam() ? "-mwm" : ""));
+    };
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj, 180000)) << r.dump();
+    ASSERT_TRUE(open(r, classView)) << r.dump();
+    Widget view;
+    ASSERT_TRUE(r.shellOf(classView.shell, view)) << r.dump();
+    // As wide as the screen allows: it covers the main window wherever it
+    // goes.
+    ASSERT_GT(view.w, 1200) << view.line;
+    whole("first");
+    ASSERT_TRUE(r.exitAnswering("Yes")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj, 180000)) << r.dump();
+    ASSERT_TRUE(open(r, classView)) << r.dump();
+    whole("again");
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 TEST_P(Settings, TheAssistantsPreferencesComeBack)
 {
     Ruduvoz r(GetParam());

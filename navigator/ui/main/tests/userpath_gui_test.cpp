@@ -857,6 +857,144 @@ TEST_P(UserPath, TheEditorsClientIsNotLeftDefunct)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// A directory added with every directory below it (the directory bar's
+// second button) is where the next choice of a directory starts: the file
+// dialog opens on it, not inside the last directory found below it.
+TEST_P(UserPath, TheNextChoiceStartsAtTheDirectoryAddedWithItsSubdirectories)
+{
+    Ruduvoz r(GetParam());
+    const std::string tree = r.work.file("tree");
+    for (const char *d : {"tree", "tree/a", "tree/a/deep", "tree/b", "tree/c"})
+        ASSERT_EQ(mkdir(r.work.file(d).c_str(), 0700), 0) << d;
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
+    ASSERT_TRUE(r.typeSelection(r.work.file("subs"))) << r.dump();
+    r.xdo("key Return");
+    ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", "subs.PRJ"), 60000)) << r.dump();
+    // Clicked where the server has the window (a window manager places it
+    // late).
+    r.xwatch->waitFor([&] { return r.shellPlaced("ProjectView", false); }, 10000);
+    ASSERT_TRUE(r.clickProjectBarButton(0, 1)) << r.dump();
+    const std::string withBelow = titleOf("SELECT_DIRECTORY_TO_ADD_WITH_SUBDIRECTORY_TITLE");
+    ASSERT_TRUE(r.waitWindow(withBelow)) << r.dump();
+    ASSERT_TRUE(r.until([&] {
+        Widget b;
+        return r.find("Add directory", b, "Sash") && b.sensitive && b.w > 0;
+    })) << r.dump();
+    ASSERT_TRUE(r.typeSelection(tree, "Sash")) << r.dump();
+    ASSERT_TRUE(r.click("Add directory", "Sash"));
+    ASSERT_TRUE(r.until([&] { return r.projectList(0).find("items=5 ") != std::string::npos; }))
+        << r.projectList(0);
+    ASSERT_TRUE(r.click("Cancel", "Sash"));
+    ASSERT_TRUE(r.until([&] { return r.window(withBelow) == 0; })) << r.dump();
+
+    // The next choice, through the bar's first button.
+    ASSERT_TRUE(r.clickFirstOfProjectBar(0)) << r.dump();
+    const std::string plain = titleOf("SELECT_DIRECTORY_TO_ADD_TITLE");
+    ASSERT_TRUE(r.waitWindow(plain)) << r.dump();
+    Widget filter;
+    EXPECT_TRUE(r.until([&] { return r.find("FilterText", filter, "Sash") && Ruduvoz::valueOf(filter) == tree + "/*"; },
+                        10000))
+        << "the dialog starts at " << Ruduvoz::valueOf(filter) << ", not at " << tree;
+    r.shot(std::string("next-choice-after-subdirectories") + suffix());
+    ASSERT_TRUE(r.click("Cancel", "Sash"));
+    ASSERT_TRUE(r.until([&] { return r.window(plain) == 0; })) << r.dump();
+    ASSERT_TRUE(r.answer("OK")) << r.dump();
+    EXPECT_TRUE(r.until([&] { return readFile(r.work.file("subs.PRJ")).find("LastAdded:Directory = " + tree + "\n") !=
+                                      std::string::npos; }))
+        << readFile(r.work.file("subs.PRJ"));
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// The Find dialog of a list (its Search menu's Find...): each check box
+// lies inside the dialog, and its label starts beside its box, as in every
+// dialog of the navigator (Motif centres a toggle's label in its width).
+TEST_P(UserPath, TheFindDialogsCheckBoxesShowTheirLabelsBesideTheirBoxes)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.click("ClassListBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("CLASSLIST_TITLE", "one.PRJ"))) << r.dump();
+    ASSERT_TRUE(r.menu("Search", "Find...", "ClassList")) << r.dump();
+    std::string findTitle = tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", "FIND_TITLE")});
+    ASSERT_TRUE(r.waitWindow(findTitle)) << findTitle << "\n" << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("FindSelection", false); }, 10000)) << r.dump();
+    Widget dialog;
+    ASSERT_TRUE(r.until([&] {
+        for (auto &w : parse(r.dump()))
+            if (w.name == "FindSelection" && w.cls == "XmDialogShell" && w.w > 1)
+                return dialog = w, true;
+        return false;
+    })) << r.dump();
+    auto boxes = r.widgetsIn("FindSelection", "XmToggleButton");
+    ASSERT_EQ(boxes.size(), 2u) << r.dump();
+    r.shot("find-dialog" + suffix());
+    for (const Widget &b : boxes) {
+        SCOPED_TRACE(b.line);
+        EXPECT_LE(b.y + b.h, dialog.y + dialog.h) << "below the dialog's edge: " << dialog.line;
+        // The columns of the toggle that hold text: those right of its box
+        // (the indicator, square, as high as the label's line at most).
+        std::vector<unsigned long> px = r.xwatch->pixels(b.x, b.y, b.w, b.h);
+        ASSERT_EQ(px.size(), size_t(b.w) * size_t(b.h));
+        auto dark = [&](int col) {
+            for (int row = 0; row < b.h; ++row) {
+                unsigned long p = px[size_t(row) * size_t(b.w) + size_t(col)];
+                if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                    return true;
+            }
+            return false;
+        };
+        const int box = 20;   // margin, highlight and a box of a 12-point label
+        int first = -1;
+        for (int col = box; col < b.w && first < 0; ++col)
+            if (dark(col))
+                first = col;
+        ASSERT_GE(first, 0) << "no label drawn";
+        EXPECT_LE(first, box + 12) << "the label starts " << first << " pixels into its toggle, far from its box";
+    }
+    ASSERT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FindSelection")) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(findTitle) == 0; }, 10000)) << "the Find dialog stays";
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A class's enumerations (the class list's Actions/Symbols/Enumerations):
+// the symbol window opens beside the class list, not over it (both
+// started at the same place, the class list hidden whole behind it).
+TEST_P(UserPath, ASymbolWindowOpensBesideTheListThatOpenedIt)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/shape.h", "class Shape { public: enum Kind { Round, Angular }; virtual int area(); };\n");
+    r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return Round; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("syms", {r.work.file("tree")}), "") << r.dump();
+    const std::string list = titleOf("CLASSLIST_TITLE", "syms.PRJ");
+    ASSERT_TRUE(r.click("ClassListBtn"));
+    ASSERT_TRUE(r.waitWindow(list)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=2") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("ClassList", false); }, 10000)) << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("ClassList"));
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" selected=1") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.menu("Actions", "Symbols", "ClassList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { Widget w; return r.find("Enumerations", w, "ClassList") && w.w > 0; }, 5000)) << r.dump();
+    ASSERT_TRUE(r.click("Enumerations", "ClassList"));
+    const std::string symbols = "enumerator for Symbols - Shape";
+    ASSERT_TRUE(r.waitWindow(symbols)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("SymbolList").find("last=\"Kind\"") != std::string::npos; }))
+        << r.dump();
+    // Once the window manager has it where the program put it.
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.hidden(r.window(symbols), r.window(list)) < 0.25; }, 10000))
+        << "the symbol window hides " << r.hidden(r.window(symbols), r.window(list)) << " of the class list";
+    r.shot("symbols-beside-class-list" + suffix());
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, UserPath, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Mwm" : "Plain"; });
 

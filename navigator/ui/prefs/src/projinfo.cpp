@@ -153,6 +153,9 @@ bool ProjectInfo::add_to(int which, const char *path)
             delete below;
         }
         with_subdirectories_[which] = 1;
+        // The next choice starts at the directory chosen, not inside the
+        // last one found below it.
+        file_.save_last_added(which != 0, dir);
     }
     return true;
 }

@@ -281,8 +281,10 @@ long FileInfo::symbol(int kind)
     SymbolInfo *s = open_symbols(SymbolInfo::OwnerFile, static_cast<DisplayMgr *>(display_manager), owner.id(), name, kind,
                                  symbolinfos.empty() ? nullptr : symbolinfos.back(), tell,
                                  [this](SymbolInfo *w) { delete_symbolinfo(w); });
-    if (s)
+    if (s) {
         symbolinfos.push_back(s);
+        navwidgets::place_beside(s, this);   // the list that opened it stays in sight
+    }
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
+#include <navwidgets/panel.h>
 #include <navwidgets/tbars.h>
 #include <views/vnotifier.h>
 #include <views/vstring.h>
@@ -245,8 +246,10 @@ long ModuleInfo::symbol(int kind)
     SymbolInfo *s = open_symbols(SymbolInfo::OwnerModule, static_cast<DisplayMgr *>(display_manager), owner.id(), name,
                                  kind, symbolinfos.empty() ? nullptr : symbolinfos.back(), tell,
                                  [this](SymbolInfo *w) { delete_symbolinfo(w); });
-    if (s)
+    if (s) {
         symbolinfos.push_back(s);
+        navwidgets::place_beside(s, this);   // the list that opened it stays in sight
+    }
     return 1;
 }
 

@@ -35,8 +35,12 @@ Find::Find(VWindow *parent, VWindow *target_, ListFindDialog **holder)
                           table_string(1, "FIND_WHAT_TXT").c_str());
     case_box = new VCheckBox(frame(0.06, 0.5, 0.3, 0.262162), this, nullptr, StyleAutoToggle,
                              table_string(1, "FIND_CASE_TXT").c_str());
-    whole_box = new VCheckBox(frame(0.06, 0.78, 0.55, 0.262162), this, nullptr, StyleAutoToggle,
+    // The second row ends inside the dialog: as high as the first, it
+    // ran past the dialog's lower edge, its box and label cut.
+    whole_box = new VCheckBox(frame(0.06, 0.765, 0.55, 0.225), this, nullptr, StyleAutoToggle,
                               table_string(1, "FIND_WHOLEWORD_TXT").c_str());
+    for (VCheckBox *b : {case_box, whole_box})
+        navwidgets::label_beside_box(b);
     get_settings();
     find_next_button = new VPushButton(frame(0.4, 0.5, 0.25, 0.25), this, nullptr, StyleDefault,
                                        table_string(1, "PUSHBTTN_FINDNEXT_TXT").c_str());

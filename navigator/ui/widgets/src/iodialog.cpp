@@ -1,4 +1,5 @@
 #include "navwidgets/iodialog.h"
+#include "navwidgets/panel.h"
 
 #include <navbase/fault.h>
 #include <navkit/navkit.h>
@@ -6,17 +7,6 @@
 #include <Xm/Xm.h>
 
 V_DEFINE_CLASS(IODialog, VDialog)
-
-namespace {
-// A toggle's label starts beside its box: Motif centres it in the
-// control's width, which in a dialog's full-width rows puts the text far
-// from the box it names.
-void align_beside_box(VControl *c)
-{
-    if (c->widget())
-        XtVaSetValues(c->widget(), XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-}
-}  // namespace
 
 IODialog::IODialog(VWindow *parent, int x, int y, int w, int h, const VString *title)
     : VDialog(VFrame(x, y, w, h), parent, nullptr, StyleCaption | StyleCloseBox | StyleModalBorder)
@@ -90,7 +80,7 @@ VRadioButton *IODialog::create_radiobutton(const VFrame &f, long style, const ch
     c->setGroup(group);
     if (m)
         c->uponClick(this, m);
-    align_beside_box(c);
+    navwidgets::label_beside_box(c);
     return radiobuttons[radiobutton_count++] = c;
 }
 
@@ -103,7 +93,7 @@ VCheckBox *IODialog::create_checkbox(const VFrame &f, long style, const char *la
         c->uponClick(this, m);
     if (label)
         c->putText(label);
-    align_beside_box(c);
+    navwidgets::label_beside_box(c);
     return checkboxes[checkbox_count++] = c;
 }
 

@@ -100,6 +100,24 @@ void tell(const char *title, const char *text, VWindow *parent)
     VReport::message(1, title ? title : "", text ? text : "", parent);
 }
 
+namespace {
+// What the window manager puts around a shown window: its left border and
+// the height above the window (border and title), as the window's place
+// inside its frame gives them; 0, 0 without a frame (no window manager).
+// The right and bottom borders are as wide as the left one.
+void frame_decoration(VWindow *window, int *left, int *top)
+{
+    *left = *top = 0;
+    Widget shell = window ? window->outer() : nullptr;
+    int fx = 0, fy = 0, x = 0, y = 0, w = 0, h = 0;
+    if (!shell || !XtIsRealized(shell) || !VWindow::frameOrigin(shell, &fx, &fy))
+        return;
+    window->getAbs(&x, &y, &w, &h);
+    if (x >= fx && y >= fy)
+        *left = x - fx, *top = y - fy;
+}
+}  // namespace
+
 void place_beside(VWindow *window, VWindow *opener)
 {
     if (!window || !opener || window == opener)
@@ -124,13 +142,20 @@ void place_beside(VWindow *window, VWindow *opener)
                                           {ox, oy + oh + title + gap},
                                           {ox - ww - gap, oy},
                                           {ox, oy - wh - title - gap}};
+    // A place is that of the window's frame: the frame, as the opener's
+    // shows it, stays whole on the screen. Kept to the window's own size,
+    // a window as wide as the screen allows ran its right edge (the
+    // vertical scroll bar) off the screen by the frame's borders.
+    int left = 0, top = 0;
+    frame_decoration(opener, &left, &top);
+    const int max_x = std::max(0, sw - ww - 2 * left), max_y = std::max(0, sh - wh - top - left);
     // The first place that leaves the opener free, else the one (kept on
     // the screen) that hides least of it.
     long long best = covered(wx, wy);
     int bx = wx, by = wy;
     for (auto [x, y] : places) {
-        x = std::clamp(x, 0, std::max(0, sw - ww));
-        y = std::clamp(y, 0, std::max(0, sh - wh - title));
+        x = std::clamp(x, 0, max_x);
+        y = std::clamp(y, 0, max_y);
         long long c = covered(x, y);
         if (c < best)
             best = c, bx = x, by = y;
@@ -161,6 +186,12 @@ int label_width(Widget toggle)
     return text + indicator + spacing + left + right + 2 * (margin + shadow + highlight);
 }
 }  // namespace
+
+void label_beside_box(VWindow *toggle)
+{
+    if (Widget t = toggle ? toggle->widget() : nullptr)
+        XtVaSetValues(t, XmNalignment, XmALIGNMENT_BEGINNING, NULL);
+}
 
 int fit_check_box(VWindow *box, int x, int w, int next)
 {

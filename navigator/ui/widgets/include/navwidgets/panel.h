@@ -26,13 +26,18 @@ void setControlTextColour(VWindow *control, const VColor &colour);
 void tell(const char *title, const char *text, VWindow *parent = nullptr);
 // A window just opened from another that would hide a good part of it (a
 // quarter or more) is moved beside it: to its right, else below, left or
-// above, wherever it fits on the screen; where it fits nowhere it stays.
+// above, wherever it fits on the screen (its window manager frame whole),
+// else where it hides least of the opener.
 void place_beside(VWindow *window, VWindow *opener);
 // A window just opened whose window manager frame stands where another
 // shown window's does (their top-left corners a few pixels apart or less)
 // moves on by 10 pixels right and 25 down, as the per-thread views
 // cascade, until it stands clear of all of them on the screen.
 void cascade_clear_of(VWindow *window, const std::vector<VWindow *> &others);
+// A toggle's label starts beside its box: Motif centres it in the
+// control's width, which in a wide row puts the text far from the box it
+// names.
+void label_beside_box(VWindow *toggle);
 // A check box of a bar at x (or at `next`, the right edge of the box
 // before it, when that lies further right) and w wide, or wider when its
 // label needs more in the toggle's own fonts (a 12-point face on a
