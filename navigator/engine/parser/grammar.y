@@ -270,6 +270,11 @@ member_declaration
   | member_function_definition  /* 53 */
   | TEMPLATE template_start LT template_parameters GT member_declaration { pa_template_leave(); $$ = 0; }
   | error member_end { back_to_main_lex_state(); $$ = 0; }  /* 54 */
+  /* A line the parser cannot read right before an access label, most often
+     a macro it does not know ("Q_OBJECT", a class-descriptor macro written
+     without its semicolon): the label still counts, else every member up
+     to the next label would keep the access before it. */
+  | error access_specifier COLON { pa_set_access(I($2)); back_to_main_lex_state(); $$ = 0; }
   | error LBRACE function_body_tail { back_to_main_lex_state(); $$ = 0; }  /* 55 */
   ;
 member_function_definition

@@ -631,6 +631,50 @@ TEST_P(DbRequests, LongListsAndAnEmptyProject)
     EXPECT_EQ(e.waitExit(), 0);
 }
 
+// Data members, static or not, keep the access of the section that
+// declares them, also when a macro the parse does not know (no definition
+// on the include paths, no semicolon after it) stands right before the
+// section's label, and once the source file that defines the static ones
+// has been read: each member record's access against universal-ctags over
+// the header, and against what the sections say.
+TEST_P(DbRequests, StaticMembersKeepTheirAccess)
+{
+    TempDir other;
+    mkdir(other.file("src").c_str(), 0700);
+    other.write("src/counter.h", "class Counter {\n    DESCRIBE(Counter)\npublic:\n    static Counter *open_one;\n"
+                                 "    int shown;\nprotected:\n    static int made;\n    int kept;\n    TRACED(Counter)\n"
+                                 "private:\n    static long hidden;\n    int secret;\n};\n");
+    other.write("src/counter.cpp", "#include \"counter.h\"\n\nCounter *Counter::open_one = 0;\n"
+                                   "int Counter::made = 0;\nlong Counter::hidden;\n");
+    const std::map<std::string, std::string> want = {{"open_one", "0"}, {"shown", "0"}, {"made", "1"},
+                                                     {"kept", "1"},     {"hidden", "2"}, {"secret", "2"}};
+    std::string tags = commandOutput("ctags --language-force=C++ --kinds-C++=m --fields=+a -x --_xformat='%N %a' " +
+                                     other.file("src/counter.h"));
+    std::map<std::string, std::string> ctags;
+    const std::map<std::string, std::string> access = {{"public", "0"}, {"protected", "1"}, {"private", "2"}};
+    std::istringstream in(tags);
+    for (std::string name, acc; in >> name >> acc;)
+        ctags[name] = access.at(acc);
+    ASSERT_EQ(ctags, want) << tags;
+
+    FakeNavigator::Options o;
+    o.program = GetParam();
+    FakeNavigator n(o);
+    ASSERT_TRUE(n.start());
+    n.ask("set_ks_include_paths", other.file("src") + ";", "ks_include_paths_set");
+    n.ask("set_ks_source_xtn", "cpp;", "ks_source_xtn_set");
+    ASSERT_TRUE(n.loadAll(other.file("src") + ";"));
+    n.ask("exclude_classes", "$Counter;", "classes_excluded");
+    auto cls = records(listOf(n.ask("list_excluded_classes", "0;", "excluded_classes_list")), 6);
+    ASSERT_EQ(cls.size(), 1u);
+    std::map<std::string, std::string> ours;
+    for (auto &rec : records(listOf(n.ask("list_data_members", lp("*") + cls[0][0] + ";0;", "data_members_list")), 4))
+        ours[rec[1].substr(rec[1].find_first_not_of(' '))] = rec[2];
+    EXPECT_EQ(ours, want);
+    ASSERT_TRUE(n.sendText("unload"));
+    EXPECT_EQ(n.waitExit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, DbRequests, testing::Values("kstrndb", "kstrndb_asan"),
                          [](const auto &info) { return info.param; });
 
