@@ -410,6 +410,62 @@ puts "ready [dialogUnitsToPixels d {10 30}] [dialogUnitsToPixels d {80 0}] ."
     }
 }
 
+// A multi-line text field shows its lines one under another: the lines a
+// script sets, and a line the user types and ends with Enter.
+TEST_P(ShippedExamples, MultiLineTextShowsEachLine)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Notes -w 160 -h 80 -controls {
+    {text -name t -x 10 -y 10 -w 140 -h 60 -multiline -wantenter}
+}
+controlValuesSet d.t "first line\nsecond line\nthird line"
+update
+puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {140 60}] ."
+)TCL";
+    Desk d(wm);
+    std::string file = d.home.write("notes.tcl", script);
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    p.start();
+    unsigned long win = findWindow(d.o, "^Notes$", milliseconds(20000));
+    ASSERT_NE(win, 0u) << p.log();
+    ASSERT_TRUE(p.waitForLine(" .\n")) << p.log();
+    int fx = 0, fy = 0, fw = 0, fh = 0;
+    ASSERT_EQ(std::sscanf(p.log().substr(p.log().find("ready")).c_str(), "ready %d %d %d %d", &fx, &fy, &fw, &fh), 4)
+        << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    // inside the field's sunken frame
+    XScreen::Box field {dialog.x + fx + 3, dialog.y + fy + 3, fw - 6, fh - 6};
+    // the lines have come when the field shows as many bands of ink
+    auto lines = [&](size_t want, const char *shot) {
+        Shot now;
+        std::vector<std::pair<int, int>> bands;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            now = screen.grab();
+            bands = inkBands(now, field);
+            if (bands.size() == want || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(now, artifacts("multiline", wm) + "/" + shot + ".png");
+        return bands;
+    };
+    auto bands = lines(3, "set");
+    ASSERT_EQ(bands.size(), 3u) << "lines seen in the field " << field.x << "," << field.y << " " << field.w << "x"
+                                << field.h;
+    // one line's height apart, each inside the field
+    EXPECT_GT(bands[0].first, field.y);
+    EXPECT_LT(bands[2].second, field.y + field.h);
+    EXPECT_NEAR(bands[2].first - bands[1].first, bands[1].first - bands[0].first, 1);
+    // a click in the field, a word and Enter: a line of its own above them
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(field.x + 20), std::to_string(field.y + 5), "click", "1"}), 0);
+    ASSERT_EQ(xdotool(d.o, {"type", "added"}), 0);
+    ASSERT_EQ(xdotool(d.o, {"key", "Return"}), 0);
+    EXPECT_EQ(lines(4, "added").size(), 4u);
+    p.stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(WinScriptShell, ShippedExamples, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "UnderMwm" : "NoWindowManager");

@@ -146,11 +146,13 @@ Options parseOptions(int argc, char **argv)
             char *end;
             errno = 0;
             long v = strtol(optarg, &end, 0);
-            if (!*optarg || *end || errno) {
+            // A number past the 16 bits of a port is refused, not cut to
+            // another port that no target would send to.
+            if (!*optarg || *end || errno || v < 0 || v > 0xffff) {
                 fprintf(stderr, "Invalid port number: %s\n", optarg);
                 usage();
             }
-            o.port = (unsigned short)(v & 0xffff);
+            o.port = (unsigned short)v;
             break;
         }
         case 'f':

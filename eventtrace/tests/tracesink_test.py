@@ -168,7 +168,11 @@ class TraceSinkTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.path("eventLog.jvr")))
 
     def test_bad_command_lines(self):
-        for args, first in [(["-p", "61x"], "Invalid port number: 61x\n"), (["extra"], ""), (["-z"], None)]:
+        # a port past 16 bits, or below 0, would be cut to another one
+        for args, first in [(["-p", "61x"], "Invalid port number: 61x\n"),
+                            (["-p", "99999"], "Invalid port number: 99999\n"),
+                            (["-p", "-1"], "Invalid port number: -1\n"),
+                            (["extra"], ""), (["-z"], None)]:
             with self.subTest(args=args):
                 r = subprocess.run([TRACESINK] + args, cwd=self.dir, capture_output=True, timeout=10)
                 self.assertEqual(r.returncode, 1)

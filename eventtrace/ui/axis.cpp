@@ -108,7 +108,13 @@ std::vector<AxisTick> AxisLayout(int left, int right, double min, double max, in
         int x = xOf(t);
         if (k % labelEvery == 0) {
             smallTicks(t, false);
-            ticks.push_back({x, majorLen, x == right ? "" : formatValue(format, t / scale)});
+            // A label starts at its tick and runs right: one that would
+            // pass the ruler's right edge is left out rather than drawn cut
+            // (under the timeline's scroll bar), its tick still drawn.
+            std::string label = formatValue(format, t / scale);
+            if (x + textWidth(label.c_str()) > right)
+                label.clear();
+            ticks.push_back({x, majorLen, label});
         }
         double next = t + interval;
         if (next == t)

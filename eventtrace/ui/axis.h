@@ -30,7 +30,8 @@ struct AxisTick {
 // The ticks of a ruler over x from left to right showing [min, max]:
 // labelled ticks at multiples of a power of ten, labels never closer than
 // their own width and two digits, three, seven, eleven... small ticks
-// between two labels, the middle one longer. `textWidth` measures a text in
+// between two labels, the middle one longer; a label that would pass the
+// right edge is left out, its tick kept. `textWidth` measures a text in
 // the drawing's units. Empty for an interval narrower than a microsecond,
 // a reversed one or a ruler less than a unit wide.
 std::vector<AxisTick> AxisLayout(int left, int right, double min, double max, int extraDigits, int midLen,

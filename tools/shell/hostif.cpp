@@ -227,6 +227,7 @@ bool funcCall(const char *kind, uint32_t addr, const uint32_t *a, uint32_t kinds
     if (tclEvalTclMode(cmd) != TCL_OK) {
         if (!serverLostCheck())
             printf("%s\n", Tcl_GetStringResult(sh.interp));
+        sh.callFailed = true;
         return false;
     }
     return true;
@@ -256,6 +257,7 @@ uint32_t hostCall(uint32_t handle, const uint32_t *a)
     size_t i = handle - kHostNameBase;
     if (handle < kHostNameBase || i >= hostNames.size()) {
         printf("invalid host procedure\n");
+        sh.callFailed = true;
         return (uint32_t)-1;
     }
     Tcl_Obj *cmd = Tcl_NewListObj(0, nullptr);
@@ -270,6 +272,7 @@ uint32_t hostCall(uint32_t handle, const uint32_t *a)
     Tcl_DecrRefCount(cmd);
     if (rc != TCL_OK) {
         printf("%s\n", Tcl_GetStringResult(sh.interp));
+        sh.callFailed = true;
         return (uint32_t)-1;
     }
     char first[80];

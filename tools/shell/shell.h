@@ -48,6 +48,10 @@ struct Shell {
     bool serverLost = false;       // a request found the server's connection gone
     bool lostToldThisLine = false; // the current line has said so already
     bool scriptLineFailed = false; // a "?" line of a script failed (the script goes on)
+    // A call of the current C line failed (its Tcl procedure raised an
+    // error, e.g. ld of a file the server cannot load): the call still
+    // answers -1, but the line fails, so that a script stops there.
+    bool callFailed = false;
 };
 extern Shell sh;
 

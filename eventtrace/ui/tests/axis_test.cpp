@@ -111,12 +111,36 @@ TEST(JevronAxis, CrowdedLabelsSkipAnEvenNumberOfTicks)
     auto major = labelled(AxisLayout(0, 50, 0.0, 50.0, 0, 5, 3, 7, sixEach));
     ASSERT_EQ(major.size(), 2u);
     EXPECT_EQ(major[0], (AxisTick {0, 7, "0"}));
-    EXPECT_EQ(major[1], (AxisTick {40, 7, "40"}));
+    // (its label, 12 units from 40, would pass the edge at 50)
+    EXPECT_EQ(major[1], (AxisTick {40, 7, ""}));
     // a power of ten divides the labels
     auto scaled = labelled(AxisLayout(0, 500, 0.0, 5.0, 3, 5, 3, 7, sixEach));
     ASSERT_FALSE(scaled.empty());
     EXPECT_EQ(scaled[0].label, "0.00000");
     EXPECT_EQ(scaled[1].label, "0.00100");
+}
+
+TEST(JevronAxis, ALabelThatWouldPassTheRightEdgeIsLeftOut)
+{
+    // an eighth of a second a unit: ticks every 10 s, 80 units apart, the
+    // label "40" 12 units wide at x 320
+    struct Case {
+        int right;
+        double max;
+        const char *last;   // the label of the tick at 40 s
+    } cases[] = {
+        {400, 50.0, "40"},     // room to spare
+        {332, 41.5, "40"},     // ends on the edge
+        {331, 41.375, ""},     // one unit past it: only the tick is drawn
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.right);
+        auto major = labelled(AxisLayout(0, c.right, 0.0, c.max, 0, 5, 3, 7, sixEach));
+        ASSERT_GE(major.size(), 5u);
+        EXPECT_EQ(major[4], (AxisTick {320, 7, c.last}));
+        for (auto &t : major)
+            EXPECT_LE(t.x + sixEach(t.label.c_str()), c.right) << t.label;
+    }
 }
 
 TEST(JevronAxis, DegenerateRulersAreEmpty)

@@ -100,6 +100,126 @@ TEST_P(ShippedView, StepsReachTheScreen)
                 artifacts("view-steps", wm));
 }
 
+// The time ruler's labels lie whole inside the timeline: a label that
+// would run under the vertical scroll bar is left out, not drawn cut. The
+// script takes the guide's commands on its standard input, as a user's
+// script reading a terminal would; the ends of the intervals are spread so
+// that for any font the last label of one of them would reach the edge.
+TEST_P(ShippedView, RulerLabelsStayInsideTheTimeline)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    std::string log = d.home.file("run1.jvr");
+    int st = -1;
+    pipeOutput("python3 " + sourcePath("eventtrace/tests/jvgen.py") + " scenario task_reuse -o " + log + " 2>&1", &st);
+    ASSERT_EQ(st, 0);
+    std::string script = d.home.write("ruler.tcl", R"TCL(
+dllLoad jevron.dll
+proc intervalChanged {interval} {}
+jvTargetDocCreate [lindex $argv 0]
+fconfigure stdin -blocking 0 -buffering line
+set n 0
+proc next {} {
+    if {[gets stdin line] >= 0} {
+        uplevel #0 $line
+        puts "<<done [incr ::n]>>"
+        flush stdout
+    } elseif {[eof stdin]} {
+        fileevent stdin readable {}
+    }
+}
+fileevent stdin readable next
+puts "<<ready>>"
+flush stdout
+)TCL");
+    Process::Options o = d.o;
+    o.keepStdinPipe = true;
+    Process p("winscriptsh", {program("winscriptsh"), script, log}, o);
+    p.start();
+    ASSERT_TRUE(p.waitForLine("<<ready>>", milliseconds(20000))) << p.log();
+    unsigned long win = findWindow(d.o, "^Jevron - run1.jvr$", milliseconds(20000));
+    ASSERT_NE(win, 0u) << p.log();
+    XScreen screen(d.x.display());
+    std::string dir = artifacts("ruler", wm);
+    // the ruler's face is a light grey (the system's button face)
+    auto grey = [](uint32_t c) { return (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) > 150 && (c & 0xFF) > 150; };
+    auto ink = [](uint32_t c) { return (int)(c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 300; };
+    Shot before = screen.grab();
+    int n = 0;
+    for (const char *end : {"0.0390", "0.0392", "0.0394", "0.0396", "0.0398"}) {
+        SCOPED_TRACE(end);
+        p.send(std::string("onIntervalChange {0.01 ") + end + "}\n");
+        ASSERT_TRUE(p.waitForLine("<<done " + std::to_string(++n) + ">>", milliseconds(10000))) << p.log();
+        // the repaint has reached the screen when the window changed and
+        // then holds still between two looks
+        XScreen::Box b = screen.inner(win);
+        Shot now = screen.grab(), last;
+        auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+        while (now.sameIn(before, b.x, b.y, b.x + b.w, b.y + b.h) || !now.sameIn(last, b.x, b.y, b.x + b.w, b.y + b.h)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "the timeline did not repaint";
+            last = now;
+            now = screen.grab();
+        }
+        before = now;
+        savePng(now, dir + "/interval-" + end + ".png");
+        // the graph: the longest black run of a row; its right end is where
+        // the vertical scroll bar begins
+        int left = 0, right = 0, row = 0;
+        for (int y = b.y; y < b.y + b.h; y++)
+            for (int x = b.x; x < b.x + b.w;) {
+                int x0 = x;
+                while (x < b.x + b.w && now.at(x, y) == 0)
+                    x++;
+                if (x - x0 > right - left)
+                    left = x0, right = x, row = y;
+                x = std::max(x, x0 + 1);
+            }
+        ASSERT_GT(right - left, b.w / 2) << "no timeline in the window";
+        // the ruler: the grey rows above it, labels over the bottom 7 rows' ticks
+        auto greyRow = [&](int y) {
+            int c = 0;
+            for (int x = left; x < right; x++)
+                c += grey(now.at(x, y));
+            return c > (right - left) / 2;
+        };
+        int bottom = row;
+        while (bottom > b.y && !greyRow(bottom))
+            bottom--;
+        ASSERT_GT(bottom, b.y + 30) << "no ruler above the timeline";
+        // the labels: runs of ink columns over the ticks, up to the window's edge
+        struct Run {
+            int start, end;
+        };
+        std::vector<Run> runs;
+        int blank = 99;
+        for (int x = left; x < b.x + b.w; x++) {
+            bool any = false;
+            for (int y = bottom - 29; y < bottom - 7 && !any; y++)
+                any = x < right && ink(now.at(x, y));
+            if (any) {
+                if (blank > 5)
+                    runs.push_back({x, x + 1});
+                runs.back().end = x + 1;
+                blank = 0;
+            } else {
+                blank++;
+            }
+        }
+        ASSERT_GE(runs.size(), 3u) << "the ruler shows no labels";
+        int widest = 0;
+        for (const Run &r : runs)
+            widest = std::max(widest, r.end - r.start);
+        // every label here has as many digits as the widest: each has its
+        // room before the edge
+        for (const Run &r : runs)
+            EXPECT_LE(r.start + widest, right + 1)
+                << "a label at x " << r.start - left << " is " << r.end - r.start << " of " << widest
+                << " pixels wide, cut at the timeline's edge (x " << right - left << ")";
+    }
+    EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
+    p.stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(Jevron, ShippedView, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &i) {
     return std::string(i.param ? "UnderMwm" : "NoWindowManager");
 });

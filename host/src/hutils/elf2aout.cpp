@@ -3,6 +3,7 @@
 #include "elfrec.h"
 #include "hutil.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,7 +23,40 @@ namespace {
     exit(1);
 }
 
+[[noreturn]] void fatalTwo(const char* msg, const ElfPhdr& a, const ElfPhdr& b, const char* what)
+{
+    fflush(stdout);
+    fprintf(stderr,
+            "elf2aout: error: %s\n"
+            "elf2aout: the loadable segments at 0x%x and 0x%x are both %s, and an a.out file holds one:"
+            " link their sections into one segment\n",
+            msg, a.p_vaddr, b.p_vaddr, what);
+    exit(1);
+}
+
 uint64_t roundUp(uint64_t v, uint32_t a) { return (v + a - 1) / a * a; }
+
+// A read-only loadable segment that holds nothing but notes, such as the
+// build-id note that the linker places in a segment of its own by default,
+// is no data of the program: the a.out has no room for it and the target
+// has no use for it, so it is left out rather than refused as a second
+// data segment.
+bool onlyNotes(const ElfPhdr& p, const std::vector<ElfPhdr>& all)
+{
+    if ((p.p_flags & ELF_PF_W) || p.p_filesz == 0 || p.p_memsz != p.p_filesz)
+        return false;
+    uint64_t at = p.p_offset, end = (uint64_t)p.p_offset + p.p_filesz;
+    while (at < end) {
+        uint64_t next = at;
+        for (const ElfPhdr& n : all)
+            if (n.p_type == ELF_PT_NOTE && n.p_offset <= at && at < (uint64_t)n.p_offset + n.p_filesz)
+                next = std::max(next, (uint64_t)n.p_offset + n.p_filesz);
+        if (next == at)
+            return false;
+        at = next;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -56,17 +90,19 @@ int main(int argc, char** argv)
             continue;
         if (p.p_flags & ELF_PF_X) {
             if (text)
-                fatal("Multiple text segments");
+                fatalTwo("Multiple text segments", *text, p, "text");
             text = &p;
             continue;
         }
+        if (onlyNotes(p, ph))
+            continue;
         if (p.p_memsz != p.p_filesz) {
             if (bss)
-                fatal("Multiple bss segments");
+                fatalTwo("Multiple bss segments", *bss, p, "bss");
             bss = &p;
         }
         if (data)
-            fatal("Multiple data segments");
+            fatalTwo("Multiple data segments", *data, p, "data");
         data = &p;
     }
     const ElfPhdr none = {};

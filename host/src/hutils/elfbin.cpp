@@ -3,6 +3,7 @@
 #include "hutil.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,6 +94,20 @@ int elfBinMain(bool entryFirst, int argc, char** argv)
         for (size_t s = 0; s < nload; s++) {
             if (!slot[s]) {
                 fprintf(stderr, "seg%zu is NULL! exiting\n", s);
+                // what the user can do about it: the usual cause is a
+                // first segment that begins with the file's headers
+                std::string inside;
+                for (const ElfPhdr& p : ph)
+                    if (p.p_type == ELF_PT_LOAD && p.p_vaddr < eh.e_entry && eh.e_entry - p.p_vaddr < p.p_memsz) {
+                        char at[64];
+                        snprintf(at, sizeof at, " (inside the segment at 0x%08x)", p.p_vaddr);
+                        inside = at;
+                        break;
+                    }
+                fprintf(stderr,
+                        "elf2binx: no loadable segment starts at the entry address 0x%08x%s: link the image so that "
+                        "one does (GNU ld: -n keeps the file's headers out of it), or use elf2bin\n",
+                        eh.e_entry, inside.c_str());
                 exit(1);
             }
         }

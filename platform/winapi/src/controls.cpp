@@ -228,31 +228,67 @@ void CEdit::OnPaint(CDC *dc)
     dc->FillSolidRect(r, colors.back);
     dc->FrameRect3d(r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
     std::string shown = (GetStyle() & ES_PASSWORD) ? std::string(text_.size(), '*') : text_;
-    for (auto &c : shown)
-        if (c == '\r' || c == '\n')
-            c = ' ';
+    // A field of one line shows its line breaks as blanks; a multi-line
+    // field shows each line of its text under the one before.
+    bool multi = (GetStyle() & ES_MULTILINE) != 0;
+    struct Line {
+        int from, to;   // the line's characters in shown, without its break
+    };
+    std::vector<Line> lines;
+    for (int i = 0, from = 0, n = (int)shown.size(); i <= n; i++) {
+        if (i == n) {
+            lines.push_back({from, n});
+        } else if (shown[i] == '\r' || shown[i] == '\n') {
+            if (!multi) {
+                shown[i] = ' ';
+                continue;
+            }
+            lines.push_back({from, i});
+            if (shown[i] == '\r' && i + 1 < n && shown[i + 1] == '\n')
+                i++;
+            from = i + 1;
+        }
+    }
     RECT t {r.left + 3, r.top + 1, r.right - 3, r.bottom - 1};
     int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
-    if (GetFocus() == this && b > a) {
-        int x0 = dc->GetTextExtent(shown.substr(0, a).c_str()).cx, x1 = dc->GetTextExtent(shown.substr(0, b).c_str()).cx;
-        dc->FillSolidRect(RECT {t.left + x0, t.top + 1, t.left + x1, t.bottom - 1}, GetSysColor(COLOR_HIGHLIGHT));
-    }
-    // the text sits at the top of the field (a taller field grows below
-    // it), on the baseline of a label placed beside it
-    RECT line {t.left, t.top + 1, t.right, std::min(t.bottom, t.top + 1 + dc->GetTextExtent("").cy)};
-    if (GetFocus() == this && b > a && a < (int)shown.size()) {
-        // the selected part in the highlight's text colour, the rest as usual
-        int x0 = dc->GetTextExtent(shown.substr(0, a).c_str()).cx, x1 = dc->GetTextExtent(shown.substr(0, b).c_str()).cx;
-        dc->DrawText(shown.substr(0, a).c_str(), line, DT_NOPREFIX, colors.text);
-        dc->DrawText(shown.substr(a, b - a).c_str(), RECT {line.left + x0, line.top, line.right, line.bottom}, DT_NOPREFIX,
-                     GetSysColor(COLOR_HIGHLIGHTTEXT));
-        dc->DrawText(shown.substr(std::min<size_t>(b, shown.size())).c_str(),
-                     RECT {line.left + x1, line.top, line.right, line.bottom}, DT_NOPREFIX, colors.text);
-    } else
-        dc->DrawText(shown.c_str(), line, DT_NOPREFIX, colors.text);
-    if (GetFocus() == this) {
-        int x = dc->GetTextExtent(shown.substr(0, std::min((size_t)selEnd_, shown.size())).c_str()).cx;
-        dc->DrawLine(t.left + x, t.top + 2, t.left + x, t.bottom - 2, RGB(0, 0, 0));
+    bool focused = GetFocus() == this;
+    int lineH = std::max(1, (int)dc->GetTextExtent("").cy);
+    // the caret's line stays in view: the lines above it scroll away when
+    // it passes the field's bottom
+    int caretLine = 0;
+    for (size_t k = 0; k < lines.size(); k++)
+        if (selEnd_ >= lines[k].from)
+            caretLine = (int)k;
+    int rows = std::max(1, (int)(t.bottom - t.top - 1) / lineH);
+    int first = multi ? std::max(0, caretLine - rows + 1) : 0;
+    for (int k = first; k < (int)lines.size(); k++) {
+        // the text sits at the top of the field (a taller field grows below
+        // it), on the baseline of a label placed beside it
+        int top = t.top + 1 + (k - first) * lineH;
+        if (top >= t.bottom)
+            break;
+        RECT line {t.left, top, t.right, std::min((int)t.bottom, top + lineH)};
+        // a field of one line marks its selection and caret over its height
+        int markTop = multi ? line.top : t.top + 1, markBottom = multi ? line.bottom - 1 : t.bottom - 1;
+        int from = lines[k].from, to = lines[k].to;
+        auto x = [&](int at) { return (int)dc->GetTextExtent(shown.substr(from, at - from).c_str()).cx; };
+        int sa = std::clamp(a, from, to), sb = std::clamp(b, from, to);
+        if (focused && sb > sa) {
+            // the selected part in the highlight's colours, the rest as usual
+            int x0 = x(sa), x1 = x(sb);
+            dc->FillSolidRect(RECT {line.left + x0, markTop, line.left + x1, markBottom}, GetSysColor(COLOR_HIGHLIGHT));
+            dc->DrawText(shown.substr(from, sa - from).c_str(), line, DT_NOPREFIX, colors.text);
+            dc->DrawText(shown.substr(sa, sb - sa).c_str(), RECT {line.left + x0, line.top, line.right, line.bottom},
+                         DT_NOPREFIX, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            dc->DrawText(shown.substr(sb, to - sb).c_str(), RECT {line.left + x1, line.top, line.right, line.bottom},
+                         DT_NOPREFIX, colors.text);
+        } else {
+            dc->DrawText(shown.substr(from, to - from).c_str(), line, DT_NOPREFIX, colors.text);
+        }
+        if (focused && k == caretLine) {
+            int cx = line.left + x(std::clamp(selEnd_, from, to));
+            dc->DrawLine(cx, markTop + 1, cx, markBottom - 1, RGB(0, 0, 0));
+        }
     }
 }
 

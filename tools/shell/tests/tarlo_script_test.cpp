@@ -469,11 +469,16 @@ TEST_F(TarloScript, RefusedModuleShowsTheServersReason)
         {junk, {"ld: " + junk + ": ZPX Error 0x1002e: This is not an elf module"}},
         {missing, {"ld: " + missing + ": ZPX Error 0x1013c (ZPX_ERR_API_FILE_NOT_FOUND)"}},
     };
+    // A refused load fails its line: the script stops there and its caller
+    // hears of it in the exit status.
     for (const Case &k : cases) {
-        std::string out = rig.runScript("ld < " + k.file + "\n");
+        int st = 0;
+        std::string out = rig.runScript("ld < " + k.file + "\n?puts not-reached\n", {}, &st);
         for (const std::string &want : k.told)
             EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
         EXPECT_EQ(out.find('{'), std::string::npos) << out;
+        EXPECT_EQ(out.find("not-reached\n"), std::string::npos) << out;
+        EXPECT_EQ(exitCode(st), 1) << out;
     }
 }
 

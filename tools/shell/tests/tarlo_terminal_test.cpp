@@ -46,6 +46,10 @@ TEST_F(TarloTerminal, ModesTclCommandsAndContinuedLines)
 {
     auto s = shell();
     EXPECT_NE(line(*s, "1 + 2").find("value = 3 = 0x3"), std::string::npos);
+    // A load that fails is told and the shell reads on.
+    std::string missing = rig.home.path() + "/missing.o";
+    EXPECT_NE(line(*s, "ld < " + missing).find("ld: " + missing + ": ZPX Error 0x1013c"), std::string::npos);
+    EXPECT_NE(line(*s, "1 + 3").find("value = 4 = 0x4"), std::string::npos);
     // "?" and a command in C mode: evaluated, result shown, still C mode.
     std::string got = line(*s, "?expr 6 * 7");
     EXPECT_NE(got.find("42\r\n-> "), std::string::npos) << got;

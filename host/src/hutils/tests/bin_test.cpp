@@ -116,13 +116,27 @@ TEST(Elf2binx, EntrySegmentFirst)
     EXPECT_NE(r.err.find("seg0: Flags: 00000005 Offset: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("VADDR: 00002000 Size: 00000040\nseg1:"), std::string::npos) << r.err;
 
-    // No segment at the entry: nothing is written, and that is a failure.
-    e.entry = 0x2500;
-    writeFile(d.file("y.elf"), buildElf(e));
-    r = run("elf2binx", {}, d.file("y.elf"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Entry address is 00002500 \nseg0 is NULL! exiting\n");
+    // No segment at the entry: nothing is written, and that is a failure,
+    // told with what to do
+    struct Case {
+        uint32_t entry;
+        const char *told;
+    } cases[] = {
+        {0x2500, "Entry address is 00002500 \nseg0 is NULL! exiting\nelf2binx: no loadable segment starts at the "
+                 "entry address 0x00002500: link the image so that one does (GNU ld: -n keeps the file's headers "
+                 "out of it), or use elf2bin\n"},
+        {0x2010, "Entry address is 00002010 \nseg0 is NULL! exiting\nelf2binx: no loadable segment starts at the "
+                 "entry address 0x00002010 (inside the segment at 0x00002000): link the image so that one does "
+                 "(GNU ld: -n keeps the file's headers out of it), or use elf2bin\n"},
+    };
+    for (const Case &c : cases) {
+        e.entry = c.entry;
+        writeFile(d.file("y.elf"), buildElf(e));
+        r = run("elf2binx", {}, d.file("y.elf"));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.told);
+    }
 }
 
 TEST(Elf2bin, Errors)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +245,112 @@ TEST(Elf2aout, RealExecutable)
     }
 }
 
+namespace {
+// The loadable segments of an image as readelf lists them.
+struct Load {
+    uint32_t offset, vaddr, filesz, memsz;
+    std::string flags;
+};
+std::vector<Load> readelfLoads(const std::string& image)
+{
+    std::vector<Load> loads;
+    std::istringstream lines(sh("readelf -lW " + image).out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream w(line);
+        std::string type, off, va, pa, fs, ms, tok;
+        if (!(w >> type >> off >> va >> pa >> fs >> ms) || type != "LOAD")
+            continue;
+        std::vector<std::string> rest;
+        while (w >> tok)
+            rest.push_back(tok);
+        rest.pop_back();   // the alignment
+        Load l {(uint32_t)std::stoul(off, nullptr, 16), (uint32_t)std::stoul(va, nullptr, 16),
+                (uint32_t)std::stoul(fs, nullptr, 16), (uint32_t)std::stoul(ms, nullptr, 16), ""};
+        for (auto& f : rest)
+            l.flags += f;
+        loads.push_back(l);
+    }
+    return loads;
+}
+}  // namespace
+
+// Images linked the ways a user links them: the target demo's (the
+// linker's build-id note in a read-only segment of its own, which the
+// target has no use for), the guide's (no note), and one whose read-only
+// data the linker script puts in a segment of its own, which an a.out
+// cannot hold.
+TEST(Elf2aout, ImagesAsUsersLinkThem)
+{
+    const char* demo = "int counter = 42;\nint add3(int a, int b, int c) { return a + b + c; }\n";
+    const char* withRodata = "const char greeting[] = \"hello, target\";\nint counter = 42;\n"
+                             "const char *add3(int a) { return greeting + a + counter; }\n";
+    const char* rodataScript = "ENTRY(add3)\nPHDRS { text PT_LOAD; rodata PT_LOAD FLAGS(4); data PT_LOAD; }\n"
+                               "SECTIONS {\n  . = 0x110000;\n  .text : { *(.text*) } :text\n"
+                               "  . = ALIGN(0x1000);\n  .rodata : { *(.rodata*) } :rodata\n"
+                               "  . = ALIGN(0x1000);\n  .data : { *(.data*) *(.sdata*) } :data\n"
+                               "  /DISCARD/ : { *(.eh_frame*) *(.note*) *(.comment) *(.gnu.attributes) }\n}\n";
+    struct Case {
+        const char* what;
+        const char* source;
+        std::string link;   // after the common options
+        bool converts;
+    } cases[] = {
+        {"the target demo's image", demo, "-Wl,-Ttext=0x110000 -Wl,-e,add3", true},
+        {"without a build-id note", demo, "-fno-pic -Wl,-Ttext=0x110000 -Wl,-e,add3 -Wl,--build-id=none", true},
+        {"read-only data of its own", withRodata, "-T rodata.ld", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        writeFile(d.file("demo.c"), c.source);
+        writeFile(d.file("rodata.ld"), rodataScript);
+        ASSERT_EQ(sh("cd " + d.path() + " && powerpc-linux-gnu-gcc -O1 -nostdlib -static " + c.link +
+                     " -o demo.elf demo.c")
+                      .status,
+                  0);
+        std::string exe = d.file("demo.elf");
+        std::vector<Load> loads = readelfLoads(exe);
+        ASSERT_GE(loads.size(), 2u);
+        Result r = run("elf2aout", {}, exe);
+        if (!c.converts) {
+            // told which segments, and what to do
+            ASSERT_EQ(loads.size(), 3u);
+            char want[200];
+            snprintf(want, sizeof want,
+                     "elf2aout: error: Multiple data segments\n"
+                     "elf2aout: the loadable segments at 0x%x and 0x%x are both data, and an a.out file "
+                     "holds one: link their sections into one segment\n",
+                     loads[1].vaddr, loads[2].vaddr);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, want);
+            EXPECT_EQ(r.out, "");
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Load& text = loads[0];
+        const Load& data = loads[1];
+        ASSERT_EQ(text.flags, "RE");
+        ASSERT_EQ(data.flags, "RW");
+        writeFile(d.file("a.out"), r.out);
+        EXPECT_NE(sh("file " + d.file("a.out")).out.find("a.out big-endian 32-bit demand paged executable"),
+                  std::string::npos);
+        uint32_t atext = get32(r.out, 4, true), adata = get32(r.out, 8, true);
+        EXPECT_EQ(get32(r.out, 0, true), 0x10Bu);
+        EXPECT_EQ(adata, data.filesz);
+        EXPECT_EQ(get32(r.out, 12, true), data.memsz - data.filesz);
+        EXPECT_EQ(get32(r.out, 20, true), celvane::test::nmSymbol("powerpc-linux-gnu-nm", exe, "add3"));
+        ASSERT_EQ(32 + atext + adata, r.out.size());
+        // the data follows the text in the file as it does in memory
+        EXPECT_EQ(text.vaddr + atext, data.vaddr);
+        std::string image = readFile(exe);
+        EXPECT_TRUE(r.out.substr(32, text.filesz) == image.substr(text.offset, text.filesz));
+        EXPECT_EQ(r.out.substr(32 + text.filesz, atext - text.filesz), std::string(atext - text.filesz, '\0'));
+        ASSERT_EQ(sh("objcopy -O binary -j .sdata " + exe + " " + d.file("d.bin")).status, 0);
+        EXPECT_TRUE(r.out.substr(32 + atext) == readFile(d.file("d.bin")));
+    }
+}
+
 TEST(Elf2aout, TextSizeRules)
 {
     auto seg = [](uint32_t vaddr, uint32_t size, uint32_t flags, uint32_t align, uint32_t memsz = 0) {
@@ -313,9 +420,15 @@ TEST(Elf2aout, Errors)
         std::vector<std::string> args;
         std::string file, err;
     } cases[] = {
-        {{}, buildElf(twoData), "elf2aout: error: Multiple data segments\n"},
-        {{}, buildElf(twoBss), "elf2aout: error: Multiple bss segments\n"},
-        {{}, buildElf(twoText), "elf2aout: error: Multiple text segments\n"},
+        {{}, buildElf(twoData),
+         "elf2aout: error: Multiple data segments\nelf2aout: the loadable segments at 0x2000 and 0x3000 are "
+         "both data, and an a.out file holds one: link their sections into one segment\n"},
+        {{}, buildElf(twoBss),
+         "elf2aout: error: Multiple bss segments\nelf2aout: the loadable segments at 0x2000 and 0x3000 are "
+         "both bss, and an a.out file holds one: link their sections into one segment\n"},
+        {{}, buildElf(twoText),
+         "elf2aout: error: Multiple text segments\nelf2aout: the loadable segments at 0x1000 and 0x2000 are "
+         "both text, and an a.out file holds one: link their sections into one segment\n"},
         {{}, buildElf(rel), "elf2aout: error: input file not executable type\n"},
         {{}, buildElf(noPh), "elf2aout: error: input file contains invalid program header\n"},
         {{}, "\x7f" "ELF", "elf2aout: error: reading ELF header: the input ends after 4 bytes\n"},
