@@ -144,16 +144,16 @@ ParamsRead read_params_of(std::string_view params)
 }
 
 // Whether a call whose arguments are `kinds` can reach a function of that
-// parameter list: no more of them than its parameters, no fewer than
+// parameter list (`count` parameters, SIZE_MAX any number, and the shapes
+// of the first ones): no more of them than its parameters, no fewer than
 // `fewest` (where its declaration had defaults), and no literal passed to
 // a parameter its type rules out. A text it cannot read takes the call.
-bool takes(const ParamsRead &params, std::string_view kinds, size_t fewest)
+bool takes(size_t count, std::string_view shapes, std::string_view kinds, size_t fewest)
 {
-    if (params.count != SIZE_MAX &&
-        (kinds.size() > params.count || kinds.size() < std::min(fewest, params.count)))
+    if (count != SIZE_MAX && (kinds.size() > count || kinds.size() < std::min(fewest, count)))
         return false;
-    for (size_t i = 0; i < kinds.size() && i < params.shapes.size(); ++i)
-        if (ruled_out(kinds[i], ParamShape(params.shapes[i])))
+    for (size_t i = 0; i < kinds.size() && i < shapes.size(); ++i)
+        if (ruled_out(kinds[i], ParamShape(shapes[i])))
             return false;
     return true;
 }
@@ -1162,51 +1162,85 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds)
     // and fewest arguments are kept while nothing of the name changes.
     if (!overload_memo_)
         overload_memo_ = std::make_unique<OverloadMemo[]>(kOverloadMemos);
-    OverloadMemo &memo =
-        overload_memo_[size_t((reinterpret_cast<uintptr_t>(first) >> 3) * 0x9E3779B97F4A7C15ull >> 40) % kOverloadMemos];
+    OverloadMemo &memo = overload_memo_[size_t(first->id * 0x9E3779B97F4A7C15ull >> 40) % kOverloadMemos];
     uint32_t changes = name_changes(first);
-    if (memo.callee != first || memo.changes != changes) {
-        memo.callee = first;
+    if (memo.callee != first->id + 1 || memo.changes != changes) {
+        overloads_dropped_ += memo.count;
+        memo.callee = first->id + 1;
         memo.changes = changes;
-        memo.overloads.clear();
+        memo.count = 0;
+        if (overloads_dropped_ > 1024 && overloads_dropped_ > overloads_.size() / 2)
+            pack_overloads();
+        size_t at = overloads_.size();
         std::string_view name = first->name.view(overload_name_);
         bool first_seen = false;
         functions()->find_if(name, [&](Function *f) {
             first_seen |= f == first;
-            for (const OverloadMemo::Overload &o : memo.overloads)
-                if (o.function->arguments() == f->arguments())
+            for (size_t i = at; i < overloads_.size(); ++i)
+                if (overloads_[i].function->arguments() == f->arguments())
                     return false;
-            memo.overloads.push_back({f, nullptr, SIZE_MAX});
+            overloads_.push_back({f, 0, kAnyCount});
             return false;
         });
-        if (!first_seen || memo.overloads.size() < 2) {
-            memo.overloads.clear();  // one overload: the first found
+        if (!first_seen || overloads_.size() - at < 2) {
+            overloads_.resize(at);  // one overload: the first found
         } else {
-            for (OverloadMemo::Overload &o : memo.overloads) {
-                o.params = &params_of(o.function);
-                auto fewest = fewest_args_.find(o.function);
-                o.fewest = fewest == fewest_args_.end() ? SIZE_MAX : fewest->second;
+            for (size_t i = at; i < overloads_.size(); ++i) {
+                Overload &o = overloads_[i];
+                o.params = params_of(o.function);
+                if (uint32_t fewest = fewest_args_.find(o.function->id))
+                    o.fewest = fewest - 1;
             }
+            memo.at = uint32_t(at);
+            memo.count = uint32_t(overloads_.size() - at);
         }
     }
     Function *only = nullptr;
-    for (const OverloadMemo::Overload &o : memo.overloads) {
-        if (!takes(*o.params, kinds, o.fewest))
+    for (const Overload *o = overloads_.data() + memo.at, *end = o + memo.count; o != end; ++o) {
+        uint32_t count;
+        memcpy(&count, params_text_.data() + o->params, sizeof count);
+        std::string_view shapes(params_text_.data() + o->params + sizeof count + 1,
+                                uint8_t(params_text_[o->params + sizeof count]));
+        if (!takes(count == kAnyCount ? SIZE_MAX : count, shapes, kinds, o->fewest == kAnyCount ? SIZE_MAX : o->fewest))
             continue;
         if (only)
             return first;
-        only = o.function;
+        only = o->function;
     }
     return only ? only : first;
 }
 
-const ParamsRead &SymBuilder::params_of(const Function *f)
+void SymBuilder::pack_overloads()
 {
-    uint32_t tag = f->shared_arguments().tag();
-    auto read = params_read_.find(tag);
-    if (read == params_read_.end())
-        read = params_read_.emplace(tag, read_params_of(f->arguments())).first;
-    return read->second;
+    // The runs still kept move to the front, in the slots' order.
+    std::vector<Overload> kept;
+    kept.reserve(overloads_.size() - overloads_dropped_);
+    for (size_t i = 0; i < kOverloadMemos; ++i) {
+        OverloadMemo &m = overload_memo_[i];
+        if (!m.count)
+            continue;
+        uint32_t at = uint32_t(kept.size());
+        kept.insert(kept.end(), overloads_.begin() + m.at, overloads_.begin() + m.at + m.count);
+        m.at = at;
+    }
+    overloads_.swap(kept);
+    overloads_dropped_ = 0;
+}
+
+uint32_t SymBuilder::params_of(const Function *f)
+{
+    uint32_t &place = params_read_[f->shared_arguments().tag()];
+    if (!place) {
+        ParamsRead read = read_params_of(f->arguments());
+        if (params_text_.size() > UINT32_MAX - 80)
+            throw std::length_error("parameter lists");
+        place = uint32_t(params_text_.size()) + 1;
+        uint32_t count = read.count >= kAnyCount ? kAnyCount : uint32_t(read.count);
+        params_text_.append(reinterpret_cast<const char *>(&count), sizeof count);
+        params_text_.push_back(char(read.shapes.size()));  // at most 64
+        params_text_.append(read.shapes);
+    }
+    return place - 1;
 }
 
 uint32_t &SymBuilder::name_changes(const Function *f)
@@ -1222,15 +1256,56 @@ void SymBuilder::note_required(Function *f, int told)
 {
     if (!f || told == kEveryArgument)
         return;
-    size_t all = params_of(f).count;
-    if (told >= 0 && size_t(told) >= all)
+    uint32_t all, place = params_of(f);  // which may move the text: read first
+    memcpy(&all, params_text_.data() + place, sizeof all);
+    if (told >= 0 && all != kAnyCount && uint32_t(told) >= all)
         return;  // every parameter (or "...": its count says it all)
-    uint16_t fewest = told < 0 ? 0 : uint16_t(std::min(told, 0xffff));
-    auto [at, fresh] = fewest_args_.emplace(f, fewest);
-    if (!fresh && at->second <= fewest)
+    uint32_t fewest = told < 0 ? 0 : uint32_t(std::min(told, 0xffff));
+    uint32_t &kept = fewest_args_[f->id];  // the fewest + 1, 0: none yet
+    if (kept && kept - 1 <= fewest)
         return;
-    at->second = std::min(at->second, fewest);
+    kept = fewest + 1;
     ++name_changes(f);  // the overloads kept of its name change
+}
+
+uint32_t SymBuilder::NumberTable::find(uint32_t key) const
+{
+    if (slots_.empty())
+        return 0;
+    size_t mask = slots_.size() - 1;
+    for (size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
+        if (!slots_[i].value)
+            return 0;
+        if (slots_[i].key == key)
+            return slots_[i].value;
+    }
+}
+
+uint32_t &SymBuilder::NumberTable::operator[](uint32_t key)
+{
+    if (4 * (used_ + 1) > 3 * slots_.size()) {
+        std::vector<Slot> old(std::max<size_t>(64, 2 * slots_.size()), Slot{0, 0});
+        old.swap(slots_);
+        size_t mask = slots_.size() - 1;
+        for (const Slot &o : old)
+            if (o.value) {
+                size_t i = slot_of(o.key, mask);
+                while (slots_[i].value)
+                    i = (i + 1) & mask;
+                slots_[i] = o;
+            }
+    }
+    size_t mask = slots_.size() - 1;
+    for (size_t i = slot_of(key, mask);; i = (i + 1) & mask) {
+        if (slots_[i].value && slots_[i].key == key)
+            return slots_[i].value;
+        if (!slots_[i].value) {
+            // Free until the caller sets a value (every caller does).
+            slots_[i].key = key;
+            ++used_;
+            return slots_[i].value;
+        }
+    }
 }
 
 void SymBuilder::symbol(const char *name, const char *value, int line, void *cls, int kind)

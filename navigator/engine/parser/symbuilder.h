@@ -217,37 +217,74 @@ private:
     // The next call's, from callArguments (the grammar's text, valid until
     // that call is handed in).
     const char *call_kinds_ = nullptr;
-    // The fewest arguments a call of a function may pass, for the functions
-    // that take fewer than all their parameters (default arguments) or
-    // whose declaration did not tell (0): a record keeps no defaults.
-    // Functions of neither kind take every parameter.
-    std::unordered_map<const Function *, uint16_t> fewest_args_;
+    // Small numbers by a 32-bit key (a record's id, a text's tag): open
+    // slots of key and value, 8 bytes each, filled up to three quarters.
+    // A load keeps thousands of each (Qt's widgets examples: some 3,000
+    // functions with defaults, 2,400 parameter lists), where a hash map's
+    // node per entry, its head and its bucket took 40 bytes and more.
+    class NumberTable {
+    public:
+        // The value kept for the key, 0 for none.
+        uint32_t find(uint32_t key) const;
+        // The value kept for the key, made 0 (none) when the key is new.
+        uint32_t &operator[](uint32_t key);
+
+    private:
+        struct Slot {
+            uint32_t key;
+            uint32_t value;  // 0: free
+        };
+        static size_t slot_of(uint32_t key, size_t mask) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
+    };
+    // The fewest arguments a call of a function may pass (plus one, by the
+    // function's id: ids are never given twice), for the functions that take
+    // fewer than all their parameters (default arguments) or whose
+    // declaration did not tell (0): a record keeps no defaults. Functions
+    // of neither kind take every parameter.
+    NumberTable fewest_args_;
     int told_required_ = -1;  // the next function's, from defaultArguments
-    // The parameter lists overload_for has read, by their texts' tags.
-    std::unordered_map<uint32_t, ParamsRead> params_read_;
+    // The parameter lists overload_for has read, by their texts' tags: the
+    // place (plus one) of each in `params_text_`, where a list is its count
+    // of parameters (4 bytes, kAnyCount for any), the number of shapes read
+    // and a byte for each of them (ParamShape).
+    NumberTable params_read_;
+    std::string params_text_;
+    static constexpr uint32_t kAnyCount = UINT32_MAX;
     // The overloads of a callee's name as overload_for found them (none:
     // the name has one), kept while `changes` is the count of changes to
     // the functions of the name's last part (entered, or given fewer
     // arguments), counted in `name_changes_` by a hash of that text's tag
     // (names sharing a count only look their overloads up again). A small
     // direct-mapped memo by callee: a body calls the same functions again
-    // and again.
+    // and again. A slot is 16 bytes, its overloads a run of one list of
+    // them all (`overloads_`), packed again when the runs that slots
+    // dropped outweigh those still kept: a vector of its own in each slot
+    // took 40 bytes a slot and a block for most of them, kept after a
+    // name of one overload cleared it.
     struct OverloadMemo {
-        struct Overload {
-            Function *function;
-            const ParamsRead *params;
-            size_t fewest;
-        };
-        const Function *callee = nullptr;
+        uint32_t callee = 0;  // its id + 1, 0: empty
         uint32_t changes = 0;
-        std::vector<Overload> overloads;
+        uint32_t at = 0;      // its run in `overloads_`
+        uint32_t count = 0;
     };
-    static constexpr size_t kOverloadMemos = 4096, kNameChanges = 4096;
+    struct Overload {
+        Function *function;
+        uint32_t params;  // its list's place in `params_text_`
+        uint32_t fewest;  // kAnyCount: every parameter
+    };
+    // 1,024 slots (16 KB): four times as many missed a few more calls on
+    // Qt's widgets examples for 48 KB more.
+    static constexpr size_t kOverloadMemos = 1024, kNameChanges = 4096;
     std::unique_ptr<OverloadMemo[]> overload_memo_;
+    std::vector<Overload> overloads_;
+    size_t overloads_dropped_ = 0;  // the runs of `overloads_` no slot keeps
+    void pack_overloads();
     std::unique_ptr<uint32_t[]> name_changes_;
     uint32_t &name_changes(const Function *f);
-    // A function's parameter list read, kept by its text's tag.
-    const ParamsRead &params_of(const Function *f);
+    // The place of a function's parameter list read, kept by its text's tag.
+    uint32_t params_of(const Function *f);
     // The function a declaration or definition handed in: what it told.
     void note_required(Function *f, int told);
     std::string overload_name_;  // overload_for's buffer

@@ -1091,6 +1091,61 @@ TEST_F(SymBuild, ACallFindsTheMemberItsClassGainedSinceTheLastCall)
     }
 }
 
+TEST_F(SymBuild, OverloadsStayPickedAsALoadsListsAndKeptOverloadsGrow)
+{
+    // Hundreds of names, each with overloads of parameter texts of their
+    // own and a default argument, each called again after every overload
+    // it gains and once more at the end: the parameter lists read pile up
+    // past many growths of where they are kept (a default is read as its
+    // declaration is met), and the overloads kept of each name are found
+    // again and again, the older ones dropped and packed away, the last
+    // ones read again after the packing.
+    constexpr int kNames = 700;
+    std::string text;
+    for (int i = 0; i < kNames; ++i) {
+        std::string g = "g" + std::to_string(i), n = std::to_string(i);
+        text += "void " + g + "(const char *s" + n + ");\n";
+        text += "void " + g + "(int a" + n + ", int b" + n + " = 0);\n";
+        text += "void c" + n + "a() { " + g + "(1); }\n";
+        text += "void " + g + "(int p" + n + ", int q" + n + ", int r" + n + ");\n";
+        text += "void c" + n + "b() { " + g + "(1); " + g + "(1, 2, 3); }\n";
+        text += "void " + g + "(double x" + n + ", const char *y" + n + ", int z, int w);\n";
+        text += "void c" + n + "c() { " + g + "(1); " + g + "(1, 2, 3); " + g + "(1.5, \"s\", 1, 2); }\n";
+    }
+    for (int i = 0; i < kNames; ++i) {
+        std::string g = "g" + std::to_string(i);
+        text += "void c" + std::to_string(i) + "d() { " + g + "(1); " + g + "(1, 2, 3); " + g + "(1.5, \"s\", 1, 2); }\n";
+    }
+    put("many/m.cpp", text);
+    Load load;
+    ASSERT_EQ(load.run({at("many")}), 1);
+    for (int i = 0; i < kNames; ++i) {
+        std::string g = "g" + std::to_string(i), n = std::to_string(i);
+        std::string two = g + "(int a" + n + ",int b" + n + ")", three = g + "(int p" + n + ",int q" + n + ",int r" + n + ")",
+                    four = g + "(double x" + n + ",const char *y" + n + ",int z,int w)";
+        int line = 7 * i + 3;
+        const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+            {"c" + n + "a", {two + "@" + std::to_string(line)}},
+            {"c" + n + "b", {two + "@" + std::to_string(line + 2), three + "@" + std::to_string(line + 2)}},
+            {"c" + n + "c",
+             {two + "@" + std::to_string(line + 4), three + "@" + std::to_string(line + 4),
+              four + "@" + std::to_string(line + 4)}},
+            {"c" + n + "d",
+             {two + "@" + std::to_string(7 * kNames + i + 1), three + "@" + std::to_string(7 * kNames + i + 1),
+              four + "@" + std::to_string(7 * kNames + i + 1)}},
+        };
+        for (const auto &[caller, expected] : cases) {
+            Function *f = load.fn(caller, "()");
+            ASSERT_NE(f, nullptr) << caller;
+            std::vector<std::string> got = calls(f);
+            std::sort(got.begin(), got.end());
+            std::vector<std::string> want = expected;
+            std::sort(want.begin(), want.end());
+            ASSERT_EQ(got, want) << caller;
+        }
+    }
+}
+
 TEST_F(SymBuild, ADefinitionFindsItsDeclarationPastAParenInsideTemplateBrackets)
 {
     // A member of a specialisation for a function type: its class's
