@@ -215,7 +215,10 @@ public:
         o.env["FAKE_ENGINE_LOG"] = home.file("engine.log");
         const char *path = getenv("PATH");
         o.env["PATH"] = bin.path() + ":" + (path ? path : "/usr/bin:/bin");
-        o.env["LC_ALL"] = "C";
+        // The locale of a fresh Debian install's console, where the kit
+        // draws through font sets and reads keys as multibyte text; a test
+        // of what the C locale does differently sets "LC_ALL" in `env`.
+        o.env["LC_ALL"] = "C.UTF-8";
         o.unsetEnv = {"ZORVAN_BASE", "QRK_LOGGING"};
         o.cwd = cwd.empty() ? work.path() : cwd;
         for (auto &[k, v] : env)
