@@ -11,15 +11,26 @@ if git -C "$here/.." rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 fi
 mapfile -t pkgs < <(grep -v '^\s*#' "$here/packages.txt" | sed 's/\s.*//' | grep -v '^$')
 
-# The window kit's Japanese tests run in the ja_JP.eucJP locale: generate it
-# (once the locales package is in) on every way out of this script.
-ensure_ja_locale() {
+# The locales the tests run in, generated (once the locales package is in)
+# on every way out of this script: ja_JP.eucJP for the window kit's
+# Japanese tests, en_US.UTF-8 for the navigator's windows in the locale of
+# a desktop user. Only the missing ones are made, the others left as they
+# are: a program running meanwhile keeps finding its locale.
+ensure_locales() {
     command -v locale-gen >/dev/null || return 0
-    locale -a 2>/dev/null | grep -qix 'ja_JP.eucjp' && return 0
     local su=; [ "$(id -u)" -ne 0 ] && su=sudo
-    $su sh -c "grep -qx 'ja_JP.EUC-JP EUC-JP' /etc/locale.gen || echo 'ja_JP.EUC-JP EUC-JP' >> /etc/locale.gen; locale-gen >/dev/null"
+    local entry name codeset missing=0
+    for entry in 'ja_JP.EUC-JP EUC-JP' 'en_US.UTF-8 UTF-8'; do
+        name=${entry%%.*} codeset=${entry##* }
+        # locale -a writes a codeset in lower case without dashes (eucjp, utf8).
+        codeset=$(echo "$codeset" | tr 'A-Z' 'a-z' | tr -d -)
+        locale -a 2>/dev/null | grep -qix "$name.$codeset" && continue
+        missing=1
+        $su sh -c "grep -qx '$entry' /etc/locale.gen || echo '$entry' >> /etc/locale.gen"
+    done
+    [ "$missing" -eq 0 ] || $su locale-gen --keep-existing >/dev/null
 }
-trap ensure_ja_locale EXIT
+trap ensure_locales EXIT
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -262,4 +263,32 @@ TEST(TestSupport, AScreenWaitWakesWhenAnotherClientDraws)
     }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(10000));
     XCloseDisplay(b);
+}
+
+// A screen wait given another descriptor wakes on its news too (a file's
+// inotify, say) and reads that news away: a state told by a file and the
+// display together is seen when either changes. (The display may wake the
+// wait as well, with its first reports: the check holds only once the
+// news is read.)
+TEST(TestSupport, AScreenWaitAlsoWakesOnItsOtherDescriptor)
+{
+    Xvfb x(200, 200);
+    XWatch watch(x.display());
+    int news[2];
+    ASSERT_EQ(pipe2(news, O_NONBLOCK | O_CLOEXEC), 0);
+    int checks = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(watch.waitFor(
+        [&] {
+            // Told once the wait looks.
+            if (checks++ == 0)
+                return write(news[1], "x", 1) == 1 && false;
+            pollfd unread{news[0], POLLIN, 0};
+            return poll(&unread, 1, 0) == 0;
+        },
+        20000, news[0]))
+        << "the news stays to be read";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(10000));
+    close(news[0]);
+    close(news[1]);
 }

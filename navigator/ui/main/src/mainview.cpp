@@ -44,7 +44,6 @@
 
 #include <Xm/Xm.h>
 
-#include <langinfo.h>
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
@@ -313,15 +312,13 @@ void MainView::write_to_console_window(GString *text)
 }
 
 namespace {
-// The console's font is a Latin-1 one: outside a UTF-8 locale a line of
-// UTF-8 (a path with an accented letter) would show each byte as a letter
-// of its own. Such a line, when every letter of it has a Latin-1 one, is
-// shown in those; any other text is left as it is.
+// The console's font is a Latin-1 one, in a UTF-8 locale too: its list
+// draws with one font, not a font set, and so shows each byte of a line of
+// UTF-8 (a path with an accented letter) as a letter of its own. Such a
+// line, when every letter of it has a Latin-1 one, is shown in those; any
+// other text is left as it is.
 std::string latin1_for_display(const std::string &line)
 {
-    const char *codeset = nl_langinfo(CODESET);
-    if (codeset && (!strcmp(codeset, "UTF-8") || !strcmp(codeset, "utf8")))
-        return line;
     std::string out;
     bool wide = false;
     for (size_t i = 0; i < line.size(); ++i) {

@@ -146,8 +146,10 @@ protected:
 
     // The buttons of a window's tool bars: the `bar`-th row of buttons
     // (from 0) of the newest window of the shell name, its `index`-th
-    // button, placed on the screen.
-    bool barButton(Ruduvoz &r, const std::string &shellName, int bar, int index, Widget &found)
+    // button, placed on the screen (as the dump has it: `shellFound`
+    // tells where the dump has its shell).
+    bool barButton(Ruduvoz &r, const std::string &shellName, int bar, int index, Widget &found,
+                   Widget *shellFound = nullptr)
     {
         auto ws = parse(r.dump());
         size_t shell = ws.size();
@@ -156,6 +158,8 @@ protected:
                 shell = i;
         if (shell == ws.size())
             return false;
+        if (shellFound)
+            *shellFound = ws[shell];
         int seenBars = -1;
         for (size_t i = shell + 1; i < ws.size() && ws[i].depth > ws[shell].depth; ++i) {
             if (ws[i].cls != "XmBulletinBoard" || !ws[i].managed)
@@ -177,10 +181,17 @@ protected:
         }
         return false;
     }
+    // A click on such a button once the server has its window where the
+    // dump places it: under a window manager the dump may still give the
+    // place the window had before the manager moved it, and the click
+    // would land beside the button.
     bool clickBar(Ruduvoz &r, const std::string &shellName, int bar, int index)
     {
-        Widget b;
-        if (!r.until([&] { return barButton(r, shellName, bar, index, b) && b.sensitive && b.w > 0; }))
+        Widget b, shell;
+        if (!r.untilOnScreen([&] {
+                return barButton(r, shellName, bar, index, b, &shell) && b.sensitive && b.w > 0 &&
+                       r.xwatch->placed(shell.x, shell.y, shell.w, shell.h);
+            }))
             return false;
         r.xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2) + " click 1");
         return true;
@@ -193,7 +204,9 @@ protected:
     {
         Widget shell;
         if (!bars.empty()) {
-            ASSERT_TRUE(r.shellOf(shellName, shell)) << r.dump();
+            ASSERT_TRUE(r.untilOnScreen([&] {
+                return r.shellOf(shellName, shell) && r.xwatch->placed(shell.x, shell.y, shell.w, shell.h);
+            })) << r.dump();
         }
         for (size_t bar = 0; bar < bars.size(); ++bar)
             for (size_t i = 0; i < bars[bar].size(); ++i) {
@@ -208,7 +221,7 @@ protected:
                 // The tip's half second may take much longer on a loaded
                 // machine; the wait for it to go stays within the 5 s a
                 // tip lasts by itself.
-                EXPECT_TRUE(r.until([&] { return tipShown(r, text); })) << text << "\n" << r.dump();
+                EXPECT_TRUE(r.untilOnScreen([&] { return tipShown(r, text); })) << text << "\n" << r.dump();
                 r.xdo("mousemove " + std::to_string(shell.x + shell.w / 2) + " " +
                       std::to_string(shell.y + shell.h * 2 / 3));
                 EXPECT_TRUE(r.until([&] { return !tipShown(r, text); }, 5000))

@@ -28,6 +28,7 @@
 
 #include "widgetdump.h"
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -179,6 +180,27 @@ public:
         }
         return ok;
     }
+    // Until `done` holds, checked whenever the program wrote its dump and
+    // whenever the display reported something: for a window the dump shows
+    // and the server must have where the dump says. The program may write
+    // its dump before the server has the window moved to its place (a tip
+    // is mapped, then moved under the pointer), and then writes nothing
+    // until the window goes; a wait on the dump alone would miss it.
+    bool untilOnScreen(const std::function<bool()> &done, int ms = 20000)
+    {
+        int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd >= 0 && inotify_add_watch(fd, home.path().c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+            close(fd);
+            fd = -1;
+        }
+        if (fd < 0)
+            throw std::runtime_error("no inotify watch on " + home.path());
+        following = true;
+        bool ok = xwatch->waitFor(done, ms, fd);
+        following = false;
+        close(fd);
+        return ok;
+    }
     bool following = false;
     Widget foundShell;   // the shell of the widget `find` found last
     std::string profile() const { return readFile(home.file(".ruduvozrc")); }
@@ -193,7 +215,10 @@ public:
         o.env["FAKE_ENGINE_LOG"] = home.file("engine.log");
         const char *path = getenv("PATH");
         o.env["PATH"] = bin.path() + ":" + (path ? path : "/usr/bin:/bin");
-        o.env["LC_ALL"] = "C";
+        // The locale of a fresh Debian install's console, where the kit
+        // draws through font sets and reads keys as multibyte text; a test
+        // of what the C locale does differently sets "LC_ALL" in `env`.
+        o.env["LC_ALL"] = "C.UTF-8";
         o.unsetEnv = {"ZORVAN_BASE", "QRK_LOGGING"};
         o.cwd = cwd.empty() ? work.path() : cwd;
         for (auto &[k, v] : env)

@@ -166,7 +166,7 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     EXPECT_NE(lists.find("parsing " + tree + "/tab file.cpp"), std::string::npos) << lists;
     EXPECT_EQ(lists.find("tab\tfile.cpp"), std::string::npos) << "a tab in a console line";
     // The accented name in the console's Latin-1 font as one letter, not
-    // as the two bytes of its UTF-8 (the program runs in the C locale).
+    // as the two bytes of its UTF-8.
     EXPECT_NE(lists.find("parsing " + tree + "/caf\xe9.cpp"), std::string::npos) << lists;
     EXPECT_EQ(lists.find("parsing " + tree + "/caf\xc3\xa9.cpp"), std::string::npos) << "UTF-8 shown byte by byte";
 
@@ -241,6 +241,92 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
 
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The console in the C locale and in a user's UTF-8 locales: a file
+// named with an accented letter (its name in UTF-8, as file names come)
+// shows in the console as wide as the same name with the plain letter,
+// each letter drawn once. In a UTF-8 locale the console's Latin-1 font
+// once drew the two bytes of the letter as two letters, "cafÃ©.cpp".
+TEST_P(UserPath, TheConsoleShowsAnAccentedFileNameInItsLetters)
+{
+    for (const char *locale : {"C", "C.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        Ruduvoz r(GetParam());
+        r.env["LC_ALL"] = locale;
+        ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+        r.work.write("tree/cafe.cpp", "int plain() { return 1; }\n");
+        r.work.write("tree/caf\xc3\xa9.cpp", "int accented() { return 2; }\n");
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+        const std::string tree = r.work.path() + "/tree";
+        ASSERT_NE(r.makeProject("cafes", {tree}), "") << r.dump();
+        // The console's lines, from the top one shown, and where the
+        // server has the list.
+        Widget console;
+        std::vector<std::string> lines;
+        int top = 1;
+        ASSERT_TRUE(r.untilOnScreen([&] {
+            if (!r.find("Console", console) || !r.shellPlaced())
+                return false;
+            lines.clear();
+            for (size_t at = 0; (at = console.line.find(" line=\"", at)) != std::string::npos;) {
+                at += 7;
+                size_t end = console.line.find('"', at);
+                lines.push_back(console.line.substr(at, end - at));
+            }
+            size_t t = console.line.find(" top=");
+            top = t == std::string::npos ? 1 : atoi(console.line.c_str() + t + 5);
+            return lines.size() >= 3 && lines.back().find("Opened the project") == 0;
+        })) << r.dump();
+        // The accented name's line as the console holds it: in Latin-1
+        // letters or in UTF-8 (what the screen shows is what counts).
+        auto lineOf = [&](std::vector<std::string> names) {
+            for (size_t i = 0; i < lines.size(); ++i)
+                for (const std::string &name : names)
+                    if (lines[i].find("/tree/" + name) != std::string::npos)
+                        return int(i) - (top - 1);
+            return -1;
+        };
+        const int plain = lineOf({"cafe.cpp"}), accented = lineOf({"caf\xe9.cpp", "caf\xc3\xa9.cpp"});
+        ASSERT_GE(plain, 0) << console.line;
+        ASSERT_GE(accented, 0) << console.line;
+        // The rows of each line of text, the list's lines in turn, and the
+        // rightmost dark column of a line's rows: where its text ends.
+        auto textEnd = [&](const std::pair<int, int> &rows) {
+            auto px = r.xwatch->pixels(console.x, console.y + rows.first, console.w, rows.second - rows.first + 1);
+            int end = -1;
+            for (size_t i = 0; i < px.size(); ++i) {
+                unsigned long p = px[i];
+                if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                    end = std::max(end, int(i % size_t(console.w)));
+            }
+            return end;
+        };
+        // An accent's few rows above a line's letters (a tilde may stand
+        // clear of them) belong to the line below.
+        std::vector<std::pair<int, int>> rows;
+        ASSERT_TRUE(r.xwatch->waitFor([&] {
+            rows.clear();
+            int accent = -1;
+            for (auto run : r.xwatch->darkRows(console.x, console.y, console.w, console.h)) {
+                if (run.second - run.first < 3) {
+                    accent = accent < 0 ? run.first : accent;
+                    continue;
+                }
+                rows.push_back({accent < 0 ? run.first : accent, run.second});
+                accent = -1;
+            }
+            return int(rows.size()) > std::max(plain, accented);
+        })) << rows.size() << " lines of text drawn in the console";
+        r.shot(std::string("console-accented-name-") + locale + suffix());
+        const int plainEnd = textEnd(rows[size_t(plain)]), accentedEnd = textEnd(rows[size_t(accented)]);
+        EXPECT_GT(plainEnd, 0);
+        EXPECT_NEAR(accentedEnd, plainEnd, 1) << "\"" << lines[size_t(accented + top - 1)]
+                                              << "\" ends at " << accentedEnd << ", the plain name's line at "
+                                              << plainEnd;
+        EXPECT_TRUE(r.exitAnswering("No"));
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
 }
 
 // With no project the six view buttons are disabled: each shows its

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <poll.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -42,8 +43,10 @@ public:
     XWatch &operator=(const XWatch &) = delete;
 
     // Until `done` holds, checked at the start and after every batch of
-    // events; false when `ms` pass first.
-    bool waitFor(const std::function<bool()> &done, int ms = 20000)
+    // events; false when `ms` pass first. With `alsoFd` (an inotify
+    // descriptor, say, made non-blocking), also whenever that one has news,
+    // which is read away: for a state that X and a file tell together.
+    bool waitFor(const std::function<bool()> &done, int ms = 20000, int alsoFd = -1)
     {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done()) {
@@ -51,8 +54,12 @@ public:
             if (left <= 0)
                 return false;
             if (!XPending(d_)) {
-                pollfd p{ConnectionNumber(d_), POLLIN, 0};
-                poll(&p, 1, int(left));
+                pollfd p[2] = {{ConnectionNumber(d_), POLLIN, 0}, {alsoFd, POLLIN, 0}};
+                if (poll(p, alsoFd < 0 ? 1 : 2, int(left)) > 0 && (p[1].revents & POLLIN)) {
+                    char news[4096];
+                    while (read(alsoFd, news, sizeof news) > 0) {
+                    }
+                }
             }
             while (XPending(d_)) {
                 XEvent e;
