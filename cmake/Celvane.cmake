@@ -184,3 +184,125 @@ function(celvane_add_script_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${P_TIMEOUT})
   endif()
 endfunction()
+
+# The sanitizer copies' own test units (those in a tests folder; not the
+# library sources compiled into a copy, which keep -O1) are compiled at -O0:
+# a test unit's expanded assertions take twice as long to compile
+# instrumented at -O1 as at -O0 (the run-time model's unit tests 14.4 s and
+# 7.5 s), the instrumentation of what they do themselves is only fuller at
+# -O0, and what they test, the sanitized library code, is the same.
+set(CELVANE_SAN_TEST_UNIT_FLAGS "-O0" CACHE STRING
+    "Compile flags of the sanitizer copies' own test units, after the sanitizer flags")
+
+# GoogleTest's header costs every test unit some 1.3 s of a processor at
+# the test flags before a line of its own is compiled: with some 600 test
+# units, about a sixth of a cold build. It is compiled once into a
+# precompiled header for each flag set of test units (the test flags; the
+# sanitizer copies' units, whose __SANITIZE_ADDRESS__ would make GCC refuse
+# the other), and every test program's own units reuse the one that matches
+# their flags. GCC checks the flags a header was made with, and where they
+# differ (-Winvalid-pch, which CMake adds, says so in the build's output)
+# it reads the header as text again: a mismatch costs time, never a wrong
+# object. Only the units in a tests folder get it: a library source
+# compiled into a sanitizer copy should not see GoogleTest's macros (FAIL,
+# TEST, SUCCEED). Configure with -DCELVANE_TEST_PCH=OFF to compile every
+# unit from the text.
+option(CELVANE_TEST_PCH "Test programs reuse a precompiled GoogleTest header" ON)
+
+# celvane_add_test_pch_makers(): the two programs whose one unit makes the
+# precompiled headers (celvane_test_pch, celvane_test_pch_asan). Called by
+# the top folder once GoogleTest is found, so that the makers have no
+# folder's own flags.
+function(celvane_add_test_pch_makers)
+  if(NOT CELVANE_TEST_PCH)
+    return()
+  endif()
+  foreach(maker celvane_test_pch celvane_test_pch_asan)
+    add_executable(${maker} ${CMAKE_SOURCE_DIR}/tests/support/pchmaker.cpp)
+    set_target_properties(${maker} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/archive)
+    target_link_libraries(${maker} PRIVATE GTest::gtest)
+    target_precompile_headers(${maker} PRIVATE <gtest/gtest.h>)
+  endforeach()
+  target_compile_options(celvane_test_pch PRIVATE ${CELVANE_TEST_COMPILE_FLAGS})
+  celvane_sanitize(celvane_test_pch_asan)
+  target_compile_options(celvane_test_pch_asan PRIVATE ${CELVANE_SAN_TEST_UNIT_FLAGS})
+endfunction()
+
+# celvane_tune_test_units(folder...): the GoogleTest programs made in the
+# folders (those built into host/tests) whose compile options are the test
+# flags or the sanitizer copies': their units under a tests folder get the
+# sanitizer copies' test unit flags (in a sanitizer copy) and reuse the
+# matching precompiled header. Other test programs (the thread-sanitizer
+# copies, programs at the build type's flags) keep theirs.
+function(celvane_tune_test_units)
+  foreach(dir ${ARGN})
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    if(subdirs)
+      celvane_tune_test_units(${subdirs})
+    endif()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      get_target_property(outdir ${t} RUNTIME_OUTPUT_DIRECTORY)
+      if(NOT type STREQUAL "EXECUTABLE" OR NOT outdir STREQUAL CELVANE_TESTDIR)
+        continue()
+      endif()
+      get_target_property(libs ${t} LINK_LIBRARIES)
+      if(NOT "GTest::gtest" IN_LIST libs)
+        continue()
+      endif()
+      # Warnings and prefix maps do not touch the header.
+      get_target_property(options ${t} COMPILE_OPTIONS)
+      list(FILTER options EXCLUDE REGEX "^-W|^-f(debug|macro)-prefix-map=")
+      if(options STREQUAL "${CELVANE_SAN_COMPILE_FLAGS}")
+        set(maker celvane_test_pch_asan)
+        set_target_properties(${t} PROPERTIES CELVANE_TEST_UNIT_OPTIONS "${CELVANE_SAN_TEST_UNIT_FLAGS}")
+      elseif(options STREQUAL "${CELVANE_TEST_COMPILE_FLAGS}")
+        set(maker celvane_test_pch)
+      else()
+        continue()
+      endif()
+      get_target_property(srcdir ${t} SOURCE_DIR)
+      get_target_property(sources ${t} SOURCES)
+      list(FILTER sources EXCLUDE REGEX "^\\$<")
+      set(units)
+      set(others)
+      foreach(s ${sources})
+        get_filename_component(path ${s} ABSOLUTE BASE_DIR ${srcdir})
+        if(path MATCHES "/tests/.*\\.cpp$")
+          list(APPEND units ${path})
+        else()
+          list(APPEND others ${path})
+        endif()
+      endforeach()
+      # A unit may be in a plain and a sanitized program of one folder: its
+      # own options name the program's, empty in the plain one.
+      foreach(s ${units})
+        get_source_file_property(unit_options ${s} TARGET_DIRECTORY ${t} COMPILE_OPTIONS)
+        if(NOT unit_options MATCHES "CELVANE_TEST_UNIT_OPTIONS")
+          set_property(SOURCE ${s} TARGET_DIRECTORY ${t} APPEND PROPERTY COMPILE_OPTIONS
+            "$<TARGET_PROPERTY:CELVANE_TEST_UNIT_OPTIONS>")
+        endif()
+      endforeach()
+      # The header is C++ only; a program with C units of its own would
+      # want a C one beside it.
+      set(c_units ${others})
+      list(FILTER c_units INCLUDE REGEX "\\.c$")
+      if(NOT CELVANE_TEST_PCH OR NOT units OR c_units)
+        continue()
+      endif()
+      if(others)
+        set_source_files_properties(${others} TARGET_DIRECTORY ${t} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      endif()
+      target_precompile_headers(${t} REUSE_FROM ${maker})
+      # ccache caches a unit that uses a precompiled header only when told
+      # that the header's definitions and time macros may be left out of
+      # its key (no test unit reads __DATE__ or __TIME__); for these
+      # programs alone, so that the version text elsewhere stays current.
+      if(celvane_ccache)
+        set_target_properties(${t} PROPERTIES CXX_COMPILER_LAUNCHER
+          "${celvane_ccache_env};CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -49,12 +49,19 @@ std::vector<std::string> words(const std::string &command)
     return out;
 }
 
-bool rewrittenByCcache(const std::string &arg, const std::string &file)
+// An argument ccache rewrites: the option and its path in one word, or the
+// path in the word after the option (CMake passes a precompiled header as
+// "-include <path>").
+bool rewrittenByCcache(const std::string &arg, const std::string &previous, const std::string &file)
 {
     static const char *const prefixes[] = {"-I", "-isystem", "-iquote", "-include", "-o", "-MF", "-MT", "-MQ",
                                            "-fdebug-prefix-map=", "-fmacro-prefix-map=", "CCACHE_BASEDIR="};
+    static const char *const takingPath[] = {"-I", "-isystem", "-iquote", "-include", "-o", "-MF", "-MT", "-MQ"};
     if (arg == file)
         return true;
+    for (const char *p : takingPath)
+        if (previous == p)
+            return true;
     for (const char *p : prefixes)
         if (arg.rfind(p, 0) == 0)
             return true;
@@ -87,10 +94,13 @@ TEST(CompilerCacheKeys, NoCachedCallNamesTheClonesFolder)
         if (command.find(" -fprofile-use=") != std::string::npos)
             continue;
         cached++;
-        for (const std::string &arg : words(command))
+        std::string previous;
+        for (const std::string &arg : words(command)) {
             if ((arg.find(source) != std::string::npos || arg.find(build) != std::string::npos) &&
-                !rewrittenByCcache(arg, file))
+                !rewrittenByCcache(arg, previous, file))
                 bad << file.substr(file.find_last_of('/') + 1) << ": " << arg << "\n";
+            previous = arg;
+        }
     }
     EXPECT_GT(cached, 100);
     EXPECT_EQ(bad.str(), "");
