@@ -775,6 +775,62 @@ TEST_P(UserPath, ProjectInformationShowsItsDirectoriesWhole)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The Module and File lists open wide enough for the full paths of a tree
+// nested deep: each line's text ends inside its list, its file's own name
+// shown, not cut at the list's edge where all lines showed only the folders
+// they share (Qt's examples: "/usr/lib/x86_64-linux-gnu/qt5/examples/wid"
+// on every line).
+TEST_P(UserPath, ModuleAndFileListsShowTheNamesOfADeepTreeWhole)
+{
+    Ruduvoz r(GetParam());
+    // A short base whatever TMPDIR is, so that the names fit the screen.
+    celvane::test::SocketDir tree;
+    const std::string deep = "sources-of-the-project/kept-at-depth/where-a-library-nests-its-own";
+    std::string dir = tree.path();
+    for (const char *part : {"sources-of-the-project", "kept-at-depth", "where-a-library-nests-its-own"}) {
+        dir += std::string("/") + part;
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0) << dir;
+    }
+    tree.write(deep + "/alpha.cpp", "int alpha() { return 1; }\n");
+    tree.write(deep + "/omega.cpp", "int omega() { return 2; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("deep", {dir}), "") << r.dump();
+    const struct {
+        const char *button, *shell, *shot;
+        std::string title;
+    } lists[] = {{"ModuleListBtn", "ModuleList", "module-list-deep-names", titleOf("MODULELIST_TITLE", "deep.PRJ")},
+                 {"FilesBtn", "FileList", "file-list-deep-names", titleOf("FILELIST_TITLE", "deep.PRJ")}};
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.shell);
+        ASSERT_TRUE(r.click(l.button)) << r.dump();
+        ASSERT_TRUE(r.waitWindow(l.title)) << r.dump();
+        Widget list;
+        ASSERT_TRUE(r.until([&] {
+            return r.inWindow(l.shell, "XmList", 0, list) && list.line.find(" items=2 ") != std::string::npos;
+        })) << r.dump();
+        // The lines are the names whole.
+        EXPECT_NE(list.line.find(dir + "/omega.cpp\""), std::string::npos) << list.line;
+        ASSERT_TRUE(r.xwatch->waitFor([&] {
+            Widget s;
+            return r.shellOf(l.shell, s) && r.xwatch->placed(s.x, s.y, s.w, s.h);
+        }));
+        // Both lines' rightmost dark columns inside the list, looked at
+        // again each time the screen is drawn on, 10 s at most.
+        int first = -1, last = -1;
+        bool drawn = r.xwatch->waitFor(
+            [&] { return (first = lineInkEnd(r, list, true)) >= 0 && (last = lineInkEnd(r, list, false)) >= 0; },
+            10000);
+        r.shot(l.shot + suffix());
+        ASSERT_TRUE(drawn) << "no line drawn";
+        EXPECT_LT(first, list.w - 8) << dir << "/alpha.cpp runs to the list's edge (" << list.w << " pixels)";
+        EXPECT_LT(last, list.w - 8) << dir << "/omega.cpp runs to the list's edge (" << list.w << " pixels)";
+        ASSERT_TRUE(r.click(l.button)) << r.dump();
+        ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(l.title) == 0; })) << r.dump();
+    }
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // An installation whose main-window menu file names the first two File
 // items' handlers the other way round: start-up writes one fault line for
 // each, naming the file, the entry and the handler the table holds there,
