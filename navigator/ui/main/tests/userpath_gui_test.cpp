@@ -609,18 +609,24 @@ TEST_P(UserPath, MemberFunctionsListTakesTheWindowsWidth)
 }
 
 // The member functions list of a class (the class list's Actions/Member
-// functions), in a user's UTF-8 locale: the Virtual and Non-virtual check
-// boxes under the list show their labels whole, the text's ink ending
-// inside the box. At their fixed widths the server's font cut them to
-// "Virtu" and "Non-virtua".
+// functions), in a user's UTF-8 locale: a parsed project knows each
+// member's protection, so under the list stand the Private, Protected and
+// Public check boxes, each label in the colour of the lines it lets
+// through (red, dark blue, dark green), then Virtual and Non-virtual; each
+// shows its label whole, the text's ink ending inside its box and inside
+// the window. At their fixed widths the server's font cut them to "Virtu"
+// and "Non-virtua"; the protection labels were drawn in the default
+// colour, and the lines lost their colours as their marks went in.
 TEST_P(UserPath, MemberFunctionListShowsItsCheckBoxLabelsWhole)
 {
     Ruduvoz r(GetParam());
     r.env["LC_ALL"] = "C.UTF-8";
     ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
-    r.work.write("tree/shape.h", "class Shape {\npublic:\n    virtual int area();\n    int sides();\n};\n");
+    r.work.write("tree/shape.h", "class Shape {\npublic:\n    virtual int area();\n    int sides();\n"
+                                 "protected:\n    int guarded();\nprivate:\n    int hidden();\n};\n");
     r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return 0; }\n"
-                                   "int Shape::sides() { return 4; }\n");
+                                   "int Shape::sides() { return 4; }\nint Shape::guarded() { return 1; }\n"
+                                   "int Shape::hidden() { return 2; }\n");
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
     ASSERT_TRUE(r.click("ClassListBtn"));
@@ -631,30 +637,56 @@ TEST_P(UserPath, MemberFunctionListShowsItsCheckBoxLabelsWhole)
     ASSERT_TRUE(r.menu("Actions", "Member functions", "ClassList")) << r.dump();
     const std::string title = titleOf("CLASS_MEMBER_FUNCTIONSLIST_TITLE", "Shape");
     ASSERT_TRUE(r.waitWindow(title)) << r.dump();
-    ASSERT_TRUE(r.xwatch->waitFor([&] { Widget s; return r.shellOf("MethodList", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }));
+    Widget shell;
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellOf("MethodList", shell) && r.xwatch->placed(shell.x, shell.y, shell.w, shell.h); }));
     r.shot("member-function-list-check-boxes" + suffix());
-    for (const char *key : {"DM_VIRTUAL_TXT", "DM_NONVIRTUAL_TXT"}) {
-        const std::string label = tableText("uiftxts", key);
+    // The ink of a label: its colour, or any dark one (the default text).
+    auto ink = [](unsigned long p, unsigned long colour) {
+        return colour ? (p & 0xffffff) == colour : ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200;
+    };
+    const struct {
+        const char *key;
+        unsigned long colour;   // 0: the default text colour
+    } labels[] = {{"DM_PRIVATE_TXT", 0xff0000},
+                  {"DM_PROTECTED_TXT", 0x00007f},
+                  {"DM_PUBLIC_TXT", 0x007f00},
+                  {"DM_VIRTUAL_TXT", 0},
+                  {"DM_NONVIRTUAL_TXT", 0}};
+    for (const auto &l : labels) {
+        const std::string label = tableText("uiftxts", l.key);
         SCOPED_TRACE(label);
         Widget box;
         ASSERT_TRUE(r.until([&] { return r.find(label, box, "MethodList") && box.w > 0; })) << r.dump();
-        // The rightmost dark column of the box: the end of its text.
+        EXPECT_LE(box.x + box.w, shell.x + shell.w) << label << " runs past the window's edge: " << shell.line;
+        // The rightmost column of the label's ink in the box: the end of
+        // its text.
         int end = -1;
         bool drawn = r.xwatch->waitFor(
             [&] {
                 auto px = r.xwatch->pixels(box.x, box.y, box.w, box.h);
                 end = -1;
                 for (int y = 0; y < box.h && !px.empty(); ++y)
-                    for (int x = 0; x < box.w; ++x) {
-                        unsigned long p = px[size_t(y) * size_t(box.w) + size_t(x)];
-                        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                    for (int x = 0; x < box.w; ++x)
+                        if (ink(px[size_t(y) * size_t(box.w) + size_t(x)], l.colour))
                             end = std::max(end, x);
-                    }
                 return end >= 0;
             },
             10000);
-        ASSERT_TRUE(drawn) << "no label drawn";
+        ASSERT_TRUE(drawn) << "no label drawn in its colour";
         EXPECT_LT(end, box.w - 4) << label << " runs to the box's edge (" << box.w << " pixels)";
+    }
+    // The lines in their protection's colours: hidden() red, guarded()
+    // dark blue, area() and sides() dark green.
+    Widget list;
+    ASSERT_TRUE(r.inWindow("MethodList", "XmList", 0, list)) << r.dump();
+    for (unsigned long colour : {0xff0000ul, 0x00007ful, 0x007f00ul}) {
+        int n = 0;
+        EXPECT_TRUE(r.xwatch->waitFor([&] {
+            n = 0;
+            for (unsigned long p : r.xwatch->pixels(list.x, list.y, list.w, list.h))
+                n += (p & 0xffffff) == colour ? 1 : 0;
+            return n > 20;
+        }, 10000)) << std::hex << colour << ": " << std::dec << n << " pixels in the list";
     }
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();

@@ -645,7 +645,7 @@ int QRKListBox::width_for_lines(int width, const std::vector<std::string> &lines
     }
     // The list's margins and shadows, its vertical scroll bar and the
     // window's own border around it.
-    constexpr int kSides = 48;
+    constexpr int kSides = 36;
     return std::max(width, widest + kSides);
 }
 
