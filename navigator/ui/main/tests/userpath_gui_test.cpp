@@ -76,6 +76,24 @@ int lineInkEnd(Ruduvoz &r, const Widget &list, bool first)
     return right;
 }
 
+// The first column of a check box's label on the screen, from the
+// toggle's left edge: the first dark column right of its box (the
+// indicator, square, as high as the label's line at most); -1 when none.
+constexpr int kBoxWidth = 20;   // margin, highlight and a box of a 12-point label
+int labelStart(Ruduvoz &r, const Widget &b)
+{
+    std::vector<unsigned long> px = r.xwatch->pixels(b.x, b.y, b.w, b.h);
+    if (px.size() != size_t(b.w) * size_t(b.h))
+        return -1;
+    for (int col = kBoxWidth; col < b.w; ++col)
+        for (int row = 0; row < b.h; ++row) {
+            unsigned long p = px[size_t(row) * size_t(b.w) + size_t(col)];
+            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                return col;
+        }
+    return -1;
+}
+
 class UserPath : public ::testing::TestWithParam<bool> {
 protected:
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
@@ -1024,28 +1042,41 @@ TEST_P(UserPath, TheFindDialogsCheckBoxesShowTheirLabelsBesideTheirBoxes)
     for (const Widget &b : boxes) {
         SCOPED_TRACE(b.line);
         EXPECT_LE(b.y + b.h, dialog.y + dialog.h) << "below the dialog's edge: " << dialog.line;
-        // The columns of the toggle that hold text: those right of its box
-        // (the indicator, square, as high as the label's line at most).
-        std::vector<unsigned long> px = r.xwatch->pixels(b.x, b.y, b.w, b.h);
-        ASSERT_EQ(px.size(), size_t(b.w) * size_t(b.h));
-        auto dark = [&](int col) {
-            for (int row = 0; row < b.h; ++row) {
-                unsigned long p = px[size_t(row) * size_t(b.w) + size_t(col)];
-                if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
-                    return true;
-            }
-            return false;
-        };
-        const int box = 20;   // margin, highlight and a box of a 12-point label
-        int first = -1;
-        for (int col = box; col < b.w && first < 0; ++col)
-            if (dark(col))
-                first = col;
+        int first = labelStart(r, b);
         ASSERT_GE(first, 0) << "no label drawn";
-        EXPECT_LE(first, box + 12) << "the label starts " << first << " pixels into its toggle, far from its box";
+        EXPECT_LE(first, kBoxWidth + 12) << "the label starts " << first << " pixels into its toggle, far from its box";
     }
     ASSERT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FindSelection")) << r.dump();
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(findTitle) == 0; }, 10000)) << "the Find dialog stays";
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The navigator's Preferences (Options/Preferences...): every check box's
+// label starts beside its box, in the groups of the upper part too
+// (Motif centred those labels in their wide boxes, "Strings" half the
+// dialog away from its box).
+TEST_P(UserPath, ThePreferencesCheckBoxesShowTheirLabelsBesideTheirBoxes)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("Options", "Preferences...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Ruduvoz Preferences")) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("Preferences", false); }, 10000)) << r.dump();
+    std::vector<Widget> boxes;
+    ASSERT_TRUE(r.until([&] { return (boxes = r.widgetsIn("Preferences", "XmToggleButton")).size() >= 16; }))
+        << r.dump();
+    r.shot("preferences-check-boxes" + suffix());
+    for (const Widget &b : boxes) {
+        SCOPED_TRACE(b.line);
+        int first = -1;
+        // Drawn once the dialog is up: looked at again each time the
+        // screen is drawn on, 10 s at most.
+        r.xwatch->waitFor([&] { return (first = labelStart(r, b)) >= 0; }, 10000);
+        ASSERT_GE(first, 0) << "no label drawn";
+        EXPECT_LE(first, kBoxWidth + 12) << "the label starts " << first << " pixels into its toggle, far from its box";
+    }
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
