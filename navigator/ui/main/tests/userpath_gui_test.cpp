@@ -877,6 +877,27 @@ TEST_P(UserPath, ModuleAndFileListsShowTheNamesOfADeepTreeWhole)
         ASSERT_TRUE(r.click(l.button)) << r.dump();
         ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(l.title) == 0; })) << r.dump();
     }
+    // The Source View of a file (the file list's Actions/Source), far
+    // narrower than the path: its status bar shows the path's end, the
+    // file's name, after "..." (cut at its end, it showed the folders).
+    ASSERT_TRUE(r.click("FilesBtn")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(lists[1].title)) << r.dump();
+    ASSERT_TRUE(r.enterText("FileList", 0, "*omega.cpp")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find(" items=1 ") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("FileList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find(" selected=1") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.menu("Actions", "Source", "FileList")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("SOURCE_VIEW_TITLE", "deep.PRJ"))) << r.dump();
+    Widget bar;
+    ASSERT_TRUE(r.until([&] { return r.find("StatusBar", bar, "SourceView") && bar.w > 1; })) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("SourceView", false); }, 10000)) << r.dump();
+    std::string read;
+    EXPECT_TRUE(r.xwatch->waitFor([&] {
+        std::string shot = artifact("source-view-deep-path" + suffix());
+        r.x->screenshot(shot);
+        read = ocr(shot, bar.x, bar.y, bar.w, bar.h);
+        return unread({"omega", "cpp"}, read).empty();
+    }, 10000)) << "the status bar reads: " << read;
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
