@@ -898,6 +898,26 @@ TEST_P(UserPath, ModuleAndFileListsShowTheNamesOfADeepTreeWhole)
         read = ocr(shot, bar.x, bar.y, bar.w, bar.h);
         return unread({"omega", "cpp"}, read).empty();
     }, 10000)) << "the status bar reads: " << read;
+    // Find in Files in the chosen file: the hit's line, "file (line):
+    // text", ends inside its window's list, line number and text shown.
+    ASSERT_TRUE(r.raise(lists[1].title)) << r.dump();
+    ASSERT_TRUE(r.enterText("FileList", 2, "return")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Find in files \\(return: 1 matches found in 1 file\\(s\\)\\)")) << r.dump();
+    Widget hits;
+    ASSERT_TRUE(r.until([&] {
+        return r.inNewest("FileList", "XmList", 0, hits) && hits.line.find(" items=1 ") != std::string::npos &&
+               hits.line.find(dir + "/omega.cpp (1): ") != std::string::npos;
+    })) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("FileList", true); }, 10000)) << r.dump();
+    int end = -1;
+    bool drawn = r.xwatch->waitFor([&] { return (end = lineInkEnd(r, hits, true)) >= 0; }, 10000);
+    r.shot("find-in-files-deep-names" + suffix());
+    ASSERT_TRUE(drawn) << "no hit drawn";
+    EXPECT_LT(end, hits.w - 8) << "the hit runs to the list's edge (" << hits.w << " pixels)";
+    // Closed, as wide as the screen it stands over the main window's menus.
+    const std::string hitsTitle = "Find in files \\(return: 1 matches found in 1 file\\(s\\)\\)";
+    r.xwatch->wmClose(r.window(hitsTitle));
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(hitsTitle) == 0; })) << r.dump();
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
