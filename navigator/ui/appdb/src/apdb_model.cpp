@@ -156,10 +156,14 @@ void ApplicationDatabase::free_application_info() {
 }
 
 void ApplicationDatabase::application_loaded() {
-    if (kind_ == 3)
+    // A parsed project knows each member's protection: the class windows
+    // show it (their protection boxes and colours).
+    if (kind_ == 3) {
         project_loadedD = 1;
-    else
+        program_detailsD = 1;
+    } else {
         executable_loadedD = 1;
+    }
     loadedD = true;
     callbacks_.FireTrigger(kTrigLoaded);
 }

@@ -395,6 +395,10 @@ FilterEditor::FilterEditor(FilterView *o, const std::string &p, int m, const fil
     frameChildren(-1, -1, 0);
     if (owner)
         owner->editor_opened(this);
+    keep_at_ending(this, [this] {
+        if (!isHidden())
+            save_profile_geometry(this, kGeometry);
+    });
     constructing = 0;
     show();
     if (view_icons)
@@ -405,6 +409,7 @@ FilterEditor::FilterEditor(FilterView *o, const std::string &p, int m, const fil
 
 FilterEditor::~FilterEditor()
 {
+    forget_at_ending(this);
     if (owner)
         owner->editor_gone(this);
     if (!isHidden())

@@ -5,6 +5,7 @@
 #include <navbase/gtables.h>
 #include <navbase/gstring.h>
 #include <navkit/navkit.h>
+#include <navwidgets/listbox.h>
 #include <navwidgets/ltoolbar.h>
 
 #include <string>
@@ -38,4 +39,12 @@ std::string list_window_title(const char *kind_key, const std::string &name)
     else
         title.gsprintf(GStringTables::GetGString(0, "TITLE_FORMAT"), kind.c_str());
     return title.text() ? title.text() : kind;
+}
+
+void widen_for_lines(const char *section, const std::vector<std::string> &lines, int *x, int *y, int *w, int *h)
+{
+    if (profile_int(section, "w", -1) >= 0)
+        return;
+    *w = QRKListBox::width_for_lines(*w, lines);
+    fitOnScreen(x, y, w, h);
 }

@@ -177,6 +177,14 @@ MethodInfo::MethodInfo(ApdFunctions *fns, VWindow *parent, DisplayMgr *dm, const
     filterbox = create_filterbox(nullptr, nullptr, this, methodOf(MethodInfo, filter_changed), 0,
                                  kToolBarHeight + list_h + (class_opener ? kCheckBarHeight : 0), w, 1, list);
     do_attachments();
+    // With the three protection boxes the check bar is wider than the
+    // window's usual width: the window opens wide enough for its last
+    // label, unless the user kept a width of its own.
+    if (checkbar_right_ + 10 > w && profile_int(kSection, "w", -1) < 0) {
+        w = checkbar_right_ + 10;
+        fitOnScreen(&x, &y, &w, &h);
+        move(x, y, w, h);
+    }
     list->uponClick(this, nullptr, methodOf(MethodInfo, nonpopup_edit));
     list->allow_popup_menu(this, OwnerMethodInfo);
     initialise_listbox();
@@ -268,18 +276,20 @@ void MethodInfo::create_checkbar(int y)
     checkbar = new VToolBar(VFrame(0, y, std::max(ww, 1), kCheckBarHeight), this);
     checkbar_font_ = new VFont(global_vizo_fontface, profile_int("CheckBox", "fontsize", 12));
     (void)pixel_point_size_equal("CheckBox", 1);
+    // A protection box's label is in the colour of the lines it lets
+    // through (colours_: public, protected, private); -1 the default.
     struct Box {
         int box;
         const char *label;
-        int x, w;
+        int x, w, colour;
     };
-    static const Box coloured[] = {{MethodLineRules::kPrivate, "DM_PRIVATE_TXT", 5, 60},
-                                   {MethodLineRules::kProtected, "DM_PROTECTED_TXT", 65, 80},
-                                   {MethodLineRules::kPublic, "DM_PUBLIC_TXT", 145, 55},
-                                   {MethodLineRules::kVirtual, "DM_VIRTUAL_TXT", 215, 60},
-                                   {MethodLineRules::kNonVirtual, "DM_NONVIRTUAL_TXT", 275, 100}};
-    static const Box plain[] = {{MethodLineRules::kVirtual, "DM_VIRTUAL_TXT", 5, 60},
-                                {MethodLineRules::kNonVirtual, "DM_NONVIRTUAL_TXT", 65, 100}};
+    static const Box coloured[] = {{MethodLineRules::kPrivate, "DM_PRIVATE_TXT", 5, 60, 2},
+                                   {MethodLineRules::kProtected, "DM_PROTECTED_TXT", 65, 80, 1},
+                                   {MethodLineRules::kPublic, "DM_PUBLIC_TXT", 145, 55, 0},
+                                   {MethodLineRules::kVirtual, "DM_VIRTUAL_TXT", 215, 60, -1},
+                                   {MethodLineRules::kNonVirtual, "DM_NONVIRTUAL_TXT", 275, 100, -1}};
+    static const Box plain[] = {{MethodLineRules::kVirtual, "DM_VIRTUAL_TXT", 5, 60, -1},
+                                {MethodLineRules::kNonVirtual, "DM_NONVIRTUAL_TXT", 65, 100, -1}};
     bool colours = colour_mode();
     const Box *first = colours ? coloured : plain;
     int n = colours ? 5 : 2;
@@ -292,11 +302,14 @@ void MethodInfo::create_checkbar(int y)
         auto *box = new VCheckBox(VFrame(std::max(b.x, next), 5, b.w, 20), checkbar, nullptr, StyleAutoToggle,
                                   table_string(1, b.label).c_str());
         navwidgets::setControlFont(box, checkbar_font_);
+        if (b.colour >= 0 && colours_[b.colour])
+            navwidgets::setControlTextColour(box, *colours_[b.colour]);
         next = navwidgets::fit_check_box(box, b.x, b.w, next);
         box->check(true);
         box->uponClick(this, methodOf(MethodInfo, checkbox_clicked));
         boxes_[b.box] = box;
     }
+    checkbar_right_ = next;
 }
 
 // ---- the list ---------------------------------------------------------------------
@@ -323,8 +336,7 @@ int MethodInfo::appendString(const char *text, int protection, int library)
         return -1;
     std::vector<char> copy(line.c_str(), line.c_str() + line.size() + 1);
     if (r.colour_mode) {
-        static const int colour_of[] = {0, 1, 2};
-        list->appendString(copy.data(), 1, colours_[protection >= 0 && protection <= 2 ? colour_of[protection] : 0]);
+        list->appendString(copy.data(), 1, colours_[protection >= 0 && protection <= 2 ? protection : 0]);
         return list->count() - 1;
     }
     // The list puts the marker columns in front.
@@ -340,11 +352,21 @@ void MethodInfo::initialise_listbox()
     list->set_indentation(kIndent);
 }
 
+const VColor *MethodInfo::line_colour(int line)
+{
+    if (!colour_mode() || !functions || line < 0 || line >= int(line_to_fn_.size()) || line_to_fn_[size_t(line)] < 0)
+        return nullptr;
+    int protection = functions->function(line_to_fn_[size_t(line)])->protection();
+    return colours_[protection >= 0 && protection <= 2 ? protection : 0];
+}
+
+// A marker put in rewrites the line: it keeps its protection colour.
 void MethodInfo::set_marks(int line, ApdFunction *fn)
 {
-    list->place_marker(fn->included() ? ' ' : 'x', line, 0);
-    list->place_marker(fn->stop_on_entry() ? '>' : ' ', line, 1);
-    list->place_marker(fn->stop_on_exit() ? '<' : ' ', line, 2);
+    const VColor *c = line_colour(line);
+    list->place_marker(fn->included() ? ' ' : 'x', line, 0, c);
+    list->place_marker(fn->stop_on_entry() ? '>' : ' ', line, 1, c);
+    list->place_marker(fn->stop_on_exit() ? '<' : ' ', line, 2, c);
 }
 
 void MethodInfo::fill_listbox()
@@ -513,7 +535,7 @@ void MethodInfo::update_functions(ApdFunctions *changed, int kind)
         }
         char mark = kind == 0 ? (f->included() ? ' ' : 'x')
                               : kind == 2 ? (f->stop_on_entry() ? '>' : ' ') : (f->stop_on_exit() ? '<' : ' ');
-        list->place_marker(mark, line, column_of[kind]);
+        list->place_marker(mark, line, column_of[kind], line_colour(line));
     }
     if (held) {
         list->refresh(1);
@@ -558,7 +580,7 @@ void MethodInfo::clear_filtering()
     for (int i = 0; i < list->count(); ++i)
         for (const MarkItem &m : kMarkItems)
             if (mark_at(list, i, m.column, m.mark))
-                list->place_marker(' ', i, m.column);
+                list->place_marker(' ', i, m.column, line_colour(i));
 }
 
 void MethodInfo::hide_updates(int on) { Info::hide_updates(on); }

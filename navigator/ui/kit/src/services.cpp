@@ -16,11 +16,13 @@
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 char global_vizo_fontface[256];
@@ -135,6 +137,38 @@ void save_profile_geometry(VAppView *window, const char *section)
     KitProfileBatch batch;
     for (auto &v : values)
         profile_write(section, v.first, std::to_string(v.second).c_str());
+}
+
+namespace {
+
+std::vector<std::pair<const void *, std::function<void()>>> &kept_at_ending()
+{
+    static std::vector<std::pair<const void *, std::function<void()>>> kept;
+    return kept;
+}
+
+}  // namespace
+
+void keep_at_ending(const void *window, std::function<void()> save)
+{
+    forget_at_ending(window);
+    kept_at_ending().emplace_back(window, std::move(save));
+}
+
+void forget_at_ending(const void *window)
+{
+    auto &kept = kept_at_ending();
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [window](const auto &k) { return k.first == window; }),
+               kept.end());
+}
+
+void save_at_ending()
+{
+    // A copy: a window's writing may not change who is kept.
+    auto kept = kept_at_ending();
+    KitProfileBatch batch;
+    for (auto k = kept.rbegin(); k != kept.rend(); ++k)
+        k->second();
 }
 
 void profile_position(const char *section, int *x, int *y)

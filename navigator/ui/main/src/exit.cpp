@@ -104,6 +104,9 @@ int MainView::exit_now()
                 replay_manager->save_places();
             if (displaymgr)
                 displaymgr->save_places();
+            // The windows no view holds: filter editors, the load lists,
+            // dialogs up (Find, the replay options).
+            save_at_ending();
         }
         FlushProfile(inifile);
         fprintf(stderr, "ruduvoz: the settings are saved in %s\n", inifile ? inifile : ".ruduvozrc");

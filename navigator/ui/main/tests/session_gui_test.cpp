@@ -843,6 +843,21 @@ protected:
         r.home.write(".ruduvozrc", "Views:statusbar = 1\nPreferences dialog:editor = myeditor\n");
         ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     }
+    // A window's saved number: a "<section>:<key> = <number>" line of the
+    // profile, -1 when there is none.
+    static int savedNumber(const std::string &profile, const std::string &section, const char *key)
+    {
+        std::string text = "\n" + profile, line = "\n" + section + ":" + key + " = ";
+        size_t at = text.find(line);
+        return at == std::string::npos ? -1 : atoi(text.c_str() + at + line.size());
+    }
+    // Started as startWithASetting, then a small project opened.
+    static void startOnASmallProject(Ruduvoz &r, std::string *prj)
+    {
+        *prj = smallProject(r);
+        ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
+        ASSERT_TRUE(r.openProject(*prj)) << r.dump();
+    }
     // The exit status of a wait status (-1: not ended, or by a signal).
     static int exitStatus(int status) { return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
     // `kill -TERM` as a user's shell or a logout sends it; the program is
@@ -940,12 +955,7 @@ TEST_P(Ending, ATerminationKeepsThePlacesOfTheOpenWindows)
                     r.until([&] { return r.shows("Library functions"); }, 4000);
          }},
     };
-    // A window's saved place: "<section>:<key> = <number>" lines.
-    auto saved = [](const std::string &profile, const std::string &section, const char *key) {
-        std::string text = "\n" + profile, line = "\n" + section + ":" + key + " = ";
-        size_t at = text.find(line);
-        return at == std::string::npos ? -1 : atoi(text.c_str() + at + line.size());
-    };
+    auto saved = savedNumber;
     struct Window {
         const char *section, *shell;
         int x, y, w, h;   // where the user put it
@@ -954,9 +964,8 @@ TEST_P(Ending, ATerminationKeepsThePlacesOfTheOpenWindows)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Ruduvoz r(GetParam());
-        std::string prj = smallProject(r);
-        ASSERT_NO_FATAL_FAILURE(startWithASetting(r));
-        ASSERT_TRUE(r.openProject(prj)) << r.dump();
+        std::string prj;
+        ASSERT_NO_FATAL_FAILURE(startOnASmallProject(r, &prj));
         ASSERT_TRUE(r.click("FuncBtn")) << r.dump();
         ASSERT_TRUE(r.xwatch->waitFor([&] { return viewWindow(r, "MethodList") != 0; })) << r.dump();
         ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
@@ -1004,6 +1013,118 @@ TEST_P(Ending, ATerminationKeepsThePlacesOfTheOpenWindows)
             EXPECT_EQ(saved(profile, w.section, "w"), place[2]) << profile;
             EXPECT_EQ(saved(profile, w.section, "h"), place[3]) << profile;
         }
+    }
+}
+
+// What the windows no view holds write as they close is written at a
+// SIGTERM too, under the same keys: a filter editor its place and size
+// ("Filter Editor Size"), the Find dialog of a list its switches ("Find"),
+// each still up as the signal comes. Started again, the program opens
+// them as they were left.
+TEST_P(Ending, ATerminationKeepsWhatTheOtherWindowsWriteAsTheyClose)
+{
+    const std::string ok = tableText("uiftxts", "PUSHBTTN_OK_TXT");
+    const std::string caseLabel = tableText("uiftxts", "FIND_CASE_TXT");
+    const std::string findTitle = tableText("uifttls", "TITLE_FORMAT", {tableText("uifttls", "FIND_TITLE")});
+    // The Find dialog's Case box, from the program's dump.
+    auto caseBox = [&](Ruduvoz &r, Widget &box) {
+        for (const Widget &w : r.widgetsIn("FindSelection", "XmToggleButton"))
+            if (w.label == caseLabel)
+                return box = w, true;
+        return false;
+    };
+    auto openFind = [&](Ruduvoz &r) {
+        return r.menu("Search", "Find...", "ClassList") && r.waitWindow(findTitle) &&
+               r.xwatch->waitFor([&] { return r.shellPlaced("FindSelection", false); }, 10000);
+    };
+    auto openEditor = [&](Ruduvoz &r) {
+        return r.menu("Display", "Filter Files") && r.xwatch->waitFor([&] { return viewWindow(r, "FilterView") != 0; }) &&
+               r.menu("Filters", "New filter file...", "FilterView") && r.answer(ok) &&
+               r.xwatch->waitFor([&] { return viewWindow(r, "FilterEditor") != 0; }) &&
+               r.until([&] { return r.shellPlaced("FilterEditor", false); });
+    };
+    // Where the user puts the editor (it is at least 600 by 600).
+    const int ex = 450, ey = 280, ew = 700, eh = 640;
+    int frameX = -1, frameY = -1;   // where its frame stands as the signal comes
+    struct Case {
+        const char *name;
+        std::function<bool(Ruduvoz &)> openAndChange;        // through the menus, then moved or ticked
+        std::function<void(Ruduvoz &, const std::string &)> written;   // the profile after the signal
+        std::function<void(Ruduvoz &)> reopened;                     // opened again as it was left
+    } cases[] = {
+        {"filter-editor",
+         [&](Ruduvoz &r) {
+             if (!openEditor(r))
+                 return false;
+             unsigned long id = viewWindow(r, "FilterEditor");
+             r.xdo("windowsize " + std::to_string(id) + " " + std::to_string(ew) + " " + std::to_string(eh));
+             r.xdo("windowmove " + std::to_string(id) + " " + std::to_string(ex) + " " + std::to_string(ey));
+             return r.until([&] {
+                        Widget s;
+                        return r.shellOf("FilterEditor", s) && s.w == ew && s.h == eh && std::abs(s.x - ex) < 20 &&
+                               std::abs(s.y - ey) < 40 && r.xwatch->placed(s.x, s.y, s.w, s.h);
+                    }) &&
+                    r.xwatch->frameAt(id, &frameX, &frameY);
+         },
+         [&](Ruduvoz &, const std::string &profile) {
+             EXPECT_EQ(savedNumber(profile, "Filter Editor Size", "x"), frameX) << profile;
+             EXPECT_EQ(savedNumber(profile, "Filter Editor Size", "y"), frameY) << profile;
+             EXPECT_EQ(savedNumber(profile, "Filter Editor Size", "w"), ew) << profile;
+             EXPECT_EQ(savedNumber(profile, "Filter Editor Size", "h"), eh) << profile;
+         },
+         [&](Ruduvoz &r) {
+             ASSERT_TRUE(openEditor(r)) << r.dump();
+             std::string profile = r.profile();
+             int fx = -1, fy = -1;
+             ASSERT_TRUE(r.xwatch->waitFor([&] {
+                 return r.xwatch->frameAt(viewWindow(r, "FilterEditor"), &fx, &fy) &&
+                        fx == savedNumber(profile, "Filter Editor Size", "x") &&
+                        fy == savedNumber(profile, "Filter Editor Size", "y");
+             }, 10000)) << "the editor's frame at " << fx << "," << fy << "\n" << profile;
+             Widget s;
+             ASSERT_TRUE(r.shellOf("FilterEditor", s)) << r.dump();
+             EXPECT_EQ(s.w, ew);
+             EXPECT_EQ(s.h, eh);
+         }},
+        {"find",
+         [&](Ruduvoz &r) {
+             Widget box;
+             if (!r.click("ClassListBtn") || !r.waitWindow(titleOf("CLASSLIST_TITLE", "one.PRJ")) || !openFind(r) ||
+                 !r.until([&] { return caseBox(r, box); }))
+                 return false;
+             r.clickOn(box);
+             return r.until([&] { return caseBox(r, box) && box.line.find(" [x]") != std::string::npos; });
+         },
+         [&](Ruduvoz &, const std::string &profile) {
+             EXPECT_EQ(savedNumber(profile, "Find", "case"), 1) << profile;
+             EXPECT_EQ(savedNumber(profile, "Find", "whole"), 0) << profile;
+         },
+         [&](Ruduvoz &r) {
+             ASSERT_TRUE(r.click("ClassListBtn")) << r.dump();
+             ASSERT_TRUE(r.waitWindow(titleOf("CLASSLIST_TITLE", "one.PRJ"))) << r.dump();
+             ASSERT_TRUE(openFind(r)) << r.dump();
+             Widget box;
+             EXPECT_TRUE(r.until([&] { return caseBox(r, box) && box.line.find(" [x]") != std::string::npos; }))
+                 << box.line;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ruduvoz r(GetParam());
+        std::string prj;
+        ASSERT_NO_FATAL_FAILURE(startOnASmallProject(r, &prj));
+        ASSERT_TRUE(c.openAndChange(r)) << r.dump();
+        r.shot(std::string("termination-keeps-") + c.name + (GetParam() ? "-mwm" : ""));
+        int status = -1;
+        EXPECT_TRUE(terminatedWithoutAsking(r, &status)) << "the exit question came up";
+        EXPECT_EQ(exitStatus(status), 0) << r.p->log();
+        c.written(r, r.profile());
+        // Started again on the same profile.
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+        ASSERT_TRUE(r.openProject(prj)) << r.dump();
+        c.reopened(r);
+        r.shot(std::string("termination-kept-") + c.name + (GetParam() ? "-mwm" : ""));
+        EXPECT_TRUE(terminatedWithoutAsking(r, &status));
     }
 }
 

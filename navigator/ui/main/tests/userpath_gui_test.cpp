@@ -76,6 +76,24 @@ int lineInkEnd(Ruduvoz &r, const Widget &list, bool first)
     return right;
 }
 
+// The first column of a check box's label on the screen, from the
+// toggle's left edge: the first dark column right of its box (the
+// indicator, square, as high as the label's line at most); -1 when none.
+constexpr int kBoxWidth = 20;   // margin, highlight and a box of a 12-point label
+int labelStart(Ruduvoz &r, const Widget &b)
+{
+    std::vector<unsigned long> px = r.xwatch->pixels(b.x, b.y, b.w, b.h);
+    if (px.size() != size_t(b.w) * size_t(b.h))
+        return -1;
+    for (int col = kBoxWidth; col < b.w; ++col)
+        for (int row = 0; row < b.h; ++row) {
+            unsigned long p = px[size_t(row) * size_t(b.w) + size_t(col)];
+            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                return col;
+        }
+    return -1;
+}
+
 class UserPath : public ::testing::TestWithParam<bool> {
 protected:
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
@@ -695,18 +713,24 @@ TEST_P(UserPath, MemberFunctionsListTakesTheWindowsWidth)
 }
 
 // The member functions list of a class (the class list's Actions/Member
-// functions), in a user's UTF-8 locale: the Virtual and Non-virtual check
-// boxes under the list show their labels whole, the text's ink ending
-// inside the box. At their fixed widths the server's font cut them to
-// "Virtu" and "Non-virtua".
+// functions), in a user's UTF-8 locale: a parsed project knows each
+// member's protection, so under the list stand the Private, Protected and
+// Public check boxes, each label in the colour of the lines it lets
+// through (red, dark blue, dark green), then Virtual and Non-virtual; each
+// shows its label whole, the text's ink ending inside its box and inside
+// the window. At their fixed widths the server's font cut them to "Virtu"
+// and "Non-virtua"; the protection labels were drawn in the default
+// colour, and the lines lost their colours as their marks went in.
 TEST_P(UserPath, MemberFunctionListShowsItsCheckBoxLabelsWhole)
 {
     Ruduvoz r(GetParam());
     r.env["LC_ALL"] = "C.UTF-8";
     ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
-    r.work.write("tree/shape.h", "class Shape {\npublic:\n    virtual int area();\n    int sides();\n};\n");
+    r.work.write("tree/shape.h", "class Shape {\npublic:\n    virtual int area();\n    int sides();\n"
+                                 "protected:\n    int guarded();\nprivate:\n    int hidden();\n};\n");
     r.work.write("tree/shape.cpp", "#include \"shape.h\"\nint Shape::area() { return 0; }\n"
-                                   "int Shape::sides() { return 4; }\n");
+                                   "int Shape::sides() { return 4; }\nint Shape::guarded() { return 1; }\n"
+                                   "int Shape::hidden() { return 2; }\n");
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     ASSERT_NE(r.makeProject("shapes", {r.work.path() + "/tree"}), "") << r.dump();
     ASSERT_TRUE(r.click("ClassListBtn"));
@@ -717,30 +741,56 @@ TEST_P(UserPath, MemberFunctionListShowsItsCheckBoxLabelsWhole)
     ASSERT_TRUE(r.menu("Actions", "Member functions", "ClassList")) << r.dump();
     const std::string title = titleOf("CLASS_MEMBER_FUNCTIONSLIST_TITLE", "Shape");
     ASSERT_TRUE(r.waitWindow(title)) << r.dump();
-    ASSERT_TRUE(r.xwatch->waitFor([&] { Widget s; return r.shellOf("MethodList", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }));
+    Widget shell;
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellOf("MethodList", shell) && r.xwatch->placed(shell.x, shell.y, shell.w, shell.h); }));
     r.shot("member-function-list-check-boxes" + suffix());
-    for (const char *key : {"DM_VIRTUAL_TXT", "DM_NONVIRTUAL_TXT"}) {
-        const std::string label = tableText("uiftxts", key);
+    // The ink of a label: its colour, or any dark one (the default text).
+    auto ink = [](unsigned long p, unsigned long colour) {
+        return colour ? (p & 0xffffff) == colour : ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200;
+    };
+    const struct {
+        const char *key;
+        unsigned long colour;   // 0: the default text colour
+    } labels[] = {{"DM_PRIVATE_TXT", 0xff0000},
+                  {"DM_PROTECTED_TXT", 0x00007f},
+                  {"DM_PUBLIC_TXT", 0x007f00},
+                  {"DM_VIRTUAL_TXT", 0},
+                  {"DM_NONVIRTUAL_TXT", 0}};
+    for (const auto &l : labels) {
+        const std::string label = tableText("uiftxts", l.key);
         SCOPED_TRACE(label);
         Widget box;
         ASSERT_TRUE(r.until([&] { return r.find(label, box, "MethodList") && box.w > 0; })) << r.dump();
-        // The rightmost dark column of the box: the end of its text.
+        EXPECT_LE(box.x + box.w, shell.x + shell.w) << label << " runs past the window's edge: " << shell.line;
+        // The rightmost column of the label's ink in the box: the end of
+        // its text.
         int end = -1;
         bool drawn = r.xwatch->waitFor(
             [&] {
                 auto px = r.xwatch->pixels(box.x, box.y, box.w, box.h);
                 end = -1;
                 for (int y = 0; y < box.h && !px.empty(); ++y)
-                    for (int x = 0; x < box.w; ++x) {
-                        unsigned long p = px[size_t(y) * size_t(box.w) + size_t(x)];
-                        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                    for (int x = 0; x < box.w; ++x)
+                        if (ink(px[size_t(y) * size_t(box.w) + size_t(x)], l.colour))
                             end = std::max(end, x);
-                    }
                 return end >= 0;
             },
             10000);
-        ASSERT_TRUE(drawn) << "no label drawn";
+        ASSERT_TRUE(drawn) << "no label drawn in its colour";
         EXPECT_LT(end, box.w - 4) << label << " runs to the box's edge (" << box.w << " pixels)";
+    }
+    // The lines in their protection's colours: hidden() red, guarded()
+    // dark blue, area() and sides() dark green.
+    Widget list;
+    ASSERT_TRUE(r.inWindow("MethodList", "XmList", 0, list)) << r.dump();
+    for (unsigned long colour : {0xff0000ul, 0x00007ful, 0x007f00ul}) {
+        int n = 0;
+        EXPECT_TRUE(r.xwatch->waitFor([&] {
+            n = 0;
+            for (unsigned long p : r.xwatch->pixels(list.x, list.y, list.w, list.h))
+                n += (p & 0xffffff) == colour ? 1 : 0;
+            return n > 20;
+        }, 10000)) << std::hex << colour << ": " << std::dec << n << " pixels in the list";
     }
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
@@ -857,6 +907,103 @@ TEST_P(UserPath, ProjectInformationShowsItsDirectoriesWhole)
     ASSERT_TRUE(drawn) << "no line drawn";
     EXPECT_LT(right, list.w - 8) << first << " runs to the list's edge (" << list.w << " pixels)";
     ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The Module and File lists open wide enough for the full paths of a tree
+// nested deep: each line's text ends inside its list, its file's own name
+// shown, not cut at the list's edge where all lines showed only the folders
+// they share (Qt's examples: "/usr/lib/x86_64-linux-gnu/qt5/examples/wid"
+// on every line).
+TEST_P(UserPath, ModuleAndFileListsShowTheNamesOfADeepTreeWhole)
+{
+    Ruduvoz r(GetParam());
+    // A short base whatever TMPDIR is, so that the names fit the screen.
+    celvane::test::SocketDir tree;
+    const std::string deep = "sources-of-the-project/kept-at-depth/where-a-library-nests-its-own";
+    std::string dir = tree.path();
+    for (const char *part : {"sources-of-the-project", "kept-at-depth", "where-a-library-nests-its-own"}) {
+        dir += std::string("/") + part;
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0) << dir;
+    }
+    tree.write(deep + "/alpha.cpp", "int alpha() { return 1; }\n");
+    tree.write(deep + "/omega.cpp", "int omega() { return 2; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("deep", {dir}), "") << r.dump();
+    const struct {
+        const char *button, *shell, *shot;
+        std::string title;
+    } lists[] = {{"ModuleListBtn", "ModuleList", "module-list-deep-names", titleOf("MODULELIST_TITLE", "deep.PRJ")},
+                 {"FilesBtn", "FileList", "file-list-deep-names", titleOf("FILELIST_TITLE", "deep.PRJ")}};
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.shell);
+        ASSERT_TRUE(r.click(l.button)) << r.dump();
+        ASSERT_TRUE(r.waitWindow(l.title)) << r.dump();
+        Widget list;
+        ASSERT_TRUE(r.until([&] {
+            return r.inWindow(l.shell, "XmList", 0, list) && list.line.find(" items=2 ") != std::string::npos;
+        })) << r.dump();
+        // The lines are the names whole.
+        EXPECT_NE(list.line.find(dir + "/omega.cpp\""), std::string::npos) << list.line;
+        ASSERT_TRUE(r.xwatch->waitFor([&] {
+            Widget s;
+            return r.shellOf(l.shell, s) && r.xwatch->placed(s.x, s.y, s.w, s.h);
+        }));
+        // Both lines' rightmost dark columns inside the list, looked at
+        // again each time the screen is drawn on, 10 s at most.
+        int first = -1, last = -1;
+        bool drawn = r.xwatch->waitFor(
+            [&] { return (first = lineInkEnd(r, list, true)) >= 0 && (last = lineInkEnd(r, list, false)) >= 0; },
+            10000);
+        r.shot(l.shot + suffix());
+        ASSERT_TRUE(drawn) << "no line drawn";
+        EXPECT_LT(first, list.w - 8) << dir << "/alpha.cpp runs to the list's edge (" << list.w << " pixels)";
+        EXPECT_LT(last, list.w - 8) << dir << "/omega.cpp runs to the list's edge (" << list.w << " pixels)";
+        ASSERT_TRUE(r.click(l.button)) << r.dump();
+        ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(l.title) == 0; })) << r.dump();
+    }
+    // The Source View of a file (the file list's Actions/Source), far
+    // narrower than the path: its status bar shows the path's end, the
+    // file's name, after "..." (cut at its end, it showed the folders).
+    ASSERT_TRUE(r.click("FilesBtn")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(lists[1].title)) << r.dump();
+    ASSERT_TRUE(r.enterText("FileList", 0, "*omega.cpp")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find(" items=1 ") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("FileList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find(" selected=1") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.menu("Actions", "Source", "FileList")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("SOURCE_VIEW_TITLE", "deep.PRJ"))) << r.dump();
+    Widget bar;
+    ASSERT_TRUE(r.until([&] { return r.find("StatusBar", bar, "SourceView") && bar.w > 1; })) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("SourceView", false); }, 10000)) << r.dump();
+    std::string read;
+    EXPECT_TRUE(r.xwatch->waitFor([&] {
+        std::string shot = artifact("source-view-deep-path" + suffix());
+        r.x->screenshot(shot);
+        read = ocr(shot, bar.x, bar.y, bar.w, bar.h);
+        return unread({"omega", "cpp"}, read).empty();
+    }, 10000)) << "the status bar reads: " << read;
+    // Find in Files in the chosen file: the hit's line, "file (line):
+    // text", ends inside its window's list, line number and text shown.
+    ASSERT_TRUE(r.raise(lists[1].title)) << r.dump();
+    ASSERT_TRUE(r.enterText("FileList", 2, "return")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Find in files \\(return: 1 matches found in 1 file\\(s\\)\\)")) << r.dump();
+    Widget hits;
+    ASSERT_TRUE(r.until([&] {
+        return r.inNewest("FileList", "XmList", 0, hits) && hits.line.find(" items=1 ") != std::string::npos &&
+               hits.line.find(dir + "/omega.cpp (1): ") != std::string::npos;
+    })) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("FileList", true); }, 10000)) << r.dump();
+    int end = -1;
+    bool drawn = r.xwatch->waitFor([&] { return (end = lineInkEnd(r, hits, true)) >= 0; }, 10000);
+    r.shot("find-in-files-deep-names" + suffix());
+    ASSERT_TRUE(drawn) << "no hit drawn";
+    EXPECT_LT(end, hits.w - 8) << "the hit runs to the list's edge (" << hits.w << " pixels)";
+    // Closed, as wide as the screen it stands over the main window's menus.
+    const std::string hitsTitle = "Find in files \\(return: 1 matches found in 1 file\\(s\\)\\)";
+    r.xwatch->wmClose(r.window(hitsTitle));
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(hitsTitle) == 0; })) << r.dump();
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
@@ -1022,28 +1169,41 @@ TEST_P(UserPath, TheFindDialogsCheckBoxesShowTheirLabelsBesideTheirBoxes)
     for (const Widget &b : boxes) {
         SCOPED_TRACE(b.line);
         EXPECT_LE(b.y + b.h, dialog.y + dialog.h) << "below the dialog's edge: " << dialog.line;
-        // The columns of the toggle that hold text: those right of its box
-        // (the indicator, square, as high as the label's line at most).
-        std::vector<unsigned long> px = r.xwatch->pixels(b.x, b.y, b.w, b.h);
-        ASSERT_EQ(px.size(), size_t(b.w) * size_t(b.h));
-        auto dark = [&](int col) {
-            for (int row = 0; row < b.h; ++row) {
-                unsigned long p = px[size_t(row) * size_t(b.w) + size_t(col)];
-                if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
-                    return true;
-            }
-            return false;
-        };
-        const int box = 20;   // margin, highlight and a box of a 12-point label
-        int first = -1;
-        for (int col = box; col < b.w && first < 0; ++col)
-            if (dark(col))
-                first = col;
+        int first = labelStart(r, b);
         ASSERT_GE(first, 0) << "no label drawn";
-        EXPECT_LE(first, box + 12) << "the label starts " << first << " pixels into its toggle, far from its box";
+        EXPECT_LE(first, kBoxWidth + 12) << "the label starts " << first << " pixels into its toggle, far from its box";
     }
     ASSERT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FindSelection")) << r.dump();
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(findTitle) == 0; }, 10000)) << "the Find dialog stays";
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The navigator's Preferences (Options/Preferences...): every check box's
+// label starts beside its box, in the groups of the upper part too
+// (Motif centred those labels in their wide boxes, "Strings" half the
+// dialog away from its box).
+TEST_P(UserPath, ThePreferencesCheckBoxesShowTheirLabelsBesideTheirBoxes)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("Options", "Preferences...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Ruduvoz Preferences")) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("Preferences", false); }, 10000)) << r.dump();
+    std::vector<Widget> boxes;
+    ASSERT_TRUE(r.until([&] { return (boxes = r.widgetsIn("Preferences", "XmToggleButton")).size() >= 16; }))
+        << r.dump();
+    r.shot("preferences-check-boxes" + suffix());
+    for (const Widget &b : boxes) {
+        SCOPED_TRACE(b.line);
+        int first = -1;
+        // Drawn once the dialog is up: looked at again each time the
+        // screen is drawn on, 10 s at most.
+        r.xwatch->waitFor([&] { return (first = labelStart(r, b)) >= 0; }, 10000);
+        ASSERT_GE(first, 0) << "no label drawn";
+        EXPECT_LE(first, kBoxWidth + 12) << "the label starts " << first << " pixels into its toggle, far from its box";
+    }
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

@@ -7,6 +7,7 @@
 #include "navrunviews/treeview.h"
 
 #include <appdb/appdb.h>
+#include <navdisplay/vizodisplay.h>
 #include <navkit/navkit.h>
 #include <navmessages/msgview.h>
 #include <navwidgets/eggtimer.h>
@@ -224,7 +225,12 @@ int ReplayMgr::replaywindow_exists() { return objview || treeview || refview ? 1
 
 void ReplayMgr::save_places()
 {
-    each([](AppVizoView *v) { v->savesettings(); });
+    // The Source Views opened from a canvas go with it.
+    each([](AppVizoView *v) {
+        v->savesettings();
+        if (v->drawing_area && v->drawing_area->display)
+            v->drawing_area->display->fileviews_save_places();
+    });
 }
 
 void ReplayMgr::deletereplayviews()

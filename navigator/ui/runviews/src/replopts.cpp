@@ -69,11 +69,17 @@ ReplayOptions::ReplayOptions(VWindow *parent, int current)
     setDefButton(ok_button);
     getsettings();
     initial_mode = mode;
+    // A box clicked is kept as OK keeps it.
+    keep_at_ending(this, [this] {
+        if (mode != initial_mode)
+            savesettings();
+    });
     modal();
 }
 
 ReplayOptions::~ReplayOptions()
 {
+    forget_at_ending(this);
     hide();
     if (mode != initial_mode)
         savesettings();

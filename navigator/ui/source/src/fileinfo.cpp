@@ -38,6 +38,14 @@ enum { kMenuPopup = 2 };
 
 ApplicationDatabase *db() { return ApplicationDatabase::ApplBase(); }
 
+std::vector<std::string> names_of(ApdFiles *fs)
+{
+    std::vector<std::string> names;
+    for (int i = 0; fs && i < fs->count(); ++i)
+        names.push_back(fs->file(i)->name() ? fs->file(i)->name() : "");
+    return names;
+}
+
 }  // namespace
 
 FileInfo::FileInfo() = default;
@@ -46,6 +54,7 @@ FileInfo::FileInfo(ApdFiles *fs, VWindow *parent, DisplayMgr *dm) : Info(parent,
 {
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
+    widen_for_lines(kSection, names_of(fs), &x, &y, &w, &h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(list_window_title("FILELIST_TITLE", appinfo && appinfo->get_appname() ? appinfo->get_appname() : "")
                  .c_str());
@@ -58,6 +67,7 @@ FileInfo::FileInfo(ApdFiles *fs, VWindow *parent, DisplayMgr *dm, FileInfoOwner 
 {
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
+    widen_for_lines(kSection, names_of(fs), &x, &y, &w, &h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(list_window_title("FILELIST_TITLE", module_name).c_str());
     initialise(fs, w, h);

@@ -11,6 +11,7 @@
 #include <navbase/gtables.h>
 #include <navbase/vgstring.h>
 #include <navdisplay/displaymgr.h>
+#include <navinfo/listwarn.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/ltoolbar.h>
@@ -63,6 +64,8 @@ FindInFileInfo::FindInFileInfo(const char *pattern, ApdFIFPosns *hits, DisplayMg
     tell = listwin::warning_box(this);
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
+    // As wide as its hits need: each begins with the file's full path.
+    widen_for_lines(kSection, hit_lines(), &x, &y, &w, &h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(title_for(pattern, fifs ? fifs->count() : 0, fifs ? fifs->countFiles() : 0).c_str());
     menus = new VizoMenuCollection("fifinfj", this, menuMethods());
@@ -109,21 +112,28 @@ void FindInFileInfo::exit(VMenuItem *)
     deleteLater();
 }
 
-void FindInFileInfo::fill_listbox()
+std::vector<std::string> FindInFileInfo::hit_lines()
 {
-    int n = fifs ? fifs->count() : 0;
-    if (n > 0)
-        list->expand_strTable(n);
-    for (int i = 0; i < n; ++i) {
+    std::vector<std::string> lines;
+    for (int i = 0; fifs && i < fifs->count(); ++i) {
         Sp<ApdFIFPosn> &hit = fifs->fif(i);
         // The found line whole, NUL bytes among it included.
         const GString *found = hit->found();
         bool counted = found && !found->is_wide();
         const char *text = counted ? static_cast<const char *>(found->data()) : hit->strFound();
         size_t length = counted ? size_t(found->bytes()) : text ? strlen(text) : 0;
-        std::string line = fif_list_line(hit->file()->name(), hit->line(), text, length);
-        list->appendString(line.data(), 0);
+        lines.push_back(fif_list_line(hit->file()->name(), hit->line(), text, length));
     }
+    return lines;
+}
+
+void FindInFileInfo::fill_listbox()
+{
+    std::vector<std::string> lines = hit_lines();
+    if (!lines.empty())
+        list->expand_strTable(int(lines.size()));
+    for (std::string &line : lines)
+        list->appendString(line.data(), 0);
     list->set_to_top();
 }
 

@@ -100,6 +100,7 @@ LoadInfo::~LoadInfo()
 {
     if (!list)
         return;   // the registry's empty instance
+    forget_at_ending(this);
     savesize();
     free_list(added_);
     free_list(included_);
@@ -135,6 +136,7 @@ void LoadInfo::initialise(VOrdCollect *included, VOrdCollect *excluded)
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
+    keep_at_ending(this, [this] { savesize(); });
     const GString *format = GStringTables::GetGString(0, "TITLE_FORMAT");   // the table's own
     std::string kindTitle = table_string(0, titles[kind_]);
     if (format && !kindTitle.empty()) {

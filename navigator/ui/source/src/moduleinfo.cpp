@@ -59,8 +59,14 @@ const VizoMenuMethods &ModuleInfo::menuMethods()
 ModuleInfo::ModuleInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, OwnerModuleInfo)
 {
     tell = listwin::warning_box(this);
+    // The modules before the frame: it opens as wide as their names need.
+    modules = db() ? db()->ApdGetModules("*") : nullptr;
+    std::vector<std::string> lines;
+    for (int i = 0; modules && i < modules->count(); ++i)
+        lines.push_back(std::string(kMarkerColumn, ' ') + (modules->module(i)->name() ? modules->module(i)->name() : ""));
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
+    widen_for_lines(kSection, lines, &x, &y, &w, &h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     setTitle(list_window_title("MODULELIST_TITLE", appinfo && appinfo->get_appname() ? appinfo->get_appname() : "")
                  .c_str());
@@ -89,7 +95,7 @@ ModuleInfo::ModuleInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, Owner
     list->uponClick(this, nullptr, methodOf(ModuleInfo, nonpopup_edit));
     list->set_font(QRKListBox::default_fontname(), QRKListBox::default_fontsize());
     list->refresh(0);
-    fill_listbox("*");
+    show_modules();
     list->refresh(1);
     if (ApplicationDatabase *d = db())
         d->callbacks().Register(kTrigModuleInclusion, ModuleInfoUpdateModules, this);
@@ -142,6 +148,11 @@ void ModuleInfo::save_places()
 void ModuleInfo::fill_listbox(const char *pattern)
 {
     modules = db() ? db()->ApdGetModules(pattern) : nullptr;
+    show_modules();
+}
+
+void ModuleInfo::show_modules()
+{
     for (int i = 0; modules && i < modules->count(); ++i) {
         // The list puts the marker column in front.
         std::string line = modules->module(i)->name() ? modules->module(i)->name() : "";

@@ -133,6 +133,8 @@ void SourceView::build(int, int, int w, int h)
 
     set_motif_resource(114);   // "StatusBar"
     status_bar = new StatusBar(VFrame(0, kBarHeight, w, kBarHeight), this);
+    // The file's path: its name at the end is what tells it apart.
+    status_bar->cut_at_start(true);
     set_motif_resource(active ? 10 : 30);   // "ActiveSourceView" / "SourceView"
     list = new QRKListBox(0, 2 * kBarHeight, w, h - 2 * kBarHeight, this, viewfile::kMarkerColumns, 0,
                           OwnerSourceView);

@@ -59,12 +59,14 @@ Find::Find(VWindow *parent, VWindow *target_, ListFindDialog **holder)
     notifier.getCursorPos(&x, &y);
     keepOnScreen(&x, &y, 400, 145);
     move(x, y);
+    keep_at_ending(this, [this] { save_settings(); });
     show(1);
     modal();
 }
 
 Find::~Find()
 {
+    forget_at_ending(this);
     hide();
     save_settings();
 }

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 const char BlankListBoxLine[] = "     ";
@@ -601,17 +602,23 @@ void QRKListBox::set_font(const char *face, int size)
     measureFont_ = nullptr;
 }
 
+// The font set_font gives a list of the default face and size.
+static std::unique_ptr<VFont> default_list_font()
+{
+    char chosen[256];
+    profile_string("ListFont", "alternative", QRKListBox::default_fontname(), chosen, sizeof chosen);
+    int bold = vizo_for_japanese() ? 0 : profile_int("ListFont", "bold", 1);
+    return std::make_unique<VFont>(chosen, profile_int("ListFont", "fontsize", QRKListBox::default_fontsize()),
+                                   bold != 0, false, 0, 0, pixel_point_size_equal("ListBox", 0));
+}
+
 int QRKListBox::default_line_height()
 {
     static int height = 0;
     if (height > 0)
         return height;
-    char chosen[256];
-    profile_string("ListFont", "alternative", default_fontname(), chosen, sizeof chosen);
-    int bold = vizo_for_japanese() ? 0 : profile_int("ListFont", "bold", 1);
-    VFont font(chosen, profile_int("ListFont", "fontsize", default_fontsize()), bold != 0, false, 0, 0,
-               pixel_point_size_equal("ListBox", 0));
-    height = font.height() > 0 ? font.height() : 15;
+    std::unique_ptr<VFont> font = default_list_font();
+    height = font->height() > 0 ? font->height() : 15;
     return height;
 }
 
@@ -620,6 +627,26 @@ void QRKListBox::roomy_size(int rows, int chrome, int width, int *w, int *h)
     // A line is the font's height and a pixel between lines.
     *w = width;
     *h = rows * (default_line_height() + 1) + chrome;
+}
+
+int QRKListBox::width_for_lines(int width, const std::vector<std::string> &lines)
+{
+    if (lines.empty())
+        return width;
+    std::unique_ptr<VFont> font = default_list_font();
+    int widest = 0;
+    for (const std::string &line : lines) {
+        int w = 0, h = 0;
+        if (font->fontSet())
+            font->textExtents(line.c_str(), int(line.size()), &w, &h, false);
+        else if (font->fontStruct())
+            w = XTextWidth(font->fontStruct(), line.c_str(), int(line.size()));
+        widest = std::max(widest, w);
+    }
+    // The list's margins and shadows, its vertical scroll bar and the
+    // window's own border around it.
+    constexpr int kSides = 36;
+    return std::max(width, widest + kSides);
 }
 
 const char *QRKListBox::default_fontname()

@@ -164,6 +164,9 @@ void LCheckBox::create(VWindow *parent_, VFont *font, VBrush *brush)
     box->owner = this;
     box->setName(key);
     box->putText(label.c_str());
+    // Beside its box, as in every dialog: Motif centres a toggle's label
+    // in its width, far from the box in a wide one.
+    navwidgets::label_beside_box(box);
     navwidgets::setControlFont(box, font);
     box->setBackground(brush, 1);
     box->uponClick(box, methodOf(LVCheckBox, box_clicked));

@@ -58,15 +58,29 @@ long StatusBar::drawText()
     Window win = XtWindow(widget_);
     int W = widget_->core.width, H = widget_->core.height;
     XFontSet set = font->fontSet();
-    // Cut the text at its end until it is narrower than the window less 8.
+    // Cut the text at its end (or its start) until it is narrower than
+    // the window less 8.
     std::string t = text.gets();
-    for (size_t n = t.size(); n > 0; n--) {
+    auto narrow = [&](const std::string &s) {
         XRectangle ink, logical{};
         if (set)
-            XmbTextExtents(set, t.c_str(), static_cast<int>(n), &ink, &logical);
-        t.resize(n);
-        if (logical.width < W - 8)
-            break;
+            XmbTextExtents(set, s.c_str(), static_cast<int>(s.size()), &ink, &logical);
+        return logical.width < W - 8;
+    };
+    if (cutStart) {
+        const std::string all = t;
+        for (size_t from = 0; from < all.size() && !narrow(t); ++from) {
+            // Whole characters only: a UTF-8 sequence is not split.
+            while (from < all.size() && (static_cast<unsigned char>(all[from]) & 0xc0) == 0x80)
+                ++from;
+            t = "..." + all.substr(from);
+        }
+    } else {
+        for (size_t n = t.size(); n > 0; n--) {
+            t.resize(n);
+            if (narrow(t))
+                break;
+        }
     }
     text.puts(t.c_str());
     Pixel top, bottom, fg, select;

@@ -160,6 +160,8 @@ private:
     MethodLineRules rules() const;
     ApdFunctions *fetch();
     Sp<ApdFunction> *function_at(int line);
+    // The protection colour of a list line (colour mode), or none.
+    const VColor *line_colour(int line);
     void set_marks(int line, ApdFunction *fn);
     long selected_then(long (MethodInfo::*command)(VObject &), bool needs_text);
     void toggle_stop(int entry_stop);
@@ -168,6 +170,7 @@ private:
     VFont *checkbar_font_ = nullptr;
     VBrush *checkbar_brush_ = nullptr;
     VColor *colours_[3] = {};
+    int checkbar_right_ = 0;   // the right edge of the check bar's last box
     std::vector<int> fn_to_line_, line_to_fn_;
     int next_line_ = 0;
     bool missing_items_told_ = false;

@@ -10,6 +10,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <functional>
+
 // Window kinds: the X resource name of the next window made. A kind outside
 // the table gives the empty name.
 void set_motif_resource(int kind);
@@ -81,6 +83,13 @@ void save_profile_geometry(VAppView *window, const char *section);
 // absent), and writing it from the screen, kept on the screen.
 void profile_position(const char *section, int *x, int *y);
 void save_profile_position(VWindow *window, const char *section);
+// Windows that write their place (or their settings) into the profile as
+// they close, kept while they are open: the program ended by a signal
+// takes no window apart, and save_at_ending has each write what its close
+// would, the newest first, as windows go at the normal way out.
+void keep_at_ending(const void *window, std::function<void()> save);
+void forget_at_ending(const void *window);
+void save_at_ending();
 
 // Whether a source file may be read whole: one larger than the profile's
 // "SourceView:largest_file_mb" (default 50) only after the user says yes.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ApdFIFPosns;
 class DisplayMgr;
@@ -40,6 +41,8 @@ public:
     void exit(VMenuItem *item) override;
 
     void fill_listbox();
+    // The list's lines of the hits: "file (line): text".
+    std::vector<std::string> hit_lines();
     // The "Find in Files" box: a search in the files of the current hits.
     long grep_changed(VObject &pattern);
     long editfile(VObject &);

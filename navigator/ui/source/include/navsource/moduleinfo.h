@@ -28,6 +28,8 @@ public:
     // and of the windows it keeps.
     void save_places();
     void fill_listbox(const char *pattern);
+    // The lines of `modules`, marked as the engine includes them.
+    void show_modules();
     void update_modules(ApdModules *changed);
     static int ModuleInfoUpdateModules(void *window, va_list args);
 

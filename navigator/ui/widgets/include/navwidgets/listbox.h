@@ -10,6 +10,9 @@
 #include <views/vdialog.h>
 #include <views/vdraw.h>
 
+#include <string>
+#include <vector>
+
 class QRKListBox;
 
 // The placeholder line of an empty list window (five spaces).
@@ -182,6 +185,10 @@ public:
     // list in the default font beside `chrome` pixels of bars and boxes,
     // and `width` pixels wide.
     static void roomy_size(int rows, int chrome, int width, int *w, int *h);
+    // The width a list window opens at to show each of `lines` whole in
+    // the default font beside the list's scroll bar and frame: `width`, or
+    // more when a line needs it (the screen cuts it later).
+    static int width_for_lines(int width, const std::vector<std::string> &lines);
     // What a list window holds besides its list, at most: the menu bar,
     // a tool bar, two filter boxes and the list's scroll bar and frame.
     static constexpr int kListChrome = 210;

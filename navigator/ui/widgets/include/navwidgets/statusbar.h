@@ -11,6 +11,9 @@ public:
     StatusBar(const VFrame &frame, VWindow *parent);
     ~StatusBar() override;
     void putText(const char *text);
+    // A text too wide loses its start instead, after "...": a path keeps
+    // its file's name in sight.
+    void cut_at_start(bool on) { cutStart = on; }
     // The text as stored (cut once it has been drawn too wide).
     const char *getText() const { return hasText ? text.gets() : nullptr; }
     int paint() override;
@@ -26,6 +29,7 @@ private:
     bool hasText = false;
     VFont *font = nullptr;
     bool ownFont = false;
+    bool cutStart = false;
     Pixel background = 0, foreground = 0;
 };
 
