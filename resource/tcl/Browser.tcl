@@ -74,7 +74,8 @@ proc browserTasks {} {
         set ::browserTasksNote "Tasks not read: $text"
         return [list {} {}]
     }
-    set ::browserTasksNote "No tasks"
+    # (a name of two words would be taken for an entry and its sub-list)
+    set ::browserTasksNote "The target has no tasks"
     foreach line [split [string trim $text] \n] {
         if {[llength $line] < 3} continue
         lappend names [lindex $line 1]

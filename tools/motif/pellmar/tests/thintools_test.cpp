@@ -637,14 +637,20 @@ TEST(Browser, EmptyTaskPaneSaysNoTasks)
                     top = w;
             if (top.w > 0 && t.x.screenshot(shot)) {
                 read = readWindow(shot, top);
-                if ((squeeze(read).find(squeeze(text)) != std::string::npos) == shows)
+                // on one line of its own: a line broken into a tree's parts
+                // is not the line
+                bool seen = false;
+                std::istringstream lines(read);
+                for (std::string l; std::getline(lines, l) && !seen;)
+                    seen = squeeze(l).find(squeeze(text)) != std::string::npos;
+                if (seen == shows)
                     return read;
             }
             std::this_thread::sleep_for(milliseconds(250));
         }
         return "(never seen) " + read;
     };
-    std::string read = waitRead("No tasks", true);
+    std::string read = waitRead("The target has no tasks", true);
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << read;
 
     t.ok("set spin [zpxCommandSend {sym spin}]; zpxContextCreate task tShown 100 FP_TASK 0 0x1000 $spin 0 1");
@@ -652,7 +658,7 @@ TEST(Browser, EmptyTaskPaneSaysNoTasks)
     ASSERT_GE(rows.size(), 2u) << "the menu bar and the tool bar";
     const Win &refresh = rows[1][0];
     clickAt(t.x.display(), refresh.x + refresh.w / 2, refresh.y + refresh.h / 2);
-    read = waitRead("No tasks", false);
+    read = waitRead("The target has no tasks", false);
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "after Refresh: " << read;
     EXPECT_NE(squeeze(read).find("tshown"), std::string::npos) << read;
 }
