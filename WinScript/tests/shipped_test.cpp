@@ -410,6 +410,22 @@ puts "ready [dialogUnitsToPixels d {10 30}] [dialogUnitsToPixels d {80 0}] ."
     }
 }
 
+// Starts a script file with the shipped shell and waits for its window
+// (titled `title`, a pattern) and for its line "ready N N ... ."; answers
+// the numbers, none when either never came.
+std::vector<int> startReady(Process &p, const Desk &d, const std::string &title, unsigned long &win)
+{
+    p.start();
+    win = findWindow(d.o, title, milliseconds(20000));
+    if (!win || !p.waitForLine(" .\n"))
+        return {};
+    std::istringstream in(p.log().substr(p.log().find("ready") + 5));
+    std::vector<int> n;
+    for (int v; in >> v;)
+        n.push_back(v);
+    return n;
+}
+
 // A multi-line text field shows its lines one under another: the lines a
 // script sets, and a line the user types and ends with Enter.
 TEST_P(ShippedExamples, MultiLineTextShowsEachLine)
@@ -427,13 +443,10 @@ puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {140 60}] ."
     Desk d(wm);
     std::string file = d.home.write("notes.tcl", script);
     Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
-    p.start();
-    unsigned long win = findWindow(d.o, "^Notes$", milliseconds(20000));
-    ASSERT_NE(win, 0u) << p.log();
-    ASSERT_TRUE(p.waitForLine(" .\n")) << p.log();
-    int fx = 0, fy = 0, fw = 0, fh = 0;
-    ASSERT_EQ(std::sscanf(p.log().substr(p.log().find("ready")).c_str(), "ready %d %d %d %d", &fx, &fy, &fw, &fh), 4)
-        << p.log();
+    unsigned long win = 0;
+    std::vector<int> ready = startReady(p, d, "^Notes$", win);
+    ASSERT_EQ(ready.size(), 4u) << p.log();
+    int fx = ready[0], fy = ready[1], fw = ready[2], fh = ready[3];
     XScreen screen(d.x.display());
     XScreen::Box dialog = screen.inner(win);
     // inside the field's sunken frame
@@ -463,6 +476,174 @@ puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {140 60}] ."
     ASSERT_EQ(xdotool(d.o, {"type", "added"}), 0);
     ASSERT_EQ(xdotool(d.o, {"key", "Return"}), 0);
     EXPECT_EQ(lines(4, "added").size(), 4u);
+    p.stop();
+}
+
+// The runs of ink along the columns of a band of rows of a box, as
+// {first, after last}; blanks of up to `join` columns stay inside a run,
+// so that the letters of a word make one.
+std::vector<std::pair<int, int>> inkRuns(const Shot &s, const XScreen::Box &b, std::pair<int, int> rows, int join)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = b.x + 1; x < b.x + b.w - 1; x++) {
+        bool inked = false;
+        for (int y = rows.first; y < rows.second && !inked; y++)
+            inked = dark(s.at(x, y));
+        if (!inked)
+            continue;
+        if (!runs.empty() && x - runs.back().second <= join)
+            runs.back().second = x + 1;
+        else
+            runs.emplace_back(x, x + 1);
+    }
+    // a line one pixel wide is a focused field's caret, no letter
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [](auto &r) { return r.second - r.first == 1; }), runs.end());
+    return runs;
+}
+
+// The caret of an edit field as a user moves it: a click puts it at the
+// character boundary nearest the pointer, Shift+click and a drag select
+// from where it was, Up/Down go to the neighbouring line keeping the
+// column the moves began in as near as a line allows, Home/End go to the
+// ends of the line and with Ctrl to the ends of the text. Each step ends
+// with a typed character, and the field's text as the script reads it must
+// hold it at that place; Backspace then takes it away again.
+TEST_P(ShippedExamples, EditCaretFollowsClicksAndArrowKeys)
+{
+    bool wm = GetParam();
+    // each field tells its text on every change, line breaks shown as "|"
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+proc tell {name} { puts "$name <[string map [list \r\n | \n |] [controlValuesGet d.$name]]>." }
+dialogCreate -name d -modeless -title Caret -w 200 -h 80 -controls {
+    {text -name s -x 10 -y 6 -w 180 -h 12 -callback {tell s}}
+    {text -name m -x 10 -y 24 -w 180 -h 50 -multiline -wantenter -callback {tell m}}
+}
+controlValuesSet d.s "one  two"
+controlValuesSet d.m "one  red\no\none  blue"
+update
+puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] [dialogUnitsToPixels d {10 24}] [dialogUnitsToPixels d {180 50}] ."
+)TCL";
+    Desk d(wm);
+    std::string file = d.home.write("caret.tcl", script);
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    std::vector<int> ready = startReady(p, d, "^Caret$", win);
+    ASSERT_EQ(ready.size(), 8u) << p.log();
+    int sx = ready[0], sy = ready[1], sw = ready[2], sh = ready[3];
+    int mx = ready[4], my = ready[5], mw = ready[6], mh = ready[7];
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    // inside the fields' sunken frames
+    XScreen::Box single {dialog.x + sx + 3, dialog.y + sy + 3, sw - 6, sh - 6};
+    XScreen::Box multi {dialog.x + mx + 3, dialog.y + my + 3, mw - 6, mh - 6};
+    // where the words are drawn: the single field's one line, the multi-line
+    // field's three; the two blanks between words part them
+    Shot shown;
+    std::vector<std::pair<int, int>> rows;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        shown = screen.grab();
+        rows = inkBands(shown, multi);
+        if (rows.size() == 3 || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(shown, artifacts("caret", wm) + "/set.png");
+    ASSERT_EQ(rows.size(), 3u) << "lines seen in the multi-line field";
+    int join = 2;
+    struct Line {
+        int y;
+        std::vector<std::pair<int, int>> words;
+    };
+    std::pair<int, int> singleRows {single.y, single.y + single.h};
+    Line lines[4] = {{single.y + single.h / 2, inkRuns(shown, single, singleRows, join)}};
+    for (int k = 0; k < 3; k++)
+        lines[k + 1] = {(rows[k].first + rows[k].second) / 2, inkRuns(shown, multi, rows[k], join)};
+    for (int k : {0, 1, 3})
+        ASSERT_EQ(lines[k].words.size(), 2u) << "words seen on line " << k;
+    ASSERT_EQ(lines[2].words.size(), 1u);
+
+    // a point of a line (0 the single field, 1-3 the multi-line one's):
+    // just past the first word, just before the second, or right of all text
+    enum Where { AfterFirst, BeforeSecond, FarRight };
+    auto at = [&](int line, Where w) {
+        const XScreen::Box &box = line ? multi : single;
+        int x = w == AfterFirst ? lines[line].words[0].second
+                : w == BeforeSecond ? lines[line].words[1].first - 1 : box.x + box.w - 4;
+        return std::vector<std::string> {"mousemove", std::to_string(x), std::to_string(lines[line].y)};
+    };
+    auto click = [&](int line, Where w) {
+        auto v = at(line, w);
+        v.insert(v.end(), {"click", "1"});
+        return v;
+    };
+    auto keys = [](std::vector<std::string> names) {
+        names.insert(names.begin(), "key");
+        return names;
+    };
+    auto then = [](std::vector<std::string> a, const std::vector<std::string> &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto shiftClick = [&](int line, Where w) { return then(then({"keydown", "shift"}, click(line, w)), {"keyup", "shift"}); };
+    // waits until the field has told `text` once more than `before` times
+    auto told = [&](const std::string &text, size_t before) {
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+             countOf(p.log(), text) <= before && p.running() && std::chrono::steady_clock::now() < until;)
+            p.waitForLine(text, milliseconds(200));
+        return countOf(p.log(), text) > before;
+    };
+    const std::string singleText = "s <one  two>.", multiText = "m <one  red|o|one  blue>.";
+    struct Step {
+        const char *what;
+        std::vector<std::string> act;   // xdotool words
+        const char *typed, *told;       // a key name and the text it leaves
+        std::vector<std::string> undo;  // the keys that give the text back
+    } steps[] = {
+        {"click after a word", click(0, AfterFirst), "X", "s <oneX  two>.", {"BackSpace"}},
+        {"click before a word", click(0, BeforeSecond), "X", "s <one  Xtwo>.", {"BackSpace"}},
+        {"click right of the text", click(0, FarRight), "X", "s <one  twoX>.", {"BackSpace"}},
+        {"click on the third line", click(3, AfterFirst), "X", "m <one  red|o|oneX  blue>.", {"BackSpace"}},
+        {"click right of a short line", click(2, FarRight), "X", "m <one  red|oX|one  blue>.", {"BackSpace"}},
+        {"Down to a shorter line", then(click(1, AfterFirst), keys({"Down"})), "X", "m <one  red|oX|one  blue>.",
+         {"BackSpace"}},
+        {"Down twice keeps the column", then(click(1, AfterFirst), keys({"Down", "Down"})), "X",
+         "m <one  red|o|oneX  blue>.", {"BackSpace"}},
+        {"Up twice keeps the column", then(click(3, BeforeSecond), keys({"Up", "Up"})), "X",
+         "m <one  Xred|o|one  blue>.", {"BackSpace"}},
+        {"Up on the first line stays", then(click(1, AfterFirst), keys({"Up"})), "X", "m <oneX  red|o|one  blue>.",
+         {"BackSpace"}},
+        {"Down on the last line stays", then(click(3, AfterFirst), keys({"Down"})), "X", "m <one  red|o|oneX  blue>.",
+         {"BackSpace"}},
+        {"End of a line", then(click(1, AfterFirst), keys({"End"})), "X", "m <one  redX|o|one  blue>.", {"BackSpace"}},
+        {"Home of a line", then(click(3, BeforeSecond), keys({"Home"})), "X", "m <one  red|o|Xone  blue>.",
+         {"BackSpace"}},
+        {"Ctrl+End", then(click(1, AfterFirst), keys({"ctrl+End"})), "X", "m <one  red|o|one  blueX>.", {"BackSpace"}},
+        {"Ctrl+Home", then(click(3, BeforeSecond), keys({"ctrl+Home"})), "X", "m <Xone  red|o|one  blue>.",
+         {"BackSpace"}},
+        {"Shift+Home selects", then(click(0, AfterFirst), keys({"shift+Home"})), "X", "s <X  two>.",
+         {"BackSpace", "o", "n", "e"}},
+        {"Shift+click selects", then(click(0, AfterFirst), shiftClick(0, BeforeSecond)), "minus", "s <one-two>.",
+         {"BackSpace", "space", "space"}},
+        {"Shift+click across lines", then(click(1, AfterFirst), shiftClick(3, BeforeSecond)), "minus", "m <one-blue>.",
+         {"BackSpace", "space", "space", "r", "e", "d", "Return", "o", "Return", "o", "n", "e", "space", "space"}},
+        {"a drag selects", then(at(0, AfterFirst), {"mousedown", "1", "mousemove", std::to_string(lines[0].words[1].first - 1),
+                                                    std::to_string(lines[0].y), "mouseup", "1"}),
+         "minus", "s <one-two>.", {"BackSpace", "space", "space"}},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        std::string field = st.told[0] == 's' ? singleText : multiText;
+        size_t before = countOf(p.log(), st.told);
+        ASSERT_EQ(xdotool(d.o, st.act), 0);
+        ASSERT_EQ(xdotool(d.o, {"key", st.typed}), 0);
+        bool ok = told(st.told, before);
+        savePng(screen.grab(), artifacts("caret", wm) + "/" + st.what + ".png");
+        EXPECT_TRUE(ok) << p.log().substr(p.log().rfind("ready"));
+        // the field as it was, for the next step
+        size_t restored = countOf(p.log(), field);
+        ASSERT_EQ(xdotool(d.o, keys(st.undo)), 0);
+        ASSERT_TRUE(told(field, restored)) << p.log().substr(p.log().rfind("ready"));
+    }
     p.stop();
 }
 

@@ -63,13 +63,19 @@ proc browserWatch {} {
     delayedEval $browserWatchMs browserWatch
 }
 
-# Task lines of the agent: "id name state [call] pc=0x...".
+# Task lines of the agent: "id name state [call] pc=0x...". Without any,
+# browserTasksNote says why the list is empty: a target with no tasks, or
+# an agent that did not answer.
+set browserTasksNote ""
 proc browserTasks {} {
     set names {}
     set values {}
     if {[catch {zpxCommandSend tasks} text]} {
+        set ::browserTasksNote "Tasks not read: $text"
         return [list {} {}]
     }
+    # (a name of two words would be taken for an entry and its sub-list)
+    set ::browserTasksNote "The target has no tasks"
     foreach line [split [string trim $text] \n] {
         if {[llength $line] < 3} continue
         lappend names [lindex $line 1]
@@ -86,6 +92,12 @@ proc browserRefresh {} {
         return
     }
     lassign [browserTasks] names values
+    # an empty pane would look like a window not yet filled in: it says so
+    set ::browserNoTasks [expr {[llength $names] == 0}]
+    if {$::browserNoTasks} {
+        set names [list $::browserTasksNote]
+        set values [list ""]
+    }
     hierarchySetStructure "Active Tasks" $names
     hierarchySetValues "Active Tasks" $values
     hierarchyPost "Active Tasks"
@@ -106,7 +118,10 @@ proc browserRefresh {} {
     textWindowSet objects $text
 }
 
+set browserNoTasks 0
 proc activeTaskCallback {args} {
+    # the line that stands for no tasks is no task to tell of
+    if {$::browserNoTasks} return
     browserStatusSet "Task [join $args]"
 }
 

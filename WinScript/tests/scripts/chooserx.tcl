@@ -112,8 +112,10 @@ cd $tree
 # a folder: a path typed into the field and Return go there; OK chooses it
 whenShown "Where to file" {
     check "the folders on the screen" [readList folders chooser-folders 20] {archive long projects}
+    # the click puts the caret where it lands in the folder shown there:
+    # the whole of it is selected first, so that the typed path replaces it
     lassign [centre name] x y
-    exec xdotool mousemove $x $y click 1 type [file join $::tree archive]
+    exec xdotool mousemove $x $y click 1 key Home shift+End type [file join $::tree archive]
     exec xdotool key Return
     waitFor "the typed folder shown" {[prop [ctl folderText] text] eq [file join $::tree archive]}
     grabTop $::dlg chooser-folder

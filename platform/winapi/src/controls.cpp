@@ -21,6 +21,99 @@ static void notifyParent(CWnd *w, UINT code)
 // ---------------------------------------------------------------- edit
 CEdit::CEdit() {}
 
+// The field's text as drawn: its lines (a field of one line has one, its
+// breaks shown as blanks), the box they sit in and the first line in view.
+// Painting and the mouse share it, so a click lands on the character drawn
+// under the pointer.
+struct CEdit::Layout {
+    struct Line {
+        int from, to;   // the line's characters in shown, without its break
+    };
+    std::string shown;
+    std::vector<Line> lines;
+    RECT box;
+    int lineH, first;
+    bool multi;
+    int lineOf(int at) const
+    {
+        int k = 0;
+        for (size_t i = 0; i < lines.size(); i++)
+            if (at >= lines[i].from)
+                k = (int)i;
+        return k;
+    }
+    int width(CDC *dc, int k, int at) const
+    {
+        return (int)dc->GetTextExtent(shown.substr(lines[k].from, at - lines[k].from).c_str()).cx;
+    }
+    // the character boundary of line k nearest to x (relative to the box)
+    int nearest(CDC *dc, int k, int x) const
+    {
+        int best = lines[k].from, bestD = -1;
+        for (int i = lines[k].from; i <= lines[k].to; i++) {
+            // never between the bytes of one character
+            if (i < lines[k].to && ((unsigned char)shown[i] & 0xC0) == 0x80)
+                continue;
+            int d = std::abs(width(dc, k, i) - x);
+            if (bestD < 0 || d < bestD)
+                best = i, bestD = d;
+        }
+        return best;
+    }
+};
+
+CEdit::Layout CEdit::layout(CDC *dc) const
+{
+    Layout o;
+    o.shown = (GetStyle() & ES_PASSWORD) ? std::string(text_.size(), '*') : text_;
+    o.multi = (GetStyle() & ES_MULTILINE) != 0;
+    for (int i = 0, from = 0, n = (int)o.shown.size(); i <= n; i++) {
+        if (i == n) {
+            o.lines.push_back({from, n});
+        } else if (o.shown[i] == '\r' || o.shown[i] == '\n') {
+            if (!o.multi) {
+                o.shown[i] = ' ';
+                continue;
+            }
+            o.lines.push_back({from, i});
+            if (o.shown[i] == '\r' && i + 1 < n && o.shown[i + 1] == '\n')
+                i++;
+            from = i + 1;
+        }
+    }
+    RECT r;
+    GetClientRect(&r);
+    o.box = RECT {r.left + 3, r.top + 1, r.right - 3, r.bottom - 1};
+    o.lineH = std::max(1, (int)dc->GetTextExtent("").cy);
+    // the caret's line stays in view: the lines above it scroll away when
+    // it passes the field's bottom
+    int rows = std::max(1, (int)(o.box.bottom - o.box.top - 1) / o.lineH);
+    o.first = o.multi ? std::max(0, o.lineOf(selEnd_) - rows + 1) : 0;
+    return o;
+}
+
+// The character boundary nearest to a point of the client area: the line
+// under it (the first or last when above or below the text), then the
+// boundary nearest to its x on that line.
+int CEdit::positionAt(POINT p)
+{
+    CClientDC dc(this);
+    Layout o = layout(&dc);
+    int k = o.multi ? o.first + (int)std::floor((double)(p.y - (o.box.top + 1)) / o.lineH) : 0;
+    k = std::clamp(k, 0, (int)o.lines.size() - 1);
+    return o.nearest(&dc, k, (int)(p.x - o.box.left));
+}
+
+// Puts the caret at a position; with extend the selection's other end
+// stays where it was, else the selection collapses onto the caret.
+void CEdit::moveCaret(int to, bool extend)
+{
+    selEnd_ = std::clamp(to, 0, (int)text_.size());
+    if (!extend)
+        selStart_ = selEnd_;
+    Invalidate();
+}
+
 void CEdit::replace(const std::string &with, bool undoable)
 {
     int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
@@ -130,7 +223,22 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         notifyParent(this, EN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
+        // the caret goes to the boundary nearest the click; Shift+click
+        // selects from where the caret was, and a drag selects from the click
         SetFocus();
+        moveCaret(positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)}), (w & MK_SHIFT) != 0);
+        SetCapture();
+        return 0;
+    case WM_MOUSEMOVE:
+        if (GetCapture() == this) {
+            int at = positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)});
+            if (at != selEnd_)
+                moveCaret(at, true);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (GetCapture() == this)
+            ReleaseCapture();
         return 0;
     case WM_CONTEXTMENU: {
         // the field's own menu of edit commands
@@ -174,15 +282,30 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
                 selStart_ = selEnd_ = std::min(n, std::max(selStart_, selEnd_) + (selStart_ == selEnd_));
             break;
         case VK_HOME:
-            selEnd_ = 0;
-            if (!extend)
-                selStart_ = 0;
-            break;
         case VK_END:
-            selEnd_ = n;
-            if (!extend)
-                selStart_ = n;
+        case VK_UP:
+        case VK_DOWN: {
+            // Home/End go to the ends of the caret's line, with Ctrl to the
+            // ends of the text; Up/Down go to the neighbouring line, as near
+            // the column the run of moves began in as that line allows
+            CClientDC dc(this);
+            Layout o = layout(&dc);
+            int k = o.lineOf(selEnd_);
+            bool ctrl = GetKeyState(VK_CONTROL) < 0;
+            if (w == VK_HOME)
+                moveCaret(ctrl ? 0 : o.lines[k].from, extend);
+            else if (w == VK_END)
+                moveCaret(ctrl ? n : o.lines[k].to, extend);
+            else {
+                if (goalAt_ != selEnd_)
+                    goalX_ = o.width(&dc, k, std::clamp(selEnd_, o.lines[k].from, o.lines[k].to));
+                int to = k + (w == VK_DOWN ? 1 : -1);
+                if (to >= 0 && to < (int)o.lines.size())
+                    moveCaret(o.nearest(&dc, to, goalX_), extend);
+                goalAt_ = selEnd_;
+            }
             break;
+        }
         case VK_DELETE:
             if (!ro) {
                 if (selStart_ == selEnd_ && selEnd_ < n)
@@ -227,51 +350,25 @@ void CEdit::OnPaint(CDC *dc)
                                             ro ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW));
     dc->FillSolidRect(r, colors.back);
     dc->FrameRect3d(r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-    std::string shown = (GetStyle() & ES_PASSWORD) ? std::string(text_.size(), '*') : text_;
     // A field of one line shows its line breaks as blanks; a multi-line
     // field shows each line of its text under the one before.
-    bool multi = (GetStyle() & ES_MULTILINE) != 0;
-    struct Line {
-        int from, to;   // the line's characters in shown, without its break
-    };
-    std::vector<Line> lines;
-    for (int i = 0, from = 0, n = (int)shown.size(); i <= n; i++) {
-        if (i == n) {
-            lines.push_back({from, n});
-        } else if (shown[i] == '\r' || shown[i] == '\n') {
-            if (!multi) {
-                shown[i] = ' ';
-                continue;
-            }
-            lines.push_back({from, i});
-            if (shown[i] == '\r' && i + 1 < n && shown[i + 1] == '\n')
-                i++;
-            from = i + 1;
-        }
-    }
-    RECT t {r.left + 3, r.top + 1, r.right - 3, r.bottom - 1};
+    Layout o = layout(dc);
+    const std::string &shown = o.shown;
+    const RECT &t = o.box;
     int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
     bool focused = GetFocus() == this;
-    int lineH = std::max(1, (int)dc->GetTextExtent("").cy);
-    // the caret's line stays in view: the lines above it scroll away when
-    // it passes the field's bottom
-    int caretLine = 0;
-    for (size_t k = 0; k < lines.size(); k++)
-        if (selEnd_ >= lines[k].from)
-            caretLine = (int)k;
-    int rows = std::max(1, (int)(t.bottom - t.top - 1) / lineH);
-    int first = multi ? std::max(0, caretLine - rows + 1) : 0;
-    for (int k = first; k < (int)lines.size(); k++) {
+    int caretLine = o.lineOf(selEnd_);
+    for (int k = o.first; k < (int)o.lines.size(); k++) {
         // the text sits at the top of the field (a taller field grows below
         // it), on the baseline of a label placed beside it
-        int top = t.top + 1 + (k - first) * lineH;
+        int top = t.top + 1 + (k - o.first) * o.lineH;
         if (top >= t.bottom)
             break;
-        RECT line {t.left, top, t.right, std::min((int)t.bottom, top + lineH)};
+        RECT line {t.left, top, t.right, std::min((int)t.bottom, top + o.lineH)};
         // a field of one line marks its selection and caret over its height
-        int markTop = multi ? line.top : t.top + 1, markBottom = multi ? line.bottom - 1 : t.bottom - 1;
-        int from = lines[k].from, to = lines[k].to;
-        auto x = [&](int at) { return (int)dc->GetTextExtent(shown.substr(from, at - from).c_str()).cx; };
+        int markTop = o.multi ? line.top : t.top + 1, markBottom = o.multi ? line.bottom - 1 : t.bottom - 1;
+        int from = o.lines[k].from, to = o.lines[k].to;
+        auto x = [&](int at) { return o.width(dc, k, at); };
         int sa = std::clamp(a, from, to), sb = std::clamp(b, from, to);
         if (focused && sb > sa) {
             // the selected part in the highlight's colours, the rest as usual

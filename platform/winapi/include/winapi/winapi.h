@@ -690,7 +690,14 @@ public:
     int selStart_ = 0, selEnd_ = 0;
     bool canUndo_ = false;
 private:
+    struct Layout;
+    Layout layout(CDC *dc) const;
+    int positionAt(POINT p);
+    void moveCaret(int to, bool extend);
     void replace(const std::string &with, bool undoable);
+    // Up/Down aim at the x where the run of vertical moves began, kept
+    // while the caret is still where the last such move left it
+    int goalX_ = 0, goalAt_ = -1;
 };
 class CStatic : public CWnd {
 public:

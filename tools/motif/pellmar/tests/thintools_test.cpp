@@ -563,6 +563,17 @@ namespace {
 
 // What tesseract reads of a window's part of a screenshot (grey, twice as
 // large, black on white: the launcher's small fixed font reads so).
+// The words of a text with blanks and case left out, as an OCR reading is
+// compared: a line break or a misread capital does not matter.
+std::string squeeze(const std::string &s)
+{
+    std::string o;
+    for (char c : s)
+        if (std::isalnum((unsigned char)c))
+            o += (char)std::tolower((unsigned char)c);
+    return o;
+}
+
 std::string readWindow(const std::string &shot, const Win &w)
 {
     std::string part = shot.substr(0, shot.size() - 4) + "-ocr.png";
@@ -597,6 +608,61 @@ Win launchWindow(const std::string &display)
 
 }  // namespace
 
+// A target with no tasks: the task pane says so in words rather than
+// standing blank (which looks like a window not yet filled in); once the
+// target has a task and the tool bar's Refresh is clicked, the task takes
+// the line's place.
+TEST(Browser, EmptyTaskPaneSaysNoTasks)
+{
+    brokdtest::Rig rig("kbe");
+    ASSERT_TRUE(rig.up());
+    TempDir home;
+    auto env = wiretest::registryEnv(rig.reg.port);
+    env["HOME"] = home.path();
+    ToolRun t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, env);
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    // the tool's window as OCR reads it, read again until `text` shows (or
+    // is gone); drawing tells no other client anything
+    auto waitRead = [&](const std::string &text, bool shows) {
+        std::string shot = artifactDir() + "/motif-browser-" + (wm ? "mwm" : "bare") + (shows ? "-empty" : "-refreshed") +
+                           ".png";
+        std::string read;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            Win top;
+            for (const Win &w : windowTree(t.x.display()))
+                if (w.name.rfind("\"browser\"", 0) == 0 && w.w * w.h > top.w * top.h)
+                    top = w;
+            if (top.w > 0 && t.x.screenshot(shot)) {
+                read = readWindow(shot, top);
+                // on one line of its own: a line broken into a tree's parts
+                // is not the line
+                bool seen = false;
+                std::istringstream lines(read);
+                for (std::string l; std::getline(lines, l) && !seen;)
+                    seen = squeeze(l).find(squeeze(text)) != std::string::npos;
+                if (seen == shows)
+                    return read;
+            }
+            std::this_thread::sleep_for(milliseconds(250));
+        }
+        return "(never seen) " + read;
+    };
+    std::string read = waitRead("The target has no tasks", true);
+    EXPECT_EQ(read.find("(never seen)"), std::string::npos) << read;
+
+    t.ok("set spin [zpxCommandSend {sym spin}]; zpxContextCreate task tShown 100 FP_TASK 0 0x1000 $spin 0 1");
+    std::vector<std::vector<Win>> rows = buttonRows(windowTree(t.x.display()));
+    ASSERT_GE(rows.size(), 2u) << "the menu bar and the tool bar";
+    const Win &refresh = rows[1][0];
+    clickAt(t.x.display(), refresh.x + refresh.w / 2, refresh.y + refresh.h / 2);
+    read = waitRead("The target has no tasks", false);
+    EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "after Refresh: " << read;
+    EXPECT_NE(squeeze(read).find("tshown"), std::string::npos) << read;
+}
+
 // A new user's launcher with no registry, then a registry with no server:
 // the empty list says why it is empty and what to start, the Browser icon
 // starts nothing and says the same (the whole note, read once the click is
@@ -615,13 +681,6 @@ TEST(Launch, EmptyServerListSaysWhatToStart)
     // reads, blanks and case left out, so that a line break or a misread
     // capital does not matter); answers what it read last. Drawing tells
     // no other client anything, so the screen is read again until then.
-    auto squeeze = [](std::string s) {
-        std::string o;
-        for (char c : s)
-            if (std::isalnum((unsigned char)c))
-                o += (char)std::tolower((unsigned char)c);
-        return o;
-    };
     auto waitText = [&](const std::string &text) {
         std::string read;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
