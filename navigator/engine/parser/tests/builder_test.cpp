@@ -1301,6 +1301,68 @@ TEST_F(SymBuild, FrameworkAccessLabelsKeepTheMembersAfterThem)
     }
 }
 
+// Whether the nearest access label above line `line` (from 1) of `path` is
+// "signals:" or "Q_SIGNALS:". ctags keeps the access before such a label;
+// Qt's headers define it as "public:".
+bool under_signals(const std::string &path, int line)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    for (int i = std::min(line, int(lines.size())) - 2; i >= 0; --i) {
+        std::string t = lines[size_t(i)];
+        t.erase(0, t.find_first_not_of(" \t"));
+        t.erase(t.find_last_not_of(" \t\r") + 1);
+        if (t.empty() || t.back() != ':' || t.find("::") != std::string::npos || t.find(' ') != t.rfind(' '))
+            continue;
+        if (t == "signals:" || t == "Q_SIGNALS:")
+            return true;
+        if (t.rfind("public", 0) == 0 || t.rfind("protected", 0) == 0 || t.rfind("private", 0) == 0)
+            return false;
+    }
+    return false;
+}
+
+// The same on Qt's widgets examples opened as navigate.sh opens a tree,
+// without Qt's paths: the access of each member function declared in a
+// header, against universal-ctags' for the declarations both list.
+TEST_F(SymBuild, QtExamplesMemberAccessAgreesWithCtagsWithoutQtsPaths)
+{
+    const std::string examples = "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets";
+    std::vector<std::string> dirs;
+    std::stringstream found(run("find " + examples + " -type d | sort"));
+    for (std::string d; std::getline(found, d);)
+        dirs.push_back(d);
+    ASSERT_GT(dirs.size(), 1u) << examples << " is missing: install qtbase5-examples";
+    Load load;
+    load.run(dirs);
+    static const char *const access[] = {"public", "protected", "private"};
+    std::map<std::string, std::string> ours;
+    load.builder.functions()->walk([&](Function *f) {
+        const SourcePosition *p = f->declaration;
+        if (f->cls && p && p->file())
+            ours[p->file()->name + ":" + std::to_string(p->line())] = access[f->protection % 3];
+    });
+    std::stringstream tags(run("ctags -R --languages=C++ --kinds-C++=p --fields=+a -x "
+                               "--_xformat='%F:%n %a' " + examples));
+    size_t both = 0;
+    std::vector<std::string> differ;
+    for (std::string at, acc; tags >> at >> acc;) {
+        auto it = ours.find(at);
+        if (it == ours.end() || acc == "-")
+            continue;
+        ++both;
+        size_t colon = at.rfind(':');
+        if (under_signals(at.substr(0, colon), std::stoi(at.substr(colon + 1))))
+            acc = "public";
+        if (it->second != acc)
+            differ.push_back(at + " " + it->second + ", ctags " + acc);
+    }
+    EXPECT_GT(both, 1000u);
+    EXPECT_EQ(differ, std::vector<std::string>{});
+}
+
 TEST_F(SymBuild, FileSelectionLinkageAndPredefinedMacros)
 {
     // Which file kinds see which predefined macros: each file says so
