@@ -29,6 +29,8 @@
 //    type ("auto f() -> T") goes, and so does "..." of a pack expansion;
 //  - a function template's explicit specialisation ("swap<T>(...)") is a
 //    function of its name; a function try block's handlers go;
+//  - in a class body, a framework's access labels read without its headers
+//    ("public slots:", "signals:") are plain access labels;
 //  - in bodies, "typeid(...)" is one constant, a typedef's "T(x)" a cast;
 //  - in bodies, a function template's arguments ("get<I>(t)") and C++ casts
 //    ("static_cast<T *>") go, "for (x : range)" reads as a plain loop,
@@ -202,6 +204,7 @@ private:
 
 TokQueue ahead;              // tokens read from the scanner and not yet given out
 int prev1 = 0, prev2 = 0;    // the last two tokens given out
+int prev1_line = 0;          // the line of the last one
 int head_state = 0;          // class head: 1 after its key, 2 after its name, 3 after its bases
 int head_angles = 0;         // template arguments open in a class head's name
 bool ctor_init = false;      // between a constructor's ":" and its body
@@ -394,6 +397,7 @@ int give(const Tok &t)
     }
     prev2 = prev1;
     prev1 = code;
+    prev1_line = t.line;
     return code;
 }
 
@@ -995,6 +999,7 @@ void token_filter_reset()
 {
     ahead.clear();
     prev1 = prev2 = 0;
+    prev1_line = 0;
     head_state = head_angles = 0;
     ctor_init = false;
     tparam_depth = 0;
@@ -1057,6 +1062,75 @@ void reclaim_long_texts()
         }
     long_texts.swap(kept);
     kept_before = long_texts_made = long_texts.size();
+}
+
+}  // namespace
+
+namespace {
+
+// Directly in a class body, where a member declaration or an access label
+// may start: not in a class head, parameters, template parameters or a
+// constructor's initialisers.
+bool member_level()
+{
+    return !braces.empty() && braces.back() == 'c' && head_state == 0 && parens.empty() && !ctor_init &&
+           tparam_depth == 0;
+}
+
+// A token after which a member declaration starts.
+bool ends_member(int code) { return is_one_of(code, LBRACE, SEMICOLON, RBRACE, COLON); }
+
+// Whether the ':' ahead at i starts a bit-field's width ("enum { A, B }
+// kind : 2;", "Flags f : WIDTH;"), not a section of members.
+bool width_after(size_t i)
+{
+    int first = peek(i + 1).code;
+    if (is_one_of(first, INTEGER_CONSTANT, CHAR_CONSTANT, LPAREN, SIZEOF, MINUS, PLUS))
+        return true;
+    return valued(first) && is_one_of(peek(i + 2).code, SEMICOLON, COMMA, ASSIGN, LBRACE, PLUS, MINUS, SHL, BAR);
+}
+
+// Access labels a framework's macros make, read without its headers (a
+// project opened with its own include folders only). Qt's headers define
+// "slots" and "Q_SLOTS" as nothing and "signals" and "Q_SIGNALS" as
+// "public"; unknown, they would make "public slots:" and "signals:" lines
+// the grammar cannot read, and it would drop the member after them.
+//  - an access keyword, unknown words and ':' ("public slots:",
+//    "protected Q_SLOTS:") is that access's label: the words go;
+//  - an unknown word alone before ':' where a member starts ("signals:")
+//    is a label too: public for "signals" and "Q_SIGNALS", as the headers
+//    have it, and for any other word it goes with its ':', so the access
+//    in force stays. After an unknown macro line ("Q_OBJECT" with no
+//    semicolon) only those two words on a line of their own are labels:
+//    "Flags kind : 2;" is a bit-field.
+// With the headers the preprocessor has made these plain labels already
+// and nothing here applies.
+enum class Label { none, given, gone };  // t is no label, is one to give out, is gone
+Label read_access_label(Tok &t)
+{
+    if (is_one_of(t.code, PUBLIC, PROTECTED, PRIVATE)) {
+        size_t n = 0;
+        while (peek(n).code == IDENTIFIER)
+            ++n;
+        if (n == 0 || peek(n).code != COLON)
+            return Label::none;
+        ahead.erase(ahead.begin(), ahead.begin() + long(n));
+        return Label::given;
+    }
+    if (t.code != IDENTIFIER || peek(0).code != COLON || width_after(0))
+        return Label::none;
+    std::string_view w = t.text;
+    bool framework_public = is_word(w, "signals") || is_word(w, "Q_SIGNALS");
+    bool after_macro_line = valued(prev1) && ends_member(prev2) && prev1_line < t.line;
+    if (!ends_member(prev1) && !(framework_public && after_macro_line))
+        return Label::none;
+    if (!framework_public) {
+        next();  // its ':'
+        return Label::gone;
+    }
+    t.code = PUBLIC;
+    t.text = "public";
+    return Label::given;
 }
 
 }  // namespace
@@ -1179,6 +1253,14 @@ int fulllex()
             t.code = IDENTIFIER;
             t.text = text + ">";
             return give(t);
+        }
+
+        if (member_level()) {
+            Label label = read_access_label(t);
+            if (label == Label::gone)
+                continue;
+            if (label == Label::given)
+                return give(t);
         }
 
         if (t.code != IDENTIFIER)

@@ -1219,6 +1219,150 @@ TEST_F(SymBuild, AnonymousClassesTakeTheirTypedefName)
     EXPECT_EQ(anonymous, 1);
 }
 
+// Qt's access labels in a project opened without Qt's headers: "slots",
+// "Q_SLOTS", "signals" and "Q_SIGNALS" are unknown words there. Each case is
+// a class W in w.h (which w.cpp includes); each member listed is checked
+// for its access (0 public, 1 protected, 2 private) and declaration line,
+// a function by its name and arguments, a data member by "=name".
+TEST_F(SymBuild, FrameworkAccessLabelsKeepTheMembersAfterThem)
+{
+    struct Case {
+        const char *what;
+        const char *header;
+        std::map<std::string, std::string> want;
+    };
+    const Case cases[] = {
+        {"access keywords before unknown words",
+         "class QWidget {};\n"
+         "class W : public QWidget\n{\n    Q_OBJECT\npublic:\n    W(QWidget *parent = nullptr);\n"
+         "public slots:\n    void addContact();\nprivate slots:\n    void hidden();\nsignals:\n"
+         "    void changed(int);\nprivate:\n    void updateInterface(int mode);\n};\n",
+         {{"W(QWidget *parent)", "0 w.h:6"},
+          {"addContact()", "0 w.h:8"},
+          {"hidden()", "2 w.h:10"},
+          {"changed(int)", "0 w.h:12"},
+          {"updateInterface(int mode)", "2 w.h:14"}}},
+        {"the macro forms, the first right after the unknown macro line",
+         "class W {\n    Q_OBJECT\nQ_SIGNALS:\n    void sent();\nprotected Q_SLOTS:\n    void guarded();\n"
+         "private:\n    int depth;\npublic Q_SLOTS:\n    void open();\n};\n",
+         {{"sent()", "0 w.h:4"}, {"guarded()", "1 w.h:6"}, {"=depth", "2 w.h:8"}, {"open()", "0 w.h:10"}}},
+        {"signals right after the unknown macro line",
+         "class W {\n    Q_OBJECT\nsignals:\n    void changed();\nprivate:\n    int kept;\n};\n",
+         {{"changed()", "0 w.h:4"}, {"=kept", "2 w.h:6"}}},
+        {"another unknown word keeps the access in force",
+         "class W {\nprivate:\n    void before();\ninternal:\n    void after();\n    int tail;\n"
+         "protected:\n    int guard;\nextra:\n    void more();\n};\n",
+         {{"before()", "2 w.h:3"}, {"after()", "2 w.h:5"}, {"=tail", "2 w.h:6"}, {"=guard", "1 w.h:8"},
+          {"more()", "1 w.h:10"}}},
+        {"bit-fields named like the labels are no labels",
+         "class W {\nprivate:\n    Flags signals : 2;\n    Flags Q_SIGNALS : WIDTH * 2;\n"
+         "    enum { A, B } signals : 1;\n    int x : 3;\n    unsigned : 4;\n    void hidden();\n    int after;\n};\n",
+         {{"hidden()", "2 w.h:8"}, {"=after", "2 w.h:9"}}},
+        {"initialisers, labels in bodies, qualified names and bases",
+         "enum class Colour : int { Red, Green };\nclass Base { public: virtual ~Base(); };\n"
+         "class W : public Base\n{\npublic:\n    W() : count(0), mode(1) {}\n"
+         "    int step(int x) { switch (x) { case 1: return 2; default: break; } again: if (x) { --x; goto again; } "
+         "return x; }\n"
+         "    Base::Inner *inner;\n    class Nested : public Base { public: void inside(); };\n    void plain();\n"
+         "private:\n    int count;\n    int mode;\n    void later();\n};\n",
+         {{"W()", "0 w.h:6"},
+          {"step(int x)", "0 w.h:7"},
+          {"plain()", "0 w.h:10"},
+          {"=count", "2 w.h:12"},
+          {"=mode", "2 w.h:13"},
+          {"later()", "2 w.h:14"}}},
+        {"with the framework's definitions the labels are plain ones",
+         "#define slots\n#define signals public\nclass W {\npublic slots:\n    void open();\nprivate slots:\n"
+         "    void hidden();\nsignals:\n    void changed();\n};\n",
+         {{"open()", "0 w.h:5"}, {"hidden()", "2 w.h:7"}, {"changed()", "0 w.h:9"}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string root = "q" + std::to_string(n++);
+        put(root + "/w.h", c.header);
+        put(root + "/w.cpp", "#include \"w.h\"\n");
+        Load load;
+        load.run({at(root)});
+        Class *w = load.cls("W");
+        ASSERT_NE(w, nullptr);
+        std::map<std::string, std::string> got;
+        for (const auto &[member, want] : c.want) {
+            if (member[0] == '=') {
+                const MemberVariable *v = w->find_member_variable(member.substr(1));
+                got[member] = v ? std::to_string(v->protection) + " " + where(v->position) : "missing";
+            } else {
+                size_t paren = member.find('(');
+                const Function *f = load.fn("W::" + member.substr(0, paren), member.substr(paren));
+                got[member] = f ? std::to_string(f->protection) + " " + where(f->declaration) : "missing";
+            }
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
+// Whether the nearest access label above line `line` (from 1) of `path` is
+// "signals:" or "Q_SIGNALS:". ctags keeps the access before such a label;
+// Qt's headers define it as "public:".
+bool under_signals(const std::string &path, int line)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    for (int i = std::min(line, int(lines.size())) - 2; i >= 0; --i) {
+        std::string t = lines[size_t(i)];
+        t.erase(0, t.find_first_not_of(" \t"));
+        t.erase(t.find_last_not_of(" \t\r") + 1);
+        if (t.empty() || t.back() != ':' || t.find("::") != std::string::npos || t.find(' ') != t.rfind(' '))
+            continue;
+        if (t == "signals:" || t == "Q_SIGNALS:")
+            return true;
+        if (t.rfind("public", 0) == 0 || t.rfind("protected", 0) == 0 || t.rfind("private", 0) == 0)
+            return false;
+    }
+    return false;
+}
+
+// The same on Qt's widgets examples opened as navigate.sh opens a tree,
+// without Qt's paths: the access of each member function declared in a
+// header, against universal-ctags' for the declarations both list.
+TEST_F(SymBuild, QtExamplesMemberAccessAgreesWithCtagsWithoutQtsPaths)
+{
+    const std::string examples = "/usr/lib/x86_64-linux-gnu/qt5/examples/widgets";
+    std::vector<std::string> dirs;
+    std::stringstream found(run("find " + examples + " -type d | sort"));
+    for (std::string d; std::getline(found, d);)
+        dirs.push_back(d);
+    ASSERT_GT(dirs.size(), 1u) << examples << " is missing: install qtbase5-examples";
+    Load load;
+    load.run(dirs);
+    static const char *const access[] = {"public", "protected", "private"};
+    std::map<std::string, std::string> ours;
+    load.builder.functions()->walk([&](Function *f) {
+        const SourcePosition *p = f->declaration;
+        if (f->cls && p && p->file())
+            ours[p->file()->name + ":" + std::to_string(p->line())] = access[f->protection % 3];
+    });
+    std::stringstream tags(run("ctags -R --languages=C++ --kinds-C++=p --fields=+a -x "
+                               "--_xformat='%F:%n %a' " + examples));
+    size_t both = 0;
+    std::vector<std::string> differ;
+    for (std::string at, acc; tags >> at >> acc;) {
+        auto it = ours.find(at);
+        if (it == ours.end() || acc == "-")
+            continue;
+        ++both;
+        size_t colon = at.rfind(':');
+        if (under_signals(at.substr(0, colon), std::stoi(at.substr(colon + 1))))
+            acc = "public";
+        if (it->second != acc)
+            differ.push_back(at + " " + it->second + ", ctags " + acc);
+    }
+    EXPECT_GT(both, 1000u);
+    EXPECT_EQ(differ, std::vector<std::string>{});
+}
+
 TEST_F(SymBuild, FileSelectionLinkageAndPredefinedMacros)
 {
     // Which file kinds see which predefined macros: each file says so
