@@ -900,6 +900,31 @@ Pixel pixelOf(Widget w, const char *colour)
 }
 }  // namespace
 
+std::string views::latin1ForDisplay(const std::string &text)
+{
+    std::string out;
+    bool wide = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += char(c);
+        } else if ((c == 0xc2 || c == 0xc3) && i + 1 < text.size() &&
+                   (static_cast<unsigned char>(text[i + 1]) & 0xc0) == 0x80) {
+            out += char(((c & 0x1f) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3f));
+            wide = true;
+        } else {
+            return text;   // not UTF-8, or letters Latin-1 lacks
+        }
+    }
+    return wide ? out : text;
+}
+
+std::string VListBox::shown(const char *text) const
+{
+    std::string t = text ? text : "";
+    return latin1Names_ ? views::latin1ForDisplay(t) : t;
+}
+
 void *VListBox::compound(const char *text, const char *colour)
 {
     if (!colour || !*colour || !list_)
@@ -952,18 +977,24 @@ void VListBox::insertString(int i, const char *text, const char *colour)
             views::hooks().listBoxFull();
         return;
     }
-    XmString s = static_cast<XmString>(compound(text, colour));
+    XmString s = static_cast<XmString>(compound(shown(text).c_str(), colour));
     // Line by line the list would resize its scroll bar and recompute its
     // geometry for each one: inside a batch appends wait for one call.
     if (pending_ > 0 && i < 0) {
         if (pendingAppends_.empty())
             pendingBase_ = count();
         pendingAppends_.push_back(s);
+        if (latin1Names_)
+            originals_.push_back(text ? text : "");
         return;
     }
     flushAppends();
     XmListAddItemUnselected(list_, s, i < 0 ? 0 : i + 1);
     XmStringFree(s);
+    if (latin1Names_) {
+        size_t at = i < 0 ? originals_.size() : std::min(size_t(i), originals_.size());
+        originals_.insert(originals_.begin() + long(at), text ? text : "");
+    }
 }
 
 void VListBox::flushAppends() const
@@ -996,7 +1027,7 @@ bool VListBox::recolour(int i, const char *colour)
         return false;
     flushAppends();
     VString text = stringAt(i);
-    XmString s = static_cast<XmString>(compound(text.gets(), colour));
+    XmString s = static_cast<XmString>(compound(shown(text.gets()).c_str(), colour));
     XmListReplaceItemsPosUnselected(list_, &s, 1, i + 1);
     XmStringFree(s);
     return true;
@@ -1007,6 +1038,8 @@ void VListBox::deleteString(int i)
     if (list_ && i >= 0 && i < count()) {
         flushAppends();
         XmListDeletePos(list_, i + 1);
+        if (size_t(i) < originals_.size())
+            originals_.erase(originals_.begin() + i);
     }
 }
 
@@ -1015,6 +1048,7 @@ void VListBox::clearList()
     for (XmString s : pendingAppends_)
         XmStringFree(s);
     pendingAppends_.clear();
+    originals_.clear();
     if (list_)
         XmListDeleteAllItems(list_);
 }
@@ -1036,6 +1070,10 @@ VString VListBox::stringAt(int i) const
     VString out;
     if (!list_ || i < 0 || i >= count())
         return out;
+    if (latin1Names_ && size_t(i) < originals_.size()) {
+        out.puts(originals_[size_t(i)].c_str());
+        return out;
+    }
     flushAppends();
     XmStringTable items = nullptr;
     XtVaGetValues(list_, XmNitems, &items, NULL);

@@ -40,6 +40,7 @@
 #include <navwidgets/cbars.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
+#include <views/vdialog.h>
 #include <views/vnotifier.h>
 
 #include <Xm/Xm.h>
@@ -311,31 +312,6 @@ void MainView::write_to_console_window(GString *text)
     delete[] t;
 }
 
-namespace {
-// The console's font is a Latin-1 one, in a UTF-8 locale too: its list
-// draws with one font, not a font set, and so shows each byte of a line of
-// UTF-8 (a path with an accented letter) as a letter of its own. Such a
-// line, when every letter of it has a Latin-1 one, is shown in those; any
-// other text is left as it is.
-std::string latin1_for_display(const std::string &line)
-{
-    std::string out;
-    bool wide = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(line[i]);
-        if (c < 0x80) {
-            out += char(c);
-        } else if ((c == 0xc2 || c == 0xc3) && i + 1 < line.size() &&
-                   (static_cast<unsigned char>(line[i + 1]) & 0xc0) == 0x80) {
-            out += char(((c & 0x1f) << 6) | (static_cast<unsigned char>(line[++i]) & 0x3f));
-            wide = true;
-        } else {
-            return line;   // not UTF-8, or letters Latin-1 lacks
-        }
-    }
-    return wide ? out : line;
-}
-}  // namespace
 
 void MainView::write_to_console_window(const char *text)
 {
@@ -347,7 +323,9 @@ void MainView::write_to_console_window(const char *text)
     QRKListBox *list = control_bars->console->list;
     for (size_t at = 0; at <= all.size();) {
         size_t end = std::min(all.find('\n', at), all.size());
-        std::string line = latin1_for_display(all.substr(at, end - at));
+        // The console's font is a Latin-1 one, in a UTF-8 locale too: a
+        // path with an accented letter is shown in its Latin-1 letters.
+        std::string line = views::latin1ForDisplay(all.substr(at, end - at));
         for (char &c : line)
             if (c == '\t')
                 c = ' ';

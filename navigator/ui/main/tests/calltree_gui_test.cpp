@@ -79,7 +79,7 @@ TEST_P(CallTree, TheNewColumnComesIntoView)
         << r.listIn("MethodList");
     ASSERT_TRUE(r.menu("Cross-reference", "Call tree", "MethodList")) << r.dump();
     Widget shell, canvas;
-    ASSERT_TRUE(r.until([&] {
+    ASSERT_TRUE(r.untilOnScreen([&] {
         return r.shellOf("CallTreeView", shell) && r.shellPlaced("CallTreeView", false) &&
                r.inWindow("CallTreeView", "XmDrawingArea", 1, canvas) && canvas.w > 50;
     })) << r.dump();

@@ -136,7 +136,7 @@ TEST_P(FirstUse, TheFilterFilesWindowOpensWideEnoughForItsTitleAndBars)
     unsigned long id = 0;
     ASSERT_TRUE(r.xwatch->waitFor([&] { return (id = windowNamed(r, "FilterView")) != 0; })) << r.dump();
     Widget shell;
-    ASSERT_TRUE(r.until([&] { return r.shellOf("FilterView", shell) && r.shellPlaced("FilterView", false); }))
+    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellOf("FilterView", shell) && r.shellPlaced("FilterView", false); }))
         << r.dump();
     r.shot("firstuse-filter-files" + suffix());
     int buttons = 0;
@@ -173,10 +173,10 @@ TEST_P(FirstUse, WindowsOpenedOneAfterAnotherDoNotStandOnOneAnother)
     unsigned long functions = 0, files = 0;
     ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
     ASSERT_TRUE(r.xwatch->waitFor([&] { return (functions = windowNamed(r, "MethodList")) != 0; })) << r.dump();
-    ASSERT_TRUE(r.until([&] { return r.shellPlaced("MethodList", false); })) << r.dump();
+    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("MethodList", false); })) << r.dump();
     ASSERT_TRUE(r.menu("Display", "File List")) << r.dump();
     ASSERT_TRUE(r.xwatch->waitFor([&] { return (files = windowNamed(r, "FileList")) != 0; })) << r.dump();
-    ASSERT_TRUE(r.until([&] { return r.shellPlaced("FileList", false); })) << r.dump();
+    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("FileList", false); })) << r.dump();
     r.shot("firstuse-two-windows" + suffix());
     int ax = 0, ay = 0, bx = 0, by = 0;
     // Where they stand once the window manager is done with them.
@@ -209,7 +209,7 @@ TEST_P(FirstUse, TheListWindowsCloseThroughTheWindowManager)
         unsigned long id = 0;
         ASSERT_TRUE(r.menu("Display", l.entry)) << r.dump();
         ASSERT_TRUE(r.xwatch->waitFor([&] { return (id = windowNamed(r, l.shell)) != 0; })) << r.dump();
-        ASSERT_TRUE(r.until([&] { return r.shellPlaced(l.shell, false) && r.ticked(l.entry); })) << r.dump();
+        ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced(l.shell, false) && r.ticked(l.entry); })) << r.dump();
         // The hints' second word: the window manager's functions (close: 32).
         std::string hints;
         if (FILE *f = popen(("xprop -display " + r.x->display() + " -id " + std::to_string(id) + " _MOTIF_WM_HINTS").c_str(),
@@ -248,7 +248,7 @@ TEST_P(FirstUse, TheCallTreeOpenedFromTheFunctionsWindowIsTicked)
     Ruduvoz r(GetParam());
     ASSERT_NO_FATAL_FAILURE(openOn(r, smallProject(r)));
     ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
-    ASSERT_TRUE(r.until([&] { return listLines(r, "MethodList") > 0 && r.shellPlaced("MethodList", false); }))
+    ASSERT_TRUE(r.untilOnScreen([&] { return listLines(r, "MethodList") > 0 && r.shellPlaced("MethodList", false); }))
         << r.dump();
     ASSERT_FALSE(r.ticked("Function Call Tree"));
     ASSERT_TRUE(r.clickFirstLine("MethodList")) << r.dump();
@@ -282,7 +282,7 @@ TEST_P(FirstUse, TheDataMembersCheckBarShowsItsLabelsWhole)
     ASSERT_NO_FATAL_FAILURE(chooseAccount(r, "class Account {\nprivate:\n    int secret;\nprotected:\n    int shared;\n"
                                              "public:\n    int open;\n};\nint main() { Account a; return a.open; }\n"));
     ASSERT_TRUE(r.menu("Actions", "Data members", "ClassList")) << r.dump();
-    ASSERT_TRUE(r.until([&] { return listLines(r, "DataList") == 3 && r.shellPlaced("DataList", false); }))
+    ASSERT_TRUE(r.untilOnScreen([&] { return listLines(r, "DataList") == 3 && r.shellPlaced("DataList", false); }))
         << r.dump();
     std::vector<std::string> labels;
     for (const char *key : {"DM_PRIVATE_TXT", "DM_PROTECTED_TXT", "DM_PUBLIC_TXT"})
@@ -331,7 +331,7 @@ TEST_P(FirstUse, ASetCheckBoxOfACheckBarLooksSet)
         SCOPED_TRACE(win.shell);
         ASSERT_TRUE(r.raise(titleOf("CLASSLIST_TITLE", "account.PRJ"))) << r.dump();
         ASSERT_TRUE(r.menu("Actions", win.item, "ClassList")) << r.dump();
-        ASSERT_TRUE(r.until([&] { return listLines(r, win.shell) > 0 && r.shellPlaced(win.shell, false); }))
+        ASSERT_TRUE(r.untilOnScreen([&] { return listLines(r, win.shell) > 0 && r.shellPlaced(win.shell, false); }))
             << r.dump();
         for (const char *key : win.labels) {
             const std::string label = tableText("uiftxts", key);

@@ -131,7 +131,7 @@ protected:
     void expectSelectedBoxFits(const std::string &shell, const std::string &shotName, const std::string &name)
     {
         Widget canvas;
-        ASSERT_TRUE(r->until([&] {
+        ASSERT_TRUE(r->untilOnScreen([&] {
             return r->shellPlaced(shell, false) && r->inWindow(shell, "XmDrawingArea", 1, canvas) && canvas.w > 50;
         })) << r->dump();
         std::vector<Box> found;
@@ -174,7 +174,7 @@ TEST_P(LocaleBoxes, ClassBoxesAreAsTallAsTheirNames)
     ASSERT_TRUE(r->menu("Actions", "Data members", "AppClassView")) << r->dump();
     ASSERT_TRUE(r->waitWindow(tableText("uifttls", "CLASS_DATA_MEMBERSLIST_TITLE", {"Shape"}))) << r->dump();
     Widget list;
-    ASSERT_TRUE(r->until([&] {
+    ASSERT_TRUE(r->untilOnScreen([&] {
         return r->shellPlaced("DataList", false) && r->inWindow("DataList", "XmList", 0, list) && list.w > 50 &&
                r->listIn("DataList").find("items=3") != std::string::npos;
     })) << r->dump();

@@ -544,7 +544,7 @@ TEST_P(RuduvozGui, OptionsPreferencesFieldsKeepTheirWidths)
     ASSERT_TRUE(r.menu("Options", "Preferences...")) << r.dump();
     ASSERT_TRUE(r.waitWindow("Ruduvoz Preferences")) << r.dump();
     Widget ok, keep, atLeast, params;
-    ASSERT_TRUE(r.until([&] {
+    ASSERT_TRUE(r.untilOnScreen([&] {
         return r.find("OK", ok) && ok.sensitive && r.find("MessagesToKeep", keep) &&
                r.find("PREFS_MESSAGES_TO_BE_KEPT2_TXT", atLeast) && r.find("AppTermParams", params) &&
                r.shellPlaced();

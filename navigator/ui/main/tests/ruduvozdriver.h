@@ -408,7 +408,7 @@ public:
         // Clicked where the server has the dialog: a click at the place it
         // had before a window manager moved it lands beside the field, and
         // the text typed then goes to whatever has the keyboard.
-        if (!until([&] { return find("Text", field, box) && field.sensitive && field.w > 0 && shellPlaced(); }))
+        if (!untilOnScreen([&] { return find("Text", field, box) && field.sensitive && field.w > 0 && shellPlaced(); }))
             return false;
         // Typed until the field shows the text alone: a path typed into
         // the old one is a path nobody can open.
@@ -521,17 +521,27 @@ public:
     // The first button of a bar of the Project Information window, clicked
     // (the buttons carry the window's name).
     bool clickFirstOfProjectBar(int which) { return clickProjectBarButton(which, 0); }
-    // Its `index`-th button (0 the first).
+    // Its `index`-th button (0 the first), clicked where the server has
+    // the window: the program writes its dump before a window manager has
+    // moved the window to the place the dump gives, and then writes nothing
+    // more; a click at once (or on a wait for the dump alone) could land
+    // beside the button and open nothing.
     bool clickProjectBarButton(int which, int index)
     {
-        auto ws = parse(dump());
-        size_t shell, bar = projectBar(ws, which, &shell), at = bar + 1;
-        for (int seen = 0; at < ws.size() && ws[at].depth > ws[bar].depth; ++at)
-            if (ws[at].depth == ws[bar].depth + 1 && seen++ == index)
-                break;
-        if (at >= ws.size() || ws[at].depth != ws[bar].depth + 1)
+        Widget b;
+        auto button = [&] {
+            auto ws = parse(dump());
+            size_t shell, bar = projectBar(ws, which, &shell), at = bar + 1;
+            for (int seen = 0; at < ws.size() && ws[at].depth > ws[bar].depth; ++at)
+                if (ws[at].depth == ws[bar].depth + 1 && seen++ == index)
+                    break;
+            if (at >= ws.size() || ws[at].depth != ws[bar].depth + 1)
+                return false;
+            b = onScreen(ws, at, shell);
+            return b.sensitive && b.w > 0 && xwatch->placed(ws[shell].x, ws[shell].y, ws[shell].w, ws[shell].h);
+        };
+        if (!untilOnScreen(button))
             return false;
-        Widget b = onScreen(ws, at, shell);
         xdo("mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h / 2) + " click 1");
         return true;
     }
@@ -559,7 +569,9 @@ public:
         int before = count == std::string::npos ? 0 : atoi(list.c_str() + count + 7);
         if (!clickFirstOfProjectBar(which))
             return "no bar " + std::to_string(which);
-        if (!waitWindow(title))
+        // A file dialog reads its folder before it shows: on a loaded
+        // machine that takes a while.
+        if (!waitWindow(title, 60000))
             return "no window " + title;
         for (size_t i = 0; i < paths.size(); ++i) {
             if (!until([&] {

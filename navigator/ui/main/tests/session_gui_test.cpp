@@ -340,7 +340,7 @@ TEST_P(Settings, EveryPreferenceAndWindowPlaceComesBackAfterARestart)
             }
         return false;
     };
-    ASSERT_TRUE(r.until(mainPlaced)) << r.dump();
+    ASSERT_TRUE(r.untilOnScreen(mainPlaced)) << r.dump();
     // Where each view is as the program ends: on a loaded machine the
     // window manager's last move of a view could come after its place was
     // first read (10 px off under mwm).
@@ -358,7 +358,7 @@ TEST_P(Settings, EveryPreferenceAndWindowPlaceComesBackAfterARestart)
     // project reopened, every view where it was left, every preference as
     // it was set.
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_TRUE(r.until([&] {
+    ASSERT_TRUE(r.untilOnScreen([&] {
         mainPlaced();
         return mainShell.w == 610 && mainShell.h == 330;
     })) << r.dump() << r.profile();
@@ -974,7 +974,7 @@ TEST_P(Ending, ATerminationKeepsThePlacesOfTheOpenWindows)
             unsigned long id = viewWindow(r, w.shell);
             r.xdo("windowsize " + std::to_string(id) + " " + std::to_string(w.w) + " " + std::to_string(w.h));
             r.xdo("windowmove " + std::to_string(id) + " " + std::to_string(w.x) + " " + std::to_string(w.y));
-            ASSERT_TRUE(r.until([&] {
+            ASSERT_TRUE(r.untilOnScreen([&] {
                 Widget s;
                 return r.shellOf(w.shell, s) && s.w == w.w && s.h == w.h && std::abs(s.x - w.x) < 20 &&
                        std::abs(s.y - w.y) < 40 && r.xwatch->placed(s.x, s.y, s.w, s.h);
@@ -1041,7 +1041,7 @@ TEST_P(Ending, ATerminationKeepsWhatTheOtherWindowsWriteAsTheyClose)
         return r.menu("Display", "Filter Files") && r.xwatch->waitFor([&] { return viewWindow(r, "FilterView") != 0; }) &&
                r.menu("Filters", "New filter file...", "FilterView") && r.answer(ok) &&
                r.xwatch->waitFor([&] { return viewWindow(r, "FilterEditor") != 0; }) &&
-               r.until([&] { return r.shellPlaced("FilterEditor", false); });
+               r.untilOnScreen([&] { return r.shellPlaced("FilterEditor", false); });
     };
     // Where the user puts the editor (it is at least 600 by 600).
     const int ex = 450, ey = 280, ew = 700, eh = 640;
@@ -1059,7 +1059,7 @@ TEST_P(Ending, ATerminationKeepsWhatTheOtherWindowsWriteAsTheyClose)
              unsigned long id = viewWindow(r, "FilterEditor");
              r.xdo("windowsize " + std::to_string(id) + " " + std::to_string(ew) + " " + std::to_string(eh));
              r.xdo("windowmove " + std::to_string(id) + " " + std::to_string(ex) + " " + std::to_string(ey));
-             return r.until([&] {
+             return r.untilOnScreen([&] {
                         Widget s;
                         return r.shellOf("FilterEditor", s) && s.w == ew && s.h == eh && std::abs(s.x - ex) < 20 &&
                                std::abs(s.y - ey) < 40 && r.xwatch->placed(s.x, s.y, s.w, s.h);

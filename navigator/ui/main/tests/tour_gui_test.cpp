@@ -241,6 +241,10 @@ void Tour::run(const Project &p)
         ASSERT_NO_FATAL_FAILURE(check(r, chooser, "function-choice", {offered.front()}));
     }
     ASSERT_TRUE(r.answer("OK")) << r.dump();
+    // The tree read once the choice has left the screen: on a loaded
+    // machine it may still cover the tree's menus for a moment.
+    const std::string choice = ".*" + tableText("uifttls", "SELECT_FUNCTION_TITLE") + ".*";
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(choice) == 0; }, 20000)) << "the choice of function stays";
     ASSERT_NO_FATAL_FAILURE(check(r, "CallTreeView", "call-tree", menuTitles("ctreej")));
 
     // The filter windows and the cluster list from the Display menu.

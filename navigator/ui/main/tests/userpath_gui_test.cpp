@@ -261,6 +261,38 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+namespace {
+// The rows of each line of text drawn in a list on the screen (an
+// accent's few rows above a line's letters belong to that line), and the
+// rightmost dark column of a line's rows: where its text ends.
+std::vector<std::pair<int, int>> textRows(Ruduvoz &r, const Widget &list)
+{
+    std::vector<std::pair<int, int>> rows;
+    int accent = -1;
+    for (auto run : r.xwatch->darkRows(list.x, list.y, list.w, list.h)) {
+        if (run.second - run.first < 3) {
+            accent = accent < 0 ? run.first : accent;
+            continue;
+        }
+        rows.push_back({accent < 0 ? run.first : accent, run.second});
+        accent = -1;
+    }
+    return rows;
+}
+
+int textEnd(Ruduvoz &r, const Widget &list, const std::pair<int, int> &rows)
+{
+    auto px = r.xwatch->pixels(list.x, list.y + rows.first, list.w, rows.second - rows.first + 1);
+    int end = -1;
+    for (size_t i = 0; i < px.size(); ++i) {
+        unsigned long p = px[i];
+        if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+            end = std::max(end, int(i % size_t(list.w)));
+    }
+    return end;
+}
+}  // namespace
+
 // The console in the C locale and in a user's UTF-8 locales: a file
 // named with an accented letter (its name in UTF-8, as file names come)
 // shows in the console as wide as the same name with the plain letter,
@@ -308,36 +340,15 @@ TEST_P(UserPath, TheConsoleShowsAnAccentedFileNameInItsLetters)
         const int plain = lineOf({"cafe.cpp"}), accented = lineOf({"caf\xe9.cpp", "caf\xc3\xa9.cpp"});
         ASSERT_GE(plain, 0) << console.line;
         ASSERT_GE(accented, 0) << console.line;
-        // The rows of each line of text, the list's lines in turn, and the
-        // rightmost dark column of a line's rows: where its text ends.
-        auto textEnd = [&](const std::pair<int, int> &rows) {
-            auto px = r.xwatch->pixels(console.x, console.y + rows.first, console.w, rows.second - rows.first + 1);
-            int end = -1;
-            for (size_t i = 0; i < px.size(); ++i) {
-                unsigned long p = px[i];
-                if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
-                    end = std::max(end, int(i % size_t(console.w)));
-            }
-            return end;
-        };
-        // An accent's few rows above a line's letters (a tilde may stand
-        // clear of them) belong to the line below.
+        // The rows of each line of text, the list's lines in turn.
         std::vector<std::pair<int, int>> rows;
         ASSERT_TRUE(r.xwatch->waitFor([&] {
-            rows.clear();
-            int accent = -1;
-            for (auto run : r.xwatch->darkRows(console.x, console.y, console.w, console.h)) {
-                if (run.second - run.first < 3) {
-                    accent = accent < 0 ? run.first : accent;
-                    continue;
-                }
-                rows.push_back({accent < 0 ? run.first : accent, run.second});
-                accent = -1;
-            }
+            rows = textRows(r, console);
             return int(rows.size()) > std::max(plain, accented);
         })) << rows.size() << " lines of text drawn in the console";
         r.shot(std::string("console-accented-name-") + locale + suffix());
-        const int plainEnd = textEnd(rows[size_t(plain)]), accentedEnd = textEnd(rows[size_t(accented)]);
+        const int plainEnd = textEnd(r, console, rows[size_t(plain)]);
+        const int accentedEnd = textEnd(r, console, rows[size_t(accented)]);
         EXPECT_GT(plainEnd, 0);
         EXPECT_NEAR(accentedEnd, plainEnd, 1) << "\"" << lines[size_t(accented + top - 1)]
                                               << "\" ends at " << accentedEnd << ", the plain name's line at "
@@ -345,6 +356,156 @@ TEST_P(UserPath, TheConsoleShowsAnAccentedFileNameInItsLetters)
         EXPECT_TRUE(r.exitAnswering("No"));
         EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
     }
+}
+
+// The Files window in the C locale and in a UTF-8 one: the file named
+// with an accented letter (in UTF-8 on disk) shows as wide as the same
+// name with the plain letter, and choosing its line still opens that file
+// (the list shows the name in Latin-1 letters, and once its Latin-1 font
+// drew "cafÃ©.cpp"; the name the program reads back must stay the real one).
+TEST_P(UserPath, TheFilesWindowShowsAnAccentedNameAndOpensThatFile)
+{
+    for (const char *locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        Ruduvoz r(GetParam());
+        r.env["LC_ALL"] = locale;
+        ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+        r.work.write("tree/cafe.cpp", "int plain() { return 1; }\n");
+        r.work.write("tree/caf\xc3\xa9.cpp", "int accented() { return 2; }\n");
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+        const std::string tree = r.work.path() + "/tree";
+        ASSERT_NE(r.makeProject("cafes", {tree}), "") << r.dump();
+        ASSERT_TRUE(r.click("FilesBtn"));
+        ASSERT_TRUE(r.waitWindow(titleOf("FILELIST_TITLE", "cafes.PRJ"))) << r.dump();
+        // The list's lines as the dump has them, and where the server has
+        // the list.
+        Widget list;
+        std::vector<std::string> lines;
+        ASSERT_TRUE(r.untilOnScreen([&] {
+            if (!r.inWindow("FileList", "XmList", 0, list) || !r.shellPlaced("FileList", false))
+                return false;
+            lines.clear();
+            for (size_t at = 0; (at = list.line.find(" line=\"", at)) != std::string::npos;) {
+                at += 7;
+                lines.push_back(list.line.substr(at, list.line.find('"', at) - at));
+            }
+            return lines.size() >= 2;
+        })) << r.dump();
+        auto lineOf = [&](std::vector<std::string> names) {
+            for (size_t i = 0; i < lines.size(); ++i)
+                for (const std::string &name : names)
+                    if (lines[i].find(name) != std::string::npos && lines[i].find("cafe.cpp") == std::string::npos)
+                        return int(i);
+            return -1;
+        };
+        int plain = -1;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find("cafe.cpp") != std::string::npos)
+                plain = int(i);
+        const int accented = lineOf({"caf\xe9.cpp", "caf\xc3\xa9.cpp"});
+        ASSERT_GE(plain, 0) << list.line;
+        ASSERT_GE(accented, 0) << list.line;
+        std::vector<std::pair<int, int>> rows;
+        ASSERT_TRUE(r.xwatch->waitFor([&] {
+            rows = textRows(r, list);
+            return int(rows.size()) > std::max(plain, accented);
+        })) << rows.size() << " lines of text drawn in the file list";
+        r.shot(std::string("files-accented-name-") + locale + suffix());
+        const int plainEnd = textEnd(r, list, rows[size_t(plain)]);
+        const int accentedEnd = textEnd(r, list, rows[size_t(accented)]);
+        EXPECT_GT(plainEnd, 0);
+        EXPECT_NEAR(accentedEnd, plainEnd, 1) << "\"" << lines[size_t(accented)] << "\" ends at " << accentedEnd
+                                              << ", the plain name's line at " << plainEnd;
+
+        // The accented line chosen with a click, and Actions/Source: the
+        // Source View shows that file's text.
+        const auto &row = rows[size_t(accented)];
+        r.xdo("mousemove " + std::to_string(list.x + 30) + " " + std::to_string(list.y + (row.first + row.second) / 2) +
+              " click 1");
+        const std::string chosen = " selected=" + std::to_string(accented + 1);
+        ASSERT_TRUE(r.until([&] { return r.listIn("FileList").find(chosen) != std::string::npos; })) << r.dump();
+        ASSERT_TRUE(r.menu("Actions", "Source", "FileList")) << r.dump();
+        ASSERT_TRUE(r.until([&] {
+            return r.listIn("SourceView").find("int accented() { return 2; }") != std::string::npos;
+        })) << r.dump();
+        r.shot(std::string("files-accented-source-") + locale + suffix());
+        EXPECT_TRUE(r.exitAnswering("No"));
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
+}
+
+// The main window's status bar, when the user has it shown, tells what
+// the button under the pointer does. Narrowed by the window manager, the window shows the text cut;
+// widened again, the whole text as before (the bar once kept the cut text
+// as its own and never showed the rest again).
+TEST_P(UserPath, TheStatusBarShowsItsWholeTextAgainOnceTheWindowWidens)
+{
+    Ruduvoz r(GetParam());
+    // The user's profile as the program leaves it with the status line on.
+    r.home.write(".ruduvozrc", "Views:statusbar = 1\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    // A project open: the button with the longest text works.
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/one.cpp", "int one() { return 1; }\n");
+    ASSERT_NE(r.makeProject("bar", {r.work.path() + "/tree"}), "") << r.dump();
+    Widget button;
+    ASSERT_TRUE(r.untilOnScreen([&] { return r.find("EditProjectBtn", button) && button.sensitive && r.shellPlaced(); }))
+        << r.dump();
+    const Widget shell = r.foundShell;
+    const unsigned long win = r.window("Ruduvoz.*");
+    ASSERT_NE(win, 0u);
+    r.xdo("mousemove " + std::to_string(button.x + button.w / 2) + " " + std::to_string(button.y + button.h / 2));
+    // Where the text in the bar ends: its rightmost dark column inside the
+    // bar's sunk panel (the panel's own shadow lines left out).
+    Widget bar;
+    auto textEndInBar = [&] {
+        if (!r.find("StatusBar", bar) || bar.w < 16 || bar.h < 8)
+            return -1;
+        auto px = r.xwatch->pixels(bar.x + 6, bar.y + 3, bar.w - 12, bar.h - 6);
+        int end = -1;
+        for (size_t i = 0; i < px.size(); ++i) {
+            unsigned long p = px[i];
+            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                end = std::max(end, int(i % size_t(bar.w - 12)));
+        }
+        return end;
+    };
+    int whole = -1;
+    ASSERT_TRUE(r.untilOnScreen([&] { return (whole = textEndInBar()) > 140 && r.shellPlaced(); })) << r.dump();
+    r.shot("status-bar-wide" + suffix());
+
+    // Narrower than the text: what shows of it ends sooner. The menu bar
+    // takes two rows then and the button goes down; the pointer is put
+    // back on it where it also covers the button's first place, so that
+    // the widening below leaves it on the button and its text up.
+    const int narrow = whole - 20;
+    r.xdo("windowsize " + std::to_string(win) + " " + std::to_string(narrow) + " " + std::to_string(shell.h));
+    Widget moved;
+    ASSERT_TRUE(r.untilOnScreen([&] {
+        return r.find("StatusBar", bar) && bar.w < shell.w && r.find("EditProjectBtn", moved) && r.shellPlaced();
+    })) << r.dump();
+    const int top = std::max(button.y, moved.y), bottom = std::min(button.y + button.h, moved.y + moved.h);
+    const int left = std::max(button.x, moved.x), right = std::min(button.x + button.w, moved.x + moved.w);
+    ASSERT_GT(bottom - top, 1) << "the button moved off its first place: " << button.y << " then " << moved.y;
+    ASSERT_GT(right - left, 1);
+    r.xdo("mousemove " + std::to_string((left + right) / 2) + " " + std::to_string((top + bottom) / 2));
+    int cut = -1;
+    EXPECT_TRUE(r.untilOnScreen([&] {
+        cut = textEndInBar();
+        return bar.w < shell.w && cut > 0 && cut < whole;
+    })) << "the text ends at " << cut << " in a bar " << bar.w << " wide, the whole text at " << whole;
+    r.shot("status-bar-narrowed" + suffix());
+
+    // As wide as at first: the whole text again.
+    r.xdo("windowsize " + std::to_string(win) + " " + std::to_string(shell.w) + " " + std::to_string(shell.h));
+    int again = -1;
+    EXPECT_TRUE(r.untilOnScreen([&] {
+        again = textEndInBar();
+        return bar.w >= shell.w - 16 && std::abs(again - whole) <= 1;
+    })) << "the text ends at " << again << " in a bar " << bar.w << " wide, at first at " << whole;
+    r.shot("status-bar-widened" + suffix());
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
 // With no project the six view buttons are disabled: each shows its
@@ -360,7 +521,7 @@ TEST_P(UserPath, DisabledViewButtonsShowTheirPicturesWholeAndInPlace)
         // Read where the screen has it: mwm moves the main window after it
         // showed, and at the place the dump gave before that the screen
         // holds no button at all.
-        ASSERT_TRUE(r.until([&] { return r.find(name, b) && !b.sensitive && b.w > 8 && r.shellPlaced(); })) << r.dump();
+        ASSERT_TRUE(r.untilOnScreen([&] { return r.find(name, b) && !b.sensitive && b.w > 8 && r.shellPlaced(); })) << r.dump();
         int left = b.w, right = -1, top = b.h, bottom = -1;
         // The picture's box on the screen: what differs from the button's
         // face (the colour just inside its shadow). A busy server draws it

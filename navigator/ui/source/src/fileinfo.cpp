@@ -106,6 +106,9 @@ void FileInfo::initialise(ApdFiles *fs, int w, int h)
         if (LToolBarButton *button = toolbar->button(b.first))
             button->set_callback(this, b.second);
     Info::create_listbox(this, display_manager, kToolBarHeight, w, h - 60, 0, OwnerFileInfo);
+    // File names in UTF-8 shown in the list font's letters; the lines read
+    // back stay the names on disk.
+    list->showNamesInLatin1(true);
     filterbox = create_filterbox(nullptr, nullptr, this, methodOf(FileInfo, filter_changed), 0, h - 60, w, 1, list);
     // The search box starts empty, as the find-in-files window's own does:
     // the filter's "*" there went in front of what the user typed, and the

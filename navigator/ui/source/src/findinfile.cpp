@@ -76,6 +76,9 @@ FindInFileInfo::FindInFileInfo(const char *pattern, ApdFIFPosns *hits, DisplayMg
     toolbar->bind(this, {{"EditBtn", methodOf(FindInFileInfo, nonpopup_editfile)},
                          {"XRefFileListBtn", methodOf(FindInFileInfo, nonpopup_file)}});
     create_listbox(nullptr, mgr, 30, w, h - 60, 0, OwnerFindInFileInfo);
+    // File names in UTF-8 shown in the list font's letters; the lines read
+    // back stay the names on disk.
+    list->showNamesInLatin1(true);
     filterbox = create_filterbox("Find in Files", "", this, methodOf(FindInFileInfo, grep_changed), 0, h - 30, w, 0,
                                  list);
     do_attachments();

@@ -87,6 +87,9 @@ ModuleInfo::ModuleInfo(VWindow *parent, DisplayMgr *dm) : Info(parent, dm, Owner
         if (LToolBarButton *button = toolbar->button(b.first))
             button->set_callback(this, b.second);
     Info::create_listbox(this, dm, kToolBarHeight, w, h - 60, 0, OwnerModuleInfo);
+    // File names in UTF-8 shown in the list font's letters; the lines read
+    // back stay the names on disk.
+    list->showNamesInLatin1(true);
     filterbox = create_filterbox(nullptr, nullptr, this, methodOf(ModuleInfo, filter_changed), 0, h - 30, w, 1, list);
     do_attachments();
     list->allow_popup_menu(this, OwnerModuleInfo);

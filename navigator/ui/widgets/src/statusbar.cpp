@@ -58,8 +58,9 @@ long StatusBar::drawText()
     Window win = XtWindow(widget_);
     int W = widget_->core.width, H = widget_->core.height;
     XFontSet set = font->fontSet();
-    // Cut the text at its end (or its start) until it is narrower than
-    // the window less 8.
+    // Cut a copy of the text at its end (or its start) until it is
+    // narrower than the window less 8. The whole text stays: a window
+    // widened later draws more of it again.
     std::string t = text.gets();
     auto narrow = [&](const std::string &s) {
         XRectangle ink, logical{};
@@ -82,7 +83,6 @@ long StatusBar::drawText()
                 break;
         }
     }
-    text.puts(t.c_str());
     Pixel top, bottom, fg, select;
     XmGetColors(XtScreen(widget_), DefaultColormapOfScreen(XtScreen(widget_)), background, &fg, &top, &bottom,
                 &select);

@@ -257,14 +257,31 @@ TEST_F(WidgetsGui, StatusBarCutsItsTextToTheWindow)
     EXPECT_STREQ(bar->getText(), "Ready");
     std::string longText = "Loading the program and all of its shared libraries, please wait";
     bar->putText(longText.c_str());
-    std::string cut = bar->getText();
-    EXPECT_LT(cut.size(), longText.size());
-    EXPECT_GT(cut.size(), 5u);
-    EXPECT_EQ(longText.compare(0, cut.size(), cut), 0);
-    // Widening the window later still shows the cut text.
-    XtVaSetValues(bar->widget(), XmNwidth, 380, NULL);
+    // The bar keeps the whole text and draws what fits: the drawn text's
+    // rightmost foreground column, inside the sunk panel.
+    Pixel fg = 0;
+    XtVaGetValues(bar->widget(), XmNforeground, &fg, NULL);
+    auto drawnEnd = [&](int w) {
+        XImage *shown = XGetImage(notifier.display(), XtWindow(bar->widget()), 0, 0, w, 24, AllPlanes, ZPixmap);
+        int end = -1;
+        for (int y = 2; y < 22; y++)
+            for (int x = 5; x < w - 4; x++)
+                if (XGetPixel(shown, x, y) == fg)
+                    end = std::max(end, x);
+        XDestroyImage(shown);
+        return end;
+    };
     waitFor(caughtUp);
-    EXPECT_EQ(std::string(bar->getText()), cut);
+    EXPECT_STREQ(bar->getText(), longText.c_str());
+    const int narrowEnd = drawnEnd(160);
+    EXPECT_GT(narrowEnd, 20);
+    EXPECT_LT(narrowEnd, 160 - 4);
+    // Widened later, the window shows more of the text again.
+    XtVaSetValues(bar->widget(), XmNwidth, 380, NULL);
+    int wideEnd = -1;
+    EXPECT_TRUE(waitFor([&] { return caughtUp() && (wideEnd = drawnEnd(380)) > narrowEnd + 100; }))
+        << "the text ends at " << wideEnd << " widened, at " << narrowEnd << " narrow";
+    EXPECT_STREQ(bar->getText(), longText.c_str());
     shot("statusbar");
 
     // Hidden: the text is kept and drawn on the next repaint.

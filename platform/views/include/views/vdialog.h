@@ -271,6 +271,13 @@ protected:
     void build(Widget parentWidget) override;
 };
 
+namespace views {
+// A text in UTF-8 (a file name, as they come) in its Latin-1 letters, for
+// a list drawn with one Latin-1 font; a text that is not UTF-8, or has
+// letters Latin-1 lacks, is given back as it is.
+std::string latin1ForDisplay(const std::string &text);
+}  // namespace views
+
 // A list of text lines (a scrolled Motif list). Per-line colours are
 // renditions of the list's render table, one per colour.
 class VListBox : public VControl {
@@ -324,12 +331,23 @@ public:
     // The list's font (the default of every line, coloured ones included);
     // false when the font cannot be loaded. The list does not own it.
     bool setFont(VFont *font) override;
+    // A list of file names: the list's font is a Latin-1 one in every
+    // locale, so a name in UTF-8 is shown in its Latin-1 letters (when it
+    // has them all), while stringAt and selectedString still give each
+    // line as it came, for the program to open or ask about. Set it while
+    // the list is empty.
+    void showNamesInLatin1(bool on) { latin1Names_ = on; }
 
 protected:
     void build(Widget parentWidget) override;
 
 private:
     void *compound(const char *text, const char *colour);
+    // Line i's text as the list shows it.
+    std::string shown(const char *text) const;
+    bool latin1Names_ = false;
+    // The lines as they came, while they are shown in Latin-1.
+    std::vector<std::string> originals_;
     VString fontName_;
     void flushRenditions();
     std::vector<XmRendition> pendingRenditions_;

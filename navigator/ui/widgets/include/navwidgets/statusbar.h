@@ -1,4 +1,5 @@
-// A one-line text in a shaded panel, cut at its end to fit the window.
+// A one-line text in a shaded panel, drawn cut at its end to fit the
+// window.
 #pragma once
 
 #include <views/vdraw.h>
@@ -14,7 +15,7 @@ public:
     // A text too wide loses its start instead, after "...": a path keeps
     // its file's name in sight.
     void cut_at_start(bool on) { cutStart = on; }
-    // The text as stored (cut once it has been drawn too wide).
+    // The whole text given (what is drawn may be cut to the window).
     const char *getText() const { return hasText ? text.gets() : nullptr; }
     int paint() override;
     long drawText();
