@@ -623,32 +623,29 @@ TEST(Browser, EmptyTaskPaneSaysNoTasks)
     std::unique_ptr<Mwm> wm;
     if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
         wm = std::make_unique<Mwm>(t.x.display());
-    // the tool's window as OCR reads it, read again until `text` shows (or
-    // is gone); drawing tells no other client anything
+    // the tool's window as OCR reads it, read again each time the screen
+    // is drawn on until `text` shows (or is gone)
     auto waitRead = [&](const std::string &text, bool shows) {
         std::string shot = artifactDir() + "/motif-browser-" + (wm ? "mwm" : "bare") + (shows ? "-empty" : "-refreshed") +
                            ".png";
         std::string read;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
+        bool done = celvane::test::XWatch(t.x.display()).waitFor([&] {
             Win top;
             for (const Win &w : windowTree(t.x.display()))
                 if (w.name.rfind("\"browser\"", 0) == 0 && w.w * w.h > top.w * top.h)
                     top = w;
-            if (top.w > 0 && t.x.screenshot(shot)) {
-                read = readWindow(shot, top);
-                // on one line of its own: a line broken into a tree's parts
-                // is not the line
-                bool seen = false;
-                std::istringstream lines(read);
-                for (std::string l; std::getline(lines, l) && !seen;)
-                    seen = squeeze(l).find(squeeze(text)) != std::string::npos;
-                if (seen == shows)
-                    return read;
-            }
-            std::this_thread::sleep_for(milliseconds(250));
-        }
-        return "(never seen) " + read;
+            if (top.w == 0 || !t.x.screenshot(shot))
+                return false;
+            read = readWindow(shot, top);
+            // on one line of its own: a line broken into a tree's parts is
+            // not the line
+            bool seen = false;
+            std::istringstream lines(read);
+            for (std::string l; std::getline(lines, l) && !seen;)
+                seen = squeeze(l).find(squeeze(text)) != std::string::npos;
+            return seen == shows;
+        });
+        return done ? read : "(never seen) " + read;
     };
     std::string read = waitRead("The target has no tasks", true);
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << read;
@@ -679,21 +676,18 @@ TEST(Launch, EmptyServerListSaysWhatToStart)
     std::string shot = artifactDir() + "/motif-launch-empty.png";
     // Reads the launcher's window until `text` shows (the words tesseract
     // reads, blanks and case left out, so that a line break or a misread
-    // capital does not matter); answers what it read last. Drawing tells
-    // no other client anything, so the screen is read again until then.
+    // capital does not matter); answers what it read last. The screen is
+    // read again each time something is drawn on it.
     auto waitText = [&](const std::string &text) {
         std::string read;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
+        bool done = celvane::test::XWatch(t.x.display()).waitFor([&] {
             Win w = launchWindow(t.x.display());
-            if (w.w > 0 && t.x.screenshot(shot)) {
-                read = readWindow(shot, w);
-                if (squeeze(read).find(squeeze(text)) != std::string::npos)
-                    return read;
-            }
-            std::this_thread::sleep_for(milliseconds(250));
-        }
-        return "(never seen) " + read;
+            if (w.w == 0 || !t.x.screenshot(shot))
+                return false;
+            read = readWindow(shot, w);
+            return squeeze(read).find(squeeze(text)) != std::string::npos;
+        });
+        return done ? read : "(never seen) " + read;
     };
     std::string read = waitText("No registry answers");
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << read;
