@@ -291,6 +291,24 @@ int textEnd(Ruduvoz &r, const Widget &list, const std::pair<int, int> &rows)
     }
     return end;
 }
+
+// The accented name's line (`accented`, its text `text`) ends where the
+// plain name's line (`plain`) ends, once the list has drawn both; the
+// screen is kept as `shot`, the drawn lines' rows left in `rows`.
+void expectEndsAlike(Ruduvoz &r, const Widget &list, int plain, int accented, const std::string &text,
+                     const std::string &shot, const char *what, std::vector<std::pair<int, int>> &rows)
+{
+    ASSERT_TRUE(r.xwatch->waitFor([&] {
+        rows = textRows(r, list);
+        return int(rows.size()) > std::max(plain, accented);
+    })) << rows.size() << " lines of text drawn in " << what;
+    r.shot(shot);
+    const int plainEnd = textEnd(r, list, rows[size_t(plain)]);
+    const int accentedEnd = textEnd(r, list, rows[size_t(accented)]);
+    EXPECT_GT(plainEnd, 0);
+    EXPECT_NEAR(accentedEnd, plainEnd, 1) << "\"" << text << "\" ends at " << accentedEnd
+                                          << ", the plain name's line at " << plainEnd;
+}
 }  // namespace
 
 // The console in the C locale and in a user's UTF-8 locales: a file
@@ -340,19 +358,10 @@ TEST_P(UserPath, TheConsoleShowsAnAccentedFileNameInItsLetters)
         const int plain = lineOf({"cafe.cpp"}), accented = lineOf({"caf\xe9.cpp", "caf\xc3\xa9.cpp"});
         ASSERT_GE(plain, 0) << console.line;
         ASSERT_GE(accented, 0) << console.line;
-        // The rows of each line of text, the list's lines in turn.
         std::vector<std::pair<int, int>> rows;
-        ASSERT_TRUE(r.xwatch->waitFor([&] {
-            rows = textRows(r, console);
-            return int(rows.size()) > std::max(plain, accented);
-        })) << rows.size() << " lines of text drawn in the console";
-        r.shot(std::string("console-accented-name-") + locale + suffix());
-        const int plainEnd = textEnd(r, console, rows[size_t(plain)]);
-        const int accentedEnd = textEnd(r, console, rows[size_t(accented)]);
-        EXPECT_GT(plainEnd, 0);
-        EXPECT_NEAR(accentedEnd, plainEnd, 1) << "\"" << lines[size_t(accented + top - 1)]
-                                              << "\" ends at " << accentedEnd << ", the plain name's line at "
-                                              << plainEnd;
+        ASSERT_NO_FATAL_FAILURE(expectEndsAlike(r, console, plain, accented, lines[size_t(accented + top - 1)],
+                                                std::string("console-accented-name-") + locale + suffix(),
+                                                "the console", rows));
         EXPECT_TRUE(r.exitAnswering("No"));
         EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
     }
@@ -406,16 +415,9 @@ TEST_P(UserPath, TheFilesWindowShowsAnAccentedNameAndOpensThatFile)
         ASSERT_GE(plain, 0) << list.line;
         ASSERT_GE(accented, 0) << list.line;
         std::vector<std::pair<int, int>> rows;
-        ASSERT_TRUE(r.xwatch->waitFor([&] {
-            rows = textRows(r, list);
-            return int(rows.size()) > std::max(plain, accented);
-        })) << rows.size() << " lines of text drawn in the file list";
-        r.shot(std::string("files-accented-name-") + locale + suffix());
-        const int plainEnd = textEnd(r, list, rows[size_t(plain)]);
-        const int accentedEnd = textEnd(r, list, rows[size_t(accented)]);
-        EXPECT_GT(plainEnd, 0);
-        EXPECT_NEAR(accentedEnd, plainEnd, 1) << "\"" << lines[size_t(accented)] << "\" ends at " << accentedEnd
-                                              << ", the plain name's line at " << plainEnd;
+        ASSERT_NO_FATAL_FAILURE(expectEndsAlike(r, list, plain, accented, lines[size_t(accented)],
+                                                std::string("files-accented-name-") + locale + suffix(),
+                                                "the file list", rows));
 
         // The accented line chosen with a click, and Actions/Source: the
         // Source View shows that file's text.
