@@ -19,6 +19,11 @@ import subprocess
 import sys
 
 
+# Mangled names, without a compiler's number.
+RARELY_REACHED = {'_ZN6SSpace9copy_slowEPKci', '_ZN6SSpace10alloc_slowEi', '_ZL17close_texts_abovem',
+                  '_ZN10SymBuilder16memberReturnTypeEPKcS1_'}
+
+
 def main():
     program, order = sys.argv[1:3]
     executed = set()
@@ -76,6 +81,17 @@ def main():
     # the functions no load runs each such end made a window of 64 KB of
     # the program resident; together they are one window next to the rest.
     names = {s[2] for s in symbols}
+    # Functions the loads of larger trees run that none of the profiled
+    # loads reaches: the working space's room past its block (a top file
+    # that fills the block, as one of Qt's widgets examples does), the
+    # scanner's closing of the macro texts above one that ends in a
+    # function-like macro's name, and the builder's return type of a
+    # class's operator for "v[i]" of an object held by value. Placed among
+    # the functions no load runs, they kept one more window of 64 KB of the
+    # program resident on Qt's examples; they follow the others here.
+    for _, _, name in symbols:
+        if re.sub(r'\.(constprop|lto_priv|isra|part)\.[0-9]+$', '', name) in RARELY_REACHED:
+            hot.setdefault(name, float('inf'))
     rest = []
     with open(order, 'w') as out:
         for name in sorted(hot, key=lambda n: (hot[n], n)):

@@ -46,6 +46,8 @@ char RunDirectory[4096] = "";
 
 namespace {
 
+// Buckets of the message table (a power of two, as its hash asks).
+constexpr unsigned kMessageBuckets = 128;
 char *memoryReserve = nullptr;
 volatile sig_atomic_t swansongSent = 0;
 volatile sig_atomic_t inWaitPoll = 0;
@@ -421,7 +423,15 @@ void Control::set_options()
 
 void Control::connect(int argc, char **argv)
 {
-    atexit(exit_handler);
+    // The exit report as a static's destructor, registered here as the
+    // handler was (the same place among the exit's calls): the compiler
+    // hands it to the C library itself, where a call of `atexit` runs the
+    // program's own stub of it, which the link puts at the very end of the
+    // code, among the functions no load runs; the system then kept those
+    // 64 KB of code resident to the load's peak for that one call.
+    static struct ExitReport {
+        ~ExitReport() { exit_handler(); }
+    } exit_report;
     std::set_new_handler(no_memory_message);
     navbase::setOutOfMemoryHook(no_memory_message);
     init_signal_handlers();
@@ -452,7 +462,10 @@ void Control::connect_to_client(int argc, char **argv)
     checkRunPath(argv[3], "control socket", true);
     checkRunPath(argv[4], "transfer file", false);
     CreateCurrentLanguage(LanguageCode, LanguageDir, 0);
-    gstable = new GStringTable("monitor", 1024);
+    // The engine's own messages are some 80: a table's every bucket is a
+    // list head of its own on the heap, and 1,024 of them were 32 KB of
+    // the engine's memory before a load for a handful of texts each.
+    gstable = new GStringTable("monitor", kMessageBuckets);
     if (gstable->reading()) {
         report_fault("control", __LINE__, "Unable to open gstable %s", gstable->path());
         engine_exit(1);

@@ -7,7 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <set>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace fakenav;
 
@@ -284,45 +289,99 @@ TEST_P(Load, ProgressTextsGoTogetherWithoutOneRoundTripEach)
     EXPECT_EQ(nav.waitExit(), 0);
 }
 
-TEST(LoadPages, ALoadRunsNoneOfTheDynamicLinkersCode)
+// A load of a small project by a fresh engine, up to "loaded": the pages
+// the engine holds then are those a load leaves resident to its peak. The
+// project meets the parse's and the tables' reused buffers: members
+// defined outside their class in a namespace, calls with blanks in them,
+// macros with arguments and "##", a base's member, a header that is also
+// a top file.
+class LoadPages : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string src = proj.file("src");
+        mkdir(src.c_str(), 0700);
+        proj.write("src/shape.h", "#define TWICE(x) ((x) + (x))\n#define JOIN(a, b) a##b\n"
+                                  "namespace geo {\nstruct Base { virtual int area(); int JOIN(ba, se)(); };\n"
+                                  "struct Shape : Base {\n  int area();\n  int side(int n);\n"
+                                  "  int inl() { return side(1) + base(); }\n};\n}\n");
+        proj.write("src/shape.cpp", "#include \"shape.h\"\nint geo::Shape::side(int n) { return TWICE(n); }\n"
+                                    "int geo::Shape::area() { return side(2) * Base :: area() + base(); }\n"
+                                    "int use(geo::Shape &s) { return s.area() + s . side(1); }\n");
+        proj.write("src/more.cpp", "#include \"shape.h\"\nint more(geo::Shape &s) { return s.inl() + use(s); }\n");
+        proj.write("src/top.h", "#include \"shape.h\"\nint geo::Base::area() { return 1; }\n");
+        proj.write("src/last.cpp", "#include \"top.h\"\nint last() { return TWICE(3); }\n");
+        FakeNavigator::Options o;
+        o.program = "kstrndb";
+        nav = std::make_unique<FakeNavigator>(o);
+        ASSERT_TRUE(nav->start());
+        ASSERT_TRUE(nav->sendText("set_ks_parsing", "1;0;1;4;0;"));
+        ASSERT_EQ(nav->receive()->name, "ks_parsing_set");
+        ASSERT_TRUE(nav->sendText("set_ks_source_xtn", "*.cpp;*.h;"));
+        ASSERT_EQ(nav->receive()->name, "ks_source_xtn_set");
+        ASSERT_TRUE(nav->sendText("load", src + ";"));
+        for (auto r = nav->receive(); r && r->name != "loaded"; r = nav->receive())
+            ASSERT_TRUE(r->name == "information" && nav->release()) << r->name;
+    }
+    void TearDown() override
+    {
+        if (nav && nav->engine().pid() > 0) {
+            EXPECT_TRUE(nav->sendText("unload"));
+            EXPECT_EQ(nav->waitExit(), 0);
+        }
+    }
+    std::string proc(const char *what) const { return "/proc/" + std::to_string(nav->engine().pid()) + "/" + what; }
+    TempDir proj;
+    std::unique_ptr<FakeNavigator> nav;
+};
+
+TEST_F(LoadPages, ALoadRunsNoneOfTheDynamicLinkersCode)
 {
     // The engine gives the dynamic linker's pages back after start-up; a
     // load that ran its code would map 64 KB around each page of it again,
     // kept to the peak. A thread-local object with a destructor does, at
     // its first use (the C library registers the destructor through the
     // linker): the parse's and the tables' buffers were such objects (148 KB
-    // of the linker resident after this load, 20 KB without them). The
-    // project meets them: members defined outside their class in a
-    // namespace, calls with blanks in them, macros with arguments and
-    // "##", a base's member, a header that is also a top file.
-    TempDir proj;
-    std::string src = proj.file("src");
-    mkdir(src.c_str(), 0700);
-    proj.write("src/shape.h", "#define TWICE(x) ((x) + (x))\n#define JOIN(a, b) a##b\n"
-                              "namespace geo {\nstruct Base { virtual int area(); int JOIN(ba, se)(); };\n"
-                              "struct Shape : Base {\n  int area();\n  int side(int n);\n"
-                              "  int inl() { return side(1) + base(); }\n};\n}\n");
-    proj.write("src/shape.cpp", "#include \"shape.h\"\nint geo::Shape::side(int n) { return TWICE(n); }\n"
-                                "int geo::Shape::area() { return side(2) * Base :: area() + base(); }\n"
-                                "int use(geo::Shape &s) { return s.area() + s . side(1); }\n");
-    proj.write("src/more.cpp", "#include \"shape.h\"\nint more(geo::Shape &s) { return s.inl() + use(s); }\n");
-    proj.write("src/top.h", "#include \"shape.h\"\nint geo::Base::area() { return 1; }\n");
-    proj.write("src/last.cpp", "#include \"top.h\"\nint last() { return TWICE(3); }\n");
-    FakeNavigator::Options o;
-    o.program = "kstrndb";
-    FakeNavigator nav(o);
-    ASSERT_TRUE(nav.start());
-    ASSERT_TRUE(nav.sendText("set_ks_parsing", "1;0;1;4;0;"));
-    ASSERT_EQ(nav.receive()->name, "ks_parsing_set");
-    ASSERT_TRUE(nav.sendText("set_ks_source_xtn", "*.cpp;*.h;"));
-    ASSERT_EQ(nav.receive()->name, "ks_source_xtn_set");
-    ASSERT_TRUE(nav.sendText("load", src + ";"));
-    for (auto r = nav.receive(); r && r->name != "loaded"; r = nav.receive())
-        ASSERT_TRUE(r->name == "information" && nav.release()) << r->name;
-    long kb = linkerResidentKb("/proc/" + std::to_string(nav.engine().pid()) + "/smaps");
+    // of the linker resident after this load, 20 KB without them).
+    long kb = linkerResidentKb(proc("smaps"));
     EXPECT_LT(kb, 32) << "KB of the dynamic linker's code and constants resident after the load";
-    ASSERT_TRUE(nav.sendText("unload"));
-    EXPECT_EQ(nav.waitExit(), 0);
+}
+
+TEST_F(LoadPages, NothingRunsInTheLastWindowOfTheProgramsCode)
+{
+    // The link lays out the functions a load runs first and every other
+    // function after them, so the end of the code is what no load runs (the
+    // system maps the 64 KB around a page that runs). The program's own
+    // stub of the C library's `atexit` lies there, after all the
+    // functions: the engine's one call of it at its start kept 52 KB of
+    // the code resident to every load's peak.
+    std::ifstream maps(proc("maps"));
+    uint64_t from = 0, to = 0;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream f(line);
+        std::string range, perms, offset, dev, inode, path;
+        if (f >> range >> perms >> offset >> dev >> inode >> path && perms == "r-xp" &&
+            path.size() > 8 && path.compare(path.size() - 8, 8, "/kstrndb") == 0) {
+            from = std::stoull(range.substr(0, range.find('-')), nullptr, 16);
+            to = std::stoull(range.substr(range.find('-') + 1), nullptr, 16);
+            break;
+        }
+    }
+    ASSERT_GT(to, from) << "no mapping of the engine's code";
+    constexpr uint64_t kWindow = 64 * 1024;
+    const uint64_t page = uint64_t(sysconf(_SC_PAGESIZE));
+    uint64_t last = std::max(from, (to - 1) / kWindow * kWindow);
+    int map = open(proc("pagemap").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(map, 0) << proc("pagemap");
+    std::vector<uint64_t> entries((to - last) / page);
+    ssize_t want = ssize_t(entries.size() * sizeof(uint64_t));
+    ssize_t got = pread(map, entries.data(), size_t(want), off_t(last / page * sizeof(uint64_t)));
+    close(map);
+    ASSERT_EQ(got, want);
+    int resident = 0;
+    for (uint64_t e : entries)
+        resident += int(e >> 63);
+    EXPECT_EQ(resident, 0) << "pages of the code's last " << (to - last) / 1024 << " KB resident after the load";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, Load, testing::Values("kstrndb", "kstrndb_asan"),
