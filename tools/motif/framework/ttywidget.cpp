@@ -14,6 +14,7 @@ extern "C" {
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -109,6 +110,58 @@ static void showOutput(textProcessInfo *t, const char *buf, size_t n)
     XmTextEnableRedisplay(w);
 }
 
+// What the pane shows of the program's output. In a locale of multibyte
+// letters (UTF-8) the text widget keeps a text only up to its first byte
+// that is no letter there, so a program's Latin-1 output lost the rest of
+// its line: such a byte shows as '?'. In a locale of single-byte letters
+// the widget takes every byte, but its fonts are Latin-1 ones: output in
+// UTF-8 (gdb's, the program's) shows in its Latin-1 letters, '?' for a
+// letter Latin-1 has not. A letter cut by the end of a read waits for the
+// rest of it.
+static std::string cutSequence;
+
+static std::string paneText(const char *buf, size_t n)
+{
+    std::string in = cutSequence + std::string(buf, n), out;
+    cutSequence.clear();
+    const auto *u = reinterpret_cast<const unsigned char *>(in.data());
+    std::mbstate_t st{};
+    for (size_t i = 0; i < in.size();) {
+        size_t left = in.size() - i;
+        if (u[i] < 0x80) {
+            out += in[i++];
+        } else if (MB_CUR_MAX > 1) {
+            size_t len = std::mbrlen(in.data() + i, left, &st);
+            if (len == size_t(-2)) {
+                cutSequence = in.substr(i);
+                break;
+            }
+            if (len == size_t(-1) || len == 0) {
+                st = std::mbstate_t();
+                out += '?';
+                i++;
+            } else {
+                out.append(in, i, len);
+                i += len;
+            }
+        } else {
+            unsigned cp = 0;
+            int len = utf8Sequence(u + i, left, &cp);
+            if (len == 0) {
+                cutSequence = in.substr(i);
+                break;
+            }
+            if (len < 0) {
+                out += in[i++];
+            } else {
+                out += cp <= 0xff ? char(cp) : '?';
+                i += size_t(len);
+            }
+        }
+    }
+    return out;
+}
+
 static int waiting(int fd)
 {
     int n = 0;
@@ -124,9 +177,12 @@ static void readOutput(textProcessInfo *t)
         ssize_t n = read(t->master, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
             userInterface->shutdown(SHUTDOWN_SUBPROCESS, 0);
-        showOutput(t, buf, size_t(n));
+            return;
+        }
+        std::string shown = paneText(buf, size_t(n));
+        showOutput(t, shown.data(), shown.size());
         bytesRead += n;
         if (bytesRead >= nextUpdate) {
             nextUpdate = bytesRead + 256;

@@ -60,21 +60,13 @@ static ShownLine shownLine(const char *text)
     if (!wide)
         return out;
     for (size_t i = 0; i < len;) {
-        unsigned c = u[i];
-        int n = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 && c >= 0xc2 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 && c <= 0xf4 ? 3 : -1;
-        if (n < 0 || (n > 0 && i + size_t(n) >= len))
+        unsigned cp = 0;
+        int n = utf8Sequence(u + i, len - i, &cp);
+        if (n <= 0)
             return ShownLine();
-        unsigned cp = n == 0 ? c : c & (0x3f >> n);
-        for (int k = 1; k <= n; k++) {
-            if ((u[i + size_t(k)] & 0xc0) != 0x80)
-                return ShownLine();
-            cp = cp << 6 | (u[i + size_t(k)] & 0x3f);
-        }
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10ffff)))
-            return ShownLine();   // an overlong form is no UTF-8
         out.byteOf.push_back(int(i));
         out.letters += cp <= 0xff ? char(cp) : '?';
-        i += size_t(n) + 1;
+        i += size_t(n);
     }
     out.byteOf.push_back(int(len));
     out.converted = true;

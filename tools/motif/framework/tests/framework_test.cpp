@@ -317,6 +317,63 @@ TEST(MotifTty, OutputControlsAndTypedInput)
     EXPECT_NE(t.p->log().find("(a subprocess exited)"), std::string::npos);
 }
 
+// Output with letters beyond ASCII. In a locale of single-byte letters
+// each UTF-8 letter shows as one letter, also when a read ends inside it
+// (ten of them end where ten plain letters do, not twice as far). In a
+// UTF-8 locale a Latin-1 byte no longer ends the text the pane keeps:
+// the rest of its line shows.
+TEST(MotifTty, OutputBeyondAsciiShowsWhole)
+{
+    for (std::string locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        UiTool t({}, {{"LC_ALL", locale}});
+        std::string accented;
+        for (int i = 0; i < 9; i++)
+            accented += "\\303\\251";
+        // The first letter's two bytes come in two writes, a read apart.
+        std::string script = "printf 'Latin-1 \\351 kept\\n\\n\\303'; sleep 0.3; printf '\\251" + accented +
+                             "\\n\\nXXXXXXXXXX\\n'; exec cat";
+        t.ok("uitest tty sh -c {" + script + "}");
+        std::string text;
+        for (int i = 0; i < 100 && text.find("XXXXXXXXXX\n") == std::string::npos; i++) {
+            std::this_thread::sleep_for(milliseconds(50));
+            text = t.ok("uitest ttytext");
+        }
+        EXPECT_NE(text.find(" kept\n"), std::string::npos) << text;
+        if (locale != "C")
+            continue;
+        auto w = t.geometry("mainForm.ttySW.tty");
+        XWatch watch(t.x.display());
+        const int in = 4;   // inside the pane's shadow
+        // The lines of ink (accents joined to their letters), and where each ends.
+        std::vector<std::pair<int, int>> rows;
+        watch.waitFor([&] {
+            rows.clear();
+            for (auto r : watch.darkRows(w[4] + in, w[5] + in, w[2] - 2 * in, w[3] - 2 * in))
+                if (!rows.empty() && r.first - rows.back().second < 6)
+                    rows.back().second = r.second;
+                else
+                    rows.push_back(r);
+            return rows.size() >= 3;
+        });
+        ASSERT_GE(rows.size(), 3u);
+        auto inkEnd = [&](std::pair<int, int> r) {
+            std::vector<unsigned long> px =
+                watch.pixels(w[4] + in, w[5] + in + r.first, w[2] - 2 * in, r.second - r.first + 1);
+            int end = -1;
+            for (size_t i = 0; i < px.size(); i++)
+                if (((px[i] >> 16) & 0xff) + ((px[i] >> 8) & 0xff) + (px[i] & 0xff) < 200)
+                    end = std::max(end, int(i % size_t(w[2] - 2 * in)));
+            return end;
+        };
+        int accentedEnd = inkEnd(rows[1]), plainEnd = inkEnd(rows[2]);
+        t.shot("tty-utf8");
+        EXPECT_GT(plainEnd, 30);
+        EXPECT_NEAR(accentedEnd, plainEnd, 3) << "ten accented letters end at " << accentedEnd
+                                              << ", ten plain ones at " << plainEnd;
+    }
+}
+
 // ---- viewer -----------------------------------------------------------------------------------
 
 TEST(MotifViewer, ScrollingSelectionAndActions)
