@@ -318,10 +318,10 @@ TEST(MotifTty, OutputControlsAndTypedInput)
 }
 
 // Output with letters beyond ASCII. In a locale of single-byte letters
-// each UTF-8 letter shows as one letter, also when a read ends inside it
-// (ten of them end where ten plain letters do, not twice as far). In a
-// UTF-8 locale a Latin-1 byte no longer ends the text the pane keeps:
-// the rest of its line shows.
+// and in a UTF-8 one, each UTF-8 letter shows as one letter, also when a
+// read ends inside it (ten of them end where ten plain letters do, not
+// twice as far); in the UTF-8 locale a Latin-1 byte no longer ends the
+// text the pane keeps: the rest of its line shows.
 TEST(MotifTty, OutputBeyondAsciiShowsWhole)
 {
     for (std::string locale : {"C", "C.UTF-8"}) {
@@ -340,8 +340,6 @@ TEST(MotifTty, OutputBeyondAsciiShowsWhole)
             text = t.ok("uitest ttytext");
         }
         EXPECT_NE(text.find(" kept\n"), std::string::npos) << text;
-        if (locale != "C")
-            continue;
         auto w = t.geometry("mainForm.ttySW.tty");
         XWatch watch(t.x.display());
         const int in = 4;   // inside the pane's shadow
@@ -367,7 +365,7 @@ TEST(MotifTty, OutputBeyondAsciiShowsWhole)
             return end;
         };
         int accentedEnd = inkEnd(rows[1]), plainEnd = inkEnd(rows[2]);
-        t.shot("tty-utf8");
+        t.shot("tty-letters-" + locale);
         EXPECT_GT(plainEnd, 30);
         EXPECT_NEAR(accentedEnd, plainEnd, 3) << "ten accented letters end at " << accentedEnd
                                               << ", ten plain ones at " << plainEnd;
