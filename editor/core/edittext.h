@@ -28,6 +28,18 @@ public:
     virtual void showFrom(int pos) { (void)pos; }
 };
 
+// The text widget counts places in characters of the locale's encoding
+// (several bytes each in UTF-8), the editor's routines in bytes of the
+// text. These convert between the two for `text`; in a locale of
+// single-byte characters both are the same.
+int bytesAt(const std::string &text, int characters);
+int charactersAt(const std::string &text, int bytes);
+
+// The byte at which `text` stops being valid in the locale's encoding, or
+// -1 when all of it is. The widget keeps a text only up to there, so such
+// a file must not be opened: saving it would cut it short.
+long invalidByteAt(const std::string &text);
+
 // Moves the cursor, never before the start of the text.
 inline void moveTo(EditText &t, int pos) { t.setCursor(pos < 0 ? 0 : pos); }
 

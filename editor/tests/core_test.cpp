@@ -5,6 +5,7 @@
 #include "search.h"
 #include "undo.h"
 
+#include <clocale>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -206,6 +207,35 @@ struct KeyCase {
     const char *before;
     const char *after;
 };
+
+// Places in the widget's letters and in the text's bytes, and where a text
+// stops being valid, in UTF-8 and in a locale of single-byte letters.
+TEST(LocaleText, PlacesInLettersAndBytes)
+{
+    const std::string text = "a\xc3\xa9" "b\xe2\x82\xac" "c";   // a é b € c: 5 letters, 8 bytes
+    struct Case {
+        const char *locale;
+        int letters, bytes;
+    } cases[] = {
+        {"C.UTF-8", 0, 0}, {"C.UTF-8", 1, 1}, {"C.UTF-8", 2, 3}, {"C.UTF-8", 3, 4},
+        {"C.UTF-8", 4, 7}, {"C.UTF-8", 5, 8}, {"C", 2, 2},         {"C", 7, 7},
+    };
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.letters));
+        ASSERT_NE(setlocale(LC_CTYPE, c.locale), nullptr);
+        EXPECT_EQ(bytesAt(text, c.letters), c.bytes);
+        EXPECT_EQ(charactersAt(text, c.bytes), c.letters);
+    }
+    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(bytesAt(text, 99), 8);
+    EXPECT_EQ(invalidByteAt(text), -1);
+    EXPECT_EQ(invalidByteAt("caf\xe9 ok"), 3);           // a Latin-1 letter
+    EXPECT_EQ(invalidByteAt("cut \xe2\x82"), 4);         // a letter cut short at the end
+    ASSERT_NE(setlocale(LC_CTYPE, "C"), nullptr);
+    EXPECT_EQ(invalidByteAt("caf\xe9 ok"), -1);
+    setlocale(LC_CTYPE, saved.c_str());
+}
 
 TEST(Indenting, KeysFollowModeAndStyles)
 {

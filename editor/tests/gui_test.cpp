@@ -927,6 +927,113 @@ TEST(ZorizozaWindow, FilesWithNulBytesAreNotOpened)
     }
 }
 
+// In a UTF-8 locale the text area counts its places in letters, the
+// editor in bytes, and draws through a font set: a letter of two bytes
+// shows as one letter (its line as wide as one of as many plain letters),
+// an undo after it puts back the text it took, typing adds the letter's
+// bytes, and the save keeps every byte. Under Xvfb alone and under mwm.
+class ZorizozaUtf8 : public testing::TestWithParam<bool> {};
+
+TEST_P(ZorizozaUtf8, LettersOfSeveralBytesAreOneLetter)
+{
+    Editor e;
+    e.env["LC_ALL"] = "C.UTF-8";
+    std::unique_ptr<Mwm> wm;
+    if (GetParam())
+        wm = std::make_unique<Mwm>(e.x.display());
+    const std::string acute = "\xc3\xa9";   // é
+    std::string accented;
+    for (int i = 0; i < 10; i++)
+        accented += acute;
+    // (Blank lines between, so that a gap in the ink tells one line from
+    // the next, not the accents from their letters.)
+    const std::string text = accented + "\n\nXXXXXXXXXX\n\n/* caf" + acute + " */\n";
+    std::string f = e.work.write("u.c", text);
+    e.start({f});
+    Dump d = e.dump();
+    EXPECT_EQ(d.at("textSW/text")["T"], text);
+
+    // Where each of the first two lines' ink ends (the caret stands at the
+    // start of the first): the same place, not twice as far for the first.
+    int x0, y0, w, h;
+    ASSERT_EQ(sscanf(d.at("textSW/text")["G"].c_str(), "%d,%d,%d,%d", &x0, &y0, &w, &h), 4);
+    XWatch watch(e.x.display());
+    const int in = 4;   // inside the text area's shadow
+    std::vector<std::pair<int, int>> rows;
+    auto lines = [&] {
+        rows.clear();
+        for (auto r : watch.darkRows(x0 + in, y0 + in, w - 2 * in, h - 2 * in))
+            if (!rows.empty() && r.first - rows.back().second < 6)
+                rows.back().second = r.second;
+            else
+                rows.push_back(r);
+        return rows.size() >= 3;
+    };
+    watch.waitFor(lines);
+    ASSERT_GE(rows.size(), 3u) << "the three lines are not drawn";
+    auto inkEnd = [&](std::pair<int, int> r) {
+        std::vector<unsigned long> px = watch.pixels(x0 + in, y0 + in + r.first, w - 2 * in, r.second - r.first + 1);
+        int end = -1;
+        for (size_t i = 0; i < px.size(); i++)
+            if (((px[i] >> 16) & 0xff) + ((px[i] >> 8) & 0xff) + (px[i] & 0xff) < 200)
+                end = std::max(end, int(i % size_t(w - 2 * in)));
+        return end;
+    };
+    int accentedEnd = inkEnd(rows[0]), plainEnd = inkEnd(rows[1]);
+    e.screenshot(GetParam() ? "utf8-mwm" : "utf8");
+    EXPECT_GT(plainEnd, 30);
+    EXPECT_NEAR(accentedEnd, plainEnd, 3) << "ten accented letters end at " << accentedEnd
+                                          << ", ten plain ones at " << plainEnd;
+
+    // At the end, behind the accented letter: four letters taken one by
+    // one, and each given back by its undo.
+    e.focus();
+    e.keys("ctrl+End BackSpace BackSpace BackSpace BackSpace");
+    e.until([&](const Dump &d) { return d.at("textSW/text")["T"] == text.substr(0, text.size() - 4); },
+            "four letters erased");
+    e.keys("ctrl+z ctrl+z ctrl+z ctrl+z");
+    e.until([&](const Dump &d) { return d.at("textSW/text")["T"] == text; }, "the erasing undone");
+    e.keys("ctrl+Home");
+    e.type(acute);
+    e.until([&](const Dump &d) { return d.at("textSW/text")["T"] == acute + text; }, "an accented letter typed");
+    e.keys("ctrl+s");
+    e.until([](const Dump &d) { return d.state.at("saved") == "1"; }, "save");
+    EXPECT_EQ(readFile(f), acute + text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaUtf8, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
+// A file that is not text of a multibyte locale's encoding (a Latin-1
+// letter in UTF-8) would be cut at that letter by the text area and saved
+// so: it is not opened there, and the warning says which byte and what to
+// do; in a locale of single-byte letters the same file opens whole.
+TEST(ZorizozaWindow, FilesOutsideTheLocalesEncodingAreNotCut)
+{
+    const std::string latin1 = "int x; /* caf\xe9 */\nint y;\n";
+    for (std::string locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        Editor e;
+        e.env["LC_ALL"] = locale;
+        std::string f = e.work.write("l1.c", latin1);
+        e.start({f});
+        if (locale == "C") {
+            EXPECT_EQ(e.text(), latin1);
+            continue;
+        }
+        Dump d = e.until([](const Dump &d) { return d.shown("problem_popup"); }, "problem");
+        std::string msg = d.at("problem_popup/problem")["MSG"];
+        EXPECT_NE(msg.find("byte 13 (0xe9)"), std::string::npos) << msg;
+        EXPECT_NE(msg.find("UTF-8"), std::string::npos) << msg;
+        EXPECT_NE(msg.find("LC_ALL=C"), std::string::npos) << msg;
+        EXPECT_EQ(d.at("textSW/text")["S"], "0");
+        EXPECT_EQ(d.at("message_form/message")["L"].find("Opened:"), std::string::npos);
+        e.screenshot("not-utf8");
+        e.click("problem/OK");
+        EXPECT_EQ(readFile(f), latin1);
+    }
+}
+
 // Replaces the text of the field `suffix` of the dialog `shell` and
 // presses Return (the dialog's default button).
 void enter(Editor &e, const std::string &shell, const std::string &suffix, const std::string &text)

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <climits>
 #include <string>
 #include <sys/stat.h>
@@ -245,6 +246,15 @@ void saveWithPermission()
     saveFile();
 }
 
+// The problem warning with what went wrong (the dialog serves each failure).
+void showProblem(const char *msg)
+{
+    XmString s = xms(msg);
+    XtVaSetValues(ed.dlg.problem, XmNmessageString, s, NULL);
+    XmStringFree(s);
+    showDialog(ed.dlg.problem);
+}
+
 }  // namespace
 
 bool openFile(const std::string &path, bool include)
@@ -259,7 +269,7 @@ bool openFile(const std::string &path, bool include)
             XmStringFree(s);
             showDialog(ed.dlg.create);
         } else {
-            showDialog(ed.dlg.problem);
+            showProblem("Problem opening file.");
         }
         return false;
     }
@@ -279,10 +289,22 @@ bool openFile(const std::string &path, bool include)
     close(fd);
     // The text area ends its text at a NUL byte: such a file would be saved
     // cut short, so it is not opened.
-    if (!ok || data.find('\0') != std::string::npos) {
+    // In a locale of multibyte characters (UTF-8) the text area also ends
+    // its text at the first byte that is no character there (a Latin-1
+    // letter, say): that file too would be saved cut short.
+    long bad = ok ? invalidByteAt(data) : -1;
+    if (!ok || data.find('\0') != std::string::npos || bad >= 0) {
         snprintf(ed.messageString, sizeof ed.messageString, "%s", before.c_str());
         showMessageString();
-        showDialog(ed.dlg.problem);
+        char msg[600] = "Problem opening file.";
+        if (bad >= 0)
+            snprintf(msg, sizeof msg,
+                     "Problem opening file: byte %ld (0x%02x) is not text of\n"
+                     "this locale's encoding (%s), and the text would end\n"
+                     "before it. Open the file in a locale of its own\n"
+                     "encoding (LC_ALL=C takes every byte as a letter).",
+                     bad, unsigned((unsigned char)data[size_t(bad)]), nl_langinfo(CODESET));
+        showProblem(msg);
         return false;
     }
     std::string text = unixLineEnds(data);

@@ -21,8 +21,10 @@
 #include <Xm/Text.h>
 #include <X11/Xatom.h>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace rivuv {
@@ -143,6 +145,45 @@ Boolean CvtStringToIndent(Display *dpy, XrmValue *, Cardinal *, XrmValue *from, 
     return True;
 }
 
+// The font list of the text. In a locale of multibyte characters (UTF-8)
+// a single font would draw each byte of a letter as a letter of its own
+// ("café" as "cafÃ©"): the text then takes a font set of the same family
+// and size in the charsets the locale needs, and the font alone only when
+// no such set can be made.
+XmFontList textFontList(XFontStruct *font)
+{
+    Display *d = XtDisplay(ed.shell);
+    unsigned long atom = 0;
+    if (MB_CUR_MAX > 1 && font && XGetFontProperty(font, XA_FONT, &atom)) {
+        char *name = XGetAtomName(d, Atom(atom));
+        std::string full = name ? name : "";
+        if (name)
+            XFree(name);
+        // "-misc-fixed-...-c-60-iso8859-1": the same font in any charset.
+        size_t last = full.rfind('-');
+        size_t cut = last == std::string::npos || last == 0 ? std::string::npos : full.rfind('-', last - 1);
+        if (cut != std::string::npos && cut > 0) {
+            std::string list = full.substr(0, cut) + "-*-*";
+            char **missing = nullptr, *fallback = nullptr;
+            int nMissing = 0;
+            XFontSet set = XCreateFontSet(d, list.c_str(), &missing, &nMissing, &fallback);
+            if (missing)
+                XFreeStringList(missing);
+            // The locale names charsets of other scripts too (KOI8-R,
+            // JIS X 0208, ...), which a family rarely has: they are
+            // missing, while its ISO 10646 font draws all of them.
+            if (set) {
+                XmFontListEntry entry =
+                    XmFontListEntryCreate((char *)XmFONTLIST_DEFAULT_TAG, XmFONT_IS_FONTSET, (XtPointer)set);
+                XmFontList fl = XmFontListAppendEntry(nullptr, entry);
+                XmFontListEntryFree(&entry);
+                return fl;
+            }
+        }
+    }
+    return XmFontListCreate(font, (XmStringCharSet)XmSTRING_DEFAULT_CHARSET);
+}
+
 // Settings out of range would divide by zero (spaces) or leave the undo
 // ring without a record (bufferEntries): they are corrected, with a warning.
 void takeSettings()
@@ -167,7 +208,7 @@ void takeSettings()
     }
     ed.gcol = res.unselectColor;
     ed.fcol = BlackPixelOfScreen(XtScreen(ed.shell));
-    ed.fontlist = XmFontListCreate(res.font, (XmStringCharSet)XmSTRING_DEFAULT_CHARSET);
+    ed.fontlist = textFontList(res.font);
 }
 
 void initFrontEnd()

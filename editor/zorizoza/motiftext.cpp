@@ -7,6 +7,7 @@
 #include <Xm/ScrolledW.h>
 #include <Xm/Text.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace rivuv {
@@ -37,6 +38,9 @@ Time serverTime()
     return e.xproperty.time;
 }
 
+// The widget counts places in characters of the locale, the editor's
+// routines in bytes of text(): every place is converted on its way in and
+// out (in a single-byte locale the two are the same and nothing is read).
 class MotifText : public EditText {
 public:
     std::string text() const override
@@ -46,7 +50,10 @@ public:
         XtFree(s);
         return r;
     }
-    int length() const override { return int(XmTextGetLastPosition(ed.text)); }
+    int length() const override
+    {
+        return MB_CUR_MAX == 1 ? int(XmTextGetLastPosition(ed.text)) : int(text().size());
+    }
     std::string range(int from, int to) const override
     {
         std::string t = text();
@@ -57,20 +64,20 @@ public:
     void replace(int from, int to, const std::string &s) override
     {
         std::string copy = s;
-        XmTextReplace(ed.text, from, to, copy.data());
+        XmTextReplace(ed.text, toWidget(from), toWidget(to), copy.data());
     }
-    int cursor() const override { return int(XmTextGetInsertionPosition(ed.text)); }
+    int cursor() const override { return fromWidget(XmTextGetInsertionPosition(ed.text)); }
     void setCursor(int pos) override
     {
-        XmTextSetInsertionPosition(ed.text, std::min(pos, length()));
+        XmTextSetInsertionPosition(ed.text, toWidget(std::min(pos, length())));
     }
     bool selection(int &left, int &right) const override
     {
         XmTextPosition l, r;
         if (!XmTextGetSelectionPosition(ed.text, &l, &r) || l >= r)
             return false;
-        left = int(l);
-        right = int(r);
+        left = fromWidget(l);
+        right = fromWidget(r);
         return true;
     }
     // The times given run ahead of the event they follow (its time + 1,
@@ -81,13 +88,25 @@ public:
     // again at the server's own time.
     void select(int left, int right, unsigned long time) override
     {
-        XmTextSetSelection(ed.text, left, right, Time(time));
-        int l = 0, r = 0;
-        if (left < right && XtIsRealized(ed.shell) && !(selection(l, r) && l == left && r == right))
-            XmTextSetSelection(ed.text, left, right, serverTime());
+        XmTextPosition l0 = toWidget(left), r0 = toWidget(right);
+        XmTextSetSelection(ed.text, l0, r0, Time(time));
+        XmTextPosition l = 0, r = 0;
+        if (left < right && XtIsRealized(ed.shell) &&
+            !(XmTextGetSelectionPosition(ed.text, &l, &r) && l == l0 && r == r0))
+            XmTextSetSelection(ed.text, l0, r0, serverTime());
     }
     void clearSelection(unsigned long time) override { XmTextClearSelection(ed.text, Time(time)); }
-    void showFrom(int pos) override { XmTextSetTopCharacter(ed.text, pos); }
+    void showFrom(int pos) override { XmTextSetTopCharacter(ed.text, toWidget(pos)); }
+
+    // A place of the widget as a byte of text(), and back.
+    int fromWidget(XmTextPosition p) const
+    {
+        return MB_CUR_MAX == 1 ? int(p) : bytesAt(text(), int(p));
+    }
+    XmTextPosition toWidget(int byte) const
+    {
+        return MB_CUR_MAX == 1 ? XmTextPosition(byte) : XmTextPosition(charactersAt(text(), byte));
+    }
 };
 
 MotifText motifText;
@@ -206,9 +225,9 @@ void undoStoreCB(Widget, XtPointer, XtPointer data)
     }
     setSensitive(ed.mi.undo, true);
     std::string ins = cbs->text && cbs->text->ptr ? std::string(cbs->text->ptr, size_t(cbs->text->length)) : "";
-    int start = int(cbs->startPos), end = int(cbs->endPos);
+    int start = motifText.fromWidget(cbs->startPos), end = motifText.fromWidget(cbs->endPos);
     std::string replaced = start != end ? motifText.range(start, end) : "";
-    bool merged = ed.ring->store(motifText, start, end, ins, int(cbs->currInsert));
+    bool merged = ed.ring->store(motifText, start, end, ins, motifText.fromWidget(cbs->currInsert));
     if (!ed.ring->redoing())
         setSensitive(ed.mi.redo, false);
     if (!merged) {
@@ -224,7 +243,8 @@ void undoStoreCB(Widget, XtPointer, XtPointer data)
 void motionCB(Widget, XtPointer, XtPointer data)
 {
     auto *cbs = static_cast<XmTextVerifyCallbackStruct *>(data);
-    int n = lineOf(motifText.text(), int(cbs->newInsert));
+    std::string t = motifText.text();
+    int n = lineOf(t, MB_CUR_MAX == 1 ? int(cbs->newInsert) : bytesAt(t, int(cbs->newInsert)));
     if (n != ed.lines) {
         ed.lines = n;
         showLine(n);

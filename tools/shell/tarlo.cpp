@@ -210,20 +210,9 @@ void spinner(bool *shown, int attempt, const char *waitingLine)
 // answers at the registry's address, or it knows no such server.
 void attachHint(const std::string &why, const char *name)
 {
-    auto says = [&](int code) {
-        const char *n = zpxErrName(static_cast<uint32_t>(code));
-        return n != nullptr && why.find(n) != std::string::npos;
-    };
-    if (says(ZPX_ERR_API_REGISTRY_UNREACHABLE))
-        fprintf(stderr,
-                "No registry answers on %s port %d: start zpxregd there, or set "
-                "ZORVAN_REGISTRY and ZORVAN_REGISTRY_PORT to where it runs.\n",
-                zpxRegistryHost(), zpxRegistryPort());
-    else if (says(ZPX_ERR_API_SERVER_NOT_FOUND))
-        fprintf(stderr,
-                "No target server named %s is registered on %s port %d "
-                "(zpxtcl's \"zpxInfoQ . brokd\" lists those that are).\n",
-                name, zpxRegistryHost(), zpxRegistryPort());
+    char hint[512];
+    if (zpxAttachHint(why.c_str(), name, hint, sizeof hint))
+        fputs(hint, stderr);
 }
 
 void attachServer(const char *name)

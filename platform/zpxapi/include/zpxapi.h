@@ -109,6 +109,12 @@ int zpxProbe(const char *key);
 /* The registry's host and port as the environment sets them. */
 const char *zpxRegistryHost(void);
 int zpxRegistryPort(void);
+/* What to do about the two failures a user meets first when a tool
+ * attaches to the server `name`, told by the error text `why` (which names
+ * the error): nothing answers at the registry's address, or the registry
+ * knows no such server. Writes one line (with its line end) into `buf` and
+ * answers it, or NULL for any other failure. */
+const char *zpxAttachHint(const char *why, const char *name, char *buf, size_t size);
 
 /* ---- keys -------------------------------------------------------------- */
 typedef struct zpx_rpc_key_parts {

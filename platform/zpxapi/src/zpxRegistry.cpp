@@ -3,6 +3,7 @@
 #include "zpxInternal.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -129,6 +130,29 @@ const char *zpxRegistryHost(void)
 {
     const char *h = getenv("ZORVAN_REGISTRY");
     return h && *h ? h : "localhost";
+}
+
+const char *zpxAttachHint(const char *why, const char *name, char *buf, size_t size)
+{
+    auto says = [&](uint32_t code) {
+        const char *n = zpxErrName(code);
+        return why && n && strstr(why, n) != nullptr;
+    };
+    if (!buf || size == 0)
+        return nullptr;
+    if (says(ZPX_ERR_API_REGISTRY_UNREACHABLE))
+        snprintf(buf, size,
+                 "No registry answers on %s port %d: start zpxregd there, or set "
+                 "ZORVAN_REGISTRY and ZORVAN_REGISTRY_PORT to where it runs.\n",
+                 zpxRegistryHost(), zpxRegistryPort());
+    else if (says(ZPX_ERR_API_SERVER_NOT_FOUND))
+        snprintf(buf, size,
+                 "No target server named %s is registered on %s port %d "
+                 "(zpxtcl's \"zpxInfoQ . brokd\" lists those that are).\n",
+                 name ? name : "", zpxRegistryHost(), zpxRegistryPort());
+    else
+        return nullptr;
+    return buf;
 }
 
 int zpxRegistryPort(void)

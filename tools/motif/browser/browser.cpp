@@ -2,6 +2,7 @@
 // filled in by the tool's scripts (Browser.tcl).
 #include "toolframe.h"
 #include "uiparts.h"
+#include "zpxapi.h"
 
 #include <Xm/Form.h>
 #include <Xm/Label.h>
@@ -161,6 +162,9 @@ void appMain()
     ui.build();
     if (quietEval("zpxToolAttach", {server, "browser"}) != TCL_OK) {
         fprintf(stderr, "Couldn't attach to %s .\nError: %s\n", server.c_str(), ui.tclResult());
+        char hint[512];
+        if (zpxAttachHint(ui.tclResult(), server.c_str(), hint, sizeof hint))
+            fputs(hint, stderr);
         fprintf(stderr, "Browser exiting.\n");
         exit(1);
     }

@@ -8,12 +8,14 @@ extern "C" {
 #include "dorn.h"
 }
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <Xm/Text.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -109,6 +111,59 @@ static void showOutput(textProcessInfo *t, const char *buf, size_t n)
     XmTextEnableRedisplay(w);
 }
 
+// What the pane shows of the program's output. In a locale of multibyte
+// letters (UTF-8) the text widget keeps a text only up to its first byte
+// that is no letter there, so a program's Latin-1 output lost the rest of
+// its line: such a byte shows as '?' (and the letters through a font set,
+// below). In a locale of single-byte letters
+// the widget takes every byte, but its fonts are Latin-1 ones: output in
+// UTF-8 (gdb's, the program's) shows in its Latin-1 letters, '?' for a
+// letter Latin-1 has not. A letter cut by the end of a read waits for the
+// rest of it.
+static std::string cutSequence;
+
+static std::string paneText(const char *buf, size_t n)
+{
+    std::string in = cutSequence + std::string(buf, n), out;
+    cutSequence.clear();
+    const auto *u = reinterpret_cast<const unsigned char *>(in.data());
+    std::mbstate_t st{};
+    for (size_t i = 0; i < in.size();) {
+        size_t left = in.size() - i;
+        if (u[i] < 0x80) {
+            out += in[i++];
+        } else if (MB_CUR_MAX > 1) {
+            size_t len = std::mbrlen(in.data() + i, left, &st);
+            if (len == size_t(-2)) {
+                cutSequence = in.substr(i);
+                break;
+            }
+            if (len == size_t(-1) || len == 0) {
+                st = std::mbstate_t();
+                out += '?';
+                i++;
+            } else {
+                out.append(in, i, len);
+                i += len;
+            }
+        } else {
+            unsigned cp = 0;
+            int len = utf8Sequence(u + i, left, &cp);
+            if (len == 0) {
+                cutSequence = in.substr(i);
+                break;
+            }
+            if (len < 0) {
+                out += in[i++];
+            } else {
+                out += cp <= 0xff ? char(cp) : '?';
+                i += size_t(len);
+            }
+        }
+    }
+    return out;
+}
+
 static int waiting(int fd)
 {
     int n = 0;
@@ -124,9 +179,12 @@ static void readOutput(textProcessInfo *t)
         ssize_t n = read(t->master, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
             userInterface->shutdown(SHUTDOWN_SUBPROCESS, 0);
-        showOutput(t, buf, size_t(n));
+            return;
+        }
+        std::string shown = paneText(buf, size_t(n));
+        showOutput(t, shown.data(), shown.size());
         bytesRead += n;
         if (bytesRead >= nextUpdate) {
             nextUpdate = bytesRead + 256;
@@ -259,6 +317,48 @@ static void environmentForChildren()
     environ = env.data();
 }
 
+// In a locale of multibyte letters (UTF-8) the pane's text is the
+// locale's, but a single font draws each byte of a letter as a letter of
+// its own ("café" as "cafÃ©"): the pane then takes a font set of its
+// font's family and size, in whatever charsets the locale needs.
+static void multibyteFonts(Widget w)
+{
+    if (MB_CUR_MAX == 1)
+        return;
+    XmFontList fl = nullptr;
+    XtVaGetValues(w, XmNfontList, &fl, nullptr);
+    XFontStruct *font = nullptr;
+    XmFontContext ctx;
+    if (fl && XmFontListInitFontContext(&ctx, fl)) {
+        XmFontListEntry e = XmFontListNextEntry(ctx);
+        XmFontType type;
+        XtPointer f = e ? XmFontListEntryGetFont(e, &type) : nullptr;
+        if (f && type == XmFONT_IS_FONT)
+            font = static_cast<XFontStruct *>(f);
+        XmFontListFreeFontContext(ctx);
+    }
+    unsigned long atom = 0;
+    if (!font || !XGetFontProperty(font, XA_FONT, &atom))
+        return;
+    char *name = XGetAtomName(XtDisplay(w), Atom(atom));
+    std::string xlfd = name ? name : "";
+    if (name)
+        XFree(name);
+    // "-misc-fixed-...-c-60-iso8859-1": the same face in every charset.
+    size_t last = xlfd.rfind('-');
+    if (last == std::string::npos || last == 0 || (last = xlfd.rfind('-', last - 1)) == std::string::npos)
+        return;
+    std::string faces = xlfd.substr(0, last) + "-*-*";
+    XmFontListEntry set = XmFontListEntryLoad(XtDisplay(w), const_cast<char *>(faces.c_str()), XmFONT_IS_FONTSET,
+                                              const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+    if (!set)
+        return;
+    XmFontList letters = XmFontListAppendEntry(nullptr, set);
+    XmFontListEntryFree(&set);
+    XtVaSetValues(w, XmNfontList, letters, nullptr);
+    XmFontListFree(letters);
+}
+
 int ttyConnectKeep(int *pid, char **argv, const int *keep, int nKeep)
 {
     Widget w = motifUserInterface.tty();
@@ -276,6 +376,7 @@ int ttyConnectKeep(int *pid, char **argv, const int *keep, int nKeep)
     connection = t;
     XtVaSetValues(w, XmNuserData, t, nullptr);
     if (!hadCallbacks) {
+        multibyteFonts(w);
         XtAddCallback(w, XmNmodifyVerifyCallback, modifyVerifyCb, nullptr);
         XtAddCallback(w, XmNmotionVerifyCallback, motionVerifyCb, nullptr);
     }

@@ -692,11 +692,23 @@ void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtAction
     for (int i = 0; i < nOptions; i++)
         all.push_back(options[i]);
     appContext_ = XtCreateApplicationContext();
+    // The display asked for, to name it when it cannot be opened (the
+    // toolkit takes the option out of the command line).
+    std::string asked;
+    for (int i = 1; i + 1 < argc_; i++)
+        if (strcmp(argv_[i], "-display") == 0)
+            asked = argv_[i + 1];
     xDisplay_ = XtOpenDisplay(appContext_, nullptr, nullptr, nameOrDefault(), all.data(),
                               Cardinal(all.size()), &argc_, argv_);
     ttyInit(appContext_);
     if (!xDisplay_) {
-        XtWarning("Cannot open display");
+        const char *env = getenv("DISPLAY");
+        if (asked.empty() && (!env || !*env))
+            fprintf(stderr, "%s: DISPLAY is not set: the tool's windows cannot be shown\n",
+                    program_invocation_short_name);
+        else
+            fprintf(stderr, "%s: cannot open the X display \"%s\"\n", program_invocation_short_name,
+                    asked.empty() ? env : asked.c_str());
         exit(1);
     }
     // a refused request is logged and the tool goes on

@@ -10,6 +10,32 @@
 class Viewer;
 class ActiveObject;
 
+// One UTF-8 sequence at `p` (`left` bytes there): its length, with its
+// code point in `cp`; 0 when the bytes end inside it, -1 when it is no
+// UTF-8 (a Latin-1 letter, an overlong form). The framework's fonts are
+// Latin-1 ones, so the line viewer and the terminal pane draw UTF-8 in
+// its Latin-1 letters.
+inline int utf8Sequence(const unsigned char *p, size_t left, unsigned *cp)
+{
+    unsigned c = p[0];
+    int n = c < 0x80 ? 0 : (c & 0xe0) == 0xc0 && c >= 0xc2 ? 1 : (c & 0xf0) == 0xe0 ? 2
+          : (c & 0xf8) == 0xf0 && c <= 0xf4 ? 3 : -1;
+    if (n < 0)
+        return -1;
+    unsigned v = n == 0 ? c : c & (0x3fu >> n);
+    for (int k = 1; k <= n; k++) {
+        if (size_t(k) >= left)
+            return 0;
+        if ((p[k] & 0xc0) != 0x80)
+            return -1;
+        v = v << 6 | (p[k] & 0x3f);
+    }
+    if ((n == 2 && v < 0x800) || (n == 3 && (v < 0x10000 || v > 0x10ffff)))
+        return -1;
+    *cp = v;
+    return n + 1;
+}
+
 // Text that a view drags from a point (the name of the mark there).
 typedef std::string (*DRAG_TEXT_FUNC)(ActiveObject *object, int x, int y, bool *found);
 

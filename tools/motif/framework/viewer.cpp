@@ -17,10 +17,61 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 static const char wordSeparators[] = " !@#%^&*()-+=[]{};:'`~\"\\|<>,./?\n\t";
 static const int MARK_STEP = 15;
 static const int MAX_MARKS = 20;
+
+// The viewer's fonts are Latin-1 ones: a line in UTF-8 (the sources of
+// today) would show each byte of an accented letter as a letter of its
+// own, "café" as "cafÃ©". Such a line is drawn in its Latin-1 letters
+// instead ('?' for a letter Latin-1 has not); `byteOf` gives, for each
+// letter drawn (and one past the last), the byte of the line it stands
+// for, so that selections and clicks keep working in the line's bytes.
+// A line that is not UTF-8 (Latin-1 already, or binary) is drawn as it is.
+struct ShownLine {
+    std::string letters;
+    std::vector<int> byteOf;
+    bool converted = false;
+    // The first letter that stands for byte `b` of the line, or after it.
+    int letterAt(int b) const
+    {
+        if (!converted)
+            return b;
+        return int(std::lower_bound(byteOf.begin(), byteOf.end(), b) - byteOf.begin());
+    }
+    int byteAt(int letter) const
+    {
+        if (!converted)
+            return letter;
+        return byteOf[size_t(std::clamp(letter, 0, int(byteOf.size()) - 1))];
+    }
+};
+
+static ShownLine shownLine(const char *text)
+{
+    ShownLine out;
+    const auto *u = reinterpret_cast<const unsigned char *>(text);
+    size_t len = strlen(text);
+    bool wide = false;
+    for (size_t i = 0; i < len; i++)
+        wide = wide || u[i] >= 0x80;
+    if (!wide)
+        return out;
+    for (size_t i = 0; i < len;) {
+        unsigned cp = 0;
+        int n = utf8Sequence(u + i, len - i, &cp);
+        if (n <= 0)
+            return ShownLine();
+        out.byteOf.push_back(int(i));
+        out.letters += cp <= 0xff ? char(cp) : '?';
+        i += size_t(n);
+    }
+    out.byteOf.push_back(int(len));
+    out.converted = true;
+    return out;
+}
 
 static Viewer *viewerOf(Widget w)
 {
@@ -249,17 +300,22 @@ void Viewer::drawRow(int row, bool hscroll)
         XSetClipRectangles(d, textGC_, 0, 0, &clip, 1, Unsorted);
     }
     if (text) {
+        ShownLine shown = shownLine(text);
+        int bytes = int(strlen(text));
+        if (shown.converted)
+            text = shown.letters.c_str();
         int len = int(strlen(text));
         XSetFont(d, textGC_, f->fid);
         XSetForeground(d, textGC_, colour(ci));
         XDrawString(d, win, textGC_, x, base, text, len);
-        if (selPresent_ && selLine_ == line && selCol_ < len) {
-            int n = std::min(selLen_, len - selCol_);
-            int sx = x + XTextWidth(f, text, selCol_);
-            int sw = XTextWidth(f, text + selCol_, n);
+        if (selPresent_ && selLine_ == line && selCol_ < bytes) {
+            int from = shown.letterAt(selCol_);
+            int n = std::min(shown.letterAt(std::min(selCol_ + selLen_, bytes)) - from, len - from);
+            int sx = x + XTextWidth(f, text, from);
+            int sw = XTextWidth(f, text + from, n);
             XFillRectangle(d, win, textGC_, sx, bandTop, unsigned(sw), unsigned(lineHeight_));
             XSetForeground(d, textGC_, bg);
-            XDrawString(d, win, textGC_, sx, base, text + selCol_, n);
+            XDrawString(d, win, textGC_, sx, base, text + from, n);
         }
     }
     if (labelWidth > 0) {
@@ -341,7 +397,8 @@ void Viewer::layout()
     for (int r = 0; r <= rows && top_ + r < count; r++) {
         int f, c;
         const char *t = textOfLine(top_ + r, &f, &c);
-        int len = t ? int(strlen(t)) : 0;
+        ShownLine shown = t ? shownLine(t) : ShownLine();
+        int len = shown.converted ? int(shown.letters.size()) : t ? int(strlen(t)) : 0;
         int cells = len + levelOfLine(top_ + r) * pDornResource->indentWidth + (labelWidth ? 0 : 2);
         widest = std::max(widest, cells * cellWidth_ + cellWidth_);
     }
@@ -539,7 +596,12 @@ void Viewer::selectWord(XEvent *e)
     int start = textX(levelOfLine(line));
     if (x < start)
         return;
+    ShownLine shown = shownLine(text);
+    int letters = shown.converted ? int(shown.letters.size()) : len;
     int col = (x - start) / cell;
+    if (col >= letters)
+        return;
+    col = shown.byteAt(col);
     if (col >= len || strchr(wordSeparators, text[col]))
         return;
     int a = col, b = col;

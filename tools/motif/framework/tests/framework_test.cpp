@@ -130,6 +130,42 @@ TEST(MotifFrame, OptionsAndUsage)
     }
 }
 
+// Without a display the tool says which one it could not open (or that
+// none is set) and ends with status 1: "Cannot open display" alone left a
+// user to guess whether DISPLAY or the -display option was wrong.
+TEST(MotifFrame, ADisplayThatCannotBeOpenedIsNamed)
+{
+    // A display number nobody serves here.
+    int n = 900;
+    struct stat st;
+    while (n < 999 && stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0)
+        n++;
+    const std::string none = ":" + std::to_string(n);
+    struct Case {
+        std::vector<std::string> args;
+        std::string display;   // "" unsets it
+        std::string text;
+    } cases[] = {
+        {{}, none, "uitest: cannot open the X display \"" + none + "\""},
+        {{"-display", none}, ":0.nonsense", "uitest: cannot open the X display \"" + none + "\""},
+        {{}, "", "uitest: DISPLAY is not set: the tool's windows cannot be shown"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.display + " " + std::to_string(c.args.size()));
+        std::vector<std::string> argv = {testProgram("uitest")};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        Process::Options o;
+        if (c.display.empty())
+            o.unsetEnv.push_back("DISPLAY");
+        else
+            o.env["DISPLAY"] = c.display;
+        Process p("uitest", argv, o);
+        p.start();
+        EXPECT_EQ(exitCode(p.wait()), 1);
+        EXPECT_NE(p.log().find(c.text), std::string::npos) << p.log();
+    }
+}
+
 TEST(MotifFrame, ArgumentsAndPipeMode)
 {
     UiTool t({"req", "one", "two"}, {{"UITEST_ARGREQUIRED", "1"}});
@@ -281,6 +317,61 @@ TEST(MotifTty, OutputControlsAndTypedInput)
     EXPECT_NE(t.p->log().find("(a subprocess exited)"), std::string::npos);
 }
 
+// Output with letters beyond ASCII. In a locale of single-byte letters
+// and in a UTF-8 one, each UTF-8 letter shows as one letter, also when a
+// read ends inside it (ten of them end where ten plain letters do, not
+// twice as far); in the UTF-8 locale a Latin-1 byte no longer ends the
+// text the pane keeps: the rest of its line shows.
+TEST(MotifTty, OutputBeyondAsciiShowsWhole)
+{
+    for (std::string locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        UiTool t({}, {{"LC_ALL", locale}});
+        std::string accented;
+        for (int i = 0; i < 9; i++)
+            accented += "\\303\\251";
+        // The first letter's two bytes come in two writes, a read apart.
+        std::string script = "printf 'Latin-1 \\351 kept\\n\\n\\303'; sleep 0.3; printf '\\251" + accented +
+                             "\\n\\nXXXXXXXXXX\\n'; exec cat";
+        t.ok("uitest tty sh -c {" + script + "}");
+        std::string text;
+        for (int i = 0; i < 100 && text.find("XXXXXXXXXX\n") == std::string::npos; i++) {
+            std::this_thread::sleep_for(milliseconds(50));
+            text = t.ok("uitest ttytext");
+        }
+        EXPECT_NE(text.find(" kept\n"), std::string::npos) << text;
+        auto w = t.geometry("mainForm.ttySW.tty");
+        XWatch watch(t.x.display());
+        const int in = 4;   // inside the pane's shadow
+        // The lines of ink (accents joined to their letters), and where each ends.
+        std::vector<std::pair<int, int>> rows;
+        watch.waitFor([&] {
+            rows.clear();
+            for (auto r : watch.darkRows(w[4] + in, w[5] + in, w[2] - 2 * in, w[3] - 2 * in))
+                if (!rows.empty() && r.first - rows.back().second < 6)
+                    rows.back().second = r.second;
+                else
+                    rows.push_back(r);
+            return rows.size() >= 3;
+        });
+        ASSERT_GE(rows.size(), 3u);
+        auto inkEnd = [&](std::pair<int, int> r) {
+            std::vector<unsigned long> px =
+                watch.pixels(w[4] + in, w[5] + in + r.first, w[2] - 2 * in, r.second - r.first + 1);
+            int end = -1;
+            for (size_t i = 0; i < px.size(); i++)
+                if (((px[i] >> 16) & 0xff) + ((px[i] >> 8) & 0xff) + (px[i] & 0xff) < 200)
+                    end = std::max(end, int(i % size_t(w[2] - 2 * in)));
+            return end;
+        };
+        int accentedEnd = inkEnd(rows[1]), plainEnd = inkEnd(rows[2]);
+        t.shot("tty-letters-" + locale);
+        EXPECT_GT(plainEnd, 30);
+        EXPECT_NEAR(accentedEnd, plainEnd, 3) << "ten accented letters end at " << accentedEnd
+                                              << ", ten plain ones at " << plainEnd;
+    }
+}
+
 // ---- viewer -----------------------------------------------------------------------------------
 
 TEST(MotifViewer, ScrollingSelectionAndActions)
@@ -373,6 +464,42 @@ TEST(MotifViewer, ScrollingSelectionAndActions)
     t.ok("uitest lines 3000");
     t.ok("uitest scroll 2990");
     t.shot("viewer");
+}
+
+// Lines in UTF-8, as sources are today: an accented letter of two bytes is
+// drawn as one letter (ten of them end where ten plain letters do, not
+// twice as far), and a click on a word behind them selects that word, not
+// the letters at the click's byte.
+TEST(MotifViewer, Utf8LinesShowOneLetterALetter)
+{
+    UiTool t;
+    t.ok("uitest lines 6");
+    t.ok("uitest text 0 [string repeat \\u00e9 10]");   // two bytes each in the line
+    t.ok("uitest text 2 XXXXXXXXXX");
+    t.ok("uitest text 4 \"\\u00e9\\u00e9\\u00e9\\u00e9 word\"");
+    std::istringstream in(t.ok("uitest metrics"));
+    int lh, cw;
+    in >> lh >> cw;
+    auto v = t.geometry("mainForm.viewerFrame.viewerForm.viewerText");
+    XWatch watch(t.x.display());
+    // Where the ink of a line ends, from the view's left edge.
+    auto inkEnd = [&](int line) {
+        std::vector<unsigned long> px = watch.pixels(v[4], v[5] + line * lh, v[2], lh);
+        int end = -1;
+        for (size_t i = 0; i < px.size(); i++)
+            if (((px[i] >> 16) & 0xff) + ((px[i] >> 8) & 0xff) + (px[i] & 0xff) < 200)
+                end = std::max(end, int(i % size_t(v[2])));
+        return end;
+    };
+    int accented = -1, plain = -1;
+    watch.waitFor([&] { return (plain = inkEnd(2)) > 0 && (accented = inkEnd(0)) > 0; }, 10000);
+    t.shot("viewer-utf8");
+    EXPECT_GT(plain, 8 * cw);
+    EXPECT_NEAR(accented, plain, cw / 2) << "ten accented letters end at " << accented << ", ten plain ones at "
+                                         << plain;
+    // "word" starts at letter 5 of line 4; the text starts two cells in.
+    t.click(v[4] + 2 * cw + 5 * cw + cw / 2, v[5] + 4 * lh + lh / 2 + 2);
+    EXPECT_EQ(t.ok("uitest selection"), "word");
 }
 
 // ---- busy animation ----------------------------------------------------------------------------

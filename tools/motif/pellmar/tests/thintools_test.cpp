@@ -45,6 +45,16 @@ TEST(Browser, AttachTasksObjectsAndFailures)
         EXPECT_EQ(runToEnd(t), 1);
         EXPECT_TRUE(contains(t.p->log(), "Couldn't attach to nosuch@nowhere .\nError: ")) << t.p->log();
         EXPECT_TRUE(contains(t.p->log(), "Browser exiting.\n"));
+        // And what to do about it, as the target shell says it.
+        EXPECT_TRUE(contains(t.p->log(), "No target server named nosuch@nowhere is registered on ")) << t.p->log();
+    }
+    {
+        auto none = env;
+        none["ZORVAN_REGISTRY_PORT"] = std::to_string(celvane::test::freeTcpPort());
+        ToolRun t(celvane::test::buildPath("host/bin/browser"), {"demo"}, none, "", false);
+        EXPECT_EQ(runToEnd(t), 1);
+        EXPECT_TRUE(contains(t.p->log(), "No registry answers on ")) << t.p->log();
+        EXPECT_TRUE(contains(t.p->log(), "start zpxregd there, or set ZORVAN_REGISTRY")) << t.p->log();
     }
     {
         // A start-up script whose browserAttach fails ends the tool quietly.
