@@ -1024,6 +1024,35 @@ TEST_P(UserPath, AClassOfTwoProgramsShowsEachMemberAsDeclared)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The load lists window of an executable's libraries (File/Load
+// Executable..., the program chosen, "DLLs") opens wide enough for each
+// library's path: both lines' text ends inside the list. At its old fixed
+// width every line showed the folders the libraries share and no
+// library's own name.
+TEST_P(UserPath, TheLoadListsWindowShowsEachLibraryWhole)
+{
+    Ruduvoz r(GetParam());
+    const std::string exe = sparcExecutable(r.work);   // where the file dialog opens
+    r.start({});
+    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    ASSERT_TRUE(chooseForLoading(r, exe, "")) << r.dump();
+    Widget list;
+    ASSERT_TRUE(r.until([&] {
+        return r.inWindow("DllList", "XmList", 0, list) && list.line.find(" items=2 ") != std::string::npos;
+    })) << r.dump();
+    EXPECT_NE(list.line.find(r.work.file("libbeta.so") + "\""), std::string::npos) << list.line;
+    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("DllList", false); })) << r.dump();
+    int first = -1, last = -1;
+    bool drawn = r.xwatch->waitFor(
+        [&] { return (first = lineInkEnd(r, list, true)) >= 0 && (last = lineInkEnd(r, list, false)) >= 0; }, 10000);
+    r.shot("load-lists-whole-names" + suffix());
+    ASSERT_TRUE(drawn) << "no line drawn";
+    EXPECT_LT(first, list.w - 8) << "libalpha.so's line runs to the list's edge (" << list.w << " pixels)";
+    EXPECT_LT(last, list.w - 8) << "libbeta.so's line runs to the list's edge (" << list.w << " pixels)";
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // A Find in Files over more than 20 files shows the please-wait dialog
 // while the engine searches, from the file list and from the find-in-files
 // window's own search box alike. One of the files is made a named pipe
