@@ -144,9 +144,10 @@ public:
     std::string fifo;
     std::map<std::string, std::string> env;   // more for the program
 
-    explicit Ruduvoz(bool withMwm)
+    // On a screen of 1280 by 1024 pixels unless the test asks for another.
+    explicit Ruduvoz(bool withMwm, int screenWidth = 1280, int screenHeight = 1024)
     {
-        x = std::make_unique<Xvfb>(1280, 1024);
+        x = std::make_unique<Xvfb>(screenWidth, screenHeight);
         xwatch = std::make_unique<XWatch>(x->display());
         if (withMwm)
             wm = std::make_unique<Mwm>(x->display());

@@ -1053,6 +1053,29 @@ TEST_P(UserPath, TheLoadListsWindowShowsEachLibraryWhole)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// On a screen of 1024 by 768 pixels the main window opens whole on it,
+// with its console's scroll bar and the tool bar's last button: its
+// default place, one for a wide screen, ran its right part off the screen
+// where no window manager brings it back (and, with one, where the
+// manager moves it).
+TEST_P(UserPath, OnASmallScreenTheMainWindowOpensWholeOnIt)
+{
+    const int sw = 1024, sh = 768;
+    Ruduvoz r(GetParam(), sw, sh);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    unsigned long main = r.window("Ruduvoz");
+    ASSERT_NE(main, 0ul) << r.dump();
+    int x = 0, y = 0, right = 0, bottom = 0;
+    bool whole = r.xwatch->waitFor(
+        [&] { return r.xwatch->frameRect(main, &x, &y, &right, &bottom) && x >= 0 && right <= sw && bottom <= sh; },
+        10000);
+    r.shot("small-screen-main-window" + suffix());
+    EXPECT_TRUE(whole) << "the main window's frame from " << x << "," << y << " to " << right << "," << bottom
+                       << " on a screen of " << sw << " by " << sh;
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // A Find in Files over more than 20 files shows the please-wait dialog
 // while the engine searches, from the file list and from the find-in-files
 // window's own search box alike. One of the files is made a named pipe
