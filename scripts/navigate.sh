@@ -7,9 +7,10 @@
 # (hidden folders left out), its include paths every folder named "include"
 # and every folder that holds a "src" or an "include" folder (a library's
 # root, where its sources' own includes start). The project file is
-# $RUDUVOZ_PROJECTS/<tree's name>.PRJ (default ~/.ruduvoz-projects), made
-# anew at each start; ruduvoz runs in that folder, so its fault log and
-# profile notes land there, never in the tree.
+# $RUDUVOZ_PROJECTS/<tree's name>.PRJ (default ~/.ruduvoz-projects), its
+# folders found anew at each start and what the user set in it kept;
+# ruduvoz runs in that folder, so its fault log and profile notes land
+# there, never in the tree.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 base=${ZORVAN_BASE:-$here/../build}
@@ -49,14 +50,33 @@ fi
 includes=$( { find "$tree" -name '.*' -prune -o -type d -name include -print
               find "$tree" -name '.*' -prune -o -type d \( -name src -o -name include \) -printf '%h\n'; } |
            sort -u | list)
+# A project made before keeps what the user set in it (the macros and
+# include paths added in Project Information, the parse switches, the
+# Preferences the navigator keeps there): the tree's folders are found
+# again, its include paths join the user's, and the defaults below fill in
+# only what the file lacks.
+old=$( [ -f "$project" ] && cat "$project" || true )
+if [ -n "$old" ]; then
+    added=$(sed -n 's/^IncludePaths:List = //p' <<< "$old" | head -n 1)
+    includes=$(printf '%s' "$includes$added" | tr ';' '\n' | awk 'NF && !seen[$0]++' | list)
+fi
+# Each default line whose key the old project lacks (keys are letters and
+# a colon).
+default() {
+    local line
+    for line; do
+        grep -q -e "^${line%% = *} =" <<< "$old" || printf '%s\n' "$line"
+    done
+}
 {
     printf 'Directories:Length = %d\nDirectories:List = %s\n' "${#dirs}" "$dirs"
     printf 'IncludePaths:Length = %d\nIncludePaths:List = %s\n' "${#includes}" "$includes"
-    printf 'Macros:Length = 0\nMacros:List = \n'
-    printf 'SourceExtentions:Length = 13\nSourceExtentions:List = c;cc;cpp;cxx;\n'
-    printf 'BuildCallTree:on = 1\nVerbose:on = 0\nCacheHeaders:on = 1\n'
-    printf 'CacheHeaderMemory:Length = 1\nCacheHeaderMemory:List = 4\nCheckMacroChanges:on = 0\n'
-    printf 'CLinkage:on = 0\nCLinkageExtentions:Length = 2\nCLinkageExtentions:List = c;\n'
+    default 'Macros:Length = 0' 'Macros:List = ' \
+            'SourceExtentions:Length = 13' 'SourceExtentions:List = c;cc;cpp;cxx;' \
+            'BuildCallTree:on = 1' 'Verbose:on = 0' 'CacheHeaders:on = 1' \
+            'CacheHeaderMemory:Length = 1' 'CacheHeaderMemory:List = 4' 'CheckMacroChanges:on = 0' \
+            'CLinkage:on = 0' 'CLinkageExtentions:Length = 2' 'CLinkageExtentions:List = c;'
+    [ -z "$old" ] || grep -v -E '^(Directories|IncludePaths):' <<< "$old" || true
 } > "$project.tmp"
 mv "$project.tmp" "$project"
 echo "navigate: project $project ($(tr -cd ';' <<< "$dirs" | wc -c) folders of $tree)"

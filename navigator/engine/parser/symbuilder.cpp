@@ -844,7 +844,17 @@ void *SymBuilder::class_decl(const char *name, int line, int anonymous, int nest
     } else if (c->definition) {
         if (verbose)
             parser_fault(kSource, 348, "class %s already found", name);
-        return nullptr;
+        // Classes are known by their own names, so another program's class
+        // of this name (the parts of a tutorial, each its own AddressBook)
+        // is read into the record the first one made. Its definition stays
+        // the first one's; the members it adds are recorded as it declares
+        // them, or a private member that only a later part declares would
+        // take the public default of its definition outside the class. Its
+        // bases, symbols and the functions defined in its body are left to
+        // the first.
+        merged_.insert(c);
+        current_class = c;
+        return c;
     }
     if (nested)
         nested_.insert(c);
@@ -856,7 +866,7 @@ void *SymBuilder::class_decl(const char *name, int line, int anonymous, int nest
 void SymBuilder::addClassBase(void *cls, const char *base_name, int protection)
 {
     Class *c = record(cls);
-    if (known || !c || !base_name)
+    if (known || !c || !base_name || merged_.count(c))
         return;
     // A base that is no class of the project (a library's, a template
     // instance) is recorded by its written name all the same.
@@ -920,8 +930,11 @@ void *SymBuilder::inline_member(void *cls, const char *name, int protection, int
 {
     int told = std::exchange(told_required_, -1);
     Class *c = record(cls);
-    if (!c || known || !current_module) {
-        // Calls in the body belong to no recorded function.
+    if (!c || known || !current_module || merged_.count(c)) {
+        // Calls in the body belong to no recorded function. A body in
+        // another class body of the name is not recorded either (as a load
+        // from the header cache, which replays no such body, would leave
+        // it): the record keeps the first body's functions and their calls.
         current_function = nullptr;
         return nullptr;
     }
@@ -1321,7 +1334,7 @@ void SymBuilder::symbol(const char *name, const char *value, int line, void *cls
     symbols_.push_back(std::make_unique<Symbol>(name, value, SymbolKind(kind)));
     Symbol *s = symbols_.back().get();
     s->position = here(line);
-    if (Class *c = record(cls); c && kind != SYM_MACRO) {
+    if (Class *c = record(cls); c && kind != SYM_MACRO && !merged_.count(c)) {
         s->cls = c;
         c->symbols.add(s);
     }

@@ -385,6 +385,9 @@ private:
     std::string path_text_;  // source_of's absolute path, when it had to look
     // Classes whose recorded definition is one written inside another class.
     std::unordered_set<Class *> nested_;
+    // Classes whose name another body defined again: that body adds the
+    // members the record lacks, and leaves its bases and symbols as they are.
+    std::unordered_set<Class *> merged_;
     // The logs of headers being recorded or recorded, kept till their turn
     // as a top file (only of files a directory still to be read holds).
     std::unordered_map<SourceFile *, std::unique_ptr<TopLog>> top_logs_;

@@ -883,6 +883,9 @@ TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
         ASSERT_NE(twice, nullptr);
         EXPECT_EQ(where(twice->definition), "a.h:1");
         EXPECT_NE(twice->find_member_variable("a"), nullptr);
+        // The second body's member joins the record, private as declared.
+        ASSERT_NE(twice->find_member_variable("b"), nullptr);
+        EXPECT_EQ(twice->find_member_variable("b")->protection, 2);   // private
         // A base named before it is defined is recorded by its name.
         ASSERT_NE(load.cls("Derived"), nullptr);
         ASSERT_EQ(load.cls("Derived")->bases.size(), 1u);

@@ -409,6 +409,10 @@ void MainView::getsize(int *x, int *y, int *w, int *h)
     // The sizes kept include the frame (savesize): the window inside it
     // is that much smaller, or it would grow by a frame at every start.
     inner_size(VWindow::frameBorderWidth(), VWindow::resizeBorderWidth(), VWindow::titleBarWidth(), w, h);
+    // The default place is one on a wide screen: on a narrower one (1024
+    // pixels) the window ran off its right edge, scroll bar and tool bar's
+    // end out of reach where no window manager brings it back.
+    fitOnScreen(x, y, w, h);
 }
 
 void inner_size(int frame, int resize, int title, int *w, int *h)

@@ -121,6 +121,49 @@ TEST_P(Navigate, OpensTheClassListOfGoogletestWithinAMinute)
     EXPECT_NE(r.dump().find("Opened the project " + r.home.path() + "/.ruduvoz-projects/googletest.PRJ"), std::string::npos);
 }
 
+// What the user sets for the project stays across starts of the script:
+// the Preferences dialog (Options/Preferences...) keeps its switches in
+// the project file, which the script wrote anew at each start. Strings
+// ticked and confirmed with OK, the program left saving its settings, the
+// script run again on the same tree and HOME: the dialog shows Strings
+// ticked, and the project file still holds the switch.
+TEST_P(Navigate, KeepsWhatThePreferencesSetInTheProjectAcrossStarts)
+{
+    Ruduvoz r(GetParam());
+    r.env["ZORVAN_BASE"] = buildBase();
+    ASSERT_EQ(mkdir(r.work.file("shapes").c_str(), 0700), 0);
+    r.work.write("shapes/shape.cpp", "class Shape { public: int sides(); };\nint Shape::sides() { return 4; }\n");
+    const std::string title = tableText("uifttls", "PREFERENCES_TITLE", {"Ruduvoz"});
+    const std::string strings = tableText("uiftxts", "VIEW_ASE_CB_TXT");
+    const std::string project = r.home.file(".ruduvoz-projects/shapes.PRJ");
+    Widget box;
+    // The script started on the tree, then the Preferences dialog opened.
+    auto openPreferences = [&] {
+        r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh"), r.work.file("shapes")});
+        return r.waitWindow("Classes - shapes.PRJ", 60000) && r.menu("Options", "Preferences...") &&
+               r.waitWindow(title) && r.untilOnScreen([&] { return r.find(strings, box) && box.w > 0 && r.shellPlaced(); });
+    };
+    ASSERT_TRUE(openPreferences()) << r.p->log() << r.dump();
+    ASSERT_EQ(box.line.find(" [x]"), std::string::npos) << box.line;
+    r.clickOn(box);
+    ASSERT_TRUE(r.until([&] { return r.find(strings, box) && box.line.find(" [x]") != std::string::npos; }))
+        << box.line;
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_OK_TXT"))) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(title) == 0; })) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("Yes"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    ASSERT_NE(readFile(project).find("Preferences dialog:string = 1"), std::string::npos) << readFile(project);
+
+    ASSERT_TRUE(openPreferences()) << r.p->log() << r.dump();
+    EXPECT_TRUE(r.until([&] { return r.find(strings, box) && box.line.find(" [x]") != std::string::npos; }))
+        << box.line;
+    r.shot(std::string("navigate-preferences-kept") + (GetParam() ? "-mwm" : ""));
+    EXPECT_NE(readFile(project).find("Preferences dialog:string = 1"), std::string::npos) << readFile(project);
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Navigate, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 

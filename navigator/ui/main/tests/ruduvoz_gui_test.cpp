@@ -25,21 +25,6 @@ using namespace ruduvoztest;
 
 namespace {
 
-// A SPARC executable that needs two shared libraries (DT_NEEDED), found
-// through its run path (the directory), built with the cross compiler.
-std::string sparcExecutable(const TempDir &d)
-{
-    d.write("lib.c", "int value(void) { return 42; }\n");
-    d.write("main.c", "int value(void);\nvoid _start(void) { value(); for (;;) ; }\n");
-    std::string cc = "sparc64-linux-gnu-gcc -m32 -nostdlib -fPIC ";
-    std::string out = shell(cc + "-shared -o " + d.file("libalpha.so") + " " + d.file("lib.c") +
-                            " -Wl,-soname,libalpha.so && " + cc + "-shared -o " + d.file("libbeta.so") + " " +
-                            d.file("lib.c") + " -Wl,-soname,libbeta.so && " + cc + "-no-pie -o " + d.file("app") +
-                            " " + d.file("main.c") + " -Wl,--no-as-needed -Wl,--disable-new-dtags,-rpath," + d.path() + " -L" + d.path() + " -lalpha -lbeta");
-    EXPECT_NE(shell("readelf -d " + d.file("app")).find("libbeta.so"), std::string::npos) << out;
-    return d.file("app");
-}
-
 // Until a process that is not ours ends: its pid descriptor turns
 // readable then. False when `ms` pass first.
 bool waitGone(pid_t pid, int ms = 20000)
@@ -326,20 +311,6 @@ TEST(RuduvozExecutable, LoadedOnTheStandInEngineUnloadedOnExitAndNeverWritten)
         }
         EXPECT_NE(r.profile().find("Main View Files:exe name = " + exe), std::string::npos) << r.profile();
     }
-}
-
-// File/Load Executable..., and in the file dialog (opened in the working
-// directory) `path` chosen from its list: the first line, then Down keys.
-bool chooseForLoading(Ruduvoz &r, const std::string &path, const std::string &downs)
-{
-    Widget files, text;
-    if (!r.menu("File", "Load Executable...") || !r.waitWindow("Load a program") ||
-        !r.until([&] { return r.find("ItemsList", files); }))
-        return false;
-    r.xdo("mousemove " + std::to_string(files.x + files.w / 2) + " " + std::to_string(files.y + 8) + " click 1" +
-          downs);
-    return r.until([&] { return r.find("Text", text) && text.line.find("text=\"" + path + "\"") != std::string::npos; }) &&
-           r.click("DLLs");
 }
 
 // The way a user loads an executable with a choice of its libraries:

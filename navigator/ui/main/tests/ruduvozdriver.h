@@ -144,9 +144,10 @@ public:
     std::string fifo;
     std::map<std::string, std::string> env;   // more for the program
 
-    explicit Ruduvoz(bool withMwm)
+    // On a screen of 1280 by 1024 pixels unless the test asks for another.
+    explicit Ruduvoz(bool withMwm, int screenWidth = 1280, int screenHeight = 1024)
     {
-        x = std::make_unique<Xvfb>(1280, 1024);
+        x = std::make_unique<Xvfb>(screenWidth, screenHeight);
         xwatch = std::make_unique<XWatch>(x->display());
         if (withMwm)
             wm = std::make_unique<Mwm>(x->display());
@@ -925,6 +926,35 @@ inline std::string smallProject(Ruduvoz &r)
                                   "int Shape::area() { return 0; }\nint Circle::area() { return 3; }\n"
                                   "int main() { Circle c; return c.area(); }\n");
     return r.work.write("one.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+}
+
+// A SPARC executable that needs two shared libraries (DT_NEEDED), found
+// through its run path (the directory), built with the cross compiler.
+inline std::string sparcExecutable(const TempDir &d)
+{
+    d.write("lib.c", "int value(void) { return 42; }\n");
+    d.write("main.c", "int value(void);\nvoid _start(void) { value(); for (;;) ; }\n");
+    std::string cc = "sparc64-linux-gnu-gcc -m32 -nostdlib -fPIC ";
+    std::string out = shell(cc + "-shared -o " + d.file("libalpha.so") + " " + d.file("lib.c") +
+                            " -Wl,-soname,libalpha.so && " + cc + "-shared -o " + d.file("libbeta.so") + " " +
+                            d.file("lib.c") + " -Wl,-soname,libbeta.so && " + cc + "-no-pie -o " + d.file("app") +
+                            " " + d.file("main.c") + " -Wl,--no-as-needed -Wl,--disable-new-dtags,-rpath," + d.path() + " -L" + d.path() + " -lalpha -lbeta");
+    EXPECT_NE(shell("readelf -d " + d.file("app")).find("libbeta.so"), std::string::npos) << out;
+    return d.file("app");
+}
+
+// File/Load Executable..., and in the file dialog (opened in the working
+// directory) `path` chosen from its list: the first line, then Down keys.
+inline bool chooseForLoading(Ruduvoz &r, const std::string &path, const std::string &downs)
+{
+    Widget files, text;
+    if (!r.menu("File", "Load Executable...") || !r.waitWindow("Load a program") ||
+        !r.until([&] { return r.find("ItemsList", files); }))
+        return false;
+    r.xdo("mousemove " + std::to_string(files.x + files.w / 2) + " " + std::to_string(files.y + 8) + " click 1" +
+          downs);
+    return r.until([&] { return r.find("Text", text) && text.line.find("text=\"" + path + "\"") != std::string::npos; }) &&
+           r.click("DLLs");
 }
 
 }  // namespace ruduvoztest

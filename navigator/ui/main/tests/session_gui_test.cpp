@@ -1018,8 +1018,10 @@ TEST_P(Ending, ATerminationKeepsThePlacesOfTheOpenWindows)
 
 // What the windows no view holds write as they close is written at a
 // SIGTERM too, under the same keys: a filter editor its place and size
-// ("Filter Editor Size"), the Find dialog of a list its switches ("Find"),
-// each still up as the signal comes. Started again, the program opens
+// ("Filter Editor Size"), the load lists window of an executable's
+// libraries (File/Load Executable..., "DLLs") its place and size ("Load
+// Information"), the Find dialog of a list its switches ("Find"), each
+// still up as the signal comes. Started again, the program opens
 // them as they were left.
 TEST_P(Ending, ATerminationKeepsWhatTheOtherWindowsWriteAsTheyClose)
 {
@@ -1043,49 +1045,70 @@ TEST_P(Ending, ATerminationKeepsWhatTheOtherWindowsWriteAsTheyClose)
                r.xwatch->waitFor([&] { return viewWindow(r, "FilterEditor") != 0; }) &&
                r.untilOnScreen([&] { return r.shellPlaced("FilterEditor", false); });
     };
-    // Where the user puts the editor (it is at least 600 by 600).
+    // File/Load Executable..., the program chosen, then "DLLs": the load
+    // lists window of its libraries.
+    auto openLoadLists = [&](Ruduvoz &r) {
+        return chooseForLoading(r, r.work.file("app"), "") &&
+               r.xwatch->waitFor([&] { return viewWindow(r, "DllList") != 0; }) &&
+               r.untilOnScreen([&] { return r.shellPlaced("DllList", false); });
+    };
+    // Where the user puts the editor (it is at least 600 by 600) and the
+    // load lists window.
     const int ex = 450, ey = 280, ew = 700, eh = 640;
+    const int lx = 380, ly = 240, lw = 560, lh = 470;
     int frameX = -1, frameY = -1;   // where its frame stands as the signal comes
+    // A window of the shell name sized and moved as a user drags it, and
+    // where its frame then stands.
+    auto moveTo = [&](Ruduvoz &r, const char *shell, int x, int y, int w, int h) {
+        unsigned long id = viewWindow(r, shell);
+        r.xdo("windowsize " + std::to_string(id) + " " + std::to_string(w) + " " + std::to_string(h));
+        r.xdo("windowmove " + std::to_string(id) + " " + std::to_string(x) + " " + std::to_string(y));
+        return r.untilOnScreen([&] {
+                   Widget s;
+                   return r.shellOf(shell, s) && s.w == w && s.h == h && std::abs(s.x - x) < 20 &&
+                          std::abs(s.y - y) < 40 && r.xwatch->placed(s.x, s.y, s.w, s.h);
+               }) &&
+               r.xwatch->frameAt(id, &frameX, &frameY);
+    };
+    // The window's frame where the profile's section says and its size.
+    auto reopenedAt = [&](Ruduvoz &r, const char *shell, const char *section, int w, int h) {
+        std::string profile = r.profile();
+        int fx = -1, fy = -1;
+        ASSERT_TRUE(r.xwatch->waitFor([&] {
+            return r.xwatch->frameAt(viewWindow(r, shell), &fx, &fy) && fx == savedNumber(profile, section, "x") &&
+                   fy == savedNumber(profile, section, "y");
+        }, 10000)) << shell << "'s frame at " << fx << "," << fy << "\n" << profile;
+        Widget s;
+        ASSERT_TRUE(r.shellOf(shell, s)) << r.dump();
+        EXPECT_EQ(s.w, w);
+        EXPECT_EQ(s.h, h);
+    };
+    auto placeWritten = [&](const std::string &profile, const char *section, int w, int h) {
+        EXPECT_EQ(savedNumber(profile, section, "x"), frameX) << profile;
+        EXPECT_EQ(savedNumber(profile, section, "y"), frameY) << profile;
+        EXPECT_EQ(savedNumber(profile, section, "w"), w) << profile;
+        EXPECT_EQ(savedNumber(profile, section, "h"), h) << profile;
+    };
     struct Case {
         const char *name;
         std::function<bool(Ruduvoz &)> openAndChange;        // through the menus, then moved or ticked
         std::function<void(Ruduvoz &, const std::string &)> written;   // the profile after the signal
         std::function<void(Ruduvoz &)> reopened;                     // opened again as it was left
-    } cases[] = {
-        {"filter-editor",
-         [&](Ruduvoz &r) {
-             if (!openEditor(r))
-                 return false;
-             unsigned long id = viewWindow(r, "FilterEditor");
-             r.xdo("windowsize " + std::to_string(id) + " " + std::to_string(ew) + " " + std::to_string(eh));
-             r.xdo("windowmove " + std::to_string(id) + " " + std::to_string(ex) + " " + std::to_string(ey));
-             return r.untilOnScreen([&] {
-                        Widget s;
-                        return r.shellOf("FilterEditor", s) && s.w == ew && s.h == eh && std::abs(s.x - ex) < 20 &&
-                               std::abs(s.y - ey) < 40 && r.xwatch->placed(s.x, s.y, s.w, s.h);
-                    }) &&
-                    r.xwatch->frameAt(id, &frameX, &frameY);
-         },
-         [&](Ruduvoz &, const std::string &profile) {
-             EXPECT_EQ(savedNumber(profile, "Filter Editor Size", "x"), frameX) << profile;
-             EXPECT_EQ(savedNumber(profile, "Filter Editor Size", "y"), frameY) << profile;
-             EXPECT_EQ(savedNumber(profile, "Filter Editor Size", "w"), ew) << profile;
-             EXPECT_EQ(savedNumber(profile, "Filter Editor Size", "h"), eh) << profile;
-         },
-         [&](Ruduvoz &r) {
-             ASSERT_TRUE(openEditor(r)) << r.dump();
-             std::string profile = r.profile();
-             int fx = -1, fy = -1;
-             ASSERT_TRUE(r.xwatch->waitFor([&] {
-                 return r.xwatch->frameAt(viewWindow(r, "FilterEditor"), &fx, &fy) &&
-                        fx == savedNumber(profile, "Filter Editor Size", "x") &&
-                        fy == savedNumber(profile, "Filter Editor Size", "y");
-             }, 10000)) << "the editor's frame at " << fx << "," << fy << "\n" << profile;
-             Widget s;
-             ASSERT_TRUE(r.shellOf("FilterEditor", s)) << r.dump();
-             EXPECT_EQ(s.w, ew);
-             EXPECT_EQ(s.h, eh);
-         }},
+    };
+    // A window opened, then moved and sized where the user puts it: its
+    // place and size written under `section`, and found there again.
+    auto placed = [&](const char *name, std::function<bool(Ruduvoz &)> open, const char *shell, const char *section,
+                      int x, int y, int w, int h) {
+        return Case{name, [=](Ruduvoz &r) { return open(r) && moveTo(r, shell, x, y, w, h); },
+                    [=](Ruduvoz &, const std::string &profile) { placeWritten(profile, section, w, h); },
+                    [=](Ruduvoz &r) {
+                        ASSERT_TRUE(open(r)) << r.dump();
+                        reopenedAt(r, shell, section, w, h);
+                    }};
+    };
+    const Case cases[] = {
+        placed("filter-editor", openEditor, "FilterEditor", "Filter Editor Size", ex, ey, ew, eh),
+        placed("load-lists", openLoadLists, "DllList", "Load Information", lx, ly, lw, lh),
         {"find",
          [&](Ruduvoz &r) {
              Widget box;
@@ -1112,6 +1135,7 @@ TEST_P(Ending, ATerminationKeepsWhatTheOtherWindowsWriteAsTheyClose)
         SCOPED_TRACE(c.name);
         Ruduvoz r(GetParam());
         std::string prj;
+        sparcExecutable(r.work);   // where the file dialog opens
         ASSERT_NO_FATAL_FAILURE(startOnASmallProject(r, &prj));
         ASSERT_TRUE(c.openAndChange(r)) << r.dump();
         r.shot(std::string("termination-keeps-") + c.name + (GetParam() ? "-mwm" : ""));

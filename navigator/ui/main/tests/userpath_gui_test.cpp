@@ -959,6 +959,123 @@ TEST_P(UserPath, MemberFunctionListShowsItsCheckBoxLabelsWhole)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// Two programs of one tree each define a class Book (the parts of a
+// tutorial, each a program of its own): the Class List has one Book, and
+// its Member functions and Data members windows show the members of both
+// as each part declares them. With Public unticked (a click on the box at
+// its place) the private members stay: refresh(), declared private only by
+// the second part, and the data members of both parts. The second body was
+// passed over, so refresh() took the public default of its definition
+// outside the class and the second part's data member was missing.
+TEST_P(UserPath, AClassOfTwoProgramsShowsEachMemberAsDeclared)
+{
+    Ruduvoz r(GetParam());
+    for (const char *dir : {"tree", "tree/part1", "tree/part2"})
+        ASSERT_EQ(mkdir(r.work.file(dir).c_str(), 0700), 0);
+    const std::pair<const char *, const char *> files[] = {
+        {"tree/part1/book.h", "class Book {\npublic:\n    Book();\n    int size();\nprivate:\n    int pages;\n};\n"},
+        {"tree/part1/book.cpp", "#include \"book.h\"\nBook::Book() : pages(0) {}\nint Book::size() { return pages; }\n"},
+        {"tree/part2/book.h",
+         "class Book {\npublic:\n    Book();\n    void add(int n);\nprivate:\n    void refresh();\n    int count;\n};\n"},
+        {"tree/part2/book.cpp", "#include \"book.h\"\nBook::Book() : count(0) {}\n"
+                                "void Book::add(int n) { count += n; refresh(); }\nvoid Book::refresh() {}\n"},
+    };
+    for (auto [path, text] : files)
+        r.work.write(path, text);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("books", {r.work.path() + "/tree/part1", r.work.path() + "/tree/part2"}), "")
+        << r.dump();
+    ASSERT_TRUE(r.click("ClassListBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("CLASSLIST_TITLE", "books.PRJ"))) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("Book") != std::string::npos; })) << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("ClassList"));   // Book, before "[Global]"
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" selected=1") != std::string::npos; })) << r.dump();
+    const std::string publicBox = tableText("uiftxts", "DM_PUBLIC_TXT");
+    const struct {
+        const char *item, *shell;
+        std::vector<std::string> all, priv;   // the lines, then those left without Public
+    } windows[] = {
+        {"Member functions", "MethodList", {"Book()", "size()", "add(int n)", "refresh()"}, {"refresh()"}},
+        {"Data members", "DataList", {"pages", "count"}, {"pages", "count"}},
+    };
+    for (auto &win : windows) {
+        SCOPED_TRACE(win.shell);
+        ASSERT_TRUE(r.raise(titleOf("CLASSLIST_TITLE", "books.PRJ"))) << r.dump();
+        ASSERT_TRUE(r.menu("Actions", win.item, "ClassList")) << r.dump();
+        // Whether the window's list holds each of `lines` and nothing else.
+        auto shows = [&](const std::vector<std::string> &lines) {
+            const std::string l = r.listIn(win.shell);
+            if (l.find(" items=" + std::to_string(lines.size()) + " ") == std::string::npos)
+                return false;
+            for (const std::string &line : lines)
+                if (l.find(line + "\"") == std::string::npos)
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(r.untilOnScreen([&] { return shows(win.all) && r.shellPlaced(win.shell, false); }))
+            << r.listIn(win.shell);
+        Widget box;
+        ASSERT_TRUE(r.until([&] { return r.find(publicBox, box, win.shell) && box.w > 0; })) << r.dump();
+        r.clickOn(box);
+        EXPECT_TRUE(r.until([&] { return shows(win.priv); })) << r.listIn(win.shell);
+        r.shot(std::string("two-programs-one-class-") + win.shell + suffix());
+    }
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The load lists window of an executable's libraries (File/Load
+// Executable..., the program chosen, "DLLs") opens wide enough for each
+// library's path: both lines' text ends inside the list. At its old fixed
+// width every line showed the folders the libraries share and no
+// library's own name.
+TEST_P(UserPath, TheLoadListsWindowShowsEachLibraryWhole)
+{
+    Ruduvoz r(GetParam());
+    const std::string exe = sparcExecutable(r.work);   // where the file dialog opens
+    r.start({});
+    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    ASSERT_TRUE(chooseForLoading(r, exe, "")) << r.dump();
+    Widget list;
+    ASSERT_TRUE(r.until([&] {
+        return r.inWindow("DllList", "XmList", 0, list) && list.line.find(" items=2 ") != std::string::npos;
+    })) << r.dump();
+    EXPECT_NE(list.line.find(r.work.file("libbeta.so") + "\""), std::string::npos) << list.line;
+    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("DllList", false); })) << r.dump();
+    int first = -1, last = -1;
+    bool drawn = r.xwatch->waitFor(
+        [&] { return (first = lineInkEnd(r, list, true)) >= 0 && (last = lineInkEnd(r, list, false)) >= 0; }, 10000);
+    r.shot("load-lists-whole-names" + suffix());
+    ASSERT_TRUE(drawn) << "no line drawn";
+    EXPECT_LT(first, list.w - 8) << "libalpha.so's line runs to the list's edge (" << list.w << " pixels)";
+    EXPECT_LT(last, list.w - 8) << "libbeta.so's line runs to the list's edge (" << list.w << " pixels)";
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// On a screen of 1024 by 768 pixels the main window opens whole on it,
+// with its console's scroll bar and the tool bar's last button: its
+// default place, one for a wide screen, ran its right part off the screen
+// where no window manager brings it back (and, with one, where the
+// manager moves it).
+TEST_P(UserPath, OnASmallScreenTheMainWindowOpensWholeOnIt)
+{
+    const int sw = 1024, sh = 768;
+    Ruduvoz r(GetParam(), sw, sh);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    unsigned long main = r.window("Ruduvoz");
+    ASSERT_NE(main, 0ul) << r.dump();
+    int x = 0, y = 0, right = 0, bottom = 0;
+    bool whole = r.xwatch->waitFor(
+        [&] { return r.xwatch->frameRect(main, &x, &y, &right, &bottom) && x >= 0 && right <= sw && bottom <= sh; },
+        10000);
+    r.shot("small-screen-main-window" + suffix());
+    EXPECT_TRUE(whole) << "the main window's frame from " << x << "," << y << " to " << right << "," << bottom
+                       << " on a screen of " << sw << " by " << sh;
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // A Find in Files over more than 20 files shows the please-wait dialog
 // while the engine searches, from the file list and from the find-in-files
 // window's own search box alike. One of the files is made a named pipe

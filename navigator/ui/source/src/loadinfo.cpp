@@ -135,6 +135,15 @@ void LoadInfo::initialise(VOrdCollect *included, VOrdCollect *excluded)
     static const char *const titles[] = {"", "DLLSLIST_TITLE", "MODULESLIST_TITLE", "MODULES_TITLE"};
     int x, y, w, h;
     getsize(&x, &y, &w, &h);
+    // Until the user sizes it, the window opens wide enough for its
+    // lines: a library's path cut at the default width showed only the
+    // folders all lines share, never the library's own name.
+    std::vector<std::string> lines;
+    const std::string marks = kind_ == kLoadFiles ? "" : "x" + std::string(kMarkerColumn - 1, ' ');
+    for (VOrdCollect *names : {included, excluded})
+        for (int i = 0; names && i < names->count(); ++i)
+            lines.push_back(marks + str_at(names, i));
+    widen_for_lines(kGeometry, lines, &x, &y, &w, &h);
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
     keep_at_ending(this, [this] { savesize(); });
     const GString *format = GStringTables::GetGString(0, "TITLE_FORMAT");   // the table's own
