@@ -59,30 +59,70 @@ endfunction()
 set(CELVANE_TEST_COMPILE_FLAGS "-O1;-g1" CACHE STRING
     "Compile flags of the test programs' own sources, after the build type's")
 
-# celvane_add_gtest(name LABEL unit|e2e|gui SOURCES ... [LIBS ...] [COST seconds])
+# Every GoogleTest program's tests are discovered with these options. A
+# parameterised test's ctest name would otherwise end in a comment with
+# blanks ("Ruduvoz/Tour.Googletest/Plain  # GetParam() = false"), and ctest
+# reads its cost file back split at blanks: such a test's measured time was
+# never found again, and the longest window tours of the suite started in
+# the order they were declared, on a fresh tree and on every later run alike.
+set(CELVANE_GTEST_NAMES NO_PRETTY_TYPES NO_PRETTY_VALUES)
+
+# celvane_add_gtest(name LABEL unit|e2e|gui SOURCES ... [LIBS ...]
+#                   [COST seconds] [COSTS pattern seconds ...])
 # One GoogleTest program; each of its tests becomes a ctest test with the
 # label. COST is about how long each of its tests runs: ctest starts the
 # costly tests first in a parallel run, so that a long one does not begin
-# last and hold the run up alone (it learns the costs of later runs itself).
+# last and hold the run up alone. COSTS gives the tests matching each
+# GoogleTest pattern (patterns that share no test) their own cost, the
+# other tests COST or none: a program's one long test then does not lend its
+# minutes to the short ones beside it. CI runs on a fresh tree, where ctest
+# knows only these costs; a tree run before uses the costs ctest measured
+# for the tests without one here.
 function(celvane_add_gtest name)
-  cmake_parse_arguments(P "" "LABEL;COST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "LABEL;COST" "SOURCES;LIBS;COSTS" ${ARGN})
   if(NOT P_LABEL)
     set(P_LABEL unit)
-  endif()
-  set(cost)
-  if(P_COST)
-    set(cost COST ${P_COST})
   endif()
   add_executable(${name} ${P_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CELVANE_TESTDIR})
   target_link_libraries(${name} PRIVATE ${P_LIBS} celvane_testsupport GTest::gtest GTest::gtest_main)
   target_compile_options(${name} PRIVATE ${CELVANE_TEST_COMPILE_FLAGS})
   celvane_test_link_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}" ${cost})
+  celvane_discover_costed_tests(${name} COST "${P_COST}" COSTS ${P_COSTS}
+    PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# celvane_discover_costed_tests(target [COST seconds]
+#                               [COSTS pattern seconds ...] PROPERTIES ...)
+# The program's tests discovered with the properties, those matching each
+# pattern of COSTS with its cost, the rest with COST (none when empty).
+function(celvane_discover_costed_tests target)
+  cmake_parse_arguments(P "" "COST" "COSTS;PROPERTIES" ${ARGN})
+  set(costed)
+  while(P_COSTS)
+    list(POP_FRONT P_COSTS pattern seconds)
+    if(NOT seconds MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "${target}: COSTS wants a pattern and its seconds, not \"${pattern} ${seconds}\"")
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${CELVANE_GTEST_NAMES}
+      TEST_FILTER ${pattern} PROPERTIES ${P_PROPERTIES} COST ${seconds})
+    list(APPEND costed ${pattern})
+  endwhile()
+  set(rest)
+  if(costed)
+    list(JOIN costed ":" costed)
+    set(rest TEST_FILTER "-${costed}")
+  endif()
+  set(cost)
+  if(P_COST)
+    set(cost COST ${P_COST})
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${CELVANE_GTEST_NAMES} ${rest}
+    PROPERTIES ${P_PROPERTIES} ${cost})
 endfunction()
 
 # celvane_add_nav_gui_test(name SOURCES ... LIBS ... [COST seconds]
+#                          [COSTS pattern seconds ...]
 #                          [TESTS folder...] [MWM] [MWM_FILTER pattern]
 #                          [NEEDS target...])
 # One of the navigator's window tests: a GoogleTest program labelled gui
@@ -96,12 +136,15 @@ endfunction()
 # put Xt ahead of Motif, every shell is made from Xt's and the first Motif
 # dialog crashes.
 function(celvane_add_nav_gui_test name)
-  cmake_parse_arguments(P "MWM" "COST;MWM_FILTER" "SOURCES;LIBS;TESTS;NEEDS" ${ARGN})
+  cmake_parse_arguments(P "MWM" "COST;MWM_FILTER" "SOURCES;LIBS;TESTS;NEEDS;COSTS" ${ARGN})
   set(cost)
   if(P_COST)
     set(cost COST ${P_COST})
   endif()
-  celvane_add_gtest(${name} LABEL gui ${cost} SOURCES ${P_SOURCES}
+  if(P_COSTS)
+    list(PREPEND P_COSTS COSTS)
+  endif()
+  celvane_add_gtest(${name} LABEL gui ${cost} ${P_COSTS} SOURCES ${P_SOURCES}
     LIBS -Wl,--push-state,--no-as-needed ${MOTIF_XM} -Wl,--pop-state ${P_LIBS})
   if(P_TESTS)
     list(TRANSFORM P_TESTS REPLACE "^(.+)$" "${CMAKE_SOURCE_DIR}/navigator/ui/\\1/tests")
@@ -150,7 +193,7 @@ function(celvane_add_asan_gtest name)
   if(P_FILTER)
     set(filter TEST_FILTER ${P_FILTER})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "asan." ${filter}
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${CELVANE_GTEST_NAMES} TEST_PREFIX "asan." ${filter}
     PROPERTIES LABELS ${P_LABEL} ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}"
     ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
 endfunction()
@@ -165,7 +208,7 @@ function(celvane_add_mwm_tests target)
   if(P_FILTER)
     set(filter TEST_FILTER ${P_FILTER})
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_PREFIX "mwm." ${filter}
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST ${CELVANE_GTEST_NAMES} TEST_PREFIX "mwm." ${filter}
     PROPERTIES LABELS gui ENVIRONMENT "ZORVAN_BASE=${CMAKE_BINARY_DIR}"
     ENVIRONMENT_MODIFICATION "CELVANE_TEST_WM=set:mwm")
 endfunction()

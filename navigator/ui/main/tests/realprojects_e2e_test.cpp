@@ -474,15 +474,20 @@ protected:
     }
 
     // The symbols window a list window's tool-bar button opens for the
-    // list's first line (the list filtered to `filter` first): the names
-    // it lists, closed again as the user closes it; none when the engine
-    // has none of the kind (the warning answered).
+    // list's first line (the list filtered to `filter` first, unless the
+    // list shows it already): the names it lists, closed again as the user
+    // closes it; none when the engine has none of the kind (the warning
+    // answered).
     std::optional<std::vector<std::string>> symbolsWindow(const std::string &shell, const std::string &filter,
-                                                          int button, const std::string &shot)
+                                                          int button, const std::string &shot, bool filtered = false)
     {
         Session &s = *session;
         int before = windows("SymbolList");
-        EXPECT_TRUE(s.enter(shell, 0, filter));
+        // The same filter entered again leaves the list as it was: there
+        // would be nothing to wait for but the wait's bound.
+        if (!filtered) {
+            EXPECT_TRUE(s.enter(shell, 0, filter));
+        }
         Widget list, b;
         auto ws = Session::placed(s.r.dump());
         if (!Session::inWindow(ws, shell, "XmList", 0, list) || !Session::inWindow(ws, shell, "XmPushButton", button, b))
@@ -551,7 +556,8 @@ protected:
             for (auto &k : kinds) {
                 // A screenshot of the first window of each kind.
                 std::string shot = std::string("symbols-") + (k.button == 4 ? "macros" : "file-enumerations");
-                auto names = symbolsWindow("FileList", file, k.button, shots.insert(shot).second ? shot : "");
+                auto names = symbolsWindow("FileList", file, k.button, shots.insert(shot).second ? shot : "",
+                                           &k != &kinds[0]);
                 if (names && names->empty())
                     shots.erase(shot);
                 ASSERT_TRUE(names.has_value()) << file;
