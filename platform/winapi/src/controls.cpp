@@ -31,6 +31,7 @@ struct CEdit::Layout {
         int from, to;   // the line's characters in shown, without its break
     };
     std::string shown;
+    const std::string *text;   // the field's own text (a password's shown is stars)
     std::vector<Line> lines;
     RECT box;
     int lineH, first, rows;
@@ -53,7 +54,7 @@ struct CEdit::Layout {
         int best = lines[k].from, bestD = -1;
         for (int i = lines[k].from; i <= lines[k].to; i++) {
             // never between the bytes of one character
-            if (i < lines[k].to && ((unsigned char)shown[i] & 0xC0) == 0x80)
+            if (i < lines[k].to && ((unsigned char)(*text)[i] & 0xC0) == 0x80)
                 continue;
             int d = std::abs(width(dc, k, i) - x);
             if (bestD < 0 || d < bestD)
@@ -67,6 +68,7 @@ CEdit::Layout CEdit::layout(CDC *dc) const
 {
     Layout o;
     o.shown = (GetStyle() & ES_PASSWORD) ? std::string(text_.size(), '*') : text_;
+    o.text = &text_;
     o.multi = (GetStyle() & ES_MULTILINE) != 0;
     for (int i = 0, from = 0, n = (int)o.shown.size(); i <= n; i++) {
         if (i == n) {
