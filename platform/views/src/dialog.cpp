@@ -409,7 +409,7 @@ static XmRenderTable fontTable(Widget w, const char *fontName)
 // a field drawn in such a font shows "é" as the two Latin-1 signs of its
 // bytes, with the caret between them where the widget counts one
 // character. A field gets a font set in its place, the same face for the
-// whole of Unicode first, then the font itself, then any font of its size.
+// whole of Unicode first, then the font itself.
 static std::string fontSetNameFor(Display *d, const char *fontName)
 {
     std::string xlfd = fontName ? fontName : "";
@@ -428,22 +428,38 @@ static std::string fontSetNameFor(Display *d, const char *fontName)
     std::string unicode;
     for (size_t i = 0; i < 12; i++)
         unicode += "-" + fields[i];
-    // (any font of the size for the charsets of the locale that neither
-    // holds: a CJK character in a Latin face; a bigger one would grow the
-    // line past the field)
-    return unicode + "-iso10646-1," + xlfd + ",-*-*-*-*-*--" + fields[6] + "-*";
+    return unicode + "-iso10646-1," + xlfd;
 }
 
 static bool multibyteLocale() { return MB_CUR_MAX > 1; }
 
 // A render table of one rendition, the default tag's, in the font; for an
 // edit field in a multibyte locale, in the font set of the font's face.
+// Each font's set is made once and kept for the run: a window's fields
+// share it, and a window opened again costs the server nothing.
+static XFontSet editFontSet(Display *d, const char *fontName)
+{
+    static std::map<std::string, XFontSet> made;
+    std::string key = fontName ? fontName : "";
+    auto it = made.find(key);
+    if (it != made.end())
+        return it->second;
+    char **missing = nullptr, *def = nullptr;
+    int nmissing = 0;
+    XFontSet set = XCreateFontSet(d, fontSetNameFor(d, fontName).c_str(), &missing, &nmissing, &def);
+    if (missing)
+        XFreeStringList(missing);
+    return made[key] = set;
+}
+
 static XmRenderTable editFontTable(Widget w, const char *fontName)
 {
-    std::string set = fontSetNameFor(XtDisplay(w), fontName);
+    XFontSet set = editFontSet(XtDisplay(w), fontName);
+    if (!set)
+        return fontTable(w, fontName);
     Arg a[2];
     int n = 0;
-    XtSetArg(a[n], XmNfontName, set.c_str()), n++;
+    XtSetArg(a[n], XmNfont, set), n++;
     XtSetArg(a[n], XmNfontType, XmFONT_IS_FONTSET), n++;
     XmRendition r = XmRenditionCreate(w, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), a, n);
     XmRenderTable table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
