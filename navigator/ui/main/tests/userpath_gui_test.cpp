@@ -1119,10 +1119,17 @@ TEST_P(UserPath, ModuleAndFileListsShowTheNamesOfADeepTreeWhole)
             return r.shellOf(l.shell, s) && r.xwatch->placed(s.x, s.y, s.w, s.h);
         }));
         // Both lines' rightmost dark columns inside the list, looked at
-        // again each time the screen is drawn on, 10 s at most.
+        // again each time the screen is drawn on, 10 s at most (the list
+        // as it is then: the window may still take its size after the one
+        // it first showed at).
         int first = -1, last = -1;
         bool drawn = r.xwatch->waitFor(
-            [&] { return (first = lineInkEnd(r, list, true)) >= 0 && (last = lineInkEnd(r, list, false)) >= 0; },
+            [&] {
+                Widget now;
+                if (r.inWindow(l.shell, "XmList", 0, now) && now.w > 0)
+                    list = now;
+                return (first = lineInkEnd(r, list, true)) >= 0 && (last = lineInkEnd(r, list, false)) >= 0;
+            },
             10000);
         r.shot(l.shot + suffix());
         ASSERT_TRUE(drawn) << "no line drawn";
