@@ -413,10 +413,7 @@ static XmRenderTable fontTable(Widget w, const char *fontName)
 static std::string fontSetNameFor(Display *d, const char *fontName)
 {
     std::string xlfd = fontName ? fontName : "";
-    std::vector<std::string> fields;
-    // an alias ("fixed") is asked of the server for the name it stands for
-    XFontStruct *fs = nullptr;
-    if (!VFont::parseXFontName(xlfd.c_str(), &fields) && d && fontName && (fs = XLoadQueryFont(d, fontName))) {
+    if (XFontStruct *fs = d && fontName ? XLoadQueryFont(d, fontName) : nullptr) {
         unsigned long atom = 0;
         if (XGetFontProperty(fs, XA_FONT, &atom))
             if (char *name = XGetAtomName(d, (Atom)atom)) {
@@ -425,6 +422,7 @@ static std::string fontSetNameFor(Display *d, const char *fontName)
             }
         XFreeFont(d, fs);
     }
+    std::vector<std::string> fields;
     if (!VFont::parseXFontName(xlfd.c_str(), &fields))
         return xlfd;
     std::string unicode;
