@@ -4,6 +4,8 @@
 // stay until the user closes it, and each step must reach the screen.
 #include "shipped.h"
 
+#include "celvane/keymap.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -501,6 +503,20 @@ std::vector<std::pair<int, int>> inkRuns(const Shot &s, const XScreen::Box &b, s
     return runs;
 }
 
+// A dialog of two edit fields, "s" of one line and "m" of several (as high
+// as asked, in dialog units), each telling its text on every change, line
+// breaks shown as "|".
+std::string tellingFields(const std::string &title, int multiHeight)
+{
+    return "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
+           "proc tell {name} { puts \"$name <[string map [list \\r\\n | \\n |] [controlValuesGet d.$name]]>.\" }\n"
+           "dialogCreate -name d -modeless -title " + title + " -w 200 -h 80 -controls {\n"
+           "    {text -name s -x 10 -y 6 -w 180 -h 12 -callback {tell s}}\n"
+           "    {text -name m -x 10 -y 24 -w 180 -h " + std::to_string(multiHeight) +
+           " -multiline -wantenter -callback {tell m}}\n"
+           "}\n";
+}
+
 // The caret of an edit field as a user moves it: a click puts it at the
 // character boundary nearest the pointer, Shift+click and a drag select
 // from where it was, Up/Down go to the neighbouring line keeping the
@@ -511,14 +527,7 @@ std::vector<std::pair<int, int>> inkRuns(const Shot &s, const XScreen::Box &b, s
 TEST_P(ShippedExamples, EditCaretFollowsClicksAndArrowKeys)
 {
     bool wm = GetParam();
-    // each field tells its text on every change, line breaks shown as "|"
-    const char *script = R"TCL(
-dllLoad winscriptctl.dll _WinScriptCtl_Init
-proc tell {name} { puts "$name <[string map [list \r\n | \n |] [controlValuesGet d.$name]]>." }
-dialogCreate -name d -modeless -title Caret -w 200 -h 80 -controls {
-    {text -name s -x 10 -y 6 -w 180 -h 12 -callback {tell s}}
-    {text -name m -x 10 -y 24 -w 180 -h 50 -multiline -wantenter -callback {tell m}}
-}
+    std::string script = tellingFields("Caret", 50) + R"TCL(
 controlValuesSet d.s "one  two"
 controlValuesSet d.m "one  red\no\none  blue"
 update
@@ -644,6 +653,202 @@ puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] [dia
         ASSERT_EQ(xdotool(d.o, keys(st.undo)), 0);
         ASSERT_TRUE(told(field, restored)) << p.log().substr(p.log().rfind("ready"));
     }
+    p.stop();
+}
+
+// The keys of an edit field in a UTF-8 locale: a character is the unit of
+// the caret's moves, of deleting and of selecting, whatever bytes it takes
+// ("é" two, "中" three); Ctrl with a letter types no control character but
+// selects all or works the clipboard; Ctrl with the arrows moves by words,
+// Page Up/Down by a field's height of lines. Each case sets the field's
+// text from the script, sends its keys through the X server, then types
+// "X": the text the script reads back must hold it at the right place, and
+// the field must have told the script of each change exactly once (a
+// character typed beyond ASCII is one change, a Backspace at the start
+// none).
+TEST_P(ShippedExamples, EditKeysWorkOnCharactersAndWords)
+{
+    bool wm = GetParam();
+    std::string script = tellingFields("Keys", 40) + R"TCL(
+# "field n text" sets a field's text ("|" a line break) and answers "reset n"
+fconfigure stdin -blocking 0 -buffering line
+fileevent stdin readable {
+    if {[gets stdin line] >= 0} {
+        lassign [split $line " "] field n
+        set text [string range $line [string length "$field $n "] end]
+        controlValuesSet d.$field [string map {| \r\n} $text]
+        puts "reset $n."
+    } elseif {[eof stdin]} { exit }
+}
+update
+puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] [dialogUnitsToPixels d {10 24}] [dialogUnitsToPixels d {180 40}] ."
+)TCL";
+    Desk d(wm);
+    d.o.env["LANG"] = "C.UTF-8";
+    d.o.keepStdinPipe = true;
+    mapKeys(d.x.display(), {"eacute", "U4E2D"});
+    std::string file = d.home.write("keys.tcl", script);
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    std::vector<int> ready = startReady(p, d, "^Keys$", win);
+    ASSERT_EQ(ready.size(), 8u) << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    auto clickInto = [&](char field) {
+        int x = field == 's' ? ready[0] : ready[4], y = field == 's' ? ready[1] + ready[3] / 2 : ready[5] + 6;
+        return xdotool(d.o, {"mousemove", std::to_string(dialog.x + x + 6), std::to_string(dialog.y + y), "click", "1"});
+    };
+    const std::string lines = "l1|l2|l3|l4|l5|l6|l7|l8|l9";
+    struct Case {
+        const char *what;
+        char field;
+        std::string text;               // the field's text before the keys
+        std::vector<std::string> keys;  // then "X" is typed
+        std::string told;               // the text afterwards
+        int changes;                    // the changes told for the keys and the X
+    } cases[] = {
+        {"typed beyond ASCII", 's', "", {"eacute", "U4E2D"}, "é中X", 3},
+        {"Left over a character", 's', "aé中b", {"End", "Left", "Left"}, "aéX中b", 1},
+        {"Right over a character", 's', "aé中b", {"Home", "Right", "Right"}, "aéX中b", 1},
+        {"BackSpace over a character", 's', "aé中b", {"End", "Left", "BackSpace"}, "aéXb", 2},
+        {"Delete over a character", 's', "aé中b", {"Home", "Right", "Delete"}, "aX中b", 2},
+        {"BackSpace at the start", 's', "ab", {"Home", "BackSpace"}, "Xab", 1},
+        {"Delete at the end", 's', "ab", {"End", "Delete"}, "abX", 1},
+        {"Shift+Left selects a character", 's', "aé中b", {"End", "Left", "shift+Left"}, "aéXb", 1},
+        {"Shift+Right selects characters", 's', "aé中b", {"Home", "shift+Right", "shift+Right"}, "X中b", 1},
+        {"Left ends a selection at its start", 's', "aé中b", {"End", "shift+Left", "shift+Left", "Left"}, "aéX中b", 1},
+        {"Ctrl+Right to the next word", 's', "one two  three", {"Home", "ctrl+Right", "ctrl+Right"}, "one two  Xthree", 1},
+        {"Ctrl+Left to the word before", 's', "one two  thréé", {"End", "ctrl+Left"}, "one two  Xthréé", 1},
+        {"Ctrl+Left over signs", 's', "a.b", {"End", "ctrl+Left", "ctrl+Left"}, "aX.b", 1},
+        {"Ctrl+Shift+Left selects a word", 's', "one two", {"End", "ctrl+shift+Left"}, "one X", 1},
+        {"Ctrl+BackSpace deletes a word", 's', "one two", {"End", "ctrl+BackSpace"}, "one X", 2},
+        {"Ctrl+Delete deletes a word", 's', "one two", {"Home", "ctrl+Delete"}, "Xtwo", 2},
+        {"Ctrl+A selects all", 's', "one two", {"ctrl+a"}, "X", 1},
+        {"Ctrl+C and Ctrl+V", 's', "one", {"ctrl+a", "ctrl+c", "End", "ctrl+v"}, "oneoneX", 2},
+        {"Ctrl+X cuts", 's', "one two", {"Home", "ctrl+shift+Right", "ctrl+x", "End", "ctrl+v"}, "twoone X", 3},
+        {"Shift+Delete and Shift+Insert", 's', "one two", {"Home", "ctrl+shift+Right", "shift+Delete", "End", "shift+Insert"},
+         "twoone X", 3},
+        {"Ctrl+Z undoes", 's', "one", {"End", "BackSpace", "ctrl+z"}, "oneX", 3},
+        {"Left over a line break", 'm', "ab|cd", {"ctrl+Home", "Down", "Home", "Left"}, "abX|cd", 1},
+        {"Right over a line break", 'm', "ab|cd", {"ctrl+Home", "End", "Right"}, "ab|Xcd", 1},
+        {"Page Down stops at the last line", 'm', lines, {"ctrl+End", "Up", "Next"}, "l1|l2|l3|l4|l5|l6|l7|l8|l9X", 1},
+        {"Page Up stops at the first line", 'm', lines, {"ctrl+Home", "Down", "Right", "Prior"},
+         "lX1|l2|l3|l4|l5|l6|l7|l8|l9", 1},
+    };
+    // the line (from 1) the X went to in the multi-line field
+    auto lineOfX = [](const std::string &told) {
+        return told.find('X') == std::string::npos ? 0 : 1 + (int)std::count(told.begin(), told.begin() + told.find('X'), '|');
+    };
+    int n = 0;
+    char focused = 0;
+    auto reset = [&](char field, const std::string &text) {
+        p.send(std::string(1, field) + " " + std::to_string(++n) + " " + text + "\n");
+        return p.waitForLine("reset " + std::to_string(n) + ".\n", milliseconds(10000));
+    };
+    // what the field told after the reset: its change lines, the last one
+    auto toldSince = [&](char field) {
+        std::string log = p.log();
+        size_t at = log.find("reset " + std::to_string(n) + ".\n");
+        std::vector<std::string> said;
+        std::istringstream in(at == std::string::npos ? "" : log.substr(at));
+        std::string head = std::string(1, field) + " <";
+        for (std::string l; std::getline(in, l);)
+            if (l.compare(0, head.size(), head) == 0 && l.size() > head.size() + 1)
+                said.push_back(l.substr(head.size(), l.size() - head.size() - 2));
+        return said;
+    };
+    auto typeAndTell = [&](char field, const std::string &text, const std::vector<std::string> &keys) {
+        EXPECT_TRUE(reset(field, text)) << p.log();
+        if (focused != field) {
+            EXPECT_EQ(clickInto(field), 0);
+            focused = field;
+        }
+        std::vector<std::string> words {"key"};
+        words.insert(words.end(), keys.begin(), keys.end());
+        words.push_back("X");
+        EXPECT_EQ(xdotool(d.o, words), 0);
+        // the X is the last key: its change is the last one told
+        std::vector<std::string> said;
+        waitForFile(p.logPath(), [&] {
+            said = toldSince(field);
+            return !said.empty() && said.back().find('X') != std::string::npos;
+        }, milliseconds(5000));
+        return said;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> said = typeAndTell(c.field, c.text, c.keys);
+        ASSERT_FALSE(said.empty()) << p.log().substr(p.log().rfind("reset"));
+        EXPECT_EQ(said.back(), c.told);
+        EXPECT_EQ((int)said.size(), c.changes) << p.log().substr(p.log().rfind("reset"));
+    }
+    // Page Down from the first line and Page Up from the last go a field's
+    // height of lines (less one) away, to the same line either way
+    std::vector<std::string> down = typeAndTell('m', lines, {"ctrl+Home", "Next"});
+    std::vector<std::string> up = typeAndTell('m', lines, {"ctrl+End", "Home", "Prior"});
+    ASSERT_FALSE(down.empty() || up.empty());
+    int pageDown = lineOfX(down.back()), pageUp = lineOfX(up.back());
+    EXPECT_GT(pageDown, 1) << down.back();
+    EXPECT_LT(pageUp, 9) << up.back();
+    EXPECT_EQ(pageDown - 1, 9 - pageUp) << down.back() << " " << up.back();
+    savePng(screen.grab(), artifacts("editkeys", wm) + "/done.png");
+    p.stop();
+}
+
+// A password field shows a star for each byte of its text; a click
+// between two stars that stand for one character ("é" has two) puts the
+// caret before or after that character, never between its bytes, so
+// that what is typed there leaves the text whole.
+TEST_P(ShippedExamples, APasswordFieldsClickLandsBetweenCharacters)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Secret -w 200 -h 30 -controls {
+    {text -name p -x 10 -y 6 -w 180 -h 12 -password -callback {puts "p <[controlValuesGet d.p]>."}}
+}
+controlValuesSet d.p "ééé"
+update
+puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] ."
+)TCL";
+    Desk d(wm);
+    d.o.env["LANG"] = "C.UTF-8";
+    std::string file = d.home.write("secret.tcl", script);
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    std::vector<int> ready = startReady(p, d, "^Secret$", win);
+    ASSERT_EQ(ready.size(), 4u) << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    XScreen::Box field {dialog.x + ready[0] + 3, dialog.y + ready[1] + 3, ready[2] - 6, ready[3] - 6};
+    // the six stars, each a run of ink of its own
+    Shot shown;
+    std::vector<std::pair<int, int>> stars;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        shown = screen.grab();
+        stars = inkRuns(shown, field, {field.y, field.y + field.h}, 0);
+        if (stars.size() == 6 || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(shown, artifacts("password", wm) + "/stars.png");
+    ASSERT_EQ(stars.size(), 6u) << "stars seen in the field";
+    // between the third star and the fourth: inside the second "é"
+    int x = (stars[2].second + stars[3].first) / 2;
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(x), std::to_string(field.y + field.h / 2), "click", "1", "key", "X"}),
+              0);
+    std::string told;
+    waitForFile(p.logPath(), [&] {
+        std::string log = p.log();
+        size_t at = log.find("X");
+        if (at == std::string::npos)
+            return false;
+        size_t open = log.rfind("p <", at), close = log.find(">.", at);
+        if (open == std::string::npos || close == std::string::npos)
+            return false;
+        told = log.substr(open + 3, close - open - 3);
+        return true;
+    }, milliseconds(5000));
+    EXPECT_TRUE(told == "éXéé" || told == "ééXé") << told;
     p.stop();
 }
 

@@ -25,7 +25,10 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include <X11/Xatom.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -400,11 +403,140 @@ static XmRenderTable fontTable(Widget w, const char *fontName)
     return table;
 }
 
+// ---------------------------------------------------------------- edit fields
+// Motif's text widgets keep and move over characters of the locale's
+// encoding, but draw a font of one charset byte by byte: in a UTF-8 locale
+// a field drawn in such a font shows "é" as the two Latin-1 signs of its
+// bytes, with the caret between them where the widget counts one
+// character. A field gets a font set in its place, the same face for the
+// whole of Unicode first, then the font itself.
+static std::string fontSetNameFor(Display *d, const char *fontName)
+{
+    std::string xlfd = fontName ? fontName : "";
+    if (XFontStruct *fs = d && fontName ? XLoadQueryFont(d, fontName) : nullptr) {
+        unsigned long atom = 0;
+        if (XGetFontProperty(fs, XA_FONT, &atom))
+            if (char *name = XGetAtomName(d, (Atom)atom)) {
+                xlfd = name;
+                XFree(name);
+            }
+        XFreeFont(d, fs);
+    }
+    std::vector<std::string> fields;
+    if (!VFont::parseXFontName(xlfd.c_str(), &fields))
+        return xlfd;
+    std::string unicode;
+    for (size_t i = 0; i < 12; i++)
+        unicode += "-" + fields[i];
+    return unicode + "-iso10646-1," + xlfd;
+}
+
+static bool multibyteLocale() { return MB_CUR_MAX > 1; }
+
+// A render table of one rendition, the default tag's, in the font; for an
+// edit field in a multibyte locale, in the font set of the font's face.
+// Each font's set is made once and kept for the run: a window's fields
+// share it, and a window opened again costs the server nothing.
+static XFontSet editFontSet(Display *d, const char *fontName)
+{
+    static std::map<std::string, XFontSet> made;
+    std::string key = fontName ? fontName : "";
+    auto it = made.find(key);
+    if (it != made.end())
+        return it->second;
+    char **missing = nullptr, *def = nullptr;
+    int nmissing = 0;
+    XFontSet set = XCreateFontSet(d, fontSetNameFor(d, fontName).c_str(), &missing, &nmissing, &def);
+    if (missing)
+        XFreeStringList(missing);
+    return made[key] = set;
+}
+
+static XmRenderTable editFontTable(Widget w, const char *fontName)
+{
+    XFontSet set = editFontSet(XtDisplay(w), fontName);
+    if (!set)
+        return fontTable(w, fontName);
+    Arg a[2];
+    int n = 0;
+    XtSetArg(a[n], XmNfont, set), n++;
+    XtSetArg(a[n], XmNfontType, XmFONT_IS_FONTSET), n++;
+    XmRendition r = XmRenditionCreate(w, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), a, n);
+    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
+    XmRenditionFree(r);
+    return table;
+}
+
+static void drawInLocale(Widget w)
+{
+    if (!multibyteLocale())
+        return;
+    XmRenderTable table = nullptr;
+    XtVaGetValues(w, XmNrenderTable, &table, NULL);
+    XmRendition r = table ? XmRenderTableGetRendition(table, const_cast<char *>(XmFONTLIST_DEFAULT_TAG)) : nullptr;
+    if (!r)
+        return;
+    XtPointer font = nullptr;
+    XmFontType type = XmFONT_IS_FONT;
+    Arg a[2];
+    XtSetArg(a[0], XmNfont, &font);
+    XtSetArg(a[1], XmNfontType, &type);
+    XmRenditionRetrieve(r, a, 2);
+    XmRenditionFree(r);
+    // a font set or a client-side font draws the locale's text already
+    if (type != XmFONT_IS_FONT || !font || font == (XtPointer)XmAS_IS)
+        return;
+    unsigned long atom = 0;
+    if (!XGetFontProperty(static_cast<XFontStruct *>(font), XA_FONT, &atom))
+        return;
+    char *name = XGetAtomName(XtDisplay(w), (Atom)atom);
+    if (!name)
+        return;
+    XmRenderTable set = editFontTable(w, name);
+    XFree(name);
+    XtVaSetValues(w, XmNrenderTable, set, NULL);
+    XmRenderTableFree(set);
+}
+
+// Keys with Ctrl that Motif's fields leave to their self-insert action,
+// which typed their control characters into the text: Ctrl+A selects all,
+// and Ctrl+C, Ctrl+X and Ctrl+V are the clipboard's as in other programs
+// (beside Motif's own Ctrl+Insert, Shift+Delete and Shift+Insert).
+static const char kEditKeys[] = "Ctrl ~Shift ~Meta ~Alt<Key>a: select-all()\n"
+                                "Ctrl ~Shift ~Meta ~Alt<Key>c: copy-clipboard()\n"
+                                "Ctrl ~Shift ~Meta ~Alt<Key>x: cut-clipboard()\n"
+                                "Ctrl ~Shift ~Meta ~Alt<Key>v: paste-clipboard()";
+
+// Any other control character a key types is refused: it is no text. A
+// multi-line field takes the line break of Enter and a tab.
+static void refuseControlCharacters(Widget, XtPointer multiLine, XtPointer call)
+{
+    auto *cb = static_cast<XmTextVerifyCallbackStruct *>(call);
+    if (!cb || !cb->event || cb->event->type != KeyPress || !cb->text || !cb->text->ptr)
+        return;
+    for (int i = 0; i < cb->text->length; i++) {
+        unsigned char c = static_cast<unsigned char>(cb->text->ptr[i]);
+        bool allowed = multiLine && (c == '\n' || c == '\t');
+        if ((c < 0x20 && !allowed) || c == 0x7F)
+            cb->doit = False;
+    }
+}
+
+static void editAsUsersExpect(Widget w, bool multiLine)
+{
+    static XtTranslations keys = XtParseTranslationTable(kEditKeys);
+    XtOverrideTranslations(w, keys);
+    XtAddCallback(w, XmNmodifyVerifyCallback, refuseControlCharacters, multiLine ? (XtPointer)w : nullptr);
+    drawInLocale(w);
+}
+
 bool VControl::setFont(VFont *font)
 {
     if (!widget_ || !font || !font->load())
         return false;
-    XmRenderTable table = fontTable(widget_, font->loadedName());
+    bool edit = XmIsTextField(widget_) || XmIsText(widget_);
+    XmRenderTable table = edit && multibyteLocale() ? editFontTable(widget_, font->loadedName())
+                                                   : fontTable(widget_, font->loadedName());
     XtVaSetValues(widget_, XmNrenderTable, table, NULL);
     XmRenderTableFree(table);
     return true;
@@ -527,6 +659,7 @@ VEditLine::VEditLine(const VFrame &frame, VWindow *parent, const char *name, lon
 void VEditLine::build(Widget pw)
 {
     Widget w = XtVaCreateWidget(getName(), xmTextFieldWidgetClass, pw, XmNvalue, text_.gets(), NULL);
+    editAsUsersExpect(w, false);
     listen(w, true);
     placeAndManage(w);
     fitToFont();
@@ -684,6 +817,7 @@ void VEditBox::build(Widget pw)
 {
     Widget w = XtVaCreateWidget(getName(), xmTextWidgetClass, pw, XmNeditMode, XmMULTI_LINE_EDIT, XmNvalue,
                                 text_.gets(), NULL);
+    editAsUsersExpect(w, true);
     listen(w, false);
     placeAndManage(w);
 }
@@ -703,6 +837,7 @@ void VTextEditor::build(Widget pw)
     XtSetArg(a[n], XmNscrollHorizontal, True), n++;
     XtSetArg(a[n], XmNscrollVertical, True), n++;
     Widget w = XmCreateScrolledText(pw, const_cast<char *>(getName()), a, n);
+    editAsUsersExpect(w, true);
     XmTextSetString(w, const_cast<char *>(text_.gets()));
     listen(w, false);
     XtManageChild(w);

@@ -79,9 +79,20 @@ static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
         if (XmRendition r = table ? XmRenderTableGetRendition(table, const_cast<char *>(XmFONTLIST_DEFAULT_TAG))
                                   : nullptr) {
             char *name = nullptr;
-            Arg a[1];
+            XtPointer font = nullptr;
+            XmFontType type = XmFONT_IS_FONT;
+            Arg a[3];
             XtSetArg(a[0], XmNfontName, &name);
-            XmRenditionRetrieve(r, a, 1);
+            XtSetArg(a[1], XmNfont, &font);
+            XtSetArg(a[2], XmNfontType, &type);
+            XmRenditionRetrieve(r, a, 3);
+            // A font set (an edit field's in a multibyte locale) is named
+            // by its first font, the one that draws plain letters.
+            char **names = nullptr;
+            XFontStruct **fonts = nullptr;
+            if (type == XmFONT_IS_FONTSET && font && font != reinterpret_cast<XtPointer>(XmAS_IS) &&
+                XFontsOfFontSet(static_cast<XFontSet>(font), &fonts, &names) > 0)
+                name = names[0];
             if (name && name != reinterpret_cast<char *>(XmAS_IS) && !strchr(name, ' '))
                 out += " font=" + std::string(name);
             XmRenditionFree(r);

@@ -5,6 +5,7 @@
 #include "winapi/ownerdraw.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 using namespace winapi::detail;
@@ -30,9 +31,10 @@ struct CEdit::Layout {
         int from, to;   // the line's characters in shown, without its break
     };
     std::string shown;
+    const std::string *text;   // the field's own text (a password's shown is stars)
     std::vector<Line> lines;
     RECT box;
-    int lineH, first;
+    int lineH, first, rows;
     bool multi;
     int lineOf(int at) const
     {
@@ -52,7 +54,7 @@ struct CEdit::Layout {
         int best = lines[k].from, bestD = -1;
         for (int i = lines[k].from; i <= lines[k].to; i++) {
             // never between the bytes of one character
-            if (i < lines[k].to && ((unsigned char)shown[i] & 0xC0) == 0x80)
+            if (i < lines[k].to && ((unsigned char)(*text)[i] & 0xC0) == 0x80)
                 continue;
             int d = std::abs(width(dc, k, i) - x);
             if (bestD < 0 || d < bestD)
@@ -66,6 +68,7 @@ CEdit::Layout CEdit::layout(CDC *dc) const
 {
     Layout o;
     o.shown = (GetStyle() & ES_PASSWORD) ? std::string(text_.size(), '*') : text_;
+    o.text = &text_;
     o.multi = (GetStyle() & ES_MULTILINE) != 0;
     for (int i = 0, from = 0, n = (int)o.shown.size(); i <= n; i++) {
         if (i == n) {
@@ -87,8 +90,8 @@ CEdit::Layout CEdit::layout(CDC *dc) const
     o.lineH = std::max(1, (int)dc->GetTextExtent("").cy);
     // the caret's line stays in view: the lines above it scroll away when
     // it passes the field's bottom
-    int rows = std::max(1, (int)(o.box.bottom - o.box.top - 1) / o.lineH);
-    o.first = o.multi ? std::max(0, o.lineOf(selEnd_) - rows + 1) : 0;
+    o.rows = std::max(1, (int)(o.box.bottom - o.box.top - 1) / o.lineH);
+    o.first = o.multi ? std::max(0, o.lineOf(selEnd_) - o.rows + 1) : 0;
     return o;
 }
 
@@ -112,6 +115,76 @@ void CEdit::moveCaret(int to, bool extend)
     if (!extend)
         selStart_ = selEnd_;
     Invalidate();
+}
+
+// The caret moves over whole characters: the bytes of one UTF-8 sequence
+// go together, and so do the two of a line break "\r\n".
+static bool continuation(const std::string &t, int i) { return i < (int)t.size() && ((unsigned char)t[i] & 0xC0) == 0x80; }
+
+int CEdit::charBefore(int at) const
+{
+    at = std::clamp(at, 0, (int)text_.size());
+    if (at == 0)
+        return 0;
+    if (at >= 2 && text_[at - 1] == '\n' && text_[at - 2] == '\r')
+        return at - 2;
+    for (at--; at > 0 && continuation(text_, at);)
+        at--;
+    return at;
+}
+
+int CEdit::charAfter(int at) const
+{
+    int n = (int)text_.size();
+    at = std::clamp(at, 0, n);
+    if (at == n)
+        return n;
+    if (text_[at] == '\r' && at + 1 < n && text_[at + 1] == '\n')
+        return at + 2;
+    for (at++; at < n && continuation(text_, at);)
+        at++;
+    return at;
+}
+
+// Words for Ctrl with the arrows: runs of letters and digits (any letter
+// beyond ASCII among them), runs of other signs, and the blanks and line
+// breaks between them. A move right goes past the rest of the run and the
+// blanks after it to the start of the next word; a move left goes back
+// over blanks to the start of the word before.
+static int wordClass(const std::string &t, int i)
+{
+    unsigned char c = (unsigned char)t[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+        return 0;
+    return (c >= 0x80 || isalnum(c) || c == '_') ? 1 : 2;
+}
+
+int CEdit::wordAfter(int at) const
+{
+    int n = (int)text_.size();
+    at = std::clamp(at, 0, n);
+    if (at < n) {
+        int k = wordClass(text_, at);
+        if (k)
+            while (at < n && wordClass(text_, at) == k)
+                at = charAfter(at);
+        while (at < n && wordClass(text_, at) == 0)
+            at = charAfter(at);
+    }
+    return at;
+}
+
+int CEdit::wordBefore(int at) const
+{
+    at = std::clamp(at, 0, (int)text_.size());
+    while (at > 0 && wordClass(text_, charBefore(at)) == 0)
+        at = charBefore(at);
+    if (at > 0) {
+        int k = wordClass(text_, charBefore(at));
+        while (at > 0 && wordClass(text_, charBefore(at)) == k)
+            at = charBefore(at);
+    }
+    return at;
 }
 
 void CEdit::replace(const std::string &with, bool undoable)
@@ -267,39 +340,64 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_KEYDOWN: {
         int n = (int)text_.size();
         // with Shift the caret's end of the selection moves, the other stays
-        bool extend = GetKeyState(VK_SHIFT) < 0;
+        bool extend = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+        int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
+        bool sel = a != b;
+        // Deletes from the caret to `to` (the selection when there is one);
+        // nothing to delete is no change, and tells the parent nothing.
+        auto erase = [&](int to) {
+            if (ro)
+                return;
+            if (!sel) {
+                if (to == selEnd_)
+                    return;
+                selStart_ = to;
+            }
+            replace("", true);
+        };
         switch (w) {
         case VK_LEFT:
-            if (extend)
-                selEnd_ = std::max(0, selEnd_ - 1);
+        case VK_RIGHT: {
+            // a character (all the bytes of its sequence, a line break as
+            // one) or with Ctrl a word; without Shift a selection collapses
+            // onto its end in the key's direction
+            bool left = w == VK_LEFT;
+            if (ctrl)
+                moveCaret(left ? wordBefore(selEnd_) : wordAfter(selEnd_), extend);
+            else if (extend)
+                moveCaret(left ? charBefore(selEnd_) : charAfter(selEnd_), true);
+            else if (sel)
+                moveCaret(left ? a : b, false);
             else
-                selStart_ = selEnd_ = std::max(0, std::min(selStart_, selEnd_) - (selStart_ == selEnd_));
+                moveCaret(left ? charBefore(selEnd_) : charAfter(selEnd_), false);
             break;
-        case VK_RIGHT:
-            if (extend)
-                selEnd_ = std::min(n, selEnd_ + 1);
-            else
-                selStart_ = selEnd_ = std::min(n, std::max(selStart_, selEnd_) + (selStart_ == selEnd_));
-            break;
+        }
         case VK_HOME:
         case VK_END:
         case VK_UP:
-        case VK_DOWN: {
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT: {
             // Home/End go to the ends of the caret's line, with Ctrl to the
-            // ends of the text; Up/Down go to the neighbouring line, as near
-            // the column the run of moves began in as that line allows
+            // ends of the text; Up/Down go to the neighbouring line and Page
+            // Up/Down a field's height of lines away, as near the column the
+            // run of moves began in as that line allows
             CClientDC dc(this);
             Layout o = layout(&dc);
             int k = o.lineOf(selEnd_);
-            bool ctrl = GetKeyState(VK_CONTROL) < 0;
             if (w == VK_HOME)
                 moveCaret(ctrl ? 0 : o.lines[k].from, extend);
             else if (w == VK_END)
                 moveCaret(ctrl ? n : o.lines[k].to, extend);
-            else {
+            else if (o.multi || w == VK_UP || w == VK_DOWN) {
                 if (goalAt_ != selEnd_)
                     goalX_ = o.width(&dc, k, std::clamp(selEnd_, o.lines[k].from, o.lines[k].to));
-                int to = k + (w == VK_DOWN ? 1 : -1);
+                int step = (w == VK_UP || w == VK_DOWN) ? 1 : std::max(1, o.rows - 1);
+                int to = k + (w == VK_DOWN || w == VK_NEXT ? step : -step);
+                // a page move stops at the first or last line; a line move
+                // past them stays where it is
+                if (w == VK_PRIOR || w == VK_NEXT)
+                    to = std::clamp(to, 0, (int)o.lines.size() - 1);
                 if (to >= 0 && to < (int)o.lines.size())
                     moveCaret(o.nearest(&dc, to, goalX_), extend);
                 goalAt_ = selEnd_;
@@ -307,13 +405,38 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             break;
         }
         case VK_DELETE:
-            if (!ro) {
-                if (selStart_ == selEnd_ && selEnd_ < n)
-                    selEnd_++;
-                replace("", true);
+            // Shift+Delete cuts; Ctrl+Delete deletes to the next word
+            if (extend && !ctrl)
+                SendMessage(WM_CUT);
+            else
+                erase(ctrl ? wordAfter(selEnd_) : charAfter(selEnd_));
+            break;
+        case VK_BACK:
+            // Backspace itself comes as a character; Ctrl+Backspace deletes
+            // to the start of the word before the caret
+            if (ctrl)
+                erase(wordBefore(selEnd_));
+            break;
+        case VK_INSERT:
+            if (ctrl && !extend)
+                SendMessage(WM_COPY);
+            else if (extend && !ctrl)
+                SendMessage(WM_PASTE);
+            break;
+        default:
+            // the clipboard keys and Select All, with Ctrl alone (with Alt
+            // a key comes as a system key, not here)
+            if (ctrl && !extend) {
+                switch (w) {
+                case 'A': SendMessage(EM_SETSEL, 0, -1); break;
+                case 'C': SendMessage(WM_COPY); break;
+                case 'X': SendMessage(WM_CUT); break;
+                case 'V': SendMessage(WM_PASTE); break;
+                case 'Z': SendMessage(WM_UNDO); break;
+                default: break;
+                }
             }
             break;
-        default: break;
         }
         Invalidate();
         return 0;
@@ -321,16 +444,46 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_CHAR: {
         if (ro)
             return 0;
-        if (w == '\b') {
-            if (selStart_ == selEnd_ && selStart_ > 0)
-                selStart_--;
+        unsigned c = (unsigned)w & 0xFF;
+        if (c >= 0x80) {
+            // A character beyond ASCII comes as the bytes of its UTF-8
+            // sequence, one message each: it is inserted whole once its
+            // last byte has come, as one change. A byte that fits no
+            // sequence is dropped, and so is an unfinished sequence.
+            if ((c & 0xC0) == 0x80) {
+                if (pendingWant_ == 0)
+                    return 0;
+                pending_ += (char)c;
+                if ((int)pending_.size() == pendingWant_) {
+                    std::string whole;
+                    whole.swap(pending_);
+                    pendingWant_ = 0;
+                    replace(whole, true);
+                }
+            } else {
+                pendingWant_ = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+                pending_ = pendingWant_ ? std::string(1, (char)c) : std::string();
+            }
+            return 0;
+        }
+        pending_.clear();
+        pendingWant_ = 0;
+        if (c == '\b') {
+            int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
+            if (a == b) {
+                // nothing before the caret: no change
+                if (a == 0)
+                    return 0;
+                selStart_ = charBefore(a);
+                selEnd_ = a;
+            }
             replace("", true);
-        } else if (w == '\r') {
+        } else if (c == '\r') {
             if ((GetStyle() & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN))
                 replace("\r\n", true);
-        } else if (w >= 32 || w == '\t') {
-            if (w != '\t')
-                replace(std::string(1, (char)w), true);
+        } else if (c >= 32 && c != 0x7F) {
+            // control characters (Tab among them) are never text
+            replace(std::string(1, (char)c), true);
         }
         return 0;
     }

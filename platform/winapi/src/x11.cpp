@@ -10,6 +10,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fontconfig/fontconfig.h>
+#include <langinfo.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -887,6 +889,54 @@ static UINT vkOf(KeySym ks)
     }
 }
 
+// The text a key types, in UTF-8 whatever the program's locale: the
+// layer's strings are UTF-8, while X gives the text of a key in the
+// locale's own encoding (Latin-1 in the C locale, where "é" would come as
+// a byte that is no UTF-8). A key whose symbol is a Latin-1 or a Unicode
+// character types that character; any other key what X gave, when that is
+// ASCII or the locale's encoding is UTF-8 itself.
+static std::string utf8Of(unsigned long u)
+{
+    std::string s;
+    if (u < 0x80) {
+        s += (char)u;
+    } else if (u < 0x800) {
+        s += (char)(0xC0 | (u >> 6));
+        s += (char)(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        if (u >= 0xD800 && u < 0xE000)
+            return s;
+        s += (char)(0xE0 | (u >> 12));
+        s += (char)(0x80 | ((u >> 6) & 0x3F));
+        s += (char)(0x80 | (u & 0x3F));
+    } else if (u < 0x110000) {
+        s += (char)(0xF0 | (u >> 18));
+        s += (char)(0x80 | ((u >> 12) & 0x3F));
+        s += (char)(0x80 | ((u >> 6) & 0x3F));
+        s += (char)(0x80 | (u & 0x3F));
+    }
+    return s;
+}
+
+static std::string keyText(KeySym ks, const char *buf, int n)
+{
+    if (n <= 0)
+        return std::string();
+    // (a control character X made of a letter with Ctrl stays what it is)
+    if ((ks >= 0xA0 && ks <= 0xFF) || (ks >= 0x20 && ks < 0x7F && (unsigned char)buf[0] >= 0x20))
+        return utf8Of((unsigned long)ks);
+    if (ks >= 0x1000100 && ks <= 0x110FFFF)
+        return utf8Of((unsigned long)ks - 0x1000000);
+    std::string s(buf, (size_t)n);
+    static const bool utf8Locale = [] {
+        const char *cs = nl_langinfo(CODESET);
+        return cs && (!strcasecmp(cs, "UTF-8") || !strcasecmp(cs, "utf8"));
+    }();
+    if (!utf8Locale && std::any_of(s.begin(), s.end(), [](char c) { return (unsigned char)c >= 0x80; }))
+        return std::string();
+    return s;
+}
+
 // ---------------------------------------------------------------- drags
 static const std::function<bool(const MSG &)> *tracker = nullptr;
 static bool trackDone = false;
@@ -1090,7 +1140,7 @@ void handleXEvents()
             if (e.xkey.state & Mod1Mask) mods |= FALT;
             if (e.type == KeyRelease || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU)
                 break;
-            std::string chars(buf, n > 0 ? n : 0);
+            std::string chars = keyText(ks, buf, n);
             HWND f = GetFocus();
             if (!f || topOf(f) != t)
                 f = t;

@@ -29,12 +29,17 @@ struct Box {
 // The class chosen through the Class View's find box is framed in blue:
 // its box, as wide as its name at least. Looked at again each time the
 // screen is drawn on, 10 s at most.
-bool framedBox(Ruduvoz &r, const Widget &canvas, const std::string &name, Box &b)
+bool framedBox(Ruduvoz &r, Widget &canvas, const std::string &name, Box &b)
 {
     if (!r.enterText("AppClassView", 0, name))
         return false;
+    // The canvas as it is now: the window may still take its size after
+    // the one it was found at.
+    Widget now = canvas;
     return r.xwatch->waitFor(
         [&] {
+            if (r.inWindow("AppClassView", "XmDrawingArea", 1, now) && now.w > 50)
+                canvas = now;
             auto px = r.xwatch->pixels(canvas.x, canvas.y, canvas.w, canvas.h);
             b = Box{canvas.w, canvas.h, -1, -1};
             for (int y = 0; y < canvas.h && !px.empty(); ++y)
@@ -1231,10 +1236,17 @@ TEST_P(UserPath, ModuleAndFileListsShowTheNamesOfADeepTreeWhole)
             return r.shellOf(l.shell, s) && r.xwatch->placed(s.x, s.y, s.w, s.h);
         }));
         // Both lines' rightmost dark columns inside the list, looked at
-        // again each time the screen is drawn on, 10 s at most.
+        // again each time the screen is drawn on, 10 s at most (the list
+        // as it is then: the window may still take its size after the one
+        // it first showed at).
         int first = -1, last = -1;
         bool drawn = r.xwatch->waitFor(
-            [&] { return (first = lineInkEnd(r, list, true)) >= 0 && (last = lineInkEnd(r, list, false)) >= 0; },
+            [&] {
+                Widget now;
+                if (r.inWindow(l.shell, "XmList", 0, now) && now.w > 0)
+                    list = now;
+                return (first = lineInkEnd(r, list, true)) >= 0 && (last = lineInkEnd(r, list, false)) >= 0;
+            },
             10000);
         r.shot(l.shot + suffix());
         ASSERT_TRUE(drawn) << "no line drawn";

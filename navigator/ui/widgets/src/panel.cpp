@@ -66,6 +66,12 @@ void setControlFont(VWindow *control, VFont *font)
     Widget w = control ? control->widget() : nullptr;
     if (!w || !font || !font->load() || !*font->loadedName())
         return;
+    // an edit field takes the font as the kit gives it to one (a font set
+    // of its face, in a multibyte locale)
+    if (auto *edit = dynamic_cast<VEditLine *>(control)) {
+        edit->setFont(font);
+        return;
+    }
     XmFontListEntry e = XmFontListEntryLoad(XtDisplay(w), const_cast<char *>(font->loadedName()), XmFONT_IS_FONT,
                                             const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
     if (!e)

@@ -695,6 +695,13 @@ private:
     int positionAt(POINT p);
     void moveCaret(int to, bool extend);
     void replace(const std::string &with, bool undoable);
+    int charBefore(int at) const;
+    int charAfter(int at) const;
+    int wordBefore(int at) const;
+    int wordAfter(int at) const;
+    // the first bytes of a character typed beyond ASCII, until its last comes
+    std::string pending_;
+    int pendingWant_ = 0;
     // Up/Down aim at the x where the run of vertical moves began, kept
     // while the caret is still where the last such move left it
     int goalX_ = 0, goalAt_ = -1;
