@@ -927,6 +927,36 @@ TEST(ZorizozaWindow, FilesWithNulBytesAreNotOpened)
     }
 }
 
+// A status message wider than the window (the path of a deep file after
+// "Opened:") ends where the line label begins: it ran under the label and
+// hid its first letters ("...addressbook.hine:   63").
+TEST(ZorizozaWindow, ALongMessageEndsBeforeTheLineLabel)
+{
+    Editor e;
+    std::string dir = e.work.file("deep");
+    ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    for (int i = 0; i < 6; i++) {
+        dir += "/a-folder-name-long-enough-to-fill-the-status-line-" + std::to_string(i);
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+    }
+    std::string f = dir + "/addressbook.h";
+    std::ofstream(f) << "class AddressBook {\n};\n";
+    e.start({f});
+    Dump d = e.until([](const Dump &d) { return d.at("message_form/message")["L"].find("Opened:") != std::string::npos; },
+                     "opened");
+    std::vector<const Item *> labels;
+    for (auto &i : d.items)
+        if (i.path.find("message_form/message") != std::string::npos)
+            labels.push_back(&i);
+    ASSERT_EQ(labels.size(), 2u);
+    int mx, my, mw, mh, lx, ly, lw, lh;
+    ASSERT_EQ(sscanf((*labels[0])["G"].c_str(), "%d,%d,%d,%d", &mx, &my, &mw, &mh), 4) << (*labels[0])["G"];
+    ASSERT_EQ(sscanf((*labels[1])["G"].c_str(), "%d,%d,%d,%d", &lx, &ly, &lw, &lh), 4) << (*labels[1])["G"];
+    e.screenshot("long-message");
+    EXPECT_LE(mx + mw, lx) << "message at " << (*labels[0])["G"] << ", line label at " << (*labels[1])["G"];
+    EXPECT_LE(lx + lw, e.screenWidth()) << "line label off the screen at " << (*labels[1])["G"];
+}
+
 // In a UTF-8 locale the text area counts its places in letters, the
 // editor in bytes, and draws through a font set: a letter of two bytes
 // shows as one letter (its line as wide as one of as many plain letters),

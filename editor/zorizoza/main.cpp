@@ -234,6 +234,11 @@ void initFrontEnd()
                                       XmNrightAttachment, XmATTACH_FORM, XmNalignment, XmALIGNMENT_END,
                                       NULL);
     XmStringFree(s);
+    // A message longer than the window (a deep path after "Opened:") ends at
+    // the line label instead of running under it; the label keeps the width
+    // the form gives it, so a long message never widens the window either.
+    XtVaSetValues(ed.message, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, ed.line,
+                  XmNrecomputeSize, False, NULL);
 
     ed.textForm = XtVaCreateManagedWidget("text_form", xmPanedWindowWidgetClass, ed.mainW, NULL);
     createText(ed.textForm, false);
