@@ -116,7 +116,14 @@ set port2 [jvTargetDocCreate]
 set hwnd [frameWaiting $port2]
 jvTrackIncomingData 0
 check "tracking off" [jvTrackIncomingData] 0
-runAside python3 $env(JV_GENERATOR) target --port $port2 $log --chunks 100,4096 --delay 0.4 --end 0
+# The generator holds the rest of the log until the view has shown the
+# first chunk: on a busy machine a pause on the clock may pass before the
+# document reads at all, and then both come in one read.
+set ::interval ""
+asideStartTold python3 $env(JV_GENERATOR) target --port $port2 $log --chunks 100,4096 --hold --end 0
+waitFor "the view of the first data" {[lindex $::interval 0] eq "0.005"}
+asideTell go
+asideWait
 waitFor "the second collection to end" {[lindex [jvEventBaseCommand] 0] ne ""}
 check "the second log's interval" [jvEventBaseEval [lindex [jvEventBaseCommand] 1] [lindex [jvEventBaseCommand] 0] interval] \
     "0.005000 0.030000"
