@@ -11,7 +11,9 @@ the byte order is the target's), not from the reader.
   jvgen.py fixture -o FILE        a jvEventInfo dictionary for the formats below
   jvgen.py formats                the formats, one line each (for comparisons)
   jvgen.py target --port P FILE [--chunks 1,7,4096] [--end 0|overflow|close]
-                  [--delay SECONDS]  connects and sends FILE like a target
+                  [--delay SECONDS] [--hold]  connects and sends FILE like a
+                  target; with --hold the rest of FILE waits after the first
+                  chunk until a line comes on standard input
   jvgen.py raw --order ... -o FILE ID:TS:P,P,...  records given on the line
 """
 import argparse
@@ -439,7 +441,7 @@ def parse_raw(words):
     return recs
 
 
-def play_target(port, data, chunks, end, delay, host="127.0.0.1"):
+def play_target(port, data, chunks, end, delay, hold=False, host="127.0.0.1"):
     give_up = time.time() + 10
     while True:    # like a target, try again until the host listens
         try:
@@ -456,6 +458,10 @@ def play_target(port, data, chunks, end, delay, host="127.0.0.1"):
         s.sendall(data[pos:pos + n])
         pos += n
         i += 1
+        # The host tells when it has taken the first chunk: a pause on the
+        # clock instead would let a busy host read both at once.
+        if hold and i == 1:
+            sys.stdin.readline()
         if delay:
             time.sleep(delay)
     if end != "close":
@@ -477,6 +483,7 @@ def main():
     ap.add_argument("--chunks", default="4096")
     ap.add_argument("--end", default="0", choices=("0", "overflow", "close"))
     ap.add_argument("--delay", type=float, default=0.0)
+    ap.add_argument("--hold", action="store_true")
     ap.add_argument("--repeat-to-mb", type=int, default=0,
                     help="large: repeat the log's body until the file holds this many MiB")
     a = ap.parse_intermixed_args()
@@ -523,7 +530,7 @@ def main():
     elif a.mode == "target":
         with open(a.args[0], "rb") as f:
             data = f.read()
-        play_target(a.port, data, [int(c) for c in a.chunks.split(",")], a.end, a.delay)
+        play_target(a.port, data, [int(c) for c in a.chunks.split(",")], a.end, a.delay, a.hold)
     else:
         ap.error("unknown mode " + a.mode)
 

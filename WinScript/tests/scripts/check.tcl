@@ -196,10 +196,18 @@ proc grabTop {target name} {
 # once (the script may block meanwhile, e.g. in a load the program acts
 # on); asideWait serves events until it has ended (20 seconds at most)
 # and returns what it wrote.
-proc asideStart {args} {
+proc asideStart {args} { asideOpen r {*}$args }
+# The same with the program's standard input a pipe, written a line at a
+# time by asideTell: for a program that waits until told to go on.
+proc asideStartTold {args} { asideOpen r+ {*}$args }
+proc asideTell {line} {
+    puts $::asideChannel $line
+    flush $::asideChannel
+}
+proc asideOpen {mode args} {
     set ::aside ""
     set ::asideDone 0
-    set ch [open |[concat $args [list 2>@1]] r]
+    set ch [open |[concat $args [list 2>@1]] $mode]
     fconfigure $ch -blocking 0
     fileevent $ch readable [list apply {{ch} {
         append ::aside [read $ch]

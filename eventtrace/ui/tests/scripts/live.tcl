@@ -30,6 +30,17 @@ proc runAside {args} {
     asideStart {*}$args
     return [asideWait]
 }
+# The sockets this process listens on at a port, as the system lists them
+# (with the process's name and pid). Other tests listen from 6164 as well:
+# a port this one has just closed may at once be another's, which a look
+# at the port alone would take for ours.
+proc listeningHere {port} {
+    set mine {}
+    foreach line [split [exec ss -ltnpH "sport = :$port"] \n] {
+        if {[string match "*pid=[pid],*" $line]} { lappend mine $line }
+    }
+    return [join $mine \n]
+}
 # the host name of 127.0.0.1 as the system's resolver gives it
 set hostName [lindex [exec getent hosts 127.0.0.1] 1]
 
@@ -38,7 +49,7 @@ check "a port from 6164" [expr {$port >= 6164 && $port <= 32766}] 1
 set hwnd [frameWaiting $port]
 check "the frame waits, naming its port" [expr {$hwnd ne ""}] 1
 # bound to the loopback address only, as the system lists it
-set listening [exec ss -ltnH "sport = :$port"]
+set listening [listeningHere $port]
 checkMatch "listening on loopback" $listening "*127.0.0.1:$port *"
 check "a live document has no command yet" [lindex [jvEventBaseCommand] 0] ""
 # a second one while the first listens: another free port from 6164 (not
@@ -48,7 +59,7 @@ set port2 [jvTargetDocCreate]
 set hwnd2 [frameWaiting $port2]
 check "a second document on a port of its own" [expr {$port2 != $port && $port2 >= 6164 && $hwnd2 ne ""}] 1
 wsTest command $hwnd2 57602
-check "closed: its socket too" [exec ss -ltnH "sport = :$port2"] ""
+check "closed: its socket too" [listeningHere $port2] ""
 
 # a peer from another address (127.0.0.2) is closed at once; the document waits on
 set probe {
@@ -79,7 +90,7 @@ waitFor "the collection to end" {[lindex [jvEventBaseCommand] 0] ne ""}
 check "the target's contexts" [jvContextList] {tA idle}
 lassign [jvEventBaseCommand] cmd handle
 check "the uploaded log's interval" [jvEventBaseEval $handle $cmd interval] "0.005000 0.030000"
-check "the listening socket is gone" [exec ss -ltnH "sport = :$port"] ""
+check "the listening socket is gone" [listeningHere $port] ""
 check "the document's state" [pane 2] COMPLETE
 # tracking (on at first): the view followed the data to their end
 check "tracking on" [jvTrackIncomingData] 1
@@ -105,7 +116,14 @@ set port2 [jvTargetDocCreate]
 set hwnd [frameWaiting $port2]
 jvTrackIncomingData 0
 check "tracking off" [jvTrackIncomingData] 0
-runAside python3 $env(JV_GENERATOR) target --port $port2 $log --chunks 100,4096 --delay 0.4 --end 0
+# The generator holds the rest of the log until the view has shown the
+# first chunk: on a busy machine a pause on the clock may pass before the
+# document reads at all, and then both come in one read.
+set ::interval ""
+asideStartTold python3 $env(JV_GENERATOR) target --port $port2 $log --chunks 100,4096 --hold --end 0
+waitFor "the view of the first data" {[lindex $::interval 0] eq "0.005"}
+asideTell go
+asideWait
 waitFor "the second collection to end" {[lindex [jvEventBaseCommand] 0] ne ""}
 check "the second log's interval" [jvEventBaseEval [lindex [jvEventBaseCommand] 1] [lindex [jvEventBaseCommand] 0] interval] \
     "0.005000 0.030000"
