@@ -10,7 +10,9 @@
 
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -299,17 +301,29 @@ int textEnd(Ruduvoz &r, const Widget &list, const std::pair<int, int> &rows)
 
 // The accented name's line (`accented`, its text `text`) ends where the
 // plain name's line (`plain`) ends, once the list has drawn both; the
-// screen is kept as `shot`, the drawn lines' rows left in `rows`.
-void expectEndsAlike(Ruduvoz &r, const Widget &list, int plain, int accented, const std::string &text,
-                     const std::string &shot, const char *what, std::vector<std::pair<int, int>> &rows)
+// screen is kept as `shot`, the drawn lines' rows left in `rows`. The
+// list's place is read again (`reread`) while the wait lasts: its window
+// may still be taking its size or place when it first shows, and the
+// lines measured at the old place are no lines of the list; `list` keeps
+// the place the lines were measured at.
+void expectEndsAlike(Ruduvoz &r, Widget &list, const std::function<bool(Widget &)> &reread, int plain,
+                     int accented, const std::string &text, const std::string &shot, const char *what,
+                     std::vector<std::pair<int, int>> &rows)
 {
-    ASSERT_TRUE(r.xwatch->waitFor([&] {
+    int plainEnd = -1, accentedEnd = -1;
+    r.xwatch->waitFor([&] {
+        Widget now;
+        if (reread(now))
+            list = now;
         rows = textRows(r, list);
-        return int(rows.size()) > std::max(plain, accented);
-    })) << rows.size() << " lines of text drawn in " << what;
+        if (int(rows.size()) <= std::max(plain, accented))
+            return false;
+        plainEnd = textEnd(r, list, rows[size_t(plain)]);
+        accentedEnd = textEnd(r, list, rows[size_t(accented)]);
+        return plainEnd > 0 && std::abs(accentedEnd - plainEnd) <= 1;
+    });
     r.shot(shot);
-    const int plainEnd = textEnd(r, list, rows[size_t(plain)]);
-    const int accentedEnd = textEnd(r, list, rows[size_t(accented)]);
+    ASSERT_GT(int(rows.size()), std::max(plain, accented)) << rows.size() << " lines of text drawn in " << what;
     EXPECT_GT(plainEnd, 0);
     EXPECT_NEAR(accentedEnd, plainEnd, 1) << "\"" << text << "\" ends at " << accentedEnd
                                           << ", the plain name's line at " << plainEnd;
@@ -364,7 +378,7 @@ TEST_P(UserPath, TheConsoleShowsAnAccentedFileNameInItsLetters)
         ASSERT_GE(plain, 0) << console.line;
         ASSERT_GE(accented, 0) << console.line;
         std::vector<std::pair<int, int>> rows;
-        ASSERT_NO_FATAL_FAILURE(expectEndsAlike(r, console, plain, accented, lines[size_t(accented + top - 1)],
+        ASSERT_NO_FATAL_FAILURE(expectEndsAlike(r, console, [&](Widget &w) { return r.find("Console", w); }, plain, accented, lines[size_t(accented + top - 1)],
                                                 std::string("console-accented-name-") + locale + suffix(),
                                                 "the console", rows));
         EXPECT_TRUE(r.exitAnswering("No"));
@@ -420,7 +434,7 @@ TEST_P(UserPath, TheFilesWindowShowsAnAccentedNameAndOpensThatFile)
         ASSERT_GE(plain, 0) << list.line;
         ASSERT_GE(accented, 0) << list.line;
         std::vector<std::pair<int, int>> rows;
-        ASSERT_NO_FATAL_FAILURE(expectEndsAlike(r, list, plain, accented, lines[size_t(accented)],
+        ASSERT_NO_FATAL_FAILURE(expectEndsAlike(r, list, [&](Widget &w) { return r.inWindow("FileList", "XmList", 0, w); }, plain, accented, lines[size_t(accented)],
                                                 std::string("files-accented-name-") + locale + suffix(),
                                                 "the file list", rows));
 
