@@ -792,8 +792,29 @@ public:
     // typed lands inside it. The field (the one of its name and class
     // standing at that place on the screen) must show the text alone,
     // else it is selected and typed again.
-    bool typeInto(const Widget &field, const std::string &text)
+    bool typeInto(const Widget &first, const std::string &text)
     {
+        // The field where it stands now: a window may still be taking its
+        // size or place when a test first found the field there. It is the
+        // one of its name and class at the place found, else the one of
+        // them nearest to it (a window moved as a whole keeps the fields'
+        // order and sizes).
+        Widget field = first;
+        auto now = [&] {
+            auto ws = parse(dump());
+            long best = -1;
+            for (size_t i = 0; i < ws.size(); ++i) {
+                if (ws[i].cls != first.cls || ws[i].name != first.name || !ws[i].managed)
+                    continue;
+                Widget w = onScreen(ws, i);
+                long dx = w.x - field.x, dy = w.y - field.y;
+                long d = (w.w == field.w && w.h == field.h ? 0 : 1000000) + dx * dx + dy * dy;
+                if (best < 0 || d < best) {
+                    best = d;
+                    field = w;
+                }
+            }
+        };
         auto typed = [&] {
             auto ws = parse(dump());
             for (size_t i = 0; i < ws.size(); ++i) {
@@ -806,6 +827,7 @@ public:
             return false;
         };
         for (int tries = 0; tries < 3; ++tries) {
+            now();
             xdo("mousemove " + std::to_string(field.x + field.w / 2) + " " +
                 std::to_string(field.y + field.h / 2) + " click --repeat 3 1");
             // "--": a text may begin with "-" (a terminal's parameters).
