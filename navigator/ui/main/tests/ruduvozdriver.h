@@ -802,13 +802,14 @@ public:
         Widget field = first;
         auto now = [&] {
             auto ws = parse(dump());
+            const Widget was = field;
             long best = -1;
             for (size_t i = 0; i < ws.size(); ++i) {
                 if (ws[i].cls != first.cls || ws[i].name != first.name || !ws[i].managed)
                     continue;
                 Widget w = onScreen(ws, i);
-                long dx = w.x - field.x, dy = w.y - field.y;
-                long d = (w.w == field.w && w.h == field.h ? 0 : 1000000) + dx * dx + dy * dy;
+                long dx = w.x - was.x, dy = w.y - was.y;
+                long d = (w.w == was.w && w.h == was.h ? 0 : 1000000) + dx * dx + dy * dy;
                 if (best < 0 || d < best) {
                     best = d;
                     field = w;
