@@ -11,6 +11,7 @@ extern "C" {
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -330,18 +331,27 @@ TEST(MotifTty, OutputBeyondAsciiShowsWhole)
         std::string accented;
         for (int i = 0; i < 9; i++)
             accented += "\\303\\251";
-        // The first letter's two bytes come in two writes, a read apart.
-        std::string script = "printf 'Latin-1 \\351 kept\\n\\n\\303'; sleep 0.3; printf '\\251" + accented +
-                             "\\n\\nXXXXXXXXXX\\n'; exec cat";
+        // The first letter's two bytes come in two writes, a read apart:
+        // the second waits until the pane has shown the first write.
+        const std::string go = t.tmp.file("go");
+        ASSERT_EQ(mkfifo(go.c_str(), 0600), 0);
+        std::string script = "printf 'Latin-1 \\351 kept\\n\\n\\303'; read x < " + go + "; printf '\\251" +
+                             accented + "\\n\\nXXXXXXXXXX\\n'; exec cat";
+        XWatch watch(t.x.display());
         t.ok("uitest tty sh -c {" + script + "}");
         std::string text;
-        for (int i = 0; i < 100 && text.find("XXXXXXXXXX\n") == std::string::npos; i++) {
-            std::this_thread::sleep_for(milliseconds(50));
-            text = t.ok("uitest ttytext");
-        }
+        watch.waitFor([&] { return (text = t.ok("uitest ttytext")).find(" kept\n") != std::string::npos; });
         EXPECT_NE(text.find(" kept\n"), std::string::npos) << text;
+        {
+            // Opened without waiting: a shell that never came to read
+            // fails the test instead of holding it.
+            int fd = open(go.c_str(), O_WRONLY | O_NONBLOCK);
+            ASSERT_GE(fd, 0) << go;
+            EXPECT_EQ(write(fd, "\n", 1), 1);
+            close(fd);
+        }
+        watch.waitFor([&] { return (text = t.ok("uitest ttytext")).find("XXXXXXXXXX\n") != std::string::npos; });
         auto w = t.geometry("mainForm.ttySW.tty");
-        XWatch watch(t.x.display());
         const int in = 4;   // inside the pane's shadow
         // The lines of ink (accents joined to their letters), and where each ends.
         std::vector<std::pair<int, int>> rows;
