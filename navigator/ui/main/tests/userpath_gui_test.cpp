@@ -328,6 +328,17 @@ void expectEndsAlike(Ruduvoz &r, Widget &list, const std::function<bool(Widget &
     EXPECT_NEAR(accentedEnd, plainEnd, 1) << "\"" << text << "\" ends at " << accentedEnd
                                           << ", the plain name's line at " << plainEnd;
 }
+// A project of two files, "cafe.cpp" and "café.cpp" (its name in UTF-8
+// on disk, as file names come), opened in the locale.
+void openCafes(Ruduvoz &r, const char *locale)
+{
+    r.env["LC_ALL"] = locale;
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/cafe.cpp", "int plain() { return 1; }\n");
+    r.work.write("tree/caf\xc3\xa9.cpp", "int accented() { return 2; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("cafes", {r.work.path() + "/tree"}), "") << r.dump();
+}
 }  // namespace
 
 // The console in the C locale and in a user's UTF-8 locales: a file
@@ -340,13 +351,7 @@ TEST_P(UserPath, TheConsoleShowsAnAccentedFileNameInItsLetters)
     for (const char *locale : {"C", "C.UTF-8", "en_US.UTF-8"}) {
         SCOPED_TRACE(locale);
         Ruduvoz r(GetParam());
-        r.env["LC_ALL"] = locale;
-        ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
-        r.work.write("tree/cafe.cpp", "int plain() { return 1; }\n");
-        r.work.write("tree/caf\xc3\xa9.cpp", "int accented() { return 2; }\n");
-        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-        const std::string tree = r.work.path() + "/tree";
-        ASSERT_NE(r.makeProject("cafes", {tree}), "") << r.dump();
+        ASSERT_NO_FATAL_FAILURE(openCafes(r, locale));
         // The console's lines, from the top one shown, and where the
         // server has the list.
         Widget console;
@@ -355,12 +360,7 @@ TEST_P(UserPath, TheConsoleShowsAnAccentedFileNameInItsLetters)
         ASSERT_TRUE(r.untilOnScreen([&] {
             if (!r.find("Console", console) || !r.shellPlaced())
                 return false;
-            lines.clear();
-            for (size_t at = 0; (at = console.line.find(" line=\"", at)) != std::string::npos;) {
-                at += 7;
-                size_t end = console.line.find('"', at);
-                lines.push_back(console.line.substr(at, end - at));
-            }
+            lines = dumpListLines(console.line);
             size_t t = console.line.find(" top=");
             top = t == std::string::npos ? 1 : atoi(console.line.c_str() + t + 5);
             return lines.size() >= 3 && lines.back().find("Opened the project") == 0;
@@ -396,13 +396,7 @@ TEST_P(UserPath, TheFilesWindowShowsAnAccentedNameAndOpensThatFile)
     for (const char *locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE(locale);
         Ruduvoz r(GetParam());
-        r.env["LC_ALL"] = locale;
-        ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
-        r.work.write("tree/cafe.cpp", "int plain() { return 1; }\n");
-        r.work.write("tree/caf\xc3\xa9.cpp", "int accented() { return 2; }\n");
-        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-        const std::string tree = r.work.path() + "/tree";
-        ASSERT_NE(r.makeProject("cafes", {tree}), "") << r.dump();
+        ASSERT_NO_FATAL_FAILURE(openCafes(r, locale));
         ASSERT_TRUE(r.click("FilesBtn"));
         ASSERT_TRUE(r.waitWindow(titleOf("FILELIST_TITLE", "cafes.PRJ"))) << r.dump();
         // The list's lines as the dump has them, and where the server has
@@ -412,11 +406,7 @@ TEST_P(UserPath, TheFilesWindowShowsAnAccentedNameAndOpensThatFile)
         ASSERT_TRUE(r.untilOnScreen([&] {
             if (!r.inWindow("FileList", "XmList", 0, list) || !r.shellPlaced("FileList", false))
                 return false;
-            lines.clear();
-            for (size_t at = 0; (at = list.line.find(" line=\"", at)) != std::string::npos;) {
-                at += 7;
-                lines.push_back(list.line.substr(at, list.line.find('"', at) - at));
-            }
+            lines = dumpListLines(list.line);
             return lines.size() >= 2;
         })) << r.dump();
         auto lineOf = [&](std::vector<std::string> names) {
