@@ -586,6 +586,9 @@ TEST_P(Routes, TheChosenLevelOfProjectPreferencesIsFilled)
                 if (!r.find(tableText("uiftxts", keys[i]), now, "ProjectPreferences") ||
                     Ruduvoz::valueOf(now) != (i == chosen ? "on" : "off"))
                     return false;
+                // Where it stands now: the dialog may still be taking its
+                // place when it first shows.
+                levels[i] = now;
             }
             return true;
         });
@@ -614,6 +617,9 @@ TEST_P(Routes, TheChosenLevelOfProjectPreferencesIsFilled)
     EXPECT_TRUE(first) << report();
     for (int chosen : {2, 1}) {
         SCOPED_TRACE(keys[chosen]);
+        Widget now;
+        if (r.find(tableText("uiftxts", keys[chosen]), now, "ProjectPreferences"))
+            levels[chosen] = now;
         r.clickOn(levels[chosen]);
         bool moved = shows(chosen);
         r.shot(std::string("project-preferences-level-") + (chosen == 2 ? "verbose" : "full") + suffix());
