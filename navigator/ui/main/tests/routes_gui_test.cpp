@@ -130,6 +130,10 @@ protected:
         ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", kProject))) << shown(r);
         ASSERT_TRUE(clickBar(r, "ProjectView", 0, 4)) << r.dump();
         ASSERT_TRUE(r.waitWindow(literal(titleOf("PROJECT_PREFERENCES_TITLE")) + ".*")) << shown(r);
+        // Places in it count once the server has the dialog where the
+        // program's dump says: a window manager shows it first, then the
+        // program learns where its frame put it.
+        ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("ProjectPreferences", true); })) << r.dump();
     }
     // Project Preferences cancelled, then the Edit Project window under
     // it, and the program left.
