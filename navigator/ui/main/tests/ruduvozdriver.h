@@ -615,24 +615,47 @@ public:
     // the screen.
     bool inWindow(const std::string &shell, const std::string &cls, int index, Widget &found)
     {
-        auto ws = parse(dump());
-        for (size_t s = 0; s < ws.size(); ++s) {
-            if (ws[s].name != shell || (ws[s].cls != "TopLevelShell" && ws[s].cls != "XmDialogShell"))
-                continue;
-            return nthWithin(ws, s, cls, index, found);
-        }
-        return false;
+        size_t s = 0;
+        auto ws = shellDump(s, false, [&](const Widget &w) {
+            return w.name == shell && (w.cls == "TopLevelShell" || w.cls == "XmDialogShell");
+        });
+        return s != ws.size() && nthWithin(ws, s, cls, index, found);
     }
     // The `index`-th shown widget of a class in the newest top window of
     // the shell name, placed on the screen.
     bool inNewest(const std::string &shell, const std::string &cls, int index, Widget &found)
     {
-        auto ws = parse(dump());
-        size_t s = ws.size();
-        for (size_t i = 0; i < ws.size(); ++i)
-            if (ws[i].name == shell && ws[i].cls == "TopLevelShell" && ws[i].w > 1)
-                s = i;
+        size_t s = 0;
+        auto ws = shellDump(s, true, [&](const Widget &w) {
+            return w.name == shell && w.cls == "TopLevelShell" && w.w > 1;
+        });
         return s != ws.size() && nthWithin(ws, s, cls, index, found);
+    }
+    // The parsed dump, and in `s` the shell that `isShell` picks (the
+    // first, or the newest when asked; the dump's size when none).
+    // Under a window manager a window shows before the program learns
+    // where the manager's frame put it: while the server shows a window
+    // of the shell's size elsewhere than the dump says, the places in it
+    // are the ones before the move, and the next dumps are waited for
+    // (10 s at most). Inside `until` the live dump is taken as it is.
+    std::vector<Widget> shellDump(size_t &s, bool newest, const std::function<bool(const Widget &)> &isShell)
+    {
+        std::vector<Widget> ws;
+        auto read = [&] {
+            ws = parse(dump());
+            s = ws.size();
+            for (size_t i = 0; i < ws.size(); ++i)
+                if (isShell(ws[i]) && (newest || s == ws.size()))
+                    s = i;
+            return s != ws.size();
+        };
+        auto moving = [&] {
+            const Widget &at = ws[s];
+            return at.w > 1 && !xwatch->placed(at.x, at.y, at.w, at.h) && xwatch->shownSized(at.w, at.h);
+        };
+        if (read() && !following && moving())
+            untilOnScreen([&] { return !read() || !moving(); }, 10000);
+        return ws;
     }
     // The widget at `i` of a parsed dump, its place made the screen's by
     // adding its parents' up to the shell at `s`; without `s`, up to the
@@ -758,17 +781,14 @@ public:
     // window or a dialog), each placed on the screen.
     std::vector<Widget> widgetsIn(const std::string &shell)
     {
-        auto ws = parse(dump());
+        size_t s = 0;
+        auto ws = shellDump(s, false, [&](const Widget &w) {
+            return w.name == shell && w.cls.find("Shell") != std::string::npos && w.w > 1;
+        });
         std::vector<Widget> out;
-        for (size_t s = 0; s < ws.size(); ++s) {
-            if (ws[s].name != shell || ws[s].cls.find("Shell") == std::string::npos || ws[s].w <= 1)
-                continue;
-            for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i) {
-                if (ws[i].managed)
-                    out.push_back(onScreen(ws, i, s));
-            }
-            break;
-        }
+        for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i)
+            if (ws[i].managed)
+                out.push_back(onScreen(ws, i, s));
         return out;
     }
     // The shown widgets of a class inside that shell.

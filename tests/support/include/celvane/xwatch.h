@@ -108,6 +108,17 @@ public:
     // (a top window, or one inside a window manager's frame).
     bool placed(int x, int y, int w, int h)
     {
+        return shownWhere([&](int rx, int ry, int rw, int rh) { return rx == x && ry == y && rw == w && rh == h; });
+    }
+    // Whether a shown window of the size w x h lies anywhere on the screen.
+    bool shownSized(int w, int h)
+    {
+        return shownWhere([&](int, int, int rw, int rh) { return rw == w && rh == h; });
+    }
+    // Whether a shown window (a top window, or one inside a window
+    // manager's frame) has a place on the screen and size that `fits`.
+    bool shownWhere(const std::function<bool(int x, int y, int w, int h)> &fits)
+    {
         std::function<bool(Window, int)> at = [&](Window parent, int depth) {
             Window root, up, *children = nullptr;
             unsigned n = 0;
@@ -121,8 +132,7 @@ public:
                 int rx = 0, ry = 0;
                 Window child;
                 XTranslateCoordinates(d_, children[i], root, 0, 0, &rx, &ry, &child);
-                found = (rx == x && ry == y && a.width == w && a.height == h) ||
-                        (depth < 3 && at(children[i], depth + 1));
+                found = fits(rx, ry, a.width, a.height) || (depth < 3 && at(children[i], depth + 1));
             }
             if (children)
                 XFree(children);
