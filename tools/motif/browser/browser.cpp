@@ -123,6 +123,7 @@ void MotifUserInterface::build()
     showField = XtVaCreateManagedWidget("showField", xmTextFieldWidgetClass, showForm, XmNleftAttachment,
                                         XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
                                         XmNrightWidget, button, XmNtopAttachment, XmATTACH_FORM, nullptr);
+    textAsUsersExpect(showField, TextUse::Field);
     XtAddCallback(button, XmNactivateCallback, showCb, nullptr);
     XtAddCallback(showField, XmNactivateCallback, showCb, nullptr);
     Widget chartForm = XtVaCreateManagedWidget("memoryForm", xmFormWidgetClass, pane, XmNheight, 120,
