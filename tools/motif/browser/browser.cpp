@@ -162,7 +162,8 @@ void appMain()
     std::string server = ui.handleFlags("browser", "Celvane Browser", 1, "target-server-name");
     ui.build();
     if (quietEval("zpxToolAttach", {server, "browser"}) != TCL_OK) {
-        fprintf(stderr, "Couldn't attach to %s .\nError: %s\n", server.c_str(), ui.tclResult());
+        // the name ends the sentence: no blank before its full stop
+        fprintf(stderr, "Couldn't attach to %s.\nError: %s\n", server.c_str(), ui.tclResult());
         char hint[512];
         if (zpxAttachHint(ui.tclResult(), server.c_str(), hint, sizeof hint))
             fputs(hint, stderr);
