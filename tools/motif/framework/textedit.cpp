@@ -10,6 +10,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -24,7 +25,7 @@
 // set has no font of is drawn in the set's first font, the Latin-1 one:
 // "€" showed as "¤". So the set holds the face in every charset the
 // server has it in, Unicode first (listed once, when the set is made).
-static std::string fontSetName(const std::string &xlfd)
+static std::string fontSetName(const std::string &xlfd, char separator = ',')
 {
     // "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1":
     // the face and size up to the 13th dash, then the charset's two fields
@@ -35,7 +36,7 @@ static std::string fontSetName(const std::string &xlfd)
     if (xlfd[0] != '-' || xlfd.find('-', dash + 1) == std::string::npos)
         return xlfd;
     std::string face = xlfd.substr(0, dash);
-    return face + "-iso10646-1," + face + "-*-*";
+    return face + "-iso10646-1" + separator + face + "-*-*";
 }
 
 // The font's full name as the server tells it (an alias such as "fixed"
@@ -99,6 +100,51 @@ void textDrawsLocaleLetters(Widget w)
     XmFontList letters = XmFontListAppendEntry(nullptr, set);
     XtVaSetValues(w, XmNfontList, letters, nullptr);
     XmFontListFree(letters);
+}
+
+// The tools' labels, buttons and lists draw the locale's letters through
+// the same kind of set: the default font list their resources name
+// ("*fontList: fixed") becomes the set of that font's face, in the form
+// a resource names a font set in (base names between semicolons, a colon
+// at the end). Fonts given in another form are left as they are.
+static XtErrorMsgHandler toolkitWarning = nullptr;
+
+static void quietMissingCharsets(String name, String type, String cls, String text, String *params,
+                                 Cardinal *n)
+{
+    // the set lacks the locale's Asian charsets: their letters show as the
+    // default character, which a warning at every start does not change
+    if (name && type && !strcmp(name, "missingCharsetList") && !strcmp(type, "cvtStringToFontSet"))
+        return;
+    if (toolkitWarning)
+        toolkitWarning(name, type, cls, text, params, n);
+}
+
+void fontListDrawsLocaleLetters(Display *d)
+{
+    if (MB_CUR_MAX == 1 || !d)
+        return;
+    String name = nullptr, cls = nullptr;
+    XtGetApplicationNameAndClass(d, &name, &cls);
+    XrmDatabase db = XtDatabase(d);
+    char *type = nullptr;
+    XrmValue v{};
+    std::string instance = std::string(name ? name : "") + ".fontList", klass = std::string(cls ? cls : "") + ".FontList";
+    // without one, Motif's own default, "fixed"
+    std::string font = "fixed";
+    if (db && XrmGetResource(db, instance.c_str(), klass.c_str(), &type, &v) && v.addr)
+        font = v.addr;
+    if (font.empty() || font.find_first_of(",;:=") != std::string::npos)
+        return;
+    XFontStruct *f = XLoadQueryFont(d, font.c_str());
+    std::string xlfd = fullFontName(d, f);
+    if (f)
+        XFreeFont(d, f);
+    if (xlfd.empty())
+        return;
+    if (!toolkitWarning)
+        toolkitWarning = XtAppSetWarningMsgHandler(XtDisplayToApplicationContext(d), quietMissingCharsets);
+    XrmPutStringResource(&db, "*fontList", (fontSetName(xlfd, ';') + ":").c_str());
 }
 
 // ---- keys -----------------------------------------------------------------

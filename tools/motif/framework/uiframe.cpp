@@ -731,6 +731,7 @@ void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtAction
     }
     // a refused request is logged and the tool goes on
     xerrors::install(program_invocation_short_name);
+    fontListDrawsLocaleLetters(xDisplay_);
     display_ = xDisplay_;
     XtAppAddActions(appContext_, globalActions, XtNumber(globalActions));
     if (actions && nActions > 0)

@@ -96,6 +96,9 @@ enum class TextUse { Field, MultiLine, ReadOnly, Terminal };
 void textAsUsersExpect(Widget w, TextUse use);
 // The letters part alone (nothing when the text has a font set already).
 void textDrawsLocaleLetters(Widget w);
+// The same for every widget that takes the default font list, set up
+// once the display is open and before any widget is made.
+void fontListDrawsLocaleLetters(Display *d);
 
 // ---- tool bars, text windows --------------------------------------------
 struct TOOL_BAR {

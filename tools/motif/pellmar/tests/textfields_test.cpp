@@ -422,3 +422,40 @@ TEST(Fields, LaunchServerPaneCopiesItsText)
                                                                << "\"";
     t.shot(std::string("fields-launch-copied") + (wm ? "-mwm" : ""));
 }
+
+// A dialog's labels draw the locale's letters too: "Größe €" takes the
+// width "Grobe E" takes (seven cells of the fixed font), not the eleven
+// of its bytes.
+TEST(Fields, DialogLabelsDrawTheLocalesLetters)
+{
+    ToolRun t(celvane::test::buildPath("host/bin/dialog"), {"-resource", "ExampleDialog"}, kUtf8);
+    std::unique_ptr<Mwm> wm;
+    if (underMwm())
+        wm = std::make_unique<Mwm>(t.x.display());
+    t.ok("dialogCreate labels {{label {Grobe E}} {label {Größe €}}}");
+    t.ok("dialogPost labels");
+    celvane::test::XWatch watch(t.x.display());
+    // the dialog's two labels, top down: windows of their own without
+    // children, in the dialog's form
+    auto labels = [&] {
+        std::vector<Win> in = below(windowTree(t.x.display()), "labels"), out;
+        for (size_t i = 1; i < in.size(); i++)
+            if (in[i].children == 0 && in[i].h < 40 && in[i].w > 20)
+                out.push_back(in[i]);
+        return out;
+    };
+    int widths[2] = {0, 0};
+    bool drawn = watch.waitFor([&] {
+        std::vector<Win> two = labels();
+        if (two.size() != 2)
+            return false;
+        for (int i = 0; i < 2; i++) {
+            std::pair<int, int> span = inkSpan(watch, two[size_t(i)]);
+            widths[i] = span.first >= 0 ? span.second - span.first : 0;
+        }
+        return widths[0] > 20 && widths[1] > 0;
+    });
+    t.shot(std::string("fields-dialog-labels") + (wm ? "-mwm" : ""));
+    ASSERT_TRUE(drawn) << t.p->log();
+    EXPECT_NEAR(widths[1], widths[0], 3) << "\"Größe €\" takes " << widths[1] << " columns, \"Grobe E\" " << widths[0];
+}
