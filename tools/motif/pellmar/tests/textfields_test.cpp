@@ -263,6 +263,13 @@ TEST(Fields, DialogTextItemsTakeLettersAndTheClipboard)
     ty.keys({"ctrl+v"});
     EXPECT_TRUE(ty.until(notes, "bGrüße €", &seen)) << "pasted from xclip: \"" << seen << "\"";
     owner->stop();
+    // a tab in a pasted text is the owner's: only what a key types is refused
+    owner = ownClipboard(t.x.display(), dir, "tab\there");
+    EXPECT_TRUE(clipboardHolds(ty.watch, t.x.display(), "tab\there"));
+    ty.focus(name);
+    ty.keys({"ctrl+a", "ctrl+v"});
+    EXPECT_TRUE(ty.until(name, "tab\there", &seen)) << "pasted from xclip: \"" << seen << "\"";
+    owner->stop();
 }
 
 // The browser's show field: what is typed there is the task the browser
