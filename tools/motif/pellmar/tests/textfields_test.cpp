@@ -466,3 +466,25 @@ TEST(Fields, DialogLabelsDrawTheLocalesLetters)
     ASSERT_TRUE(drawn) << t.p->log();
     EXPECT_NEAR(widths[1], widths[0], 3) << "\"Größe €\" takes " << widths[1] << " columns, \"Grobe E\" " << widths[0];
 }
+
+// A field given a font of its own (here the larger "9x15" through a
+// resource, as a user may set it) draws the locale's letters in that
+// font's face as well.
+TEST(Fields, AFieldsOwnFontDrawsTheLocalesLetters)
+{
+    ToolRun t(celvane::test::buildPath("host/bin/dialog"),
+              {"-resource", "ExampleDialog", "-xrm", "*XmTextField.fontList: 9x15"}, kUtf8);
+    std::unique_ptr<Mwm> wm;
+    if (underMwm())
+        wm = std::make_unique<Mwm>(t.x.display());
+    t.ok("dialogCreate own {{text name}}");
+    t.ok("dialogPost own");
+    Typist ty(t.x.display());
+    auto place = [&] {
+        std::vector<Win> texts = dialogTexts(windowTree(t.x.display()), "own");
+        return texts.size() == 1 ? texts[0] : Win();
+    };
+    ASSERT_TRUE(ty.watch.waitFor([&] { return place().w > 0; })) << t.p->log();
+    typeAndLook(ty, Field{"text item in 9x15", place, [&] { return t.ok("dialogGetValue own name"); }},
+                "dialog-own-font");
+}
