@@ -123,6 +123,7 @@ void MotifUserInterface::build()
     showField = XtVaCreateManagedWidget("showField", xmTextFieldWidgetClass, showForm, XmNleftAttachment,
                                         XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
                                         XmNrightWidget, button, XmNtopAttachment, XmATTACH_FORM, nullptr);
+    textAsUsersExpect(showField, TextUse::Field);
     XtAddCallback(button, XmNactivateCallback, showCb, nullptr);
     XtAddCallback(showField, XmNactivateCallback, showCb, nullptr);
     Widget chartForm = XtVaCreateManagedWidget("memoryForm", xmFormWidgetClass, pane, XmNheight, 120,
@@ -161,7 +162,8 @@ void appMain()
     std::string server = ui.handleFlags("browser", "Celvane Browser", 1, "target-server-name");
     ui.build();
     if (quietEval("zpxToolAttach", {server, "browser"}) != TCL_OK) {
-        fprintf(stderr, "Couldn't attach to %s .\nError: %s\n", server.c_str(), ui.tclResult());
+        // the name ends the sentence: no blank before its full stop
+        fprintf(stderr, "Couldn't attach to %s.\nError: %s\n", server.c_str(), ui.tclResult());
         char hint[512];
         if (zpxAttachHint(ui.tclResult(), server.c_str(), hint, sizeof hint))
             fputs(hint, stderr);

@@ -8,7 +8,6 @@ extern "C" {
 #include "dorn.h"
 }
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <Xm/Text.h>
 
@@ -317,48 +316,6 @@ static void environmentForChildren()
     environ = env.data();
 }
 
-// In a locale of multibyte letters (UTF-8) the pane's text is the
-// locale's, but a single font draws each byte of a letter as a letter of
-// its own ("café" as "cafÃ©"): the pane then takes a font set of its
-// font's family and size, in whatever charsets the locale needs.
-static void multibyteFonts(Widget w)
-{
-    if (MB_CUR_MAX == 1)
-        return;
-    XmFontList fl = nullptr;
-    XtVaGetValues(w, XmNfontList, &fl, nullptr);
-    XFontStruct *font = nullptr;
-    XmFontContext ctx;
-    if (fl && XmFontListInitFontContext(&ctx, fl)) {
-        XmFontListEntry e = XmFontListNextEntry(ctx);
-        XmFontType type;
-        XtPointer f = e ? XmFontListEntryGetFont(e, &type) : nullptr;
-        if (f && type == XmFONT_IS_FONT)
-            font = static_cast<XFontStruct *>(f);
-        XmFontListFreeFontContext(ctx);
-    }
-    unsigned long atom = 0;
-    if (!font || !XGetFontProperty(font, XA_FONT, &atom))
-        return;
-    char *name = XGetAtomName(XtDisplay(w), Atom(atom));
-    std::string xlfd = name ? name : "";
-    if (name)
-        XFree(name);
-    // "-misc-fixed-...-c-60-iso8859-1": the same face in every charset.
-    size_t last = xlfd.rfind('-');
-    if (last == std::string::npos || last == 0 || (last = xlfd.rfind('-', last - 1)) == std::string::npos)
-        return;
-    std::string faces = xlfd.substr(0, last) + "-*-*";
-    XmFontListEntry set = XmFontListEntryLoad(XtDisplay(w), const_cast<char *>(faces.c_str()), XmFONT_IS_FONTSET,
-                                              const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
-    if (!set)
-        return;
-    XmFontList letters = XmFontListAppendEntry(nullptr, set);
-    XmFontListEntryFree(&set);
-    XtVaSetValues(w, XmNfontList, letters, nullptr);
-    XmFontListFree(letters);
-}
-
 int ttyConnectKeep(int *pid, char **argv, const int *keep, int nKeep)
 {
     Widget w = motifUserInterface.tty();
@@ -376,7 +333,8 @@ int ttyConnectKeep(int *pid, char **argv, const int *keep, int nKeep)
     connection = t;
     XtVaSetValues(w, XmNuserData, t, nullptr);
     if (!hadCallbacks) {
-        multibyteFonts(w);
+        // a tool that made its pane without the framework's helper
+        textDrawsLocaleLetters(w);
         XtAddCallback(w, XmNmodifyVerifyCallback, modifyVerifyCb, nullptr);
         XtAddCallback(w, XmNmotionVerifyCallback, motionVerifyCb, nullptr);
     }

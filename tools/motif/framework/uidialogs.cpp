@@ -328,6 +328,7 @@ static void buildItem(DIALOG *d, DIALOG_ITEM &it, bool focusLoss)
                 XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, l, XmNleftAttachment,
                 XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment,
                 XmATTACH_FORM, nullptr);
+        textAsUsersExpect(it.valueWidget, it.type == IT_TEXT ? TextUse::Field : TextUse::MultiLine);
         if (it.hasCallback) {
             if (it.type == IT_TEXT)
                 XtAddCallback(it.valueWidget, XmNactivateCallback, evalCb, &it);

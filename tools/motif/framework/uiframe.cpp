@@ -29,6 +29,7 @@ extern "C" {
 #include <thread>
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -670,6 +671,22 @@ static XtConvertArgRec nearestPixelArgs[] = {
 };
 
 // ---- setup ----------------------------------------------------------------
+// The user's locale for letters only (the xnlLanguage resource, else the
+// environment's), as the toolkit sets it up for its input method and font
+// sets: numbers the tools print for Tcl and the debugger keep the C form.
+static String letterLocale(Display *, String xnl, XtPointer)
+{
+    if (!setlocale(LC_CTYPE, xnl ? xnl : ""))
+        setlocale(LC_CTYPE, "C");
+    if (!XSupportsLocale()) {
+        fprintf(stderr, "%s: X does not support the locale \"%s\": letters beyond ASCII may show wrong\n",
+                program_invocation_short_name, setlocale(LC_CTYPE, nullptr));
+        setlocale(LC_CTYPE, "C");
+    }
+    XSetLocaleModifiers("");
+    return setlocale(LC_CTYPE, nullptr);
+}
+
 // Whether a word of the command line asks for the usage: the tool then
 // answers it from handleFlags without a display or the terminal.
 static bool usageAsked(int argc, char **argv)
@@ -692,6 +709,7 @@ void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtAction
     for (int i = 0; i < nOptions; i++)
         all.push_back(options[i]);
     appContext_ = XtCreateApplicationContext();
+    XtSetLanguageProc(appContext_, letterLocale, nullptr);
     // The display asked for, to name it when it cannot be opened (the
     // toolkit takes the option out of the command line).
     std::string asked;
@@ -713,6 +731,7 @@ void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtAction
     }
     // a refused request is logged and the tool goes on
     xerrors::install(program_invocation_short_name);
+    fontListDrawsLocaleLetters(xDisplay_);
     display_ = xDisplay_;
     XtAppAddActions(appContext_, globalActions, XtNumber(globalActions));
     if (actions && nActions > 0)
@@ -1195,6 +1214,10 @@ void dialogForce(Widget w)
 // ---- program entry -------------------------------------------------------------
 int main(int argc, char **argv)
 {
+    // Tcl takes its system encoding from the locale here (without it, the
+    // Latin-1 of a locale it knows nothing of): a field's UTF-8 text that
+    // a script puts or writes to a file keeps its letters.
+    Tcl_FindExecutable(argv[0]);
     motifUserInterface.argListSet(argc, argv);
     appMain();
     return 0;

@@ -662,6 +662,9 @@ static NamedList textWindows;
 
 int textWindowRegister(const char *name, Widget text, POPUP_SHELL *popup)
 {
+    Boolean editable = False;
+    XtVaGetValues(text, XmNeditable, &editable, nullptr);
+    textAsUsersExpect(text, editable ? TextUse::MultiLine : TextUse::ReadOnly);
     auto *t = new TextWindow{new ActiveObject(text, name, nullptr, nullptr, nullptr), popup, 15, 9,
                              0, 0};
     XmFontList fl = nullptr;
@@ -676,6 +679,10 @@ int textWindowRegister(const char *name, Widget text, POPUP_SHELL *popup)
             auto *fs = static_cast<XFontStruct *>(f);
             t->lineHeight = fs->ascent + fs->descent;
             t->charWidth = fs->max_bounds.width;
+        } else if (f && type == XmFONT_IS_FONTSET) {
+            XFontSetExtents *x = XExtentsOfFontSet(static_cast<XFontSet>(f));
+            t->lineHeight = x->max_logical_extent.height;
+            t->charWidth = x->max_logical_extent.width;
         }
         XmFontListFreeFontContext(ctx);
     }
@@ -901,6 +908,10 @@ int noticePostCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
         if (!t->cancelKept)
             XtUnmanageChild(noticeChild(t, XmDIALOG_CANCEL_BUTTON));
         XtUnmanageChild(noticeChild(t, XmDIALOG_HELP_BUTTON));
+        // the file selection's two fields, where a path is typed
+        if (t->fileSelect)
+            for (unsigned char which : {XmDIALOG_TEXT, XmDIALOG_FILTER_TEXT})
+                textAsUsersExpect(noticeChild(t, which), TextUse::Field);
     }
     if (!t->fileSelect) {
         // the window's title names the kind of notice, not the widget

@@ -84,6 +84,22 @@ ActiveObject *activeObjectOf(Widget w);
 typedef void (*DROP_DELIVER)(Widget w, XtPointer clientData, const std::string &text, int x, int y);
 void dropTransferSetup(Widget w, XtPointer clientData, DROP_DELIVER deliver);
 
+// ---- text widgets ---------------------------------------------------------
+// Every XmText and XmTextField a tool makes goes through
+// textAsUsersExpect once it is created: in a locale of multibyte letters
+// it draws them through a font set of its font's face; an editable one
+// takes Ctrl+A (select all) and Ctrl+C/X/V (the clipboard) and refuses
+// the control characters other keys type (a multi-line one keeps Enter
+// and Tab); a read-only one takes Ctrl+A and Ctrl+C. A terminal's keys
+// stay its child's: it only draws the letters.
+enum class TextUse { Field, MultiLine, ReadOnly, Terminal };
+void textAsUsersExpect(Widget w, TextUse use);
+// The letters part alone (nothing when the text has a font set already).
+void textDrawsLocaleLetters(Widget w);
+// The same for every widget that takes the default font list, set up
+// once the display is open and before any widget is made.
+void fontListDrawsLocaleLetters(Display *d);
+
 // ---- tool bars, text windows --------------------------------------------
 struct TOOL_BAR {
     NamedList items;

@@ -544,6 +544,7 @@ void MotifUserInterface::build()
     XtSetArg(a[n], XmNrows, 12);
     n++;
     Widget t = XmCreateScrolledText(pane, (char *)"ttyWidget", a, n);
+    textAsUsersExpect(t, TextUse::Terminal);
     XtManageChild(t);
     tty(t);
 }

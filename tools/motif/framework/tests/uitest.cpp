@@ -233,6 +233,7 @@ void MotifUserInterface::build()
                   XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, dlg, XmNrightAttachment,
                   XmATTACH_FORM, nullptr);
     XtManageChild(t);
+    textAsUsersExpect(t, TextUse::Terminal);
     tty(t);
     Widget vf = XtVaCreateManagedWidget("viewerFrame", xmFormWidgetClass, mainForm,
                                         XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, dlg,

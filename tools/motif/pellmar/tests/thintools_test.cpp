@@ -43,7 +43,7 @@ TEST(Browser, AttachTasksObjectsAndFailures)
     {
         ToolRun t(celvane::test::buildPath("host/bin/browser"), {"nosuch@nowhere"}, env, "", false);
         EXPECT_EQ(runToEnd(t), 1);
-        EXPECT_TRUE(contains(t.p->log(), "Couldn't attach to nosuch@nowhere .\nError: ")) << t.p->log();
+        EXPECT_TRUE(contains(t.p->log(), "Couldn't attach to nosuch@nowhere.\nError: ")) << t.p->log();
         EXPECT_TRUE(contains(t.p->log(), "Browser exiting.\n"));
         // And what to do about it, as the target shell says it.
         EXPECT_TRUE(contains(t.p->log(), "No target server named nosuch@nowhere is registered on ")) << t.p->log();
