@@ -222,7 +222,7 @@ void processPage(const FileEntry& f, const FormOptions& o)
         // never replaces an existing backup.
         if (link(f.path.c_str(), backup.c_str()) != 0) {
             if (errno == EEXIST)
-                fprintf(stderr, "Backup file \"%s\" already exists; \"%s\" left unchanged\n", backup.c_str(),
+                fprintf(stderr, "formcomp: backup file \"%s\" already exists; \"%s\" left unchanged\n", backup.c_str(),
                         f.path.c_str());
             else
                 perror("Cannot save original file");

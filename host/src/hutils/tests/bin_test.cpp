@@ -214,8 +214,8 @@ TEST(Coff2bin, BothByteOrdersAndErrors)
     } cases[] = {
         {buildCoff(notExec), "Error: file is not absolutely located\n"},
         {buildCoff(badMagic), "Error: bad magic number = 0x14c in input file: the input is a COFF file (magic 0x14c)\n"},
-        {buildCoff(many), "Error: input file exceeds maximum section header count\n"},
-        {buildCoff(bigOpt), "Error: optional header of input file exceeds 32 bytes\n"},
+        {buildCoff(many), "coff2bin: input file exceeds maximum section header count\n"},
+        {buildCoff(bigOpt), "coff2bin: optional header of input file exceeds 32 bytes\n"},
         {std::string(10, 'x'), "Error reading header of input file: the input is text, not a COFF file\n"},
         {buildCoff(spec(true)).substr(0, 40), "Error reading optional header of input file\n"},
         {cut, "error reading text section.\n\n"},

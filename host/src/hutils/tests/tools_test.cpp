@@ -322,8 +322,8 @@ TEST(Memfsgen, DefaultsAndErrors)
         {{"tree", "other"}, 1, usage},
         {{"-x", "tree"}, 1, usage},
         {{"tree", "-o"}, 1, usage},
-        {{"-o", "nodir/out", "tree"}, 3, "memfsgen: can't create output file nodir/out.c\n"},
-        {{"-o", "x", "missing"}, 2, "memfsgen: can't open source directory missing\n"},
+        {{"-o", "nodir/out", "tree"}, 3, "memfsgen: can't create output file nodir/out.c: No such file or directory\n"},
+        {{"-o", "x", "missing"}, 2, "memfsgen: can't open source directory missing: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         r = run("memfsgen", c.args, "", d.path());
@@ -335,7 +335,7 @@ TEST(Memfsgen, DefaultsAndErrors)
     symlink("nowhere", d.file("tree/dangling").c_str());
     r = run("memfsgen", {"-o", "bad", "tree"}, "", d.path());
     EXPECT_EQ(r.status, 5);
-    EXPECT_EQ(r.err, "memfsgen: can't open file tree/dangling\n");
+    EXPECT_EQ(r.err, "memfsgen: can't open file tree/dangling: No such file or directory\n");
     unlink(d.file("tree/dangling").c_str());
     symlink("..", d.file("tree/dir/up").c_str());
     r = run("memfsgen", {"-o", "loop", "tree"}, "", d.path());
