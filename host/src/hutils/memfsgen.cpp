@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -182,7 +183,19 @@ bool isdir(const std::string& path)
 
 int dumpFile(const std::string& path, const std::string& dataSymbol, FILE* out)
 {
-    FILE* in = fopen(path.c_str(), "rb");
+    // Only a regular file has contents to pack: a named pipe would hold
+    // the run until something writes to it, and a device such as
+    // /dev/zero never ends. Opening without blocking lets a pipe be told
+    // apart before anything is read.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        dieSys(5, "can't open file", path);
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        dieSys(5, "can't open file", path);
+    if (!S_ISREG(st.st_mode))
+        die(5, "memfsgen: can't open file %s: not a regular file\n", path.c_str());
+    FILE* in = fcntl(fd, F_SETFL, 0) == 0 ? fdopen(fd, "rb") : nullptr;
     if (!in)
         dieSys(5, "can't open file", path);
     fprintf(out, "\n/*\n * File data for %s.\n */\nstatic unsigned char %s[] = {\n", commentSafe(path).c_str(),
