@@ -585,6 +585,11 @@ TEST_P(ZorizozaReplace, TakesOnlyMatchesAndIsUndone)
     openFind(e, "int foo;\nint bar;\nfoo bar;\n");
     auto text = [](const Dump &d) { return d.at("textSW/text")["T"]; };
     auto sel = [](const Dump &d) { return d.at("textSW/text")["SEL"]; };
+    // The bells rung so far (a BEL each on standard error).
+    auto bells = [&] {
+        std::string log = e.p->log();
+        return std::count(log.begin(), log.end(), '\a');
+    };
     e.type("foo");
     e.click("Find/OK");
     EXPECT_EQ(sel(e.until([&](const Dump &d) { return sel(d) == "4,7"; }, "foo found")), "4,7");
@@ -605,9 +610,12 @@ TEST_P(ZorizozaReplace, TakesOnlyMatchesAndIsUndone)
     e.focus();
     e.keys("alt+Home Right Right Right Right shift+Right shift+Right shift+Right");
     EXPECT_EQ(sel(e.until([&](const Dump &d) { return sel(d) == "4,7"; }, "foo selected")), "4,7");
+    auto rung = bells();
     e.keys("ctrl+r");
-    EXPECT_TRUE(e.waitOutput("\a")) << "no bell: no more bar to find";
-    EXPECT_EQ(e.text(), "int foo;\nint baz;\nfoo baz;\n");
+    // No more bar to find: the selection goes, with a bell.
+    d = e.until([&](const Dump &d) { return sel(d).empty(); }, "the search on from foo");
+    EXPECT_EQ(text(d), "int foo;\nint baz;\nfoo baz;\n");
+    EXPECT_GT(bells(), rung);
 
     // Replace on a match Find selected still replaces it and finds the next.
     e.keys("ctrl+f");
@@ -624,9 +632,9 @@ TEST_P(ZorizozaReplace, TakesOnlyMatchesAndIsUndone)
     // Replace All with an empty search text leaves the selection alone.
     e.click("find_entry");
     e.clearField("find_entry");
+    rung = bells();
     e.click("Find/Cancel");
-    EXPECT_TRUE(e.waitOutput("\a")) << "no bell: nothing was replaced";
-    d = e.dump();
+    d = e.until([&](const Dump &) { return bells() > rung; }, "the bell: nothing was replaced");
     EXPECT_EQ(text(d), "int baz;\nint baz;\nfoo baz;\n");
     EXPECT_EQ(sel(d), "18,21");
 
