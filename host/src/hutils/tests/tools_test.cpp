@@ -72,8 +72,10 @@ TEST(Formcomp, CommandLine)
         Result r = run("formcomp", c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        // The run's last word gives the reason of the failed call, not
+        // what printing the messages before it left behind.
         if (c.status == 255) {
-            EXPECT_NE(r.err.find("Error Reading Files!"), std::string::npos);
+            EXPECT_NE(r.err.find("Error Reading Files!: No such file or directory\n"), std::string::npos) << r.err;
         }
     }
     // Asked for, the usage goes to standard output and the run succeeds.
