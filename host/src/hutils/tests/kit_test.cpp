@@ -3,7 +3,8 @@
 // family. Each run either converts a file of its own format (status 0) or
 // fails with a message and writes nothing to its output: no run makes an
 // image out of a file of another format, and no failed run leaves a
-// partial image behind that a build would take for a good one.
+// partial image behind that a build would take for a good one. The same
+// holds where the input is missing or the output cannot be written.
 #include "hutiltest.h"
 
 #include "celvane/testsupport.h"
