@@ -147,6 +147,13 @@ std::string hutilFormatName(const unsigned char* p, size_t n, long long size)
 namespace {
 std::string inputStart(FILE* in, std::string* found)
 {
+    // A folder opens and seeks like a file but reads nothing: named as
+    // what it is, not as an empty file.
+    struct stat st;
+    if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *found = "a directory";
+        return "the input is a directory";
+    }
     unsigned char b[256];
     long at = ftell(in);
     size_t n = 0;

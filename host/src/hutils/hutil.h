@@ -79,8 +79,9 @@ std::string hutilFormatName(const unsigned char* p, size_t n, long long size);
 // Why the input could not be read as `expected` ("a 32-bit ELF file"; a found
 // format that begins with those words is the same): the format it is when
 // that is another one ("the input is an a.out file, not
-// an ELF file"), or that it is empty or ends after so many bytes. Reads
-// the start of the stream and puts it back where it was.
+// an ELF file", "the input is a directory, not an ELF file"), or that it
+// is empty or ends after so many bytes. Reads the start of the stream and
+// puts it back where it was.
 std::string hutilWhyNot(FILE* in, const char* expected);
 
 // What the input is, for a message on a number that did not match:

@@ -127,8 +127,9 @@ TEST(ConverterKit, OtherFormatsTextEmptyAndCutInputsNeverBecomeOutput)
 }
 
 // How each program of the family fails where its input or its output
-// lets it down: a named input that is missing, output to a full device or
-// to a closed standard output, and its own format cut off in the middle.
+// lets it down: a named input that is missing, a folder for the input,
+// output to a full device or to a closed standard output, and its own
+// format cut off inside its image.
 // Each run ends with the program's error status, writes nothing to its
 // output, and says why on standard error: a message of the program's own
 // names it ("%s" below stands for the system's reason).
@@ -201,6 +202,12 @@ TEST(ConverterKit, FailuresSayWhyWithTheProgramsStatusAndWriteNothing)
         EXPECT_EQ(closed.status, c.status) << closed.err;
         EXPECT_NE(closed.err.find("writ"), std::string::npos) << closed.err;
         EXPECT_EQ(closed.err.find("input"), std::string::npos) << closed.err;
+
+        // A folder given for the input is named as one, not as empty.
+        Result folder = sh(prog + from(d.path()));
+        EXPECT_EQ(folder.status, c.status) << folder.err;
+        EXPECT_EQ(folder.out.size(), 0u);
+        EXPECT_NE(folder.err.find("the input is a directory, not a"), std::string::npos) << folder.err;
 
         Result cut = sh(prog + from(own + ".cut") + " > " + d.file("out"));
         EXPECT_EQ(cut.status, c.status) << cut.err;
