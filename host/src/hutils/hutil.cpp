@@ -16,6 +16,22 @@ namespace {
 int heldOut = -1;
 } // namespace
 
+FILE* hutilTempFile()
+{
+    const char* dir = getenv("TMPDIR");
+    if (dir && *dir) {
+        std::string path = std::string(dir) + "/hutil.XXXXXX";
+        int fd = mkostemp(path.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            unlink(path.c_str());
+            if (FILE* f = fdopen(fd, "w+b"))
+                return f;
+            close(fd);
+        }
+    }
+    return tmpfile();
+}
+
 void hutilOutputHold()
 {
     fflush(stdout);
@@ -25,7 +41,7 @@ void hutilOutputHold()
     int mode = fcntl(1, F_GETFL);
     if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY)
         return;
-    FILE* tmp = tmpfile();
+    FILE* tmp = hutilTempFile();
     if (!tmp)
         return;   // nowhere to hold it: the output goes out as it is made
     int real = fcntl(1, F_DUPFD_CLOEXEC, 3);
@@ -208,7 +224,7 @@ FILE* hutilSeekable(FILE* in)
         return in;
     if (errno != ESPIPE)
         return nullptr;
-    FILE* tmp = tmpfile();  // unnamed, private to this process
+    FILE* tmp = hutilTempFile();  // unnamed, private to this process
     if (!tmp)
         return nullptr;
     char buf[65536];

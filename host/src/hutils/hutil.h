@@ -31,6 +31,12 @@ inline void stLe32(unsigned char* p, uint32_t v)
     p[2] = (unsigned char)(v >> 16); p[3] = (unsigned char)(v >> 24);
 }
 
+// An unnamed temporary file (removed from its folder at once) in $TMPDIR,
+// else in /tmp: tmpfile() always takes /tmp, which is often a small
+// memory file system, while an image or a spooled input can be large;
+// TMPDIR lets the user put them where there is room.
+FILE* hutilTempFile();
+
 // Standard input may be a pipe; the converters seek in their input, so a
 // pipe is spooled into an anonymous temporary file first. Returns the stream
 // to read from (stdin itself when it already seeks), or NULL with errno set.
