@@ -12,47 +12,72 @@ void strlwr(std::string &s)
             c = char(c - 'A' + 'a');
 }
 
-Found findString(EditText &w, const std::string &pattern, const SearchOptions &o, unsigned long time,
-                 std::string *error)
+namespace {
+
+// Searches `pattern` in the text from `from` to its end, as Find does;
+// [so, eo) is the match relative to `from`.
+Found search(const EditText &w, int from, const std::string &pattern, const SearchOptions &o, int *so, int *eo,
+             std::string *error)
 {
-    int p = w.cursor();
-    std::string subject = w.range(p, w.length());
+    std::string subject = w.range(from, w.length());
     std::string pat = pattern;
     if (o.ignoreCase) {
         strlwr(subject);
         strlwr(pat);
     }
-    int so = -1, eo = -1;
     if (!o.regexp) {
         size_t k = subject.find(pat);
-        if (k != std::string::npos) {
-            so = int(k);
-            eo = so + int(pattern.size());
-        }
-    } else {
-        regex_t re;
-        int rc = regcomp(&re, pat.c_str(), 0);
-        if (rc != 0) {
-            char buf[256];
-            regerror(rc, &re, buf, sizeof buf);
-            if (error)
-                *error = buf;
-            return Found::BadPattern;
-        }
-        regmatch_t m[1];
-        if (regexec(&re, subject.c_str(), 1, m, 0) == 0) {
-            so = int(m[0].rm_so);
-            eo = int(m[0].rm_eo);
-        }
-        regfree(&re);
+        if (k == std::string::npos)
+            return Found::No;
+        *so = int(k);
+        *eo = *so + int(pattern.size());
+        return Found::Yes;
     }
-    if (so < 0) {
+    regex_t re;
+    int rc = regcomp(&re, pat.c_str(), 0);
+    if (rc != 0) {
+        char buf[256];
+        regerror(rc, &re, buf, sizeof buf);
+        if (error)
+            *error = buf;
+        return Found::BadPattern;
+    }
+    regmatch_t m[1];
+    Found f = Found::No;
+    if (regexec(&re, subject.c_str(), 1, m, 0) == 0) {
+        *so = int(m[0].rm_so);
+        *eo = int(m[0].rm_eo);
+        f = Found::Yes;
+    }
+    regfree(&re);
+    return f;
+}
+
+}  // namespace
+
+Found findString(EditText &w, const std::string &pattern, const SearchOptions &o, unsigned long time,
+                 std::string *error)
+{
+    int p = w.cursor();
+    int so = -1, eo = -1;
+    Found f = search(w, p, pattern, o, &so, &eo, error);
+    if (f == Found::BadPattern)
+        return f;
+    if (f == Found::No) {
         w.clearSelection(time);
         return Found::No;
     }
     w.select(p + so, p + eo, time);
     moveTo(w, p + eo);
     return Found::Yes;
+}
+
+bool selectionMatches(const EditText &w, const std::string &pattern, const SearchOptions &o)
+{
+    int l, r, so, eo;
+    if (!w.selection(l, r))
+        return false;
+    return search(w, l, pattern, o, &so, &eo, nullptr) == Found::Yes && so == 0 && eo == r - l;
 }
 
 bool replaceSelection(EditText &w, const std::string &with)
@@ -71,18 +96,30 @@ bool replaceSelection(EditText &w, const std::string &with)
     return true;
 }
 
+bool replaceMatch(EditText &w, const std::string &pattern, const std::string &with, const SearchOptions &o)
+{
+    return selectionMatches(w, pattern, o) && replaceSelection(w, with);
+}
+
 int replaceAll(EditText &w, const std::string &pattern, const std::string &with, const SearchOptions &o,
                unsigned long time, Found *last, std::string *error)
 {
     int n = 0;
-    Found f = Found::Yes;
-    for (;;) {
-        if (replaceSelection(w, with))
+    Found f = Found::No;
+    // An empty search text matches everywhere and nowhere: nothing to do.
+    if (!pattern.empty()) {
+        // A match left selected by Find counts; any other selection is the
+        // user's and stays as it is.
+        if (replaceMatch(w, pattern, with, o))
             n++;
-        f = findString(w, pattern, o, ++time, error);
-        int l, r;
-        if (f != Found::Yes || !w.selection(l, r))
-            break;
+        for (;;) {
+            f = findString(w, pattern, o, ++time, error);
+            int l, r;
+            if (f != Found::Yes || !w.selection(l, r))
+                break;
+            replaceSelection(w, with);
+            n++;
+        }
     }
     if (last)
         *last = f;

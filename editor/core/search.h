@@ -27,9 +27,18 @@ Found findString(EditText &w, const std::string &pattern, const SearchOptions &o
 // stands after the inserted text. Answers false without a selection.
 bool replaceSelection(EditText &w, const std::string &with);
 
-// Replaces every match from the cursor on, the selection first. Stops at
-// the end, at an empty match or at a bad pattern. Answers the number of
-// replacements.
+// True when the non-empty selection is a match of `pattern`: what Find,
+// searching from the selection's start, would select.
+bool selectionMatches(const EditText &w, const std::string &pattern, const SearchOptions &o);
+
+// Replaces the selection by `with` only when it is a match of `pattern`
+// (another selection is the user's own text). Answers whether it did.
+bool replaceMatch(EditText &w, const std::string &pattern, const std::string &with, const SearchOptions &o);
+
+// Replaces every match from the cursor on, a selected match first; a
+// selection that is no match is left alone. Stops at the end, at an empty
+// match or at a bad pattern; an empty `pattern` replaces nothing (and
+// `last` is No). Answers the number of replacements.
 int replaceAll(EditText &w, const std::string &pattern, const std::string &with, const SearchOptions &o,
                unsigned long time, Found *last = nullptr, std::string *error = nullptr);
 

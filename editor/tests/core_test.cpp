@@ -368,6 +368,69 @@ TEST(Search, FindReplaceAndTheirErrors)
     EXPECT_EQ(g.shown(), "xQ|c");
 }
 
+// Replace and Replace All take only matches: a selection that is no match
+// of the search text is the user's own text and stays as it was.
+TEST(Search, ReplaceTakesOnlyMatches)
+{
+    SearchOptions plain, icase{true, false}, re{false, true};
+    struct {
+        const char *name, *before, *pattern, *with;
+        SearchOptions o;
+        bool all;
+        const char *after;
+        int replaced;   // Replace All: the count; Replace: 1 or 0
+    } cases[] = {
+        {"all: a selection that is no match stays", "int [foo]|;\nint bar;\nfoo bar;\n", "bar", "baz", plain, true,
+         "int foo;\nint baz;\nfoo baz;\n", 2},
+        {"all: a selected match is replaced first", "int [foo]|;\nfoo;\n", "foo", "x", plain, true, "int x;\nx;\n", 2},
+        {"all: a selected match in other case", "[Foo]| FOO", "foo", "x", icase, true, "x x", 2},
+        {"all: a selection matching only in part stays", "[foo ]|foo", "foo", "x", plain, true, "foo x", 1},
+        {"all: a regular expression match selected", "[a1]| b2 a3", "a[0-9]", "z", re, true, "z b2 z", 2},
+        {"all: a selection the expression would take longer stays", "[a]|aa b", "a*", "z", re, true, "az b", 1},
+        {"all: an empty search text replaces nothing", "int [foo]|;", "", "x", plain, true, "int foo;", 0},
+        {"all: an empty expression replaces nothing", "[ab]|c", "", "x", re, true, "abc", 0},
+        {"all: a replacement holding the search text ends", "|a a a", "a", "aa", plain, true, "aa aa aa", 3},
+        {"all: a replacement that builds the text anew ends", "|ab ab", "ab", "aab", plain, true, "aab aab", 2},
+        {"one: a selection that is no match stays", "x [bar]| foo", "foo", "y", plain, false, "x bar foo", 0},
+        {"one: a match in other case without Ignore case stays", "[Foo]| FOO", "FOO", "y", plain, false,
+         "Foo FOO", 0},
+        {"one: the selected match is replaced", "x [foo]| foo", "foo", "y", plain, false, "x y foo", 1},
+        {"one: with an empty search text nothing", "[x]|", "", "y", plain, false, "x", 0},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Marked m(c.before);
+        int n = c.all ? replaceAll(m.t, c.pattern, c.with, c.o, 0) : int(replaceMatch(m.t, c.pattern, c.with, c.o));
+        EXPECT_EQ(m.t.text(), c.after);
+        EXPECT_EQ(n, c.replaced);
+    }
+    // What stays selected after a Replace All that did nothing is the
+    // user's selection, untouched.
+    Marked k("int [foo]|;");
+    replaceAll(k.t, "", "x", plain, 0);
+    EXPECT_EQ(k.shown(), "int [foo];");
+}
+
+// Each replacement of a Replace All is two changes of the ring (the match
+// out, the replacement in): undoing them in turn brings the text back,
+// and one more Undo does nothing.
+TEST(Search, ReplaceAllIsUndoneStepByStep)
+{
+    Doc d(20, "int a; int b; int c;");
+    d.t.setCursor(0);
+    ASSERT_EQ(replaceAll(d.t, "int", "long", SearchOptions{}, 0), 3);
+    EXPECT_EQ(d.t.text(), "long a; long b; long c;");
+    std::vector<std::string> seen;
+    while (d.undo())
+        seen.push_back(d.t.text());
+    ASSERT_EQ(seen.size(), 6u);
+    // The last replacement goes first: the match comes back, then the
+    // replacement (inserted behind the match) goes.
+    EXPECT_EQ(seen[0], "long a; long b; intlong c;");
+    EXPECT_EQ(seen[1], "long a; long b; int c;");
+    EXPECT_EQ(seen[5], "int a; int b; int c;");
+}
+
 TEST(Search, GotoLine)
 {
     struct {

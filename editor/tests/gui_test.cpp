@@ -569,6 +569,99 @@ TEST(ZorizozaWindow, FindReplaceAndRegularExpressions)
     EXPECT_FALSE(e.until([](const Dump &d) { return !d.shown("Find_popup"); }, "find closes").shown("Find_popup"));
 }
 
+// Replace and Replace All take only matches of the search text: text the
+// user has selected otherwise (Find's match of an earlier search text, a
+// selection made with the keys) stays, also with an empty search text; a
+// replacement that holds the search text ends; Undo takes the changes back.
+// Under Xvfb alone and under mwm.
+class ZorizozaReplace : public testing::TestWithParam<bool> {};
+
+TEST_P(ZorizozaReplace, TakesOnlyMatchesAndIsUndone)
+{
+    Editor e;
+    std::unique_ptr<Mwm> wm;
+    if (GetParam())
+        wm = std::make_unique<Mwm>(e.x.display());
+    openFind(e, "int foo;\nint bar;\nfoo bar;\n");
+    auto text = [](const Dump &d) { return d.at("textSW/text")["T"]; };
+    auto sel = [](const Dump &d) { return d.at("textSW/text")["SEL"]; };
+    // The bells rung so far (a BEL each on standard error).
+    auto bells = [&] {
+        std::string log = e.p->log();
+        return std::count(log.begin(), log.end(), '\a');
+    };
+    e.type("foo");
+    e.click("Find/OK");
+    EXPECT_EQ(sel(e.until([&](const Dump &d) { return sel(d) == "4,7"; }, "foo found")), "4,7");
+
+    // A new search text: the selected foo is no bar.
+    e.click("find_entry");
+    e.clearField("find_entry");
+    e.type("bar");
+    e.click("replace_entry");
+    e.type("baz");
+    e.click("Find/Cancel");   // Replace All
+    Dump d = e.until([&](const Dump &d) { return text(d).find("bar") == std::string::npos; }, "bar replaced");
+    EXPECT_EQ(text(d), "int foo;\nint baz;\nfoo baz;\n");
+
+    // Replace (Control+R) on a selection made with the keys that is no bar.
+    e.click("Find/Help");   // "Done"
+    e.until([](const Dump &d) { return !d.shown("Find_popup"); }, "find closes");
+    e.focus();
+    e.keys("alt+Home Right Right Right Right shift+Right shift+Right shift+Right");
+    EXPECT_EQ(sel(e.until([&](const Dump &d) { return sel(d) == "4,7"; }, "foo selected")), "4,7");
+    auto rung = bells();
+    e.keys("ctrl+r");
+    // No more bar to find: the selection goes, with a bell.
+    d = e.until([&](const Dump &d) { return sel(d).empty(); }, "the search on from foo");
+    EXPECT_EQ(text(d), "int foo;\nint baz;\nfoo baz;\n");
+    EXPECT_GT(bells(), rung);
+
+    // Replace on a match Find selected still replaces it and finds the next.
+    e.keys("ctrl+f");
+    e.focus("Find_popup");
+    e.type("foo");   // the whole field is selected: typing replaces it
+    e.click("start_case");
+    e.click("Find/OK");
+    e.until([&](const Dump &d) { return sel(d) == "4,7"; }, "foo found from the top");
+    e.click("Find/Apply");   // Replace
+    d = e.until([&](const Dump &d) { return text(d).rfind("int foo", 0) != 0; }, "foo replaced");
+    EXPECT_EQ(text(d), "int baz;\nint baz;\nfoo baz;\n");
+    EXPECT_EQ(sel(d), "18,21");
+
+    // Replace All with an empty search text leaves the selection alone.
+    e.click("find_entry");
+    e.clearField("find_entry");
+    rung = bells();
+    e.click("Find/Cancel");
+    d = e.until([&](const Dump &) { return bells() > rung; }, "the bell: nothing was replaced");
+    EXPECT_EQ(text(d), "int baz;\nint baz;\nfoo baz;\n");
+    EXPECT_EQ(sel(d), "18,21");
+
+    // A replacement that holds the search text: each match once, then the end.
+    e.click("find_entry");
+    e.type("baz");
+    e.click("replace_entry");
+    e.clearField("replace_entry");
+    e.type("bazbaz");
+    e.click("start_case");
+    e.click("Find/Cancel");
+    const std::string twice = "int bazbaz;\nint bazbaz;\nfoo bazbaz;\n";
+    EXPECT_EQ(text(e.until([&](const Dump &d) { return text(d) == twice; }, "every baz doubled")), twice);
+    e.screenshot(GetParam() ? "replace-all-mwm" : "replace-all");
+
+    // Two changes a replacement: six Undos bring the three baz back.
+    e.click("Find/Help");
+    e.until([](const Dump &d) { return !d.shown("Find_popup"); }, "find closes");
+    e.focus();
+    e.keys("--repeat 6 ctrl+z");
+    const std::string before = "int baz;\nint baz;\nfoo baz;\n";
+    EXPECT_EQ(text(e.until([&](const Dump &d) { return text(d) == before; }, "the Replace All undone")), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaReplace, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
 // The line label: the second label of the message form.
 std::string lineLabel(const Dump &d)
 {

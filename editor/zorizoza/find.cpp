@@ -86,11 +86,21 @@ void findCB(Widget, XtPointer, XtPointer data)
     replaceButtons(true);
 }
 
-void replaceCB(Widget, XtPointer, XtPointer data)
+// Replace replaces what Find selected; a selection that is no match of the
+// search text (the user selected other text since, or changed "Ignore
+// case") is the user's text and stays: Replace then only finds the next
+// match, which the next Replace takes.
+void replaceOne(Time t)
 {
-    replaceSelection(*ed.edit, fieldText(ed.dlg.replaceEntry));
-    findString(cbTime(data) + 2);
+    if (!ed.theString) {
+        bell();
+        return;
+    }
+    replaceMatch(*ed.edit, *ed.theString, fieldText(ed.dlg.replaceEntry), options());
+    findString(t);
 }
+
+void replaceCB(Widget, XtPointer, XtPointer data) { replaceOne(cbTime(data) + 2); }
 
 void replaceAllCB(Widget, XtPointer, XtPointer data)
 {
@@ -100,11 +110,11 @@ void replaceAllCB(Widget, XtPointer, XtPointer data)
     setSensitive(ed.mi.findAgain, true);
     Found last;
     std::string err;
-    replaceAll(*ed.edit, *ed.theString, with, options(), cbTime(data), &last, &err);
+    int n = replaceAll(*ed.edit, *ed.theString, with, options(), cbTime(data), &last, &err);
     if (last == Found::BadPattern)
         fprintf(stderr, "%.255s\n", err.c_str());
-    else if (last == Found::No)
-        bell();
+    else if (last == Found::No || n == 0)
+        bell();   // also for an empty search text: nothing was replaced
 }
 
 void doneCB(Widget, XtPointer, XtPointer) { XtUnmanageChild(ed.dlg.find); }
@@ -199,9 +209,7 @@ void findCommand(int code, Time t)
             findString(t + 1);
         break;
     case kReplace:
-        replaceSelection(*ed.edit, fieldText(ed.dlg.replaceEntry));
-        if (ed.theString)
-            findString(t);
+        replaceOne(t);
         break;
     case kGoTo: {
         Widget f = XmSelectionBoxGetChild(ed.dlg.gotoLine, XmDIALOG_TEXT);

@@ -4,7 +4,9 @@
 #include "hutil.h"
 #include "srec.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -24,7 +26,7 @@ int main(int argc, char** argv)
         hutilFatal(255, "usage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
-        hutilFatal(255, "hex: can't open file %s", o.path);
+        hutilFatal(255, "hex: can't open file %s: %s", o.path, strerror(errno));
     if (!(in = hutilSeekable(in)))
         hutilFatal(255, "hex: error reading file header");
     hutilOutputHold();
@@ -79,6 +81,6 @@ int main(int argc, char** argv)
     srecFlush(&w);
     srecEnd(stdout, o.longMode);
     if (!hutilStdoutOk())
-        hutilFatal(255, "hex: error writing output");
+        hutilFatal(255, "hex: error writing output: %s", strerror(errno));
     return 0;
 }

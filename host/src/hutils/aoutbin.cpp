@@ -1,7 +1,9 @@
 #include "elfbin.h"
 #include "hutil.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -39,6 +41,6 @@ int aoutBinMain(bool littleEndian, int argc, char** argv)
     if (rc == 0 && (rc = hutilCopy(in, stdout, a_data)) == -1)
         fatal("error reading data segment.\n");
     if (rc != 0 || !hutilStdoutOk())
-        fatal("error writing output.\n");
+        fatal((std::string(prog) + ": error writing output: " + strerror(errno) + "\n").c_str());
     return 0;
 }

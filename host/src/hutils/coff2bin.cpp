@@ -2,7 +2,9 @@
 #include "coffrec.h"
 #include "hutil.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -27,7 +29,7 @@ int main(int argc, char** argv)
         hutilFatal(255, "Error: file is not absolutely located");
 
     if (fh.f_opthdr > COFF_AOUTSZ)
-        hutilFatal(255, "Error: optional header of input file exceeds %d bytes", COFF_AOUTSZ);
+        hutilFatal(255, "coff2bin: optional header of input file exceeds %d bytes", COFF_AOUTSZ);
     CoffOptHdr oh;
     if (fread(raw, 1, fh.f_opthdr, in) != fh.f_opthdr)
         hutilFatal(255, "Error reading optional header of input file");
@@ -36,7 +38,7 @@ int main(int argc, char** argv)
         swapOptHeader(&oh);
 
     if (fh.f_nscns > COFF_MAXSCN)
-        hutilFatal(255, "Error: input file exceeds maximum section header count");
+        hutilFatal(255, "coff2bin: input file exceeds maximum section header count");
     bool haveText = false, haveData = false;
     uint32_t textAt = 0, dataAt = 0;
     for (unsigned i = 0; i < fh.f_nscns; i++) {
@@ -55,9 +57,9 @@ int main(int argc, char** argv)
         }
     }
     if (oh.tsize && !haveText)
-        hutilFatal(255, "Error: input file has no text section");
+        hutilFatal(255, "coff2bin: input file has no text section");
     if (oh.dsize && !haveData)
-        hutilFatal(255, "Error: input file has no data section");
+        hutilFatal(255, "coff2bin: input file has no data section");
 
     if (fseek(in, textAt, SEEK_SET) != 0)
         hutilFatal(255, "Error seeking to text section.\n");
@@ -69,6 +71,6 @@ int main(int argc, char** argv)
     if (rc == 0 && (rc = hutilCopy(in, stdout, oh.dsize)) == -1)
         hutilFatal(255, "error reading data section.\n");
     if (rc != 0 || !hutilStdoutOk())
-        hutilFatal(255, "Error writing output");
+        hutilFatal(255, "coff2bin: error writing output: %s", strerror(errno));
     return 0;
 }

@@ -3,7 +3,9 @@
 #include "hutil.h"
 #include "srec.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -20,7 +22,7 @@ int main(int argc, char** argv)
         hutilFatal(255, "usage: coff2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
-        hutilFatal(255, "coff2srec: can't open file %s", o.path);
+        hutilFatal(255, "coff2srec: can't open file %s: %s", o.path, strerror(errno));
     if (!(in = hutilSeekable(in)))
         hutilFatal(255, "coff2srec: error seeking to start of text");
     hutilOutputHold();
@@ -65,6 +67,6 @@ int main(int argc, char** argv)
     srecFlush(&w);
     srecEnd(stdout, o.longMode);
     if (!hutilStdoutOk())
-        hutilFatal(255, "coff2srec: error writing output");
+        hutilFatal(255, "coff2srec: error writing output: %s", strerror(errno));
     return 0;
 }

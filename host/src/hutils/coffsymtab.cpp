@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         swapFileHeader(&fh);
 
     if (fh.f_opthdr > COFF_AOUTSZ)
-        hutilFatal(255, "Error: optional header of input file exceeds %u bytes", COFF_AOUTSZ);
+        hutilFatal(255, "coffsymtab: optional header of input file exceeds %u bytes", COFF_AOUTSZ);
     CoffOptHdr oh;
     if (!readAll(in, raw, fh.f_opthdr))
         hutilFatal(255, "Error reading optional header of input file");

@@ -1,7 +1,9 @@
 // ecoff2bin: text and data of a big-endian MIPS ECOFF executable.
 #include "hutil.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -86,6 +88,6 @@ int main(int argc, char** argv)
     if (rc == -1)
         fatal("ecoff2bin: error reading text/data");
     if (rc != 0 || !hutilStdoutOk())
-        fatal("ecoff2bin: error writing output");
+        fatal((std::string("ecoff2bin: error writing output: ") + strerror(errno)).c_str());
     return 0;
 }

@@ -139,16 +139,16 @@ int main(int argc, char** argv)
         if (rc == -1)
             fatal("segment read failed");
         if (rc == -2)
-            sysFatal("writing a.out");
+            sysFatal("elf2aout: writing a.out");
     };
     if (text) {
         copy(t);
         if (hutilZeros(stdout, tsize - t.p_filesz) != 0)
-            sysFatal("writing a.out");
+            sysFatal("elf2aout: writing a.out");
     }
     if (data && d.p_filesz != 0)
         copy(d);
     if (!hutilStdoutOk())
-        sysFatal("writing a.out");
+        sysFatal("elf2aout: writing a.out");
     return 0;
 }

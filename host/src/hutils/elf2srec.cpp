@@ -6,7 +6,9 @@
 #include "srec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,7 +93,7 @@ int main(int argc, char** argv)
         hutilFatal(255, "usage: elf2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
-        hutilFatal(255, "elf2srec: can't open file %s", o.path);
+        hutilFatal(255, "elf2srec: can't open file %s: %s", o.path, strerror(errno));
     if (!(in = hutilSeekable(in)))
         hutilFatal(255, "seek failed");
     hutilOutputHold();
@@ -152,6 +154,6 @@ int main(int argc, char** argv)
     srecFlush(&w);
     srecEnd(stdout, o.longMode);
     if (!hutilStdoutOk())
-        hutilFatal(255, "elf2srec: error writing output");
+        hutilFatal(255, "elf2srec: error writing output: %s", strerror(errno));
     return 0;
 }

@@ -2,7 +2,9 @@
 #include "elfrec.h"
 #include "hutil.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,12 @@ namespace {
     fflush(stdout);
     fprintf(stderr, "elf2bin: error: %s\n", msg);
     exit(1);
+}
+
+// The output could not be written: say why (a full disk, a closed pipe).
+[[noreturn]] void writeFailed()
+{
+    fatal((std::string("writing output failed: ") + strerror(errno)).c_str());
 }
 
 const size_t kMaxSlots = 16;
@@ -26,7 +34,7 @@ void writeSegment(FILE* in, long long fileSize, const ElfPhdr& p, int index, boo
     uint32_t gap = p.p_vaddr - *pos;
     if (p.p_vaddr >= *pos && (gap & (0u - p.p_align)) == 0) {
         if (hutilZeros(stdout, gap) != 0)
-            fatal("writing output failed");
+            writeFailed();
         *pos += gap;
     }
     if (*pos != p.p_vaddr && warn)
@@ -41,11 +49,11 @@ void writeSegment(FILE* in, long long fileSize, const ElfPhdr& p, int index, boo
     if (rc == -1)
         fatal("segment read failed");
     if (rc == -2)
-        fatal("writing output failed");
+        writeFailed();
     *pos += p.p_filesz;
     if (p.p_memsz > p.p_filesz) {
         if (hutilZeros(stdout, p.p_memsz - p.p_filesz) != 0)
-            fatal("writing output failed");
+            writeFailed();
         *pos += p.p_memsz - p.p_filesz;
     }
 }
@@ -119,6 +127,6 @@ int elfBinMain(bool entryFirst, int argc, char** argv)
         }
     }
     if (!hutilStdoutOk())
-        fatal("writing output failed");
+        writeFailed();
     return 0;
 }

@@ -106,7 +106,7 @@ void replaceFile(const char* path, const struct stat& st, const std::vector<unsi
 {
     char real[PATH_MAX];
     if (!realpath(path, real))
-        sysFail("realpath");
+        sysFail("elfupcase: realpath");
     std::string tmp = std::string(real) + ".XXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0)
@@ -133,7 +133,7 @@ void replaceFile(const char* path, const struct stat& st, const std::vector<unsi
     }
     if (hutilCopyOver(tmp.c_str(), real) != 0) {
         int e = errno;
-        fprintf(stderr, "write: %s; the new contents are in %s\n", strerror(e), tmp.c_str());
+        fprintf(stderr, "elfupcase: write: %s; the new contents are in %s\n", strerror(e), tmp.c_str());
         exit(1);
     }
     unlink(tmp.c_str());
@@ -197,12 +197,12 @@ int main(int argc, char** argv)
     auto refs = nameReferences(image, shoff, end, ldBe16(p + 50));
     for (uint64_t at = shoff; at < end; at += 40) {
         if (at + 40 > image.size())
-            refuse("section headers lie outside the file");
+            refuse("elfupcase: section headers lie outside the file");
         if (ldBe32(p + at + 4) != 3)
             continue;
         uint64_t off = ldBe32(p + at + 16), size = ldBe32(p + at + 20);
         if (off + size > image.size())
-            refuse("string table lies outside the file");
+            refuse("elfupcase: string table lies outside the file");
         upcaseTable(image.data() + off, (size_t)size, refs[at]);
     }
     replaceFile(argv[1], st, image);

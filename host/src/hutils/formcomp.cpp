@@ -98,43 +98,47 @@ int cmdLineParse(int argc, char** argv, FormOptions* o)
     return 0;
 }
 
+// Reports a failed call of the gathering; errno stays the call's, for the
+// "Error Reading Files!" report that ends the run (the messages printed
+// in between would leave another reason there).
+int gatherFailed(const char* what, const char* form, const std::string& path)
+{
+    int e = errno;
+    perror(what);
+    fprintf(stderr, form, path.c_str());
+    errno = e;
+    return -1;
+}
+
 int readFileNames(const std::string& path, std::vector<FileEntry>& files, std::vector<FileEntry>& dirs,
                   bool recursive)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        perror("STAT:");
-        fprintf(stderr, "could not stat file >%s<!\n", path.c_str());
-        return -1;
-    }
+    if (stat(path.c_str(), &st) != 0)
+        return gatherFailed("STAT:", "could not stat file >%s<!\n", path);
     if (S_ISREG(st.st_mode)) {
         // A relative name is shown as "./name"; an absolute one stays as
         // it is so that it still names the same file.
         FileEntry e;
         e.path = path[0] == '/' ? path : "./" + path;
-        if (stat(e.path.c_str(), &e.status) != 0) {
-            perror("STAT:");
-            fprintf(stderr, "Can not stat file %s\n", e.path.c_str());
-            return -1;
-        }
+        if (stat(e.path.c_str(), &e.status) != 0)
+            return gatherFailed("STAT:", "Can not stat file %s\n", e.path);
         files.assign(1, e);
         return 0;
     }
     DIR* d = opendir(path.c_str());
-    if (!d) {
-        perror("OPEN:");
-        fprintf(stderr, "Source path '%s' not found!", path.c_str());
-        return -1;
-    }
+    if (!d)
+        return gatherFailed("OPEN:", "Source path '%s' not found!", path);
     while (struct dirent* de = readdir(d)) {
         if (!strcmp(de->d_name, ".") || !strcmp(de->d_name, ".."))
             continue;
         FileEntry e;
         e.path = path + "/" + de->d_name;
         if (lstat(e.path.c_str(), &e.status) != 0) {
-            perror("STAT:");
-            fprintf(stderr, "could not stat file >%s<!\n", e.path.c_str());
+            gatherFailed("STAT:", "could not stat file >%s<!\n", e.path);
+            int err = errno;
             closedir(d);
+            errno = err;
             return -1;
         }
         if (S_ISLNK(e.status.st_mode)) {
@@ -222,7 +226,7 @@ void processPage(const FileEntry& f, const FormOptions& o)
         // never replaces an existing backup.
         if (link(f.path.c_str(), backup.c_str()) != 0) {
             if (errno == EEXIST)
-                fprintf(stderr, "Backup file \"%s\" already exists; \"%s\" left unchanged\n", backup.c_str(),
+                fprintf(stderr, "formcomp: backup file \"%s\" already exists; \"%s\" left unchanged\n", backup.c_str(),
                         f.path.c_str());
             else
                 perror("Cannot save original file");

@@ -16,10 +16,32 @@ namespace {
 int heldOut = -1;
 } // namespace
 
+FILE* hutilTempFile()
+{
+    const char* dir = getenv("TMPDIR");
+    if (dir && *dir) {
+        std::string path = std::string(dir) + "/hutil.XXXXXX";
+        int fd = mkostemp(path.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            unlink(path.c_str());
+            if (FILE* f = fdopen(fd, "w+b"))
+                return f;
+            close(fd);
+        }
+    }
+    return tmpfile();
+}
+
 void hutilOutputHold()
 {
     fflush(stdout);
-    FILE* tmp = tmpfile();
+    // With standard output closed, descriptor 1 may be the input file the
+    // program has just opened: replacing it would read the hold for the
+    // input. The writes then fail on it, and the run with them.
+    int mode = fcntl(1, F_GETFL);
+    if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY)
+        return;
+    FILE* tmp = hutilTempFile();
     if (!tmp)
         return;   // nowhere to hold it: the output goes out as it is made
     int real = fcntl(1, F_DUPFD_CLOEXEC, 3);
@@ -34,6 +56,24 @@ void hutilOutputHold()
 }
 
 namespace {
+// Writes all n bytes; false with errno set when the descriptor takes no
+// more (ENOSPC when a write takes nothing).
+bool writeAll(int fd, const char* p, size_t n)
+{
+    for (size_t done = 0; done < n;) {
+        ssize_t w = write(fd, p + done, n - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            if (w == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += (size_t)w;
+    }
+    return true;
+}
+
 // Copies the held output to the real standard output and puts that back.
 bool releaseHeld()
 {
@@ -42,19 +82,43 @@ bool releaseHeld()
     off_t end = lseek(1, 0, SEEK_END);
     bool ok = end >= 0;
     off_t at = 0;
-    while (ok && at < end) {
+    bool copyByHand = false;
+    while (ok && at < end && !copyByHand) {
         ssize_t n = sendfile(real, 1, &at, (size_t)(end - at));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
+        // Some outputs (/dev/full, a few devices) take no sendfile at all:
+        // write to them as to any other, so the failure they report (a
+        // full device) is the one the user sees.
+        if (n < 0 && (errno == EINVAL || errno == ENOSYS) && at == 0) {
+            copyByHand = true;
+        } else if (n <= 0) {
             if (n == 0)
                 errno = ENOSPC;
             ok = false;
         }
     }
-    if (dup2(real, 1) < 0)
+    char buf[65536];
+    while (ok && copyByHand && at < end) {
+        ssize_t n = pread(1, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            ok = false;
+            break;
+        }
+        ok = writeAll(real, buf, (size_t)n);
+        at += n;
+    }
+    int e = errno;   // the copy's failure, not what the clean-up leaves
+    if (dup2(real, 1) < 0 && ok) {
         ok = false;
+        e = errno;
+    }
     close(real);
+    errno = e;
     return ok;
 }
 } // namespace
@@ -99,6 +163,13 @@ std::string hutilFormatName(const unsigned char* p, size_t n, long long size)
 namespace {
 std::string inputStart(FILE* in, std::string* found)
 {
+    // A folder opens and seeks like a file but reads nothing: named as
+    // what it is, not as an empty file.
+    struct stat st;
+    if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *found = "a directory";
+        return "the input is a directory";
+    }
     unsigned char b[256];
     long at = ftell(in);
     size_t n = 0;
@@ -153,7 +224,7 @@ FILE* hutilSeekable(FILE* in)
         return in;
     if (errno != ESPIPE)
         return nullptr;
-    FILE* tmp = tmpfile();  // unnamed, private to this process
+    FILE* tmp = hutilTempFile();  // unnamed, private to this process
     if (!tmp)
         return nullptr;
     char buf[65536];
@@ -219,14 +290,18 @@ void hutilHelp(int argc, char** argv, const char* usage)
 bool hutilStdoutOk()
 {
     bool ok = fflush(stdout) == 0 && !ferror(stdout);
+    int e = ok ? 0 : errno != 0 ? errno : EIO;   // what the caller reports
     if (heldOut >= 0) {
         if (!ok) {
             close(heldOut);   // the held output is dropped with the run
             heldOut = -1;
+            errno = e;
             return false;
         }
         ok = releaseHeld();
     }
+    if (!ok && e != 0)
+        errno = e;
     return ok;
 }
 
@@ -263,20 +338,10 @@ int hutilCopyOver(const char* from, const char* to)
             rc = n < 0 ? -1 : 0;
             break;
         }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = write(out, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                if (w == 0)
-                    errno = ENOSPC;
-                rc = -1;
-                break;
-            }
-            done += w;
-        }
-        if (rc)
+        if (!writeAll(out, buf, size_t(n))) {
+            rc = -1;
             break;
+        }
     }
     int e = errno;
     if (rc == 0 && fsync(out) != 0) {

@@ -31,6 +31,12 @@ inline void stLe32(unsigned char* p, uint32_t v)
     p[2] = (unsigned char)(v >> 16); p[3] = (unsigned char)(v >> 24);
 }
 
+// An unnamed temporary file (removed from its folder at once) in $TMPDIR,
+// else in /tmp: tmpfile() always takes /tmp, which is often a small
+// memory file system, while an image or a spooled input can be large;
+// TMPDIR lets the user put them where there is room.
+FILE* hutilTempFile();
+
 // Standard input may be a pipe; the converters seek in their input, so a
 // pipe is spooled into an anonymous temporary file first. Returns the stream
 // to read from (stdin itself when it already seeks), or NULL with errno set.
@@ -79,8 +85,9 @@ std::string hutilFormatName(const unsigned char* p, size_t n, long long size);
 // Why the input could not be read as `expected` ("a 32-bit ELF file"; a found
 // format that begins with those words is the same): the format it is when
 // that is another one ("the input is an a.out file, not
-// an ELF file"), or that it is empty or ends after so many bytes. Reads
-// the start of the stream and puts it back where it was.
+// an ELF file", "the input is a directory, not an ELF file"), or that it
+// is empty or ends after so many bytes. Reads the start of the stream and
+// puts it back where it was.
 std::string hutilWhyNot(FILE* in, const char* expected);
 
 // What the input is, for a message on a number that did not match:

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     // Sizes that point past the end leave nothing to read there, which the
     // copy below reports.
     if (fseeko(in, (off_t)symAt, SEEK_SET) != 0)
-        fatal("Error seeking to symbol table");
+        fatal("lesymtab: error seeking to symbol table");
 
     // Keep a_magic and a_syms; the sizes of what is left out become zero.
     for (int field : {4, 8, 12, 20, 24, 28})
@@ -56,7 +56,7 @@ int main(int argc, char** argv)
         if (fwrite(buf, 1, got, stdout) != got)
             fatal("Error writing data to output");
     if (ferror(in))
-        fatal("Error reading string table");
+        fatal("lesymtab: error reading string table");
     if (!hutilStdoutOk())
         fatal("Error writing data to output");
     return 0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -46,6 +47,16 @@ void removeTemps()
 [[noreturn]] void die(int status, const char* fmt, const char* arg)
 {
     fprintf(stderr, fmt, arg);
+    removeTemps();
+    exit(status);
+}
+
+// A failed system call: the message, then what the system said (a
+// missing file and a refused one call for different remedies).
+[[noreturn]] void dieSys(int status, const char* what, const std::string& path)
+{
+    int e = errno;
+    fprintf(stderr, "memfsgen: %s %s: %s\n", what, path.c_str(), strerror(e));
     removeTemps();
     exit(status);
 }
@@ -172,9 +183,21 @@ bool isdir(const std::string& path)
 
 int dumpFile(const std::string& path, const std::string& dataSymbol, FILE* out)
 {
-    FILE* in = fopen(path.c_str(), "rb");
+    // Only a regular file has contents to pack: a named pipe would hold
+    // the run until something writes to it, and a device such as
+    // /dev/zero never ends. Opening without blocking lets a pipe be told
+    // apart before anything is read.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        dieSys(5, "can't open file", path);
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        dieSys(5, "can't open file", path);
+    if (!S_ISREG(st.st_mode))
+        die(5, "memfsgen: can't open file %s: not a regular file\n", path.c_str());
+    FILE* in = fcntl(fd, F_SETFL, 0) == 0 ? fdopen(fd, "rb") : nullptr;
     if (!in)
-        die(5, "memfsgen: can't open file %s\n", path.c_str());
+        dieSys(5, "can't open file", path);
     fprintf(out, "\n/*\n * File data for %s.\n */\nstatic unsigned char %s[] = {\n", commentSafe(path).c_str(),
             dataSymbol.c_str());
     unsigned char buf[18];
@@ -188,9 +211,11 @@ int dumpFile(const std::string& path, const std::string& dataSymbol, FILE* out)
         total += (long long)n;
     }
     bool bad = ferror(in);
+    int e = errno;
     fclose(in);
+    errno = e;
     if (bad)
-        die(5, "memfsgen: can't read file %s\n", path.c_str());
+        dieSys(5, "can't read file", path);
     if (total > 0x7FFFFFFF)
         die(5, "memfsgen: file %s is too large\n", path.c_str());
     fputs("};\n\n", out);
@@ -220,7 +245,7 @@ std::unique_ptr<DirTable> processDirectory(const std::string& path, FILE* out)
     struct stat st;
     DIR* d = opendir(path.c_str());
     if (!d || stat(path.c_str(), &st) != 0)
-        die(2, "memfsgen: can't open source directory %s\n", path.c_str());
+        dieSys(2, "can't open source directory", path);
     for (const auto& v : walkStack)
         if (v.first == st.st_dev && v.second == st.st_ino)
             die(2, "memfsgen: directory %s leads back into the tree being packed\n", path.c_str());
@@ -243,7 +268,7 @@ std::unique_ptr<DirTable> processDirectory(const std::string& path, FILE* out)
         errno = 0;
     }
     if (errno != 0)
-        die(2, "memfsgen: can't read source directory %s\n", path.c_str());
+        dieSys(2, "can't read source directory", path);
     closedir(d);
     walkStack.pop_back();
     dumpTable(t.get(), out);
@@ -302,7 +327,7 @@ FILE* openOutput(const std::string& name, std::string* tmp, int status)
     int fd = mkstemp(tmp->data());
     FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
     if (!f)
-        die(status, "memfsgen: can't create output file %s\n", name.c_str());
+        dieSys(status, "can't create output file", name);
     pendingTemps.push_back(*tmp);
     return f;
 }
@@ -311,10 +336,21 @@ void commitOutput(FILE* f, const std::string& tmp, const std::string& name, int 
 {
     mode_t mask = umask(0);
     umask(mask);
+    // The first failure is the one reported (fclose would overwrite it).
     bool ok = fflush(f) == 0 && !ferror(f) && fchmod(fileno(f), 0666 & ~mask) == 0;
-    ok = fclose(f) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), name.c_str()) != 0)
-        die(status, "memfsgen: can't write output file %s\n", name.c_str());
+    int e = ok ? 0 : errno != 0 ? errno : EIO;
+    if (fclose(f) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && rename(tmp.c_str(), name.c_str()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        errno = e;
+        dieSys(status, "can't write output file", name);
+    }
     pendingTemps.erase(pendingTemps.begin());
 }
 

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+
 using namespace hutiltest;
 using celvane::test::TempDir;
 
@@ -214,8 +219,8 @@ TEST(Coff2bin, BothByteOrdersAndErrors)
     } cases[] = {
         {buildCoff(notExec), "Error: file is not absolutely located\n"},
         {buildCoff(badMagic), "Error: bad magic number = 0x14c in input file: the input is a COFF file (magic 0x14c)\n"},
-        {buildCoff(many), "Error: input file exceeds maximum section header count\n"},
-        {buildCoff(bigOpt), "Error: optional header of input file exceeds 32 bytes\n"},
+        {buildCoff(many), "coff2bin: input file exceeds maximum section header count\n"},
+        {buildCoff(bigOpt), "coff2bin: optional header of input file exceeds 32 bytes\n"},
         {std::string(10, 'x'), "Error reading header of input file: the input is text, not a COFF file\n"},
         {buildCoff(spec(true)).substr(0, 40), "Error reading optional header of input file\n"},
         {cut, "error reading text section.\n\n"},
@@ -324,5 +329,49 @@ TEST(Converters, FullOutputDeviceIsAnError)
         EXPECT_NE(r.status, 0) << k.prog;
         Result err = sh(celvane::test::program(k.prog) + " < " + d.file(k.input) + " 2>&1 >/dev/full");
         EXPECT_FALSE(err.out.empty()) << k.prog;
+    }
+}
+
+// The held output and a spooled pipe go to an unnamed file in TMPDIR, so
+// a user whose /tmp is small can point them where there is room: while a
+// converter waits on its pipe, its temporary file is seen open in the
+// TMPDIR given (and gone from it afterwards).
+TEST(Converters, TemporariesGoWhereTmpdirSays)
+{
+    TempDir d, tmp;
+    ElfSpec e;
+    e.entry = 0x1000;
+    e.segs = {seg(0x1000, pattern(0x300, 1))};
+    const std::string elf = buildElf(e);
+    const std::string aout = buildAout(false, 0x107, pattern(0x300, 3), "", 0, 0, "", "", pattern(0x100, 4), "");
+    struct {
+        const char* prog;
+        const std::string& input;
+    } cases[] = {{"elf2bin", elf}, {"elf2srec", elf}, {"lesymtab", aout}};
+    for (const auto& [prog, input] : cases) {
+        SCOPED_TRACE(prog);
+        celvane::test::Process::Options o;
+        o.env["TMPDIR"] = tmp.path();
+        o.keepStdinPipe = true;
+        celvane::test::Process p(prog, {celvane::test::program(prog)}, o);
+        p.start();
+        // Its open files, until one lies in our TMPDIR (bounded).
+        bool seen = false;
+        for (int i = 0; i < 500 && !seen && p.running(); i++) {
+            std::error_code ec;
+            for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(p.pid()) + "/fd", ec)) {
+                std::string to = std::filesystem::read_symlink(fd.path(), ec).string();
+                seen = seen || to.rfind(tmp.path() + "/", 0) == 0;
+            }
+            if (!seen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(seen) << "no temporary file in TMPDIR";
+        p.send(input);
+        p.closeStdin();
+        int st = p.wait(std::chrono::milliseconds(20000));
+        EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) == 0) << st << p.log();
+        std::error_code ec;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path(), ec)) << "left in TMPDIR";
     }
 }

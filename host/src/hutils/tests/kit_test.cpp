@@ -3,7 +3,8 @@
 // family. Each run either converts a file of its own format (status 0) or
 // fails with a message and writes nothing to its output: no run makes an
 // image out of a file of another format, and no failed run leaves a
-// partial image behind that a build would take for a good one.
+// partial image behind that a build would take for a good one. The same
+// holds where the input is missing or the output cannot be written.
 #include "hutiltest.h"
 
 #include "celvane/testsupport.h"
@@ -31,9 +32,10 @@ ElfSpec oneSegment(size_t n)
 }
 
 
-TEST(ConverterKit, OtherFormatsTextEmptyAndCutInputsNeverBecomeOutput)
+// One good input of each format the family reads, by name: "elf",
+// "coff960", "coff29k", "aoutle", "aoutbe", "ecoff".
+std::map<std::string, std::string> ownFormats(const TempDir& d)
 {
-    TempDir d;
     std::map<std::string, std::string> input;
     {
         ElfSpec e = oneSegment(0x3000);
@@ -51,12 +53,18 @@ TEST(ConverterKit, OtherFormatsTextEmptyAndCutInputsNeverBecomeOutput)
     input["coff29k"] = buildCoff29k(0x17A, 28, pattern(0x2000, 3), pattern(0x100, 4), 0x40000);
     input["aoutle"] = buildAout(false, 0x107, pattern(0x3000, 3), "", 0, 0, "", "", pattern(0x2000, 4), "");
     input["aoutbe"] = buildAout(true, 0x107, pattern(0x3000, 3), pattern(0x400, 5), 0, 0, "", "", "", "");
-    {
-        std::string exe = crossCompile(d.path(), "mips-linux-gnu-gcc", "-mno-abicalls -G0", kScript);
-        ASSERT_FALSE(exe.empty());
-        ASSERT_EQ(sh("objcopy --impure -O ecoff-bigmips " + exe + " " + d.file("be.ecoff")).status, 0);
-        input["ecoff"] = readFile(d.file("be.ecoff"));
-    }
+    std::string exe = crossCompile(d.path(), "mips-linux-gnu-gcc", "-mno-abicalls -G0", kScript);
+    EXPECT_FALSE(exe.empty());
+    EXPECT_EQ(sh("objcopy --impure -O ecoff-bigmips " + exe + " " + d.file("be.ecoff")).status, 0);
+    input["ecoff"] = readFile(d.file("be.ecoff"));
+    return input;
+}
+
+TEST(ConverterKit, OtherFormatsTextEmptyAndCutInputsNeverBecomeOutput)
+{
+    TempDir d;
+    std::map<std::string, std::string> input = ownFormats(d);
+    ASSERT_FALSE(input["ecoff"].empty());
     writeFile(d.file("elf"), input["elf"]);
     Result srec = run("elf2srec", {d.file("elf")});
     ASSERT_EQ(srec.status, 0) << srec.err;
@@ -116,6 +124,96 @@ TEST(ConverterKit, OtherFormatsTextEmptyAndCutInputsNeverBecomeOutput)
         }
     }
     EXPECT_GT(runs, 100);
+}
+
+// How each program of the family fails where its input or its output
+// lets it down: a named input that is missing, a folder for the input,
+// output to a full device or to a closed standard output, and its own
+// format cut off inside its image.
+// Each run ends with the program's error status, writes nothing to its
+// output, and says why on standard error: a message of the program's own
+// names it ("%s" below stands for the system's reason).
+TEST(ConverterKit, FailuresSayWhyWithTheProgramsStatusAndWriteNothing)
+{
+    TempDir d;
+    std::map<std::string, std::string> input = ownFormats(d);
+    ASSERT_FALSE(input["ecoff"].empty());
+    for (const auto& [name, bytes] : input) {
+        writeFile(d.file(name), bytes);
+        writeFile(d.file(name + ".cut"), bytes.substr(0, bytes.size() / 4));   // inside the image
+    }
+    const std::string missing = d.file("nothere.o");
+    struct Case {
+        const char* prog;
+        const char* own;
+        int status;
+        bool named;             // reads a file named on the command line
+        const char* writeErr;   // the last line on a full output device
+        const char* cutErr;     // the message on its own input cut short
+    } cases[] = {
+        {"elf2srec", "elf", 255, true, "elf2srec: error writing output: %s", "reading ELF section header"},
+        {"coff2srec", "coff29k", 255, true, "coff2srec: error writing output: %s", "coff2srec: premature end of file"},
+        {"aout2srec", "aoutle", 255, true, "hex: error writing output: %s", "hex: premature end of file"},
+        {"elf2bin", "elf", 1, false, "elf2bin: error: writing output failed: %s", "elf2bin: error: segment read failed"},
+        {"elf2binx", "elf", 1, false, "elf2bin: error: writing output failed: %s", "elf2bin: error: segment read failed"},
+        {"elf2aout", "elf", 1, false, "elf2aout: writing a.out: %s",
+         "elf2aout: error: segment extends past the end of the input"},
+        {"elfsymtab", "elf", 1, false, "elfsymtab: error: failed to write symbol table or string table or sh strtab",
+         "elfsymtab: error: reading ELF section headers"},
+        {"coff2bin", "coff960", 255, false, "coff2bin: error writing output: %s", "error reading text section.\n"},
+        {"coffsymtab", "coff960", 255, false, "Error writing string table of output file", "Error reading symbol table"},
+        {"ecoff2bin", "ecoff", 255, false, "ecoff2bin: error writing output: %s", "ecoff2bin: error reading text/data"},
+        {"aout2bin", "aoutbe", 1, false, "aout2bin: error writing output: %s", "error reading text segment."},
+        {"aout2binle", "aoutle", 1, false, "aout2binle: error writing output: %s", "error reading text segment."},
+        {"lesymtab", "aoutle", 1, false, "Error writing data to output", "Error reading symbol table"},
+    };
+    auto withReason = [](const char* form, const char* reason) {
+        char b[256];
+        snprintf(b, sizeof b, form, reason);
+        return std::string(b) + "\n";
+    };
+    // The message is the last thing on standard error (elf2binx tells
+    // of the segments first).
+    auto endsWith = [](const std::string& s, const std::string& end) {
+        return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prog);
+        const std::string prog = celvane::test::program(c.prog);
+        const std::string own = d.file(c.own);
+        // The input: a file named on the command line, or standard input.
+        auto from = [&](const std::string& file) { return c.named ? " " + file : " < " + file; };
+
+        if (c.named) {
+            Result r = run(c.prog, {missing});
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.out.size(), 0u);
+            const std::string who = std::string(c.prog) == "aout2srec" ? "hex" : c.prog;
+            EXPECT_EQ(r.err, who + ": can't open file " + missing + ": No such file or directory\n");
+        }
+
+        Result full = sh(prog + from(own) + " > /dev/full");
+        EXPECT_EQ(full.status, c.status) << full.err;
+        EXPECT_TRUE(endsWith(full.err, withReason(c.writeErr, "No space left on device"))) << full.err;
+
+        // A closed standard output is no output: the run fails on writing
+        // (and not on an input it took for its output).
+        Result closed = sh(prog + from(own) + " >&-");
+        EXPECT_EQ(closed.status, c.status) << closed.err;
+        EXPECT_NE(closed.err.find("writ"), std::string::npos) << closed.err;
+        EXPECT_EQ(closed.err.find("input"), std::string::npos) << closed.err;
+
+        // A folder given for the input is named as one, not as empty.
+        Result folder = sh(prog + from(d.path()));
+        EXPECT_EQ(folder.status, c.status) << folder.err;
+        EXPECT_EQ(folder.out.size(), 0u);
+        EXPECT_NE(folder.err.find("the input is a directory, not a"), std::string::npos) << folder.err;
+
+        Result cut = sh(prog + from(own + ".cut") + " > " + d.file("out"));
+        EXPECT_EQ(cut.status, c.status) << cut.err;
+        EXPECT_EQ(readFile(d.file("out")).size(), 0u);
+        EXPECT_TRUE(endsWith(cut.err, withReason(c.cutErr, ""))) << cut.err;
+    }
 }
 
 // A file name given to a converter that reads standard input is refused at

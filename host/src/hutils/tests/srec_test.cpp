@@ -214,7 +214,7 @@ TEST(Elf2srec, Errors)
         {{d.file("nostr.elf")}, "input file contains invalid header\n"},
         {{d.file("short.elf")}, "reading ELF header: the input ends after 30 bytes\n"},
         {{d.file("cut.elf")}, "reading ELF section header\n"},
-        {{d.file("nothere")}, "elf2srec: can't open file " + d.file("nothere") + "\n"},
+        {{d.file("nothere")}, "elf2srec: can't open file " + d.file("nothere") + ": No such file or directory\n"},
         {{"-x", d.file("good.elf")}, usage},
         {{d.file("good.elf"), d.file("good.elf")}, usage},
         {{"-a"}, usage},

@@ -514,7 +514,7 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     writeFile(d.file("bad.o"), f);
     r = run("elfupcase", {d.file("bad.o")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "string table lies outside the file\n");
+    EXPECT_EQ(r.err, "elfupcase: string table lies outside the file\n");
     EXPECT_TRUE(readFile(d.file("bad.o")) == f);
 
     // Text, an empty file and a truncated object: each is refused, left

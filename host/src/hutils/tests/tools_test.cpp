@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -71,8 +72,10 @@ TEST(Formcomp, CommandLine)
         Result r = run("formcomp", c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        // The run's last word gives the reason of the failed call, not
+        // what printing the messages before it left behind.
         if (c.status == 255) {
-            EXPECT_NE(r.err.find("Error Reading Files!"), std::string::npos);
+            EXPECT_NE(r.err.find("Error Reading Files!: No such file or directory\n"), std::string::npos) << r.err;
         }
     }
     // Asked for, the usage goes to standard output and the run succeeds.
@@ -322,8 +325,8 @@ TEST(Memfsgen, DefaultsAndErrors)
         {{"tree", "other"}, 1, usage},
         {{"-x", "tree"}, 1, usage},
         {{"tree", "-o"}, 1, usage},
-        {{"-o", "nodir/out", "tree"}, 3, "memfsgen: can't create output file nodir/out.c\n"},
-        {{"-o", "x", "missing"}, 2, "memfsgen: can't open source directory missing\n"},
+        {{"-o", "nodir/out", "tree"}, 3, "memfsgen: can't create output file nodir/out.c: No such file or directory\n"},
+        {{"-o", "x", "missing"}, 2, "memfsgen: can't open source directory missing: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         r = run("memfsgen", c.args, "", d.path());
@@ -335,7 +338,7 @@ TEST(Memfsgen, DefaultsAndErrors)
     symlink("nowhere", d.file("tree/dangling").c_str());
     r = run("memfsgen", {"-o", "bad", "tree"}, "", d.path());
     EXPECT_EQ(r.status, 5);
-    EXPECT_EQ(r.err, "memfsgen: can't open file tree/dangling\n");
+    EXPECT_EQ(r.err, "memfsgen: can't open file tree/dangling: No such file or directory\n");
     unlink(d.file("tree/dangling").c_str());
     symlink("..", d.file("tree/dir/up").c_str());
     r = run("memfsgen", {"-o", "loop", "tree"}, "", d.path());
@@ -343,6 +346,41 @@ TEST(Memfsgen, DefaultsAndErrors)
     EXPECT_NE(r.err.find("leads back into the tree"), std::string::npos) << r.err;
     for (const auto& n : dirNames(d.path()))
         EXPECT_TRUE(n.rfind("bad", 0) != 0 && n.rfind("loop", 0) != 0) << n;
+}
+
+// Only regular files are packed: a named pipe in the tree (nothing writes
+// to it) and a link to a device without end are refused at once, each by
+// name, with no source left behind, instead of the run waiting for ever
+// or writing without end.
+TEST(Memfsgen, EntriesThatAreNoRegularFileAreRefused)
+{
+    TempDir d;
+    struct Case {
+        const char* name;
+        std::function<int(const std::string&)> make;
+    } cases[] = {
+        {"pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0600); }},
+        {"zeros", [](const std::string& p) { return symlink("/dev/zero", p.c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string tree = d.file(std::string("tree-") + c.name);
+        ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+        writeFile(tree + "/index.html", "<html></html>\n");
+        ASSERT_EQ(c.make(tree + "/" + c.name), 0);
+        celvane::test::Process::Options o;
+        o.cwd = d.path();
+        celvane::test::Process p("memfsgen", {celvane::test::program("memfsgen"), "-o", "out", tree}, o);
+        p.start();
+        int st = p.wait(std::chrono::milliseconds(20000));
+        ASSERT_NE(st, -1) << "still running";
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 5) << st;
+        EXPECT_NE(p.log().find("memfsgen: can't open file " + tree + "/" + c.name + ": not a regular file\n"),
+                  std::string::npos)
+            << p.log();
+        for (const auto& n : dirNames(d.path()))
+            EXPECT_TRUE(n.rfind("out", 0) != 0) << n;
+    }
 }
 
 namespace {
