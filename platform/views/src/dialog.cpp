@@ -25,7 +25,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
-#include <X11/Xatom.h>
+#include <xmtext/xmtext.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -408,30 +408,9 @@ static XmRenderTable fontTable(Widget w, const char *fontName)
 // encoding, but draw a font of one charset byte by byte: in a UTF-8 locale
 // a field drawn in such a font shows "é" as the two Latin-1 signs of its
 // bytes, with the caret between them where the widget counts one
-// character. A field gets a font set in its place, the same face for the
-// whole of Unicode first, then the font itself.
-static std::string fontSetNameFor(Display *d, const char *fontName)
-{
-    std::string xlfd = fontName ? fontName : "";
-    if (XFontStruct *fs = d && fontName ? XLoadQueryFont(d, fontName) : nullptr) {
-        unsigned long atom = 0;
-        if (XGetFontProperty(fs, XA_FONT, &atom))
-            if (char *name = XGetAtomName(d, (Atom)atom)) {
-                xlfd = name;
-                XFree(name);
-            }
-        XFreeFont(d, fs);
-    }
-    std::vector<std::string> fields;
-    if (!VFont::parseXFontName(xlfd.c_str(), &fields))
-        return xlfd;
-    std::string unicode;
-    for (size_t i = 0; i < 12; i++)
-        unicode += "-" + fields[i];
-    return unicode + "-iso10646-1," + xlfd;
-}
-
-static bool multibyteLocale() { return MB_CUR_MAX > 1; }
+// character. A field gets the font set of the font's face in its place
+// (xmtext::fontSetName tells what it holds).
+static bool multibyteLocale() { return xmtext::multibyteLocale(); }
 
 // A render table of one rendition, the default tag's, in the font; for an
 // edit field in a multibyte locale, in the font set of the font's face.
@@ -444,12 +423,9 @@ static XFontSet editFontSet(Display *d, const char *fontName)
     auto it = made.find(key);
     if (it != made.end())
         return it->second;
-    char **missing = nullptr, *def = nullptr;
-    int nmissing = 0;
-    XFontSet set = XCreateFontSet(d, fontSetNameFor(d, fontName).c_str(), &missing, &nmissing, &def);
-    if (missing)
-        XFreeStringList(missing);
-    return made[key] = set;
+    // the face of an alias ("fixed") is in the full name the server gives
+    std::string full = xmtext::fullFontName(d, fontName);
+    return made[key] = xmtext::fontSet(d, full.empty() ? key : full);
 }
 
 static XmRenderTable editFontTable(Widget w, const char *fontName)
@@ -486,47 +462,19 @@ static void drawInLocale(Widget w)
     // a font set or a client-side font draws the locale's text already
     if (type != XmFONT_IS_FONT || !font || font == (XtPointer)XmAS_IS)
         return;
-    unsigned long atom = 0;
-    if (!XGetFontProperty(static_cast<XFontStruct *>(font), XA_FONT, &atom))
+    std::string name = xmtext::fullFontName(XtDisplay(w), static_cast<XFontStruct *>(font));
+    if (name.empty())
         return;
-    char *name = XGetAtomName(XtDisplay(w), (Atom)atom);
-    if (!name)
-        return;
-    XmRenderTable set = editFontTable(w, name);
-    XFree(name);
+    XmRenderTable set = editFontTable(w, name.c_str());
     XtVaSetValues(w, XmNrenderTable, set, NULL);
     XmRenderTableFree(set);
 }
 
-// Keys with Ctrl that Motif's fields leave to their self-insert action,
-// which typed their control characters into the text: Ctrl+A selects all,
-// and Ctrl+C, Ctrl+X and Ctrl+V are the clipboard's as in other programs
-// (beside Motif's own Ctrl+Insert, Shift+Delete and Shift+Insert).
-static const char kEditKeys[] = "Ctrl ~Shift ~Meta ~Alt<Key>a: select-all()\n"
-                                "Ctrl ~Shift ~Meta ~Alt<Key>c: copy-clipboard()\n"
-                                "Ctrl ~Shift ~Meta ~Alt<Key>x: cut-clipboard()\n"
-                                "Ctrl ~Shift ~Meta ~Alt<Key>v: paste-clipboard()";
-
-// Any other control character a key types is refused: it is no text. A
-// multi-line field takes the line break of Enter and a tab.
-static void refuseControlCharacters(Widget, XtPointer multiLine, XtPointer call)
-{
-    auto *cb = static_cast<XmTextVerifyCallbackStruct *>(call);
-    if (!cb || !cb->event || cb->event->type != KeyPress || !cb->text || !cb->text->ptr)
-        return;
-    for (int i = 0; i < cb->text->length; i++) {
-        unsigned char c = static_cast<unsigned char>(cb->text->ptr[i]);
-        bool allowed = multiLine && (c == '\n' || c == '\t');
-        if ((c < 0x20 && !allowed) || c == 0x7F)
-            cb->doit = False;
-    }
-}
-
+// Ctrl+A, the clipboard's Ctrl+C/X/V, no control character typed, and the
+// locale's letters drawn.
 static void editAsUsersExpect(Widget w, bool multiLine)
 {
-    static XtTranslations keys = XtParseTranslationTable(kEditKeys);
-    XtOverrideTranslations(w, keys);
-    XtAddCallback(w, XmNmodifyVerifyCallback, refuseControlCharacters, multiLine ? (XtPointer)w : nullptr);
+    xmtext::keysAsUsersExpect(w, multiLine ? xmtext::Use::MultiLine : xmtext::Use::Field);
     drawInLocale(w);
 }
 

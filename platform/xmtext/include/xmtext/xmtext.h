@@ -1,0 +1,43 @@
+// Motif's text widgets as their users expect them: the locale's letters
+// drawn as letters, and the keys of a text as in other programs.
+#pragma once
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+#include <string>
+
+namespace xmtext {
+
+// Whether the locale's characters may take more than one byte (a UTF-8
+// locale): only there is a font of one charset drawn wrong.
+bool multibyteLocale();
+
+// The base names of the font set that draws the locale's letters in the
+// face and size of the font named by its full name `xlfd`: the face in
+// Unicode first, then in every charset the server has it in, joined by
+// `separator` ("," for XCreateFontSet, ";" for a resource). A name that
+// is no full font name comes back as it is.
+std::string fontSetName(const std::string &xlfd, char separator = ',');
+
+// A font's full name as the server tells it ("" when it tells none): an
+// alias such as "fixed" names no face to take the Unicode one of.
+std::string fullFontName(Display *d, XFontStruct *font);
+// The same for a font by name (an alias or a full name).
+std::string fullFontName(Display *d, const char *fontName);
+
+// The font set of that face for the run (made once a face and kept: the
+// texts of a program share it); null when the server makes none.
+XFontSet fontSet(Display *d, const std::string &xlfd);
+
+// What a text is to its user: a field of one line, a text of lines (it
+// takes Enter and Tab), a text read and copied but not edited.
+enum class Use { Field, MultiLine, ReadOnly };
+
+// The keys of a text as other programs have them: Ctrl+A selects all,
+// Ctrl+C copies (and, where the text is edited, Ctrl+X cuts and Ctrl+V
+// pastes) through the clipboard; any other control character a key types
+// into an edited text is refused.
+void keysAsUsersExpect(Widget w, Use use);
+
+}  // namespace xmtext

@@ -1,0 +1,116 @@
+#include "xmtext/xmtext.h"
+
+#include <X11/Xatom.h>
+#include <Xm/Text.h>
+#include <Xm/TextF.h>
+#include <Xm/Xm.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <map>
+
+namespace xmtext {
+
+bool multibyteLocale() { return MB_CUR_MAX > 1; }
+
+// Motif's text widgets keep and move over the locale's characters, but
+// draw a font of one charset byte by byte: in a UTF-8 locale "é" shows as
+// the two Latin-1 signs of its bytes (and "€" as three), the caret and a
+// click land by those widths. A font set draws them, and Xlib draws each
+// letter in the first of the locale's charsets that has it ("€" in
+// ISO 8859-15, "ł" in ISO 8859-2, all before Unicode); a charset the set
+// has no font of is drawn in the set's first font, the Latin-1 one, where
+// "€" showed as "¤". So the set holds the face in every charset the
+// server has it in, Unicode first.
+std::string fontSetName(const std::string &xlfd, char separator)
+{
+    // "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1":
+    // the face and size up to the 13th dash, then the charset's two fields
+    size_t dash = std::string::npos;
+    for (int n = 0; n < 13; n++)
+        if ((dash = xlfd.find('-', dash + 1)) == std::string::npos)
+            return xlfd;
+    if (xlfd[0] != '-' || xlfd.find('-', dash + 1) == std::string::npos)
+        return xlfd;
+    std::string face = xlfd.substr(0, dash);
+    return face + "-iso10646-1" + separator + face + "-*-*";
+}
+
+std::string fullFontName(Display *d, XFontStruct *font)
+{
+    unsigned long atom = 0;
+    if (!d || !font || !XGetFontProperty(font, XA_FONT, &atom))
+        return "";
+    char *name = XGetAtomName(d, Atom(atom));
+    std::string full = name ? name : "";
+    if (name)
+        XFree(name);
+    return full;
+}
+
+std::string fullFontName(Display *d, const char *fontName)
+{
+    XFontStruct *f = d && fontName ? XLoadQueryFont(d, fontName) : nullptr;
+    std::string full = fullFontName(d, f);
+    if (f)
+        XFreeFont(d, f);
+    return full;
+}
+
+XFontSet fontSet(Display *d, const std::string &xlfd)
+{
+    static std::map<std::string, XFontSet> made;
+    auto it = made.find(xlfd);
+    if (it != made.end())
+        return it->second;
+    // The locale's charsets that no font of the face has (a UTF-8 locale
+    // lists the Asian ones too) are no news: their letters show as the
+    // font's default character.
+    char **missing = nullptr, *def = nullptr;
+    int nMissing = 0;
+    XFontSet set = d ? XCreateFontSet(d, fontSetName(xlfd).c_str(), &missing, &nMissing, &def) : nullptr;
+    if (missing)
+        XFreeStringList(missing);
+    return made[xlfd] = set;
+}
+
+// Keys with Ctrl that Motif's texts leave to their self-insert action,
+// which typed their control characters into the text: Ctrl+A selects all,
+// Ctrl+C, Ctrl+X and Ctrl+V are the clipboard's (beside Motif's own
+// Ctrl+Insert, Shift+Delete and Shift+Insert).
+static const char kEditKeys[] = "Ctrl ~Shift ~Meta ~Alt<Key>a: select-all()\n"
+                                "Ctrl ~Shift ~Meta ~Alt<Key>c: copy-clipboard()\n"
+                                "Ctrl ~Shift ~Meta ~Alt<Key>x: cut-clipboard()\n"
+                                "Ctrl ~Shift ~Meta ~Alt<Key>v: paste-clipboard()";
+// A text the user reads but does not edit: select all and copy.
+static const char kReadKeys[] = "Ctrl ~Shift ~Meta ~Alt<Key>a: select-all()\n"
+                                "Ctrl ~Shift ~Meta ~Alt<Key>c: copy-clipboard()";
+
+// Any other control character a key types is refused: it is no text. A
+// text of lines takes the line break of Enter and a tab.
+static void refuseControlCharacters(Widget, XtPointer multiLine, XtPointer call)
+{
+    auto *cb = static_cast<XmTextVerifyCallbackStruct *>(call);
+    if (!cb || !cb->event || cb->event->type != KeyPress || !cb->text || !cb->text->ptr)
+        return;
+    for (int i = 0; i < cb->text->length; i++) {
+        unsigned char c = static_cast<unsigned char>(cb->text->ptr[i]);
+        bool allowed = multiLine && (c == '\n' || c == '\t');
+        if ((c < 0x20 && !allowed) || c == 0x7F)
+            cb->doit = False;
+    }
+}
+
+void keysAsUsersExpect(Widget w, Use use)
+{
+    if (!w)
+        return;
+    static XtTranslations edit = XtParseTranslationTable(kEditKeys);
+    static XtTranslations read = XtParseTranslationTable(kReadKeys);
+    XtOverrideTranslations(w, use == Use::ReadOnly ? read : edit);
+    if (use != Use::ReadOnly)
+        XtAddCallback(w, XmNmodifyVerifyCallback, refuseControlCharacters,
+                      use == Use::MultiLine ? XtPointer(w) : nullptr);
+}
+
+}  // namespace xmtext
