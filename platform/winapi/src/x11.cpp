@@ -7,14 +7,18 @@
 #include <X11/Xlib.h>
 #include <X11/Xft/Xft.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fontconfig/fontconfig.h>
 #include <langinfo.h>
 #include <strings.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -521,10 +525,71 @@ void ensureXWindow(HWND w)
     setXTitle(w);
 }
 
+// A title in ISO 8859-1, the one encoding every window manager reads the
+// same way in every locale: Debian's mwm draws a STRING title right in the
+// C locale and in UTF-8 ones alike, but a COMPOUND_TEXT one in a UTF-8
+// locale comes out as the bytes of its UTF-8 form, and one that needs a
+// character set beyond those of the ISO 8859 parts it knows (the euro sign
+// of ISO 8859-15) not at all: the manager shows the window's class name
+// instead. A character beyond ISO 8859-1 becomes "?", and so does a control
+// character, which a STRING may not hold (tabs and line breaks stay in
+// `lines`); the exact title goes to managers that read _NET_WM_NAME.
+std::string latin1Of(const std::string &utf8, bool lines)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = (unsigned char)utf8[i];
+        unsigned cp = c;
+        size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        bool whole = n > 0 && i + n <= utf8.size();
+        if (n > 1 && whole) {
+            cp = c & (0x7F >> n);
+            for (size_t k = 1; k < n; k++) {
+                unsigned char d = (unsigned char)utf8[i + k];
+                if ((d & 0xC0) != 0x80)
+                    whole = false;
+                cp = cp << 6 | (d & 0x3F);
+            }
+        }
+        if (!whole) {
+            // a byte that starts no sequence, or a sequence cut short
+            out += '?';
+            i++;
+            continue;
+        }
+        i += n;
+        bool control = cp < 0x20 ? !(lines && (cp == '\n' || cp == '\t')) : cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
+        out += !control && cp <= 0xFF ? (char)cp : '?';
+    }
+    return out;
+}
+
+std::string utf8OfLatin1(const std::string &latin1)
+{
+    std::string out;
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            out += (char)c;
+        } else {
+            out += (char)(0xC0 | c >> 6);
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 void setXTitle(HWND w)
 {
-    if (dpy && w->xwin)
-        Xutf8SetWMProperties(dpy, w->xwin, w->text.c_str(), w->text.c_str(), nullptr, 0, nullptr, nullptr, nullptr);
+    if (!dpy || !w->xwin)
+        return;
+    std::string latin1 = latin1Of(w->text, false);
+    XTextProperty name {(unsigned char *)latin1.data(), XA_STRING, 8, latin1.size()};
+    XSetWMName(dpy, w->xwin, &name);
+    XSetWMIconName(dpy, w->xwin, &name);
+    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    for (const char *prop : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        XChangeProperty(dpy, w->xwin, XInternAtom(dpy, prop, False), utf8, 8, PropModeReplace,
+                        (const unsigned char *)w->text.data(), (int)w->text.size());
 }
 
 void resizeTop(HWND w)
@@ -1028,6 +1093,10 @@ void handleXEvents()
     while (dpy && XPending(dpy) && !(tracker && trackDone)) {
         XEvent e;
         XNextEvent(dpy, &e);
+        if (e.type == KeyPress || e.type == ButtonPress)
+            noteUserTime(e.type == KeyPress ? e.xkey.time : e.xbutton.time);
+        if (clipboardEvent(e))
+            continue;
         HWND t = byXWindow(e.xany.window);
         if (!t)
             continue;
@@ -1223,3 +1292,250 @@ HCURSOR SetCursor(HCURSOR c)
 namespace winapi::detail {
 void notePointerTop(HWND top) { pointerTop = top; }
 }
+
+// ---------------------------------------------------------------- clipboard
+// The edit fields' clipboard is X's CLIPBOARD selection, shared with every
+// other program on the display: a copy makes the layer its owner, holding
+// the text and answering other programs' requests for it; a paste asks the
+// owner for the text, waiting a bounded time for its answer. Without a
+// display the text stays within the process.
+namespace winapi::detail {
+namespace {
+std::string clipText;           // what the layer copied last
+unsigned long clipWin = 0;      // the unmapped window that owns the selection
+bool clipOwned = false;
+unsigned long userTime = 0;     // the server time of the last key or button
+// the most a paste takes in: larger answers are cut there
+const size_t kPasteLimit = 64u << 20;
+
+Atom atom(const char *name) { return XInternAtom(dpy, name, False); }
+
+unsigned long clipWindow()
+{
+    if (!clipWin) {
+        XSetWindowAttributes a {};
+        a.event_mask = PropertyChangeMask;
+        a.override_redirect = True;
+        clipWin = XCreateWindow(dpy, RootWindow(dpy, screen), -10, -10, 1, 1, 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWEventMask | CWOverrideRedirect, &a);
+    }
+    return clipWin;
+}
+
+// Text from another program, as the layer keeps it: UTF-8 whole, a byte
+// that fits no sequence taken as the ISO 8859-1 character it stands for,
+// NULs dropped (a field's text ends at its first).
+std::string cleanUtf8(const std::string &in)
+{
+    std::string out;
+    for (size_t i = 0; i < in.size();) {
+        unsigned char c = (unsigned char)in[i];
+        size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c < 0xE0) ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
+        bool whole = n > 0 && i + n <= in.size();
+        for (size_t k = 1; whole && k < n; k++)
+            whole = ((unsigned char)in[i + k] & 0xC0) == 0x80;
+        if (whole && n == 3) {
+            // no overlong forms, no surrogates
+            unsigned char d = (unsigned char)in[i + 1];
+            whole = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d >= 0xA0);
+        } else if (whole && n == 4) {
+            unsigned char d = (unsigned char)in[i + 1];
+            whole = !(c == 0xF0 && d < 0x90) && !(c == 0xF4 && d >= 0x90);
+        }
+        if (!whole) {
+            out += utf8OfLatin1(std::string(1, (char)c));
+            i++;
+        } else {
+            if (c != 0)
+                out.append(in, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+// Answers one program's request for the selection we own; a request we
+// cannot answer is refused (its property None), as the protocol has it.
+void answerRequest(const XSelectionRequestEvent &r)
+{
+    XSelectionEvent n {};
+    n.type = SelectionNotify;
+    n.display = dpy;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.time = r.time;
+    n.property = None;
+    // (an old client names no property: the target stands for it)
+    Atom prop = r.property != None ? r.property : r.target;
+    Atom utf8 = atom("UTF8_STRING"), targets = atom("TARGETS"), text = atom("TEXT");
+    if (clipOwned && r.selection == atom("CLIPBOARD") && r.owner == clipWin) {
+        // what one request can carry (the rest of a larger text would need
+        // the incremental protocol; a text that large is refused)
+        size_t most = std::max<long>(XExtendedMaxRequestSize(dpy), XMaxRequestSize(dpy)) * 4 - 100;
+        if (r.target == targets) {
+            Atom list[] = {targets, utf8, XA_STRING, text};
+            XChangeProperty(dpy, r.requestor, prop, XA_ATOM, 32, PropModeReplace, (unsigned char *)list, 4);
+            n.property = prop;
+        } else if (r.target == utf8 || r.target == text || r.target == XA_STRING) {
+            std::string data = r.target == XA_STRING ? latin1Of(clipText, true) : clipText;
+            if (data.size() <= most) {
+                XChangeProperty(dpy, r.requestor, prop, r.target == XA_STRING ? XA_STRING : utf8, 8, PropModeReplace,
+                                (const unsigned char *)data.data(), (int)data.size());
+                n.property = prop;
+            }
+        }
+    }
+    XSendEvent(dpy, r.requestor, False, NoEventMask, (XEvent *)&n);
+    XFlush(dpy);
+}
+
+// Waits for an event of `type` on the clipboard window, handling nothing
+// else meanwhile (what comes for other windows stays queued); false once
+// `bound` has passed.
+bool waitClipEvent(int type, XEvent &e, std::chrono::steady_clock::time_point until)
+{
+    for (;;) {
+        if (XCheckTypedWindowEvent(dpy, clipWin, type, &e))
+            return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p {ConnectionNumber(dpy), POLLIN, 0};
+        XFlush(dpy);
+        poll(&p, 1, (int)std::min<long long>(left.count(), 100));
+        // (reads what came into the queue)
+        XEventsQueued(dpy, QueuedAfterReading);
+    }
+}
+
+// Reads and deletes the property a conversion put on the clipboard window;
+// false when it is not text of 8-bit units.
+bool takeProperty(Atom prop, Atom &type, std::string &out)
+{
+    long offset = 0;
+    for (;;) {
+        Atom t;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, clipWin, prop, offset, 1 << 20, False, AnyPropertyType, &t, &format, &count, &after,
+                               &data) != Success) {
+            return false;
+        }
+        type = t;
+        if (t == atom("INCR")) {
+            if (data)
+                XFree(data);
+            return true;
+        }
+        bool ok = format == 8 || count == 0;
+        if (ok && data && out.size() < kPasteLimit)
+            out.append((const char *)data, std::min<size_t>(count, kPasteLimit - out.size()));
+        if (data)
+            XFree(data);
+        if (!ok)
+            return false;
+        offset += (long)(count / 4);
+        if (!after || out.size() >= kPasteLimit)
+            break;
+    }
+    XDeleteProperty(dpy, clipWin, prop);
+    return true;
+}
+
+// Asks the owner for the selection as `target`; the text as it came, or
+// false when it was refused or did not come in time.
+bool convertClipboard(Atom target, std::string &out, Atom &type)
+{
+    Atom prop = atom("WINAPI_CLIPBOARD");
+    XDeleteProperty(dpy, clipWindow(), prop);
+    XConvertSelection(dpy, atom("CLIPBOARD"), target, prop, clipWin, userTime ? userTime : CurrentTime);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    XEvent e;
+    for (;;) {
+        if (!waitClipEvent(SelectionNotify, e, until))
+            return false;
+        if (e.xselection.selection == atom("CLIPBOARD") && e.xselection.target == target)
+            break;
+    }
+    if (e.xselection.property == None)
+        return false;
+    // the property's changes from here on are the owner's increments
+    while (XCheckTypedWindowEvent(dpy, clipWin, PropertyNotify, &e)) {
+    }
+    if (!takeProperty(prop, type, out))
+        return false;
+    if (type != atom("INCR"))
+        return true;
+    // The incremental protocol: deleting the property asks for the next
+    // piece; an empty piece ends the text. Each piece is awaited anew.
+    XDeleteProperty(dpy, clipWin, prop);
+    out.clear();
+    for (;;) {
+        auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+        do {
+            if (!waitClipEvent(PropertyNotify, e, next))
+                return false;
+        } while (e.xproperty.atom != prop || e.xproperty.state != PropertyNewValue);
+        size_t before = out.size();
+        if (!takeProperty(prop, type, out))
+            return false;
+        if (out.size() == before)
+            return true;
+        if (out.size() >= kPasteLimit) {
+            XDeleteProperty(dpy, clipWin, prop);
+            return true;
+        }
+    }
+}
+}  // namespace
+
+void noteUserTime(unsigned long t) { userTime = t; }
+
+bool clipboardEvent(const XEvent &e)
+{
+    if (!clipWin || e.xany.window != clipWin)
+        return false;
+    if (e.type == SelectionRequest)
+        answerRequest(e.xselectionrequest);
+    else if (e.type == SelectionClear && e.xselectionclear.selection == atom("CLIPBOARD"))
+        clipOwned = false;
+    return true;
+}
+
+void clipboardSet(const std::string &text)
+{
+    clipText = text;
+    winapi::openDisplay();
+    if (!dpy)
+        return;
+    Atom clipboard = atom("CLIPBOARD");
+    XSetSelectionOwner(dpy, clipboard, clipWindow(), userTime ? userTime : CurrentTime);
+    clipOwned = XGetSelectionOwner(dpy, clipboard) == clipWin;
+}
+
+std::string clipboardGet()
+{
+    winapi::openDisplay();
+    if (!dpy)
+        return clipText;
+    Window owner = XGetSelectionOwner(dpy, atom("CLIPBOARD"));
+    if (owner == None)
+        return "";
+    if (owner == clipWindow() && clipOwned)
+        return clipText;
+    // UTF-8 first; an owner that has none to give is asked for ISO 8859-1
+    for (Atom target : {atom("UTF8_STRING"), (Atom)XA_STRING}) {
+        std::string data;
+        Atom type = None;
+        if (!convertClipboard(target, data, type))
+            continue;
+        if (type == atom("UTF8_STRING"))
+            return cleanUtf8(data);
+        if (type == XA_STRING)
+            return cleanUtf8(utf8OfLatin1(data));
+    }
+    return "";
+}
+}  // namespace winapi::detail
