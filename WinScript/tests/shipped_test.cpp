@@ -251,7 +251,6 @@ size_t countOf(const std::string &text, const std::string &what)
     return n;
 }
 
-bool dark(uint32_t p) { return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 128; }
 
 // Whether the screen is black along a line from (x0, y0) to (x1, y1), ends
 // included, and the line lies on the screen.
@@ -410,22 +409,6 @@ puts "ready [dialogUnitsToPixels d {10 30}] [dialogUnitsToPixels d {80 0}] ."
         }
         p.stop();
     }
-}
-
-// Starts a script file with the shipped shell and waits for its window
-// (titled `title`, a pattern) and for its line "ready N N ... ."; answers
-// the numbers, none when either never came.
-std::vector<int> startReady(Process &p, const Desk &d, const std::string &title, unsigned long &win)
-{
-    p.start();
-    win = findWindow(d.o, title, milliseconds(20000));
-    if (!win || !p.waitForLine(" .\n"))
-        return {};
-    std::istringstream in(p.log().substr(p.log().find("ready") + 5));
-    std::vector<int> n;
-    for (int v; in >> v;)
-        n.push_back(v);
-    return n;
 }
 
 // A multi-line text field shows its lines one under another: the lines a

@@ -245,13 +245,8 @@ struct OrderedRun {
     }
     bool start()
     {
-        p.start();
-        unsigned long win = findWindow(d.o, "^" + title + "$", milliseconds(20000));
-        if (!win || !p.waitForLine(" .\n"))
-            return false;
-        std::istringstream in(p.log().substr(p.log().find("ready") + 5));
-        for (int v; in >> v;)
-            field.push_back(v);
+        unsigned long win = 0;
+        field = startReady(p, d, "^" + title + "$", win);
         if (field.size() != 4)
             return false;
         XScreen screen(d.x.display());
@@ -317,10 +312,8 @@ TEST_P(ScriptedText, SelectionCountsCharacters)
         runs.clear();
         for (int x = field.x; x < field.x + field.w; x++) {
             bool ink = false;
-            for (int y = field.y; y < field.y + 14 && !ink; y++) {
-                uint32_t px = s.at(x, y);
-                ink = ((px >> 16 & 0xFF) + (px >> 8 & 0xFF) + (px & 0xFF)) < 3 * 128;
-            }
+            for (int y = field.y; y < field.y + 14 && !ink; y++)
+                ink = dark(s.at(x, y));
             if (!ink)
                 continue;
             if (!runs.empty() && runs.back().second == x)
@@ -379,14 +372,15 @@ TEST_P(ScriptedText, ClipboardIsSharedWithOtherPrograms)
     XScreen screen(d.x.display());
     int n = 0;
     // copied here, pasted there
-    order(p, n, "set Café € 中");
+    order(p, n, "set Café € 中 𝄞");
     ASSERT_EQ(xdotool(d.o, {"key", "ctrl+a", "ctrl+c"}), 0);
     // (the copy is done once the keys' round trip is: the next order
     // is read after them)
     order(p, n, "get");
-    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard"}), "Café € 中");
-    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "UTF8_STRING"}), "Café € 中");
-    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "STRING"}), "Caf\xe9 ? ?");
+    // ("𝄞" in UTF-8's four bytes, not the two halves Tcl keeps it in)
+    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard"}), "Café € 中 \xF0\x9D\x84\x9E");
+    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "UTF8_STRING"}), "Café € 中 𝄞");
+    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "STRING"}), "Caf\xe9 ? ? ?");
     std::string targets = xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "TARGETS"});
     for (const char *t : {"UTF8_STRING", "STRING", "TARGETS"})
         EXPECT_NE(targets.find(t), std::string::npos) << targets;
@@ -419,6 +413,60 @@ TEST_P(ScriptedText, ClipboardIsSharedWithOtherPrograms)
         owner.stop();
     }
     savePng(screen.grab(), artifacts("clipboard", wm) + "/pasted.png");
+    p.stop();
+}
+
+// A character the dialogs' face lacks is drawn from a face that has it:
+// "中" in a label shows its middle stroke from top to bottom, where the
+// face's sign for a missing character, an empty box, has nothing between
+// its top and bottom edges.
+TEST_P(ScriptedText, CharactersBeyondTheFaceAreDrawn)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Glyphs -w 120 -h 40 -controls {
+    {label -name l -x 10 -y 10 -w 60 -h 20 -title "中"}
+}
+update
+puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {60 20}] ."
+)TCL";
+    Desk d(wm);
+    d.o.env["LANG"] = "C.UTF-8";
+    std::string file = d.home.write("glyphs.tcl", script);
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    std::vector<int> at = startReady(p, d, "^Glyphs$", win);
+    ASSERT_EQ(at.size(), 4u) << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    XScreen::Box label {dialog.x + at[0], dialog.y + at[1], at[2], at[3]};
+    // the ink's box, once there is ink
+    Shot s;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        s = screen.grab();
+        x0 = label.x + label.w, y0 = label.y + label.h, x1 = -1, y1 = -1;
+        for (int y = label.y; y < label.y + label.h; y++)
+            for (int x = label.x; x < label.x + label.w; x++)
+                if (dark(s.at(x, y)))
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        if (x1 >= 0 || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(s, artifacts("glyphs", wm) + "/label.png");
+    ASSERT_GE(x1, 0) << "no ink in the label";
+    ASSERT_GE(y1 - y0, 6) << "the ink is too low for a character";
+    // the middle stroke: a column near the box's middle with ink on every row
+    bool stroke = false;
+    for (int x = (x0 + x1) / 2 - 1; x <= (x0 + x1) / 2 + 1 && !stroke; x++) {
+        int inked = 0;
+        for (int y = y0; y <= y1; y++)
+            inked += dark(s.at(x, y));
+        stroke = inked >= (y1 - y0 + 1) * 9 / 10;
+    }
+    EXPECT_TRUE(stroke) << "no stroke through the middle of the ink at " << x0 << "," << y0 << " " << (x1 - x0 + 1)
+                        << "x" << (y1 - y0 + 1);
     p.stop();
 }
 

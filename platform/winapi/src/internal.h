@@ -128,6 +128,9 @@ void setXTitle(HWND w);
 // and line breaks when `lines`).
 std::string latin1Of(const std::string &utf8, bool lines);
 std::string utf8OfLatin1(const std::string &latin1);
+// UTF-8 for other programs: a character beyond the 16-bit range that Tcl
+// keeps as two surrogate halves of three bytes each made one of four.
+std::string wholeUtf8(const std::string &text);
 // The edit fields' clipboard, X's CLIPBOARD selection (see x11.cpp): the
 // layer owns it from a copy on; a paste waits a bounded time for another
 // owner's answer and gets "" when none comes.

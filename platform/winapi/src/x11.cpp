@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 using namespace winapi::detail;
@@ -294,6 +295,89 @@ XftFont *xftFor(HFONT f)
     return f->xft;
 }
 
+// A text's characters as code points: UTF-8 decoded, a character beyond
+// the 16-bit range that Tcl hands over as two surrogate halves (three
+// bytes each) made whole again, a byte that fits no sequence shown as the
+// replacement character.
+static std::vector<FcChar32> codePoints(const char *s, size_t n)
+{
+    std::vector<FcChar32> out;
+    for (size_t i = 0; i < n;) {
+        FcChar32 c;
+        int len = FcUtf8ToUcs4((const FcChar8 *)s + i, &c, (int)(n - i));
+        if (len <= 0) {
+            out.push_back(0xFFFD);
+            i++;
+            continue;
+        }
+        i += (size_t)len;
+        FcChar32 low;
+        int next = 0;
+        if (c >= 0xD800 && c < 0xDC00 && i < n && (next = FcUtf8ToUcs4((const FcChar8 *)s + i, &low, (int)(n - i))) > 0 &&
+            low >= 0xDC00 && low < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            i += (size_t)next;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The font that draws a character the font asked for lacks (a Chinese one
+// for a Chinese character in DejaVu Sans): the nearest fontconfig has that
+// holds it, of the same size, weight and slant; the asked font itself when
+// none does. Looked up once per font and character.
+static XftFont *fontFor(XftFont *f, FcChar32 c)
+{
+    if (c < 0x80 || XftCharExists(dpy, f, c))
+        return f;
+    static std::map<std::pair<XftFont *, FcChar32>, XftFont *> found;
+    auto key = std::make_pair(f, c);
+    auto it = found.find(key);
+    if (it != found.end())
+        return it->second;
+    XftFont *use = f;
+    FcPattern *want = FcPatternCreate();
+    double px = 12;
+    int weight = FC_WEIGHT_MEDIUM, slant = FC_SLANT_ROMAN;
+    FcPatternGetDouble(f->pattern, FC_PIXEL_SIZE, 0, &px);
+    FcPatternGetInteger(f->pattern, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(f->pattern, FC_SLANT, 0, &slant);
+    FcPatternAddDouble(want, FC_PIXEL_SIZE, px);
+    FcPatternAddInteger(want, FC_WEIGHT, weight);
+    FcPatternAddInteger(want, FC_SLANT, slant);
+    FcCharSet *cs = FcCharSetCreate();
+    FcCharSetAddChar(cs, c);
+    FcPatternAddCharSet(want, FC_CHARSET, cs);
+    FcCharSetDestroy(cs);
+    FcResult res;
+    if (FcPattern *match = XftFontMatch(dpy, screen, want, &res)) {
+        XftFont *other = XftFontOpenPattern(dpy, match);
+        if (other && XftCharExists(dpy, other, c))
+            use = other;
+        else if (other)
+            XftFontClose(dpy, other);
+        else
+            FcPatternDestroy(match);
+    }
+    FcPatternDestroy(want);
+    found[key] = use;
+    return use;
+}
+
+void forEachGlyphRun(XftFont *f, const char *s, size_t n, const std::function<void(XftFont *, const FcChar32 *, int)> &run)
+{
+    std::vector<FcChar32> cp = codePoints(s, n);
+    for (size_t i = 0; i < cp.size();) {
+        XftFont *font = fontFor(f, cp[i]);
+        size_t j = i + 1;
+        while (j < cp.size() && fontFor(f, cp[j]) == font)
+            j++;
+        run(font, cp.data() + i, (int)(j - i));
+        i = j;
+    }
+}
+
 int textWidth(HFONT f, const std::string &s)
 {
     XftFont *x = xftFor(f);
@@ -303,9 +387,13 @@ int textWidth(HFONT f, const std::string &s)
         double px = g->lf.lfHeight == 0 ? 12 : std::abs((double)g->lf.lfHeight);
         return (int)std::lround(s.size() * px * 0.55);
     }
-    XGlyphInfo gi;
-    XftTextExtentsUtf8(dpy, x, (const FcChar8 *)s.data(), (int)s.size(), &gi);
-    return gi.xOff;
+    int w = 0;
+    forEachGlyphRun(x, s.data(), s.size(), [&](XftFont *font, const FcChar32 *cp, int n) {
+        XGlyphInfo gi;
+        XftTextExtents32(dpy, font, cp, n, &gi);
+        w += gi.xOff;
+    });
+    return w;
 }
 
 int fontHeight(HFONT f)
@@ -534,9 +622,9 @@ void ensureXWindow(HWND w)
 // instead. A character beyond ISO 8859-1 becomes "?", and so does a control
 // character, which a STRING may not hold (tabs and line breaks stay in
 // `lines`); the exact title goes to managers that read _NET_WM_NAME.
-std::string latin1Of(const std::string &utf8, bool lines)
+std::string latin1Of(const std::string &text, bool lines)
 {
-    std::string out;
+    std::string utf8 = wholeUtf8(text), out;
     for (size_t i = 0; i < utf8.size();) {
         unsigned char c = (unsigned char)utf8[i];
         unsigned cp = c;
@@ -564,6 +652,27 @@ std::string latin1Of(const std::string &utf8, bool lines)
     return out;
 }
 
+std::string wholeUtf8(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char *u = (const unsigned char *)text.data() + i;
+        if (i + 6 <= text.size() && u[0] == 0xED && (u[1] & 0xF0) == 0xA0 && (u[2] & 0xC0) == 0x80 && u[3] == 0xED &&
+            (u[4] & 0xF0) == 0xB0 && (u[5] & 0xC0) == 0x80) {
+            unsigned hi = ((u[1] & 0x0F) << 6) | (u[2] & 0x3F), lo = ((u[4] & 0x0F) << 6) | (u[5] & 0x3F);
+            unsigned c = 0x10000 + (hi << 10) + lo;
+            out += (char)(0xF0 | c >> 18);
+            out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+            i += 6;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
 std::string utf8OfLatin1(const std::string &latin1)
 {
     std::string out;
@@ -587,9 +696,10 @@ void setXTitle(HWND w)
     XSetWMName(dpy, w->xwin, &name);
     XSetWMIconName(dpy, w->xwin, &name);
     Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    std::string exact = wholeUtf8(w->text);
     for (const char *prop : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
         XChangeProperty(dpy, w->xwin, XInternAtom(dpy, prop, False), utf8, 8, PropModeReplace,
-                        (const unsigned char *)w->text.data(), (int)w->text.size());
+                        (const unsigned char *)exact.data(), (int)exact.size());
 }
 
 void resizeTop(HWND w)
@@ -1378,7 +1488,7 @@ void answerRequest(const XSelectionRequestEvent &r)
             XChangeProperty(dpy, r.requestor, prop, XA_ATOM, 32, PropModeReplace, (unsigned char *)list, 4);
             n.property = prop;
         } else if (r.target == utf8 || r.target == text || r.target == XA_STRING) {
-            std::string data = r.target == XA_STRING ? latin1Of(clipText, true) : clipText;
+            std::string data = r.target == XA_STRING ? latin1Of(clipText, true) : wholeUtf8(clipText);
             if (data.size() <= most) {
                 XChangeProperty(dpy, r.requestor, prop, r.target == XA_STRING ? XA_STRING : utf8, 8, PropModeReplace,
                                 (const unsigned char *)data.data(), (int)data.size());
