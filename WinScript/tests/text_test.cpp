@@ -470,6 +470,57 @@ puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {60 20}] ."
     p.stop();
 }
 
+// Letters beyond ASCII find entries as ASCII ones do, letter case aside:
+// a letter typed in a list selects the next entry that starts with it
+// ("é" finds "Éclair", not "Ökonomie", whose first byte is the same), and
+// a combo box's selection set by text finds "élan" for "ÉLAN".
+TEST_P(ScriptedText, LettersBeyondASCIIFindEntries)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Entries -w 200 -h 80 -controls {
+    {list -name l -x 10 -y 10 -w 80 -h 60 -callback {puts "list <[controlSelectionGet d.l -string]>."}}
+    {combo -name c -x 100 -y 10 -w 80 -h 60 -callback {puts "combo <[controlSelectionGet d.c -string]>."}}
+}
+controlValuesSet d.l {élan Ökonomie zèbre Éclair}
+controlValuesSet d.c {Éclair élan}
+controlSelectionSet d.c -string ÉLAN
+update
+puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {80 60}] ."
+)TCL";
+    Desk d(wm);
+    d.o.env["LANG"] = "C.UTF-8";
+    mapKeys(d.x.display(), {"eacute", "odiaeresis"});
+    std::string file = d.home.write("entries.tcl", script);
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    std::vector<int> at = startReady(p, d, "^Entries$", win);
+    ASSERT_EQ(at.size(), 4u) << p.log();
+    EXPECT_NE(p.log().find("combo <élan>."), std::string::npos) << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    // a click on the first entry, then the letters
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(dialog.x + at[0] + 10), std::to_string(dialog.y + at[1] + 6),
+                            "click", "1"}),
+              0);
+    ASSERT_TRUE(p.waitForLine("list <élan>.")) << p.log();
+    struct Step {
+        const char *key, *chosen;
+    } steps[] = {{"eacute", "Éclair"}, {"odiaeresis", "Ökonomie"}, {"Z", "zèbre"}, {"eacute", "Éclair"}};
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.key);
+        size_t from = p.log().size();
+        ASSERT_EQ(xdotool(d.o, {"key", st.key}), 0);
+        std::string want = std::string("list <") + st.chosen + ">.";
+        EXPECT_TRUE(waitForFile(p.logPath(), [&] { return p.log().find(want, from) != std::string::npos; },
+                                milliseconds(5000)))
+            << p.log().substr(from);
+    }
+    savePng(screen.grab(), artifacts("entries", wm) + "/list.png");
+    p.stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(WinScriptShell, ScriptedText, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "UnderMwm" : "NoWindowManager");

@@ -512,24 +512,11 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             return 0;
         unsigned c = (unsigned)w & 0xFF;
         if (c >= 0x80) {
-            // A character beyond ASCII comes as the bytes of its UTF-8
-            // sequence, one message each: it is inserted whole once its
-            // last byte has come, as one change. A byte that fits no
-            // sequence is dropped, and so is an unfinished sequence.
-            if ((c & 0xC0) == 0x80) {
-                if (pendingWant_ == 0)
-                    return 0;
-                pending_ += (char)c;
-                if ((int)pending_.size() == pendingWant_) {
-                    std::string whole;
-                    whole.swap(pending_);
-                    pendingWant_ = 0;
-                    replace(whole, true);
-                }
-            } else {
-                pendingWant_ = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-                pending_ = pendingWant_ ? std::string(1, (char)c) : std::string();
-            }
+            // a character beyond ASCII is inserted whole once its last
+            // byte has come, as one change
+            std::string whole;
+            if (typedByte(pending_, pendingWant_, c, whole))
+                replace(whole, true);
             return 0;
         }
         pending_.clear();

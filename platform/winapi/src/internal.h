@@ -131,6 +131,15 @@ std::string utf8OfLatin1(const std::string &latin1);
 // UTF-8 for other programs: a character beyond the 16-bit range that Tcl
 // keeps as two surrogate halves of three bytes each made one of four.
 std::string wholeUtf8(const std::string &text);
+// A text's letters in lower case, beyond ASCII too (by the locale's
+// rules), for comparisons that ignore it.
+std::string foldCase(const std::string &utf8);
+// A character typed beyond ASCII comes as the bytes of its UTF-8 sequence,
+// one WM_CHAR each. Takes one byte of 0x80 or more into `pending` (with
+// `want` the length of the sequence begun); true with the character in
+// `whole` once its last byte has come. A byte that fits no sequence is
+// dropped, and so is an unfinished sequence.
+bool typedByte(std::string &pending, int &want, unsigned c, std::string &whole);
 // The edit fields' clipboard, X's CLIPBOARD selection (see x11.cpp): the
 // layer owns it from a copy on; a paste waits a bounded time for another
 // owner's answer and gets "" when none comes.

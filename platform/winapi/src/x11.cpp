@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cwctype>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -671,6 +672,35 @@ std::string wholeUtf8(const std::string &text)
         }
     }
     return out;
+}
+
+std::string foldCase(const std::string &utf8)
+{
+    std::string out;
+    for (FcChar32 c : codePoints(utf8.data(), utf8.size())) {
+        FcChar8 buf[8];
+        int n = FcUcs4ToUtf8((FcChar32)towlower((wint_t)c), buf);
+        out.append((const char *)buf, (size_t)n);
+    }
+    return out;
+}
+
+bool typedByte(std::string &pending, int &want, unsigned c, std::string &whole)
+{
+    if ((c & 0xC0) == 0x80) {
+        if (want == 0)
+            return false;
+        pending += (char)c;
+        if ((int)pending.size() < want)
+            return false;
+        whole.swap(pending);
+        pending.clear();
+        want = 0;
+        return true;
+    }
+    want = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    pending = want ? std::string(1, (char)c) : std::string();
+    return false;
 }
 
 std::string utf8OfLatin1(const std::string &latin1)
