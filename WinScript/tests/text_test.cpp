@@ -482,12 +482,14 @@ dllLoad winscriptctl.dll _WinScriptCtl_Init
 dialogCreate -name d -modeless -title Entries -w 200 -h 80 -controls {
     {list -name l -x 10 -y 10 -w 80 -h 60 -callback {puts "list <[controlSelectionGet d.l -string]>."}}
     {combo -name c -x 100 -y 10 -w 80 -h 60 -callback {puts "combo <[controlSelectionGet d.c -string]>."}}
+    {combo -name e -x 100 -y 40 -w 80 -h 60 -editable -autocompletion -callback {puts "edit <[controlValuesGet d.e -edit]>."}}
 }
 controlValuesSet d.l {élan Ökonomie zèbre Éclair}
 controlValuesSet d.c {Éclair élan}
+controlValuesSet d.e {éclair élan}
 controlSelectionSet d.c -string ÉLAN
 update
-puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {80 60}] ."
+puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {80 60}] [dialogUnitsToPixels d {100 40}] ."
 )TCL";
     Desk d(wm);
     d.o.env["LANG"] = "C.UTF-8";
@@ -496,7 +498,7 @@ puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {80 60}] ."
     Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
     unsigned long win = 0;
     std::vector<int> at = startReady(p, d, "^Entries$", win);
-    ASSERT_EQ(at.size(), 4u) << p.log();
+    ASSERT_EQ(at.size(), 6u) << p.log();
     EXPECT_NE(p.log().find("combo <élan>."), std::string::npos) << p.log();
     XScreen screen(d.x.display());
     XScreen::Box dialog = screen.inner(win);
@@ -505,19 +507,31 @@ puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {80 60}] ."
                             "click", "1"}),
               0);
     ASSERT_TRUE(p.waitForLine("list <élan>.")) << p.log();
+    // each key in turn, and what the script must tell after it
     struct Step {
-        const char *key, *chosen;
-    } steps[] = {{"eacute", "Éclair"}, {"odiaeresis", "Ökonomie"}, {"Z", "zèbre"}, {"eacute", "Éclair"}};
-    for (const Step &st : steps) {
-        SCOPED_TRACE(st.key);
-        size_t from = p.log().size();
-        ASSERT_EQ(xdotool(d.o, {"key", st.key}), 0);
-        std::string want = std::string("list <") + st.chosen + ">.";
-        EXPECT_TRUE(waitForFile(p.logPath(), [&] { return p.log().find(want, from) != std::string::npos; },
-                                milliseconds(5000)))
-            << p.log().substr(from);
-    }
+        const char *key, *told;
+    };
+    auto typeAll = [&](const std::vector<Step> &steps) {
+        for (const Step &st : steps) {
+            SCOPED_TRACE(st.key);
+            size_t from = p.log().size();
+            ASSERT_EQ(xdotool(d.o, {"key", st.key}), 0);
+            EXPECT_TRUE(waitForFile(p.logPath(), [&] { return p.log().find(st.told, from) != std::string::npos; },
+                                    milliseconds(5000)))
+                << p.log().substr(from);
+        }
+    };
+    typeAll({{"eacute", "list <Éclair>."}, {"odiaeresis", "list <Ökonomie>."}, {"Z", "list <zèbre>."},
+             {"eacute", "list <Éclair>."}});
     savePng(screen.grab(), artifacts("entries", wm) + "/list.png");
+    // typed into the editable combo box: "é" completes "éclair", with the
+    // rest selected, so that the "c" typed next keeps it and an "X" after
+    // that replaces what is left of the completion
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(dialog.x + at[4] + 10), std::to_string(dialog.y + at[5] + 6),
+                            "click", "1"}),
+              0);
+    typeAll({{"eacute", "edit <éclair>."}, {"c", "edit <éclair>."}, {"X", "edit <écX>."}});
+    savePng(screen.grab(), artifacts("entries", wm) + "/combo.png");
     p.stop();
 }
 
