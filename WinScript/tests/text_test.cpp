@@ -204,6 +204,7 @@ fileevent stdin readable {
         set rest [string range $line [string length "$n $verb "] end]
         switch $verb {
             set { controlValuesSet d.t $rest }
+            setx { controlValuesSet d.t [subst -nocommands -novariables $rest] }
             sel { controlSelectionSet d.t $rest }
             insert { controlTextInsert d.t -bottom $rest }
         }
@@ -384,6 +385,11 @@ TEST_P(ScriptedText, ClipboardIsSharedWithOtherPrograms)
     std::string targets = xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "TARGETS"});
     for (const char *t : {"UTF8_STRING", "STRING", "TARGETS"})
         EXPECT_NE(targets.find(t), std::string::npos) << targets;
+    // lines go out ended by "\n" alone, as other programs end them
+    order(p, n, "setx one\\r\\ntwo");
+    ASSERT_EQ(xdotool(d.o, {"key", "ctrl+a", "ctrl+c"}), 0);
+    order(p, n, "get");
+    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard"}), "one\ntwo");
     // copied there, pasted here: a short text and one of 3 MB
     std::string big;
     for (int i = 0; big.size() < (3u << 20); i++)
@@ -391,7 +397,8 @@ TEST_P(ScriptedText, ClipboardIsSharedWithOtherPrograms)
     struct Case {
         const char *what;
         std::string text;
-    } cases[] = {{"short", "ünï 中文 𝄞"}, {"large", big}};
+        std::string pasted;  // what the field of one line takes
+    } cases[] = {{"short", "ünï 中文 𝄞", "ünï 中文 𝄞"}, {"large", big, big}, {"lines", "first line\nsecond\n", "first line"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -405,7 +412,7 @@ TEST_P(ScriptedText, ClipboardIsSharedWithOtherPrograms)
         ASSERT_TRUE(owner.waitForLine("Waiting for selection requests", milliseconds(10000))) << owner.log();
         order(p, n, "set >");
         ASSERT_EQ(xdotool(d.o, {"key", "End", "ctrl+v"}), 0);
-        std::string want = "t <>" + c.text + ">.";
+        std::string want = "t <>" + c.pasted + ">.";
         size_t from = p.log().size();
         bool pasted = waitForFile(p.logPath(), [&] { return p.log().find(want) != std::string::npos; },
                                   milliseconds(20000));

@@ -338,8 +338,14 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         return 0;
     case WM_PASTE:
-        if (!ro)
-            replace(clipboardGet(), true);
+        if (!ro) {
+            // a field of one line takes the first line of what is pasted
+            // (a text copied with its line's end, as `echo` gives it, too)
+            std::string text = clipboardGet();
+            if (!(GetStyle() & ES_MULTILINE))
+                text = text.substr(0, text.find_first_of("\r\n"));
+            replace(text, true);
+        }
         return 0;
     case WM_CLEAR:
         if (!ro)

@@ -1646,7 +1646,11 @@ bool clipboardEvent(const XEvent &e)
 
 void clipboardSet(const std::string &text)
 {
-    clipText = text;
+    // other programs end lines with "\n" alone
+    clipText.clear();
+    for (size_t i = 0; i < text.size(); i++)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            clipText += text[i];
     winapi::openDisplay();
     if (!dpy)
         return;
