@@ -1609,11 +1609,13 @@ bool convertClipboard(Atom target, std::string &out, Atom &type)
     if (type != atom("INCR"))
         return true;
     // The incremental protocol: deleting the property asks for the next
-    // piece; an empty piece ends the text. Each piece is awaited anew.
+    // piece; an empty piece ends the text. Each piece is awaited anew, and
+    // an owner that sends pieces without end is given up after 30 s.
     XDeleteProperty(dpy, clipWin, prop);
     out.clear();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
-        auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+        auto next = std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(2000));
         do {
             if (!waitClipEvent(PropertyNotify, e, next))
                 return false;
