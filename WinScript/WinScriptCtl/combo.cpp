@@ -203,6 +203,8 @@ void CWinScriptComboBox::OnComboEditUpdate()
     std::string text = EditText();
     LRESULT sel = SendMessage(CB_GETEDITSEL);
     size_t n = text.size();
+    // the edit selection counts characters
+    int typed = Tcl_NumUtfChars(text.c_str(), (int)n);
     int first = (int)SendMessage(CB_FINDSTRING, (WPARAM)-1, (LPARAM)text.c_str());
     if (first < 0) {
         SetWindowText(text.c_str());
@@ -213,7 +215,7 @@ void CWinScriptComboBox::OnComboEditUpdate()
     for (int i = first;;) {
         if (GetLBText(i).compare(0, n, text) == 0) {
             SendMessage(CB_SETCURSEL, i);
-            SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(n, -1));
+            SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(typed, -1));
             return;
         }
         i = (int)SendMessage(CB_FINDSTRING, i, (LPARAM)text.c_str());

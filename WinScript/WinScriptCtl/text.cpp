@@ -149,15 +149,25 @@ int CWinScriptText::TextPropertyGet(CWinScriptCommmadInfo &info)
     return 1;
 }
 
+// The limit counts characters, as the field's selection does: a text beyond
+// ASCII is cut between its characters, never inside one.
 std::string CWinScriptText::fitToLimit(const std::string &text)
 {
-    int limit = m_nTextLimit, n = (int)text.size(), c = GetWindowTextLength();
+    int limit = m_nTextLimit;
     if (limit <= 0)
         return text;
+    CString now = GetWindowText();
+    int n = Tcl_NumUtfChars(text.c_str(), (int)text.size()), c = Tcl_NumUtfChars(now, -1);
     if (n > limit) {
         SendMessage(EM_SETSEL, 0, -1);
         SendMessage(EM_REPLACESEL, FALSE, (LPARAM)"");
-        return text.substr(n - limit);
+        const char *last = Tcl_UtfAtIndex(text.c_str(), n - limit);
+        // (a cut between the halves of a character beyond the 16-bit range
+        // drops its first half: the second goes too)
+        const unsigned char *u = (const unsigned char *)last;
+        if (last > text.c_str() + 2 && u[0] == 0xED && (u[1] & 0xF0) == 0xB0 && u[-3] == 0xED && (u[-2] & 0xF0) == 0xA0)
+            last = Tcl_UtfNext(last);
+        return last;
     }
     if (c + n > limit) {  // the oldest text goes
         SendMessage(EM_SETSEL, 0, c + n - limit);

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,9 @@ private:
     Display *dpy_;
 };
 
+// Ink: a pixel darker than mid grey.
+inline bool dark(uint32_t p) { return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 128; }
+
 inline void savePng(const Shot &s, const std::string &path)
 {
     std::string ppm = path + ".ppm";
@@ -383,4 +387,20 @@ inline void stepThrough(const std::string &display, const Process::Options &base
     }
     p.stop();
 }
+// Starts a script file with the shipped shell and waits for its window
+// (titled `title`, a pattern) and for its line "ready N N ... ."; answers
+// the numbers, none when either never came.
+inline std::vector<int> startReady(Process &p, const Desk &d, const std::string &title, unsigned long &win)
+{
+    p.start();
+    win = findWindow(d.o, title, milliseconds(20000));
+    if (!win || !p.waitForLine(" .\n"))
+        return {};
+    std::istringstream in(p.log().substr(p.log().find("ready") + 5));
+    std::vector<int> n;
+    for (int v; in >> v;)
+        n.push_back(v);
+    return n;
+}
+
 }  // namespace shipped

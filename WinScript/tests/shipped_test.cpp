@@ -251,7 +251,6 @@ size_t countOf(const std::string &text, const std::string &what)
     return n;
 }
 
-bool dark(uint32_t p) { return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 128; }
 
 // Whether the screen is black along a line from (x0, y0) to (x1, y1), ends
 // included, and the line lies on the screen.
@@ -410,22 +409,6 @@ puts "ready [dialogUnitsToPixels d {10 30}] [dialogUnitsToPixels d {80 0}] ."
         }
         p.stop();
     }
-}
-
-// Starts a script file with the shipped shell and waits for its window
-// (titled `title`, a pattern) and for its line "ready N N ... ."; answers
-// the numbers, none when either never came.
-std::vector<int> startReady(Process &p, const Desk &d, const std::string &title, unsigned long &win)
-{
-    p.start();
-    win = findWindow(d.o, title, milliseconds(20000));
-    if (!win || !p.waitForLine(" .\n"))
-        return {};
-    std::istringstream in(p.log().substr(p.log().find("ready") + 5));
-    std::vector<int> n;
-    for (int v; in >> v;)
-        n.push_back(v);
-    return n;
 }
 
 // A multi-line text field shows its lines one under another: the lines a
@@ -795,10 +778,10 @@ puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] [dia
     p.stop();
 }
 
-// A password field shows a star for each byte of its text; a click
-// between two stars that stand for one character ("é" has two) puts the
-// caret before or after that character, never between its bytes, so
-// that what is typed there leaves the text whole.
+// A password field shows a star for each character of its text, whatever
+// bytes it takes ("é" has two, "中" three); a click between two stars puts
+// the caret between those characters, so that what is typed there lands
+// where the user sees it and leaves the text whole.
 TEST_P(ShippedExamples, APasswordFieldsClickLandsBetweenCharacters)
 {
     bool wm = GetParam();
@@ -807,7 +790,7 @@ dllLoad winscriptctl.dll _WinScriptCtl_Init
 dialogCreate -name d -modeless -title Secret -w 200 -h 30 -controls {
     {text -name p -x 10 -y 6 -w 180 -h 12 -password -callback {puts "p <[controlValuesGet d.p]>."}}
 }
-controlValuesSet d.p "ééé"
+controlValuesSet d.p "é中é"
 update
 puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] ."
 )TCL";
@@ -821,19 +804,19 @@ puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] ."
     XScreen screen(d.x.display());
     XScreen::Box dialog = screen.inner(win);
     XScreen::Box field {dialog.x + ready[0] + 3, dialog.y + ready[1] + 3, ready[2] - 6, ready[3] - 6};
-    // the six stars, each a run of ink of its own
+    // the three stars, each a run of ink of its own
     Shot shown;
     std::vector<std::pair<int, int>> stars;
     for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
         shown = screen.grab();
         stars = inkRuns(shown, field, {field.y, field.y + field.h}, 0);
-        if (stars.size() == 6 || std::chrono::steady_clock::now() >= until)
+        if (stars.size() == 3 || std::chrono::steady_clock::now() >= until)
             break;
     }
     savePng(shown, artifacts("password", wm) + "/stars.png");
-    ASSERT_EQ(stars.size(), 6u) << "stars seen in the field";
-    // between the third star and the fourth: inside the second "é"
-    int x = (stars[2].second + stars[3].first) / 2;
+    ASSERT_EQ(stars.size(), 3u) << "stars seen in the field";
+    // between the second star and the third: after the "中"
+    int x = (stars[1].second + stars[2].first) / 2;
     ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(x), std::to_string(field.y + field.h / 2), "click", "1", "key", "X"}),
               0);
     std::string told;
@@ -848,7 +831,7 @@ puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] ."
         told = log.substr(open + 3, close - open - 3);
         return true;
     }, milliseconds(5000));
-    EXPECT_TRUE(told == "éXéé" || told == "ééXé") << told;
+    EXPECT_EQ(told, "é中Xé");
     p.stop();
 }
 

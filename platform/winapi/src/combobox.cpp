@@ -147,11 +147,11 @@ std::string CComboBox::cased(const char *text) const
 int CComboBox::find(int after, const char *text, bool exact) const
 {
     int n = (int)items_.size();
-    size_t len = text ? strlen(text) : 0;
+    std::string want = foldCase(text ? text : "");
     for (int k = 1; k <= n; k++) {
         int i = ((after < 0 ? -1 : after) + k) % n;
-        const std::string &t = items_[i].text;
-        if (exact ? !strcasecmp(t.c_str(), text ? text : "") : !strncasecmp(t.c_str(), text ? text : "", len))
+        std::string t = foldCase(items_[i].text);
+        if (exact ? t == want : t.compare(0, want.size(), want) == 0)
             return i;
     }
     return CB_ERR;

@@ -10,8 +10,6 @@
 
 using namespace winapi::detail;
 
-static std::string clipboardText;
-
 static void notifyParent(CWnd *w, UINT code)
 {
     CWnd *p = w->GetParent();
@@ -22,20 +20,43 @@ static void notifyParent(CWnd *w, UINT code)
 // ---------------------------------------------------------------- edit
 CEdit::CEdit() {}
 
+// The caret moves over whole characters: the bytes of one UTF-8 sequence
+// go together, and so do the two of a line break "\r\n" and the two halves
+// of a character beyond the 16-bit range as Tcl keeps it (a high and a low
+// surrogate, three bytes each).
+static bool surrogateAt(const std::string &t, int i, unsigned char half)
+{
+    return i >= 0 && i + 2 < (int)t.size() && (unsigned char)t[i] == 0xED && ((unsigned char)t[i + 1] & 0xF0) == half;
+}
+static bool continuation(const std::string &t, int i)
+{
+    if (i <= 0 || i >= (int)t.size())
+        return false;
+    return ((unsigned char)t[i] & 0xC0) == 0x80 || (surrogateAt(t, i, 0xB0) && surrogateAt(t, i - 3, 0xA0));
+}
+// A position given to or answered by the field's messages counts 16-bit
+// units, as Tcl's string indices do: one for each character of the 16-bit
+// range (a surrogate half among them), two for one beyond it.
+static int unitsAt(const std::string &t, int i) { return (unsigned char)t[i] >= 0xF0 ? 2 : 1; }
+
 // The field's text as drawn: its lines (a field of one line has one, its
 // breaks shown as blanks), the box they sit in and the first line in view.
 // Painting and the mouse share it, so a click lands on the character drawn
-// under the pointer.
+// under the pointer. Positions are byte offsets into the field's own text;
+// a password field shows a star for each character, so its shown text is
+// shorter than its text and `shownAt` maps one to the other.
 struct CEdit::Layout {
     struct Line {
-        int from, to;   // the line's characters in shown, without its break
+        int from, to;   // the line's bytes in the text, without its break
     };
     std::string shown;
-    const std::string *text;   // the field's own text (a password's shown is stars)
+    const std::string *text;
+    std::vector<int> starAt;   // a password's: the shown offset of each text offset
     std::vector<Line> lines;
     RECT box;
     int lineH, first, rows;
     bool multi;
+    int shownAt(int at) const { return starAt.empty() ? at : starAt[std::clamp(at, 0, (int)starAt.size() - 1)]; }
     int lineOf(int at) const
     {
         int k = 0;
@@ -44,17 +65,21 @@ struct CEdit::Layout {
                 k = (int)i;
         return k;
     }
-    int width(CDC *dc, int k, int at) const
+    // the shown text of line k from byte `from` up to byte `to` of the text
+    std::string part(int k, int from, int to) const
     {
-        return (int)dc->GetTextExtent(shown.substr(lines[k].from, at - lines[k].from).c_str()).cx;
+        from = std::clamp(from, lines[k].from, lines[k].to);
+        to = std::clamp(to, from, lines[k].to);
+        return shown.substr(shownAt(from), shownAt(to) - shownAt(from));
     }
+    int width(CDC *dc, int k, int at) const { return (int)dc->GetTextExtent(part(k, lines[k].from, at).c_str()).cx; }
     // the character boundary of line k nearest to x (relative to the box)
     int nearest(CDC *dc, int k, int x) const
     {
         int best = lines[k].from, bestD = -1;
         for (int i = lines[k].from; i <= lines[k].to; i++) {
             // never between the bytes of one character
-            if (i < lines[k].to && ((unsigned char)(*text)[i] & 0xC0) == 0x80)
+            if (i < lines[k].to && continuation(*text, i))
                 continue;
             int d = std::abs(width(dc, k, i) - x);
             if (bestD < 0 || d < bestD)
@@ -67,19 +92,31 @@ struct CEdit::Layout {
 CEdit::Layout CEdit::layout(CDC *dc) const
 {
     Layout o;
-    o.shown = (GetStyle() & ES_PASSWORD) ? std::string(text_.size(), '*') : text_;
     o.text = &text_;
     o.multi = (GetStyle() & ES_MULTILINE) != 0;
-    for (int i = 0, from = 0, n = (int)o.shown.size(); i <= n; i++) {
+    o.shown = text_;
+    if (GetStyle() & ES_PASSWORD) {
+        // one star for each character, whatever bytes it takes
+        o.shown.clear();
+        o.starAt.resize(text_.size() + 1);
+        for (size_t i = 0; i <= text_.size(); i++) {
+            o.starAt[i] = (int)o.shown.size();
+            if (i < text_.size() && !continuation(text_, (int)i))
+                o.shown += '*';
+        }
+        o.starAt.back() = (int)o.shown.size();
+    }
+    for (int i = 0, from = 0, n = (int)text_.size(); i <= n; i++) {
         if (i == n) {
             o.lines.push_back({from, n});
-        } else if (o.shown[i] == '\r' || o.shown[i] == '\n') {
+        } else if (text_[i] == '\r' || text_[i] == '\n') {
             if (!o.multi) {
-                o.shown[i] = ' ';
+                if (o.starAt.empty())  // (a password's break is a star as any character)
+                    o.shown[i] = ' ';
                 continue;
             }
             o.lines.push_back({from, i});
-            if (o.shown[i] == '\r' && i + 1 < n && o.shown[i + 1] == '\n')
+            if (text_[i] == '\r' && i + 1 < n && text_[i + 1] == '\n')
                 i++;
             from = i + 1;
         }
@@ -117,9 +154,35 @@ void CEdit::moveCaret(int to, bool extend)
     Invalidate();
 }
 
-// The caret moves over whole characters: the bytes of one UTF-8 sequence
-// go together, and so do the two of a line break "\r\n".
-static bool continuation(const std::string &t, int i) { return i < (int)t.size() && ((unsigned char)t[i] & 0xC0) == 0x80; }
+
+int CEdit::charOfByte(int at) const
+{
+    at = std::clamp(at, 0, (int)text_.size());
+    int n = 0;
+    for (int i = 0; i < at; i++)
+        if (((unsigned char)text_[i] & 0xC0) != 0x80)
+            n += unitsAt(text_, i);
+    return n;
+}
+
+// (a position inside a character, between the halves of one beyond the
+// 16-bit range, is the start of that character: the text stays whole)
+int CEdit::byteOfChar(int index) const
+{
+    int at = 0, n = (int)text_.size();
+    while (index > 0 && at < n) {
+        int next = charAfter(at), units = 0;
+        for (int i = at; i < next; i++)
+            if (((unsigned char)text_[i] & 0xC0) != 0x80)
+                units += unitsAt(text_, i);
+        if (units > index && text_[at] != '\r')
+            break;
+        // ("\r\n" is two, and a position between them the break's end)
+        index -= units;
+        at = next;
+    }
+    return at;
+}
 
 int CEdit::charBefore(int at) const
 {
@@ -229,20 +292,23 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
     }
     case WM_GETTEXTLENGTH:
         return (LRESULT)text_.size();
+    // Positions given to and answered by the messages count characters, as
+    // a script and its user count them ("é" is one, "\r\n" two); the field
+    // keeps byte offsets into its UTF-8 text.
     case EM_SETSEL: {
         int a = (int)(intptr_t)w, b = (int)l;
         int n = (int)text_.size();
         if (a < 0) {
             selStart_ = selEnd_ = selEnd_;
         } else {
-            selStart_ = std::min(a, n);
-            selEnd_ = (b < 0 || b > n) ? n : b;
+            selStart_ = byteOfChar(a);
+            selEnd_ = b < 0 ? n : byteOfChar(b);
         }
         Invalidate();
         return 0;
     }
     case EM_GETSEL: {
-        int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
+        int a = charOfByte(std::min(selStart_, selEnd_)), b = charOfByte(std::max(selStart_, selEnd_));
         if (w)
             *(DWORD *)w = a;
         if (l)
@@ -262,7 +328,7 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_COPY: {
         int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
         if (b > a && !(GetStyle() & ES_PASSWORD))
-            clipboardText = text_.substr(a, b - a);
+            clipboardSet(text_.substr(a, b - a));
         return 0;
     }
     case WM_CUT:
@@ -272,8 +338,14 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         return 0;
     case WM_PASTE:
-        if (!ro)
-            replace(clipboardText, true);
+        if (!ro) {
+            // a field of one line takes the first line of what is pasted
+            // (a text copied with its line's end, as `echo` gives it, too)
+            std::string text = clipboardGet();
+            if (!(GetStyle() & ES_MULTILINE))
+                text = text.substr(0, text.find_first_of("\r\n"));
+            replace(text, true);
+        }
         return 0;
     case WM_CLEAR:
         if (!ro)
@@ -446,24 +518,11 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             return 0;
         unsigned c = (unsigned)w & 0xFF;
         if (c >= 0x80) {
-            // A character beyond ASCII comes as the bytes of its UTF-8
-            // sequence, one message each: it is inserted whole once its
-            // last byte has come, as one change. A byte that fits no
-            // sequence is dropped, and so is an unfinished sequence.
-            if ((c & 0xC0) == 0x80) {
-                if (pendingWant_ == 0)
-                    return 0;
-                pending_ += (char)c;
-                if ((int)pending_.size() == pendingWant_) {
-                    std::string whole;
-                    whole.swap(pending_);
-                    pendingWant_ = 0;
-                    replace(whole, true);
-                }
-            } else {
-                pendingWant_ = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-                pending_ = pendingWant_ ? std::string(1, (char)c) : std::string();
-            }
+            // a character beyond ASCII is inserted whole once its last
+            // byte has come, as one change
+            std::string whole;
+            if (typedByte(pending_, pendingWant_, c, whole))
+                replace(whole, true);
             return 0;
         }
         pending_.clear();
@@ -506,7 +565,6 @@ void CEdit::OnPaint(CDC *dc)
     // A field of one line shows its line breaks as blanks; a multi-line
     // field shows each line of its text under the one before.
     Layout o = layout(dc);
-    const std::string &shown = o.shown;
     const RECT &t = o.box;
     int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
     bool focused = GetFocus() == this;
@@ -527,13 +585,13 @@ void CEdit::OnPaint(CDC *dc)
             // the selected part in the highlight's colours, the rest as usual
             int x0 = x(sa), x1 = x(sb);
             dc->FillSolidRect(RECT {line.left + x0, markTop, line.left + x1, markBottom}, GetSysColor(COLOR_HIGHLIGHT));
-            dc->DrawText(shown.substr(from, sa - from).c_str(), line, DT_NOPREFIX, colors.text);
-            dc->DrawText(shown.substr(sa, sb - sa).c_str(), RECT {line.left + x0, line.top, line.right, line.bottom},
+            dc->DrawText(o.part(k, from, sa).c_str(), line, DT_NOPREFIX, colors.text);
+            dc->DrawText(o.part(k, sa, sb).c_str(), RECT {line.left + x0, line.top, line.right, line.bottom},
                          DT_NOPREFIX, GetSysColor(COLOR_HIGHLIGHTTEXT));
-            dc->DrawText(shown.substr(sb, to - sb).c_str(), RECT {line.left + x1, line.top, line.right, line.bottom},
+            dc->DrawText(o.part(k, sb, to).c_str(), RECT {line.left + x1, line.top, line.right, line.bottom},
                          DT_NOPREFIX, colors.text);
         } else {
-            dc->DrawText(shown.substr(from, to - from).c_str(), line, DT_NOPREFIX, colors.text);
+            dc->DrawText(o.part(k, from, to).c_str(), line, DT_NOPREFIX, colors.text);
         }
         if (focused && k == caretLine) {
             int cx = line.left + x(std::clamp(selEnd_, from, to));

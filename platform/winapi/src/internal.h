@@ -10,6 +10,7 @@
 #include <vector>
 
 struct BitmapRec;
+union _XEvent;
 
 struct WndRec {
     CWnd *obj = nullptr;
@@ -122,6 +123,33 @@ void restackTops(const std::vector<HWND> &bottomFirst, HWND raised);
 void destroyTop(HWND w);
 void ensureXWindow(HWND w);
 void setXTitle(HWND w);
+// The layer's texts are UTF-8; X's STRING is ISO 8859-1. A character that
+// has no place there becomes "?", a control character too (but for tabs
+// and line breaks when `lines`).
+std::string latin1Of(const std::string &utf8, bool lines);
+std::string utf8OfLatin1(const std::string &latin1);
+// UTF-8 for other programs: a character beyond the 16-bit range that Tcl
+// keeps as two surrogate halves of three bytes each made one of four.
+std::string wholeUtf8(const std::string &text);
+// A text's letters in lower case, beyond ASCII too (by the locale's
+// rules), for comparisons that ignore it.
+std::string foldCase(const std::string &utf8);
+// A character typed beyond ASCII comes as the bytes of its UTF-8 sequence,
+// one WM_CHAR each. Takes one byte of 0x80 or more into `pending` (with
+// `want` the length of the sequence begun); true with the character in
+// `whole` once its last byte has come. A byte that fits no sequence is
+// dropped, and so is an unfinished sequence.
+bool typedByte(std::string &pending, int &want, unsigned c, std::string &whole);
+// The edit fields' clipboard, X's CLIPBOARD selection (see x11.cpp): the
+// layer owns it from a copy on; a paste waits a bounded time for another
+// owner's answer and gets "" when none comes.
+void clipboardSet(const std::string &text);
+std::string clipboardGet();
+// Handles the selection's events (true for those of the clipboard's own
+// window); the time of the user's last key or button, which a copy and a
+// paste give the server.
+bool clipboardEvent(const _XEvent &e);
+void noteUserTime(unsigned long t);
 void resizeTop(HWND w);
 int textWidth(HFONT f, const std::string &s);
 int fontHeight(HFONT f);

@@ -364,12 +364,18 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         scrollTo(top_ - 3 * (short)HIWORD(w) / 120);
         return 0;
     case WM_CHAR: {
-        // a letter or digit selects the next item that starts with it
-        if (w < 32 || !n)
+        // a letter or digit selects the next item that starts with it,
+        // letter case aside (a letter beyond ASCII once all its bytes came)
+        unsigned c = (unsigned)w & 0xFF;
+        std::string typed = c < 0x80 ? std::string(1, (char)c) : std::string();
+        if (c >= 0x80 && !typedByte(typed_, typedWant_, c, typed))
             return 0;
+        if (c < 32 || !n)
+            return 0;
+        std::string key = foldCase(typed);
         for (int k = 1; k <= n; k++) {
             int i = (std::max(caret_, 0) + k) % n;
-            if (!items_[i].text.empty() && tolower((unsigned char)items_[i].text[0]) == tolower((int)w)) {
+            if (foldCase(items_[i].text.substr(0, 4)).compare(0, key.size(), key) == 0) {
                 pick(i, 0, true);
                 break;
             }

@@ -13,12 +13,16 @@
 #include <cmath>
 #include <map>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 namespace winapi::detail {
 extern Display *dpy;
 extern int screen;
 XftFont *xftFor(HFONT f);
+// the runs of a text that one font draws (the font asked for, or one that
+// has the characters it lacks), in order
+void forEachGlyphRun(XftFont *f, const char *s, size_t n, const std::function<void(XftFont *, const FcChar32 *, int)> &run);
 XftColor *xftColor(COLORREF c);
 unsigned long pixelOf(COLORREF c);
 
@@ -577,8 +581,15 @@ void textAt(CDC &dc, int x, int y, const char *text, COLORREF c)
     if (!f)
         return;
     applyClip(top, dc);
-    XftDrawStringUtf8(top->xd, xftColor(dc.resolve(c)), f, x + dc.ox_, y + dc.oy_ + f->ascent, (const FcChar8 *)text,
-                      (int)strlen(text));
+    // (every run on the asked font's baseline)
+    int at = x + dc.ox_, base = y + dc.oy_ + f->ascent;
+    XftColor *colour = xftColor(dc.resolve(c));
+    forEachGlyphRun(f, text, strlen(text), [&](XftFont *font, const FcChar32 *cp, int n) {
+        XftDrawString32(top->xd, colour, font, at, base, cp, n);
+        XGlyphInfo gi;
+        XftTextExtents32(dpy, font, cp, n, &gi);
+        at += gi.xOff;
+    });
     dc.drawn_ = true;
 }
 }  // namespace

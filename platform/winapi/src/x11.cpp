@@ -7,16 +7,22 @@
 #include <X11/Xlib.h>
 #include <X11/Xft/Xft.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <fontconfig/fontconfig.h>
 #include <langinfo.h>
 #include <strings.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cwctype>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 using namespace winapi::detail;
@@ -290,6 +296,89 @@ XftFont *xftFor(HFONT f)
     return f->xft;
 }
 
+// A text's characters as code points: UTF-8 decoded, a character beyond
+// the 16-bit range that Tcl hands over as two surrogate halves (three
+// bytes each) made whole again, a byte that fits no sequence shown as the
+// replacement character.
+static std::vector<FcChar32> codePoints(const char *s, size_t n)
+{
+    std::vector<FcChar32> out;
+    for (size_t i = 0; i < n;) {
+        FcChar32 c;
+        int len = FcUtf8ToUcs4((const FcChar8 *)s + i, &c, (int)(n - i));
+        if (len <= 0) {
+            out.push_back(0xFFFD);
+            i++;
+            continue;
+        }
+        i += (size_t)len;
+        FcChar32 low;
+        int next = 0;
+        if (c >= 0xD800 && c < 0xDC00 && i < n && (next = FcUtf8ToUcs4((const FcChar8 *)s + i, &low, (int)(n - i))) > 0 &&
+            low >= 0xDC00 && low < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            i += (size_t)next;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The font that draws a character the font asked for lacks (a Chinese one
+// for a Chinese character in DejaVu Sans): the nearest fontconfig has that
+// holds it, of the same size, weight and slant; the asked font itself when
+// none does. Looked up once per font and character.
+static XftFont *fontFor(XftFont *f, FcChar32 c)
+{
+    if (c < 0x80 || XftCharExists(dpy, f, c))
+        return f;
+    static std::map<std::pair<XftFont *, FcChar32>, XftFont *> found;
+    auto key = std::make_pair(f, c);
+    auto it = found.find(key);
+    if (it != found.end())
+        return it->second;
+    XftFont *use = f;
+    FcPattern *want = FcPatternCreate();
+    double px = 12;
+    int weight = FC_WEIGHT_MEDIUM, slant = FC_SLANT_ROMAN;
+    FcPatternGetDouble(f->pattern, FC_PIXEL_SIZE, 0, &px);
+    FcPatternGetInteger(f->pattern, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(f->pattern, FC_SLANT, 0, &slant);
+    FcPatternAddDouble(want, FC_PIXEL_SIZE, px);
+    FcPatternAddInteger(want, FC_WEIGHT, weight);
+    FcPatternAddInteger(want, FC_SLANT, slant);
+    FcCharSet *cs = FcCharSetCreate();
+    FcCharSetAddChar(cs, c);
+    FcPatternAddCharSet(want, FC_CHARSET, cs);
+    FcCharSetDestroy(cs);
+    FcResult res;
+    if (FcPattern *match = XftFontMatch(dpy, screen, want, &res)) {
+        XftFont *other = XftFontOpenPattern(dpy, match);
+        if (other && XftCharExists(dpy, other, c))
+            use = other;
+        else if (other)
+            XftFontClose(dpy, other);
+        else
+            FcPatternDestroy(match);
+    }
+    FcPatternDestroy(want);
+    found[key] = use;
+    return use;
+}
+
+void forEachGlyphRun(XftFont *f, const char *s, size_t n, const std::function<void(XftFont *, const FcChar32 *, int)> &run)
+{
+    std::vector<FcChar32> cp = codePoints(s, n);
+    for (size_t i = 0; i < cp.size();) {
+        XftFont *font = fontFor(f, cp[i]);
+        size_t j = i + 1;
+        while (j < cp.size() && fontFor(f, cp[j]) == font)
+            j++;
+        run(font, cp.data() + i, (int)(j - i));
+        i = j;
+    }
+}
+
 int textWidth(HFONT f, const std::string &s)
 {
     XftFont *x = xftFor(f);
@@ -299,9 +388,13 @@ int textWidth(HFONT f, const std::string &s)
         double px = g->lf.lfHeight == 0 ? 12 : std::abs((double)g->lf.lfHeight);
         return (int)std::lround(s.size() * px * 0.55);
     }
-    XGlyphInfo gi;
-    XftTextExtentsUtf8(dpy, x, (const FcChar8 *)s.data(), (int)s.size(), &gi);
-    return gi.xOff;
+    int w = 0;
+    forEachGlyphRun(x, s.data(), s.size(), [&](XftFont *font, const FcChar32 *cp, int n) {
+        XGlyphInfo gi;
+        XftTextExtents32(dpy, font, cp, n, &gi);
+        w += gi.xOff;
+    });
+    return w;
 }
 
 int fontHeight(HFONT f)
@@ -521,10 +614,122 @@ void ensureXWindow(HWND w)
     setXTitle(w);
 }
 
+// A title in ISO 8859-1, the one encoding every window manager reads the
+// same way in every locale: Debian's mwm draws a STRING title right in the
+// C locale and in UTF-8 ones alike, but a COMPOUND_TEXT one in a UTF-8
+// locale comes out as the bytes of its UTF-8 form, and one that needs a
+// character set beyond those of the ISO 8859 parts it knows (the euro sign
+// of ISO 8859-15) not at all: the manager shows the window's class name
+// instead. A character beyond ISO 8859-1 becomes "?", and so does a control
+// character, which a STRING may not hold (tabs and line breaks stay in
+// `lines`); the exact title goes to managers that read _NET_WM_NAME.
+std::string latin1Of(const std::string &text, bool lines)
+{
+    std::string utf8 = wholeUtf8(text), out;
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = (unsigned char)utf8[i];
+        unsigned cp = c;
+        size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        bool whole = n > 0 && i + n <= utf8.size();
+        if (n > 1 && whole) {
+            cp = c & (0x7F >> n);
+            for (size_t k = 1; k < n; k++) {
+                unsigned char d = (unsigned char)utf8[i + k];
+                if ((d & 0xC0) != 0x80)
+                    whole = false;
+                cp = cp << 6 | (d & 0x3F);
+            }
+        }
+        if (!whole) {
+            // a byte that starts no sequence, or a sequence cut short
+            out += '?';
+            i++;
+            continue;
+        }
+        i += n;
+        bool control = cp < 0x20 ? !(lines && (cp == '\n' || cp == '\t')) : cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
+        out += !control && cp <= 0xFF ? (char)cp : '?';
+    }
+    return out;
+}
+
+std::string wholeUtf8(const std::string &text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char *u = (const unsigned char *)text.data() + i;
+        if (i + 6 <= text.size() && u[0] == 0xED && (u[1] & 0xF0) == 0xA0 && (u[2] & 0xC0) == 0x80 && u[3] == 0xED &&
+            (u[4] & 0xF0) == 0xB0 && (u[5] & 0xC0) == 0x80) {
+            unsigned hi = ((u[1] & 0x0F) << 6) | (u[2] & 0x3F), lo = ((u[4] & 0x0F) << 6) | (u[5] & 0x3F);
+            unsigned c = 0x10000 + (hi << 10) + lo;
+            out += (char)(0xF0 | c >> 18);
+            out += (char)(0x80 | ((c >> 12) & 0x3F));
+            out += (char)(0x80 | ((c >> 6) & 0x3F));
+            out += (char)(0x80 | (c & 0x3F));
+            i += 6;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::string foldCase(const std::string &utf8)
+{
+    std::string out;
+    for (FcChar32 c : codePoints(utf8.data(), utf8.size())) {
+        FcChar8 buf[8];
+        int n = FcUcs4ToUtf8((FcChar32)towlower((wint_t)c), buf);
+        out.append((const char *)buf, (size_t)n);
+    }
+    return out;
+}
+
+bool typedByte(std::string &pending, int &want, unsigned c, std::string &whole)
+{
+    if ((c & 0xC0) == 0x80) {
+        if (want == 0)
+            return false;
+        pending += (char)c;
+        if ((int)pending.size() < want)
+            return false;
+        whole.swap(pending);
+        pending.clear();
+        want = 0;
+        return true;
+    }
+    want = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    pending = want ? std::string(1, (char)c) : std::string();
+    return false;
+}
+
+std::string utf8OfLatin1(const std::string &latin1)
+{
+    std::string out;
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            out += (char)c;
+        } else {
+            out += (char)(0xC0 | c >> 6);
+            out += (char)(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 void setXTitle(HWND w)
 {
-    if (dpy && w->xwin)
-        Xutf8SetWMProperties(dpy, w->xwin, w->text.c_str(), w->text.c_str(), nullptr, 0, nullptr, nullptr, nullptr);
+    if (!dpy || !w->xwin)
+        return;
+    std::string latin1 = latin1Of(w->text, false);
+    XTextProperty name {(unsigned char *)latin1.data(), XA_STRING, 8, latin1.size()};
+    XSetWMName(dpy, w->xwin, &name);
+    XSetWMIconName(dpy, w->xwin, &name);
+    Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    std::string exact = wholeUtf8(w->text);
+    for (const char *prop : {"_NET_WM_NAME", "_NET_WM_ICON_NAME"})
+        XChangeProperty(dpy, w->xwin, XInternAtom(dpy, prop, False), utf8, 8, PropModeReplace,
+                        (const unsigned char *)exact.data(), (int)exact.size());
 }
 
 void resizeTop(HWND w)
@@ -1028,6 +1233,10 @@ void handleXEvents()
     while (dpy && XPending(dpy) && !(tracker && trackDone)) {
         XEvent e;
         XNextEvent(dpy, &e);
+        if (e.type == KeyPress || e.type == ButtonPress)
+            noteUserTime(e.type == KeyPress ? e.xkey.time : e.xbutton.time);
+        if (clipboardEvent(e))
+            continue;
         HWND t = byXWindow(e.xany.window);
         if (!t)
             continue;
@@ -1223,3 +1432,256 @@ HCURSOR SetCursor(HCURSOR c)
 namespace winapi::detail {
 void notePointerTop(HWND top) { pointerTop = top; }
 }
+
+// ---------------------------------------------------------------- clipboard
+// The edit fields' clipboard is X's CLIPBOARD selection, shared with every
+// other program on the display: a copy makes the layer its owner, holding
+// the text and answering other programs' requests for it; a paste asks the
+// owner for the text, waiting a bounded time for its answer. Without a
+// display the text stays within the process.
+namespace winapi::detail {
+namespace {
+std::string clipText;           // what the layer copied last
+unsigned long clipWin = 0;      // the unmapped window that owns the selection
+bool clipOwned = false;
+unsigned long userTime = 0;     // the server time of the last key or button
+// the most a paste takes in: larger answers are cut there
+const size_t kPasteLimit = 64u << 20;
+
+Atom atom(const char *name) { return XInternAtom(dpy, name, False); }
+
+unsigned long clipWindow()
+{
+    if (!clipWin) {
+        XSetWindowAttributes a {};
+        a.event_mask = PropertyChangeMask;
+        a.override_redirect = True;
+        clipWin = XCreateWindow(dpy, RootWindow(dpy, screen), -10, -10, 1, 1, 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWEventMask | CWOverrideRedirect, &a);
+    }
+    return clipWin;
+}
+
+// Text from another program, as the layer keeps it: UTF-8 whole, a byte
+// that fits no sequence taken as the ISO 8859-1 character it stands for,
+// NULs dropped (a field's text ends at its first).
+std::string cleanUtf8(const std::string &in)
+{
+    std::string out;
+    for (size_t i = 0; i < in.size();) {
+        unsigned char c = (unsigned char)in[i];
+        size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c < 0xE0) ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
+        bool whole = n > 0 && i + n <= in.size();
+        for (size_t k = 1; whole && k < n; k++)
+            whole = ((unsigned char)in[i + k] & 0xC0) == 0x80;
+        if (whole && n == 3) {
+            // no overlong forms, no surrogates
+            unsigned char d = (unsigned char)in[i + 1];
+            whole = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d >= 0xA0);
+        } else if (whole && n == 4) {
+            unsigned char d = (unsigned char)in[i + 1];
+            whole = !(c == 0xF0 && d < 0x90) && !(c == 0xF4 && d >= 0x90);
+        }
+        if (!whole) {
+            out += utf8OfLatin1(std::string(1, (char)c));
+            i++;
+        } else {
+            if (c != 0)
+                out.append(in, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+// Answers one program's request for the selection we own; a request we
+// cannot answer is refused (its property None), as the protocol has it.
+void answerRequest(const XSelectionRequestEvent &r)
+{
+    XSelectionEvent n {};
+    n.type = SelectionNotify;
+    n.display = dpy;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.time = r.time;
+    n.property = None;
+    // (an old client names no property: the target stands for it)
+    Atom prop = r.property != None ? r.property : r.target;
+    Atom utf8 = atom("UTF8_STRING"), targets = atom("TARGETS"), text = atom("TEXT");
+    if (clipOwned && r.selection == atom("CLIPBOARD") && r.owner == clipWin) {
+        // what one request can carry (the rest of a larger text would need
+        // the incremental protocol; a text that large is refused)
+        size_t most = std::max<long>(XExtendedMaxRequestSize(dpy), XMaxRequestSize(dpy)) * 4 - 100;
+        if (r.target == targets) {
+            Atom list[] = {targets, utf8, XA_STRING, text};
+            XChangeProperty(dpy, r.requestor, prop, XA_ATOM, 32, PropModeReplace, (unsigned char *)list, 4);
+            n.property = prop;
+        } else if (r.target == utf8 || r.target == text || r.target == XA_STRING) {
+            std::string data = r.target == XA_STRING ? latin1Of(clipText, true) : wholeUtf8(clipText);
+            if (data.size() <= most) {
+                XChangeProperty(dpy, r.requestor, prop, r.target == XA_STRING ? XA_STRING : utf8, 8, PropModeReplace,
+                                (const unsigned char *)data.data(), (int)data.size());
+                n.property = prop;
+            }
+        }
+    }
+    XSendEvent(dpy, r.requestor, False, NoEventMask, (XEvent *)&n);
+    XFlush(dpy);
+}
+
+// Waits for an event of `type` on the clipboard window, handling nothing
+// else meanwhile (what comes for other windows stays queued); false once
+// `bound` has passed.
+bool waitClipEvent(int type, XEvent &e, std::chrono::steady_clock::time_point until)
+{
+    for (;;) {
+        if (XCheckTypedWindowEvent(dpy, clipWin, type, &e))
+            return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd p {ConnectionNumber(dpy), POLLIN, 0};
+        XFlush(dpy);
+        poll(&p, 1, (int)std::min<long long>(left.count(), 100));
+        // (reads what came into the queue)
+        XEventsQueued(dpy, QueuedAfterReading);
+    }
+}
+
+// Reads and deletes the property a conversion put on the clipboard window;
+// false when it is not text of 8-bit units.
+bool takeProperty(Atom prop, Atom &type, std::string &out)
+{
+    long offset = 0;
+    for (;;) {
+        Atom t;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, clipWin, prop, offset, 1 << 20, False, AnyPropertyType, &t, &format, &count, &after,
+                               &data) != Success) {
+            return false;
+        }
+        type = t;
+        if (t == atom("INCR")) {
+            if (data)
+                XFree(data);
+            return true;
+        }
+        bool ok = format == 8 || count == 0;
+        if (ok && data && out.size() < kPasteLimit)
+            out.append((const char *)data, std::min<size_t>(count, kPasteLimit - out.size()));
+        if (data)
+            XFree(data);
+        if (!ok)
+            return false;
+        offset += (long)(count / 4);
+        if (!after || out.size() >= kPasteLimit)
+            break;
+    }
+    XDeleteProperty(dpy, clipWin, prop);
+    return true;
+}
+
+// Asks the owner for the selection as `target`; the text as it came, or
+// false when it was refused or did not come in time.
+bool convertClipboard(Atom target, std::string &out, Atom &type)
+{
+    Atom prop = atom("WINAPI_CLIPBOARD");
+    XDeleteProperty(dpy, clipWindow(), prop);
+    XConvertSelection(dpy, atom("CLIPBOARD"), target, prop, clipWin, userTime ? userTime : CurrentTime);
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    XEvent e;
+    for (;;) {
+        if (!waitClipEvent(SelectionNotify, e, until))
+            return false;
+        if (e.xselection.selection == atom("CLIPBOARD") && e.xselection.target == target)
+            break;
+    }
+    if (e.xselection.property == None)
+        return false;
+    // the property's changes from here on are the owner's increments
+    while (XCheckTypedWindowEvent(dpy, clipWin, PropertyNotify, &e)) {
+    }
+    if (!takeProperty(prop, type, out))
+        return false;
+    if (type != atom("INCR"))
+        return true;
+    // The incremental protocol: deleting the property asks for the next
+    // piece; an empty piece ends the text. Each piece is awaited anew, and
+    // an owner that sends pieces without end is given up after 30 s.
+    XDeleteProperty(dpy, clipWin, prop);
+    out.clear();
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        auto next = std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(2000));
+        do {
+            if (!waitClipEvent(PropertyNotify, e, next))
+                return false;
+        } while (e.xproperty.atom != prop || e.xproperty.state != PropertyNewValue);
+        size_t before = out.size();
+        if (!takeProperty(prop, type, out))
+            return false;
+        if (out.size() == before)
+            return true;
+        if (out.size() >= kPasteLimit) {
+            XDeleteProperty(dpy, clipWin, prop);
+            return true;
+        }
+    }
+}
+}  // namespace
+
+void noteUserTime(unsigned long t) { userTime = t; }
+
+bool clipboardEvent(const XEvent &e)
+{
+    if (!clipWin || e.xany.window != clipWin)
+        return false;
+    if (e.type == SelectionRequest)
+        answerRequest(e.xselectionrequest);
+    else if (e.type == SelectionClear && e.xselectionclear.selection == atom("CLIPBOARD"))
+        clipOwned = false;
+    return true;
+}
+
+void clipboardSet(const std::string &text)
+{
+    // other programs end lines with "\n" alone
+    clipText.clear();
+    for (size_t i = 0; i < text.size(); i++)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            clipText += text[i];
+    winapi::openDisplay();
+    if (!dpy)
+        return;
+    Atom clipboard = atom("CLIPBOARD");
+    XSetSelectionOwner(dpy, clipboard, clipWindow(), userTime ? userTime : CurrentTime);
+    clipOwned = XGetSelectionOwner(dpy, clipboard) == clipWin;
+}
+
+std::string clipboardGet()
+{
+    winapi::openDisplay();
+    if (!dpy)
+        return clipText;
+    Window owner = XGetSelectionOwner(dpy, atom("CLIPBOARD"));
+    if (owner == None)
+        return "";
+    if (owner == clipWindow() && clipOwned)
+        return clipText;
+    // UTF-8 first; an owner that has none to give is asked for ISO 8859-1
+    for (Atom target : {atom("UTF8_STRING"), (Atom)XA_STRING}) {
+        std::string data;
+        Atom type = None;
+        if (!convertClipboard(target, data, type))
+            continue;
+        if (type == atom("UTF8_STRING"))
+            return cleanUtf8(data);
+        if (type == XA_STRING)
+            return cleanUtf8(utf8OfLatin1(data));
+    }
+    return "";
+}
+}  // namespace winapi::detail

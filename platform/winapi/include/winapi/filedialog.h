@@ -75,6 +75,9 @@ private:
     // selects `i` as a click or arrow key with modifiers `mods` (MK_ flags) does
     void pick(int i, UINT mods, bool notify);
     void notify(UINT code);
+    // the first bytes of a letter typed beyond ASCII, until its last comes
+    std::string typed_;
+    int typedWant_ = 0;
 };
 
 // ---------------------------------------------------------------- choosers

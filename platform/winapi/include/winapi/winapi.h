@@ -695,6 +695,9 @@ private:
     int positionAt(POINT p);
     void moveCaret(int to, bool extend);
     void replace(const std::string &with, bool undoable);
+    // a character's index from a byte offset of the text, and back
+    int charOfByte(int at) const;
+    int byteOfChar(int index) const;
     int charBefore(int at) const;
     int charAfter(int at) const;
     int wordBefore(int at) const;

@@ -1,0 +1,549 @@
+// Text beyond ASCII in the shipped winscriptsh's windows, as a user in a
+// UTF-8 locale has it: the title the window manager shows, the selection
+// a script reads and sets in characters, and the clipboard shared with
+// the other programs of the display (xclip stands for them).
+#include "shipped.h"
+
+#include "celvane/keymap.h"
+
+#include <X11/Xatom.h>
+
+#include <sstream>
+
+using namespace celvane::test;
+using namespace shipped;
+
+namespace {
+std::string artifacts(const std::string &what, bool wm) { return artifactsDir("winscript-text", wm, what); }
+
+class ScriptedText : public ::testing::TestWithParam<bool> {};
+
+// The one shown window of the class winscript, within `bound`; 0 when none.
+unsigned long shellWindow(const Process::Options &o, milliseconds bound)
+{
+    for (auto until = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < until;) {
+        Process search("xdotool", {"/usr/bin/xdotool", "search", "--sync", "--onlyvisible", "--classname", "winscript"},
+                       o);
+        search.start();
+        if (search.wait(until - std::chrono::steady_clock::now() > milliseconds(0)
+                            ? std::chrono::duration_cast<milliseconds>(until - std::chrono::steady_clock::now())
+                            : milliseconds(1)) == 0)
+            return std::stoul(search.log());
+    }
+    return 0;
+}
+
+// A window property as its type's name and its bytes.
+std::pair<std::string, std::string> property(Display *dpy, unsigned long win, const char *name)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::pair<std::string, std::string> out;
+    if (XGetWindowProperty(dpy, win, XInternAtom(dpy, name, False), 0, 1024, False, AnyPropertyType, &type, &format, &n,
+                           &after, &data) == Success &&
+        type) {
+        char *tn = XGetAtomName(dpy, type);
+        out.first = tn;
+        XFree(tn);
+        out.second.assign((const char *)data, n);
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+
+// A plain X window of the test's own, titled with an ISO 8859-1 STRING as
+// any client of the display may: what mwm shows for such a title is what
+// the shell's window must show. Shown at (x, y) with the size asked.
+class TitledWindow {
+public:
+    TitledWindow(const std::string &display, const std::string &latin1, int x, int y, int w, int h)
+        : dpy_(XOpenDisplay(display.c_str()))
+    {
+        if (!dpy_)
+            return;
+        win_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), x, y, w, h, 0, 0, 0xC0C0C0);
+        XSizeHints sh {};
+        sh.flags = USPosition | USSize;
+        sh.x = x, sh.y = y, sh.width = w, sh.height = h;
+        XSetWMNormalHints(dpy_, win_, &sh);
+        XTextProperty name {(unsigned char *)latin1.data(), XA_STRING, 8, latin1.size()};
+        XSetWMName(dpy_, win_, &name);
+        XSelectInput(dpy_, win_, StructureNotifyMask);
+        XMapWindow(dpy_, win_);
+        // shown once the manager has framed and mapped it
+        XEvent e;
+        for (bool mapped = false; !mapped;) {
+            XWindowEvent(dpy_, win_, StructureNotifyMask, &e);
+            mapped = e.type == MapNotify;
+        }
+    }
+    ~TitledWindow()
+    {
+        if (dpy_)
+            XCloseDisplay(dpy_);
+    }
+    unsigned long id() const { return win_; }
+
+private:
+    Display *dpy_;
+    unsigned long win_ = 0;
+};
+
+// The title bar of a framed window: the rows of its frame above the
+// window, as many columns as the window is wide, each pixel 1 where it is
+// not the bar's own colour (the most common one there): the bar's edges,
+// its buttons and the title's letters.
+std::vector<std::string> titleBar(const Shot &s, const XScreen::Box &outer, const XScreen::Box &inner)
+{
+    std::map<uint32_t, int> count;
+    for (int y = outer.y; y < inner.y; y++)
+        for (int x = inner.x; x < inner.x + inner.w; x++)
+            count[s.at(x, y)]++;
+    uint32_t bar = 0;
+    int most = -1;
+    for (auto &c : count)
+        if (c.second > most)
+            bar = c.first, most = c.second;
+    std::vector<std::string> rows;
+    for (int y = outer.y; y < inner.y; y++) {
+        std::string row;
+        for (int x = inner.x; x < inner.x + inner.w; x++)
+            row += s.at(x, y) == bar ? '.' : '#';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A title beyond ISO 8859-1 reaches the window manager: the exact title
+// as UTF-8 for managers that read it so, and for those that read only
+// WM_NAME the title in ISO 8859-1 (what they all read alike), each
+// character it lacks (the euro sign) as "?". Under mwm the title bar shows
+// the title, as mwm shows that of any other client, and not the class name
+// "winscript" (which it shows for a title it cannot read).
+TEST_P(ScriptedText, TitleReachesTheWindowManager)
+{
+    bool wm = GetParam();
+    const char *script = "dialogCreate -name d -modeless -title \"Café €\" -w 160 -h 40 -controls {}\n"
+                         "update\nputs \"ready .\"\n";
+    for (const char *locale : {"C.UTF-8", "en_US.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        Desk d(wm);
+        d.o.env["LANG"] = locale;
+        std::string file = d.home.write("title.tcl", script);
+        Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+        p.start();
+        ASSERT_TRUE(p.waitForLine("ready .", milliseconds(20000))) << p.log();
+        unsigned long win = shellWindow(d.o, milliseconds(20000));
+        ASSERT_NE(win, 0u) << p.log();
+        Display *dpy = XOpenDisplay(d.x.display().c_str());
+        ASSERT_NE(dpy, nullptr);
+        using Prop = std::pair<std::string, std::string>;
+        EXPECT_EQ(property(dpy, win, "_NET_WM_NAME"), Prop("UTF8_STRING", "Café €"));
+        EXPECT_EQ(property(dpy, win, "_NET_WM_ICON_NAME"), Prop("UTF8_STRING", "Café €"));
+        EXPECT_EQ(property(dpy, win, "WM_NAME"), Prop("STRING", "Caf\xe9 ?"));
+        EXPECT_EQ(property(dpy, win, "WM_ICON_NAME"), Prop("STRING", "Caf\xe9 ?"));
+        XCloseDisplay(dpy);
+        if (!wm) {
+            p.stop();
+            continue;
+        }
+        XScreen screen(d.x.display());
+        XScreen::Box in = screen.inner(win), out = screen.outer(win);
+        ASSERT_GT(in.y, out.y) << "no frame above the window";
+        // the same title and the class name on windows of the test's own,
+        // as wide as the shell's, below it
+        TitledWindow same(d.x.display(), "Caf\xe9 ?", in.x, in.y + in.h + 60, in.w, 40),
+            named(d.x.display(), "winscript", in.x, in.y + in.h + 160, in.w, 40);
+        std::vector<std::string> shown, want, cls;
+        Shot s;
+        // (mwm draws a frame's title once it has it framed: looked at again
+        // until the three bars agree or the time is up)
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            xdotool(d.o, {"getwindowgeometry", std::to_string(win)});
+            s = screen.grab();
+            shown = titleBar(s, screen.outer(win), screen.inner(win));
+            want = titleBar(s, screen.outer(same.id()), screen.inner(same.id()));
+            cls = titleBar(s, screen.outer(named.id()), screen.inner(named.id()));
+            if ((shown == want && want != cls) || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(s, artifacts("title", wm) + "/" + locale + ".png");
+        auto show = [](const std::vector<std::string> &rows) {
+            std::string t;
+            for (auto &r : rows)
+                t += r + "\n";
+            return t;
+        };
+        EXPECT_NE(want, cls) << "the two titles look alike:\n" << show(want);
+        EXPECT_EQ(show(shown), show(want));
+        p.stop();
+    }
+}
+
+// A script that tells its text field's text and selection on every
+// change, and takes orders on its standard input: "N set TEXT" sets the
+// text, "N sel A B" the selection, "N get" answers the selection, "N
+// insert TEXT" inserts at the end; each answers "N done SEL." or "N sel
+// SEL." so that the test knows when it was carried out.
+std::string orderedField(const std::string &title, const std::string &options)
+{
+    return "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
+           "dialogCreate -name d -modeless -title " + title + " -w 200 -h 60 -controls {\n"
+           "    {text -name t -x 10 -y 6 -w 180 -h 40 " + options +
+           " -callback {puts \"t <[controlValuesGet d.t]>.\"}}\n"
+           "}\n" + R"TCL(
+fconfigure stdin -blocking 0 -buffering line -encoding utf-8
+fconfigure stdout -encoding utf-8
+fileevent stdin readable {
+    if {[gets stdin line] >= 0} {
+        set n [lindex [split $line " "] 0]
+        set verb [lindex [split $line " "] 1]
+        set rest [string range $line [string length "$n $verb "] end]
+        switch $verb {
+            set { controlValuesSet d.t $rest }
+            setx { controlValuesSet d.t [subst -nocommands -novariables $rest] }
+            sel { controlSelectionSet d.t $rest }
+            insert { controlTextInsert d.t -bottom $rest }
+        }
+        puts "$n sel [controlSelectionGet d.t] <[controlValuesGet d.t]>."
+    } elseif {[eof stdin]} { exit }
+}
+update
+puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] ."
+)TCL";
+}
+
+// Sends an order and answers what the script said to it: "{A B} <TEXT>".
+std::string order(Process &p, int &n, const std::string &what)
+{
+    ++n;
+    p.send(std::to_string(n) + " " + what + "\n");
+    std::string mark = std::to_string(n) + " sel ";
+    if (!p.waitForLine(mark, milliseconds(10000)) || !p.waitForLine(">.\n", milliseconds(10000)))
+        return "(no answer)";
+    std::string log = p.log();
+    size_t at = log.rfind(mark) + mark.size();
+    return log.substr(at, log.find(">.\n", at) + 1 - at);
+}
+
+// The shell on an ordered field in a UTF-8 locale, on a desk of its own.
+// start() gives the field the keyboard with a click into it, and keeps
+// the dialog's place and the field's (its place in the dialog, in pixels,
+// and its size); false when the window or the script's "ready" never came.
+struct OrderedRun {
+    OrderedRun(bool wm, const std::string &title, const std::string &options)
+        : d(wm), title(title), file(prepare(d, title, options)), p("winscriptsh", {program("winscriptsh"), file}, d.o)
+    {
+    }
+    static std::string prepare(Desk &d, const std::string &title, const std::string &options)
+    {
+        d.o.env["LANG"] = "C.UTF-8";
+        d.o.keepStdinPipe = true;
+        return d.home.write(title + ".tcl", orderedField(title, options));
+    }
+    bool start()
+    {
+        unsigned long win = 0;
+        field = startReady(p, d, "^" + title + "$", win);
+        if (field.size() != 4)
+            return false;
+        XScreen screen(d.x.display());
+        dialog = screen.inner(win);
+        return xdotool(d.o, {"mousemove", std::to_string(dialog.x + field[0] + 6),
+                             std::to_string(dialog.y + field[1] + 6), "click", "1"}) == 0;
+    }
+    Desk d;
+    std::string title, file;
+    Process p;
+    XScreen::Box dialog;
+    std::vector<int> field;
+};
+
+// The selection that scripts set and read counts characters, as its user
+// and Tcl do, whatever bytes a character takes ("é" two, "中" three; "𝄞",
+// beyond the 16-bit range, is two to Tcl and never split):
+// set, it selects those characters, and what is typed replaces them; read
+// back it answers the same numbers; after a click it answers the
+// character the caret stands before. A multi-line field's rolling limit
+// counts characters too, and cuts a text between them.
+TEST_P(ScriptedText, SelectionCountsCharacters)
+{
+    bool wm = GetParam();
+    OrderedRun run(wm, "Chars", "");
+    Desk &d = run.d;
+    Process &p = run.p;
+    ASSERT_TRUE(run.start()) << p.log();
+    const std::vector<int> &ready = run.field;
+    XScreen::Box dialog = run.dialog;
+    int n = 0;
+    struct Case {
+        const char *what, *text, *sel, *told;  // told after "X" is typed
+        const char *read;                      // the selection read back
+    } cases[] = {
+        {"two bytes", "aéb", "1 2", "aXb", "{1 2}"},
+        {"three bytes", "a中b中c", "3 4", "a中bXc", "{3 4}"},
+        {"beyond 16 bits", "𝄞é𝄞é", "2 5", "𝄞Xé", "{2 5}"},
+        {"inside a character", "𝄞é𝄞é", "1 3", "X𝄞é", "{0 3}"},
+        {"a caret", "ééé", "2 2", "ééXé", "{2 2}"},
+        {"past the end", "éé", "1 99", "éX", "{1 2}"},
+    };
+    XScreen screen(d.x.display());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        order(p, n, std::string("set ") + c.text);
+        EXPECT_EQ(order(p, n, std::string("sel ") + c.sel), std::string(c.read) + " <" + c.text + ">");
+        size_t before = p.log().size();
+        ASSERT_EQ(xdotool(d.o, {"key", "X"}), 0);
+        std::string want = std::string("t <") + c.told + ">.";
+        EXPECT_TRUE(waitForFile(p.logPath(), [&] { return p.log().find(want, before) != std::string::npos; },
+                                milliseconds(5000)))
+            << p.log().substr(before);
+    }
+    // a click before the last character of "aé中b": the caret stands at 3
+    order(p, n, "set aé中b");
+    Shot s = screen.grab();
+    XScreen::Box field {dialog.x + ready[0] + 3, dialog.y + ready[1] + 3, ready[2] - 6, ready[3] - 6};
+    // the letters' runs of ink: a, é, 中, b (the caret's line left out)
+    std::vector<std::pair<int, int>> runs;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        s = screen.grab();
+        runs.clear();
+        for (int x = field.x; x < field.x + field.w; x++) {
+            bool ink = false;
+            for (int y = field.y; y < field.y + 14 && !ink; y++)
+                ink = dark(s.at(x, y));
+            if (!ink)
+                continue;
+            if (!runs.empty() && runs.back().second == x)
+                runs.back().second = x + 1;
+            else
+                runs.emplace_back(x, x + 1);
+        }
+        runs.erase(std::remove_if(runs.begin(), runs.end(), [](auto &r) { return r.second - r.first == 1; }),
+                   runs.end());
+        if (runs.size() == 4 || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(s, artifacts("selection", wm) + "/click.png");
+    ASSERT_EQ(runs.size(), 4u) << "letters seen in the field";
+    int x = (runs[2].second + runs[3].first) / 2;
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(x), std::to_string(field.y + 6), "click", "1"}), 0);
+    EXPECT_EQ(order(p, n, "get"), "{3 3} <aé中b>");
+    p.stop();
+
+    // the rolling limit of a log window: 5 characters
+    OrderedRun log(wm, "Log", "-multiline -textlimit 5");
+    Process &q = log.p;
+    ASSERT_TRUE(log.start()) << q.log();
+    n = 0;
+    EXPECT_EQ(order(q, n, "insert éééé"), "{4 4} <éééé>");
+    EXPECT_EQ(order(q, n, "insert 中中"), "{5 5} <ééé中中>");
+    EXPECT_EQ(order(q, n, "insert ab中éé中"), "{5 5} <b中éé中>");
+    // (Tcl counts a character beyond the 16-bit range two: cut between
+    // them, it goes whole)
+    EXPECT_EQ(order(q, n, "insert 𝄞b中éé"), "{4 4} <b中éé>");
+    q.stop();
+}
+
+// Runs xclip on the display with `args`; its output, or "(failed)".
+std::string xclipOut(const Process::Options &o, std::vector<std::string> args)
+{
+    args.insert(args.begin(), "/usr/bin/xclip");
+    Process x("xclip", args, o);
+    x.start();
+    int st = x.wait(milliseconds(10000));
+    return st == 0 ? x.log() : "(failed " + std::to_string(st) + ")";
+}
+
+// The clipboard is the display's: a text copied in a scripted window is
+// what another program pastes (as UTF-8 and, asked for ISO 8859-1, as that
+// with "?" for what it lacks), and what another program copied is what a
+// paste puts into the field, beyond ASCII as it was; a large text comes
+// whole, in the pieces its owner sends it in.
+TEST_P(ScriptedText, ClipboardIsSharedWithOtherPrograms)
+{
+    bool wm = GetParam();
+    OrderedRun run(wm, "Clip", "");
+    Desk &d = run.d;
+    Process &p = run.p;
+    ASSERT_TRUE(run.start()) << p.log();
+    XScreen screen(d.x.display());
+    int n = 0;
+    // copied here, pasted there
+    order(p, n, "set Café € 中 𝄞");
+    ASSERT_EQ(xdotool(d.o, {"key", "ctrl+a", "ctrl+c"}), 0);
+    // (the copy is done once the keys' round trip is: the next order
+    // is read after them)
+    order(p, n, "get");
+    // ("𝄞" in UTF-8's four bytes, not the two halves Tcl keeps it in)
+    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard"}), "Café € 中 \xF0\x9D\x84\x9E");
+    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "UTF8_STRING"}), "Café € 中 𝄞");
+    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "STRING"}), "Caf\xe9 ? ? ?");
+    std::string targets = xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "TARGETS"});
+    for (const char *t : {"UTF8_STRING", "STRING", "TARGETS"})
+        EXPECT_NE(targets.find(t), std::string::npos) << targets;
+    // lines go out ended by "\n" alone, as other programs end them
+    order(p, n, "setx one\\r\\ntwo");
+    ASSERT_EQ(xdotool(d.o, {"key", "ctrl+a", "ctrl+c"}), 0);
+    order(p, n, "get");
+    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard"}), "one\ntwo");
+    // copied there, pasted here: a short text and one of 3 MB
+    std::string big;
+    for (int i = 0; big.size() < (3u << 20); i++)
+        big += "ligne " + std::to_string(i) + " éà中 ";
+    struct Case {
+        const char *what;
+        std::string text;
+        std::string pasted;  // what the field of one line takes
+    } cases[] = {{"short", "ünï 中文 𝄞", "ünï 中文 𝄞"}, {"large", big, big}, {"lines", "first line\nsecond\n", "first line"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string src = dir.write("text", c.text);
+        Process::Options xo = d.o;
+        xo.stdinPath = src;
+        xo.keepStdinPipe = false;
+        Process owner("xclip", {"/usr/bin/xclip", "-i", "-selection", "clipboard", "-quiet"}, xo);
+        owner.start();
+        // xclip owns the clipboard once it waits for requests
+        ASSERT_TRUE(owner.waitForLine("Waiting for selection requests", milliseconds(10000))) << owner.log();
+        order(p, n, "set >");
+        ASSERT_EQ(xdotool(d.o, {"key", "End", "ctrl+v"}), 0);
+        std::string want = "t <>" + c.pasted + ">.";
+        size_t from = p.log().size();
+        bool pasted = waitForFile(p.logPath(), [&] { return p.log().find(want) != std::string::npos; },
+                                  milliseconds(20000));
+        EXPECT_TRUE(pasted) << "pasted: " << p.log().substr(from, 200);
+        owner.stop();
+    }
+    savePng(screen.grab(), artifacts("clipboard", wm) + "/pasted.png");
+    p.stop();
+}
+
+// A character the dialogs' face lacks is drawn from a face that has it:
+// "中" in a label shows its middle stroke from top to bottom, where the
+// face's sign for a missing character, an empty box, has nothing between
+// its top and bottom edges.
+TEST_P(ScriptedText, CharactersBeyondTheFaceAreDrawn)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Glyphs -w 120 -h 40 -controls {
+    {label -name l -x 10 -y 10 -w 60 -h 20 -title "中"}
+}
+update
+puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {60 20}] ."
+)TCL";
+    Desk d(wm);
+    d.o.env["LANG"] = "C.UTF-8";
+    std::string file = d.home.write("glyphs.tcl", script);
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    std::vector<int> at = startReady(p, d, "^Glyphs$", win);
+    ASSERT_EQ(at.size(), 4u) << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    XScreen::Box label {dialog.x + at[0], dialog.y + at[1], at[2], at[3]};
+    // the ink's box, once there is ink
+    Shot s;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        s = screen.grab();
+        x0 = label.x + label.w, y0 = label.y + label.h, x1 = -1, y1 = -1;
+        for (int y = label.y; y < label.y + label.h; y++)
+            for (int x = label.x; x < label.x + label.w; x++)
+                if (dark(s.at(x, y)))
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        if (x1 >= 0 || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(s, artifacts("glyphs", wm) + "/label.png");
+    ASSERT_GE(x1, 0) << "no ink in the label";
+    ASSERT_GE(y1 - y0, 6) << "the ink is too low for a character";
+    // the middle stroke: a column near the box's middle with ink on every row
+    bool stroke = false;
+    for (int x = (x0 + x1) / 2 - 1; x <= (x0 + x1) / 2 + 1 && !stroke; x++) {
+        int inked = 0;
+        for (int y = y0; y <= y1; y++)
+            inked += dark(s.at(x, y));
+        stroke = inked >= (y1 - y0 + 1) * 9 / 10;
+    }
+    EXPECT_TRUE(stroke) << "no stroke through the middle of the ink at " << x0 << "," << y0 << " " << (x1 - x0 + 1)
+                        << "x" << (y1 - y0 + 1);
+    p.stop();
+}
+
+// Letters beyond ASCII find entries as ASCII ones do, letter case aside:
+// a letter typed in a list selects the next entry that starts with it
+// ("é" finds "Éclair", not "Ökonomie", whose first byte is the same), and
+// a combo box's selection set by text finds "élan" for "ÉLAN".
+TEST_P(ScriptedText, LettersBeyondASCIIFindEntries)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Entries -w 200 -h 80 -controls {
+    {list -name l -x 10 -y 10 -w 80 -h 60 -callback {puts "list <[controlSelectionGet d.l -string]>."}}
+    {combo -name c -x 100 -y 10 -w 80 -h 60 -callback {puts "combo <[controlSelectionGet d.c -string]>."}}
+    {combo -name e -x 100 -y 40 -w 80 -h 60 -editable -autocompletion -callback {puts "edit <[controlValuesGet d.e -edit]>."}}
+}
+controlValuesSet d.l {élan Ökonomie zèbre Éclair}
+controlValuesSet d.c {Éclair élan}
+controlValuesSet d.e {éclair élan}
+controlSelectionSet d.c -string ÉLAN
+update
+puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {80 60}] [dialogUnitsToPixels d {100 40}] ."
+)TCL";
+    Desk d(wm);
+    d.o.env["LANG"] = "C.UTF-8";
+    mapKeys(d.x.display(), {"eacute", "odiaeresis"});
+    std::string file = d.home.write("entries.tcl", script);
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    std::vector<int> at = startReady(p, d, "^Entries$", win);
+    ASSERT_EQ(at.size(), 6u) << p.log();
+    EXPECT_NE(p.log().find("combo <élan>."), std::string::npos) << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    // a click on the first entry, then the letters
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(dialog.x + at[0] + 10), std::to_string(dialog.y + at[1] + 6),
+                            "click", "1"}),
+              0);
+    ASSERT_TRUE(p.waitForLine("list <élan>.")) << p.log();
+    // each key in turn, and what the script must tell after it
+    struct Step {
+        const char *key, *told;
+    };
+    auto typeAll = [&](const std::vector<Step> &steps) {
+        for (const Step &st : steps) {
+            SCOPED_TRACE(st.key);
+            size_t from = p.log().size();
+            ASSERT_EQ(xdotool(d.o, {"key", st.key}), 0);
+            EXPECT_TRUE(waitForFile(p.logPath(), [&] { return p.log().find(st.told, from) != std::string::npos; },
+                                    milliseconds(5000)))
+                << p.log().substr(from);
+        }
+    };
+    typeAll({{"eacute", "list <Éclair>."}, {"odiaeresis", "list <Ökonomie>."}, {"Z", "list <zèbre>."},
+             {"eacute", "list <Éclair>."}});
+    savePng(screen.grab(), artifacts("entries", wm) + "/list.png");
+    // typed into the editable combo box: "é" completes "éclair", with the
+    // rest selected, so that the "c" typed next keeps it and an "X" after
+    // that replaces what is left of the completion
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(dialog.x + at[4] + 10), std::to_string(dialog.y + at[5] + 6),
+                            "click", "1"}),
+              0);
+    typeAll({{"eacute", "edit <éclair>."}, {"c", "edit <éclair>."}, {"X", "edit <écX>."}});
+    savePng(screen.grab(), artifacts("entries", wm) + "/combo.png");
+    p.stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(WinScriptShell, ScriptedText, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &i) {
+                             return std::string(i.param ? "UnderMwm" : "NoWindowManager");
+                         });
+}  // namespace
