@@ -243,6 +243,46 @@ TEST_P(ShippedExamples, MessageBoxWrapsToTheScreen)
     EXPECT_NE(p.wait(milliseconds(20000)), -1) << p.log();
 }
 
+// A message box's caption is the application's title: the shell's own
+// name until a script sets another (applicationTitleSet), as the user
+// reads it in the box's title bar.
+TEST_P(ShippedExamples, MessageBoxesAreCaptionedWithTheApplicationsTitle)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    std::string file = d.home.write("boxes.tcl", "puts [messageBox -ok \"first\"]\n"
+                                                 "applicationTitleSet \"Garden log\"\n"
+                                                 "puts [messageBox -okcancel \"second\"]\n");
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    p.start();
+    struct Box {
+        const char *text, *caption, *key, *answer;
+    } boxes[] = {{"first", "winscript", "Return", "ok\n"}, {"second", "Garden log", "Escape", "cancel\n"}};
+    for (const Box &box : boxes) {
+        SCOPED_TRACE(box.text);
+        ASSERT_TRUE(p.waitForLine(box.text)) << p.log();   // the box's text on standard error once it is made
+        // the shown window named as the caption (the display is the test's)
+        std::string id;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             id.empty() && std::chrono::steady_clock::now() < until;) {
+            Process search("xdotool",
+                           {"/usr/bin/xdotool", "search", "--onlyvisible", "--name", std::string("^") + box.caption + "$"},
+                           d.o);
+            search.start();
+            search.wait(milliseconds(10000));
+            std::istringstream lines(search.log());
+            for (std::string line; std::getline(lines, line);)
+                if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                    id = line;
+        }
+        savePng(XScreen(d.x.display()).grab(), artifacts("messagebox", wm) + "/caption-" + box.text + ".png");
+        ASSERT_FALSE(id.empty()) << "no box captioned \"" << box.caption << "\"\n" << p.log();
+        xdotool(d.o, {"key", "--window", id, box.key});
+        EXPECT_TRUE(p.waitForLine(box.answer)) << p.log();
+    }
+    EXPECT_NE(p.wait(milliseconds(20000)), -1) << p.log();
+}
+
 size_t countOf(const std::string &text, const std::string &what)
 {
     size_t n = 0;

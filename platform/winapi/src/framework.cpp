@@ -1711,10 +1711,12 @@ int AfxWinMain(int argc, char **argv)
 namespace {
 class MessageBoxDlg : public CDialog {
 public:
-    std::string text;
+    std::string title, text;
     std::vector<std::pair<int, std::string>> buttons;
     BOOL OnInitDialog() override
     {
+        // the application's title is the box's caption
+        SetWindowText(title.c_str());
         CClientDC dc(this);
         // the text's lines, each wrapped at a blank (or, for a word wider
         // than the screen, anywhere) so that the box fits the screen's width
@@ -1806,7 +1808,8 @@ int AfxMessageBox(const char *text, UINT type, UINT)
     winapi::lastBoxType = type;
     // The text also goes to standard error, so that a box nobody sees
     // (no display, a test) still tells its story.
-    fprintf(stderr, "%s: %s\n", app && !app->m_pszAppName.IsEmpty() ? app->m_pszAppName.c_str() : "winscript", t.c_str());
+    std::string title = app && !app->m_pszAppName.IsEmpty() ? app->m_pszAppName.c_str() : "winscript";
+    fprintf(stderr, "%s: %s\n", title.c_str(), t.c_str());
     auto buttons = buttonsOf(type);
     std::string a;
     if (winapi::takeAnswer("msgbox", a)) {
@@ -1823,6 +1826,7 @@ int AfxMessageBox(const char *text, UINT type, UINT)
     if (winapi::headless())
         return buttons.front().first;
     MessageBoxDlg dlg;
+    dlg.title = title;
     dlg.text = t;
     dlg.buttons = buttons;
     DLGTEMPLATE tmpl {WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 0, 0, 0};
