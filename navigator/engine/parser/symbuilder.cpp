@@ -930,16 +930,22 @@ void *SymBuilder::inline_member(void *cls, const char *name, int protection, int
 {
     int told = std::exchange(told_required_, -1);
     Class *c = record(cls);
-    if (!c || known || !current_module || merged_.count(c)) {
-        // Calls in the body belong to no recorded function. A body in
-        // another class body of the name is not recorded either (as a load
-        // from the header cache, which replays no such body, would leave
-        // it): the record keeps the first body's functions and their calls.
+    if (!c || known || !current_module) {
+        // Calls in the body belong to no recorded function.
         current_function = nullptr;
         return nullptr;
     }
     const std::string &full = cat_class_and_func(c->name.c_str(), name);
     Function *f = find_func_by_name(full.c_str());
+    if (merged_.count(c) && f && (f->implementation || f->module)) {
+        // Another body of the class's name defines a function the record
+        // has a body of already: the record keeps the first body and its
+        // calls. One only this body defines is recorded from it, as the
+        // members it alone declares are, or it would be listed nowhere.
+        note_required(f, told);
+        current_function = nullptr;
+        return nullptr;
+    }
     if (!f)
         f = enter(createFunction(full.c_str(), return_type));
     note_required(f, told);

@@ -4,6 +4,7 @@
 // symbols), the driver's file selection, option letters, predefined macros
 // and progress texts, and a golden table of the database over the parser's
 // corpus.
+#include "corpus_sources.h"
 #include "dbtable.h"
 #include "parsertest.h"
 #include "symparser.h"
@@ -167,13 +168,7 @@ std::vector<CompilerEdge> compiler_edges(const std::string &graph_file)
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("edge:", 0) != 0)
             continue;
-        auto field = [&](const std::string &key) {
-            size_t at = line.find(key + ": \"");
-            if (at == std::string::npos)
-                return std::string();
-            at += key.size() + 3;
-            return line.substr(at, line.find('"', at) - at);
-        };
+        auto field = [&](const std::string &key) { return corpus::graph_field(line, key); };
         std::string label = field("label");
         edges.push_back({field("sourcename"), field("targetname"), "",
                          label.substr(label.find(':') + 1, label.rfind(':') - label.find(':') - 1)});
@@ -900,6 +895,60 @@ TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
         EXPECT_TRUE(f->flags & kFunctionDefined);
         bool logged = faults.log().find("class Twice already found") != std::string::npos;
         EXPECT_EQ(logged, *options == 'v') << faults.log();
+    }
+}
+
+TEST_F(SymBuild, AFunctionOnlyALaterBodyOfTheClassDefinesIsListed)
+{
+    // Classes are known by their own names: a later body of the name (in a
+    // later header, or further down the same file in another namespace)
+    // joins the record the first body made. A function only that body
+    // defines is the class's, defined there and calling what its body
+    // calls; one both bodies define keeps the first's body and calls. The
+    // same with the headers listed as top files and with the header cache.
+    put("h/first.h", "#pragma once\nclass Shape { public: int area() { return 0; } };\n");
+    put("h/second.h", "#pragma once\nclass Shape {\npublic:\n    int area() { return side(); }\n"
+                      "    int side() { return 1; }\nprivate:\n    void grow() { area(); }\n};\n");
+    put("p/a.cpp", "#include \"first.h\"\nint one(Shape &s) { return s.area(); }\n");
+    put("p/b.cpp", "#include \"second.h\"\nint two(Shape *s) { return s->side(); }\n");
+    put("n/ns.cpp", "namespace a { struct Node { void link() { } }; }\n"
+                    "namespace b { struct Node { void unlink() { link(); } void link(); }; }\n");
+    for (const char *options : {"", "C"}) {
+        for (bool headers_too : {false, true}) {
+            SCOPED_TRACE(std::string(options) + (headers_too ? " headers listed" : ""));
+            Load load;
+            set_vizo_source_path(at("h").c_str());
+            std::vector<std::string> dirs = {at("p"), at("n")};
+            if (headers_too)
+                dirs.insert(dirs.begin(), at("h"));
+            ASSERT_EQ(load.run(dirs, options), 1);
+            Class *shape = load.cls("Shape");
+            ASSERT_NE(shape, nullptr);
+            EXPECT_EQ(where(shape->definition), "first.h:2");
+            Function *area = load.fn("Shape::area", "()");
+            Function *side = load.fn("Shape::side", "()");
+            Function *grow = load.fn("Shape::grow", "()");
+            ASSERT_NE(area, nullptr);
+            ASSERT_NE(side, nullptr) << "listed nowhere";
+            ASSERT_NE(grow, nullptr) << "listed nowhere";
+            EXPECT_EQ(where(area->implementation), "first.h:2");
+            EXPECT_TRUE(calls(area).empty()) << "the first body's calls stay";
+            for (auto [member, f] : {std::pair{"side", side}, std::pair{"grow", grow}}) {
+                EXPECT_EQ(f->cls, shape) << member;
+                EXPECT_EQ(shape->find_member_function(member), f) << member;
+                EXPECT_TRUE(f->flags & kFunctionDefined) << member;
+            }
+            EXPECT_EQ(where(side->implementation), "second.h:5");
+            EXPECT_EQ(where(grow->implementation), "second.h:7");
+            EXPECT_EQ(grow->protection, 2);  // private, as declared
+            EXPECT_EQ(calls(grow), std::vector<std::string>{"Shape::area()@7"});
+            EXPECT_EQ(side->callers().size(), 1u);  // two(); area's body in second.h is not recorded
+
+            Function *unlink = load.fn("Node::unlink", "()");
+            ASSERT_NE(unlink, nullptr) << "listed nowhere";
+            EXPECT_EQ(where(unlink->implementation), "ns.cpp:2");
+            EXPECT_EQ(calls(unlink), std::vector<std::string>{"Node::link()@2"});
+        }
     }
 }
 
