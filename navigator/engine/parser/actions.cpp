@@ -1102,8 +1102,23 @@ static ENode *own(ENode *n)
     return c;
 }
 
+ENode *pa_e_suffixed()
+{
+    // A number of a type its text does not tell: no pointer, and no
+    // overload ranked by it.
+    static ENode n;
+    if (!n.shared) {
+        n = *pa_e_constant("int", "0");
+        n.shape = "1L";
+        n.literal = ARG_SUFFIXED;
+    }
+    return &n;
+}
+
 ENode *pa_e_integer(const char *nonzero)
 {
+    if (*nonzero == 'w')
+        return pa_e_suffixed();
     if (*nonzero != '1')
         return pa_e_constant("int", "0");
     // No null pointer: a node of its own, shared by every such literal.

@@ -164,6 +164,7 @@ ENode *pa_e_string();
 // A literal constant: one shared node per type, so that a long list of
 // constants takes no memory per element.
 ENode *pa_e_constant(const char *type, const char *shape);
+ENode *pa_e_suffixed();
 // An integer literal: "1" when the scanner's text showed it is not 0.
 ENode *pa_e_integer(const char *nonzero);
 ENode *pa_e_unary(int rule, const char *op, ENode *operand);

@@ -875,8 +875,8 @@ expr
   | conversion_function_id { $$ = pa_e_type("void", 1, S($1)); }  /* 482 */
   | string_literal { $$ = pa_e_string(); }  /* 483 */
   | INTEGER_CONSTANT { $$ = pa_e_integer(S($1)); }  /* 484 */
-  | FLOAT_CONSTANT { $$ = pa_e_constant("float", "0.0"); }  /* 485 */
-  | CHAR_CONSTANT { $$ = pa_e_constant("char", "''"); }  /* 486 */
+  | FLOAT_CONSTANT { $$ = $1 ? pa_e_suffixed() : pa_e_constant("float", "0.0"); }  /* 485 */
+  | CHAR_CONSTANT { $$ = $1 ? pa_e_suffixed() : pa_e_constant("char", "''"); }  /* 486 */
   | RESERVED_CONSTANT_A { $$ = pa_e_constant("int", "0"); }  /* 487 */
   | RESERVED_CONSTANT_B { $$ = pa_e_constant("int", "0"); }  /* 488 */
   | SIZEOF LPAREN type_id RPAREN { $$ = pa_e_type("int", 0, pa_cat("(sizeof(%s))", S($3))); }  /* 489 */

@@ -378,6 +378,18 @@ std::multiset<std::string> recorded_overloads(Load &load)
     return out;
 }
 
+// One case's calls, each callee by its declaration's line, against g++'s.
+void expect_the_compilers_overloads(const std::string &text, const char *what)
+{
+    celvane::test::TempDir case_dir;
+    std::string source = write_at(case_dir, "p/calls.cpp", text);
+    Load load;
+    ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << what;
+    std::multiset<std::string> compiler = compiler_overloads(source);
+    EXPECT_FALSE(compiler.empty()) << what;
+    EXPECT_EQ(recorded_overloads(load), compiler) << what;
+}
+
 TEST_F(SymBuild, OverloadsAndAutoVariablesCallWhatTheCompilerPicks)
 {
     // Each case's declarations take one line each, so that an overload is
@@ -428,15 +440,51 @@ TEST_F(SymBuild, OverloadsAndAutoVariablesCallWhatTheCompilerPicks)
          "void f(Row &row, Row *p)\n{\n    auto m = row.cell;\n    m.show(1);\n    auto n = p->cell;\n    n.move(2.0);\n"
          "    auto q = p->first;\n    q->show();\n}\n"},
     };
-    for (const Case &c : cases) {
-        celvane::test::TempDir case_dir;
-        std::string source = write_at(case_dir, "p/calls.cpp", decls + c.body);
-        Load load;
-        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << c.what;
-        std::multiset<std::string> compiler = compiler_overloads(source);
-        EXPECT_FALSE(compiler.empty()) << c.what;
-        EXPECT_EQ(recorded_overloads(load), compiler) << c.what;
-    }
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+}
+
+TEST_F(SymBuild, ALiteralsTypeRanksTheOverloadsItCanReach)
+{
+    // Several overloads can take the call; a literal argument's own type
+    // makes one of them the compiler's: the one taking it as it is over
+    // one promoting or converting it, a standard conversion over a class's
+    // constructor, a fixed parameter over a "...". The first overload of
+    // each name is one the literal does not pick.
+    const std::string decls =
+        "void f(double);\nvoid f(int);\nvoid f(const char *);\nvoid f(char);\nvoid f(int, int);\n"
+        "void g(long);\nvoid g(int);\n"
+        "void h(bool);\nvoid h(const char *);\n"
+        "struct S { S(const char *); };\nvoid k(const S &);\nvoid k(const char *);\n"
+        "void m(int, ...);\nvoid m(int, double);\n"
+        "void n(long);\nvoid n(double);\n"
+        "void q(int x, double y);\nvoid q(double x, int y);\n"
+        "struct Out { Out &put(double); Out &put(int); };\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 20
+    } cases[] = {
+        {"an int, a string, a double and a char literal",
+         "void t()\n{\n    f(1);\n    f(\"x\");\n    f(1.0);\n    f('c');\n    f(1, 2);\n}\n"},
+        {"an int over a long, a suffixed literal left to the first", "void t()\n{\n    g(2);\n    g(2L);\n}\n"},
+        {"a string as it is over a bool and over a class's constructor",
+         "void t()\n{\n    h(\"s\");\n    k(\"t\");\n}\n"},
+        {"a fixed parameter over a \"...\"", "void t()\n{\n    m(1, 2.0);\n    m(1, 2);\n}\n"},
+        {"a double as it is over a long", "void t()\n{\n    n(3.0);\n}\n"},
+        {"another argument passed alike, a literal deciding",
+         "void t(int v, Out &o)\n{\n    q(v, 2.0);\n    o.put(1).put(2.5);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // Where no literal tells them apart, the engine does not rank what it
+    // cannot see: the call stays with the first overload of the name.
+    put("u/calls.cpp", decls + "void t(int v)\n{\n    f(v);\n    q(2.0, v);\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("u")}), 1);
+    Function *t = load.fn("t", "(int v)");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(calls(t), (std::vector<std::string>{"f(double)@22", "q(int x,double y)@23"}));
 }
 
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
