@@ -167,14 +167,14 @@ ENode *pa_e_constant(const char *type, const char *shape);
 ENode *pa_e_suffixed();
 // An integer literal: "1" when the scanner's text showed it is not 0.
 ENode *pa_e_integer(const char *nonzero);
-ENode *pa_e_unary(int rule, const char *op, ENode *operand);
-ENode *pa_e_postfix(const char *op, ENode *operand);
+ENode *pa_e_unary(int rule, const char *op, ENode *operand, int line);
+ENode *pa_e_postfix(const char *op, ENode *operand, int line);
 ENode *pa_e_access(ENode *object, const char *member, const char *op);
-ENode *pa_e_subscript(ENode *object, ENode *index);
+ENode *pa_e_subscript(ENode *object, ENode *index, int line);
 ENode *pa_e_call(ENode *function, ENode *args);
 ENode *pa_e_paren(ENode *inner);
 ENode *pa_e_cast(const char *type, ENode *operand);
-ENode *pa_e_binary(ENode *left, const char *op, ENode *right);
+ENode *pa_e_binary(ENode *left, const char *op, ENode *right, int line);
 ENode *pa_e_cond(ENode *c, ENode *a, ENode *b);
 ENode *pa_e_list(ENode *first, ENode *next);
 ENode *pa_new_expr(const char *type, const char *init);

@@ -38,6 +38,36 @@ bool is_builtin_word(std::string_view w)
     return false;
 }
 
+// Whether a member's name is a conversion function's ("operator int",
+// "operator Client::Ptr"), not an operator's ("operator +", "operator ()").
+bool conversion_function(std::string_view name)
+{
+    if (name.rfind("operator", 0) != 0)
+        return false;
+    name.remove_prefix(8);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        name.remove_prefix(1);
+    return !name.empty() && pa_word_char(name.front()) && name.rfind("new", 0) != 0 && name.rfind("delete", 0) != 0;
+}
+
+// Whether a type's text is of builtin words only ("unsigned int", "const
+// char *"): no class's name.
+bool builtin_words_only(std::string_view t)
+{
+    for (size_t i = 0; i < t.size();) {
+        if (!pa_word_char(t[i])) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < t.size() && pa_word_char(t[i]))
+            ++i;
+        if (!is_builtin_word(t.substr(start, i - start)))
+            return false;
+    }
+    return true;
+}
+
 bool is_character_word(std::string_view w)
 {
     return w == "char" || w == "wchar_t" || w == "char8_t" || w == "char16_t" || w == "char32_t" || w == "void";
@@ -1040,12 +1070,17 @@ void *SymBuilder::inline_member(void *cls, const char *name, int protection, int
     }
     const std::string &full = cat_class_and_func(c->name.c_str(), name);
     Function *f = find_func_by_name(full.c_str());
-    if (merged_.count(c) && f && (f->implementation || f->module)) {
+    if (merged_.count(c) && ((f && (f->implementation || f->module)) || conversion_function(name))) {
         // Another body of the class's name defines a function the record
         // has a body of already: the record keeps the first body and its
         // calls. One only this body defines is recorded from it, as the
         // members it alone declares are, or it would be listed nowhere.
-        note_required(f, told);
+        // A conversion function is left to the first body too: its name
+        // ("operator Client::Ptr") is read as the scanner's table knows the
+        // type's names then, which differs between a header read and one
+        // the cache replays (Poco's two PooledConnection classes).
+        if (f)
+            note_required(f, told);
         current_function = nullptr;
         return nullptr;
     }
@@ -1651,8 +1686,10 @@ const char *SymBuilder::returned(const Function *f) { return f && !f->return_typ
 const char *SymBuilder::FunctionRetClass(void *function)
 {
     const char *type = returned(static_cast<Function *>(function));
+    // A type of builtin words names no class whatever the scanner's table
+    // holds: an answer the file's turn as a top file reads alike.
     if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::AskReturn) : nullptr)
-        e->number = type != nullptr;
+        e->number = type != nullptr && !builtin_words_only(type);
     return type;
 }
 

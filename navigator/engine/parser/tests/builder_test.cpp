@@ -325,6 +325,16 @@ TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
     }
 }
 
+// A callee's name without its parameters or blanks, as the compiler's and
+// the load's both read ("Vec::operator()(int, int)" and "Vec::operator
+// ()(int,int)" are "Vec::operator()").
+std::string callee_name(std::string n)
+{
+    n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+    size_t op = n.find("operator()");
+    return n.substr(0, n.find('(', op == std::string::npos ? 0 : op + 10));
+}
+
 // What g++'s call graph says a translation unit's functions call, each
 // callee by its name and the line of the declaration the compiler chose
 // ("f@3@9": the f declared on line 3, called on line 9): overloads of one
@@ -353,11 +363,7 @@ std::multiset<std::string> compiler_overloads(const std::string &source)
         if (e.mangled == "__indirect_call" || e.mangled == "_Unwind_Resume" || e.mangled.rfind("_Znw", 0) == 0 ||
             e.mangled.rfind("_Zdl", 0) == 0)
             continue;
-        // An operator the source writes as one ("v[i]", "*p") is no call
-        // the load records.
-        if (e.target.find("::operator") != std::string::npos)
-            continue;
-        out_calls.insert(e.target.substr(0, e.target.find('(')) + "@" + declared[e.mangled] + "@" + e.line);
+        out_calls.insert(callee_name(e.target) + "@" + declared[e.mangled] + "@" + e.line);
     }
     return out_calls;
 }
@@ -371,7 +377,7 @@ std::multiset<std::string> recorded_overloads(Load &load)
             const Function *callee = r.function();
             std::string n = callee->full_um_name();
             const SourcePosition *declared = callee->declaration ? callee->declaration : callee->implementation;
-            out.insert(n.substr(0, n.find('(')) + "@" + (declared ? std::to_string(declared->line()) : "-") + "@" +
+            out.insert(callee_name(n) + "@" + (declared ? std::to_string(declared->line()) : "-") + "@" +
                        std::to_string(r.position()->line()));
         }
     });
@@ -485,6 +491,53 @@ TEST_F(SymBuild, ALiteralsTypeRanksTheOverloadsItCanReach)
     Function *t = load.fn("t", "(int v)");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(calls(t), (std::vector<std::string>{"f(double)@22", "q(int x,double y)@23"}));
+}
+
+TEST_F(SymBuild, OperatorsOnObjectsOfAClassCallItsOperators)
+{
+    // An operator written on an object whose declaration names its class
+    // calls the class's operator, as g++'s call graph has it: binary,
+    // compound, comparison, unary, prefix and postfix, a subscript, a call
+    // of a function object, a stream member's "<<" chained on what it
+    // returns, the overload by the other operand. On a pointer they are
+    // the language's own, and on an object the engine knows no class of
+    // nothing is recorded.
+    const std::string decls =
+        "struct Out {\n    Out &operator<<(int);\n    Out &operator<<(const char *);\n    Out &operator>>(int &);\n};\n"
+        "struct Vec {\n    Vec operator+(const Vec &) const;\n    int &operator[](int);\n"
+        "    int operator()(int, int);\n    bool operator==(const Vec &) const;\n    Vec &operator+=(const Vec &);\n"
+        "    Vec operator-() const;\n    Vec operator-(const Vec &) const;\n    Vec &operator++();\n"
+        "    Vec operator++(int);\n    int len() const;\n};\n"
+        "struct Logger {\n    Out out;\n    Out *pout;\n    Vec fn;\n    void run(int n);\n};\n"
+        "extern Vec unknown;\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 25
+    } cases[] = {
+        {"binary, compound and comparison operators of parameters and locals",
+         "int f(Vec a, const Vec &b)\n{\n    Vec c = a + b;\n    a += c;\n    Vec d = a - b;\n    return a == d;\n}\n"},
+        {"unary, prefix and postfix", "void f(Vec a)\n{\n    Vec d = -a;\n    ++a;\n    a++;\n}\n"},
+        {"a subscript and a function object, a member of the result",
+         "int f(Vec a)\n{\n    int x = a[3];\n    int y = a(1, 2);\n    return x + y + (a + a).len();\n}\n"},
+        {"through a pointer: the object it points to, the language's own on the pointer",
+         "void f(Vec *p, Vec b)\n{\n    (*p)[2];\n    p[1] + b;\n    p + 1;\n    p == &b;\n}\n"},
+        {"a stream member's operators, chained, by the literal's type; a member function object",
+         "void Logger::run(int n)\n{\n    out << 1;\n    out << \"a\" << 2;\n    *pout << 3;\n    out >> n;\n"
+         "    fn(1, 2);\n}\n"},
+        {"a number's operator beside a member's call", "int f(int i, Vec v)\n{\n    i + 1;\n    return v.len();\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // A file-level object's declaration is not told to the calls: whether
+    // it is an object or a pointer is not guessed, and its operators are
+    // not recorded (the compiler calls Vec::operator+ here).
+    put("u/calls.cpp", decls + "int f()\n{\n    unknown + unknown;\n    return unknown.len();\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("u")}), 1);
+    Function *f = load.fn("f", "()");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(calls(f), std::vector<std::string>{"Vec::len()@28"});
 }
 
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
