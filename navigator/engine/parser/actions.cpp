@@ -1347,15 +1347,19 @@ static const char *object_class(const ENode *e, bool *surely, bool ask = true)
     };
     switch (e->kind) {
     case EN_VAR: {
-        if (!e->name || !*e->name || !strcmp(e->name, "this") || strstr(e->name, "::"))
+        if (!e->name || !*e->name)
             return nullptr;
-        if (local_names.count(e->name)) {
+        // A local or parameter of a class's type is in the local table
+        // (asked first: most operands are of none).
+        if (PSymbol *v = ClassVars_find(e->name)) {
             auto shape = local_shapes.find(e->name);
             *surely = true;
-            return shape != local_shapes.end() && shape->second == 'o' ? pa_object_class(e->name) : nullptr;
+            return shape != local_shapes.end() && shape->second == 'o' ? classvar_class(v) : nullptr;
         }
+        if (!ask || !strcmp(e->name, "this") || strstr(e->name, "::") || local_names.count(e->name))
+            return nullptr;
         const char *type = nullptr;
-        return ask && symbuilder->seekCurrentDataMember(e->name, &type) ? of_type(type) : nullptr;
+        return symbuilder->seekCurrentDataMember(e->name, &type) ? of_type(type) : nullptr;
     }
     case EN_ACCESS: {
         const char *cls = e->object ? e->object->classname() : nullptr;
@@ -1366,18 +1370,25 @@ static const char *object_class(const ENode *e, bool *surely, bool ask = true)
             *surely = true;
             return e->name;  // a temporary "T(x)"
         }
-        return e->function ? of_type(symbuilder->FunctionRetClass(e->function)) : nullptr;
+        // Of calls, only an operator's result ("out << a << b"): a class
+        // read from a result's type keeps a header's turn as a top file
+        // from being made from its first reading, and a large header
+        // (googletest's port header, its log's "GetStream() << ...") was
+        // read again for it.
+        return e->function && e->cast ? of_type(symbuilder->FunctionRetClass(e->function)) : nullptr;
     case EN_DEREF: {
         // "*p" or "p[i]" of a pointer its declaration names the class of;
         // "*m" of a member whose class has no "operator *" (of an object
         // it would not be written).
-        if (!e->object || e->object->kind != EN_VAR || !e->object->name || strstr(e->object->name, "::"))
+        if (!e->object || e->object->kind != EN_VAR || !e->object->name)
             return nullptr;
-        if (local_names.count(e->object->name)) {
+        if (PSymbol *v = ClassVars_find(e->object->name)) {
             auto shape = local_shapes.find(e->object->name);
             *surely = true;
-            return shape != local_shapes.end() && shape->second == 'p' ? pa_object_class(e->object->name) : nullptr;
+            return shape != local_shapes.end() && shape->second == 'p' ? classvar_class(v) : nullptr;
         }
+        if (!ask || strstr(e->object->name, "::") || local_names.count(e->object->name))
+            return nullptr;
         const char *type = nullptr;
         const char *cls = ask && e->name && !strcmp(e->name, "operator *") &&
                                   symbuilder->seekCurrentDataMember(e->object->name, &type)
@@ -1425,6 +1436,7 @@ static ENode *operator_call(const ENode *object, const char *op, const ENode *ar
         return nullptr;
     ENode *n = node(EN_FCALL, "", "");
     n->function = f;
+    n->cast = 1;  // an operator's result
     return n;
 }
 

@@ -40,7 +40,7 @@ struct ENode {
     ENode *object;      // EN_ACCESS object, EN_ADDR/EN_DEREF operand
     void *function;     // EN_FCALL: the builder's record
     int shared;         // one node for every constant of a type: copied before a change
-    int cast;           // EN_TYPE: a cast to the type named
+    int cast;           // EN_TYPE: a cast to the type named; EN_FCALL: an operator's result
     char literal;       // a literal's ArgumentKind (0 any other expression)
     int count;          // a list of expressions: how many (0 one expression)
     char kinds[8];      // a list's ArgumentKind letters, one an element (the first 8)

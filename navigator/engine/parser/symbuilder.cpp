@@ -1403,23 +1403,34 @@ bool SymBuilder::better(uint32_t params, uint32_t other_params, std::string_view
         return n && ParamShape(shapes[n - 1]) == ParamShape::Ellipsis && n < 64 ? ParamShape::Ellipsis
                                                                                 : ParamShape::Other;
     };
-    bool some = false;
+    // The ranks told first (no text read), then the arguments not told,
+    // each of which must meet a parameter of the same type.
+    bool some = false, untold = false;
     for (size_t i = 0; i < kinds.size(); ++i) {
         ParamShape mine = shape_at(params, i), theirs = shape_at(other_params, i);
         int a = literal_rank(kinds[i], mine), b = literal_rank(kinds[i], theirs);
         if (a < 0 || b < 0) {
-            // Not told: only a parameter of the same type passes it alike.
-            if (mine == ParamShape::Ellipsis || theirs == ParamShape::Ellipsis ||
-                parameter_type(f->arguments(), i) != parameter_type(other->arguments(), i) ||
-                parameter_type(f->arguments(), i).empty())
+            // Of another shape it is of another type.
+            if (mine != theirs || mine == ParamShape::Ellipsis)
                 return false;
+            untold = true;
             continue;
         }
         if (a > b)
             return false;
         some |= a < b;
     }
-    return some;
+    if (!some || !untold)
+        return some;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        ParamShape mine = shape_at(params, i), theirs = shape_at(other_params, i);
+        if (literal_rank(kinds[i], mine) >= 0 && literal_rank(kinds[i], theirs) >= 0)
+            continue;
+        std::string type = parameter_type(f->arguments(), i);
+        if (type.empty() || type != parameter_type(other->arguments(), i))
+            return false;
+    }
+    return true;
 }
 
 void SymBuilder::pack_overloads()

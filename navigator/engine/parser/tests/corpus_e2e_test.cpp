@@ -851,8 +851,16 @@ std::string call_key(const std::string &name, const std::string &file, const std
             last = i + 2;
     }
     std::string own = name.substr(last);
-    if (op == std::string::npos)
-        own = own.substr(0, own.find('<'));  // a function template's instance
+    // A function template's instance ("f<int>", "operator<< <char [3]>")
+    // is the template's: its arguments go.
+    if (op == std::string::npos) {
+        own = own.substr(0, own.find('<'));
+    } else {
+        size_t symbol = op - last + 8;
+        size_t after = own.find_first_not_of("<>=!+-*/%^&|~[](),", symbol);
+        if (after != std::string::npos && after > symbol && own[after] == ' ')
+            own.erase(after);  // the operator's symbol, then its instance's arguments
+    }
     own.erase(std::remove(own.begin(), own.end(), ' '), own.end());
     return own + "@" + file.substr(file.rfind('/') + 1) + ":" + line;
 }
@@ -867,6 +875,8 @@ std::string demangled_name(std::string d)
     size_t from = op == std::string::npos ? 0 : op + 8;
     if (op != std::string::npos && d.compare(from, 2, "()") == 0)
         from += 2;
+    else if (op != std::string::npos)
+        from = std::min(d.size(), d.find_first_not_of("<>=!+-*/%^&|~[],", from));  // "operator<<", "operator<"
     int depth = 0;
     size_t space = std::string::npos;  // a function template's result type ends there
     for (size_t i = 0; i < d.size(); ++i) {
@@ -990,32 +1000,28 @@ std::set<std::string> compiler_call_edges(const std::vector<std::string> &source
     return found;
 }
 
-// Googletest's samples as a user loads them (its headers on the include
-// path): the engine's call edges between the samples' own functions
-// against those of g++'s call graphs of the samples' units. Recall is the
-// share of the compiler's edges the engine lists; precision the share of
-// the engine's edges from functions the compiler compiles that the
-// compiler has. An overload the arguments decide, an operator of a class
-// the samples define, a constructor and destructor are each one edge.
-TEST(CallsAgainstTheCompiler, GoogletestSamples)
+// The engine's call edges between a tree's own functions against those
+// of g++'s call graphs of its units, printed and held at floors. Recall is
+// the share of the compiler's edges the engine lists; precision the share
+// of the engine's edges from functions the compiler compiles that the
+// compiler has (a virtual call is the compiler's through a pointer, the
+// engine's to the function its class declares). An overload the arguments
+// decide, an operator of a class of the tree, a constructor and a
+// destructor are each one edge. CELVANE_WRITE_DIFFERENCES=<file> writes
+// what differs.
+void expect_compilers_call_edges(const std::string &tree, const std::vector<std::string> &dirs,
+                                 const std::vector<std::string> &units, const std::vector<std::string> &includes,
+                                 double recall_floor, double precision_floor)
 {
-    const std::string g = kGoogletest + "/googletest";
-    const std::string samples = g + "/samples";
-    std::vector<std::string> sources, dirs = {samples};
     std::set<std::string> files;
-    for (const std::string &f : source_files(dirs)) {
+    for (const std::string &f : source_files(dirs))
         files.insert(real_path(f));
-        if (f.size() > 3 && f.compare(f.size() - 3, 3, ".cc") == 0)
-            sources.push_back(f);
-    }
-    ASSERT_GT(sources.size(), 5u) << samples << " is missing: install googletest";
-    const std::vector<std::string> includes = {g + "/include", samples};
     std::set<std::string> compiled;
-    std::set<std::string> compiler = compiler_call_edges(sources, includes, files, &compiled);
+    std::set<std::string> compiler = compiler_call_edges(units, includes, files, &compiled);
     ASSERT_GT(compiler.size(), 30u) << "g++'s call graphs gave nothing";
     EngineLoad load(dirs, includes, host_macros());
     std::set<std::string> engine = load.call_edges(files);
-    size_t both = 0, judged = 0;
+    size_t both = 0, judged = 0, wrong = 0;
     std::string missed, extra;
     for (const std::string &e : compiler) {
         if (engine.count(e))
@@ -1027,17 +1033,44 @@ TEST(CallsAgainstTheCompiler, GoogletestSamples)
         if (!compiled.count(e.substr(0, e.find(" -> "))))
             continue;  // a body no unit compiles (a template's, an unused inline function's)
         ++judged;
-        if (!compiler.count(e))
+        if (!compiler.count(e)) {
+            ++wrong;
             extra += "  " + e + "\n";
+        }
     }
     double recall = double(both) / double(compiler.size());
-    double precision = judged ? double(judged - std::count(extra.begin(), extra.end(), '\n')) / double(judged) : 0;
-    printf("googletest samples: call edges recall %.3f (%zu of g++'s %zu), precision %.3f (%zu judged)\n", recall,
+    double precision = judged ? double(judged - wrong) / double(judged) : 0;
+    printf("%s: call edges recall %.3f (%zu of g++'s %zu), precision %.3f (%zu judged)\n", tree.c_str(), recall,
            both, compiler.size(), precision, judged);
-    if (getenv("CELVANE_WRITE_DIFFERENCES"))
-        std::ofstream(getenv("CELVANE_WRITE_DIFFERENCES")) << "missed:\n" << missed << "extra:\n" << extra;
-    EXPECT_GE(recall, 0.65) << "missed:\n" << missed;
-    EXPECT_GE(precision, 0.5) << "extra:\n" << extra;
+    if (const char *out = getenv("CELVANE_WRITE_DIFFERENCES"))
+        std::ofstream(std::string(out) + "." + tree.substr(tree.rfind(' ') + 1))
+            << "missed:\n" << missed << "extra:\n" << extra;
+    EXPECT_GE(recall, recall_floor) << tree << " missed:\n" << missed;
+    EXPECT_GE(precision, precision_floor) << tree << " extra:\n" << extra;
+}
+
+// Googletest's samples as a user loads them, its headers on the include
+// path: each sample a unit.
+TEST(CallsAgainstTheCompiler, GoogletestSamples)
+{
+    const std::string g = kGoogletest + "/googletest";
+    const std::string samples = g + "/samples";
+    std::vector<std::string> units;
+    for (const std::string &f : source_files({samples}))
+        if (f.size() > 3 && f.compare(f.size() - 3, 3, ".cc") == 0)
+            units.push_back(f);
+    ASSERT_GT(units.size(), 5u) << samples << " is missing: install googletest";
+    expect_compilers_call_edges("googletest samples", {samples}, units, {g + "/include", samples}, 0.65, 0.5);
+}
+
+// Googletest's own sources as the corpus test loads them, compiled as the
+// one unit its build makes of them.
+TEST(CallsAgainstTheCompiler, GoogletestSources)
+{
+    auto [dirs, includes] = googletest_tree();
+    ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
+    expect_compilers_call_edges("googletest sources", dirs, {kGoogletest + "/googletest/src/gtest-all.cc"}, includes,
+                                0.745, 0.77);
 }
 
 }  // namespace
