@@ -871,6 +871,8 @@ std::string demangled_name(std::string d)
 {
     for (size_t at; (at = d.find("(anonymous namespace)::")) != std::string::npos;)
         d.erase(at, 23);
+    for (size_t at; (at = d.find("[abi:")) != std::string::npos;)  // "f[abi:cxx11]()"
+        d.erase(at, d.find(']', at) - at + 1);
     size_t op = d.find("operator");
     size_t from = op == std::string::npos ? 0 : op + 8;
     if (op != std::string::npos && d.compare(from, 2, "()") == 0)
@@ -1070,7 +1072,7 @@ TEST(CallsAgainstTheCompiler, GoogletestSources)
     auto [dirs, includes] = googletest_tree();
     ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
     expect_compilers_call_edges("googletest sources", dirs, {kGoogletest + "/googletest/src/gtest-all.cc"}, includes,
-                                0.745, 0.77);
+                                0.825, 0.82);
 }
 
 }  // namespace
