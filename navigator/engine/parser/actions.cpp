@@ -1102,8 +1102,23 @@ static ENode *own(ENode *n)
     return c;
 }
 
+ENode *pa_e_suffixed()
+{
+    // A number of a type its text does not tell: no pointer, and no
+    // overload ranked by it.
+    static ENode n;
+    if (!n.shared) {
+        n = *pa_e_constant("int", "0");
+        n.shape = "1L";
+        n.literal = ARG_SUFFIXED;
+    }
+    return &n;
+}
+
 ENode *pa_e_integer(const char *nonzero)
 {
+    if (*nonzero == 'w')
+        return pa_e_suffixed();
     if (*nonzero != '1')
         return pa_e_constant("int", "0");
     // No null pointer: a node of its own, shared by every such literal.
@@ -1220,9 +1235,18 @@ ENode *pa_e_string()
     return n;
 }
 
-ENode *pa_e_unary(int rule, const char *op, ENode *operand)
+static ENode *operator_call(const ENode *object, const char *op, const ENode *argument, int line, bool unary);
+
+ENode *pa_e_unary(int rule, const char *op, ENode *operand, int line)
 {
     const char *shape = shapes_wanted() ? pa_cat("(%s%s)", op, operand->shape) : "";
+    if (rule != 417) {
+        // "&" of an object is its address: a class seldom has its own.
+        if (ENode *call = operator_call(operand, op, nullptr, line, true)) {
+            call->shape = shape;
+            return call;
+        }
+    }
     if (rule == 416 || rule == 417) {
         ENode *n = node(rule == 416 ? EN_DEREF : EN_ADDR, "", shape);
         n->object = operand;
@@ -1237,8 +1261,13 @@ ENode *pa_e_unary(int rule, const char *op, ENode *operand)
     return operand;
 }
 
-ENode *pa_e_postfix(const char *op, ENode *operand)
+ENode *pa_e_postfix(const char *op, ENode *operand, int line)
 {
+    // The postfix operator is the one of an int parameter.
+    if (ENode *call = operator_call(operand, op, pa_e_constant("int", "0"), line, true)) {
+        call->shape = shapes_wanted() ? pa_cat("(%s%s)", operand->shape, op) : "";
+        return call;
+    }
     operand = own(operand);
     operand->text = "";
     if (shapes_wanted())
@@ -1255,9 +1284,14 @@ ENode *pa_e_access(ENode *object, const char *member, const char *op)
     return n;
 }
 
-ENode *pa_e_subscript(ENode *object, ENode *index)
+ENode *pa_e_subscript(ENode *object, ENode *index, int line)
 {
-    ENode *n = node(EN_DEREF, "", shapes_wanted() ? pa_cat("%s[%s]", object->shape, index->shape) : "");
+    const char *shape = shapes_wanted() ? pa_cat("%s[%s]", object->shape, index->shape) : "";
+    if (ENode *call = operator_call(object, "[]", index, line, false)) {
+        call->shape = shape;
+        return call;
+    }
+    ENode *n = node(EN_DEREF, "", shape);
     n->object = object;
     n->name = "operator []";
     return n;
@@ -1284,11 +1318,126 @@ static const char *argument_kinds(const ENode *args)
 }
 
 // A call handed to the builder with the kinds of its arguments.
-static void *record_call(const char *name, const char *cls, const char *args, const char *kinds)
+static void *record_call(const char *name, const char *cls, const char *args, const char *kinds, int line = 0)
 {
     if (kinds)
         symbuilder->callArguments(kinds);
-    return symbuilder->addFunctionCallRef(name, cls, line_count, args);
+    return symbuilder->addFunctionCallRef(name, cls, line ? line : line_count, args);
+}
+
+// The class of which an expression is an object (or a reference to one)
+// rather than a pointer, as far as its declaration tells: `*surely` is
+// set where it says so (a local or parameter declared so, a temporary,
+// "*p" of a pointer declared so or of a member of a class without an
+// "operator *") and cleared where it names the class but not whether
+// through a pointer (a data member's or a function's result's type text
+// keeps no "*" or "&"). Null where no class is told (a file-level
+// object, a template's argument): nothing is guessed.
+static const char *object_class(const ENode *e, bool *surely, bool ask = true)
+{
+    *surely = false;
+    if (!e || !symbuilder || !symbuilder->callRefs())
+        return nullptr;
+    if (!ask && e->kind != EN_VAR && !(e->kind == EN_FCALL && e->name) && e->kind != EN_DEREF)
+        return nullptr;
+    enter_pending_params();
+    auto of_type = [](const char *type) -> const char * {
+        const char *cls = type ? type_class(type) : nullptr;
+        return cls && local_shape(type, cls, false, false) == 'o' ? cls : nullptr;
+    };
+    switch (e->kind) {
+    case EN_VAR: {
+        if (!e->name || !*e->name)
+            return nullptr;
+        // A local or parameter of a class's type is in the local table
+        // (asked first: most operands are of none).
+        if (PSymbol *v = ClassVars_find(e->name)) {
+            auto shape = local_shapes.find(e->name);
+            *surely = true;
+            return shape != local_shapes.end() && shape->second == 'o' ? classvar_class(v) : nullptr;
+        }
+        if (!ask || !strcmp(e->name, "this") || strstr(e->name, "::") || local_names.count(e->name))
+            return nullptr;
+        const char *type = nullptr;
+        return symbuilder->seekCurrentDataMember(e->name, &type) ? of_type(type) : nullptr;
+    }
+    case EN_ACCESS: {
+        const char *cls = e->object ? e->object->classname() : nullptr;
+        return cls ? of_type(symbuilder->memberType(cls, e->name)) : nullptr;
+    }
+    case EN_FCALL:
+        if (e->name) {
+            *surely = true;
+            return e->name;  // a temporary "T(x)"
+        }
+        // Of calls, only an operator's result ("out << a << b"): a class
+        // read from a result's type keeps a header's turn as a top file
+        // from being made from its first reading, and a large header
+        // (googletest's port header, its log's "GetStream() << ...") was
+        // read again for it.
+        return e->function && e->cast ? of_type(symbuilder->FunctionRetClass(e->function)) : nullptr;
+    case EN_DEREF: {
+        // "*p" or "p[i]" of a pointer its declaration names the class of;
+        // "*m" of a member whose class has no "operator *" (of an object
+        // it would not be written).
+        if (!e->object || e->object->kind != EN_VAR || !e->object->name)
+            return nullptr;
+        if (PSymbol *v = ClassVars_find(e->object->name)) {
+            auto shape = local_shapes.find(e->object->name);
+            *surely = true;
+            return shape != local_shapes.end() && shape->second == 'p' ? classvar_class(v) : nullptr;
+        }
+        if (!ask || strstr(e->object->name, "::") || local_names.count(e->object->name))
+            return nullptr;
+        const char *type = nullptr;
+        const char *cls = ask && e->name && !strcmp(e->name, "operator *") &&
+                                  symbuilder->seekCurrentDataMember(e->object->name, &type)
+                              ? of_type(type)
+                              : nullptr;
+        *surely = cls && !symbuilder->memberReturnType(cls, "operator *");
+        return *surely ? cls : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// Whether an operator has no meaning for a pointer operand, so that an
+// object's class is the one whose operator it is though its type text
+// does not tell a pointer from an object: a stream's "<<" and ">>" and a
+// function object's "()". (Others would be too, "*" or "/"; the builder
+// is not asked of every member they are written on: a header whose
+// bodies ask it is read again at its turn as a top file, not replayed.)
+static bool no_pointer_operator(const char *op, bool unary)
+{
+    return !unary && (!strcmp(op, "<<") || !strcmp(op, ">>") || !strcmp(op, "()"));
+}
+
+// An operator written on an object of a class: a call of the class's
+// operator of that name ("operator +", as the records name them), with
+// the other operand as its argument, at the operator's line; a node of
+// the call's result, so that what is written on the result is attributed
+// to the class it returns. Null where the operand's class is not known or
+// the class declares no such operator (nothing is recorded then).
+static ENode *operator_call(const ENode *object, const char *op, const ENode *argument, int line, bool unary)
+{
+    bool surely = false, unsure_too = no_pointer_operator(op, unary);
+    const char *cls = object_class(object, &surely, unsure_too);
+    if (!cls || (!surely && !unsure_too))
+        return nullptr;
+    static std::string name;
+    name.assign("operator ");
+    for (const char *p = op; *p; ++p)
+        if (!(p[0] == '%' && p[1] == '%'))  // the grammar writes "%" as "%%" (a format's)
+            name += *p;
+    char kinds[3] = {'(', argument ? argument_kind(argument) : '\0', '\0'};
+    void *f = record_call(name.c_str(), cls, argument ? argument->text : "", kinds, line);
+    if (!f)
+        return nullptr;
+    ENode *n = node(EN_FCALL, "", "");
+    n->function = f;
+    n->cast = 1;  // an operator's result
+    return n;
 }
 
 static void *check_function_call(const char *text, const char *args, const char *kinds)
@@ -1342,12 +1491,19 @@ ENode *pa_e_call(ENode *function, ENode *args)
             // else a function pointer (no function of that name).
             if (const char *cls = function->classname())
                 if (symbuilder && symbuilder->callRefs())
-                    f = record_call("operator()", cls, argtext, kinds);
+                    f = record_call("operator ()", cls, argtext, kinds);  // as the records name it
             break;
         }
         if (function->name && !strstr(function->name, "::") && symbuilder &&
-            symbuilder->seekCurrentDataMember(function->name, nullptr))
-            break;  // a data member of the function's class called: a pointer's target
+            symbuilder->seekCurrentDataMember(function->name, nullptr)) {
+            // A data member of the function's class called: a function
+            // object's operator() where the member is one, else a
+            // pointer's target.
+            bool surely = false;
+            if (const char *cls = object_class(function, &surely))
+                f = record_call("operator ()", cls, argtext, kinds);  // a pointer is not called
+            break;
+        }
         if (cplusplusmodule && function->name && psymbols().kind_of(function->name) == PSYM_CLASS) {
             // A class's name called makes a temporary ("Edit()",
             // "QString(s)"): its constructor is called, as by "new", and
@@ -1389,12 +1545,17 @@ ENode *pa_e_cast(const char *type, ENode *operand)
     return n;
 }
 
-ENode *pa_e_binary(ENode *left, const char *op, ENode *right)
+ENode *pa_e_binary(ENode *left, const char *op, ENode *right, int line)
 {
+    ENode *call = operator_call(left, op, right, line, false);
     left = own(left);
     left->literal = 0;  // "2.0 * v" may be of a class's operator
     if (shapes_wanted())
         left->shape = pa_cat("(%s %s %s)", left->shape, op, right->shape);
+    if (call) {
+        call->shape = left->shape;
+        return call;
+    }
     return left;
 }
 

@@ -40,7 +40,7 @@ struct ENode {
     ENode *object;      // EN_ACCESS object, EN_ADDR/EN_DEREF operand
     void *function;     // EN_FCALL: the builder's record
     int shared;         // one node for every constant of a type: copied before a change
-    int cast;           // EN_TYPE: a cast to the type named
+    int cast;           // EN_TYPE: a cast to the type named; EN_FCALL: an operator's result
     char literal;       // a literal's ArgumentKind (0 any other expression)
     int count;          // a list of expressions: how many (0 one expression)
     char kinds[8];      // a list's ArgumentKind letters, one an element (the first 8)
@@ -164,16 +164,17 @@ ENode *pa_e_string();
 // A literal constant: one shared node per type, so that a long list of
 // constants takes no memory per element.
 ENode *pa_e_constant(const char *type, const char *shape);
+ENode *pa_e_suffixed();
 // An integer literal: "1" when the scanner's text showed it is not 0.
 ENode *pa_e_integer(const char *nonzero);
-ENode *pa_e_unary(int rule, const char *op, ENode *operand);
-ENode *pa_e_postfix(const char *op, ENode *operand);
+ENode *pa_e_unary(int rule, const char *op, ENode *operand, int line);
+ENode *pa_e_postfix(const char *op, ENode *operand, int line);
 ENode *pa_e_access(ENode *object, const char *member, const char *op);
-ENode *pa_e_subscript(ENode *object, ENode *index);
+ENode *pa_e_subscript(ENode *object, ENode *index, int line);
 ENode *pa_e_call(ENode *function, ENode *args);
 ENode *pa_e_paren(ENode *inner);
 ENode *pa_e_cast(const char *type, ENode *operand);
-ENode *pa_e_binary(ENode *left, const char *op, ENode *right);
+ENode *pa_e_binary(ENode *left, const char *op, ENode *right, int line);
 ENode *pa_e_cond(ENode *c, ENode *a, ENode *b);
 ENode *pa_e_list(ENode *first, ENode *next);
 ENode *pa_new_expr(const char *type, const char *init);

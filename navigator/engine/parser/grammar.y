@@ -806,16 +806,16 @@ expression_list
   | expression_list COMMA expr { $$ = pa_e_list(E($1), E($3)); }  /* 415 */
   ;
 expr
-  : STAR expr %prec UNARY { $$ = pa_e_unary(416, "*", E($2)); }  /* 416 */
-  | AMPERSAND expr %prec UNARY { $$ = pa_e_unary(417, "&", E($2)); }  /* 417 */
-  | MINUS expr %prec UNARY { $$ = pa_e_unary(418, "-", E($2)); }  /* 418 */
-  | PLUS expr %prec UNARY { $$ = pa_e_unary(419, "+", E($2)); }  /* 419 */
-  | NOT expr %prec UNARY { $$ = pa_e_unary(420, "!", E($2)); }  /* 420 */
-  | TILDE expr %prec UNARY { $$ = pa_e_unary(421, "~", E($2)); }  /* 421 */
-  | INCREMENT expr %prec UNARY { $$ = pa_e_unary(422, "++", E($2)); }  /* 422 */
-  | DECREMENT expr %prec UNARY { $$ = pa_e_unary(423, "--", E($2)); }  /* 423 */
-  | expr INCREMENT { $$ = pa_e_postfix("++", E($1)); }  /* 424 */
-  | expr DECREMENT { $$ = pa_e_postfix("--", E($1)); }  /* 425 */
+  : STAR expr %prec UNARY { $$ = pa_e_unary(416, "*", E($2), @1.first_line); }  /* 416 */
+  | AMPERSAND expr %prec UNARY { $$ = pa_e_unary(417, "&", E($2), @1.first_line); }  /* 417 */
+  | MINUS expr %prec UNARY { $$ = pa_e_unary(418, "-", E($2), @1.first_line); }  /* 418 */
+  | PLUS expr %prec UNARY { $$ = pa_e_unary(419, "+", E($2), @1.first_line); }  /* 419 */
+  | NOT expr %prec UNARY { $$ = pa_e_unary(420, "!", E($2), @1.first_line); }  /* 420 */
+  | TILDE expr %prec UNARY { $$ = pa_e_unary(421, "~", E($2), @1.first_line); }  /* 421 */
+  | INCREMENT expr %prec UNARY { $$ = pa_e_unary(422, "++", E($2), @1.first_line); }  /* 422 */
+  | DECREMENT expr %prec UNARY { $$ = pa_e_unary(423, "--", E($2), @1.first_line); }  /* 423 */
+  | expr INCREMENT { $$ = pa_e_postfix("++", E($1), @2.first_line); }  /* 424 */
+  | expr DECREMENT { $$ = pa_e_postfix("--", E($1), @2.first_line); }  /* 425 */
   | SIZEOF expr %prec UNARY { $$ = pa_e_type("int", 0, pa_cat("(sizeof %s)", E($2)->shape)); }  /* 426 */
   | expr ARROW IDENTIFIER { $$ = pa_e_access(E($1), S($3), "->"); }  /* 427 */
   | expr ARROW qualified_id { $$ = pa_e_access(E($1), S($3), "->"); }  /* 428 */
@@ -826,7 +826,7 @@ expr
   | expr DOT TYPEDEF_NAME { $$ = pa_e_access(E($1), S($3), "."); }  /* 433 */
   | expr ARROW_STAR expr { $$ = pa_e_type("void", 1, pa_cat("(%s ->* %s)", E($1)->shape, E($3)->shape)); }  /* 434 */
   | expr DOT_STAR expr { $$ = pa_e_type("void", 1, pa_cat("(%s .* %s)", E($1)->shape, E($3)->shape)); }  /* 435 */
-  | expr LBRACKET expression_list RBRACKET { $$ = pa_e_subscript(E($1), E($3)); }  /* 436 */
+  | expr LBRACKET expression_list RBRACKET { $$ = pa_e_subscript(E($1), E($3), @2.first_line); }  /* 436 */
   | expr LPAREN expression_list RPAREN { $$ = pa_e_call(E($1), E($3)); }  /* 437 */
   | expr LPAREN RPAREN { $$ = pa_e_call(E($1), 0); }  /* 438 */
   | LPAREN expression_list RPAREN { $$ = pa_e_paren(E($2)); }  /* 439 */
@@ -835,36 +835,36 @@ expr
   | LPAREN cast_class_key type_id RPAREN expr { $$ = pa_e_cast(pa_join(S($2), " ", S($3)), E($5)); }  /* 442 */
   | ENUM_NAME { $$ = pa_e_type("int", 0, S($1)); }  /* 443 */
   | ENUM_NAME LPAREN expression_list RPAREN { $$ = pa_e_type("int", 0, pa_cat("%s(%s)", S($1), E($3)->shape)); }  /* 444 */
-  | expr PLUS expr { $$ = pa_e_binary(E($1), "+", E($3)); }  /* 445 */
-  | expr MINUS expr { $$ = pa_e_binary(E($1), "-", E($3)); }  /* 446 */
-  | expr STAR expr { $$ = pa_e_binary(E($1), "*", E($3)); }  /* 447 */
-  | expr SLASH expr { $$ = pa_e_binary(E($1), "/", E($3)); }  /* 448 */
-  | expr PERCENT expr { $$ = pa_e_binary(E($1), "%%", E($3)); }  /* 449 */
-  | expr SHL expr { $$ = pa_e_binary(E($1), "<<", E($3)); }  /* 450 */
-  | expr SHR expr { $$ = pa_e_binary(E($1), ">>", E($3)); }  /* 451 */
-  | expr EQ expr { $$ = pa_e_binary(E($1), "==", E($3)); }  /* 452 */
-  | expr NE expr { $$ = pa_e_binary(E($1), "!=", E($3)); }  /* 453 */
-  | expr LE expr { $$ = pa_e_binary(E($1), "<=", E($3)); }  /* 454 */
-  | expr GE expr { $$ = pa_e_binary(E($1), ">=", E($3)); }  /* 455 */
-  | expr LT expr { $$ = pa_e_binary(E($1), "<", E($3)); }  /* 456 */
-  | expr GT expr { $$ = pa_e_binary(E($1), ">", E($3)); }  /* 457 */
-  | expr AMPERSAND expr { $$ = pa_e_binary(E($1), "&", E($3)); }  /* 458 */
-  | expr CARET expr { $$ = pa_e_binary(E($1), "^", E($3)); }  /* 459 */
-  | expr BAR expr { $$ = pa_e_binary(E($1), "|", E($3)); }  /* 460 */
-  | expr AND_AND expr { $$ = pa_e_binary(E($1), "&&", E($3)); }  /* 461 */
-  | expr OR_OR expr { $$ = pa_e_binary(E($1), "||", E($3)); }  /* 462 */
+  | expr PLUS expr { $$ = pa_e_binary(E($1), "+", E($3), @2.first_line); }  /* 445 */
+  | expr MINUS expr { $$ = pa_e_binary(E($1), "-", E($3), @2.first_line); }  /* 446 */
+  | expr STAR expr { $$ = pa_e_binary(E($1), "*", E($3), @2.first_line); }  /* 447 */
+  | expr SLASH expr { $$ = pa_e_binary(E($1), "/", E($3), @2.first_line); }  /* 448 */
+  | expr PERCENT expr { $$ = pa_e_binary(E($1), "%%", E($3), @2.first_line); }  /* 449 */
+  | expr SHL expr { $$ = pa_e_binary(E($1), "<<", E($3), @2.first_line); }  /* 450 */
+  | expr SHR expr { $$ = pa_e_binary(E($1), ">>", E($3), @2.first_line); }  /* 451 */
+  | expr EQ expr { $$ = pa_e_binary(E($1), "==", E($3), @2.first_line); }  /* 452 */
+  | expr NE expr { $$ = pa_e_binary(E($1), "!=", E($3), @2.first_line); }  /* 453 */
+  | expr LE expr { $$ = pa_e_binary(E($1), "<=", E($3), @2.first_line); }  /* 454 */
+  | expr GE expr { $$ = pa_e_binary(E($1), ">=", E($3), @2.first_line); }  /* 455 */
+  | expr LT expr { $$ = pa_e_binary(E($1), "<", E($3), @2.first_line); }  /* 456 */
+  | expr GT expr { $$ = pa_e_binary(E($1), ">", E($3), @2.first_line); }  /* 457 */
+  | expr AMPERSAND expr { $$ = pa_e_binary(E($1), "&", E($3), @2.first_line); }  /* 458 */
+  | expr CARET expr { $$ = pa_e_binary(E($1), "^", E($3), @2.first_line); }  /* 459 */
+  | expr BAR expr { $$ = pa_e_binary(E($1), "|", E($3), @2.first_line); }  /* 460 */
+  | expr AND_AND expr { $$ = pa_e_binary(E($1), "&&", E($3), @2.first_line); }  /* 461 */
+  | expr OR_OR expr { $$ = pa_e_binary(E($1), "||", E($3), @2.first_line); }  /* 462 */
   | expr QUESTION expression_list COLON expr %prec QUESTION { $$ = pa_e_cond(E($1), E($3), E($5)); }  /* 463 */
-  | expr ASSIGN expr { $$ = pa_e_binary(E($1), "=", E($3)); }  /* 464 */
-  | expr MUL_ASSIGN expr { $$ = pa_e_binary(E($1), "*=", E($3)); }  /* 465 */
-  | expr DIV_ASSIGN expr { $$ = pa_e_binary(E($1), "/=", E($3)); }  /* 466 */
-  | expr MOD_ASSIGN expr { $$ = pa_e_binary(E($1), "%%=", E($3)); }  /* 467 */
-  | expr ADD_ASSIGN expr { $$ = pa_e_binary(E($1), "+=", E($3)); }  /* 468 */
-  | expr SUB_ASSIGN expr { $$ = pa_e_binary(E($1), "-=", E($3)); }  /* 469 */
-  | expr SHL_ASSIGN expr { $$ = pa_e_binary(E($1), "<<=", E($3)); }  /* 470 */
-  | expr SHR_ASSIGN expr { $$ = pa_e_binary(E($1), ">>=", E($3)); }  /* 471 */
-  | expr AND_ASSIGN expr { $$ = pa_e_binary(E($1), "&=", E($3)); }  /* 472 */
-  | expr XOR_ASSIGN expr { $$ = pa_e_binary(E($1), "^=", E($3)); }  /* 473 */
-  | expr OR_ASSIGN expr { $$ = pa_e_binary(E($1), "|=", E($3)); }  /* 474 */
+  | expr ASSIGN expr { $$ = pa_e_binary(E($1), "=", E($3), @2.first_line); }  /* 464 */
+  | expr MUL_ASSIGN expr { $$ = pa_e_binary(E($1), "*=", E($3), @2.first_line); }  /* 465 */
+  | expr DIV_ASSIGN expr { $$ = pa_e_binary(E($1), "/=", E($3), @2.first_line); }  /* 466 */
+  | expr MOD_ASSIGN expr { $$ = pa_e_binary(E($1), "%%=", E($3), @2.first_line); }  /* 467 */
+  | expr ADD_ASSIGN expr { $$ = pa_e_binary(E($1), "+=", E($3), @2.first_line); }  /* 468 */
+  | expr SUB_ASSIGN expr { $$ = pa_e_binary(E($1), "-=", E($3), @2.first_line); }  /* 469 */
+  | expr SHL_ASSIGN expr { $$ = pa_e_binary(E($1), "<<=", E($3), @2.first_line); }  /* 470 */
+  | expr SHR_ASSIGN expr { $$ = pa_e_binary(E($1), ">>=", E($3), @2.first_line); }  /* 471 */
+  | expr AND_ASSIGN expr { $$ = pa_e_binary(E($1), "&=", E($3), @2.first_line); }  /* 472 */
+  | expr XOR_ASSIGN expr { $$ = pa_e_binary(E($1), "^=", E($3), @2.first_line); }  /* 473 */
+  | expr OR_ASSIGN expr { $$ = pa_e_binary(E($1), "|=", E($3), @2.first_line); }  /* 474 */
   | new_expression  /* 475 */
   | delete_expression { $$ = pa_e_type("void", 1, S($1)); }  /* 476 */
   | IDENTIFIER { $$ = pa_e_var(S($1)); }  /* 477 */
@@ -875,8 +875,8 @@ expr
   | conversion_function_id { $$ = pa_e_type("void", 1, S($1)); }  /* 482 */
   | string_literal { $$ = pa_e_string(); }  /* 483 */
   | INTEGER_CONSTANT { $$ = pa_e_integer(S($1)); }  /* 484 */
-  | FLOAT_CONSTANT { $$ = pa_e_constant("float", "0.0"); }  /* 485 */
-  | CHAR_CONSTANT { $$ = pa_e_constant("char", "''"); }  /* 486 */
+  | FLOAT_CONSTANT { $$ = $1 ? pa_e_suffixed() : pa_e_constant("float", "0.0"); }  /* 485 */
+  | CHAR_CONSTANT { $$ = $1 ? pa_e_suffixed() : pa_e_constant("char", "''"); }  /* 486 */
   | RESERVED_CONSTANT_A { $$ = pa_e_constant("int", "0"); }  /* 487 */
   | RESERVED_CONSTANT_B { $$ = pa_e_constant("int", "0"); }  /* 488 */
   | SIZEOF LPAREN type_id RPAREN { $$ = pa_e_type("int", 0, pa_cat("(sizeof(%s))", S($3))); }  /* 489 */

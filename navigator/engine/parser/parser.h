@@ -14,10 +14,11 @@
 // what a literal's type rules out among the parameters it may be passed to.
 enum ArgumentKind : char {
     ARG_STRING = 's',    // a string literal: a pointer to characters or void, a bool, a class
-    ARG_FLOATING = 'f',  // a floating literal: no pointer
-    ARG_CHAR = 'c',      // a character literal: no pointer
+    ARG_FLOATING = 'f',  // a floating literal (a double): no pointer
+    ARG_CHAR = 'c',      // a character literal (a char): no pointer
     ARG_INTEGER = 'i',   // an integer literal that may be 0, a null pointer
-    ARG_NONZERO = 'n',   // an integer literal not 0: no pointer
+    ARG_NONZERO = 'n',   // an integer literal not 0 (an int): no pointer
+    ARG_SUFFIXED = 'w',  // a number literal of a type its text does not tell ("2L", L'x'): no pointer
     ARG_OTHER = '?',     // any other expression: any parameter may take it
 };
 

@@ -38,6 +38,36 @@ bool is_builtin_word(std::string_view w)
     return false;
 }
 
+// Whether a member's name is a conversion function's ("operator int",
+// "operator Client::Ptr"), not an operator's ("operator +", "operator ()").
+bool conversion_function(std::string_view name)
+{
+    if (name.rfind("operator", 0) != 0)
+        return false;
+    name.remove_prefix(8);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        name.remove_prefix(1);
+    return !name.empty() && pa_word_char(name.front()) && name.rfind("new", 0) != 0 && name.rfind("delete", 0) != 0;
+}
+
+// Whether a type's text is of builtin words only ("unsigned int", "const
+// char *"): no class's name.
+bool builtin_words_only(std::string_view t)
+{
+    for (size_t i = 0; i < t.size();) {
+        if (!pa_word_char(t[i])) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < t.size() && pa_word_char(t[i]))
+            ++i;
+        if (!is_builtin_word(t.substr(start, i - start)))
+            return false;
+    }
+    return true;
+}
+
 bool is_character_word(std::string_view w)
 {
     return w == "char" || w == "wchar_t" || w == "char8_t" || w == "char16_t" || w == "char32_t" || w == "void";
@@ -46,8 +76,11 @@ bool is_character_word(std::string_view w)
 // A parameter's text as far as a literal passed to it can tell: a pointer
 // to characters (or void), another pointer, a number, a bool; anything
 // else (a class, a typedef's name, a reference, a function pointer, a
-// template's parameter) may take any argument.
-enum class ParamShape { Other, CharPointer, Pointer, Number, Bool };
+// template's parameter) may take any argument. Among the pointers to
+// characters and the numbers, those a literal is of exactly (a pointer to
+// plain char, int, double, plain char) are told apart, for a call's
+// overload to be ranked as the compiler does; a C "..." ends the list.
+enum class ParamShape { Other, CharPointer, Pointer, Number, Bool, Text, Int, Double, Char, Ellipsis };
 
 ParamShape param_shape(std::string_view p)
 {
@@ -55,6 +88,10 @@ ParamShape param_shape(std::string_view p)
     bool only_builtin = true, character = false, boolean = false;
     size_t words = 0;
     std::string_view last;
+    // The type's own words but "const" and "volatile", when they are one
+    // ("int", "double", "char", "signed"): what an exact match is told by.
+    std::string_view single;
+    int types = 0;
     for (size_t i = 0; i < p.size();) {
         char c = p[i];
         if (c == '*') {
@@ -77,6 +114,9 @@ ParamShape param_shape(std::string_view p)
                 if (!last.empty() && !is_builtin_word(last))
                     return ParamShape::Other;  // two names: a type of its own
                 only_builtin = false;
+            } else if (w != "const" && w != "volatile") {
+                single = w;
+                ++types;
             }
             character |= is_character_word(w);
             boolean |= w == "bool";
@@ -92,11 +132,36 @@ ParamShape param_shape(std::string_view p)
     // "int n": every word builtin but a last one, the parameter's name.
     if (!only_builtin && (is_builtin_word(last) || words == 1))
         return ParamShape::Other;
-    if (stars)
-        return stars == 1 && character ? ParamShape::CharPointer : ParamShape::Pointer;
+    if (stars) {
+        if (stars == 1 && character)
+            return types == 1 && single == "char" ? ParamShape::Text : ParamShape::CharPointer;
+        return ParamShape::Pointer;
+    }
     if (!only_builtin && words == 1)
         return ParamShape::Other;
-    return boolean ? ParamShape::Bool : ParamShape::Number;
+    if (boolean)
+        return ParamShape::Bool;
+    if (types == 1 && (single == "int" || single == "signed"))
+        return ParamShape::Int;
+    if (types == 2 && p.find("signed") != std::string_view::npos && p.find("int") != std::string_view::npos &&
+        p.find("unsigned") == std::string_view::npos)
+        return ParamShape::Int;
+    if (types == 1 && single == "double")
+        return ParamShape::Double;
+    if (types == 1 && single == "char")
+        return ParamShape::Char;
+    return ParamShape::Number;
+}
+
+bool is_pointer(ParamShape shape)
+{
+    return shape == ParamShape::Pointer || shape == ParamShape::CharPointer || shape == ParamShape::Text;
+}
+
+bool is_number(ParamShape shape)
+{
+    return shape == ParamShape::Number || shape == ParamShape::Int || shape == ParamShape::Double ||
+           shape == ParamShape::Char;
 }
 
 // Whether a literal of that kind can never be passed to the parameter.
@@ -104,14 +169,78 @@ bool ruled_out(char kind, ParamShape shape)
 {
     switch (kind) {
     case ARG_STRING:
-        return shape == ParamShape::Pointer || shape == ParamShape::Number;
+        return shape == ParamShape::Pointer || is_number(shape);
     case ARG_FLOATING:
     case ARG_CHAR:
     case ARG_NONZERO:
-        return shape == ParamShape::Pointer || shape == ParamShape::CharPointer;
+    case ARG_SUFFIXED:
+        return is_pointer(shape);
     default:
         return false;
     }
+}
+
+// How a literal of that kind is passed to the parameter, as the compiler
+// ranks it: 0 as it is, 1 promoted, 2 converted, 3 through a class's
+// constructor, 4 to a "...", -1 not told (any other expression, a
+// parameter whose type the text does not tell, a literal whose own type
+// it does not: "0", which may be a null pointer, or "2L").
+int literal_rank(char kind, ParamShape shape)
+{
+    if (shape == ParamShape::Ellipsis)
+        return 4;
+    switch (kind) {
+    case ARG_NONZERO:
+        return shape == ParamShape::Int ? 0 : is_number(shape) || shape == ParamShape::Bool ? 2 : -1;
+    case ARG_FLOATING:
+        return shape == ParamShape::Double ? 0 : is_number(shape) || shape == ParamShape::Bool ? 2 : -1;
+    case ARG_CHAR:
+        return shape == ParamShape::Char  ? 0
+               : shape == ParamShape::Int ? 1
+               : is_number(shape) || shape == ParamShape::Bool ? 2
+                                                               : -1;
+    case ARG_STRING:
+        // A parameter of no type the text tells is taken for a class's (a
+        // string class's converting constructor): a typedef of a pointer
+        // to characters would be passed the literal as it is.
+        return shape == ParamShape::Text   ? 0
+               : shape == ParamShape::Bool ? 2
+               : shape == ParamShape::Other ? 3
+                                            : -1;
+    default:
+        return -1;
+    }
+}
+
+// The type of the parameter at `index` of a parameter list's text
+// ("(const Vec &v,int n)": "const Vec &" and "int"), its name left out,
+// its blanks as written; "" past its end or where the text does not say.
+std::string parameter_type(std::string_view params, size_t index)
+{
+    if (params.size() < 2 || params.front() != '(' || params.back() != ')')
+        return "";
+    std::string found;
+    size_t at = 0;
+    each_parameter(params.substr(1, params.size() - 2), [&](std::string_view p, bool) {
+        if (at++ != index)
+            return;
+        // A last word after another word or a "*" or "&" is the name,
+        // unless it is one of the type's own words.
+        size_t end = p.size();
+        while (end > 0 && pa_word_char(p[end - 1]))
+            --end;
+        std::string_view word = p.substr(end);
+        std::string_view before = p.substr(0, end);
+        while (!before.empty() && (before.back() == ' ' || before.back() == '\t'))
+            before.remove_suffix(1);
+        bool named = !word.empty() && !before.empty() && !is_builtin_word(word) &&
+                     before.find_first_not_of(" \t") != std::string_view::npos &&
+                     !(before.size() >= 2 && before.substr(before.size() - 2) == "::") &&
+                     before != "const" && before != "volatile" && before != "struct" && before != "class" &&
+                     before != "enum" && before != "union";
+        found.assign(named ? before : p);
+    });
+    return found;
 }
 
 // A function's parameter text ("(Widget *w,int depth,int mode)") as a
@@ -129,6 +258,10 @@ ParamsRead read_params_of(std::string_view params)
         if (more)
             return;
         if (p.find("...") != std::string_view::npos) {
+            // A C "..." takes the arguments past the fixed ones worst of
+            // all; a pack's are not told.
+            if (p == "..." && r.shapes.size() == r.count && r.shapes.size() < 64)
+                r.shapes.push_back(char(ParamShape::Ellipsis));
             more = true;
             return;
         }
@@ -930,16 +1063,27 @@ void *SymBuilder::inline_member(void *cls, const char *name, int protection, int
 {
     int told = std::exchange(told_required_, -1);
     Class *c = record(cls);
-    if (!c || known || !current_module || merged_.count(c)) {
-        // Calls in the body belong to no recorded function. A body in
-        // another class body of the name is not recorded either (as a load
-        // from the header cache, which replays no such body, would leave
-        // it): the record keeps the first body's functions and their calls.
+    if (!c || known || !current_module) {
+        // Calls in the body belong to no recorded function.
         current_function = nullptr;
         return nullptr;
     }
     const std::string &full = cat_class_and_func(c->name.c_str(), name);
     Function *f = find_func_by_name(full.c_str());
+    if (merged_.count(c) && ((f && (f->implementation || f->module)) || conversion_function(name))) {
+        // Another body of the class's name defines a function the record
+        // has a body of already: the record keeps the first body and its
+        // calls. One only this body defines is recorded from it, as the
+        // members it alone declares are, or it would be listed nowhere.
+        // A conversion function is left to the first body too: its name
+        // ("operator Client::Ptr") is read as the scanner's table knows the
+        // type's names then, which differs between a header read and one
+        // the cache replays (Poco's two PooledConnection classes).
+        if (f)
+            note_required(f, told);
+        current_function = nullptr;
+        return nullptr;
+    }
     if (!f)
         f = enter(createFunction(full.c_str(), return_type));
     note_required(f, told);
@@ -1208,19 +1352,85 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds)
             memo.count = uint32_t(overloads_.size() - at);
         }
     }
-    Function *only = nullptr;
+    // The overloads the call can reach, the first few of them kept.
+    const Overload *reach[8];
+    size_t reached = 0;
     for (const Overload *o = overloads_.data() + memo.at, *end = o + memo.count; o != end; ++o) {
-        uint32_t count;
-        memcpy(&count, params_text_.data() + o->params, sizeof count);
-        std::string_view shapes(params_text_.data() + o->params + sizeof count + 1,
-                                uint8_t(params_text_[o->params + sizeof count]));
-        if (!takes(count == kAnyCount ? SIZE_MAX : count, shapes, kinds, o->fewest == kAnyCount ? SIZE_MAX : o->fewest))
+        if (!takes(o->params, kinds, o->fewest))
             continue;
-        if (only)
+        if (reached == std::size(reach))
             return first;
-        only = o->function;
+        reach[reached++] = o;
     }
-    return only ? only : first;
+    if (reached == 0)
+        return first;
+    if (reached == 1)
+        return reach[0]->function;
+    // Where a literal argument decides it, the overload the compiler picks:
+    // the one that takes every argument at least as well as each other one
+    // and some better (an int literal's int over its double). Where none
+    // does so (the arguments' types not told, or told alike), the first of
+    // the name stays, as the engine cannot rank what it does not see.
+    if (kinds.find_first_not_of(ARG_OTHER) == std::string_view::npos)
+        return first;
+    for (size_t c = 0; c < reached; ++c) {
+        bool best = true;
+        for (size_t d = 0; d < reached && best; ++d)
+            best = d == c || better(reach[c]->params, reach[d]->params, kinds, reach[c]->function, reach[d]->function);
+        if (best)
+            return reach[c]->function;
+    }
+    return first;
+}
+
+bool SymBuilder::takes(uint32_t params, std::string_view kinds, uint32_t fewest) const
+{
+    uint32_t count;
+    memcpy(&count, params_text_.data() + params, sizeof count);
+    std::string_view shapes(params_text_.data() + params + sizeof count + 1, uint8_t(params_text_[params + sizeof count]));
+    return ::takes(count == kAnyCount ? SIZE_MAX : count, shapes, kinds, fewest == kAnyCount ? SIZE_MAX : fewest);
+}
+
+bool SymBuilder::better(uint32_t params, uint32_t other_params, std::string_view kinds, const Function *f,
+                        const Function *other) const
+{
+    auto shape_at = [&](uint32_t place, size_t i) {
+        size_t n = uint8_t(params_text_[place + sizeof(uint32_t)]);
+        const char *shapes = params_text_.data() + place + sizeof(uint32_t) + 1;
+        if (i < n)
+            return ParamShape(shapes[i]);
+        // Past the shapes read: a C "..." takes every argument after it.
+        return n && ParamShape(shapes[n - 1]) == ParamShape::Ellipsis && n < 64 ? ParamShape::Ellipsis
+                                                                                : ParamShape::Other;
+    };
+    // The ranks told first (no text read), then the arguments not told,
+    // each of which must meet a parameter of the same type.
+    bool some = false, untold = false;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        ParamShape mine = shape_at(params, i), theirs = shape_at(other_params, i);
+        int a = literal_rank(kinds[i], mine), b = literal_rank(kinds[i], theirs);
+        if (a < 0 || b < 0) {
+            // Of another shape it is of another type.
+            if (mine != theirs || mine == ParamShape::Ellipsis)
+                return false;
+            untold = true;
+            continue;
+        }
+        if (a > b)
+            return false;
+        some |= a < b;
+    }
+    if (!some || !untold)
+        return some;
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        ParamShape mine = shape_at(params, i), theirs = shape_at(other_params, i);
+        if (literal_rank(kinds[i], mine) >= 0 && literal_rank(kinds[i], theirs) >= 0)
+            continue;
+        std::string type = parameter_type(f->arguments(), i);
+        if (type.empty() || type != parameter_type(other->arguments(), i))
+            return false;
+    }
+    return true;
 }
 
 void SymBuilder::pack_overloads()
@@ -1487,8 +1697,10 @@ const char *SymBuilder::returned(const Function *f) { return f && !f->return_typ
 const char *SymBuilder::FunctionRetClass(void *function)
 {
     const char *type = returned(static_cast<Function *>(function));
+    // A type of builtin words names no class whatever the scanner's table
+    // holds: an answer the file's turn as a top file reads alike.
     if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::AskReturn) : nullptr)
-        e->number = type != nullptr;
+        e->number = type != nullptr && !builtin_words_only(type);
     return type;
 }
 

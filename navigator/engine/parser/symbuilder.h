@@ -274,6 +274,13 @@ private:
         uint32_t params;  // its list's place in `params_text_`
         uint32_t fewest;  // kAnyCount: every parameter
     };
+    // Whether a call of those arguments can reach the parameter list at
+    // `params`, and whether the list at `params` (of f) takes them better
+    // than the one at `other_params` (of other), as the compiler ranks
+    // what the literals among them are passed as.
+    bool takes(uint32_t params, std::string_view kinds, uint32_t fewest) const;
+    bool better(uint32_t params, uint32_t other_params, std::string_view kinds, const Function *f,
+                const Function *other) const;
     // 1,024 slots (16 KB): four times as many missed a few more calls on
     // Qt's widgets examples for 48 KB more.
     static constexpr size_t kOverloadMemos = 1024, kNameChanges = 4096;

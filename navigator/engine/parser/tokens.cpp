@@ -350,12 +350,32 @@ int give(const Tok &t)
         // Whether the literal's digits show it is not 0, the one integer
         // that may stand for a null pointer: a call's overload may turn on
         // it. A text not kept (made by the filter, or long) tells nothing.
-        bool hex = false, nonzero = false;
-        for (const char *c = t.text.c_str(); *c && !nonzero; ++c) {
+        // And whether it is an int, as a call's overload is ranked by: a
+        // suffix ("2L", "3u") or a cast the scanner read with it
+        // ("long(5)") makes it another type, not told ("w").
+        bool hex = false, nonzero = false, other_type = false;
+        for (const char *c = t.text.c_str(); *c; ++c) {
             hex |= (*c | 0x20) == 'x';
-            nonzero = (*c >= '1' && *c <= '9') || (hex && unsigned((*c | 0x20) - 'a') < 6);
+            bool digit = (*c >= '0' && *c <= '9') || (hex && unsigned((*c | 0x20) - 'a') < 6);
+            nonzero |= (*c >= '1' && *c <= '9') || (hex && unsigned((*c | 0x20) - 'a') < 6);
+            other_type |= !digit && (*c | 0x20) != 'x';
         }
-        fulllval = nonzero ? const_cast<char *>("1") : nullptr;
+        fulllval = !nonzero ? nullptr : other_type ? const_cast<char *>("w") : const_cast<char *>("1");
+        declarator_closed = false;
+        break;
+    }
+    case FLOAT_CONSTANT:
+    case CHAR_CONSTANT: {
+        // Whether the literal is of the type its kind has without a suffix
+        // or prefix (a double, a char), as a call's overload is ranked by:
+        // "2.5f", "1e3L", L'x' and "float(2.5)" are not told ("w").
+        std::string_view text = t.text;
+        char first = text.empty() ? 0 : text.front();
+        char final = text.empty() ? 0 : text.back();
+        bool plain = code == FLOAT_CONSTANT ? (first == '.' || (first >= '0' && first <= '9')) &&
+                                                  ((final >= '0' && final <= '9') || final == '.')
+                                            : first == '\'';
+        fulllval = plain ? nullptr : const_cast<char *>("w");
         declarator_closed = false;
         break;
     }

@@ -4,6 +4,7 @@
 // symbols), the driver's file selection, option letters, predefined macros
 // and progress texts, and a golden table of the database over the parser's
 // corpus.
+#include "corpus_sources.h"
 #include "dbtable.h"
 #include "parsertest.h"
 #include "symparser.h"
@@ -167,13 +168,7 @@ std::vector<CompilerEdge> compiler_edges(const std::string &graph_file)
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("edge:", 0) != 0)
             continue;
-        auto field = [&](const std::string &key) {
-            size_t at = line.find(key + ": \"");
-            if (at == std::string::npos)
-                return std::string();
-            at += key.size() + 3;
-            return line.substr(at, line.find('"', at) - at);
-        };
+        auto field = [&](const std::string &key) { return corpus::graph_field(line, key); };
         std::string label = field("label");
         edges.push_back({field("sourcename"), field("targetname"), "",
                          label.substr(label.find(':') + 1, label.rfind(':') - label.find(':') - 1)});
@@ -330,6 +325,16 @@ TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
     }
 }
 
+// A callee's name without its parameters or blanks, as the compiler's and
+// the load's both read ("Vec::operator()(int, int)" and "Vec::operator
+// ()(int,int)" are "Vec::operator()").
+std::string callee_name(std::string n)
+{
+    n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+    size_t op = n.find("operator()");
+    return n.substr(0, n.find('(', op == std::string::npos ? 0 : op + 10));
+}
+
 // What g++'s call graph says a translation unit's functions call, each
 // callee by its name and the line of the declaration the compiler chose
 // ("f@3@9": the f declared on line 3, called on line 9): overloads of one
@@ -358,11 +363,7 @@ std::multiset<std::string> compiler_overloads(const std::string &source)
         if (e.mangled == "__indirect_call" || e.mangled == "_Unwind_Resume" || e.mangled.rfind("_Znw", 0) == 0 ||
             e.mangled.rfind("_Zdl", 0) == 0)
             continue;
-        // An operator the source writes as one ("v[i]", "*p") is no call
-        // the load records.
-        if (e.target.find("::operator") != std::string::npos)
-            continue;
-        out_calls.insert(e.target.substr(0, e.target.find('(')) + "@" + declared[e.mangled] + "@" + e.line);
+        out_calls.insert(callee_name(e.target) + "@" + declared[e.mangled] + "@" + e.line);
     }
     return out_calls;
 }
@@ -376,11 +377,23 @@ std::multiset<std::string> recorded_overloads(Load &load)
             const Function *callee = r.function();
             std::string n = callee->full_um_name();
             const SourcePosition *declared = callee->declaration ? callee->declaration : callee->implementation;
-            out.insert(n.substr(0, n.find('(')) + "@" + (declared ? std::to_string(declared->line()) : "-") + "@" +
+            out.insert(callee_name(n) + "@" + (declared ? std::to_string(declared->line()) : "-") + "@" +
                        std::to_string(r.position()->line()));
         }
     });
     return out;
+}
+
+// One case's calls, each callee by its declaration's line, against g++'s.
+void expect_the_compilers_overloads(const std::string &text, const char *what)
+{
+    celvane::test::TempDir case_dir;
+    std::string source = write_at(case_dir, "p/calls.cpp", text);
+    Load load;
+    ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << what;
+    std::multiset<std::string> compiler = compiler_overloads(source);
+    EXPECT_FALSE(compiler.empty()) << what;
+    EXPECT_EQ(recorded_overloads(load), compiler) << what;
 }
 
 TEST_F(SymBuild, OverloadsAndAutoVariablesCallWhatTheCompilerPicks)
@@ -433,15 +446,98 @@ TEST_F(SymBuild, OverloadsAndAutoVariablesCallWhatTheCompilerPicks)
          "void f(Row &row, Row *p)\n{\n    auto m = row.cell;\n    m.show(1);\n    auto n = p->cell;\n    n.move(2.0);\n"
          "    auto q = p->first;\n    q->show();\n}\n"},
     };
-    for (const Case &c : cases) {
-        celvane::test::TempDir case_dir;
-        std::string source = write_at(case_dir, "p/calls.cpp", decls + c.body);
-        Load load;
-        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << c.what;
-        std::multiset<std::string> compiler = compiler_overloads(source);
-        EXPECT_FALSE(compiler.empty()) << c.what;
-        EXPECT_EQ(recorded_overloads(load), compiler) << c.what;
-    }
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+}
+
+TEST_F(SymBuild, ALiteralsTypeRanksTheOverloadsItCanReach)
+{
+    // Several overloads can take the call; a literal argument's own type
+    // makes one of them the compiler's: the one taking it as it is over
+    // one promoting or converting it, a standard conversion over a class's
+    // constructor, a fixed parameter over a "...". The first overload of
+    // each name is one the literal does not pick.
+    const std::string decls =
+        "void f(double);\nvoid f(int);\nvoid f(const char *);\nvoid f(char);\nvoid f(int, int);\n"
+        "void g(long);\nvoid g(int);\n"
+        "void h(bool);\nvoid h(const char *);\n"
+        "struct S { S(const char *); };\nvoid k(const S &);\nvoid k(const char *);\n"
+        "void m(int, ...);\nvoid m(int, double);\n"
+        "void n(long);\nvoid n(double);\n"
+        "void q(int x, double y);\nvoid q(double x, int y);\n"
+        "struct Out { Out &put(double); Out &put(int); };\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 20
+    } cases[] = {
+        {"an int, a string, a double and a char literal",
+         "void t()\n{\n    f(1);\n    f(\"x\");\n    f(1.0);\n    f('c');\n    f(1, 2);\n}\n"},
+        {"an int over a long, a suffixed literal left to the first", "void t()\n{\n    g(2);\n    g(2L);\n}\n"},
+        {"a string as it is over a bool and over a class's constructor",
+         "void t()\n{\n    h(\"s\");\n    k(\"t\");\n}\n"},
+        {"a fixed parameter over a \"...\"", "void t()\n{\n    m(1, 2.0);\n    m(1, 2);\n}\n"},
+        {"a double as it is over a long", "void t()\n{\n    n(3.0);\n}\n"},
+        {"another argument passed alike, a literal deciding",
+         "void t(int v, Out &o)\n{\n    q(v, 2.0);\n    o.put(1).put(2.5);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // Where no literal tells them apart, the engine does not rank what it
+    // cannot see: the call stays with the first overload of the name.
+    put("u/calls.cpp", decls + "void t(int v)\n{\n    f(v);\n    q(2.0, v);\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("u")}), 1);
+    Function *t = load.fn("t", "(int v)");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(calls(t), (std::vector<std::string>{"f(double)@22", "q(int x,double y)@23"}));
+}
+
+TEST_F(SymBuild, OperatorsOnObjectsOfAClassCallItsOperators)
+{
+    // An operator written on an object whose declaration names its class
+    // calls the class's operator, as g++'s call graph has it: binary,
+    // compound, comparison, unary, prefix and postfix, a subscript, a call
+    // of a function object, a stream member's "<<" chained on what it
+    // returns, the overload by the other operand. On a pointer they are
+    // the language's own, and on an object the engine knows no class of
+    // nothing is recorded.
+    const std::string decls =
+        "struct Out {\n    Out &operator<<(int);\n    Out &operator<<(const char *);\n    Out &operator>>(int &);\n};\n"
+        "struct Vec {\n    Vec operator+(const Vec &) const;\n    int &operator[](int);\n"
+        "    int operator()(int, int);\n    bool operator==(const Vec &) const;\n    Vec &operator+=(const Vec &);\n"
+        "    Vec operator-() const;\n    Vec operator-(const Vec &) const;\n    Vec &operator++();\n"
+        "    Vec operator++(int);\n    int len() const;\n};\n"
+        "struct Logger {\n    Out out;\n    Out *pout;\n    Vec fn;\n    void run(int n);\n};\n"
+        "extern Vec unknown;\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 25
+    } cases[] = {
+        {"binary, compound and comparison operators of parameters and locals",
+         "int f(Vec a, const Vec &b)\n{\n    Vec c = a + b;\n    a += c;\n    Vec d = a - b;\n    return a == d;\n}\n"},
+        {"unary, prefix and postfix", "void f(Vec a)\n{\n    Vec d = -a;\n    ++a;\n    a++;\n}\n"},
+        {"a subscript and a function object, a member of the result",
+         "int f(Vec a)\n{\n    int x = a[3];\n    int y = a(1, 2);\n    return x + y + (a + a).len();\n}\n"},
+        {"through a pointer: the object it points to, the language's own on the pointer",
+         "void f(Vec *p, Vec b)\n{\n    (*p)[2];\n    p[1] + b;\n    p + 1;\n    p == &b;\n}\n"},
+        {"a stream member's operators, chained, by the literal's type; a member function object",
+         "void Logger::run(int n)\n{\n    out << 1;\n    out << \"a\" << 2;\n    *pout << 3;\n    out >> n;\n"
+         "    fn(1, 2);\n}\n"},
+        {"a number's operator beside a member's call", "int f(int i, Vec v)\n{\n    i + 1;\n    return v.len();\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // A file-level object's declaration is not told to the calls: whether
+    // it is an object or a pointer is not guessed, and its operators are
+    // not recorded (the compiler calls Vec::operator+ here).
+    put("u/calls.cpp", decls + "int f()\n{\n    unknown + unknown;\n    return unknown.len();\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("u")}), 1);
+    Function *f = load.fn("f", "()");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(calls(f), std::vector<std::string>{"Vec::len()@28"});
 }
 
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
@@ -900,6 +996,60 @@ TEST_F(SymBuild, RefusedDuplicatesAreFaultsOnlyWithVerbose)
         EXPECT_TRUE(f->flags & kFunctionDefined);
         bool logged = faults.log().find("class Twice already found") != std::string::npos;
         EXPECT_EQ(logged, *options == 'v') << faults.log();
+    }
+}
+
+TEST_F(SymBuild, AFunctionOnlyALaterBodyOfTheClassDefinesIsListed)
+{
+    // Classes are known by their own names: a later body of the name (in a
+    // later header, or further down the same file in another namespace)
+    // joins the record the first body made. A function only that body
+    // defines is the class's, defined there and calling what its body
+    // calls; one both bodies define keeps the first's body and calls. The
+    // same with the headers listed as top files and with the header cache.
+    put("h/first.h", "#pragma once\nclass Shape { public: int area() { return 0; } };\n");
+    put("h/second.h", "#pragma once\nclass Shape {\npublic:\n    int area() { return side(); }\n"
+                      "    int side() { return 1; }\nprivate:\n    void grow() { area(); }\n};\n");
+    put("p/a.cpp", "#include \"first.h\"\nint one(Shape &s) { return s.area(); }\n");
+    put("p/b.cpp", "#include \"second.h\"\nint two(Shape *s) { return s->side(); }\n");
+    put("n/ns.cpp", "namespace a { struct Node { void link() { } }; }\n"
+                    "namespace b { struct Node { void unlink() { link(); } void link(); }; }\n");
+    for (const char *options : {"", "C"}) {
+        for (bool headers_too : {false, true}) {
+            SCOPED_TRACE(std::string(options) + (headers_too ? " headers listed" : ""));
+            Load load;
+            set_vizo_source_path(at("h").c_str());
+            std::vector<std::string> dirs = {at("p"), at("n")};
+            if (headers_too)
+                dirs.insert(dirs.begin(), at("h"));
+            ASSERT_EQ(load.run(dirs, options), 1);
+            Class *shape = load.cls("Shape");
+            ASSERT_NE(shape, nullptr);
+            EXPECT_EQ(where(shape->definition), "first.h:2");
+            Function *area = load.fn("Shape::area", "()");
+            Function *side = load.fn("Shape::side", "()");
+            Function *grow = load.fn("Shape::grow", "()");
+            ASSERT_NE(area, nullptr);
+            ASSERT_NE(side, nullptr) << "listed nowhere";
+            ASSERT_NE(grow, nullptr) << "listed nowhere";
+            EXPECT_EQ(where(area->implementation), "first.h:2");
+            EXPECT_TRUE(calls(area).empty()) << "the first body's calls stay";
+            for (auto [member, f] : {std::pair{"side", side}, std::pair{"grow", grow}}) {
+                EXPECT_EQ(f->cls, shape) << member;
+                EXPECT_EQ(shape->find_member_function(member), f) << member;
+                EXPECT_TRUE(f->flags & kFunctionDefined) << member;
+            }
+            EXPECT_EQ(where(side->implementation), "second.h:5");
+            EXPECT_EQ(where(grow->implementation), "second.h:7");
+            EXPECT_EQ(grow->protection, 2);  // private, as declared
+            EXPECT_EQ(calls(grow), std::vector<std::string>{"Shape::area()@7"});
+            EXPECT_EQ(side->callers().size(), 1u);  // two(); area's body in second.h is not recorded
+
+            Function *unlink = load.fn("Node::unlink", "()");
+            ASSERT_NE(unlink, nullptr) << "listed nowhere";
+            EXPECT_EQ(where(unlink->implementation), "ns.cpp:2");
+            EXPECT_EQ(calls(unlink), std::vector<std::string>{"Node::link()@2"});
+        }
     }
 }
 

@@ -45,6 +45,8 @@ namespace {
 using Place = std::pair<std::string, int>;
 using Defs = std::map<std::string, std::set<Place>>;
 
+std::string call_key(const std::string &name, const std::string &file, const std::string &line);
+
 struct Names {
     Defs classes;
     Defs functions;
@@ -373,6 +375,32 @@ public:
             for (const std::string &callee : fields(list(ask("list_function_calls", "1;*;" + id + ";", "function_calls_list"))))
                 if (callee != "0")
                     out.insert(name_of.count(callee) ? name_of[callee] : "?" + callee);
+        return out;
+    }
+
+    // Every call the engine lists of the functions it gives a place in one
+    // of `files`, to a function it places there too, as
+    // "name@file:line -> name@file:line" (a function by its own name, the
+    // last part, and the place the engine gives: its body's, or its
+    // declaration's when it has none).
+    std::set<std::string> call_edges(const std::set<std::string> &files)
+    {
+        std::map<std::string, std::string> file_of;  // file id -> real path
+        for (const auto &rec : records(list(ask("list_files", "1;*;", "files_list")), 2))
+            file_of[rec[0]] = real_path(rec[1]);
+        std::map<std::string, std::string> key_of;  // function id -> key
+        for (const auto &rec : function_records()) {
+            std::vector<std::string> f =
+                fields(ask("get_source_position", rec[11] + ";", "source_position_is").payload.c_str());
+            if (f.size() < 2 || !file_of.count(f[0]) || !files.count(file_of[f[0]]))
+                continue;
+            key_of[rec[0]] = call_key(rec[2], file_of[f[0]], f[1]);
+        }
+        std::set<std::string> out;
+        for (const auto &[id, key] : key_of)
+            for (const std::string &callee : fields(list(ask("list_function_calls", "1;*;" + id + ";", "function_calls_list"))))
+                if (key_of.count(callee))
+                    out.insert(key + " -> " + key_of[callee]);
         return out;
     }
 
@@ -804,6 +832,247 @@ TEST(CorpusAgainstCtags, QtWidgetsExamples)
     printf("qt widgets examples: direct bases of %zu classes compared with clang's\n", compared);
     EXPECT_GE(compared, 150u);
     EXPECT_EQ(differ, "");
+}
+
+// A function in a call edge: its own name (the last part, without blanks:
+// "operator()" as the compiler writes it), its file's name and the line.
+std::string call_key(const std::string &name, const std::string &file, const std::string &line)
+{
+    size_t op = name.find("operator");
+    size_t end = op == std::string::npos ? name.size() : op;
+    int depth = 0;
+    size_t last = 0;
+    for (size_t i = 0; i + 1 < end; ++i) {
+        if (name[i] == '<')
+            ++depth;
+        else if (name[i] == '>' && depth > 0)
+            --depth;
+        else if (depth == 0 && name[i] == ':' && name[i + 1] == ':')
+            last = i + 2;
+    }
+    std::string own = name.substr(last);
+    // A function template's instance ("f<int>", "operator<< <char [3]>")
+    // is the template's: its arguments go.
+    if (op == std::string::npos) {
+        own = own.substr(0, own.find('<'));
+    } else {
+        size_t symbol = op - last + 8;
+        size_t after = own.find_first_not_of("<>=!+-*/%^&|~[](),", symbol);
+        if (after != std::string::npos && after > symbol && own[after] == ' ')
+            own.erase(after);  // the operator's symbol, then its instance's arguments
+    }
+    own.erase(std::remove(own.begin(), own.end(), ' '), own.end());
+    return own + "@" + file.substr(file.rfind('/') + 1) + ":" + line;
+}
+
+// The qualified name of a demangled function, without its parameters
+// ("A::operator()(int)" to "A::operator()").
+std::string demangled_name(std::string d)
+{
+    for (size_t at; (at = d.find("(anonymous namespace)::")) != std::string::npos;)
+        d.erase(at, 23);
+    for (size_t at; (at = d.find("[abi:")) != std::string::npos;)  // "f[abi:cxx11]()"
+        d.erase(at, d.find(']', at) - at + 1);
+    size_t op = d.find("operator");
+    size_t from = op == std::string::npos ? 0 : op + 8;
+    if (op != std::string::npos && d.compare(from, 2, "()") == 0)
+        from += 2;
+    else if (op != std::string::npos)
+        from = std::min(d.size(), d.find_first_not_of("<>=!+-*/%^&|~[],", from));  // "operator<<", "operator<"
+    int depth = 0;
+    size_t space = std::string::npos;  // a function template's result type ends there
+    for (size_t i = 0; i < d.size(); ++i) {
+        if (d[i] == '<')
+            ++depth;
+        else if (d[i] == '>' && depth > 0)
+            --depth;
+        else if (d[i] == ' ' && depth == 0 && (op == std::string::npos || i < op))
+            space = i;
+        else if (d[i] == '(' && depth == 0 && i >= from)
+            return d.substr(space == std::string::npos ? 0 : space + 1, i - (space == std::string::npos ? 0 : space + 1));
+    }
+    return d;
+}
+
+// Whether the line of the file writes the function's own name and its
+// parameters' "(" ("Name(", "~Name (", "operator=(").
+bool writes(const std::string &file, int line, const std::string &own)
+{
+    static std::map<std::string, std::vector<std::string>> lines_of;
+    if (!lines_of.count(file)) {
+        std::stringstream text(readFile(file));
+        for (std::string l; std::getline(text, l);)
+            lines_of[file].push_back(l);
+    }
+    const std::vector<std::string> &lines = lines_of[file];
+    if (line < 1 || size_t(line) > lines.size())
+        return false;
+    std::string l = lines[size_t(line - 1)];
+    l.erase(std::remove(l.begin(), l.end(), ' '), l.end());
+    for (size_t at = l.find(own); at != std::string::npos; at = l.find(own, at + 1))
+        if (l.compare(at + own.size(), 1, "(") == 0 && (at == 0 || !isalnum(static_cast<unsigned char>(l[at - 1]))))
+            return true;
+    return false;
+}
+
+// What g++'s call graphs (-fcallgraph-info) of the sources say they call,
+// as call_edges() names the engine's: each function by its own name and its
+// place, the place of its body where one of the units defines it, else of
+// its declaration; only calls between functions placed in `files`. The
+// functions the units compile, by the same key, go to `compiled`. Calls
+// through pointers, allocation and unwinding are the language's own.
+std::set<std::string> compiler_call_edges(const std::vector<std::string> &sources,
+                                          const std::vector<std::string> &includes, const std::set<std::string> &files,
+                                          std::set<std::string> *compiled)
+{
+    celvane::test::TempDir out;
+    std::string flags;
+    for (const std::string &i : includes)
+        flags += " -I" + i;
+    struct Node {
+        std::string name, file, line;
+        bool defined;
+    };
+    std::map<std::string, Node> nodes;  // by symbol; a definition wins over a declaration
+    std::vector<std::pair<std::string, std::string>> edges;
+    for (size_t n = 0; n < sources.size(); ++n) {
+        std::string object = out.file("u" + std::to_string(n) + ".o");
+        commandOutput("cd " + out.path() + " && g++ -std=c++17 -w -c -fcallgraph-info" + flags + " " + sources[n] +
+                      " -o " + object + " 2>&1");
+        std::string graph = readFile(out.file("u" + std::to_string(n) + ".ci"));
+        EXPECT_FALSE(graph.empty()) << "g++ gave no call graph for " << sources[n];
+        std::stringstream lines(graph);
+        for (std::string line; std::getline(lines, line);) {
+            auto field = [&](const std::string &key) { return graph_field(line, key); };
+            if (line.rfind("node:", 0) == 0) {
+                std::string label = field("label");
+                size_t place = label.find("\\n");
+                if (place == std::string::npos)
+                    continue;
+                std::string where = label.substr(place + 2);
+                size_t colon = where.find(':');
+                Node node{"", real_path(where.substr(0, colon)),
+                          where.substr(colon + 1, where.find(':', colon + 1) - colon - 1),
+                          line.find("shape : ellipse") == std::string::npos};
+                Node &kept = nodes[field("title")];
+                if (kept.file.empty() || (node.defined && !kept.defined))
+                    kept = node;
+            } else if (line.rfind("edge:", 0) == 0) {
+                std::string target = field("targetname");
+                if (target == "__indirect_call" || target == "_Unwind_Resume" || target.rfind("_Znw", 0) == 0 ||
+                    target.rfind("_Zdl", 0) == 0)
+                    continue;
+                edges.emplace_back(field("sourcename"), target);
+            }
+        }
+    }
+    // Every symbol demangled in one pass.
+    // (A function of an unnamed namespace is titled by its file and its
+    // symbol.)
+    std::string symbols;
+    for (const auto &[symbol, node] : nodes)
+        symbols += symbol.substr(symbol.find(":_Z") == std::string::npos ? 0 : symbol.find(":_Z") + 1) + "\n";
+    std::ofstream(out.file("symbols")) << symbols;
+    std::stringstream demangled(commandOutput("c++filt < " + out.file("symbols")));
+    for (auto &[symbol, node] : nodes)
+        std::getline(demangled, node.name);
+    std::map<std::string, std::string> key_of;
+    for (const auto &[symbol, node] : nodes) {
+        // The units' own start-up code is no function of the sources, nor
+        // is a constructor, destructor or assignment the compiler declares
+        // itself (its line, the class's, does not write it).
+        if (!files.count(node.file) || node.name.rfind("_GLOBAL__", 0) == 0 ||
+            node.name.rfind("__static_initialization", 0) == 0)
+            continue;
+        std::string key = call_key(demangled_name(node.name), node.file, node.line);
+        std::string own = key.substr(0, key.find('@'));
+        std::string qualified = demangled_name(node.name);
+        std::string cls = qualified.size() > own.size() + 2 ? last_scope(qualified.substr(0, qualified.size() - own.size() - 2)) : "";
+        bool special = own == "operator=" || (!cls.empty() && (own == cls || own == "~" + cls));
+        if (special && !writes(node.file, atoi(node.line.c_str()), own))
+            continue;
+        key_of[symbol] = key;
+        if (node.defined)
+            compiled->insert(key_of[symbol]);
+    }
+    std::set<std::string> found;
+    for (const auto &[from, to] : edges)
+        if (key_of.count(from) && key_of.count(to))
+            found.insert(key_of[from] + " -> " + key_of[to]);
+    return found;
+}
+
+// The engine's call edges between a tree's own functions against those
+// of g++'s call graphs of its units, printed and held at floors. Recall is
+// the share of the compiler's edges the engine lists; precision the share
+// of the engine's edges from functions the compiler compiles that the
+// compiler has (a virtual call is the compiler's through a pointer, the
+// engine's to the function its class declares). An overload the arguments
+// decide, an operator of a class of the tree, a constructor and a
+// destructor are each one edge. CELVANE_WRITE_DIFFERENCES=<file> writes
+// what differs.
+void expect_compilers_call_edges(const std::string &tree, const std::vector<std::string> &dirs,
+                                 const std::vector<std::string> &units, const std::vector<std::string> &includes,
+                                 double recall_floor, double precision_floor)
+{
+    std::set<std::string> files;
+    for (const std::string &f : source_files(dirs))
+        files.insert(real_path(f));
+    std::set<std::string> compiled;
+    std::set<std::string> compiler = compiler_call_edges(units, includes, files, &compiled);
+    ASSERT_GT(compiler.size(), 30u) << "g++'s call graphs gave nothing";
+    EngineLoad load(dirs, includes, host_macros());
+    std::set<std::string> engine = load.call_edges(files);
+    size_t both = 0, judged = 0, wrong = 0;
+    std::string missed, extra;
+    for (const std::string &e : compiler) {
+        if (engine.count(e))
+            ++both;
+        else
+            missed += "  " + e + "\n";
+    }
+    for (const std::string &e : engine) {
+        if (!compiled.count(e.substr(0, e.find(" -> "))))
+            continue;  // a body no unit compiles (a template's, an unused inline function's)
+        ++judged;
+        if (!compiler.count(e)) {
+            ++wrong;
+            extra += "  " + e + "\n";
+        }
+    }
+    double recall = double(both) / double(compiler.size());
+    double precision = judged ? double(judged - wrong) / double(judged) : 0;
+    printf("%s: call edges recall %.3f (%zu of g++'s %zu), precision %.3f (%zu judged)\n", tree.c_str(), recall,
+           both, compiler.size(), precision, judged);
+    if (const char *out = getenv("CELVANE_WRITE_DIFFERENCES"))
+        std::ofstream(std::string(out) + "." + tree.substr(tree.rfind(' ') + 1))
+            << "missed:\n" << missed << "extra:\n" << extra;
+    EXPECT_GE(recall, recall_floor) << tree << " missed:\n" << missed;
+    EXPECT_GE(precision, precision_floor) << tree << " extra:\n" << extra;
+}
+
+// Googletest's samples as a user loads them, its headers on the include
+// path: each sample a unit.
+TEST(CallsAgainstTheCompiler, GoogletestSamples)
+{
+    const std::string g = kGoogletest + "/googletest";
+    const std::string samples = g + "/samples";
+    std::vector<std::string> units;
+    for (const std::string &f : source_files({samples}))
+        if (f.size() > 3 && f.compare(f.size() - 3, 3, ".cc") == 0)
+            units.push_back(f);
+    ASSERT_GT(units.size(), 5u) << samples << " is missing: install googletest";
+    expect_compilers_call_edges("googletest samples", {samples}, units, {g + "/include", samples}, 0.65, 0.5);
+}
+
+// Googletest's own sources as the corpus test loads them, compiled as the
+// one unit its build makes of them.
+TEST(CallsAgainstTheCompiler, GoogletestSources)
+{
+    auto [dirs, includes] = googletest_tree();
+    ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
+    expect_compilers_call_edges("googletest sources", dirs, {kGoogletest + "/googletest/src/gtest-all.cc"}, includes,
+                                0.825, 0.82);
 }
 
 }  // namespace

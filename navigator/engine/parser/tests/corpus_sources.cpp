@@ -83,6 +83,15 @@ std::string last_scope(std::string scope)
     return c == std::string::npos ? scope : scope.substr(c + 2);
 }
 
+std::string graph_field(const std::string &line, const std::string &key)
+{
+    size_t at = line.find(key + ": \"");
+    if (at == std::string::npos)
+        return "";
+    at += key.size() + 3;
+    return line.substr(at, line.find('"', at) - at);
+}
+
 std::string json_field(const std::string &line, const std::string &key)
 {
     std::string k = "\"" + key + "\": ";

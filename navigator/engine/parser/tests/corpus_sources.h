@@ -40,6 +40,10 @@ std::string last_scope(std::string scope);
 // A field of one line of ctags' JSON output ("" when absent).
 std::string json_field(const std::string &line, const std::string &key);
 
+// A quoted field of one line of g++'s call graph file (-fcallgraph-info):
+// `key: "value"` ("" when absent).
+std::string graph_field(const std::string &line, const std::string &key);
+
 // The host compiler's own macros (what "g++ -dM -E" predefines, each
 // "NAME=VALUE", the object-like ones): the project's macros of a user who
 // builds with it, as they enter them in the project's settings.
