@@ -1445,7 +1445,14 @@ TEST(ZorizozaPipe, WritersCannotStallOrSpinTheEditor)
     ASSERT_GE(w, 0);
     ASSERT_EQ(write(w, "half a request", 14), 14);
     EXPECT_EQ(e.dump().state["file"], f);   // the window still answers
-    pause(2500);
+    // The editor drops the half block on a timer of its own; the next
+    // request goes once it says so in its fault log. Sent after a guess
+    // at the time, on a busy machine it could join the half block.
+    const std::string faults = e.work.file(".ruduvozerror");
+    EXPECT_TRUE(waitForFile(
+        faults, [&] { return readFile(faults).find("incomplete request of 14 bytes dropped") != std::string::npos; },
+        milliseconds(30000)))
+        << "the half block was not dropped";
     EXPECT_EQ(runClient(e, {"9", g}), 0);
     Dump d = e.until([&](const Dump &d) { return d.state.at("file") == g; }, "g.c opened");
     EXPECT_EQ(lineLabel(d), " Line:     9");
