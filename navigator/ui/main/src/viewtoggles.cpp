@@ -72,9 +72,10 @@ void MainView::toggle_view(DisplayViewKind kind, void *function)
         // The Filter Files window is kept while hidden: shown again.
         if (kind == kViewFilter)
             displaymgr->filterview();
-        // Beside the main window rather than over it.
+        // Beside the main window rather than over it, and over as little
+        // of the other views as the screen leaves room for.
         else if (DisplayView *v = displaymgr->open(kind, request)) {
-            navwidgets::place_beside(v->window(), this);
+            navwidgets::place_beside(v->window(), this, displaymgr->view_windows_besides(v));
             displaymgr->place_clear(v);
         }
     }
