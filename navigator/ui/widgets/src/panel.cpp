@@ -174,10 +174,14 @@ void place_beside(VWindow *window, VWindow *opener, const std::vector<VWindow *>
         taken.insert(taken.begin(), f);
     }
     const Frame here = frame_of(window);
+    // The opener counts most: it is where the user goes on (the main
+    // window's menus and buttons open every other window), so a window
+    // that must cover something covers the other views rather than it.
+    const long long opener_weight = 16;
     auto covered = [&](long long x, long long y) {
         long long c = 0;
-        for (const Frame &t : taken)
-            c += overlap({x, y, here.w, here.h}, t);
+        for (size_t i = 0; i < taken.size(); ++i)
+            c += overlap({x, y, here.w, here.h}, taken[i]) * (i == 0 ? opener_weight : 1);
         return c;
     };
     long long now = covered(here.x, here.y);

@@ -28,7 +28,8 @@ void tell(const char *title, const char *text, VWindow *parent = nullptr);
 // other shown windows given, is moved where it covers none of them: beside
 // one of them, the opener first, its window manager frame whole on the
 // screen; where no such place is free, to the one that covers least of
-// them all (a window may have been opened where the user is reading).
+// them all, the opener counting many times over the others (a window may
+// have been opened where the user is reading).
 void place_beside(VWindow *window, VWindow *opener, const std::vector<VWindow *> &others = {});
 // A window just opened whose window manager frame stands where another
 // shown window's does (their top-left corners a few pixels apart or less)
