@@ -55,6 +55,17 @@ std::vector<LatticeClass> lattice_input(ApdClasses *classes)
         }
         out.push_back(l);
     }
+    // The collection comes in name order; the canvas places each root and
+    // each derived class above the one it placed before (the first at the
+    // bottom), so it is handed the names from the last: the drawing reads
+    // in name order from the top, as the class list does. Classes of one
+    // name keep their order (the first of them is the one drawn).
+    std::reverse(out.begin(), out.end());
+    for (auto run = out.begin(); run != out.end();) {
+        auto end = std::find_if(run, out.end(), [&](const LatticeClass &c) { return c.name != run->name; });
+        std::reverse(run, end);
+        run = end;
+    }
     return out;
 }
 

@@ -755,7 +755,7 @@ TEST_F(ClassViewGui, FindAgainAsksBeforeContinuingFromTheTop)
 
     const std::string firstOnly = "^" + first + "$";
     EXPECT_EQ(c->repeat_find(firstOnly.c_str(), 1, 0), nullptr);   // declined
-    EXPECT_EQ(asked, std::vector<std::string>{"Search: \"^Box$\" was not found before the end. Go on from the top?"});
+    EXPECT_EQ(asked, std::vector<std::string>{"Search: \"" + firstOnly + "\" was not found before the end. Go on from the top?"});
     EXPECT_TRUE(told.empty());
     EXPECT_EQ(c->selected_node, c->lattice()->find(last));
     yes = true;

@@ -437,18 +437,24 @@ DisplayView *DisplayMgr::open(DisplayViewKind kind, const DisplayViewRequest &re
     return v;
 }
 
+std::vector<VWindow *> DisplayMgr::view_windows_besides(DisplayView *v)
+{
+    std::vector<VWindow *> others;
+    for (int k = 0; k < kViewKinds; ++k)
+        for (int i = 0, n = count(DisplayViewKind(k)); i < n; ++i)
+            if (DisplayView *o = view(DisplayViewKind(k), i); o && o != v && o->window())
+                others.push_back(o->window());
+    return others;
+}
+
 void DisplayMgr::place_clear(DisplayView *v)
 {
     VWindow *w = v ? v->window() : nullptr;
     if (!w)
         return;
-    std::vector<VWindow *> others;
+    std::vector<VWindow *> others = view_windows_besides(v);
     if (hostD && hostD->main_window())
-        others.push_back(hostD->main_window());
-    for (int k = 0; k < kViewKinds; ++k)
-        for (int i = 0, n = count(DisplayViewKind(k)); i < n; ++i)
-            if (DisplayView *o = view(DisplayViewKind(k), i); o && o != v && o->window())
-                others.push_back(o->window());
+        others.insert(others.begin(), hostD->main_window());
     navwidgets::cascade_clear_of(w, others);
 }
 

@@ -88,12 +88,28 @@ void kit_flush_profile()
         flushNow();
 }
 
+namespace {
+// Every read of a window's left edge ("x") as windows take their places,
+// and whether the profile held one: the count of them and what the last
+// one found.
+long place_reads = 0;
+bool last_place_kept = false;
+}  // namespace
+
 int profile_int(const char *section, const char *key, int def)
 {
     char value[64];
     GetQRKPrivateProfileString(section, key, "", value, sizeof value, profileFile());
+    if (key && strcmp(key, "x") == 0) {
+        ++place_reads;
+        last_place_kept = value[0] != 0;
+    }
     return value[0] ? atoi(value) : def;
 }
+
+long profile_place_mark() { return place_reads; }
+
+bool profile_place_kept_since(long mark) { return place_reads > mark && last_place_kept; }
 
 void profile_string(const char *section, const char *key, const char *def, char *out, int size)
 {

@@ -458,12 +458,14 @@ long ClassInfo::symbols(int kind)
     ApdClass *c = class_of_line(popup_line);
     if (!c)
         return 0;
+    long mark = profile_place_mark();
     SymbolInfo *s = open_class_symbols(dm, class_id_of_line(popup_line), c->name(), kind,
                                        symbolinfos.empty() ? nullptr : symbolinfos.back(), tell,
                                        [this](SymbolInfo *w) { delete_symbolinfo(w); });
     if (s) {
         symbolinfos.push_back(s);
-        navwidgets::place_beside(s, this);   // the list that opened it stays in sight
+        if (!profile_place_kept_since(mark))   // a place the user kept stands
+            navwidgets::place_beside(s, this);   // the list that opened it stays in sight
     }
     return s ? 1 : 0;
 }

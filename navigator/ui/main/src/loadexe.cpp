@@ -160,8 +160,10 @@ void MainView::load_executable(const char *exe, const char *args, const char *co
     ApplicationDatabase *db = ApplicationDatabase::ApplBase();
     int started = db && db->StartMonitor(target_server ? 1 : 2, target_server ? target_server : exe, term.c_str(),
                                          params.c_str(), XCommandLineParams, directory_of_exe, cpu_type);
-    if (started)
+    if (started) {
+        loaded_exe = exe;
         fast_load(exe, args, core_loaded ? core_file.c_str() : nullptr);
+    }
     ::free(exe_name);
     exe_name = nullptr;
 }

@@ -181,6 +181,7 @@ long MainView::edit_project(VObject &)
 void MainView::begin_opening(const char *name)
 {
     forget_left_out();
+    loaded_exe.clear();
     char *copy = strdup(name);
     ::free(project_name);
     project_name = copy;
@@ -308,8 +309,9 @@ void MainView::opened_project(int report)
         main_control->open_state();
     if (report) {
         std::string line = table_string(2, "OPENED_PROJECT_MSG");
-        if (project_name)
-            line += std::string(" ") + project_name;
+        // An executable loaded stands where a project's file would.
+        if (const char *name = project_name ? project_name : loaded_exe.empty() ? nullptr : loaded_exe.c_str())
+            line += std::string(" ") + name;
         write_to_console_window(line.c_str());
     }
     // The activity set the application starts with, when it names one.
@@ -461,6 +463,7 @@ long MainView::close_this_project(int report, int reopening)
         write_to_console_window((table_string(2, "CLOSED_PROJECT_MSG") + " " + project_name).c_str());
     ::free(project_name);
     project_name = nullptr;
+    loaded_exe.clear();
     main_view_options_unloaded(this, 0);
     return 1;
 }

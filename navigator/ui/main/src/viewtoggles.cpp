@@ -10,6 +10,7 @@
 #include <navwidgets/panel.h>
 
 #include <navdisplay/displaymgr.h>
+#include <navkit/navkit.h>
 #include <navviews/menus.h>
 
 namespace {
@@ -72,9 +73,12 @@ void MainView::toggle_view(DisplayViewKind kind, void *function)
         // The Filter Files window is kept while hidden: shown again.
         if (kind == kViewFilter)
             displaymgr->filterview();
-        // Beside the main window rather than over it.
-        else if (DisplayView *v = displaymgr->open(kind, request)) {
-            navwidgets::place_beside(v->window(), this);
+        // Beside the main window rather than over it, and over as little
+        // of the other views as the screen leaves room for; a place the
+        // user kept for the view stands.
+        else if (long mark = profile_place_mark(); DisplayView *v = displaymgr->open(kind, request)) {
+            if (!profile_place_kept_since(mark))
+                navwidgets::place_beside(v->window(), this, displaymgr->view_windows_besides(v));
             displaymgr->place_clear(v);
         }
     }

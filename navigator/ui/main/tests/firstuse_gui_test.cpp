@@ -178,15 +178,18 @@ TEST_P(FirstUse, WindowsOpenedOneAfterAnotherDoNotStandOnOneAnother)
     ASSERT_TRUE(r.xwatch->waitFor([&] { return (files = windowNamed(r, "FileList")) != 0; })) << r.dump();
     ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("FileList", false); })) << r.dump();
     r.shot("firstuse-two-windows" + suffix());
-    int ax = 0, ay = 0, bx = 0, by = 0;
+    int ax = 0, ay = 0, bx = 0, by = 0, aright = 0, abottom = 0, bright = 0, bbottom = 0;
     // Where they stand once the window manager is done with them.
     ASSERT_TRUE(r.xwatch->waitFor([&] {
-        return r.xwatch->frameAt(functions, &ax, &ay) && r.xwatch->frameAt(files, &bx, &by) && r.shellPlaced("FileList", false);
+        return r.xwatch->frameRect(functions, &ax, &ay, &aright, &abottom) &&
+               r.xwatch->frameRect(files, &bx, &by, &bright, &bbottom) && r.shellPlaced("FileList", false);
     }));
     EXPECT_FALSE(std::abs(ax - bx) <= 8 && std::abs(ay - by) <= 8)
         << "Functions at " << ax << "," << ay << ", Files at " << bx << "," << by;
-    // The first one's title bar (its frame's top 20 pixels) not under the second.
-    EXPECT_GE(by, ay + 20) << "Functions at " << ax << "," << ay << ", Files at " << bx << "," << by;
+    // The first one's title bar (its frame's top 20 pixels) not under the
+    // second: the second stands below it, or beside it.
+    bool beside = bright <= ax || bx >= aright || bbottom <= ay;
+    EXPECT_TRUE(by >= ay + 20 || beside) << "Functions at " << ax << "," << ay << ", Files at " << bx << "," << by;
     EXPECT_LT(r.hidden(files, functions), 1.0);
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();

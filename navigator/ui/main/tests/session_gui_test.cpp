@@ -718,8 +718,10 @@ TEST_P(Engine, DeathInALongFileAfterAShortOneLeavesOutTheLongOne)
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     ASSERT_TRUE(startOpening(r, prj)) << r.dump();
     // Killed once it has read the whole long file: it parses it then.
+    // What the engine has read only /proc tells (the windows may not
+    // change while it parses), so it is looked at there.
     pid_t engine = 0;
-    ASSERT_TRUE(r.until(
+    ASSERT_TRUE(untilInProc(
         [&] {
             std::vector<pid_t> running = engines(r.p->pid(), false);
             engine = running.size() == 1 ? running[0] : 0;

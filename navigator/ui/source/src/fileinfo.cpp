@@ -242,6 +242,7 @@ long FileInfo::grep_changed(VObject &typed)
         return 1;
     }
     set_motif_resource(15);
+    long mark = profile_place_mark();
     auto *w = new FindInFileInfo(pattern.c_str(), hits, static_cast<DisplayMgr *>(display_manager),
                                  [this](FindInFileInfo *closed) {
                                      fifinfos.erase(std::remove(fifinfos.begin(), fifinfos.end(), closed),
@@ -249,7 +250,8 @@ long FileInfo::grep_changed(VObject &typed)
                                  });
     fifinfos.push_back(w);
     w->show();
-    navwidgets::place_beside(w, this);   // the file list stays in sight
+    if (!profile_place_kept_since(mark))   // a place the user kept stands
+        navwidgets::place_beside(w, this);   // the file list stays in sight
     return 1;
 }
 
@@ -291,12 +293,14 @@ long FileInfo::symbol(int kind)
         return 1;
     Sp<ApdFile> owner = files->file(popup_line);
     std::string name = owner->name() ? owner->name() : "";
+    long mark = profile_place_mark();
     SymbolInfo *s = open_symbols(SymbolInfo::OwnerFile, static_cast<DisplayMgr *>(display_manager), owner.id(), name, kind,
                                  symbolinfos.empty() ? nullptr : symbolinfos.back(), tell,
                                  [this](SymbolInfo *w) { delete_symbolinfo(w); });
     if (s) {
         symbolinfos.push_back(s);
-        navwidgets::place_beside(s, this);   // the list that opened it stays in sight
+        if (!profile_place_kept_since(mark))   // a place the user kept stands
+            navwidgets::place_beside(s, this);   // the list that opened it stays in sight
     }
     return 1;
 }

@@ -257,12 +257,14 @@ long ModuleInfo::symbol(int kind)
         return 1;
     Sp<ApdModule> owner = modules->module(popup_line);
     std::string name = owner->name() ? owner->name() : "";
+    long mark = profile_place_mark();
     SymbolInfo *s = open_symbols(SymbolInfo::OwnerModule, static_cast<DisplayMgr *>(display_manager), owner.id(), name,
                                  kind, symbolinfos.empty() ? nullptr : symbolinfos.back(), tell,
                                  [this](SymbolInfo *w) { delete_symbolinfo(w); });
     if (s) {
         symbolinfos.push_back(s);
-        navwidgets::place_beside(s, this);   // the list that opened it stays in sight
+        if (!profile_place_kept_since(mark))   // a place the user kept stands
+            navwidgets::place_beside(s, this);   // the list that opened it stays in sight
     }
     return 1;
 }

@@ -124,52 +124,103 @@ void frame_decoration(VWindow *window, int *left, int *top)
 }
 }  // namespace
 
-void place_beside(VWindow *window, VWindow *opener)
+namespace {
+// A window's frame on the screen: its place inside the window manager's
+// frame less the decoration, its size with the decoration around it.
+struct Frame {
+    long long x, y, w, h;
+};
+long long overlap(const Frame &a, const Frame &b)
+{
+    long long w = std::max(0LL, std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x));
+    long long h = std::max(0LL, std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y));
+    return w * h;
+}
+bool mapped(VWindow *window)
+{
+    Widget shell = window ? window->outer() : nullptr;
+    XWindowAttributes a;
+    return shell && XtIsRealized(shell) && XGetWindowAttributes(XtDisplay(shell), XtWindow(shell), &a) &&
+           a.map_state == IsViewable;
+}
+}  // namespace
+
+void place_beside(VWindow *window, VWindow *opener, const std::vector<VWindow *> &others)
 {
     if (!window || !opener || window == opener)
         return;
-    int wx, wy, ww, wh, ox, oy, ow, oh;
+    int wx, wy, ww, wh;
     window->getAbs(&wx, &wy, &ww, &wh);
-    opener->getAbs(&ox, &oy, &ow, &oh);
-    if (ww <= 0 || wh <= 0 || ow <= 0 || oh <= 0)
+    if (ww <= 0 || wh <= 0)
         return;
-    auto covered = [&](int x, int y) {
-        long long w = std::max(0, std::min(x + ww, ox + ow) - std::max(x, ox));
-        long long h = std::max(0, std::min(y + wh, oy + oh) - std::max(y, oy));
-        return w * h;
+    // The decoration the window manager gives the opener is the one the
+    // new window gets (it may not be framed yet).
+    int left = 0, top = 0;
+    frame_decoration(opener, &left, &top);
+    auto frame_of = [&](VWindow *w) {
+        int x, y, fw, fh;
+        w->getAbs(&x, &y, &fw, &fh);
+        return Frame{x - left, y - top, fw + 2LL * left, fh + top + left};
     };
-    if (covered(wx, wy) * 4 < (long long)ow * oh)
+    // The windows the user works in: the opener and every other shown one.
+    std::vector<Frame> taken;
+    for (VWindow *o : others)
+        if (o && o != window && o != opener && mapped(o))
+            taken.push_back(frame_of(o));
+    {
+        Frame f = frame_of(opener);
+        if (f.w <= 2LL * left || f.h <= top + left)
+            return;
+        taken.insert(taken.begin(), f);
+    }
+    const Frame here = frame_of(window);
+    // The opener counts most: it is where the user goes on (the main
+    // window's menus and buttons open every other window), so a window
+    // that must cover something covers the other views rather than it.
+    const long long opener_weight = 16;
+    auto covered = [&](long long x, long long y) {
+        long long c = 0;
+        for (size_t i = 0; i < taken.size(); ++i)
+            c += overlap({x, y, here.w, here.h}, taken[i]) * (i == 0 ? opener_weight : 1);
+        return c;
+    };
+    long long now = covered(here.x, here.y);
+    if (now == 0)
         return;
     int sw = 0, sh = 0;
     notifier.getScreenSize(&sw, &sh);
-    // The window manager's frame and title take a little room on each side.
-    const int gap = 12, title = 30;
-    const std::pair<int, int> places[] = {{ox + ow + gap, oy},
-                                          {ox, oy + oh + title + gap},
-                                          {ox - ww - gap, oy},
-                                          {ox, oy - wh - title - gap}};
-    // A place is that of the window's frame: the frame, as the opener's
-    // shows it, stays whole on the screen. Kept to the window's own size,
-    // a window as wide as the screen allows ran its right edge (the
-    // vertical scroll bar) off the screen by the frame's borders.
-    int left = 0, top = 0;
-    frame_decoration(opener, &left, &top);
-    const int max_x = std::max(0, sw - ww - 2 * left), max_y = std::max(0, sh - wh - top - left);
-    // The first place that leaves the opener free, else the one (kept on
-    // the screen) that hides least of it.
-    long long best = covered(wx, wy);
-    int bx = wx, by = wy;
+    // The frame stays whole on the screen where it fits on it at all.
+    const long long max_x = std::max(0LL, sw - here.w), max_y = std::max(0LL, sh - here.h);
+    // Beside each window (right, below, left, above, the opener first),
+    // level with it and against the screen's edge, then the screen's
+    // corners: the first place that covers nothing, else the one that
+    // covers least of them all.
+    const long long gap = 4;
+    std::vector<std::pair<long long, long long>> places;
+    for (const Frame &t : taken) {
+        const long long xs[] = {t.x + t.w + gap, t.x - here.w - gap}, ys[] = {t.y + t.h + gap, t.y - here.h - gap};
+        for (long long y : {t.y, 0LL, max_y})
+            places.push_back({xs[0], y});
+        for (long long x : {t.x, 0LL, max_x})
+            places.push_back({x, ys[0]});
+        for (long long y : {t.y, 0LL, max_y})
+            places.push_back({xs[1], y});
+        for (long long x : {t.x, 0LL, max_x})
+            places.push_back({x, ys[1]});
+    }
+    places.insert(places.end(), {{0, 0}, {max_x, 0}, {0, max_y}, {max_x, max_y}});
+    long long best = now, bx = here.x, by = here.y;
     for (auto [x, y] : places) {
-        x = std::clamp(x, 0, max_x);
-        y = std::clamp(y, 0, max_y);
+        x = std::clamp(x, 0LL, max_x);
+        y = std::clamp(y, 0LL, max_y);
         long long c = covered(x, y);
         if (c < best)
             best = c, bx = x, by = y;
         if (c == 0)
             break;
     }
-    if (bx != wx || by != wy)
-        window->move(bx, by, ww, wh);
+    if (bx != here.x || by != here.y)
+        window->move(int(bx), int(by), ww, wh);
 }
 
 namespace {

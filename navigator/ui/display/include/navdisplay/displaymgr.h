@@ -390,6 +390,8 @@ public:
     // A view's window just opened moved clear of the other shown windows
     // of the program that stand exactly where it does (cascaded).
     void place_clear(DisplayView *v);
+    // The windows of every view but v, in the order of the kinds.
+    std::vector<VWindow *> view_windows_besides(DisplayView *v);
     DisplayView *view(DisplayViewKind kind, int i = 0) const;
     int count(DisplayViewKind kind) const;
     DisplayViewKind kind_of(const DisplayView *view) const;   // kViewKinds: not ours

@@ -67,6 +67,11 @@ public:
 // place of it ("Main View Size" "x"); the list windows open left of it.
 constexpr int kMainViewDefaultX = 573;
 int profile_int(const char *section, const char *key, int def);
+// Whether a window made after the mark took a place the user kept: the
+// last place it read (a section's "x", as a window reads it last for
+// itself after the places it starts from) was in the profile.
+long profile_place_mark();
+bool profile_place_kept_since(long mark);
 // Copies at most size-1 bytes of the value (or the default) into out.
 void profile_string(const char *section, const char *key, const char *def, char *out, int size);
 // Sets a value and writes the profile to its file (at the end of the batch

@@ -290,6 +290,10 @@ public:
     char profile_value[64] = {};
     long exe_time = 0;
     char *exe_name = nullptr;
+    // The executable whose load the engine is working on or has finished:
+    // the opened line names it, as it names a project's file (exe_name
+    // lives only while load_executable runs).
+    std::string loaded_exe;
     char *display_name = nullptr;
     MainControl *main_control = nullptr;
     int core_loaded = 0;

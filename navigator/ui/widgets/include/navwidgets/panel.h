@@ -24,11 +24,13 @@ void setControlTextColour(VWindow *control, const VColor &colour);
 // A short message box: through the error handler when there is one (its
 // title and text), else the kit's warning box.
 void tell(const char *title, const char *text, VWindow *parent = nullptr);
-// A window just opened from another that would hide a good part of it (a
-// quarter or more) is moved beside it: to its right, else below, left or
-// above, wherever it fits on the screen (its window manager frame whole),
-// else where it hides least of the opener.
-void place_beside(VWindow *window, VWindow *opener);
+// A window just opened from another that covers any of it, or of the
+// other shown windows given, is moved where it covers none of them: beside
+// one of them, the opener first, its window manager frame whole on the
+// screen; where no such place is free, to the one that covers least of
+// them all, the opener counting many times over the others (a window may
+// have been opened where the user is reading).
+void place_beside(VWindow *window, VWindow *opener, const std::vector<VWindow *> &others = {});
 // A window just opened whose window manager frame stands where another
 // shown window's does (their top-left corners a few pixels apart or less)
 // moves on by 10 pixels right and 25 down, as the per-thread views

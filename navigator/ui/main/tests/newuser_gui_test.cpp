@@ -1,0 +1,197 @@
+// What a new user meets in the navigator's first minutes, the shipped
+// ruduvoz under Xvfb (and under mwm) with a fresh HOME: the console line
+// that names the executable a load opened, where the windows opened from
+// the Display menu stand on a small and on a large screen, and the order
+// in which the class hierarchy lists its classes.
+#include "ocrread.h"
+#include "ruduvozdriver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <sstream>
+
+using namespace ruduvoztest;
+
+namespace {
+
+class NewUser : public ::testing::TestWithParam<bool> {
+protected:
+    std::string suffix() const { return GetParam() ? "-mwm" : "-xvfb"; }
+};
+
+// File/Load Executable..., the program's path typed and OK: once the
+// engine has loaded it the console's opened line names it, as it names a
+// project's file (it named nothing: the name was gone by then).
+TEST_P(NewUser, TheConsoleNamesTheExecutableALoadOpened)
+{
+    Ruduvoz r(GetParam());
+    const std::string exe = sparcExecutable(r.work);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("File", "Load Executable...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("LOAD_EXECUTABLE_TITLE"))) << r.dump();
+    ASSERT_TRUE(r.typeSelection(exe)) << r.dump();
+    r.xdo("key Return");
+    ASSERT_TRUE(r.engineSaw("\nload=")) << r.engineLog();
+    const std::string opened = tableText("uifmsgs", "OPENED_PROJECT_MSG");
+    bool named = r.until([&] { return r.dump().find("last=\"" + opened + " " + exe + "\"") != std::string::npos; });
+    r.shot("newuser-executable-opened" + suffix());
+    Widget console;
+    r.find("Console", console);
+    EXPECT_TRUE(named) << console.line;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A window's frame on the screen, found by its title.
+struct Rect {
+    int x = 0, y = 0, right = 0, bottom = 0;
+    long long area() const { return (long long)(right - x) * (bottom - y); }
+};
+long long overlap(const Rect &a, const Rect &b)
+{
+    long long w = std::max(0, std::min(a.right, b.right) - std::max(a.x, b.x));
+    long long h = std::max(0, std::min(a.bottom, b.bottom) - std::max(a.y, b.y));
+    return w * h;
+}
+std::ostream &operator<<(std::ostream &o, const Rect &r)
+{
+    return o << r.x << "," << r.y << " to " << r.right << "," << r.bottom;
+}
+
+// make navigate on googletest's sources, then Display/Function List: the
+// class list the program opens and the Functions window stand whole on the
+// screen; on a screen of 1280 by 1024 neither covers any of the main
+// window or of the other, and on one of 1024 by 768, where three windows
+// of their sizes cannot stand side by side, the class list still covers
+// nothing of the main window and the Functions window only a strip of
+// each. The class list covered the start of the console's lines there,
+// and the Functions window most of the class list.
+TEST_P(NewUser, WindowsOpenedBesideOthersStayOnTheScreenAndCoverLittle)
+{
+    struct stat st;
+    ASSERT_EQ(stat("/usr/src/googletest/googletest/src/gtest.cc", &st), 0) << "install googletest";
+    struct Screen {
+        int w, h;
+        double most;   // of a window's area the Functions window may cover
+    } screens[] = {{1024, 768, 0.1}, {1280, 1024, 0.0}};
+    for (const Screen &s : screens) {
+        const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+        SCOPED_TRACE(size);
+        Ruduvoz r(GetParam(), s.w, s.h);
+        r.env["ZORVAN_BASE"] = buildBase();
+        r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh")});
+        const std::string classes = "Classes - googletest.PRJ", functions = "Functions - googletest.PRJ",
+                          main = "Ruduvoz \\(googletest.PRJ\\)";
+        ASSERT_TRUE(r.waitWindow(classes, 120000)) << r.p->log() << r.dump();
+        auto frame = [&](const std::string &title, Rect &f) {
+            unsigned long id = r.window(title);
+            return id && r.xwatch->frameRect(id, &f.x, &f.y, &f.right, &f.bottom);
+        };
+        auto whole = [&](const Rect &f) { return f.x >= 0 && f.y >= 0 && f.right <= s.w && f.bottom <= s.h; };
+        Rect m, c, f;
+        // Placed once the window manager has it where the program asked.
+        bool apart = r.xwatch->waitFor(
+            [&] { return frame(main, m) && frame(classes, c) && whole(c) && overlap(c, m) == 0; }, 10000);
+        EXPECT_TRUE(apart) << "the class list (" << c << ") covers the main window (" << m << ")";
+        EXPECT_TRUE(whole(c)) << c;
+
+        ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
+        ASSERT_TRUE(r.waitWindow(functions, 120000)) << r.dump();
+        auto covers = [&](const Rect &under) { return double(overlap(f, under)) / double(under.area()); };
+        bool little = r.xwatch->waitFor(
+            [&] {
+                return frame(main, m) && frame(classes, c) && frame(functions, f) && whole(f) &&
+                       covers(m) <= s.most && covers(c) <= s.most;
+            },
+            10000);
+        r.shot("newuser-places-" + size + suffix());
+        EXPECT_TRUE(little) << "the Functions window (" << f << ") covers " << covers(m) << " of the main window ("
+                            << m << ") and " << covers(c) << " of the class list (" << c << ")";
+        EXPECT_TRUE(whole(f)) << f;
+        EXPECT_EQ(overlap(c, m), 0) << "the class list (" << c << ") covers the main window (" << m << ")";
+        EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
+}
+
+// The names in the class boxes drawn in a part of a screenshot, each with
+// the row of its box's middle (in the screen's pixels): every white box
+// (a connected white area of a box's size) read by tesseract on its own,
+// as one line (read whole, the boxes' frames and lines spoil the words).
+std::multimap<std::string, int> boxRows(const std::string &shot, int x, int y, int w, int h)
+{
+    std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
+    std::istringstream areas(shell("convert '" + shot + "' -crop " + crop +
+                                   " +repage -fill black +opaque white -define connected-components:verbose=true"
+                                   " -define connected-components:area-threshold=150 -connected-components 4 null:"));
+    std::string part = shot.substr(0, shot.size() - 4) + "-box.png";
+    std::multimap<std::string, int> rows;
+    for (std::string line; std::getline(areas, line);) {
+        // "  4: 79x21+102+30 141.0,40.0 1659 srgb(255,255,255)"
+        int bw = 0, bh = 0, bx = 0, by = 0;
+        if (line.find("srgb(255,255,255)") == std::string::npos ||
+            sscanf(line.c_str() + line.find(':') + 1, "%dx%d+%d+%d", &bw, &bh, &bx, &by) != 4 || bh > 60)
+            continue;
+        shell("convert '" + shot + "' -crop " + std::to_string(bw) + "x" + std::to_string(bh) + "+" +
+              std::to_string(x + bx) + "+" + std::to_string(y + by) +
+              " +repage -colorspace Gray -resize 400% -threshold 60% '" + part + "'");
+        std::string name = shell("OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 7 2>/dev/null");
+        name.erase(std::remove_if(name.begin(), name.end(), [](char c) { return !std::isalnum((unsigned char)c); }),
+                   name.end());
+        if (!name.empty())
+            rows.insert({name, y + by + bh / 2});
+    }
+    unlink(part.c_str());
+    return rows;
+}
+
+// Display/Class View on a project of three classes alone and two small
+// hierarchies: read from the top, the hierarchies' roots come in name
+// order, each one's derived classes in name order, then the classes
+// without bases or derived classes in name order, as the class list lists
+// them. They came in the reverse order, the last name at the top.
+TEST_P(NewUser, TheClassHierarchyListsItsClassesInNameOrderFromTheTop)
+{
+    Ruduvoz r(GetParam());
+    mkdir(r.work.file("src").c_str(), 0700);
+    r.work.write("src/garden.cpp", "class Cherry {};\nclass Apple {};\nclass Banana {};\n"
+                                   "class Walnut {};\nclass Almond : public Walnut {};\n"
+                                   "class Pear {};\nclass Quince : public Pear {};\nclass Medlar : public Pear {};\n");
+    std::string prj = r.work.write("garden.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Class View")) << r.dump();
+    const std::string title = "Class hierarchy - garden.PRJ";
+    ASSERT_TRUE(r.waitWindow(title)) << r.dump();
+    Widget canvas;
+    // (A root stands level with the middle of its derived classes.)
+    const std::vector<std::string> names = {"Medlar", "Quince", "Walnut", "Apple", "Banana", "Cherry"};
+    std::multimap<std::string, int> rows;
+    std::string shot = artifact("newuser-class-hierarchy-order" + suffix());
+    // Read once every name is drawn (the canvas may be drawn after it
+    // maps); the canvas is the window's second drawing area.
+    bool read = r.xwatch->waitFor(
+        [&] {
+            if (!r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) || canvas.w < 50 || !r.shellPlaced("AppClassView", false))
+                return false;
+            r.x->screenshot(shot);
+            rows = boxRows(shot, canvas.x, canvas.y, canvas.w, canvas.h);
+            return std::all_of(names.begin(), names.end(), [&](const std::string &n) { return rows.count(n) == 1; });
+        },
+        20000);
+    std::string seen;
+    for (auto &[word, row] : rows)
+        seen += word + "@" + std::to_string(row) + " ";
+    ASSERT_TRUE(read) << "read: " << seen;
+    for (size_t i = 0; i + 1 < names.size(); ++i)
+        EXPECT_LT(rows.find(names[i])->second, rows.find(names[i + 1])->second)
+            << names[i] << " is not above " << names[i + 1] << "; read: " << seen;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, NewUser, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
+}  // namespace
