@@ -390,17 +390,24 @@ void VControl::enable(bool on)
     setSensitive(on);
 }
 
-// A render table of one rendition, the default tag's, in the font.
-static XmRenderTable fontTable(Widget w, const char *fontName)
+// A render table of one rendition, the default tag's: `font` is the font's
+// name, or the font set itself.
+static XmRenderTable renditionTable(Widget w, XtPointer font, XmFontType type)
 {
     Arg a[2];
     int n = 0;
-    XtSetArg(a[n], XmNfontName, fontName), n++;
-    XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
+    XtSetArg(a[n], type == XmFONT_IS_FONT ? XmNfontName : XmNfont, font), n++;
+    XtSetArg(a[n], XmNfontType, type), n++;
     XmRendition r = XmRenditionCreate(w, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), a, n);
     XmRenderTable table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
     XmRenditionFree(r);
     return table;
+}
+
+// A render table in the font.
+static XmRenderTable fontTable(Widget w, const char *fontName)
+{
+    return renditionTable(w, const_cast<char *>(fontName), XmFONT_IS_FONT);
 }
 
 // ---------------------------------------------------------------- edit fields
@@ -408,8 +415,11 @@ static XmRenderTable fontTable(Widget w, const char *fontName)
 // encoding, but draw a font of one charset byte by byte: in a UTF-8 locale
 // a field drawn in such a font shows "é" as the two Latin-1 signs of its
 // bytes, with the caret between them where the widget counts one
-// character. A field gets the font set of the font's face in its place
-// (xmtext::fontSetName tells what it holds).
+// character. A field gets a font set of the font's face in its place: the
+// face in Unicode, then the font itself. (The face in every charset would
+// draw a "€", which Xlib draws from ISO 8859-15 and so in this set as the
+// Latin-1 "¤"; but its height and width are the largest of those fonts',
+// which moves the fields' text and carets in every window.)
 static bool multibyteLocale() { return xmtext::multibyteLocale(); }
 
 // A render table of one rendition, the default tag's, in the font; for an
@@ -425,22 +435,13 @@ static XFontSet editFontSet(Display *d, const char *fontName)
         return it->second;
     // the face of an alias ("fixed") is in the full name the server gives
     std::string full = xmtext::fullFontName(d, fontName);
-    return made[key] = xmtext::fontSet(d, full.empty() ? key : full);
+    return made[key] = xmtext::fontSet(d, full.empty() ? key : full, xmtext::Faces::UnicodeAndFont);
 }
 
 static XmRenderTable editFontTable(Widget w, const char *fontName)
 {
     XFontSet set = editFontSet(XtDisplay(w), fontName);
-    if (!set)
-        return fontTable(w, fontName);
-    Arg a[2];
-    int n = 0;
-    XtSetArg(a[n], XmNfont, set), n++;
-    XtSetArg(a[n], XmNfontType, XmFONT_IS_FONTSET), n++;
-    XmRendition r = XmRenditionCreate(w, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), a, n);
-    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
-    XmRenditionFree(r);
-    return table;
+    return set ? renditionTable(w, XtPointer(set), XmFONT_IS_FONTSET) : fontTable(w, fontName);
 }
 
 static void drawInLocale(Widget w)

@@ -38,40 +38,6 @@ std::pair<int, int> inkSpan(Ruduvoz &r, const Widget &f)
     return {first, last + 1};
 }
 
-// The letters' ink in a field, one box a run of columns with ink (split
-// by columns without): its first and after-last column and row.
-struct Ink {
-    int left, right, top, bottom;
-};
-std::vector<Ink> inkRuns(Ruduvoz &r, const Widget &f)
-{
-    int x = f.x + 4, y = f.y + 4, w = f.w - 8, h = f.h - 8;
-    std::vector<unsigned long> px = r.xwatch->pixels(x, y, w, h);
-    std::vector<Ink> runs;
-    bool in = false;
-    for (int col = 0; col < w && px.size() == size_t(w) * size_t(h); ++col) {
-        int top = -1, bottom = -1;
-        for (int row = 0; row < h; ++row) {
-            unsigned long p = px[size_t(row) * size_t(w) + size_t(col)];
-            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200) {
-                if (top < 0)
-                    top = row;
-                bottom = row + 1;
-            }
-        }
-        if (top < 0) {
-            in = false;
-            continue;
-        }
-        if (!in)
-            runs.push_back({col, col + 1, top, bottom});
-        Ink &run = runs.back();
-        run.right = col + 1, run.top = std::min(run.top, top), run.bottom = std::max(run.bottom, bottom);
-        in = true;
-    }
-    return runs;
-}
-
 // Each case replaces the field's text by typing its keys, sends the keys
 // of the case, then types "X": the text the field holds afterwards.
 // Ctrl with a letter types no control character: Ctrl+A selects all,
@@ -82,7 +48,7 @@ std::vector<Ink> inkRuns(Ruduvoz &r, const Widget &f)
 TEST_P(EditKeys, TheFindFieldEditsCharactersAndTakesNoControlCharacters)
 {
     Ruduvoz r(GetParam());
-    mapKeys(r.x->display(), {"eacute", "U4E2D", "EuroSign"});
+    mapKeys(r.x->display(), {"eacute", "U4E2D"});
     std::string prj = smallProject(r);
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     ASSERT_TRUE(r.openProject(prj)) << r.dump();
@@ -160,16 +126,6 @@ TEST_P(EditKeys, TheFindFieldEditsCharactersAndTakesNoControlCharacters)
     EXPECT_NEAR(spans[1].second - spans[1].first, spans[0].second - spans[0].first, 3)
         << "\"ee\" takes " << spans[0].second - spans[0].first << " columns, \"éé\" "
         << spans[1].second - spans[1].first;
-    // A letter of another Latin charset than the field's font: "€", as
-    // tall as the capital beside it. Drawn in the font's own charset it
-    // came as that byte's sign there, the small "¤".
-    ASSERT_TRUE(enter({"E", "EuroSign", "E"}, "E€E")) << "the field shows \"" << text() << "\"";
-    std::vector<Ink> ink;
-    r.xwatch->waitFor([&] { return (ink = inkRuns(r, field())).size() >= 3; }, 5000);
-    r.shot("editkeys-euro" + suffix());
-    ASSERT_GE(ink.size(), 3u) << "no three letters drawn";
-    EXPECT_GE(ink[1].bottom - ink[1].top, ink[0].bottom - ink[0].top - 1)
-        << "\"€\" is " << ink[1].bottom - ink[1].top << " rows high, \"E\" " << ink[0].bottom - ink[0].top;
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

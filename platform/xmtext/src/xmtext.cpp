@@ -22,7 +22,7 @@ bool multibyteLocale() { return MB_CUR_MAX > 1; }
 // has no font of is drawn in the set's first font, the Latin-1 one, where
 // "€" showed as "¤". So the set holds the face in every charset the
 // server has it in, Unicode first.
-std::string fontSetName(const std::string &xlfd, char separator)
+std::string fontSetName(const std::string &xlfd, char separator, Faces faces)
 {
     // "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1":
     // the face and size up to the 13th dash, then the charset's two fields
@@ -33,7 +33,7 @@ std::string fontSetName(const std::string &xlfd, char separator)
     if (xlfd[0] != '-' || xlfd.find('-', dash + 1) == std::string::npos)
         return xlfd;
     std::string face = xlfd.substr(0, dash);
-    return face + "-iso10646-1" + separator + face + "-*-*";
+    return face + "-iso10646-1" + separator + (faces == Faces::Every ? face + "-*-*" : xlfd);
 }
 
 std::string fullFontName(Display *d, XFontStruct *font)
@@ -57,10 +57,10 @@ std::string fullFontName(Display *d, const char *fontName)
     return full;
 }
 
-XFontSet fontSet(Display *d, const std::string &xlfd)
+XFontSet fontSet(Display *d, const std::string &xlfd, Faces faces)
 {
-    static std::map<std::string, XFontSet> made;
-    auto it = made.find(xlfd);
+    static std::map<std::pair<std::string, Faces>, XFontSet> made;
+    auto it = made.find({xlfd, faces});
     if (it != made.end())
         return it->second;
     // The locale's charsets that no font of the face has (a UTF-8 locale
@@ -68,10 +68,10 @@ XFontSet fontSet(Display *d, const std::string &xlfd)
     // font's default character.
     char **missing = nullptr, *def = nullptr;
     int nMissing = 0;
-    XFontSet set = d ? XCreateFontSet(d, fontSetName(xlfd).c_str(), &missing, &nMissing, &def) : nullptr;
+    XFontSet set = d ? XCreateFontSet(d, fontSetName(xlfd, ',', faces).c_str(), &missing, &nMissing, &def) : nullptr;
     if (missing)
         XFreeStringList(missing);
-    return made[xlfd] = set;
+    return made[{xlfd, faces}] = set;
 }
 
 // Keys with Ctrl that Motif's texts leave to their self-insert action,

@@ -28,4 +28,9 @@ TEST(XmText, FontSetNamesTheFaceInUnicodeThenInEveryCharset)
     };
     for (const Case &c : cases)
         EXPECT_EQ(xmtext::fontSetName(c.xlfd, c.separator), c.expected) << c.xlfd;
+    // the navigator's fields: the face in Unicode and the font itself
+    EXPECT_EQ(xmtext::fontSetName("-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1", ',',
+                                  xmtext::Faces::UnicodeAndFont),
+              "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso10646-1,"
+              "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1");
 }

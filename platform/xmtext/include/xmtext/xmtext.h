@@ -13,12 +13,17 @@ namespace xmtext {
 // locale): only there is a font of one charset drawn wrong.
 bool multibyteLocale();
 
+// Which fonts of a face a font set holds: the face in Unicode and the font
+// itself, or the face in Unicode and then in every charset the server has
+// it in (each letter of the locale's charsets drawn as itself, but the
+// set's height and width the tallest and widest of them all).
+enum class Faces { UnicodeAndFont, Every };
+
 // The base names of the font set that draws the locale's letters in the
-// face and size of the font named by its full name `xlfd`: the face in
-// Unicode first, then in every charset the server has it in, joined by
+// face and size of the font named by its full name `xlfd`, joined by
 // `separator` ("," for XCreateFontSet, ";" for a resource). A name that
 // is no full font name comes back as it is.
-std::string fontSetName(const std::string &xlfd, char separator = ',');
+std::string fontSetName(const std::string &xlfd, char separator = ',', Faces faces = Faces::Every);
 
 // A font's full name as the server tells it ("" when it tells none): an
 // alias such as "fixed" names no face to take the Unicode one of.
@@ -28,7 +33,7 @@ std::string fullFontName(Display *d, const char *fontName);
 
 // The font set of that face for the run (made once a face and kept: the
 // texts of a program share it); null when the server makes none.
-XFontSet fontSet(Display *d, const std::string &xlfd);
+XFontSet fontSet(Display *d, const std::string &xlfd, Faces faces = Faces::Every);
 
 // What a text is to its user: a field of one line, a text of lines (it
 // takes Enter and Tab), a text read and copied but not edited.
