@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <sys/wait.h>
-#include <thread>
 
 using namespace hutiltest;
 using celvane::test::TempDir;
@@ -355,17 +354,18 @@ TEST(Converters, TemporariesGoWhereTmpdirSays)
         o.keepStdinPipe = true;
         celvane::test::Process p(prog, {celvane::test::program(prog)}, o);
         p.start();
-        // Its open files, until one lies in our TMPDIR (bounded).
-        bool seen = false;
-        for (int i = 0; i < 500 && !seen && p.running(); i++) {
+        // Its open files, looked at as TMPDIR changes (the temporary is
+        // made there, then its name removed), until one lies in it.
+        auto open = [&] {
             std::error_code ec;
-            for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(p.pid()) + "/fd", ec)) {
-                std::string to = std::filesystem::read_symlink(fd.path(), ec).string();
-                seen = seen || to.rfind(tmp.path() + "/", 0) == 0;
-            }
-            if (!seen)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(p.pid()) + "/fd", ec))
+                if (std::filesystem::read_symlink(fd.path(), ec).string().rfind(tmp.path() + "/", 0) == 0)
+                    return true;
+            return false;
+        };
+        bool seen = celvane::test::waitForFile(tmp.path() + "/.", [&] { return open() || !p.running(); },
+                                               std::chrono::milliseconds(10000)) &&
+                    open();
         EXPECT_TRUE(seen) << "no temporary file in TMPDIR";
         p.send(input);
         p.closeStdin();
