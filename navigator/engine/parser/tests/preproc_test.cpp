@@ -287,6 +287,36 @@ TEST(CxxParsePreproc, ArgumentListsOfAnyLengthAreRead)
     EXPECT_EQ(idents(t3), "F LPAREN a COMMA LPAREN b");
 }
 
+// A call's argument text is taken in runs up to the characters read one at
+// a time: each case needs one of them read as such (a missing one joins or
+// splits arguments, or loses a line), with the line of the token after.
+TEST(CxxParsePreproc, ArgumentRunsStopWhereTheCallsMarksAre)
+{
+    struct Case {
+        const char *text;
+        const char *tokens;
+        int last_line;
+    };
+    const Case cases[] = {
+        {"#define S(a, b) b\nS(one two, z)\nq\n", "z q", 3},
+        {"#define S(a, b) b\nS(f(x, y) g, z)\nq\n", "z q", 3},
+        {"#define S(a, b) b\nS(x[1], (z))\nq\n", "LPAREN z RPAREN q", 3},
+        {"#define S(a, b) b\nS(\"x, \\\" y)\", z)\nq\n", "z q", 3},
+        {"#define S(a, b) b\nS('\\'', ')') S(',', w)\nq\n", "CHAR_CONSTANT w q", 3},
+        {"#define S(a, b) b\nS(x /* ), */, z)\nq\n", "z q", 3},
+        {"#define S(a, b) b\nS(x // ),\n, z)\nq\n", "z q", 4},
+        {"#define S(a, b) b\nS(x\n y\n\n, z\n)\nq\n", "z q", 7},
+        {"#define S(a, b) b\nS(\"x\n, z)\nq\n", "z q", 4},
+        {"#define S(a, b) b\n#define T S(a\nT, z)\nq\n", "z q", 4},
+    };
+    for (const Case &c : cases) {
+        auto t = lex_text(c.text, ".c");
+        EXPECT_EQ(idents(t), c.tokens) << c.text;
+        ASSERT_FALSE(t.empty()) << c.text;
+        EXPECT_EQ(t.back().line, c.last_line) << c.text;
+    }
+}
+
 TEST(CxxParsePreproc, MalformedIncludeLinesAreLoggedAndIgnored)
 {
     FaultDir faults;
