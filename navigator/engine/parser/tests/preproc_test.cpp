@@ -317,6 +317,27 @@ TEST(CxxParsePreproc, ArgumentRunsStopWhereTheCallsMarksAre)
     }
 }
 
+// The name a "#define", "#undef", "#ifdef" or "#ifndef" names, past the
+// blanks its line may have anywhere before it and with the bytes of a UTF-8
+// name: each case reads the name at the place where a fault would cut it.
+TEST(CxxParsePreproc, DirectivesNameTheirMacroPastAnyBlanks)
+{
+    const BranchCase cases[] = {
+        {"  #  define  A 1\nA\n", "INTEGER_CONSTANT"},
+        {"#\tdefine\tF(x) x\nF(q)\n", "q"},
+        {"#define G(x) x\n#define H G\nH(r)\n", "r"},
+        {"#define Caf\xc3\xa9 1\nCaf\xc3\xa9\n", "INTEGER_CONSTANT"},
+        {"#define A\n#  ifdef \t A\na\n#endif\n", "a"},
+        {"#define A\n#ifdef\nA\na\n#endif\n", "a"},
+        {"#ifndef\tB\nb\n#endif\n", "b"},
+        {"#define AB\n#ifndef A\nc\n#endif\n", "c"},
+        {"#define A 1\n # undef  A \nA\n", "A"},
+        {"#define A 1\n#define AB 2\n#undef AB\nA AB\n", "INTEGER_CONSTANT AB"},
+    };
+    for (const BranchCase &c : cases)
+        EXPECT_EQ(idents(lex_text(c.text, ".c")), c.tokens) << c.text;
+}
+
 TEST(CxxParsePreproc, MalformedIncludeLinesAreLoggedAndIgnored)
 {
     FaultDir faults;
