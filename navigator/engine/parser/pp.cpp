@@ -9,6 +9,7 @@
 #include <navbase/strutil.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -58,11 +59,38 @@ int pp_set_lex_state() { return ifdef_index_state() == 1 ? 1 : 0; }
 static std::string &directive_name(const char *text, const char *word)
 {
     static std::string blanks_out, name;
+    // The scanner's rule matched blanks, the "#", blanks, the word, blanks
+    // and the name, with nothing after it but a "(": the name is read in
+    // place. The blanks are those the copy below leaves out, so a text of
+    // any other shape is cut as before (the copy and its search took some
+    // 750 instructions a directive, tens of thousands of them a load).
+    auto blank = [](char c) { return isspace(static_cast<unsigned char>(c)) != 0; };
+    const char *p = text;
+    while (blank(*p))
+        ++p;
+    size_t rest = strlen(word + 1);
+    if (*p == word[0]) {
+        ++p;
+        while (blank(*p))
+            ++p;
+        if (!strncmp(p, word + 1, rest)) {
+            p += rest;
+            while (blank(*p))
+                ++p;
+            const char *end = p;
+            while (*end && !blank(*end))
+                ++end;
+            if (!*end) {
+                name.assign(p, size_t(end - p));
+                return name;
+            }
+        }
+    }
     blanks_out.resize(strlen(text) + 1);
     strip_whitespace(text, blanks_out.data());
-    const char *p = strstr(blanks_out.c_str(), word);
-    if (p)
-        name.assign(p + strlen(word));
+    const char *found = strstr(blanks_out.c_str(), word);
+    if (found)
+        name.assign(found + strlen(word));
     else
         name.clear();
     return name;
@@ -235,12 +263,17 @@ void PPDParts_add_char(const char *text)
 {
     if (!ppdefine)
         return;
-    std::string t;
+    // Mostly one character of a macro's body (its punctuators, every one a
+    // call): its blanks left out in place, with no string made for it.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (*text && blank(*text))
+        ++text;
+    if (!*text)
+        return;
+    std::string &part = current_part().text;
     for (const char *p = text; *p; ++p)
-        if (!strchr(" \t\r\n\v\f", *p))
-            t += *p;
-    if (!t.empty())
-        current_part().text += t;
+        if (!blank(*p))
+            part += *p;
 }
 
 void PPDParts_new_part()

@@ -287,6 +287,57 @@ TEST(CxxParsePreproc, ArgumentListsOfAnyLengthAreRead)
     EXPECT_EQ(idents(t3), "F LPAREN a COMMA LPAREN b");
 }
 
+// A call's argument text is taken in runs up to the characters read one at
+// a time: each case needs one of them read as such (a missing one joins or
+// splits arguments, or loses a line), with the line of the token after.
+TEST(CxxParsePreproc, ArgumentRunsStopWhereTheCallsMarksAre)
+{
+    struct Case {
+        const char *text;
+        const char *tokens;
+        int last_line;
+    };
+    const Case cases[] = {
+        {"#define S(a, b) b\nS(one two, z)\nq\n", "z q", 3},
+        {"#define S(a, b) b\nS(f(x, y) g, z)\nq\n", "z q", 3},
+        {"#define S(a, b) b\nS(x[1], (z))\nq\n", "LPAREN z RPAREN q", 3},
+        {"#define S(a, b) b\nS(\"x, \\\" y)\", z)\nq\n", "z q", 3},
+        {"#define S(a, b) b\nS('\\'', ')') S(',', w)\nq\n", "CHAR_CONSTANT w q", 3},
+        {"#define S(a, b) b\nS(x /* ), */, z)\nq\n", "z q", 3},
+        {"#define S(a, b) b\nS(x // ),\n, z)\nq\n", "z q", 4},
+        {"#define S(a, b) b\nS(x\n y\n\n, z\n)\nq\n", "z q", 7},
+        {"#define S(a, b) b\nS(\"x\n, z)\nq\n", "z q", 4},
+        {"#define S(a, b) b\n#define T S(a\nT, z)\nq\n", "z q", 4},
+    };
+    for (const Case &c : cases) {
+        auto t = lex_text(c.text, ".c");
+        EXPECT_EQ(idents(t), c.tokens) << c.text;
+        ASSERT_FALSE(t.empty()) << c.text;
+        EXPECT_EQ(t.back().line, c.last_line) << c.text;
+    }
+}
+
+// The name a "#define", "#undef", "#ifdef" or "#ifndef" names, past the
+// blanks its line may have anywhere before it and with the bytes of a UTF-8
+// name: each case reads the name at the place where a fault would cut it.
+TEST(CxxParsePreproc, DirectivesNameTheirMacroPastAnyBlanks)
+{
+    const BranchCase cases[] = {
+        {"  #  define  A 1\nA\n", "INTEGER_CONSTANT"},
+        {"#\tdefine\tF(x) x\nF(q)\n", "q"},
+        {"#define G(x) x\n#define H G\nH(r)\n", "r"},
+        {"#define Caf\xc3\xa9 1\nCaf\xc3\xa9\n", "INTEGER_CONSTANT"},
+        {"#define A\n#  ifdef \t A\na\n#endif\n", "a"},
+        {"#define A\n#ifdef\nA\na\n#endif\n", "a"},
+        {"#ifndef\tB\nb\n#endif\n", "b"},
+        {"#define AB\n#ifndef A\nc\n#endif\n", "c"},
+        {"#define A 1\n # undef  A \nA\n", "A"},
+        {"#define A 1\n#define AB 2\n#undef AB\nA AB\n", "INTEGER_CONSTANT AB"},
+    };
+    for (const BranchCase &c : cases)
+        EXPECT_EQ(idents(lex_text(c.text, ".c")), c.tokens) << c.text;
+}
+
 TEST(CxxParsePreproc, MalformedIncludeLinesAreLoggedAndIgnored)
 {
     FaultDir faults;
