@@ -217,7 +217,12 @@ void attachHint(const std::string &why, const char *name)
 
 void attachServer(const char *name)
 {
-    std::string script = std::string("zpxToolAttach ") + name + " tarlo";
+    // The name is one word of the script whatever it holds: blanks,
+    // brackets or "$" in it must reach the attach as typed, never be run.
+    const char *words[] = {"zpxToolAttach", name, "tarlo"};
+    char *merged = Tcl_Merge(3, words);
+    std::string script = merged;
+    Tcl_Free(merged);
     bool waiting = false;
     for (int attempt = 0;; attempt++) {
         if (Tcl_Eval(sh.interp, script.c_str()) == TCL_OK)

@@ -112,13 +112,18 @@ TEST(TarloStart, InstallationAndFirstMistakesAreToldPlainly)
     EXPECT_EQ(exitCode(st), 0) << out;
     EXPECT_NE(out.find("value = 5 = 0x5\n"), std::string::npos) << out;
     EXPECT_NE(out.find(std::string(real) + "/host/\n"), std::string::npos) << out;
-    out = run("nosuch", "counter\n", &st);
-    EXPECT_EQ(exitCode(st), 1) << out;
-    EXPECT_NE(out.find("ZPX Error 0x10131 (ZPX_ERR_API_SERVER_NOT_FOUND)\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("No target server named nosuch is registered on 127.0.0.1 port " +
-                       std::to_string(rig.reg.port)),
-              std::string::npos)
-        << out;
+    // A name is taken as typed: blanks, Tcl's brackets and "$" are letters
+    // of the name, never words or commands of the attach.
+    for (const char *name : {"nosuch", "my server", "[exit 7]", "$env(HOME)", "d\u00e9mo"}) {
+        SCOPED_TRACE(name);
+        out = run(name, "counter\n", &st);
+        EXPECT_EQ(exitCode(st), 1) << out;
+        EXPECT_NE(out.find("ZPX Error 0x10131 (ZPX_ERR_API_SERVER_NOT_FOUND)\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("No target server named ") + name + " is registered on 127.0.0.1 port " +
+                           std::to_string(rig.reg.port)),
+                  std::string::npos)
+            << out;
+    }
 }
 
 class TarloScript : public ::testing::Test {
