@@ -202,6 +202,27 @@ TEST(Tgtinfo, WordsThatAreNoNumbersAreRefused)
     }
 }
 
+// A report that cannot be written (a full disk, here /dev/full) fails the
+// run and says why; the same run to a file succeeds.
+TEST_F(Server, TgtinfoFailsWhenItsReportIsLost)
+{
+    ASSERT_TRUE(rig.up());
+    for (bool full : {false, true}) {
+        std::string out = full ? "/dev/full" : rig.dir.file("report.txt");
+        Process::Options o;
+        o.env = registryEnv(rig.reg.port);
+        Process p("tgtinfo", {"/bin/sh", "-c", "exec \"$0\" \"$1\" 0x120000 16 > \"$2\"", program("tgtinfo"),
+                              rig.fullName(), out}, o);
+        p.start();
+        int st = p.wait(milliseconds(20000));
+        ASSERT_TRUE(WIFEXITED(st)) << p.log();
+        EXPECT_EQ(WEXITSTATUS(st), full ? 1 : 0) << p.log();
+        EXPECT_EQ(p.log().find("No space left on device") != std::string::npos, full) << p.log();
+        if (!full)
+            EXPECT_NE(readFile(out).find("server      " + rig.fullName()), std::string::npos);
+    }
+}
+
 // Started without ZORVAN_BASE, the server takes its service groups and
 // object folders from the tree it runs from and serves; a copy that lies
 // in no installation says what to set, and fails.
