@@ -343,7 +343,13 @@ void shellExit(int status, bool saveHistory, bool cleanup)
     }
     sh.conn = nullptr;
     tclFlush();
-    fflush(stdout);
+    // A script's results that never reached the output (a full disk, a
+    // closed pipe) fail the run: a caller must not take them as written.
+    bool earlier = ferror(stdout);
+    if ((fflush(stdout) != 0 || earlier) && status == 0) {
+        fprintf(stderr, "tarlo: the output could not be written: %s\n", earlier ? "a write failed" : strerror(errno));
+        status = 1;
+    }
     fflush(stderr);
     _exit(status);
 }

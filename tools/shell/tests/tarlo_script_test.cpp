@@ -183,6 +183,25 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
     EXPECT_EQ(exitCode(st), 1);
 }
 
+// A script whose results cannot be written (standard output on a full
+// disk, here /dev/full) fails and says so; the same script into a file
+// runs to its end with status 0.
+TEST_F(TarloScript, ResultsThatCannotBeWrittenFailTheScript)
+{
+    for (bool full : {false, true}) {
+        std::string out = full ? "/dev/full" : rig.dir.file("results.txt");
+        Process p("tarlo", {"/bin/sh", "-c", "exec \"$0\" \"$1\" > \"$2\"", program("tarlo"), rig.fullName(), out},
+                  rig.scriptOptions("add3 1, 2, 3\ncounter\n"));
+        p.start();
+        int st = p.wait(milliseconds(60000));
+        std::string log = readFile(p.logPath());
+        EXPECT_EQ(exitCode(st), full ? 1 : 0) << log;
+        EXPECT_EQ(log.find("tarlo: the output could not be written") != std::string::npos, full) << log;
+        if (!full)
+            EXPECT_NE(readFile(out).find("value = 6 = 0x6\n"), std::string::npos);
+    }
+}
+
 TEST_F(TarloScript, RedirectionsNestedScriptsAndTheirErrors)
 {
     std::string sub = rig.dir.write("sub.txt", "?puts in-the-nested-script\nadd3 2, 2, 2\n");
