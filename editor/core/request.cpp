@@ -22,11 +22,11 @@ bool buildRequest(const std::string &file, const std::string &line, char (&block
 
 void parseRequest(const char *block, size_t n, std::string &file, std::string &line)
 {
-    if (n > kRequestUsed)
-        n = kRequestUsed;
+    if (n > kRequestSize)
+        n = kRequestSize;
     size_t end = strnlen(block, n);
     std::string text(block, end);
-    size_t sp = text.find(' ');
+    size_t sp = text.rfind(' ');
     if (sp == std::string::npos) {
         file = text;
         line.clear();

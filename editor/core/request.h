@@ -10,13 +10,13 @@ namespace rivuv {
 
 inline constexpr const char kPipeName[] = ".rivuvPipe";
 inline constexpr size_t kRequestSize = 1024;
-// The editor takes a request's file and line from this many bytes.
-inline constexpr size_t kRequestUsed = 255;
 
 // Composes "file line" into a zeroed block; false when it does not fit.
 bool buildRequest(const std::string &file, const std::string &line, char (&block)[kRequestSize]);
-// Splits a received block: the file up to the first space, the line text
-// after it, both ending at a NUL; only the first kRequestUsed bytes count.
+// Splits a received block at its NUL: the line text after the last space,
+// the file before it. The line is a number without blanks, so a file name
+// that holds blanks ("my file.c") arrives whole, and so does a long path:
+// the whole block counts, as the client lets a request fill it.
 void parseRequest(const char *block, size_t n, std::string &file, std::string &line);
 
 // The pipe's path in $HOME. HOME must name a directory of this user that

@@ -488,9 +488,13 @@ TEST(Requests, BlocksAndTitles)
     parseRequest(sent, sizeof sent, file, line);
     EXPECT_EQ(file, "/src/a.c");
     EXPECT_EQ(line, "42");
-    std::string lng(300, 'p');
-    parseRequest(lng.c_str(), lng.size(), file, line);
-    EXPECT_EQ(file.size(), kRequestUsed);
+    // What the client sends arrives whole: names with blanks, long paths.
+    for (std::string name : {std::string("/src/my file \u00e9.c"), "/" + std::string(900, 'p') + ".c"}) {
+        ASSERT_TRUE(buildRequest(name, "7", block));
+        parseRequest(block, sizeof block, file, line);
+        EXPECT_EQ(file, name);
+        EXPECT_EQ(line, "7");
+    }
 
     std::string host(10, 'h'), path = "/" + std::string(69, 'd');
     std::string t = windowTitle(host, path);

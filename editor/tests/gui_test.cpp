@@ -1281,6 +1281,41 @@ TEST(ZorizozaPipe, ClientOpensAFileAtALineInTheRunningEditor)
     e.screenshot("client-request");
 }
 
+// A request names the file as the user has it: blanks and letters of
+// several bytes in the name, and a path longer than a short read, reach the
+// running editor whole, which opens that file and no other at the line.
+// Under Xvfb alone and under mwm.
+class ZorizozaPipeNames : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ZorizozaPipeNames, NamesWithBlanksAndLongPathsArriveWhole)
+{
+    Editor e;
+    std::unique_ptr<Mwm> wm;
+    if (GetParam())
+        wm = std::make_unique<Mwm>(e.x.display());
+    std::string f = e.work.write("f.c", "int f;\n");
+    std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e');
+    ASSERT_EQ(system(("mkdir -p '" + e.work.path() + "/" + deep + "'").c_str()), 0);
+    e.start({f});
+    for (std::string name : {std::string("my file \u00e9.c"), deep + "/long name.c"}) {
+        SCOPED_TRACE(name);
+        std::string g = e.work.write(name, lines(30));
+        EXPECT_EQ(runClient(e, {"12", g}), 0);
+        Dump d = e.until([&](const Dump &d) { return d.state.at("file") == g; }, "opened whole");
+        EXPECT_EQ(lineLabel(d), " Line:    12");
+        EXPECT_EQ(d.at("textSW/text")["C"], std::to_string(lines(11).size()));
+        if (g.find('\xc3') == std::string::npos)   // xprop escapes other letters
+            EXPECT_EQ(e.prop("WM_ICON_NAME"), rivuv::iconName(g));
+        // Nothing was made of a cut name.
+        struct stat st;
+        EXPECT_NE(lstat(e.work.file("my").c_str(), &st), 0);
+        e.screenshot(GetParam() ? "client-blank-name-mwm" : "client-blank-name");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaPipeNames, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
 TEST(ZorizozaPipe, ClientStartsTheEditorWhenNoneRuns)
 {
     Editor e;

@@ -220,6 +220,24 @@ void openOutput(const Options &o, int n)
     outputPath = path;
 }
 
+// The log is whole only once its last buffer is written: a full disk or a
+// closed pipe tells of itself here, and the run then fails instead of
+// saying "done." over a log that lost its end.
+void finishOutput()
+{
+    if (fflush(output) != 0)
+        fatalErrno("fwrite() error on output file");
+    if (output == stdout) {
+        output = nullptr;
+        return;
+    }
+    FILE *f = output;
+    output = nullptr;
+    outputPath.clear();
+    if (fclose(f) != 0)
+        fatalErrno("fwrite() error on output file");
+}
+
 // Reads the connection into the output; true when the target reported an
 // overflow of its event buffer.
 bool receive(int conn)
@@ -332,11 +350,12 @@ int main(int argc, char **argv)
             progress("Accepting connection from target system at IP address %s.\n", ip);
         if (!outputPath.empty())
             progress("Saving raw event log in %s ... ", outputPath.c_str());
-        if (receive(conn))
+        bool overflow = receive(conn);
+        close(conn);
+        finishOutput();
+        if (overflow)
             progress("\nWARNING: target event buffer overflow; connection closed by peer.\n");
         progress("done.\n");
-        close(conn);
-        closeOutput(false);
         if (!o.repeat)
             return 0;
     }

@@ -33,13 +33,13 @@ def free_port():
 class Sink:
     """A running tracesink; its standard error is read as it comes."""
 
-    def __init__(self, cwd, *args):
+    def __init__(self, cwd, *args, stdout=subprocess.PIPE):
         self.port = free_port()
         argv = [TRACESINK]
         if "-p" not in args:
             argv += ["-p", str(self.port)]
         argv += list(args)
-        self.proc = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = subprocess.Popen(argv, cwd=cwd, stdout=stdout, stderr=subprocess.PIPE)
         self.err = b""
 
     def wait_for(self, text, timeout=10):
@@ -82,8 +82,8 @@ class TraceSinkTest(unittest.TestCase):
             s.kill()
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def sink(self, *args):
-        s = Sink(self.dir, *args)
+    def sink(self, *args, **kw):
+        s = Sink(self.dir, *args, **kw)
         self.sinks.append(s)
         return s
 
@@ -143,6 +143,33 @@ class TraceSinkTest(unittest.TestCase):
         self.assertEqual(out, self.log)
         self.assertNotIn("Saving", err)
         self.assertEqual(os.listdir(self.dir), [])
+
+    def test_a_log_that_cannot_be_written_whole_fails(self):
+        # A full disk, or a reader that went away: the last buffer is lost
+        # too when the log is short, and nothing may say "done." then.
+        for what, size in [("/dev/full", 1000), ("/dev/full", None), ("closed pipe", 1000)]:
+            log = self.log[:size] if size else self.log
+            with self.subTest(output=what, size=len(log)):
+                if what == "/dev/full":
+                    out = open("/dev/full", "wb")
+                    why = "No space left on device"
+                else:
+                    r, out = os.pipe()
+                    os.close(r)
+                    why = "Broken pipe"
+                try:
+                    s = self.sink("-o", "-", stdout=out)
+                finally:
+                    out.close() if hasattr(out, "close") else os.close(out)
+                self.assertTrue(s.wait_for("Bound to port"), s.err)
+                try:
+                    jvgen.play_target(s.port, log, [4096], "0", 0)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass    # the receiver gave up in the middle of the stream
+                rc, _, err = s.finish()
+                self.assertEqual(rc, 1, err)
+                self.assertIn("fwrite() error on output file: %s.\n" % why, err)
+                self.assertNotIn("done.", err)
 
     def test_existing_file_needs_f(self):
         with open(self.path("eventLog.jvr"), "wb") as f:

@@ -135,7 +135,11 @@ struct LineEditor {
         newest++;
     }
     long oldestNumber() const { return newest - (long)history.size() + 1; }
-    void list(int fd)
+    // `kept`: for the history file, bytes past ASCII (the letters of a
+    // UTF-8 text) are written as they are, so the next run recalls the line
+    // as it was typed; control characters would break the file's lines and
+    // stay "?".
+    void list(int fd, bool kept = false)
     {
         std::string s;
         long n = oldestNumber();
@@ -144,7 +148,7 @@ struct LineEditor {
             snprintf(num, sizeof num, "%3ld  ", n++);
             s += num;
             for (char c : e)
-                s += shown(c);
+                s += kept && (unsigned char)c >= 0x80 ? c : shown(c);
             s += '\n';
         }
         (void)!::write(fd, s.data(), s.size());
@@ -1023,6 +1027,6 @@ void led_history_save(LineEditor *ed)
         printf("Could not open %s to store shell history.\n", path.c_str());
         return;
     }
-    ed->list(fd);
+    ed->list(fd, true);
     close(fd);
 }

@@ -217,7 +217,12 @@ void attachHint(const std::string &why, const char *name)
 
 void attachServer(const char *name)
 {
-    std::string script = std::string("zpxToolAttach ") + name + " tarlo";
+    // The name is one word of the script whatever it holds: blanks,
+    // brackets or "$" in it must reach the attach as typed, never be run.
+    const char *words[] = {"zpxToolAttach", name, "tarlo"};
+    char *merged = Tcl_Merge(3, words);
+    std::string script = merged;
+    Tcl_Free(merged);
     bool waiting = false;
     for (int attempt = 0;; attempt++) {
         if (Tcl_Eval(sh.interp, script.c_str()) == TCL_OK)
@@ -338,7 +343,13 @@ void shellExit(int status, bool saveHistory, bool cleanup)
     }
     sh.conn = nullptr;
     tclFlush();
-    fflush(stdout);
+    // A script's results that never reached the output (a full disk, a
+    // closed pipe) fail the run: a caller must not take them as written.
+    bool earlier = ferror(stdout);
+    if ((fflush(stdout) != 0 || earlier) && status == 0) {
+        fprintf(stderr, "tarlo: the output could not be written: %s\n", earlier ? "a write failed" : strerror(errno));
+        status = 1;
+    }
     fflush(stderr);
     _exit(status);
 }

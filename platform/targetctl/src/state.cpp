@@ -1,4 +1,5 @@
 // Names, lifecycle flags, attach and target information.
+#include <cctype>
 #include "internal.h"
 
 #include <atomic>
@@ -226,15 +227,23 @@ int tgtCoreParams(char **pCoreFile, void *) {
     if (!i)
         return -1;
     // The boot line is "device(unit,proc)host:file h=... e=..."; the core
-    // file is the word after the first ':' up to the first blank.
+    // file is what follows the first ':' up to the first parameter (a blank
+    // and "name="), so that an image whose path holds blanks is read whole.
     if (!i->bootline || !*i->bootline)
         return 0;
     std::string b = i->bootline;
     size_t c = b.find(':');
     std::string f = c == std::string::npos ? b : b.substr(c + 1);
-    size_t sp = f.find_first_of(" \t");
-    if (sp != std::string::npos)
-        f.resize(sp);
+    for (size_t sp = f.find_first_of(" \t"); sp != std::string::npos; sp = f.find_first_of(" \t", sp + 1)) {
+        size_t k = f.find_first_not_of(" \t", sp);
+        size_t n = k;
+        while (n < f.size() && isalpha((unsigned char)f[n]))
+            n++;
+        if (k == std::string::npos || (n > k && n < f.size() && f[n] == '=')) {
+            f.resize(sp);
+            break;
+        }
+    }
     if (f.empty())
         return 0;
     std::lock_guard<std::mutex> g(stateMutex);

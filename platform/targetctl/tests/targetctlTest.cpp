@@ -24,6 +24,7 @@ namespace {
 struct MemAgent : Agent {
     std::vector<uint8_t> mem = std::vector<uint8_t>(0x100000);
     uint32_t base = 0x100000, cpu = TGT_CPU_PPC603, endian = TGT_ENDIAN_BIG;
+    std::string boot = "sim(0,0)host:images/core.elf h=1.2.3.4";   // the boot line it reports
     int reads = 0, writes = 0;
     uint32_t largest = 0;
 
@@ -39,7 +40,7 @@ struct MemAgent : Agent {
         i.memSize = (uint32_t)mem.size();
         i.hostPoolBase = 0x180000;
         i.hostPoolSize = 0x10000;
-        i.bootline = strdup("sim(0,0)host:images/core.elf h=1.2.3.4");
+        i.bootline = strdup(boot.c_str());
         return 0;
     }
     int linkDesc(TGT_LINK_DESC &d) override { d = {"mem", 255, 0}; return 0; }
@@ -314,10 +315,23 @@ TEST_F(Lib, CpuTableNamesRoutines)
     a->cpu = 99;
     infoReset();
     EXPECT_EQ(tgtCpuNameGet(), nullptr);
-    // The core file comes from the boot line.
-    char *core = nullptr;
-    ASSERT_EQ(tgtCoreParams(&core, nullptr), 0);
-    EXPECT_STREQ(core, "images/core.elf");
+    // The core file comes from the boot line: the path up to the first
+    // parameter, blanks in it included.
+    struct Boot {
+        const char *line, *core;
+    } boots[] = {
+        {"sim(0,0)host:images/core.elf h=1.2.3.4", "images/core.elf"},
+        {"sim(0,0)host:/a/my images/d\u00e9mo core.elf", "/a/my images/d\u00e9mo core.elf"},
+        {"sim(0,0)host:/a/my core.elf  h=1.2.3.4 e=5.6.7.8 u=me", "/a/my core.elf"},
+        {"sim(0,0)host:/a/core.elf ", "/a/core.elf"},
+    };
+    for (const Boot &b : boots) {
+        a->boot = b.line;
+        infoReset();
+        char *core = nullptr;
+        ASSERT_EQ(tgtCoreParams(&core, nullptr), 0);
+        EXPECT_STREQ(core, b.core) << b.line;
+    }
 }
 
 }  // namespace

@@ -112,13 +112,18 @@ TEST(TarloStart, InstallationAndFirstMistakesAreToldPlainly)
     EXPECT_EQ(exitCode(st), 0) << out;
     EXPECT_NE(out.find("value = 5 = 0x5\n"), std::string::npos) << out;
     EXPECT_NE(out.find(std::string(real) + "/host/\n"), std::string::npos) << out;
-    out = run("nosuch", "counter\n", &st);
-    EXPECT_EQ(exitCode(st), 1) << out;
-    EXPECT_NE(out.find("ZPX Error 0x10131 (ZPX_ERR_API_SERVER_NOT_FOUND)\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("No target server named nosuch is registered on 127.0.0.1 port " +
-                       std::to_string(rig.reg.port)),
-              std::string::npos)
-        << out;
+    // A name is taken as typed: blanks, Tcl's brackets and "$" are letters
+    // of the name, never words or commands of the attach.
+    for (const char *name : {"nosuch", "my server", "[exit 7]", "$env(HOME)", "d\u00e9mo"}) {
+        SCOPED_TRACE(name);
+        out = run(name, "counter\n", &st);
+        EXPECT_EQ(exitCode(st), 1) << out;
+        EXPECT_NE(out.find("ZPX Error 0x10131 (ZPX_ERR_API_SERVER_NOT_FOUND)\n"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("No target server named ") + name + " is registered on 127.0.0.1 port " +
+                           std::to_string(rig.reg.port)),
+                  std::string::npos)
+            << out;
+    }
 }
 
 class TarloScript : public ::testing::Test {
@@ -176,6 +181,25 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
     EXPECT_NE(out.find("Command-line Tcl expression returned an error:\nboom\n"), std::string::npos)
         << out;
     EXPECT_EQ(exitCode(st), 1);
+}
+
+// A script whose results cannot be written (standard output on a full
+// disk, here /dev/full) fails and says so; the same script into a file
+// runs to its end with status 0.
+TEST_F(TarloScript, ResultsThatCannotBeWrittenFailTheScript)
+{
+    for (bool full : {false, true}) {
+        std::string out = full ? "/dev/full" : rig.dir.file("results.txt");
+        Process p("tarlo", {"/bin/sh", "-c", "exec \"$0\" \"$1\" > \"$2\"", program("tarlo"), rig.fullName(), out},
+                  rig.scriptOptions("add3 1, 2, 3\ncounter\n"));
+        p.start();
+        int st = p.wait(milliseconds(60000));
+        std::string log = readFile(p.logPath());
+        EXPECT_EQ(exitCode(st), full ? 1 : 0) << log;
+        EXPECT_EQ(log.find("tarlo: the output could not be written") != std::string::npos, full) << log;
+        if (!full)
+            EXPECT_NE(readFile(out).find("value = 6 = 0x6\n"), std::string::npos);
+    }
 }
 
 TEST_F(TarloScript, RedirectionsNestedScriptsAndTheirErrors)

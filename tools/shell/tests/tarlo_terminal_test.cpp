@@ -128,6 +128,29 @@ TEST_F(TarloTerminal, HistoryAcrossRunsViKeysSearchAndG)
     s->send("exit\r");
 }
 
+// A line with letters of several bytes ("\u00e9" in UTF-8) is kept in the
+// history file as typed, so that the next run recalls the same line and not
+// one whose letters became "?".
+TEST_F(TarloTerminal, HistoryKeepsLettersOfSeveralBytes)
+{
+    const std::string typed = "?puts [string length \"h\u00e9\u00e9\"]";   // 3 letters, 5 bytes
+    {
+        auto s = shell();
+        s->send(typed + "\r");
+        ASSERT_TRUE(s->waitFor("\r\n3\r")) << s->sinceMark();
+        s->send("exit\r");
+        EXPECT_EQ(s->wait(), 0);
+    }
+    std::string saved = readFile(rig.home.file(".zorvan/shellHistory.dat"));
+    EXPECT_NE(saved.find("  1  " + typed + "\n"), std::string::npos) << saved;
+
+    auto s = shell();
+    s->mark();
+    s->send(std::string(ESC) + "kk\r");   // the newest is "exit", then the line
+    ASSERT_TRUE(s->waitFor("\r\n3\r")) << s->sinceMark();
+    s->send("exit\r");
+}
+
 // The line editor's u (back to the line as it was before the last change or
 // move in the history; u again undoes the undo) and ~ (toggle the case under
 // the cursor and step right), checked by what the edited line does when it

@@ -202,6 +202,27 @@ TEST(Tgtinfo, WordsThatAreNoNumbersAreRefused)
     }
 }
 
+// A report that cannot be written (a full disk, here /dev/full) fails the
+// run and says why; the same run to a file succeeds.
+TEST_F(Server, TgtinfoFailsWhenItsReportIsLost)
+{
+    ASSERT_TRUE(rig.up());
+    for (bool full : {false, true}) {
+        std::string out = full ? "/dev/full" : rig.dir.file("report.txt");
+        Process::Options o;
+        o.env = registryEnv(rig.reg.port);
+        Process p("tgtinfo", {"/bin/sh", "-c", "exec \"$0\" \"$1\" 0x120000 16 > \"$2\"", program("tgtinfo"),
+                              rig.fullName(), out}, o);
+        p.start();
+        int st = p.wait(milliseconds(20000));
+        ASSERT_TRUE(WIFEXITED(st)) << p.log();
+        EXPECT_EQ(WEXITSTATUS(st), full ? 1 : 0) << p.log();
+        EXPECT_EQ(p.log().find("No space left on device") != std::string::npos, full) << p.log();
+        if (!full)
+            EXPECT_NE(readFile(out).find("server      " + rig.fullName()), std::string::npos);
+    }
+}
+
 // Started without ZORVAN_BASE, the server takes its service groups and
 // object folders from the tree it runs from and serves; a copy that lies
 // in no installation says what to set, and fails.
@@ -264,6 +285,36 @@ TEST(BrokdCore, MissingCoreFileFailsTheStart)
     EXPECT_TRUE(rig.waitRegistered(false));
 }
 
+// The rig's simulator with only `extra` beside its port (no image unless
+// `extra` names one).
+bool startSimWith(Rig &rig, std::vector<std::string> extra)
+{
+    std::vector<std::string> argv = {program("tgtsim"), "-p", std::to_string(rig.udp)};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    rig.sim = std::make_unique<Process>("tgtsim", argv);
+    rig.sim->start();
+    bool ready = rig.sim->waitForLine("tgtsim ready", milliseconds(20000));
+    EXPECT_TRUE(ready) << rig.sim->log();
+    return ready;
+}
+
+// A server started without -c on the rig's simulator: it takes its core
+// file from the simulator's boot line.
+std::unique_ptr<Process> startServerWithoutCore(Rig &rig)
+{
+    Process::Options o;
+    o.env = registryEnv(rig.reg.port);
+    o.env["HOME"] = rig.dir.path();
+    o.env["ZORVAN_BASE"] = buildBase();
+    auto server = std::make_unique<Process>(
+        "brokd",
+        std::vector<std::string>{program("brokd"), "-p", std::to_string(rig.udp), "-n", rig.name, "-Bt", "1",
+                                 "-Br", "2", "localhost"},
+        o);
+    server->start();
+    return server;
+}
+
 // Without -c the server reads the core file the target's boot line names:
 // the simulator names the image it runs, by its full path, so the server
 // comes up with the image's symbols; a simulator without an image names no
@@ -276,20 +327,10 @@ TEST(BrokdCore, WithoutCoreFileTheBootedImageServes)
         if (image) {
             ASSERT_TRUE(rig.startSim());
         } else {
-            rig.sim = std::make_unique<Process>(
-                "tgtsim", std::vector<std::string>{program("tgtsim"), "-p", std::to_string(rig.udp)});
-            rig.sim->start();
-            ASSERT_TRUE(rig.sim->waitForLine("tgtsim ready", milliseconds(20000))) << rig.sim->log();
+            ASSERT_TRUE(startSimWith(rig, {}));
         }
-        Process::Options o;
-        o.env = registryEnv(rig.reg.port);
-        o.env["HOME"] = rig.dir.path();
-        o.env["ZORVAN_BASE"] = buildBase();
-        Process server("brokd",
-                       {program("brokd"), "-p", std::to_string(rig.udp), "-n", rig.name, "-Bt", "1",
-                        "-Br", "2", "localhost"},
-                       o);
-        server.start();
+        std::unique_ptr<Process> started = startServerWithoutCore(rig);
+        Process &server = *started;
         ASSERT_TRUE(rig.waitRegistered(true)) << server.log();
         Tool t;
         ASSERT_TRUE(t.attach(rig.fullName(), "boot")) << server.log();
@@ -314,6 +355,30 @@ TEST(BrokdCore, WithoutCoreFileTheBootedImageServes)
         EXPECT_TRUE(server.running()) << server.log();
         EXPECT_EQ(server.log().find("Couldn't open"), std::string::npos) << server.log();
     }
+}
+
+// An image whose path holds blanks and letters of several bytes is named
+// whole by the boot line, and the server started without -c reads it.
+TEST(BrokdCore, BootedImageWithBlanksInItsPathServes)
+{
+    Rig rig("bootsp");
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_EQ(system(("mkdir -p '" + rig.dir.file("my images") + "'").c_str()), 0);
+    std::string image = rig.dir.file("my images/d\u00e9mo core.elf");
+    ASSERT_EQ(system(("cp " + targetImage() + " '" + image + "'").c_str()), 0);
+    ASSERT_TRUE(startSimWith(rig, {"-c", image}));
+    std::unique_ptr<Process> started = startServerWithoutCore(rig);
+    Process &server = *started;
+    ASSERT_TRUE(rig.waitRegistered(true)) << server.log();
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "boot")) << server.log();
+    ZPX_MSG_SYMBOL_DESC sin{}, sout{};
+    sin.symbol.name = const_cast<char *>("add3");
+    sin.symbol.exactName = 1;
+    ASSERT_EQ(t.call(ZPX_SYM_FIND, sin, sout), 0u) << server.log();
+    EXPECT_EQ(sout.symbol.value, symbol("add3"));
+    t.release(ZPX_SYM_FIND, sout);
+    EXPECT_EQ(server.log().find("Couldn't open"), std::string::npos) << server.log();
 }
 
 TEST_F(Server, SecondServerWithTheSameNameIsRefused)

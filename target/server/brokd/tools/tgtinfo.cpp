@@ -103,5 +103,12 @@ int main(int argc, char **argv) {
     }
     zpxToolDetach(h);
     zpxTerminate(h);
+    // What was printed must have reached the output: a full disk or a
+    // closed pipe fails the run instead of losing the report unseen.
+    bool earlier = ferror(stdout);
+    if (fflush(stdout) != 0 || earlier) {
+        fprintf(stderr, "tgtinfo: writing the output: %s\n", earlier ? "failed" : strerror(errno));
+        rc = 1;
+    }
     return rc;
 }
