@@ -154,6 +154,23 @@ void CEdit::moveCaret(int to, bool extend)
     Invalidate();
 }
 
+// What the user selected is the display's PRIMARY selection, for a middle
+// click in any program; a password's characters are never given out.
+void CEdit::exportSelection()
+{
+    int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
+    if (b > a && !(GetStyle() & ES_PASSWORD))
+        primarySet(text_.substr(a, b - a));
+}
+
+// A field of one line takes the first line of what is pasted (a text
+// copied with its line's end, as `echo` gives it, too).
+void CEdit::paste(std::string text)
+{
+    if (!(GetStyle() & ES_MULTILINE))
+        text = text.substr(0, text.find_first_of("\r\n"));
+    replace(text, true);
+}
 
 int CEdit::charOfByte(int at) const
 {
@@ -338,14 +355,8 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         return 0;
     case WM_PASTE:
-        if (!ro) {
-            // a field of one line takes the first line of what is pasted
-            // (a text copied with its line's end, as `echo` gives it, too)
-            std::string text = clipboardGet();
-            if (!(GetStyle() & ES_MULTILINE))
-                text = text.substr(0, text.find_first_of("\r\n"));
-            replace(text, true);
-        }
+        if (!ro)
+            paste(clipboardGet());
         return 0;
     case WM_CLEAR:
         if (!ro)
@@ -372,6 +383,8 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         // selects from where the caret was, and a drag selects from the click
         SetFocus();
         moveCaret(positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)}), (w & MK_SHIFT) != 0);
+        if (w & MK_SHIFT)
+            exportSelection();
         SetCapture();
         return 0;
     case WM_MOUSEMOVE:
@@ -382,8 +395,22 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         return 0;
     case WM_LBUTTONUP:
-        if (GetCapture() == this)
+        // a drag's selection is the user's once the button is up
+        if (GetCapture() == this) {
             ReleaseCapture();
+            exportSelection();
+        }
+        return 0;
+    case WM_MBUTTONDOWN:
+        // the middle button pastes what the user selected last, here or in
+        // another program, where it is pressed (a field of one line takes
+        // its first line)
+        SetFocus();
+        if (!ro && IsWindowEnabled()) {
+            moveCaret(positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)}), false);
+            if (std::string text = primaryGet(); !text.empty())
+                paste(text);
+        }
         return 0;
     case WM_CONTEXTMENU: {
         // the field's own menu of edit commands
@@ -403,8 +430,10 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
                                        nullptr);
         DestroyMenu(m);
         static const UINT messages[] = {0, WM_UNDO, WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR};
-        if (id == kSelectAll)
+        if (id == kSelectAll) {
             SendMessage(EM_SETSEL, 0, -1);
+            exportSelection();
+        }
         else if (id >= kUndo && id <= kDelete)
             SendMessage(messages[id]);
         return 0;
@@ -510,6 +539,9 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             }
             break;
         }
+        // a selection made with the keys (Shift with a move, Ctrl+A)
+        if (extend || (ctrl && w == 'A'))
+            exportSelection();
         Invalidate();
         return 0;
     }

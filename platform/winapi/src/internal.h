@@ -145,6 +145,10 @@ bool typedByte(std::string &pending, int &want, unsigned c, std::string &whole);
 // owner's answer and gets "" when none comes.
 void clipboardSet(const std::string &text);
 std::string clipboardGet();
+// The text the user selected in a field, X's PRIMARY selection, held and
+// fetched the same way (a middle click pastes it).
+void primarySet(const std::string &text);
+std::string primaryGet();
 // Handles the selection's events (true for those of the clipboard's own
 // window); the time of the user's last key or button, which a copy and a
 // paste give the server.
