@@ -563,6 +563,77 @@ TEST_P(ScriptedText, PrimaryPeersCannotHoldTheShell)
     p.stop();
 }
 
+// A read-only field takes no typing, so it shows no caret where it is
+// clicked; a field that takes typing does (the check's own control). The
+// click lands on the empty middle line of three, where nothing else is
+// drawn.
+TEST_P(ScriptedText, ReadOnlyFieldShowsNoCaret)
+{
+    bool wm = GetParam();
+    struct Case {
+        const char *title, *options;
+        bool caret;
+    } cases[] = {{"Writable", "-multiline", true}, {"Readonly", "-multiline -readonly", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        OrderedRun run(wm, c.title, c.options);
+        Desk &d = run.d;
+        Process &p = run.p;
+        ASSERT_TRUE(run.start()) << p.log();
+        XScreen screen(d.x.display());
+        int n = 0;
+        order(p, n, "setx one\\r\\n\\r\\nthree");
+        // the field's box on the screen, inside its edges; its rows of ink
+        int fx = run.dialog.x + run.field[0] + 2, fy = run.dialog.y + run.field[1] + 2;
+        int fw = run.field[2] - 4, fh = run.field[3] * 40 / 12 - 4;
+        auto inkRows = [&](const Shot &s) {
+            std::vector<int> rows;
+            for (int yy = fy; yy < fy + fh; yy++)
+                for (int xx = fx + 4; xx < fx + fw; xx++)
+                    if (dark(s.at(xx, yy))) {
+                        rows.push_back(yy);
+                        break;
+                    }
+            return rows;
+        };
+        // the two lines of text: two runs of rows with ink
+        std::vector<std::pair<int, int>> bands;
+        Shot s;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            s = screen.grab();
+            bands.clear();
+            for (int r : inkRows(s))
+                if (!bands.empty() && bands.back().second + 1 >= r)
+                    bands.back().second = r;
+                else
+                    bands.emplace_back(r, r);
+            if (bands.size() == 2 || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        ASSERT_EQ(bands.size(), 2u) << "lines of text seen";
+        int gapTop = bands[0].second + 2, gapBottom = bands[1].first - 2;
+        ASSERT_GT(gapBottom, gapTop);
+        ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(fx + fw / 2), std::to_string((gapTop + gapBottom) / 2),
+                                "click", "1"}),
+                  0);
+        EXPECT_EQ(order(p, n, "get"), "{5 5} <one\r\n\r\nthree>");
+        // the caret stands at the empty line's start: dark pixels in the gap
+        int caret = 0;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(3000);;) {
+            s = screen.grab();
+            caret = 0;
+            for (int yy = gapTop; yy <= gapBottom; yy++)
+                for (int xx = fx; xx < fx + fw; xx++)
+                    caret += dark(s.at(xx, yy));
+            if ((caret > 0) == c.caret || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(s, artifacts("caret", wm) + "/" + c.title + ".png");
+        EXPECT_EQ(caret > 0, c.caret) << caret << " dark pixels on the empty line";
+        p.stop();
+    }
+}
+
 // A character the dialogs' face lacks is drawn from a face that has it:
 // "中" in a label shows its middle stroke from top to bottom, where the
 // face's sign for a missing character, an empty box, has nothing between

@@ -625,7 +625,8 @@ void CEdit::OnPaint(CDC *dc)
         } else {
             dc->DrawText(o.part(k, from, to).c_str(), line, DT_NOPREFIX, colors.text);
         }
-        if (focused && k == caretLine) {
+        // (a read-only field takes no typing, so it shows no caret)
+        if (focused && k == caretLine && !(GetStyle() & ES_READONLY)) {
             int cx = line.left + x(std::clamp(selEnd_, from, to));
             dc->DrawLine(cx, markTop + 1, cx, markBottom - 1, RGB(0, 0, 0));
         }
