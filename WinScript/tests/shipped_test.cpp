@@ -504,6 +504,55 @@ puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {140 60}] ."
     p.stop();
 }
 
+// A list made without a size, or with a width alone, shows several of
+// its entries, one under another inside its box (as a dialog's list
+// does), not a box of no size or one entry high.
+TEST_P(ShippedExamples, ListWithoutASizeShowsSeveralEntries)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Lists -w 200 -h 100 -controls {
+    {list -name plain -x 10 -y 10}
+    {list -name wide -x 100 -y 10 -w 80}
+}
+foreach l {plain wide} { controlValuesSet d.$l {one two three four five six seven eight} }
+update
+puts -nonewline "ready"
+foreach l {plain wide} {
+    puts -nonewline " [dialogUnitsToPixels d [controlPositionGet d.$l]] [dialogUnitsToPixels d [controlSizeGet d.$l]]"
+}
+puts " ."
+)TCL";
+    Desk d(wm);
+    std::string file = d.home.write("lists.tcl", script);
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    std::vector<int> ready = startReady(p, d, "^Lists$", win);
+    ASSERT_EQ(ready.size(), 8u) << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    for (int k = 0; k < 2; k++) {
+        SCOPED_TRACE(k ? "a width alone" : "no size");
+        const int *r = &ready[4 * k];
+        // inside the list's sunken frame
+        XScreen::Box list {dialog.x + r[0] + 3, dialog.y + r[1] + 3, r[2] - 6, r[3] - 6};
+        ASSERT_GT(list.w, 20) << "the list's width";
+        ASSERT_GT(list.h, 20) << "the list's height";
+        Shot now;
+        std::vector<std::pair<int, int>> bands;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            now = screen.grab();
+            bands = inkBands(now, list);
+            if (bands.size() >= 3 || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(now, artifacts("lists", wm) + "/default-size.png");
+        EXPECT_GE(bands.size(), 3u) << "entries seen in the list";
+    }
+    p.stop();
+}
+
 // The runs of ink along the columns of a band of rows of a box, as
 // {first, after last}; blanks of up to `join` columns stay inside a run,
 // so that the letters of a word make one.
