@@ -400,8 +400,9 @@ puts "ready [dialogUnitsToPixels d {10 30}] [dialogUnitsToPixels d {80 0}] ."
                     edge(r, box.y, r, b, 1, 0))
             << "no whole frame around the " << where.str();
         // the last entry's ink lies inside the box, clear of its bottom
-        if (!bands.empty())
+        if (!bands.empty()) {
             EXPECT_LT(bands.back().second, b) << where.str();
+        }
         if (c.up)  // above the field, ending inside the dialog
             EXPECT_LE(box.y + box.h, dialog.y + cy) << where.str();
         else  // below the field, past the dialog's bottom edge

@@ -169,6 +169,9 @@ void CEdit::paste(std::string text)
 {
     if (!(GetStyle() & ES_MULTILINE))
         text = text.substr(0, text.find_first_of("\r\n"));
+    // nothing pasted at a caret is no change, and tells the parent nothing
+    if (text.empty() && selStart_ == selEnd_)
+        return;
     replace(text, true);
 }
 
@@ -408,8 +411,7 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         SetFocus();
         if (!ro && IsWindowEnabled()) {
             moveCaret(positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)}), false);
-            if (std::string text = primaryGet(); !text.empty())
-                paste(text);
+            paste(primaryGet());
         }
         return 0;
     case WM_CONTEXTMENU: {
