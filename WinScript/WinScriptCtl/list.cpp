@@ -99,16 +99,7 @@ int CWinScriptList::WindowCreate(CWinScriptCommmadInfo &info)
     CWnd *parent = ValidParentWindow(this);
     if (!parent)
         return 1;
-    // A list made without a width or a height is not left 0 pixels across
-    // or one entry high: it takes the size of a dialog's usual list, which
-    // shows several entries (in dialog units; a size given is kept).
-    int given = 0;
-    CSize usual(ExtractIntValue(info, "-width", &given) ? 0 : 64, ExtractIntValue(info, "-height", &given) ? 0 : 64);
-    DialogUnitsToPixels(parentHwnd_, usual);
-    if (usual.cx)
-        size_.cx = usual.cx;
-    if (usual.cy)
-        size_.cy = usual.cy;
+    UsualListSize(this, info);
     if (integral) {
         CSize ch;
         GetAverageCharSize(parentHwnd_, ch);

@@ -505,22 +505,24 @@ puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {140 60}] ."
     p.stop();
 }
 
-// A list made without a size, or with a width alone, shows several of
-// its entries, one under another inside its box (as a dialog's list
-// does), not a box of no size or one entry high.
+// A list or a check list made without a size, or a list with a width
+// alone, shows several of its entries, one under another inside its box
+// (as a dialog's list does), not a box of no size or one entry high.
 TEST_P(ShippedExamples, ListWithoutASizeShowsSeveralEntries)
 {
     bool wm = GetParam();
     const char *script = R"TCL(
 dllLoad winscriptctl.dll _WinScriptCtl_Init
-dialogCreate -name d -modeless -title Lists -w 200 -h 100 -controls {
+dialogCreate -name d -modeless -title Lists -w 200 -h 180 -controls {
     {list -name plain -x 10 -y 10}
     {list -name wide -x 100 -y 10 -w 80}
+    {checklist -name checks -x 10 -y 100}
 }
 foreach l {plain wide} { controlValuesSet d.$l {one two three four five six seven eight} }
+controlValuesSet d.checks {{one 1} {two 0} {three 1} {four 0} {five 1}}
 update
 puts -nonewline "ready"
-foreach l {plain wide} {
+foreach l {plain wide checks} {
     puts -nonewline " [dialogUnitsToPixels d [controlPositionGet d.$l]] [dialogUnitsToPixels d [controlSizeGet d.$l]]"
 }
 puts " ."
@@ -530,11 +532,12 @@ puts " ."
     Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
     unsigned long win = 0;
     std::vector<int> ready = startReady(p, d, "^Lists$", win);
-    ASSERT_EQ(ready.size(), 8u) << p.log();
+    ASSERT_EQ(ready.size(), 12u) << p.log();
     XScreen screen(d.x.display());
     XScreen::Box dialog = screen.inner(win);
-    for (int k = 0; k < 2; k++) {
-        SCOPED_TRACE(k ? "a width alone" : "no size");
+    const char *kinds[] = {"no size", "a width alone", "a check list of no size"};
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(kinds[k]);
         const int *r = &ready[4 * k];
         // inside the list's sunken frame
         XScreen::Box list {dialog.x + r[0] + 3, dialog.y + r[1] + 3, r[2] - 6, r[3] - 6};
