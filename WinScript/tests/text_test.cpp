@@ -634,6 +634,47 @@ TEST_P(ScriptedText, ReadOnlyFieldShowsNoCaret)
     }
 }
 
+// The wheel scrolls a multi-line field (a log pane read with the mouse):
+// a notch down shows the lines three further on, so a click on the first
+// line shown puts the caret at the start of the fourth line of the text;
+// the lines shown stay while the caret moves among them, and a notch up
+// goes back to the first.
+TEST_P(ScriptedText, WheelScrollsAMultiLineField)
+{
+    bool wm = GetParam();
+    OrderedRun run(wm, "Wheel", "-multiline -readonly");
+    Desk &d = run.d;
+    Process &p = run.p;
+    ASSERT_TRUE(run.start()) << p.log();
+    int n = 0;
+    std::string text, told;
+    for (int i = 1; i <= 12; i++) {
+        text += (i > 1 ? "\\r\\n" : "") + std::string("line ") + std::to_string(i);
+        told += (i > 1 ? "\r\n" : "") + std::string("line ") + std::to_string(i);
+    }
+    order(p, n, "setx " + text);
+    // the first line shown, at its left: the field's top left corner
+    std::string x = std::to_string(run.dialog.x + run.field[0] + 4), y = std::to_string(run.dialog.y + run.field[1] + 6);
+    // ("line 1\r\n" .. "line 3\r\n" are 24 characters)
+    struct Step {
+        const char *what;
+        std::vector<std::string> act;
+        const char *sel;
+    } steps[] = {
+        {"a notch down", {"mousemove", x, y, "click", "5", "click", "1"}, "{24 24}"},
+        {"the view stays under the caret", {"click", "1"}, "{24 24}"},
+        {"a notch up", {"click", "4", "click", "1"}, "{0 0}"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_EQ(xdotool(d.o, s.act), 0);
+        EXPECT_EQ(order(p, n, "get"), std::string(s.sel) + " <" + told + ">");
+    }
+    XScreen screen(d.x.display());
+    savePng(screen.grab(), artifacts("wheel", wm) + "/scrolled.png");
+    p.stop();
+}
+
 // A character the dialogs' face lacks is drawn from a face that has it:
 // "中" in a label shows its middle stroke from top to bottom, where the
 // face's sign for a missing character, an empty box, has nothing between

@@ -125,10 +125,25 @@ CEdit::Layout CEdit::layout(CDC *dc) const
     GetClientRect(&r);
     o.box = RECT {r.left + 3, r.top + 1, r.right - 3, r.bottom - 1};
     o.lineH = std::max(1, (int)dc->GetTextExtent("").cy);
-    // the caret's line stays in view: the lines above it scroll away when
-    // it passes the field's bottom
     o.rows = std::max(1, (int)(o.box.bottom - o.box.top - 1) / o.lineH);
-    o.first = o.multi ? std::max(0, o.lineOf(selEnd_) - o.rows + 1) : 0;
+    o.first = 0;
+    if (!o.multi)
+        return o;
+    // The lines shown stay where they are while the caret is among them; a
+    // caret that goes above or below them brings its line into view. After
+    // a turn of the wheel the lines it shows stay until the caret or the
+    // text moves.
+    if (scrolled_ && (selEnd_ != wheelCaret_ || text_.size() != wheelLen_))
+        scrolled_ = false;
+    if (!scrolled_) {
+        int k = o.lineOf(selEnd_);
+        if (k < top_)
+            top_ = k;
+        else if (k >= top_ + o.rows)
+            top_ = k - o.rows + 1;
+    }
+    top_ = std::clamp(top_, 0, std::max(0, (int)o.lines.size() - o.rows));
+    o.first = top_;
     return o;
 }
 
@@ -299,6 +314,7 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         text_ = l ? (const char *)l : "";
         selStart_ = selEnd_ = 0;
         canUndo_ = false;
+        scrolled_ = false;
         Invalidate();
         notifyParent(this, EN_CHANGE);
         return TRUE;
@@ -404,6 +420,20 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             exportSelection();
         }
         return 0;
+    case WM_MOUSEWHEEL: {
+        // a notch of the wheel shows the lines three further up or down
+        if (!(GetStyle() & ES_MULTILINE))
+            return CWnd::WindowProc(msg, w, l);
+        CClientDC dc(this);
+        Layout o = layout(&dc);
+        int notches = (short)HIWORD(w) / 120;
+        top_ = std::clamp(o.first - 3 * notches, 0, std::max(0, (int)o.lines.size() - o.rows));
+        scrolled_ = true;
+        wheelCaret_ = selEnd_;
+        wheelLen_ = text_.size();
+        Invalidate();
+        return 0;
+    }
     case WM_MBUTTONDOWN:
         // the middle button pastes what the user selected last, here or in
         // another program, where it is pressed (a field of one line takes

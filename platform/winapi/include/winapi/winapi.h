@@ -698,6 +698,12 @@ private:
     void replace(const std::string &with, bool undoable);
     void exportSelection();
     void paste(std::string text);
+    // the first line a multi-line field shows; the wheel's turn holds it
+    // until the caret or the text moves
+    mutable int top_ = 0;
+    mutable bool scrolled_ = false;
+    int wheelCaret_ = 0;
+    size_t wheelLen_ = 0;
     // a character's index from a byte offset of the text, and back
     int charOfByte(int at) const;
     int byteOfChar(int index) const;
