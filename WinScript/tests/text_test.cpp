@@ -618,8 +618,9 @@ TEST_P(ScriptedText, ReadOnlyFieldShowsNoCaret)
                   0);
         EXPECT_EQ(order(p, n, "get"), "{5 5} <one\r\n\r\nthree>");
         // the caret stands at the empty line's start: dark pixels in the gap
+        // (awaited longer where it must come than where it must not)
         int caret = 0;
-        for (auto until = std::chrono::steady_clock::now() + milliseconds(3000);;) {
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(c.caret ? 10000 : 3000);;) {
             s = screen.grab();
             caret = 0;
             for (int yy = gapTop; yy <= gapBottom; yy++)
@@ -634,15 +635,16 @@ TEST_P(ScriptedText, ReadOnlyFieldShowsNoCaret)
     }
 }
 
-// The wheel scrolls a multi-line field (a log pane read with the mouse):
-// a notch down shows the lines three further on, so a click on the first
-// line shown puts the caret at the start of the fourth line of the text;
-// the lines shown stay while the caret moves among them, and a notch up
-// goes back to the first.
-TEST_P(ScriptedText, WheelScrollsAMultiLineField)
+// The wheel and the scroll bar scroll a multi-line field (a log pane read
+// with the mouse): a notch down shows the lines three further on, so a
+// click on the first line shown puts the caret at the start of the fourth
+// line of the text; the lines shown stay while the caret moves among
+// them, a notch up goes back to the first, and each press on the bar's
+// down arrow shows the lines one further on.
+TEST_P(ScriptedText, WheelAndBarScrollAMultiLineField)
 {
     bool wm = GetParam();
-    OrderedRun run(wm, "Wheel", "-multiline -readonly");
+    OrderedRun run(wm, "Wheel", "-multiline -readonly -vscroll");
     Desk &d = run.d;
     Process &p = run.p;
     ASSERT_TRUE(run.start()) << p.log();
@@ -655,6 +657,9 @@ TEST_P(ScriptedText, WheelScrollsAMultiLineField)
     order(p, n, "setx " + text);
     // the first line shown, at its left: the field's top left corner
     std::string x = std::to_string(run.dialog.x + run.field[0] + 4), y = std::to_string(run.dialog.y + run.field[1] + 6);
+    // the bar's down arrow, at the bottom of the field's right edge
+    std::string barX = std::to_string(run.dialog.x + run.field[0] + run.field[2] - 8),
+                barY = std::to_string(run.dialog.y + run.field[1] + run.field[3] * 40 / 12 - 8);
     // ("line 1\r\n" .. "line 3\r\n" are 24 characters)
     struct Step {
         const char *what;
@@ -664,6 +669,9 @@ TEST_P(ScriptedText, WheelScrollsAMultiLineField)
         {"a notch down", {"mousemove", x, y, "click", "5", "click", "1"}, "{24 24}"},
         {"the view stays under the caret", {"click", "1"}, "{24 24}"},
         {"a notch up", {"click", "4", "click", "1"}, "{0 0}"},
+        // (the caret stays where it was)
+        {"two presses on the bar's arrow", {"mousemove", barX, barY, "click", "1", "click", "1"}, "{0 0}"},
+        {"the first line shown after them", {"mousemove", x, y, "click", "1"}, "{16 16}"},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);

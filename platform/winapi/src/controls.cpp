@@ -124,6 +124,9 @@ CEdit::Layout CEdit::layout(CDC *dc) const
     RECT r;
     GetClientRect(&r);
     o.box = RECT {r.left + 3, r.top + 1, r.right - 3, r.bottom - 1};
+    RECT bar = barRect();
+    if (bar.right > bar.left)
+        o.box.right = bar.left - 2;
     o.lineH = std::max(1, (int)dc->GetTextExtent("").cy);
     o.rows = std::max(1, (int)(o.box.bottom - o.box.top - 1) / o.lineH);
     o.first = 0;
@@ -145,6 +148,30 @@ CEdit::Layout CEdit::layout(CDC *dc) const
     top_ = std::clamp(top_, 0, std::max(0, (int)o.lines.size() - o.rows));
     o.first = top_;
     return o;
+}
+
+// A multi-line field with WS_VSCROLL draws its scroll bar along its right
+// edge, inside the frame; an empty rectangle for any other field.
+RECT CEdit::barRect() const
+{
+    RECT r;
+    GetClientRect(&r);
+    if ((GetStyle() & (ES_MULTILINE | WS_VSCROLL)) != (ES_MULTILINE | WS_VSCROLL))
+        return RECT {r.right, r.top, r.right, r.top};
+    return RECT {r.right - 1 - RowStrip::kWidth, r.top + 1, r.right - 1, r.bottom - 1};
+}
+
+// Shows the lines from `first` on (kept in range) until the caret or the
+// text moves: the wheel's and the scroll bar's turn of the view.
+void CEdit::scrollView(int first)
+{
+    CClientDC dc(this);
+    Layout o = layout(&dc);
+    top_ = std::clamp(first, 0, std::max(0, (int)o.lines.size() - o.rows));
+    scrolled_ = true;
+    wheelCaret_ = selEnd_;
+    wheelLen_ = text_.size();
+    Invalidate();
 }
 
 // The character boundary nearest to a point of the client area: the line
@@ -397,15 +424,24 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         Invalidate();
         notifyParent(this, EN_KILLFOCUS);
         return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         // the caret goes to the boundary nearest the click; Shift+click
         // selects from where the caret was, and a drag selects from the click
         SetFocus();
+        RECT bar = barRect();
+        if (bar.right > bar.left && (short)LOWORD(l) >= bar.left) {
+            // a press on the scroll bar turns the view, the caret stays
+            CClientDC dc(this);
+            Layout o = layout(&dc);
+            scrollView(RowStrip {bar, (int)o.lines.size(), o.rows, o.first}.pressed((short)HIWORD(l)));
+            return 0;
+        }
         moveCaret(positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)}), (w & MK_SHIFT) != 0);
         if (w & MK_SHIFT)
             exportSelection();
         SetCapture();
         return 0;
+    }
     case WM_MOUSEMOVE:
         if (GetCapture() == this) {
             int at = positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)});
@@ -425,13 +461,7 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         if (!(GetStyle() & ES_MULTILINE))
             return CWnd::WindowProc(msg, w, l);
         CClientDC dc(this);
-        Layout o = layout(&dc);
-        int notches = (short)HIWORD(w) / 120;
-        top_ = std::clamp(o.first - 3 * notches, 0, std::max(0, (int)o.lines.size() - o.rows));
-        scrolled_ = true;
-        wheelCaret_ = selEnd_;
-        wheelLen_ = text_.size();
-        Invalidate();
+        scrollView(layout(&dc).first - 3 * ((short)HIWORD(w) / 120));
         return 0;
     }
     case WM_MBUTTONDOWN:
@@ -663,6 +693,9 @@ void CEdit::OnPaint(CDC *dc)
             dc->DrawLine(cx, markTop + 1, cx, markBottom - 1, RGB(0, 0, 0));
         }
     }
+    RECT bar = barRect();
+    if (bar.right > bar.left)
+        RowStrip {bar, (int)o.lines.size(), o.rows, o.first}.paint(dc);
 }
 
 // ---------------------------------------------------------------- static

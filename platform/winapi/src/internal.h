@@ -154,6 +154,19 @@ std::string primaryGet();
 // paste give the server.
 bool clipboardEvent(const _XEvent &e);
 void noteUserTime(unsigned long t);
+// A vertical scroll bar that a control draws inside its own client area
+// (a list box, a multi-line edit field): arrows at its ends and a thumb
+// for `shown` of `count` rows from row `top` on.
+struct RowStrip {
+    static const int kWidth = 14;
+    RECT bar;
+    int count, shown, top;
+    void thumb(int &at, int &length) const;
+    // the first row in view after a press at y: a row up or down on an
+    // arrow, a page on the track beside the thumb (not yet kept in range)
+    int pressed(int y) const;
+    void paint(CDC *dc) const;
+};
 void resizeTop(HWND w);
 int textWidth(HFONT f, const std::string &s);
 int fontHeight(HFONT f);

@@ -702,6 +702,8 @@ private:
     // until the caret or the text moves
     mutable int top_ = 0;
     mutable bool scrolled_ = false;
+    void scrollView(int first);
+    RECT barRect() const;
     int wheelCaret_ = 0;
     size_t wheelLen_ = 0;
     // a character's index from a byte offset of the text, and back
