@@ -70,6 +70,7 @@ int CWinScriptCheckList::WindowCreate(CWinScriptCommmadInfo &info)
     CWnd *parent = ValidParentWindow(this);
     if (!parent)
         return 1;
+    UsualListSize(this, info);
     RECT r = ControlRect(this);
     if (!Create("LISTBOX", "", style, r, parent, ctrlId_))
         return 0;

@@ -99,6 +99,7 @@ int CWinScriptList::WindowCreate(CWinScriptCommmadInfo &info)
     CWnd *parent = ValidParentWindow(this);
     if (!parent)
         return 1;
+    UsualListSize(this, info);
     if (integral) {
         CSize ch;
         GetAverageCharSize(parentHwnd_, ch);

@@ -118,6 +118,22 @@ RECT ControlRect(CWinScriptCtrlHelper *helper)
     return RECT {p.x, p.y, p.x + s.cx, p.y + s.cy};
 }
 
+// (64 dialog units: about five entries, less the whole rows' trim; a
+// control left 0 pixels across or one entry high shows nothing a script
+// puts in it)
+void UsualListSize(CWinScriptCtrlHelper *helper, CWinScriptCommmadInfo &info)
+{
+    int given = 0;
+    CSize usual(CWinScriptHelper::ExtractIntValue(info, "-width", &given) ? 0 : 64,
+                CWinScriptHelper::ExtractIntValue(info, "-height", &given) ? 0 : 64);
+    DialogUnitsToPixels(helper->ParentWindow(), usual);
+    CSize &size = helper->GetOriginalWndSize();
+    if (usual.cx)
+        size.cx = usual.cx;
+    if (usual.cy)
+        size.cy = usual.cy;
+}
+
 bool ScriptMenuMessage(CWinScriptCtrlHelper *helper, CWnd *control, UINT msg, WPARAM w, LPARAM l)
 {
     if (msg == WM_CONTEXTMENU) {

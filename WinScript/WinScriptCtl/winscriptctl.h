@@ -47,6 +47,9 @@ CWnd *ValidParentWindow(CWinScriptCtrlHelper *helper);
 void AdoptWindow(CWinScriptCtrlHelper *helper, CWnd *control, CWnd *parent);
 // The window rectangle of a new control: the helper's position and size.
 RECT ControlRect(CWinScriptCtrlHelper *helper);
+// A list made without a width or a height takes the usual size of a
+// dialog's list for the missing side, so that it shows several entries.
+void UsualListSize(CWinScriptCtrlHelper *helper, CWinScriptCommmadInfo &info);
 // The script's context menu (WM_CONTEXTMENU) and the commands of its items;
 // true when the message was one of them.
 bool ScriptMenuMessage(CWinScriptCtrlHelper *helper, CWnd *control, UINT msg, WPARAM w, LPARAM l);

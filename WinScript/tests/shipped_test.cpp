@@ -400,8 +400,9 @@ puts "ready [dialogUnitsToPixels d {10 30}] [dialogUnitsToPixels d {80 0}] ."
                     edge(r, box.y, r, b, 1, 0))
             << "no whole frame around the " << where.str();
         // the last entry's ink lies inside the box, clear of its bottom
-        if (!bands.empty())
+        if (!bands.empty()) {
             EXPECT_LT(bands.back().second, b) << where.str();
+        }
         if (c.up)  // above the field, ending inside the dialog
             EXPECT_LE(box.y + box.h, dialog.y + cy) << where.str();
         else  // below the field, past the dialog's bottom edge
@@ -501,6 +502,58 @@ puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {140 60}] ."
     ASSERT_EQ(xdotool(d.o, {"type", "added"}), 0);
     ASSERT_EQ(xdotool(d.o, {"key", "Return"}), 0);
     EXPECT_EQ(lines(4, "added").size(), 4u);
+    p.stop();
+}
+
+// A list or a check list made without a size, or a list with a width
+// alone, shows several of its entries, one under another inside its box
+// (as a dialog's list does), not a box of no size or one entry high.
+TEST_P(ShippedExamples, ListWithoutASizeShowsSeveralEntries)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Lists -w 200 -h 180 -controls {
+    {list -name plain -x 10 -y 10}
+    {list -name wide -x 100 -y 10 -w 80}
+    {checklist -name checks -x 10 -y 100}
+}
+foreach l {plain wide} { controlValuesSet d.$l {one two three four five six seven eight} }
+controlValuesSet d.checks {{one 1} {two 0} {three 1} {four 0} {five 1}}
+update
+puts -nonewline "ready"
+foreach l {plain wide checks} {
+    puts -nonewline " [dialogUnitsToPixels d [controlPositionGet d.$l]] [dialogUnitsToPixels d [controlSizeGet d.$l]]"
+}
+puts " ."
+)TCL";
+    Desk d(wm);
+    std::string file = d.home.write("lists.tcl", script);
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    std::vector<int> ready = startReady(p, d, "^Lists$", win);
+    ASSERT_EQ(ready.size(), 12u) << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    const char *kinds[] = {"no size", "a width alone", "a check list of no size"};
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(kinds[k]);
+        const int *r = &ready[4 * k];
+        // inside the list's sunken frame
+        XScreen::Box list {dialog.x + r[0] + 3, dialog.y + r[1] + 3, r[2] - 6, r[3] - 6};
+        ASSERT_GT(list.w, 20) << "the list's width";
+        ASSERT_GT(list.h, 20) << "the list's height";
+        Shot now;
+        std::vector<std::pair<int, int>> bands;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            now = screen.grab();
+            bands = inkBands(now, list);
+            if (bands.size() >= 3 || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(now, artifacts("lists", wm) + "/default-size.png");
+        EXPECT_GE(bands.size(), 3u) << "entries seen in the list";
+    }
     p.stop();
 }
 

@@ -358,6 +358,42 @@ std::string xclipOut(const Process::Options &o, std::vector<std::string> args)
     return st == 0 ? x.log() : "(failed " + std::to_string(st) + ")";
 }
 
+// Another program owning `selection` ("clipboard", "primary") with
+// `text` (xclip, until it is stopped or another program takes it).
+struct SelectionOwner {
+    SelectionOwner(const Process::Options &o, const char *selection, const std::string &text)
+        : src(dir.write("text", text)), opts(withStdin(o, src)),
+          xclip("xclip", {"/usr/bin/xclip", "-i", "-selection", selection, "-quiet"}, opts)
+    {
+        xclip.start();
+    }
+    static Process::Options withStdin(Process::Options o, const std::string &path)
+    {
+        o.stdinPath = path;
+        o.keepStdinPipe = false;
+        return o;
+    }
+    // xclip owns the selection once it waits for requests
+    bool ready() { return xclip.waitForLine("Waiting for selection requests", milliseconds(10000)); }
+    TempDir dir;
+    std::string src;
+    Process::Options opts;
+    Process xclip;
+};
+
+// What another program gets of `selection` that a field holds with "Café
+// € 中 𝄞": UTF-8 ("𝄞" in its four bytes, not the two halves Tcl keeps it
+// in), ISO 8859-1 with "?" for what it lacks, and the list of targets.
+void expectOffered(const Process::Options &o, const char *selection)
+{
+    EXPECT_EQ(xclipOut(o, {"-o", "-selection", selection}), "Café € 中 \xF0\x9D\x84\x9E");
+    EXPECT_EQ(xclipOut(o, {"-o", "-selection", selection, "-t", "UTF8_STRING"}), "Café € 中 𝄞");
+    EXPECT_EQ(xclipOut(o, {"-o", "-selection", selection, "-t", "STRING"}), "Caf\xe9 ? ? ?");
+    std::string targets = xclipOut(o, {"-o", "-selection", selection, "-t", "TARGETS"});
+    for (const char *t : {"UTF8_STRING", "STRING", "TARGETS"})
+        EXPECT_NE(targets.find(t), std::string::npos) << targets;
+}
+
 // The clipboard is the display's: a text copied in a scripted window is
 // what another program pastes (as UTF-8 and, asked for ISO 8859-1, as that
 // with "?" for what it lacks), and what another program copied is what a
@@ -378,13 +414,7 @@ TEST_P(ScriptedText, ClipboardIsSharedWithOtherPrograms)
     // (the copy is done once the keys' round trip is: the next order
     // is read after them)
     order(p, n, "get");
-    // ("𝄞" in UTF-8's four bytes, not the two halves Tcl keeps it in)
-    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard"}), "Café € 中 \xF0\x9D\x84\x9E");
-    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "UTF8_STRING"}), "Café € 中 𝄞");
-    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "STRING"}), "Caf\xe9 ? ? ?");
-    std::string targets = xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", "TARGETS"});
-    for (const char *t : {"UTF8_STRING", "STRING", "TARGETS"})
-        EXPECT_NE(targets.find(t), std::string::npos) << targets;
+    expectOffered(d.o, "clipboard");
     // lines go out ended by "\n" alone, as other programs end them
     order(p, n, "setx one\\r\\ntwo");
     ASSERT_EQ(xdotool(d.o, {"key", "ctrl+a", "ctrl+c"}), 0);
@@ -401,15 +431,8 @@ TEST_P(ScriptedText, ClipboardIsSharedWithOtherPrograms)
     } cases[] = {{"short", "ünï 中文 𝄞", "ünï 中文 𝄞"}, {"large", big, big}, {"lines", "first line\nsecond\n", "first line"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
-        std::string src = dir.write("text", c.text);
-        Process::Options xo = d.o;
-        xo.stdinPath = src;
-        xo.keepStdinPipe = false;
-        Process owner("xclip", {"/usr/bin/xclip", "-i", "-selection", "clipboard", "-quiet"}, xo);
-        owner.start();
-        // xclip owns the clipboard once it waits for requests
-        ASSERT_TRUE(owner.waitForLine("Waiting for selection requests", milliseconds(10000))) << owner.log();
+        SelectionOwner owner(d.o, "clipboard", c.text);
+        ASSERT_TRUE(owner.ready()) << owner.xclip.log();
         order(p, n, "set >");
         ASSERT_EQ(xdotool(d.o, {"key", "End", "ctrl+v"}), 0);
         std::string want = "t <>" + c.pasted + ">.";
@@ -417,9 +440,246 @@ TEST_P(ScriptedText, ClipboardIsSharedWithOtherPrograms)
         bool pasted = waitForFile(p.logPath(), [&] { return p.log().find(want) != std::string::npos; },
                                   milliseconds(20000));
         EXPECT_TRUE(pasted) << "pasted: " << p.log().substr(from, 200);
-        owner.stop();
     }
     savePng(screen.grab(), artifacts("clipboard", wm) + "/pasted.png");
+    p.stop();
+}
+
+// Drags the mouse over a field's line from `from` to `to` (screen x), as
+// a user selects; the button's round trip is done when xdotool ends.
+int dragOver(const Process::Options &o, int from, int to, int y)
+{
+    return xdotool(o, {"mousemove", std::to_string(from), std::to_string(y), "mousedown", "1", "mousemove",
+                       std::to_string((from + to) / 2), std::to_string(y), "mousemove", std::to_string(to),
+                       std::to_string(y), "mouseup", "1"});
+}
+
+// What the user selects in a field is the display's PRIMARY selection, as
+// in every X program: a drag over the text makes the shell its owner, and
+// another program gets the text (UTF-8, ISO 8859-1 with "?" for what it
+// lacks, the list of TARGETS); a middle click pastes what another program
+// or the field itself selected, where it is clicked. A password is never
+// given out.
+TEST_P(ScriptedText, SelectedTextIsThePrimarySelection)
+{
+    bool wm = GetParam();
+    OrderedRun run(wm, "Primary", "");
+    Desk &d = run.d;
+    Process &p = run.p;
+    ASSERT_TRUE(run.start()) << p.log();
+    XScreen screen(d.x.display());
+    int n = 0;
+    int y = run.dialog.y + run.field[1] + 6;
+    int left = run.dialog.x + run.field[0] + 4, right = run.dialog.x + run.field[0] + run.field[2] - 4;
+    order(p, n, "set Café € 中 𝄞");
+    ASSERT_EQ(dragOver(d.o, left, right, y), 0);
+    EXPECT_EQ(order(p, n, "get"), "{0 11} <Café € 中 𝄞>");
+    expectOffered(d.o, "primary");
+    // selected there, pasted here by a middle click at the end of the text
+    // (a field of one line takes the first line)
+    {
+        SelectionOwner owner(d.o, "primary", "ünï 中文\nsecond line");
+        ASSERT_TRUE(owner.ready()) << owner.xclip.log();
+        order(p, n, "set >");
+        size_t from = p.log().size();
+        ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(right), std::to_string(y), "click", "2"}), 0);
+        EXPECT_TRUE(waitForFile(p.logPath(), [&] { return p.log().find("t <>ünï 中文>.", from) != std::string::npos; },
+                                milliseconds(10000)))
+            << "pasted: " << p.log().substr(from, 200);
+        savePng(screen.grab(), artifacts("primary", wm) + "/pasted.png");
+    }
+    // selected and pasted in the same field, where the middle button is
+    // pressed (the start of the text)
+    order(p, n, "set abc");
+    ASSERT_EQ(dragOver(d.o, left, right, y), 0);
+    order(p, n, "get");
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(left), std::to_string(y), "click", "2"}), 0);
+    EXPECT_EQ(order(p, n, "get"), "{3 3} <abcabc>");
+    p.stop();
+
+    // a password's characters stay in its field: the selection keeps the
+    // owner it had
+    OrderedRun secret(wm, "Secret", "-password");
+    ASSERT_TRUE(secret.start()) << secret.p.log();
+    SelectionOwner before(secret.d.o, "primary", "not the password");
+    ASSERT_TRUE(before.ready()) << before.xclip.log();
+    n = 0;
+    order(secret.p, n, "set hunter2");
+    int sy = secret.dialog.y + secret.field[1] + 6;
+    ASSERT_EQ(dragOver(secret.d.o, secret.dialog.x + secret.field[0] + 4,
+                       secret.dialog.x + secret.field[0] + secret.field[2] - 4, sy),
+              0);
+    EXPECT_EQ(order(secret.p, n, "get"), "{0 7} <hunter2>");
+    EXPECT_EQ(xclipOut(secret.d.o, {"-o", "-selection", "primary"}), "not the password");
+    secret.p.stop();
+}
+
+// No peer on the display holds the shell up or makes it hold more than
+// the clipboard's bounds: a program that owns PRIMARY and never answers
+// has a middle click's paste given up, with nothing inserted, and the
+// shell answers on; a requestor whose window is gone before the answer
+// comes gets none, and the next requestor is answered.
+TEST_P(ScriptedText, PrimaryPeersCannotHoldTheShell)
+{
+    bool wm = GetParam();
+    OrderedRun run(wm, "Peers", "");
+    Desk &d = run.d;
+    Process &p = run.p;
+    ASSERT_TRUE(run.start()) << p.log();
+    int n = 0;
+    int y = run.dialog.y + run.field[1] + 6;
+    int left = run.dialog.x + run.field[0] + 4, right = run.dialog.x + run.field[0] + run.field[2] - 4;
+    Display *peer = XOpenDisplay(d.x.display().c_str());
+    ASSERT_NE(peer, nullptr);
+    Window own = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
+    // an owner that never answers
+    XSetSelectionOwner(peer, XA_PRIMARY, own, CurrentTime);
+    XSync(peer, False);
+    ASSERT_EQ(XGetSelectionOwner(peer, XA_PRIMARY), own);
+    order(p, n, "set kept");
+    size_t from = p.log().size();
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(right), std::to_string(y), "click", "2"}), 0);
+    EXPECT_EQ(order(p, n, "get"), "{4 4} <kept>");
+    auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    // (the paste waits at most its 2 s for the owner)
+    EXPECT_LT(took.count(), 8000) << "the shell was held";
+    EXPECT_EQ(p.log().find("t <", from), std::string::npos) << "something was pasted: " << p.log().substr(from);
+    // requestors that are gone before the shell answers
+    order(p, n, "set mine");
+    ASSERT_EQ(dragOver(d.o, left, right, y), 0);
+    order(p, n, "get");
+    Atom utf8 = XInternAtom(peer, "UTF8_STRING", False), prop = XInternAtom(peer, "PEER_PROP", False);
+    for (int i = 0; i < 20; i++) {
+        Window gone = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
+        XConvertSelection(peer, XA_PRIMARY, utf8, prop, gone, CurrentTime);
+        XDestroyWindow(peer, gone);
+    }
+    XSync(peer, False);
+    EXPECT_EQ(order(p, n, "get"), "{0 4} <mine>");
+    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "primary"}), "mine");
+    XDestroyWindow(peer, own);
+    XCloseDisplay(peer);
+    p.stop();
+}
+
+// A read-only field takes no typing, so it shows no caret where it is
+// clicked; a field that takes typing does (the check's own control). The
+// click lands on the empty middle line of three, where nothing else is
+// drawn.
+TEST_P(ScriptedText, ReadOnlyFieldShowsNoCaret)
+{
+    bool wm = GetParam();
+    struct Case {
+        const char *title, *options;
+        bool caret;
+    } cases[] = {{"Writable", "-multiline", true}, {"Readonly", "-multiline -readonly", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        OrderedRun run(wm, c.title, c.options);
+        Desk &d = run.d;
+        Process &p = run.p;
+        ASSERT_TRUE(run.start()) << p.log();
+        XScreen screen(d.x.display());
+        int n = 0;
+        order(p, n, "setx one\\r\\n\\r\\nthree");
+        // the field's box on the screen, inside its edges; its rows of ink
+        int fx = run.dialog.x + run.field[0] + 2, fy = run.dialog.y + run.field[1] + 2;
+        int fw = run.field[2] - 4, fh = run.field[3] * 40 / 12 - 4;
+        auto inkRows = [&](const Shot &s) {
+            std::vector<int> rows;
+            for (int yy = fy; yy < fy + fh; yy++)
+                for (int xx = fx + 4; xx < fx + fw; xx++)
+                    if (dark(s.at(xx, yy))) {
+                        rows.push_back(yy);
+                        break;
+                    }
+            return rows;
+        };
+        // the two lines of text: two runs of rows with ink
+        std::vector<std::pair<int, int>> bands;
+        Shot s;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            s = screen.grab();
+            bands.clear();
+            for (int r : inkRows(s))
+                if (!bands.empty() && bands.back().second + 1 >= r)
+                    bands.back().second = r;
+                else
+                    bands.emplace_back(r, r);
+            if (bands.size() == 2 || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        ASSERT_EQ(bands.size(), 2u) << "lines of text seen";
+        int gapTop = bands[0].second + 2, gapBottom = bands[1].first - 2;
+        ASSERT_GT(gapBottom, gapTop);
+        ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(fx + fw / 2), std::to_string((gapTop + gapBottom) / 2),
+                                "click", "1"}),
+                  0);
+        EXPECT_EQ(order(p, n, "get"), "{5 5} <one\r\n\r\nthree>");
+        // the caret stands at the empty line's start: dark pixels in the gap
+        // (awaited longer where it must come than where it must not)
+        int caret = 0;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(c.caret ? 10000 : 3000);;) {
+            s = screen.grab();
+            caret = 0;
+            for (int yy = gapTop; yy <= gapBottom; yy++)
+                for (int xx = fx; xx < fx + fw; xx++)
+                    caret += dark(s.at(xx, yy));
+            if ((caret > 0) == c.caret || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(s, artifacts("caret", wm) + "/" + c.title + ".png");
+        EXPECT_EQ(caret > 0, c.caret) << caret << " dark pixels on the empty line";
+        p.stop();
+    }
+}
+
+// The wheel and the scroll bar scroll a multi-line field (a log pane read
+// with the mouse): a notch down shows the lines three further on, so a
+// click on the first line shown puts the caret at the start of the fourth
+// line of the text; the lines shown stay while the caret moves among
+// them, a notch up goes back to the first, and each press on the bar's
+// down arrow shows the lines one further on.
+TEST_P(ScriptedText, WheelAndBarScrollAMultiLineField)
+{
+    bool wm = GetParam();
+    OrderedRun run(wm, "Wheel", "-multiline -readonly -vscroll");
+    Desk &d = run.d;
+    Process &p = run.p;
+    ASSERT_TRUE(run.start()) << p.log();
+    int n = 0;
+    std::string text, told;
+    for (int i = 1; i <= 12; i++) {
+        text += (i > 1 ? "\\r\\n" : "") + std::string("line ") + std::to_string(i);
+        told += (i > 1 ? "\r\n" : "") + std::string("line ") + std::to_string(i);
+    }
+    order(p, n, "setx " + text);
+    // the first line shown, at its left: the field's top left corner
+    std::string x = std::to_string(run.dialog.x + run.field[0] + 4), y = std::to_string(run.dialog.y + run.field[1] + 6);
+    // the bar's down arrow, at the bottom of the field's right edge
+    std::string barX = std::to_string(run.dialog.x + run.field[0] + run.field[2] - 8),
+                barY = std::to_string(run.dialog.y + run.field[1] + run.field[3] * 40 / 12 - 8);
+    // ("line 1\r\n" .. "line 3\r\n" are 24 characters)
+    struct Step {
+        const char *what;
+        std::vector<std::string> act;
+        const char *sel;
+    } steps[] = {
+        {"a notch down", {"mousemove", x, y, "click", "5", "click", "1"}, "{24 24}"},
+        {"the view stays under the caret", {"click", "1"}, "{24 24}"},
+        {"a notch up", {"click", "4", "click", "1"}, "{0 0}"},
+        // (the caret stays where it was)
+        {"two presses on the bar's arrow", {"mousemove", barX, barY, "click", "1", "click", "1"}, "{0 0}"},
+        {"the first line shown after them", {"mousemove", x, y, "click", "1"}, "{16 16}"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_EQ(xdotool(d.o, s.act), 0);
+        EXPECT_EQ(order(p, n, "get"), std::string(s.sel) + " <" + told + ">");
+    }
+    XScreen screen(d.x.display());
+    savePng(screen.grab(), artifacts("wheel", wm) + "/scrolled.png");
     p.stop();
 }
 

@@ -124,12 +124,54 @@ CEdit::Layout CEdit::layout(CDC *dc) const
     RECT r;
     GetClientRect(&r);
     o.box = RECT {r.left + 3, r.top + 1, r.right - 3, r.bottom - 1};
+    RECT bar = barRect();
+    if (bar.right > bar.left)
+        o.box.right = bar.left - 2;
     o.lineH = std::max(1, (int)dc->GetTextExtent("").cy);
-    // the caret's line stays in view: the lines above it scroll away when
-    // it passes the field's bottom
     o.rows = std::max(1, (int)(o.box.bottom - o.box.top - 1) / o.lineH);
-    o.first = o.multi ? std::max(0, o.lineOf(selEnd_) - o.rows + 1) : 0;
+    o.first = 0;
+    if (!o.multi)
+        return o;
+    // The lines shown stay where they are while the caret is among them; a
+    // caret that goes above or below them brings its line into view. After
+    // a turn of the wheel the lines it shows stay until the caret or the
+    // text moves.
+    if (scrolled_ && (selEnd_ != wheelCaret_ || text_.size() != wheelLen_))
+        scrolled_ = false;
+    if (!scrolled_) {
+        int k = o.lineOf(selEnd_);
+        if (k < top_)
+            top_ = k;
+        else if (k >= top_ + o.rows)
+            top_ = k - o.rows + 1;
+    }
+    top_ = std::clamp(top_, 0, std::max(0, (int)o.lines.size() - o.rows));
+    o.first = top_;
     return o;
+}
+
+// A multi-line field with WS_VSCROLL draws its scroll bar along its right
+// edge, inside the frame; an empty rectangle for any other field.
+RECT CEdit::barRect() const
+{
+    RECT r;
+    GetClientRect(&r);
+    if ((GetStyle() & (ES_MULTILINE | WS_VSCROLL)) != (ES_MULTILINE | WS_VSCROLL))
+        return RECT {r.right, r.top, r.right, r.top};
+    return RECT {r.right - 1 - RowStrip::kWidth, r.top + 1, r.right - 1, r.bottom - 1};
+}
+
+// Shows the lines from `first` on (kept in range) until the caret or the
+// text moves: the wheel's and the scroll bar's turn of the view.
+void CEdit::scrollView(int first)
+{
+    CClientDC dc(this);
+    Layout o = layout(&dc);
+    top_ = std::clamp(first, 0, std::max(0, (int)o.lines.size() - o.rows));
+    scrolled_ = true;
+    wheelCaret_ = selEnd_;
+    wheelLen_ = text_.size();
+    Invalidate();
 }
 
 // The character boundary nearest to a point of the client area: the line
@@ -154,6 +196,26 @@ void CEdit::moveCaret(int to, bool extend)
     Invalidate();
 }
 
+// What the user selected is the display's PRIMARY selection, for a middle
+// click in any program; a password's characters are never given out.
+void CEdit::exportSelection()
+{
+    int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
+    if (b > a && !(GetStyle() & ES_PASSWORD))
+        primarySet(text_.substr(a, b - a));
+}
+
+// A field of one line takes the first line of what is pasted (a text
+// copied with its line's end, as `echo` gives it, too).
+void CEdit::paste(std::string text)
+{
+    if (!(GetStyle() & ES_MULTILINE))
+        text = text.substr(0, text.find_first_of("\r\n"));
+    // nothing pasted at a caret is no change, and tells the parent nothing
+    if (text.empty() && selStart_ == selEnd_)
+        return;
+    replace(text, true);
+}
 
 int CEdit::charOfByte(int at) const
 {
@@ -279,6 +341,7 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         text_ = l ? (const char *)l : "";
         selStart_ = selEnd_ = 0;
         canUndo_ = false;
+        scrolled_ = false;
         Invalidate();
         notifyParent(this, EN_CHANGE);
         return TRUE;
@@ -338,14 +401,8 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         return 0;
     case WM_PASTE:
-        if (!ro) {
-            // a field of one line takes the first line of what is pasted
-            // (a text copied with its line's end, as `echo` gives it, too)
-            std::string text = clipboardGet();
-            if (!(GetStyle() & ES_MULTILINE))
-                text = text.substr(0, text.find_first_of("\r\n"));
-            replace(text, true);
-        }
+        if (!ro)
+            paste(clipboardGet());
         return 0;
     case WM_CLEAR:
         if (!ro)
@@ -367,13 +424,24 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         Invalidate();
         notifyParent(this, EN_KILLFOCUS);
         return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         // the caret goes to the boundary nearest the click; Shift+click
         // selects from where the caret was, and a drag selects from the click
         SetFocus();
+        RECT bar = barRect();
+        if (bar.right > bar.left && (short)LOWORD(l) >= bar.left) {
+            // a press on the scroll bar turns the view, the caret stays
+            CClientDC dc(this);
+            Layout o = layout(&dc);
+            scrollView(RowStrip {bar, (int)o.lines.size(), o.rows, o.first}.pressed((short)HIWORD(l)));
+            return 0;
+        }
         moveCaret(positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)}), (w & MK_SHIFT) != 0);
+        if (w & MK_SHIFT)
+            exportSelection();
         SetCapture();
         return 0;
+    }
     case WM_MOUSEMOVE:
         if (GetCapture() == this) {
             int at = positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)});
@@ -382,8 +450,29 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         return 0;
     case WM_LBUTTONUP:
-        if (GetCapture() == this)
+        // a drag's selection is the user's once the button is up
+        if (GetCapture() == this) {
             ReleaseCapture();
+            exportSelection();
+        }
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // a notch of the wheel shows the lines three further up or down
+        if (!(GetStyle() & ES_MULTILINE))
+            return CWnd::WindowProc(msg, w, l);
+        CClientDC dc(this);
+        scrollView(layout(&dc).first - 3 * ((short)HIWORD(w) / 120));
+        return 0;
+    }
+    case WM_MBUTTONDOWN:
+        // the middle button pastes what the user selected last, here or in
+        // another program, where it is pressed (a field of one line takes
+        // its first line)
+        SetFocus();
+        if (!ro && IsWindowEnabled()) {
+            moveCaret(positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)}), false);
+            paste(primaryGet());
+        }
         return 0;
     case WM_CONTEXTMENU: {
         // the field's own menu of edit commands
@@ -403,8 +492,10 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
                                        nullptr);
         DestroyMenu(m);
         static const UINT messages[] = {0, WM_UNDO, WM_CUT, WM_COPY, WM_PASTE, WM_CLEAR};
-        if (id == kSelectAll)
+        if (id == kSelectAll) {
             SendMessage(EM_SETSEL, 0, -1);
+            exportSelection();
+        }
         else if (id >= kUndo && id <= kDelete)
             SendMessage(messages[id]);
         return 0;
@@ -510,6 +601,9 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             }
             break;
         }
+        // a selection made with the keys (Shift with a move, Ctrl+A)
+        if (extend || (ctrl && w == 'A'))
+            exportSelection();
         Invalidate();
         return 0;
     }
@@ -593,11 +687,15 @@ void CEdit::OnPaint(CDC *dc)
         } else {
             dc->DrawText(o.part(k, from, to).c_str(), line, DT_NOPREFIX, colors.text);
         }
-        if (focused && k == caretLine) {
+        // (a read-only field takes no typing, so it shows no caret)
+        if (focused && k == caretLine && !(GetStyle() & ES_READONLY)) {
             int cx = line.left + x(std::clamp(selEnd_, from, to));
             dc->DrawLine(cx, markTop + 1, cx, markBottom - 1, RGB(0, 0, 0));
         }
     }
+    RECT bar = barRect();
+    if (bar.right > bar.left)
+        RowStrip {bar, (int)o.lines.size(), o.rows, o.first}.paint(dc);
 }
 
 // ---------------------------------------------------------------- static

@@ -145,11 +145,28 @@ bool typedByte(std::string &pending, int &want, unsigned c, std::string &whole);
 // owner's answer and gets "" when none comes.
 void clipboardSet(const std::string &text);
 std::string clipboardGet();
+// The text the user selected in a field, X's PRIMARY selection, held and
+// fetched the same way (a middle click pastes it).
+void primarySet(const std::string &text);
+std::string primaryGet();
 // Handles the selection's events (true for those of the clipboard's own
 // window); the time of the user's last key or button, which a copy and a
 // paste give the server.
 bool clipboardEvent(const _XEvent &e);
 void noteUserTime(unsigned long t);
+// A vertical scroll bar that a control draws inside its own client area
+// (a list box, a multi-line edit field): arrows at its ends and a thumb
+// for `shown` of `count` rows from row `top` on.
+struct RowStrip {
+    static const int kWidth = 14;
+    RECT bar;
+    int count, shown, top;
+    void thumb(int &at, int &length) const;
+    // the first row in view after a press at y: a row up or down on an
+    // arrow, a page on the track beside the thumb (not yet kept in range)
+    int pressed(int y) const;
+    void paint(CDC *dc) const;
+};
 void resizeTop(HWND w);
 int textWidth(HFONT f, const std::string &s);
 int fontHeight(HFONT f);

@@ -9,7 +9,7 @@
 
 using namespace winapi::detail;
 
-static const int kBar = 14;  // width of the scroll bar
+static const int kBar = RowStrip::kWidth;  // width of the scroll bar
 
 int CListBox::rowHeight() const { return fontHeight(m_hWnd ? m_hWnd->font : nullptr) + 2; }
 
@@ -336,19 +336,7 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         RECT bar = barRect();
         if (x >= bar.left && bar.right > bar.left) {
-            // arrows at the ends step a row; the track above or below the
-            // thumb steps a page
-            int rows = visibleRows(), len = (int)(bar.bottom - bar.top) - 2 * kBar;
-            int thumb = std::max(8, len * rows / std::max(1, n));
-            int at = (int)bar.top + kBar + (len - thumb) * top_ / std::max(1, n - rows);
-            if (y < bar.top + kBar)
-                scrollTo(top_ - 1);
-            else if (y >= bar.bottom - kBar)
-                scrollTo(top_ + 1);
-            else if (y < at)
-                scrollTo(top_ - rows);
-            else if (y >= at + thumb)
-                scrollTo(top_ + rows);
+            scrollTo(RowStrip {bar, n, visibleRows(), top_}.pressed(y));
             return 0;
         }
         int i = itemAt(y);
@@ -501,20 +489,48 @@ void CListBox::OnPaint(CDC *dc)
             dc->DrawLine((int)hbar.right - 6 - k, cy - k, (int)hbar.right - 6 - k, cy + k + 1, RGB(0, 0, 0));
         }
     }
-    if (bar.right > bar.left) {
-        int n = (int)items_.size(), len = (int)(bar.bottom - bar.top) - 2 * kBar;
-        int thumb = std::max(8, len * rows / std::max(1, n));
-        int at = (int)bar.top + kBar + (len - thumb) * top_ / std::max(1, n - rows);
-        dc->FillSolidRect(bar, GetSysColor(COLOR_BTNFACE));
-        for (RECT b : {RECT {bar.left, bar.top, bar.right, bar.top + kBar},
-                       RECT {bar.left, bar.bottom - kBar, bar.right, bar.bottom},
-                       RECT {bar.left, at, bar.right, at + thumb}})
-            dc->FrameRect3d(b, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-        // the arrows: small triangles pointing up and down
-        int cx = (int)(bar.left + bar.right) / 2;
-        for (int k = 0; k < 4; k++) {
-            dc->DrawLine(cx - k, (int)bar.top + 5 + k, cx + k + 1, (int)bar.top + 5 + k, RGB(0, 0, 0));
-            dc->DrawLine(cx - k, (int)bar.bottom - 6 - k, cx + k + 1, (int)bar.bottom - 6 - k, RGB(0, 0, 0));
-        }
+    if (bar.right > bar.left)
+        RowStrip {bar, (int)items_.size(), rows, top_}.paint(dc);
+}
+
+void RowStrip::thumb(int &at, int &length) const
+{
+    int len = (int)(bar.bottom - bar.top) - 2 * kWidth;
+    length = std::max(8, len * shown / std::max(1, count));
+    length = std::min(length, std::max(0, len));
+    at = (int)bar.top + kWidth + (len - length) * top / std::max(1, count - shown);
+}
+
+// (arrows at the ends step a row; the track above or below the thumb a
+// page)
+int RowStrip::pressed(int y) const
+{
+    int at, length;
+    thumb(at, length);
+    if (y < bar.top + kWidth)
+        return top - 1;
+    if (y >= bar.bottom - kWidth)
+        return top + 1;
+    if (y < at)
+        return top - shown;
+    if (y >= at + length)
+        return top + shown;
+    return top;
+}
+
+void RowStrip::paint(CDC *dc) const
+{
+    int at, length;
+    thumb(at, length);
+    dc->FillSolidRect(bar, GetSysColor(COLOR_BTNFACE));
+    for (RECT b : {RECT {bar.left, bar.top, bar.right, bar.top + kWidth},
+                   RECT {bar.left, bar.bottom - kWidth, bar.right, bar.bottom},
+                   RECT {bar.left, at, bar.right, at + length}})
+        dc->FrameRect3d(b, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    // the arrows: small triangles pointing up and down
+    int cx = (int)(bar.left + bar.right) / 2;
+    for (int k = 0; k < 4; k++) {
+        dc->DrawLine(cx - k, (int)bar.top + 5 + k, cx + k + 1, (int)bar.top + 5 + k, RGB(0, 0, 0));
+        dc->DrawLine(cx - k, (int)bar.bottom - 6 - k, cx + k + 1, (int)bar.bottom - 6 - k, RGB(0, 0, 0));
     }
 }

@@ -595,6 +595,9 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
             SendMessage(w, WM_LBUTTONUP, buttonKeys, pt);
             pressed = nullptr;
         }
+    } else if (button == 2) {
+        // (the middle button pastes what the user selected last)
+        SendMessage(w, press ? WM_MBUTTONDOWN : WM_MBUTTONUP, buttonKeys, pt);
     } else if (button == 3) {
         if (press)
             SendMessage(w, WM_RBUTTONDOWN, 0, pt);

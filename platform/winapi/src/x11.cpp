@@ -1311,7 +1311,7 @@ void handleXEvents()
         case ButtonPress:
         case ButtonRelease:
             notePointerPos(e.xbutton.x_root, e.xbutton.y_root);
-            if (e.xbutton.button == 1 || e.xbutton.button == 3 || e.xbutton.button == 4 || e.xbutton.button == 5) {
+            if (e.xbutton.button >= 1 && e.xbutton.button <= 5) {
                 buttonKeys = (e.xbutton.state & ControlMask ? (UINT)MK_CONTROL : 0) | (e.xbutton.state & ShiftMask ? (UINT)MK_SHIFT : 0);
                 buttonTime = (long long)e.xbutton.time;
                 deliverClick(t, e.xbutton.x, e.xbutton.y, e.xbutton.button, e.type == ButtonPress);
@@ -1438,17 +1438,30 @@ void notePointerTop(HWND top) { pointerTop = top; }
 // other program on the display: a copy makes the layer its owner, holding
 // the text and answering other programs' requests for it; a paste asks the
 // owner for the text, waiting a bounded time for its answer. Without a
-// display the text stays within the process.
+// display the text stays within the process. The text a user selects in a
+// field is X's PRIMARY selection, held and answered the same way, and a
+// middle click pastes it.
 namespace winapi::detail {
 namespace {
-std::string clipText;           // what the layer copied last
-unsigned long clipWin = 0;      // the unmapped window that owns the selection
-bool clipOwned = false;
+// One of the two selections the layer takes part in: the text it holds
+// for other programs, and whether the server still has it as the owner.
+struct Held {
+    std::string text;
+    bool owned = false;
+};
+Held clipHeld, primaryHeld;
+unsigned long clipWin = 0;      // the unmapped window that owns the selections
 unsigned long userTime = 0;     // the server time of the last key or button
 // the most a paste takes in: larger answers are cut there
 const size_t kPasteLimit = 64u << 20;
 
 Atom atom(const char *name) { return XInternAtom(dpy, name, False); }
+
+// What the layer holds for a selection, or null for one it has no part in.
+Held *heldFor(Atom selection)
+{
+    return selection == atom("CLIPBOARD") ? &clipHeld : selection == XA_PRIMARY ? &primaryHeld : nullptr;
+}
 
 unsigned long clipWindow()
 {
@@ -1509,7 +1522,10 @@ void answerRequest(const XSelectionRequestEvent &r)
     // (an old client names no property: the target stands for it)
     Atom prop = r.property != None ? r.property : r.target;
     Atom utf8 = atom("UTF8_STRING"), targets = atom("TARGETS"), text = atom("TEXT");
-    if (clipOwned && r.selection == atom("CLIPBOARD") && r.owner == clipWin) {
+    // (nothing here waits on the requestor: the answer is one property
+    // and one event, whatever the requestor does with them)
+    Held *held = heldFor(r.selection);
+    if (held && held->owned && r.owner == clipWin) {
         // what one request can carry (the rest of a larger text would need
         // the incremental protocol; a text that large is refused)
         size_t most = std::max<long>(XExtendedMaxRequestSize(dpy), XMaxRequestSize(dpy)) * 4 - 100;
@@ -1518,7 +1534,7 @@ void answerRequest(const XSelectionRequestEvent &r)
             XChangeProperty(dpy, r.requestor, prop, XA_ATOM, 32, PropModeReplace, (unsigned char *)list, 4);
             n.property = prop;
         } else if (r.target == utf8 || r.target == text || r.target == XA_STRING) {
-            std::string data = r.target == XA_STRING ? latin1Of(clipText, true) : wholeUtf8(clipText);
+            std::string data = r.target == XA_STRING ? latin1Of(held->text, true) : wholeUtf8(held->text);
             if (data.size() <= most) {
                 XChangeProperty(dpy, r.requestor, prop, r.target == XA_STRING ? XA_STRING : utf8, 8, PropModeReplace,
                                 (const unsigned char *)data.data(), (int)data.size());
@@ -1584,19 +1600,19 @@ bool takeProperty(Atom prop, Atom &type, std::string &out)
     return true;
 }
 
-// Asks the owner for the selection as `target`; the text as it came, or
-// false when it was refused or did not come in time.
-bool convertClipboard(Atom target, std::string &out, Atom &type)
+// Asks the owner of `selection` for it as `target`; the text as it came,
+// or false when it was refused or did not come in time.
+bool convertSelection(Atom selection, Atom target, std::string &out, Atom &type)
 {
     Atom prop = atom("WINAPI_CLIPBOARD");
     XDeleteProperty(dpy, clipWindow(), prop);
-    XConvertSelection(dpy, atom("CLIPBOARD"), target, prop, clipWin, userTime ? userTime : CurrentTime);
+    XConvertSelection(dpy, selection, target, prop, clipWin, userTime ? userTime : CurrentTime);
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
     XEvent e;
     for (;;) {
         if (!waitClipEvent(SelectionNotify, e, until))
             return false;
-        if (e.xselection.selection == atom("CLIPBOARD") && e.xselection.target == target)
+        if (e.xselection.selection == selection && e.xselection.target == target)
             break;
     }
     if (e.xselection.property == None)
@@ -1631,6 +1647,51 @@ bool convertClipboard(Atom target, std::string &out, Atom &type)
         }
     }
 }
+// Makes the layer the owner of `selection`, holding `text` for it; lines
+// go out ended by "\n" alone, as other programs end them.
+void holdSelection(bool primary, const std::string &text)
+{
+    Held &held = primary ? primaryHeld : clipHeld;
+    held.text.clear();
+    for (size_t i = 0; i < text.size(); i++)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            held.text += text[i];
+    if (!dpy)
+        return;
+    // (the server answers requests to the owner it has; a text changed
+    // while the layer still owns the selection needs no new claim)
+    if (held.owned && primary)
+        return;
+    Atom selection = primary ? XA_PRIMARY : atom("CLIPBOARD");
+    XSetSelectionOwner(dpy, selection, clipWindow(), userTime ? userTime : CurrentTime);
+    held.owned = XGetSelectionOwner(dpy, selection) == clipWin;
+}
+
+// The text of `selection` as its owner gives it: UTF-8 first, ISO 8859-1
+// from an owner that has none; "" when there is no owner or no answer.
+std::string selectionText(bool primary)
+{
+    Held &held = primary ? primaryHeld : clipHeld;
+    if (!dpy)
+        return held.text;
+    Atom selection = primary ? XA_PRIMARY : atom("CLIPBOARD");
+    Window owner = XGetSelectionOwner(dpy, selection);
+    if (owner == None)
+        return "";
+    if (owner == clipWindow() && held.owned)
+        return held.text;
+    for (Atom target : {atom("UTF8_STRING"), (Atom)XA_STRING}) {
+        std::string data;
+        Atom type = None;
+        if (!convertSelection(selection, target, data, type))
+            continue;
+        if (type == atom("UTF8_STRING"))
+            return cleanUtf8(data);
+        if (type == XA_STRING)
+            return cleanUtf8(utf8OfLatin1(data));
+    }
+    return "";
+}
 }  // namespace
 
 void noteUserTime(unsigned long t) { userTime = t; }
@@ -1639,49 +1700,37 @@ bool clipboardEvent(const XEvent &e)
 {
     if (!clipWin || e.xany.window != clipWin)
         return false;
-    if (e.type == SelectionRequest)
+    if (e.type == SelectionRequest) {
         answerRequest(e.xselectionrequest);
-    else if (e.type == SelectionClear && e.xselectionclear.selection == atom("CLIPBOARD"))
-        clipOwned = false;
+    } else if (e.type == SelectionClear) {
+        // another program took the selection: what it holds is the text now
+        if (Held *held = heldFor(e.xselectionclear.selection))
+            held->owned = false;
+    }
     return true;
 }
 
 void clipboardSet(const std::string &text)
 {
-    // other programs end lines with "\n" alone
-    clipText.clear();
-    for (size_t i = 0; i < text.size(); i++)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            clipText += text[i];
     winapi::openDisplay();
-    if (!dpy)
-        return;
-    Atom clipboard = atom("CLIPBOARD");
-    XSetSelectionOwner(dpy, clipboard, clipWindow(), userTime ? userTime : CurrentTime);
-    clipOwned = XGetSelectionOwner(dpy, clipboard) == clipWin;
+    holdSelection(false, text);
 }
 
 std::string clipboardGet()
 {
     winapi::openDisplay();
-    if (!dpy)
-        return clipText;
-    Window owner = XGetSelectionOwner(dpy, atom("CLIPBOARD"));
-    if (owner == None)
-        return "";
-    if (owner == clipWindow() && clipOwned)
-        return clipText;
-    // UTF-8 first; an owner that has none to give is asked for ISO 8859-1
-    for (Atom target : {atom("UTF8_STRING"), (Atom)XA_STRING}) {
-        std::string data;
-        Atom type = None;
-        if (!convertClipboard(target, data, type))
-            continue;
-        if (type == atom("UTF8_STRING"))
-            return cleanUtf8(data);
-        if (type == XA_STRING)
-            return cleanUtf8(utf8OfLatin1(data));
-    }
-    return "";
+    return selectionText(false);
+}
+
+void primarySet(const std::string &text)
+{
+    winapi::openDisplay();
+    holdSelection(true, text);
+}
+
+std::string primaryGet()
+{
+    winapi::openDisplay();
+    return selectionText(true);
 }
 }  // namespace winapi::detail

@@ -107,6 +107,7 @@ enum : UINT {
     WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115, WM_INITMENUPOPUP = 0x0117, WM_ENTERIDLE = 0x0121,
     WM_CTLCOLOR = 0x0019, WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201, WM_LBUTTONUP = 0x0202,
     WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204, WM_RBUTTONUP = 0x0205,
+    WM_MBUTTONDOWN = 0x0207, WM_MBUTTONUP = 0x0208,
     WM_MOUSEWHEEL = 0x020A, WM_MDIACTIVATE = 0x0222, WM_DROPFILES = 0x0233,
     WM_CUT = 0x0300, WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEAR = 0x0303, WM_UNDO = 0x0304,
     WM_PALETTECHANGED = 0x0311, WM_USER = 0x0400,
@@ -695,6 +696,16 @@ private:
     int positionAt(POINT p);
     void moveCaret(int to, bool extend);
     void replace(const std::string &with, bool undoable);
+    void exportSelection();
+    void paste(std::string text);
+    // the first line a multi-line field shows; the wheel's turn holds it
+    // until the caret or the text moves
+    mutable int top_ = 0;
+    mutable bool scrolled_ = false;
+    void scrollView(int first);
+    RECT barRect() const;
+    int wheelCaret_ = 0;
+    size_t wheelLen_ = 0;
     // a character's index from a byte offset of the text, and back
     int charOfByte(int at) const;
     int byteOfChar(int index) const;
