@@ -136,20 +136,7 @@ bool PSymbols::add(PSymbol *sym)
 
 bool PSymbols::add_kept(PSymbol *sym, unsigned hash)
 {
-    if (uint64_t(count_ + 1) * 4 > uint64_t(mask_ + 1) * 3)
-        resize(2 * (mask_ + 1));
-    uint32_t i = home(hash);
-    for (;; i = (i + 1) & mask_) {
-        const Slot &s = slots_[i];
-        if (s.round != round_)
-            break;
-        if (s.hash == hash && s.sym()->name == sym->name)
-            return false;
-    }
-    check_address(sym);
-    slots_[i].set(sym, hash, round_);
-    ++count_;
-    return true;
+    return add_kept_run([sym](size_t) { return sym; }, &hash, 1) == 1;
 }
 
 bool PSymbols::keep_layer()
