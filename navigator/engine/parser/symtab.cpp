@@ -166,11 +166,7 @@ bool PSymbols::put_layer_back()
     return true;
 }
 
-void PSymbols::check_address(const PSymbol *sym)
-{
-    if (reinterpret_cast<uintptr_t>(sym) >> 48)
-        throw std::length_error("an entry's address past 48 bits");
-}
+void PSymbols::address_too_wide() { throw std::length_error("an entry's address past 48 bits"); }
 
 bool PSymbols::add_type(const char *name, int kind, uint32_t file)
 {

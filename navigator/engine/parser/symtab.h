@@ -436,7 +436,13 @@ private:
     static_assert(offsetof(Slot, high) == offsetof(Slot, low) + 4 && offsetof(Slot, round) == offsetof(Slot, low) + 6,
                   "the address and the round are stored together");
     // An entry whose address needs more than 48 bits cannot be linked.
-    static void check_address(const PSymbol *sym);
+    // Asked at every link (millions a load): the test inline, the throw not.
+    static void check_address(const PSymbol *sym)
+    {
+        if (reinterpret_cast<uintptr_t>(sym) >> 48)
+            address_too_wide();
+    }
+    [[noreturn]] static void address_too_wide();
     uint32_t home(unsigned hash) const { return (hash * 0x9E3779B1u) >> shift_; }
     void resize(uint32_t slots);
     void take_stamp();
