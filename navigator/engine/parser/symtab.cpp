@@ -134,11 +134,6 @@ bool PSymbols::add(PSymbol *sym)
     return true;
 }
 
-bool PSymbols::add_kept(PSymbol *sym, unsigned hash)
-{
-    return add_kept_run([sym](size_t) { return sym; }, &hash, 1) == 1;
-}
-
 bool PSymbols::keep_layer()
 {
     layer_.clear();

@@ -347,7 +347,10 @@ public:
     // Links a kept entry whose name has the given hash, as add does, but
     // without reading or marking the entry: the caller knows the hash and
     // answers for what links it (see stamp).
-    bool add_kept(PSymbol *sym, unsigned hash);
+    bool add_kept(PSymbol *sym, unsigned hash)
+    {
+        return add_kept_run([sym](size_t) { return sym; }, &hash, 1) == 1;
+    }
     // The same for `n` kept entries in turn (`entry(k)` the k-th, with
     // `hashes[k]` its name's hash), as n calls would link them: a replay
     // links the runs of entries a header makes of names never a macro
