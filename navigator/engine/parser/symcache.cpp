@@ -1234,8 +1234,8 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
             break;
         case PSymOp::Run:
             if (op.value == PSymOp::kRunOfPassed) {
-                // A run of entries of names never a macro (most of what a
-                // header enters, a run a declaration): linked in one go,
+                // A run of entries of names never a macro (a declaration's
+                // names, nearly half of what a header enters): linked in one go,
                 // without a turn of this loop and a call for each.
                 const ReadingEntry *entries = r->defined.data() + defined;
                 psymbols().add_kept_run([entries](size_t k) { return entries[k].get(); },

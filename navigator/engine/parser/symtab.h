@@ -354,8 +354,9 @@ public:
     // The same for `n` kept entries in turn (`entry(k)` the k-th, with
     // `hashes[k]` its name's hash), as n calls would link them: a replay
     // links the runs of entries a header makes of names never a macro
-    // (nine in ten of what it enters) here, without a turn of its own loop
-    // and a call for each. Returns how many it linked.
+    // (nearly half of what it enters: the walk marks them, see
+    // PSymOp::Run) here, without a turn of its own loop and a call for
+    // each. Returns how many it linked.
     template <class Entry> size_t add_kept_run(Entry entry, const unsigned *hashes, size_t n)
     {
         size_t linked = 0;
