@@ -1233,8 +1233,16 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
         case PSymOp::Test:
             break;
         case PSymOp::Run:
-            if (op.value == PSymOp::kRunOfTests)
-                step += op.name;
+            if (op.value == PSymOp::kRunOfPassed) {
+                // A run of entries of names never a macro (a declaration's
+                // names, nearly half of what a header enters): linked in one go,
+                // without a turn of this loop and a call for each.
+                const ReadingEntry *entries = r->defined.data() + defined;
+                psymbols().add_kept_run([entries](size_t k) { return entries[k].get(); },
+                                        r->defined_hash.data() + defined, op.name);
+                defined += op.name;
+            }
+            step += op.name;
             break;
         }
     }

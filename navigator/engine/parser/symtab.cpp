@@ -134,24 +134,6 @@ bool PSymbols::add(PSymbol *sym)
     return true;
 }
 
-bool PSymbols::add_kept(PSymbol *sym, unsigned hash)
-{
-    if (uint64_t(count_ + 1) * 4 > uint64_t(mask_ + 1) * 3)
-        resize(2 * (mask_ + 1));
-    uint32_t i = home(hash);
-    for (;; i = (i + 1) & mask_) {
-        const Slot &s = slots_[i];
-        if (s.round != round_)
-            break;
-        if (s.hash == hash && s.sym()->name == sym->name)
-            return false;
-    }
-    check_address(sym);
-    slots_[i].set(sym, hash, round_);
-    ++count_;
-    return true;
-}
-
 bool PSymbols::keep_layer()
 {
     layer_.clear();
@@ -179,11 +161,7 @@ bool PSymbols::put_layer_back()
     return true;
 }
 
-void PSymbols::check_address(const PSymbol *sym)
-{
-    if (reinterpret_cast<uintptr_t>(sym) >> 48)
-        throw std::length_error("an entry's address past 48 bits");
-}
+void PSymbols::address_too_wide() { throw std::length_error("an entry's address past 48 bits"); }
 
 bool PSymbols::add_type(const char *name, int kind, uint32_t file)
 {

@@ -347,7 +347,46 @@ public:
     // Links a kept entry whose name has the given hash, as add does, but
     // without reading or marking the entry: the caller knows the hash and
     // answers for what links it (see stamp).
-    bool add_kept(PSymbol *sym, unsigned hash);
+    bool add_kept(PSymbol *sym, unsigned hash)
+    {
+        return add_kept_run([sym](size_t) { return sym; }, &hash, 1) == 1;
+    }
+    // The same for `n` kept entries in turn (`entry(k)` the k-th, with
+    // `hashes[k]` its name's hash), as n calls would link them: a replay
+    // links the runs of entries a header makes of names never a macro
+    // (nearly half of what it enters: the walk marks them, see
+    // PSymOp::Run) here, without a turn of its own loop and a call for
+    // each. Returns how many it linked.
+    template <class Entry> size_t add_kept_run(Entry entry, const unsigned *hashes, size_t n)
+    {
+        size_t linked = 0;
+        Slot *slots = slots_.get();
+        uint32_t mask = mask_;
+        for (size_t k = 0; k < n; ++k) {
+            if (uint64_t(count_ + 1) * 4 > uint64_t(mask + 1) * 3) {
+                resize(2 * (mask + 1));
+                slots = slots_.get();
+                mask = mask_;
+            }
+            PSymbol *sym = entry(k);
+            unsigned hash = hashes[k];
+            uint32_t i = home(hash);
+            for (;; i = (i + 1) & mask) {
+                const Slot &s = slots[i];
+                if (s.round != round_)
+                    break;
+                if (s.hash == hash && s.sym()->name == sym->name)
+                    break;
+            }
+            if (slots[i].round == round_)
+                continue;  // the name is there already: it stays as it is
+            check_address(sym);
+            slots[i].set(sym, hash, round_);
+            ++count_;
+            ++linked;
+        }
+        return linked;
+    }
     // The entries linked now, every one kept, as the table's layer: after
     // a clear, put_layer_back links them again at the slots they hold now,
     // which is where entering them again in the same order into the empty
@@ -401,7 +440,13 @@ private:
     static_assert(offsetof(Slot, high) == offsetof(Slot, low) + 4 && offsetof(Slot, round) == offsetof(Slot, low) + 6,
                   "the address and the round are stored together");
     // An entry whose address needs more than 48 bits cannot be linked.
-    static void check_address(const PSymbol *sym);
+    // Asked at every link (millions a load): the test inline, the throw not.
+    static void check_address(const PSymbol *sym)
+    {
+        if (reinterpret_cast<uintptr_t>(sym) >> 48)
+            address_too_wide();
+    }
+    [[noreturn]] static void address_too_wide();
     uint32_t home(unsigned hash) const { return (hash * 0x9E3779B1u) >> shift_; }
     void resize(uint32_t slots);
     void take_stamp();

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <sys/mman.h>
@@ -341,6 +342,72 @@ TEST(CxxParseUnits, ATablesLayerComesBackAfterAClearAsEnteringItAgainWould)
     table.add_type("Owned", PSYM_CLASS);
     EXPECT_FALSE(table.keep_layer()) << "an entry the table owns is no layer's";
     table.clear();
+}
+
+TEST(CxxParseUnits, ARunOfKeptEntriesLinksAsEachInTurnWould)
+{
+    // A replay links a run of a reading's kept entries in one go: the table
+    // must come out as linking each in turn makes it, slot for slot (a
+    // layer is put back at the slots entering makes, and the table's walk
+    // goes by slot), with a name already there or twice in the run refused,
+    // and a table that fills up mid-run grown as it goes.
+    struct Case {
+        const char *what;
+        int start;       // the table's size asked for
+        int before;      // names linked before the run
+        int run;         // the run's entries
+        int repeat;      // how many of the run's names come again in it
+    };
+    const Case cases[] = {
+        {"into an empty table", 64, 0, 20, 0},
+        {"growing twice within the run", 4, 2, 40, 0},
+        {"names already linked before it", 16, 10, 20, 0},
+        {"a name twice in the run", 16, 0, 12, 4},
+        {"an empty run", 16, 5, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<PSymbol>> entries;
+        auto make = [&entries](const std::string &name) {
+            entries.push_back(std::make_unique<PSymbol>(name.c_str()));
+            entries.back()->kept = true;
+            return entries.back().get();
+        };
+        std::vector<PSymbol *> before, run;
+        for (int i = 0; i < c.before; ++i)
+            before.push_back(make("b" + std::to_string(i)));
+        // The run's names: its own, some of the names before it, and
+        // some of its own again (other entries of the same names).
+        for (int i = 0; i < c.run; ++i)
+            run.push_back(make(i < c.before / 2 ? "b" + std::to_string(2 * i) : "r" + std::to_string(i)));
+        for (int i = 0; i < c.repeat; ++i)
+            run.push_back(make("r" + std::to_string(c.run - 1 - 2 * i)));
+        std::vector<unsigned> hashes;
+        for (PSymbol *e : run)
+            hashes.push_back(e->name.hash());
+        PSymbols one_by_one(c.start), in_one_go(c.start);
+        for (PSymbol *e : before) {
+            one_by_one.add_kept(e, e->name.hash());
+            in_one_go.add_kept(e, e->name.hash());
+        }
+        for (size_t k = 0; k < run.size(); ++k)
+            one_by_one.add_kept(run[k], hashes[k]);
+        in_one_go.add_kept_run([&run](size_t k) { return run[k]; }, hashes.data(), run.size());
+        // Each name's first entry, before the run or in it, is the one linked.
+        std::map<std::string, PSymbol *> first;
+        for (const auto &e : entries)
+            first.emplace(e->name.c_str(), e.get());
+        EXPECT_EQ(in_one_go.count(), int(first.size()));
+        EXPECT_EQ(one_by_one.count(), int(first.size()));
+        for (const auto &[name, entry] : first) {
+            EXPECT_EQ(in_one_go.find(name.c_str()), entry) << "the first entry of a name stays: " << name;
+            EXPECT_EQ(one_by_one.find(name.c_str()), entry) << name;
+        }
+        std::vector<PSymbol *> slots_a, slots_b;
+        one_by_one.each([&slots_a](PSymbol *e) { slots_a.push_back(e); });
+        in_one_go.each([&slots_b](PSymbol *e) { slots_b.push_back(e); });
+        EXPECT_EQ(slots_b, slots_a) << "the entries at other slots than linking each in turn gives";
+    }
 }
 
 TEST(CxxParseUnits, TheCachesTextOfANameFindsItsEntryByItsPlace)
