@@ -20,24 +20,40 @@ protected:
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
 };
 
+// A picture of ink, a string a row: '#' a dark pixel, '.' a light one.
+using Ink = std::vector<std::string>;
+
+// The ink inside a field's shadow and highlight.
+Ink fieldInk(Ruduvoz &r, const Widget &f)
+{
+    int x = f.x + 4, y = f.y + 4, w = f.w - 8, h = f.h - 8;
+    std::vector<unsigned long> px = r.xwatch->pixels(x, y, w, h);
+    Ink ink;
+    for (int row = 0; row < h && px.size() == size_t(w) * size_t(h); ++row) {
+        ink.emplace_back(size_t(w), '.');
+        for (int col = 0; col < w; ++col) {
+            unsigned long p = px[size_t(row) * size_t(w) + size_t(col)];
+            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                ink.back()[size_t(col)] = '#';
+        }
+    }
+    return ink;
+}
+
 // The columns of a field that hold ink (dark pixels), as first and after
 // last: the letters drawn and the caret at their end.
 std::pair<int, int> inkSpan(Ruduvoz &r, const Widget &f)
 {
-    // inside the field's shadow and highlight
-    int x = f.x + 4, y = f.y + 4, w = f.w - 8, h = f.h - 8;
-    std::vector<unsigned long> px = r.xwatch->pixels(x, y, w, h);
+    Ink ink = fieldInk(r, f);
     int first = -1, last = -1;
-    for (int col = 0; col < w && px.size() == size_t(w) * size_t(h); ++col)
-        for (int row = 0; row < h; ++row) {
-            unsigned long p = px[size_t(row) * size_t(w) + size_t(col)];
-            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200) {
+    for (size_t col = 0; !ink.empty() && col < ink[0].size(); ++col)
+        for (auto &row : ink)
+            if (row[col] == '#') {
                 if (first < 0)
-                    first = col;
-                last = col;
+                    first = int(col);
+                last = int(col);
                 break;
             }
-        }
     return {first, last + 1};
 }
 
@@ -157,9 +173,6 @@ TEST_P(EditKeys, TheFindFieldEditsCharactersAndTakesNoControlCharacters)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
-// A picture of ink, a string a row: '#' a dark pixel, '.' a light one.
-using Ink = std::vector<std::string>;
-
 // The ink of a picture cut to the box around it.
 Ink cropped(const Ink &in)
 {
@@ -212,23 +225,6 @@ Ink drawnByFile(const std::string &file, int pixels, const std::string &text)
     for (int i = 0, bit = 0; magic == "P1" && i < w * h && pbm >> bit; ++i)
         ink[size_t(i / w)][size_t(i % w)] = bit ? '#' : '.';
     return cropped(ink);
-}
-
-// The ink inside a field's shadow and highlight.
-Ink fieldInk(Ruduvoz &r, const Widget &f)
-{
-    int x = f.x + 4, y = f.y + 4, w = f.w - 8, h = f.h - 8;
-    std::vector<unsigned long> px = r.xwatch->pixels(x, y, w, h);
-    Ink ink;
-    for (int row = 0; row < h && px.size() == size_t(w) * size_t(h); ++row) {
-        ink.emplace_back(size_t(w), '.');
-        for (int col = 0; col < w; ++col) {
-            unsigned long p = px[size_t(row) * size_t(w) + size_t(col)];
-            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
-                ink.back()[size_t(col)] = '#';
-        }
-    }
-    return ink;
 }
 
 // A field's letters: its ink from the first column with any, as wide as
