@@ -390,18 +390,23 @@ void VControl::enable(bool on)
     setSensitive(on);
 }
 
-// A render table of one rendition, the default tag's: `font` is the font's
-// name, or the font set itself.
+// A render table of one rendition, the default tag's, of the arguments;
+// of a font: `font` is the font's name, or the font set itself.
+static XmRenderTable renditionTable(Widget w, Arg *a, int n)
+{
+    XmRendition r = XmRenditionCreate(w, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), a, Cardinal(n));
+    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
+    XmRenditionFree(r);
+    return table;
+}
+
 static XmRenderTable renditionTable(Widget w, XtPointer font, XmFontType type)
 {
     Arg a[2];
     int n = 0;
     XtSetArg(a[n], type == XmFONT_IS_FONT ? XmNfontName : XmNfont, font), n++;
     XtSetArg(a[n], XmNfontType, type), n++;
-    XmRendition r = XmRenditionCreate(w, const_cast<char *>(XmFONTLIST_DEFAULT_TAG), a, n);
-    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &r, 1, XmMERGE_REPLACE);
-    XmRenditionFree(r);
-    return table;
+    return renditionTable(w, a, n);
 }
 
 // A render table in the font.
@@ -415,33 +420,61 @@ static XmRenderTable fontTable(Widget w, const char *fontName)
 // encoding, but draw a font of one charset byte by byte: in a UTF-8 locale
 // a field drawn in such a font shows "é" as the two Latin-1 signs of its
 // bytes, with the caret between them where the widget counts one
-// character. A field gets a font set of the font's face in its place: the
-// face in Unicode, then the font itself. (The face in every charset would
-// draw a "€", which Xlib draws from ISO 8859-15 and so in this set as the
-// Latin-1 "¤"; but its height and width are the largest of those fonts',
-// which moves the fields' text and carets in every window.)
+// character. In a UTF-8 locale a field draws in the font's face in
+// Unicode instead, which Motif draws letter by letter: "€" and "Œ" as
+// themselves, on the line the font's letters had (xmtext::unicodeFont).
+// Where the server has no such font, and in other multibyte locales, a
+// field gets a font set of the face: the face in Unicode, then the font
+// itself. (The face in every charset would draw a "€", which such a set
+// draws from ISO 8859-15 and so as the Latin-1 "¤"; but its height and
+// width are the largest of those fonts', which moves the fields' text and
+// carets in every window.)
 static bool multibyteLocale() { return xmtext::multibyteLocale(); }
 
-// A render table of one rendition, the default tag's, in the font; for an
-// edit field in a multibyte locale, in the font set of the font's face.
-// Each font's set is made once and kept for the run: a window's fields
-// share it, and a window opened again costs the server nothing.
-static XFontSet editFontSet(Display *d, const char *fontName)
+// What an edit field draws in for a font: the face in Unicode, or else
+// the font set of the face (null when the server makes none). Each font's
+// is found once and kept for the run: a window's fields share it, and a
+// window opened again costs the server nothing.
+struct EditFont {
+    XFontStruct *unicode = nullptr;
+    std::string unicodeName;
+    XFontSet set = nullptr;
+};
+
+static const EditFont &editFont(Display *d, const char *fontName)
 {
-    static std::map<std::string, XFontSet> made;
+    static std::map<std::string, EditFont> made;
     std::string key = fontName ? fontName : "";
     auto it = made.find(key);
     if (it != made.end())
         return it->second;
     // the face of an alias ("fixed") is in the full name the server gives
     std::string full = xmtext::fullFontName(d, fontName);
-    return made[key] = xmtext::fontSet(d, full.empty() ? key : full, xmtext::Faces::UnicodeAndFont);
+    if (full.empty())
+        full = key;
+    EditFont &f = made[key];
+    if (xmtext::utf8Locale() && (f.unicode = xmtext::unicodeFont(d, full)))
+        f.unicodeName = xmtext::fullFontName(d, f.unicode);
+    else
+        f.set = xmtext::fontSet(d, full, xmtext::Faces::UnicodeAndFont);
+    return f;
 }
 
+// A render table of one rendition, the default tag's, in what an edit
+// field in a multibyte locale draws the font in. The Unicode font goes by
+// itself (its line is held to the set's) and by its name, which tells it.
 static XmRenderTable editFontTable(Widget w, const char *fontName)
 {
-    XFontSet set = editFontSet(XtDisplay(w), fontName);
-    return set ? renditionTable(w, XtPointer(set), XmFONT_IS_FONTSET) : fontTable(w, fontName);
+    const EditFont &f = editFont(XtDisplay(w), fontName);
+    if (f.unicode) {
+        Arg a[3];
+        int n = 0;
+        XtSetArg(a[n], XmNfont, f.unicode), n++;
+        XtSetArg(a[n], XmNfontName, const_cast<char *>(f.unicodeName.c_str())), n++;
+        XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
+        return renditionTable(w, a, n);
+    }
+    return f.set ? renditionTable(w, XtPointer(f.set), XmFONT_IS_FONTSET) : fontTable(w, fontName);
 }
 
 static void drawInLocale(Widget w)

@@ -7,6 +7,9 @@
 #include "celvane/keymap.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
 
 using namespace ruduvoztest;
 
@@ -17,26 +20,94 @@ protected:
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
 };
 
+// A picture of ink, a string a row: '#' a dark pixel, '.' a light one.
+using Ink = std::vector<std::string>;
+
+// The ink inside a field's shadow and highlight.
+Ink fieldInk(Ruduvoz &r, const Widget &f)
+{
+    int x = f.x + 4, y = f.y + 4, w = f.w - 8, h = f.h - 8;
+    std::vector<unsigned long> px = r.xwatch->pixels(x, y, w, h);
+    Ink ink;
+    for (int row = 0; row < h && px.size() == size_t(w) * size_t(h); ++row) {
+        ink.emplace_back(size_t(w), '.');
+        for (int col = 0; col < w; ++col) {
+            unsigned long p = px[size_t(row) * size_t(w) + size_t(col)];
+            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+                ink.back()[size_t(col)] = '#';
+        }
+    }
+    return ink;
+}
+
 // The columns of a field that hold ink (dark pixels), as first and after
 // last: the letters drawn and the caret at their end.
 std::pair<int, int> inkSpan(Ruduvoz &r, const Widget &f)
 {
-    // inside the field's shadow and highlight
-    int x = f.x + 4, y = f.y + 4, w = f.w - 8, h = f.h - 8;
-    std::vector<unsigned long> px = r.xwatch->pixels(x, y, w, h);
+    Ink ink = fieldInk(r, f);
     int first = -1, last = -1;
-    for (int col = 0; col < w && px.size() == size_t(w) * size_t(h); ++col)
-        for (int row = 0; row < h; ++row) {
-            unsigned long p = px[size_t(row) * size_t(w) + size_t(col)];
-            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200) {
+    for (size_t col = 0; !ink.empty() && col < ink[0].size(); ++col)
+        for (auto &row : ink)
+            if (row[col] == '#') {
                 if (first < 0)
-                    first = col;
-                last = col;
+                    first = int(col);
+                last = int(col);
                 break;
             }
-        }
     return {first, last + 1};
 }
+
+// The class list of a navigator with a small project open, and its two
+// fields (Filter, then Find) as the dump shows them now: a window manager
+// may still move the window after it is shown.
+struct ClassListFields {
+    Ruduvoz &r;
+
+    void open()
+    {
+        std::string prj = smallProject(r);
+        ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+        ASSERT_TRUE(r.openProject(prj)) << r.dump();
+        ASSERT_TRUE(r.click("ClassListBtn"));
+        ASSERT_TRUE(r.waitWindow(titleOf("CLASSLIST_TITLE", "one.PRJ"))) << r.dump();
+        ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("ClassList", false); }, 10000)) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.widgetsIn("ClassList", "XmTextField").size() == 2; })) << r.dump();
+    }
+    Widget field(int i) const
+    {
+        std::vector<Widget> now = r.widgetsIn("ClassList", "XmTextField");
+        return now.size() == 2 ? now[size_t(i)] : Widget();
+    }
+    std::string text(int i) const
+    {
+        Widget f = field(i);
+        return f.w > 0 ? Ruduvoz::valueOf(f) : std::string("(no field)");
+    }
+    void keys(const std::vector<std::string> &names) const
+    {
+        std::string words = "key --clearmodifiers";
+        for (auto &n : names)
+            words += " " + n;
+        r.xdo(words);
+    }
+    // the field emptied and given a text through its keys
+    bool enter(int i, const std::vector<std::string> &typed, const std::string &shown) const
+    {
+        for (int tries = 0; tries < 3; ++tries) {
+            // a triple click selects the field's line (on a loaded machine
+            // the clicks may come too far apart: then it is tried again)
+            Widget f = field(i);
+            r.xdo("mousemove " + std::to_string(f.x + f.w / 2) + " " + std::to_string(f.y + f.h / 2) +
+                  " click --repeat 3 1");
+            keys({"BackSpace"});
+            if (!typed.empty())
+                keys(typed);
+            if (r.until([&] { return text(i) == shown; }, 10000))
+                return true;
+        }
+        return false;
+    }
+};
 
 // Each case replaces the field's text by typing its keys, sends the keys
 // of the case, then types "X": the text the field holds afterwards.
@@ -49,42 +120,14 @@ TEST_P(EditKeys, TheFindFieldEditsCharactersAndTakesNoControlCharacters)
 {
     Ruduvoz r(GetParam());
     mapKeys(r.x->display(), {"eacute", "U4E2D"});
-    std::string prj = smallProject(r);
-    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_TRUE(r.openProject(prj)) << r.dump();
-    ASSERT_TRUE(r.click("ClassListBtn"));
-    ASSERT_TRUE(r.waitWindow(titleOf("CLASSLIST_TITLE", "one.PRJ"))) << r.dump();
-    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("ClassList", false); }, 10000)) << r.dump();
-    std::vector<Widget> fields;
-    ASSERT_TRUE(r.until([&] { return (fields = r.widgetsIn("ClassList", "XmTextField")).size() == 2; })) << r.dump();
-    // the Find field (the second of the list's box) as the dump shows it
-    // now: a window manager may still move the window after it is shown
-    auto field = [&] {
-        std::vector<Widget> now = r.widgetsIn("ClassList", "XmTextField");
-        return now.size() == 2 ? now[1] : Widget();
-    };
-    auto text = [&] { return field().w > 0 ? Ruduvoz::valueOf(field()) : std::string("(no field)"); };
-    auto keys = [&](const std::vector<std::string> &names) {
-        std::string words = "key --clearmodifiers";
-        for (auto &n : names)
-            words += " " + n;
-        r.xdo(words);
-    };
-    // the field emptied and given a text through its keys
+    ClassListFields list{r};
+    ASSERT_NO_FATAL_FAILURE(list.open());
+    // the Find field, the second of the list's box
+    auto field = [&] { return list.field(1); };
+    auto text = [&] { return list.text(1); };
+    auto keys = [&](const std::vector<std::string> &names) { list.keys(names); };
     auto enter = [&](const std::vector<std::string> &typed, const std::string &shown) {
-        for (int tries = 0; tries < 3; ++tries) {
-            // a triple click selects the field's line (on a loaded machine
-            // the clicks may come too far apart: then it is tried again)
-            Widget find = field();
-            r.xdo("mousemove " + std::to_string(find.x + find.w / 2) + " " + std::to_string(find.y + find.h / 2) +
-                  " click --repeat 3 1");
-            keys({"BackSpace"});
-            if (!typed.empty())
-                keys(typed);
-            if (r.until([&] { return text() == shown; }, 10000))
-                return true;
-        }
-        return false;
+        return list.enter(1, typed, shown);
     };
     struct Case {
         const char *what;
@@ -126,6 +169,180 @@ TEST_P(EditKeys, TheFindFieldEditsCharactersAndTakesNoControlCharacters)
     EXPECT_NEAR(spans[1].second - spans[1].first, spans[0].second - spans[0].first, 3)
         << "\"ee\" takes " << spans[0].second - spans[0].first << " columns, \"éé\" "
         << spans[1].second - spans[1].first;
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The ink of a picture cut to the box around it.
+Ink cropped(const Ink &in)
+{
+    int top = -1, bottom = -1, left = -1, right = -1;
+    for (int row = 0; row < int(in.size()); ++row)
+        for (int col = 0; col < int(in[size_t(row)].size()); ++col)
+            if (in[size_t(row)][size_t(col)] == '#') {
+                top = top < 0 ? row : top, bottom = row + 1;
+                left = left < 0 ? col : std::min(left, col), right = std::max(right, col + 1);
+            }
+    Ink out;
+    for (int row = top; top >= 0 && row < bottom; ++row)
+        out.push_back(in[size_t(row)].substr(size_t(left), size_t(right - left)));
+    return out;
+}
+
+std::string shown(const Ink &ink)
+{
+    std::string out;
+    for (auto &row : ink)
+        out += "  " + row + "\n";
+    return out;
+}
+
+// The file of a font the server has, found by its full name in the font
+// directories' lists; "" when none lists it.
+std::string fontFile(const std::string &xlfd)
+{
+    for (const char *dir : {"misc", "75dpi", "100dpi", "Type1"}) {
+        std::string base = std::string("/usr/share/fonts/X11/") + dir + "/";
+        std::ifstream list(base + "fonts.dir");
+        std::string file, name;
+        while (list >> file && std::getline(list >> std::ws, name))
+            if (strcasecmp(name.c_str(), xlfd.c_str()) == 0)
+                return base + file;
+    }
+    return "";
+}
+
+// What a font's file draws for a text at its size in pixels, as another
+// program (ImageMagick) draws it: the ink cut to its box.
+Ink drawnByFile(const std::string &file, int pixels, const std::string &text)
+{
+    std::istringstream pbm(shell("convert -density 72 -pointsize " + std::to_string(pixels) + " -font '" + file +
+                                 "' 'label:" + text + "' -compress none pbm:-"));
+    std::string magic;
+    int w = 0, h = 0;
+    pbm >> magic >> w >> h;
+    Ink ink(size_t(std::max(h, 0)), std::string(size_t(std::max(w, 0)), '.'));
+    for (int i = 0, bit = 0; magic == "P1" && i < w * h && pbm >> bit; ++i)
+        ink[size_t(i / w)][size_t(i % w)] = bit ? '#' : '.';
+    return cropped(ink);
+}
+
+// A field's letters: its ink from the first column with any, as wide as
+// `width`, cut to its box (the caret stands further right).
+Ink lettersIn(const Ink &ink, size_t width)
+{
+    size_t first = std::string::npos;
+    for (auto &row : ink)
+        first = std::min(first, row.find('#'));
+    Ink out;
+    for (auto &row : ink)
+        out.push_back(first < row.size() ? row.substr(first, width) : std::string());
+    return cropped(out);
+}
+
+// Where the `n`th dash of a full font name stands (npos when it has
+// fewer): its face and size end at the 13th, its size in pixels follows
+// the 7th.
+size_t dashAt(const std::string &xlfd, int n)
+{
+    size_t dash = std::string::npos;
+    for (int i = 0; i < n; ++i)
+        if ((dash = xlfd.find('-', dash + 1)) == std::string::npos)
+            break;
+    return dash;
+}
+
+// Letters beyond Latin-1 typed into the list's Filter field: each drawn
+// as the field's face draws it in Unicode ("€" no longer as the Latin-1
+// "¤", "Œ" as "¼"), and a Latin-1 text on the line it had: the caret as
+// tall as the Latin-1 font's line, the letters on its baseline and as
+// that font draws them. (No letter of the texts reaches the line's last
+// row: the field leaves a descender's lowest row out, as it did before.)
+TEST_P(EditKeys, TheFilterFieldDrawsLettersBeyondLatin1AsItsFaceHasThem)
+{
+    Ruduvoz r(GetParam());
+    mapKeys(r.x->display(), {"EuroSign", "OE", "Lstroke"});
+    ClassListFields list{r};
+    ASSERT_NO_FATAL_FAILURE(list.open());
+    // the face and size of the field's font, whichever charset it is in
+    std::string font;
+    {
+        std::string line = list.field(0).line;
+        size_t at = line.find(" font=");
+        ASSERT_NE(at, std::string::npos) << line;
+        font = line.substr(at + 6, line.find(' ', at + 6) - at - 6);
+    }
+    size_t faceEnd = dashAt(font, 13), sizeAt = dashAt(font, 7);
+    ASSERT_NE(faceEnd, std::string::npos) << font;
+    std::string face = font.substr(0, faceEnd);
+    int pixels = atoi(font.c_str() + sizeAt + 1);
+    std::string unicodeFile = fontFile(face + "-iso10646-1"), latinFile = fontFile(face + "-iso8859-1");
+    ASSERT_FALSE(unicodeFile.empty()) << "no file of " << face << " in Unicode";
+    ASSERT_FALSE(latinFile.empty()) << "no file of " << face << " in Latin-1";
+
+    // "E€ŒŁE" and two spaces (the caret stays clear of the letters)
+    ASSERT_TRUE(list.enter(0, {"E", "EuroSign", "OE", "Lstroke", "E", "space", "space"}, "E€ŒŁE  "))
+        << "the field shows \"" << list.text(0) << "\"";
+    Ink expected = drawnByFile(unicodeFile, pixels, "E€ŒŁE"), drawn;
+    ASSERT_FALSE(expected.empty()) << "convert drew nothing from " << unicodeFile;
+    r.xwatch->waitFor([&] { return (drawn = lettersIn(fieldInk(r, list.field(0)), expected[0].size())) == expected; },
+                      5000);
+    r.shot("editkeys-beyond-latin1" + suffix());
+    EXPECT_EQ(drawn, expected) << "the field draws\n"
+                               << shown(drawn) << "where its face in Unicode (" << unicodeFile << ") draws\n"
+                               << shown(expected) << "and \"E¤\" in Latin-1 is\n"
+                               << shown(drawnByFile(latinFile, pixels, "E¤"));
+
+    // a Latin-1 text: the caret's column runs from the line's top to its
+    // bottom, the letters stand on the baseline within it
+    Display *d = XOpenDisplay(r.x->display().c_str());
+    ASSERT_TRUE(d);
+    XFontStruct *latin = XLoadQueryFont(d, (face + "-iso8859-1").c_str());
+    int ascent = latin ? latin->ascent : 0, line = latin ? latin->ascent + latin->descent : 0;
+    if (latin)
+        XFreeFont(d, latin);
+    XCloseDisplay(d);
+    ASSERT_GT(line, 0) << face << "-iso8859-1";
+    ASSERT_TRUE(list.enter(0, {"E", "eacute", "a", "space", "space"}, "Eéa  "))
+        << "the field shows \"" << list.text(0) << "\"";
+    expected = drawnByFile(latinFile, pixels, "Eéa");
+    ASSERT_FALSE(expected.empty());
+    // the caret: the tallest column of ink, past the letters (it blinks)
+    int caretTop = -1, caretHeight = 0, baseline = -1;
+    Ink ink;
+    r.xwatch->waitFor(
+        [&] {
+            ink = fieldInk(r, list.field(0));
+            caretTop = -1, caretHeight = 0, baseline = -1;
+            size_t width = ink.empty() ? 0 : ink[0].size();
+            for (size_t col = 0; col < width; ++col) {
+                int top = -1, bottom = -1;
+                for (size_t row = 0; row < ink.size(); ++row)
+                    if (ink[row][col] == '#')
+                        top = top < 0 ? int(row) : top, bottom = int(row) + 1;
+                if (top >= 0 && bottom - top > caretHeight)
+                    caretTop = top, caretHeight = bottom - top;
+            }
+            // the "E"'s lowest row of ink, the baseline's: in its first
+            // column, the field's first with ink
+            size_t first = std::string::npos;
+            for (auto &row : ink)
+                first = std::min(first, row.find('#'));
+            for (size_t row = 0; first < width && row < ink.size(); ++row)
+                if (ink[row][first] == '#')
+                    baseline = int(row);
+            return caretHeight >= line;
+        },
+        5000);
+    r.shot("editkeys-latin1" + suffix());
+    EXPECT_EQ(caretHeight, line) << "the caret is " << caretHeight << " rows tall, the font's line " << line << "\n"
+                                 << shown(ink);
+    EXPECT_EQ(baseline, caretTop + ascent - 1) << "the letters' baseline is row " << baseline << ", the line's "
+                                               << caretTop + ascent - 1 << "\n"
+                                               << shown(ink);
+    EXPECT_EQ(lettersIn(ink, expected[0].size()), expected) << "the field draws\n"
+                                                            << shown(ink) << "where the Latin-1 font draws\n"
+                                                            << shown(expected);
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

@@ -5,13 +5,37 @@
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
+#include <langinfo.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace xmtext {
 
 bool multibyteLocale() { return MB_CUR_MAX > 1; }
+
+bool utf8Locale()
+{
+    const char *codeset = nl_langinfo(CODESET);
+    return codeset && (strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0);
+}
+
+// "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1": the
+// face and size up to the 13th dash, before the charset's two fields; ""
+// for a name that is no full font name (an alias, a pattern cut short).
+static std::string faceOf(const std::string &xlfd)
+{
+    size_t dash = std::string::npos;
+    for (int n = 0; n < 13; n++)
+        if ((dash = xlfd.find('-', dash + 1)) == std::string::npos)
+            return "";
+    if (xlfd[0] != '-' || xlfd.find('-', dash + 1) == std::string::npos)
+        return "";
+    return xlfd.substr(0, dash);
+}
 
 // Motif's text widgets keep and move over the locale's characters, but
 // draw a font of one charset byte by byte: in a UTF-8 locale "é" shows as
@@ -24,15 +48,9 @@ bool multibyteLocale() { return MB_CUR_MAX > 1; }
 // server has it in, Unicode first.
 std::string fontSetName(const std::string &xlfd, char separator, Faces faces)
 {
-    // "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1":
-    // the face and size up to the 13th dash, then the charset's two fields
-    size_t dash = std::string::npos;
-    for (int n = 0; n < 13; n++)
-        if ((dash = xlfd.find('-', dash + 1)) == std::string::npos)
-            return xlfd;
-    if (xlfd[0] != '-' || xlfd.find('-', dash + 1) == std::string::npos)
+    std::string face = faceOf(xlfd);
+    if (face.empty())
         return xlfd;
-    std::string face = xlfd.substr(0, dash);
     return face + "-iso10646-1" + separator + (faces == Faces::Every ? face + "-*-*" : xlfd);
 }
 
@@ -72,6 +90,33 @@ XFontSet fontSet(Display *d, const std::string &xlfd, Faces faces)
     if (missing)
         XFreeStringList(missing);
     return made[{xlfd, faces}] = set;
+}
+
+XFontStruct *unicodeFont(Display *d, const std::string &xlfd)
+{
+    static std::map<std::string, XFontStruct *> made;
+    auto it = made.find(xlfd);
+    if (it != made.end())
+        return it->second;
+    std::string face = faceOf(xlfd);
+    XFontSet set = d && !face.empty() ? fontSet(d, xlfd, Faces::UnicodeAndFont) : nullptr;
+    XFontStruct *font = set ? XLoadQueryFont(d, (face + "-iso10646-1").c_str()) : nullptr;
+    if (!font)
+        return made[xlfd] = nullptr;
+    // Motif lays a font's line by its tallest letters and a set's by the
+    // set's logical extents. The Unicode fonts of some faces hold letters
+    // with marks above capitals that reach above the font's ascent: the
+    // line held to the set's, such a letter is cut as in the set, and
+    // every other text stands where it stood.
+    const XRectangle &line = XExtentsOfFontSet(set)->max_logical_extent;
+    int ascent = -line.y, descent = line.height + line.y;
+    if (font->ascent != ascent || font->descent != descent) {
+        XFreeFont(d, font);
+        return made[xlfd] = nullptr;
+    }
+    font->max_bounds.ascent = short(std::min<int>(font->max_bounds.ascent, ascent));
+    font->max_bounds.descent = short(std::min<int>(font->max_bounds.descent, descent));
+    return made[xlfd] = font;
 }
 
 // Keys with Ctrl that Motif's texts leave to their self-insert action,

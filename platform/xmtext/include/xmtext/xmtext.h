@@ -13,6 +13,10 @@ namespace xmtext {
 // locale): only there is a font of one charset drawn wrong.
 bool multibyteLocale();
 
+// Whether the locale's text is UTF-8: there Motif draws a text in a font
+// of ISO 10646 character by character, each from the font itself.
+bool utf8Locale();
+
 // Which fonts of a face a font set holds: the face in Unicode and the font
 // itself, or the face in Unicode and then in every charset the server has
 // it in (each letter of the locale's charsets drawn as itself, but the
@@ -34,6 +38,19 @@ std::string fullFontName(Display *d, const char *fontName);
 // The font set of that face for the run (made once a face and kept: the
 // texts of a program share it); null when the server makes none.
 XFontSet fontSet(Display *d, const std::string &xlfd, Faces faces = Faces::Every);
+
+// The face and size of the font named by its full name `xlfd` in ISO
+// 10646, for a text in a UTF-8 locale to draw in instead of a font set:
+// a set draws each letter from the first of the locale's charsets that
+// has it ("€" from ISO 8859-15), and a charset without a font of the face
+// in the set from another font ("€" as the Latin-1 "¤"), while the face
+// in Unicode draws every letter it has as itself. Its line is the one the
+// set of the face in Unicode and the font itself gives (the font's
+// tallest letters, which Motif lays a font's line by, held to it), so a
+// text keeps its height, baseline and caret. Null when the server has no
+// such font, or when its ascent and descent are not the set's. Loaded once
+// a face and kept for the run, like the sets.
+XFontStruct *unicodeFont(Display *d, const std::string &xlfd);
 
 // What a text is to its user: a field of one line, a text of lines (it
 // takes Enter and Tab), a text read and copied but not edited.
