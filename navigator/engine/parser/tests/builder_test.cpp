@@ -584,7 +584,9 @@ TEST_F(SymBuild, OperatorsOutsideTheClassAndOverloadsByTheArgumentsClass)
     // of the load), a variable the declaration names no class of.
     put("u/calls.cpp", decls + "struct Baz {};\n"
                                "void t(Baz z, Foo *pf, Baz *pz)\n{\n    f(z);\n    g(pz);\n}\n"
-                               "template <typename Foo2> void w(const Foo2 &v, Foo2 *p)\n{\n    f(v);\n    g(p);\n}\n");
+                               "template <typename Foo2> void w(const Foo2 &v, Foo2 *p)\n{\n    f(v);\n    g(p);\n}\n"
+                               "void k(const char *);\ntemplate <typename S> void k(const S &s);\n"
+                               "template <typename S> void w2(const S &v)\n{\n    k(v);\n}\n");
     Load load;
     ASSERT_EQ(load.run({at("u")}), 1);
     Function *t = load.fn("t", "(Baz z,Foo *pf,Baz *pz)");
@@ -593,6 +595,9 @@ TEST_F(SymBuild, OperatorsOutsideTheClassAndOverloadsByTheArgumentsClass)
     Function *w = load.fn("w", "(const Foo2 &v,Foo2 *p)");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(calls(w), (std::vector<std::string>{"f(int)@29", "g(Foo*)@30"}));
+    Function *w2 = load.fn("w2", "(const S &v)");
+    ASSERT_NE(w2, nullptr);
+    EXPECT_EQ(calls(w2), (std::vector<std::string>{"k(const char*)@36"}));
 }
 
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
