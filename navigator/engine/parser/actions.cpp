@@ -1176,22 +1176,33 @@ const char *pa_object_class(const char *name)
     return nullptr;
 }
 
-const char *pa_local_class(std::string_view name, bool *pointer)
+const char *pa_local_class(std::string_view name, bool *pointer, bool *local)
 {
     *pointer = false;
+    if (local)
+        *local = true;  // nothing to be looked up as a member
     if (name.empty() || name == "this" || name.find(':') != std::string_view::npos || !symbuilder)
         return nullptr;
     enter_pending_params();
     static std::string key;
     key.assign(name);
     PSymbol *v = ClassVars_find(key.c_str());
-    if (!v)
+    if (!v) {
+        if (local)
+            *local = local_names.count(key) != 0;
         return nullptr;
+    }
     auto shape = local_shapes.find(key);
     if (shape == local_shapes.end())
         return nullptr;  // a class named only inside template brackets
+    // A template's parameter is a type name of the scanner's table, no
+    // class: what it stands for is not told.
+    const char *cls = classvar_class(v);
+    for (const auto &t : template_names)
+        if (cls && t == cls)
+            return nullptr;
     *pointer = shape->second == 'p';
-    return classvar_class(v);
+    return cls;
 }
 
 const char *ENode::classname() const

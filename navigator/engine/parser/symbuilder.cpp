@@ -313,6 +313,32 @@ std::string_view split_kinds(std::string_view kinds, std::string_view *classes, 
     return kinds.substr(0, bar);
 }
 
+// The last name of a type's text outside its brackets: the class's own
+// where it names one ("inline Message", "const testing::Message",
+// "QList<T *>": "Message", "Message", "QList").
+std::string_view type_own_name(std::string_view t)
+{
+    std::string_view last;
+    int depth = 0;
+    for (size_t i = 0; i < t.size();) {
+        if (t[i] == '<' || t[i] == '(') {
+            ++depth;
+            ++i;
+        } else if ((t[i] == '>' || t[i] == ')') && depth > 0) {
+            --depth;
+            ++i;
+        } else if (depth == 0 && pa_word_char(t[i])) {
+            size_t start = i;
+            while (i < t.size() && pa_word_char(t[i]))
+                ++i;
+            last = t.substr(start, i - start);
+        } else {
+            ++i;
+        }
+    }
+    return last;
+}
+
 // A class's own name: the last part of a qualified one, without template
 // arguments ("testing::Message", "Message<T>": "Message").
 std::string_view own_class_name(std::string_view n)
@@ -381,13 +407,14 @@ int class_rank(std::string_view told, std::string_view param)
         }
     }
     std::string_view type = !before.empty() && !joined ? before : last;
-    bool pointer = told[0] == 'p';
-    return stars == (pointer ? 1 : 0) && !type.empty() && type == own_class_name(told.substr(1)) ? 0 : 3;
+    // 'u': an object or a pointer, which the member's type text does not tell.
+    bool shape = told[0] == 'u' ? stars <= 1 : stars == (told[0] == 'p' ? 1 : 0);
+    return shape && !type.empty() && type == own_class_name(told.substr(1)) ? 0 : 3;
 }
 
 // How each argument whose class the call told is passed to f's parameter
 // (class_rank), -1 for the others.
-void class_ranks(const Function *f, const std::string_view *classes, int8_t *ranks)
+void class_ranks(const Function *f, const std::string_view *classes, const std::string_view *owns, int8_t *ranks)
 {
     // A class the list's text does not name is passed to none of its
     // parameters as it is: most lists are not read.
@@ -397,7 +424,7 @@ void class_ranks(const Function *f, const std::string_view *classes, int8_t *ran
         ranks[i] = -1;
         if (classes[i].empty())
             continue;
-        if (params.find(own_class_name(classes[i].substr(1))) == std::string_view::npos)
+        if (params.find(owns[i]) == std::string_view::npos)
             ranks[i] = 3;
         else
             any = true;
@@ -1461,31 +1488,54 @@ std::string_view SymBuilder::with_classes(std::string_view kinds)
     std::string_view texts[8];
     size_t n = 0;
     bool aligned = letters.size() <= std::size(texts);
-    each_parameter(live_arguments_, [&](std::string_view t, bool) {
+    each_parameter(std::string_view(live_arguments_), [&](std::string_view t, bool) {
         if (n < std::size(texts))
             texts[n] = t;
         ++n;
     });
     if (!aligned || n != letters.size())
         return kinds;
-    told_kinds_.assign(kinds);
+    // The entries are written from the first class found on.
     bool some = false;
-    for (size_t i = 0; i < n; ++i) {
-        told_kinds_ += '|';
-        bool pointer = false;
-        const char *cls = letters[i] == ARG_NAMED ? pa_local_class(texts[i], &pointer) : nullptr;
-        // A template's parameter is a type of the scanner's table, no
-        // class of the load: what it stands for is not told.
-        if (cls && classes()->find(cls)) {
-            told_kinds_ += pointer ? 'p' : 'o';
-            told_kinds_ += cls;
+    auto entry = [&](size_t i) {
+        if (!some) {
+            told_kinds_.assign(kinds);
+            told_kinds_.append(i, '|');
             some = true;
         }
+        told_kinds_ += '|';
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (some)
+            told_kinds_ += '|';
+        if (letters[i] != ARG_NAMED || texts[i].find(':') != std::string_view::npos)
+            continue;
+        bool pointer = false, local = false;
+        const char *cls = pa_local_class(texts[i], &pointer, &local);
+        if (cls) {
+            if (!some)
+                entry(i);
+            told_kinds_ += pointer ? 'p' : 'o';
+            told_kinds_ += cls;
+            continue;
+        }
+        // A data member of the function's class: its type's text keeps no
+        // "*" or "&", so it is told as either ('u').
+        if (local || !current_function || !current_function->cls)
+            continue;
+        member_name_.assign(texts[i]);
+        const MemberVariable *m = current_function->cls->find_member_variable(member_name_);
+        std::string_view own = m ? type_own_name(m->type_text.c_str()) : std::string_view();
+        member_name_.assign(own);
+        if (!own.empty() && !is_builtin_word(own) && classes()->find(member_name_)) {
+            if (!some)
+                entry(i);
+            told_kinds_ += 'u';
+            told_kinds_ += own;
+        }
     }
-    if (!some) {
-        told_kinds_.clear();
+    if (!some)
         return kinds;
-    }
     return told_kinds_;
 }
 
@@ -1563,9 +1613,12 @@ Function *SymBuilder::free_operator(const std::string &name, const std::string &
         reach[reached] = m.found[i];
         params[reached++] = p;
     }
+    std::string_view owns[kToldClasses];
+    for (size_t i = 0; i < kToldClasses; ++i)
+        owns[i] = classes[i].empty() ? std::string_view() : own_class_name(classes[i].substr(1));
     int8_t ranks[std::size(m.found)][kToldClasses];
     for (size_t c = 0; c < reached; ++c)
-        class_ranks(reach[c], classes, ranks[c]);
+        class_ranks(reach[c], classes, owns, ranks[c]);
     for (size_t c = 0; c < reached; ++c) {
         bool best = true;
         for (size_t d = 0; d < reached && best; ++d)
@@ -1585,8 +1638,14 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds, bool
     // where several remain (their types not told), the first stays.
     std::string_view given = kinds;
     kinds.remove_prefix(1);  // the "("
-    std::string_view classes[8] = {};
-    kinds = split_kinds(kinds, classes, std::size(classes));
+    // The arguments' classes, where the kinds tell them (most calls' do
+    // not: the slots are cleared only then).
+    std::string_view classes[kToldClasses];
+    bool told = kinds.find('|') != std::string_view::npos;
+    if (told) {
+        std::fill(std::begin(classes), std::end(classes), std::string_view());
+        kinds = split_kinds(kinds, classes, std::size(classes));
+    }
     Function *none = strict ? nullptr : first;
     // A body calls the same functions again and again: the overloads of
     // a name (the first record of each argument text), their parameters
@@ -1651,18 +1710,42 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds, bool
     bool literal = kinds.find_first_not_of(kUntold) != std::string_view::npos;
     if (!literal && kinds.find(ARG_NAMED) == std::string_view::npos)
         return none;
-    auto told_none = [&] { return std::all_of(std::begin(classes), std::end(classes), [](std::string_view c) { return c.empty(); }); };
-    if (told_none() && kinds.find(ARG_NAMED) != std::string_view::npos && given.find('|') == std::string_view::npos) {
+    // A class can decide only where a reached overload's parameter at a
+    // variable's place may be of a class or a pointer to one: over lists
+    // of numbers it is a conversion to each of them.
+    auto may_decide = [&] {
+        for (size_t i = 0; i < kinds.size() && i < kToldClasses; ++i) {
+            if (kinds[i] != ARG_NAMED)
+                continue;
+            for (size_t c = 0; c < reached; ++c) {
+                uint32_t place = reach[c]->params;
+                size_t n = uint8_t(params_text_[place + sizeof(uint32_t)]);
+                ParamShape shape = i < n ? ParamShape(params_text_[place + sizeof(uint32_t) + 1 + i]) : ParamShape::Other;
+                if (shape == ParamShape::Other || shape == ParamShape::Pointer)
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (!told && kinds.find(ARG_NAMED) != std::string_view::npos && may_decide()) {
         // The variables' classes are asked only now, where they may decide.
-        std::string_view told = with_classes(given);
-        if (told.size() != given.size())
-            split_kinds(told.substr(1), classes, std::size(classes));
+        std::string_view with = with_classes(given);
+        if (with.size() != given.size()) {
+            std::fill(std::begin(classes), std::end(classes), std::string_view());
+            split_kinds(with.substr(1), classes, std::size(classes));
+            told = true;
+        }
     }
-    if (!literal && told_none())
+    if (!literal && !told)
         return none;
+    if (!told)
+        std::fill(std::begin(classes), std::end(classes), std::string_view());
+    std::string_view owns[kToldClasses];
+    for (size_t i = 0; i < kToldClasses; ++i)
+        owns[i] = classes[i].empty() ? std::string_view() : own_class_name(classes[i].substr(1));
     int8_t ranks[std::size(reach)][kToldClasses];
     for (size_t c = 0; c < reached; ++c)
-        class_ranks(reach[c]->function, classes, ranks[c]);
+        class_ranks(reach[c]->function, classes, owns, ranks[c]);
     for (size_t c = 0; c < reached; ++c) {
         bool best = true;
         for (size_t d = 0; d < reached && best; ++d)
@@ -2013,26 +2096,8 @@ const char *SymBuilder::resultClass(void *function)
     // load's class of that name is the answer, which a header's turn as a
     // top file finds as well: its log holds no answer of the scanner's
     // table, which is another there.
-    std::string_view t(type), last;
-    int depth = 0;
-    for (size_t i = 0; i < t.size();) {
-        if (t[i] == '<' || t[i] == '(') {
-            ++depth;
-            ++i;
-        } else if ((t[i] == '>' || t[i] == ')') && depth > 0) {
-            --depth;
-            ++i;
-        } else if (depth == 0 && pa_word_char(t[i])) {
-            size_t start = i;
-            while (i < t.size() && pa_word_char(t[i]))
-                ++i;
-            last = t.substr(start, i - start);
-        } else {
-            ++i;
-        }
-    }
     static std::string name;
-    name.assign(last);
+    name.assign(type_own_name(type));
     Class *c = name.empty() || is_builtin_word(name) ? nullptr : classes()->find(name);
     if (!c && !name.empty())
         if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::AskResultClass) : nullptr)

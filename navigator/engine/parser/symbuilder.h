@@ -242,9 +242,10 @@ private:
     static constexpr size_t kOperatorMemos = 256;
     std::unique_ptr<OperatorMemo[]> operator_memo_;
     std::string left_told_;  // free_operator's buffer
-    std::string_view live_arguments_;  // the call being handed in: its arguments' text
+    const char *live_arguments_ = "";  // the call being handed in: its arguments' text
     bool live_ = false;
     std::string told_kinds_;  // what with_classes made for that call ("" none)
+    std::string member_name_;  // with_classes's buffer
     // The next call's, from callArguments (the grammar's text, valid until
     // that call is handed in).
     const char *call_kinds_ = nullptr;

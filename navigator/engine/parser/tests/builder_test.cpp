@@ -575,6 +575,9 @@ TEST_F(SymBuild, OperatorsOutsideTheClassAndOverloadsByTheArgumentsClass)
          "void t(Foo a, Bar &b)\n{\n    b.out() << 1;\n    b.out() << a;\n}\n"},
         {"an overload the argument's declared class decides, an object or a pointer",
          "void t(Foo a, Bar *p, Foo *q, int n)\n{\n    Bar b;\n    f(a);\n    f(b);\n    g(p);\n    g(q);\n    f(n);\n}\n"},
+        {"an overload a data member's class decides, a local of the name hiding it",
+         "struct Holder {\n    Foo foo;\n    Bar *bar;\n    int n;\n    void run(int foo2);\n};\n"
+         "void Holder::run(int foo2)\n{\n    f(foo);\n    g(bar);\n    f(n);\n    {\n        int foo = 1;\n        f(foo);\n    }\n}\n"},
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what);
