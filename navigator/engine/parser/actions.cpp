@@ -1088,8 +1088,16 @@ static ENode *node(int kind, const char *text, const char *shape)
     return n;
 }
 
-// The ArgumentKind letter of one expression passed to a function.
-static char argument_kind(const ENode *e) { return e->literal && !e->count ? e->literal : char(ARG_OTHER); }
+// The ArgumentKind letter of one expression passed to a function. A
+// variable named alone is told as such, its text its name: the builder
+// asks its class only where overloads remain to be told apart.
+static char argument_kind(const ENode *e)
+{
+    if (e->literal && !e->count)
+        return e->literal;
+    return e->kind == EN_VAR && !e->count && e->name && e->text == e->name && *e->name ? char(ARG_NAMED)
+                                                                                       : char(ARG_OTHER);
+}
 
 // The node itself, or a copy of it when it is a shared constant.
 static ENode *own(ENode *n)
@@ -1166,6 +1174,35 @@ const char *pa_object_class(const char *name)
     if (symbuilder && symbuilder->seekCurrentDataMember(name, &type))
         return type ? type_class(type) : nullptr;
     return nullptr;
+}
+
+const char *pa_local_class(std::string_view name, bool *pointer, bool *local)
+{
+    *pointer = false;
+    if (local)
+        *local = true;  // nothing to be looked up as a member
+    if (name.empty() || name == "this" || name.find(':') != std::string_view::npos || !symbuilder)
+        return nullptr;
+    enter_pending_params();
+    static std::string key;
+    key.assign(name);
+    PSymbol *v = ClassVars_find(key.c_str());
+    if (!v) {
+        if (local)
+            *local = local_names.count(key) != 0;
+        return nullptr;
+    }
+    auto shape = local_shapes.find(key);
+    if (shape == local_shapes.end())
+        return nullptr;  // a class named only inside template brackets
+    // A template's parameter is a type name of the scanner's table, no
+    // class: what it stands for is not told.
+    const char *cls = classvar_class(v);
+    for (const auto &t : template_names)
+        if (cls && t == cls)
+            return nullptr;
+    *pointer = shape->second == 'p';
+    return cls;
 }
 
 const char *ENode::classname() const
@@ -1413,6 +1450,19 @@ static bool no_pointer_operator(const char *op, bool unary)
     return !unary && (!strcmp(op, "<<") || !strcmp(op, ">>") || !strcmp(op, "()"));
 }
 
+// Whether an operand is of a type the load knows no class of, so that no
+// member operator of it is to be looked for: a local or parameter of no
+// class (a library's "std::ostream &os"), or what such an operator gave
+// ("os << a << b"). A call's result or a member may be of a class whose
+// own operator the compiler calls; those are not guessed.
+static bool of_no_known_class(const ENode *e)
+{
+    if (e->kind == EN_FCALL)
+        return e->cast && e->function;
+    return e->kind == EN_VAR && e->name && *e->name && strcmp(e->name, "this") && !ClassVars_find(e->name) &&
+           local_names.count(e->name);
+}
+
 // An operator written on an object of a class: a call of the class's
 // operator of that name ("operator +", as the records name them), with
 // the other operand as its argument, at the operator's line; a node of
@@ -1423,15 +1473,39 @@ static ENode *operator_call(const ENode *object, const char *op, const ENode *ar
 {
     bool surely = false, unsure_too = no_pointer_operator(op, unary);
     const char *cls = object_class(object, &surely, unsure_too);
-    if (!cls || (!surely && !unsure_too))
+    // A stream's "<<" or ">>" on an object of no class the engine knows (a
+    // library's stream) with a local object of a known class on its right:
+    // the function outside any class that takes that class ("std::ostream
+    // &operator<<(std::ostream &, const T &)"), if one does.
+    // A call's result of a class its return type names: its "<<", ">>"
+    // or "()" is the class's ("AssertionFailure() << message"), as a
+    // pointer has none of them.
+    if (!cls && unsure_too && object && object->kind == EN_FCALL && object->function && !object->cast &&
+        !object->name && symbuilder && symbuilder->callRefs())
+        cls = symbuilder->resultClass(object->function);
+    bool free_only = false;
+    if (!cls && unsure_too && argument && argument_kind(argument) == ARG_NAMED && symbuilder &&
+        symbuilder->callRefs() && of_no_known_class(object)) {
+        bool pointer = false;
+        free_only = pa_local_class(argument->name, &pointer) && !pointer;
+    }
+    if (!free_only && (!cls || (!surely && !unsure_too)))
         return nullptr;
     static std::string name;
     name.assign("operator ");
     for (const char *p = op; *p; ++p)
         if (!(p[0] == '%' && p[1] == '%'))  // the grammar writes "%" as "%%" (a format's)
             name += *p;
-    char kinds[3] = {'(', argument ? argument_kind(argument) : '\0', '\0'};
-    void *f = record_call(name.c_str(), cls, argument ? argument->text : "", kinds, line);
+    char kinds[4] = {'(', argument ? argument_kind(argument) : '\0', '\0', '\0'};
+    void *f = nullptr;
+    if (free_only) {
+        // Both operands are the function's arguments, the first untold.
+        kinds[1] = ARG_OTHER;
+        kinds[2] = ARG_NAMED;
+        f = record_call(name.c_str(), kFreeOperator, pa_join("", ",", argument->text), kinds, line);
+    } else {
+        f = record_call(name.c_str(), cls, argument ? argument->text : "", kinds, line);
+    }
     if (!f)
         return nullptr;
     ENode *n = node(EN_FCALL, "", "");

@@ -111,6 +111,11 @@ inline char *pa_join(const char *a, const char *between, const char *b)
 // The class of an object named in a body ("this", a local or parameter of
 // the function, a data member of its class), or nullptr when not known.
 const char *pa_object_class(const char *name);
+// The class of a local or parameter of the body being read whose
+// declaration tells how it holds it (*pointer: through "*" or "[]"), or
+// nullptr: what picks an overload by an argument's declared type.
+// *local: the name is a local or parameter at all.
+const char *pa_local_class(std::string_view name, bool *pointer, bool *local = nullptr);
 const char *pa_message(const char *bison_text);
 
 void pa_top_end();

@@ -19,8 +19,15 @@ enum ArgumentKind : char {
     ARG_INTEGER = 'i',   // an integer literal that may be 0, a null pointer
     ARG_NONZERO = 'n',   // an integer literal not 0 (an int): no pointer
     ARG_SUFFIXED = 'w',  // a number literal of a type its text does not tell ("2L", L'x'): no pointer
+    ARG_NAMED = 'v',     // a variable named alone: its declaration may tell its class
     ARG_OTHER = '?',     // any other expression: any parameter may take it
 };
+
+// The class name that stands for "no class" where a call of an operator is
+// handed in without its operand's class: the function outside any class
+// that the other operand's class decides ("out << value" on a stream of a
+// library's class).
+constexpr const char *kFreeOperator = "::";
 
 // What `ParseBuilder::defaultArguments` tells of a function without
 // default arguments.
@@ -84,6 +91,11 @@ public:
     // The return type text of the member function of that name of the
     // class (or of one of its bases), or null: what its operators give.
     virtual const char *memberReturnType(const char *, const char *) { return nullptr; }
+    // The class of the load whose name a function's return type ends in
+    // (its own part: "testing::Message" is "Message"), or null: what an
+    // operator on the call's result is a member of. The text stays valid
+    // until the next question.
+    virtual const char *resultClass(void *) { return nullptr; }
     // Whether calls and class variables are recorded at all.
     virtual bool callRefs() const { return true; }
     // The top file ended: records held back (anonymous classes) go in.

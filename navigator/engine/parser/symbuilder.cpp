@@ -291,6 +291,156 @@ bool takes(size_t count, std::string_view shapes, std::string_view kinds, size_t
     return true;
 }
 
+
+// A call's kinds ("(" left out) as the letters and, after a "|", an entry
+// for each argument whose class its declaration told (with_classes): the
+// letters, the entries in `classes` (the first `n`).
+constexpr size_t kToldClasses = 8;  // the arguments whose classes a call's kinds tell
+
+std::string_view split_kinds(std::string_view kinds, std::string_view *classes, size_t n)
+{
+    size_t bar = kinds.find('|');
+    if (bar == std::string_view::npos)
+        return kinds;
+    std::string_view rest = kinds.substr(bar + 1);
+    for (size_t i = 0; i < n; ++i) {
+        size_t end = rest.find('|');
+        classes[i] = rest.substr(0, end);
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return kinds.substr(0, bar);
+}
+
+// The last name of a type's text outside its brackets: the class's own
+// where it names one ("inline Message", "const testing::Message",
+// "QList<T *>": "Message", "Message", "QList").
+std::string_view type_own_name(std::string_view t)
+{
+    std::string_view last;
+    int depth = 0;
+    for (size_t i = 0; i < t.size();) {
+        if (t[i] == '<' || t[i] == '(') {
+            ++depth;
+            ++i;
+        } else if ((t[i] == '>' || t[i] == ')') && depth > 0) {
+            --depth;
+            ++i;
+        } else if (depth == 0 && pa_word_char(t[i])) {
+            size_t start = i;
+            while (i < t.size() && pa_word_char(t[i]))
+                ++i;
+            last = t.substr(start, i - start);
+        } else {
+            ++i;
+        }
+    }
+    return last;
+}
+
+// A class's own name: the last part of a qualified one, without template
+// arguments ("testing::Message", "Message<T>": "Message").
+std::string_view own_class_name(std::string_view n)
+{
+    n = n.substr(0, n.find('<'));
+    size_t colons = n.rfind("::");
+    return colons == std::string_view::npos ? n : n.substr(colons + 2);
+}
+
+// The text of the parameter at `index` of a parameter list's text
+// ("(const Vec &v,int n)": "const Vec &v"), "" past its end.
+std::string_view parameter_at(std::string_view params, size_t index)
+{
+    if (params.size() < 2 || params.front() != '(' || params.back() != ')')
+        return {};
+    std::string_view found;
+    size_t at = 0;
+    each_parameter(params.substr(1, params.size() - 2), [&](std::string_view p, bool) {
+        if (at++ == index)
+            found = p;
+    });
+    return found;
+}
+
+// How an argument of a class its declaration tells ("oFoo" an object,
+// "pFoo" a pointer) is passed to a parameter of that text ("const Foo
+// &f", its name written or not), as the compiler ranks it: 0 as it is
+// (the class itself, by value or reference, or a pointer to it), 3
+// through a conversion the text does not let the engine rank (to a base,
+// a converting constructor or operator, a template's parameter).
+int class_rank(std::string_view told, std::string_view param)
+{
+    if (param.empty() || told.size() < 2)
+        return 3;
+    int stars = 0, depth = 0;
+    // The last two names outside brackets: the type's own and, where one
+    // follows it not joined by "::", the parameter's.
+    std::string_view last, before;
+    bool joined = false, after_colons = false;
+    for (size_t i = 0; i < param.size();) {
+        char c = param[i];
+        if (c == '<' || c == '(' || c == '[') {
+            ++depth;
+            ++i;
+        } else if ((c == '>' || c == ')' || c == ']') && depth > 0) {
+            --depth;
+            ++i;
+        } else if (depth == 0 && pa_word_char(c)) {
+            size_t start = i;
+            while (i < param.size() && pa_word_char(param[i]))
+                ++i;
+            std::string_view w = param.substr(start, i - start);
+            if (w == "const" || w == "volatile" || w == "struct" || w == "class" || w == "typename")
+                continue;
+            before = last;
+            last = w;
+            joined = after_colons;
+            after_colons = false;
+        } else {
+            if (depth == 0 && c == ':')
+                after_colons = true;
+            else if (c != ' ' && c != '\t')
+                after_colons = false;
+            stars += depth == 0 && c == '*';
+            ++i;
+        }
+    }
+    std::string_view type = !before.empty() && !joined ? before : last;
+    // 'u': an object or a pointer, which the member's type text does not tell.
+    bool shape = told[0] == 'u' ? stars <= 1 : stars == (told[0] == 'p' ? 1 : 0);
+    return shape && !type.empty() && type == own_class_name(told.substr(1)) ? 0 : 3;
+}
+
+// How each argument whose class the call told is passed to f's parameter
+// (class_rank), -1 for the others.
+void class_ranks(const Function *f, const std::string_view *classes, const std::string_view *owns, int8_t *ranks)
+{
+    // A class the list's text does not name is passed to none of its
+    // parameters as it is: most lists are not read.
+    std::string_view params = f->arguments();
+    bool any = false;
+    for (size_t i = 0; i < kToldClasses; ++i) {
+        ranks[i] = -1;
+        if (classes[i].empty())
+            continue;
+        if (params.find(owns[i]) == std::string_view::npos)
+            ranks[i] = 3;
+        else
+            any = true;
+    }
+    if (!any)
+        return;
+    if (params.size() < 2 || params.front() != '(' || params.back() != ')')
+        return;
+    size_t at = 0;
+    each_parameter(params.substr(1, params.size() - 2), [&](std::string_view p, bool) {
+        if (at < kToldClasses && !classes[at].empty() && ranks[at] < 0)
+            ranks[at] = int8_t(class_rank(classes[at], p));
+        ++at;
+    });
+}
+
 }  // namespace
 
 // The builder's positions are kept in their ids' slots of the registry,
@@ -314,7 +464,10 @@ struct SymBuilder::TopEvent {
         // The answers the grammar read on from: a data member of the
         // current function's class, a class's member type, a callee's
         // return type.
-        AskMember, AskMemberType, AskReturn
+        AskMember, AskMemberType, AskReturn,
+        // A call's result's class by its name (resultClass) that the load
+        // did not have: found at the turn, the header is read again.
+        AskResultClass
     };
     Kind kind;
     int32_t handle = -1;  // the event whose class (ClassDecl) or function (Current) is handed in; -1 none
@@ -1290,9 +1443,27 @@ Function *SymBuilder::resolve_call(const std::string &name, const std::string &c
 {
     Function *callee = nullptr;
     if (!class_name.empty()) {
+        if (class_name == kFreeOperator)
+            return free_operator(name, "", kinds);
         Class *c = classes()->find(class_name);
         callee = c ? member_of(c, name) : nullptr;
-        return callee && kinds.size() ? overload_for(callee, kinds) : callee;
+        bool op = c && name.rfind("operator ", 0) == 0;
+        if (!callee)
+            return op ? free_operator(name, class_name, kinds) : nullptr;
+        if (!kinds.size())
+            return callee;
+        if (op)
+            kinds = with_classes(kinds);
+        Function *member = overload_for(callee, kinds);
+        // The class's operator and those outside it are the compiler's
+        // candidates alike: one outside that takes the other operand's
+        // class as it is is picked over a member that does not.
+        std::string_view told[1] = {};
+        if (op && split_kinds(kinds.substr(1), told, 1).size() == 1 && !told[0].empty() &&
+            class_rank(told[0], parameter_at(member->arguments(), 0)) != 0)
+            if (Function *outside = free_operator(name, class_name, kinds))
+                return outside;
+        return member;
     }
     // "::f(...)" (or "ns::f(...)") is never a member of the caller's class.
     if (name.rfind("::", 0) == 0) {
@@ -1306,14 +1477,176 @@ Function *SymBuilder::resolve_call(const std::string &name, const std::string &c
     return callee && kinds.size() ? overload_for(callee, kinds) : callee;
 }
 
-Function *SymBuilder::overload_for(Function *first, std::string_view kinds)
+std::string_view SymBuilder::with_classes(std::string_view kinds)
+{
+    if (!live_ || kinds.size() < 2 || kinds.find('|') != std::string_view::npos ||
+        kinds.find(ARG_NAMED) == std::string_view::npos)
+        return kinds;
+    std::string_view letters = kinds.substr(1);
+    // The arguments' texts, one for each letter (a text split otherwise,
+    // "a < b, c > d" read as brackets, tells no class).
+    std::string_view texts[8];
+    size_t n = 0;
+    bool aligned = letters.size() <= std::size(texts);
+    each_parameter(std::string_view(live_arguments_), [&](std::string_view t, bool) {
+        if (n < std::size(texts))
+            texts[n] = t;
+        ++n;
+    });
+    if (!aligned || n != letters.size())
+        return kinds;
+    // The entries are written from the first class found on.
+    bool some = false;
+    auto entry = [&](size_t i) {
+        if (!some) {
+            told_kinds_.assign(kinds);
+            told_kinds_.append(i, '|');
+            some = true;
+        }
+        told_kinds_ += '|';
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (some)
+            told_kinds_ += '|';
+        if (letters[i] != ARG_NAMED || texts[i].find(':') != std::string_view::npos)
+            continue;
+        bool pointer = false, local = false;
+        const char *cls = pa_local_class(texts[i], &pointer, &local);
+        if (cls) {
+            if (!some)
+                entry(i);
+            told_kinds_ += pointer ? 'p' : 'o';
+            told_kinds_ += cls;
+            continue;
+        }
+        // A data member of the function's class: its type's text keeps no
+        // "*" or "&", so it is told as either ('u').
+        if (local || !current_function || !current_function->cls)
+            continue;
+        member_name_.assign(texts[i]);
+        const MemberVariable *m = current_function->cls->find_member_variable(member_name_);
+        std::string_view own = m ? type_own_name(m->type_text.c_str()) : std::string_view();
+        member_name_.assign(own);
+        if (!own.empty() && !is_builtin_word(own) && classes()->find(member_name_)) {
+            if (!some)
+                entry(i);
+            told_kinds_ += 'u';
+            told_kinds_ += own;
+        }
+    }
+    if (!some)
+        return kinds;
+    return told_kinds_;
+}
+
+Function *SymBuilder::free_operator(const std::string &name, const std::string &left, std::string_view kinds)
+{
+    Function *first = functions()->find_name(name);
+    if (!first || kinds.empty())
+        return nullptr;
+    // The operand of a known class is the function's first argument, or
+    // (its class not known) the second one's decides.
+    kinds = with_classes(kinds);
+    std::string_view told[8] = {};
+    std::string_view letters = split_kinds(kinds.substr(1), told, std::size(told));
+    size_t decides = left.empty() ? 1 : 0;
+    char all[8];
+    std::string_view classes[8] = {};
+    size_t n = 0;
+    if (!left.empty()) {
+        all[n] = ARG_NAMED;
+        left_told_.assign("o").append(left);
+        classes[n++] = left_told_;
+    }
+    for (size_t i = 0; i < letters.size(); ++i) {
+        if (n == std::size(all))
+            return nullptr;
+        all[n] = letters[i];
+        classes[n++] = told[i];
+    }
+    if (decides >= n || classes[decides].empty())
+        return nullptr;
+    std::string_view args(all, n);
+    // The functions of the name that take the operand's class as it is,
+    // kept by the name and the class (a program declares hundreds of
+    // "operator <<" and "operator ==", few for each class) while nothing
+    // of the name changes.
+    std::string_view cls = own_class_name(classes[decides].substr(1));
+    uint64_t h = 0xcbf29ce484222325ull ^ decides;
+    for (std::string_view part : {std::string_view(name), std::string_view("\0", 1), classes[decides].substr(0, 1), cls})
+        for (char ch : part)
+            h = (h ^ static_cast<unsigned char>(ch)) * 0x100000001B3ull;
+    if (!operator_memo_)
+        operator_memo_ = std::make_unique<OperatorMemo[]>(kOperatorMemos);
+    OperatorMemo &m = operator_memo_[size_t(h >> 40) % kOperatorMemos];
+    uint32_t changes = name_changes(first);
+    if (m.key != h || m.changes != changes || !m.filled) {
+        m.key = h;
+        m.changes = changes;
+        m.filled = true;
+        m.count = 0;
+        functions()->find_if(name, [&](Function *f) {
+            if (f->arguments().find(cls) == std::string_view::npos ||
+                class_rank(classes[decides], parameter_at(f->arguments(), decides)) != 0)
+                return false;
+            for (size_t i = 0; i < m.count && i < std::size(m.found); ++i)
+                if (m.found[i]->arguments() == f->arguments())
+                    return false;
+            if (m.count < std::size(m.found))
+                m.found[m.count] = f;
+            ++m.count;
+            return false;
+        });
+    }
+    if (m.count == 0 || m.count > std::size(m.found))
+        return nullptr;  // none, or more than the engine ranks
+    // Those the call can reach, and among them the one that takes every
+    // argument at least as well as the others and some better.
+    const Function *reach[std::size(m.found)];
+    uint32_t params[std::size(m.found)];
+    size_t reached = 0;
+    for (size_t i = 0; i < m.count; ++i) {
+        uint32_t p = params_of(m.found[i]);
+        uint32_t fewest = fewest_args_.find(m.found[i]->id);
+        if (!takes(p, args, fewest ? fewest - 1 : kAnyCount))
+            continue;
+        reach[reached] = m.found[i];
+        params[reached++] = p;
+    }
+    std::string_view owns[kToldClasses];
+    for (size_t i = 0; i < kToldClasses; ++i)
+        owns[i] = classes[i].empty() ? std::string_view() : own_class_name(classes[i].substr(1));
+    int8_t ranks[std::size(m.found)][kToldClasses];
+    for (size_t c = 0; c < reached; ++c)
+        class_ranks(reach[c], classes, owns, ranks[c]);
+    for (size_t c = 0; c < reached; ++c) {
+        bool best = true;
+        for (size_t d = 0; d < reached && best; ++d)
+            best = d == c || better(params[c], params[d], args, ranks[c], ranks[d], reach[c], reach[d]);
+        if (best)
+            return const_cast<Function *>(reach[c]);
+    }
+    return nullptr;
+}
+
+Function *SymBuilder::overload_for(Function *first, std::string_view kinds, bool strict)
 {
     // The name was looked up as the compiler does (the caller's class and
     // its bases first, the first class that has it hiding the others):
     // its overloads are the records of the name the first one found has.
     // Only one of them the arguments can reach is the compiler's choice;
     // where several remain (their types not told), the first stays.
+    std::string_view given = kinds;
     kinds.remove_prefix(1);  // the "("
+    // The arguments' classes, where the kinds tell them (most calls' do
+    // not: the slots are cleared only then).
+    std::string_view classes[kToldClasses];
+    bool told = kinds.find('|') != std::string_view::npos;
+    if (told) {
+        std::fill(std::begin(classes), std::end(classes), std::string_view());
+        kinds = split_kinds(kinds, classes, std::size(classes));
+    }
+    Function *none = strict ? nullptr : first;
     // A body calls the same functions again and again: the overloads of
     // a name (the first record of each argument text), their parameters
     // and fewest arguments are kept while nothing of the name changes.
@@ -1359,28 +1692,69 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds)
         if (!takes(o->params, kinds, o->fewest))
             continue;
         if (reached == std::size(reach))
-            return first;
+            return none;
         reach[reached++] = o;
     }
     if (reached == 0)
-        return first;
+        return memo.count ? none : first;  // `first` alone has the name
     if (reached == 1)
         return reach[0]->function;
-    // Where a literal argument decides it, the overload the compiler picks:
-    // the one that takes every argument at least as well as each other one
-    // and some better (an int literal's int over its double). Where none
-    // does so (the arguments' types not told, or told alike), the first of
-    // the name stays, as the engine cannot rank what it does not see.
-    if (kinds.find_first_not_of(ARG_OTHER) == std::string_view::npos)
-        return first;
+    // Where a literal argument or a variable's declared class decides it,
+    // the overload the compiler picks: the one that takes every argument at
+    // least as well as each other one and some better (an int literal's
+    // int over its double, a "const Foo &" for a Foo over an int). Where
+    // none does so (the arguments' types not told, or told alike), the
+    // first of the name stays, as the engine cannot rank what it does not
+    // see.
+    static constexpr char kUntold[] = {ARG_OTHER, ARG_NAMED, '\0'};
+    bool literal = kinds.find_first_not_of(kUntold) != std::string_view::npos;
+    if (!literal && kinds.find(ARG_NAMED) == std::string_view::npos)
+        return none;
+    // A class can decide only where a reached overload's parameter at a
+    // variable's place may be of a class or a pointer to one: over lists
+    // of numbers it is a conversion to each of them.
+    auto may_decide = [&] {
+        for (size_t i = 0; i < kinds.size() && i < kToldClasses; ++i) {
+            if (kinds[i] != ARG_NAMED)
+                continue;
+            for (size_t c = 0; c < reached; ++c) {
+                uint32_t place = reach[c]->params;
+                size_t n = uint8_t(params_text_[place + sizeof(uint32_t)]);
+                ParamShape shape = i < n ? ParamShape(params_text_[place + sizeof(uint32_t) + 1 + i]) : ParamShape::Other;
+                if (shape == ParamShape::Other || shape == ParamShape::Pointer)
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (!told && kinds.find(ARG_NAMED) != std::string_view::npos && may_decide()) {
+        // The variables' classes are asked only now, where they may decide.
+        std::string_view with = with_classes(given);
+        if (with.size() != given.size()) {
+            std::fill(std::begin(classes), std::end(classes), std::string_view());
+            split_kinds(with.substr(1), classes, std::size(classes));
+            told = true;
+        }
+    }
+    if (!literal && !told)
+        return none;
+    if (!told)
+        std::fill(std::begin(classes), std::end(classes), std::string_view());
+    std::string_view owns[kToldClasses];
+    for (size_t i = 0; i < kToldClasses; ++i)
+        owns[i] = classes[i].empty() ? std::string_view() : own_class_name(classes[i].substr(1));
+    int8_t ranks[std::size(reach)][kToldClasses];
+    for (size_t c = 0; c < reached; ++c)
+        class_ranks(reach[c]->function, classes, owns, ranks[c]);
     for (size_t c = 0; c < reached; ++c) {
         bool best = true;
         for (size_t d = 0; d < reached && best; ++d)
-            best = d == c || better(reach[c]->params, reach[d]->params, kinds, reach[c]->function, reach[d]->function);
+            best = d == c || better(reach[c]->params, reach[d]->params, kinds, ranks[c], ranks[d], reach[c]->function,
+                                    reach[d]->function);
         if (best)
             return reach[c]->function;
     }
-    return first;
+    return none;
 }
 
 bool SymBuilder::takes(uint32_t params, std::string_view kinds, uint32_t fewest) const
@@ -1391,8 +1765,8 @@ bool SymBuilder::takes(uint32_t params, std::string_view kinds, uint32_t fewest)
     return ::takes(count == kAnyCount ? SIZE_MAX : count, shapes, kinds, fewest == kAnyCount ? SIZE_MAX : fewest);
 }
 
-bool SymBuilder::better(uint32_t params, uint32_t other_params, std::string_view kinds, const Function *f,
-                        const Function *other) const
+bool SymBuilder::better(uint32_t params, uint32_t other_params, std::string_view kinds, const int8_t *ranks,
+                        const int8_t *other_ranks, const Function *f, const Function *other) const
 {
     auto shape_at = [&](uint32_t place, size_t i) {
         size_t n = uint8_t(params_text_[place + sizeof(uint32_t)]);
@@ -1409,6 +1783,13 @@ bool SymBuilder::better(uint32_t params, uint32_t other_params, std::string_view
     for (size_t i = 0; i < kinds.size(); ++i) {
         ParamShape mine = shape_at(params, i), theirs = shape_at(other_params, i);
         int a = literal_rank(kinds[i], mine), b = literal_rank(kinds[i], theirs);
+        bool classed = i < kToldClasses && (ranks[i] >= 0 || other_ranks[i] >= 0);
+        if (classed) {
+            // A variable's declared class: its own type's parameter takes
+            // it as it is, any other through what the engine cannot rank.
+            a = mine == ParamShape::Ellipsis ? 5 : ranks[i] < 0 ? 3 : ranks[i];
+            b = theirs == ParamShape::Ellipsis ? 5 : other_ranks[i] < 0 ? 3 : other_ranks[i];
+        }
         if (a < 0 || b < 0) {
             // Of another shape it is of another type.
             if (mine != theirs || mine == ParamShape::Ellipsis)
@@ -1424,7 +1805,8 @@ bool SymBuilder::better(uint32_t params, uint32_t other_params, std::string_view
         return some;
     for (size_t i = 0; i < kinds.size(); ++i) {
         ParamShape mine = shape_at(params, i), theirs = shape_at(other_params, i);
-        if (literal_rank(kinds[i], mine) >= 0 && literal_rank(kinds[i], theirs) >= 0)
+        if ((literal_rank(kinds[i], mine) >= 0 && literal_rank(kinds[i], theirs) >= 0) ||
+            (i < kToldClasses && (ranks[i] >= 0 || other_ranks[i] >= 0)))
             continue;
         std::string type = parameter_type(f->arguments(), i);
         if (type.empty() || type != parameter_type(other->arguments(), i))
@@ -1704,6 +2086,25 @@ const char *SymBuilder::FunctionRetClass(void *function)
     return type;
 }
 
+const char *SymBuilder::resultClass(void *function)
+{
+    const char *type = returned(static_cast<Function *>(function));
+    if (!call_references || !type || builtin_words_only(type))
+        return nullptr;
+    // The type text's last name outside template brackets: the class's
+    // own ("inline Message", "const testing::Message": "Message"). The
+    // load's class of that name is the answer, which a header's turn as a
+    // top file finds as well: its log holds no answer of the scanner's
+    // table, which is another there.
+    static std::string name;
+    name.assign(type_own_name(type));
+    Class *c = name.empty() || is_builtin_word(name) ? nullptr : classes()->find(name);
+    if (!c && !name.empty())
+        if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::AskResultClass) : nullptr)
+            log_text(e->text[0], name.c_str());
+    return c ? name.c_str() : nullptr;
+}
+
 // ---- a header's first recording, made again at its turn as a top file ----
 
 SymBuilder::TopEvent *SymBuilder::log_event(int kind)
@@ -1802,17 +2203,25 @@ void *SymBuilder::addFunctionImpl(const char *name, int line, int)
     return f;
 }
 
-void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, int line, const char *)
+void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, int line, const char *arguments)
 {
     // The arguments told go with this call alone.
     const char *kinds = std::exchange(call_kinds_, nullptr);
+    // The variables among the arguments are asked their classes while the
+    // body's locals are there, where overloads are to be told apart.
+    live_ = kinds && arguments;
+    live_arguments_ = arguments ? arguments : "";
+    told_kinds_.clear();
     auto *callee = static_cast<Function *>(call_ref(name, class_name, line, kinds ? kinds : ""));
+    live_ = false;
     if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::Call) : nullptr) {
         log_text(e->text[0], name);
         log_text(e->text[1], class_name);
         log_text(e->text[2], returned(callee));
+        // The classes told go with the letters: the call made again picks
+        // the same overload, no local being there to ask then.
         if (kinds)
-            log_text(e->text[3], kinds);
+            log_text(e->text[3], told_kinds_.empty() ? kinds : told_kinds_.c_str());
         e->line = line;
     }
     return callee;
@@ -1947,6 +2356,10 @@ bool SymBuilder::topReplayReady()
             break;
         case TopEvent::AskReturn:
             if (now.live && e.number)
+                return false;
+            break;
+        case TopEvent::AskResultClass:
+            if (now.live && classes()->find(log->at(e.text[0])))
                 return false;
             break;
         default:

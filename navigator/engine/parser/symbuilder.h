@@ -121,6 +121,7 @@ public:
     void *seekClass(const char *name) override;
     int seekCurrentDataMember(const char *name, const char **type) override;
     const char *FunctionRetClass(void *function) override;
+    const char *resultClass(void *function) override;
     const char *memberType(const char *cls, const char *member) override;
     bool callRefs() const override { return call_references != 0; }
     void set_verbose(int on) override { verbose = on; }
@@ -212,8 +213,39 @@ private:
     Function *resolve_call(const std::string &name, const std::string &class_name, Class *own,
                            std::string_view kinds = {});
     // The one overload of `first`'s name that the call's arguments can
-    // reach, or `first` when they leave more than one (or none).
-    Function *overload_for(Function *first, std::string_view kinds);
+    // reach, or `first` when they leave more than one (or none); `strict`:
+    // null then, where no guess is to be recorded.
+    Function *overload_for(Function *first, std::string_view kinds, bool strict = false);
+    // An operator outside any class for a call of it on an object of class
+    // `left` ("" where the operand's class is not known and the other one's
+    // decides): the overload that takes the operand of the known class as
+    // it is, or null where none does or several might.
+    Function *free_operator(const std::string &name, const std::string &left, std::string_view kinds);
+    // The kinds of the call being handed in with the classes of its named
+    // arguments, where their declarations tell them (the grammar asked
+    // while the body's locals are there): after the letters, a "|" and an
+    // entry for each argument, 'o' (an object) or 'p' (a pointer) and the
+    // class, empty where not told. `kinds` itself where none is told, the
+    // classes are in it already, or no call is being handed in.
+    std::string_view with_classes(std::string_view kinds);
+    // The functions of an operator's name that take a class as it is (the
+    // first `found`; more than those are not ranked), by a hash of the
+    // name, the operand's place and the class: direct-mapped, 40 bytes a
+    // slot.
+    struct OperatorMemo {
+        uint64_t key = 0;
+        uint32_t changes = 0;
+        uint16_t count = 0;
+        bool filled = false;
+        Function *found[3];
+    };
+    static constexpr size_t kOperatorMemos = 256;
+    std::unique_ptr<OperatorMemo[]> operator_memo_;
+    std::string left_told_;  // free_operator's buffer
+    const char *live_arguments_ = "";  // the call being handed in: its arguments' text
+    bool live_ = false;
+    std::string told_kinds_;  // what with_classes made for that call ("" none)
+    std::string member_name_;  // with_classes's buffer
     // The next call's, from callArguments (the grammar's text, valid until
     // that call is handed in).
     const char *call_kinds_ = nullptr;
@@ -279,8 +311,10 @@ private:
     // than the one at `other_params` (of other), as the compiler ranks
     // what the literals among them are passed as.
     bool takes(uint32_t params, std::string_view kinds, uint32_t fewest) const;
-    bool better(uint32_t params, uint32_t other_params, std::string_view kinds, const Function *f,
-                const Function *other) const;
+    // `ranks`, `other_ranks`: how each argument whose class its
+    // declaration tells is passed to the list's parameter (-1 not told).
+    bool better(uint32_t params, uint32_t other_params, std::string_view kinds, const int8_t *ranks,
+                const int8_t *other_ranks, const Function *f, const Function *other) const;
     // 1,024 slots (16 KB): four times as many missed a few more calls on
     // Qt's widgets examples for 48 KB more.
     static constexpr size_t kOverloadMemos = 1024, kNameChanges = 4096;

@@ -540,6 +540,69 @@ TEST_F(SymBuild, OperatorsOnObjectsOfAClassCallItsOperators)
     EXPECT_EQ(calls(f), std::vector<std::string>{"Vec::len()@28"});
 }
 
+TEST_F(SymBuild, OperatorsOutsideTheClassAndOverloadsByTheArgumentsClass)
+{
+    // As g++'s call graph has them: an operator function outside the
+    // class, picked by the class of the operand the declaration tells (a
+    // local or parameter); a stream's "<<" on a call's result of a class;
+    // an overload that a variable's declared class decides. Each
+    // declaration one line, so that an overload is told by its line.
+    const std::string decls =
+        "struct Out {\n    Out &operator<<(int);\n};\n"
+        "struct Foo {\n    int v;\n    Foo get() const;\n};\n"
+        "struct Bar {\n    Foo foo() const;\n    Out &out();\n};\n"
+        "Foo operator+(const Foo &, const Foo &);\n"
+        "Out &operator<<(Out &, const Foo &);\n"
+        "Out &operator<<(Out &, const Bar &);\n"
+        "bool operator==(const Bar &, const Bar &);\n"
+        "void f(int);\n"
+        "void f(const Foo &);\n"
+        "void f(const Bar &);\n"
+        "void g(Foo *);\n"
+        "void g(Bar *);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 20
+    } cases[] = {
+        {"a free operator on locals and parameters",
+         "bool t(Foo a, const Foo &b, Bar c)\n{\n    Foo d = a + b;\n    return c == c;\n}\n"},
+        {"a free stream operator by the right operand's class over the member, chained",
+         "void t(Out &o, Foo a, const Bar &b)\n{\n    o << a;\n    o << b << a;\n}\n"},
+        {"a library's stream of no class the load knows",
+         "#include <iosfwd>\nstruct Qux {};\nstd::ostream &operator<<(std::ostream &, const Qux &);\n"
+         "void t(std::ostream &s, Qux q)\n{\n    s << q << q;\n}\n"},
+        {"a stream operator on a call's result, the member and the free one",
+         "void t(Foo a, Bar &b)\n{\n    b.out() << 1;\n    b.out() << a;\n}\n"},
+        {"an overload the argument's declared class decides, an object or a pointer",
+         "void t(Foo a, Bar *p, Foo *q, int n)\n{\n    Bar b;\n    f(a);\n    f(b);\n    g(p);\n    g(q);\n    f(n);\n}\n"},
+        {"an overload a data member's class decides, a local of the name hiding it",
+         "struct Holder {\n    Foo foo;\n    Bar *bar;\n    int n;\n    void run(int foo2);\n};\n"
+         "void Holder::run(int foo2)\n{\n    f(foo);\n    g(bar);\n    f(n);\n    {\n        int foo = 1;\n        f(foo);\n    }\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // Where the declared types cannot decide, the first overload stays:
+    // a class no overload takes as it is, a template's parameter (no class
+    // of the load), a variable the declaration names no class of.
+    put("u/calls.cpp", decls + "struct Baz {};\n"
+                               "void t(Baz z, Foo *pf, Baz *pz)\n{\n    f(z);\n    g(pz);\n}\n"
+                               "template <typename Foo2> void w(const Foo2 &v, Foo2 *p)\n{\n    f(v);\n    g(p);\n}\n"
+                               "void k(const char *);\ntemplate <typename S> void k(const S &s);\n"
+                               "template <typename S> void w2(const S &v)\n{\n    k(v);\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("u")}), 1);
+    Function *t = load.fn("t", "(Baz z,Foo *pf,Baz *pz)");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(calls(t), (std::vector<std::string>{"f(int)@24", "g(Foo*)@25"}));
+    Function *w = load.fn("w", "(const Foo2 &v,Foo2 *p)");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(calls(w), (std::vector<std::string>{"f(int)@29", "g(Foo*)@30"}));
+    Function *w2 = load.fn("w2", "(const S &v)");
+    ASSERT_NE(w2, nullptr);
+    EXPECT_EQ(calls(w2), (std::vector<std::string>{"k(const char*)@36"}));
+}
+
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
 {
     // Qt's address book example with qmake's include paths: the dialog's
