@@ -61,20 +61,21 @@ std::ostream &operator<<(std::ostream &o, const Rect &r)
 
 // make navigate on googletest's sources, then Display/Function List: the
 // class list the program opens and the Functions window stand whole on the
-// screen; on a screen of 1280 by 1024 neither covers any of the main
-// window or of the other, and on one of 1024 by 768, where three windows
-// of their sizes cannot stand side by side, the class list still covers
-// nothing of the main window and the Functions window only a strip of
-// each. The class list covered the start of the console's lines there,
-// and the Functions window most of the class list.
+// screen, and neither covers any of the main window or of the other, on a
+// screen of 1280 by 1024 and on one of 1024 by 768, where three windows of
+// their sizes cannot stand side by side and the Functions window is made
+// narrower to fit beside the others. On the small screen the class list
+// covered the start of the console's lines, then stood pushed into the
+// screen's corner, its frame on the screen's bottom edge though there was
+// room below the main window; the Functions window covered the first
+// letters of the class list's names.
 TEST_P(NewUser, WindowsOpenedBesideOthersStayOnTheScreenAndCoverLittle)
 {
     struct stat st;
     ASSERT_EQ(stat("/usr/src/googletest/googletest/src/gtest.cc", &st), 0) << "install googletest";
     struct Screen {
         int w, h;
-        double most;   // of a window's area the Functions window may cover
-    } screens[] = {{1024, 768, 0.1}, {1280, 1024, 0.0}};
+    } screens[] = {{1024, 768}, {1280, 1024}};
     for (const Screen &s : screens) {
         const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
         SCOPED_TRACE(size);
@@ -95,6 +96,9 @@ TEST_P(NewUser, WindowsOpenedBesideOthersStayOnTheScreenAndCoverLittle)
             [&] { return frame(main, m) && frame(classes, c) && whole(c) && overlap(c, m) == 0; }, 10000);
         EXPECT_TRUE(apart) << "the class list (" << c << ") covers the main window (" << m << ")";
         EXPECT_TRUE(whole(c)) << c;
+        // Below the main window there is room for the class list with a
+        // gap to the screen's edge.
+        EXPECT_LT(c.bottom, s.h) << "the class list (" << c << ") stands on the screen's bottom edge";
 
         ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
         ASSERT_TRUE(r.waitWindow(functions, 120000)) << r.dump();
@@ -102,7 +106,7 @@ TEST_P(NewUser, WindowsOpenedBesideOthersStayOnTheScreenAndCoverLittle)
         bool little = r.xwatch->waitFor(
             [&] {
                 return frame(main, m) && frame(classes, c) && frame(functions, f) && whole(f) &&
-                       covers(m) <= s.most && covers(c) <= s.most;
+                       covers(m) == 0 && covers(c) == 0;
             },
             10000);
         r.shot("newuser-places-" + size + suffix());
