@@ -1,8 +1,10 @@
 // What a new user meets in the navigator's first minutes, the shipped
 // ruduvoz under Xvfb (and under mwm) with a fresh HOME: the console line
 // that names the executable a load opened, where the windows opened from
-// the Display menu stand on a small and on a large screen, and the order
-// in which the class hierarchy lists its classes.
+// the Display menu stand on a small and on a large screen, the order in
+// which the class hierarchy lists its classes and in which its Find goes
+// through them.
+#include "drawnframes.h"
 #include "ocrread.h"
 #include "ruduvozdriver.h"
 
@@ -191,6 +193,80 @@ TEST_P(NewUser, TheClassHierarchyListsItsClassesInNameOrderFromTheTop)
     for (size_t i = 0; i + 1 < names.size(); ++i)
         EXPECT_LT(rows.find(names[i])->second, rows.find(names[i + 1])->second)
             << names[i] << " is not above " << names[i + 1] << "; read: " << seen;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A project of one source file opened, then Display/Class View: its
+// canvas (the window's second drawing area) on the screen.
+void openClassView(Ruduvoz &r, const std::string &name, const std::string &source, Widget &canvas)
+{
+    mkdir(r.work.file("src").c_str(), 0700);
+    r.work.write("src/" + name + ".cpp", source);
+    std::string prj = r.work.write(name + ".PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Class View")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Class hierarchy - " + name + ".PRJ")) << r.dump();
+    ASSERT_TRUE(r.untilOnScreen([&] {
+        return r.shellPlaced("AppClassView", false) && r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) &&
+               canvas.w > 50;
+    })) << r.dump();
+}
+
+// The class hierarchy's Search/Find... on four classes alone, drawn in
+// name order from the top: "Crate" typed and entered selects the second
+// crate from the top (a new search starts after the first class, as a
+// list's does), Find Next the third; the next asks whether to go on from
+// the top, and Yes selects the top one. The search went up the drawing
+// from its bottom while the question spoke of going on from the top.
+TEST_P(NewUser, TheClassHierarchysFindGoesDownFromTheTop)
+{
+    Ruduvoz r(GetParam());
+    Widget canvas;
+    ASSERT_NO_FATAL_FAILURE(openClassView(r, "crates",
+                                          "class CherryCrate {};\nclass Walnut {};\nclass AppleCrate {};\n"
+                                          "class BerryCrate {};\n",
+                                          canvas));
+    ASSERT_TRUE(r.menu("Search", "Find...", "AppClassView")) << r.dump();
+    const std::string findTitle = titleOf("FIND_TITLE");
+    ASSERT_TRUE(r.waitWindow(findTitle)) << r.dump();
+    // The one box framed in the selection's blue, and the name read in it
+    // (its start: the dialog opens at the pointer, over the boxes' ends).
+    int step = 0;
+    auto selected = [&](const std::string &name) {
+        std::vector<Box> boxes;
+        bool one = r.xwatch->waitFor(
+            [&] {
+                boxes.clear();
+                for (const Box &b : framesIn(r, canvas, 0x0000ff))
+                    if (b.h > 8)
+                        boxes.push_back(b);
+                return boxes.size() == 1;
+            },
+            10000);
+        const std::string shot = "newuser-class-find-" + std::to_string(++step) + suffix();
+        r.shot(shot);
+        if (!one)
+            return ::testing::AssertionFailure() << boxes.size() << " boxes framed in blue, not " << name << " alone";
+        const Box &b = boxes[0];
+        std::string read = ocr(artifact(shot), b.x, b.y + 1, b.w, b.h - 1);
+        if (!unread(words(name.substr(0, 4)), read).empty())
+            return ::testing::AssertionFailure() << "the box framed reads \"" << read << "\", not " << name;
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(r.enterText("FindSelection", 0, "Crate")) << r.dump();
+    EXPECT_TRUE(selected("BerryCrate"));
+    const std::string next = tableText("uiftxts", "PUSHBTTN_FINDNEXT_TXT");
+    ASSERT_TRUE(r.click(next, "FindSelection")) << r.dump();
+    EXPECT_TRUE(selected("CherryCrate"));
+    ASSERT_TRUE(r.click(next, "FindSelection")) << r.dump();
+    const std::string question = tableText("uifmsgs", "CONTINUE_FIND_FROM_TOP_MSG", {"Crate"});
+    EXPECT_TRUE(r.until([&] { return r.message() == question; })) << r.message() << "\n" << r.dump();
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_YES_TXT"))) << r.dump();
+    EXPECT_TRUE(selected("AppleCrate"));
+    ASSERT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FindSelection")) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(findTitle) == 0; }, 10000)) << "the Find dialog stays";
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
