@@ -45,9 +45,16 @@ ApdClasses *classes_of(const std::vector<CDisplayObject *> &nodes)
 void ClassDisplay::show_node(const CDisplayObject *n)
 {
     int w = widget() ? int(widget()->core.width) : 0, h = widget() ? int(widget()->core.height) : 0;
-    int X = drawX(n), Y = drawY(n);
-    if (X - 2 < viewX() || Y - 2 < viewY() || X + n->box_width > viewX() + w || Y + box_height > viewY() + h)
-        scrollToPoint(std::max(0, X - 30), std::max(0, Y - 70));
+    int X = drawX(n), Y = drawY(n), to_x = viewX(), to_y = viewY();
+    // Each way only as the box needs: a class found below the view moved
+    // the drawing sideways too, cutting the roots' names at the left; a
+    // box that fits with the drawing's left edge in view shows it.
+    if (X - 2 < viewX() || X + n->box_width > viewX() + w)
+        to_x = X + n->box_width + 30 <= w ? 0 : std::max(0, X - 30);
+    if (Y - 2 < viewY() || Y + box_height > viewY() + h)
+        to_y = std::max(0, Y - 70);
+    if (to_x != viewX() || to_y != viewY())
+        scrollToPoint(to_x, to_y);
 }
 
 void ClassDisplay::select_active_class(CDisplayObject *node)

@@ -271,6 +271,58 @@ TEST_P(NewUser, TheClassHierarchysFindGoesDownFromTheTop)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The class hierarchy's find box on seventy classes, each with a class
+// derived from it, one of them of a name wider than the screen: a derived
+// class typed whose row lies below the view scrolls the drawing down to
+// it, not sideways: the box of the class it derives from stands whole at
+// its left. The drawing moved sideways too, the bases' names cut at the
+// window's left edge.
+TEST_P(NewUser, AClassFoundBelowTheViewLeavesTheNamesAtItsLeftWhole)
+{
+    Ruduvoz r(GetParam());
+    std::string text;
+    // The first derived class's name makes the drawing wider than the
+    // screen: the view can scroll sideways.
+    std::string wide = "Leaf10";
+    for (int i = 0; i < 6; ++i)
+        wide += "WithANameWiderThanTheScreen";
+    for (int i = 10; i < 80; ++i)
+        text += "class Root" + std::to_string(i) + " {};\nclass " + (i == 10 ? wide : "Leaf" + std::to_string(i)) +
+                " : public Root" + std::to_string(i) + " {};\n";
+    Widget canvas;
+    ASSERT_NO_FATAL_FAILURE(openClassView(r, "rows", text, canvas));
+    ASSERT_LT(canvas.h, 70 * 20) << "the view shows every row: nothing to scroll";
+    ASSERT_TRUE(r.enterText("AppClassView", 0, "Leaf77")) << r.dump();
+    std::vector<Box> blue, row;
+    bool shown = r.xwatch->waitFor(
+        [&] {
+            blue.clear();
+            row.clear();
+            // Where the window stands now (a window manager may have moved it).
+            if (!r.inWindow("AppClassView", "XmDrawingArea", 1, canvas))
+                return false;
+            for (const Box &b : framesIn(r, canvas, 0x0000ff))
+                if (b.h > 8 && inside(b, canvas))
+                    blue.push_back(b);
+            if (blue.size() != 1)
+                return false;
+            for (const Box &b : framesIn(r, canvas, 0x000000))
+                if (b.h > 8 && std::abs(b.y - blue[0].y) <= 3 && b.x < blue[0].x)
+                    row.push_back(b);
+            return !row.empty();
+        },
+        10000);
+    r.shot("newuser-class-found-below" + suffix());
+    ASSERT_TRUE(shown) << blue.size() << " whole boxes framed in blue, " << row.size()
+                       << " boxes left of it in its row (a box cut to a sliver at the view's edge shows as none)\n"
+                       << r.dump();
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_TRUE(inside(row[0], canvas)) << "the base's box (" << row[0].x << "," << row[0].y << ", " << row[0].w
+                                        << " wide) is cut at the view's left edge " << canvas.x;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, NewUser, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 
