@@ -192,27 +192,25 @@ void place_beside(VWindow *window, VWindow *opener, const std::vector<VWindow *>
     // The frame stays whole on the screen where it fits on it at all.
     const long long max_x = std::max(0LL, sw - here.w), max_y = std::max(0LL, sh - here.h);
     const long long gap = 4;
-    // Beside each window (right, below, left, above, the opener first),
-    // level with it; then the same against the screen's edges, then the
-    // screen's corners: the first place that covers nothing. A place level
-    // with a window comes before one against an edge: pushed into the
-    // screen's corner a window stood with its frame on the screen's edge
-    // while there was room beside the one it opened from.
+    // Beside each window (right, below, left, above, the opener first):
+    // level with it, then against the screen's edges; after them all the
+    // screen's corners: the first place that covers nothing, else the one
+    // that covers least of them all. Right and below level with the window
+    // come before the edges: pushed into the screen's corner a window stood
+    // with its frame on the screen's edge while there was room below the
+    // one it opened from.
     std::vector<std::pair<long long, long long>> places;
     for (const Frame &t : taken) {
-        const long long right = t.x + t.w + gap, left = t.x - here.w - gap, below = t.y + t.h + gap,
-                        above = t.y - here.h - gap;
-        places.insert(places.end(), {{right, t.y}, {t.x, below}, {left, t.y}, {t.x, above}});
-    }
-    for (const Frame &t : taken) {
         const long long xs[] = {t.x + t.w + gap, t.x - here.w - gap}, ys[] = {t.y + t.h + gap, t.y - here.h - gap};
+        places.push_back({xs[0], t.y});
+        places.push_back({t.x, ys[0]});
         for (long long y : {0LL, max_y})
             places.push_back({xs[0], y});
         for (long long x : {0LL, max_x})
             places.push_back({x, ys[0]});
-        for (long long y : {0LL, max_y})
+        for (long long y : {t.y, 0LL, max_y})
             places.push_back({xs[1], y});
-        for (long long x : {0LL, max_x})
+        for (long long x : {t.x, 0LL, max_x})
             places.push_back({x, ys[1]});
     }
     places.insert(places.end(), {{0, 0}, {max_x, 0}, {0, max_y}, {max_x, max_y}});
@@ -258,12 +256,12 @@ void place_beside(VWindow *window, VWindow *opener, const std::vector<VWindow *>
         // its frame's decoration and a few lines.
         const long long least_w = std::max(here.w * 2 / 3, 2LL * left + 200),
                         least_h = std::max(here.h * 2 / 3, top + left + 150LL);
-        long long most = 0;
+        long long largest = 0;
         for (const Frame &f : free) {
             long long w = std::min(here.w, f.w), h = std::min(here.h, f.h);
-            if (w < least_w || h < least_h || w * h <= most)
+            if (w < least_w || h < least_h || w * h <= largest)
                 continue;
-            most = w * h;
+            largest = w * h;
             fw = w, fh = h;
             // Where it stood, or the nearest place inside the free part.
             bx = std::clamp(here.x, f.x, f.x + f.w - w);
