@@ -45,9 +45,16 @@ ApdClasses *classes_of(const std::vector<CDisplayObject *> &nodes)
 void ClassDisplay::show_node(const CDisplayObject *n)
 {
     int w = widget() ? int(widget()->core.width) : 0, h = widget() ? int(widget()->core.height) : 0;
-    int X = drawX(n), Y = drawY(n);
-    if (X - 2 < viewX() || Y - 2 < viewY() || X + n->box_width > viewX() + w || Y + box_height > viewY() + h)
-        scrollToPoint(std::max(0, X - 30), std::max(0, Y - 70));
+    int X = drawX(n), Y = drawY(n), to_x = viewX(), to_y = viewY();
+    // Each way only as the box needs: a class found below the view moved
+    // the drawing sideways too, cutting the roots' names at the left; a
+    // box that fits with the drawing's left edge in view shows it.
+    if (X - 2 < viewX() || X + n->box_width > viewX() + w)
+        to_x = X + n->box_width + 30 <= w ? 0 : std::max(0, X - 30);
+    if (Y - 2 < viewY() || Y + box_height > viewY() + h)
+        to_y = std::max(0, Y - 70);
+    if (to_x != viewX() || to_y != viewY())
+        scrollToPoint(to_x, to_y);
 }
 
 void ClassDisplay::select_active_class(CDisplayObject *node)
@@ -344,6 +351,24 @@ void ClassDisplay::from_here(CDisplayObject *node, int include)
     set_inclusion(nodes, include);
 }
 
+std::vector<CDisplayObject *> ClassDisplay::find_order() const
+{
+    std::vector<CDisplayObject *> order;
+    if (!latticeD)
+        return order;
+    for (auto &n : latticeD->nodes())
+        order.push_back(n.get());
+    // The classes as the user reads the drawing: row by row from the top,
+    // each row from the left. The lattice keeps them in the order it
+    // places them, which runs up the drawing (the first at the bottom), so
+    // a search in that order climbed the screen while its question spoke
+    // of going on from the top.
+    std::stable_sort(order.begin(), order.end(), [this](const CDisplayObject *a, const CDisplayObject *b) {
+        return drawY(a) != drawY(b) ? drawY(a) < drawY(b) : drawX(a) < drawX(b);
+    });
+    return order;
+}
+
 CDisplayObject *ClassDisplay::search(int start, const char *text, int match_case, int whole_word)
 {
     if (!text || !latticeD)
@@ -357,36 +382,40 @@ CDisplayObject *ClassDisplay::search(int start, const char *text, int match_case
             tell(("Not a regular expression: " + std::string(text)).c_str());
         return nullptr;
     }
-    const auto &nodes = latticeD->nodes();
-    int count = int(nodes.size());
-    auto matches = [&](int i) { return std::regex_search(*nodes[size_t(i)]->label, pattern); };
-    // From the entry after the last found one to the end; then, when the
-    // search began past the top and the user agrees, from the top with
-    // the starting entry compared last.
-    int from = std::max(start, -1);
-    for (int i = from + 1; i < count; ++i)
-        if (matches(i))
-            return found(i);
-    if (from >= 0 && count > 0) {
-        // The question names the text looked for in its place "%1#s".
-        std::string question = table_format(2, "CONTINUE_FIND_FROM_TOP_MSG", text);
-        if (!confirm || !confirm(text_of(0, "FIND_TITLE", "Find"), question.c_str()))
+    const std::vector<CDisplayObject *> order = find_order();
+    const int count = int(order.size());
+    // Each step looks at the class after the one before: a new search
+    // (from 0) first at the second class, the first only once the user
+    // agreed to go on from the top; a search that went round stops at the
+    // class it started from, which it looked at last.
+    const int origin = std::max(start, 0);
+    bool wrapped = false;
+    for (int index = start;;) {
+        ++index;
+        if (index >= 0 && index < count && std::regex_search(*order[size_t(index)]->label, pattern))
+            return found(order, index);
+        if ((index == origin || index >= count - 1) && wrapped) {
+            if (tell)
+                tell(table_format(2, "STRING_NOT_FOUND_MSG", text).c_str());
             return nullptr;
-        reset_find();
-        for (int i = 0; i <= from && i < count; ++i)
-            if (matches(i))
-                return found(i);
+        }
+        if (index >= count - 1) {
+            // The question names the text looked for in its place "%1#s".
+            std::string question = table_format(2, "CONTINUE_FIND_FROM_TOP_MSG", text);
+            if (!confirm || !confirm(text_of(0, "FIND_TITLE", "Find"), question.c_str()))
+                return nullptr;
+            reset_find();
+            index = -1;
+            wrapped = true;
+        }
     }
-    if (tell)
-        tell(table_format(2, "STRING_NOT_FOUND_MSG", text).c_str());
-    return nullptr;
 }
 
-CDisplayObject *ClassDisplay::found(int index)
+CDisplayObject *ClassDisplay::found(const std::vector<CDisplayObject *> &order, int index)
 {
     find_index = index;
     CDisplayObject *previous = found_node;
-    found_node = latticeD->nodes()[size_t(index)].get();
+    found_node = order[size_t(index)];
     if (previous && previous != found_node)
         redraw_node(previous);
     show_node(found_node);
@@ -406,13 +435,19 @@ const char *ClassDisplay::get_name(int index)
 void ClassDisplay::gotofound(const char *name, int index)
 {
     const char *at = get_name(index);
-    if (name && at && !strcmp(name, at))
-        found(index);
+    if (!name || !at || strcmp(name, at))
+        return;
+    // The find box counts in the lattice's order; a later search goes on
+    // after this class in the order it reads.
+    std::vector<CDisplayObject *> order = find_order();
+    auto it = std::find(order.begin(), order.end(), latticeD->nodes()[size_t(index)].get());
+    if (it != order.end())
+        found(order, int(it - order.begin()));
 }
 
 CDisplayObject *ClassDisplay::find_string(const char *text, int match_case, int whole_word)
 {
-    return search(-1, text, match_case, whole_word);
+    return search(0, text, match_case, whole_word);
 }
 
 CDisplayObject *ClassDisplay::repeat_find(const char *text, int match_case, int whole_word)

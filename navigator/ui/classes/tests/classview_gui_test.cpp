@@ -203,7 +203,9 @@ TEST_F(ClassViewGui, CommandsReachTheEngineAndTheScreen)
     c->include_all();
 
     // Find by name: inside a name, any case; whole words and case when
-    // asked; nothing found says so.
+    // asked; nothing found says so (once the user agreed to go on from the
+    // top).
+    c->confirm = [](const char *, const char *) { return true; };
     struct Find {
         const char *text;
         int match_case, whole_word;
@@ -727,9 +729,11 @@ TEST_F(ClassViewGui, TheFindBoxSelectsAsTheUserTypes)
     placed();
 }
 
-// Find again past the last class asks whether to continue from the top:
-// declined, nothing more happens; agreed, the search goes on from the first
-// class, and a text no class holds ends with "not found" once.
+// Find walks the classes as the drawing reads, from the top down; past
+// the last class it asks whether to continue from the top: declined,
+// nothing more happens; agreed, the search goes on from the first class,
+// and a text no class holds ends with "not found" once. A new search
+// starts after the first class, as a list's does.
 TEST_F(ClassViewGui, FindAgainAsksBeforeContinuingFromTheTop)
 {
     AppClassView *v = open();
@@ -742,24 +746,39 @@ TEST_F(ClassViewGui, FindAgainAsksBeforeContinuingFromTheTop)
         return yes;
     };
     c->tell = [&](const char *t) { told.push_back(t); };
-    int n = c->object_count();
-    ASSERT_GE(n, 2);
-    std::string first = c->get_name(0), last = c->get_name(n - 1);
-    // A new search runs through every class without asking.
-    EXPECT_EQ(c->find_string(("^" + last + "$").c_str(), 1, 0), c->lattice()->find(last));
-    EXPECT_EQ(c->find_string("NoSuchClass", 0, 0), nullptr);
+    std::vector<CDisplayObject *> order = c->find_order();
+    int n = int(order.size());
+    ASSERT_GE(n, 3);
+    for (int i = 0; i + 1 < n; ++i)
+        EXPECT_TRUE(c->drawY(order[i]) < c->drawY(order[i + 1]) ||
+                    (c->drawY(order[i]) == c->drawY(order[i + 1]) && c->drawX(order[i]) < c->drawX(order[i + 1])))
+            << *order[i]->label << " is not above " << *order[i + 1]->label;
+    std::string first = *order[0]->label, last = *order[n - 1]->label;
+    auto question = [&](const std::string &text) {
+        return "Search: \"" + text + "\" was not found before the end. Go on from the top?";
+    };
+    // Any text: the second class from the top is the first hit, the next
+    // one down the second.
+    ASSERT_EQ(c->find_string(".", 1, 0), order[1]);
+    ASSERT_EQ(c->repeat_find(".", 1, 0), order[2]);
     EXPECT_TRUE(asked.empty());
-    EXPECT_EQ(told.size(), 1u);
-    told.clear();
-    ASSERT_EQ(c->find_string(("^" + last + "$").c_str(), 1, 0), c->lattice()->find(last));
+    // A new search finds the last class without asking; one for a text no
+    // class holds asks, and declined, ends there.
+    EXPECT_EQ(c->find_string(("^" + last + "$").c_str(), 1, 0), order[n - 1]);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(c->find_string("NoSuchClass", 0, 0), nullptr);
+    EXPECT_EQ(asked, std::vector<std::string>{question("NoSuchClass")});
+    EXPECT_TRUE(told.empty());
+    asked.clear();
+    ASSERT_EQ(c->find_string(("^" + last + "$").c_str(), 1, 0), order[n - 1]);
 
     const std::string firstOnly = "^" + first + "$";
     EXPECT_EQ(c->repeat_find(firstOnly.c_str(), 1, 0), nullptr);   // declined
-    EXPECT_EQ(asked, std::vector<std::string>{"Search: \"" + firstOnly + "\" was not found before the end. Go on from the top?"});
+    EXPECT_EQ(asked, std::vector<std::string>{question(firstOnly)});
     EXPECT_TRUE(told.empty());
-    EXPECT_EQ(c->selected_node, c->lattice()->find(last));
+    EXPECT_EQ(c->selected_node, order[n - 1]);
     yes = true;
-    EXPECT_EQ(c->repeat_find(firstOnly.c_str(), 1, 0), c->lattice()->find(first));
+    EXPECT_EQ(c->repeat_find(firstOnly.c_str(), 1, 0), order[0]);
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_TRUE(told.empty());
     waitFor([&] { return framedIn(c, first.c_str(), kBlue); });
@@ -771,6 +790,10 @@ TEST_F(ClassViewGui, FindAgainAsksBeforeContinuingFromTheTop)
     EXPECT_EQ(c->repeat_find("NoSuchClass", 0, 0), nullptr);
     EXPECT_EQ(asked.size(), 3u);
     EXPECT_EQ(told.size(), 1u);
+    // A new search for the top class alone asks before it finds it.
+    asked.clear();
+    EXPECT_EQ(c->find_string(firstOnly.c_str(), 1, 0), order[0]);
+    EXPECT_EQ(asked, std::vector<std::string>{question(firstOnly)});
 }
 
 TEST_F(ClassViewGui, LimitedViewShowsOneClassWithItsRelatives)

@@ -1,8 +1,10 @@
 // What a new user meets in the navigator's first minutes, the shipped
 // ruduvoz under Xvfb (and under mwm) with a fresh HOME: the console line
 // that names the executable a load opened, where the windows opened from
-// the Display menu stand on a small and on a large screen, and the order
-// in which the class hierarchy lists its classes.
+// the Display menu stand on a small and on a large screen, the order in
+// which the class hierarchy lists its classes and in which its Find goes
+// through them.
+#include "drawnframes.h"
 #include "ocrread.h"
 #include "ruduvozdriver.h"
 
@@ -61,20 +63,21 @@ std::ostream &operator<<(std::ostream &o, const Rect &r)
 
 // make navigate on googletest's sources, then Display/Function List: the
 // class list the program opens and the Functions window stand whole on the
-// screen; on a screen of 1280 by 1024 neither covers any of the main
-// window or of the other, and on one of 1024 by 768, where three windows
-// of their sizes cannot stand side by side, the class list still covers
-// nothing of the main window and the Functions window only a strip of
-// each. The class list covered the start of the console's lines there,
-// and the Functions window most of the class list.
+// screen, and neither covers any of the main window or of the other, on a
+// screen of 1280 by 1024 and on one of 1024 by 768, where three windows of
+// their sizes cannot stand side by side and the Functions window is made
+// narrower to fit beside the others. On the small screen the class list
+// covered the start of the console's lines, then stood pushed into the
+// screen's corner, its frame on the screen's bottom edge though there was
+// room below the main window; the Functions window covered the first
+// letters of the class list's names.
 TEST_P(NewUser, WindowsOpenedBesideOthersStayOnTheScreenAndCoverLittle)
 {
     struct stat st;
     ASSERT_EQ(stat("/usr/src/googletest/googletest/src/gtest.cc", &st), 0) << "install googletest";
     struct Screen {
         int w, h;
-        double most;   // of a window's area the Functions window may cover
-    } screens[] = {{1024, 768, 0.1}, {1280, 1024, 0.0}};
+    } screens[] = {{1024, 768}, {1280, 1024}};
     for (const Screen &s : screens) {
         const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
         SCOPED_TRACE(size);
@@ -95,6 +98,9 @@ TEST_P(NewUser, WindowsOpenedBesideOthersStayOnTheScreenAndCoverLittle)
             [&] { return frame(main, m) && frame(classes, c) && whole(c) && overlap(c, m) == 0; }, 10000);
         EXPECT_TRUE(apart) << "the class list (" << c << ") covers the main window (" << m << ")";
         EXPECT_TRUE(whole(c)) << c;
+        // Below the main window there is room for the class list with a
+        // gap to the screen's edge.
+        EXPECT_LT(c.bottom, s.h) << "the class list (" << c << ") stands on the screen's bottom edge";
 
         ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
         ASSERT_TRUE(r.waitWindow(functions, 120000)) << r.dump();
@@ -102,7 +108,7 @@ TEST_P(NewUser, WindowsOpenedBesideOthersStayOnTheScreenAndCoverLittle)
         bool little = r.xwatch->waitFor(
             [&] {
                 return frame(main, m) && frame(classes, c) && frame(functions, f) && whole(f) &&
-                       covers(m) <= s.most && covers(c) <= s.most;
+                       covers(m) == 0 && covers(c) == 0;
             },
             10000);
         r.shot("newuser-places-" + size + suffix());
@@ -187,6 +193,132 @@ TEST_P(NewUser, TheClassHierarchyListsItsClassesInNameOrderFromTheTop)
     for (size_t i = 0; i + 1 < names.size(); ++i)
         EXPECT_LT(rows.find(names[i])->second, rows.find(names[i + 1])->second)
             << names[i] << " is not above " << names[i + 1] << "; read: " << seen;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A project of one source file opened, then Display/Class View: its
+// canvas (the window's second drawing area) on the screen.
+void openClassView(Ruduvoz &r, const std::string &name, const std::string &source, Widget &canvas)
+{
+    mkdir(r.work.file("src").c_str(), 0700);
+    r.work.write("src/" + name + ".cpp", source);
+    std::string prj = r.work.write(name + ".PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Class View")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Class hierarchy - " + name + ".PRJ")) << r.dump();
+    ASSERT_TRUE(r.untilOnScreen([&] {
+        return r.shellPlaced("AppClassView", false) && r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) &&
+               canvas.w > 50;
+    })) << r.dump();
+}
+
+// The class hierarchy's Search/Find... on four classes alone, drawn in
+// name order from the top: "Crate" typed and entered selects the second
+// crate from the top (a new search starts after the first class, as a
+// list's does), Find Next the third; the next asks whether to go on from
+// the top, and Yes selects the top one. The search went up the drawing
+// from its bottom while the question spoke of going on from the top.
+TEST_P(NewUser, TheClassHierarchysFindGoesDownFromTheTop)
+{
+    Ruduvoz r(GetParam());
+    Widget canvas;
+    ASSERT_NO_FATAL_FAILURE(openClassView(r, "crates",
+                                          "class CherryCrate {};\nclass Walnut {};\nclass AppleCrate {};\n"
+                                          "class BerryCrate {};\n",
+                                          canvas));
+    ASSERT_TRUE(r.menu("Search", "Find...", "AppClassView")) << r.dump();
+    const std::string findTitle = titleOf("FIND_TITLE");
+    ASSERT_TRUE(r.waitWindow(findTitle)) << r.dump();
+    // The one box framed in the selection's blue, and the name read in it
+    // (its start: the dialog opens at the pointer, over the boxes' ends).
+    int step = 0;
+    auto selected = [&](const std::string &name) {
+        std::vector<Box> boxes;
+        bool one = r.xwatch->waitFor(
+            [&] {
+                boxes.clear();
+                for (const Box &b : framesIn(r, canvas, 0x0000ff))
+                    if (b.h > 8)
+                        boxes.push_back(b);
+                return boxes.size() == 1;
+            },
+            10000);
+        const std::string shot = "newuser-class-find-" + std::to_string(++step) + suffix();
+        r.shot(shot);
+        if (!one)
+            return ::testing::AssertionFailure() << boxes.size() << " boxes framed in blue, not " << name << " alone";
+        const Box &b = boxes[0];
+        std::string read = ocr(artifact(shot), b.x, b.y + 1, b.w, b.h - 1);
+        if (!unread(words(name.substr(0, 4)), read).empty())
+            return ::testing::AssertionFailure() << "the box framed reads \"" << read << "\", not " << name;
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(r.enterText("FindSelection", 0, "Crate")) << r.dump();
+    EXPECT_TRUE(selected("BerryCrate"));
+    const std::string next = tableText("uiftxts", "PUSHBTTN_FINDNEXT_TXT");
+    ASSERT_TRUE(r.click(next, "FindSelection")) << r.dump();
+    EXPECT_TRUE(selected("CherryCrate"));
+    ASSERT_TRUE(r.click(next, "FindSelection")) << r.dump();
+    const std::string question = tableText("uifmsgs", "CONTINUE_FIND_FROM_TOP_MSG", {"Crate"});
+    EXPECT_TRUE(r.until([&] { return r.message() == question; })) << r.message() << "\n" << r.dump();
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_YES_TXT"))) << r.dump();
+    EXPECT_TRUE(selected("AppleCrate"));
+    ASSERT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FindSelection")) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(findTitle) == 0; }, 10000)) << "the Find dialog stays";
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The class hierarchy's find box on seventy classes, each with a class
+// derived from it, one of them of a name wider than the screen: a derived
+// class typed whose row lies below the view scrolls the drawing down to
+// it, not sideways: the box of the class it derives from stands whole at
+// its left. The drawing moved sideways too, the bases' names cut at the
+// window's left edge.
+TEST_P(NewUser, AClassFoundBelowTheViewLeavesTheNamesAtItsLeftWhole)
+{
+    Ruduvoz r(GetParam());
+    std::string text;
+    // The first derived class's name makes the drawing wider than the
+    // screen: the view can scroll sideways.
+    std::string wide = "Leaf10";
+    for (int i = 0; i < 6; ++i)
+        wide += "WithANameWiderThanTheScreen";
+    for (int i = 10; i < 80; ++i)
+        text += "class Root" + std::to_string(i) + " {};\nclass " + (i == 10 ? wide : "Leaf" + std::to_string(i)) +
+                " : public Root" + std::to_string(i) + " {};\n";
+    Widget canvas;
+    ASSERT_NO_FATAL_FAILURE(openClassView(r, "rows", text, canvas));
+    ASSERT_LT(canvas.h, 70 * 20) << "the view shows every row: nothing to scroll";
+    ASSERT_TRUE(r.enterText("AppClassView", 0, "Leaf77")) << r.dump();
+    std::vector<Box> blue, row;
+    bool shown = r.xwatch->waitFor(
+        [&] {
+            blue.clear();
+            row.clear();
+            // Where the window stands now (a window manager may have moved it).
+            if (!r.inWindow("AppClassView", "XmDrawingArea", 1, canvas))
+                return false;
+            for (const Box &b : framesIn(r, canvas, 0x0000ff))
+                if (b.h > 8 && inside(b, canvas))
+                    blue.push_back(b);
+            if (blue.size() != 1)
+                return false;
+            for (const Box &b : framesIn(r, canvas, 0x000000))
+                if (b.h > 8 && std::abs(b.y - blue[0].y) <= 3 && b.x < blue[0].x)
+                    row.push_back(b);
+            return !row.empty();
+        },
+        10000);
+    r.shot("newuser-class-found-below" + suffix());
+    ASSERT_TRUE(shown) << blue.size() << " whole boxes framed in blue, " << row.size()
+                       << " boxes left of it in its row (a box cut to a sliver at the view's edge shows as none)\n"
+                       << r.dump();
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_TRUE(inside(row[0], canvas)) << "the base's box (" << row[0].x << "," << row[0].y << ", " << row[0].w
+                                        << " wide) is cut at the view's left edge " << canvas.x;
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

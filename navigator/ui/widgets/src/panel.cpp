@@ -191,17 +191,22 @@ void place_beside(VWindow *window, VWindow *opener, const std::vector<VWindow *>
     notifier.getScreenSize(&sw, &sh);
     // The frame stays whole on the screen where it fits on it at all.
     const long long max_x = std::max(0LL, sw - here.w), max_y = std::max(0LL, sh - here.h);
-    // Beside each window (right, below, left, above, the opener first),
-    // level with it and against the screen's edge, then the screen's
-    // corners: the first place that covers nothing, else the one that
-    // covers least of them all.
     const long long gap = 4;
+    // Beside each window (right, below, left, above, the opener first):
+    // level with it, then against the screen's edges; after them all the
+    // screen's corners: the first place that covers nothing, else the one
+    // that covers least of them all. Right and below level with the window
+    // come before the edges: pushed into the screen's corner a window stood
+    // with its frame on the screen's edge while there was room below the
+    // one it opened from.
     std::vector<std::pair<long long, long long>> places;
     for (const Frame &t : taken) {
         const long long xs[] = {t.x + t.w + gap, t.x - here.w - gap}, ys[] = {t.y + t.h + gap, t.y - here.h - gap};
-        for (long long y : {t.y, 0LL, max_y})
+        places.push_back({xs[0], t.y});
+        places.push_back({t.x, ys[0]});
+        for (long long y : {0LL, max_y})
             places.push_back({xs[0], y});
-        for (long long x : {t.x, 0LL, max_x})
+        for (long long x : {0LL, max_x})
             places.push_back({x, ys[0]});
         for (long long y : {t.y, 0LL, max_y})
             places.push_back({xs[1], y});
@@ -219,8 +224,52 @@ void place_beside(VWindow *window, VWindow *opener, const std::vector<VWindow *>
         if (c == 0)
             break;
     }
-    if (bx != here.x || by != here.y)
-        window->move(int(bx), int(by), ww, wh);
+    long long fw = here.w, fh = here.h;
+    if (best > 0) {
+        // No place at its size covers nothing: the largest free part of the
+        // screen that still holds most of the window takes it, made
+        // smaller to fit (its lists scroll). Covering the start of another
+        // window's lines (a list's names begin at its left) hides more
+        // than a smaller window does.
+        std::vector<Frame> free{{0, 0, sw, sh}};
+        for (const Frame &t : taken) {
+            const Frame b{t.x - gap, t.y - gap, t.w + 2 * gap, t.h + 2 * gap};
+            std::vector<Frame> next;
+            for (const Frame &f : free) {
+                if (overlap(f, b) == 0) {
+                    next.push_back(f);
+                    continue;
+                }
+                // What of f lies left, right, above and below the window.
+                if (b.x > f.x)
+                    next.push_back({f.x, f.y, b.x - f.x, f.h});
+                if (b.x + b.w < f.x + f.w)
+                    next.push_back({b.x + b.w, f.y, f.x + f.w - (b.x + b.w), f.h});
+                if (b.y > f.y)
+                    next.push_back({f.x, f.y, f.w, b.y - f.y});
+                if (b.y + b.h < f.y + f.h)
+                    next.push_back({f.x, b.y + b.h, f.w, f.y + f.h - (b.y + b.h)});
+            }
+            free.swap(next);
+        }
+        // At least two thirds of its width and of its height, and room for
+        // its frame's decoration and a few lines.
+        const long long least_w = std::max(here.w * 2 / 3, 2LL * left + 200),
+                        least_h = std::max(here.h * 2 / 3, top + left + 150LL);
+        long long largest = 0;
+        for (const Frame &f : free) {
+            long long w = std::min(here.w, f.w), h = std::min(here.h, f.h);
+            if (w < least_w || h < least_h || w * h <= largest)
+                continue;
+            largest = w * h;
+            fw = w, fh = h;
+            // Where it stood, or the nearest place inside the free part.
+            bx = std::clamp(here.x, f.x, f.x + f.w - w);
+            by = std::clamp(here.y, f.y, f.y + f.h - h);
+        }
+    }
+    if (bx != here.x || by != here.y || fw != here.w || fh != here.h)
+        window->move(int(bx), int(by), int(fw - 2LL * left), int(fh - top - left));
 }
 
 namespace {

@@ -135,10 +135,11 @@ public:
     // Shows one class as included or excluded.
     void include_this_class(CDisplayObject *node, int include);
     // Find by name: the first class after the last found one whose name
-    // holds the text (a regular expression). At the end of the classes the
-    // user is asked whether to continue from the top; declined, the search
-    // ends quietly. A new search starts at the first class, so it has no
-    // top to go back to.
+    // holds the text (a regular expression), in the order the drawing
+    // reads (find_order). At the end of the classes the user is asked
+    // whether to continue from the top; declined, the search ends quietly.
+    // A new search starts after the first class, as a list's does: the
+    // first is looked at once the user agreed to go on from the top.
     CDisplayObject *find_string(const char *text, int match_case, int whole_word);
     CDisplayObject *repeat_find(const char *text, int match_case, int whole_word);
     void reset_find() override;
@@ -156,7 +157,10 @@ public:
     void popup(CDisplayObject *node, int x, int y);
     // The class view's pop-up for a class, at the pointer on the screen.
     std::function<void(CDisplayObject *, int, int)> on_popup;
-    int find_index = -1;
+    int find_index = -1;   // in find_order
+    // The classes row by row from the top of the drawing, each row from
+    // the left: the order Find walks.
+    std::vector<CDisplayObject *> find_order() const;
     // A new cluster of the selected classes, its name asked for; a name
     // that is empty or holds ";", "=", ":" or a newline is refused with a
     // message and asked again. The cluster's id, 0 when none was made.
@@ -215,7 +219,7 @@ private:
     void set_inclusion(const std::vector<CDisplayObject *> &nodes, int include);
     CDisplayObject *search(int start, const char *text, int match_case, int whole_word);
     // A find result: scrolled into view and made the selection.
-    CDisplayObject *found(int index);
+    CDisplayObject *found(const std::vector<CDisplayObject *> &order, int index);
     void redraw_all();
     // Moves a one-node mark (cross-reference, active) from the node that
     // holds it to `node`, redrawing both; `scroll` brings the new one into

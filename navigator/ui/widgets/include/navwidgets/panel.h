@@ -26,10 +26,13 @@ void setControlTextColour(VWindow *control, const VColor &colour);
 void tell(const char *title, const char *text, VWindow *parent = nullptr);
 // A window just opened from another that covers any of it, or of the
 // other shown windows given, is moved where it covers none of them: beside
-// one of them, the opener first, its window manager frame whole on the
-// screen; where no such place is free, to the one that covers least of
-// them all, the opener counting many times over the others (a window may
-// have been opened where the user is reading).
+// one of them, the opener first, level with it rather than against the
+// screen's edge, its window manager frame whole on the screen. Where no
+// place at its size is free, it is made smaller to fit the largest free
+// part of the screen that holds two thirds of its width and height; only
+// where none does, it goes to the place that covers least of them all,
+// the opener counting many times over the others (a window may have been
+// opened where the user is reading).
 void place_beside(VWindow *window, VWindow *opener, const std::vector<VWindow *> &others = {});
 // A window just opened whose window manager frame stands where another
 // shown window's does (their top-left corners a few pixels apart or less)
