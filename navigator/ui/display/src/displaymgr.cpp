@@ -22,6 +22,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -447,14 +448,21 @@ std::vector<VWindow *> DisplayMgr::view_windows_besides(DisplayView *v)
     return others;
 }
 
+std::vector<VWindow *> DisplayMgr::windows_in_sight()
+{
+    std::vector<VWindow *> windows = view_windows_besides(nullptr);
+    if (hostD && hostD->main_window())
+        windows.insert(windows.begin(), hostD->main_window());
+    return windows;
+}
+
 void DisplayMgr::place_clear(DisplayView *v)
 {
     VWindow *w = v ? v->window() : nullptr;
     if (!w)
         return;
-    std::vector<VWindow *> others = view_windows_besides(v);
-    if (hostD && hostD->main_window())
-        others.insert(others.begin(), hostD->main_window());
+    std::vector<VWindow *> others = windows_in_sight();
+    others.erase(std::remove(others.begin(), others.end(), w), others.end());
     navwidgets::cascade_clear_of(w, others);
 }
 

@@ -799,10 +799,17 @@ MethodInfo *open_owned_function_list(ApdFunctions *kept, VWindow *parent, Displa
         return nullptr;
     }
     set_motif_resource(13);
-    if (!windows.empty())
+    bool first = windows.empty();
+    if (!first)
         windows.back()->savesize();   // the new one opens where that one stands
+    long mark = profile_place_mark();
     auto *w = new MethodInfo(new ApdFunctions(kept), parent, dm, opening);
     w->show();
+    // The first list of a class's, file's or module's functions opened over
+    // its list and the main window's console, where the user was reading,
+    // even with the rest of the screen free; a place the user kept stands.
+    if (first && parent && !profile_place_kept_since(mark))
+        navwidgets::place_beside(w, parent, dm ? dm->windows_in_sight() : std::vector<VWindow *>{});
     if (view_icons)
         view_icons->setIconForView(w, 15);
     windows.push_back(w);

@@ -445,11 +445,16 @@ long ClassInfo::own_data_members(VObject &)
     ApdClass *c = class_of_line(popup_line);
     if (!c)
         return 0;
+    bool first = datainfos.empty();
+    long mark = profile_place_mark();
     DataInfo *d = open_data_members(dm, class_id_of_line(popup_line), c->name(),
-                                    datainfos.empty() ? nullptr : datainfos.back(), tell,
+                                    first ? nullptr : datainfos.back(), tell,
                                     [this](DataInfo *w) { delete_datainfo(w); });
-    if (d)
+    if (d) {
         datainfos.push_back(d);
+        if (first && !profile_place_kept_since(mark))   // a place the user kept stands
+            navwidgets::place_beside(d, this, dm ? dm->windows_in_sight() : std::vector<VWindow *>{});   // the list that opened it stays in sight
+    }
     return d ? 1 : 0;
 }
 
@@ -465,7 +470,7 @@ long ClassInfo::symbols(int kind)
     if (s) {
         symbolinfos.push_back(s);
         if (!profile_place_kept_since(mark))   // a place the user kept stands
-            navwidgets::place_beside(s, this);   // the list that opened it stays in sight
+            navwidgets::place_beside(s, this, dm ? dm->windows_in_sight() : std::vector<VWindow *>{});   // the list that opened it stays in sight
     }
     return s ? 1 : 0;
 }

@@ -121,6 +121,48 @@ TEST_P(NewUser, WindowsOpenedBesideOthersStayOnTheScreenAndCoverLittle)
     }
 }
 
+// make navigate on googletest's sources, the first class chosen and the
+// class list's Actions/Member functions: the class's functions open beside
+// the class list, whole on the screen and over none of it or of the main
+// window. They opened over the class list and the main window's console,
+// where the user was reading, with half the screen free below.
+TEST_P(NewUser, AClasssMemberFunctionsOpenBesideTheClassList)
+{
+    struct stat st;
+    ASSERT_EQ(stat("/usr/src/googletest/googletest/src/gtest.cc", &st), 0) << "install googletest";
+    const int sw = 1280, sh = 1024;
+    Ruduvoz r(GetParam(), sw, sh);
+    r.env["ZORVAN_BASE"] = buildBase();
+    r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh")});
+    const std::string classes = "Classes - googletest.PRJ", members = "Member functions - .*",
+                      main = "Ruduvoz \\(googletest.PRJ\\)";
+    ASSERT_TRUE(r.waitWindow(classes, 120000)) << r.p->log() << r.dump();
+    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("ClassList", false); })) << r.dump();
+    ASSERT_TRUE(r.clickFirstLine("ClassList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("selected=") != std::string::npos; }))
+        << r.listIn("ClassList");
+    ASSERT_TRUE(r.menu("Actions", "Member functions", "ClassList")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(members, 60000)) << r.dump();
+    auto frame = [&](const std::string &title, Rect &f) {
+        unsigned long id = r.window(title);
+        return id && r.xwatch->frameRect(id, &f.x, &f.y, &f.right, &f.bottom);
+    };
+    Rect m, c, f;
+    auto whole = [&] { return f.x >= 0 && f.y >= 0 && f.right <= sw && f.bottom <= sh; };
+    bool apart = r.xwatch->waitFor(
+        [&] {
+            return frame(main, m) && frame(classes, c) && frame(members, f) && whole() && overlap(f, c) == 0 &&
+                   overlap(f, m) == 0;
+        },
+        10000);
+    r.shot("newuser-member-functions-beside" + suffix());
+    EXPECT_TRUE(apart) << "the member functions (" << f << ") cover " << overlap(f, c) << " of the class list (" << c
+                       << ") and " << overlap(f, m) << " of the main window (" << m << ")";
+    EXPECT_TRUE(whole()) << f;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // The names in the class boxes drawn in a part of a screenshot, each with
 // the row of its box's middle (in the screen's pixels): every white box
 // (a connected white area of a box's size) read by tesseract on its own,

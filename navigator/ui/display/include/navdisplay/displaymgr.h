@@ -392,6 +392,9 @@ public:
     void place_clear(DisplayView *v);
     // The windows of every view but v, in the order of the kinds.
     std::vector<VWindow *> view_windows_besides(DisplayView *v);
+    // The main window and every view's window: what a window opened beside
+    // one of them should leave in sight.
+    std::vector<VWindow *> windows_in_sight();
     DisplayView *view(DisplayViewKind kind, int i = 0) const;
     int count(DisplayViewKind kind) const;
     DisplayViewKind kind_of(const DisplayView *view) const;   // kViewKinds: not ours
