@@ -133,7 +133,8 @@ std::map<uint64_t, std::set<uint32_t>> nameReferences(const std::vector<unsigned
 // rename, so that no failure can leave it half-written. A file with other
 // names (hard links), or another user's, is copied over in place instead,
 // so that every name sees the change and the owner stays; a failed copy
-// leaves the temporary, named in the message, and the run fails.
+// leaves the temporary, named in the message, and the run fails. (fchmod
+// comes after fchown, which may clear the set-group-ID bit.)
 void replaceFile(const char* path, const struct stat& st, const std::vector<unsigned char>& image)
 {
     char real[PATH_MAX];
@@ -157,13 +158,16 @@ void replaceFile(const char* path, const struct stat& st, const std::vector<unsi
         }
         done += (size_t)n;
     }
+    // The group stays the object's; where it cannot be given to the
+    // temporary, the object is copied over in place instead.
+    bool ownGroup = fchown(fd, (uid_t)-1, st.st_gid) == 0;
     if (fchmod(fd, st.st_mode & 07777) != 0 || fsync(fd) != 0 || close(fd) != 0) {
         int e = errno;
         unlink(tmp.c_str());
         errno = e;
         sysFail("write", 1, kUnchanged);
     }
-    if (st.st_nlink == 1 && st.st_uid == geteuid()) {
+    if (st.st_nlink == 1 && st.st_uid == geteuid() && ownGroup) {
         if (rename(tmp.c_str(), real) != 0) {
             int e = errno;
             unlink(tmp.c_str());

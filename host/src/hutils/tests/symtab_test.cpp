@@ -570,7 +570,7 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
 // The rewritten object cannot be stored (here a file-size limit below the
 // object's size, as a full disk would): the run names the file and the
 // system's reason, fails, and leaves the object whole with no temporary
-// beside it. Stored, an object of one name keeps its mode.
+// beside it. Stored, an object of one name keeps its mode and group.
 TEST(Elfupcase, AnObjectThatCannotBeStoredIsLeftWhole)
 {
     TempDir d;
@@ -578,6 +578,21 @@ TEST(Elfupcase, AnObjectThatCannotBeStoredIsLeftWhole)
     std::string obj = d.file("big.o");
     ASSERT_EQ(sh("powerpc-linux-gnu-gcc -c -o " + obj + " " + d.file("big.c")).status, 0);
     ASSERT_EQ(chmod(obj.c_str(), 0640), 0);
+    // A group other than ours, which the stored object keeps: any group for
+    // root, else one of our supplementary groups (ours when we have none).
+    gid_t group = getegid();
+    if (geteuid() == 0) {
+        group = 4242;
+    } else {
+        gid_t groups[64];
+        int n = getgroups(64, groups);
+        for (int i = 0; i < n; i++)
+            if (groups[i] != group) {
+                group = groups[i];
+                break;
+            }
+    }
+    ASSERT_EQ(chown(obj.c_str(), (uid_t)-1, group), 0);
     std::string before = readFile(obj);
     ASSERT_GT(before.size(), 8192u);
     auto entries = [&] {
@@ -599,5 +614,6 @@ TEST(Elfupcase, AnObjectThatCannotBeStoredIsLeftWhole)
     struct stat st;
     ASSERT_EQ(stat(obj.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_gid, group);
     EXPECT_EQ(entries(), files);
 }
