@@ -901,7 +901,7 @@ TEST(Launch, ToolsItStartedEndWithIt)
 // end with status 0.
 TEST(MotifTools, UsageThatCannotBeWrittenFailsTheRun)
 {
-    for (const char *tool : {"browser", "launch", "dialog", "pellmar"}) {
+    for (const char *tool : {"browser", "launch", "dialog", "pellmar", "pellmar-gdb"}) {
         SCOPED_TRACE(tool);
         for (bool full : {true, false}) {
             int st = 0;
