@@ -2,6 +2,7 @@
 # of running target servers from the registry.
 
 set launchServer ""
+set launchStarted {}
 
 # Starts a tool: the browser and the debugger on the target server picked
 # in the list (the browser takes it as its argument, the debugger as its
@@ -27,7 +28,10 @@ proc launchRun {program args} {
     if {$program eq "dialog" && [lsearch -exact $args -resource] < 0} {
         set args [linsert $args 0 -resource ExampleDialog -toolbar]
     }
-    exec $path {*}$args &
+    # The launcher owns what it starts: the process ids are kept, and the
+    # tools still running are ended when the launcher ends.
+    global launchStarted
+    lappend launchStarted {*}[exec $path {*}$args &]
 }
 
 proc appDrop {name text} {

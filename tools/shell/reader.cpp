@@ -157,9 +157,13 @@ int shell_execute(char *line)
         int fd = op == '>' ? open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)
                            : open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
+            int e = errno;
             printf(op == '>' ? "can't create output '%s'\n" : "can't open input '%s'\n",
                    file.c_str());
-            printf("  errno = %#x\n", errno);
+            // The number alone makes the user look it up: the system's
+            // words for it follow.
+            printf("  errno = %#x\n", e);
+            printf("  %s\n", strerror(e));
             status = -1;
             break;
         }

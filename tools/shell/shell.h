@@ -48,6 +48,8 @@ struct Shell {
     bool serverLost = false;       // a request found the server's connection gone
     bool lostToldThisLine = false; // the current line has said so already
     bool scriptLineFailed = false; // a "?" line of a script failed (the script goes on)
+    bool startupFailed = false;    // the -startup file failed (the shell goes on)
+    int tclOutErrno = 0;           // Tcl's standard output could not be written
     // A call of the current C line failed (its Tcl procedure raised an
     // error, e.g. ld of a file the server cannot load): the call still
     // answers -1, but the line fails, so that a script stops there.

@@ -41,8 +41,9 @@ void usageExit(int status = 1)
     printf("usage: tarlo [options] target-server-name.\n");
     fflush(stdout);
     flagHelp(flags, 9);
-    fflush(stdout);
-    exit(status);
+    // Asked for, the help is the run's only work: lost, the run failed.
+    int lost = dornStdoutCheck();
+    exit(status != 0 ? status : lost);
 }
 
 int usageFlag(int, char **, void *)
@@ -277,6 +278,40 @@ void attachTarget()
         printf("\n");
 }
 
+// What Tcl says of the error that ended a sourced file: its message and
+// where it stood (the first lines of errorInfo, whose last one names the
+// file's line), indented under our own line.
+void errorInfoPrint()
+{
+    const char *info = Tcl_GetVar(sh.interp, "errorInfo", TCL_GLOBAL_ONLY);
+    std::string text = info != nullptr ? info : Tcl_GetStringResult(sh.interp);
+    const int kLinesMax = 8;
+    size_t at = 0;
+    for (int n = 0; n < kLinesMax && at < text.size(); n++) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        fprintf(stderr, "    %s\n", text.substr(at, end - at).c_str());
+        at = end + 1;
+    }
+    if (at < text.size())
+        fprintf(stderr, "    ...\n");
+}
+
+// The -startup file could not be opened or one of its lines failed: the
+// shell goes on to its input, but says so where a script's caller looks,
+// and the run's exit status tells of it.
+void startupFileFailed(const char *file)
+{
+    sh.startupFailed = true;
+    fflush(stdout);
+    if (access(file, R_OK) != 0)
+        fprintf(stderr, "tarlo: the start-up file %s cannot be read: %s; going on without it.\n", file,
+                strerror(errno));
+    else
+        fprintf(stderr, "tarlo: the start-up file %s stopped at its first failing line; going on.\n", file);
+}
+
 std::string homeScript()
 {
     const char *home = dornGetEnv("HOME");
@@ -312,8 +347,8 @@ void tclFlush()
 {
     for (int which : {TCL_STDOUT, TCL_STDERR}) {
         Tcl_Channel c = Tcl_GetStdChannel(which);
-        if (c != nullptr)
-            Tcl_Flush(c);
+        if (c != nullptr && Tcl_Flush(c) != TCL_OK && which == TCL_STDOUT && sh.tclOutErrno == 0)
+            sh.tclOutErrno = Tcl_GetErrno() != 0 ? Tcl_GetErrno() : EIO;
     }
 }
 
@@ -345,11 +380,13 @@ void shellExit(int status, bool saveHistory, bool cleanup)
     tclFlush();
     // A script's results that never reached the output (a full disk, a
     // closed pipe) fail the run: a caller must not take them as written.
-    bool earlier = ferror(stdout);
-    if ((fflush(stdout) != 0 || earlier) && status == 0) {
-        fprintf(stderr, "tarlo: the output could not be written: %s\n", earlier ? "a write failed" : strerror(errno));
+    // (Checked whatever the status: the check is also the last flush
+    // before _exit.)
+    int lost = dornStdoutCheck();
+    if (lost == 0 && sh.tclOutErrno != 0)
+        lost = dornStdoutLost(sh.tclOutErrno);
+    if (lost != 0 && status == 0)
         status = 1;
-    }
     fflush(stderr);
     _exit(status);
 }
@@ -594,8 +631,10 @@ int main(int argc, char **argv)
     if (!sh.noInit) {
         std::string user = homeScript();
         if (!user.empty() && access(user.c_str(), R_OK) == 0 &&
-            Tcl_EvalFile(sh.interp, user.c_str()) == TCL_ERROR)
+            Tcl_EvalFile(sh.interp, user.c_str()) == TCL_ERROR) {
             fprintf(stderr, "Error while sourcing %s.\n", user.c_str());
+            errorInfoPrint();
+        }
     }
 
     // 13. the poll interval
@@ -618,7 +657,8 @@ int main(int argc, char **argv)
         std::string l = std::string("< ") + sh.startup;
         std::vector<char> buf(l.begin(), l.end());
         buf.push_back('\0');
-        shell_execute(buf.data());
+        if (shell_execute(buf.data()) != 0)
+            startupFileFailed(sh.startup);
     }
 
     // 17. read until the input ends
@@ -627,6 +667,6 @@ int main(int argc, char **argv)
     // A script whose line failed ends there; its caller learns it from
     // the exit status (the terminal's reader never stops on a failure).
     int status = shell_run(sh.isTerminal, sh.tclMode ? "tcl> " : "-> ", pollSec, pollUsec, shellPoll);
-    Tcl_Eval(sh.interp, status != 0 || sh.scriptLineFailed ? "exit 1" : "exit");
+    Tcl_Eval(sh.interp, status != 0 || sh.scriptLineFailed || sh.startupFailed ? "exit 1" : "exit");
     shellExit(0, true, true);
 }

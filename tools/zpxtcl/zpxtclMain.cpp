@@ -34,6 +34,13 @@ int exitCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     if (objc == 2 && Tcl_GetIntFromObj(interp, objv[1], &code) != TCL_OK)
         return TCL_ERROR;
     Tcl_Eval(interp, "zpxToolDetach -all");
+    /* What the script printed and Tcl still holds must reach the output
+     * before we end; when it cannot, the run has failed. */
+    Tcl_Channel out = Tcl_GetStdChannel(TCL_STDOUT);
+    if (out != nullptr && Tcl_Flush(out) != TCL_OK && dornStdoutLost(Tcl_GetErrno()) != 0 && code == 0)
+        code = 1;
+    if (dornStdoutCheck() != 0 && code == 0)
+        code = 1;
     Tcl_Exit(code);
     return TCL_OK;
 }
@@ -118,7 +125,7 @@ int main(int argc, char **argv)
               "  ZORVAN_REGISTRY and ZORVAN_REGISTRY_PORT name the registry;\n"
               "  ZORVAN_BASE the installation (default: the one zpxtcl runs from).\n",
               stdout);
-        return fflush(stdout) == 0 ? 0 : 1;
+        return dornStdoutCheck();
     }
     /* Scripts (zpxPath, $env(ZORVAN_BASE)) and the error names then find
      * the installation this shell belongs to. */

@@ -5,6 +5,8 @@
 // setting (DADOVIZEZ_SCHEME: multiplier, then three threshold/offset
 // pairs, e.g. "2654435761 0x34 0x11 0x38 0x30 0x3a 0x13"), so a target with
 // other values needs no rebuild; the defaults below are this project's.
+#include "hutil.h"
+
 #include <cctype>
 #include <csignal>
 #include <cstdint>
@@ -118,7 +120,7 @@ int main(int argc, char** argv)
                "  asks for a password without echo on the terminal and prints its encrypted\n"
                "  form for the target's login; DADOVIZEZ_SCHEME sets the target's scheme\n"
                "  (\"multiplier t1 o1 t2 o2 t3 o3\")\n");
-        return 0;
+        return hutilPrintedStatus(argv[0]);
     }
     if (argc > 1) {
         printf("usage:dadovizez\n");
@@ -153,5 +155,5 @@ int main(int argc, char** argv)
             if ((unsigned char)*c < scheme.threshold[s])
                 *c = (char)((unsigned char)*c + scheme.offset[s]);
     printf("encrypted password is %s\n", text);
-    return fflush(stdout) == 0 ? 0 : 1;
+    return hutilPrintedStatus(argv[0]);
 }

@@ -4,6 +4,7 @@
 #include "hutil.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -35,18 +36,47 @@ bool excepted(const char* s, size_t len)
     return false;
 }
 
-[[noreturn]] void sysFail(const char* what)
+// The file every message is about: a script that rewrites many objects
+// must learn which one failed.
+const char* subject = "";
+
+// The system's report ("open: No such file or directory") after the
+// program's name and the file it concerns.
+[[noreturn]] void sysFail(const char* what, int status = 1, const char* note = "")
 {
-    perror(what);
-    exit(1);
+    int e = errno;
+    fprintf(stderr, "elfupcase: %s: %s: %s%s\n", subject, what, strerror(e), note);
+    exit(status);
 }
+
+const char kUnchanged[] = "; the file is left as it was";
 
 // A file it cannot handle is refused and left as it was; the run fails
 // (status 1), so a script learns that the file kept its names.
 [[noreturn]] void refuse(const char* msg)
 {
-    fprintf(stderr, "%s\n", msg);
+    fprintf(stderr, "elfupcase: %s: %s%s\n", subject, msg, kUnchanged);
     exit(1);
+}
+
+// Why an image is no 32-bit big-endian relocatable object or executable,
+// or nullptr when it is one.
+const char* formatFault(const std::vector<unsigned char>& image, uint32_t version, unsigned type)
+{
+    const unsigned char* p = image.data();
+    if (image.size() < 52)
+        return "it is shorter than an ELF header (52 bytes)";
+    if (memcmp(p, "\177ELF", 4) != 0)
+        return "it is not an ELF file";
+    if (p[4] != 1)
+        return "it is a 64-bit ELF file; only 32-bit objects are rewritten";
+    if (p[5] != 2)
+        return "it is a little-endian ELF file; only big-endian objects are rewritten";
+    if (version != 1)
+        return "its ELF version is not 1";
+    if (type != 1 && type != 2)
+        return "it is neither a relocatable object nor an executable";
+    return nullptr;
 }
 
 // Upper-cases the strings of one string table, in place. Assemblers let
@@ -98,19 +128,22 @@ std::map<uint64_t, std::set<uint32_t>> nameReferences(const std::vector<unsigned
     return refs;
 }
 
-// The new contents go to a temporary file beside the original first; only
-// once it is complete are they copied over the original, which keeps its
-// inode (hard links to the object see the change). A failed copy leaves the
-// temporary, named in the message, and the run fails.
+// The new contents go to a temporary file beside the original first. A
+// file of one name that we own then takes the temporary's place by a
+// rename, so that no failure can leave it half-written. A file with other
+// names (hard links), or another user's, is copied over in place instead,
+// so that every name sees the change and the owner stays; a failed copy
+// leaves the temporary, named in the message, and the run fails. (fchmod
+// comes after fchown, which may clear the set-group-ID bit.)
 void replaceFile(const char* path, const struct stat& st, const std::vector<unsigned char>& image)
 {
     char real[PATH_MAX];
     if (!realpath(path, real))
-        sysFail("elfupcase: realpath");
+        sysFail("realpath");
     std::string tmp = std::string(real) + ".XXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0)
-        sysFail("write");
+        sysFail("write (a temporary file beside it)", 1, kUnchanged);
     size_t done = 0;
     while (done < image.size()) {
         ssize_t n = write(fd, image.data() + done, image.size() - done);
@@ -121,19 +154,32 @@ void replaceFile(const char* path, const struct stat& st, const std::vector<unsi
             close(fd);
             unlink(tmp.c_str());
             errno = n < 0 ? e : ENOSPC;
-            sysFail("write");
+            sysFail("write", 1, kUnchanged);
         }
         done += (size_t)n;
     }
+    // The group stays the object's; where it cannot be given to the
+    // temporary, the object is copied over in place instead.
+    bool ownGroup = fchown(fd, (uid_t)-1, st.st_gid) == 0;
     if (fchmod(fd, st.st_mode & 07777) != 0 || fsync(fd) != 0 || close(fd) != 0) {
         int e = errno;
         unlink(tmp.c_str());
         errno = e;
-        sysFail("write");
+        sysFail("write", 1, kUnchanged);
+    }
+    if (st.st_nlink == 1 && st.st_uid == geteuid() && ownGroup) {
+        if (rename(tmp.c_str(), real) != 0) {
+            int e = errno;
+            unlink(tmp.c_str());
+            errno = e;
+            sysFail("write (rename)", 1, kUnchanged);
+        }
+        return;
     }
     if (hutilCopyOver(tmp.c_str(), real) != 0) {
         int e = errno;
-        fprintf(stderr, "elfupcase: write: %s; the new contents are in %s\n", strerror(e), tmp.c_str());
+        fprintf(stderr, "elfupcase: %s: write: %s; the new contents are in %s\n", real, strerror(e),
+                tmp.c_str());
         exit(1);
     }
     unlink(tmp.c_str());
@@ -150,11 +196,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s infile\n", argv[0]);
         return 1;
     }
+    subject = argv[1];
+    // Past a file-size limit a write fails and is reported like a full
+    // disk, instead of the signal ending the run without a word.
+    signal(SIGXFSZ, SIG_IGN);
     int fd = open(argv[1], O_RDWR);
-    if (fd < 0) {
-        perror("open");
-        return 2;
-    }
+    if (fd < 0)
+        sysFail("open", 2);
     struct stat st;
     if (fstat(fd, &st) != 0)
         sysFail("fstat");
@@ -186,23 +234,23 @@ int main(int argc, char** argv)
     const unsigned char* p = image.data();
     uint32_t version = image.size() >= 52 ? ldBe32(p + 20) : 0;
     unsigned type = image.size() >= 52 ? ldBe16(p + 16) : 0;
-    if (version != 1 || (type != 1 && type != 2)) {
+    if (const char* fault = formatFault(image, version, type)) {
         fprintf(stderr, "badly formated object file\n");
         fprintf(stderr, "Version (%ld) is not %d or\n", (long)version, 1);
         fprintf(stderr, "Type (%d) is not %d or %d\n", (int)type, 1, 2);
-        return 1;   // refused and left as it was
+        refuse(fault);
     }
     uint64_t shoff = ldBe32(p + 32);
     uint64_t end = shoff + (uint64_t)ldBe16(p + 46) * ldBe16(p + 48);
     auto refs = nameReferences(image, shoff, end, ldBe16(p + 50));
     for (uint64_t at = shoff; at < end; at += 40) {
         if (at + 40 > image.size())
-            refuse("elfupcase: section headers lie outside the file");
+            refuse("section headers lie outside the file");
         if (ldBe32(p + at + 4) != 3)
             continue;
         uint64_t off = ldBe32(p + at + 16), size = ldBe32(p + at + 20);
         if (off + size > image.size())
-            refuse("elfupcase: string table lies outside the file");
+            refuse("string table lies outside the file");
         upcaseTable(image.data() + off, (size_t)size, refs[at]);
     }
     replaceFile(argv[1], st, image);

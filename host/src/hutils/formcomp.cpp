@@ -81,7 +81,7 @@ int cmdLineParse(int argc, char** argv, FormOptions* o)
             break;
         case 'H':
             help(stdout);
-            exit(0);
+            exit(hutilPrintedStatus(argv[0]));
         case 'S':
             if (i + 1 >= argc) {
                 fputs("Command line option '-s' needs a parameter\n", stderr);
@@ -263,7 +263,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; i++)
         if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-help")) {
             help(stdout);
-            return 0;
+            return hutilPrintedStatus(argv[0]);
         }
     FormOptions o;
     if (cmdLineParse(argc, argv, &o) != 0)

@@ -283,8 +283,17 @@ void hutilHelp(int argc, char** argv, const char* usage)
         if (!strcmp(argv[i], "-h") || !strcmp(argv[i], "--help") || !strcmp(argv[i], "-help")) {
             fputs(usage, stdout);
             fputc('\n', stdout);
-            exit(hutilStdoutOk() ? 0 : 1);
+            exit(hutilPrintedStatus(argv[0]));
         }
+}
+
+int hutilPrintedStatus(const char* argv0)
+{
+    if (hutilStdoutOk())
+        return 0;
+    const char* slash = strrchr(argv0, '/');
+    fprintf(stderr, "%s: the output could not be written: %s\n", slash ? slash + 1 : argv0, strerror(errno));
+    return 1;
 }
 
 bool hutilStdoutOk()

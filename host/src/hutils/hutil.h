@@ -65,6 +65,12 @@ int hutilCopyOver(const char* from, const char* to);
 // standard input, without touching a file.
 void hutilHelp(int argc, char** argv, const char* usage);
 
+// The exit status of a run whose work was printing (the usage, a result):
+// 0 when all of standard output reached it, else 1 after "<program>: the
+// output could not be written: <reason>" on standard error (`argv0` gives
+// the program's name).
+int hutilPrintedStatus(const char* argv0);
+
 // Holds standard output back until the run has succeeded: everything the
 // program writes to it goes to an unnamed temporary file, which
 // hutilStdoutOk copies to the real output. A run that fails (any exit

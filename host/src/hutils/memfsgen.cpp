@@ -1,6 +1,8 @@
 // memfsgen: packs a host directory tree into C source for the target's
 // memory driver: one array per file, one table per directory, and the
 // functions that mount and unmount the tree.
+#include "hutil.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +84,7 @@ void parseArgs(int argc, char** argv)
     for (int i = 1; i < argc; i++)
         if (!strcmp(argv[i], "-h") || !strcmp(argv[i], "--help") || !strcmp(argv[i], "-help")) {
             usage(stdout);
-            exit(0);
+            exit(hutilPrintedStatus(argv[0]));
         }
     bool haveDir = false, haveBase = false, haveMount = false;
     for (int i = 1; i < argc; i++) {

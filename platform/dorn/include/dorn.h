@@ -79,6 +79,14 @@ void dornLogWarn(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void dornLogErr(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* The text as it is: no header, no added newline. */
 void dornLogRaw(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+/* For a program that prints and ends: flushes standard output and tells
+ * whether everything written there (by stdio or as usage text) reached it.
+ * When not, says so on standard error ("<program>: the output could not be
+ * written: <reason>") and answers 1, the exit status to end with; else 0. */
+int dornStdoutCheck(void);
+/* The same message for output that another layer (a Tcl channel) could not
+ * write, err being its errno (0: unknown); answers 1. */
+int dornStdoutLost(int err);
 /* The error lines (dornLogErr) the calling thread logged since it last
  * called dornErrTextClear, the first 1 KiB of them. */
 void dornErrTextClear(void);

@@ -68,8 +68,9 @@ int flagInt(int argc, char **argv, void *pVar)
 int dornVersion(int, char **, void *)
 {
     dornLog(DORN_LOG_USAGE, "%s\n", dornVersionString);
+    int status = dornStdoutCheck();
     fflush(nullptr);
-    _exit(0);
+    _exit(status);
 }
 
 STATUS flagParse(FLAG_DESC *table, int rows, int *pArgc, char **argv)

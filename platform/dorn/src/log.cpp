@@ -32,18 +32,24 @@ const char *currentProgName()
     return progName.c_str();
 }
 
-void writeAll(int fd, const char *p, size_t n)
+// The first error of a usage text written to standard output (0: none),
+// for dornStdoutCheck: such text bypasses stdio's own error flag.
+int usageWriteErrno = 0;
+
+// False (errno set) when the descriptor refused part of the text.
+bool writeAll(int fd, const char *p, size_t n)
 {
     while (n > 0) {
         ssize_t w = write(fd, p, n);
         if (w < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            return false;
         }
         p += w;
         n -= size_t(w);
     }
+    return true;
 }
 
 std::string vformat(const char *fmt, va_list ap)
@@ -86,7 +92,8 @@ void emit(int level, bool headed, const std::string &text)
     std::lock_guard<std::mutex> lock(logMutex);
     if (level == DORN_LOG_USAGE) {
         fflush(stdout);
-        writeAll(STDOUT_FILENO, text.data(), text.size());
+        if (!writeAll(STDOUT_FILENO, text.data(), text.size()) && usageWriteErrno == 0)
+            usageWriteErrno = errno;
     } else {
         std::string out;
         if (headed) {
@@ -158,6 +165,28 @@ const char *dornVersionString = "Celvane " CELVANE_VERSION;
 
 void errnoSet(int code) { errno = code; }
 int errnoGet(void) { return errno; }
+
+int dornStdoutCheck(void)
+{
+    bool earlier = ferror(stdout) != 0;   // its errno is gone by now
+    int e = fflush(stdout) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        if (e == 0)
+            e = usageWriteErrno;
+    }
+    if (e == 0 && !earlier)
+        return 0;
+    return dornStdoutLost(e);
+}
+
+int dornStdoutLost(int err)
+{
+    fprintf(stderr, "%s: the output could not be written: %s\n", currentProgName(),
+            err != 0 ? strerror(err) : "a write failed");
+    fflush(stderr);
+    return 1;
+}
 
 void dornLogHeaderSet(void) { timeHeader = true; }
 void dornErrTextClear(void) { errText.clear(); }

@@ -820,8 +820,9 @@ void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtAction
     fflush(stdout);
     flagHelp(uiFrameFlags, 3);
     printf("Standard X Toolkit options (e.g., -geometry) may also be given.\n");
-    fflush(stdout);
-    exit(status);
+    // Asked for, the usage is the run's only work: lost, the run failed.
+    int lost = dornStdoutCheck();
+    exit(status != 0 ? status : lost);
 }
 
 static int motifUsage(int, char **, void *pVar)

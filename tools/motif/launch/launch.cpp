@@ -12,8 +12,16 @@
 #include <Xm/ScrolledW.h>
 #include <Xm/Text.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -58,6 +66,57 @@ void reapLater(XtPointer app, XtIntervalId *)
 {
     Tcl_ReapDetachedProcs();
     XtAppAddTimeOut((XtAppContext)app, kReapEveryMs, reapLater, app);
+}
+
+// The tools the launcher started (the script's list "launchStarted") end
+// with it: each still running gets SIGTERM, then SIGKILL when it has not
+// ended within kStopWaitMs, and each is reaped. A process id is signalled
+// only while it is our unreaped child, so an id the system has since given
+// to another process is never touched.
+const long kStopWaitMs = 3000;
+const long kStopPollMs = 10;
+
+bool reaped(pid_t pid)
+{
+    int st;
+    pid_t r = waitpid(pid, &st, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+}
+
+void stopStartedTools(int)
+{
+    Tcl_Interp *ip = motifUserInterface.interp();
+    const char *list = ip ? Tcl_GetVar(ip, "launchStarted", TCL_GLOBAL_ONLY) : nullptr;
+    int n = 0;
+    const char **words = nullptr;
+    if (list == nullptr || Tcl_SplitList(nullptr, list, &n, &words) != TCL_OK)
+        return;
+    std::vector<pid_t> running;
+    for (int i = 0; i < n; i++) {
+        pid_t pid = (pid_t)strtol(words[i], nullptr, 10);
+        if (pid > 0 && !reaped(pid)) {
+            kill(pid, SIGTERM);
+            running.push_back(pid);
+        }
+    }
+    Tcl_Free((char *)words);
+    struct timespec pause = {0, kStopPollMs * 1000000L};
+    for (long waited = 0; !running.empty() && waited < kStopWaitMs; waited += kStopPollMs) {
+        running.erase(std::remove_if(running.begin(), running.end(), reaped), running.end());
+        if (!running.empty())
+            nanosleep(&pause, nullptr);
+    }
+    for (pid_t pid : running) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+// A hang-up (the terminal the launcher runs from closed) ends it as a
+// termination does, through the frame's shutdown and so the hook above.
+void onHangUp(int)
+{
+    kill(getpid(), SIGTERM);
 }
 
 }  // namespace
@@ -118,7 +177,12 @@ void appMain()
     // installation the launcher runs from.
     dornInstallRootExport();
     ui.tclInit();
+    ui.shutdownHook(stopStartedTools);
     ui.setup();
+    struct sigaction sa{};
+    sa.sa_handler = onHangUp;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGHUP, &sa, nullptr);
     ui.handleFlags("launch", "Celvane Launcher", 0, nullptr);
     ui.build();
     ui.tclCreateCommand("objectCreate", objectCreateCmd, nullptr, nullptr);

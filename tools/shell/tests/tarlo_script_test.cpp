@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace shelltest;
@@ -39,7 +40,17 @@ TEST(TarloUsage, CommandLineErrorsPrintTheUsageAndFail)
                   std::string::npos)
             << out;
     }
-    // Asked for, the usage is no failure.
+    // Asked for, the usage (and the version) is no failure, unless it
+    // cannot be written: then that is said and the run fails.
+    for (const char *ask : {"-h", "-v"}) {
+        Process p("tarlo", {"/bin/sh", "-c", "exec \"$0\" \"$1\" > /dev/full", program("tarlo"), ask});
+        p.start();
+        int st = p.wait();
+        std::string out = readFile(p.logPath());
+        EXPECT_EQ(exitCode(st), 1) << ask << out;
+        EXPECT_NE(out.find("tarlo: the output could not be written: No space left on device\n"), std::string::npos)
+            << ask << out;
+    }
     for (const char *ask : {"-h", "-help", "--help"}) {
         Process p("tarlo", {program("tarlo"), ask});
         p.start();
@@ -200,6 +211,74 @@ TEST_F(TarloScript, ResultsThatCannotBeWrittenFailTheScript)
         if (!full)
             EXPECT_NE(readFile(out).find("value = 6 = 0x6\n"), std::string::npos);
     }
+}
+
+// Start-up scripts that fail, as a user meets them: a -startup file that
+// is missing or stops at a failing line, and a home tarlo.tcl with an
+// error. Each is named on standard error with its reason (the system's
+// words, Tcl's error and its line); the shell goes on to its input, and a
+// failed -startup file fails the run. They used to end with status 0 and
+// no word on standard error.
+TEST_F(TarloScript, FailingStartUpScriptsAreNamedWithTheirReason)
+{
+    std::string missing = rig.dir.file("no-such-startup");
+    std::string failing = rig.dir.write("failing.txt", "nosuchname + 1\n?puts not-reached-in-startup\n");
+    std::string fine = rig.dir.write("fine.txt", "?puts from-startup\n");
+    std::string errFile = rig.dir.file("stderr.txt");
+    ASSERT_EQ(mkdir((rig.home.path() + "/.zorvan").c_str(), 0700), 0);
+    std::string homeScript = rig.home.path() + "/.zorvan/tarlo.tcl";
+    struct Row {
+        std::vector<std::string> args;
+        std::string homeTcl;            // empty: none
+        int status;
+        std::vector<std::string> out;   // on standard output, in the log
+        std::vector<std::string> err;   // on standard error
+        std::string never;
+    } rows[] = {
+        {{"-s", missing},
+         "",
+         1,
+         {"can't open input '" + missing + "'\n  errno = 0x2\n  No such file or directory\n"},
+         {"tarlo: the start-up file " + missing + " cannot be read: No such file or directory; going on without it.\n"},
+         ""},
+        {{"-s", failing},
+         "",
+         1,
+         {"undefined symbol: nosuchname\n"},
+         {"tarlo: the start-up file " + failing + " stopped at its first failing line; going on.\n"},
+         "not-reached-in-startup"},
+        {{"-s", fine}, "", 0, {"from-startup\n"}, {}, "tarlo: the start-up file"},
+        {{},
+         "set a 1\nnosuchcmd $a\n",
+         0,
+         {},
+         {"Error while sourcing " + homeScript + ".\n    invalid command name \"nosuchcmd\"\n",
+          "(file \"" + homeScript + "\" line 2)"},
+         ""},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.args.empty() ? "home tarlo.tcl" : r.args[1]);
+        unlink(homeScript.c_str());
+        if (!r.homeTcl.empty())
+            rig.home.write(".zorvan/tarlo.tcl", r.homeTcl);
+        std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$@\" 2>" + errFile, "sh", program("tarlo")};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        argv.push_back(rig.fullName());
+        Process p("tarlo", argv, rig.scriptOptions("?puts went-on\n"));
+        p.start();
+        int st = p.wait(milliseconds(60000));
+        std::string out = readFile(p.logPath()), err = readFile(errFile);
+        EXPECT_EQ(exitCode(st), r.status) << out << err;
+        EXPECT_NE(out.find("went-on\n"), std::string::npos) << out;
+        for (const std::string &say : r.out)
+            EXPECT_NE(out.find(say), std::string::npos) << out;
+        for (const std::string &say : r.err)
+            EXPECT_NE(err.find(say), std::string::npos) << err;
+        if (!r.never.empty()) {
+            EXPECT_EQ((out + err).find(r.never), std::string::npos) << out << err;
+        }
+    }
+    unlink(homeScript.c_str());
 }
 
 TEST_F(TarloScript, RedirectionsNestedScriptsAndTheirErrors)

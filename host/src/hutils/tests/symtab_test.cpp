@@ -492,8 +492,24 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     // script learns that the file kept its names.
     Result r = run("elfupcase", {obj});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "badly formated object file\nVersion (16777216) is not 1 or\nType (256) is not 1 or 2\n");
+    EXPECT_EQ(r.err, "badly formated object file\nVersion (16777216) is not 1 or\nType (256) is not 1 or 2\n"
+                     "elfupcase: " + obj + ": it is a little-endian ELF file; only big-endian objects are "
+                     "rewritten; the file is left as it was\n");
     EXPECT_TRUE(readFile(obj) == le);
+
+    // A big-endian 64-bit object passes the version and type checks, yet
+    // its headers are not where a 32-bit reader looks: refused, not taken
+    // as rewritten.
+    std::string obj64 = d.file("be64.o");
+    ASSERT_EQ(sh("sparc64-linux-gnu-gcc -m64 -c -o " + obj64 + " " + d.file("z.c")).status, 0);
+    std::string be64 = readFile(obj64);
+    r = run("elfupcase", {obj64});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("elfupcase: " + obj64 + ": it is a 64-bit ELF file; only 32-bit objects are "
+                         "rewritten; the file is left as it was\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(readFile(obj64) == be64);
 
     ElfSpec so;
     so.type = 3;
@@ -501,7 +517,9 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     writeFile(d.file("so"), buildElf(so));
     r = run("elfupcase", {d.file("so")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "badly formated object file\nVersion (1) is not 1 or\nType (3) is not 1 or 2\n");
+    EXPECT_EQ(r.err, "badly formated object file\nVersion (1) is not 1 or\nType (3) is not 1 or 2\n"
+                     "elfupcase: " + d.file("so") + ": it is neither a relocatable object nor an executable; "
+                     "the file is left as it was\n");
 
     // A string table that lies beyond the end of the file is refused and
     // the file is left as it was.
@@ -514,18 +532,29 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     writeFile(d.file("bad.o"), f);
     r = run("elfupcase", {d.file("bad.o")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "elfupcase: string table lies outside the file\n");
+    EXPECT_EQ(r.err, "elfupcase: " + d.file("bad.o") + ": string table lies outside the file; the file is left as it was\n");
     EXPECT_TRUE(readFile(d.file("bad.o")) == f);
 
-    // Text, an empty file and a truncated object: each is refused, left
-    // as it was, and the run fails.
+    // Text, an empty file and a truncated object: each is refused, named
+    // with the reason, left as it was, and the run fails.
     std::string good = readFile(d.file("so"));
-    for (const std::string& content : {std::string("int lower;\n"), std::string(), good.substr(0, 30)}) {
-        writeFile(d.file("unreadable"), content);
+    struct Case {
+        std::string content;
+        const char* why;
+    } cases[] = {
+        {"int lower;\n" + std::string(60, ' '), "it is not an ELF file"},
+        {"", "it is shorter than an ELF header (52 bytes)"},
+        {good.substr(0, 30), "it is shorter than an ELF header (52 bytes)"},
+    };
+    for (const Case& c : cases) {
+        writeFile(d.file("unreadable"), c.content);
         r = run("elfupcase", {d.file("unreadable")});
-        EXPECT_EQ(r.status, 1) << content.size();
+        EXPECT_EQ(r.status, 1) << c.content.size();
         EXPECT_NE(r.err.find("badly formated object file\n"), std::string::npos) << r.err;
-        EXPECT_TRUE(readFile(d.file("unreadable")) == content);
+        EXPECT_NE(r.err.find("elfupcase: " + d.file("unreadable") + ": " + c.why + "; the file is left as it was\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_TRUE(readFile(d.file("unreadable")) == c.content);
     }
 
     r = run("elfupcase", {});
@@ -535,5 +564,56 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     EXPECT_EQ(run("elfupcase", {"a", "b"}).status, 1);
     r = run("elfupcase", {d.file("missing")});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "open: No such file or directory\n");
+    EXPECT_EQ(r.err, "elfupcase: " + d.file("missing") + ": open: No such file or directory\n");
+}
+
+// The rewritten object cannot be stored (here a file-size limit below the
+// object's size, as a full disk would): the run names the file and the
+// system's reason, fails, and leaves the object whole with no temporary
+// beside it. Stored, an object of one name keeps its mode and group.
+TEST(Elfupcase, AnObjectThatCannotBeStoredIsLeftWhole)
+{
+    TempDir d;
+    writeFile(d.file("big.c"), "char filler[8192] = {1};\nint lower(void) { return filler[0]; }\n");
+    std::string obj = d.file("big.o");
+    ASSERT_EQ(sh("powerpc-linux-gnu-gcc -c -o " + obj + " " + d.file("big.c")).status, 0);
+    ASSERT_EQ(chmod(obj.c_str(), 0640), 0);
+    // A group other than ours, which the stored object keeps: any group for
+    // root, else one of our supplementary groups (ours when we have none).
+    gid_t group = getegid();
+    if (geteuid() == 0) {
+        group = 4242;
+    } else {
+        gid_t groups[64];
+        int n = getgroups(64, groups);
+        for (int i = 0; i < n; i++)
+            if (groups[i] != group) {
+                group = groups[i];
+                break;
+            }
+    }
+    ASSERT_EQ(chown(obj.c_str(), (uid_t)-1, group), 0);
+    std::string before = readFile(obj);
+    ASSERT_GT(before.size(), 8192u);
+    auto entries = [&] {
+        size_t n = 0;
+        for (auto& e : std::filesystem::directory_iterator(d.path()))
+            n += e.is_regular_file();
+        return n;
+    };
+    size_t files = entries();
+    Result r = sh("ulimit -f 4 && exec " + celvane::test::program("elfupcase") + " " + obj);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "elfupcase: " + obj + ": write: File too large; the file is left as it was\n");
+    EXPECT_TRUE(readFile(obj) == before);
+    EXPECT_EQ(entries(), files);
+
+    r = run("elfupcase", {obj});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(sh("nm " + obj).out.find(" LOWER\n"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(stat(obj.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(entries(), files);
 }

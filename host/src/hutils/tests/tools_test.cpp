@@ -531,3 +531,22 @@ TEST(Respfile, Expansion)
         EXPECT_EQ(r.err, "probe : Couldn't expand @ reference - file (" + bad.substr(1) + ") doesn't exist.\n");
     }
 }
+
+// Asked for, the usage is a run's whole work: when it cannot be written (a
+// full disk, here /dev/full) every utility says so with the system's
+// reason and fails; dadovizez, formcomp and memfsgen used to end with
+// status 0, the others without a word.
+TEST(HostUtilities, HelpThatCannotBeWrittenFailsTheRun)
+{
+    for (const char* prog : {"elf2srec", "coff2srec", "aout2srec", "elf2bin", "elf2binx", "coff2bin", "ecoff2bin",
+                             "aout2bin", "aout2binle", "elf2aout", "elfsymtab", "coffsymtab", "lesymtab",
+                             "elfupcase", "dadovizez", "formcomp", "memfsgen"}) {
+        SCOPED_TRACE(prog);
+        Result r = sh(celvane::test::program(prog) + " -h > /dev/full");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, std::string(prog) + ": the output could not be written: No space left on device\n");
+        r = sh(celvane::test::program(prog) + " -h");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out, "");
+    }
+}

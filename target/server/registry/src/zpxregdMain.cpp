@@ -68,7 +68,8 @@ void usage()
 int helpRoutine(int, char **, void *)
 {
     usage();
-    exit(0);
+    // Asked for, the help is the run's only work: lost, the run failed.
+    exit(dornStdoutCheck());
 }
 
 SVCXPRT *regTransport = nullptr;

@@ -466,6 +466,26 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
     close(squatter);
 }
 
+// Asked for, the help and the version are the run's whole work: when they
+// cannot be written (a full disk, here /dev/full) the daemon says so and
+// fails; it used to end with status 0.
+TEST(RegistryStartup, HelpThatCannotBeWrittenFailsTheRun)
+{
+    for (const char *ask : {"-h", "-v"}) {
+        for (bool full : {true, false}) {
+            Process p("zpxregd", {"/bin/sh", "-c", std::string("exec \"$0\" \"$1\" >") + (full ? "/dev/full" : "/dev/null"),
+                                  program("zpxregd"), ask});
+            p.start();
+            int status = p.wait(milliseconds(20000));
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, full ? 1 : 0) << ask << p.log();
+            EXPECT_EQ(p.log().find("zpxregd: the output could not be written: No space left on device\n") !=
+                          std::string::npos,
+                      full)
+                << ask << p.log();
+        }
+    }
+}
+
 // With -use_portmapper the daemon registers at the local portmapper and
 // the client library finds it there.  The test runs itself again inside
 // private mount and network namespaces with an rpcbind of its own, so that

@@ -3,6 +3,8 @@
 // socket) and the user's words, and becomes gdb-multiarch with the Python
 // layer that answers requests on r and writes messages on m. gdb's console
 // stays on the terminal the front end gave this program.
+#include "dorn.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -59,7 +61,7 @@ int main(int argc, char **argv)
         printf("usage: pellmar-gdb -proto <request-fd>,<message-fd> [gdb arguments...]\n"
                "  gdb-multiarch with the debugger front end's layer, run by pellmar: it reads\n"
                "  the front end's requests on request-fd and writes its messages on message-fd\n");
-        return 0;
+        return dornStdoutCheck();
     }
     if (argc < 3 || strcmp(argv[1], "-proto") != 0 || !descriptorPair(argv[2], &r, &m)) {
         fprintf(stderr, "usage: pellmar-gdb -proto <request-fd>,<message-fd> [gdb arguments...]\n");

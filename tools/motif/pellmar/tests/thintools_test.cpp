@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sstream>
 #include <unistd.h>
 // Xlib's names last: its macros would rewrite the test kit's.
 #include "celvane/xwatch.h"
@@ -795,4 +798,118 @@ TEST(Dialog, ASetBooleanItemLooksSet)
     bool clicked = shows(true, true);
     t.shot("dialog-boolean-items-clicked");
     EXPECT_TRUE(clicked) << "set by the click, but " << seen[1].marks << " marked pixels in its square";
+}
+
+// The launcher owns the tools it starts: however it ends (a termination or
+// hang-up signal, its window closed through the window manager), each tool
+// still running is ended and reaped with it: one that obeys SIGTERM at
+// once, one that ignores SIGTERM after the launcher's bounded wait. They
+// used to run on after it. The tools are stand-ins that note their process
+// ids and then wait.
+TEST(Launch, ToolsItStartedEndWithIt)
+{
+    enum How { Term, HangUp, WindowManager };
+    const struct {
+        const char *name;
+        How how;
+    } rows[] = {{"SIGTERM", Term}, {"SIGHUP", HangUp}, {"window manager close", WindowManager}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir base;
+        for (auto d : {"host", "host/bin"})
+            mkdir(base.file(d).c_str(), 0700);
+        ASSERT_EQ(symlink((buildBase() + "/host/resource").c_str(), base.file("host/resource").c_str()), 0);
+        std::string pids = base.file("pids"), stubborn = base.file("stubborn");
+        std::string stub = base.write("host/bin/dialog", "#!/bin/sh\n"
+                                                         "if [ -e " + stubborn + " ]; then trap '' TERM; fi\n"
+                                                         "echo $$ >> " + pids + "\n"
+                                                         "exec sleep 600\n");
+        chmod(stub.c_str(), 0755);
+        std::map<std::string, std::string> env;
+        env["ZORVAN_BASE"] = base.path();
+        ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, env, "", false);
+        Mwm wm(t.x.display());
+        std::vector<Win> icons;
+        celvane::test::XWatch watch(t.x.display());
+        watch.waitFor([&] {
+            std::vector<Win> tree = windowTree(t.x.display());
+            return (icons = launchIcons(tree)).size() == 3 && launcherFramed(tree);
+        }, 10000);
+        ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
+
+        // Two dialog programs: the second started once the first runs, and
+        // deaf to SIGTERM.
+        std::vector<pid_t> started;
+        auto startOne = [&] {
+            clickAt(t.x.display(), icons[2].x + icons[2].w / 2, icons[2].y + icons[2].h / 2);
+            size_t want = started.size() + 1;
+            waitForFile(pids, [&] {
+                std::istringstream in(readFile(pids));
+                std::vector<pid_t> now;
+                for (pid_t p; in >> p;)
+                    now.push_back(p);
+                if (now.size() >= want)
+                    started = now;
+                return started.size() >= want;
+            }, milliseconds(10000));
+            return started.size() == want;
+        };
+        ASSERT_TRUE(startOne()) << "the first dialog program never started";
+        base.write("stubborn", "");
+        ASSERT_TRUE(startOne()) << "the second dialog program never started";
+        // Whatever the test's outcome, no stand-in outlives it.
+        struct Sweep {
+            std::vector<pid_t> &pids;
+            ~Sweep()
+            {
+                for (pid_t p : pids)
+                    if (kill(p, 0) == 0)
+                        kill(p, SIGKILL);
+            }
+        } sweep{started};
+
+        pid_t launch = t.p->pid();
+        if (row.how == Term || row.how == HangUp) {
+            kill(launch, row.how == Term ? SIGTERM : SIGHUP);
+        } else {
+            std::string ids = pipeOutput("DISPLAY=" + t.x.display() + " xdotool search --name '^launch$' 2>/dev/null");
+            std::istringstream in(ids);
+            unsigned long id = 0;
+            int fx = 0, fy = 0;
+            // The framed one: the application shell of the same name stays
+            // an unmapped child of the root.
+            for (unsigned long w; id == 0 && in >> w;)
+                if (watch.outermost(w) != w && watch.frameAt(w, &fx, &fy))
+                    id = w;
+            ASSERT_NE(id, 0u) << "the launcher's frame: " << ids;
+            // Focused by a click on its title bar, then mwm's Alt+F4.
+            (void)!system(("DISPLAY=" + t.x.display() + " xdotool mousemove " + std::to_string(fx + 200) + " " +
+                           std::to_string(fy + 10) + " click 1 >/dev/null 2>&1").c_str());
+            ASSERT_TRUE(watch.waitFor([&] { return watch.onTop(id); }, 10000));
+            (void)!system(("DISPLAY=" + t.x.display() + " xdotool key alt+F4 >/dev/null 2>&1").c_str());
+        }
+        int st = t.p->wait(milliseconds(20000));
+        EXPECT_NE(st, -1) << "the launcher did not end";
+        // Reaped by the launcher, the tools are gone: no process, no zombie.
+        for (pid_t p : started)
+            EXPECT_TRUE(kill(p, 0) != 0 && errno == ESRCH) << "tool " << p << " outlived the launcher";
+    }
+}
+
+// Asked for, the usage is the run's whole work: when it cannot be written
+// (a full disk, here /dev/full) each tool says so and fails. They used to
+// end with status 0.
+TEST(MotifTools, UsageThatCannotBeWrittenFailsTheRun)
+{
+    for (const char *tool : {"browser", "launch", "dialog", "pellmar", "pellmar-gdb"}) {
+        SCOPED_TRACE(tool);
+        for (bool full : {true, false}) {
+            int st = 0;
+            std::string out = pipeOutput("DISPLAY= " + celvane::test::buildPath(std::string("host/bin/") + tool) +
+                                             " -h 2>&1 >" + (full ? "/dev/full" : "/dev/null"),
+                                         &st);
+            EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, full ? 1 : 0) << out;
+            EXPECT_EQ(out, full ? std::string(tool) + ": the output could not be written: No space left on device\n" : "");
+        }
+    }
 }
