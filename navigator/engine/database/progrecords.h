@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ids.h"
+#include "idsteps.h"
 #include "patterns.h"
 #include "recordpool.h"
 #include "table.h"
@@ -1045,32 +1046,12 @@ private:
     {
         return id ? recordids::find_as<SourceFile>(id, RecordKind::SourceFile) : nullptr;
     }
-    // A step from `before` to `id`: twice the difference, less one when it
-    // falls, seven bits a byte from the lowest, the top bit set in all but
-    // the last (1 to 5 bytes: ids stay below 2^31).
     static void put(std::vector<uint8_t> &to, uint32_t before, uint32_t id)
     {
-        int64_t d = int64_t(id) - int64_t(before);
-        uint64_t z = d < 0 ? (uint64_t(-d) << 1) - 1 : uint64_t(d) << 1;
-        do {
-            auto byte = uint8_t(z & 0x7f);
-            z >>= 7;
-            to.push_back(uint8_t(byte | (z ? 0x80 : 0)));
-        } while (z);
+        uint8_t step[idsteps::kLongest];
+        to.insert(to.end(), step, idsteps::put(step, before, id));
     }
-    static uint32_t step(const uint8_t *&at, uint32_t before)
-    {
-        uint64_t z = 0;
-        unsigned shift = 0;
-        uint8_t byte;
-        do {
-            byte = *at++;
-            z |= uint64_t(byte & 0x7f) << shift;
-            shift += 7;
-        } while (byte & 0x80);
-        int64_t d = (z & 1) ? -int64_t((z + 1) >> 1) : int64_t(z >> 1);
-        return uint32_t(int64_t(before) + d);
-    }
+    static uint32_t step(const uint8_t *&at, uint32_t before) { return idsteps::read(at, before); }
     std::vector<uint8_t> bytes_;
     uint32_t count_ = 0;
     uint32_t last_ = 0;   // the id of the last file
