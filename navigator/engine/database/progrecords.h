@@ -259,7 +259,8 @@ private:
     static void put(std::vector<uint8_t> &to, uint32_t before, uint32_t id)
     {
         uint8_t step[idsteps::kLongest];
-        to.insert(to.end(), step, idsteps::put(step, before, id));
+        for (const uint8_t *at = step, *end = idsteps::put(step, before, id); at != end; ++at)
+            to.push_back(*at);
     }
     static uint32_t step(const uint8_t *&at, uint32_t before) { return idsteps::read(at, before); }
     std::vector<uint8_t> bytes_;
