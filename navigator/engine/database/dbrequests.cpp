@@ -400,7 +400,7 @@ constexpr Row kRows[] = {
      [](Obuff *o, const Query &q) {
          MRegExp re(q.pattern);
          for (Function *fn : q.as<SourceFile>()->functions)
-             if (re.match(fn->um_name().c_str()))
+             if (fn && re.match(fn->um_name().c_str()))
                  fn->format(o);
      },
      nullptr, MM_InvalidMessageId, ZeroId::Refused, MM_InvalidMessageId},

@@ -1,5 +1,7 @@
 #include "progrecords.h"
 
+#include "idsteps.h"
+
 #include "listreply.h"
 #include "obuff.h"
 
@@ -23,27 +25,51 @@ namespace {
 // blocks at the load's end, where its peak is. A load reads no list; the
 // lists are read after it, through an index of the log by caller and by
 // callee, made when a list is first read after a call was added.
+//
+// The peak is the load's last moment, with the header cache still held,
+// and no call is read before the load ends: a call added is kept packed
+// (each id as its step from the one of the call before, zigzag, seven bits
+// a byte: one byte for the caller, who mostly made the call before too,
+// one or two for the position, made just before, three for the callee;
+// 5-6 bytes where an entry took 12), and the calls are laid out as entries
+// when one is first read, after the load, where the header cache has gone.
 class CallLog {
 public:
     void add(const FunctionCall &call)
     {
-        if ((sizeD & (kChunk - 1)) == 0) {
-            if (sizeD == UINT32_MAX)
-                throw std::length_error("the calls' log");
-            // Not cleared: an entry is written before it is read.
-            chunksD.push_back(std::make_unique_for_overwrite<FunctionCall[]>(kChunk));
+        if (sizeD == UINT32_MAX)
+            throw std::length_error("the calls' log");
+        if (packed_leftD < kLongestPacked) {
+            // Not cleared: a byte is written before it is read. A call never
+            // spans two blocks; the few bytes left at a block's end are not
+            // read (the block's count of calls tells where it ends).
+            packedD.push_back({std::make_unique_for_overwrite<uint8_t[]>(kPackedBlock), 0});
+            packed_leftD = kPackedBlock;
         }
-        chunksD.back()[sizeD & (kChunk - 1)] = call;
+        PackedBlock &block = packedD.back();
+        uint8_t *at = block.bytes.get() + (kPackedBlock - packed_leftD);
+        uint8_t *from = at;
+        at = idsteps::put(at, lastD.caller, call.caller);
+        at = idsteps::put(at, lastD.callee, call.callee);
+        at = idsteps::put(at, lastD.position, call.position);
+        packed_leftD -= size_t(at - from);
+        block.calls++;
+        lastD = call;
         sizeD++;
     }
     uint32_t size() const { return sizeD; }
-    const FunctionCall &operator[](uint32_t number) const { return chunksD[number >> kChunkBits][number & (kChunk - 1)]; }
+    const FunctionCall &operator[](uint32_t number)
+    {
+        if (number >= unpackedD)
+            unpack();
+        return chunksD[number >> kChunkBits][number & (kChunk - 1)];
+    }
     CallRefs refs(uint32_t function, CallRefs::Side side)
     {
         std::vector<uint32_t> &order = byD[side];
         if (indexedD != sizeD)
             index();
-        auto of = [&](uint32_t number) { return side == CallRefs::Calls ? (*this)[number].caller : (*this)[number].callee; };
+        auto of = [&](uint32_t number) { return side == CallRefs::Calls ? entry(number).caller : entry(number).callee; };
         auto from = std::lower_bound(order.begin(), order.end(), function,
                                      [&](uint32_t number, uint32_t id) { return of(number) < id; });
         auto to = std::upper_bound(from, order.end(), function,
@@ -55,23 +81,55 @@ public:
     void clear()
     {
         chunksD.clear();
-        sizeD = indexedD = 0;
+        packedD.clear();
+        packed_leftD = 0;
+        lastD = unpacked_lastD = FunctionCall{};
+        sizeD = unpackedD = indexedD = 0;
         std::vector<uint32_t>().swap(byD[0]);
         std::vector<uint32_t>().swap(byD[1]);
     }
 
 private:
+    struct PackedBlock {
+        std::unique_ptr<uint8_t[]> bytes;
+        uint32_t calls;
+    };
+    const FunctionCall &entry(uint32_t number) const { return chunksD[number >> kChunkBits][number & (kChunk - 1)]; }
+    // The packed calls as entries, after those laid out before; the packed
+    // blocks go.
+    void unpack()
+    {
+        FunctionCall call = unpacked_lastD;
+        for (const PackedBlock &block : packedD) {
+            const uint8_t *at = block.bytes.get();
+            for (uint32_t k = 0; k < block.calls; ++k) {
+                call.caller = idsteps::read(at, call.caller);
+                call.callee = idsteps::read(at, call.callee);
+                call.position = idsteps::read(at, call.position);
+                if ((unpackedD & (kChunk - 1)) == 0)
+                    // Not cleared: an entry is written before it is read.
+                    chunksD.push_back(std::make_unique_for_overwrite<FunctionCall[]>(kChunk));
+                chunksD.back()[unpackedD & (kChunk - 1)] = call;
+                unpackedD++;
+            }
+        }
+        unpacked_lastD = call;
+        std::vector<PackedBlock>().swap(packedD);
+        packed_leftD = 0;
+    }
     // The calls' numbers by caller and by callee, each function's in the
     // order they were added.
     void index()
     {
+        if (unpackedD != sizeD)
+            unpack();
         for (int side = 0; side < 2; ++side) {
             std::vector<uint32_t> &order = byD[side];
             order.resize(sizeD);
             for (uint32_t i = 0; i < sizeD; ++i)
                 order[i] = i;
             std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-                return side == 0 ? (*this)[a].caller < (*this)[b].caller : (*this)[a].callee < (*this)[b].callee;
+                return side == 0 ? entry(a).caller < entry(b).caller : entry(a).callee < entry(b).callee;
             });
         }
         indexedD = sizeD;
@@ -81,7 +139,15 @@ private:
     static constexpr unsigned kChunkBits = 10;
     static constexpr uint32_t kChunk = uint32_t(1) << kChunkBits;
     std::vector<std::unique_ptr<FunctionCall[]>> chunksD;
+    // Calls not yet laid out, in blocks of 16 KB (about 3,000 calls each).
+    static constexpr size_t kPackedBlock = 16 * 1024;
+    static constexpr size_t kLongestPacked = 3 * idsteps::kLongest;
+    std::vector<PackedBlock> packedD;
+    size_t packed_leftD = 0;
+    FunctionCall lastD{};           // the last call added
+    FunctionCall unpacked_lastD{};  // the last call laid out
     uint32_t sizeD = 0;
+    uint32_t unpackedD = 0;
     uint32_t indexedD = 0;
     std::vector<uint32_t> byD[2];
 };

@@ -223,7 +223,7 @@ void Module::list_functions_matching_RE(Obuff *out, const char *pattern) const
     MRegExp re(pattern ? pattern : "*");
     for (SourceFile *f : files)
         for (Function *fn : f->functions)
-            if (re.match(fn->name.str().c_str()))
+            if (fn && re.match(fn->name.str().c_str()))
                 fn->format(out);
     out->store("0");
 }

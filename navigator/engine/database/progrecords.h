@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ids.h"
+#include "idsteps.h"
 #include "patterns.h"
 #include "recordpool.h"
 #include "table.h"
@@ -27,6 +28,7 @@
 class Obuff;
 class Class;
 class Function;
+class SourceFile;
 
 class Module;
 class SourcePosition;
@@ -163,6 +165,110 @@ private:
     std::unique_ptr<std::vector<SegLines>> segsD;
 };
 
+// Records by id, each as its step from the one before (zigzag, 7 bits a
+// byte; see idsteps.h), for lists kept for the engine's life whose ids
+// mostly rise by little: the files a module entered, its own file first (a
+// top file enters a hundred headers or more: Qt's widgets examples' 680
+// modules, 60,000 entries), the functions a file declares or defines (ids
+// given one after the other as the file is read). Most steps take one or
+// two bytes where an id took four and an address eight. Read back in
+// order as the records, none (nullptr) for a record no longer kept.
+template <class Record, RecordKind kKind> class IdStepList {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Record *;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Record *const *;
+        using reference = Record *;
+        const_iterator() = default;
+        Record *operator*() const
+        {
+            const uint8_t *at = at_;
+            return record(step(at, before_));
+        }
+        const_iterator &operator++()
+        {
+            before_ = step(at_, before_);
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++*this;
+            return was;
+        }
+        bool operator==(const const_iterator &other) const { return at_ == other.at_; }
+        bool operator!=(const const_iterator &other) const { return at_ != other.at_; }
+
+    private:
+        friend class IdStepList;
+        explicit const_iterator(const uint8_t *at) : at_(at) {}
+        const uint8_t *at_ = nullptr;
+        uint32_t before_ = 0;   // the id of the record before
+    };
+    const_iterator begin() const { return const_iterator(bytes_.data()); }
+    const_iterator end() const { return const_iterator(bytes_.data() + bytes_.size()); }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Read from the first: a list is walked, not indexed, but for tests.
+    Record *operator[](size_t i) const
+    {
+        auto it = begin();
+        while (i--)
+            ++it;
+        return *it;
+    }
+    Record *front() const { return *begin(); }
+    void push_back(const Record *f)
+    {
+        uint32_t id = id_of(f);
+        put(bytes_, last_, id);
+        last_ = id;
+        count_++;
+    }
+    // Only ever at the front (a module's own file, entered once its
+    // headers may have been): the list is written anew.
+    void insert(const_iterator at, const Record *f)
+    {
+        std::vector<uint32_t> ids;
+        ids.reserve(count_ + 1);
+        uint32_t before = 0;
+        for (const uint8_t *p = bytes_.data(), *e = p + bytes_.size(); p != e;)
+            ids.push_back(before = step(p, before));
+        size_t index = 0;
+        for (auto it = begin(); it != at; ++it)
+            index++;
+        ids.insert(ids.begin() + ptrdiff_t(index), id_of(f));
+        bytes_.clear();
+        last_ = 0;
+        count_ = 0;
+        for (uint32_t id : ids) {
+            put(bytes_, last_, id);
+            last_ = id;
+            count_++;
+        }
+    }
+    // The list is complete: its room for more goes.
+    void shrink_to_fit() { bytes_.shrink_to_fit(); }
+
+private:
+    static uint32_t id_of(const Record *f) { return f ? uint32_t(f->id) : 0; }
+    static Record *record(uint32_t id) { return id ? recordids::find_as<Record>(id, kKind) : nullptr; }
+    static void put(std::vector<uint8_t> &to, uint32_t before, uint32_t id)
+    {
+        uint8_t step[idsteps::kLongest];
+        for (const uint8_t *at = step, *end = idsteps::put(step, before, id); at != end; ++at)
+            to.push_back(*at);
+    }
+    static uint32_t step(const uint8_t *&at, uint32_t before) { return idsteps::read(at, before); }
+    std::vector<uint8_t> bytes_;
+    uint32_t count_ = 0;
+    uint32_t last_ = 0;   // the id of the last record
+};
+using ModuleFiles = IdStepList<SourceFile, RecordKind::SourceFile>;
+
 // One file the parser read: a module's own file or one it included.
 class SourceFile {
 public:
@@ -177,7 +283,7 @@ public:
     const std::string &fullname();
     // "%lx;%s;" with the full name, or the name when the file is not found.
     void format(Obuff *out);
-    void add(Function *f) { functions.push_back(f); }
+    void add(const Function *f) { functions.push_back(f); }
     // False for a name holding ";", which no reply can carry.
     bool listable() const { return name.find(';') == std::string::npos; }
 
@@ -185,7 +291,9 @@ public:
     Module *module;
     std::string name;
     FILE *stream = nullptr;
-    std::vector<Function *> functions;
+    // What the file declares or defines, in the order read; a function no
+    // longer kept reads as none.
+    IdStepList<Function, RecordKind::Function> functions;
     SymbolLists symbols;
     Lines lines;
     // The file's symbols of one kind, no list end.
@@ -952,129 +1060,6 @@ enum ModuleFlags : uint32_t {
 // Whether module symbols are read on demand (".monitorrc" "lazy_reading").
 extern int lazy_reading;
 
-// The files a module entered, its own file first, by id, each as its step
-// from the one before (zigzag, 7 bits a byte): a top file enters a hundred
-// headers or more (Qt's widgets examples: 680 modules, 60,000 entries),
-// and the lists are kept for the engine's life. The files' ids rise in the
-// order the modules meet them, so most steps take two bytes where an id
-// took four. Read back in order as the files, none (nullptr) for a file
-// no longer recorded.
-class ModuleFiles {
-public:
-    class const_iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = SourceFile *;
-        using difference_type = std::ptrdiff_t;
-        using pointer = SourceFile *const *;
-        using reference = SourceFile *;
-        const_iterator() = default;
-        SourceFile *operator*() const
-        {
-            const uint8_t *at = at_;
-            return file(step(at, before_));
-        }
-        const_iterator &operator++()
-        {
-            before_ = step(at_, before_);
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator was = *this;
-            ++*this;
-            return was;
-        }
-        bool operator==(const const_iterator &other) const { return at_ == other.at_; }
-        bool operator!=(const const_iterator &other) const { return at_ != other.at_; }
-
-    private:
-        friend class ModuleFiles;
-        explicit const_iterator(const uint8_t *at) : at_(at) {}
-        const uint8_t *at_ = nullptr;
-        uint32_t before_ = 0;   // the id of the file before
-    };
-    const_iterator begin() const { return const_iterator(bytes_.data()); }
-    const_iterator end() const { return const_iterator(bytes_.data() + bytes_.size()); }
-    size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    // Read from the first: a list is walked, not indexed, but for tests.
-    SourceFile *operator[](size_t i) const
-    {
-        auto it = begin();
-        while (i--)
-            ++it;
-        return *it;
-    }
-    SourceFile *front() const { return *begin(); }
-    void push_back(const SourceFile *f)
-    {
-        uint32_t id = id_of(f);
-        put(bytes_, last_, id);
-        last_ = id;
-        count_++;
-    }
-    // Only ever at the front (a module's own file, entered once its
-    // headers may have been): the list is written anew.
-    void insert(const_iterator at, const SourceFile *f)
-    {
-        std::vector<uint32_t> ids;
-        ids.reserve(count_ + 1);
-        uint32_t before = 0;
-        for (const uint8_t *p = bytes_.data(), *e = p + bytes_.size(); p != e;)
-            ids.push_back(before = step(p, before));
-        size_t index = 0;
-        for (auto it = begin(); it != at; ++it)
-            index++;
-        ids.insert(ids.begin() + ptrdiff_t(index), id_of(f));
-        bytes_.clear();
-        last_ = 0;
-        count_ = 0;
-        for (uint32_t id : ids) {
-            put(bytes_, last_, id);
-            last_ = id;
-            count_++;
-        }
-    }
-    // The list is complete: its room for more goes.
-    void shrink_to_fit() { bytes_.shrink_to_fit(); }
-
-private:
-    static uint32_t id_of(const SourceFile *f) { return f ? uint32_t(f->id) : 0; }
-    static SourceFile *file(uint32_t id)
-    {
-        return id ? recordids::find_as<SourceFile>(id, RecordKind::SourceFile) : nullptr;
-    }
-    // A step from `before` to `id`: twice the difference, less one when it
-    // falls, seven bits a byte from the lowest, the top bit set in all but
-    // the last (1 to 5 bytes: ids stay below 2^31).
-    static void put(std::vector<uint8_t> &to, uint32_t before, uint32_t id)
-    {
-        int64_t d = int64_t(id) - int64_t(before);
-        uint64_t z = d < 0 ? (uint64_t(-d) << 1) - 1 : uint64_t(d) << 1;
-        do {
-            auto byte = uint8_t(z & 0x7f);
-            z >>= 7;
-            to.push_back(uint8_t(byte | (z ? 0x80 : 0)));
-        } while (z);
-    }
-    static uint32_t step(const uint8_t *&at, uint32_t before)
-    {
-        uint64_t z = 0;
-        unsigned shift = 0;
-        uint8_t byte;
-        do {
-            byte = *at++;
-            z |= uint64_t(byte & 0x7f) << shift;
-            shift += 7;
-        } while (byte & 0x80);
-        int64_t d = (z & 1) ? -int64_t((z + 1) >> 1) : int64_t(z >> 1);
-        return uint32_t(int64_t(before) + d);
-    }
-    std::vector<uint8_t> bytes_;
-    uint32_t count_ = 0;
-    uint32_t last_ = 0;   // the id of the last file
-};
 
 class Module {
 public:

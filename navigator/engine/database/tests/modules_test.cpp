@@ -181,6 +181,40 @@ TEST(EngineDbModules, AModulesFilesReadBackInOrderAndAGoneFileAsNone)
     EXPECT_FALSE(m.find_line("/p/b.h", 1, nullptr, nullptr));
 }
 
+// A file's functions are listed in the order the file declared or defined
+// them, whatever ids lie between them, the same function again where it
+// came again; a function let go (the builder drops the copies it made)
+// is passed over rather than read as a freed record.
+TEST(EngineDbModules, AFilesFunctionsListInOrderAndPassOverOneLetGo)
+{
+    Module m("/p/f.cpp");
+    SourceFile file("/p/f.cpp", &m);
+    m.files.push_back(&file);
+    std::vector<std::unique_ptr<Function>> made;
+    int dummy = 0;
+    for (int gap : {0, 1, 200, 70000, 0, 9000}) {
+        for (int i = 0; i < gap; ++i)
+            recordids::give(&dummy, RecordKind::Class);
+        made.push_back(std::make_unique<Function>(("f" + std::to_string(made.size()) + "()").c_str()));
+    }
+    for (size_t i : {0, 1, 2, 3, 4, 5, 3, 0})
+        file.add(made[i].get());
+    auto listed = [&] {
+        Reply out;
+        m.list_functions_matching_RE(&out, "*");
+        std::string names, text = out.text();
+        for (size_t at = text.find(";f"); at != std::string::npos; at = text.find(";f", at + 1))
+            names += text.substr(at + 1, text.find(';', at + 1) - at - 1) + " ";
+        return names;
+    };
+    EXPECT_EQ(listed(), "f0 f1 f2 f3 f4 f5 f3 f0 ");
+    made[3].reset();
+    EXPECT_EQ(file.functions.size(), 8u);
+    EXPECT_EQ(file.functions[3], nullptr);
+    EXPECT_EQ(file.functions[4], made[4].get());
+    EXPECT_EQ(listed(), "f0 f1 f2 f4 f5 f0 ");
+}
+
 // Each file of a module's list is its step from the one before: steps of
 // every width (one byte up to five), rising and falling, to none and back,
 // read back as entered, also after a file is put first.

@@ -913,6 +913,73 @@ TEST(EngineDbCalls, TheLogOfCallsGoesWithTheLastFunctionAndServesTheNextOnes)
     }
 }
 
+// The log keeps each call as the steps of its ids from the call before:
+// calls whose callers, callees and positions lie far apart in the id
+// space, stepping up and down by one, by hundreds and by tens of
+// thousands, with and without a position, read back as added, across
+// several of the log's blocks, also when calls come after the log was
+// read and the two batches are read again together.
+TEST(EngineDbCalls, CallsOfIdsFarApartInEveryDirectionReadBackAsAdded)
+{
+    SourceFile file("/p/far.cpp");
+    std::vector<std::unique_ptr<Function>> functions;
+    std::vector<std::unique_ptr<SourcePosition>> positions;
+    std::vector<std::unique_ptr<SourcePosition>> spacers;
+    // Three groups of records, each group's ids tens of thousands past the
+    // one before.
+    for (int group = 0; group < 3; ++group) {
+        for (int i = 0; i < 300; ++i) {
+            functions.push_back(std::make_unique<Function>(("f" + std::to_string(group) + "_" + std::to_string(i) + "()").c_str()));
+            positions.push_back(std::make_unique<SourcePosition>(&file, 1 + group * 1000 + i));
+        }
+        for (int i = 0; i < 40000; ++i)
+            spacers.push_back(std::make_unique<SourcePosition>(&file, 1));
+    }
+    ASSERT_GT(functions.back()->id - functions.front()->id, 65536u);
+    std::vector<FunctionCall> added;
+    auto add = [&](uint32_t count) {
+        for (uint32_t k = 0; k < count; ++k) {
+            uint32_t n = uint32_t(added.size());
+            // The caller stays for a few calls, then jumps a group up or
+            // down; the callee and the position step by one, by a few
+            // hundred or across groups, or the call has no position.
+            Function *caller = functions[(n / 5 * 301) % functions.size()].get();
+            Function *callee = functions[(n * 7919u + (n % 3) * 300) % functions.size()].get();
+            SourcePosition *where = n % 4 == 3 ? nullptr : positions[(n % 2 ? n : n * 613u) % positions.size()].get();
+            add_function_call(caller, callee, where);
+            added.push_back(FunctionCall{caller->id, callee->id, where ? uint32_t(where->id()) : 0u});
+        }
+    };
+    auto check = [&](const char *when) {
+        ASSERT_EQ(function_calls_kept(), added.size()) << when;
+        for (uint32_t n = 0; n < added.size(); ++n) {
+            const FunctionCall &c = function_call(n);
+            ASSERT_EQ(c.caller, added[n].caller) << when << ", call " << n;
+            ASSERT_EQ(c.callee, added[n].callee) << when << ", call " << n;
+            ASSERT_EQ(c.position, added[n].position) << when << ", call " << n;
+        }
+        // Through the lists the navigator reads: each caller's calls in the
+        // order added.
+        for (size_t f = 0; f < functions.size(); f += 97) {
+            std::vector<const FunctionCall *> want;
+            for (const FunctionCall &c : added)
+                if (c.caller == functions[f]->id)
+                    want.push_back(&c);
+            CallRefs calls = functions[f]->calls();
+            ASSERT_EQ(calls.size(), want.size()) << when << ", function " << f;
+            for (uint32_t i = 0; i < calls.size(); ++i) {
+                ASSERT_EQ(calls[i].function()->id, want[i]->callee) << when << ", function " << f << ", call " << i;
+                SourcePosition *p = calls[i].position();
+                ASSERT_EQ(p ? uint32_t(p->id()) : 0u, want[i]->position) << when << ", function " << f << ", call " << i;
+            }
+        }
+    };
+    add(9000);
+    check("first batch");
+    add(9000);
+    check("both batches");
+}
+
 TEST(EngineDbLinks, RecordsLinksReadBackAndReadNoneOnceTheirRecordIsGone)
 {
     // Functions, symbols and members hold their positions, module and
