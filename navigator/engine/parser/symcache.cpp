@@ -1285,10 +1285,11 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
 }
 
 // Whether a record keeps the effects of its reading: not once stored, and
-// never a top file's, which is dropped when the file ends and never
+// not a source top file's, which is dropped when the file ends and never
 // replayed (it took an effect per name of every function body, nearly all
-// of what the cache recorded, to throw them away).
-bool recording(const PSymFile *r) { return r && !r->stored && !r->top; }
+// of what the cache recorded, to throw them away). A header's reading as a
+// top file is kept (see symcache_top_opened).
+bool recording(const PSymFile *r) { return r && !r->stored && (!r->top || r->live); }
 
 void record(PSymOp::Kind kind, const PSymName &name)
 {
@@ -1313,6 +1314,43 @@ void clear_records()
     stored_count = 0;
     top_record.reset();
     top_path = nullptr;
+}
+
+// A header's extension: a top file with one may be included later.
+bool is_header(std::string_view path)
+{
+    std::string_view base = path.substr(path.rfind('/') + 1);
+    size_t dot = base.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string_view ext = base.substr(dot + 1);
+    for (std::string_view h : {"h", "H", "hh", "hpp", "hxx"})
+        if (ext == h)
+            return true;
+    return false;
+}
+
+// At a top file's end: a header's reading that went to its end between
+// declarations joins its path's readings, to be stored with the readings
+// its includes made; any other goes (the scanner's table may still link
+// what it entered until the next top file clears it).
+void keep_top_reading()
+{
+    std::unique_ptr<PSymFile> r = std::move(top_record);
+    if (!r || !r->live || !r->whole || !top_path) {
+        bury(std::move(r));
+        return;
+    }
+    r->top = false;
+    r->cplusplus = cplusplusmodule != 0;
+    PathRecords &e = records[top_path];
+    e.readings.push_back(std::move(r));
+    ++e.changes;
+    touch(e.readings.back().get());
+    if (!e.fresh) {
+        e.fresh = true;
+        fresh_paths.push_back(top_path);
+    }
 }
 
 }  // namespace
@@ -1662,6 +1700,25 @@ void symcache_begin_top(const char *path)
     top_chain.entered.clear();
 }
 
+void symcache_top_opened()
+{
+    // A header read as a top file before any file included it is read
+    // again by its first includer unless this reading is kept: a
+    // directory's files come in the order the directory lists them, and on
+    // Qt's widgets examples 135 headers came before the sources including
+    // them (12,700 lines read twice). Kept, it replays where its tests hold
+    // as any reading does; a source's reading is not kept (sources are
+    // seldom included, and their bodies test every name they use), nor
+    // one of a header its includers read first (their readings replay for
+    // the includers after it: on googletest every header of its include
+    // directory comes after the sources).
+    const PathRecords *e = top_path ? find(top_path) : nullptr;
+    if (caching() && top_record && top_path && is_header(top_path->text()) && (!e || e->readings.empty())) {
+        top_record->live = std::make_unique<PSymFile::Recording>();
+        top_record->included_between = true;
+    }
+}
+
 bool symcache_replay_top()
 {
     PathRecords *e = caching() && top_path ? find(top_path) : nullptr;
@@ -1682,6 +1739,8 @@ bool symcache_replay_top()
     check.exact = nullptr;
     if (!fits)
         return false;
+    // Not read here: nothing of this top file is kept as a reading.
+    top_record->live.reset();
     PlanPlace place{check.plan, check.paths};
     replay(r, *e, place, true, false);
     return true;
@@ -1783,7 +1842,7 @@ void symcache_end_top(long limit)
     }
     if (!top_record)
         report_fault("cnames1", 429, "No module file found");
-    top_record.reset();
+    keep_top_reading();
     the_check().trim();
     // The readings of this top file no longer change: stored, with the
     // slack of their lists gone; an older reading of the same surroundings

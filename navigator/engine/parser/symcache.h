@@ -186,8 +186,9 @@ struct PSymFile {
     CachedText key = nullptr;
     // What only a reading in progress keeps, let go once it is stored: its
     // effects so far and the names it tested already (a load keeps a
-    // thousand readings, and these took 56 bytes of each). A top file's
-    // record, which keeps no effects, has none.
+    // thousand readings, and these took 56 bytes of each). A source top
+    // file's record, which keeps no effects, has none (a header's keeps
+    // them: see symcache_top_opened).
     struct Recording {
         Effects effects;
         TestedNames tested;  // names tested already, by kind
@@ -275,6 +276,9 @@ extern InfoHook info_hook;
 void parser_info(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 void symcache_begin_top(const char *path);
+// The top file was opened with the load's options in force: a header's
+// reading is recorded to be kept for its later includers.
+void symcache_top_opened();
 void symcache_end_top(long limit);  // stores the records, prunes to the limit
 void symcache_clear();
 // The load has read every top file of the directory and reads none of it
