@@ -833,6 +833,8 @@ bool test_holds(int tested, int now)
 // clause's anything but a macro, any other the very kind.
 bool exact_test_holds(int tested, int now)
 {
+    if (tested == kUnknownOrSameMacro)
+        return now == -1;
     if (tested == kUnknownOrClass)
         return now == -1 || now == PSYM_CLASS;
     if (tested == kNoMacro)
@@ -844,6 +846,19 @@ bool exact_test_holds(int tested, int now)
 // header it wants read again, after a failed parse as a top file of its
 // own, is read).
 bool builder_has(const char *path) { return !symbuilder || symbuilder->recorded(path, default_directory); }
+
+// Whether the name is a macro in the table here, with no view of the
+// check's laid over it, of the very body as the entry `r` makes next
+// (its `defined`-th): the test of a lone guard's "#ifndef" then holds.
+bool same_macro_as_defined(const PSymFile *r, size_t defined, CachedText name, ReplayCheck &c)
+{
+    if (c.kind_now(name) != PSYM_MACRO || !ReplayCheck::table_answers(name) || defined >= r->defined.size())
+        return false;
+    const PSymbol *own = r->defined[defined].get();
+    const PSymbol *now = psymbols().find_text(name->c_str(), name->hash);
+    return now && own->name == now->name && own->kind() == PSYM_MACRO && now->kind() == PSYM_MACRO &&
+           static_cast<const PPDefine *>(own)->same_body(*static_cast<const PPDefine *>(now));
+}
 
 // Whether a replay of `r` here does exactly what reading it would: walks
 // its effects and those of the headers it read, in order, over the check's
@@ -857,7 +872,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         return c.refuse();
     }
     refresh_walk(r);
-    size_t second = 0;
+    size_t second = 0, defined = 0;
     bool walked_include = false;
     // A top file recorded from its log tests every name it tested, of the
     // very kind it had: its own effects are walked whole, not as the walk
@@ -871,6 +886,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         CachedText name = nullptr;
         switch (op.kind) {
         case PSymOp::Define:
+            ++defined;
             name = symcache_text(op.name);
             // An entry fails when the name is there already: it stays as it is.
             // The view answers whether a name is a macro, and whether a
@@ -915,6 +931,8 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             // ten of a check are of such names (Qt's examples). A name that
             // was known is looked up: it may be unknown here.
             if (op.value != PSYM_MACRO && !name->ever_macro)
+                break;
+            if (op.value == kUnknownOrSameMacro && same_macro_as_defined(r, defined, name, c))
                 break;
             if (!test_holds(op.value, c.kind_now(name))) {
                 if (parser_flags & SYMP_VERBOSE)
@@ -965,6 +983,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         // Under an exact check the view holds every name the replay
         // enters or removes, as the exact tests after it read them all.
         case PSymOp::PassedDefine:
+            ++defined;
             if (c.exact)
                 c.enter(symcache_text(op.name), op.value);
             break;
@@ -974,8 +993,10 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             break;
         case PSymOp::Run:
             // What PassedDefine does only under an exact check.
-            if (op.value == PSymOp::kRunOfPassed && !c.exact)
+            if (op.value == PSymOp::kRunOfPassed && !c.exact) {
                 step += op.name;
+                defined += op.name;
+            }
             break;
         }
     }
@@ -1666,6 +1687,64 @@ void symcache_macro_test(const char *name, const PSymbol *symbol)
     if (!symbol || symbol->name != name)
         symbol = psymbols().find(name, key.hash);
     symcache_name_seen(key, symbol);
+}
+
+namespace {
+// The "#ifndef" of the file being read whose test may stand for a macro of
+// the body its next line gives (see kUnknownOrSameMacro): its reading, the
+// place of its test among the effects, its line and depth.
+struct LoneGuard {
+    PSymFile *record = nullptr;
+    size_t test = 0;
+    int line = 0, depth = 0;
+} lone_guard;
+}  // namespace
+
+void symcache_ifndef(const char *name, const PSymbol *symbol, int line, int depth)
+{
+    PSymFile *r = caching() ? symcache_current() : nullptr;
+    size_t before = recording(r) ? r->live->effects.ops.size() : 0;
+    symcache_macro_test(name, symbol);
+    lone_guard.record = nullptr;
+    // Only a first test of the name in this reading, of a name no macro:
+    // an earlier test read it already.
+    if (!recording(r) || symbol || r->live->effects.ops.size() != before + 1)
+        return;
+    // A name the cache had no text of is tested by its hash (see
+    // PSymOp::kByHash): the define after it makes the text.
+    const PSymOp &op = r->live->effects.ops.back();
+    if (op.kind == PSymOp::Test && (op.value == -1 || op.value == PSymOp::kByHash - 1))
+        lone_guard = {r, before, line, depth};
+}
+
+void symcache_endif(int line, int depth)
+{
+    LoneGuard g = lone_guard;
+    lone_guard.record = nullptr;
+    if (!g.record || g.depth != depth || line != g.line + 2 || symcache_current() != g.record ||
+        !recording(g.record))
+        return;
+    // One line between, and all it did was the macro of the tested name:
+    // a "#define" of it, the only effect after the test.
+    Effects &e = g.record->live->effects;
+    std::vector<PSymOp> &ops = e.ops;
+    if (ops.size() != g.test + 2)
+        return;
+    PSymOp &test = ops[g.test];
+    const PSymOp &define = ops[g.test + 1];
+    if (define.kind != PSymOp::Define || define.value != PSYM_MACRO)
+        return;
+    if (test.by_hash()) {
+        // The reading's last hash (no test came after it): the test of the
+        // define's text stands for it, the name's own.
+        if (size_t(test.name) + 1 != e.hashes.size() || e.hashes.back() != symcache_text(define.name)->hash)
+            return;
+        e.hashes.pop_back();
+        test.name = define.name;
+    } else if (define.name != test.name) {
+        return;
+    }
+    test.value = kUnknownOrSameMacro;
 }
 
 void symcache_class_var(const char *name, const char *class_name)

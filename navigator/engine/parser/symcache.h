@@ -333,6 +333,17 @@ void symcache_base_name_seen(NameKey name, const PSymbol *symbol);
 // (no macro).
 constexpr int kUnknownOrClass = -2;
 constexpr int kNoMacro = -3;
+// The test of an "#ifndef" that guards one line defining its own name
+// ("#ifndef APIENTRY" / "#define APIENTRY" / "#endif"): the name was no
+// macro, and a macro of the very body that line gives reads alike, as the
+// line then defines nothing and the name stands as the line would leave
+// it (see symcache_endif).
+constexpr int kUnknownOrSameMacro = -8;
+// An "#ifndef" tested its name (`symbol` what the table holds for it) and
+// opened the conditional at `depth`, on `line` of the file being read; an
+// "#endif" on `line` closes the one at `depth`.
+void symcache_ifndef(const char *name, const PSymbol *symbol, int line, int depth);
+void symcache_endif(int line, int depth);
 // A global variable of a class type declared by the file being read.
 void symcache_class_var(const char *name, const char *class_name);
 // An unnamed class took the next number (1) or gave it back (-1) while the

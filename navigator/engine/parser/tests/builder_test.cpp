@@ -1978,8 +1978,72 @@ TEST_F(SymBuild, AHeaderReadAsATopFileFirstReplaysForItsLaterIncluders)
         }
         EXPECT_NE(tables[0].find("module b/"), std::string::npos) << c.what << "\n" << tables[0];
         EXPECT_EQ(tables[1], tables[0]) << c.what;
-        if (!strcmp(c.header, "a/m.h"))
+        if (!strcmp(c.header, "a/m.h")) {
             EXPECT_NE(tables[1].find("b_wide"), std::string::npos) << tables[1];
+        }
+    }
+}
+
+TEST_F(SymBuild, ALoneGuardOfItsOwnNameReplaysWhereTheNameIsThatMacroAlready)
+{
+    // "#ifndef ENTRY" / "#define ENTRY" / "#endif" reads alike where ENTRY
+    // is unknown and where it is a macro of that very body: the header
+    // read where it was unknown replays for an includer that defined it
+    // so. A test the side before an "&&" decided is no dependency. Other
+    // surroundings read the header again. Either way the database is the
+    // one of a load reading every header again.
+    const std::pair<const char *, const char *> headers[] = {
+        {"h/guard.h", "#if defined(NEVER_SET) && !defined(ENTRY)\ntypedef int Never;\n#endif\n"
+                      "#ifndef ENTRY\n#define ENTRY\n#endif\n"
+                      "class Guarded { public: int f(int); };\n"},
+        {"h/wider.h", "#ifndef WIDE\n#define WIDE\nextern \"C\" { }\n#endif\nclass Wide { public: int w(); };\n"},
+        {"h/both.h", "#define LEFT_SET\n#if defined(LEFT_SET) && defined(RIGHT)\nclass Both { public: int b(); };\n#endif\n"},
+        {"h/tested.h", "#ifdef TWICE\n#endif\n#ifndef TWICE\n#define TWICE\n#endif\n"
+                       "class Twice { public: int t(); };\n"},
+        {"a/first.cpp", "#include \"guard.h\"\n#include \"wider.h\"\n#include \"tested.h\"\n#include \"both.h\"\nint first;\n"},
+    };
+    struct Case {
+        const char *what, *includer, *header;
+        int reads;  // of the header as an include, in the cached load
+    } cases[] = {
+        {"the same empty body", "#define ENTRY\n#include \"guard.h\"\nint h() { Guarded x; return x.f(1); }\n",
+         "guard.h", 1},
+        {"the same body, other blanks after it", "#define ENTRY   \n#include \"guard.h\"\nint h() { Guarded x; return x.f(1); }\n",
+         "guard.h", 1},
+        {"another body", "#define ENTRY int\n#include \"guard.h\"\nint h() { Guarded x; return x.f(1); }\n",
+         "guard.h", 2},
+        {"a macro with parameters", "#define ENTRY(x)\n#include \"guard.h\"\nint h() { Guarded x; return x.f(1); }\n",
+         "guard.h", 2},
+        {"the side before the \"&&\" true now", "#define NEVER_SET\n#define ENTRY\n#include \"guard.h\"\nNever n;\n",
+         "guard.h", 2},
+        {"a guard of more than its one line", "#define WIDE\n#include \"wider.h\"\nint v() { Wide x; return x.w(); }\n",
+         "wider.h", 2},
+        {"the side after an \"&&\" the side before did not decide", "#define RIGHT\n#include \"both.h\"\nint v() { Both x; return x.b(); }\n",
+         "both.h", 2},
+        {"a name the header tested before its guard", "#define TWICE\n#include \"tested.h\"\nint v() { Twice x; return x.t(); }\n",
+         "tested.h", 2},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string root = "lg" + std::to_string(n++);
+        std::vector<std::pair<const char *, const char *>> files(std::begin(headers), std::end(headers));
+        files.push_back({"b/second.cpp", c.includer});
+        std::vector<std::string> dirs = put_all(root, files);
+        std::string tables[2];
+        for (int cached = 0; cached < 2; ++cached) {
+            Load load("cpp;h;");
+            set_vizo_source_path((at(root + "/h") + ";").c_str());
+            load.run(dirs, cached ? "Cv" : "v");
+            tables[cached] = table_with_modules(load.builder, at(root) + "/");
+            if (cached) {
+                EXPECT_EQ(std::count(load.texts.begin(), load.texts.end(),
+                                     "   parsing include " + at(root + "/h/" + c.header)),
+                          c.reads)
+                    << c.what;
+            }
+        }
+        EXPECT_NE(tables[0].find("module b/"), std::string::npos) << c.what << "\n" << tables[0];
+        EXPECT_EQ(tables[1], tables[0]) << c.what;
     }
 }
 
