@@ -326,6 +326,8 @@ static bool begin_file(const char *path, const char *directory, ParseBuilder *bu
     line_count = 1;
     total_lines_init();
     enter_project_macros(macros, load, predefined);
+    // After the project's macros: they are no effect of the file's reading.
+    symcache_top_opened();
     lex_init(path);
     return true;
 }

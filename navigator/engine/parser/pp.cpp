@@ -109,8 +109,8 @@ int pp_ifndef(const char *text)
 {
     const std::string &name = directive_name(text, "#ifndef");
     PPDefine *d = pp_macro_find(name.c_str());
-    symcache_macro_test(name.c_str(), d);
     ifdef_index_push(d ? 0 : 1);
+    symcache_ifndef(name.c_str(), d, line_count, ifdef_index_index());
     return pp_set_lex_state();
 }
 
@@ -157,6 +157,7 @@ int pp_null_if()
 
 int pp_endif()
 {
+    symcache_endif(line_count, ifdef_index_index());
     ifdef_index_pop();
     return pp_set_lex_state();
 }

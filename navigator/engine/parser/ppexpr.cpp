@@ -165,8 +165,14 @@ private:
                 return l;
             p_ += strlen(op);
             // "||" and "&&" still read their right side when it cannot
-            // change the result, as the C preprocessor does.
+            // change the result, as the C preprocessor does. Its "defined"
+            // tests are no dependency of the file being read then: the
+            // side before decided, whatever those names are
+            // ("defined(_WIN32) && !defined(APIENTRY)" on Linux).
+            bool decided = (op[0] == '|' && op[1] == '|' && l.v) || (op[0] == '&' && op[1] == '&' && !l.v);
+            undecided_ += decided;
             Value r = binary(at + 1);
+            undecided_ -= decided;
             l = apply(op, l, r);
         }
     }
@@ -361,7 +367,8 @@ private:
                 }
                 ++p_;
             }
-            symcache_macro_test(m.c_str(), nullptr);
+            if (!undecided_)
+                symcache_macro_test(m.c_str(), nullptr);
             return Value{pp_macro_find(m.c_str()) ? 1 : 0, false};
         }
         symcache_macro_test(n.c_str(), nullptr);
@@ -419,6 +426,7 @@ private:
     int depth_;
     int nest_ = 0;
     bool failed_ = false;
+    int undecided_ = 0;  // inside operands the ones before them decided
 };
 
 }  // namespace

@@ -833,6 +833,8 @@ bool test_holds(int tested, int now)
 // clause's anything but a macro, any other the very kind.
 bool exact_test_holds(int tested, int now)
 {
+    if (tested == kUnknownOrSameMacro)
+        return now == -1;
     if (tested == kUnknownOrClass)
         return now == -1 || now == PSYM_CLASS;
     if (tested == kNoMacro)
@@ -844,6 +846,19 @@ bool exact_test_holds(int tested, int now)
 // header it wants read again, after a failed parse as a top file of its
 // own, is read).
 bool builder_has(const char *path) { return !symbuilder || symbuilder->recorded(path, default_directory); }
+
+// Whether the name is a macro in the table here, with no view of the
+// check's laid over it, of the very body as the entry `r` makes next
+// (its `defined`-th): the test of a lone guard's "#ifndef" then holds.
+bool same_macro_as_defined(const PSymFile *r, size_t defined, CachedText name, ReplayCheck &c)
+{
+    if (c.kind_now(name) != PSYM_MACRO || !ReplayCheck::table_answers(name) || defined >= r->defined.size())
+        return false;
+    const PSymbol *own = r->defined[defined].get();
+    const PSymbol *now = psymbols().find_text(name->c_str(), name->hash);
+    return now && own->name == now->name && own->kind() == PSYM_MACRO && now->kind() == PSYM_MACRO &&
+           static_cast<const PPDefine *>(own)->same_body(*static_cast<const PPDefine *>(now));
+}
 
 // Whether a replay of `r` here does exactly what reading it would: walks
 // its effects and those of the headers it read, in order, over the check's
@@ -857,7 +872,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         return c.refuse();
     }
     refresh_walk(r);
-    size_t second = 0;
+    size_t second = 0, defined = 0;
     bool walked_include = false;
     // A top file recorded from its log tests every name it tested, of the
     // very kind it had: its own effects are walked whole, not as the walk
@@ -871,6 +886,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         CachedText name = nullptr;
         switch (op.kind) {
         case PSymOp::Define:
+            ++defined;
             name = symcache_text(op.name);
             // An entry fails when the name is there already: it stays as it is.
             // The view answers whether a name is a macro, and whether a
@@ -915,6 +931,8 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             // ten of a check are of such names (Qt's examples). A name that
             // was known is looked up: it may be unknown here.
             if (op.value != PSYM_MACRO && !name->ever_macro)
+                break;
+            if (op.value == kUnknownOrSameMacro && same_macro_as_defined(r, defined, name, c))
                 break;
             if (!test_holds(op.value, c.kind_now(name))) {
                 if (parser_flags & SYMP_VERBOSE)
@@ -965,6 +983,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         // Under an exact check the view holds every name the replay
         // enters or removes, as the exact tests after it read them all.
         case PSymOp::PassedDefine:
+            ++defined;
             if (c.exact)
                 c.enter(symcache_text(op.name), op.value);
             break;
@@ -974,8 +993,10 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             break;
         case PSymOp::Run:
             // What PassedDefine does only under an exact check.
-            if (op.value == PSymOp::kRunOfPassed && !c.exact)
+            if (op.value == PSymOp::kRunOfPassed && !c.exact) {
                 step += op.name;
+                defined += op.name;
+            }
             break;
         }
     }
@@ -1285,10 +1306,11 @@ bool same_surroundings(const PSymFile &a, const PSymFile &b)
 }
 
 // Whether a record keeps the effects of its reading: not once stored, and
-// never a top file's, which is dropped when the file ends and never
+// not a source top file's, which is dropped when the file ends and never
 // replayed (it took an effect per name of every function body, nearly all
-// of what the cache recorded, to throw them away).
-bool recording(const PSymFile *r) { return r && !r->stored && !r->top; }
+// of what the cache recorded, to throw them away). A header's reading as a
+// top file is kept (see symcache_top_opened).
+bool recording(const PSymFile *r) { return r && !r->stored && (!r->top || r->live); }
 
 void record(PSymOp::Kind kind, const PSymName &name)
 {
@@ -1313,6 +1335,43 @@ void clear_records()
     stored_count = 0;
     top_record.reset();
     top_path = nullptr;
+}
+
+// A header's extension: a top file with one may be included later.
+bool is_header(std::string_view path)
+{
+    std::string_view base = path.substr(path.rfind('/') + 1);
+    size_t dot = base.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string_view ext = base.substr(dot + 1);
+    for (std::string_view h : {"h", "H", "hh", "hpp", "hxx"})
+        if (ext == h)
+            return true;
+    return false;
+}
+
+// At a top file's end: a header's reading that went to its end between
+// declarations joins its path's readings, to be stored with the readings
+// its includes made; any other goes (the scanner's table may still link
+// what it entered until the next top file clears it).
+void keep_top_reading()
+{
+    std::unique_ptr<PSymFile> r = std::move(top_record);
+    if (!r || !r->live || !r->whole || !top_path) {
+        bury(std::move(r));
+        return;
+    }
+    r->top = false;
+    r->cplusplus = cplusplusmodule != 0;
+    PathRecords &e = records[top_path];
+    e.readings.push_back(std::move(r));
+    ++e.changes;
+    touch(e.readings.back().get());
+    if (!e.fresh) {
+        e.fresh = true;
+        fresh_paths.push_back(top_path);
+    }
 }
 
 }  // namespace
@@ -1630,6 +1689,64 @@ void symcache_macro_test(const char *name, const PSymbol *symbol)
     symcache_name_seen(key, symbol);
 }
 
+namespace {
+// The "#ifndef" of the file being read whose test may stand for a macro of
+// the body its next line gives (see kUnknownOrSameMacro): its reading, the
+// place of its test among the effects, its line and depth.
+struct LoneGuard {
+    PSymFile *record = nullptr;
+    size_t test = 0;
+    int line = 0, depth = 0;
+} lone_guard;
+}  // namespace
+
+void symcache_ifndef(const char *name, const PSymbol *symbol, int line, int depth)
+{
+    PSymFile *r = caching() ? symcache_current() : nullptr;
+    size_t before = recording(r) ? r->live->effects.ops.size() : 0;
+    symcache_macro_test(name, symbol);
+    lone_guard.record = nullptr;
+    // Only a first test of the name in this reading, of a name no macro:
+    // an earlier test read it already.
+    if (!recording(r) || symbol || r->live->effects.ops.size() != before + 1)
+        return;
+    // A name the cache had no text of is tested by its hash (see
+    // PSymOp::kByHash): the define after it makes the text.
+    const PSymOp &op = r->live->effects.ops.back();
+    if (op.kind == PSymOp::Test && (op.value == -1 || op.value == PSymOp::kByHash - 1))
+        lone_guard = {r, before, line, depth};
+}
+
+void symcache_endif(int line, int depth)
+{
+    LoneGuard g = lone_guard;
+    lone_guard.record = nullptr;
+    if (!g.record || g.depth != depth || line != g.line + 2 || symcache_current() != g.record ||
+        !recording(g.record))
+        return;
+    // One line between, and all it did was the macro of the tested name:
+    // a "#define" of it, the only effect after the test.
+    Effects &e = g.record->live->effects;
+    std::vector<PSymOp> &ops = e.ops;
+    if (ops.size() != g.test + 2)
+        return;
+    PSymOp &test = ops[g.test];
+    const PSymOp &define = ops[g.test + 1];
+    if (define.kind != PSymOp::Define || define.value != PSYM_MACRO)
+        return;
+    if (test.by_hash()) {
+        // The reading's last hash (no test came after it): the test of the
+        // define's text stands for it, the name's own.
+        if (size_t(test.name) + 1 != e.hashes.size() || e.hashes.back() != symcache_text(define.name)->hash)
+            return;
+        e.hashes.pop_back();
+        test.name = define.name;
+    } else if (define.name != test.name) {
+        return;
+    }
+    test.value = kUnknownOrSameMacro;
+}
+
 void symcache_class_var(const char *name, const char *class_name)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
@@ -1662,6 +1779,25 @@ void symcache_begin_top(const char *path)
     top_chain.entered.clear();
 }
 
+void symcache_top_opened()
+{
+    // A header read as a top file before any file included it is read
+    // again by its first includer unless this reading is kept: a
+    // directory's files come in the order the directory lists them, and on
+    // Qt's widgets examples 135 headers came before the sources including
+    // them (12,700 lines read twice). Kept, it replays where its tests hold
+    // as any reading does; a source's reading is not kept (sources are
+    // seldom included, and their bodies test every name they use), nor
+    // one of a header its includers read first (their readings replay for
+    // the includers after it: on googletest every header of its include
+    // directory comes after the sources).
+    const PathRecords *e = top_path ? find(top_path) : nullptr;
+    if (caching() && top_record && top_path && is_header(top_path->text()) && (!e || e->readings.empty())) {
+        top_record->live = std::make_unique<PSymFile::Recording>();
+        top_record->included_between = true;
+    }
+}
+
 bool symcache_replay_top()
 {
     PathRecords *e = caching() && top_path ? find(top_path) : nullptr;
@@ -1682,6 +1818,8 @@ bool symcache_replay_top()
     check.exact = nullptr;
     if (!fits)
         return false;
+    // Not read here: nothing of this top file is kept as a reading.
+    top_record->live.reset();
     PlanPlace place{check.plan, check.paths};
     replay(r, *e, place, true, false);
     return true;
@@ -1783,7 +1921,7 @@ void symcache_end_top(long limit)
     }
     if (!top_record)
         report_fault("cnames1", 429, "No module file found");
-    top_record.reset();
+    keep_top_reading();
     the_check().trim();
     // The readings of this top file no longer change: stored, with the
     // slack of their lists gone; an older reading of the same surroundings

@@ -186,8 +186,9 @@ struct PSymFile {
     CachedText key = nullptr;
     // What only a reading in progress keeps, let go once it is stored: its
     // effects so far and the names it tested already (a load keeps a
-    // thousand readings, and these took 56 bytes of each). A top file's
-    // record, which keeps no effects, has none.
+    // thousand readings, and these took 56 bytes of each). A source top
+    // file's record, which keeps no effects, has none (a header's keeps
+    // them: see symcache_top_opened).
     struct Recording {
         Effects effects;
         TestedNames tested;  // names tested already, by kind
@@ -275,6 +276,9 @@ extern InfoHook info_hook;
 void parser_info(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 void symcache_begin_top(const char *path);
+// The top file was opened with the load's options in force: a header's
+// reading is recorded to be kept for its later includers.
+void symcache_top_opened();
 void symcache_end_top(long limit);  // stores the records, prunes to the limit
 void symcache_clear();
 // The load has read every top file of the directory and reads none of it
@@ -329,6 +333,17 @@ void symcache_base_name_seen(NameKey name, const PSymbol *symbol);
 // (no macro).
 constexpr int kUnknownOrClass = -2;
 constexpr int kNoMacro = -3;
+// The test of an "#ifndef" that guards one line defining its own name
+// ("#ifndef APIENTRY" / "#define APIENTRY" / "#endif"): the name was no
+// macro, and a macro of the very body that line gives reads alike, as the
+// line then defines nothing and the name stands as the line would leave
+// it (see symcache_endif).
+constexpr int kUnknownOrSameMacro = -8;
+// An "#ifndef" tested its name (`symbol` what the table holds for it) and
+// opened the conditional at `depth`, on `line` of the file being read; an
+// "#endif" on `line` closes the one at `depth`.
+void symcache_ifndef(const char *name, const PSymbol *symbol, int line, int depth);
+void symcache_endif(int line, int depth);
 // A global variable of a class type declared by the file being read.
 void symcache_class_var(const char *name, const char *class_name);
 // An unnamed class took the next number (1) or gave it back (-1) while the

@@ -1919,6 +1919,134 @@ TEST_F(SymBuild, AHeaderReadAsAnIncludeFirstIsRecordedAsATopFileFromItsLog)
     }
 }
 
+TEST_F(SymBuild, AHeaderReadAsATopFileFirstReplaysForItsLaterIncluders)
+{
+    // A header a directory lists before the files that include it ("a"
+    // comes before "b") is read as a top file first. That reading is kept:
+    // a later includer replays it where its tests hold, and reads it where
+    // they do not or where the builder wants it recorded again. Either way
+    // the database is the one of a load reading every header again.
+    struct Case {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> files;
+        const char *header;
+        int reads;  // of the header as an include, in the cached load
+    } cases[] = {
+        {"a guarded header with a class, a macro, an inline body and an include of its own",
+         {{"h/base.h", "#ifndef BASE_H\n#define BASE_H\nclass Base { public: int base(); };\n#endif\n"},
+          {"a/k.h", "#ifndef K_H\n#define K_H\n#include \"base.h\"\n#define K_LIMIT 4\n"
+                    "class K : public Base { public: int f(); };\ninline int twice(int x) { return x * 2; }\n#endif\n"},
+          {"b/b.cpp", "#include \"k.h\"\nint use() { K k; return k.f() + k.base() + twice(K_LIMIT); }\n"},
+          {"c/c.cpp", "#include \"k.h\"\nint more() { return twice(2); }\n"}},
+         "a/k.h", 0},
+        {"a global object of a class, used in a later body",
+         {{"a/g.h", "class Log { public: void put(); };\nextern Log lg;\n"},
+          {"b/b.cpp", "#include \"g.h\"\nvoid say() { lg.put(); }\n"}},
+         "a/g.h", 0},
+        {"a macro the header tests, which its includer defines",
+         {{"a/m.h", "#ifdef WIDE\n#define MAKE(n) void n##_wide() { }\n#else\n#define MAKE(n) void n##_narrow() { }\n#endif\n"},
+          {"b/b.cpp", "#define WIDE\n#include \"m.h\"\nMAKE(b)\n"}},
+         "a/m.h", 1},
+        {"a syntax error in the header's own text",
+         {{"a/e.h", "int broken = ;\nint ok(int);\n"},
+          {"b/b.cpp", "#include \"e.h\"\nint b() { return ok(1); }\n"}},
+         "a/e.h", 1},
+        {"a source read as a top file, included later",
+         {{"a/s.cpp", "inline int s() { return 1; }\n"},
+          {"b/b.cpp", "#include \"s.cpp\"\nint b() { return s(); }\n"}},
+         "a/s.cpp", 1},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string root = "tf" + std::to_string(n++);
+        std::vector<std::string> dirs = put_all(root, c.files);
+        std::string tables[2];
+        for (int cached = 0; cached < 2; ++cached) {
+            Load load("cpp;h;");
+            set_vizo_source_path((at(root + "/h") + ";" + at(root + "/a") + ";").c_str());
+            load.run(dirs, cached ? "Cv" : "v");
+            tables[cached] = table_with_modules(load.builder, at(root) + "/");
+            if (cached) {
+                std::string said;
+                for (const std::string &t : load.texts)
+                    said += t + "\n";
+                EXPECT_EQ(std::count(load.texts.begin(), load.texts.end(),
+                                     "   parsing include " + at(root + "/" + c.header)),
+                          c.reads)
+                    << c.what << "\n" << said;
+            }
+        }
+        EXPECT_NE(tables[0].find("module b/"), std::string::npos) << c.what << "\n" << tables[0];
+        EXPECT_EQ(tables[1], tables[0]) << c.what;
+        if (!strcmp(c.header, "a/m.h")) {
+            EXPECT_NE(tables[1].find("b_wide"), std::string::npos) << tables[1];
+        }
+    }
+}
+
+TEST_F(SymBuild, ALoneGuardOfItsOwnNameReplaysWhereTheNameIsThatMacroAlready)
+{
+    // "#ifndef ENTRY" / "#define ENTRY" / "#endif" reads alike where ENTRY
+    // is unknown and where it is a macro of that very body: the header
+    // read where it was unknown replays for an includer that defined it
+    // so. A test the side before an "&&" decided is no dependency. Other
+    // surroundings read the header again. Either way the database is the
+    // one of a load reading every header again.
+    const std::pair<const char *, const char *> headers[] = {
+        {"h/guard.h", "#if defined(NEVER_SET) && !defined(ENTRY)\ntypedef int Never;\n#endif\n"
+                      "#ifndef ENTRY\n#define ENTRY\n#endif\n"
+                      "class Guarded { public: int f(int); };\n"},
+        {"h/wider.h", "#ifndef WIDE\n#define WIDE\nextern \"C\" { }\n#endif\nclass Wide { public: int w(); };\n"},
+        {"h/both.h", "#define LEFT_SET\n#if defined(LEFT_SET) && defined(RIGHT)\nclass Both { public: int b(); };\n#endif\n"},
+        {"h/tested.h", "#ifdef TWICE\n#endif\n#ifndef TWICE\n#define TWICE\n#endif\n"
+                       "class Twice { public: int t(); };\n"},
+        {"a/first.cpp", "#include \"guard.h\"\n#include \"wider.h\"\n#include \"tested.h\"\n#include \"both.h\"\nint first;\n"},
+    };
+    struct Case {
+        const char *what, *includer, *header;
+        int reads;  // of the header as an include, in the cached load
+    } cases[] = {
+        {"the same empty body", "#define ENTRY\n#include \"guard.h\"\nint h() { Guarded x; return x.f(1); }\n",
+         "guard.h", 1},
+        {"the same body, other blanks after it", "#define ENTRY   \n#include \"guard.h\"\nint h() { Guarded x; return x.f(1); }\n",
+         "guard.h", 1},
+        {"another body", "#define ENTRY int\n#include \"guard.h\"\nint h() { Guarded x; return x.f(1); }\n",
+         "guard.h", 2},
+        {"a macro with parameters", "#define ENTRY(x)\n#include \"guard.h\"\nint h() { Guarded x; return x.f(1); }\n",
+         "guard.h", 2},
+        {"the side before the \"&&\" true now", "#define NEVER_SET\n#define ENTRY\n#include \"guard.h\"\nNever n;\n",
+         "guard.h", 2},
+        {"a guard of more than its one line", "#define WIDE\n#include \"wider.h\"\nint v() { Wide x; return x.w(); }\n",
+         "wider.h", 2},
+        {"the side after an \"&&\" the side before did not decide", "#define RIGHT\n#include \"both.h\"\nint v() { Both x; return x.b(); }\n",
+         "both.h", 2},
+        {"a name the header tested before its guard", "#define TWICE\n#include \"tested.h\"\nint v() { Twice x; return x.t(); }\n",
+         "tested.h", 2},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string root = "lg" + std::to_string(n++);
+        std::vector<std::pair<const char *, const char *>> files(std::begin(headers), std::end(headers));
+        files.push_back({"b/second.cpp", c.includer});
+        std::vector<std::string> dirs = put_all(root, files);
+        std::string tables[2];
+        for (int cached = 0; cached < 2; ++cached) {
+            Load load("cpp;h;");
+            set_vizo_source_path((at(root + "/h") + ";").c_str());
+            load.run(dirs, cached ? "Cv" : "v");
+            tables[cached] = table_with_modules(load.builder, at(root) + "/");
+            if (cached) {
+                EXPECT_EQ(std::count(load.texts.begin(), load.texts.end(),
+                                     "   parsing include " + at(root + "/h/" + c.header)),
+                          c.reads)
+                    << c.what;
+            }
+        }
+        EXPECT_NE(tables[0].find("module b/"), std::string::npos) << c.what << "\n" << tables[0];
+        EXPECT_EQ(tables[1], tables[0]) << c.what;
+    }
+}
+
 TEST(SymParseSettings, ExtensionPatternsLoseTheirDotsAndStars)
 {
     // Only ";"-ended items count; leading "." and "*" go.
