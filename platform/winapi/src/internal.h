@@ -154,6 +154,12 @@ std::string primaryGet();
 // paste give the server.
 bool clipboardEvent(const _XEvent &e);
 void noteUserTime(unsigned long t);
+// Large texts go to other programs in pieces, from the event loop: the
+// time until the next requestor that has stopped taking them is due to be
+// given up (-1 when none is served), and the giving up of those due (true
+// when one was).
+int clipboardDueMs();
+bool clipboardExpire();
 // A vertical scroll bar that a control draws inside its own client area
 // (a list box, a multi-line edit field): arrows at its ends and a thumb
 // for `shown` of `count` rows from row `top` on. With `across` it lies
