@@ -244,6 +244,24 @@ std::string order(Process &p, int &n, const std::string &what)
     return answerTo(p, n, what, "sel", ">.\n", milliseconds(10000));
 }
 
+// Asks "get" until the answer holds (at most 10 s), and answers the last:
+// on a loaded machine the shell may read an order before the events
+// xdotool sent just ahead of it.
+std::string getWhen(Process &p, int &n, const std::function<bool(const std::string &)> &holds,
+                    std::string (*ask)(Process &, int &, const std::string &) = order)
+{
+    std::string got;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);;) {
+        got = ask(p, n, "get");
+        if (holds(got) || got == "(no answer)" || std::chrono::steady_clock::now() >= until)
+            return got;
+    }
+}
+std::string getWhen(Process &p, int &n, const std::string &want)
+{
+    return getWhen(p, n, [&](const std::string &got) { return got == want; });
+}
+
 // The shell on an ordered field in a UTF-8 locale, on a desk of its own.
 // start() gives the field the keyboard with a click into it, and keeps
 // the dialog's place and the field's (its place in the dialog, in pixels,
@@ -618,7 +636,9 @@ TEST_P(ScriptedText, LargeCopiesGoOutInPieces)
         if (filled != c.chars) {
             ASSERT_NE(bigOrder(p, n, "fill " + std::to_string(c.chars)), "(no answer)");
             ASSERT_EQ(xdotool(d.o, {"key", "ctrl+a", "ctrl+c"}), 0);
-            bigOrder(p, n, "get");
+            // (copied once all is selected: the two keys come together)
+            getWhen(p, n, [&](const std::string &got) { return got.find("{0 ") != std::string::npos &&
+                                                               got.find("{0 0}") == std::string::npos; }, bigOrder);
             filled = c.chars;
         }
         std::string want = bigText(c.chars, std::string(c.target) == "STRING");
@@ -644,7 +664,7 @@ TEST_P(ScriptedText, LargeCopiesGoOutInPieces)
         // the window takes a key meanwhile (Ctrl+End, then a letter)
         std::string before = bigOrder(p, n, "get");
         ASSERT_EQ(xdotool(d.o, {"key", "ctrl+End", "z"}), 0);
-        std::string after = bigOrder(p, n, "get");
+        std::string after = getWhen(p, n, [&](const std::string &got) { return got != before; }, bigOrder);
         EXPECT_EQ(std::stol(after), std::stol(before) + 1) << before << " then " << after;
         // given up in time: the owner stops watching their windows
         EXPECT_TRUE(stalled.watched());
@@ -958,7 +978,7 @@ TEST_P(ScriptedText, SlowPasteKeepsTheWindowAlive)
     }
     // Escape ends the wait; what is typed next goes in after it
     ASSERT_EQ(xdotool(d.o, {"key", "Escape", "z"}), 0);
-    EXPECT_EQ(order(p, n, "get"), "{5 5} <keptz>");
+    EXPECT_EQ(getWhen(p, n, "{5 5} <keptz>"), "{5 5} <keptz>");
     auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
     EXPECT_LT(took.count(), 20000) << "the paste was not given up";
     p.stop();
@@ -1163,7 +1183,8 @@ TEST_P(ScriptedText, LongLinesScrollSideways)
         for (const Step &st : steps) {
             SCOPED_TRACE(st.what);
             ASSERT_EQ(xdotool(d.o, st.act), 0);
-            EXPECT_EQ(order(p, n, "get"), "{" + at(st.caret) + " " + at(st.caret) + "} <" + told + ">");
+            std::string want = "{" + at(st.caret) + " " + at(st.caret) + "} <" + told + ">";
+            EXPECT_EQ(getWhen(p, n, want), want);
             savePng(screen.grab(), artifacts("across", wm) + "/" + c.title + "-" + at(++k) + ".png");
         }
         p.stop();

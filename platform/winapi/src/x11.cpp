@@ -1528,7 +1528,7 @@ std::string cleanUtf8(const std::string &in)
     return out;
 }
 
-// Stops serving `t` (done, given up or its window gone): the requestor's
+// Stops serving transfer i (done or given up): the requestor's
 // window is no longer watched unless another transfer still goes to it.
 void dropOutgoing(size_t i)
 {
