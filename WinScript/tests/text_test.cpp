@@ -8,6 +8,12 @@
 
 #include <X11/Xatom.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 
 using namespace celvane::test;
@@ -216,17 +222,44 @@ puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] ."
 )TCL";
 }
 
-// Sends an order and answers what the script said to it: "{A B} <TEXT>".
-std::string order(Process &p, int &n, const std::string &what)
+// Sends order N to a script and answers what it said to it: its line "N
+// WORD ..." from after the word to the first character of `end`, or "(no
+// answer)" when none came within `bound`.
+std::string answerTo(Process &p, int &n, const std::string &what, const std::string &word, const std::string &end,
+                     milliseconds bound)
 {
     ++n;
     p.send(std::to_string(n) + " " + what + "\n");
-    std::string mark = std::to_string(n) + " sel ";
-    if (!p.waitForLine(mark, milliseconds(10000)) || !p.waitForLine(">.\n", milliseconds(10000)))
+    std::string mark = std::to_string(n) + " " + word + " ";
+    if (!p.waitForLine(mark, bound) || !p.waitForLine(end, milliseconds(10000)))
         return "(no answer)";
     std::string log = p.log();
     size_t at = log.rfind(mark) + mark.size();
-    return log.substr(at, log.find(">.\n", at) + 1 - at);
+    return log.substr(at, log.find(end, at) + 1 - at);
+}
+
+// Sends an order and answers what the script said to it: "{A B} <TEXT>".
+std::string order(Process &p, int &n, const std::string &what)
+{
+    return answerTo(p, n, what, "sel", ">.\n", milliseconds(10000));
+}
+
+// Asks "get" until the answer holds (at most 10 s), and answers the last:
+// on a loaded machine the shell may read an order before the events
+// xdotool sent just ahead of it.
+std::string getWhen(Process &p, int &n, const std::function<bool(const std::string &)> &holds,
+                    std::string (*ask)(Process &, int &, const std::string &) = order)
+{
+    std::string got;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);;) {
+        got = ask(p, n, "get");
+        if (holds(got) || got == "(no answer)" || std::chrono::steady_clock::now() >= until)
+            return got;
+    }
+}
+std::string getWhen(Process &p, int &n, const std::string &want)
+{
+    return getWhen(p, n, [&](const std::string &got) { return got == want; });
 }
 
 // The shell on an ordered field in a UTF-8 locale, on a desk of its own.
@@ -445,6 +478,224 @@ TEST_P(ScriptedText, ClipboardIsSharedWithOtherPrograms)
     p.stop();
 }
 
+// A script of one multi-line field that fills itself with a large text
+// on order ("N fill CHARS": lines "line I éà中" until the text holds at
+// least CHARS characters) and tells only the text's length and selection,
+// so that the test's log stays small: "N len L {A B}.".
+const char *bigField = R"TCL(dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Big -w 200 -h 60 -controls {
+    {text -name t -x 10 -y 6 -w 180 -h 40 -multiline}
+}
+fconfigure stdin -blocking 0 -buffering line
+fileevent stdin readable {
+    if {[gets stdin line] >= 0} {
+        lassign $line n verb arg
+        if {$verb eq "fill"} {
+            set s ""
+            for {set i 0; set len 0} {$len < $arg} {incr i} {
+                set l "line $i \u00e9\u00e0\u4e2d\r\n"
+                append s $l
+                incr len [string length $l]
+            }
+            controlValuesSet d.t $s
+        }
+        puts "$n len [string length [controlValuesGet d.t]] [controlSelectionGet d.t]."
+    } elseif {[eof stdin]} { exit }
+}
+update
+puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] ."
+)TCL";
+
+// The text the field of `bigField` holds after "fill CHARS", as another
+// program gets it: lines ended by "\n", in UTF-8 or (latin1) ISO 8859-1
+// with "?" for "中".
+std::string bigText(size_t chars, bool latin1)
+{
+    std::string out;
+    size_t n = 0;
+    for (int i = 0; n < chars; i++) {
+        std::string num = std::to_string(i);
+        out += "line " + num + (latin1 ? " \xe9\xe0?\n" : " éà中\n");
+        n += 5 + num.size() + 4 + 2;  // ("\r\n" is two to Tcl)
+    }
+    return out;
+}
+
+// Sends an order to the `bigField` script; its answer "L {A B}", or "(no
+// answer)".
+std::string bigOrder(Process &p, int &n, const std::string &what)
+{
+    return answerTo(p, n, what, "len", "}.\n", milliseconds(60000));
+}
+
+// A requestor of the test's own that asks for the clipboard as UTF-8 and
+// takes what the owner sends without watching for events (so that the
+// owner's interest in its window stays apart from its own): the property
+// read when it is there, then left alone.
+struct Requestor {
+    explicit Requestor(Display *dpy) : dpy(dpy), win(XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0))
+    {
+        prop = XInternAtom(dpy, "TEST_PIECES", False);
+    }
+    ~Requestor() { XDestroyWindow(dpy, win); }
+    // the type of the first answer ("(none)" for a refusal, "(late)"
+    // when none came within 10 s)
+    std::string ask()
+    {
+        XConvertSelection(dpy, XInternAtom(dpy, "CLIPBOARD", False), XInternAtom(dpy, "UTF8_STRING", False), prop, win,
+                          CurrentTime);
+        XFlush(dpy);
+        XEvent e;
+        auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+        while (!XCheckTypedWindowEvent(dpy, win, SelectionNotify, &e)) {
+            if (std::chrono::steady_clock::now() >= until)
+                return "(late)";
+            pollfd pf {ConnectionNumber(dpy), POLLIN, 0};
+            poll(&pf, 1, 100);
+        }
+        if (e.xselection.property == 0)
+            return "(none)";
+        return take(false).first;
+    }
+    // the property's type and bytes, deleted when `remove`
+    std::pair<std::string, std::string> take(bool remove)
+    {
+        std::pair<std::string, std::string> out;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(dpy, win, prop, 0, 1 << 24, remove ? 1 : 0, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success &&
+            type) {
+            char *name = XGetAtomName(dpy, type);
+            out.first = name;
+            XFree(name);
+            out.second.assign((const char *)data, count * (format / 8));
+        }
+        if (data)
+            XFree(data);
+        XFlush(dpy);
+        return out;
+    }
+    // deletes the property and waits (at most 10 s) for the next piece
+    std::string next()
+    {
+        take(true);
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             std::chrono::steady_clock::now() < until;) {
+            auto got = take(false);
+            if (!got.first.empty())
+                return got.second;
+            pollfd pf {ConnectionNumber(dpy), POLLIN, 0};
+            poll(&pf, 1, 20);
+        }
+        return "(late)";
+    }
+    // whether another client (the owner) still watches the window's
+    // properties
+    bool watched()
+    {
+        XWindowAttributes a;
+        return XGetWindowAttributes(dpy, win, &a) && (a.all_event_masks & PropertyChangeMask);
+    }
+    Display *dpy;
+    Window win;
+    Atom prop;
+};
+
+// A text larger than one X request can carry is given to other programs
+// in pieces (the incremental protocol): xclip gets 1 MB and 10 MB whole,
+// as UTF-8 and as ISO 8859-1. A requestor that stops taking the pieces
+// half-way holds nothing up: others are served meanwhile, each on its
+// own, the window takes keys, and the stalled one is given up after a
+// time; a crowd of stalled requestors is refused past a bound, and once
+// they are given up the text goes out again.
+TEST_P(ScriptedText, LargeCopiesGoOutInPieces)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    d.o.env["LANG"] = "C.UTF-8";
+    d.o.keepStdinPipe = true;
+    Process p("winscriptsh", {program("winscriptsh"), d.home.write("big.tcl", bigField)}, d.o);
+    unsigned long win = 0;
+    std::vector<int> field = startReady(p, d, "^Big$", win);
+    ASSERT_EQ(field.size(), 4u) << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    int fx = dialog.x + field[0] + 6, fy = dialog.y + field[1] + 6;
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(fx), std::to_string(fy), "click", "1"}), 0);
+    int n = 0;
+    struct Case {
+        size_t chars;
+        const char *target;
+    } cases[] = {{1u << 20, "UTF8_STRING"}, {1u << 20, "STRING"}, {10u << 20, "UTF8_STRING"}};
+    size_t filled = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.chars) + " " + c.target);
+        if (filled != c.chars) {
+            ASSERT_NE(bigOrder(p, n, "fill " + std::to_string(c.chars)), "(no answer)");
+            ASSERT_EQ(xdotool(d.o, {"key", "ctrl+a", "ctrl+c"}), 0);
+            // (copied once all is selected: the two keys come together)
+            getWhen(p, n, [&](const std::string &got) { return got.find("{0 ") != std::string::npos &&
+                                                               got.find("{0 0}") == std::string::npos; }, bigOrder);
+            filled = c.chars;
+        }
+        std::string want = bigText(c.chars, std::string(c.target) == "STRING");
+        std::string got = xclipOut(d.o, {"-o", "-selection", "clipboard", "-t", c.target});
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want) << "the text differs from byte "
+                                 << std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+    }
+    // (the field holds the 10 MB text, copied)
+    Display *peer = XOpenDisplay(d.x.display().c_str());
+    ASSERT_NE(peer, nullptr);
+    {
+        Requestor stalled(peer), other(peer);
+        ASSERT_EQ(stalled.ask(), "INCR");
+        std::string first = stalled.next();
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(first, bigText(10u << 20, false).substr(0, first.size()));
+        // served on its own beside the stalled one: a second requestor and xclip
+        ASSERT_EQ(other.ask(), "INCR");
+        EXPECT_EQ(other.next(), first);
+        std::string got = xclipOut(d.o, {"-o", "-selection", "clipboard"});
+        EXPECT_EQ(got.size(), bigText(10u << 20, false).size());
+        // the window takes a key meanwhile (Ctrl+End, then a letter)
+        std::string before = bigOrder(p, n, "get");
+        ASSERT_EQ(xdotool(d.o, {"key", "ctrl+End", "z"}), 0);
+        std::string after = getWhen(p, n, [&](const std::string &got) { return got != before; }, bigOrder);
+        EXPECT_EQ(std::stol(after), std::stol(before) + 1) << before << " then " << after;
+        // given up in time: the owner stops watching their windows
+        EXPECT_TRUE(stalled.watched());
+        auto until = std::chrono::steady_clock::now() + milliseconds(60000);
+        while ((stalled.watched() || other.watched()) && std::chrono::steady_clock::now() < until) {
+            pollfd pf {ConnectionNumber(peer), POLLIN, 0};
+            poll(&pf, 1, 100);
+        }
+        EXPECT_FALSE(stalled.watched()) << "the stalled requestor is still served";
+        EXPECT_FALSE(other.watched()) << "the second stalled requestor is still served";
+    }
+    {
+        // a crowd: the first are served, the rest refused, none held
+        std::vector<std::unique_ptr<Requestor>> crowd;
+        std::vector<std::string> answers;
+        for (int i = 0; i < 24; i++) {
+            crowd.push_back(std::make_unique<Requestor>(peer));
+            answers.push_back(crowd.back()->ask());
+        }
+        EXPECT_EQ(answers.front(), "INCR");
+        EXPECT_EQ(answers.back(), "(none)") << "a crowd of stalled requestors is served without bound";
+        EXPECT_NE(bigOrder(p, n, "get"), "(no answer)");
+    }
+    // (their windows gone, the owner serves the next one)
+    XSync(peer, False);
+    EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard"}).size(), bigText(10u << 20, false).size());
+    XCloseDisplay(peer);
+    savePng(screen.grab(), artifacts("pieces", wm) + "/copied.png");
+    p.stop();
+}
+
 // Drags the mouse over a field's line from `from` to `to` (screen x), as
 // a user selects; the button's round trip is done when xdotool ends.
 int dragOver(const Process::Options &o, int from, int to, int y)
@@ -560,6 +811,176 @@ TEST_P(ScriptedText, PrimaryPeersCannotHoldTheShell)
     EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "primary"}), "mine");
     XDestroyWindow(peer, own);
     XCloseDisplay(peer);
+    p.stop();
+}
+
+// An owner of the clipboard, of the test's own in a child process, that
+// answers a request for UTF-8 in pieces of one letter "x", one every
+// 1.5 s and without end: a paste that took it all would wait for its
+// bound of 30 s. ready() once it owns the clipboard; asked() once a
+// request came.
+class SlowOwner {
+public:
+    explicit SlowOwner(const std::string &display)
+    {
+        if (pipe(fds_) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            close(fds_[0]);
+            serve(display);
+            _exit(0);
+        }
+        close(fds_[1]);
+    }
+    ~SlowOwner()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(fds_[0]);
+    }
+    bool ready() { return said('r'); }
+    bool asked() { return said('a'); }
+
+private:
+    // the next letter the child told, within 10 s
+    bool said(char want)
+    {
+        pollfd pf {fds_[0], POLLIN, 0};
+        char c = 0;
+        return poll(&pf, 1, 10000) == 1 && read(fds_[0], &c, 1) == 1 && c == want;
+    }
+    void tell(char c) { (void)!write(fds_[1], &c, 1); }
+    void serve(const std::string &display)
+    {
+        Display *dpy = XOpenDisplay(display.c_str());
+        if (!dpy)
+            return;
+        Window own = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+        Atom clip = XInternAtom(dpy, "CLIPBOARD", False), incr = XInternAtom(dpy, "INCR", False),
+             utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+        XSetSelectionOwner(dpy, clip, own, CurrentTime);
+        XSync(dpy, False);
+        tell('r');
+        Window to = 0;
+        Atom prop = 0;
+        auto due = std::chrono::steady_clock::time_point::max();
+        for (;;) {
+            while (XPending(dpy)) {
+                XEvent e;
+                XNextEvent(dpy, &e);
+                if (e.type == SelectionRequest && e.xselectionrequest.target == utf8) {
+                    const XSelectionRequestEvent &r = e.xselectionrequest;
+                    to = r.requestor;
+                    prop = r.property;
+                    XSelectInput(dpy, to, PropertyChangeMask);
+                    long size = 1000;
+                    XChangeProperty(dpy, to, prop, incr, 32, PropModeReplace, (unsigned char *)&size, 1);
+                    XSelectionEvent n {};
+                    n.type = SelectionNotify;
+                    n.requestor = to;
+                    n.selection = r.selection;
+                    n.target = r.target;
+                    n.property = prop;
+                    n.time = r.time;
+                    XSendEvent(dpy, to, False, NoEventMask, (XEvent *)&n);
+                    XFlush(dpy);
+                    tell('a');
+                } else if (e.type == PropertyNotify && e.xproperty.window == to && e.xproperty.atom == prop &&
+                           e.xproperty.state == PropertyDelete) {
+                    due = std::chrono::steady_clock::now() + milliseconds(1500);
+                }
+            }
+            auto now = std::chrono::steady_clock::now();
+            if (now >= due) {
+                XChangeProperty(dpy, to, prop, utf8, 8, PropModeReplace, (const unsigned char *)"x", 1);
+                XFlush(dpy);
+                due = std::chrono::steady_clock::time_point::max();
+                continue;
+            }
+            int wait = due == std::chrono::steady_clock::time_point::max()
+                           ? 1000
+                           : (int)std::chrono::duration_cast<milliseconds>(due - now).count() + 1;
+            pollfd pf {ConnectionNumber(dpy), POLLIN, 0};
+            poll(&pf, 1, wait);
+        }
+    }
+    int fds_[2] = {-1, -1};
+    pid_t pid_ = -1;
+};
+
+// A paste from an owner that sends its text slowly keeps the window
+// alive while it waits: uncovered meanwhile, the field is painted again
+// with its text; and the user's Escape gives the paste up at once, with
+// nothing inserted, the keys typed after it going to the field.
+TEST_P(ScriptedText, SlowPasteKeepsTheWindowAlive)
+{
+    bool wm = GetParam();
+    OrderedRun run(wm, "Slow", "");
+    Desk &d = run.d;
+    Process &p = run.p;
+    ASSERT_TRUE(run.start()) << p.log();
+    XScreen screen(d.x.display());
+    int n = 0;
+    order(p, n, "set kept");
+    SlowOwner owner(d.x.display());
+    ASSERT_TRUE(owner.ready());
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(xdotool(d.o, {"key", "End", "ctrl+v"}), 0);
+    ASSERT_TRUE(owner.asked()) << "the paste asked nothing";
+    // the field's box on the screen, inside its edges
+    int fx = run.dialog.x + run.field[0] + 2, fy = run.dialog.y + run.field[1] + 2;
+    int fw = run.field[2] - 4, fh = run.field[3] * 40 / 12 - 4;
+    const uint32_t red = 0xFF0000;
+    auto look = [&](const Shot &s, int &reds, int &ink) {
+        reds = ink = 0;
+        for (int y = fy; y < fy + fh; y++)
+            for (int x = fx; x < fx + fw; x++) {
+                reds += s.at(x, y) == red;
+                ink += dark(s.at(x, y)) && s.at(x, y) != red;
+            }
+    };
+    {
+        // another window over the field, then gone
+        Display *peer = XOpenDisplay(d.x.display().c_str());
+        ASSERT_NE(peer, nullptr);
+        XSetWindowAttributes a {};
+        a.override_redirect = 1;
+        a.background_pixel = red;
+        Window cover = XCreateWindow(peer, DefaultRootWindow(peer), fx - 4, fy - 4, fw + 8, fh + 8, 0, CopyFromParent,
+                                     InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+        XMapRaised(peer, cover);
+        XSync(peer, False);
+        int reds = 0, ink = 0;
+        Shot s;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            s = screen.grab();
+            look(s, reds, ink);
+            if (reds == fw * fh || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        ASSERT_EQ(reds, fw * fh) << "the cover is not over the field";
+        XDestroyWindow(peer, cover);
+        XSync(peer, False);
+        XCloseDisplay(peer);
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            s = screen.grab();
+            look(s, reds, ink);
+            if ((reds == 0 && ink > 0) || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(s, artifacts("slowpaste", wm) + "/uncovered.png");
+        EXPECT_EQ(reds, 0) << "the field was not painted again while the paste waited";
+        EXPECT_GT(ink, 0) << "the field's text is not shown while the paste waits";
+    }
+    // Escape ends the wait; what is typed next goes in after it
+    ASSERT_EQ(xdotool(d.o, {"key", "Escape", "z"}), 0);
+    EXPECT_EQ(getWhen(p, n, "{5 5} <keptz>"), "{5 5} <keptz>");
+    auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took.count(), 20000) << "the paste was not given up";
     p.stop();
 }
 
@@ -681,6 +1102,93 @@ TEST_P(ScriptedText, WheelAndBarScrollAMultiLineField)
     XScreen screen(d.x.display());
     savePng(screen.grab(), artifacts("wheel", wm) + "/scrolled.png");
     p.stop();
+}
+
+// A line wider than its field is reachable. A multi-line field with
+// "-hscroll" shows a horizontal bar along its bottom edge: each press on
+// its right arrow shows the line a column further on (a digit's width,
+// so a click at the box's left edge after three lands before the fourth
+// digit), its thumb dragged to the right end shows the line's end (a
+// click right of it puts the caret there), and the view follows the
+// caret back with Home. A field of one line scrolls with its caret.
+TEST_P(ScriptedText, LongLinesScrollSideways)
+{
+    bool wm = GetParam();
+    std::string digits;
+    for (int i = 0; i < 20; i++)
+        digits += "0123456789";
+    struct Case {
+        const char *title, *options;
+        bool bar;
+    } cases[] = {{"Across", "-multiline -hscroll", true}, {"Along", "", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        OrderedRun run(wm, c.title, c.options);
+        Desk &d = run.d;
+        Process &p = run.p;
+        ASSERT_TRUE(run.start()) << p.log();
+        XScreen screen(d.x.display());
+        int n = 0;
+        std::string told = c.bar ? digits + "\r\nshort" : digits;
+        order(p, n, c.bar ? "setx " + digits + "\\r\\nshort" : "set " + digits);
+        int left = run.dialog.x + run.field[0], top = run.dialog.y + run.field[1];
+        int width = run.field[2], height = run.field[3] * 40 / 12;
+        auto at = [](int v) { return std::to_string(v); };
+        std::string lineY = at(top + 6), barY = at(top + height - 8);
+        if (c.bar) {
+            // the bar at its place: the buttons' face along the bottom edge
+            // with a dark arrow at each end
+            Shot s = screen.grab();
+            int face = 0, arrows[2] = {0, 0};
+            for (int y = top + height - 15; y < top + height - 1; y++)
+                for (int x = left + 1; x < left + width - 1; x++)
+                    face += s.at(x, y) == 0xD4D0C8;
+            for (int y = top + height - 12; y < top + height - 4; y++)
+                for (int x = 0; x < 8; x++) {
+                    arrows[0] += dark(s.at(left + 4 + x, y));
+                    arrows[1] += dark(s.at(left + width - 12 + x, y));
+                }
+            savePng(s, artifacts("across", wm) + "/bar.png");
+            EXPECT_GT(face, (width - 2) * 14 / 2) << "no bar along the field's bottom";
+            EXPECT_GT(arrows[0], 0) << "no left arrow";
+            EXPECT_GT(arrows[1], 0) << "no right arrow";
+        }
+        struct Step {
+            const char *what;
+            std::vector<std::string> act;
+            int caret;
+        };
+        std::vector<Step> steps;
+        if (c.bar) {
+            steps = {
+                {"the line's start at the box's left", {"mousemove", at(left + 4), lineY, "click", "1"}, 0},
+                {"three presses on the right arrow",
+                 {"mousemove", at(left + width - 8), barY, "click", "1", "click", "1", "click", "1", "mousemove",
+                  at(left + 4), lineY, "click", "1"},
+                 3},
+                {"the thumb dragged to the right end",
+                 {"mousemove", at(left + 35), barY, "mousedown", "1", "mousemove", at(left + width / 2), barY,
+                  "mousemove", at(left + width + 40), barY, "mouseup", "1", "mousemove", at(left + width - 6), lineY,
+                  "click", "1"},
+                 200},
+                {"Home brings the start back", {"key", "Home", "mousemove", at(left + 4), lineY, "click", "1"}, 0},
+            };
+        } else {
+            steps = {
+                {"End shows the line's end", {"key", "End", "mousemove", at(left + width - 6), lineY, "click", "1"}, 200},
+                {"Home brings the start back", {"key", "Home", "mousemove", at(left + 4), lineY, "click", "1"}, 0},
+            };
+        }
+        int k = 0;
+        for (const Step &st : steps) {
+            SCOPED_TRACE(st.what);
+            ASSERT_EQ(xdotool(d.o, st.act), 0);
+            std::string want = "{" + at(st.caret) + " " + at(st.caret) + "} <" + told + ">";
+            EXPECT_EQ(getWhen(p, n, want), want);
+            savePng(screen.grab(), artifacts("across", wm) + "/" + c.title + "-" + at(++k) + ".png");
+        }
+        p.stop();
+    }
 }
 
 // A character the dialogs' face lacks is drawn from a face that has it:

@@ -56,6 +56,10 @@ struct CEdit::Layout {
     RECT box;
     int lineH, first, rows;
     bool multi;
+    // sideways: the column width, the columns of the widest line (with
+    // room for the caret after it) and of the box, and the pixels of the
+    // text scrolled out at the left
+    int unit = 1, cols = 0, shownCols = 0, left = 0;
     int shownAt(int at) const { return starAt.empty() ? at : starAt[std::clamp(at, 0, (int)starAt.size() - 1)]; }
     int lineOf(int at) const
     {
@@ -124,20 +128,23 @@ CEdit::Layout CEdit::layout(CDC *dc) const
     RECT r;
     GetClientRect(&r);
     o.box = RECT {r.left + 3, r.top + 1, r.right - 3, r.bottom - 1};
-    RECT bar = barRect();
+    RECT bar = barRect(), hbar = hbarRect();
     if (bar.right > bar.left)
         o.box.right = bar.left - 2;
+    if (hbar.bottom > hbar.top)
+        o.box.bottom = hbar.top - 1;
     o.lineH = std::max(1, (int)dc->GetTextExtent("").cy);
     o.rows = std::max(1, (int)(o.box.bottom - o.box.top - 1) / o.lineH);
     o.first = 0;
+    if (scrolled_ && (selEnd_ != wheelCaret_ || text_.size() != wheelLen_))
+        scrolled_ = false;
+    acrossView(dc, o);
     if (!o.multi)
         return o;
     // The lines shown stay where they are while the caret is among them; a
     // caret that goes above or below them brings its line into view. After
     // a turn of the wheel the lines it shows stay until the caret or the
     // text moves.
-    if (scrolled_ && (selEnd_ != wheelCaret_ || text_.size() != wheelLen_))
-        scrolled_ = false;
     if (!scrolled_) {
         int k = o.lineOf(selEnd_);
         if (k < top_)
@@ -150,15 +157,88 @@ CEdit::Layout CEdit::layout(CDC *dc) const
     return o;
 }
 
+// A field scrolls sideways when it has a horizontal bar or scrolls by
+// itself (ES_AUTOHSCROLL): a line wider than its box is then reached by
+// moving the caret along it or by the bar, where a field that does
+// neither shows what fits. The columns shown follow the caret unless the
+// bar has turned them, until the caret or the text moves.
+void CEdit::acrossView(CDC *dc, Layout &o) const
+{
+    if (!(GetStyle() & (WS_HSCROLL | ES_AUTOHSCROLL))) {
+        left_ = 0;
+        return;
+    }
+    o.unit = std::max(1, (int)dc->GetTextExtent("0").cx);
+    int boxW = std::max(1, (int)(o.box.right - o.box.left));
+    o.shownCols = std::max(1, boxW / o.unit);
+    int widest = 0;
+    if (hbarRect().bottom > hbarRect().top)
+        for (int k = 0; k < (int)o.lines.size(); k++)
+            widest = std::max(widest, o.width(dc, k, o.lines[k].to));
+    if (!scrolled_) {
+        int k = o.lineOf(selEnd_);
+        int cx = o.width(dc, k, std::clamp(selEnd_, o.lines[k].from, o.lines[k].to));
+        widest = std::max(widest, cx);
+        if (cx < left_ * o.unit)
+            left_ = cx / o.unit;
+        else if (cx + 2 > left_ * o.unit + boxW)
+            left_ = (cx + 2 - boxW + o.unit - 1) / o.unit;
+    }
+    o.cols = (widest + 2 + o.unit - 1) / o.unit;
+    left_ = std::clamp(left_, 0, std::max(0, o.cols - o.shownCols));
+    o.left = left_ * o.unit;
+}
+
 // A multi-line field with WS_VSCROLL draws its scroll bar along its right
-// edge, inside the frame; an empty rectangle for any other field.
+// edge, inside the frame (above a horizontal bar); an empty rectangle for
+// any other field.
 RECT CEdit::barRect() const
 {
     RECT r;
     GetClientRect(&r);
     if ((GetStyle() & (ES_MULTILINE | WS_VSCROLL)) != (ES_MULTILINE | WS_VSCROLL))
         return RECT {r.right, r.top, r.right, r.top};
-    return RECT {r.right - 1 - RowStrip::kWidth, r.top + 1, r.right - 1, r.bottom - 1};
+    RECT h = hbarRect();
+    return RECT {r.right - 1 - RowStrip::kWidth, r.top + 1, r.right - 1, h.bottom > h.top ? h.top : r.bottom - 1};
+}
+
+// A field with WS_HSCROLL draws its horizontal bar along its bottom edge,
+// inside the frame; a field of one line only when it is tall enough to
+// show its line above the bar (else it scrolls with the caret alone).
+RECT CEdit::hbarRect() const
+{
+    RECT r;
+    GetClientRect(&r);
+    RECT none {r.left, r.bottom, r.left, r.bottom};
+    if (!(GetStyle() & WS_HSCROLL))
+        return none;
+    if (!(GetStyle() & ES_MULTILINE) && r.bottom - r.top - 2 - RowStrip::kWidth < fontHeight(defaultFont()) + 2)
+        return none;
+    bool vbar = (GetStyle() & (ES_MULTILINE | WS_VSCROLL)) == (ES_MULTILINE | WS_VSCROLL);
+    return RECT {r.left + 1, r.bottom - 1 - RowStrip::kWidth, r.right - 1 - (vbar ? RowStrip::kWidth : 0),
+                 r.bottom - 1};
+}
+
+// The horizontal bar's strip: `cols` columns, `shown` of them in view from
+// `first` on.
+static RowStrip acrossStrip(const RECT &hbar, int cols, int shown, int first)
+{
+    RowStrip s {hbar, cols, shown, first};
+    s.across = true;
+    return s;
+}
+
+// Shows the columns from `first` on (kept in range) until the caret or
+// the text moves: the horizontal bar's turn of the view.
+void CEdit::scrollAcross(int first)
+{
+    CClientDC dc(this);
+    scrolled_ = true;
+    wheelCaret_ = selEnd_;
+    wheelLen_ = text_.size();
+    left_ = first;
+    layout(&dc);
+    Invalidate();
 }
 
 // Shows the lines from `first` on (kept in range) until the caret or the
@@ -183,7 +263,7 @@ int CEdit::positionAt(POINT p)
     Layout o = layout(&dc);
     int k = o.multi ? o.first + (int)std::floor((double)(p.y - (o.box.top + 1)) / o.lineH) : 0;
     k = std::clamp(k, 0, (int)o.lines.size() - 1);
-    return o.nearest(&dc, k, (int)(p.x - o.box.left));
+    return o.nearest(&dc, k, (int)(p.x - o.box.left) + o.left);
 }
 
 // Puts the caret at a position; with extend the selection's other end
@@ -387,6 +467,9 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         ModifyStyle(w ? 0u : (DWORD)ES_READONLY, w ? (DWORD)ES_READONLY : 0u);
         return TRUE;
     case EM_SCROLLCARET:
+        // the caret's line and column come into view
+        scrolled_ = false;
+        Invalidate();
         return TRUE;
     case WM_COPY: {
         int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
@@ -428,7 +511,25 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         // the caret goes to the boundary nearest the click; Shift+click
         // selects from where the caret was, and a drag selects from the click
         SetFocus();
-        RECT bar = barRect();
+        RECT bar = barRect(), hbar = hbarRect();
+        int px = (short)LOWORD(l), py = (short)HIWORD(l);
+        if (hbar.bottom > hbar.top && py >= hbar.top && px < hbar.right) {
+            // the horizontal bar turns the view sideways: its arrows a
+            // column, its track a box's width, its thumb dragged
+            CClientDC dc(this);
+            Layout o = layout(&dc);
+            RowStrip s = acrossStrip(hbar, o.cols, o.shownCols, o.left / o.unit);
+            int at, length;
+            s.thumb(at, length);
+            if (px >= at && px < at + length) {
+                dragLeft_ = s.top;
+                dragX_ = px;
+                SetCapture();
+            } else {
+                scrollAcross(s.pressed(px));
+            }
+            return 0;
+        }
         if (bar.right > bar.left && (short)LOWORD(l) >= bar.left) {
             // a press on the scroll bar turns the view, the caret stays
             CClientDC dc(this);
@@ -443,7 +544,13 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return 0;
     }
     case WM_MOUSEMOVE:
-        if (GetCapture() == this) {
+        if (GetCapture() == this && dragLeft_ >= 0) {
+            CClientDC dc(this);
+            Layout o = layout(&dc);
+            RowStrip s = acrossStrip(hbarRect(), o.cols, o.shownCols, o.left / o.unit);
+            s.top = dragLeft_;
+            scrollAcross(s.dragged(dragX_, (short)LOWORD(l)));
+        } else if (GetCapture() == this) {
             int at = positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)});
             if (at != selEnd_)
                 moveCaret(at, true);
@@ -451,7 +558,10 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return 0;
     case WM_LBUTTONUP:
         // a drag's selection is the user's once the button is up
-        if (GetCapture() == this) {
+        if (GetCapture() == this && dragLeft_ >= 0) {
+            dragLeft_ = -1;
+            ReleaseCapture();
+        } else if (GetCapture() == this) {
             ReleaseCapture();
             exportSelection();
         }
@@ -663,13 +773,17 @@ void CEdit::OnPaint(CDC *dc)
     int a = std::min(selStart_, selEnd_), b = std::max(selStart_, selEnd_);
     bool focused = GetFocus() == this;
     int caretLine = o.lineOf(selEnd_);
+    // the text scrolled sideways stays inside the box
+    RECT clip = dc->clip_;
+    dc->clip_ = RECT {std::max(clip.left, t.left + dc->ox_), std::max(clip.top, t.top + dc->oy_),
+                      std::min(clip.right, t.right + dc->ox_), std::min(clip.bottom, t.bottom + dc->oy_)};
     for (int k = o.first; k < (int)o.lines.size(); k++) {
         // the text sits at the top of the field (a taller field grows below
         // it), on the baseline of a label placed beside it
         int top = t.top + 1 + (k - o.first) * o.lineH;
         if (top >= t.bottom)
             break;
-        RECT line {t.left, top, t.right, std::min((int)t.bottom, top + o.lineH)};
+        RECT line {t.left - o.left, top, t.right, std::min((int)t.bottom, top + o.lineH)};
         // a field of one line marks its selection and caret over its height
         int markTop = o.multi ? line.top : t.top + 1, markBottom = o.multi ? line.bottom - 1 : t.bottom - 1;
         int from = o.lines[k].from, to = o.lines[k].to;
@@ -693,9 +807,12 @@ void CEdit::OnPaint(CDC *dc)
             dc->DrawLine(cx, markTop + 1, cx, markBottom - 1, RGB(0, 0, 0));
         }
     }
-    RECT bar = barRect();
+    dc->clip_ = clip;
+    RECT bar = barRect(), hbar = hbarRect();
     if (bar.right > bar.left)
         RowStrip {bar, (int)o.lines.size(), o.rows, o.first}.paint(dc);
+    if (hbar.bottom > hbar.top)
+        acrossStrip(hbar, o.cols, o.shownCols, o.left / o.unit).paint(dc);
 }
 
 // ---------------------------------------------------------------- static

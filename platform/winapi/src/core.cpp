@@ -1131,7 +1131,7 @@ static bool fireTimers()
 
 static int nextTimerWait()
 {
-    long long now = nowMs(), best = -1;
+    long long now = nowMs(), best = winapi::detail::clipboardDueMs();
     for (auto &t : timers)
         if (best < 0 || t.due - now < best)
             best = std::max(0LL, t.due - now);
@@ -1195,6 +1195,8 @@ bool pumpOnce(int waitMs)
     for (int n = 0; n < 256 && dispatchPosted(); n++)
         did = true;
     if (fireTimers())
+        did = true;
+    if (winapi::detail::clipboardExpire())
         did = true;
     paintDirty();
     if (idleHook && !hooksPaused)

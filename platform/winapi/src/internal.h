@@ -154,17 +154,30 @@ std::string primaryGet();
 // paste give the server.
 bool clipboardEvent(const _XEvent &e);
 void noteUserTime(unsigned long t);
+// Large texts go to other programs in pieces, from the event loop: the
+// time until the next requestor that has stopped taking them is due to be
+// given up (-1 when none is served), and the giving up of those due (true
+// when one was).
+int clipboardDueMs();
+bool clipboardExpire();
 // A vertical scroll bar that a control draws inside its own client area
 // (a list box, a multi-line edit field): arrows at its ends and a thumb
-// for `shown` of `count` rows from row `top` on.
+// for `shown` of `count` rows from row `top` on. With `across` it lies
+// along the bottom instead (an edit field's horizontal bar), its arrows
+// at the left and right ends and its rows columns.
 struct RowStrip {
     static const int kWidth = 14;
     RECT bar;
     int count, shown, top;
+    bool across = false;
     void thumb(int &at, int &length) const;
-    // the first row in view after a press at y: a row up or down on an
-    // arrow, a page on the track beside the thumb (not yet kept in range)
+    // the first row in view after a press at y (x when across): a row up
+    // or down on an arrow, a page on the track beside the thumb (not yet
+    // kept in range)
     int pressed(int y) const;
+    // the first row in view when the thumb, pressed at `from` while `top`
+    // was shown, is dragged to `to`
+    int dragged(int from, int to) const;
     void paint(CDC *dc) const;
 };
 void resizeTop(HWND w);

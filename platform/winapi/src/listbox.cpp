@@ -495,10 +495,11 @@ void CListBox::OnPaint(CDC *dc)
 
 void RowStrip::thumb(int &at, int &length) const
 {
-    int len = (int)(bar.bottom - bar.top) - 2 * kWidth;
+    int lo = across ? (int)bar.left : (int)bar.top, hi = across ? (int)bar.right : (int)bar.bottom;
+    int len = hi - lo - 2 * kWidth;
     length = std::max(8, len * shown / std::max(1, count));
     length = std::min(length, std::max(0, len));
-    at = (int)bar.top + kWidth + (len - length) * top / std::max(1, count - shown);
+    at = lo + kWidth + (len - length) * std::clamp(top, 0, std::max(0, count - shown)) / std::max(1, count - shown);
 }
 
 // (arrows at the ends step a row; the track above or below the thumb a
@@ -507,9 +508,10 @@ int RowStrip::pressed(int y) const
 {
     int at, length;
     thumb(at, length);
-    if (y < bar.top + kWidth)
+    int lo = across ? (int)bar.left : (int)bar.top, hi = across ? (int)bar.right : (int)bar.bottom;
+    if (y < lo + kWidth)
         return top - 1;
-    if (y >= bar.bottom - kWidth)
+    if (y >= hi - kWidth)
         return top + 1;
     if (y < at)
         return top - shown;
@@ -518,19 +520,45 @@ int RowStrip::pressed(int y) const
     return top;
 }
 
+int RowStrip::dragged(int from, int to) const
+{
+    int at, length;
+    thumb(at, length);
+    int lo = across ? (int)bar.left : (int)bar.top, hi = across ? (int)bar.right : (int)bar.bottom;
+    int travel = hi - lo - 2 * kWidth - length;
+    if (travel <= 0)
+        return top;
+    // the nearest row to where the thumb is put
+    long long d = (long long)(to - from) * std::max(0, count - shown);
+    return top + (int)((d + (d < 0 ? -travel / 2 : travel / 2)) / travel);
+}
+
 void RowStrip::paint(CDC *dc) const
 {
     int at, length;
     thumb(at, length);
     dc->FillSolidRect(bar, GetSysColor(COLOR_BTNFACE));
-    for (RECT b : {RECT {bar.left, bar.top, bar.right, bar.top + kWidth},
-                   RECT {bar.left, bar.bottom - kWidth, bar.right, bar.bottom},
-                   RECT {bar.left, at, bar.right, at + length}})
+    RECT ends[2], knob;
+    if (across) {
+        ends[0] = RECT {bar.left, bar.top, bar.left + kWidth, bar.bottom};
+        ends[1] = RECT {bar.right - kWidth, bar.top, bar.right, bar.bottom};
+        knob = RECT {at, bar.top, at + length, bar.bottom};
+    } else {
+        ends[0] = RECT {bar.left, bar.top, bar.right, bar.top + kWidth};
+        ends[1] = RECT {bar.left, bar.bottom - kWidth, bar.right, bar.bottom};
+        knob = RECT {bar.left, at, bar.right, at + length};
+    }
+    for (RECT b : {ends[0], ends[1], knob})
         dc->FrameRect3d(b, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-    // the arrows: small triangles pointing up and down
-    int cx = (int)(bar.left + bar.right) / 2;
+    // the arrows: small triangles pointing to the ends
+    int cx = (int)(bar.left + bar.right) / 2, cy = (int)(bar.top + bar.bottom) / 2;
     for (int k = 0; k < 4; k++) {
-        dc->DrawLine(cx - k, (int)bar.top + 5 + k, cx + k + 1, (int)bar.top + 5 + k, RGB(0, 0, 0));
-        dc->DrawLine(cx - k, (int)bar.bottom - 6 - k, cx + k + 1, (int)bar.bottom - 6 - k, RGB(0, 0, 0));
+        if (across) {
+            dc->DrawLine((int)bar.left + 5 + k, cy - k, (int)bar.left + 5 + k, cy + k + 1, RGB(0, 0, 0));
+            dc->DrawLine((int)bar.right - 6 - k, cy - k, (int)bar.right - 6 - k, cy + k + 1, RGB(0, 0, 0));
+        } else {
+            dc->DrawLine(cx - k, (int)bar.top + 5 + k, cx + k + 1, (int)bar.top + 5 + k, RGB(0, 0, 0));
+            dc->DrawLine(cx - k, (int)bar.bottom - 6 - k, cx + k + 1, (int)bar.bottom - 6 - k, RGB(0, 0, 0));
+        }
     }
 }

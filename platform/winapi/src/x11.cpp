@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 
 using namespace winapi::detail;
 
@@ -1449,6 +1450,26 @@ struct Held {
     std::string text;
     bool owned = false;
 };
+// A text larger than one request can carry goes to a requestor in pieces
+// (the incremental protocol): the first answer names only its size, and
+// each time the requestor deletes the property the next piece is put
+// there, an empty one last. Each requestor is served on its own from the
+// event loop, none waited for; one that stops taking pieces is given up
+// once it has let kIncrIdle pass, and no more than kIncrMost are served at
+// once (a further one is refused), so that peers cannot make the layer
+// hold copies without end: the transfers share the text they send.
+struct Outgoing {
+    Window requestor;
+    Atom prop, type;
+    std::shared_ptr<const std::string> data;
+    size_t sent = 0;
+    bool ended = false;  // the empty piece is out: its deletion ends it
+    std::chrono::steady_clock::time_point due;
+};
+std::vector<Outgoing> outgoing;
+const auto kIncrIdle = std::chrono::seconds(10);
+const size_t kIncrMost = 16;
+const size_t kIncrPiece = 256u << 10;
 Held clipHeld, primaryHeld;
 unsigned long clipWin = 0;      // the unmapped window that owns the selections
 unsigned long userTime = 0;     // the server time of the last key or button
@@ -1507,6 +1528,35 @@ std::string cleanUtf8(const std::string &in)
     return out;
 }
 
+// Stops serving transfer i (done or given up): the requestor's
+// window is no longer watched unless another transfer still goes to it.
+void dropOutgoing(size_t i)
+{
+    Window w = outgoing[i].requestor;
+    outgoing.erase(outgoing.begin() + (long)i);
+    for (const Outgoing &o : outgoing)
+        if (o.requestor == w)
+            return;
+    XSelectInput(dpy, w, NoEventMask);
+}
+
+// Puts the next piece of a transfer on its requestor's property.
+void sendPiece(Outgoing &t, size_t piece)
+{
+    size_t n = std::min(piece, t.data->size() - t.sent);
+    XChangeProperty(dpy, t.requestor, t.prop, t.type, 8, PropModeReplace,
+                    (const unsigned char *)t.data->data() + t.sent, (int)n);
+    t.sent += n;
+    t.ended = n == 0;
+    t.due = std::chrono::steady_clock::now() + kIncrIdle;
+}
+
+// The most bytes a text goes out in at once: what one request carries
+// without the server's extension for big requests. A larger one goes in
+// pieces, so that no single answer ties up the connection (the requestor's
+// nor the layer's, whose windows wait behind it) for many megabytes.
+size_t requestMost() { return (size_t)XMaxRequestSize(dpy) * 4 - 100; }
+
 // Answers one program's request for the selection we own; a request we
 // cannot answer is refused (its property None), as the protocol has it.
 void answerRequest(const XSelectionRequestEvent &r)
@@ -1523,21 +1573,37 @@ void answerRequest(const XSelectionRequestEvent &r)
     Atom prop = r.property != None ? r.property : r.target;
     Atom utf8 = atom("UTF8_STRING"), targets = atom("TARGETS"), text = atom("TEXT");
     // (nothing here waits on the requestor: the answer is one property
-    // and one event, whatever the requestor does with them)
+    // and one event, whatever the requestor does with them; a large text
+    // follows in pieces from the event loop)
     Held *held = heldFor(r.selection);
     if (held && held->owned && r.owner == clipWin) {
-        // what one request can carry (the rest of a larger text would need
-        // the incremental protocol; a text that large is refused)
-        size_t most = std::max<long>(XExtendedMaxRequestSize(dpy), XMaxRequestSize(dpy)) * 4 - 100;
+        size_t most = requestMost();
         if (r.target == targets) {
             Atom list[] = {targets, utf8, XA_STRING, text};
             XChangeProperty(dpy, r.requestor, prop, XA_ATOM, 32, PropModeReplace, (unsigned char *)list, 4);
             n.property = prop;
         } else if (r.target == utf8 || r.target == text || r.target == XA_STRING) {
-            std::string data = r.target == XA_STRING ? latin1Of(held->text, true) : wholeUtf8(held->text);
-            if (data.size() <= most) {
-                XChangeProperty(dpy, r.requestor, prop, r.target == XA_STRING ? XA_STRING : utf8, 8, PropModeReplace,
-                                (const unsigned char *)data.data(), (int)data.size());
+            Atom type = r.target == XA_STRING ? XA_STRING : utf8;
+            auto data = std::make_shared<const std::string>(r.target == XA_STRING ? latin1Of(held->text, true)
+                                                                                  : wholeUtf8(held->text));
+            if (data->size() <= most) {
+                XChangeProperty(dpy, r.requestor, prop, type, 8, PropModeReplace,
+                                (const unsigned char *)data->data(), (int)data->size());
+                n.property = prop;
+            } else if (outgoing.size() < kIncrMost) {
+                // a requestor asking again on the same property starts anew
+                for (size_t i = 0; i < outgoing.size(); i++)
+                    if (outgoing[i].requestor == r.requestor && outgoing[i].prop == prop) {
+                        dropOutgoing(i);
+                        break;
+                    }
+                // watched before it learns of the transfer, so that its
+                // first deletion is seen
+                XSelectInput(dpy, r.requestor, PropertyChangeMask | StructureNotifyMask);
+                long size = (long)std::min<size_t>(data->size(), 0x7FFFFFFF);
+                XChangeProperty(dpy, r.requestor, prop, atom("INCR"), 32, PropModeReplace, (unsigned char *)&size, 1);
+                outgoing.push_back(
+                    Outgoing {r.requestor, prop, type, data, 0, false, std::chrono::steady_clock::now() + kIncrIdle});
                 n.property = prop;
             }
         }
@@ -1546,12 +1612,82 @@ void answerRequest(const XSelectionRequestEvent &r)
     XFlush(dpy);
 }
 
-// Waits for an event of `type` on the clipboard window, handling nothing
-// else meanwhile (what comes for other windows stays queued); false once
-// `bound` has passed.
+// A requestor's news about a transfer in pieces: a deleted property asks
+// for the next piece (after the empty one, the transfer is done); a window
+// gone ends its transfers. True when the event was one of those.
+bool outgoingEvent(const XEvent &e)
+{
+    bool ours = false;
+    for (size_t i = outgoing.size(); i-- > 0;) {
+        Outgoing &t = outgoing[i];
+        if (t.requestor != e.xany.window)
+            continue;
+        ours = true;
+        if (e.type == DestroyNotify) {
+            outgoing.erase(outgoing.begin() + (long)i);
+        } else if (e.type == PropertyNotify && e.xproperty.atom == t.prop && e.xproperty.state == PropertyDelete) {
+            if (t.ended)
+                dropOutgoing(i);
+            else
+                sendPiece(t, std::min(kIncrPiece, requestMost()));
+        }
+    }
+    if (ours)
+        XFlush(dpy);
+    return ours;
+}
+
+// While a paste waits for another program, the layer goes on: its windows
+// are painted again where they were uncovered, other programs' requests
+// for what it holds are answered (the pieces of large texts too), and the
+// user's Escape gives the paste up. Keys, clicks and the rest stay queued,
+// in their order, for once the paste is done.
+unsigned escapeKey = 0;
+bool pasteGivenUp = false;
+Bool takenWhilePasting(Display *, XEvent *e, XPointer)
+{
+    switch (e->type) {
+    case Expose: return True;
+    case KeyPress: return e->xkey.keycode == escapeKey;
+    case SelectionRequest: case SelectionClear: return e->xany.window == clipWin;
+    case PropertyNotify: case DestroyNotify:
+        for (const Outgoing &t : outgoing)
+            if (t.requestor == e->xany.window)
+                return True;
+        return False;
+    default: return False;
+    }
+}
+
+// Handles what came meanwhile as the wait takes it; false once the user
+// has given the paste up.
+bool serveWhilePasting()
+{
+    XEvent e;
+    bool painted = false;
+    while (!pasteGivenUp && XCheckIfEvent(dpy, &e, takenWhilePasting, nullptr)) {
+        if (e.type == Expose) {
+            if (HWND t = byXWindow(e.xexpose.window))
+                t->dirty = painted = true;
+        } else if (e.type == KeyPress) {
+            pasteGivenUp = true;
+        } else {
+            clipboardEvent(e);
+        }
+    }
+    if (painted)
+        paintDirty();
+    return !pasteGivenUp;
+}
+
+// Waits for an event of `type` on the clipboard window, serving the
+// window meanwhile as above; false once `until` has passed or the user
+// gave the paste up.
 bool waitClipEvent(int type, XEvent &e, std::chrono::steady_clock::time_point until)
 {
     for (;;) {
+        if (!serveWhilePasting())
+            return false;
         if (XCheckTypedWindowEvent(dpy, clipWin, type, &e))
             return true;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
@@ -1680,11 +1816,16 @@ std::string selectionText(bool primary)
         return "";
     if (owner == clipWindow() && held.owned)
         return held.text;
+    escapeKey = XKeysymToKeycode(dpy, XK_Escape);
+    pasteGivenUp = false;
     for (Atom target : {atom("UTF8_STRING"), (Atom)XA_STRING}) {
         std::string data;
         Atom type = None;
-        if (!convertSelection(selection, target, data, type))
+        if (!convertSelection(selection, target, data, type)) {
+            if (pasteGivenUp)
+                return "";
             continue;
+        }
         if (type == atom("UTF8_STRING"))
             return cleanUtf8(data);
         if (type == XA_STRING)
@@ -1698,6 +1839,8 @@ void noteUserTime(unsigned long t) { userTime = t; }
 
 bool clipboardEvent(const XEvent &e)
 {
+    if (!outgoing.empty() && outgoingEvent(e))
+        return true;
     if (!clipWin || e.xany.window != clipWin)
         return false;
     if (e.type == SelectionRequest) {
@@ -1708,6 +1851,32 @@ bool clipboardEvent(const XEvent &e)
             held->owned = false;
     }
     return true;
+}
+
+int clipboardDueMs()
+{
+    long long best = -1;
+    auto now = std::chrono::steady_clock::now();
+    for (const Outgoing &t : outgoing) {
+        long long ms = std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count());
+        if (best < 0 || ms < best)
+            best = ms;
+    }
+    return (int)std::min<long long>(best, 1 << 30);
+}
+
+bool clipboardExpire()
+{
+    bool any = false;
+    auto now = std::chrono::steady_clock::now();
+    for (size_t i = outgoing.size(); i-- > 0;)
+        if (outgoing[i].due <= now) {
+            dropOutgoing(i);
+            any = true;
+        }
+    if (any)
+        XFlush(dpy);
+    return any;
 }
 
 void clipboardSet(const std::string &text)

@@ -704,6 +704,15 @@ private:
     mutable bool scrolled_ = false;
     void scrollView(int first);
     RECT barRect() const;
+    // The first column (of the width of a digit) a field that scrolls
+    // sideways shows: it follows the caret, and the horizontal bar's turn
+    // holds it as the wheel's does; a drag of that bar's thumb from the
+    // column it showed at the press and the pointer's x there.
+    mutable int left_ = 0;
+    void acrossView(CDC *dc, Layout &o) const;
+    void scrollAcross(int first);
+    RECT hbarRect() const;
+    int dragLeft_ = -1, dragX_ = 0;
     int wheelCaret_ = 0;
     size_t wheelLen_ = 0;
     // a character's index from a byte offset of the text, and back
