@@ -119,7 +119,12 @@ void onSignal(int)
            "  -q        quiet\n"
            "  -r        keep receiving, into file.1.jvr, file.2.jvr, ...\n",
            USAGE);
-    exit(fflush(stdout) == 0 ? 0 : 1);
+    // A help that never reached its reader is a failed run, and says so.
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        fprintf(stderr, "tracesink: the output could not be written: %s\n", strerror(errno));
+        exit(1);
+    }
+    exit(0);
 }
 
 Options parseOptions(int argc, char **argv)

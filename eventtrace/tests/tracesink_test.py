@@ -209,6 +209,15 @@ class TraceSinkTest(unittest.TestCase):
                     self.assertEqual(err, first + USAGE)
         self.assertEqual(os.listdir(self.dir), [])
 
+    def test_help_that_cannot_be_written_fails_and_says_so(self):
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run([TRACESINK, "--help"], cwd=self.dir, stdout=full, stderr=subprocess.PIPE, timeout=10)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), "tracesink: the output could not be written: No space left on device\n")
+        r = subprocess.run([TRACESINK, "--help"], cwd=self.dir, capture_output=True, timeout=10)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertTrue(r.stdout.decode().startswith(USAGE.rstrip(".\n")), r.stdout)
+
     def test_received_log_loads_in_the_library(self):
         log = jvgen.encode(jvgen.SCENARIOS["nested_interrupts"](), "big")
         s = self.sink("-o", "nested")

@@ -173,6 +173,9 @@ TEST_F(Launched, MakeRunsInTheProjectDirectory)
     EXPECT_EQ(celvane::test::pipeOutput("ls -A '" + work + "'"), "my proj;touch bad\n");
     // Anything but two arguments is a usage error, not a guess.
     EXPECT_EQ(run({ksmake, project}), 2);
+    // A usage asked for and lost on a full output is a failed run.
+    EXPECT_NE(system(("'" + ksmake + "' -h > /dev/full 2> /dev/null").c_str()), 0);
+    EXPECT_EQ(celvane::test::pipeOutput("'" + ksmake + "' -h").substr(0, 28), "usage: ksmake directory comm");
 }
 
 TEST_F(Launched, MissingProgramIsAnErrorNotAChild)
