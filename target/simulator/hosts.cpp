@@ -11,7 +11,8 @@
 // server comes from the one socket of its client. Any peer may send, so
 // the table and every queue are bounded: a host that never asks for its
 // events loses its oldest ones (and is told so), and a full table makes
-// room by dropping the host that has been silent longest.
+// room by dropping a host that has been silent for long (until one has,
+// a newcomer is served but gets no events of its own).
 #include <chrono>
 
 #include "sim.h"
@@ -21,6 +22,7 @@ namespace sim {
 namespace {
 
 const size_t MAX_HOSTS = 32;
+const auto SILENT_GONE = std::chrono::seconds(30);   // a host that may give its place
 const size_t MAX_EVENTS = 1024;              // per queue
 const size_t MAX_EVENT_BYTES = 1u << 20;     // per queue, the events' text and data
 
@@ -42,6 +44,7 @@ struct Host {
 std::map<uint32_t, Host> hosts;
 uint32_t nextHostId = 1;
 uint32_t current = 0;      // the host whose request is being served
+bool tableFullTold = false;
 // Events raised while no host is known, taken over by the first one (a
 // target that raises events before anybody attached loses none of them).
 Queue unclaimed;
@@ -105,8 +108,19 @@ uint32_t hostBegin(Transport t, const std::string &peer)
         for (auto &[id, h] : hosts)
             if (h.lastSeen < hosts[oldest].lastSeen)
                 oldest = id;
+        // A live target server asks for its events every fraction of a
+        // second: a burst of new peers must not push it out (and its
+        // event points with it). Only a host long silent makes room.
+        if (now - hosts[oldest].lastSeen < SILENT_GONE) {
+            if (!tableFullTold)
+                logf("host table full: %s served without events of its own", peer.c_str());
+            tableFullTold = true;
+            current = 0;
+            return 0;
+        }
         drop(oldest, "room for a new host");
     }
+    tableFullTold = false;
     uint32_t id = nextHostId++;
     Host &h = hosts.emplace(id, Host{id, t, peer, 0, now, {}}).first->second;
     if (!unclaimed.events.empty()) {

@@ -278,6 +278,23 @@ TEST_F(TwoServers, ServerThatGoesAwayTakesItsEventPointsWithIt)
     EXPECT_TRUE(until(b, callRet(id, 81), seen)) << "the call stopped at a breakpoint nobody owns";
 }
 
+TEST_F(TwoServers, BurstOfNewHostsPushesNoServerOut)
+{
+    ASSERT_EQ(stopAt(a, symbol("add3")), 0u);
+    // More hosts than the agent keeps, in a burst shorter than a
+    // server's poll.
+    std::vector<std::unique_ptr<AgentPeer>> crowd;
+    for (int i = 0; i < 40; i++) {
+        crowd.push_back(std::make_unique<AgentPeer>(rig.udp));
+        ASSERT_TRUE(crowd.back()->connect(0x6000 + i)) << i;
+    }
+    EXPECT_NE(crowd.back()->command("evtpts"), "") << "the first server's breakpoint is gone";
+    uint32_t ida = callSquare(a, 5), idb = callSquare(b, 6);
+    std::vector<std::string> seen;
+    EXPECT_TRUE(until(a, callRet(ida, 25), seen));
+    EXPECT_TRUE(until(b, callRet(idb, 36), seen));
+}
+
 TEST_F(TwoServers, AnEventNoHostCausedReachesBoth)
 {
     // A task that starts in data (no instruction) faults at once: the target's
