@@ -151,8 +151,6 @@ void hostConnect(uint32_t sessionId)
 
 void hostDisconnect() { drop(current, "disconnected"); }
 
-size_t hostCount() { return hosts.size(); }
-
 void eventPost(Event e)
 {
     if (e.host != HOST_ALL) {

@@ -166,7 +166,6 @@ void hostEnd();
 uint32_t currentHost();      // 0 outside a request (the scheduler's own work)
 void hostConnect(uint32_t sessionId);
 void hostDisconnect();       // the current host goes: its queue and event points
-size_t hostCount();
 // A host went: its event points go with it (machine.cpp).
 void machineHostGone(uint32_t host);
 // The host that created task `id` (HOST_ALL: none, or no such task).
