@@ -213,12 +213,14 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
             logf("connect from %s refused: agent busy", a->hostName);
         } else {
             sessionId = a->sessionId;
+            hostConnect(a->sessionId);
             logf("connect from %s (session %#x)", a->hostName, a->sessionId);
             // An agent that takes service groups asks for the ones it lacks.
             for (uint32_t g : gConfig.serviceGroups) {
                 Event e;
                 e.type = ZDB_EVT_USER;
                 e.text = "SERVICE_GROUP_WANTED " + std::to_string(g);
+                e.host = currentHost();   // the connecting host installs them
                 eventPost(std::move(e));
             }
         }
@@ -229,6 +231,7 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
         auto *a = (ZDB_CONNECT_ARGS *)argp;
         if (a->sessionId == sessionId)
             sessionId = 0;
+        hostDisconnect();
         break;
     }
     case ZDB_TGT_INFO_GET:
@@ -476,13 +479,7 @@ void run(Transport t, uint32_t proc, void *argp, void *resp)
             size_t sz = eventWireSize(e);
             if (!taken.empty() && used + sz > room) {
                 // Does not fit: back to the head of the queue.
-                std::deque<Event> rest;
-                Event other;
-                while (eventTake(other))
-                    rest.push_back(std::move(other));
-                eventPost(std::move(e));
-                for (auto &x : rest)
-                    eventPost(std::move(x));
+                eventUntake(std::move(e));
                 break;
             }
             if (sz > room) {
@@ -622,6 +619,11 @@ bool agentHandle(Transport t, const std::string &peer, const uint8_t *msg, size_
         XDR_DESTROY(&x);
         return encodeReply(xid, PROG_MISMATCH, nullptr, nullptr, mtu, reply);
     }
+    // Every call of the program is some host's: its reply tells of that host's events.
+    hostBegin(t, peer);
+    struct HostScope {
+        ~HostScope() { hostEnd(); }
+    } hostScope;
     // (memory reads are never kept: no need to look for one)
     for (const CacheEntry &c : proc == ZDB_MEM_READ ? emptyCache : cache[t])
         if (c.xid == xid && c.proc == proc && c.peer == peer) {

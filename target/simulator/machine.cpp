@@ -34,7 +34,6 @@ const uint64_t SLICE = 20000;                 // instructions per scheduling sli
 const auto SLICE_TIME = std::chrono::milliseconds(2);
 const uint64_t CHUNK = 2000;
 const uint64_t DIRECT_BUDGET = 100000000;     // instructions a direct call may take
-const size_t MAX_EVENTS = 1024;
 const uint32_t PAGE = 0x1000;
 
 // ---- state -----------------------------------------------------------------
@@ -49,8 +48,6 @@ uint32_t mode = ZDB_MODE_TASK;
 std::set<uint32_t> protectedPages;
 std::map<std::string, uint32_t> symbols;
 std::map<uint32_t, std::deque<uint8_t>> vioIn;
-std::deque<Event> events;
-uint64_t eventsLost = 0;
 auto startTime = std::chrono::steady_clock::now();
 
 struct Task {
@@ -68,6 +65,7 @@ struct Task {
     uint32_t skipAddr = 0;
     bool waiting = false;      // in a host routine until the host answers (taskWake)
     uint32_t waitTag = 0;
+    uint32_t host = HOST_ALL;  // the host that created it: its I/O and its call's end go there
 };
 std::map<uint32_t, std::unique_ptr<Task>> tasks;
 uint32_t nextTaskId = 1;
@@ -81,6 +79,7 @@ struct Evtpt {
     ZDB_CONTEXT ctx;
     uint32_t action, actionArg, callRtn, callArg;
     uc_hook hook = 0;
+    uint32_t host = HOST_ALL;  // the host that set it: its hits go there
 };
 std::map<uint32_t, Evtpt> evtpts;
 uint32_t nextEvtptId = 1;
@@ -865,6 +864,8 @@ uint32_t hkVioWrite()
         uint32_t part = n - done < 1024 ? n - done : 1024;
         Event e;
         e.type = ZDB_EVT_VIO_WRITE;
+        // a task's output to its host; a direct call's to the caller
+        e.host = current ? current->host : currentHost();
         if (current) {
             e.ctxType = ZDB_CTX_TASK;
             e.ctxId = current->id;
@@ -1132,6 +1133,7 @@ void postCtxEvent(uint32_t type, Task *t, uint32_t pc, uint32_t value, bool &sto
         ev.pc = pc;
         ev.addr = t->entry;
         ev.retLo = value;
+        ev.host = e.host;
         eventPost(std::move(ev));
         if (e.action & (ZDB_ACTION_STOP | ZDB_ACTION_STOP_ALL))
             stop = true;
@@ -1156,6 +1158,7 @@ void sliceEnd(Task *t, RunResult r)
             e.callId = t->callId;
             e.pc = t->entry;
             e.retType = t->retType;
+            e.host = t->host;
             callResult(t->retType, e.retHi, e.retLo);
             eventPost(std::move(e));
         } else {
@@ -1222,6 +1225,7 @@ void sliceEnd(Task *t, RunResult r)
             e.ctxId = mode == ZDB_MODE_EXTERN ? 0 : id;
             e.evtptId = ep.id;
             e.pc = ep.addr;
+            e.host = ep.host;
             eventPost(std::move(e));
         }
         logf("task %u: event point %u at %#x%s", id, ep.id, ep.addr, stop ? ", stopped" : "");
@@ -1647,6 +1651,7 @@ uint32_t taskCreate(const ZDB_CTX_CREATE_ARGS &a, bool isCall, uint32_t &id)
         nextTaskId = 1;
     t->name = a.name ? a.name : "";
     t->isCall = isCall;
+    t->host = currentHost();
     t->retType = a.returnType;
     t->entry = a.entry;
     t->slot = slot;
@@ -1738,6 +1743,7 @@ uint32_t taskStep(const ZDB_CTX_STEP_ARGS &a)
     e.ctxType = ZDB_CTX_TASK;
     e.ctxId = id;
     e.pc = pc;
+    e.host = currentHost();   // the end of the step it asked for
     eventPost(std::move(e));
     return 0;
 }
@@ -1824,6 +1830,7 @@ uint32_t evtptAdd(const ZDB_EVTPT_ADD_ARGS &a, uint32_t &id)
     e.actionArg = a.actionArg;
     e.callRtn = a.callRtn;
     e.callArg = a.callArg;
+    e.host = currentHost();
     if (e.ctx.ctxType == ZDB_CTX_TASK && tasks.find(e.ctx.ctxId) == tasks.end())
         return ZDB_ERR_INVALID_CONTEXT;
     if ((e.action & ZDB_ACTION_CALL) && e.callRtn == 0)
@@ -1958,34 +1965,21 @@ std::string vioInputPeek(uint32_t channel)
     return std::string(it->second.begin(), it->second.end());
 }
 
-void eventPost(Event e)
+void machineHostGone(uint32_t host)
 {
-    if (events.size() >= MAX_EVENTS) {
-        events.pop_front();
-        eventsLost++;
-        if (eventsLost % 100 == 1) {
-            Event lost;
-            lost.type = ZDB_EVT_USER;
-            lost.text = "EVENTS_LOST " + std::to_string(eventsLost);
-            events.pop_front();
-            events.push_back(std::move(lost));
-        }
-    }
-    events.push_back(std::move(e));
+    std::vector<uint32_t> gone;
+    for (auto &[id, e] : evtpts)
+        if (e.host == host)
+            gone.push_back(id);
+    for (uint32_t id : gone)
+        evtptDelete(id);
 }
 
-size_t eventCount() { return events.size(); }
-
-bool eventTake(Event &e)
+uint32_t taskHost(uint32_t id)
 {
-    if (events.empty())
-        return false;
-    e = std::move(events.front());
-    events.pop_front();
-    return true;
+    auto it = tasks.find(id);
+    return it == tasks.end() ? HOST_ALL : it->second->host;
 }
-
-void eventsClear() { events.clear(); }
 
 std::string hooksDescribe()
 {

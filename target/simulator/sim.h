@@ -50,6 +50,8 @@ struct Symbol {
     uint32_t value;
 };
 
+enum Transport { T_UDP = 0, T_SERIAL = 1, T_PIPE = 2 };
+
 // ---- image ---------------------------------------------------------------
 struct Image {
     int machine = 0;       // ELF e_machine
@@ -136,6 +138,9 @@ uint32_t tsfsHookDelete();
 uint32_t tsfsReply(const ZDB_TSFS_REPLY_ARGS &a);
 
 // ---- events ------------------------------------------------------------------
+// The host an event is meant for: HOST_ALL, or the host whose act it
+// answers (hosts.cpp).
+const uint32_t HOST_ALL = 0;
 struct Event {
     uint32_t type = 0;
     uint32_t ctxType = ZDB_CTX_SYSTEM, ctxId = 0;
@@ -143,17 +148,33 @@ struct Event {
     uint32_t retType = 0, retHi = 0, retLo = 0, vioChannel = 0;
     std::string text;
     std::vector<uint8_t> data;
+    uint32_t host = HOST_ALL;
 };
+// Queues e for its host, or for every host (HOST_ALL, or its host gone).
 void eventPost(Event e);
+// The queue of the host being served (none outside a request).
 size_t eventCount();
 bool eventTake(Event &e);
-void eventsClear();
+void eventUntake(Event e);   // back to the head of the queue
+void eventsClear();          // every host's
+
+// ---- hosts (hosts.cpp) -------------------------------------------------------
+// The host sending the request being served, known from then on by its
+// transport and address; hostEnd when its reply is made.
+uint32_t hostBegin(Transport t, const std::string &peer);
+void hostEnd();
+uint32_t currentHost();      // 0 outside a request (the scheduler's own work)
+void hostConnect(uint32_t sessionId);
+void hostDisconnect();       // the current host goes: its queue and event points
+// A host went: its event points go with it (machine.cpp).
+void machineHostGone(uint32_t host);
+// The host that created task `id` (HOST_ALL: none, or no such task).
+uint32_t taskHost(uint32_t id);
 
 // ---- gopher --------------------------------------------------------------------
 uint32_t gopherEval(const std::string &program, uint32_t maxTape, std::vector<uint8_t> &tape);
 
 // ---- agent ---------------------------------------------------------------------
-enum Transport { T_UDP = 0, T_SERIAL = 1, T_PIPE = 2 };
 // Handles one RPC message; true with the encoded reply when one is to be sent.
 bool agentHandle(Transport t, const std::string &peer, const uint8_t *msg, size_t len,
                  std::vector<uint8_t> &reply);

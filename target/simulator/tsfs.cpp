@@ -72,6 +72,7 @@ void post(uint32_t id, const Pending &p, std::vector<uint8_t> data, uint32_t pc)
     e.retLo = p.args[1];
     e.vioChannel = p.args[2];
     e.data = std::move(data);
+    e.host = taskHost(p.taskId);   // answered by the host of the task, and only once
     eventPost(std::move(e));
 }
 

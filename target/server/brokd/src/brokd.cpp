@@ -454,7 +454,13 @@ int main(int argc, char **argv) {
         brokdFail();
     }
     // 19.
-    zpxLogInit(zpxLogName, zpxLogMaxSize, zpxLogFilter);
+    // A request log asked for on the command line that cannot be written
+    // ends the start: a server running without the log the user counts on
+    // would be found out only when the log is needed.
+    if (zpxLogInit(zpxLogName, zpxLogMaxSize, zpxLogFilter) == ZPX_ERR_SVR_FILE_NOT_FOUND) {
+        dornLog(DORN_LOG_FATAL, "Cannot write the request log %s\n", zpxLogName);
+        brokdFail();
+    }
     bkendLogInit(bkendLogName, bkendLogMaxSize);
     // 20. Attach.
     if (tgtAttach(tgtName, bkendName, bkendTout, retry, ttyDevName, baudRate) == 0) {

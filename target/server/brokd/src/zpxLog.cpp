@@ -942,9 +942,11 @@ int zpxLogInit(const char *file, int maxSz, const char *filt) {
                   0600);
     FILE *f = fd >= 0 ? fdopen(fd, maxSz ? "w" : "a") : nullptr;
     if (!f) {
+        // The user is told which file and why, not only that it failed.
+        int e = errno;
         if (fd >= 0)
             close(fd);
-        dornLogWarn("Can't create the log file\n");
+        dornLogWarn("Can't create the log file %s: %s\n", file, strerror(e));
         dornLogWarn("Continue without logging the requests\n");
         semGive(logLock);
         return ZPX_ERR_SVR_FILE_NOT_FOUND;

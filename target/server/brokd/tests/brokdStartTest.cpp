@@ -395,6 +395,31 @@ TEST_F(Server, SecondServerWithTheSameNameIsRefused)
 }
 
 
+TEST_F(Server, RequestLogThatCannotBeWrittenEndsTheStartAndSaysWhy)
+{
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim());
+    ASSERT_EQ(symlink(rig.dir.file("elsewhere").c_str(), rig.dir.file("link.log").c_str()), 0);
+    const struct {
+        std::string file, reason;
+    } cases[] = {
+        {rig.dir.file("no/such/dir/requests.log"), strerror(ENOENT)},
+        {rig.dir.path(), strerror(EISDIR)},
+        {rig.dir.file("link.log"), strerror(ELOOP)},   // never through a link
+    };
+    for (const auto &c : cases) {
+        auto p = rig.makeServer({"-Wd", c.file});
+        p->start();
+        int st = p->wait(milliseconds(20000));
+        ASSERT_NE(st, -1) << c.file;
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << c.file << ": status " << st;
+        EXPECT_NE(p->log().find("Can't create the log file " + c.file + ": " + c.reason), std::string::npos)
+            << p->log();
+        EXPECT_TRUE(rig.waitRegistered(false)) << "the server that stopped is still listed";
+    }
+    EXPECT_NE(access(rig.dir.file("elsewhere").c_str(), F_OK), 0) << "a log written through the link";
+}
+
 TEST_F(Server, CoreFileNamesExpandAndBadOnesEndTheServer)
 {
     ASSERT_TRUE(rig.startRegistry());
