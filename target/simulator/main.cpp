@@ -437,7 +437,8 @@ int main(int argc, char **argv)
             gConfig.verbose = true;
         } else if (a == "-h" || a == "-help" || a == "--help") {
             usage(stdout);
-            return 0;
+            // a usage that never reached its reader fails the run
+            return dornStdoutCheck();
         } else {
             fprintf(stderr, "tgtsim: bad option %s\n", a.c_str());
             usage();

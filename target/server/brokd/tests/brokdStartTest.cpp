@@ -223,6 +223,29 @@ TEST_F(Server, TgtinfoFailsWhenItsReportIsLost)
     }
 }
 
+// The usage asked of the simulator and of tgtinfo: on a full output the
+// run fails and says why; to a file it is there and the run succeeds.
+TEST(TargetTools, UsageThatCannotBeWrittenFailsTheRun)
+{
+    TempDir dir;
+    for (const char *tool : {"tgtsim", "tgtinfo"})
+        for (bool full : {false, true}) {
+            SCOPED_TRACE(std::string(tool) + (full ? " to /dev/full" : " to a file"));
+            std::string out = full ? "/dev/full" : dir.file(std::string(tool) + ".txt");
+            Process p(tool, {"/bin/sh", "-c", "exec \"$0\" -h > \"$1\"", program(tool), out});
+            p.start();
+            int st = p.wait(milliseconds(20000));
+            ASSERT_TRUE(WIFEXITED(st)) << p.log();
+            EXPECT_EQ(WEXITSTATUS(st), full ? 1 : 0) << p.log();
+            EXPECT_EQ(p.log().find(std::string(tool) + ": the output could not be written: No space left on device") !=
+                          std::string::npos,
+                      full)
+                << p.log();
+            if (!full)
+                EXPECT_EQ(readFile(out).rfind(std::string("usage: ") + tool, 0), 0u) << readFile(out);
+        }
+}
+
 // Started without ZORVAN_BASE, the server takes its service groups and
 // object folders from the tree it runs from and serves; a copy that lies
 // in no installation says what to set, and fails.

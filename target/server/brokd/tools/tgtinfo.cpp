@@ -1,6 +1,7 @@
 // tgtinfo: attaches to a target server by name and prints what it says of
 // itself and its target, and optionally a few bytes of target memory.
 //   tgtinfo serverName [address [count]]
+#include <dorn.h>
 #include <zpxapi.h>
 
 #include <cerrno>
@@ -30,7 +31,7 @@ int main(int argc, char **argv) {
                "  attaches to a target server by name (or the beginning of one) and prints\n"
                "  what it says of itself and its target, and count bytes of target memory\n"
                "  at address (16 by default)\n");
-        return 0;
+        return dornStdoutCheck();
     }
     if (argc < 2 || argc > 4) {
         fprintf(stderr, "usage: tgtinfo serverName [address [count]]\n");
