@@ -603,6 +603,41 @@ TEST_F(SymBuild, OperatorsOutsideTheClassAndOverloadsByTheArgumentsClass)
     EXPECT_EQ(calls(w2), (std::vector<std::string>{"k(const char*)@36"}));
 }
 
+TEST_F(SymBuild, ATemporaryOpeningParenthesesIsAnExpression)
+{
+    // "(Message() << x).get()" and "(Foo(1)).n" read as a cast to a
+    // function type were a syntax error that lost every call of the body
+    // after it: each case compares all the body's calls with g++'s, the
+    // one on the last line too.
+    const std::string decls =
+        "struct Message {\n    Message();\n    explicit Message(const char *, int = 0);\n    Message &operator<<(int);\n"
+        "    const char *get() const;\n    int n;\n};\n"
+        "int count(const char *);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 9
+    } cases[] = {
+        {"a temporary streamed in parentheses, then a member of the result",
+         "int f(int v)\n{\n    const char *s = (Message() << v << 2).get();\n    return count(s);\n}\n"},
+        {"a temporary alone in parentheses, as an initialiser and an argument",
+         "int f()\n{\n    int a = (Message(\"x\")).n;\n    count((Message()).get());\n    return count(\"y\") + a;\n}\n"},
+        {"a temporary streamed in parentheses in an assignment's value",
+         "void f(const char *&s, int v)\n{\n    s = (Message(\"x\") << v).get();\n    count(s);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // A temporary in a call's parentheses takes no type there and is not
+    // read ahead: a call in its arguments keeps its own line.
+    put("u/calls.cpp", decls + "void f(Message &m)\n{\n    count(Message(m.get(),\n                  2).get());\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("u")}), 1);
+    Function *f = load.fn("f", "(Message &m)");
+    ASSERT_NE(f, nullptr);
+    std::vector<std::string> got = calls(f);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "Message::get()@11"), 1) << testing::PrintToString(got);
+}
+
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
 {
     // Qt's address book example with qmake's include paths: the dialog's
