@@ -638,6 +638,44 @@ TEST_F(SymBuild, ATemporaryOpeningParenthesesIsAnExpression)
     EXPECT_EQ(std::count(got.begin(), got.end(), "Message::get()@11"), 1) << testing::PrintToString(got);
 }
 
+TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
+{
+    // A temporary "T(x)" whose member is used or that an operator is
+    // written on ends with the statement: g++'s call graph has its
+    // destructor as the function's call (googletest's "GTestLog(...)
+    // .GetStream() << ..."). A class declaring no destructor has none to
+    // call, and a temporary returned as it is becomes the caller's.
+    const std::string decls =
+        "struct Log {\n    Log(int);\n    ~Log();\n    Log &stream();\n    Log &operator<<(int);\n    int level;\n};\n"
+        "struct Plain {\n    Plain(int);\n    int get();\n};\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 12
+    } cases[] = {
+        {"a member called on a temporary, then an operator on the result",
+         "void f(int v)\n{\n    Log(v).stream() << v;\n}\n"},
+        {"a temporary's data member", "int f()\n{\n    return Log(1).level;\n}\n"},
+        {"an operator written on a temporary", "void f(int v)\n{\n    Log(2) << v;\n}\n"},
+        {"a temporary in parentheses streamed, then its result's member",
+         "int f(int v)\n{\n    return (Log(3) << v).level;\n}\n"},
+        {"a class without a destructor", "int f()\n{\n    return Plain(1).get();\n}\n"},
+        {"a temporary returned as it is", "Log f()\n{\n    return Log(4);\n}\n"},
+    };
+    for (const Case &c : cases) {
+        celvane::test::TempDir case_dir;
+        std::string source = write_at(case_dir, "p/calls.cpp", decls + c.body);
+        Load load;
+        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << c.what;
+        // The compiler calls a destructor again on the path a throwing
+        // call unwinds: each callee and line once.
+        std::multiset<std::string> compiler = compiler_overloads(source), recorded = recorded_overloads(load);
+        EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()),
+                  std::set<std::string>(compiler.begin(), compiler.end()))
+            << c.what;
+        EXPECT_EQ(recorded.count("Log::~Log@3@14"), std::min<size_t>(compiler.count("Log::~Log@3@14"), 1)) << c.what;
+    }
+}
+
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
 {
     // Qt's address book example with qmake's include paths: the dialog's

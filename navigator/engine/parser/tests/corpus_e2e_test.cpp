@@ -1094,7 +1094,7 @@ TEST(CallsAgainstTheCompiler, GoogletestSources)
     auto [dirs, includes] = googletest_tree();
     ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
     expect_compilers_call_edges("googletest sources", dirs, {kGoogletest + "/googletest/src/gtest-all.cc"}, includes,
-                                0.78, 0.9);
+                                0.805, 0.9);
 }
 
 }  // namespace
