@@ -385,7 +385,9 @@ std::multiset<std::string> recorded_overloads(Load &load)
 }
 
 // One case's calls, each callee by its declaration's line, against g++'s.
-void expect_the_compilers_overloads(const std::string &text, const char *what)
+// With `each_once`, a call the compiler makes again on the path a throwing
+// call unwinds (a temporary's destructor) counts once.
+void expect_the_compilers_overloads(const std::string &text, const char *what, bool each_once = false)
 {
     celvane::test::TempDir case_dir;
     std::string source = write_at(case_dir, "p/calls.cpp", text);
@@ -393,7 +395,16 @@ void expect_the_compilers_overloads(const std::string &text, const char *what)
     ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << what;
     std::multiset<std::string> compiler = compiler_overloads(source);
     EXPECT_FALSE(compiler.empty()) << what;
-    EXPECT_EQ(recorded_overloads(load), compiler) << what;
+    std::multiset<std::string> recorded = recorded_overloads(load);
+    if (each_once) {
+        EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()),
+                  std::set<std::string>(compiler.begin(), compiler.end()))
+            << what;
+        for (const std::string &call : recorded)
+            EXPECT_EQ(recorded.count(call), 1u) << what << ": " << call;
+    } else {
+        EXPECT_EQ(recorded, compiler) << what;
+    }
 }
 
 TEST_F(SymBuild, OverloadsAndAutoVariablesCallWhatTheCompilerPicks)
@@ -661,19 +672,8 @@ TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
         {"a class without a destructor", "int f()\n{\n    return Plain(1).get();\n}\n"},
         {"a temporary returned as it is", "Log f()\n{\n    return Log(4);\n}\n"},
     };
-    for (const Case &c : cases) {
-        celvane::test::TempDir case_dir;
-        std::string source = write_at(case_dir, "p/calls.cpp", decls + c.body);
-        Load load;
-        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << c.what;
-        // The compiler calls a destructor again on the path a throwing
-        // call unwinds: each callee and line once.
-        std::multiset<std::string> compiler = compiler_overloads(source), recorded = recorded_overloads(load);
-        EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()),
-                  std::set<std::string>(compiler.begin(), compiler.end()))
-            << c.what;
-        EXPECT_EQ(recorded.count("Log::~Log@3@14"), std::min<size_t>(compiler.count("Log::~Log@3@14"), 1)) << c.what;
-    }
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what, true);
 }
 
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
