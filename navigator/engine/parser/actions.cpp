@@ -1312,8 +1312,24 @@ ENode *pa_e_postfix(const char *op, ENode *operand, int line)
     return operand;
 }
 
+// A temporary of a class ("T(x)") whose member is used or that an
+// operator is written on ends with the full expression, in the function
+// that made it: its destructor is that function's call (a class that
+// declares none has no record of that name, and the call reaches
+// nothing). A temporary returned or passed on as it is may live on in
+// the caller's object, so only these uses tell the destructor.
+static void record_temporary_end(const ENode *e, int line)
+{
+    if (!e || e->kind != EN_FCALL || !e->name || !symbuilder || !symbuilder->callRefs())
+        return;
+    const char *own = strrchr(e->name, ':');
+    own = own ? own + 1 : e->name;
+    symbuilder->addFunctionCallRef(pa_cat("%s::~%s", e->name, own), nullptr, line ? line : line_count, "");
+}
+
 ENode *pa_e_access(ENode *object, const char *member, const char *op)
 {
+    record_temporary_end(object, 0);
     ENode *n = node(EN_ACCESS, pa_join(object->text, ".", member),
                     shapes_wanted() ? pa_cat("%s%s%s", object->shape, op, member) : "");
     n->object = object;
@@ -1622,6 +1638,8 @@ ENode *pa_e_cast(const char *type, ENode *operand)
 ENode *pa_e_binary(ENode *left, const char *op, ENode *right, int line)
 {
     ENode *call = operator_call(left, op, right, line, false);
+    if (call)
+        record_temporary_end(left, line);
     left = own(left);
     left->literal = 0;  // "2.0 * v" may be of a class's operator
     if (shapes_wanted())

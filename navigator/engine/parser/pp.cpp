@@ -277,6 +277,15 @@ void PPDParts_add_char(const char *text)
             part += *p;
 }
 
+// The characters of a string or character literal in the body, as
+// written: a blank there is the literal's own, not a separator.
+void PPDParts_add_literal(const char *text)
+{
+    if (!ppdefine)
+        return;
+    current_part().text += text;
+}
+
 void PPDParts_new_part()
 {
     if (!ppdefine)
@@ -369,12 +378,27 @@ void pp_undef(const char *text)
     PSymbols_remove(s);
 }
 
+// A neighbour of "##" without its blanks; those inside a string or
+// character literal (`L ## x` with x "a b") belong to the literal.
 static std::string no_blanks(std::string_view s)
 {
     std::string out;
-    for (char c : s)
-        if (!strchr(" \t\r\n\v\f", c))
+    char quote = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (quote) {
             out += c;
+            if (c == '\\' && i + 1 < s.size())
+                out += s[++i];
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            out += c;
+        } else if (!strchr(" \t\r\n\v\f", c)) {
+            out += c;
+        }
+    }
     return out;
 }
 

@@ -36,6 +36,7 @@ void PPD_set_in_args(int flag);
 void PPDArgs_add(const char *text);
 void PPDParts_add_identifier(const char *text);
 void PPDParts_add_char(const char *text);
+void PPDParts_add_literal(const char *text);
 void PPDParts_new_part();
 void PPDParts_add_concat();
 // Finishes the definition and enters it in the symbol table and the builder.

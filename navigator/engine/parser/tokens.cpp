@@ -1628,6 +1628,24 @@ int fulllex()
                 if (end && is_one_of(peek(end).code, DOT, ARROW, SHL, LBRACKET))
                     t.code = IDENTIFIER;
             }
+            // ... and so is one opening parentheses of an expression in a
+            // body ("(Message() << x).GetString()", "(Foo(1)).n"): read as
+            // a cast's type ("(Message())" a function type), it was a
+            // syntax error that lost the calls of the rest of the body. No
+            // type goes on with these, nor does a cast's operand start with
+            // "." or "->". The parentheses of a call or a condition ("f(Foo(
+            // x))") take no type: the group is not read ahead there, which
+            // would move the line of the calls in it to the group's end.
+            if (!braces.empty() && braces.back() == 'o' && prev1 == LPAREN && peek(0).code == LPAREN &&
+                !is_one_of(prev2, IDENTIFIER, CLASS_NAME, TYPEDEF_NAME, ENUM_NAME, RPAREN, RBRACKET, GT, IF, WHILE,
+                           SWITCH, FOR, SIZEOF, CATCH)) {
+                size_t end = group_end(0);
+                int after = end ? peek(end).code : 0;
+                if (is_one_of(after, DOT, ARROW, SHL, SHR, LBRACKET, PLUS, MINUS, SLASH, PERCENT, BAR, CARET, EQ, NE,
+                              QUESTION) ||
+                    (after == RPAREN && is_one_of(peek(end + 1).code, DOT, ARROW)))
+                    t.code = IDENTIFIER;
+            }
             // A specialisation qualifying a name where declarations stand
             // ("bool T<4>::f() {}"): its arguments are one name each, as in
             // a class head, whatever their form (a constant, an expression).

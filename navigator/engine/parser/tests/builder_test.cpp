@@ -385,7 +385,9 @@ std::multiset<std::string> recorded_overloads(Load &load)
 }
 
 // One case's calls, each callee by its declaration's line, against g++'s.
-void expect_the_compilers_overloads(const std::string &text, const char *what)
+// With `each_once`, a call the compiler makes again on the path a throwing
+// call unwinds (a temporary's destructor) counts once.
+void expect_the_compilers_overloads(const std::string &text, const char *what, bool each_once = false)
 {
     celvane::test::TempDir case_dir;
     std::string source = write_at(case_dir, "p/calls.cpp", text);
@@ -393,7 +395,16 @@ void expect_the_compilers_overloads(const std::string &text, const char *what)
     ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << what;
     std::multiset<std::string> compiler = compiler_overloads(source);
     EXPECT_FALSE(compiler.empty()) << what;
-    EXPECT_EQ(recorded_overloads(load), compiler) << what;
+    std::multiset<std::string> recorded = recorded_overloads(load);
+    if (each_once) {
+        EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()),
+                  std::set<std::string>(compiler.begin(), compiler.end()))
+            << what;
+        for (const std::string &call : recorded)
+            EXPECT_EQ(recorded.count(call), 1u) << what << ": " << call;
+    } else {
+        EXPECT_EQ(recorded, compiler) << what;
+    }
 }
 
 TEST_F(SymBuild, OverloadsAndAutoVariablesCallWhatTheCompilerPicks)
@@ -601,6 +612,68 @@ TEST_F(SymBuild, OperatorsOutsideTheClassAndOverloadsByTheArgumentsClass)
     Function *w2 = load.fn("w2", "(const S &v)");
     ASSERT_NE(w2, nullptr);
     EXPECT_EQ(calls(w2), (std::vector<std::string>{"k(const char*)@36"}));
+}
+
+TEST_F(SymBuild, ATemporaryOpeningParenthesesIsAnExpression)
+{
+    // "(Message() << x).get()" and "(Foo(1)).n" read as a cast to a
+    // function type were a syntax error that lost every call of the body
+    // after it: each case compares all the body's calls with g++'s, the
+    // one on the last line too.
+    const std::string decls =
+        "struct Message {\n    Message();\n    explicit Message(const char *, int = 0);\n    Message &operator<<(int);\n"
+        "    const char *get() const;\n    int n;\n};\n"
+        "int count(const char *);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 9
+    } cases[] = {
+        {"a temporary streamed in parentheses, then a member of the result",
+         "int f(int v)\n{\n    const char *s = (Message() << v << 2).get();\n    return count(s);\n}\n"},
+        {"a temporary alone in parentheses, as an initialiser and an argument",
+         "int f()\n{\n    int a = (Message(\"x\")).n;\n    count((Message()).get());\n    return count(\"y\") + a;\n}\n"},
+        {"a temporary streamed in parentheses in an assignment's value",
+         "void f(const char *&s, int v)\n{\n    s = (Message(\"x\") << v).get();\n    count(s);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // A temporary in a call's parentheses takes no type there and is not
+    // read ahead: a call in its arguments keeps its own line.
+    put("u/calls.cpp", decls + "void f(Message &m)\n{\n    count(Message(m.get(),\n                  2).get());\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("u")}), 1);
+    Function *f = load.fn("f", "(Message &m)");
+    ASSERT_NE(f, nullptr);
+    std::vector<std::string> got = calls(f);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "Message::get()@11"), 1) << testing::PrintToString(got);
+}
+
+TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
+{
+    // A temporary "T(x)" whose member is used or that an operator is
+    // written on ends with the statement: g++'s call graph has its
+    // destructor as the function's call (googletest's "GTestLog(...)
+    // .GetStream() << ..."). A class declaring no destructor has none to
+    // call, and a temporary returned as it is becomes the caller's.
+    const std::string decls =
+        "struct Log {\n    Log(int);\n    ~Log();\n    Log &stream();\n    Log &operator<<(int);\n    int level;\n};\n"
+        "struct Plain {\n    Plain(int);\n    int get();\n};\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 12
+    } cases[] = {
+        {"a member called on a temporary, then an operator on the result",
+         "void f(int v)\n{\n    Log(v).stream() << v;\n}\n"},
+        {"a temporary's data member", "int f()\n{\n    return Log(1).level;\n}\n"},
+        {"an operator written on a temporary", "void f(int v)\n{\n    Log(2) << v;\n}\n"},
+        {"a temporary in parentheses streamed, then its result's member",
+         "int f(int v)\n{\n    return (Log(3) << v).level;\n}\n"},
+        {"a class without a destructor", "int f()\n{\n    return Plain(1).get();\n}\n"},
+        {"a temporary returned as it is", "Log f()\n{\n    return Log(4);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what, true);
 }
 
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)

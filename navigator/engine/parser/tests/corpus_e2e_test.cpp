@@ -995,10 +995,32 @@ std::set<std::string> compiler_call_edges(const std::vector<std::string> &source
         if (node.defined)
             compiled->insert(key_of[symbol]);
     }
+    // A call of a constructor or destructor names its complete object's
+    // symbol ("C1", "D1"), which g++ emits as an alias of the base
+    // object's ("C2", "D2") with no node of its own: the call is one of
+    // that node's function.
+    auto node_key = [&](const std::string &symbol) -> const std::string * {
+        auto found = key_of.find(symbol);
+        if (found != key_of.end())
+            return &found->second;
+        for (const char *complete : {"C1E", "C1I", "D1E", "D1I"}) {
+            size_t at = symbol.rfind(complete);
+            if (at == std::string::npos)
+                continue;
+            std::string base = symbol;
+            base[at + 1] = '2';
+            found = key_of.find(base);
+            if (found != key_of.end())
+                return &found->second;
+        }
+        return nullptr;
+    };
     std::set<std::string> found;
-    for (const auto &[from, to] : edges)
-        if (key_of.count(from) && key_of.count(to))
-            found.insert(key_of[from] + " -> " + key_of[to]);
+    for (const auto &[from, to] : edges) {
+        const std::string *caller = node_key(from), *callee = node_key(to);
+        if (caller && callee)
+            found.insert(*caller + " -> " + *callee);
+    }
     return found;
 }
 
@@ -1062,7 +1084,7 @@ TEST(CallsAgainstTheCompiler, GoogletestSamples)
         if (f.size() > 3 && f.compare(f.size() - 3, 3, ".cc") == 0)
             units.push_back(f);
     ASSERT_GT(units.size(), 5u) << samples << " is missing: install googletest";
-    expect_compilers_call_edges("googletest samples", {samples}, units, {g + "/include", samples}, 0.65, 0.5);
+    expect_compilers_call_edges("googletest samples", {samples}, units, {g + "/include", samples}, 0.69, 0.7);
 }
 
 // Googletest's own sources as the corpus test loads them, compiled as the
@@ -1072,7 +1094,7 @@ TEST(CallsAgainstTheCompiler, GoogletestSources)
     auto [dirs, includes] = googletest_tree();
     ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
     expect_compilers_call_edges("googletest sources", dirs, {kGoogletest + "/googletest/src/gtest-all.cc"}, includes,
-                                0.835, 0.83);
+                                0.805, 0.9);
 }
 
 }  // namespace

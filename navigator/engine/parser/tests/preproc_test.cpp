@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <sys/wait.h>
@@ -211,6 +213,65 @@ TEST(CxxParsePreproc, ExpansionTextsKeepTheSeparatorAfterAParameter)
         ASSERT_NE(d, nullptr) << c.name;
         EXPECT_EQ(PPD_expand(d, c.args), c.text) << c.name;
     }
+}
+
+// What is inside a string or character literal of a body is the
+// literal's own: its blanks, quotes, "/*" and "//" go into the expansion
+// as written, as GNU cpp gives them, and a quote in a character literal
+// opens no string that would run into the lines after it.
+TEST(CxxParsePreproc, ALiteralInABodyExpandsAsWritten)
+{
+    struct {
+        const char *define;  // "#define " and the macro's name left out
+        std::vector<std::string> args;
+        const char *use;  // the macro used so in cpp's text
+        const char *text;
+    } cases[] = {
+        {"S \"a b\"", {}, "S", "\"a b\""},
+        {"T \"two  blanks\tand a tab \"", {}, "T", "\"two  blanks\tand a tab \""},
+        {"C ' '", {}, "C", "' '"},
+        {"Q '\"' + 1", {}, "Q", "'\"' + 1"},
+        {"E \"say \\\"hi there\\\"\" x", {}, "E", "\"say \\\"hi there\\\"\" x"},
+        {"B \"a\\\\\" b", {}, "B", "\"a\\\\\" b"},
+        {"M \"/* kept */ and // kept\"", {}, "M", "\"/* kept */ and // kept\""},
+        {"N '/' + '*'", {}, "N", "'/' + '*'"},
+        {"W(x) L ## x", {"\"a b\""}, "W(\"a b\")", "L\"a b\""},
+    };
+    std::string text, cpp_text;
+    for (const auto &c : cases) {
+        text += std::string("#define ") + c.define + "\n";
+        cpp_text += std::string("#define ") + c.define + "\n";
+    }
+    // A character literal holding a quote left the next definition unread.
+    text += "#define AFTER 1\n";
+    for (const auto &c : cases)
+        cpp_text += std::string(c.use) + "\n";
+    std::vector<std::string> cpp_lines;
+    {
+        celvane::test::TempDir dir;
+        std::string in = dir.write("in.c", cpp_text);
+        std::stringstream ss(run("cpp -P -x c " + in));
+        std::string line;
+        while (std::getline(ss, line))
+            if (!line.empty())
+                cpp_lines.push_back(line);
+    }
+    ASSERT_EQ(cpp_lines.size(), std::size(cases));
+    lex_text(text, ".c");
+    size_t i = 0;
+    for (const auto &c : cases) {
+        std::string name(c.define, strcspn(c.define, " ("));
+        EXPECT_EQ(cpp_lines[i++], c.text) << name;
+        PPDefine *d = pp_macro_find(name.c_str());
+        ASSERT_NE(d, nullptr) << name;
+        std::string out = PPD_expand(d, c.args);
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        EXPECT_EQ(out, c.text) << name;
+    }
+    EXPECT_NE(pp_macro_find("AFTER"), nullptr);
+    // An unclosed string ends with its line, as the definition does.
+    EXPECT_EQ(idents(lex_text("#define U \"open\n#define V 2\nV z\n", ".c")), "INTEGER_CONSTANT z");
 }
 
 TEST(CxxParsePreproc, AMacroCopyReadsAsItsOriginal)
