@@ -1213,6 +1213,7 @@ bool VListBox::setFont(VFont *font)
     // it too. In a UTF-8 locale a font of one charset would draw a name's
     // UTF-8 bytes one by one ("Café" as "CafÃ©"): the face in Unicode
     // draws them as letters, on the line the font had.
+    bool wasUnicode = unicode_ != nullptr;
     unicode_ = xmtext::utf8Locale() ? listUnicodeFont(XtDisplay(list_), fontName_.gets()) : nullptr;
     XmRenderTable table = nullptr;
     if (unicode_) {
@@ -1233,6 +1234,17 @@ bool VListBox::setFont(VFont *font)
     static_cast<Renditions *>(renditions_)->clear();
     XtVaSetValues(list_, XmNrenderTable, table, NULL);
     XmRenderTableFree(table);
+    // Names listed before the font came were shown for the other kind of
+    // font (in Latin-1 letters, or in UTF-8): shown again for this one.
+    if (latin1Names_ && wasUnicode != (unicode_ != nullptr)) {
+        flushAppends();
+        for (int i = 0; i < count() && size_t(i) < originals_.size(); ++i) {
+            XmString line = static_cast<XmString>(compound(shown(originals_[size_t(i)].c_str()).c_str(), nullptr));
+            XmListReplaceItemsPosUnselected(list_, &line, 1, i + 1);
+            XmStringFree(line);
+        }
+        flushRenditions();
+    }
     return true;
 }
 
