@@ -6,6 +6,7 @@
 #include "views/vhooks.h"
 
 #include "pressed.h"
+#include "lettersfrom.h"
 
 #include <X11/IntrinsicP.h>
 #include <Xm/AtomMgr.h>
@@ -683,6 +684,14 @@ void VEditLine::fitToFont()
         XtVaSetValues(w, XmNwidth, (Dimension)frame_.w, XmNheight, (Dimension)frame_.h, NULL);
 }
 
+bool VEditLine::setFont(VFont *font)
+{
+    if (!VControl::setFont(font))
+        return false;
+    fitToFont();
+    return true;
+}
+
 void VEditLine::listen(Widget w, bool activate)
 {
     XtAddCallback(w, XmNvalueChangedCallback, valueChanged, this);
@@ -1039,11 +1048,51 @@ std::string views::latin1ForDisplay(const std::string &text)
 std::string VListBox::shown(const char *text) const
 {
     std::string t = text ? text : "";
-    return latin1Names_ ? views::latin1ForDisplay(t) : t;
+    // the face in Unicode draws a UTF-8 name as it is
+    return latin1Names_ && !unicode_ ? views::latin1ForDisplay(t) : t;
+}
+
+std::string VListBox::fillInTag(int fillIn, void *font, const char *colour)
+{
+    std::string tag = "fill-in " + std::to_string(fillIn) + (colour && *colour ? std::string(" ") + colour : "");
+    auto &known = *static_cast<Renditions *>(renditions_);
+    if (!known.count(tag)) {
+        Arg a[3];
+        int n = 0;
+        XtSetArg(a[n], XmNfont, font), n++;
+        XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
+        if (colour && *colour)
+            XtSetArg(a[n], XmNrenditionForeground, pixelOf(list_, colour)), n++;
+        pendingRenditions_.push_back(XmRenditionCreate(list_, const_cast<char *>(tag.c_str()), a, n));
+        known[tag] = true;
+        if (!pending_)
+            flushRenditions();
+    }
+    return tag;
 }
 
 void *VListBox::compound(const char *text, const char *colour)
 {
+    if (unicode_ && list_ && text) {
+        // Letters the face lacks, each in the nearest font that has them.
+        std::vector<views::LetterRun> runs =
+            views::lettersByFont(XtDisplay(list_), static_cast<XFontStruct *>(unicode_), text);
+        if (runs.size() > 1 || (runs.size() == 1 && runs[0].font)) {
+            XmString whole = nullptr;
+            for (const views::LetterRun &run : runs) {
+                XmString part;
+                if (run.font) {
+                    std::string tag = fillInTag(run.index, run.font, colour);
+                    part = XmStringGenerate(const_cast<char *>(run.text.c_str()), nullptr, XmCHARSET_TEXT,
+                                            const_cast<char *>(tag.c_str()));
+                } else {
+                    part = static_cast<XmString>(compound(run.text.c_str(), colour));
+                }
+                whole = whole ? XmStringConcatAndFree(whole, part) : part;
+            }
+            return whole;
+        }
+    }
     if (!colour || !*colour || !list_)
         return lineString(text);
     auto &known = *static_cast<Renditions *>(renditions_);
@@ -1054,7 +1103,10 @@ void *VListBox::compound(const char *text, const char *colour)
         Arg a[3];
         int n = 0;
         XtSetArg(a[n], XmNrenditionForeground, pixelOf(list_, colour)), n++;
-        XtSetArg(a[n], XmNfontName, fontName_.empty() ? "fixed" : fontName_.gets()), n++;
+        if (unicode_)
+            XtSetArg(a[n], XmNfont, unicode_), n++;
+        else
+            XtSetArg(a[n], XmNfontName, fontName_.empty() ? "fixed" : fontName_.gets()), n++;
         XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
         pendingRenditions_.push_back(XmRenditionCreate(list_, const_cast<char *>(colour), a, n));
         known[colour] = true;
@@ -1124,17 +1176,75 @@ void VListBox::flushAppends() const
     pendingAppends_.clear();
 }
 
+// A list's font in Unicode: the face of the font named in Unicode, its
+// line the font's own, tallest letters included ("É" and "é" of the font
+// reach above its ascent, and a list lays its lines by them). Null where
+// the server has no such font or its line differs. Loaded once a font.
+static XFontStruct *listUnicodeFont(Display *d, const char *fontName)
+{
+    static std::map<std::string, XFontStruct *> made;
+    std::string key = fontName ? fontName : "";
+    auto it = made.find(key);
+    if (it != made.end())
+        return it->second;
+    std::string full = xmtext::fullFontName(d, fontName);
+    XFontStruct *checked = xmtext::unicodeFont(d, full.empty() ? key : full);
+    std::string name = checked ? xmtext::fullFontName(d, checked) : "";
+    XFontStruct *font = name.empty() ? nullptr : XLoadQueryFont(d, name.c_str());
+    XFontStruct *own = font ? XLoadQueryFont(d, fontName) : nullptr;
+    if (font && own) {
+        font->max_bounds.ascent = std::min(font->max_bounds.ascent, own->max_bounds.ascent);
+        font->max_bounds.descent = std::min(font->max_bounds.descent, own->max_bounds.descent);
+    } else if (font) {
+        XFreeFont(d, font);
+        font = nullptr;
+    }
+    if (own)
+        XFreeFont(d, own);
+    return made[key] = font;
+}
+
 bool VListBox::setFont(VFont *font)
 {
     if (!list_ || !font || !font->load())
         return false;
     fontName_.puts(font->loadedName());
     // The default rendition carries the font; colours made from now on use
-    // it too.
-    XmRenderTable table = fontTable(list_, fontName_.gets());
+    // it too. In a UTF-8 locale a font of one charset would draw a name's
+    // UTF-8 bytes one by one ("Café" as "CafÃ©"): the face in Unicode
+    // draws them as letters, on the line the font had.
+    bool wasUnicode = unicode_ != nullptr;
+    unicode_ = xmtext::utf8Locale() ? listUnicodeFont(XtDisplay(list_), fontName_.gets()) : nullptr;
+    XmRenderTable table = nullptr;
+    if (unicode_) {
+        // by itself (its line is held to the font's) and by its name
+        static std::map<void *, std::string> names;
+        std::string &name = names[unicode_];
+        if (name.empty())
+            name = xmtext::fullFontName(XtDisplay(list_), static_cast<XFontStruct *>(unicode_));
+        Arg a[3];
+        int n = 0;
+        XtSetArg(a[n], XmNfont, unicode_), n++;
+        XtSetArg(a[n], XmNfontName, const_cast<char *>(name.c_str())), n++;
+        XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
+        table = renditionTable(list_, a, n);
+    } else {
+        table = fontTable(list_, fontName_.gets());
+    }
     static_cast<Renditions *>(renditions_)->clear();
     XtVaSetValues(list_, XmNrenderTable, table, NULL);
     XmRenderTableFree(table);
+    // Names listed before the font came were shown for the other kind of
+    // font (in Latin-1 letters, or in UTF-8): shown again for this one.
+    if (latin1Names_ && wasUnicode != (unicode_ != nullptr)) {
+        flushAppends();
+        for (int i = 0; i < count() && size_t(i) < originals_.size(); ++i) {
+            XmString line = static_cast<XmString>(compound(shown(originals_[size_t(i)].c_str()).c_str(), nullptr));
+            XmListReplaceItemsPosUnselected(list_, &line, 1, i + 1);
+            XmStringFree(line);
+        }
+        flushRenditions();
+    }
     return true;
 }
 

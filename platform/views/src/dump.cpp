@@ -41,6 +41,37 @@ char *textOf(void *xmstring, bool lineEnds)
 // Lists of up to this many lines are dumped whole.
 const int kShortList = 32;
 
+// " font=<name>": the font a field's or a list's letters are drawn in
+// (the default rendition's), "" when it names none.
+static std::string fontOf(Widget w)
+{
+    std::string out;
+    XmRenderTable table = nullptr;
+    XtVaGetValues(w, XmNrenderTable, &table, NULL);
+    if (XmRendition r = table ? XmRenderTableGetRendition(table, const_cast<char *>(XmFONTLIST_DEFAULT_TAG))
+                              : nullptr) {
+        char *name = nullptr;
+        XtPointer font = nullptr;
+        XmFontType type = XmFONT_IS_FONT;
+        Arg a[3];
+        XtSetArg(a[0], XmNfontName, &name);
+        XtSetArg(a[1], XmNfont, &font);
+        XtSetArg(a[2], XmNfontType, &type);
+        XmRenditionRetrieve(r, a, 3);
+        // A font set (an edit field's in a multibyte locale) is named
+        // by its first font, the one that draws plain letters.
+        char **names = nullptr;
+        XFontStruct **fonts = nullptr;
+        if (type == XmFONT_IS_FONTSET && font && font != reinterpret_cast<XtPointer>(XmAS_IS) &&
+            XFontsOfFontSet(static_cast<XFontSet>(font), &fonts, &names) > 0)
+            name = names[0];
+        if (name && name != reinterpret_cast<char *>(XmAS_IS) && !strchr(name, ' '))
+            out = " font=" + std::string(name);
+        XmRenditionFree(r);
+    }
+    return out;
+}
+
 static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
 {
     out.append(depth * 2, ' ');
@@ -73,30 +104,7 @@ static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
         char *t = XmTextFieldGetString(w);
         out += " text=\"" + std::string(t ? t : "") + "\"";
         XtFree(t);
-        // The font its letters are drawn in (its list's default rendition).
-        XmRenderTable table = nullptr;
-        XtVaGetValues(w, XmNrenderTable, &table, NULL);
-        if (XmRendition r = table ? XmRenderTableGetRendition(table, const_cast<char *>(XmFONTLIST_DEFAULT_TAG))
-                                  : nullptr) {
-            char *name = nullptr;
-            XtPointer font = nullptr;
-            XmFontType type = XmFONT_IS_FONT;
-            Arg a[3];
-            XtSetArg(a[0], XmNfontName, &name);
-            XtSetArg(a[1], XmNfont, &font);
-            XtSetArg(a[2], XmNfontType, &type);
-            XmRenditionRetrieve(r, a, 3);
-            // A font set (an edit field's in a multibyte locale) is named
-            // by its first font, the one that draws plain letters.
-            char **names = nullptr;
-            XFontStruct **fonts = nullptr;
-            if (type == XmFONT_IS_FONTSET && font && font != reinterpret_cast<XtPointer>(XmAS_IS) &&
-                XFontsOfFontSet(static_cast<XFontSet>(font), &fonts, &names) > 0)
-                name = names[0];
-            if (name && name != reinterpret_cast<char *>(XmAS_IS) && !strchr(name, ' '))
-                out += " font=" + std::string(name);
-            XmRenditionFree(r);
-        }
+        out += fontOf(w);
     }
     if (XmIsText(w)) {
         // A multi-line text on one line: its line ends as "\n".
@@ -134,6 +142,7 @@ static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
         if (XmListGetSelectedPos(w, &positions, &count) && count > 0)
             out += " selected=" + std::to_string(positions[0]);
         XtFree(reinterpret_cast<char *>(positions));
+        out += fontOf(w);
     }
     if (XmIsToggleButton(w) || XmIsToggleButtonGadget(w))
         out += XmToggleButtonGetState(w) ? " [x]" : " [ ]";

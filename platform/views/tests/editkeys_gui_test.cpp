@@ -1,7 +1,8 @@
-// The kit's text fields in the shipped navigator as a user types into
-// them: the Find field of the class list, in a UTF-8 locale, under Xvfb
-// and under mwm, keys sent through the X server and the field's text read
-// back from the program's widget dump.
+// The kit's text fields and lists in the shipped navigator as a user
+// types into and reads them: the fields and the list of the class list,
+// in a UTF-8 locale, under Xvfb and under mwm, keys sent through the X
+// server, the field's text read back from the program's widget dump and
+// the letters read from the screen.
 #include "ruduvozdriver.h"
 
 #include "celvane/keymap.h"
@@ -63,9 +64,14 @@ std::pair<int, int> inkSpan(Ruduvoz &r, const Widget &f)
 struct ClassListFields {
     Ruduvoz &r;
 
+    // the project's sources (its file is "one.PRJ"); the small one if none
+    std::string source;
+
     void open()
     {
         std::string prj = smallProject(r);
+        if (!source.empty())
+            r.work.write("src/shape.cpp", source);
         ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
         ASSERT_TRUE(r.openProject(prj)) << r.dump();
         ASSERT_TRUE(r.click("ClassListBtn"));
@@ -252,33 +258,154 @@ size_t dashAt(const std::string &xlfd, int n)
     return dash;
 }
 
+// The face and size of a field's or a list's font (its dump line's
+// "font="), whichever charset it is in, and the files of the face in
+// Unicode and in Latin-1.
+struct Face {
+    std::string face, unicodeFile, latinFile;
+    int pixels = 0;
+};
+Face faceOf(const Widget &w)
+{
+    Face f;
+    std::string font = dumpField(w.line, "font");
+    size_t faceEnd = dashAt(font, 13), sizeAt = dashAt(font, 7);
+    EXPECT_NE(faceEnd, std::string::npos) << w.line;
+    if (faceEnd == std::string::npos)
+        return f;
+    f.face = font.substr(0, faceEnd);
+    f.pixels = atoi(font.c_str() + sizeAt + 1);
+    f.unicodeFile = fontFile(f.face + "-iso10646-1"), f.latinFile = fontFile(f.face + "-iso8859-1");
+    EXPECT_FALSE(f.unicodeFile.empty()) << "no file of " << f.face << " in Unicode";
+    EXPECT_FALSE(f.latinFile.empty()) << "no file of " << f.face << " in Latin-1";
+    return f;
+}
+
+// Letters with descenders typed into each field of the class list: drawn
+// whole inside the field's shadow, as the face's file draws them, their
+// lowest row too (a field laid out for the window's first font and given
+// a taller one cut it off).
+TEST_P(EditKeys, BothFieldsDrawDescendersWhole)
+{
+    Ruduvoz r(GetParam());
+    ClassListFields list{r};
+    ASSERT_NO_FATAL_FAILURE(list.open());
+    for (int i : {0, 1}) {
+        const char *name = i ? "find" : "filter";
+        SCOPED_TRACE(name);
+        Face f = faceOf(list.field(i));
+        ASSERT_FALSE(f.unicodeFile.empty());
+        ASSERT_TRUE(list.enter(i, {"g", "j", "p", "q", "y", "space", "space"}, "gjpqy  "))
+            << "the field shows \"" << list.text(i) << "\"";
+        Ink expected = drawnByFile(f.unicodeFile, f.pixels, "gjpqy"), drawn;
+        ASSERT_FALSE(expected.empty()) << "convert drew nothing from " << f.unicodeFile;
+        r.xwatch->waitFor(
+            [&] { return (drawn = lettersIn(fieldInk(r, list.field(i)), expected[0].size())) == expected; }, 5000);
+        r.shot(std::string("editkeys-descenders-") + name + suffix());
+        EXPECT_EQ(drawn, expected) << "the field draws\n"
+                                   << shown(drawn) << "where " << f.unicodeFile << " draws\n"
+                                   << shown(expected);
+    }
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// Whether a picture of ink shows another one somewhere, cell for cell.
+bool holds(const Ink &all, const Ink &part)
+{
+    if (part.empty() || all.empty() || part[0].size() > all[0].size())
+        return false;
+    for (size_t top = 0; top + part.size() <= all.size(); ++top)
+        for (size_t left = 0; left + part[0].size() <= all[0].size(); ++left) {
+            bool same = true;
+            for (size_t row = 0; same && row < part.size(); ++row)
+                same = all[top + row].compare(left, part[row].size(), part[row]) == 0;
+            if (same)
+                return true;
+        }
+    return false;
+}
+
+// The ink of a list's last line: the rows from the bottom up to the
+// first two rows without any ink (a dotted outline leaves every other row
+// blank), cut to its box.
+Ink lastLine(const Ink &all)
+{
+    auto blank = [&](size_t row) { return all[row].find('#') == std::string::npos; };
+    size_t end = all.size();
+    while (end > 0 && blank(end - 1))
+        --end;
+    size_t begin = end;
+    while (begin > 0 && !(blank(begin - 1) && (begin < 2 || blank(begin - 2))))
+        --begin;
+    return cropped(Ink(all.begin() + long(begin), all.begin() + long(end)));
+}
+
+// Why a picture of ink is no one letter ("" when it is one): the face's
+// box for a letter it lacks is an outline alone, with no ink inside it;
+// the letters of its UTF-8 bytes in Latin-1 stand apart, with blank
+// columns between them.
+std::string notOneLetter(const Ink &ink)
+{
+    if (ink.size() < 3 || ink[0].size() < 3)
+        return "too small to be a letter";
+    bool inside = false;
+    for (size_t row = 1; row + 1 < ink.size(); ++row)
+        inside = inside || ink[row].substr(1, ink[row].size() - 2).find('#') != std::string::npos;
+    if (!inside)
+        return "an outline alone: the face's box";
+    for (size_t col = 0; col < ink[0].size(); ++col)
+        if (std::all_of(ink.begin(), ink.end(), [&](const std::string &row) { return row[col] == '.'; }))
+            return "a blank column " + std::to_string(col) + ": several letters";
+    return "";
+}
+
+// Class names with letters beyond ASCII in the class list: "Café" drawn
+// as the list's face draws it in Unicode (not as the Latin-1 "CafÃ©" of
+// its bytes), and "中", which the face lacks, drawn as a letter of a font
+// that has it, not as the face's box.
+TEST_P(EditKeys, TheClassListDrawsEachLetterOfItsNames)
+{
+    Ruduvoz r(GetParam());
+    ClassListFields list{r};
+    // "A" first: the keyboard's frame around the current line covers the
+    // top row of a letter reaching above the font's ascent
+    list.source = "class A {};\nclass Café { public: int x; };\nclass 中 { public: int y; };\n"
+                  "int main() { return 0; }\n";
+    ASSERT_NO_FATAL_FAILURE(list.open());
+    Widget l;
+    ASSERT_TRUE(r.until([&] {
+        return r.inWindow("ClassList", "XmList", 0, l) && l.line.find("items=4 ") != std::string::npos;
+    })) << r.listIn("ClassList");
+    // the names in the list's order: "A", "Café", "[Global]", "中"
+    Face f = faceOf(l);
+    ASSERT_FALSE(f.unicodeFile.empty());
+    Ink cafe = drawnByFile(f.unicodeFile, f.pixels, "Café"), all;
+    ASSERT_FALSE(cafe.empty()) << "convert drew nothing from " << f.unicodeFile;
+    r.xwatch->waitFor([&] { return holds(all = fieldInk(r, l), cafe) && notOneLetter(lastLine(all)).empty(); }, 5000);
+    r.shot("editkeys-list-letters" + suffix());
+    EXPECT_TRUE(holds(all, cafe)) << "the list draws\n" << shown(cropped(all)) << "and nowhere what "
+                                  << f.unicodeFile << " draws\n" << shown(cafe);
+    EXPECT_EQ(notOneLetter(lastLine(all)), "") << shown(lastLine(all));
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // Letters beyond Latin-1 typed into the list's Filter field: each drawn
 // as the field's face draws it in Unicode ("€" no longer as the Latin-1
 // "¤", "Œ" as "¼"), and a Latin-1 text on the line it had: the caret as
 // tall as the Latin-1 font's line, the letters on its baseline and as
-// that font draws them. (No letter of the texts reaches the line's last
-// row: the field leaves a descender's lowest row out, as it did before.)
+// that font draws them.
 TEST_P(EditKeys, TheFilterFieldDrawsLettersBeyondLatin1AsItsFaceHasThem)
 {
     Ruduvoz r(GetParam());
     mapKeys(r.x->display(), {"EuroSign", "OE", "Lstroke"});
     ClassListFields list{r};
     ASSERT_NO_FATAL_FAILURE(list.open());
-    // the face and size of the field's font, whichever charset it is in
-    std::string font;
-    {
-        std::string line = list.field(0).line;
-        size_t at = line.find(" font=");
-        ASSERT_NE(at, std::string::npos) << line;
-        font = line.substr(at + 6, line.find(' ', at + 6) - at - 6);
-    }
-    size_t faceEnd = dashAt(font, 13), sizeAt = dashAt(font, 7);
-    ASSERT_NE(faceEnd, std::string::npos) << font;
-    std::string face = font.substr(0, faceEnd);
-    int pixels = atoi(font.c_str() + sizeAt + 1);
-    std::string unicodeFile = fontFile(face + "-iso10646-1"), latinFile = fontFile(face + "-iso8859-1");
-    ASSERT_FALSE(unicodeFile.empty()) << "no file of " << face << " in Unicode";
-    ASSERT_FALSE(latinFile.empty()) << "no file of " << face << " in Latin-1";
+    Face f;
+    ASSERT_NO_FATAL_FAILURE(f = faceOf(list.field(0)));
+    const std::string &face = f.face, &unicodeFile = f.unicodeFile, &latinFile = f.latinFile;
+    int pixels = f.pixels;
 
     // "E€ŒŁE" and two spaces (the caret stays clear of the letters)
     ASSERT_TRUE(list.enter(0, {"E", "EuroSign", "OE", "Lstroke", "E", "space", "space"}, "E€ŒŁE  "))

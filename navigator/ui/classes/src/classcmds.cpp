@@ -57,6 +57,20 @@ void ClassDisplay::show_node(const CDisplayObject *n)
         scrollToPoint(to_x, to_y);
 }
 
+bool ClassDisplay::on_screen(const CDisplayObject *n, int *x, int *y, int *w, int *h) const
+{
+    Widget area = widget();
+    if (!n || !area || !XtIsRealized(area))
+        return false;
+    Display *d = XtDisplay(area);
+    Window child;
+    int ax = 0, ay = 0;
+    XTranslateCoordinates(d, XtWindow(area), DefaultRootWindow(d), 0, 0, &ax, &ay, &child);
+    *x = ax + drawX(n) - viewX(), *y = ay + drawY(n) - viewY();
+    *w = n->box_width, *h = box_height;
+    return true;
+}
+
 void ClassDisplay::select_active_class(CDisplayObject *node)
 {
     // The class is brought into view (in one jump): a run stopping

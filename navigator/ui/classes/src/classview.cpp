@@ -195,15 +195,17 @@ AppClassView::AppClassView(ApplicationDatabase *db, DisplayMgr *dm, std::vector<
                                canvas);
     attach_canvas_and_box(canvas, find_box, toolbar ? toolbar->window() : nullptr);
     frameChildren(-1, -1, 0);
-    // Opened with no size of the user's kept: as large as the lattice,
-    // up to the screen's edges.
+    // Opened with no size of the user's kept: as large as the lattice, up
+    // to two thirds of the screen each way. Up to the screen's edges it
+    // covered the main window and every other one on a small screen
+    // (1024 x 768); the canvas scrolls to the rest.
     if (profile_int(section_for(!limited.empty()), "w", -1) < 0) {
         int sw = 0, sh = 0;
         notifier.getScreenSize(&sw, &sh);
         const int bars = 16 + 8, menus = 40;   // the scroll bars and frame, the menu bar
-        int fw = std::clamp(canvas->extentWidth() + bars, w, std::max(w, sw - x - 20));
+        int fw = std::clamp(canvas->extentWidth() + bars, w, std::max(w, std::min(sw - x - 20, sw * 2 / 3)));
         int fh = std::clamp(canvas->extentHeight() + bars + top + kFindBoxHeight + menus, h,
-                            std::max(h, sh - y - 40));
+                            std::max(h, std::min(sh - y - 40, sh * 2 / 3)));
         // The frame too stays on the screen: the lattice's width alone
         // would run the scroll bar past the right edge.
         int fx = x, fy = y;
@@ -418,14 +420,21 @@ void AppClassView::find_string(const char *text, int match_case, int whole_word)
 {
     canvas->find_text = text ? text : "";
     find_case = match_case, find_whole = whole_word;
-    canvas->find_string(canvas->find_text.c_str(), match_case, whole_word);
+    last_hit = canvas->find_string(canvas->find_text.c_str(), match_case, whole_word);
+}
+
+bool AppClassView::found_on_screen(int *x, int *y, int *w, int *h)
+{
+    CDisplayObject *hit = last_hit;
+    last_hit = nullptr;
+    return hit && canvas->on_screen(hit, x, y, w, h);
 }
 
 void AppClassView::repeat_find(const char *text, int match_case, int whole_word)
 {
     canvas->find_text = text ? text : "";
     find_case = match_case, find_whole = whole_word;
-    canvas->repeat_find(canvas->find_text.c_str(), match_case, whole_word);
+    last_hit = canvas->repeat_find(canvas->find_text.c_str(), match_case, whole_word);
 }
 
 void AppClassView::reset_find() { canvas->reset_find(); }

@@ -323,9 +323,9 @@ void MainView::write_to_console_window(const char *text)
     QRKListBox *list = control_bars->console->list;
     for (size_t at = 0; at <= all.size();) {
         size_t end = std::min(all.find('\n', at), all.size());
-        // The console's font is a Latin-1 one, in a UTF-8 locale too: a
-        // path with an accented letter is shown in its Latin-1 letters.
-        std::string line = views::latin1ForDisplay(all.substr(at, end - at));
+        // The console's list shows a path's letters in its font's way
+        // (in Latin-1 letters where its font is a Latin-1 one).
+        std::string line = all.substr(at, end - at);
         for (char &c : line)
             if (c == '\t')
                 c = ' ';

@@ -313,6 +313,60 @@ TEST_P(NewUser, TheClassHierarchysFindGoesDownFromTheTop)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The Find dialog opens at the pointer, over the classes drawn near the
+// view's top; a class it finds there (the search starts after the first
+// in the drawing's order, the topmost) is not left under it: the dialog
+// moves off the class's box (below it, else above or beside it), and the
+// box shows whole, framed in the selection's blue.
+TEST_P(NewUser, TheClassHierarchysFindDialogLeavesTheFoundClassInSight)
+{
+    Ruduvoz r(GetParam());
+    Widget canvas;
+    ASSERT_NO_FATAL_FAILURE(openClassView(r, "shapes",
+                                          "class Shape {};\nclass Circle : public Shape {};\n"
+                                          "class Ellipse : public Shape {};\nclass Hexagon : public Shape {};\n"
+                                          "class Square : public Shape {};\nclass Triangle : public Shape {};\n",
+                                          canvas));
+    ASSERT_TRUE(r.menu("Search", "Find...", "AppClassView")) << r.dump();
+    const std::string findTitle = titleOf("FIND_TITLE");
+    ASSERT_TRUE(r.waitWindow(findTitle)) << r.dump();
+    unsigned long dialog = r.window(findTitle);
+    ASSERT_NE(dialog, 0ul);
+    // The name typed, then Find Next clicked: one search, one hit.
+    Widget field;
+    ASSERT_TRUE(r.until([&] { return r.inWindow("FindSelection", "XmTextField", 0, field) && field.w > 0; }))
+        << r.dump();
+    ASSERT_TRUE(r.typeInto(field, "Ellipse")) << r.dump();
+    ASSERT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_FINDNEXT_TXT"), "FindSelection")) << r.dump();
+    std::vector<Box> boxes;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    auto covered = [&](const Box &b) {
+        return left < b.x + b.w && b.x < right && top < b.y + b.h && b.y < bottom;
+    };
+    bool clear = r.xwatch->waitFor(
+        [&] {
+            boxes.clear();
+            for (const Box &b : framesIn(r, canvas, 0x0000ff))
+                if (b.h > 8)
+                    boxes.push_back(b);
+            return boxes.size() == 1 && r.xwatch->frameRect(dialog, &left, &top, &right, &bottom) &&
+                   !covered(boxes[0]);
+        },
+        10000);
+    r.shot("newuser-class-find-clear" + suffix());
+    ASSERT_EQ(boxes.size(), 1u) << "boxes framed in blue (one under the dialog shows none)";
+    EXPECT_TRUE(clear) << "the dialog's frame " << left << "," << top << " to " << right << "," << bottom
+                       << " covers the box found at " << boxes[0].x << "," << boxes[0].y << " " << boxes[0].w
+                       << "x" << boxes[0].h;
+    std::string read = ocr(artifact("newuser-class-find-clear" + suffix()), boxes[0].x, boxes[0].y + 1, boxes[0].w,
+                           boxes[0].h - 1);
+    EXPECT_TRUE(unread(words("Ellipse"), read).empty()) << "the box framed reads \"" << read << "\"";
+    ASSERT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FindSelection")) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(findTitle) == 0; }, 10000)) << "the Find dialog stays";
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // The class hierarchy's find box on seventy classes, each with a class
 // derived from it, one of them of a name wider than the screen: a derived
 // class typed whose row lies below the view scrolls the drawing down to

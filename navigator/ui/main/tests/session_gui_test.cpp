@@ -1414,10 +1414,11 @@ INSTANTIATE_TEST_SUITE_P(Ruduvoz, Ending, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 // Options/Assistant...: each box's choice goes to its own setting and comes
 // back, in the dialog and after a restart.
-// googletest's lattice makes the Class View as wide as the screen allows.
-// Opened again after a restart at the place it kept, it is moved off the
-// main window it covers: its frame (and so its vertical scroll bar) stays
-// whole on the screen, in the first session and in the next.
+// googletest's lattice makes the Class View as wide as it opens at most
+// (two thirds of the screen). Opened again after a restart at the place
+// it kept, it is moved off the main window it covers: its frame (and so
+// its vertical scroll bar) stays whole on the screen, in the first
+// session and in the next.
 TEST_P(Settings, AClassViewAsWideAsTheScreenStaysWholeOnItAfterARestart)
 {
     const std::string g = "/usr/src/googletest/googletest";
@@ -1457,9 +1458,9 @@ TEST_P(Settings, AClassViewAsWideAsTheScreenStaysWholeOnItAfterARestart)
     ASSERT_TRUE(open(r, classView)) << r.dump();
     Widget view;
     ASSERT_TRUE(r.shellOf(classView.shell, view)) << r.dump();
-    // As wide as the screen allows: it covers the main window wherever it
-    // goes.
-    ASSERT_GT(view.w, 1200) << view.line;
+    // As wide as it opens at most: it covers the main window's left part
+    // where it opens.
+    ASSERT_GT(view.w, 1280 * 2 / 3 - 40) << view.line;
     whole("first");
     ASSERT_TRUE(r.exitAnswering("Yes")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();

@@ -190,10 +190,16 @@ TEST_P(UserPath, FindInAListTheAboutBoxAndTheConsole)
     std::string lists = r.dump(true);
     EXPECT_NE(lists.find("parsing " + tree + "/tab file.cpp"), std::string::npos) << lists;
     EXPECT_EQ(lists.find("tab\tfile.cpp"), std::string::npos) << "a tab in a console line";
-    // The accented name in the console's Latin-1 font as one letter, not
-    // as the two bytes of its UTF-8.
-    EXPECT_NE(lists.find("parsing " + tree + "/caf\xe9.cpp"), std::string::npos) << lists;
-    EXPECT_EQ(lists.find("parsing " + tree + "/caf\xc3\xa9.cpp"), std::string::npos) << "UTF-8 shown byte by byte";
+    // The accented name as one letter of the console's font: in a font of
+    // Unicode its UTF-8, in a Latin-1 font its Latin-1 letter, not the two
+    // bytes of its UTF-8.
+    Widget console;
+    ASSERT_TRUE(r.find("Console", console)) << r.dump();
+    bool unicode = dumpField(console.line, "font").find("ISO10646") != std::string::npos;
+    std::string one = unicode ? "caf\xc3\xa9.cpp" : "caf\xe9.cpp", other = unicode ? "caf\xe9.cpp" : "caf\xc3\xa9.cpp";
+    EXPECT_NE(lists.find("parsing " + tree + "/" + one), std::string::npos) << lists;
+    EXPECT_EQ(lists.find("parsing " + tree + "/" + other), std::string::npos)
+        << "the name shown in the other font's way (" << console.line.substr(0, 200) << ")";
 
     // The class list, Ctrl+F in its list.
     ASSERT_TRUE(r.click("ClassListBtn"));
@@ -664,6 +670,27 @@ TEST_P(UserPath, ClassViewScrolledBackDrawsNoEdgeOverABox)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+namespace {
+// A tree of the classes (its "wide.h") made the project "wide" through New
+// Project and its Class View opened by its tool bar button, where the
+// server has it: its title, "" at the first step that fails.
+std::string openWideClassView(Ruduvoz &r, const std::string &classes)
+{
+    if (mkdir(r.work.file("tree").c_str(), 0700) != 0)
+        return "";
+    r.work.write("tree/wide.h", classes);
+    r.work.write("tree/wide.cpp", "#include \"wide.h\"\n");
+    std::string title = titleOf("CLASS_VIEW_TITLE", "wide.PRJ");
+    if (r.makeProject("wide", {r.work.path() + "/tree"}).empty() || !r.click("ClassViewBtn") || !r.waitWindow(title))
+        return "";
+    bool placed = r.xwatch->waitFor([&] {
+        Widget s;
+        return r.shellOf("AppClassView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h);
+    });
+    return placed ? title : "";
+}
+}  // namespace
+
 // The Class View of a project whose lattice is wider and taller than the
 // screen (Qt's examples have one) opens with its whole frame on the
 // screen: grown to the lattice it ran its scroll bar past the right edge.
@@ -684,7 +711,6 @@ TEST_P(UserPath, ClassViewFrameStaysOnTheScreen)
     for (auto &c : cases) {
         SCOPED_TRACE(c.name);
         Ruduvoz r(GetParam());
-        ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
         // Sixty classes side by side under one base, and a chain forty
         // deep: far wider and taller than 1280 x 1024.
         std::string classes = "class Root {};\n";
@@ -693,19 +719,11 @@ TEST_P(UserPath, ClassViewFrameStaysOnTheScreen)
         for (int i = 1; i <= 40; ++i)
             classes += "class Depth" + std::to_string(i) + " : public " +
                        (i == 1 ? std::string("Root") : "Depth" + std::to_string(i - 1)) + " {};\n";
-        r.work.write("tree/wide.h", classes);
-        r.work.write("tree/wide.cpp", "#include \"wide.h\"\n");
         if (!c.profile.empty())
             r.home.write(".ruduvozrc", c.profile);
         ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-        ASSERT_NE(r.makeProject("wide", {r.work.path() + "/tree"}), "") << r.dump();
-        ASSERT_TRUE(r.click("ClassViewBtn"));
-        std::string title = titleOf("CLASS_VIEW_TITLE", "wide.PRJ");
-        ASSERT_TRUE(r.waitWindow(title)) << r.dump();
-        ASSERT_TRUE(r.xwatch->waitFor([&] {
-            Widget s;
-            return r.shellOf("AppClassView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h);
-        })) << r.dump();
+        std::string title = openWideClassView(r, classes);
+        ASSERT_FALSE(title.empty()) << r.dump();
         int left = 0, top = 0, right = 0, bottom = 0;
         ASSERT_TRUE(r.xwatch->frameRect(r.window(title), &left, &top, &right, &bottom));
         r.shot(std::string("class-view-on-the-screen-") + c.name + suffix());
@@ -1081,6 +1099,33 @@ TEST_P(UserPath, OnASmallScreenTheMainWindowOpensWholeOnIt)
     r.shot("small-screen-main-window" + suffix());
     EXPECT_TRUE(whole) << "the main window's frame from " << x << "," << y << " to " << right << "," << bottom
                        << " on a screen of " << sw << " by " << sh;
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// On a screen of 1024 by 768 pixels the Class View of a lattice larger
+// than the screen opens on at most two thirds of it each way, leaving
+// most of the main window in sight: grown to the screen's edges it took
+// nearly all of it, over the main window and its console.
+TEST_P(UserPath, OnASmallScreenTheClassViewLeavesRoomForOtherWindows)
+{
+    const int sw = 1024, sh = 768;
+    Ruduvoz r(GetParam(), sw, sh);
+    std::string classes = "class Root {};\n";
+    for (int i = 1; i <= 40; ++i)
+        classes += "class SiblingWithALongName" + std::to_string(i) + " : public Root {};\n";
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    std::string title = openWideClassView(r, classes);
+    ASSERT_FALSE(title.empty()) << r.dump();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE(r.xwatch->frameRect(r.window(title), &left, &top, &right, &bottom));
+    r.shot("small-screen-class-view" + suffix());
+    EXPECT_TRUE(left >= 0 && top >= 0 && right <= sw && bottom <= sh)
+        << "frame " << left << "," << top << " to " << right << "," << bottom;
+    // two thirds of the screen each way, with the window manager's frame
+    EXPECT_LE(right - left, sw * 2 / 3 + 40) << "frame " << left << " to " << right;
+    EXPECT_LE(bottom - top, sh * 2 / 3 + 60) << "frame " << top << " to " << bottom;
+    EXPECT_LT(r.hidden(r.window(title), r.window("Ruduvoz.*")), 0.5) << "the Class View over the main window";
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

@@ -177,7 +177,9 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     shot(r, "11-find-in-files");
 
     // Leaving: File/Exit without saving the settings ends the program and
-    // its engine.
+    // its engine. The main window brought to the front first, as its
+    // frame's click does: the windows opened since may lie over its menu.
+    EXPECT_TRUE(r.raise("Ruduvoz.*"));
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

@@ -104,6 +104,9 @@ void MVConsole::create(VWindow *parent_)
     parent = parent_;
     set_motif_resource(118);
     list = new QRKListBox(10, 10, 10, 10, parent, 0, 0, 0);
+    // Paths come in UTF-8: the list shows them in its font's letters
+    // (in Latin-1 where its font is a Latin-1 one).
+    list->showNamesInLatin1(true);
     list->set_font(uniglobal_vizo_fontface, 12);
 }
 

@@ -4,6 +4,10 @@
 
 #include <navkit/navkit.h>
 
+#include <algorithm>
+
+#include <Xm/Xm.h>
+
 V_DEFINE_CLASS(Find, VDialog)
 
 void Find::openForList(QRKListBox *list, ListFindDialog **holder)
@@ -59,6 +63,7 @@ Find::Find(VWindow *parent, VWindow *target_, ListFindDialog **holder)
     notifier.getCursorPos(&x, &y);
     keepOnScreen(&x, &y, 400, 145);
     move(x, y);
+    placed_x = x, placed_y = y;
     keep_at_ending(this, [this] { save_settings(); });
     show(1);
     modal();
@@ -92,10 +97,54 @@ long Find::find_next(VObject &)
             other->find_string(text, case_sensitive, whole_word);
         else
             other->repeat_find(text, case_sensitive, whole_word);
+        // The dialog stays up for the next search: the hit must not lie
+        // under it.
+        int hx, hy, hw, hh;
+        if (other->found_on_screen(&hx, &hy, &hw, &hh))
+            keep_clear_of(hx, hy, hw, hh);
     }
     first_search = 0;
     searches++;
     return 1;
+}
+
+void Find::keep_clear_of(int x, int y, int w, int h)
+{
+    Widget shell = outer();
+    if (!shell || !XtIsRealized(shell))
+        return;
+    // The dialog where the server has it, and the frame a window manager
+    // puts around it (its borders and title bar).
+    Display *d = XtDisplay(shell);
+    int cx = 0, cy = 0;
+    Window child;
+    XTranslateCoordinates(d, XtWindow(shell), DefaultRootWindow(d), 0, 0, &cx, &cy, &child);
+    int border = std::max(VWindow::frameBorderWidth(), VWindow::resizeBorderWidth());
+    Dimension shellW = 0, shellH = 0;
+    XtVaGetValues(shell, XmNwidth, &shellW, XmNheight, &shellH, NULL);
+    int title = VWindow::titleBarWidth(), dw = int(shellW), dh = int(shellH);
+    int left = cx - border, top = cy - border - title, width = dw + 2 * border, height = dh + 2 * border + title;
+    const int gap = 8;
+    bool covers = left < x + w + gap && x - gap < left + width && top < y + h + gap && y - gap < top + height;
+    if (!covers)
+        return;
+    int sw = 0, sh = 0;
+    notifier.getScreenSize(&sw, &sh);
+    // The frame's new top left: under the hit, over it, right of it or
+    // left of it, the first that the screen holds whole.
+    int nl = left, nt = top;
+    if (y + h + gap + height <= sh)
+        nt = y + h + gap;
+    else if (y - gap - height >= 0)
+        nt = y - gap - height;
+    else if (x + w + gap + width <= sw)
+        nl = x + w + gap;
+    else if (x - gap - width >= 0)
+        nl = x - gap - width;
+    else
+        return;
+    placed_x += nl - left, placed_y += nt - top;
+    move(placed_x, placed_y);
 }
 
 long Find::field_enter(VObject &o)

@@ -179,6 +179,10 @@ public:
     // margin shrinks first, then the field grows (about its middle) until
     // the font fits. Run when it is built and when its font changes.
     void fitToFont();
+    // The font, and the field fitted to it: a field fitted to the font it
+    // was built with and given a taller one later (a window's own font)
+    // left the lowest row of its descenders out.
+    bool setFont(VFont *font) override;
 
 protected:
     void build(Widget parentWidget) override;
@@ -349,6 +353,12 @@ private:
     // The lines as they came, while they are shown in Latin-1.
     std::vector<std::string> originals_;
     VString fontName_;
+    // In a UTF-8 locale the font's face in Unicode (an XFontStruct), which
+    // draws the lines' letters as themselves; null elsewhere. Letters it
+    // lacks come from fill-in fonts, each a rendition of its own.
+    void *unicode_ = nullptr;
+    // The rendition tag of a fill-in font (its number) in a colour's.
+    std::string fillInTag(int fillIn, void *font, const char *colour);
     void flushRenditions();
     std::vector<XmRendition> pendingRenditions_;
     // Appended in the current batch, not yet in the widget.

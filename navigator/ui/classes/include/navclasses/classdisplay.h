@@ -109,6 +109,9 @@ public:
     // Where a node's box is drawn, in drawing coordinates (top-left of
     // the box, which lies 2 pixels above and left of the node's point).
     int drawX(const CDisplayObject *n) const { return n->x + shift_x; }
+    // Where a class's box stands on the screen; false when the canvas is
+    // not shown.
+    bool on_screen(const CDisplayObject *n, int *x, int *y, int *w, int *h) const;
     int drawY(const CDisplayObject *n) const { return n->y + shift_y; }
     // The frame colour a node shows now.
     VColor frame_colour(const CDisplayObject *n) const;

@@ -75,8 +75,10 @@ public:
     void find_string(const char *text, int match_case, int whole_word) override;
     void repeat_find(const char *text, int match_case, int whole_word) override;
     void reset_find() override;
+    bool found_on_screen(int *x, int *y, int *w, int *h) override;
     int find_case = 0, find_whole = 0;
     ListFindDialog *find_dialog = nullptr;   // while the Find dialog is up
+    CDisplayObject *last_hit = nullptr;      // the last search's, until asked for
     long m_print(VObject &) { return 0; }
     long m_not_yet(VObject &);
     // The edition layout's commands on the current class (tool bar and

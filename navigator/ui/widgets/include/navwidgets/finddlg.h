@@ -17,6 +17,10 @@ public:
     virtual void repeat_find(const char *text, int caseFlag, int wholeFlag) = 0;
     // Forgets the last hit (after the user chose to go on from the top).
     virtual void reset_find() = 0;
+    // Where the last search's hit stands on the screen (x, y, width,
+    // height); false when it found nothing or cannot tell. The dialog
+    // moves off a hit it would cover.
+    virtual bool found_on_screen(int *, int *, int *, int *) { return false; }
 };
 
 class Find : public VDialog, public ListFindDialog {
@@ -47,6 +51,9 @@ public:
     int whole_flag() const override { return whole_word; }
     void save_settings();
     void get_settings();
+    // Moves the dialog off a rectangle of the screen it covers (a hit):
+    // below it, else above, else beside it, as the screen has room.
+    void keep_clear_of(int x, int y, int w, int h);
 
     VWindow *target = nullptr;
     VEditLine *search_field = nullptr;
@@ -56,6 +63,7 @@ public:
     VPushButton *find_next_button = nullptr;
     VPushButton *cancel_button = nullptr;
     int enter_guard = 0;
+    int placed_x = 0, placed_y = 0;   // where the dialog was last moved to
     std::string search_text;   // any length the field holds
     int case_sensitive = 0;
     int whole_word = 0;
