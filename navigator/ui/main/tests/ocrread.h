@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -49,22 +50,23 @@ inline size_t distance(const std::string &a, const std::string &b)
 }
 
 // What tesseract reads in a part of a screenshot: grey, four times as
-// large and black on white (the screen's small letters read better so).
-inline std::string ocr(const std::string &shot, int x, int y, int w, int h)
+// large and black on white (the screen's small letters read better so),
+// once at each of `thresholds` (percent of white): thin letters come out
+// of one or the other.
+inline std::string ocr(const std::string &shot, int x, int y, int w, int h,
+                       std::initializer_list<int> thresholds = {60, 75})
 {
     std::string part = shot.substr(0, shot.size() - 4) + "-ocr.png";
     std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
-    shell("convert '" + shot + "' -crop " + crop + " +repage -colorspace Gray -resize 400% -threshold 60% '" + part +
-          "'");
     // One thread: tesseract's threads wait for each other spinning, which
     // on a busy machine makes one small picture take minutes.
     const std::string tesseract = "OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 11 2>/dev/null";
-    std::string text = shell(tesseract);
-    // A second reading at another threshold: thin letters come out of one
-    // or the other.
-    shell("convert '" + shot + "' -crop " + crop + " +repage -colorspace Gray -resize 400% -threshold 75% '" + part +
-          "'");
-    text += "\n" + shell(tesseract);
+    std::string text;
+    for (int threshold : thresholds) {
+        shell("convert '" + shot + "' -crop " + crop + " +repage -colorspace Gray -resize 400% -threshold " +
+              std::to_string(threshold) + "% '" + part + "'");
+        text += (text.empty() ? "" : "\n") + shell(tesseract);
+    }
     unlink(part.c_str());
     return text;
 }

@@ -82,6 +82,13 @@ protected:
                 want.push_back(w);
         std::string read = ocr(file, std::max(0, s.x), std::max(0, s.y), std::min(s.w, 1280 - s.x), std::min(s.h, 1024 - s.y));
         std::vector<std::string> missing = unread(want, read);
+        // A label beside a field's border (the lists' "Find") can go under
+        // both usual thresholds; a lighter one reads it.
+        if (!missing.empty()) {
+            read += "\n" + ocr(file, std::max(0, s.x), std::max(0, s.y), std::min(s.w, 1280 - s.x),
+                                std::min(s.h, 1024 - s.y), {50});
+            missing = unread(want, read);
+        }
         EXPECT_TRUE(missing.empty()) << shotName << ": not read: " << ::testing::PrintToString(missing)
                                      << "\nread:\n" << read;
         ++windows;
