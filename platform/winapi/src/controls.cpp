@@ -541,9 +541,7 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             CClientDC dc(this);
             Layout o = layout(&dc);
             RowStrip s = acrossStrip(hbar, o.cols, o.shownCols, o.left / o.unit);
-            int at, length;
-            s.thumb(at, length);
-            if (px >= at && px < at + length) {
+            if (s.onThumb(px)) {
                 dragLeft_ = s.top;
                 dragX_ = px;
                 SetCapture();
@@ -552,11 +550,19 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             }
             return 0;
         }
-        if (bar.right > bar.left && (short)LOWORD(l) >= bar.left) {
-            // a press on the scroll bar turns the view, the caret stays
+        if (bar.right > bar.left && px >= bar.left) {
+            // a press on the scroll bar turns the view, the caret stays:
+            // its arrows a line, its track a page, its thumb dragged
             CClientDC dc(this);
             Layout o = layout(&dc);
-            scrollView(RowStrip {bar, (int)o.lines.size(), o.rows, o.first}.pressed((short)HIWORD(l)));
+            RowStrip s {bar, (int)o.lines.size(), o.rows, o.first};
+            if (s.onThumb(py)) {
+                dragTop_ = s.top;
+                dragY_ = py;
+                SetCapture();
+            } else {
+                scrollView(s.pressed(py));
+            }
             return 0;
         }
         moveCaret(positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)}), (w & MK_SHIFT) != 0);
@@ -572,6 +578,11 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             RowStrip s = acrossStrip(hbarRect(), o.cols, o.shownCols, o.left / o.unit);
             s.top = dragLeft_;
             scrollAcross(s.dragged(dragX_, (short)LOWORD(l)));
+        } else if (GetCapture() == this && dragTop_ >= 0) {
+            CClientDC dc(this);
+            Layout o = layout(&dc);
+            RowStrip s {barRect(), (int)o.lines.size(), o.rows, dragTop_};
+            scrollView(s.dragged(dragY_, (short)HIWORD(l)));
         } else if (GetCapture() == this) {
             int at = positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)});
             if (at != selEnd_)
@@ -580,8 +591,8 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return 0;
     case WM_LBUTTONUP:
         // a drag's selection is the user's once the button is up
-        if (GetCapture() == this && dragLeft_ >= 0) {
-            dragLeft_ = -1;
+        if (GetCapture() == this && (dragLeft_ >= 0 || dragTop_ >= 0)) {
+            dragLeft_ = dragTop_ = -1;
             ReleaseCapture();
         } else if (GetCapture() == this) {
             ReleaseCapture();
