@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -237,6 +238,28 @@ private:
 // Ink: a pixel darker than mid grey.
 inline bool dark(uint32_t p) { return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 128; }
 
+// The runs of ink along the columns of a band of rows of a box, as
+// {first, after last}; blanks of up to `join` columns stay inside a run,
+// so that the letters of a word make one.
+inline std::vector<std::pair<int, int>> inkRuns(const Shot &s, const XScreen::Box &b, std::pair<int, int> rows, int join)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = b.x + 1; x < b.x + b.w - 1; x++) {
+        bool inked = false;
+        for (int y = rows.first; y < rows.second && !inked; y++)
+            inked = dark(s.at(x, y));
+        if (!inked)
+            continue;
+        if (!runs.empty() && x - runs.back().second <= join)
+            runs.back().second = x + 1;
+        else
+            runs.emplace_back(x, x + 1);
+    }
+    // a line one pixel wide is a focused field's caret, no letter
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [](auto &r) { return r.second - r.first == 1; }), runs.end());
+    return runs;
+}
+
 inline void savePng(const Shot &s, const std::string &path)
 {
     std::string ppm = path + ".ppm";
@@ -401,6 +424,42 @@ inline std::vector<int> startReady(Process &p, const Desk &d, const std::string 
     for (int v; in >> v;)
         n.push_back(v);
     return n;
+}
+
+// Sends order N to a script that takes orders on its standard input and
+// answers what it said to it: its line "N WORD ..." from after the word to
+// the first character of `end`, or "(no answer)" when none came within
+// `bound`.
+inline std::string answerTo(Process &p, int &n, const std::string &what, const std::string &word,
+                            const std::string &end, milliseconds bound)
+{
+    ++n;
+    p.send(std::to_string(n) + " " + what + "\n");
+    std::string mark = std::to_string(n) + " " + word + " ";
+    if (!p.waitForLine(mark, bound) || !p.waitForLine(end, milliseconds(10000)))
+        return "(no answer)";
+    std::string log = p.log();
+    size_t at = log.rfind(mark) + mark.size();
+    return log.substr(at, log.find(end, at) + 1 - at);
+}
+
+// Asks the shell its state with `ask` until the answer `holds`, for at
+// most `bound`, and answers the last answer (the one a test then shows
+// when it never held). The keys and clicks xdotool sent go to the X
+// server and the orders to the shell's standard input: on a loaded
+// machine the shell may read an order before the events sent just ahead
+// of it, so one answer can still tell the state from before them. A shell
+// that answers no more ("(no answer)") is asked no further.
+inline std::string askUntil(const std::function<std::string()> &ask,
+                            const std::function<bool(const std::string &)> &holds,
+                            milliseconds bound = milliseconds(10000))
+{
+    std::string got;
+    for (auto until = std::chrono::steady_clock::now() + bound;;) {
+        got = ask();
+        if (holds(got) || got == "(no answer)" || std::chrono::steady_clock::now() >= until)
+            return got;
+    }
 }
 
 }  // namespace shipped

@@ -557,28 +557,6 @@ puts " ."
     p.stop();
 }
 
-// The runs of ink along the columns of a band of rows of a box, as
-// {first, after last}; blanks of up to `join` columns stay inside a run,
-// so that the letters of a word make one.
-std::vector<std::pair<int, int>> inkRuns(const Shot &s, const XScreen::Box &b, std::pair<int, int> rows, int join)
-{
-    std::vector<std::pair<int, int>> runs;
-    for (int x = b.x + 1; x < b.x + b.w - 1; x++) {
-        bool inked = false;
-        for (int y = rows.first; y < rows.second && !inked; y++)
-            inked = dark(s.at(x, y));
-        if (!inked)
-            continue;
-        if (!runs.empty() && x - runs.back().second <= join)
-            runs.back().second = x + 1;
-        else
-            runs.emplace_back(x, x + 1);
-    }
-    // a line one pixel wide is a focused field's caret, no letter
-    runs.erase(std::remove_if(runs.begin(), runs.end(), [](auto &r) { return r.second - r.first == 1; }), runs.end());
-    return runs;
-}
-
 // A dialog of two edit fields, "s" of one line and "m" of several (as high
 // as asked, in dialog units), each telling its text on every change, line
 // breaks shown as "|".

@@ -222,40 +222,17 @@ puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] ."
 )TCL";
 }
 
-// Sends order N to a script and answers what it said to it: its line "N
-// WORD ..." from after the word to the first character of `end`, or "(no
-// answer)" when none came within `bound`.
-std::string answerTo(Process &p, int &n, const std::string &what, const std::string &word, const std::string &end,
-                     milliseconds bound)
-{
-    ++n;
-    p.send(std::to_string(n) + " " + what + "\n");
-    std::string mark = std::to_string(n) + " " + word + " ";
-    if (!p.waitForLine(mark, bound) || !p.waitForLine(end, milliseconds(10000)))
-        return "(no answer)";
-    std::string log = p.log();
-    size_t at = log.rfind(mark) + mark.size();
-    return log.substr(at, log.find(end, at) + 1 - at);
-}
-
 // Sends an order and answers what the script said to it: "{A B} <TEXT>".
 std::string order(Process &p, int &n, const std::string &what)
 {
     return answerTo(p, n, what, "sel", ">.\n", milliseconds(10000));
 }
 
-// Asks "get" until the answer holds (at most 10 s), and answers the last:
-// on a loaded machine the shell may read an order before the events
-// xdotool sent just ahead of it.
+// Asks "get" until the answer holds (at most 10 s), and answers the last.
 std::string getWhen(Process &p, int &n, const std::function<bool(const std::string &)> &holds,
                     std::string (*ask)(Process &, int &, const std::string &) = order)
 {
-    std::string got;
-    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);;) {
-        got = ask(p, n, "get");
-        if (holds(got) || got == "(no answer)" || std::chrono::steady_clock::now() >= until)
-            return got;
-    }
+    return askUntil([&] { return ask(p, n, "get"); }, holds);
 }
 std::string getWhen(Process &p, int &n, const std::string &want)
 {
@@ -294,6 +271,14 @@ struct OrderedRun {
     XScreen::Box dialog;
     std::vector<int> field;
 };
+
+// The runs of ink of the letters along the first line of a field's box
+// (inside its edges), left to right, each its own (the caret's line of
+// one pixel left out).
+std::vector<std::pair<int, int>> letterRuns(const Shot &s, const XScreen::Box &field)
+{
+    return inkRuns(s, XScreen::Box {field.x - 1, field.y, field.w + 2, 14}, {field.y, field.y + 14}, 0);
+}
 
 // The selection that scripts set and read counts characters, as its user
 // and Tcl do, whatever bytes a character takes ("é" two, "中" three; "𝄞",
@@ -343,20 +328,7 @@ TEST_P(ScriptedText, SelectionCountsCharacters)
     std::vector<std::pair<int, int>> runs;
     for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
         s = screen.grab();
-        runs.clear();
-        for (int x = field.x; x < field.x + field.w; x++) {
-            bool ink = false;
-            for (int y = field.y; y < field.y + 14 && !ink; y++)
-                ink = dark(s.at(x, y));
-            if (!ink)
-                continue;
-            if (!runs.empty() && runs.back().second == x)
-                runs.back().second = x + 1;
-            else
-                runs.emplace_back(x, x + 1);
-        }
-        runs.erase(std::remove_if(runs.begin(), runs.end(), [](auto &r) { return r.second - r.first == 1; }),
-                   runs.end());
+        runs = letterRuns(s, field);
         if (runs.size() == 4 || std::chrono::steady_clock::now() >= until)
             break;
     }
@@ -364,7 +336,7 @@ TEST_P(ScriptedText, SelectionCountsCharacters)
     ASSERT_EQ(runs.size(), 4u) << "letters seen in the field";
     int x = (runs[2].second + runs[3].first) / 2;
     ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(x), std::to_string(field.y + 6), "click", "1"}), 0);
-    EXPECT_EQ(order(p, n, "get"), "{3 3} <aé中b>");
+    EXPECT_EQ(getWhen(p, n, "{3 3} <aé中b>"), "{3 3} <aé中b>");
     p.stop();
 
     // the rolling limit of a log window: 5 characters
@@ -444,14 +416,13 @@ TEST_P(ScriptedText, ClipboardIsSharedWithOtherPrograms)
     // copied here, pasted there
     order(p, n, "set Café € 中 𝄞");
     ASSERT_EQ(xdotool(d.o, {"key", "ctrl+a", "ctrl+c"}), 0);
-    // (the copy is done once the keys' round trip is: the next order
-    // is read after them)
-    order(p, n, "get");
+    // (copied once all is selected: the two keys come together)
+    ASSERT_EQ(getWhen(p, n, "{0 11} <Café € 中 𝄞>"), "{0 11} <Café € 中 𝄞>");
     expectOffered(d.o, "clipboard");
     // lines go out ended by "\n" alone, as other programs end them
     order(p, n, "setx one\\r\\ntwo");
     ASSERT_EQ(xdotool(d.o, {"key", "ctrl+a", "ctrl+c"}), 0);
-    order(p, n, "get");
+    ASSERT_EQ(getWhen(p, n, "{0 8} <one\r\ntwo>"), "{0 8} <one\r\ntwo>");
     EXPECT_EQ(xclipOut(d.o, {"-o", "-selection", "clipboard"}), "one\ntwo");
     // copied there, pasted here: a short text and one of 3 MB
     std::string big;
@@ -724,7 +695,7 @@ TEST_P(ScriptedText, SelectedTextIsThePrimarySelection)
     int left = run.dialog.x + run.field[0] + 4, right = run.dialog.x + run.field[0] + run.field[2] - 4;
     order(p, n, "set Café € 中 𝄞");
     ASSERT_EQ(dragOver(d.o, left, right, y), 0);
-    EXPECT_EQ(order(p, n, "get"), "{0 11} <Café € 中 𝄞>");
+    EXPECT_EQ(getWhen(p, n, "{0 11} <Café € 中 𝄞>"), "{0 11} <Café € 中 𝄞>");
     expectOffered(d.o, "primary");
     // selected there, pasted here by a middle click at the end of the text
     // (a field of one line takes the first line)
@@ -743,9 +714,9 @@ TEST_P(ScriptedText, SelectedTextIsThePrimarySelection)
     // pressed (the start of the text)
     order(p, n, "set abc");
     ASSERT_EQ(dragOver(d.o, left, right, y), 0);
-    order(p, n, "get");
+    ASSERT_EQ(getWhen(p, n, "{0 3} <abc>"), "{0 3} <abc>");
     ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(left), std::to_string(y), "click", "2"}), 0);
-    EXPECT_EQ(order(p, n, "get"), "{3 3} <abcabc>");
+    EXPECT_EQ(getWhen(p, n, "{3 3} <abcabc>"), "{3 3} <abcabc>");
     p.stop();
 
     // a password's characters stay in its field: the selection keeps the
@@ -760,7 +731,7 @@ TEST_P(ScriptedText, SelectedTextIsThePrimarySelection)
     ASSERT_EQ(dragOver(secret.d.o, secret.dialog.x + secret.field[0] + 4,
                        secret.dialog.x + secret.field[0] + secret.field[2] - 4, sy),
               0);
-    EXPECT_EQ(order(secret.p, n, "get"), "{0 7} <hunter2>");
+    EXPECT_EQ(getWhen(secret.p, n, "{0 7} <hunter2>"), "{0 7} <hunter2>");
     EXPECT_EQ(xclipOut(secret.d.o, {"-o", "-selection", "primary"}), "not the password");
     secret.p.stop();
 }
@@ -799,7 +770,7 @@ TEST_P(ScriptedText, PrimaryPeersCannotHoldTheShell)
     // requestors that are gone before the shell answers
     order(p, n, "set mine");
     ASSERT_EQ(dragOver(d.o, left, right, y), 0);
-    order(p, n, "get");
+    ASSERT_EQ(getWhen(p, n, "{0 4} <mine>"), "{0 4} <mine>");
     Atom utf8 = XInternAtom(peer, "UTF8_STRING", False), prop = XInternAtom(peer, "PEER_PROP", False);
     for (int i = 0; i < 20; i++) {
         Window gone = XCreateSimpleWindow(peer, DefaultRootWindow(peer), 0, 0, 1, 1, 0, 0, 0);
@@ -1037,7 +1008,7 @@ TEST_P(ScriptedText, ReadOnlyFieldShowsNoCaret)
         ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(fx + fw / 2), std::to_string((gapTop + gapBottom) / 2),
                                 "click", "1"}),
                   0);
-        EXPECT_EQ(order(p, n, "get"), "{5 5} <one\r\n\r\nthree>");
+        EXPECT_EQ(getWhen(p, n, "{5 5} <one\r\n\r\nthree>"), "{5 5} <one\r\n\r\nthree>");
         // the caret stands at the empty line's start: dark pixels in the gap
         // (awaited longer where it must come than where it must not)
         int caret = 0;
@@ -1097,7 +1068,8 @@ TEST_P(ScriptedText, WheelAndBarScrollAMultiLineField)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
         ASSERT_EQ(xdotool(d.o, s.act), 0);
-        EXPECT_EQ(order(p, n, "get"), std::string(s.sel) + " <" + told + ">");
+        std::string want = std::string(s.sel) + " <" + told + ">";
+        EXPECT_EQ(getWhen(p, n, want), want);
     }
     XScreen screen(d.x.display());
     savePng(screen.grab(), artifacts("wheel", wm) + "/scrolled.png");
@@ -1189,6 +1161,209 @@ TEST_P(ScriptedText, LongLinesScrollSideways)
         }
         p.stop();
     }
+}
+
+// The runs of rows inside `b` (screen) that hold ink, between columns x0
+// and x1: the lines of text shown there, top to bottom.
+std::vector<std::pair<int, int>> inkBands(const Shot &s, int x0, int x1, int y0, int y1)
+{
+    std::vector<std::pair<int, int>> bands;
+    for (int y = y0; y < y1; y++) {
+        bool ink = false;
+        for (int x = x0; x < x1 && !ink; x++)
+            ink = dark(s.at(x, y));
+        if (!ink)
+            continue;
+        if (!bands.empty() && bands.back().second + 1 == y)
+            bands.back().second = y;
+        else
+            bands.emplace_back(y, y);
+    }
+    return bands;
+}
+
+// The thumb of a vertical scroll bar whose middle column is x, between its
+// arrows (y0 to y1, arrows left out): from its top edge (the edges'
+// light) to its bottom edge (their shadow); {-1, -1} when none is seen.
+std::pair<int, int> thumbOf(const Shot &s, int x, int y0, int y1)
+{
+    int top = -1;
+    for (int y = y0; y < y1; y++) {
+        if (top < 0 && s.at(x, y) == 0xFFFFFF)
+            top = y;
+        else if (top >= 0 && s.at(x, y) == 0x808080)
+            return {top, y};
+    }
+    return {-1, -1};
+}
+
+// The thumb of a scroll bar is dragged, as its arrows and track are
+// pressed: pulled below the bar's end it shows the last lines of a
+// multi-line field and the last rows of a list, so a click on the first
+// line or row shown lands on the one as far from the end as the lines or
+// rows seen on the screen then.
+TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
+{
+    bool wm = GetParam();
+    const int lines = 12, items = 30;
+    std::string text, told;
+    std::vector<int> lineStart;  // each line's first character ("\r\n" is two)
+    for (int i = 1; i <= lines; i++) {
+        lineStart.push_back((int)told.size() + (i > 1 ? 2 : 0));
+        text += (i > 1 ? "\\r\\n" : "") + std::string("line ") + std::to_string(i);
+        told += (i > 1 ? "\r\n" : "") + std::string("line ") + std::to_string(i);
+    }
+    auto at = [](int v) { return std::to_string(v); };
+    const int barWidth = 14;  // the scroll bars' width, their arrows' height
+    // Drags the thumb of the bar at (barX, y0..y1) far below the bar's
+    // end, then clicks at (x, y); false when no thumb is seen.
+    auto dragThenClick = [&](const Desk &d, XScreen &screen, int barX, int y0, int y1, int x, int y,
+                             const std::string &shot) {
+        // (a thumb shorter than the track, once the text or the rows are shown)
+        Shot s;
+        std::pair<int, int> thumb;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            s = screen.grab();
+            thumb = thumbOf(s, barX, y0 + barWidth, y1 - barWidth);
+            if ((thumb.first >= 0 && thumb.second < y1 - barWidth - 2) || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(s, shot + "-before.png");
+        if (thumb.first < 0 || thumb.second >= y1 - barWidth - 2)
+            return false;
+        int from = (thumb.first + thumb.second) / 2;
+        return xdotool(d.o, {"mousemove", at(barX), at(from), "mousedown", "1", "mousemove", at(barX),
+                             at((from + y1) / 2), "mousemove", at(barX), at(y1 + 60), "mouseup", "1", "mousemove",
+                             at(x), at(y), "click", "1"}) == 0;
+    };
+    {
+        SCOPED_TRACE("a multi-line field");
+        OrderedRun run(wm, "Thumb", "-multiline -readonly -vscroll");
+        Desk &d = run.d;
+        Process &p = run.p;
+        ASSERT_TRUE(run.start()) << p.log();
+        XScreen screen(d.x.display());
+        int n = 0;
+        ASSERT_EQ(order(p, n, "setx " + text), "{0 0} <" + told + ">");
+        int left = run.dialog.x + run.field[0], top = run.dialog.y + run.field[1];
+        int width = run.field[2], height = run.field[3] * 40 / 12;
+        int barLeft = left + width - 1 - barWidth;
+        ASSERT_TRUE(dragThenClick(d, screen, barLeft + barWidth / 2, top + 1, top + height - 1, left + 4, top + 6,
+                                  artifacts("thumb", wm) + "/field"));
+        std::string got = getWhen(p, n, [&](const std::string &a) { return a.compare(0, 4, "{0 0") != 0; });
+        Shot s = screen.grab();
+        savePng(s, artifacts("thumb", wm) + "/field-dragged.png");
+        int shown = (int)inkBands(s, left + 3, barLeft - 2, top + 2, top + height - 2).size();
+        ASSERT_GT(shown, 1);
+        ASSERT_LT(shown, lines) << "the field shows all its lines";
+        int first = lineStart[lines - shown];
+        EXPECT_EQ(got, "{" + at(first) + " " + at(first) + "} <" + told + ">")
+            << "line " << lines - shown + 1 << " of " << lines << " first, " << shown << " lines shown";
+        p.stop();
+    }
+    {
+        SCOPED_TRACE("a list");
+        std::string names;
+        for (int i = 1; i <= items; i++)
+            names += " {item " + at(i) + "}";
+        std::string script = "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
+                             "dialogCreate -name d -modeless -title Rows -w 120 -h 80 -controls {\n"
+                             "    {list -name l -x 10 -y 10 -w 90 -h 60 "
+                             "-callback {puts \"list <[controlSelectionGet d.l -string]>.\"}}\n"
+                             "}\n"
+                             "controlValuesSet d.l {" + names + "}\n"
+                             "update\n"
+                             "puts \"ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {90 60}] .\"\n";
+        Desk d(wm);
+        std::string file = d.home.write("rows.tcl", script);
+        Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+        unsigned long win = 0;
+        std::vector<int> ready = startReady(p, d, "^Rows$", win);
+        ASSERT_EQ(ready.size(), 4u) << p.log();
+        XScreen screen(d.x.display());
+        XScreen::Box dialog = screen.inner(win);
+        int left = dialog.x + ready[0], top = dialog.y + ready[1], width = ready[2], height = ready[3];
+        int barLeft = left + width - 2 - barWidth;
+        // the rows shown (a list shows whole rows only)
+        int shown = 0;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            shown = (int)inkBands(screen.grab(), left + 3, barLeft - 2, top + 2, top + height - 2).size();
+            if (shown > 1 || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        ASSERT_GT(shown, 1);
+        ASSERT_LT(shown, items) << "the list shows all its rows";
+        ASSERT_TRUE(dragThenClick(d, screen, barLeft + barWidth / 2, top + 2, top + height - 2, left + 10, top + 8,
+                                  artifacts("thumb", wm) + "/list"));
+        ASSERT_TRUE(p.waitForLine("list <")) << p.log();
+        savePng(screen.grab(), artifacts("thumb", wm) + "/list-dragged.png");
+        std::string log = p.log();
+        std::string chose = log.substr(log.find("list <"), log.find(">.", log.find("list <")) + 2 - log.find("list <"));
+        EXPECT_EQ(chose, "list <item " + at(items - shown + 1) + ">.") << shown << " rows shown";
+        p.stop();
+    }
+}
+
+// A click on a line of 100,000 characters puts the caret on the character
+// boundary drawn under the pointer, as on a short line: the line's end
+// shown (End), the digits seen on the screen are the line's last ones, so
+// a click between two of them, near the box's left edge, in its middle
+// and near its right, puts the caret between those two, where an "X"
+// typed then lands.
+TEST_P(ScriptedText, AClickOnAVeryLongLineLandsWhereItIs)
+{
+    bool wm = GetParam();
+    const int length = 100000;
+    std::string digits;
+    while ((int)digits.size() < length)
+        digits += "0123456789";
+    OrderedRun run(wm, "Long", "");
+    Desk &d = run.d;
+    Process &p = run.p;
+    ASSERT_TRUE(run.start()) << p.log();
+    XScreen screen(d.x.display());
+    int n = 0;
+    auto at = [](int v) { return std::to_string(v); };
+    auto sel = [&](int a, const std::string &text) { return "{" + at(a) + " " + at(a) + "} <" + text + ">"; };
+    ASSERT_EQ(order(p, n, "set " + digits), sel(0, digits));
+    XScreen::Box field {run.dialog.x + run.field[0] + 3, run.dialog.y + run.field[1] + 3, run.field[2] - 6,
+                        run.field[3] - 6};
+    // The digits' runs of ink along the line, left to right; once `holds`
+    // them.
+    auto digitsShown = [&](const std::function<bool(const std::vector<std::pair<int, int>> &)> &holds, Shot &s) {
+        std::vector<std::pair<int, int>> runs;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);;) {
+            s = screen.grab();
+            runs = letterRuns(s, field);
+            if (holds(runs) || std::chrono::steady_clock::now() >= until)
+                return runs;
+        }
+    };
+    Shot s;
+    std::vector<std::pair<int, int>> start = digitsShown([](auto &runs) { return runs.size() > 10; }, s);
+    savePng(s, artifacts("longline", wm) + "/start.png");
+    ASSERT_GT(start.size(), 10u) << "digits seen in the field";
+    ASSERT_EQ(xdotool(d.o, {"key", "End"}), 0);
+    ASSERT_EQ(getWhen(p, n, sel(length, digits)), sel(length, digits));
+    std::vector<std::pair<int, int>> end = digitsShown([&](auto &runs) { return runs.size() > 10 && runs != start; }, s);
+    savePng(s, artifacts("longline", wm) + "/end.png");
+    ASSERT_NE(end, start) << "End did not show the line's end";
+    int m = (int)end.size();
+    // (the digit of run i is the line's character length - m + i)
+    for (int i : {1, m / 2, m - 1}) {
+        SCOPED_TRACE("between the digits shown " + at(i) + " and " + at(i + 1) + " of " + at(m));
+        int x = (end[i - 1].second + end[i].first) / 2, caret = length - m + i;
+        ASSERT_EQ(xdotool(d.o, {"mousemove", at(x), at(field.y + 6), "click", "1", "key", "X"}), 0);
+        std::string typed = digits.substr(0, caret) + "X" + digits.substr(caret);
+        std::string got = getWhen(p, n, sel(caret + 1, typed));
+        savePng(screen.grab(), artifacts("longline", wm) + "/typed-" + at(i) + ".png");
+        ASSERT_NE(got, "(no answer)") << "the shell answers no more after the click";
+        EXPECT_EQ(got.substr(0, got.find('<')), sel(caret + 1, typed).substr(0, got.find('<')));
+        EXPECT_EQ(got.find('X'), got.find('<') + 1 + caret) << "X typed at " << got.find('X') - got.find('<') - 1;
+        ASSERT_EQ(xdotool(d.o, {"key", "BackSpace"}), 0);
+        ASSERT_EQ(getWhen(p, n, sel(caret, digits)), sel(caret, digits));
+    }
+    p.stop();
 }
 
 // A character the dialogs' face lacks is drawn from a face that has it:

@@ -77,19 +77,38 @@ struct CEdit::Layout {
         return shown.substr(shownAt(from), shownAt(to) - shownAt(from));
     }
     int width(CDC *dc, int k, int at) const { return (int)dc->GetTextExtent(part(k, lines[k].from, at).c_str()).cx; }
-    // the character boundary of line k nearest to x (relative to the box)
+    // The character boundary of line k nearest to x (relative to the box),
+    // the first of those as near. The width up to a boundary grows with
+    // it, so a search halving the line's boundaries finds the first whose
+    // width reaches x and the first of the width before it: a few
+    // measures of the line, where measuring up to each boundary in turn
+    // took a long line's length squared.
     int nearest(CDC *dc, int k, int x) const
     {
-        int best = lines[k].from, bestD = -1;
-        for (int i = lines[k].from; i <= lines[k].to; i++) {
-            // never between the bytes of one character
-            if (i < lines[k].to && continuation(*text, i))
-                continue;
-            int d = std::abs(width(dc, k, i) - x);
-            if (bestD < 0 || d < bestD)
-                best = i, bestD = d;
-        }
-        return best;
+        std::vector<int> at;  // never between the bytes of one character
+        for (int i = lines[k].from; i <= lines[k].to; i++)
+            if (i == lines[k].to || !continuation(*text, i))
+                at.push_back(i);
+        // the first boundary at least `w` wide, at.size() when none
+        auto reaching = [&](int w) {
+            size_t lo = 0, hi = at.size();
+            while (lo < hi) {
+                size_t mid = (lo + hi) / 2;
+                if (width(dc, k, at[mid]) >= w)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            return lo;
+        };
+        size_t after = reaching(x);
+        if (after == 0)
+            return at[0];
+        int before = width(dc, k, at[after - 1]);
+        size_t first = reaching(before);
+        if (after == at.size() || x - before <= width(dc, k, at[after]) - x)
+            return at[first];
+        return at[after];
     }
 };
 
@@ -176,9 +195,12 @@ void CEdit::acrossView(CDC *dc, Layout &o) const
         for (int k = 0; k < (int)o.lines.size(); k++)
             widest = std::max(widest, o.width(dc, k, o.lines[k].to));
     if (!scrolled_) {
+        // (the caret's whole line counts: were its x the widest, a click
+        // back along a line scrolled to its end would pull the columns
+        // shown after it, the place clicked going to the box's right edge)
         int k = o.lineOf(selEnd_);
         int cx = o.width(dc, k, std::clamp(selEnd_, o.lines[k].from, o.lines[k].to));
-        widest = std::max(widest, cx);
+        widest = std::max({widest, cx, o.width(dc, k, o.lines[k].to)});
         if (cx < left_ * o.unit)
             left_ = cx / o.unit;
         else if (cx + 2 > left_ * o.unit + boxW)
@@ -519,9 +541,7 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             CClientDC dc(this);
             Layout o = layout(&dc);
             RowStrip s = acrossStrip(hbar, o.cols, o.shownCols, o.left / o.unit);
-            int at, length;
-            s.thumb(at, length);
-            if (px >= at && px < at + length) {
+            if (s.onThumb(px)) {
                 dragLeft_ = s.top;
                 dragX_ = px;
                 SetCapture();
@@ -530,11 +550,19 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             }
             return 0;
         }
-        if (bar.right > bar.left && (short)LOWORD(l) >= bar.left) {
-            // a press on the scroll bar turns the view, the caret stays
+        if (bar.right > bar.left && px >= bar.left) {
+            // a press on the scroll bar turns the view, the caret stays:
+            // its arrows a line, its track a page, its thumb dragged
             CClientDC dc(this);
             Layout o = layout(&dc);
-            scrollView(RowStrip {bar, (int)o.lines.size(), o.rows, o.first}.pressed((short)HIWORD(l)));
+            RowStrip s {bar, (int)o.lines.size(), o.rows, o.first};
+            if (s.onThumb(py)) {
+                dragTop_ = s.top;
+                dragY_ = py;
+                SetCapture();
+            } else {
+                scrollView(s.pressed(py));
+            }
             return 0;
         }
         moveCaret(positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)}), (w & MK_SHIFT) != 0);
@@ -550,6 +578,11 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
             RowStrip s = acrossStrip(hbarRect(), o.cols, o.shownCols, o.left / o.unit);
             s.top = dragLeft_;
             scrollAcross(s.dragged(dragX_, (short)LOWORD(l)));
+        } else if (GetCapture() == this && dragTop_ >= 0) {
+            CClientDC dc(this);
+            Layout o = layout(&dc);
+            RowStrip s {barRect(), (int)o.lines.size(), o.rows, dragTop_};
+            scrollView(s.dragged(dragY_, (short)HIWORD(l)));
         } else if (GetCapture() == this) {
             int at = positionAt(POINT {(short)LOWORD(l), (short)HIWORD(l)});
             if (at != selEnd_)
@@ -558,8 +591,8 @@ LRESULT CEdit::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return 0;
     case WM_LBUTTONUP:
         // a drag's selection is the user's once the button is up
-        if (GetCapture() == this && dragLeft_ >= 0) {
-            dragLeft_ = -1;
+        if (GetCapture() == this && (dragLeft_ >= 0 || dragTop_ >= 0)) {
+            dragLeft_ = dragTop_ = -1;
             ReleaseCapture();
         } else if (GetCapture() == this) {
             ReleaseCapture();

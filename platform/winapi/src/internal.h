@@ -175,6 +175,8 @@ struct RowStrip {
     // or down on an arrow, a page on the track beside the thumb (not yet
     // kept in range)
     int pressed(int y) const;
+    // whether a press at y (x when across) is on the thumb, to drag it
+    bool onThumb(int y) const;
     // the first row in view when the thumb, pressed at `from` while `top`
     // was shown, is dragged to `to`
     int dragged(int from, int to) const;

@@ -336,7 +336,15 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         }
         RECT bar = barRect();
         if (x >= bar.left && bar.right > bar.left) {
-            scrollTo(RowStrip {bar, n, visibleRows(), top_}.pressed(y));
+            // the arrows step a row, the track a page; the thumb is dragged
+            RowStrip s {bar, n, visibleRows(), top_};
+            if (s.onThumb(y)) {
+                dragTop_ = top_;
+                dragY_ = y;
+                SetCapture();
+            } else {
+                scrollTo(s.pressed(y));
+            }
             return 0;
         }
         int i = itemAt(y);
@@ -348,6 +356,17 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
             pick(i, (UINT)w, true);
         return 0;
     }
+    case WM_MOUSEMOVE:
+        if (GetCapture() != this || dragTop_ < 0)
+            return CWnd::WindowProc(msg, w, l);
+        scrollTo(RowStrip {barRect(), n, visibleRows(), dragTop_}.dragged(dragY_, (short)HIWORD(l)));
+        return 0;
+    case WM_LBUTTONUP:
+        if (GetCapture() != this || dragTop_ < 0)
+            return CWnd::WindowProc(msg, w, l);
+        dragTop_ = -1;
+        ReleaseCapture();
+        return 0;
     case WM_MOUSEWHEEL:  // three rows a notch
         scrollTo(top_ - 3 * (short)HIWORD(w) / 120);
         return 0;
@@ -518,6 +537,13 @@ int RowStrip::pressed(int y) const
     if (y >= at + length)
         return top + shown;
     return top;
+}
+
+bool RowStrip::onThumb(int y) const
+{
+    int at, length;
+    thumb(at, length);
+    return y >= at && y < at + length;
 }
 
 int RowStrip::dragged(int from, int to) const

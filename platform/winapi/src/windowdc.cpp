@@ -584,10 +584,14 @@ void textAt(CDC &dc, int x, int y, const char *text, COLORREF c)
     // (every run on the asked font's baseline)
     int at = x + dc.ox_, base = y + dc.oy_ + f->ascent;
     XftColor *colour = xftColor(dc.resolve(c));
+    // (the pieces outside the clip are passed over: a long line scrolled
+    // far sideways starts far left of the window)
     forEachGlyphRun(f, text, strlen(text), [&](XftFont *font, const FcChar32 *cp, int n) {
-        XftDrawString32(top->xd, colour, font, at, base, cp, n);
         XGlyphInfo gi;
         XftTextExtents32(dpy, font, cp, n, &gi);
+        int right = at + std::max((int)gi.xOff, (int)gi.width - gi.x);
+        if (right >= dc.clip_.left && at - gi.x <= dc.clip_.right)
+            XftDrawString32(top->xd, colour, font, at, base, cp, n);
         at += gi.xOff;
     });
     dc.drawn_ = true;

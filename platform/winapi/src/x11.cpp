@@ -367,13 +367,19 @@ static XftFont *fontFor(XftFont *f, FcChar32 c)
     return use;
 }
 
+// A run goes in pieces of at most kGlyphPiece characters: Xft answers a
+// run's advance, and the X server takes a text's place, in 16 bits, so
+// one line of a hundred thousand characters measured or drawn whole
+// would wrap round far beyond 32767 pixels.
+static const size_t kGlyphPiece = 256;
+
 void forEachGlyphRun(XftFont *f, const char *s, size_t n, const std::function<void(XftFont *, const FcChar32 *, int)> &run)
 {
     std::vector<FcChar32> cp = codePoints(s, n);
     for (size_t i = 0; i < cp.size();) {
         XftFont *font = fontFor(f, cp[i]);
         size_t j = i + 1;
-        while (j < cp.size() && fontFor(f, cp[j]) == font)
+        while (j < cp.size() && j - i < kGlyphPiece && fontFor(f, cp[j]) == font)
             j++;
         run(font, cp.data() + i, (int)(j - i));
         i = j;

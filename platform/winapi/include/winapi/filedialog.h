@@ -61,6 +61,9 @@ private:
     int itemAt(int y) const;  // the item whose row holds y, or -1
     int measure(int k);
     int top_ = 0, caret_ = -1, anchor_ = -1;
+    // a drag of the scroll bar's thumb: the first row shown at the press
+    // and the pointer's y there
+    int dragTop_ = -1, dragY_ = 0;
     int rowHeight() const;
     int visibleRows() const;
     bool multi() const;

@@ -713,6 +713,9 @@ private:
     void scrollAcross(int first);
     RECT hbarRect() const;
     int dragLeft_ = -1, dragX_ = 0;
+    // a drag of the vertical bar's thumb: the first line shown at the
+    // press and the pointer's y there
+    int dragTop_ = -1, dragY_ = 0;
     int wheelCaret_ = 0;
     size_t wheelLen_ = 0;
     // a character's index from a byte offset of the text, and back
