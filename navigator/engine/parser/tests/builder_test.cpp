@@ -649,6 +649,50 @@ TEST_F(SymBuild, ATemporaryOpeningParenthesesIsAnExpression)
     EXPECT_EQ(std::count(got.begin(), got.end(), "Message::get()@11"), 1) << testing::PrintToString(got);
 }
 
+TEST_F(SymBuild, ATemporaryOpeningALocalsParenthesesIsItsInitialiser)
+{
+    // "Path p(Point(0, 20));" read as a function "p" taking a "Point (...)"
+    // was a syntax error at the literal that lost every call of the body
+    // after it (Qt's "QBrush b(QPixmap(name).scaled(30, 30))"). Each case
+    // compares all the body's calls with g++'s, the one after the local
+    // too; a group a parameter's declarator may be still declares a
+    // function, as g++ reads it, and calls nothing.
+    const std::string decls =
+        "struct Point {\n    Point(int, int);\n    int x() const;\n};\n"
+        "struct Pixmap {\n    explicit Pixmap(const char *);\n    Pixmap scaled(int, int) const;\n};\n"
+        "struct Brush {\n    explicit Brush(const Pixmap &);\n};\n"
+        "struct Path {\n    explicit Path(const Point &);\n};\n"
+        "int count(const char *);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 16
+    } cases[] = {
+        {"a temporary of literals", "void f()\n{\n    Path p(Point(0, 20));\n    count(\"a\");\n}\n"},
+        {"a temporary of a string, then its member",
+         "void f()\n{\n    Brush b(Pixmap(\":/cross.png\").scaled(30, 30));\n    count(\"b\");\n}\n"},
+        {"a temporary of names before \",\" and an operator, a const local",
+         "void f(int w)\n{\n    const Path p(Point(w, w + 1));\n    count(\"c\");\n}\n"},
+        {"a temporary of a negated name, a member of it an int's value",
+         "int f(int w)\n{\n    int n(Point(-w, 2).x());\n    return n + count(\"d\");\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // A group a parameter's declarator may be declares a function: no
+    // temporary is made there. (The load records the declared function as
+    // a local of its class, a constructor g++ does not call: not compared.)
+    put("u/calls.cpp", decls + "void f(int w)\n{\n    Path p(Point(w));\n    Path q(Point());\n    count(\"e\");\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("u")}), 1);
+    Function *f = load.fn("f", "(int w)");
+    ASSERT_NE(f, nullptr);
+    std::vector<std::string> got = calls(f);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string &c) { return c.rfind("Point::", 0) == 0; }),
+              0)
+        << testing::PrintToString(got);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "count(const char*)@20"), 1) << testing::PrintToString(got);
+}
+
 TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
 {
     // A temporary "T(x)" whose member is used or that an operator is
