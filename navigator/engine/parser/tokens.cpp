@@ -449,6 +449,29 @@ bool functional_cast_ahead()
 
 size_t group_end(size_t i);
 
+// Whether a type's name qualified by a class in a body ("Item::Type",
+// "QFile::Text", "QMetaType::QDateTime") stands where no type does: it
+// is the class's member of that name (an enumerator, a constant), whose
+// name some other class, enumeration or typedef of the load also has.
+// Read as the type, "x == Item::Type)" was a syntax error that lost the
+// rest of the body. What follows it tells: an operator or "," (outside
+// template arguments), ";", the ":" of a "case" or after "?", or ")"
+// unless the parentheses may be a cast's ("(Kind::Type) i"), which the
+// token after the ")" shows.
+bool qualified_value_ahead()
+{
+    if (prev1 != SCOPE || prev2 != CLASS_NAME || braces.empty() || braces.back() != 'o' || targ_depth > 0)
+        return false;
+    int after = peek(0).code;
+    if (after == RPAREN)
+        return prev3 != LPAREN || is_one_of(peek(1).code, RPAREN, SEMICOLON, COMMA, AND_AND, OR_OR, EQ, NE, BAR,
+                                            QUESTION);
+    if (after == COLON)
+        return prev3 == CASE || prev3 == QUESTION;
+    return is_one_of(after, COMMA, SEMICOLON, BAR, OR_OR, AND_AND, EQ, NE, QUESTION, RBRACKET, PLUS, MINUS, SLASH,
+                     PERCENT, CARET, SHL);
+}
+
 // Whether the group ahead, after a class's name opening a local's
 // parentheses ("T v(U(...)"), is a temporary's arguments rather than a
 // parameter's declarator (see the class's name in the token filter).
@@ -1597,6 +1620,10 @@ int fulllex()
                 read_condition_declaration();
             return give(t);
         case ENUM_NAME:
+            if (qualified_value_ahead()) {
+                t.code = IDENTIFIER;
+                return give(t);
+            }
             if (prev1 == SCOPE && peek(0).code == LPAREN && declaration_level()) {
                 t.code = IDENTIFIER;  // a member function's name, as above
                 return give(t);
@@ -1613,6 +1640,10 @@ int fulllex()
             }
             return give(t);
         case TYPEDEF_NAME:
+            if (qualified_value_ahead()) {
+                t.code = IDENTIFIER;
+                return give(t);
+            }
             // A member function defined by its qualified name is its own
             // name, whatever else the name names ("int Boat::type() const"
             // beside a library's "typedef T type;").
@@ -1643,6 +1674,10 @@ int fulllex()
                 t.code = CLASS_NAME;
             return give(t);
         case CLASS_NAME:
+            if (qualified_value_ahead()) {
+                t.code = IDENTIFIER;
+                return give(t);
+            }
             // A statement starting with a temporary whose member is used
             // ("Log(FATAL, f, l).stream() << x;") is an expression, not a
             // declaration: the class's name is read as a function's.

@@ -693,6 +693,37 @@ TEST_F(SymBuild, ATemporaryOpeningALocalsParenthesesIsItsInitialiser)
     EXPECT_EQ(std::count(got.begin(), got.end(), "count(const char*)@20"), 1) << testing::PrintToString(got);
 }
 
+TEST_F(SymBuild, AClassesMemberNamedLikeATypeIsAValue)
+{
+    // A class's enumerator spelt like another enumeration, class or
+    // typedef of the load ("item->type() == Item::Type", Qt's "QFile::Text"
+    // and "QMetaType::QDateTime") was read as that type: a syntax error
+    // at what followed it that lost every call of the body after it.
+    const std::string decls =
+        "struct Event {\n    enum Type { None, User };\n};\n"
+        "struct Point {\n    int x;\n};\n"
+        "typedef int Size;\n"
+        "struct Item {\n    enum { Type = 7, Point = 8, Size = 9 };\n    int type() const;\n};\n"
+        "struct Sub : Item {\n};\n"
+        "int g(int);\n"
+        "int h(int, int);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 16
+    } cases[] = {
+        {"compared in a condition, through a derived class",
+         "void f(Item *it)\n{\n    if (it->type() == Sub::Type)\n        g(1);\n    g(2);\n}\n"},
+        {"an argument alone, among others and in operators, spelt like a class and a typedef",
+         "void f()\n{\n    g(Item::Point);\n    g(1 | Item::Size);\n    h(Item::Size, 0);\n    g(Item::Type - 1);\n}\n"},
+        {"a case's label and a return's value",
+         "int f(int n)\n{\n    switch (n) {\n    case Item::Point:\n        g(3);\n    }\n    return Item::Type;\n}\n"},
+        {"the choices of a condition",
+         "int f(int n)\n{\n    int k = n ? Item::Type : Item::Point;\n    return g(k);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+}
+
 TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
 {
     // A temporary "T(x)" whose member is used or that an operator is
