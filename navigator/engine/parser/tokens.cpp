@@ -204,6 +204,7 @@ private:
 
 TokQueue ahead;              // tokens read from the scanner and not yet given out
 int prev1 = 0, prev2 = 0;    // the last two tokens given out
+int prev3 = 0;               // and the one before them
 int prev1_line = 0;          // the line of the last one
 int head_state = 0;          // class head: 1 after its key, 2 after its name, 3 after its bases
 int head_angles = 0;         // template arguments open in a class head's name
@@ -415,6 +416,7 @@ int give(const Tok &t)
     default:
         declarator_closed = false;
     }
+    prev3 = prev2;
     prev2 = prev1;
     prev1 = code;
     prev1_line = t.line;
@@ -443,6 +445,51 @@ bool functional_cast_ahead()
                      STAR, SLASH, PERCENT, LT, GT, LE, GE, EQ, NE, AND_AND, OR_OR, QUESTION, COLON, LBRACKET, NOT, TILDE,
                      BAR, CARET, SHL, SHR) &&
            (prev1 != LPAREN && prev1 != COMMA ? true : !parens.empty());
+}
+
+size_t group_end(size_t i);
+
+// Whether a type's name qualified by a class in a body ("Item::Type",
+// "QFile::Text", "QMetaType::QDateTime") stands where no type does: it
+// is the class's member of that name (an enumerator, a constant), whose
+// name some other class, enumeration or typedef of the load also has.
+// Read as the type, "x == Item::Type)" was a syntax error that lost the
+// rest of the body. What follows it tells: an operator or "," (outside
+// template arguments), ";", the ":" of a "case" or after "?", or ")"
+// unless the parentheses may be a cast's ("(Kind::Type) i"), which the
+// token after the ")" shows.
+bool qualified_value_ahead()
+{
+    if (prev1 != SCOPE || prev2 != CLASS_NAME || braces.empty() || braces.back() != 'o' || targ_depth > 0)
+        return false;
+    int after = peek(0).code;
+    if (after == RPAREN)
+        return prev3 != LPAREN || is_one_of(peek(1).code, RPAREN, SEMICOLON, COMMA, AND_AND, OR_OR, EQ, NE, BAR,
+                                            QUESTION);
+    if (after == COLON)
+        return prev3 == CASE || prev3 == QUESTION;
+    return is_one_of(after, COMMA, SEMICOLON, BAR, OR_OR, AND_AND, EQ, NE, QUESTION, RBRACKET, PLUS, MINUS, SLASH,
+                     PERCENT, CARET, SHL);
+}
+
+// Whether the group ahead, after a class's name opening a local's
+// parentheses ("T v(U(...)"), is a temporary's arguments rather than a
+// parameter's declarator (see the class's name in the token filter).
+bool local_initialiser_ahead()
+{
+    if (!is_one_of(prev3, CLASS_NAME, TYPEDEF_NAME, INT, LONG, SHORT, CHAR, BOOL, FLOAT, DOUBLE, UNSIGNED, SIGNED,
+                   WCHAR_T))
+        return false;
+    int first = peek(1).code;
+    if (is_one_of(first, INTEGER_CONSTANT, FLOAT_CONSTANT, CHAR_CONSTANT, STRING_LITERAL, RESERVED_CONSTANT_A,
+                  RESERVED_CONSTANT_B, THIS, MINUS, NOT, TILDE))
+        return true;
+    if (first == IDENTIFIER && is_one_of(peek(2).code, COMMA, DOT, ARROW, PLUS, MINUS, SLASH, PERCENT, BAR, CARET,
+                                         EQ, NE, QUESTION, SHL, SHR))
+        return true;
+    size_t end = group_end(0);
+    return end && is_one_of(peek(end).code, DOT, ARROW, SHL, SHR, LBRACKET, PLUS, MINUS, SLASH, PERCENT, BAR,
+                            CARET, EQ, NE, QUESTION);
 }
 
 void skip_group()
@@ -1018,7 +1065,7 @@ void token_filter_new_run()
 void token_filter_reset()
 {
     ahead.clear();
-    prev1 = prev2 = 0;
+    prev1 = prev2 = prev3 = 0;
     prev1_line = 0;
     head_state = head_angles = 0;
     ctor_init = false;
@@ -1573,6 +1620,10 @@ int fulllex()
                 read_condition_declaration();
             return give(t);
         case ENUM_NAME:
+            if (qualified_value_ahead()) {
+                t.code = IDENTIFIER;
+                return give(t);
+            }
             if (prev1 == SCOPE && peek(0).code == LPAREN && declaration_level()) {
                 t.code = IDENTIFIER;  // a member function's name, as above
                 return give(t);
@@ -1589,6 +1640,10 @@ int fulllex()
             }
             return give(t);
         case TYPEDEF_NAME:
+            if (qualified_value_ahead()) {
+                t.code = IDENTIFIER;
+                return give(t);
+            }
             // A member function defined by its qualified name is its own
             // name, whatever else the name names ("int Boat::type() const"
             // beside a library's "typedef T type;").
@@ -1619,6 +1674,10 @@ int fulllex()
                 t.code = CLASS_NAME;
             return give(t);
         case CLASS_NAME:
+            if (qualified_value_ahead()) {
+                t.code = IDENTIFIER;
+                return give(t);
+            }
             // A statement starting with a temporary whose member is used
             // ("Log(FATAL, f, l).stream() << x;") is an expression, not a
             // declaration: the class's name is read as a function's.
@@ -1646,6 +1705,19 @@ int fulllex()
                     (after == RPAREN && is_one_of(peek(end + 1).code, DOT, ARROW)))
                     t.code = IDENTIFIER;
             }
+            // ... and so is one opening a local's direct initialiser
+            // ("QPainterPath path(QPointF(0, 20));", "QBrush b(QPixmap(name)
+            // .scaled(30, 30));"): read as the type of a function's parameter
+            // ("path" a function of a "QPointF (...)"), the literal or the
+            // member was a syntax error that lost the rest of the body.
+            // Only what no parameter's declarator holds tells the
+            // expression: a literal, "this" or an operator first in the
+            // group, a name followed by "," or an operator, or ".", "->" or
+            // an operator after the group. "T v(U(a))" and "T v(U())"
+            // declare a function, as the compiler reads them.
+            if (!braces.empty() && braces.back() == 'o' && prev1 == LPAREN && prev2 == IDENTIFIER &&
+                parens.size() == 1 && peek(0).code == LPAREN && local_initialiser_ahead())
+                t.code = IDENTIFIER;
             // A specialisation qualifying a name where declarations stand
             // ("bool T<4>::f() {}"): its arguments are one name each, as in
             // a class head, whatever their form (a constant, an expression).

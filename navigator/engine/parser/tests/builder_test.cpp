@@ -649,6 +649,81 @@ TEST_F(SymBuild, ATemporaryOpeningParenthesesIsAnExpression)
     EXPECT_EQ(std::count(got.begin(), got.end(), "Message::get()@11"), 1) << testing::PrintToString(got);
 }
 
+TEST_F(SymBuild, ATemporaryOpeningALocalsParenthesesIsItsInitialiser)
+{
+    // "Path p(Point(0, 20));" read as a function "p" taking a "Point (...)"
+    // was a syntax error at the literal that lost every call of the body
+    // after it (Qt's "QBrush b(QPixmap(name).scaled(30, 30))"). Each case
+    // compares all the body's calls with g++'s, the one after the local
+    // too; a group a parameter's declarator may be still declares a
+    // function, as g++ reads it, and calls nothing.
+    const std::string decls =
+        "struct Point {\n    Point(int, int);\n    int x() const;\n};\n"
+        "struct Pixmap {\n    explicit Pixmap(const char *);\n    Pixmap scaled(int, int) const;\n};\n"
+        "struct Brush {\n    explicit Brush(const Pixmap &);\n};\n"
+        "struct Path {\n    explicit Path(const Point &);\n};\n"
+        "int count(const char *);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 16
+    } cases[] = {
+        {"a temporary of literals", "void f()\n{\n    Path p(Point(0, 20));\n    count(\"a\");\n}\n"},
+        {"a temporary of a string, then its member",
+         "void f()\n{\n    Brush b(Pixmap(\":/cross.png\").scaled(30, 30));\n    count(\"b\");\n}\n"},
+        {"a temporary of names before \",\" and an operator, a const local",
+         "void f(int w)\n{\n    const Path p(Point(w, w + 1));\n    count(\"c\");\n}\n"},
+        {"a temporary of a negated name, a member of it an int's value",
+         "int f(int w)\n{\n    int n(Point(-w, 2).x());\n    return n + count(\"d\");\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // A group a parameter's declarator may be declares a function: no
+    // temporary is made there. (The load records the declared function as
+    // a local of its class, a constructor g++ does not call: not compared.)
+    put("u/calls.cpp", decls + "void f(int w)\n{\n    Path p(Point(w));\n    Path q(Point());\n    count(\"e\");\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("u")}), 1);
+    Function *f = load.fn("f", "(int w)");
+    ASSERT_NE(f, nullptr);
+    std::vector<std::string> got = calls(f);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string &c) { return c.rfind("Point::", 0) == 0; }),
+              0)
+        << testing::PrintToString(got);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "count(const char*)@20"), 1) << testing::PrintToString(got);
+}
+
+TEST_F(SymBuild, AClassesMemberNamedLikeATypeIsAValue)
+{
+    // A class's enumerator spelt like another enumeration, class or
+    // typedef of the load ("item->type() == Item::Type", Qt's "QFile::Text"
+    // and "QMetaType::QDateTime") was read as that type: a syntax error
+    // at what followed it that lost every call of the body after it.
+    const std::string decls =
+        "struct Event {\n    enum Type { None, User };\n};\n"
+        "struct Point {\n    int x;\n};\n"
+        "typedef int Size;\n"
+        "struct Item {\n    enum { Type = 7, Point = 8, Size = 9 };\n    int type() const;\n};\n"
+        "struct Sub : Item {\n};\n"
+        "int g(int);\n"
+        "int h(int, int);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 16
+    } cases[] = {
+        {"compared in a condition, through a derived class",
+         "void f(Item *it)\n{\n    if (it->type() == Sub::Type)\n        g(1);\n    g(2);\n}\n"},
+        {"an argument alone, among others and in operators, spelt like a class and a typedef",
+         "void f()\n{\n    g(Item::Point);\n    g(1 | Item::Size);\n    h(Item::Size, 0);\n    g(Item::Type - 1);\n}\n"},
+        {"a case's label and a return's value",
+         "int f(int n)\n{\n    switch (n) {\n    case Item::Point:\n        g(3);\n    }\n    return Item::Type;\n}\n"},
+        {"the choices of a condition",
+         "int f(int n)\n{\n    int k = n ? Item::Type : Item::Point;\n    return g(k);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+}
+
 TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
 {
     // A temporary "T(x)" whose member is used or that an operator is
