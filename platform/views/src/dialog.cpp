@@ -13,6 +13,7 @@
 #include <Xm/BulletinB.h>
 #include <Xm/DialogS.h>
 #include <Xm/Label.h>
+#include <Xm/LabelG.h>
 #include <Xm/List.h>
 #include <Xm/MessageB.h>
 #include <Xm/Protocols.h>
@@ -54,6 +55,18 @@ V_DEFINE_ABSTRACT(VReport, VDialog)
 V_DEFINE_ABSTRACT(VYesNo, VDialog)
 V_DEFINE_ABSTRACT(VInput, VDialog)
 
+// A label's, a button's or a toggle's font in a UTF-8 locale, while its
+// text has letters beyond ASCII: the face of its font in Unicode, as a
+// list's, so that "Café" no longer reads "CafÃ©"; the label's own font
+// (its resources') when `fontName` is null. Nothing changes where the
+// server has no such face. Run when a label is placed, given a font or
+// given a text.
+static void labelInLocale(Widget w, const char *fontName = nullptr);
+static XFontStruct *listUnicodeFont(Display *d, const char *fontName);
+// A render table of the default tag in a font's face in Unicode.
+static XmRenderTable unicodeFaceTable(Widget w, XFontStruct *face);
+static std::string defaultFontName(Widget w);
+
 namespace {
 
 int depth = 0;
@@ -89,6 +102,10 @@ void setLabel(Widget w, const char *resource, const char *text)
     XmString s = xms(text);
     XtVaSetValues(w, resource, s, NULL);
     XmStringFree(s);
+    if (strcmp(resource, XmNlabelString) == 0)
+        labelInLocale(w);
+    else if (strcmp(resource, XmNmessageString) == 0 && XmIsMessageBox(w))
+        labelInLocale(XmMessageBoxGetChild(w, XmDIALOG_MESSAGE_LABEL));
 }
 
 // A message box's text broken into lines that fit the screen (two thirds
@@ -144,11 +161,12 @@ static std::string wrapToScreen(Widget label, const std::string &text)
 void applyFontList(Widget *ws, int n)
 {
     void *fl = views::hooks().fontList ? views::hooks().fontList() : nullptr;
-    if (!fl)
-        return;
     for (int i = 0; i < n; i++)
-        if (ws[i])
-            XtVaSetValues(ws[i], XmNfontList, (XmFontList)fl, NULL);
+        if (ws[i]) {
+            if (fl)
+                XtVaSetValues(ws[i], XmNfontList, (XmFontList)fl, NULL);
+            labelInLocale(ws[i]);
+        }
 }
 
 // A modal window about to run is moved wholly onto the screen; plain
@@ -365,6 +383,7 @@ void VControl::placeAndManage(Widget w)
     if (frame_.w > 0 && XmIsLabel(w))
         XtSetArg(a[n], XmNrecomputeSize, False), n++;
     XtSetValues(w, a, n);
+    labelInLocale(w);
     setWidget(w);
     if (help_ && !helpText_.empty())
         help_->add(this, helpText_.gets());
@@ -478,15 +497,15 @@ static XmRenderTable editFontTable(Widget w, const char *fontName)
     return f.set ? renditionTable(w, XtPointer(f.set), XmFONT_IS_FONTSET) : fontTable(w, fontName);
 }
 
-static void drawInLocale(Widget w)
+// The full name of the font a widget draws its default tag in (from its
+// resources or its dialog's), "" when that is a font set or unnamed.
+static std::string defaultFontName(Widget w)
 {
-    if (!multibyteLocale())
-        return;
     XmRenderTable table = nullptr;
     XtVaGetValues(w, XmNrenderTable, &table, NULL);
     XmRendition r = table ? XmRenderTableGetRendition(table, const_cast<char *>(XmFONTLIST_DEFAULT_TAG)) : nullptr;
     if (!r)
-        return;
+        return "";
     XtPointer font = nullptr;
     XmFontType type = XmFONT_IS_FONT;
     Arg a[2];
@@ -496,8 +515,15 @@ static void drawInLocale(Widget w)
     XmRenditionFree(r);
     // a font set or a client-side font draws the locale's text already
     if (type != XmFONT_IS_FONT || !font || font == (XtPointer)XmAS_IS)
+        return "";
+    return xmtext::fullFontName(XtDisplayOfObject(w), static_cast<XFontStruct *>(font));
+}
+
+static void drawInLocale(Widget w)
+{
+    if (!multibyteLocale())
         return;
-    std::string name = xmtext::fullFontName(XtDisplay(w), static_cast<XFontStruct *>(font));
+    std::string name = defaultFontName(w);
     if (name.empty())
         return;
     XmRenderTable set = editFontTable(w, name.c_str());
@@ -522,6 +548,7 @@ bool VControl::setFont(VFont *font)
                                                    : fontTable(widget_, font->loadedName());
     XtVaSetValues(widget_, XmNrenderTable, table, NULL);
     XmRenderTableFree(table);
+    labelInLocale(widget_, font->loadedName());
     return true;
 }
 
@@ -993,6 +1020,15 @@ void VListBox::build(Widget pw)
         XtSetArg(b[n], XmNheight, frame_.h), n++;
     XtSetValues(sw, b, n);
     setWidget(list_);
+    // A list no one gives a font (a dialog's from its archive) draws in
+    // its resources' font, one of one charset: in a UTF-8 locale it takes
+    // that font's face in Unicode as setFont would, or "Café" would read
+    // "CafÃ©".
+    if (xmtext::utf8Locale()) {
+        std::string own = defaultFontName(list_);
+        if (!own.empty())
+            useFont(own.c_str());
+    }
     if (!(style_ & StyleHidden)) {
         XtManageChild(sw);
         hidden_ = false;
@@ -1204,11 +1240,58 @@ static XFontStruct *listUnicodeFont(Display *d, const char *fontName)
     return made[key] = font;
 }
 
+static XmRenderTable unicodeFaceTable(Widget w, XFontStruct *face)
+{
+    // by itself (its line is held to the font's) and by its name
+    static std::map<XFontStruct *, std::string> names;
+    std::string &name = names[face];
+    if (name.empty())
+        name = xmtext::fullFontName(XtDisplayOfObject(w), face);
+    Arg a[3];
+    int n = 0;
+    XtSetArg(a[n], XmNfont, face), n++;
+    XtSetArg(a[n], XmNfontName, const_cast<char *>(name.c_str())), n++;
+    XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
+    return renditionTable(w, a, n);
+}
+
+static void labelInLocale(Widget w, const char *fontName)
+{
+    if (!w || !(XmIsLabel(w) || XmIsLabelGadget(w)) || !xmtext::utf8Locale())
+        return;
+    // A text of ASCII alone draws alike in either font: such labels keep
+    // the font they were laid out and read in.
+    XmString s = nullptr;
+    XtVaGetValues(w, XmNlabelString, &s, NULL);
+    char *t = s ? views::textOf(s, false) : nullptr;
+    bool ascii = true;
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(t ? t : ""); *c && ascii; ++c)
+        ascii = *c < 0x80;
+    XtFree(t);
+    if (s)
+        XmStringFree(s);
+    if (ascii)
+        return;
+    std::string name = fontName ? std::string(fontName) : defaultFontName(w);
+    XFontStruct *face = name.empty() ? nullptr : listUnicodeFont(XtDisplayOfObject(w), name.c_str());
+    if (!face)
+        return;
+    XmRenderTable table = unicodeFaceTable(w, face);
+    XtVaSetValues(w, XmNrenderTable, table, NULL);
+    XmRenderTableFree(table);
+}
+
 bool VListBox::setFont(VFont *font)
 {
     if (!list_ || !font || !font->load())
         return false;
-    fontName_.puts(font->loadedName());
+    useFont(font->loadedName());
+    return true;
+}
+
+void VListBox::useFont(const char *fontName)
+{
+    fontName_.puts(fontName);
     // The default rendition carries the font; colours made from now on use
     // it too. In a UTF-8 locale a font of one charset would draw a name's
     // UTF-8 bytes one by one ("Café" as "CafÃ©"): the face in Unicode
@@ -1217,17 +1300,7 @@ bool VListBox::setFont(VFont *font)
     unicode_ = xmtext::utf8Locale() ? listUnicodeFont(XtDisplay(list_), fontName_.gets()) : nullptr;
     XmRenderTable table = nullptr;
     if (unicode_) {
-        // by itself (its line is held to the font's) and by its name
-        static std::map<void *, std::string> names;
-        std::string &name = names[unicode_];
-        if (name.empty())
-            name = xmtext::fullFontName(XtDisplay(list_), static_cast<XFontStruct *>(unicode_));
-        Arg a[3];
-        int n = 0;
-        XtSetArg(a[n], XmNfont, unicode_), n++;
-        XtSetArg(a[n], XmNfontName, const_cast<char *>(name.c_str())), n++;
-        XtSetArg(a[n], XmNfontType, XmFONT_IS_FONT), n++;
-        table = renditionTable(list_, a, n);
+        table = unicodeFaceTable(list_, static_cast<XFontStruct *>(unicode_));
     } else {
         table = fontTable(list_, fontName_.gets());
     }
@@ -1245,7 +1318,6 @@ bool VListBox::setFont(VFont *font)
         }
         flushRenditions();
     }
-    return true;
 }
 
 bool VListBox::recolour(int i, const char *colour)

@@ -2,6 +2,8 @@
 #include "views/vnotifier.h"
 #include "views/vwindow.h"
 
+#include "xmtext/xmtext.h"
+
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
 #include <Xm/Label.h>
@@ -41,7 +43,7 @@ char *textOf(void *xmstring, bool lineEnds)
 // Lists of up to this many lines are dumped whole.
 const int kShortList = 32;
 
-// " font=<name>": the font a field's or a list's letters are drawn in
+// " font=<name>": the font a field's, a list's or a label's letters are drawn in
 // (the default rendition's), "" when it names none.
 static std::string fontOf(Widget w)
 {
@@ -65,7 +67,14 @@ static std::string fontOf(Widget w)
         if (type == XmFONT_IS_FONTSET && font && font != reinterpret_cast<XtPointer>(XmAS_IS) &&
             XFontsOfFontSet(static_cast<XFontSet>(font), &fonts, &names) > 0)
             name = names[0];
-        if (name && name != reinterpret_cast<char *>(XmAS_IS) && !strchr(name, ' '))
+        // A font from the resources goes by the pattern it was asked by:
+        // named by the server's full name of the font it gave.
+        std::string full = type == XmFONT_IS_FONT && font && font != reinterpret_cast<XtPointer>(XmAS_IS)
+                               ? xmtext::fullFontName(XtDisplayOfObject(w), static_cast<XFontStruct *>(font))
+                               : "";
+        if (!full.empty())
+            out = " font=" + full;
+        else if (name && name != reinterpret_cast<char *>(XmAS_IS) && !strchr(name, ' '))
             out = " font=" + std::string(name);
         XmRenditionFree(r);
     }
@@ -99,6 +108,9 @@ static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
             XtFree(t);
             XmStringFree(s);
         }
+        // a plain label's font (a button's or toggle's line goes on)
+        if (XtClass(w) == xmLabelWidgetClass || XtClass(w) == xmLabelGadgetClass)
+            out += fontOf(w);
     }
     if (XmIsTextField(w)) {
         char *t = XmTextFieldGetString(w);

@@ -391,6 +391,99 @@ TEST_P(EditKeys, TheClassListDrawsEachLetterOfItsNames)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The call tree's "Choose a function" dialog, a list from its archive
+// that no one gives a font: "Café::größe()" drawn as the list's face
+// draws it in Unicode, not as the Latin-1 signs of its bytes ("CafÃ©").
+TEST_P(EditKeys, TheFunctionChooserDrawsEachLetterOfItsNames)
+{
+    Ruduvoz r(GetParam());
+    mkdir(r.work.file("src").c_str(), 0700);
+    r.work.write("src/cafe.cpp", "class Café { public: int größe(); };\nint Café::größe() { return 1; }\n");
+    std::string prj = r.work.write("one.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.click("FuncTreeBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("SELECT_FUNCTION_TITLE"))) << r.dump();
+    Widget ok, l;
+    ASSERT_TRUE(r.until([&] { return r.find(tableText("uiftxts", "PUSHBTTN_OK_TXT"), ok) && ok.w > 0; }))
+        << r.dump();
+    std::string chooser = r.foundShell.name;
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced(chooser, false); }, 10000)) << r.dump();
+    ASSERT_TRUE(r.until([&] {
+        return r.inWindow(chooser, "XmList", 0, l) && l.line.find("items=1 ") != std::string::npos;
+    })) << r.listIn(chooser);
+    Face f = faceOf(l);
+    ASSERT_FALSE(f.unicodeFile.empty());
+    Ink name = drawnByFile(f.unicodeFile, f.pixels, "Café::größe()"), all;
+    ASSERT_FALSE(name.empty()) << "convert drew nothing from " << f.unicodeFile;
+    // the chooser selects its first line: its letters light on dark
+    auto inverse = [](Ink ink) {
+        for (auto &row : ink)
+            for (char &c : row)
+                c = c == '#' ? '.' : '#';
+        return ink;
+    };
+    r.xwatch->waitFor([&] { return holds(inverse(all = fieldInk(r, l)), name); }, 5000);
+    r.shot("editkeys-chooser-letters" + suffix());
+    EXPECT_TRUE(holds(inverse(all), name)) << "the chooser draws\n" << shown(cropped(all)) << "and nowhere what "
+                                  << f.unicodeFile << " draws\n" << shown(name);
+    EXPECT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A message naming what the user typed, in a label of the kit's font: the
+// Class View's Find for "Cafés" asks whether to go on from the top, past
+// the end, "Cafés" drawn in it as the label's face draws it in Unicode,
+// not as the Latin-1 signs of its bytes ("CafÃ©s").
+TEST_P(EditKeys, AMessageDrawsEachLetterOfTheNameItTells)
+{
+    Ruduvoz r(GetParam());
+    mapKeys(r.x->display(), {"eacute"});
+    mkdir(r.work.file("src").c_str(), 0700);
+    r.work.write("src/cafe.cpp", "class Café {};\n");
+    std::string prj = r.work.write("one.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Class View")) << r.dump();
+    ASSERT_TRUE(r.waitWindow("Class hierarchy - one.PRJ")) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("AppClassView", false); }, 10000)) << r.dump();
+    ASSERT_TRUE(r.menu("Search", "Find...", "AppClassView")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("FIND_TITLE"))) << r.dump();
+    Widget field;
+    ASSERT_TRUE(r.until([&] { return r.inWindow("FindSelection", "XmTextField", 0, field) && field.w > 0; }))
+        << r.dump();
+    ASSERT_TRUE(r.typeInto(field, "Cafés")) << r.dump();
+    ASSERT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_FINDNEXT_TXT"), "FindSelection")) << r.dump();
+    // the question whether to go on from the top, which names it
+    const std::string box = "FindSelection_popup";
+    Widget label;
+    auto message = [&] {
+        for (const Widget &w : r.widgetsIn(box, "XmLabelGadget"))
+            if (w.line.find("\"Cafés\"") != std::string::npos && w.w > 0)
+                return label = w, true;
+        return false;
+    };
+    ASSERT_TRUE(r.until(message)) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced(box, false); }, 10000)) << r.dump();
+    ASSERT_TRUE(message()) << r.dump();
+    Face f = faceOf(label);
+    ASSERT_FALSE(f.unicodeFile.empty());
+    Ink name = drawnByFile(f.unicodeFile, f.pixels, "Cafés"), all;
+    ASSERT_FALSE(name.empty()) << "convert drew nothing from " << f.unicodeFile;
+    r.xwatch->waitFor([&] { return holds(all = fieldInk(r, label), name); }, 5000);
+    r.shot("editkeys-message-letters" + suffix());
+    EXPECT_TRUE(holds(all, name)) << "the message draws\n" << shown(cropped(all)) << "and nowhere what "
+                                  << f.unicodeFile << " draws\n" << shown(name);
+    EXPECT_TRUE(r.answer("No")) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.widgetsIn(box).empty(); }, 10000)) << "the question stays";
+    EXPECT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FindSelection")) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(titleOf("FIND_TITLE")) == 0; }, 10000))
+        << "the Find dialog stays";
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // Letters beyond Latin-1 typed into the list's Filter field: each drawn
 // as the field's face draws it in Unicode ("€" no longer as the Latin-1
 // "¤", "Œ" as "¼"), and a Latin-1 text on the line it had: the caret as

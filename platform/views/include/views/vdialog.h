@@ -353,6 +353,9 @@ private:
     // The lines as they came, while they are shown in Latin-1.
     std::vector<std::string> originals_;
     VString fontName_;
+    // The font of that name the list's default, for the locale (setFont's
+    // work once the font is loaded).
+    void useFont(const char *fontName);
     // In a UTF-8 locale the font's face in Unicode (an XFontStruct), which
     // draws the lines' letters as themselves; null elsewhere. Letters it
     // lacks come from fill-in fonts, each a rendition of its own.
