@@ -59,15 +59,7 @@ TEST_F(Server, BreakpointHitWithNoRequestInFlightReachesToolsWithinTheBound)
     ASSERT_TRUE(listener.enable(notified));
 
     uint32_t square = symbol("square");
-    ZPX_MSG_EVTPT_DESC_2 bp{};
-    uint32_t arg = square;
-    bp.evtpt.event.eventType = ZPX_EVENT_TEXT_ACCESS;
-    bp.evtpt.event.numArgs = 1;
-    bp.evtpt.event.args = &arg;
-    bp.evtpt.context.contextType = CONTEXT_ANY_TASK;
-    bp.evtpt.action.actionType = ZPX_ACTION_NOTIFY | ZPX_ACTION_STOP;
-    ZPX_MSG_RESULT r{};
-    ASSERT_EQ(t.call(ZPX_EVENTPOINT_ADD, bp, r), 0u);
+    ASSERT_EQ(t.stopAt(square), 0u);
     ASSERT_NE(listener.readUntil("ZPX_EVENT_EVTPT_ADDED"), "");
     queued.drain();
 
@@ -110,6 +102,7 @@ TEST_F(Server, BreakpointHitWithNoRequestInFlightReachesToolsWithinTheBound)
         ZPX_MSG_CONTEXT k{};
         k.contextType = CONTEXT_TASK;
         k.contextId = id;
+        ZPX_MSG_RESULT r{};
         t.call(ZPX_CONTEXT_KILL, k, r);
     }
 }

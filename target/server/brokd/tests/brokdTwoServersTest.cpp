@@ -164,18 +164,6 @@ protected:
         ZPX_MSG_RESULT r{};
         return t.call(ZPX_FUNC_CALL, fc, r) == 0 ? r.val.value.v_uint32 : 0;
     }
-    // A breakpoint for every task that stops it and tells of it.
-    static uint32_t stopAt(Tool &t, uint32_t addr)
-    {
-        ZPX_MSG_EVTPT_DESC_2 bp{};
-        bp.evtpt.event.eventType = ZPX_EVENT_TEXT_ACCESS;
-        bp.evtpt.event.numArgs = 1;
-        bp.evtpt.event.args = &addr;
-        bp.evtpt.context.contextType = CONTEXT_ANY_TASK;
-        bp.evtpt.action.actionType = ZPX_ACTION_NOTIFY | ZPX_ACTION_STOP;
-        ZPX_MSG_RESULT r{};
-        return t.call(ZPX_EVENTPOINT_ADD, bp, r);
-    }
     static uint32_t createTask(Tool &t, uint32_t entry)
     {
         ZPX_MSG_CONTEXT_DESC cc{};
@@ -239,7 +227,7 @@ TEST_F(TwoServers, CallsThroughEachServerReturnToTheirOwnCaller)
 TEST_F(TwoServers, BreakpointSetThroughOneServerStopsAndIsReportedToItOnly)
 {
     uint32_t square = symbol("square");
-    ASSERT_EQ(stopAt(a, square), 0u);
+    ASSERT_EQ(a.stopAt(square), 0u);
 
     // Tasks that the second server creates hit the first one's breakpoint.
     AgentPeer peer(rig.udp);
@@ -264,7 +252,7 @@ TEST_F(TwoServers, BreakpointSetThroughOneServerStopsAndIsReportedToItOnly)
 
 TEST_F(TwoServers, ServerThatGoesAwayTakesItsEventPointsWithIt)
 {
-    ASSERT_EQ(stopAt(a, symbol("square")), 0u);
+    ASSERT_EQ(a.stopAt(symbol("square")), 0u);
     AgentPeer peer(rig.udp);
     ASSERT_NE(peer.command("evtpts"), "");
     rig.server->stop();
@@ -280,7 +268,7 @@ TEST_F(TwoServers, ServerThatGoesAwayTakesItsEventPointsWithIt)
 
 TEST_F(TwoServers, BurstOfNewHostsPushesNoServerOut)
 {
-    ASSERT_EQ(stopAt(a, symbol("add3")), 0u);
+    ASSERT_EQ(a.stopAt(symbol("add3")), 0u);
     // More hosts than the agent keeps, in a burst shorter than a
     // server's poll.
     std::vector<std::unique_ptr<AgentPeer>> crowd;

@@ -153,6 +153,19 @@ struct Tool {
         }
     }
     uint32_t id() const { return zpxToolIdGet(h); }
+    // A breakpoint at `addr` for every task: it stops the task and tells of
+    // it. Answers the reply's errCode.
+    uint32_t stopAt(uint32_t addr)
+    {
+        ZPX_MSG_EVTPT_DESC_2 bp{};
+        bp.evtpt.event.eventType = ZPX_EVENT_TEXT_ACCESS;
+        bp.evtpt.event.numArgs = 1;
+        bp.evtpt.event.args = &addr;
+        bp.evtpt.context.contextType = CONTEXT_ANY_TASK;
+        bp.evtpt.action.actionType = ZPX_ACTION_NOTIFY | ZPX_ACTION_STOP;
+        ZPX_MSG_RESULT r{};
+        return call(ZPX_EVENTPOINT_ADD, bp, r);
+    }
     // One exchange; answers the reply's errCode, or the exchange's error.
     template <class In, class Out> uint32_t call(uint32_t proc, In &in, Out &out)
     {
