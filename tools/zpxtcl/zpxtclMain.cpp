@@ -23,6 +23,93 @@ Tcl_Interp *mainInterp = nullptr;
 Tcl_AsyncHandler interruptAsync = nullptr;
 Tcl_AsyncHandler quitAsync = nullptr;
 
+/* Every write of Tcl's standard output passes through a thin layer stacked
+ * on it that notes the first one the system refused. A script may catch a
+ * failed puts, and commands read from standard input report their errors
+ * and go on: either way output was lost, and the run must not end as if it
+ * had succeeded. */
+Tcl_Channel stdoutTop = nullptr;
+int stdoutRefused = 0;   /* errno of the first refused write, 0: none */
+
+Tcl_Channel stdoutBelow() { return Tcl_GetStackedChannel(stdoutTop); }
+
+int checkedOutput(ClientData, const char *buf, int toWrite, int *errorCodePtr)
+{
+    int n = Tcl_WriteRaw(stdoutBelow(), buf, toWrite);
+    if (n < 0) {
+        *errorCodePtr = Tcl_GetErrno() != 0 ? Tcl_GetErrno() : EIO;
+        if (stdoutRefused == 0)
+            stdoutRefused = *errorCodePtr;
+    }
+    return n;
+}
+
+int checkedInput(ClientData, char *, int, int *errorCodePtr)
+{
+    *errorCodePtr = EINVAL;
+    return -1;
+}
+
+int checkedClose(ClientData, Tcl_Interp *, int) { return 0; }
+
+int checkedBlockMode(ClientData, int) { return 0; }
+
+void checkedWatch(ClientData, int mask)
+{
+    Tcl_Channel below = stdoutBelow();
+    if (Tcl_DriverWatchProc *w = Tcl_ChannelWatchProc(Tcl_GetChannelType(below)))
+        w(Tcl_GetChannelInstanceData(below), mask);
+}
+
+int checkedHandle(ClientData, int direction, ClientData *handlePtr)
+{
+    return Tcl_GetChannelHandle(stdoutBelow(), direction, handlePtr);
+}
+
+/* The options of the channel below (a terminal's -mode, say) stay its own. */
+int checkedGetOption(ClientData, Tcl_Interp *interp, const char *name, Tcl_DString *ds)
+{
+    Tcl_Channel below = stdoutBelow();
+    if (Tcl_DriverGetOptionProc *g = Tcl_ChannelGetOptionProc(Tcl_GetChannelType(below)))
+        return g(Tcl_GetChannelInstanceData(below), interp, name, ds);
+    return name == nullptr ? TCL_OK : Tcl_BadChannelOption(interp, name, "");
+}
+
+int checkedSetOption(ClientData, Tcl_Interp *interp, const char *name, const char *value)
+{
+    Tcl_Channel below = stdoutBelow();
+    if (Tcl_DriverSetOptionProc *so = Tcl_ChannelSetOptionProc(Tcl_GetChannelType(below)))
+        return so(Tcl_GetChannelInstanceData(below), interp, name, value);
+    return Tcl_BadChannelOption(interp, name, "");
+}
+
+Tcl_ChannelType checkedType = {
+    const_cast<char *>("checkedOutput"),
+    TCL_CHANNEL_VERSION_5,
+    TCL_CLOSE2PROC,
+    checkedInput,
+    checkedOutput,
+    nullptr,
+    checkedSetOption,
+    checkedGetOption,
+    checkedWatch,
+    checkedHandle,
+    checkedClose,
+    checkedBlockMode,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+void stdoutCheckStack(Tcl_Interp *interp)
+{
+    Tcl_Channel out = Tcl_GetStdChannel(TCL_STDOUT);
+    if (out != nullptr && (Tcl_GetChannelMode(out) & TCL_WRITABLE))
+        stdoutTop = Tcl_StackChannel(interp, &checkedType, nullptr, TCL_WRITABLE, out);
+}
+
 /* exit [code]: detaches every handle, then ends the process. */
 int exitCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
 {
@@ -37,9 +124,14 @@ int exitCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
     /* What the script printed and Tcl still holds must reach the output
      * before we end; when it cannot, the run has failed. */
     Tcl_Channel out = Tcl_GetStdChannel(TCL_STDOUT);
-    if (out != nullptr && Tcl_Flush(out) != TCL_OK && dornStdoutLost(Tcl_GetErrno()) != 0 && code == 0)
-        code = 1;
-    if (dornStdoutCheck() != 0 && code == 0)
+    bool lost = false;
+    if (out != nullptr && Tcl_Flush(out) != TCL_OK)
+        lost = dornStdoutLost(stdoutRefused != 0 ? stdoutRefused : Tcl_GetErrno()) != 0;
+    else if (stdoutRefused != 0)
+        lost = dornStdoutLost(stdoutRefused) != 0;
+    if (dornStdoutCheck() != 0)
+        lost = true;
+    if (lost && code == 0)
         code = 1;
     Tcl_Exit(code);
     return TCL_OK;
@@ -95,6 +187,7 @@ int appInit(Tcl_Interp *interp)
         return TCL_ERROR;
     Tcl_SetVar(interp, "tcl_prompt1", "puts -nonewline \"zpxtcl> \"", TCL_GLOBAL_ONLY);
     Tcl_CreateObjCommand(interp, "exit", exitCmd, nullptr, nullptr);
+    stdoutCheckStack(interp);
 
     interruptAsync = Tcl_AsyncCreate(interruptProc, nullptr);
     quitAsync = Tcl_AsyncCreate(quitProc, nullptr);
