@@ -417,6 +417,41 @@ TEST_F(Server, SecondServerWithTheSameNameIsRefused)
     EXPECT_TRUE(rig.server->running());
 }
 
+// A server killed outright never unregisters. Whoever next looks it up by
+// name, or lists the servers, finds its port refusing: nobody is handed the
+// dead server's address, its entry goes, and a new server of that name
+// registers and serves at once.
+TEST_F(Server, KilledServerIsDroppedWhenLookedUpOrListed)
+{
+    ASSERT_TRUE(rig.up());
+    for (bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "listed" : "looked up");
+        rig.server->stop(SIGKILL);
+        HZPX h = nullptr;
+        ASSERT_EQ(zpxInitialize(&h), 0);
+        if (listed) {
+            ZPX_SVR_DESC *d = zpxInfoQ(h, ("^" + rig.name + "@").c_str(), "^brokd$", nullptr);
+            EXPECT_EQ(d, nullptr) << "listed: " << d->dornKey;
+            EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_NAME_NOT_FOUND));
+            if (d)
+                zpxResultFree(h, d);
+        } else {
+            ZPX_SVR_DESC *d = zpxInfoGet(h, rig.fullName().c_str());
+            EXPECT_EQ(d, nullptr) << "handed out: " << d->dornKey;
+            EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_SVR_IS_DEAD));
+            if (d)
+                zpxResultFree(h, d);
+        }
+        // The entry is gone, not only hidden.
+        EXPECT_EQ(zpxInfoGet(h, rig.fullName().c_str()), nullptr);
+        EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_NAME_NOT_FOUND));
+        zpxTerminate(h);
+        ASSERT_TRUE(rig.startServer()) << rig.server->log();
+        Tool t;
+        EXPECT_TRUE(t.attach(rig.fullName(), "after")) << rig.server->log();
+    }
+}
+
 
 TEST_F(Server, RequestLogThatCannotBeWrittenEndsTheStartAndSaysWhy)
 {

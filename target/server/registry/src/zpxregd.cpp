@@ -22,6 +22,7 @@
 #include <regex.h>
 #include <string>
 #include <sys/socket.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -70,21 +71,45 @@ thread_local int lockDepth = 0;  // how often this thread holds regLock
 // listing slowly (or never) holds up nobody and holds no copy of its own.
 std::shared_ptr<const RegSnapshot> snapshotNow;
 
-// Pings the target servers (name, key) without holding the lock, so that a
-// server that does not answer holds up only the request that asked; the
-// answers (true: alive) come back in order.  The table may change
+// Runs `work` without holding the lock, so that a server that does not
+// answer holds up only the request that asked.  The table may change
 // meanwhile: callers look their entries up again.
-std::vector<bool> pingsUnlocked(const std::vector<std::pair<std::string, std::string>> &due)
+template <class Work> auto unlocked(Work work)
 {
     int depth = lockDepth;
     for (int i = 0; i < depth; i++)
         zpxregdUnlock();
-    std::vector<bool> alive;
-    for (auto &d : due)
-        alive.push_back(regRpcSvrPing(d.second.c_str(), svrConnectTimeout) == 0);
+    auto result = work();
     for (int i = 0; i < depth; i++)
         zpxregdLock();
-    return alive;
+    return result;
+}
+
+// Pings the target servers (name, key); the answers (REG_PING_*) come back
+// in order.
+std::vector<int> pingsUnlocked(const std::vector<std::pair<std::string, std::string>> &due)
+{
+    return unlocked([&] {
+        std::vector<int> found;
+        for (auto &d : due)
+            found.push_back(regRpcSvrPing(d.second.c_str(), svrConnectTimeout));
+        return found;
+    });
+}
+
+// How long a listing waits to learn which of its servers' ports refuse.
+const int kRefusalWaitMs = 300;
+
+// Whether a refused connection proves the server gone: only on this host,
+// where the refusal is the system's own word that nothing listens. From
+// another host it may be a firewall between us and it, while the tools
+// still reach the server; such entries keep the rule of the dead period.
+bool refusalCounts(const char *key)
+{
+    ZPX_RPC_KEY_PARTS k;
+    if (key == nullptr || zpxRpcKeySplit(key, &k) != 0)
+        return false;
+    return strncmp(k.address, "127.", 4) == 0 || zpxregdKeyIPMatch(key, ownKey);
 }
 
 // Names, types and keys are lines of the database file and text shown to
@@ -167,18 +192,24 @@ REG_DESC *zpxregdInfo(const char *name)
     if (!isBrokd(e))
         return &d;
     std::string key = e->key;
-    bool alive = pingsUnlocked({{e->name, key}})[0];
+    int ping = pingsUnlocked({{e->name, key}})[0];
     e = entryFind(name);
     if (e == nullptr || key != e->key) {   // gone or replaced meanwhile
         regErrSet(ZPX_ERR_REGISTRY_NAME_NOT_FOUND);
         return nullptr;
     }
     d = {e->name, e->type, e->key, nullptr};
-    if (alive) {
+    if (ping == REG_PING_ALIVE) {
         zpxregdPingInfoUpdate(e->name);
         return &d;
     }
-    if (zpxregdSvrIsDead(e->name)) {
+    // Nothing listens on its port: the server died without unregistering,
+    // and its address must not be handed out again.  A server that only
+    // does not answer may be busy, and is given its dead period.
+    bool gone = ping == REG_PING_REFUSED && refusalCounts(e->key);
+    if (gone || zpxregdSvrIsDead(e->name)) {
+        if (gone)
+            dornLogWarn("Target server %s is gone (its port refuses)\n", e->name);
         std::string name2 = e->name;
         zpxregdUnregister(name2.c_str());
         regErrSet(ZPX_ERR_SVR_IS_DEAD);
@@ -407,21 +438,53 @@ RegQuery zpxregdQuery(const char *namePat, const char *typePat, const char *keyP
         if (e && isBrokd(e) && now - zpxregdPingInfoTimeGet(e->name) > zpxregdPingDelay)
             due.emplace_back(e->name, e->key);
     }
-    if (!due.empty()) {
-        std::vector<bool> alive = pingsUnlocked(due);
-        for (size_t i = 0; i < due.size(); i++) {
-            RegEntry *e = entryFind(due[i].first.c_str());
-            if (e == nullptr || due[i].second != e->key)
-                continue;
-            if (alive[i])
-                zpxregdPingInfoUpdate(e->name);
-            else if (zpxregdSvrIsDead(e->name))
-                zpxregdUnregister(due[i].first.c_str());
+    // the others of this host only have their ports tried, all at once: one
+    // that refuses belongs to a server that died without unregistering
+    std::vector<std::string> probedNames, probed;   // and their keys
+    for (const RegText *t : q.found) {
+        RegEntry *e = entryFind(t->name.c_str());
+        if (e && isBrokd(e) && now - zpxregdPingInfoTimeGet(e->name) <= zpxregdPingDelay &&
+            refusalCounts(e->key)) {
+            probedNames.push_back(e->name);
+            probed.push_back(e->key);
         }
-        q.snap = snapshotTake();
     }
+    std::vector<int> ping;
+    std::vector<bool> refused;
+    if (!due.empty() || !probed.empty())
+        std::tie(ping, refused) = unlocked([&] {
+            std::vector<bool> r = probed.empty() ? std::vector<bool>{} : regSvrRefuses(probed, kRefusalWaitMs);
+            return std::make_pair(pingsUnlocked(due), r);
+        });
+    bool changed = false;
+    auto drop = [&](const std::string &name, const std::string &key) {
+        RegEntry *e = entryFind(name.c_str());
+        if (e == nullptr || key != e->key)
+            return;
+        dornLogWarn("Target server %s is gone (its port refuses)\n", e->name);
+        zpxregdUnregister(name.c_str());
+        changed = true;
+    };
+    for (size_t i = 0; i < due.size(); i++) {
+        RegEntry *e = entryFind(due[i].first.c_str());
+        if (e == nullptr || due[i].second != e->key)
+            continue;
+        if (ping[i] == REG_PING_ALIVE) {
+            zpxregdPingInfoUpdate(e->name);
+        } else if (ping[i] == REG_PING_REFUSED && refusalCounts(e->key)) {
+            drop(due[i].first, due[i].second);
+        } else if (zpxregdSvrIsDead(e->name)) {
+            zpxregdUnregister(due[i].first.c_str());
+            changed = true;
+        }
+    }
+    for (size_t i = 0; i < refused.size(); i++)
+        if (refused[i])
+            drop(probedNames[i], probed[i]);
+    if (changed || !due.empty())
+        q.snap = snapshotTake();
     zpxregdUnlock();
-    if (!due.empty())
+    if (changed || !due.empty())
         matchSnapshot(q, pat);
     if (q.found.empty())
         q.err = ZPX_ERR_REGISTRY_NAME_NOT_FOUND;

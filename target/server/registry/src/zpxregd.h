@@ -7,6 +7,7 @@
 
 #include <string>
 #include <sys/time.h>
+#include <vector>
 
 extern "C" {
 
@@ -80,12 +81,22 @@ int zpxregdPingInfoUpdate(const char *name);
 int zpxregdPingInfoDelete(const char *name);
 time_t zpxregdPingInfoTimeGet(const char *name);
 int zpxregdKeyIPMatch(const char *key1, const char *key2);
+/* What a ping of a server found: it answered; it did not answer in time
+ * (busy, or its host unreachable: it may yet come back); or nothing listens
+ * on its port any more (its process is gone), so its entry is stale. */
+enum { REG_PING_ALIVE = 0, REG_PING_SILENT = -1, REG_PING_REFUSED = -2 };
+/* One of REG_PING_*. */
 int regRpcSvrPing(const char *key, struct timeval timeout);
 
 }
 
 #include <memory>
 #include <vector>
+
+/* Whether nothing listens any more on the port of each key, found by a
+ * connection attempt alone, all at once and within waitMs: a key whose
+ * attempt is still under way then counts as listening. */
+std::vector<bool> regSvrRefuses(const std::vector<std::string> &keys, int waitMs);
 
 /* One entry of a snapshot of the table. */
 struct RegText {

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <unordered_map>
 #include <sys/select.h>
@@ -171,8 +172,13 @@ bool lineSplit(const std::string &line, std::string f[3])
     return true;
 }
 
-int connectNonBlocking(const struct sockaddr_in &addr, struct timeval timeout)
+// A connection that the server's host refused: nothing listens there.
+bool refusal(int err) { return err == ECONNREFUSED; }
+
+// The socket, or -1 (`*refused` set when the host said nothing listens).
+int connectNonBlocking(const struct sockaddr_in &addr, struct timeval timeout, bool *refused)
 {
+    *refused = false;
     int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
     if (s < 0)
         return -1;
@@ -180,6 +186,7 @@ int connectNonBlocking(const struct sockaddr_in &addr, struct timeval timeout)
     fcntl(s, F_SETFL, flags | O_NONBLOCK);
     if (connect(s, reinterpret_cast<const struct sockaddr *>(&addr), sizeof addr) != 0 &&
         errno != EINPROGRESS) {
+        *refused = refusal(errno);
         close(s);
         return -1;
     }
@@ -193,9 +200,30 @@ int connectNonBlocking(const struct sockaddr_in &addr, struct timeval timeout)
         zpxregdErr = ZPX_ERR_SVR_DOESNT_RESPOND;
         return -1;
     }
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && refusal(err)) {
+        *refused = true;
+        close(s);
+        return -1;
+    }
     // a wait that ran out does not end the ping: the call decides
     fcntl(s, F_SETFL, flags);
     return s;
+}
+
+// The server's address and port from its key; false when the key is not
+// of the rpc form or names its port through the portmapper.
+bool keyAddress(const char *key, struct sockaddr_in &addr)
+{
+    ZPX_RPC_KEY_PARTS k;
+    addr = {};
+    addr.sin_family = AF_INET;
+    if (key == nullptr || zpxRpcKeySplit(key, &k) != 0 || inet_pton(AF_INET, k.address, &addr.sin_addr) != 1 ||
+        k.port == 0 || k.port > 65535)
+        return false;
+    addr.sin_port = htons(uint16_t(k.port));
+    return true;
 }
 
 bool_t xdrNone(XDR *, void *) { return TRUE; }
@@ -410,7 +438,7 @@ int zpxregdDataBaseRestore(void)
                 continue;
             }
             // a service of this host that is gone is dropped; other hosts' stay
-            if (regRpcSvrPing(fld[2].c_str(), svrConnectTimeout) != 0 &&
+            if (regRpcSvrPing(fld[2].c_str(), svrConnectTimeout) != REG_PING_ALIVE &&
                 zpxregdKeyIPMatch(fld[2].c_str(), zpxregdOwnKey()))
                 zpxregdUnregister(fld[0].c_str());
             else if (strcmp(fld[1].c_str(), "brokd") == 0)
@@ -490,7 +518,7 @@ int zpxregdSvrIsDead(const char *name)
 
 int zpxregdSvrPing(const char *name, const char *key)
 {
-    if (regRpcSvrPing(key, svrConnectTimeout) != 0)
+    if (regRpcSvrPing(key, svrConnectTimeout) != REG_PING_ALIVE)
         return -1;
     zpxregdPingInfoUpdate(name);
     return 0;
@@ -510,7 +538,7 @@ int regRpcSvrPing(const char *key, struct timeval timeout)
     struct sigaction ign {}, old {};
     ign.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ign, &old);
-    int rc = -1;
+    int rc = REG_PING_SILENT;
     ZPX_RPC_KEY_PARTS k;
     struct sockaddr_in addr {};
     addr.sin_family = AF_INET;
@@ -521,12 +549,15 @@ int regRpcSvrPing(const char *key, struct timeval timeout)
             // reached through the portmapper: it must answer first
             char pm[600];
             zpxRpcKeyFormat(pm, sizeof pm, k.host, k.address, 100000, 2, 111);
-            if (regRpcSvrPing(pm, timeout) == 0)
+            if (regRpcSvrPing(pm, timeout) == REG_PING_ALIVE)
                 port = pmap_getport(&addr, k.program, k.version, IPPROTO_TCP);
         }
         if (port != 0) {
             addr.sin_port = htons(port);
-            int s = connectNonBlocking(addr, timeout);
+            bool refused = false;
+            int s = connectNonBlocking(addr, timeout, &refused);
+            if (refused)
+                rc = REG_PING_REFUSED;
             if (s >= 0) {
                 CLIENT *c = clnttcp_create(&addr, k.program, k.version, &s, 0, 0);
                 if (c == nullptr) {
@@ -536,7 +567,7 @@ int regRpcSvrPing(const char *key, struct timeval timeout)
                         clnt_call(c, NULLPROC, reinterpret_cast<xdrproc_t>(xdrNone), nullptr,
                                   reinterpret_cast<xdrproc_t>(xdrNone), nullptr, timeout);
                     if (st == RPC_SUCCESS)
-                        rc = 0;
+                        rc = REG_PING_ALIVE;
                     else
                         zpxregdErr = ZPX_ERR_SVR_DOESNT_RESPOND;
                     clnt_destroy(c);
@@ -550,3 +581,59 @@ int regRpcSvrPing(const char *key, struct timeval timeout)
 }
 
 }  // extern "C"
+
+std::vector<bool> regSvrRefuses(const std::vector<std::string> &keys, int waitMs)
+{
+    std::vector<bool> refused(keys.size(), false);
+    // A batch at a time, so that a listing of thousands of servers neither
+    // runs out of descriptors nor waits more than waitMs per batch.
+    const size_t kBatch = 256;
+    for (size_t first = 0; first < keys.size(); first += kBatch) {
+        std::vector<struct pollfd> fds;
+        std::vector<size_t> which;
+        for (size_t i = first; i < keys.size() && i < first + kBatch; i++) {
+            struct sockaddr_in addr;
+            if (!keyAddress(keys[i].c_str(), addr))
+                continue;
+            int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+            if (s < 0)
+                break;
+            if (connect(s, reinterpret_cast<const struct sockaddr *>(&addr), sizeof addr) == 0 ||
+                errno != EINPROGRESS) {
+                refused[i] = refusal(errno);
+                close(s);
+                continue;
+            }
+            fds.push_back({s, POLLOUT, 0});
+            which.push_back(i);
+        }
+        struct timespec end;
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        end.tv_nsec += long(waitMs % 1000) * 1000000L;
+        end.tv_sec += waitMs / 1000 + end.tv_nsec / 1000000000L;
+        end.tv_nsec %= 1000000000L;
+        size_t open = fds.size();
+        while (open > 0) {
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            long left = (end.tv_sec - now.tv_sec) * 1000L + (end.tv_nsec - now.tv_nsec) / 1000000L;
+            if (left <= 0 || poll(fds.data(), fds.size(), int(left)) <= 0)
+                break;
+            for (size_t j = 0; j < fds.size(); j++) {
+                if (fds[j].fd < 0 || fds[j].revents == 0)
+                    continue;
+                int err = 0;
+                socklen_t len = sizeof err;
+                getsockopt(fds[j].fd, SOL_SOCKET, SO_ERROR, &err, &len);
+                refused[which[j]] = refusal(err);
+                close(fds[j].fd);
+                fds[j].fd = -1;   // poll passes it by from now on
+                open--;
+            }
+        }
+        for (struct pollfd &f : fds)
+            if (f.fd >= 0)
+                close(f.fd);
+    }
+    return refused;
+}

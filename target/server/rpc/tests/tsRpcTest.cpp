@@ -434,9 +434,12 @@ TEST_F(Engine, OneAnsweredPingClearsTheFailureRun)
     EXPECT_EQ(reg.proc->log().find("is dead"), std::string::npos);
 }
 
-TEST_F(Engine, RegistryDropsADeadServerAfterTheAllowedPings)
+// A server killed outright leaves its port refusing: its tools learn it
+// from their next exchange, and the registry drops it the first time it
+// is looked up, so that nobody is handed its address again.
+TEST_F(Engine, RegistryDropsAKilledServerAtItsFirstLookUp)
 {
-    startAll({"-pd", "1", "-pn", "2"});
+    startAll();
     ZPX_SVR_DESC *d = zpxInfoGet(h, "ts1");
     ASSERT_NE(d, nullptr) << zpxErrMsgGet(h);
     EXPECT_STREQ(d->dornType, "brokd");
@@ -450,6 +453,23 @@ TEST_F(Engine, RegistryDropsADeadServerAfterTheAllowedPings)
     EXPECT_NE(zpxExchange(zpxExchangeHandleGet(tool), ZPX_TS_INFO_GET, &id, &info), 0);
     EXPECT_EQ(zpxExchangeErrGet(zpxExchangeHandleGet(tool)), uint32_t(ZPX_ERR_EXCHANGE_TRANSPORT_DISCONNECT));
     zpxTerminate(tool);
+    EXPECT_EQ(zpxInfoGet(h, "ts1"), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_SVR_IS_DEAD));
+    EXPECT_TRUE(reg.proc->waitForLine("Target server ts1 is gone"));
+    EXPECT_EQ(zpxInfoQ(h, "ts1", nullptr, nullptr), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_NAME_NOT_FOUND));
+}
+
+// A server that takes connections and never answers (stopped here) may
+// only be busy: it stays listed until its pings have failed the allowed
+// number of times over the dead period.
+TEST_F(Engine, RegistryDropsASilentServerAfterTheAllowedPings)
+{
+    reg.env["ZORVAN_REGISTRY_SVR_CONNECT_TIMEOUT"] = "1";
+    startAll({"-pd", "1", "-pn", "2"});
+    ZPX_SVR_DESC *d = zpxInfoGet(h, "ts1");
+    ASSERT_NE(d, nullptr) << zpxErrMsgGet(h);
+    srv.proc->signal(SIGSTOP);
     // first failures: not answering, still listed
     EXPECT_EQ(zpxInfoGet(h, "ts1"), nullptr);
     EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_SVR_DOESNT_RESPOND));
@@ -463,6 +483,7 @@ TEST_F(Engine, RegistryDropsADeadServerAfterTheAllowedPings)
     EXPECT_TRUE(reg.proc->waitForLine("Target server ts1 is dead"));
     EXPECT_EQ(zpxInfoQ(h, "ts1", nullptr, nullptr), nullptr);
     EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_NAME_NOT_FOUND));
+    srv.proc->signal(SIGCONT);
 }
 
 }  // namespace
