@@ -10,9 +10,11 @@
 // A host is known by its transport and address: every request of a target
 // server comes from the one socket of its client. Any peer may send, so
 // the table and every queue are bounded: a host that never asks for its
-// events loses its oldest ones (and is told so), and a full table makes
+// events loses its oldest ones (and is told so; the ends of its calls are
+// the last to go), and a full table makes
 // room by dropping a host that has been silent for long (until one has,
 // a newcomer is served but gets no events of its own).
+#include <algorithm>
 #include <chrono>
 
 #include "sim.h"
@@ -58,12 +60,28 @@ bool full(const Queue &q, size_t w)
     return q.events.size() + 2 > MAX_EVENTS || q.bytes + w > MAX_EVENT_BYTES;
 }
 
+// The end of a call is the only answer its host gets to the call: a flood
+// of other events (a target raising lines, any peer's "event" commands)
+// must never push it out. Other events give way first, the oldest first,
+// and an event arriving at a queue that holds nothing but call ends is the
+// one dropped. Only a host that leaves its own call ends unread until they
+// alone fill its queue loses the oldest of them.
+bool kept(const Event &e) { return e.type == ZDB_EVT_CALL_RET; }
+
 void push(Queue &q, Event e)
 {
     size_t w = weight(e);
     while (!q.events.empty() && full(q, w)) {
-        q.bytes -= weight(q.events.front());
-        q.events.pop_front();
+        auto victim = std::find_if(q.events.begin(), q.events.end(), [](const Event &x) { return !kept(x); });
+        if (victim == q.events.end()) {
+            if (!kept(e)) {
+                q.lost++;
+                return;
+            }
+            victim = q.events.begin();
+        }
+        q.bytes -= weight(*victim);
+        q.events.erase(victim);
         q.lost++;
     }
     q.bytes += w;

@@ -816,6 +816,40 @@ TEST(Agent, FullEventQueueDropsTheOldestAndSaysSo)
     EXPECT_EQ(seen.back().text, "n1099");   // the newest are kept
 }
 
+// A host whose call has ended but who reads its events slowly, while a
+// flood of the target's own lines (for every host) overruns its queue: it
+// is told that events were lost, but the answer to its call is still
+// there, whether the call ended before the flood or amid it.
+TEST(Agent, EventFloodNeverPushesOutTheEndOfACall)
+{
+    Target t(kCpus[0]);
+    t.load();
+    std::string text;
+    for (int before : {0, 600}) {
+        SCOPED_TRACE(std::to_string(before) + " lines before the call");
+        for (int i = 0; i < before; i++)
+            ASSERT_EQ(command("event early" + std::to_string(i), text), 0u);
+        uint32_t callId = 0;
+        ASSERT_EQ(funcCall(t.at("mulAdd"), {6, 7, 5}, callId), 0u);
+        // Ended: no task of the call is left.
+        for (int i = 0; i < 500 && (command("tasks", text), text.find(" call ") != std::string::npos); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(text.find(" call "), std::string::npos) << text;
+        for (int i = 0; i < 2100; i++)
+            ASSERT_EQ(command("event flood" + std::to_string(i), text), 0u);
+        // Everything waiting, up to the newest line, which is kept too.
+        std::vector<Ev> seen;
+        ASSERT_TRUE(waitEvent([](const Ev &e) { return e.text == "flood2099"; }, nullptr, &seen));
+        auto ret = std::find_if(seen.begin(), seen.end(),
+                                [&](const Ev &e) { return e.type == ZDB_EVT_CALL_RET && e.callId == callId; });
+        ASSERT_NE(ret, seen.end()) << "the call's answer was dropped for events";
+        EXPECT_EQ(ret->retLo, 47u);
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                                [](const Ev &e) { return e.text.rfind("EVENTS_LOST", 0) == 0; }));
+        EXPECT_LE(seen.size(), 1024u);
+    }
+}
+
 }  // namespace
 
 namespace {
