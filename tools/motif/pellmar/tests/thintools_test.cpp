@@ -800,6 +800,20 @@ TEST(Dialog, ASetBooleanItemLooksSet)
     EXPECT_TRUE(clicked) << "set by the click, but " << seen[1].marks << " marked pixels in its square";
 }
 
+// An installation in `base` whose dialog program is a stand-in shell
+// script of `body`, beside the build's resources; false when it could not
+// be made.
+namespace {
+bool standInDialog(TempDir &base, const std::string &body)
+{
+    for (auto d : {"host", "host/bin"})
+        mkdir(base.file(d).c_str(), 0700);
+    std::string stub = base.write("host/bin/dialog", "#!/bin/sh\n" + body);
+    return symlink((buildBase() + "/host/resource").c_str(), base.file("host/resource").c_str()) == 0 &&
+           chmod(stub.c_str(), 0755) == 0;
+}
+}  // namespace
+
 // The launcher owns the tools it starts: however it ends (a termination or
 // hang-up signal, its window closed through the window manager), each tool
 // still running is ended and reaped with it: one that obeys SIGTERM at
@@ -816,15 +830,10 @@ TEST(Launch, ToolsItStartedEndWithIt)
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         TempDir base;
-        for (auto d : {"host", "host/bin"})
-            mkdir(base.file(d).c_str(), 0700);
-        ASSERT_EQ(symlink((buildBase() + "/host/resource").c_str(), base.file("host/resource").c_str()), 0);
         std::string pids = base.file("pids"), stubborn = base.file("stubborn");
-        std::string stub = base.write("host/bin/dialog", "#!/bin/sh\n"
-                                                         "if [ -e " + stubborn + " ]; then trap '' TERM; fi\n"
-                                                         "echo $$ >> " + pids + "\n"
-                                                         "exec sleep 600\n");
-        chmod(stub.c_str(), 0755);
+        ASSERT_TRUE(standInDialog(base, "if [ -e " + stubborn + " ]; then trap '' TERM; fi\n"
+                                        "echo $$ >> " + pids + "\n"
+                                        "exec sleep 600\n"));
         std::map<std::string, std::string> env;
         env["ZORVAN_BASE"] = base.path();
         ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, env, "", false);
@@ -894,6 +903,42 @@ TEST(Launch, ToolsItStartedEndWithIt)
         for (pid_t p : started)
             EXPECT_TRUE(kill(p, 0) != 0 && errno == ESRCH) << "tool " << p << " outlived the launcher";
     }
+}
+
+// A tool the launcher started is asked to end with SIGTERM and given time,
+// so that it can save its work: its handler runs to the end when the
+// launcher ends. The stand-in's handler takes half a second before it
+// writes its file, as a tool saving a document would.
+TEST(Launch, ToolsItStartedSaveBeforeTheyEnd)
+{
+    TempDir base;
+    std::string pids = base.file("pids"), saved = base.file("saved");
+    ASSERT_TRUE(standInDialog(base, "trap 'sleep 0.5; echo saved > " + saved + "; exit 0' TERM\n"
+                                    "echo $$ >> " + pids + "\n"
+                                    "while :; do sleep 0.1; done\n"));
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, {{"ZORVAN_BASE", base.path()}}, "", false);
+    std::unique_ptr<Mwm> wm;
+    if (underWindowManager())
+        wm = std::make_unique<Mwm>(t.x.display());
+    std::vector<Win> icons = waitLaunchIcons(t.x.display());
+    ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
+    clickAt(t.x.display(), icons[2].x + icons[2].w / 2, icons[2].y + icons[2].h / 2);
+    pid_t tool = 0;
+    waitForFile(pids, [&] { return (tool = (pid_t)atoi(readFile(pids).c_str())) > 0; }, milliseconds(10000));
+    ASSERT_GT(tool, 0) << "the dialog program never started";
+    struct Sweep {
+        pid_t pid;
+        ~Sweep()
+        {
+            if (kill(pid, 0) == 0)
+                kill(pid, SIGKILL);
+        }
+    } sweep{tool};
+
+    kill(t.p->pid(), SIGTERM);
+    EXPECT_NE(t.p->wait(milliseconds(20000)), -1) << "the launcher did not end";
+    EXPECT_EQ(readFile(saved), "saved\n") << "the tool was not let finish its SIGTERM handler";
+    EXPECT_TRUE(kill(tool, 0) != 0 && errno == ESRCH) << "tool " << tool << " outlived the launcher";
 }
 
 // Asked for, the usage is the run's whole work: when it cannot be written
