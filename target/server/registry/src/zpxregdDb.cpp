@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <poll.h>
 #include <string>
 #include <unordered_map>
@@ -585,27 +586,40 @@ int regRpcSvrPing(const char *key, struct timeval timeout)
 std::vector<bool> regSvrRefuses(const std::vector<std::string> &keys, int waitMs)
 {
     std::vector<bool> refused(keys.size(), false);
+    // Each address and port is tried once, whatever the number of entries
+    // that name it: entries cannot make one listing connect to a port
+    // over and over.
+    std::map<std::pair<uint32_t, uint16_t>, std::vector<size_t>> ports;
+    for (size_t i = 0; i < keys.size(); i++) {
+        struct sockaddr_in addr;
+        if (keyAddress(keys[i].c_str(), addr))
+            ports[{addr.sin_addr.s_addr, addr.sin_port}].push_back(i);
+    }
     // A batch at a time, so that a listing of thousands of servers neither
     // runs out of descriptors nor waits more than waitMs per batch.
     const size_t kBatch = 256;
-    for (size_t first = 0; first < keys.size(); first += kBatch) {
+    auto next = ports.begin();
+    while (next != ports.end()) {
         std::vector<struct pollfd> fds;
-        std::vector<size_t> which;
-        for (size_t i = first; i < keys.size() && i < first + kBatch; i++) {
-            struct sockaddr_in addr;
-            if (!keyAddress(keys[i].c_str(), addr))
-                continue;
+        std::vector<const std::vector<size_t> *> which;
+        for (; next != ports.end() && fds.size() < kBatch; ++next) {
+            struct sockaddr_in addr {};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = next->first.first;
+            addr.sin_port = next->first.second;
             int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
             if (s < 0)
                 break;
-            if (connect(s, reinterpret_cast<const struct sockaddr *>(&addr), sizeof addr) == 0 ||
+            if (connect(s, reinterpret_cast<const struct sockaddr *>(&addr), sizeof addr) != 0 &&
                 errno != EINPROGRESS) {
-                refused[i] = refusal(errno);
+                if (refusal(errno))
+                    for (size_t i : next->second)
+                        refused[i] = true;
                 close(s);
                 continue;
             }
             fds.push_back({s, POLLOUT, 0});
-            which.push_back(i);
+            which.push_back(&next->second);
         }
         struct timespec end;
         clock_gettime(CLOCK_MONOTONIC, &end);
@@ -625,7 +639,9 @@ std::vector<bool> regSvrRefuses(const std::vector<std::string> &keys, int waitMs
                 int err = 0;
                 socklen_t len = sizeof err;
                 getsockopt(fds[j].fd, SOL_SOCKET, SO_ERROR, &err, &len);
-                refused[which[j]] = refusal(err);
+                if (refusal(err))
+                    for (size_t i : *which[j])
+                        refused[i] = true;
                 close(fds[j].fd);
                 fds[j].fd = -1;   // poll passes it by from now on
                 open--;
@@ -634,6 +650,8 @@ std::vector<bool> regSvrRefuses(const std::vector<std::string> &keys, int waitMs
         for (struct pollfd &f : fds)
             if (f.fd >= 0)
                 close(f.fd);
+        if (fds.empty() && next != ports.end())
+            break;   // no descriptor to be had: the rest count as listening
     }
     return refused;
 }

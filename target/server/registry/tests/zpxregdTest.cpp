@@ -41,6 +41,25 @@ std::vector<std::string> names(const std::vector<Entry> &v)
     return n;
 }
 
+// A socket of `type` listening on a loopback port of its own (answered in
+// `port`) that never accepts unless asked; -1 when none could be made.
+int loopbackListener(int type, int &port)
+{
+    int ls = socket(AF_INET, type, 0);
+    struct sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t al = sizeof a;
+    if (ls < 0 || bind(ls, reinterpret_cast<struct sockaddr *>(&a), sizeof a) != 0 || listen(ls, 64) != 0 ||
+        getsockname(ls, reinterpret_cast<struct sockaddr *>(&a), &al) != 0) {
+        if (ls >= 0)
+            close(ls);
+        return -1;
+    }
+    port = ntohs(a.sin_port);
+    return ls;
+}
+
 class Registry : public ::testing::Test {
 protected:
     RegistryDaemon reg;
@@ -640,15 +659,10 @@ TEST_F(Registry, HeavyPatternsAreRefused)
 // to the other peers.
 TEST_F(Registry, SilentServerHoldsUpOnlyItsOwnRequest)
 {
-    int ls = socket(AF_INET, SOCK_STREAM, 0);
-    struct sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t al = sizeof a;
-    ASSERT_EQ(bind(ls, reinterpret_cast<struct sockaddr *>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(ls, 8), 0);
-    getsockname(ls, reinterpret_cast<struct sockaddr *>(&a), &al);
-    std::string key = "rpc/h/127.0.0.1/1073741825/1/tcp/" + std::to_string(ntohs(a.sin_port));
+    int port = 0;
+    int ls = loopbackListener(SOCK_STREAM, port);
+    ASSERT_GE(ls, 0);
+    std::string key = "rpc/h/127.0.0.1/1073741825/1/tcp/" + std::to_string(port);
     ASSERT_NE(zpxRegister(h, "silent", "brokd", key.c_str()), nullptr);
     ASSERT_NE(zpxRegister(h, "other", "tool", "rpc/h/1.2.3.4/1/1/tcp/1"), nullptr);
 
@@ -668,6 +682,38 @@ TEST_F(Registry, SilentServerHoldsUpOnlyItsOwnRequest)
     EXPECT_EQ(names(query(h, "^other$")), std::vector<std::string>{"other"});
     EXPECT_FALSE(silentDone) << "the other query waited for the silent server's ping";
     EXPECT_EQ(slow.get(), uint32_t(ZPX_ERR_SVR_DOESNT_RESPOND));
+    close(ls);
+}
+
+// Entries of target servers of this host whose ports refuse are left out
+// of a listing and dropped. Any peer may register, and entries cannot make
+// the registry a hammer: however many name one port, a listing tries it
+// once (the listener here counts the connections it gets).
+TEST_F(Registry, ListingDropsRefusingServersAndTriesEachPortOnce)
+{
+    int port = 0;
+    int ls = loopbackListener(SOCK_STREAM | SOCK_NONBLOCK, port);
+    ASSERT_GE(ls, 0);
+    const int n = 60;
+    std::vector<std::string> live;
+    for (int i = 0; i < n; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "live%02d", i);
+        std::string key = "rpc/h/127.0.0.1/1073741825/1/tcp/" + std::to_string(port);
+        ASSERT_NE(zpxRegister(h, name, "brokd", key.c_str()), nullptr);
+        live.push_back(name);
+        // a port of this host nothing listens on
+        snprintf(name, sizeof name, "dead%02d", i);
+        key = "rpc/h/127.0.0.1/1073741825/1/tcp/" + std::to_string(freeTcpPort());
+        ASSERT_NE(zpxRegister(h, name, "brokd", key.c_str()), nullptr);
+    }
+    EXPECT_EQ(names(query(h, nullptr, "^brokd$")), live);
+    int taken = 0;
+    for (int c; (c = accept(ls, nullptr, nullptr)) >= 0; taken++)
+        close(c);
+    EXPECT_EQ(taken, 1) << "connections for one listing";
+    EXPECT_EQ(zpxInfoGet(h, "dead07"), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_NAME_NOT_FOUND));
     close(ls);
 }
 
