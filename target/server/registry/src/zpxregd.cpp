@@ -22,7 +22,6 @@
 #include <regex.h>
 #include <string>
 #include <sys/socket.h>
-#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -174,6 +173,48 @@ char *noVt(const char *s)
 
 bool isBrokd(const RegEntry *e) { return strcmp(e->type, "brokd") == 0; }
 
+// A target server (name, key) as it was when it was picked to be tried.
+using Candidate = std::pair<std::string, std::string>;
+
+// Tries the ports of the given target servers together, without the lock,
+// and drops those that refuse (unless replaced meanwhile); answers whether
+// any went.
+bool dropRefusing(const std::vector<Candidate> &servers)
+{
+    if (servers.empty())
+        return false;
+    std::vector<std::string> keys;
+    for (const Candidate &c : servers)
+        keys.push_back(c.second);
+    std::vector<bool> refused = unlocked([&] { return regSvrRefuses(keys, kRefusalWaitMs); });
+    bool any = false;
+    for (size_t i = 0; i < servers.size(); i++) {
+        RegEntry *e = refused[i] ? entryFind(servers[i].first.c_str()) : nullptr;
+        if (e == nullptr || servers[i].second != e->key)
+            continue;
+        dornLogWarn("Target server %s is gone (its port refuses)\n", e->name);
+        zpxregdUnregister(servers[i].first.c_str());
+        any = true;
+    }
+    return any;
+}
+
+// The target servers of this host in the table, to be tried.
+std::vector<Candidate> localServers()
+{
+    std::vector<Candidate> all;
+    hashTblEach(
+        regTable,
+        [](HASH_NODE *node, void *arg) -> BOOL {
+            const RegEntry *e = reinterpret_cast<RegEntry *>(node);
+            if (isBrokd(e) && refusalCounts(e->key))
+                static_cast<std::vector<Candidate> *>(arg)->emplace_back(e->name, e->key);
+            return TRUE;
+        },
+        &all);
+    return all;
+}
+
 }  // namespace
 
 extern "C" {
@@ -250,6 +291,10 @@ REG_DESC *zpxregdRegister(const char *name, const char *type, const char *key)
     }
     // a silent (not yet dead) server of that name gives way to the new one
     bool replaces = entryFind(e->name) != nullptr;
+    // servers of this host that died without unregistering make room
+    // before a newcomer is refused
+    if (!replaces && entryCount >= zpxregdMaxEntries && dropRefusing(localServers()))
+        replaces = entryFind(e->name) != nullptr;
     if (!replaces && entryCount >= zpxregdMaxEntries) {
         entryFree(e);
         regErrSet(ZPX_ERR_REGISTRY_FULL);
@@ -440,31 +485,16 @@ RegQuery zpxregdQuery(const char *namePat, const char *typePat, const char *keyP
     }
     // the others of this host only have their ports tried, all at once: one
     // that refuses belongs to a server that died without unregistering
-    std::vector<std::string> probedNames, probed;   // and their keys
+    std::vector<Candidate> tried;
     for (const RegText *t : q.found) {
         RegEntry *e = entryFind(t->name.c_str());
         if (e && isBrokd(e) && now - zpxregdPingInfoTimeGet(e->name) <= zpxregdPingDelay &&
-            refusalCounts(e->key)) {
-            probedNames.push_back(e->name);
-            probed.push_back(e->key);
-        }
+            refusalCounts(e->key))
+            tried.emplace_back(e->name, e->key);
     }
-    std::vector<int> ping;
-    std::vector<bool> refused;
-    if (!due.empty() || !probed.empty())
-        std::tie(ping, refused) = unlocked([&] {
-            std::vector<bool> r = probed.empty() ? std::vector<bool>{} : regSvrRefuses(probed, kRefusalWaitMs);
-            return std::make_pair(pingsUnlocked(due), r);
-        });
+    std::vector<int> ping = due.empty() ? std::vector<int>{} : pingsUnlocked(due);
+    std::vector<Candidate> refusing;
     bool changed = false;
-    auto drop = [&](const std::string &name, const std::string &key) {
-        RegEntry *e = entryFind(name.c_str());
-        if (e == nullptr || key != e->key)
-            return;
-        dornLogWarn("Target server %s is gone (its port refuses)\n", e->name);
-        zpxregdUnregister(name.c_str());
-        changed = true;
-    };
     for (size_t i = 0; i < due.size(); i++) {
         RegEntry *e = entryFind(due[i].first.c_str());
         if (e == nullptr || due[i].second != e->key)
@@ -472,15 +502,16 @@ RegQuery zpxregdQuery(const char *namePat, const char *typePat, const char *keyP
         if (ping[i] == REG_PING_ALIVE) {
             zpxregdPingInfoUpdate(e->name);
         } else if (ping[i] == REG_PING_REFUSED && refusalCounts(e->key)) {
-            drop(due[i].first, due[i].second);
+            refusing.push_back(due[i]);
         } else if (zpxregdSvrIsDead(e->name)) {
             zpxregdUnregister(due[i].first.c_str());
             changed = true;
         }
     }
-    for (size_t i = 0; i < refused.size(); i++)
-        if (refused[i])
-            drop(probedNames[i], probed[i]);
+    // a refusal seen by the ping is tried once more with the others
+    tried.insert(tried.end(), refusing.begin(), refusing.end());
+    if (dropRefusing(tried))
+        changed = true;
     if (changed || !due.empty())
         q.snap = snapshotTake();
     zpxregdUnlock();

@@ -717,6 +717,24 @@ TEST_F(Registry, ListingDropsRefusingServersAndTriesEachPortOnce)
     close(ls);
 }
 
+// A full table makes room from the servers of this host that died without
+// unregistering (their ports refuse) before it refuses a newcomer; a
+// server of another host whose port refuses the registry stays, as a
+// firewall may stand between the two.
+TEST_F(Registry, FullTableMakesRoomFromServersWhosePortsRefuse)
+{
+    reg.stop(15);
+    ASSERT_TRUE(reg.start({"-maxEntries", "3"}));   // the own entry: room for 2
+    std::string closed = std::to_string(freeTcpPort());
+    ASSERT_NE(zpxRegister(h, "gone", "brokd", ("rpc/h/127.0.0.1/1073741825/1/tcp/" + closed).c_str()), nullptr);
+    ASSERT_NE(zpxRegister(h, "far", "brokd", ("rpc/far/192.0.2.1/1073741825/1/tcp/" + closed).c_str()), nullptr);
+    EXPECT_NE(zpxRegister(h, "new", "tool", "k"), nullptr) << zpxErrGet(h);
+    EXPECT_EQ(zpxRegister(h, "newer", "tool", "k"), nullptr);
+    EXPECT_EQ(zpxErrGet(h), uint32_t(ZPX_ERR_REGISTRY_FULL));
+    auto all = names(query(h, "^(gone|far|new)$"));
+    EXPECT_EQ(all, (std::vector<std::string>{"far", "new"}));
+}
+
 // A peer that asks for a listing of megabytes and reads none of it holds
 // up nobody: the reply is sent from a snapshot of the table without the
 // lock, so another peer's queries are answered at once all along; once the
