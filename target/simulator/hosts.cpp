@@ -11,10 +11,9 @@
 // server comes from the one socket of its client. Any peer may send, so
 // the table and every queue are bounded: a host that never asks for its
 // events loses its oldest ones (and is told so; the ends of its calls are
-// the last to go), and a full table makes
-// room by dropping a host that has been silent for long (until one has,
-// a newcomer is served but gets no events of its own).
-#include <algorithm>
+// the last to go), and a full table makes room by dropping a host that
+// has been silent for long (until one has, a newcomer is served but gets
+// no events of its own).
 #include <chrono>
 
 #include "sim.h"
@@ -28,10 +27,33 @@ const auto SILENT_GONE = std::chrono::seconds(30);   // a host that may give its
 const size_t MAX_EVENTS = 1024;              // per queue
 const size_t MAX_EVENT_BYTES = 1u << 20;     // per queue, the events' text and data
 
+// The end of a call is the only answer its host gets to the call: a flood
+// of other events (a target raising lines, any peer's "event" commands)
+// must never push it out. Call ends and the other events wait apart, each
+// in arrival order (their sequence numbers merge the two when taken), so
+// that a full queue drops the oldest other event at once, however many
+// call ends wait before it. An event arriving at a queue that holds
+// nothing but call ends is the one dropped; only a host that leaves its
+// own call ends unread until they alone fill its queue loses the oldest of
+// them.
+struct Item {
+    uint64_t seq;
+    Event e;
+};
+
 struct Queue {
-    std::deque<Event> events;
+    std::deque<Item> calls, others;
+    uint64_t nextSeq = uint64_t(1) << 62;   // room below for events put back
     size_t bytes = 0;
     uint64_t lost = 0, told = 0;
+    size_t size() const { return calls.size() + others.size(); }
+    // The deque whose head came first, nullptr when both are empty.
+    std::deque<Item> *head()
+    {
+        if (calls.empty())
+            return others.empty() ? nullptr : &others;
+        return others.empty() || calls.front().seq < others.front().seq ? &calls : &others;
+    }
 };
 
 struct Host {
@@ -57,35 +79,29 @@ size_t weight(const Event &e) { return sizeof(Event) + e.text.size() + e.data.si
 // kept for the notice of lost events).
 bool full(const Queue &q, size_t w)
 {
-    return q.events.size() + 2 > MAX_EVENTS || q.bytes + w > MAX_EVENT_BYTES;
+    return q.size() + 2 > MAX_EVENTS || q.bytes + w > MAX_EVENT_BYTES;
 }
 
-// The end of a call is the only answer its host gets to the call: a flood
-// of other events (a target raising lines, any peer's "event" commands)
-// must never push it out. Other events give way first, the oldest first,
-// and an event arriving at a queue that holds nothing but call ends is the
-// one dropped. Only a host that leaves its own call ends unread until they
-// alone fill its queue loses the oldest of them.
-bool kept(const Event &e) { return e.type == ZDB_EVT_CALL_RET; }
+bool isCallEnd(const Event &e) { return e.type == ZDB_EVT_CALL_RET; }
 
 void push(Queue &q, Event e)
 {
     size_t w = weight(e);
-    while (!q.events.empty() && full(q, w)) {
-        auto victim = std::find_if(q.events.begin(), q.events.end(), [](const Event &x) { return !kept(x); });
-        if (victim == q.events.end()) {
-            if (!kept(e)) {
+    while (q.size() > 0 && full(q, w)) {
+        std::deque<Item> *from = &q.others;
+        if (from->empty()) {
+            if (!isCallEnd(e)) {
                 q.lost++;
                 return;
             }
-            victim = q.events.begin();
+            from = &q.calls;
         }
-        q.bytes -= weight(*victim);
-        q.events.erase(victim);
+        q.bytes -= weight(from->front().e);
+        from->pop_front();
         q.lost++;
     }
     q.bytes += w;
-    q.events.push_back(std::move(e));
+    (isCallEnd(e) ? q.calls : q.others).push_back({q.nextSeq++, std::move(e)});
 }
 
 // A host that lost events learns it from the next one it takes, which
@@ -141,7 +157,7 @@ uint32_t hostBegin(Transport t, const std::string &peer)
     tableFullTold = false;
     uint32_t id = nextHostId++;
     Host &h = hosts.emplace(id, Host{id, t, peer, 0, now, {}}).first->second;
-    if (!unclaimed.events.empty()) {
+    if (unclaimed.size() > 0) {
         h.queue = std::move(unclaimed);
         unclaimed = Queue{};
     }
@@ -191,7 +207,7 @@ void eventPost(Event e)
 size_t eventCount()
 {
     Host *h = find(current);
-    return h ? h->queue.events.size() + untold(h->queue) : 0;
+    return h ? h->queue.size() + untold(h->queue) : 0;
 }
 
 bool eventTake(Event &e)
@@ -207,10 +223,11 @@ bool eventTake(Event &e)
         q.told = q.lost;
         return true;
     }
-    if (q.events.empty())
+    std::deque<Item> *from = q.head();
+    if (from == nullptr)
         return false;
-    e = std::move(q.events.front());
-    q.events.pop_front();
+    e = std::move(from->front().e);
+    from->pop_front();
     q.bytes -= weight(e);
     return true;
 }
@@ -220,8 +237,11 @@ void eventUntake(Event e)
     Host *h = find(current);
     if (h == nullptr)
         return;
-    h->queue.bytes += weight(e);
-    h->queue.events.push_front(std::move(e));
+    Queue &q = h->queue;
+    std::deque<Item> *first = q.head();
+    uint64_t seq = first ? first->front().seq - 1 : q.nextSeq - 1;
+    q.bytes += weight(e);
+    (isCallEnd(e) ? q.calls : q.others).push_front({seq, std::move(e)});
 }
 
 void eventsClear()

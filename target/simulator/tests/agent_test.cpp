@@ -850,6 +850,29 @@ TEST(Agent, EventFloodNeverPushesOutTheEndOfACall)
     }
 }
 
+// Call ends are kept before other events, but not without bound: a host
+// that starts calls and never reads their ends loses the oldest of them
+// (and is told), and its queue stays within its bound.
+TEST(Agent, UnreadCallEndsStayBounded)
+{
+    Target t(kCpus[0]);
+    t.load();
+    uint32_t last = 0;
+    for (int i = 0; i < 1100; i++) {
+        ASSERT_EQ(funcCall(t.at("mulAdd"), {6, 7, 5}, last), 0u);
+        // one at a time: the task table is not what is under test
+        std::string text;
+        for (int w = 0; w < 500 && (command("tasks", text), text.find(" call ") != std::string::npos); w++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::vector<Ev> seen;
+    ASSERT_TRUE(waitEvent([&](const Ev &e) { return e.type == ZDB_EVT_CALL_RET && e.callId == last; }, nullptr,
+                          &seen));
+    EXPECT_LE(seen.size(), 1024u);
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [](const Ev &e) { return e.text.rfind("EVENTS_LOST", 0) == 0; }));
+}
+
 }  // namespace
 
 namespace {
