@@ -272,6 +272,42 @@ struct OrderedRun {
     std::vector<int> field;
 };
 
+// The shell on a dialog of one list, 90 by 60 dialog units, holding
+// `entries` (a Tcl list) with `options` on it, on a desk of its own.
+// start() keeps the list's box on the screen; false when the window or
+// the script's "ready" never came.
+struct ListRun {
+    ListRun(bool wm, const std::string &title, const std::string &options, const std::string &entries)
+        : d(wm), title(title), file(d.home.write(title + ".tcl", script(title, options, entries))),
+          p("winscriptsh", {program("winscriptsh"), file}, d.o)
+    {
+    }
+    static std::string script(const std::string &title, const std::string &options, const std::string &entries)
+    {
+        return "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
+               "dialogCreate -name d -modeless -title " + title + " -w 120 -h 80 -controls {\n"
+               "    {list -name l -x 10 -y 10 -w 90 -h 60 " + options + "}\n"
+               "}\n"
+               "controlValuesSet d.l {" + entries + "}\n"
+               "update\n"
+               "puts \"ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {90 60}] .\"\n";
+    }
+    bool start()
+    {
+        unsigned long win = 0;
+        std::vector<int> ready = startReady(p, d, "^" + title + "$", win);
+        if (ready.size() != 4)
+            return false;
+        XScreen::Box dialog = XScreen(d.x.display()).inner(win);
+        list = XScreen::Box {dialog.x + ready[0], dialog.y + ready[1], ready[2], ready[3]};
+        return true;
+    }
+    Desk d;
+    std::string title, file;
+    Process p;
+    XScreen::Box list;
+};
+
 // The runs of ink of the letters along the first line of a field's box
 // (inside its edges), left to right, each its own (the caret's line of
 // one pixel left out).
@@ -1201,7 +1237,8 @@ std::pair<int, int> thumbOf(const Shot &s, int x, int y0, int y1)
 // pressed: pulled below the bar's end it shows the last lines of a
 // multi-line field and the last rows of a list, so a click on the first
 // line or row shown lands on the one as far from the end as the lines or
-// rows seen on the screen then.
+// rows seen on the screen then; pulled past the right end of a list's
+// horizontal bar it shows the entries' right ends at the list's left.
 TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
 {
     bool wm = GetParam();
@@ -1266,23 +1303,12 @@ TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
         std::string names;
         for (int i = 1; i <= items; i++)
             names += " {item " + at(i) + "}";
-        std::string script = "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
-                             "dialogCreate -name d -modeless -title Rows -w 120 -h 80 -controls {\n"
-                             "    {list -name l -x 10 -y 10 -w 90 -h 60 "
-                             "-callback {puts \"list <[controlSelectionGet d.l -string]>.\"}}\n"
-                             "}\n"
-                             "controlValuesSet d.l {" + names + "}\n"
-                             "update\n"
-                             "puts \"ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {90 60}] .\"\n";
-        Desk d(wm);
-        std::string file = d.home.write("rows.tcl", script);
-        Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
-        unsigned long win = 0;
-        std::vector<int> ready = startReady(p, d, "^Rows$", win);
-        ASSERT_EQ(ready.size(), 4u) << p.log();
+        ListRun run(wm, "Rows", "-callback {puts \"list <[controlSelectionGet d.l -string]>.\"}", names);
+        Desk &d = run.d;
+        Process &p = run.p;
+        ASSERT_TRUE(run.start()) << p.log();
         XScreen screen(d.x.display());
-        XScreen::Box dialog = screen.inner(win);
-        int left = dialog.x + ready[0], top = dialog.y + ready[1], width = ready[2], height = ready[3];
+        int left = run.list.x, top = run.list.y, width = run.list.w, height = run.list.h;
         int barLeft = left + width - 2 - barWidth;
         // the rows shown (a list shows whole rows only)
         int shown = 0;
@@ -1300,6 +1326,92 @@ TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
         std::string log = p.log();
         std::string chose = log.substr(log.find("list <"), log.find(">.", log.find("list <")) + 2 - log.find("list <"));
         EXPECT_EQ(chose, "list <item " + at(items - shown + 1) + ">.") << shown << " rows shown";
+        p.stop();
+    }
+    {
+        SCOPED_TRACE("a list's horizontal bar");
+        // short entries around one far wider than the list: a list at its
+        // right end shows the short entries' rows empty and the wide
+        // one's end inside the box
+        std::string wide(60, '0');
+        for (int i = 0; i < 60; i++)
+            wide[i] = (char)('0' + i % 10);
+        ListRun run(wm, "Sideways", "", "ab " + wide + " W");
+        Desk &d = run.d;
+        Process &p = run.p;
+        ASSERT_TRUE(run.start()) << p.log();
+        XScreen screen(d.x.display());
+        int left = run.list.x, top = run.list.y, width = run.list.w, height = run.list.h;
+        // inside the frame and the list's border, the ends of the bar
+        // along its bottom; the list keeps to whole rows, so the bar's top
+        // is found on the screen: the track's face right of the thumb
+        int inLeft = left + 4, inRight = left + width - 4, barTop = top + height, barY = barTop;
+        auto findBar = [&](const Shot &s) {
+            for (barTop = top + 2; barTop < top + height; barTop++)
+                if (s.at(left + width * 3 / 4, barTop) == 0xD4D0C8)
+                    break;
+            barY = barTop + barWidth / 2;
+        };
+        auto rowsShown = [&](const Shot &s) { return inkBands(s, inLeft + 1, inRight - 1, top + 2, barTop); };
+        auto thumbAcross = [&](const Shot &s) {
+            int from = -1;
+            for (int x = inLeft + barWidth; x < inRight - barWidth; x++) {
+                if (from < 0 && s.at(x, barY) == 0xFFFFFF)
+                    from = x;
+                else if (from >= 0 && s.at(x, barY) == 0x808080)
+                    return std::make_pair(from, x);
+            }
+            return std::make_pair(-1, -1);
+        };
+        Shot s;
+        std::vector<std::pair<int, int>> rows;
+        std::pair<int, int> thumb;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            s = screen.grab();
+            findBar(s);
+            rows = rowsShown(s);
+            thumb = thumbAcross(s);
+            if ((rows.size() == 3 && thumb.first >= 0) || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(s, artifacts("thumb", wm) + "/across-before.png");
+        std::string bands;
+        for (auto b : rows)
+            bands += " " + at(b.first - top) + "-" + at(b.second - top);
+        ASSERT_EQ(rows.size(), 3u) << "the three entries are not shown:" << bands;
+        ASSERT_GE(thumb.first, 0) << "no thumb on the horizontal bar";
+        ASSERT_LT(thumb.second, inRight - barWidth - 4) << "the thumb fills the track";
+        int from = (thumb.first + thumb.second) / 2;
+        ASSERT_EQ(xdotool(d.o, {"mousemove", at(from), at(barY), "mousedown", "1", "mousemove",
+                                at((from + inRight) / 2), at(barY), "mousemove", at(inRight + 60), at(barY),
+                                "mouseup", "1"}),
+                  0);
+        // the short entries' rows empty once the view is at the right end
+        auto ink = [&](const Shot &shot, std::pair<int, int> row, int x0, int x1) {
+            int count = 0;
+            for (int y = row.first; y <= row.second; y++)
+                for (int x = x0; x < x1; x++)
+                    count += dark(shot.at(x, y));
+            return count;
+        };
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            s = screen.grab();
+            if (ink(s, rows[0], inLeft, inRight) == 0 || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(s, artifacts("thumb", wm) + "/across-dragged.png");
+        for (int k : {0, 2})
+            EXPECT_EQ(ink(s, rows[k], inLeft, inRight), 0) << "the short entry " << k + 1 << " is still in view";
+        // the wide entry's last digits end inside the box, not cut at its edge
+        int last = -1;
+        for (int y = rows[1].first; y <= rows[1].second; y++)
+            for (int x = inLeft; x < inRight; x++)
+                if (dark(s.at(x, y)))
+                    last = std::max(last, x);
+        EXPECT_GT(last, inLeft + (inRight - inLeft) / 2) << "the wide entry is not at its end";
+        EXPECT_LT(last, inRight - 1) << "the wide entry is cut at the box's right edge";
+        std::pair<int, int> moved = thumbAcross(s);
+        EXPECT_GE(moved.second, inRight - barWidth - 2) << "the thumb is not at the track's right end";
         p.stop();
     }
 }
