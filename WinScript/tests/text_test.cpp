@@ -798,7 +798,8 @@ TEST_P(ScriptedText, PrimaryPeersCannotHoldTheShell)
     size_t from = p.log().size();
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(right), std::to_string(y), "click", "2"}), 0);
-    EXPECT_EQ(order(p, n, "get"), "{4 4} <kept>");
+    // (the shell may read the order before the click: asked until it acted)
+    EXPECT_EQ(getWhen(p, n, "{4 4} <kept>"), "{4 4} <kept>");
     auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
     // (the paste waits at most its 2 s for the owner)
     EXPECT_LT(took.count(), 8000) << "the shell was held";
