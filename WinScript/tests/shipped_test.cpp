@@ -520,27 +520,16 @@ dialogCreate -name d -modeless -title Lists -w 200 -h 180 -controls {
 }
 foreach l {plain wide} { controlValuesSet d.$l {one two three four five six seven eight} }
 controlValuesSet d.checks {{one 1} {two 0} {three 1} {four 0} {five 1}}
-update
-puts -nonewline "ready"
-foreach l {plain wide checks} {
-    puts -nonewline " [dialogUnitsToPixels d [controlPositionGet d.$l]] [dialogUnitsToPixels d [controlSizeGet d.$l]]"
-}
-puts " ."
 )TCL";
-    Desk d(wm);
-    std::string file = d.home.write("lists.tcl", script);
-    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
-    unsigned long win = 0;
-    std::vector<int> ready = startReady(p, d, "^Lists$", win);
-    ASSERT_EQ(ready.size(), 12u) << p.log();
-    XScreen screen(d.x.display());
-    XScreen::Box dialog = screen.inner(win);
+    ScriptRun run(wm, "lists", script + tellPlaces("plain wide checks"));
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Lists$", 12)) << p.log();
+    XScreen screen(run.d.x.display());
     const char *kinds[] = {"no size", "a width alone", "a check list of no size"};
     for (int k = 0; k < 3; k++) {
         SCOPED_TRACE(kinds[k]);
-        const int *r = &ready[4 * k];
         // inside the list's sunken frame
-        XScreen::Box list {dialog.x + r[0] + 3, dialog.y + r[1] + 3, r[2] - 6, r[3] - 6};
+        XScreen::Box b = run.box(k), list {b.x + 3, b.y + 3, b.w - 6, b.h - 6};
         ASSERT_GT(list.w, 20) << "the list's width";
         ASSERT_GT(list.h, 20) << "the list's height";
         Shot now;
@@ -553,6 +542,70 @@ puts " ."
         }
         savePng(now, artifacts("lists", wm) + "/default-size.png");
         EXPECT_GE(bands.size(), 3u) << "entries seen in the list";
+    }
+    p.stop();
+}
+
+// A toggle button's label is drawn in its text colour: the button text's
+// by default, the script's "-foregroundcolor", its "-disabledcolor" once
+// disabled; its letters show in that colour inside the button's face and
+// in no other.
+TEST_P(ShippedExamples, ToggleButtonLabelsTakeTheirTextColour)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Toggles -w 200 -h 40 -controls {
+    {togglebutton -name plain -x 5 -y 5 -w 55 -h 16 -title Bold}
+    {togglebutton -name red -x 70 -y 5 -w 55 -h 16 -title Bold -foregroundcolor Red}
+    {togglebutton -name off -x 135 -y 5 -w 55 -h 16 -title Bold -disabledcolor Blue}
+}
+controlEnable d.off 0
+)TCL";
+    ScriptRun run(wm, "toggles", script + tellPlaces("plain red off"));
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Toggles$", 12)) << p.log();
+    XScreen screen(run.d.x.display());
+    struct Case {
+        const char *what;
+        uint32_t ink;
+    } cases[] = {{"the button text's colour", 0x000000}, {"-foregroundcolor Red", 0xFF0000},
+                 {"disabled, -disabledcolor Blue", 0x0000FF}};
+    // the pixels of a box near colour c (the letters' smoothed edges left
+    // out), or with `others` those of neither that colour nor the face
+    auto near = [](uint32_t p, uint32_t c) {
+        int d = 0;
+        for (int shift : {16, 8, 0})
+            d += std::abs((int)(p >> shift & 0xFF) - (int)(c >> shift & 0xFF));
+        return d < 120;
+    };
+    auto count = [&](const Shot &s, const XScreen::Box &b, uint32_t c, bool others) {
+        int n = 0;
+        for (int y = b.y; y < b.y + b.h; y++)
+            for (int x = b.x; x < b.x + b.w; x++)
+                n += others ? (!near(s.at(x, y), c) && s.at(x, y) != 0xD4D0C8) : near(s.at(x, y), c);
+        return n;
+    };
+    // the label's room: inside the frames, from the top of the face down
+    // a line of text (the label stands at the face's top)
+    auto room = [&](int k) {
+        XScreen::Box b = run.box(k);
+        return XScreen::Box {b.x + 5, b.y + 4, b.w - 10, 12};
+    };
+    Shot now;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        now = screen.grab();
+        bool drawn = true;
+        for (int k = 0; k < 3; k++)
+            drawn = drawn && count(now, room(k), 0xD4D0C8, true) > 0;
+        if (drawn || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(now, artifacts("toggles", wm) + "/labels.png");
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(cases[k].what);
+        EXPECT_GT(count(now, room(k), cases[k].ink, false), 10) << "no label in its colour";
+        EXPECT_EQ(count(now, room(k), 0xFFFF00, false), 0) << "the label is yellow";
     }
     p.stop();
 }

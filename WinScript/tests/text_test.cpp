@@ -276,10 +276,9 @@ struct OrderedRun {
 // `entries` (a Tcl list) with `options` on it, on a desk of its own.
 // start() keeps the list's box on the screen; false when the window or
 // the script's "ready" never came.
-struct ListRun {
+struct ListRun : ScriptRun {
     ListRun(bool wm, const std::string &title, const std::string &options, const std::string &entries)
-        : d(wm), title(title), file(d.home.write(title + ".tcl", script(title, options, entries))),
-          p("winscriptsh", {program("winscriptsh"), file}, d.o)
+        : ScriptRun(wm, title, script(title, options, entries)), title(title)
     {
     }
     static std::string script(const std::string &title, const std::string &options, const std::string &entries)
@@ -294,17 +293,12 @@ struct ListRun {
     }
     bool start()
     {
-        unsigned long win = 0;
-        std::vector<int> ready = startReady(p, d, "^" + title + "$", win);
-        if (ready.size() != 4)
+        if (!ScriptRun::start("^" + title + "$", 4))
             return false;
-        XScreen::Box dialog = XScreen(d.x.display()).inner(win);
         list = XScreen::Box {dialog.x + ready[0], dialog.y + ready[1], ready[2], ready[3]};
         return true;
     }
-    Desk d;
-    std::string title, file;
-    Process p;
+    std::string title;
     XScreen::Box list;
 };
 
