@@ -610,6 +610,67 @@ controlEnable d.off 0
     p.stop();
 }
 
+// A check list's boxes show all four sides on the list's white, checked,
+// unchecked or neither (as the guide's Pick example has them): the ink
+// left of each entry's text is a square whose right and bottom edges are
+// drawn as its left and top ones are.
+TEST_P(ShippedExamples, CheckListBoxesShowAllFourSides)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Checks -w 120 -h 80 -controls {
+    {checklist -name c -x 10 -y 10 -w 90 -h 60}
+}
+controlValuesSet d.c {{mail 1} {news 0} {print 2}}
+)TCL";
+    ScriptRun run(wm, "checks", script + tellPlaces("c"));
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Checks$", 4)) << p.log();
+    XScreen screen(run.d.x.display());
+    XScreen::Box list = run.box(0);
+    // the boxes' column: inside the list's border and frame, left of the text
+    XScreen::Box column {list.x + 4, list.y + 3, 17, list.h - 6};
+    auto ink = [](uint32_t px) { return px != 0xFFFFFF; };
+    Shot now;
+    std::vector<std::pair<int, int>> rows;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        now = screen.grab();
+        rows = inkBands(now, XScreen::Box {list.x + 22, list.y + 3, list.w - 26, list.h - 6});
+        if (rows.size() >= 3 || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(now, artifacts("checks", wm) + "/boxes.png");
+    ASSERT_EQ(rows.size(), 3u) << "the entries' texts";
+    const char *states[] = {"checked", "unchecked", "neither"};
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(states[k]);
+        // the box: all that is not the list's white beside the entry's
+        // text, within half a row of its middle
+        int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+        int mid = (rows[k].first + rows[k].second) / 2;
+        for (int y = mid - 7; y <= mid + 7; y++)
+            for (int x = column.x; x < column.x + column.w; x++)
+                if (ink(now.at(x, y))) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, 0) << "no box";
+        int w = x1 - x0 + 1, h = y1 - y0 + 1;
+        EXPECT_GE(w, 9) << "the box's width";
+        EXPECT_LE(std::abs(w - h), 1) << "the box is no square: " << w << " x " << h;
+        int left = 0, right = 0, top = 0, bottom = 0;
+        for (int y = y0; y <= y1; y++)
+            left += ink(now.at(x0, y)), right += ink(now.at(x1, y));
+        for (int x = x0; x <= x1; x++)
+            top += ink(now.at(x, y0)), bottom += ink(now.at(x, y1));
+        EXPECT_GE(left, h - 1) << "the left side";
+        EXPECT_GE(top, w - 1) << "the top side";
+        EXPECT_GE(right, h - 1) << "the right side";
+        EXPECT_GE(bottom, w - 1) << "the bottom side";
+    }
+    p.stop();
+}
+
 // A dialog of two edit fields, "s" of one line and "m" of several (as high
 // as asked, in dialog units), each telling its text on every change, line
 // breaks shown as "|".
