@@ -671,6 +671,70 @@ controlValuesSet d.c {{mail 1} {news 0} {print 2}}
     p.stop();
 }
 
+// A tree's bold or slanted item, selected with a key as a user does,
+// shows its highlight around its text as a plain item does: the
+// highlight's run along the label's row ends a few pixels after the
+// text's last letter, not a long bar beyond it.
+TEST_P(ShippedExamples, TreeHighlightsFitBoldAndSlantedLabels)
+{
+    bool wm = GetParam();
+    struct Case {
+        const char *look, *options;
+    } cases[] = {{"plain", ""}, {"bold", "-bold 1"}, {"slanted", "-italic 1"}, {"bold and slanted", "-bold 1 -italic 1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.look);
+        std::string script = "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
+                             "dialogCreate -name d -modeless -title Marks -w 160 -h 90 -controls {\n"
+                             "    {tree -name t -x 10 -y 10 -w 140 -h 70}\n"
+                             "}\n"
+                             "controlValuesSet d.t {{Fruit {{Apple} {Pear}}} {Leek}}\n"
+                             "controlItemPropertySet d.t " + std::string(c.options) + " Fruit\n";
+        ScriptRun run(wm, "marks", script + tellPlaces("t"));
+        Process &p = run.p;
+        ASSERT_TRUE(run.start("^Marks$", 4)) << p.log();
+        XScreen screen(run.d.x.display());
+        XScreen::Box tree = run.box(0);
+        // a click on the tree below its items gives it the keyboard, Home
+        // selects the first item
+        ASSERT_EQ(xdotool(run.d.o, {"mousemove", std::to_string(tree.x + tree.w / 2),
+                                    std::to_string(tree.y + tree.h - 8), "click", "1", "key", "Home"}),
+                  0);
+        // the highlight's run on its row, and the last letter's pixel in it
+        const uint32_t navy = 0x000080;
+        int from = -1, to = -1, letters = -1;
+        Shot now;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            now = screen.grab();
+            from = to = letters = -1;
+            for (int y = tree.y + 2; y < tree.y + tree.h - 2 && from < 0; y++)
+                for (int x = tree.x + 2; x < tree.x + tree.w - 2; x++)
+                    if (now.at(x, y) == navy) {
+                        if (from < 0)
+                            from = x;
+                        to = x;
+                    }
+            if (from >= 0) {
+                // the label's rows: all of the highlight's height
+                for (int y = tree.y + 2; y < tree.y + tree.h - 2; y++)
+                    if (now.at(from, y) == navy)
+                        for (int x = from; x < tree.x + tree.w - 2; x++) {
+                            if (now.at(x, y) == navy)
+                                to = std::max(to, x);
+                            else if (x < to && now.at(x, y) != 0xFFFFFF)
+                                letters = std::max(letters, x);
+                        }
+            }
+            if (letters >= 0 || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(now, artifacts("marks", wm) + "/" + std::string(c.look) + ".png");
+        ASSERT_GE(from, 0) << "no item selected";
+        ASSERT_GE(letters, 0) << "no text in the highlight";
+        EXPECT_LE(to - letters, 8) << "the highlight runs " << to - letters << " pixels past the text";
+        p.stop();
+    }
+}
+
 // A dialog of two edit fields, "s" of one line and "m" of several (as high
 // as asked, in dialog units), each telling its text on every change, line
 // breaks shown as "|".
