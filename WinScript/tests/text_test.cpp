@@ -1228,6 +1228,18 @@ std::pair<int, int> thumbOf(const Shot &s, int x, int y0, int y1)
     return {-1, -1};
 }
 
+// The top of the horizontal bar of a list on the screen (a list keeps to
+// whole rows, so its bar stands above the box asked for): the first row of
+// the bars' face in the track, right of a thumb at the left; the box's
+// bottom when there is none.
+int hbarTop(const Shot &s, const XScreen::Box &list)
+{
+    int y = list.y + 2;
+    while (y < list.y + list.h && s.at(list.x + list.w * 3 / 4, y) != 0xD4D0C8)
+        y++;
+    return y;
+}
+
 // The thumb of a scroll bar is dragged, as its arrows and track are
 // pressed: pulled below the bar's end it shows the last lines of a
 // multi-line field and the last rows of a list, so a click on the first
@@ -1342,9 +1354,7 @@ TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
         // is found on the screen: the track's face right of the thumb
         int inLeft = left + 4, inRight = left + width - 4, barTop = top + height, barY = barTop;
         auto findBar = [&](const Shot &s) {
-            for (barTop = top + 2; barTop < top + height; barTop++)
-                if (s.at(left + width * 3 / 4, barTop) == 0xD4D0C8)
-                    break;
+            barTop = hbarTop(s, run.list);
             barY = barTop + barWidth / 2;
         };
         auto rowsShown = [&](const Shot &s) { return inkBands(s, inLeft + 1, inRight - 1, top + 2, barTop); };
@@ -1409,6 +1419,46 @@ TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
         EXPECT_GE(moved.second, inRight - barWidth - 2) << "the thumb is not at the track's right end";
         p.stop();
     }
+}
+
+// A list whose entries neither fit its height nor its width shows both
+// bars, and the square where they meet in the bars' face, not the list's
+// white (as if a row showed through between them).
+TEST_P(ScriptedText, AListsTwoBarsMeetOnTheirFace)
+{
+    bool wm = GetParam();
+    std::string entries;
+    for (int i = 1; i <= 20; i++)
+        entries += " {entry " + std::to_string(i) + " of a list far wider than its box}";
+    ListRun run(wm, "Corner", "", entries);
+    Process &p = run.p;
+    ASSERT_TRUE(run.start()) << p.log();
+    XScreen screen(run.d.x.display());
+    const XScreen::Box &list = run.list;
+    const int barWidth = 14;
+    // the square right of the horizontal bar, inside the list's border and
+    // frame, its middle (the bars' edges beside it left out)
+    XScreen::Box corner {list.x + list.w - 4 - barWidth + 3, 0, barWidth - 6, barWidth - 6};
+    auto face = [&](const Shot &s) {
+        int n = 0;
+        for (int y = corner.y; y < corner.y + corner.h; y++)
+            for (int x = corner.x; x < corner.x + corner.w; x++)
+                n += s.at(x, y) == 0xD4D0C8;
+        return n;
+    };
+    // (the bars drawn: the vertical one's face above the corner)
+    Shot s;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        s = screen.grab();
+        corner.y = hbarTop(s, list) + 3;
+        if (face(s) == corner.w * corner.h || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(s, artifacts("corner", wm) + "/bars.png");
+    ASSERT_LT(corner.y, list.y + list.h) << "no horizontal bar";
+    EXPECT_EQ(s.at(corner.x + corner.w / 2, corner.y - barWidth), 0xD4D0C8u) << "no vertical bar";
+    EXPECT_EQ(face(s), corner.w * corner.h) << "the corner is not the bars' face";
+    p.stop();
 }
 
 // A click on a line of 100,000 characters puts the caret on the character

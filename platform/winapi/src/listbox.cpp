@@ -513,6 +513,9 @@ void CListBox::OnPaint(CDC *dc)
         sidewaysStrip(hbar, extent_, left_).paint(dc);
     if (bar.right > bar.left)
         RowStrip {bar, (int)items_.size(), rows, top_}.paint(dc);
+    // where the two bars meet, their face: no row shows there
+    if (hbar.right > hbar.left && bar.right > bar.left)
+        dc->FillSolidRect(RECT {bar.left, hbar.top, bar.right, hbar.bottom}, GetSysColor(COLOR_BTNFACE));
 }
 
 void RowStrip::thumb(int &at, int &length) const
