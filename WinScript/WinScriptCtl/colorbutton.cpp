@@ -204,13 +204,17 @@ void CWinScriptColorButton::OnPaint(CDC *dc)
     });
     if (!m_bPicker) {
         // the memory DC holds no fonts: the label goes straight on top, in
-        // the rectangle the drawing left for it, centred, from its top
+        // the rectangle the drawing left for it, centred, from its top, in
+        // the script's "-foregroundcolor" (its "-disabledcolor" while
+        // disabled), the button text's colour unless it gave one: a fixed
+        // yellow could not be read on the default face
         RECT t = r;
         shrink(t, m_bNoFocusRect ? 1 : 4);
         t.right -= 1;
         t.bottom -= 1;
         CSize e = dc->GetTextExtent(GetWindowText());
-        dc->DrawText(GetWindowText(), RECT {t.left, t.top, t.right, t.top + e.cy}, 1, RGB(255, 255, 0));
+        dc->DrawText(GetWindowText(), RECT {t.left, t.top, t.right, t.top + e.cy}, 1,
+                     IsWindowEnabled() ? m_crText : m_crDisabledText);
     }
 }
 

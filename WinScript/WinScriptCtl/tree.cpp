@@ -469,10 +469,14 @@ void CWinScriptTree::PaintOverRows(CDC *dc)
         dc->SelectObject(&fonts_[which]);
         look = {rec->background, rec->foreground, GetItemText(item)};
         if (which) {
-            // the wider font: room for the label and one character more
+            // the wider font: the label as wide as its text in that font
+            // (a slanted one a little more for its last letter's lean), as
+            // the tree's own labels are, so the highlight ends with the text
+            // and never paints past the tree's edge
             TEXTMETRIC tm {};
             dc->GetTextMetrics(&tm);
-            r.right = std::max<LONG>(r.right, r.left + (LONG)(look.text.size() + 1) * tm.tmMaxCharWidth);
+            LONG wide = (LONG)dc->GetTextExtent(look.text.c_str()).cx + 4 + (rec->italic ? 2 : 0);
+            r.right = std::max<LONG>(r.right, r.left + wide);
             r.bottom = std::max<LONG>(r.bottom, r.top + tm.tmHeight);
         }
         return true;

@@ -426,6 +426,51 @@ inline std::vector<int> startReady(Process &p, const Desk &d, const std::string 
     return n;
 }
 
+// The shipped shell on a script (written as NAME.tcl in a fresh HOME),
+// on a desk of its own. start() waits for its window, titled `title` (a
+// pattern), and its line "ready N N ... .", and keeps the window's inside
+// on the screen and the numbers; false when either never came.
+struct ScriptRun {
+    ScriptRun(bool wm, const std::string &name, const std::string &script)
+        : d(wm), file(d.home.write(name + ".tcl", script)), p("winscriptsh", {program("winscriptsh"), file}, d.o)
+    {
+    }
+    bool start(const std::string &title, size_t numbers)
+    {
+        unsigned long win = 0;
+        ready = startReady(p, d, title, win);
+        if (ready.size() != numbers)
+            return false;
+        dialog = XScreen(d.x.display()).inner(win);
+        return true;
+    }
+    // the place and size of control k on the screen, of those the script
+    // told with tellPlaces
+    XScreen::Box box(int k) const
+    {
+        const int *r = &ready[4 * k];
+        return XScreen::Box {dialog.x + r[0], dialog.y + r[1], r[2], r[3]};
+    }
+    Desk d;
+    std::string file;
+    Process p;
+    XScreen::Box dialog;
+    std::vector<int> ready;
+};
+
+// The end of a script that tells the places and sizes of the controls
+// `names` (a Tcl list) of dialog d in pixels, in its line "ready ... .".
+inline std::string tellPlaces(const std::string &names)
+{
+    return "update\n"
+           "puts -nonewline \"ready\"\n"
+           "foreach c {" + names + "} {\n"
+           "    puts -nonewline \" [dialogUnitsToPixels d [controlPositionGet d.$c]] "
+           "[dialogUnitsToPixels d [controlSizeGet d.$c]]\"\n"
+           "}\n"
+           "puts \" .\"\n";
+}
+
 // Sends order N to a script that takes orders on its standard input and
 // answers what it said to it: its line "N WORD ..." from after the word to
 // the first character of `end`, or "(no answer)" when none came within

@@ -520,27 +520,16 @@ dialogCreate -name d -modeless -title Lists -w 200 -h 180 -controls {
 }
 foreach l {plain wide} { controlValuesSet d.$l {one two three four five six seven eight} }
 controlValuesSet d.checks {{one 1} {two 0} {three 1} {four 0} {five 1}}
-update
-puts -nonewline "ready"
-foreach l {plain wide checks} {
-    puts -nonewline " [dialogUnitsToPixels d [controlPositionGet d.$l]] [dialogUnitsToPixels d [controlSizeGet d.$l]]"
-}
-puts " ."
 )TCL";
-    Desk d(wm);
-    std::string file = d.home.write("lists.tcl", script);
-    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
-    unsigned long win = 0;
-    std::vector<int> ready = startReady(p, d, "^Lists$", win);
-    ASSERT_EQ(ready.size(), 12u) << p.log();
-    XScreen screen(d.x.display());
-    XScreen::Box dialog = screen.inner(win);
+    ScriptRun run(wm, "lists", script + tellPlaces("plain wide checks"));
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Lists$", 12)) << p.log();
+    XScreen screen(run.d.x.display());
     const char *kinds[] = {"no size", "a width alone", "a check list of no size"};
     for (int k = 0; k < 3; k++) {
         SCOPED_TRACE(kinds[k]);
-        const int *r = &ready[4 * k];
         // inside the list's sunken frame
-        XScreen::Box list {dialog.x + r[0] + 3, dialog.y + r[1] + 3, r[2] - 6, r[3] - 6};
+        XScreen::Box b = run.box(k), list {b.x + 3, b.y + 3, b.w - 6, b.h - 6};
         ASSERT_GT(list.w, 20) << "the list's width";
         ASSERT_GT(list.h, 20) << "the list's height";
         Shot now;
@@ -555,6 +544,195 @@ puts " ."
         EXPECT_GE(bands.size(), 3u) << "entries seen in the list";
     }
     p.stop();
+}
+
+// A toggle button's label is drawn in its text colour: the button text's
+// by default, the script's "-foregroundcolor", its "-disabledcolor" once
+// disabled; its letters show in that colour inside the button's face and
+// in no other.
+TEST_P(ShippedExamples, ToggleButtonLabelsTakeTheirTextColour)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Toggles -w 200 -h 40 -controls {
+    {togglebutton -name plain -x 5 -y 5 -w 55 -h 16 -title Bold}
+    {togglebutton -name red -x 70 -y 5 -w 55 -h 16 -title Bold -foregroundcolor Red}
+    {togglebutton -name off -x 135 -y 5 -w 55 -h 16 -title Bold -disabledcolor Blue}
+}
+controlEnable d.off 0
+)TCL";
+    ScriptRun run(wm, "toggles", script + tellPlaces("plain red off"));
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Toggles$", 12)) << p.log();
+    XScreen screen(run.d.x.display());
+    struct Case {
+        const char *what;
+        uint32_t ink;
+    } cases[] = {{"the button text's colour", 0x000000}, {"-foregroundcolor Red", 0xFF0000},
+                 {"disabled, -disabledcolor Blue", 0x0000FF}};
+    // the pixels of a box near colour c (the letters' smoothed edges left
+    // out), or with `others` those of neither that colour nor the face
+    auto near = [](uint32_t p, uint32_t c) {
+        int d = 0;
+        for (int shift : {16, 8, 0})
+            d += std::abs((int)(p >> shift & 0xFF) - (int)(c >> shift & 0xFF));
+        return d < 120;
+    };
+    auto count = [&](const Shot &s, const XScreen::Box &b, uint32_t c, bool others) {
+        int n = 0;
+        for (int y = b.y; y < b.y + b.h; y++)
+            for (int x = b.x; x < b.x + b.w; x++)
+                n += others ? (!near(s.at(x, y), c) && s.at(x, y) != 0xD4D0C8) : near(s.at(x, y), c);
+        return n;
+    };
+    // the label's room: inside the frames, from the top of the face down
+    // a line of text (the label stands at the face's top)
+    auto room = [&](int k) {
+        XScreen::Box b = run.box(k);
+        return XScreen::Box {b.x + 5, b.y + 4, b.w - 10, 12};
+    };
+    Shot now;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        now = screen.grab();
+        bool drawn = true;
+        for (int k = 0; k < 3; k++)
+            drawn = drawn && count(now, room(k), 0xD4D0C8, true) > 0;
+        if (drawn || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(now, artifacts("toggles", wm) + "/labels.png");
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(cases[k].what);
+        EXPECT_GT(count(now, room(k), cases[k].ink, false), 10) << "no label in its colour";
+        EXPECT_EQ(count(now, room(k), 0xFFFF00, false), 0) << "the label is yellow";
+    }
+    p.stop();
+}
+
+// A check list's boxes show all four sides on the list's white, checked,
+// unchecked or neither (as the guide's Pick example has them): the ink
+// left of each entry's text is a square whose right and bottom edges are
+// drawn as its left and top ones are.
+TEST_P(ShippedExamples, CheckListBoxesShowAllFourSides)
+{
+    bool wm = GetParam();
+    const char *script = R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title Checks -w 120 -h 80 -controls {
+    {checklist -name c -x 10 -y 10 -w 90 -h 60}
+}
+controlValuesSet d.c {{mail 1} {news 0} {print 2}}
+)TCL";
+    ScriptRun run(wm, "checks", script + tellPlaces("c"));
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Checks$", 4)) << p.log();
+    XScreen screen(run.d.x.display());
+    XScreen::Box list = run.box(0);
+    // the boxes' column: inside the list's border and frame, left of the text
+    XScreen::Box column {list.x + 4, list.y + 3, 17, list.h - 6};
+    auto ink = [](uint32_t px) { return px != 0xFFFFFF; };
+    Shot now;
+    std::vector<std::pair<int, int>> rows;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        now = screen.grab();
+        rows = inkBands(now, XScreen::Box {list.x + 22, list.y + 3, list.w - 26, list.h - 6});
+        if (rows.size() >= 3 || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(now, artifacts("checks", wm) + "/boxes.png");
+    ASSERT_EQ(rows.size(), 3u) << "the entries' texts";
+    const char *states[] = {"checked", "unchecked", "neither"};
+    for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(states[k]);
+        // the box: all that is not the list's white beside the entry's
+        // text, within half a row of its middle
+        int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
+        int mid = (rows[k].first + rows[k].second) / 2;
+        for (int y = mid - 7; y <= mid + 7; y++)
+            for (int x = column.x; x < column.x + column.w; x++)
+                if (ink(now.at(x, y))) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        ASSERT_GE(x1, 0) << "no box";
+        int w = x1 - x0 + 1, h = y1 - y0 + 1;
+        EXPECT_GE(w, 9) << "the box's width";
+        EXPECT_LE(std::abs(w - h), 1) << "the box is no square: " << w << " x " << h;
+        int left = 0, right = 0, top = 0, bottom = 0;
+        for (int y = y0; y <= y1; y++)
+            left += ink(now.at(x0, y)), right += ink(now.at(x1, y));
+        for (int x = x0; x <= x1; x++)
+            top += ink(now.at(x, y0)), bottom += ink(now.at(x, y1));
+        EXPECT_GE(left, h - 1) << "the left side";
+        EXPECT_GE(top, w - 1) << "the top side";
+        EXPECT_GE(right, h - 1) << "the right side";
+        EXPECT_GE(bottom, w - 1) << "the bottom side";
+    }
+    p.stop();
+}
+
+// A tree's bold or slanted item, selected with a key as a user does,
+// shows its highlight around its text as a plain item does: the
+// highlight's run along the label's row ends a few pixels after the
+// text's last letter, not a long bar beyond it.
+TEST_P(ShippedExamples, TreeHighlightsFitBoldAndSlantedLabels)
+{
+    bool wm = GetParam();
+    struct Case {
+        const char *look, *options;
+    } cases[] = {{"plain", ""}, {"bold", "-bold 1"}, {"slanted", "-italic 1"}, {"bold and slanted", "-bold 1 -italic 1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.look);
+        std::string script = "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
+                             "dialogCreate -name d -modeless -title Marks -w 160 -h 90 -controls {\n"
+                             "    {tree -name t -x 10 -y 10 -w 140 -h 70}\n"
+                             "}\n"
+                             "controlValuesSet d.t {{Fruit {{Apple} {Pear}}} {Leek}}\n"
+                             "controlItemPropertySet d.t " + std::string(c.options) + " Fruit\n";
+        ScriptRun run(wm, "marks", script + tellPlaces("t"));
+        Process &p = run.p;
+        ASSERT_TRUE(run.start("^Marks$", 4)) << p.log();
+        XScreen screen(run.d.x.display());
+        XScreen::Box tree = run.box(0);
+        // a click on the tree below its items gives it the keyboard, Home
+        // selects the first item
+        ASSERT_EQ(xdotool(run.d.o, {"mousemove", std::to_string(tree.x + tree.w / 2),
+                                    std::to_string(tree.y + tree.h - 8), "click", "1", "key", "Home"}),
+                  0);
+        // the highlight's run on its row, and the last letter's pixel in it
+        const uint32_t navy = 0x000080;
+        int from = -1, to = -1, letters = -1;
+        Shot now;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            now = screen.grab();
+            from = to = letters = -1;
+            for (int y = tree.y + 2; y < tree.y + tree.h - 2 && from < 0; y++)
+                for (int x = tree.x + 2; x < tree.x + tree.w - 2; x++)
+                    if (now.at(x, y) == navy) {
+                        if (from < 0)
+                            from = x;
+                        to = x;
+                    }
+            if (from >= 0) {
+                // the label's rows: all of the highlight's height
+                for (int y = tree.y + 2; y < tree.y + tree.h - 2; y++)
+                    if (now.at(from, y) == navy)
+                        for (int x = from; x < tree.x + tree.w - 2; x++) {
+                            if (now.at(x, y) == navy)
+                                to = std::max(to, x);
+                            else if (x < to && now.at(x, y) != 0xFFFFFF)
+                                letters = std::max(letters, x);
+                        }
+            }
+            if (letters >= 0 || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(now, artifacts("marks", wm) + "/" + std::string(c.look) + ".png");
+        ASSERT_GE(from, 0) << "no item selected";
+        ASSERT_GE(letters, 0) << "no text in the highlight";
+        EXPECT_LE(to - letters, 8) << "the highlight runs " << to - letters << " pixels past the text";
+        p.stop();
+    }
 }
 
 // A dialog of two edit fields, "s" of one line and "m" of several (as high

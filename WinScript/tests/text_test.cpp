@@ -272,6 +272,36 @@ struct OrderedRun {
     std::vector<int> field;
 };
 
+// The shell on a dialog of one list, 90 by 60 dialog units, holding
+// `entries` (a Tcl list) with `options` on it, on a desk of its own.
+// start() keeps the list's box on the screen; false when the window or
+// the script's "ready" never came.
+struct ListRun : ScriptRun {
+    ListRun(bool wm, const std::string &title, const std::string &options, const std::string &entries)
+        : ScriptRun(wm, title, script(title, options, entries)), title(title)
+    {
+    }
+    static std::string script(const std::string &title, const std::string &options, const std::string &entries)
+    {
+        return "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
+               "dialogCreate -name d -modeless -title " + title + " -w 120 -h 80 -controls {\n"
+               "    {list -name l -x 10 -y 10 -w 90 -h 60 " + options + "}\n"
+               "}\n"
+               "controlValuesSet d.l {" + entries + "}\n"
+               "update\n"
+               "puts \"ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {90 60}] .\"\n";
+    }
+    bool start()
+    {
+        if (!ScriptRun::start("^" + title + "$", 4))
+            return false;
+        list = XScreen::Box {dialog.x + ready[0], dialog.y + ready[1], ready[2], ready[3]};
+        return true;
+    }
+    std::string title;
+    XScreen::Box list;
+};
+
 // The runs of ink of the letters along the first line of a field's box
 // (inside its edges), left to right, each its own (the caret's line of
 // one pixel left out).
@@ -762,7 +792,8 @@ TEST_P(ScriptedText, PrimaryPeersCannotHoldTheShell)
     size_t from = p.log().size();
     auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(right), std::to_string(y), "click", "2"}), 0);
-    EXPECT_EQ(order(p, n, "get"), "{4 4} <kept>");
+    // (the shell may read the order before the click: asked until it acted)
+    EXPECT_EQ(getWhen(p, n, "{4 4} <kept>"), "{4 4} <kept>");
     auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
     // (the paste waits at most its 2 s for the owner)
     EXPECT_LT(took.count(), 8000) << "the shell was held";
@@ -1197,11 +1228,24 @@ std::pair<int, int> thumbOf(const Shot &s, int x, int y0, int y1)
     return {-1, -1};
 }
 
+// The top of the horizontal bar of a list on the screen (a list keeps to
+// whole rows, so its bar stands above the box asked for): the first row of
+// the bars' face in the track, right of a thumb at the left; the box's
+// bottom when there is none.
+int hbarTop(const Shot &s, const XScreen::Box &list)
+{
+    int y = list.y + 2;
+    while (y < list.y + list.h && s.at(list.x + list.w * 3 / 4, y) != 0xD4D0C8)
+        y++;
+    return y;
+}
+
 // The thumb of a scroll bar is dragged, as its arrows and track are
 // pressed: pulled below the bar's end it shows the last lines of a
 // multi-line field and the last rows of a list, so a click on the first
 // line or row shown lands on the one as far from the end as the lines or
-// rows seen on the screen then.
+// rows seen on the screen then; pulled past the right end of a list's
+// horizontal bar it shows the entries' right ends at the list's left.
 TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
 {
     bool wm = GetParam();
@@ -1266,23 +1310,12 @@ TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
         std::string names;
         for (int i = 1; i <= items; i++)
             names += " {item " + at(i) + "}";
-        std::string script = "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
-                             "dialogCreate -name d -modeless -title Rows -w 120 -h 80 -controls {\n"
-                             "    {list -name l -x 10 -y 10 -w 90 -h 60 "
-                             "-callback {puts \"list <[controlSelectionGet d.l -string]>.\"}}\n"
-                             "}\n"
-                             "controlValuesSet d.l {" + names + "}\n"
-                             "update\n"
-                             "puts \"ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {90 60}] .\"\n";
-        Desk d(wm);
-        std::string file = d.home.write("rows.tcl", script);
-        Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
-        unsigned long win = 0;
-        std::vector<int> ready = startReady(p, d, "^Rows$", win);
-        ASSERT_EQ(ready.size(), 4u) << p.log();
+        ListRun run(wm, "Rows", "-callback {puts \"list <[controlSelectionGet d.l -string]>.\"}", names);
+        Desk &d = run.d;
+        Process &p = run.p;
+        ASSERT_TRUE(run.start()) << p.log();
         XScreen screen(d.x.display());
-        XScreen::Box dialog = screen.inner(win);
-        int left = dialog.x + ready[0], top = dialog.y + ready[1], width = ready[2], height = ready[3];
+        int left = run.list.x, top = run.list.y, width = run.list.w, height = run.list.h;
         int barLeft = left + width - 2 - barWidth;
         // the rows shown (a list shows whole rows only)
         int shown = 0;
@@ -1302,6 +1335,130 @@ TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
         EXPECT_EQ(chose, "list <item " + at(items - shown + 1) + ">.") << shown << " rows shown";
         p.stop();
     }
+    {
+        SCOPED_TRACE("a list's horizontal bar");
+        // short entries around one far wider than the list: a list at its
+        // right end shows the short entries' rows empty and the wide
+        // one's end inside the box
+        std::string wide(60, '0');
+        for (int i = 0; i < 60; i++)
+            wide[i] = (char)('0' + i % 10);
+        ListRun run(wm, "Sideways", "", "ab " + wide + " W");
+        Desk &d = run.d;
+        Process &p = run.p;
+        ASSERT_TRUE(run.start()) << p.log();
+        XScreen screen(d.x.display());
+        int left = run.list.x, top = run.list.y, width = run.list.w, height = run.list.h;
+        // inside the frame and the list's border, the ends of the bar
+        // along its bottom; the list keeps to whole rows, so the bar's top
+        // is found on the screen: the track's face right of the thumb
+        int inLeft = left + 4, inRight = left + width - 4, barTop = top + height, barY = barTop;
+        auto findBar = [&](const Shot &s) {
+            barTop = hbarTop(s, run.list);
+            barY = barTop + barWidth / 2;
+        };
+        auto rowsShown = [&](const Shot &s) { return inkBands(s, inLeft + 1, inRight - 1, top + 2, barTop); };
+        auto thumbAcross = [&](const Shot &s) {
+            int from = -1;
+            for (int x = inLeft + barWidth; x < inRight - barWidth; x++) {
+                if (from < 0 && s.at(x, barY) == 0xFFFFFF)
+                    from = x;
+                else if (from >= 0 && s.at(x, barY) == 0x808080)
+                    return std::make_pair(from, x);
+            }
+            return std::make_pair(-1, -1);
+        };
+        Shot s;
+        std::vector<std::pair<int, int>> rows;
+        std::pair<int, int> thumb;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            s = screen.grab();
+            findBar(s);
+            rows = rowsShown(s);
+            thumb = thumbAcross(s);
+            if ((rows.size() == 3 && thumb.first >= 0) || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(s, artifacts("thumb", wm) + "/across-before.png");
+        std::string bands;
+        for (auto b : rows)
+            bands += " " + at(b.first - top) + "-" + at(b.second - top);
+        ASSERT_EQ(rows.size(), 3u) << "the three entries are not shown:" << bands;
+        ASSERT_GE(thumb.first, 0) << "no thumb on the horizontal bar";
+        ASSERT_LT(thumb.second, inRight - barWidth - 4) << "the thumb fills the track";
+        int from = (thumb.first + thumb.second) / 2;
+        ASSERT_EQ(xdotool(d.o, {"mousemove", at(from), at(barY), "mousedown", "1", "mousemove",
+                                at((from + inRight) / 2), at(barY), "mousemove", at(inRight + 60), at(barY),
+                                "mouseup", "1"}),
+                  0);
+        // the short entries' rows empty once the view is at the right end
+        auto ink = [&](const Shot &shot, std::pair<int, int> row, int x0, int x1) {
+            int count = 0;
+            for (int y = row.first; y <= row.second; y++)
+                for (int x = x0; x < x1; x++)
+                    count += dark(shot.at(x, y));
+            return count;
+        };
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+            s = screen.grab();
+            if (ink(s, rows[0], inLeft, inRight) == 0 || std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(s, artifacts("thumb", wm) + "/across-dragged.png");
+        for (int k : {0, 2})
+            EXPECT_EQ(ink(s, rows[k], inLeft, inRight), 0) << "the short entry " << k + 1 << " is still in view";
+        // the wide entry's last digits end inside the box, not cut at its edge
+        int last = -1;
+        for (int y = rows[1].first; y <= rows[1].second; y++)
+            for (int x = inLeft; x < inRight; x++)
+                if (dark(s.at(x, y)))
+                    last = std::max(last, x);
+        EXPECT_GT(last, inLeft + (inRight - inLeft) / 2) << "the wide entry is not at its end";
+        EXPECT_LT(last, inRight - 1) << "the wide entry is cut at the box's right edge";
+        std::pair<int, int> moved = thumbAcross(s);
+        EXPECT_GE(moved.second, inRight - barWidth - 2) << "the thumb is not at the track's right end";
+        p.stop();
+    }
+}
+
+// A list whose entries neither fit its height nor its width shows both
+// bars, and the square where they meet in the bars' face, not the list's
+// white (as if a row showed through between them).
+TEST_P(ScriptedText, AListsTwoBarsMeetOnTheirFace)
+{
+    bool wm = GetParam();
+    std::string entries;
+    for (int i = 1; i <= 20; i++)
+        entries += " {entry " + std::to_string(i) + " of a list far wider than its box}";
+    ListRun run(wm, "Corner", "", entries);
+    Process &p = run.p;
+    ASSERT_TRUE(run.start()) << p.log();
+    XScreen screen(run.d.x.display());
+    const XScreen::Box &list = run.list;
+    const int barWidth = 14;
+    // the square right of the horizontal bar, inside the list's border and
+    // frame, its middle (the bars' edges beside it left out)
+    XScreen::Box corner {list.x + list.w - 4 - barWidth + 3, 0, barWidth - 6, barWidth - 6};
+    auto face = [&](const Shot &s) {
+        int n = 0;
+        for (int y = corner.y; y < corner.y + corner.h; y++)
+            for (int x = corner.x; x < corner.x + corner.w; x++)
+                n += s.at(x, y) == 0xD4D0C8;
+        return n;
+    };
+    // (the bars drawn: the vertical one's face above the corner)
+    Shot s;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        s = screen.grab();
+        corner.y = hbarTop(s, list) + 3;
+        if (face(s) == corner.w * corner.h || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(s, artifacts("corner", wm) + "/bars.png");
+    ASSERT_LT(corner.y, list.y + list.h) << "no horizontal bar";
+    EXPECT_EQ(s.at(corner.x + corner.w / 2, corner.y - barWidth), 0xD4D0C8u) << "no vertical bar";
+    EXPECT_EQ(face(s), corner.w * corner.h) << "the corner is not the bars' face";
+    p.stop();
 }
 
 // A click on a line of 100,000 characters puts the caret on the character

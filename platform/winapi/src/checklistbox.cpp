@@ -71,8 +71,10 @@ int CCheckListBox::DrawItemPrefix(CDC *dc, int index, const RECT &row)
 {
     int top = (int)(row.top + row.bottom) / 2 - kBox / 2, left = (int)row.left + 2;
     RECT box {left, top, left + kBox, top + kBox};
+    // framed all round in the shadow's grey: a box lit at its bottom and
+    // right, as on a dialog's face, lost those sides on the list's white
     dc->FillSolidRect(box, GetSysColor(COLOR_WINDOW));
-    dc->FrameRect3d(box, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+    dc->FrameRect3d(box, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
     int state = GetCheck(index);
     // checked: a black square inside; indeterminate: a grey one
     if (state == BST_CHECKED || state == BST_INDETERMINATE)

@@ -11,6 +11,15 @@ using namespace winapi::detail;
 
 static const int kBar = RowStrip::kWidth;  // width of the scroll bar
 
+// The bar along the bottom that scrolls the rows sideways: its rows are
+// the pixels of the horizontal extent, `left` of them scrolled past.
+static RowStrip sidewaysStrip(const RECT &hbar, int extent, int left)
+{
+    RowStrip s {hbar, extent, (int)(hbar.right - hbar.left), left};
+    s.across = true;
+    return s;
+}
+
 int CListBox::rowHeight() const { return fontHeight(m_hWnd ? m_hWnd->font : nullptr) + 2; }
 
 int CListBox::heightOf(int k) const
@@ -320,18 +329,20 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         int x = (short)LOWORD(l), y = (short)HIWORD(l);
         RECT hbar = hbarRect();
         if (y >= hbar.top && hbar.right > hbar.left) {
-            // the arrows step 8 pixels, the track beside the thumb a width
-            int width = (int)(hbar.right - hbar.left), len = width - 2 * kBar;
-            int thumb = std::max(8, len * width / std::max(1, extent_));
-            int at = (int)hbar.left + kBar + (len - thumb) * left_ / std::max(1, extent_ - width);
-            if (x < hbar.left + kBar)
+            // the arrows step 8 pixels, the track beside the thumb a width;
+            // the thumb is dragged
+            RowStrip s = sidewaysStrip(hbar, extent_, left_);
+            if (s.onThumb(x)) {
+                dragLeft_ = left_;
+                dragX_ = x;
+                SetCapture();
+            } else if (x < hbar.left + kBar) {
                 scrollSideways(left_ - 8);
-            else if (x >= hbar.right - kBar)
+            } else if (x >= hbar.right - kBar) {
                 scrollSideways(left_ + 8);
-            else if (x < at)
-                scrollSideways(left_ - width);
-            else if (x >= at + thumb)
-                scrollSideways(left_ + width);
+            } else {
+                scrollSideways(s.pressed(x));
+            }
             return 0;
         }
         RECT bar = barRect();
@@ -357,14 +368,20 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return 0;
     }
     case WM_MOUSEMOVE:
+        if (GetCapture() == this && dragLeft_ >= 0) {
+            RowStrip s = sidewaysStrip(hbarRect(), extent_, left_);
+            s.top = dragLeft_;
+            scrollSideways(s.dragged(dragX_, (short)LOWORD(l)));
+            return 0;
+        }
         if (GetCapture() != this || dragTop_ < 0)
             return CWnd::WindowProc(msg, w, l);
         scrollTo(RowStrip {barRect(), n, visibleRows(), dragTop_}.dragged(dragY_, (short)HIWORD(l)));
         return 0;
     case WM_LBUTTONUP:
-        if (GetCapture() != this || dragTop_ < 0)
+        if (GetCapture() != this || (dragTop_ < 0 && dragLeft_ < 0))
             return CWnd::WindowProc(msg, w, l);
-        dragTop_ = -1;
+        dragTop_ = dragLeft_ = -1;
         ReleaseCapture();
         return 0;
     case WM_MOUSEWHEEL:  // three rows a notch
@@ -492,24 +509,13 @@ void CListBox::OnPaint(CDC *dc)
             dc->FrameRect3d(row, RGB(0, 0, 0), RGB(0, 0, 0));
     }
     dc->clip_ = savedClip;
-    if (hbar.right > hbar.left) {
-        int width = (int)(hbar.right - hbar.left), len = width - 2 * kBar;
-        int thumb = std::max(8, len * width / std::max(1, extent_));
-        int at = (int)hbar.left + kBar + (len - thumb) * left_ / std::max(1, extent_ - width);
-        dc->FillSolidRect(hbar, GetSysColor(COLOR_BTNFACE));
-        for (RECT b : {RECT {hbar.left, hbar.top, hbar.left + kBar, hbar.bottom},
-                       RECT {hbar.right - kBar, hbar.top, hbar.right, hbar.bottom},
-                       RECT {at, hbar.top, at + thumb, hbar.bottom}})
-            dc->FrameRect3d(b, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-        // the arrows: small triangles pointing left and right
-        int cy = (int)(hbar.top + hbar.bottom) / 2;
-        for (int k = 0; k < 4; k++) {
-            dc->DrawLine((int)hbar.left + 5 + k, cy - k, (int)hbar.left + 5 + k, cy + k + 1, RGB(0, 0, 0));
-            dc->DrawLine((int)hbar.right - 6 - k, cy - k, (int)hbar.right - 6 - k, cy + k + 1, RGB(0, 0, 0));
-        }
-    }
+    if (hbar.right > hbar.left)
+        sidewaysStrip(hbar, extent_, left_).paint(dc);
     if (bar.right > bar.left)
         RowStrip {bar, (int)items_.size(), rows, top_}.paint(dc);
+    // where the two bars meet, their face: no row shows there
+    if (hbar.right > hbar.left && bar.right > bar.left)
+        dc->FillSolidRect(RECT {bar.left, hbar.top, bar.right, hbar.bottom}, GetSysColor(COLOR_BTNFACE));
 }
 
 void RowStrip::thumb(int &at, int &length) const

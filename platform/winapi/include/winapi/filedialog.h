@@ -72,6 +72,9 @@ private:
     // than the rows: a bar along the bottom scrolls the rows sideways.
     int extent_ = 0, left_ = 0;
     RECT hbarRect() const;  // empty when the rows are wide enough
+    // a drag of its thumb: the pixels scrolled at the press and the
+    // pointer's x there
+    int dragLeft_ = -1, dragX_ = 0;
     void scrollSideways(int left);
     void scrollTo(int top);
     void ensureVisible(int i);
