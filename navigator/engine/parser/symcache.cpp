@@ -766,6 +766,13 @@ struct ReplayCheck {
         name->looked = false;
         name->view_kind = int8_t(kind);
     }
+    // A Remove effect of the name (`value` as the effect's): an "#undef"
+    // leaves a class or a typedef of the name as it is.
+    void remove(CachedText name, int value)
+    {
+        if (value != PSymOp::kUndef || kind_now(name) == PSYM_MACRO)
+            set(name, -1);
+    }
     void take_back_views(size_t to)
     {
         for (; undo.size() > to; undo.pop_back()) {
@@ -898,7 +905,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         case PSymOp::Remove:
             name = symcache_text(op.name);
             if (name->ever_macro || c.exact)
-                c.set(name, -1);
+                c.remove(name, op.value);
             break;
         case PSymOp::Test:
             if (r == c.exact && op.by_hash()) {
@@ -989,7 +996,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             break;
         case PSymOp::PassedRemove:
             if (c.exact)
-                c.set(symcache_text(op.name), -1);
+                c.remove(symcache_text(op.name), op.value);
             break;
         case PSymOp::Run:
             // What PassedDefine does only under an exact check.
@@ -1237,7 +1244,8 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
         case PSymOp::Remove:
         case PSymOp::PassedRemove: {
             CachedText name = symcache_text(op.name);
-            if (PSymbol *s = psymbols().find_text(name->c_str(), name->hash))
+            PSymbol *s = psymbols().find_text(name->c_str(), name->hash);
+            if (s && (op.value != PSymOp::kUndef || s->kind() == PSYM_MACRO))
                 psymbols().remove(s);
             break;
         }
@@ -1575,6 +1583,13 @@ void PSymbols_remove(PSymbol *sym)
 {
     record(PSymOp::Remove, sym->name);
     psymbols().remove(sym);
+}
+
+void symcache_undef(const char *name)
+{
+    PSymFile *r = caching() ? symcache_current() : nullptr;
+    if (recording(r))
+        r->live->effects.ops.push_back({PSymOp::Remove, PSymOp::kUndef, symcache_text(name)->id});
 }
 
 namespace {
