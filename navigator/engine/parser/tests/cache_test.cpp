@@ -720,6 +720,50 @@ TEST_F(CxxParseCache, AnUndefReplaysAlikeWhereItsNameWasAMacroUnknownOrAType)
     }
 }
 
+TEST_F(CxxParseCache, ALoneGuardHoldsOverTheSameMacroAHeaderBeforeItInTheCheckDefined)
+{
+    // ext.h's reading made where APIE was unknown keeps its guard's test as
+    // one that a macro of the guarded line's body passes. Where a header
+    // before it in the same replay (gl.h, through both.h) defined that
+    // macro, the check's view holds it, not the table: the guard holds
+    // there too, and both.h is read once. A macro of another body makes
+    // ext.h's uses of APIE read otherwise: ext.h is read again where gl.h
+    // came first, and that reading replays in both.h's later check.
+    struct Case {
+        const char *what, *define;
+        bool read_again;
+    } cases[] = {
+        {"the same body", "#define APIE\n", false},
+        {"the same body, its own guard", "#ifndef APIE\n#define APIE\n#endif\n", false},
+        {"another body", "#define APIE __attribute__((used))\n", true},
+    };
+    setup.flags = parser_flags_from_letters("Cfv");
+    int n = 0;
+    for (const Case &c : cases) {
+        symcache_clear();
+        std::string root = "g" + std::to_string(n++);
+        write(root + "/inc/ext.h", "#ifndef APIE\n#define APIE\n#endif\nvoid APIE ext_entry(void);\n");
+        write(root + "/inc/gl.h", std::string(c.define) + "void gl_entry(void);\n");
+        write(root + "/inc/both.h", "#include <gl.h>\n#include <ext.h>\n");
+        setup.include_dirs = {dir.path() + "/" + root + "/inc"};
+        const char *tops[] = {"#include <ext.h>\n", "#include <both.h>\n", "#include <both.h>\n"};
+        int both_read = 0, ext_read = 0;
+        for (size_t i = 0; i < std::size(tops); ++i) {
+            std::string top = root + "/t" + std::to_string(i) + ".cpp";
+            write(top, std::string(tops[i]) + "int own;\n");
+            infos.clear();
+            collect_errors();
+            RecordingBuilder b;
+            EXPECT_EQ(parse(top, b), 0) << c.what << ", top file " << i;
+            EXPECT_TRUE(errors().messages.empty()) << c.what << ", top file " << i << ": " << errors().messages[0];
+            both_read += said("   parsing include " + dir.path() + "/" + root + "/inc/both.h");
+            ext_read += said("   parsing include " + dir.path() + "/" + root + "/inc/ext.h");
+        }
+        EXPECT_EQ(both_read, 1) << c.what;
+        EXPECT_EQ(ext_read, c.read_again ? 2 : 1) << c.what;
+    }
+}
+
 TEST_F(CxxParseCache, ALimitOfZeroPrunesEveryRecord)
 {
     setup.flags = parser_flags_from_letters("Cv");
