@@ -368,6 +368,7 @@ void pp_define_text(const char *name, const char *body)
 void pp_undef(const char *text)
 {
     const std::string &name = directive_name(text, "#undef");
+    symcache_undef(name.c_str());
     PSymbol *s = psymbols().find(name.c_str());
     if (!s)
         return;
@@ -375,7 +376,7 @@ void pp_undef(const char *text)
         parser_fault(__FILE__, __LINE__, "type %d", s->kind());
         return;
     }
-    PSymbols_remove(s);
+    psymbols().remove(s);
 }
 
 // A neighbour of "##" without its blanks; those inside a string or

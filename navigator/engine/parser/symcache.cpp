@@ -659,6 +659,12 @@ struct ReplayCheck {
         bool viewed, looked;
     };
     std::vector<Undo> undo;
+    // The macros walked effects entered into the view under a name a lone
+    // guard tests, newest last: a guard's test holds where the view's macro
+    // is of the body the guarded line defines, as where the table's is
+    // (Qt's qopengl.h defines `APIENTRY` as qopenglext.h's guarded line
+    // does, and a check that walks both refused the second).
+    std::vector<std::pair<uint32_t, const PSymbol *>> guarded;
     std::vector<const PathRecords *> seen_order;
     std::vector<PSymFile *> plan;
     // The records of every path an include the check walked found, in the
@@ -701,6 +707,7 @@ struct ReplayCheck {
         number = ++checks_made;
         exact = nullptr;
         undo.clear();
+        guarded.clear();
         seen_order.clear();
         plan.clear();
         paths.clear();
@@ -743,18 +750,37 @@ struct ReplayCheck {
     }
     // An entry of the name: it fails where the name is there already. One
     // change of the view either way (the kind looked up, or the entry).
-    void enter(CachedText name, int kind)
+    // Whether the view took the entry's kind.
+    bool enter(CachedText name, int kind)
     {
         if (name->in_view) {
-            if (name->view_kind < 0)
-                set(name, kind);
-            return;
+            if (name->view_kind >= 0)
+                return false;
+            set(name, kind);
+            return true;
         }
         int now = psymbols().kind_of_text(name->c_str(), name->hash);
         undo.push_back({name->id, name->view_kind, false, false});
         name->in_view = true;
         name->looked = now >= 0;
         name->view_kind = int8_t(now >= 0 ? now : kind);
+        return now < 0;
+    }
+    // The entry `r` makes as its `entry`-th went into the view: kept where
+    // a lone guard tests its name. The entry itself is read only then (the
+    // check reads a Define's kind from the effect, not through the entry).
+    [[gnu::noinline]] void keep_guarded(CachedText name, int kind, const PSymFile *r, size_t entry)
+    {
+        if (kind == PSYM_MACRO)
+            guarded.emplace_back(name->id, r->defined[entry].get());
+    }
+    // The entry the view holds for a name a walked effect entered last.
+    const PSymbol *guarded_entry(CachedText name) const
+    {
+        for (auto g = guarded.rbegin(); g != guarded.rend(); ++g)
+            if (g->first == name->id)
+                return g->second;
+        return nullptr;
     }
     // Whether the table alone answers for the name here: no effect the
     // check walked laid a view of it.
@@ -765,6 +791,13 @@ struct ReplayCheck {
         name->in_view = true;
         name->looked = false;
         name->view_kind = int8_t(kind);
+    }
+    // A Remove effect of the name (`value` as the effect's): an "#undef"
+    // leaves a class or a typedef of the name as it is.
+    void remove(CachedText name, int value)
+    {
+        if (value != PSymOp::kUndef || kind_now(name) == PSYM_MACRO)
+            set(name, -1);
     }
     void take_back_views(size_t to)
     {
@@ -783,12 +816,16 @@ struct ReplayCheck {
         seen_order.push_back(path);
     }
     struct Mark {
-        size_t undo, seen, plan, paths, includes;
+        size_t undo, guarded, seen, plan, paths, includes;
     };
-    Mark mark() const { return {undo.size(), seen_order.size(), plan.size(), paths.size(), includes.size()}; }
+    Mark mark() const
+    {
+        return {undo.size(), guarded.size(), seen_order.size(), plan.size(), paths.size(), includes.size()};
+    }
     void back_to(const Mark &m)
     {
         take_back_views(m.undo);
+        guarded.resize(m.guarded);
         for (; seen_order.size() > m.seen; seen_order.pop_back())
             seen_order.back()->seen = 0;
         plan.resize(m.plan);
@@ -847,15 +884,16 @@ bool exact_test_holds(int tested, int now)
 // own, is read).
 bool builder_has(const char *path) { return !symbuilder || symbuilder->recorded(path, default_directory); }
 
-// Whether the name is a macro in the table here, with no view of the
-// check's laid over it, of the very body as the entry `r` makes next
+// Whether the name is a macro here, in the table or as an effect the
+// check walked entered it, of the very body as the entry `r` makes next
 // (its `defined`-th): the test of a lone guard's "#ifndef" then holds.
 bool same_macro_as_defined(const PSymFile *r, size_t defined, CachedText name, ReplayCheck &c)
 {
-    if (c.kind_now(name) != PSYM_MACRO || !ReplayCheck::table_answers(name) || defined >= r->defined.size())
+    if (c.kind_now(name) != PSYM_MACRO || defined >= r->defined.size())
         return false;
     const PSymbol *own = r->defined[defined].get();
-    const PSymbol *now = psymbols().find_text(name->c_str(), name->hash);
+    const PSymbol *now = ReplayCheck::table_answers(name) ? psymbols().find_text(name->c_str(), name->hash)
+                                                          : c.guarded_entry(name);
     return now && own->name == now->name && own->kind() == PSYM_MACRO && now->kind() == PSYM_MACRO &&
            static_cast<const PPDefine *>(own)->same_body(*static_cast<const PPDefine *>(now));
 }
@@ -893,12 +931,13 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             // name a later test found known is known: every entry the
             // replay makes of a name once a macro has its place in it
             // (no test looks at the others).
-            c.enter(name, op.value);
+            if (c.enter(name, op.value) && name->lone_guarded)
+                c.keep_guarded(name, op.value, r, defined - 1);
             break;
         case PSymOp::Remove:
             name = symcache_text(op.name);
             if (name->ever_macro || c.exact)
-                c.set(name, -1);
+                c.remove(name, op.value);
             break;
         case PSymOp::Test:
             if (r == c.exact && op.by_hash()) {
@@ -985,11 +1024,12 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         case PSymOp::PassedDefine:
             ++defined;
             if (c.exact)
-                c.enter(symcache_text(op.name), op.value);
+                if (CachedText entered = symcache_text(op.name); c.enter(entered, op.value) && entered->lone_guarded)
+                    c.keep_guarded(entered, op.value, r, defined - 1);
             break;
         case PSymOp::PassedRemove:
             if (c.exact)
-                c.set(symcache_text(op.name), -1);
+                c.remove(symcache_text(op.name), op.value);
             break;
         case PSymOp::Run:
             // What PassedDefine does only under an exact check.
@@ -1237,7 +1277,8 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
         case PSymOp::Remove:
         case PSymOp::PassedRemove: {
             CachedText name = symcache_text(op.name);
-            if (PSymbol *s = psymbols().find_text(name->c_str(), name->hash))
+            PSymbol *s = psymbols().find_text(name->c_str(), name->hash);
+            if (s && (op.value != PSymOp::kUndef || s->kind() == PSYM_MACRO))
                 psymbols().remove(s);
             break;
         }
@@ -1577,6 +1618,13 @@ void PSymbols_remove(PSymbol *sym)
     psymbols().remove(sym);
 }
 
+void symcache_undef(const char *name)
+{
+    PSymFile *r = caching() ? symcache_current() : nullptr;
+    if (recording(r))
+        r->live->effects.ops.push_back({PSymOp::Remove, PSymOp::kUndef, symcache_text(name)->id});
+}
+
 namespace {
 
 // The record a test of a name goes to: the file being read, unless the
@@ -1745,6 +1793,7 @@ void symcache_endif(int line, int depth)
         return;
     }
     test.value = kUnknownOrSameMacro;
+    symcache_text(define.name)->lone_guarded = true;
 }
 
 void symcache_class_var(const char *name, const char *class_name)

@@ -57,7 +57,8 @@ struct PSymOp {
     Kind kind : 3;
     // Test: the kind the name had (-1 none); Include: 1 between
     // declarations; Define: the kind of the entry (a replay check reads it
-    // here, not through the copy's record).
+    // here, not through the copy's record); Remove: kUndef for an
+    // "#undef", which takes the name away only where it is a macro.
     int value : 4;
     uint32_t name : 25;  // the number of the name's text (Include: as written)
     // Names numbered past this do not fit an effect: a reading made once
@@ -74,6 +75,12 @@ struct PSymOp {
     // each must pass it, so a hash shared by two names can only make a
     // header be read again, never replayed where it would read otherwise.
     static constexpr int kByHash = -4;
+    // An "#undef" leaves its name no macro whatever it was: a reading
+    // where the name was unknown and one where it was a macro do the same
+    // and are kept as one (Qt's qopenglfunctions.h takes away the
+    // `glActiveTexture` an OpenGL example defines first), where the first
+    // had no effect and was refused wherever the name was a macro.
+    static constexpr int kUndef = 1;
     bool by_hash() const { return kind == Test && unsigned(value - (kByHash - 3)) < 3u; }
     int tested() const { return by_hash() ? value - kByHash : value; }
 };
@@ -349,8 +356,13 @@ void symcache_class_var(const char *name, const char *class_name);
 // An unnamed class took the next number (1) or gave it back (-1) while the
 // current file was read.
 void symcache_anonymous(int taken);
-// Removes a name the file being read takes away (#undef, a redefinition).
+// Removes a name the file being read takes away (a redefinition, the
+// grammar's own removals).
 void PSymbols_remove(PSymbol *sym);
+// An "#undef" of the name in the file being read, which takes a macro of
+// it away and leaves any other kind: its reading records the same effect
+// whether the name was a macro, unknown or another kind.
+void symcache_undef(const char *name);
 // The record of the innermost file being read (null for macro texts only).
 PSymFile *symcache_current();
 // The record of the top file being parsed.

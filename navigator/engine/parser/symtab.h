@@ -73,6 +73,10 @@ struct CachedName {
     // a top file's own headers alone touch (their guards) steers none of
     // the library's readings.
     mutable bool shared : 1 = false;
+    // Some reading's "#ifndef" of this name guards only the line that
+    // defines it (PSymOp's kUnknownOrSameMacro): a replay check keeps the
+    // entry a walked effect laid in its view for it (ReplayCheck::guarded).
+    mutable bool lone_guarded : 1 = false;
 };
 static_assert(sizeof(CachedName) == 16);
 

@@ -663,6 +663,107 @@ TEST_F(CxxParseCache, ANameTestedByItsHashReadsTheHeaderAnewWhereAnyNameOfThatHa
     }
 }
 
+TEST_F(CxxParseCache, AnUndefReplaysAlikeWhereItsNameWasAMacroUnknownOrAType)
+{
+    // An "#undef" leaves its name no macro whatever the includer made it,
+    // so the reading made where the name was unknown replays where it is a
+    // macro (the name gone after it, as reading takes it away) or a
+    // typedef (which stays). A header that tests the name before taking
+    // it away reads otherwise there, and is read again.
+    struct Top {
+        const char *before;
+        bool read;
+        const char *after;  // the name as the top file's own text reads it after the include
+    };
+    struct Case {
+        const char *what, *header;
+        std::vector<Top> tops;
+    } cases[] = {
+        {"an undef alone",
+         "#undef GLX\nvoid GLX(int);\n",
+         {{"", true, "GLX"}, {"#define GLX gl_other\n", false, "GLX"}, {"typedef int GLX;\n", false, "GLX"}}},
+        {"an undef of a name the header names nowhere else",
+         "#undef GLX\n",
+         {{"", true, "GLX"}, {"#define GLX gl_other\n", false, "GLX"}, {"#define GLX(a) gl_other\n", false, "GLX"}}},
+        {"a test of the name before its undef",
+         "#ifdef GLX\ntypedef int Was;\n#endif\n#undef GLX\n",
+         {{"", true, "GLX"}, {"#define GLX gl_other\n", true, "GLX"}, {"#define GLX gl_third\n", false, "GLX"}}},
+    };
+    setup.flags = parser_flags_from_letters("Cfv");
+    int n = 0;
+    for (const Case &c : cases) {
+        symcache_clear();
+        std::string root = "u" + std::to_string(n++);
+        write(root + "/inc/u.h", c.header);
+        setup.include_dirs = {dir.path() + "/" + root + "/inc"};
+        for (size_t i = 0; i < c.tops.size(); ++i) {
+            const Top &t = c.tops[i];
+            std::string top = root + "/t" + std::to_string(i) + ".cpp";
+            // The top file's own function, named by whatever the name is
+            // after the include; a typedef of it makes a cast, which does
+            // not parse where the name is unknown.
+            bool type = std::string(t.before).rfind("typedef", 0) == 0;
+            write(top, std::string(t.before) + "#include <u.h>\n" +
+                           (type ? "int own = (GLX)3;\n" : "void GLX(double d) { }\n"));
+            infos.clear();
+            collect_errors();
+            RecordingBuilder b;
+            EXPECT_EQ(parse(top, b), 0) << c.what << ", top file " << i;
+            EXPECT_TRUE(errors().messages.empty()) << c.what << ", top file " << i << ": " << errors().messages[0];
+            EXPECT_EQ(said("   parsing include " + dir.path() + "/" + root + "/inc/u.h"), t.read)
+                << c.what << ", top file " << i;
+            EXPECT_EQ(said("   reinserting u.h"), !t.read) << c.what << ", top file " << i;
+            if (!type)
+                EXPECT_EQ(count(b, std::string("impl ") + t.after + "(double d)"), 1)
+                    << c.what << ", top file " << i << ": the macro is gone after the include";
+        }
+    }
+}
+
+TEST_F(CxxParseCache, ALoneGuardHoldsOverTheSameMacroAHeaderBeforeItInTheCheckDefined)
+{
+    // ext.h's reading made where APIE was unknown keeps its guard's test as
+    // one that a macro of the guarded line's body passes. Where a header
+    // before it in the same replay (gl.h, through both.h) defined that
+    // macro, the check's view holds it, not the table: the guard holds
+    // there too, and both.h is read once. A macro of another body makes
+    // ext.h's uses of APIE read otherwise: ext.h is read again where gl.h
+    // came first, and that reading replays in both.h's later check.
+    struct Case {
+        const char *what, *define;
+        bool read_again;
+    } cases[] = {
+        {"the same body", "#define APIE\n", false},
+        {"the same body, its own guard", "#ifndef APIE\n#define APIE\n#endif\n", false},
+        {"another body", "#define APIE __attribute__((used))\n", true},
+    };
+    setup.flags = parser_flags_from_letters("Cfv");
+    int n = 0;
+    for (const Case &c : cases) {
+        symcache_clear();
+        std::string root = "g" + std::to_string(n++);
+        write(root + "/inc/ext.h", "#ifndef APIE\n#define APIE\n#endif\nvoid APIE ext_entry(void);\n");
+        write(root + "/inc/gl.h", std::string(c.define) + "void gl_entry(void);\n");
+        write(root + "/inc/both.h", "#include <gl.h>\n#include <ext.h>\n");
+        setup.include_dirs = {dir.path() + "/" + root + "/inc"};
+        const char *tops[] = {"#include <ext.h>\n", "#include <both.h>\n", "#include <both.h>\n"};
+        int both_read = 0, ext_read = 0;
+        for (size_t i = 0; i < std::size(tops); ++i) {
+            std::string top = root + "/t" + std::to_string(i) + ".cpp";
+            write(top, std::string(tops[i]) + "int own;\n");
+            infos.clear();
+            collect_errors();
+            RecordingBuilder b;
+            EXPECT_EQ(parse(top, b), 0) << c.what << ", top file " << i;
+            EXPECT_TRUE(errors().messages.empty()) << c.what << ", top file " << i << ": " << errors().messages[0];
+            both_read += said("   parsing include " + dir.path() + "/" + root + "/inc/both.h");
+            ext_read += said("   parsing include " + dir.path() + "/" + root + "/inc/ext.h");
+        }
+        EXPECT_EQ(both_read, 1) << c.what;
+        EXPECT_EQ(ext_read, c.read_again ? 2 : 1) << c.what;
+    }
+}
+
 TEST_F(CxxParseCache, ALimitOfZeroPrunesEveryRecord)
 {
     setup.flags = parser_flags_from_letters("Cv");
