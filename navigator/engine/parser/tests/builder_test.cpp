@@ -751,6 +751,71 @@ TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
         expect_the_compilers_overloads(decls + c.body, c.what, true);
 }
 
+TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
+{
+    // A local built with arguments ("Path p(1, 2)"), one built with none
+    // and a base or delegated constructor in an initialiser call the
+    // constructor their arguments choose, as g++'s call graph has it. The
+    // first constructor of each class is one no case chooses. (The
+    // classes declare no destructor: g++ places a local's at the block's
+    // end.)
+    const std::string decls =
+        "struct Path {\n    Path(int a, int b);\n    Path();\n    explicit Path(const char *s);\n"
+        "    Path(const Path &o);\n};\n"
+        "struct Node : Path {\n    Node(int a, int b);\n    Node(const char *s);\n    Node(int a);\n    Node();\n};\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 13
+    } cases[] = {
+        {"locals by their arguments' number and literals, and none",
+         "void f()\n{\n    Path a(\"x\");\n    Path b(1, 2);\n    Path c;\n    Node d(3);\n}\n"},
+        {"a local copied from another by its class", "void f(const Path &p)\n{\n    Path e(p);\n}\n"},
+        {"a base's constructor by its initialiser's arguments",
+         "Node::Node(int a, int b)\n    : Path(\"y\")\n{\n}\nNode::Node(const char *s)\n    : Path()\n{\n}\n"},
+        {"a delegated constructor by its arguments", "Node::Node()\n    : Node(\"z\")\n{\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+}
+
+TEST_F(SymBuild, ALocalDeclaredThroughATypedefIsItsClasssObject)
+{
+    // A local whose type is a typedef of a class (googletest's "internal::
+    // MutexLock lock(&mutex_)") is built and destroyed by the class's
+    // constructor and destructor, and a call through it, or through such a
+    // parameter, is the class's, as through the class's own name (one set
+    // by "=", maybe a constant's braces, calls through it only). The
+    // typedef is in a header that the second file's reading replays from
+    // the cache. A typedef of a pointer, and one of a member type of a
+    // template's instance (its class not told by the text), name none.
+    put("p/lock.h", "class Lock {\npublic:\n  Lock(int *m);\n  ~Lock();\n  void hold();\n};\n"
+                    "namespace in {\ntypedef Lock Guard;\ntypedef Lock *GuardPtr;\n}\n"
+                    "template <class T> struct Box { struct Inner { void hold(); }; };\n"
+                    "typedef Box<int>::Inner Held;\n"
+                    "struct Count {\n  Count() = default;\n  Count(int v);\n  int load();\n};\ntypedef Count Counter;\n");
+    struct Case {
+        const char *file, *function, *args, *body;  // the body from line 3
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"a.cpp", "a", "()", "int g;\nvoid a() {\n  in::Guard lock(&g);\n}\n",
+         {"Lock::Lock(int *m)@5", "Lock::~Lock()@5"}},
+        {"b.cpp", "b", "(Guard &l)", "void b(in::Guard &l) {\n  l.hold();\n}\n", {"Lock::hold()@4"}},
+        {"c.cpp", "c", "()", "using in::Guard;\nvoid c() {\n  Guard lock(0);\n  lock.hold();\n}\n",
+         {"Lock::Lock(int *m)@5", "Lock::~Lock()@5", "Lock::hold()@6"}},
+        {"d.cpp", "d", "()", "void d() {\n  in::GuardPtr p = 0;\n  p->hold();\n  Held h;\n  h.hold();\n}\n", {}},
+        {"e.cpp", "e", "()", "int e() {\n  static Counter c = {0};\n  return c.load();\n}\n", {"Count::load()@5"}},
+    };
+    for (const Case &c : cases)
+        put(std::string("p/") + c.file, std::string("#include \"lock.h\"\n\n") + c.body);
+    Load load;
+    ASSERT_EQ(load.run({at("p")}), 1);
+    for (const Case &c : cases) {
+        Function *f = load.fn(c.function, c.args);
+        ASSERT_NE(f, nullptr) << c.function;
+        EXPECT_EQ(calls(f), c.calls) << c.file;
+    }
+}
+
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
 {
     // Qt's address book example with qmake's include paths: the dialog's
