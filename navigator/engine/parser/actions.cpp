@@ -17,7 +17,6 @@
 #include <charconv>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <string>
@@ -370,12 +369,19 @@ std::string typedef_target(const char *type, const DeclInfo *d)
         if (next != std::string_view::npos && t.compare(next, 2, "::") == 0)
             return "";
     }
-    std::string name;
-    std::stringstream words(outside_angles(type));
-    for (std::string w; words >> w;) {
+    std::string name, outside = outside_angles(type);
+    std::string_view rest(outside);
+    while (!rest.empty()) {
+        size_t start = rest.find_first_not_of(' ');
+        if (start == std::string_view::npos)
+            break;
+        size_t end = rest.find(' ', start);
+        std::string_view w = rest.substr(start, end == std::string_view::npos ? end : end - start);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
         if (w == "typedef" || w == "const" || w == "volatile" || w == "class" || w == "struct")
             continue;
-        if (!name.empty() && w.compare(0, 2, "::") != 0 && name.compare(name.size() - 2, 2, "::") != 0)
+        bool joined = w.compare(0, 2, "::") == 0 || (name.size() >= 2 && name.compare(name.size() - 2, 2, "::") == 0);
+        if (!name.empty() && !joined)
             return "";  // two names: "unsigned int", "struct S S2"
         name += w;
     }
@@ -395,8 +401,11 @@ void note_typedefs(DeclList *list, const char *type)
     for (; list; list = list->next) {
         const DeclInfo *d = list->decl;
         const PSymbol *entry = d ? psymbols().find(d->name) : nullptr;
-        if (entry && entry->kind() == PSYM_TYPEDEF)
-            typedef_table().emplace(typedef_key(entry), typedef_target(type, d));
+        if (!entry || entry->kind() != PSYM_TYPEDEF)
+            continue;
+        std::unordered_map<uint64_t, std::string> &table = typedef_table();
+        if (uint64_t key = typedef_key(entry); !table.count(key))
+            table.emplace(key, typedef_target(type, d));
     }
 }
 

@@ -792,7 +792,8 @@ TEST_F(SymBuild, ALocalDeclaredThroughATypedefIsItsClasssObject)
                     "namespace in {\ntypedef Lock Guard;\ntypedef Lock *GuardPtr;\n}\n"
                     "template <class T> struct Box { struct Inner { void hold(); }; };\n"
                     "typedef Box<int>::Inner Held;\n"
-                    "struct Count {\n  Count() = default;\n  Count(int v);\n  int load();\n};\ntypedef Count Counter;\n");
+                    "struct Count {\n  Count() = default;\n  Count(int v);\n  int load();\n};\ntypedef Count Counter;\n"
+                    "typedef unsigned int U;\ntypedef struct Count C;\n");
     struct Case {
         const char *file, *function, *args, *body;  // the body from line 3
         std::vector<std::string> calls;
