@@ -817,6 +817,58 @@ TEST_F(SymBuild, ALocalDeclaredThroughATypedefIsItsClasssObject)
     }
 }
 
+TEST_F(SymBuild, ATemporaryAssignedToAtAStatementsStartIsAnExpression)
+{
+    // A statement starting with a temporary that is assigned to, as each
+    // of googletest's failed assertions does ("::testing::internal::
+    // AssertHelper(type, file, line, msg) = ::testing::Message() << x"),
+    // constructs it, calls its "operator =" and destroys it, as g++'s call
+    // graph has it, its class qualified from the global scope, by a
+    // namespace or not at all. Read as a declaration, it was a syntax
+    // error that lost the calls of the rest of the body.
+    const std::string decls =
+        "namespace ns {\nstruct Msg {\n    Msg();\n    Msg &operator<<(int);\n};\n"
+        "struct Helper {\n    Helper(int, const char *);\n    Helper(const Msg &);\n    ~Helper();\n"
+        "    void operator=(const Msg &) const;\n};\n}\nvoid after();\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 14
+    } cases[] = {
+        {"from the global scope, a stream's result assigned",
+         "void f(int v)\n{\n    ::ns::Helper(1, \"x\") = ::ns::Msg() << v;\n    after();\n}\n"},
+        {"by its namespace", "void f()\n{\n    ns::Helper(2, \"y\") = ns::Msg();\n    after();\n}\n"},
+        {"by its own name", "using ns::Helper;\nvoid f()\n{\n    Helper(3, \"z\") = ns::Msg();\n    after();\n}\n"},
+    };
+    for (const Case &c : cases) {
+        // (The load names a class without its namespace; g++'s destructor
+        // called again on the path a throwing call unwinds counts once.)
+        celvane::test::TempDir case_dir;
+        std::string source = write_at(case_dir, "p/calls.cpp", decls + c.body);
+        Load load;
+        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << c.what;
+        std::set<std::string> compiler;
+        for (std::string call : compiler_overloads(source))
+            compiler.insert(call.rfind("ns::", 0) == 0 ? call.substr(4) : call);
+        std::multiset<std::string> recorded = recorded_overloads(load);
+        EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()), compiler) << c.what;
+        EXPECT_EQ(recorded.size(), compiler.size()) << c.what;
+    }
+
+    // A name in parentheses may be a declarator ("T (v) = x" declares v):
+    // no "operator =" is called there.
+    put("d/decl.cpp", decls + "void g(const ns::Msg &m)\n{\n    ns::Helper (h) = m;\n    after();\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("d")}), 1);
+    Function *g = load.fn("g", "(const Msg &m)");
+    ASSERT_NE(g, nullptr);
+    std::vector<std::string> made = calls(g);
+    EXPECT_EQ(std::count_if(made.begin(), made.end(),
+                            [](const std::string &c) { return c.find("operator =") != std::string::npos; }),
+              0)
+        << made.size();
+    EXPECT_NE(std::find(made.begin(), made.end(), "after()@17"), made.end());
+}
+
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
 {
     // Qt's address book example with qmake's include paths: the dialog's
