@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 #include <string>
 #include <string_view>
@@ -197,7 +198,8 @@ void tell_required(const char *text)
     symbuilder->defaultArguments(required);
 }
 
-const char *type_class(const char *type);
+const char *type_class(const char *type, const PSymbol **first_typedef = nullptr);
+const char *local_type_class(const char *type, bool *through_typedef = nullptr);
 
 void enter_param(const char *type, const char *declarator)
 {
@@ -205,7 +207,7 @@ void enter_param(const char *type, const char *declarator)
     if (name.empty())
         return;
     local_names.insert(name);
-    if (const char *cls = type_class(type)) {
+    if (const char *cls = local_type_class(type)) {
         ClassVars_add(working_space().copy(name.c_str(), int(name.size()) + 1), cls);
         std::string_view d(declarator);
         if (char shape = local_shape(type, cls, d.find_first_of("*[") != std::string_view::npos,
@@ -268,8 +270,9 @@ std::string outside_angles(const char *type)
 }
 
 // The class named by a type text: its first word that is a class name (a
-// template's arguments come after it).
-const char *type_class(const char *type)
+// template's arguments come after it). Where asked, the scanner's entry
+// of its first word that is a typedef's name goes to `first_typedef`.
+const char *type_class(const char *type, const PSymbol **first_typedef)
 {
     if (!type)
         return nullptr;
@@ -288,8 +291,12 @@ const char *type_class(const char *type)
         while (*p && pa_word_char(*p))
             ++p;
         word.assign(start, size_t(p - start));
-        if (psymbols().kind_of(word.c_str()) == PSYM_CLASS)
+        const PSymbol *entry = psymbols().find(word.c_str());
+        int kind = entry ? entry->kind() : -1;
+        if (kind == PSYM_CLASS)
             return pa_copy(word.c_str());
+        if (kind == PSYM_TYPEDEF && first_typedef && !*first_typedef)
+            *first_typedef = entry;
     }
     return nullptr;
 }
@@ -321,6 +328,102 @@ const char *initialised_class(const char *id)
         name.remove_prefix(scope + 2);
     std::string word(name);
     return !word.empty() && psymbols().kind_of(word.c_str()) == PSYM_CLASS ? pa_copy(word.c_str()) : nullptr;
+}
+
+// The classes typedefs name ("typedef GTestMutexLock MutexLock;"), by the
+// scanner's entry of the typedef: its name and the file that entered it.
+// A header the cache replays enters the entry its first reading made
+// without reading the declaration again, so the table lasts for the load
+// (the entries' texts are numbered for a load: a new one starts it
+// afresh). The first declaration of an entry holds, as the scanner's
+// table keeps the first entry of a name; one naming no class is kept too
+// (an empty name), so that a later one does not take its place.
+struct TypedefClasses {
+    uint32_t load = UINT32_MAX;  // symcache_texts_cleared() when filled
+    std::unordered_map<uint64_t, std::string> of;
+};
+TypedefClasses typedef_classes;
+
+std::unordered_map<uint64_t, std::string> &typedef_table()
+{
+    if (typedef_classes.load != symcache_texts_cleared()) {
+        typedef_classes.of.clear();
+        typedef_classes.load = symcache_texts_cleared();
+    }
+    return typedef_classes.of;
+}
+
+uint64_t typedef_key(const PSymbol *entry) { return uint64_t(entry->name.id()) << 32 | entry->file; }
+
+// The class a typedef's type is when it is a class's (qualified) name
+// alone, its template's arguments aside: not a pointer, an array, a
+// function, nor a member type of a template's instance ("QMap<K, V>::
+// iterator"), whose class the text does not tell.
+std::string typedef_target(const char *type, const DeclInfo *d)
+{
+    if (d->is_pointer || d->is_function || d->indirect || d->wrapped)
+        return "";
+    std::string_view t(type ? type : "");
+    for (size_t close = t.find('>'); close != std::string_view::npos; close = t.find('>', close + 1)) {
+        size_t next = t.find_first_not_of(' ', close + 1);
+        if (next != std::string_view::npos && t.compare(next, 2, "::") == 0)
+            return "";
+    }
+    std::string name, outside = outside_angles(type);
+    std::string_view rest(outside);
+    while (!rest.empty()) {
+        size_t start = rest.find_first_not_of(' ');
+        if (start == std::string_view::npos)
+            break;
+        size_t end = rest.find(' ', start);
+        std::string_view w = rest.substr(start, end == std::string_view::npos ? end : end - start);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+        if (w == "typedef" || w == "const" || w == "volatile" || w == "class" || w == "struct")
+            continue;
+        bool joined = w.compare(0, 2, "::") == 0 || (name.size() >= 2 && name.compare(name.size() - 2, 2, "::") == 0);
+        if (!name.empty() && !joined)
+            return "";  // two names: "unsigned int", "struct S S2"
+        name += w;
+    }
+    if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_:") !=
+                            std::string::npos)
+        return "";
+    if (size_t scope = name.rfind("::"); scope != std::string::npos)
+        name.erase(0, scope + 2);
+    return psymbols().kind_of(name.c_str()) == PSYM_CLASS ? name : "";
+}
+
+// A typedef declaration's names, each with the class it names, if any.
+void note_typedefs(DeclList *list, const char *type)
+{
+    if (!cplusplusmodule || !symbuilder || !symbuilder->callRefs())
+        return;
+    for (; list; list = list->next) {
+        const DeclInfo *d = list->decl;
+        const PSymbol *entry = d ? psymbols().find(d->name) : nullptr;
+        if (!entry || entry->kind() != PSYM_TYPEDEF)
+            continue;
+        std::unordered_map<uint64_t, std::string> &table = typedef_table();
+        if (uint64_t key = typedef_key(entry); !table.count(key))
+            table.emplace(key, typedef_target(type, d));
+    }
+}
+
+// The class a local or parameter is of: its type's, or where no word of
+// the type is a class, its first typedef's ("internal::MutexLock lock(&m)").
+const char *local_type_class(const char *type, bool *through_typedef)
+{
+    const PSymbol *named = nullptr;
+    if (const char *cls = type_class(type, typedef_classes.of.empty() ? nullptr : &named))
+        return cls;
+    if (!named)
+        return nullptr;
+    auto found = typedef_table().find(typedef_key(named));
+    if (found == typedef_table().end() || found->second.empty())
+        return nullptr;
+    if (through_typedef)
+        *through_typedef = true;
+    return pa_copy(found->second.c_str());
 }
 
 }  // namespace
@@ -682,6 +785,8 @@ void pa_member_function_inline(const char *name, const char *specifiers, int lin
 void pa_member_declarators(DeclList *list, const char *type)
 {
     ClassDefn *c = top_class();
+    if (c && contains_word(type, "typedef"))
+        note_typedefs(list, type);
     if (!c || !symbuilder || contains_word(type, "typedef") || contains_word(type, "friend"))
         return;
     for (; list; list = list->next) {
@@ -806,7 +911,10 @@ void pa_function_end()
     locals_delete();
 }
 
-void pa_mem_initializer(const char *id, const char *args)
+static const char *argument_kinds(const ENode *args);
+static void *record_call(const char *name, const char *cls, const char *args, const char *kinds, int line = 0);
+
+void pa_mem_initializer(const char *id, ENode *args)
 {
     if (!symbuilder || !symbuilder->callRefs() || !*id)
         return;
@@ -816,14 +924,18 @@ void pa_mem_initializer(const char *id, const char *args)
     if (!strstr(id, "::") && symbuilder->seekCurrentDataMember(id, nullptr))
         return;
     // A base's (or the class's own, delegating) constructor, named as a
-    // constructor that "new" calls is.
+    // constructor that "new" calls is; its arguments choose the overload.
     if (const char *cls = initialised_class(id))
-        symbuilder->addFunctionCallRef(cls, cls, line_count, args);
+        record_call(cls, cls, args ? args->text : "", argument_kinds(args));
 }
 
 void pa_declaration(DeclList *list, const char *type)
 {
-    if (!symbuilder || contains_word(type, "typedef"))
+    if (contains_word(type, "typedef")) {
+        note_typedefs(list, type);
+        return;
+    }
+    if (!symbuilder)
         return;
     // The class the type names matters only for a global object: most
     // declarations a header holds are functions', and the type's words are
@@ -860,7 +972,8 @@ void pa_local_declaration(DeclList *list, const char *type)
     for (DeclList *l = list; l; l = l->next)
         if (l->decl && !l->decl->is_function)
             local_names.insert(l->decl->name);
-    const char *cls = type_class(type);
+    bool through_typedef = false;
+    const char *cls = local_type_class(type, &through_typedef);
     if (!cls) {
         // Only the variable's class: whether it is an object or a pointer
         // is not told, and its construction is the initialiser's own call.
@@ -877,8 +990,15 @@ void pa_local_declaration(DeclList *list, const char *type)
         ClassVars_add(d->name, cls);
         if (char shape = local_shape(type, cls, d->indirect, d->wrapped || d->is_function))
             local_shapes[d->name] = shape;
-        if (!d->is_pointer) {
-            symbuilder->addFunctionCallRef(pa_join(cls, "::", cls), nullptr, line_count, "");
+        // The arguments of "T v(a, b)" choose the constructor, none at all
+        // the default one; what "=" sets is left to the first of the name,
+        // as before (a copy the compiler may elide, an aggregate's braces).
+        // Through a typedef only the forms the arguments tell are taken:
+        // Qt's "static QBasicAtomicInt id = {0}" calls no constructor.
+        bool assigned = d->init || d->braced;
+        if (!d->is_pointer && !(through_typedef && assigned)) {
+            const char *kinds = d->args ? argument_kinds(d->args) : assigned ? nullptr : "(";
+            record_call(pa_join(cls, "::", cls), nullptr, d->args ? d->args->text : "", kinds);
             symbuilder->addFunctionCallRef(pa_cat("%s::~%s", cls, cls), nullptr, line_count, "");
         }
     }
@@ -974,6 +1094,8 @@ DeclInfo *pa_declarator(const char *name, int line)
     d->init = nullptr;
     d->required = -1;
     d->indirect = 0;
+    d->args = nullptr;
+    d->braced = 0;
     if (isa_typedef && curly_depth == typedef_depth && name && *name && !strstr(name, "::")) {
         int kind = psymbols().kind_of(name);
         // In C a tag is no type name of its own: "typedef struct log log;"
@@ -1035,9 +1157,19 @@ DeclInfo *pa_decl_function(DeclInfo *d, const char *params)
     return d;
 }
 
+DeclInfo *pa_decl_arguments(DeclInfo *d, ENode *args)
+{
+    bool declares = !d->wrapped && !d->is_function;
+    d = pa_decl_function(d, args->text);
+    if (declares)
+        d->args = args;
+    return d;
+}
+
 DeclInfo *pa_decl_init(DeclInfo *d, ENode *init)
 {
     d->init = init;
+    d->braced = !init;  // the grammar hands braces in as no expression
     return d;
 }
 
@@ -1057,7 +1189,7 @@ DeclList *pa_list_add(DeclList *list, DeclInfo *d)
 
 DeclInfo *pa_list_last(DeclList *list)
 {
-    static DeclInfo none = {const_cast<char *>(""), const_cast<char *>(""), 0, 0, 0, 0, 0, nullptr, -1, 0};
+    static DeclInfo none = {const_cast<char *>(""), const_cast<char *>(""), 0, 0, 0, 0, 0, nullptr, -1, 0, nullptr, 0};
     DeclInfo *last = &none;
     for (; list; list = list->next)
         if (list->decl)
@@ -1371,7 +1503,7 @@ static const char *argument_kinds(const ENode *args)
 }
 
 // A call handed to the builder with the kinds of its arguments.
-static void *record_call(const char *name, const char *cls, const char *args, const char *kinds, int line = 0)
+static void *record_call(const char *name, const char *cls, const char *args, const char *kinds, int line)
 {
     if (kinds)
         symbuilder->callArguments(kinds);

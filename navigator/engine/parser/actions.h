@@ -21,6 +21,8 @@ struct DeclInfo {
     ENode *init;    // the expression after "=" (none for braces): an "auto" variable's class
     int required;   // a function's: the arguments a call must pass (-1 not known)
     int indirect;   // declared through "*" or "[]": "*v" and "v[i]" are of its type's class
+    ENode *args;    // a direct initialiser's arguments ("T v(a, b)"): they choose its constructor
+    int braced;     // set by "= {...}"
 };
 
 struct DeclList {
@@ -138,7 +140,7 @@ void pa_enter_function();
 void pa_function_start(const char *text, int line);
 void pa_function_end();
 // One initialiser of a constructor's list ("Base(parent)", "member(x)").
-void pa_mem_initializer(const char *id, const char *args);
+void pa_mem_initializer(const char *id, ENode *args);
 void pa_declaration(DeclList *list, const char *type);
 void pa_local_declaration(DeclList *list, const char *type);
 void pa_open_typedef();
@@ -158,6 +160,7 @@ DeclInfo *pa_decl_ptr(const char *op, DeclInfo *d);
 DeclInfo *pa_decl_wrap(DeclInfo *d);
 DeclInfo *pa_decl_array(DeclInfo *d, const char *size);
 DeclInfo *pa_decl_function(DeclInfo *d, const char *params);
+DeclInfo *pa_decl_arguments(DeclInfo *d, ENode *args);
 DeclInfo *pa_decl_init(DeclInfo *d, ENode *init);
 DeclList *pa_list_add(DeclList *list, DeclInfo *d);
 DeclInfo *pa_list_last(DeclList *list);

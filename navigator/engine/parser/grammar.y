@@ -330,8 +330,8 @@ mem_initializer_list
   | mem_initializer COMMA mem_initializer_list  /* 87 */
   ;
 mem_initializer
-  : mem_initializer_id LPAREN expression_list RPAREN { pa_mem_initializer(S($1), ET($3)); $$ = 0; }  /* 88 */
-  | mem_initializer_id LPAREN RPAREN { pa_mem_initializer(S($1), ""); $$ = 0; }  /* 89 */
+  : mem_initializer_id LPAREN expression_list RPAREN { pa_mem_initializer(S($1), E($3)); $$ = 0; }  /* 88 */
+  | mem_initializer_id LPAREN RPAREN { pa_mem_initializer(S($1), 0); $$ = 0; }  /* 89 */
   ;
 mem_initializer_id
   : qualified_class_name  /* 90 */
@@ -579,7 +579,7 @@ declarator
   | declarator LPAREN parameter_clause RPAREN { $$ = pa_decl_function(D($1), S($3)); }  /* 265 */
   | declarator LPAREN parameter_clause RPAREN exception_specification { $$ = pa_decl_function(D($1), S($3)); }  /* 266 */
   | declarator LPAREN parameter_clause RPAREN cv_word { $$ = pa_decl_function(D($1), S($3)); }  /* 267 */
-  | declarator LPAREN expression_list RPAREN { $$ = pa_decl_function(D($1), ET($3)); }  /* 268 */
+  | declarator LPAREN expression_list RPAREN { $$ = pa_decl_arguments(D($1), E($3)); }  /* 268 */
   | declarator LPAREN expression_list RPAREN old_style_parameter_list { $$ = pa_decl_function(D($1), ET($3)); }  /* 269 */
   ;
 parameter_declarator

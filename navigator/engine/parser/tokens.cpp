@@ -205,6 +205,7 @@ private:
 TokQueue ahead;              // tokens read from the scanner and not yet given out
 int prev1 = 0, prev2 = 0;    // the last two tokens given out
 int prev3 = 0;               // and the one before them
+int before_names = 0;        // the token before the qualified name being given ("::a::B", "a::B")
 int prev1_line = 0;          // the line of the last one
 int head_state = 0;          // class head: 1 after its key, 2 after its name, 3 after its bases
 int head_angles = 0;         // template arguments open in a class head's name
@@ -416,6 +417,8 @@ int give(const Tok &t)
     default:
         declarator_closed = false;
     }
+    if (!(prev1 == SCOPE || (code == SCOPE && is_one_of(prev1, IDENTIFIER, CLASS_NAME, TYPEDEF_NAME, ENUM_NAME))))
+        before_names = prev1;
     prev3 = prev2;
     prev2 = prev1;
     prev1 = code;
@@ -490,6 +493,24 @@ bool local_initialiser_ahead()
     size_t end = group_end(0);
     return end && is_one_of(peek(end).code, DOT, ARROW, SHL, SHR, LBRACKET, PLUS, MINUS, SLASH, PERCENT, BAR,
                             CARET, EQ, NE, QUESTION);
+}
+
+// Whether the group at peek index 0, which closes before `end`, holds
+// what no declarator does: a literal, or a "," among its own tokens.
+bool no_declarator_group(size_t end)
+{
+    int depth = 0;
+    for (size_t j = 1; j + 1 < end; ++j) {
+        int c = peek(j).code;
+        if (is_one_of(c, LPAREN, LBRACKET))
+            ++depth;
+        else if (is_one_of(c, RPAREN, RBRACKET))
+            --depth;
+        else if (is_one_of(c, INTEGER_CONSTANT, FLOAT_CONSTANT, CHAR_CONSTANT, STRING_LITERAL) ||
+                 (c == COMMA && depth == 0))
+            return true;
+    }
+    return false;
 }
 
 void skip_group()
@@ -1335,8 +1356,10 @@ int fulllex()
         switch (t.code) {
         case SCOPE: {
             // "::std::string": the global qualifier goes with the namespace's.
-            const Tok &n = peek(0);
-            if (n.code == IDENTIFIER && peek(1).code == SCOPE && namespace_met(n.text))
+            // The second look comes first: reading on may move the queue,
+            // and a reference to the first token taken before it pointed
+            // into freed memory ("::ns::Msg()" crashed the load).
+            if (peek(1).code == SCOPE && peek(0).code == IDENTIFIER && namespace_met(peek(0).text))
                 continue;
             return give(t);
         }
@@ -1680,11 +1703,17 @@ int fulllex()
             }
             // A statement starting with a temporary whose member is used
             // ("Log(FATAL, f, l).stream() << x;") is an expression, not a
-            // declaration: the class's name is read as a function's.
+            // declaration: the class's name is read as a function's. So is
+            // one assigned to ("::testing::internal::AssertHelper(type,
+            // file, line, msg) = ::testing::Message() << x", each failed
+            // assertion of googletest's) where its group is no declarator
+            // ("T (v) = x" declares v): a literal or a "," in it. A
+            // qualified name is taken by what stands before its first part.
             if (!braces.empty() && braces.back() == 'o' && parens.empty() &&
-                is_one_of(prev1, LBRACE, RBRACE, SEMICOLON, ELSE, COLON, RPAREN) && peek(0).code == LPAREN) {
+                is_one_of(prev1 == SCOPE ? before_names : prev1, LBRACE, RBRACE, SEMICOLON, ELSE, COLON, RPAREN) && peek(0).code == LPAREN) {
                 size_t end = group_end(0);
-                if (end && is_one_of(peek(end).code, DOT, ARROW, SHL, LBRACKET))
+                if (end && (is_one_of(peek(end).code, DOT, ARROW, SHL, LBRACKET) ||
+                            (peek(end).code == ASSIGN && no_declarator_group(end))))
                     t.code = IDENTIFIER;
             }
             // ... and so is one opening parentheses of an expression in a

@@ -751,6 +751,124 @@ TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
         expect_the_compilers_overloads(decls + c.body, c.what, true);
 }
 
+TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
+{
+    // A local built with arguments ("Path p(1, 2)"), one built with none
+    // and a base or delegated constructor in an initialiser call the
+    // constructor their arguments choose, as g++'s call graph has it. The
+    // first constructor of each class is one no case chooses. (The
+    // classes declare no destructor: g++ places a local's at the block's
+    // end.)
+    const std::string decls =
+        "struct Path {\n    Path(int a, int b);\n    Path();\n    explicit Path(const char *s);\n"
+        "    Path(const Path &o);\n};\n"
+        "struct Node : Path {\n    Node(int a, int b);\n    Node(const char *s);\n    Node(int a);\n    Node();\n};\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 13
+    } cases[] = {
+        {"locals by their arguments' number and literals, and none",
+         "void f()\n{\n    Path a(\"x\");\n    Path b(1, 2);\n    Path c;\n    Node d(3);\n}\n"},
+        {"a local copied from another by its class", "void f(const Path &p)\n{\n    Path e(p);\n}\n"},
+        {"a base's constructor by its initialiser's arguments",
+         "Node::Node(int a, int b)\n    : Path(\"y\")\n{\n}\nNode::Node(const char *s)\n    : Path()\n{\n}\n"},
+        {"a delegated constructor by its arguments", "Node::Node()\n    : Node(\"z\")\n{\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+}
+
+TEST_F(SymBuild, ALocalDeclaredThroughATypedefIsItsClasssObject)
+{
+    // A local whose type is a typedef of a class (googletest's "internal::
+    // MutexLock lock(&mutex_)") is built and destroyed by the class's
+    // constructor and destructor, and a call through it, or through such a
+    // parameter, is the class's, as through the class's own name (one set
+    // by "=", maybe a constant's braces, calls through it only). The
+    // typedef is in a header that the second file's reading replays from
+    // the cache. A typedef of a pointer, and one of a member type of a
+    // template's instance (its class not told by the text), name none.
+    put("p/lock.h", "class Lock {\npublic:\n  Lock(int *m);\n  ~Lock();\n  void hold();\n};\n"
+                    "namespace in {\ntypedef Lock Guard;\ntypedef Lock *GuardPtr;\n}\n"
+                    "template <class T> struct Box { struct Inner { void hold(); }; };\n"
+                    "typedef Box<int>::Inner Held;\n"
+                    "struct Count {\n  Count() = default;\n  Count(int v);\n  int load();\n};\ntypedef Count Counter;\n"
+                    "typedef unsigned int U;\ntypedef struct Count C;\n");
+    struct Case {
+        const char *file, *function, *args, *body;  // the body from line 3
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"a.cpp", "a", "()", "int g;\nvoid a() {\n  in::Guard lock(&g);\n}\n",
+         {"Lock::Lock(int *m)@5", "Lock::~Lock()@5"}},
+        {"b.cpp", "b", "(Guard &l)", "void b(in::Guard &l) {\n  l.hold();\n}\n", {"Lock::hold()@4"}},
+        {"c.cpp", "c", "()", "using in::Guard;\nvoid c() {\n  Guard lock(0);\n  lock.hold();\n}\n",
+         {"Lock::Lock(int *m)@5", "Lock::~Lock()@5", "Lock::hold()@6"}},
+        {"d.cpp", "d", "()", "void d() {\n  in::GuardPtr p = 0;\n  p->hold();\n  Held h;\n  h.hold();\n}\n", {}},
+        {"e.cpp", "e", "()", "int e() {\n  static Counter c = {0};\n  return c.load();\n}\n", {"Count::load()@5"}},
+    };
+    for (const Case &c : cases)
+        put(std::string("p/") + c.file, std::string("#include \"lock.h\"\n\n") + c.body);
+    Load load;
+    ASSERT_EQ(load.run({at("p")}), 1);
+    for (const Case &c : cases) {
+        Function *f = load.fn(c.function, c.args);
+        ASSERT_NE(f, nullptr) << c.function;
+        EXPECT_EQ(calls(f), c.calls) << c.file;
+    }
+}
+
+TEST_F(SymBuild, ATemporaryAssignedToAtAStatementsStartIsAnExpression)
+{
+    // A statement starting with a temporary that is assigned to, as each
+    // of googletest's failed assertions does ("::testing::internal::
+    // AssertHelper(type, file, line, msg) = ::testing::Message() << x"),
+    // constructs it, calls its "operator =" and destroys it, as g++'s call
+    // graph has it, its class qualified from the global scope, by a
+    // namespace or not at all. Read as a declaration, it was a syntax
+    // error that lost the calls of the rest of the body.
+    const std::string decls =
+        "namespace ns {\nstruct Msg {\n    Msg();\n    Msg &operator<<(int);\n};\n"
+        "struct Helper {\n    Helper(int, const char *);\n    Helper(const Msg &);\n    ~Helper();\n"
+        "    void operator=(const Msg &) const;\n};\n}\nvoid after();\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 14
+    } cases[] = {
+        {"from the global scope, a stream's result assigned",
+         "void f(int v)\n{\n    ::ns::Helper(1, \"x\") = ::ns::Msg() << v;\n    after();\n}\n"},
+        {"by its namespace", "void f()\n{\n    ns::Helper(2, \"y\") = ns::Msg();\n    after();\n}\n"},
+        {"by its own name", "using ns::Helper;\nvoid f()\n{\n    Helper(3, \"z\") = ns::Msg();\n    after();\n}\n"},
+    };
+    for (const Case &c : cases) {
+        // (The load names a class without its namespace; g++'s destructor
+        // called again on the path a throwing call unwinds counts once.)
+        celvane::test::TempDir case_dir;
+        std::string source = write_at(case_dir, "p/calls.cpp", decls + c.body);
+        Load load;
+        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << c.what;
+        std::set<std::string> compiler;
+        for (std::string call : compiler_overloads(source))
+            compiler.insert(call.rfind("ns::", 0) == 0 ? call.substr(4) : call);
+        std::multiset<std::string> recorded = recorded_overloads(load);
+        EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()), compiler) << c.what;
+        EXPECT_EQ(recorded.size(), compiler.size()) << c.what;
+    }
+
+    // A name in parentheses may be a declarator ("T (v) = x" declares v):
+    // no "operator =" is called there.
+    put("d/decl.cpp", decls + "void g(const ns::Msg &m)\n{\n    ns::Helper (h) = m;\n    after();\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("d")}), 1);
+    Function *g = load.fn("g", "(const Msg &m)");
+    ASSERT_NE(g, nullptr);
+    std::vector<std::string> made = calls(g);
+    EXPECT_EQ(std::count_if(made.begin(), made.end(),
+                            [](const std::string &c) { return c.find("operator =") != std::string::npos; }),
+              0)
+        << made.size();
+    EXPECT_NE(std::find(made.begin(), made.end(), "after()@17"), made.end());
+}
+
 TEST_F(SymBuild, QtAddressBookDialogsCallsAreTheCompilers)
 {
     // Qt's address book example with qmake's include paths: the dialog's
