@@ -546,8 +546,8 @@ bool cast_type_ahead(int code, size_t i)
 }
 
 // Whether the token just read opens a cast's parentheses in a body: after
-// "(" or "(const", where the parentheses are no condition's or call's
-// ("if (Config::enabled) run();", "f(Kind) x" being no cast).
+// "(" or "(const", where the parentheses are no condition's or call's ("if
+// (Config::enabled) run();", "f(Kind) x" being no cast).
 bool cast_parentheses()
 {
     if (braces.empty() || braces.back() != 'o')
@@ -1862,8 +1862,15 @@ int fulllex()
                 return give(t);
             }
             // ... and a typedef's functional cast in a body
-            // ("(TimeDiff(0x01b21dd2) << 32)") is "(TimeDiff)(...)".
+            // ("(TimeDiff(0x01b21dd2) << 32)") is "(TimeDiff)(...)"; with
+            // nothing to cast ("Qt::WindowFlags()", a value made of no
+            // argument) it is one constant, where "(T)()" was a syntax
+            // error that lost the rest of the body.
             if (!braces.empty() && braces.back() == 'o' && functional_cast_ahead()) {
+                if (peek(1).code == RPAREN) {
+                    ahead.erase(ahead.begin(), ahead.begin() + 2);
+                    return give(token(INTEGER_CONSTANT, "0"));
+                }
                 ahead.push_front(token(RPAREN, ")"));
                 ahead.push_front(t);
                 return give(token(LPAREN, "("));
