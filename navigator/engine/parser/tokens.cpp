@@ -1912,10 +1912,18 @@ int fulllex()
             // member: classes are known by their own names, and the call
             // was looked for in a class "Box<int>", which no record is
             // (an empty list was a syntax error besides). The arguments go.
+            // In a template's own code the arguments are mostly its
+            // parameters ("Printer<T>::Print(v)"), and which of the
+            // template's specialisations is called depends on them: there
+            // they go only where the grammar takes no such list (empty, or
+            // holding "sizeof" or a group, "Pool<sizeof(T)>::take()").
             if (!braces.empty() && braces.back() == 'o' && peek(0).code == LT) {
                 size_t end = angle_end(0);
+                bool refused = end == 2;
+                for (size_t i = 1; pa.in_template && i + 1 < end && !refused; ++i)
+                    refused = is_one_of(peek(i).code, SIZEOF, LPAREN, TYPENAME);
                 if (end && peek(end).code == SCOPE && peek(end + 1).code == IDENTIFIER &&
-                    peek(end + 2).code == LPAREN)
+                    peek(end + 2).code == LPAREN && (!pa.in_template || refused))
                     ahead.erase(ahead.begin(), ahead.begin() + long(end));
             }
             // A statement starting with a temporary whose member is used

@@ -509,6 +509,12 @@ TEST(CxxParseModern, BodyFormsOnceRefusedKeepTheirCalls)
          {"call Ov::of () line 5", "call connect (", "call Ov::of () line 6",
           "call Box::make () line 7", "call tail () line 8"},
          {}},
+        {"a template's instance qualifying a call in a template's own code",
+         "template <class T> struct Printer { static void Print(const T &); };\n"
+         "template <int N> struct Pool { static void *take(); };\n"
+         "template <class T> void show(const T &v) {\n  Printer<T>::Print(v);\n  Pool<sizeof(T)>::take();\n  tail();\n}\n",
+         {"call Printer<T>::Print (v) line 4", "call Pool::take () line 5", "call tail () line 6"},
+         {"call Printer::Print"}},
         {"va_arg's type: the value is of it",
          "struct W { void go(); };\nvoid f(int n, ...) {\n  va_list ap;\n  va_start(ap, n);\n"
          "  auto *w = va_arg(ap, W *);\n  w->go();\n  int k = va_arg(ap, int);\n  g(k);\n  va_end(ap);\n  tail();\n}\n",
