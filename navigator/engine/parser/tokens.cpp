@@ -35,7 +35,13 @@
 //  - in bodies, a function template's arguments ("get<I>(t)") and C++ casts
 //    ("static_cast<T *>") go, "for (x : range)" reads as a plain loop,
 //    "int(x)" and "(unknown)x" as casts, a braced value in an expression as
-//    one constant, and a temporary whose member a statement uses as a call.
+//    one constant, and a temporary whose member a statement uses as a call;
+//  - in bodies, a cast's or a functional cast's type a class qualifies
+//    ("(Outer::Kind) i", "Scene::Mode(id)") is its own name, an
+//    enumeration a C cast's type, a structured binding "auto a, b; value;",
+//    a template instance's arguments qualifying a call go, "va_arg(ap, T)"
+//    is the cast "((T)(ap))", and an if's initialiser the left of a ",";
+//  - a member defaulted outside its class has an empty body.
 #include "actions.h"
 #include "parser.h"
 #include "sspace.h"
