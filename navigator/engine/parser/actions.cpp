@@ -1302,6 +1302,10 @@ const char *pa_object_class(const char *name)
             symbuilder->globalObjectUsed();
         return classvar_class(v);
     }
+    // A local of no known class ("auto [a, b] = p;", "auto v = f();")
+    // hides a data member of its name all the same.
+    if (local_names.count(name))
+        return nullptr;
     const char *type = nullptr;
     if (symbuilder && symbuilder->seekCurrentDataMember(name, &type))
         return type ? type_class(type) : nullptr;

@@ -35,7 +35,13 @@
 //  - in bodies, a function template's arguments ("get<I>(t)") and C++ casts
 //    ("static_cast<T *>") go, "for (x : range)" reads as a plain loop,
 //    "int(x)" and "(unknown)x" as casts, a braced value in an expression as
-//    one constant, and a temporary whose member a statement uses as a call.
+//    one constant, and a temporary whose member a statement uses as a call;
+//  - in bodies, a cast's or a functional cast's type a class qualifies
+//    ("(Outer::Kind) i", "Scene::Mode(id)") is its own name, an
+//    enumeration a C cast's type, a structured binding "auto a, b; value;",
+//    a template instance's arguments qualifying a call go, "va_arg(ap, T)"
+//    is the cast "((T)(ap))", and an if's initialiser the left of a ",";
+//  - a member defaulted outside its class has an empty body.
 #include "actions.h"
 #include "parser.h"
 #include "sspace.h"
@@ -511,6 +517,73 @@ bool no_declarator_group(size_t end)
             return true;
     }
     return false;
+}
+
+size_t angle_end(size_t i);
+
+// The peek index of the type's own name in a name a class qualifies,
+// starting at peek index 0 (its class's template arguments or its first
+// "::" there): "Outer::Kind", "A::B::Item", "Box<int>::Item". 0 when no
+// name follows a "::".
+size_t qualified_name_last()
+{
+    size_t i = 0, last = 0;
+    if (peek(0).code == LT) {
+        i = angle_end(0);
+        if (!i)
+            return 0;
+    }
+    while (peek(i).code == SCOPE && valued(peek(i + 1).code)) {
+        last = i + 1;
+        i += 2;
+    }
+    return last;
+}
+
+// Whether a type's name, the token before peek index i, in a body's
+// parentheses, is a C cast's type: maybe template arguments, "*", "&" or
+// "const" after it, then ")" and what starts a cast's operand. An unknown
+// name counts only before ")" and a name or a constant, as an unknown name
+// alone does. Casts to a type a class qualifies ("(Outer::Kind) i",
+// "(QPainter::RenderHint) v", "(A::Item *)p", the named casts read as C
+// casts, "static_cast<QLocale::Language>(n)") and to an enumeration
+// ("(Kind) v") were syntax errors that lost every call of the body after
+// them: the grammar's cast takes a type by its own name, and no
+// enumeration's.
+bool cast_type_ahead(int code, size_t i)
+{
+    size_t name_end = i;
+    if (peek(i).code == LT) {
+        i = angle_end(i);
+        if (!i)
+            return false;
+    }
+    while (is_one_of(peek(i).code, STAR, AMPERSAND, AND_AND, CONST))
+        ++i;
+    if (peek(i).code != RPAREN)
+        return false;
+    int after = peek(i + 1).code;
+    if (code == IDENTIFIER)
+        return i == name_end &&
+               is_one_of(after, IDENTIFIER, INTEGER_CONSTANT, CHAR_CONSTANT, FLOAT_CONSTANT, STRING_LITERAL, THIS);
+    return is_one_of(code, CLASS_NAME, TYPEDEF_NAME, ENUM_NAME) &&
+           is_one_of(after, IDENTIFIER, CLASS_NAME, TYPEDEF_NAME, ENUM_NAME, INTEGER_CONSTANT, CHAR_CONSTANT,
+                     FLOAT_CONSTANT, STRING_LITERAL, RESERVED_CONSTANT_A, RESERVED_CONSTANT_B, THIS, LPAREN, NOT,
+                     TILDE);
+}
+
+// Whether the token just read opens a cast's parentheses in a body: after
+// "(" or "(const", where the parentheses are no condition's or call's ("if
+// (Config::enabled) run();", "f(Kind) x" being no cast).
+bool cast_parentheses()
+{
+    if (braces.empty() || braces.back() != 'o')
+        return false;
+    if (prev1 != LPAREN && !(prev1 == CONST && prev2 == LPAREN))
+        return false;
+    int before = prev1 == LPAREN ? prev2 : prev3;
+    return !is_one_of(before, IDENTIFIER, CLASS_NAME, TYPEDEF_NAME, ENUM_NAME, RPAREN, RBRACKET, GT, IF, WHILE, SWITCH,
+                      FOR, SIZEOF, CATCH);
 }
 
 void skip_group()
@@ -997,8 +1070,8 @@ void skip_lambda()
 // the grammar's condition is an expression, so the declaration's type goes
 // and "name = value" is read (the calls in the value, and the statement
 // after, are kept). The type may be qualified, a template instance, a
-// pointer or reference.
-void read_condition_declaration()
+// pointer or reference. Whether a declaration was read.
+bool read_condition_declaration()
 {
     size_t i = 1;
     bool typed = false;
@@ -1011,19 +1084,106 @@ void read_condition_declaration()
                 if (peek(i + 1).code == LT) {
                     size_t end = angle_end(i + 1);
                     if (!end)
-                        return;
+                        return false;
                     i = end - 1;
                 }
             }
             if (i > 32)
-                return;
+                return false;
             continue;
         }
         break;
     }
     if (!typed || i < 2 || !valued(peek(i).code) || peek(i + 1).code != ASSIGN)
-        return;
+        return false;
     ahead.erase(ahead.begin() + 1, ahead.begin() + std::ptrdiff_t(i));
+    return true;
+}
+
+// "if (T *p = find(x); p && p->ok())" and "switch (init; value)" with the
+// "(" ahead, the initialiser's type gone already (above): the grammar's
+// condition is one expression, so the initialiser and the condition are
+// read as the two sides of a ",", "p = find(x), p && p->ok()": the calls
+// of both are kept, and the statements after. As a syntax error the
+// initialiser lost every call of the body after it.
+// Only a declaration's value is read ahead, up to its ";" or the
+// condition's ")": the calls of the tokens read ahead take the line
+// reached, and a condition of several lines would move its calls.
+void read_condition_initialiser()
+{
+    constexpr size_t kBound = 512;
+    int depth = 0;
+    for (size_t i = 1; i < kBound; ++i) {
+        int c = peek(i).code;
+        if (c <= 0 || c == LBRACE || c == RBRACE)
+            return;
+        if (c == LPAREN || c == LBRACKET)
+            ++depth;
+        else if ((c == RPAREN || c == RBRACKET) && --depth < 0)
+            return;
+        else if (depth == 0 && c == SEMICOLON) {
+            ahead[i] = token(COMMA, ",");
+            return;
+        }
+    }
+}
+
+// "va_arg(ap, T *)" with its "(" ahead, in a body: the next argument of a
+// variable list, read as the cast "((T *)(ap))", which it is as far as the
+// navigator goes: a value of the type named (so that "auto *p = va_arg(ap,
+// Widget *)" is a Widget's pointer, and a call through it the class's). A
+// type among a call's arguments was a syntax error that lost every call of
+// the body after it. The macro is the compiler's own, from a header the
+// parser does not read.
+bool read_variable_argument()
+{
+    if (braces.empty() || braces.back() != 'o' || peek(0).code != LPAREN)
+        return false;
+    size_t end = group_end(0), comma = 0;
+    int depth = 0;
+    for (size_t i = 1; i + 1 < end; ++i) {
+        int c = peek(i).code;
+        if (c == LPAREN || c == LBRACKET || c == LT)
+            ++depth;
+        else if (c == RPAREN || c == RBRACKET || c == GT)
+            --depth;
+        else if (depth == 0 && c == COMMA) {
+            comma = i;
+            break;
+        }
+    }
+    if (!comma || comma + 1 >= end - 1)
+        return false;
+    std::deque<Tok> out;
+    out.push_back(token(LPAREN, "("));
+    out.push_back(token(LPAREN, "("));
+    for (size_t i = comma + 1; i + 1 < end; ++i)
+        out.push_back(peek(i));
+    if (out[2].code == IDENTIFIER && (out.size() == 3 || out[3].code != SCOPE))
+        out[2].code = TYPEDEF_NAME;  // a type the parser does not know ("FILE *")
+    out.push_back(token(RPAREN, ")"));
+    out.push_back(token(LPAREN, "("));
+    for (size_t i = 1; i < comma; ++i)
+        out.push_back(peek(i));
+    out.push_back(token(RPAREN, ")"));
+    out.push_back(token(RPAREN, ")"));
+    ahead.erase(ahead.begin(), ahead.begin() + long(end));
+    give_back(out);
+    return true;
+}
+
+// Whether the tokens ahead from `from` up to before `to` are a structured
+// binding's declaration: "auto", maybe "&" or "&&", then "[".
+bool binding_at(size_t from, size_t to)
+{
+    for (size_t i = from; i + 1 < to; ++i)
+        if (peek(i).code == AUTO) {
+            size_t b = i + 1;
+            if (is_one_of(peek(b).code, AMPERSAND, AND_AND))
+                ++b;
+            return b < to && peek(b).code == LBRACKET;
+        }
+    return false;
 }
 
 // "for (decl : range)" with its "(" ahead reads as "for (decl = range; ;)",
@@ -1048,7 +1208,15 @@ void read_range_for()
             ++questions;
         else if (c == COLON && questions > 0)
             --questions;
-        else if (c == COLON) {
+        else if (c == COLON && binding_at(1, i)) {
+            // "for (auto &[k, v] : m)": the names are declared in the
+            // loop's first clause ("auto &k, v"), the range is its
+            // condition, so that its calls are kept and neither name takes
+            // the range's class.
+            ahead[i] = token(SEMICOLON, ";");
+            ahead.insert(ahead.begin() + long(end - 1), {token(SEMICOLON, ";")});
+            return;
+        } else if (c == COLON) {
             ahead[i] = token(ASSIGN, "=");
             ahead.insert(ahead.begin() + long(end - 1), {token(SEMICOLON, ";"), token(SEMICOLON, ";")});
             return;
@@ -1367,6 +1535,8 @@ int fulllex()
             std::string_view w = t.text;
             if (dropped_words().count(w))
                 continue;
+            if ((is_word(w, "va_arg") || is_word(w, "__builtin_va_arg")) && read_variable_argument())
+                continue;
             // Where declarations stand, an unknown name with template
             // arguments before a declarator is a template's type
             // ("Sp<Thread> thread", "Ptr<A, B> *p", "Box<T>::Item").
@@ -1407,7 +1577,9 @@ int fulllex()
                     if (close && plain_cast_type(1, end - 1)) {
                         ahead[0] = token(LPAREN, "(");
                         ahead[end - 1] = token(RPAREN, ")");
-                        if (ahead[1].code == IDENTIFIER)
+                        // (A qualifier is read as it comes: a
+                        // namespace's goes, a class's qualifies the type.)
+                        if (ahead[1].code == IDENTIFIER && ahead[2].code != SCOPE)
                             ahead[1].code = TYPEDEF_NAME;
                         ahead.insert(ahead.begin() + long(close), {token(RPAREN, ")")});
                         return give(token(LPAREN, "("));
@@ -1536,6 +1708,17 @@ int fulllex()
         }
         case ASSIGN:
             if ((peek(0).code == DEFAULT || peek(0).code == DELETE) && peek(1).code == SEMICOLON) {
+                // A member defaulted outside its class ("Mgr::Mgr() =
+                // default;", "Mgr::~Mgr() = default;") is defined there,
+                // as with an empty body: without one the qualified
+                // declarator was a syntax error, and the member had no
+                // definition.
+                if (peek(0).code == DEFAULT && (braces.empty() || braces.back() == 'n') && parens.empty() &&
+                    prev1 == RPAREN) {
+                    ahead[0] = token(LBRACE, "{");
+                    ahead[1] = token(RBRACE, "}");
+                    continue;
+                }
                 next();
                 continue;
             }
@@ -1588,6 +1771,27 @@ int fulllex()
             }
         }
         case LBRACKET:
+            // A structured binding in a body ("auto [a, b] = pair;", "const
+            // auto &[k, v] = *it;", and in a range "for" as read above):
+            // its names are declared as locals of unknown type ("auto a,
+            // b;"), and what they are bound to is a statement of its own,
+            // whose calls are the function's. The grammar knows no binding:
+            // the statement was a syntax error that lost the rest of the body.
+            if (!braces.empty() && braces.back() == 'o' &&
+                (prev1 == AUTO || (is_one_of(prev1, AMPERSAND, AND_AND) && prev2 == AUTO))) {
+                size_t i = 0;
+                while (peek(i).code == IDENTIFIER && is_one_of(peek(i + 1).code, COMMA, RBRACKET) && i < 64) {
+                    i += 2;
+                    if (peek(i - 1).code == RBRACKET)
+                        break;
+                }
+                if (i && peek(i - 1).code == RBRACKET &&
+                    (parens.empty() ? peek(i).code == ASSIGN : peek(i).code == SEMICOLON)) {
+                    ahead[i] = token(SEMICOLON, ";");
+                    ahead.erase(ahead.begin() + long(i - 1));
+                    continue;
+                }
+            }
             if (peek(0).code == LBRACKET) {
                 skip_group();  // the inner "[...]"
                 if (peek(0).code == RBRACKET)
@@ -1639,12 +1843,18 @@ int fulllex()
         case IF:
         case WHILE:
         case SWITCH:
-            if (peek(0).code == LPAREN)
-                read_condition_declaration();
+            if (peek(0).code == LPAREN) {
+                if (read_condition_declaration() && t.code != WHILE)
+                    read_condition_initialiser();
+            }
             return give(t);
         case ENUM_NAME:
             if (qualified_value_ahead()) {
                 t.code = IDENTIFIER;
+                return give(t);
+            }
+            if (cast_parentheses() && cast_type_ahead(ENUM_NAME, 0)) {
+                t.code = TYPEDEF_NAME;  // the cast's type, as above
                 return give(t);
             }
             if (prev1 == SCOPE && peek(0).code == LPAREN && declaration_level()) {
@@ -1681,8 +1891,15 @@ int fulllex()
                 return give(t);
             }
             // ... and a typedef's functional cast in a body
-            // ("(TimeDiff(0x01b21dd2) << 32)") is "(TimeDiff)(...)".
+            // ("(TimeDiff(0x01b21dd2) << 32)") is "(TimeDiff)(...)"; with
+            // nothing to cast ("Qt::WindowFlags()", a value made of no
+            // argument) it is one constant, where "(T)()" was a syntax
+            // error that lost the rest of the body.
             if (!braces.empty() && braces.back() == 'o' && functional_cast_ahead()) {
+                if (peek(1).code == RPAREN) {
+                    ahead.erase(ahead.begin(), ahead.begin() + 2);
+                    return give(token(INTEGER_CONSTANT, "0"));
+                }
                 ahead.push_front(token(RPAREN, ")"));
                 ahead.push_front(t);
                 return give(token(LPAREN, "("));
@@ -1700,6 +1917,43 @@ int fulllex()
             if (qualified_value_ahead()) {
                 t.code = IDENTIFIER;
                 return give(t);
+            }
+            // A type a class qualifies, in a body, as a C cast's type or
+            // as a functional cast's ("Scene::Mode(id)", "QUrl::
+            // FormattingOptions(f)"): the qualifiers go and the type's own
+            // name is read, as classes and types are known by their own
+            // names; the grammar takes neither form qualified.
+            if (!braces.empty() && braces.back() == 'o' && is_one_of(peek(0).code, SCOPE, LT)) {
+                size_t last = qualified_name_last();
+                bool cast = last && cast_parentheses() && cast_type_ahead(peek(last).code, last + 1);
+                bool functional = last && !cast && is_one_of(peek(last).code, ENUM_NAME, TYPEDEF_NAME) &&
+                                  peek(last + 1).code == LPAREN;
+                if (cast || functional) {
+                    ahead.erase(ahead.begin(), ahead.begin() + long(last));
+                    if (is_one_of(ahead.front().code, IDENTIFIER, ENUM_NAME) && cast)
+                        ahead.front().code = TYPEDEF_NAME;
+                    continue;
+                }
+            }
+            // A static member called through a template's instance, in a
+            // body ("Box<int>::make(1)", Qt's "QOverload<int>::of(&QSpinBox
+            // ::valueChanged)", "QOverload<>::of(...)"), is the template's
+            // member: classes are known by their own names, and the call
+            // was looked for in a class "Box<int>", which no record is
+            // (an empty list was a syntax error besides). The arguments go.
+            // In a template's own code the arguments are mostly its
+            // parameters ("Printer<T>::Print(v)"), and which of the
+            // template's specialisations is called depends on them: there
+            // they go only where the grammar takes no such list (empty, or
+            // holding "sizeof" or a group, "Pool<sizeof(T)>::take()").
+            if (!braces.empty() && braces.back() == 'o' && peek(0).code == LT) {
+                size_t end = angle_end(0);
+                bool refused = end == 2;
+                for (size_t i = 1; pa.in_template && i + 1 < end && !refused; ++i)
+                    refused = is_one_of(peek(i).code, SIZEOF, LPAREN, TYPENAME);
+                if (end && peek(end).code == SCOPE && peek(end + 1).code == IDENTIFIER &&
+                    peek(end + 2).code == LPAREN && (!pa.in_template || refused))
+                    ahead.erase(ahead.begin(), ahead.begin() + long(end));
             }
             // A statement starting with a temporary whose member is used
             // ("Log(FATAL, f, l).stream() << x;") is an expression, not a
@@ -1878,10 +2132,11 @@ int fulllex()
                 return give(t);
             }
             // A braced list in a body's expression ("p = {a, b};", "return
-            // {a, b};", "f({a, b})") is one value.
+            // {a, b};", "f({a, b})", the range of a "for" over a structured
+            // binding, read as the loop's condition) is one value.
             if (head_state == 0 && !braces.empty() && braces.back() == 'o' &&
                 (is_one_of(prev1, ASSIGN, RETURN) ||
-                 (is_one_of(prev1, LPAREN, COMMA) && !parens.empty() && parens.back() == 'o'))) {
+                 (is_one_of(prev1, LPAREN, COMMA, SEMICOLON) && !parens.empty() && parens.back() == 'o'))) {
                 ahead.push_front(t);
                 skip_group();
                 return give(token(INTEGER_CONSTANT, "0"));

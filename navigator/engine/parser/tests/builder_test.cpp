@@ -724,6 +724,59 @@ TEST_F(SymBuild, AClassesMemberNamedLikeATypeIsAValue)
         expect_the_compilers_overloads(decls + c.body, c.what);
 }
 
+TEST_F(SymBuild, BodyFormsOnceRefusedCallWhatTheCompilerCalls)
+{
+    // Forms of a body the grammar does not know and the token filter reads
+    // into ones it does: as syntax errors they lost their statement's
+    // calls and every call after them in the body. Each case compares all
+    // the body's calls with g++'s, those after the form too.
+    const std::string decls =
+        "struct Outer {\n    enum Kind { A, B };\n};\n"
+        "struct Icon {\n    enum Mode { Normal };\n};\n"
+        "struct Scene {\n    enum Mode { Insert, Move };\n    void setMode(Mode);\n};\n"
+        "struct Point {\n    int x;\n    int y;\n};\n"
+        "struct Widget {\n    void show();\n};\n"
+        "Point spots(int);\n"
+        "int g(int);\n"
+        "int h(int);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 21
+    } cases[] = {
+        {"C casts to a class's enumeration, of a name and of a call",
+         "int f(int i)\n{\n    Outer::Kind k = (Outer::Kind) i;\n    g((Outer::Kind)h(i));\n    return g(k);\n}\n"},
+        {"named casts to a class's enumeration, one opening a local's parentheses",
+         "void f(int v)\n{\n    g(static_cast<Outer::Kind>(v));\n    Outer::Kind k(static_cast<Outer::Kind>(h(v)));\n"
+         "    g(k);\n}\n"},
+        {"a functional cast to a class's enumeration another class names too",
+         "void f(Scene *s, int v)\n{\n    s->setMode(Scene::Mode(v));\n    g(Scene::Mode(h(v)));\n}\n"},
+        {"structured bindings to a call's result, a reference and an array's elements",
+         "int f(Point p)\n{\n    auto [a, b] = spots(1);\n    auto &[x, y] = p;\n    Point all[2] = {p, p};\n"
+         "    for (const auto &[m, n] : all)\n        g(m);\n    return g(a) + h(y);\n}\n"},
+        {"the type of a variable argument, a call through it",
+         "void f(int n, ...)\n{\n    __builtin_va_list ap;\n    __builtin_va_start(ap, n);\n"
+         "    Widget *w = __builtin_va_arg(ap, Widget *);\n    w->show();\n    auto *o = __builtin_va_arg(ap, Widget *);\n"
+         "    o->show();\n    g(__builtin_va_arg(ap, int));\n    __builtin_va_end(ap);\n}\n"},
+        {"an if's and a switch's initialiser",
+         "int f(int n)\n{\n    if (int k = g(n); k > h(1))\n        g(2);\n    switch (int c = h(n); c) {\n    case 1:\n"
+         "        return g(3);\n    }\n    return h(4);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // A binding's name is a local of the body: a data member of its name
+    // is not what a call through it reaches (the binding's own class is
+    // not told: nothing is recorded).
+    put("u/calls.cpp", "struct Q {\n    void go();\n};\nstruct P {\n    Q a;\n    Q b;\n};\nstruct R {\n    void go();\n};\n"
+                       "struct W {\n    R a;\n    void run(P p);\n};\nvoid W::run(P p)\n{\n    auto [a, b] = p;\n"
+                       "    a.go();\n    b.go();\n}\n");
+    Load load;
+    ASSERT_EQ(load.run({at("u")}), 1);
+    Function *f = load.fn("W::run", "(P p)");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(calls(f), std::vector<std::string>{}) << testing::PrintToString(calls(f));
+}
+
 TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
 {
     // A temporary "T(x)" whose member is used or that an operator is

@@ -33,6 +33,20 @@ std::string dump(const std::vector<std::string> &calls)
     return s;
 }
 
+// One text read with no parse error, with the records it must give and
+// none of those it must not.
+void expect_read_without_an_error(const Case &c)
+{
+    collect_errors();
+    RecordingBuilder b;
+    parse_text(c.text, c.ext, &b);
+    EXPECT_TRUE(errors().messages.empty()) << c.what << ": " << errors().messages[0];
+    for (const char *p : c.present)
+        EXPECT_TRUE(has_prefix(b.calls, p)) << c.what << ": no \"" << p << "\" in\n" << dump(b.calls);
+    for (const char *p : c.absent)
+        EXPECT_FALSE(has_prefix(b.calls, p)) << c.what << ": \"" << p << "\" in\n" << dump(b.calls);
+}
+
 const Case cases[] = {
     {"unknown base", "class A : public Unknown {\npublic:\n  void f();\n};\n",
      {"class A line 1", "base A : Unknown 0", "mdecl A f() 0"}, {"impl", "decl Unknown"}},
@@ -435,15 +449,90 @@ TEST(CxxParseModern, HeaderFormsReadWithoutAnError)
          {"call release"},
          ".h"},
     };
-    for (const Case &c : clean) {
-        collect_errors();
-        RecordingBuilder b;
-        parse_text(c.text, c.ext, &b);
-        EXPECT_TRUE(errors().messages.empty()) << c.what << ": " << errors().messages[0];
-        for (const char *p : c.present)
-            EXPECT_TRUE(has_prefix(b.calls, p)) << c.what << ": no \"" << p << "\" in\n" << dump(b.calls);
-        for (const char *p : c.absent)
-            EXPECT_FALSE(has_prefix(b.calls, p)) << c.what << ": \"" << p << "\" in\n" << dump(b.calls);
-    }
+    for (const Case &c : clean)
+        expect_read_without_an_error(c);
+    error_hook = nullptr;
+}
+
+// Forms of a function's body the grammar does not know, each read into one
+// it does by the token filter: as a syntax error each lost the statement's
+// calls and every call and local of the body after it. Each case ends its
+// body with "tail()", which must be recorded.
+TEST(CxxParseModern, BodyFormsOnceRefusedKeepTheirCalls)
+{
+    const Case forms[] = {
+        {"a C cast to a class's enumeration, and to a class's nested class",
+         "struct Outer { enum Kind { A, B }; struct In { void go(); }; };\n"
+         "struct Icon { enum Kind { N }; enum Mode { Normal }; };\n"
+         "void f(int i, void *p) {\n  Outer::Kind k = (Outer::Kind) i;\n  g((Outer::Kind)g(i));\n"
+         "  ((Outer::In *) p)->go();\n  ((const Outer::In *)p)->go();\n  tail();\n}\n",
+         {"call g (i) line 5", "call In::go () line 6", "call In::go () line 7", "call tail () line 8"},
+         {"call Outer::go", "call Outer::In"}},
+        {"a C cast to a type a template's instance qualifies",
+         "template <class T> struct Box { struct Item { void get(); }; };\n"
+         "void f(void *p) {\n  ((Box<int>::Item *) p)->get();\n  tail();\n}\n",
+         {"call Item::get () line 3", "call tail () line 4"},
+         {"call Box::get"}},
+        {"a typedef's value of no argument", "typedef int Flags;\nvoid f() {\n  g(Flags(), 1);\n  tail();\n}\n",
+         {"call g (", "call tail () line 4"},
+         {}},
+        {"a C cast to an enumeration", "enum Kind { A };\nvoid f(int v) {\n  Kind k = (Kind) v;\n  g(k);\n  tail();\n}\n",
+         {"call g (k) line 4", "call tail () line 5"},
+         {}},
+        {"named casts to a class's enumeration, also opening a local's parentheses",
+         "struct Outer { enum Kind { A, B }; struct In { void go(); }; };\n"
+         "struct Icon { enum Kind { N }; enum Mode { Normal }; };\n"
+         "namespace Qt { enum DayOfWeek { Mon }; }\nstruct Size { Size(int); };\n"
+         "void f(int v) {\n  g(static_cast<Outer::Kind>(v));\n  Qt::DayOfWeek d(static_cast<Qt::DayOfWeek>(v));\n"
+         "  Size s(static_cast<int>(v));\n  tail();\n}\n",
+         {"call g () line 6", "call Size::Size", "call tail () line 9"},
+         {"decl d", "decl s"}},
+        {"a functional cast to a class's enumeration another class names too",
+         "struct Outer { enum Kind { A, B }; struct In { void go(); }; };\n"
+         "struct Icon { enum Kind { N }; enum Mode { Normal }; };\n"
+         "struct Scene { enum Mode { Insert, Move }; void setMode(Mode); };\n"
+         "void f(Scene *s, int v) {\n  s->setMode(Scene::Mode(v));\n  g(Scene::Mode(h(v)));\n  tail();\n}\n",
+         {"call Scene::setMode (", "call h (v) line 6", "call g (", "call tail () line 7"},
+         {}},
+        {"structured bindings: their names are locals, hiding a member",
+         "struct Q { void go(); };\nstruct P { Q a; Q b; };\nstruct R { void go(); };\nP spots(int);\n"
+         "struct W { R a; void run(P p); };\nvoid W::run(P p) {\n  auto [a, b] = spots(1);\n  a.go();\n"
+         "  auto &[x, y] = p;\n  const auto &[k, v] = p;\n  for (const auto &[m, n] : list) g(1);\n"
+         "  for (auto [s, t] : {P(), P()}) g(2);\n  auto&& [u, w] = p;\n  tail();\n}\n",
+         {"call spots () line 7", "call g () line 11", "call g () line 12", "call tail () line 14"},
+         {"call R::go", "call a ", "call b ", "call x ", "call m ", "decl a", "decl x", "impl a", "impl x"}},
+        {"a static member called through a template's instance (Qt's QOverload<int>::of)",
+         "template <typename... A> struct Ov { template <class R, class C> static auto of(R (C::*p)(A...)) { return p; } };\n"
+         "template <class T> struct Box { static int make(int); };\nstruct Spin { void valueChanged(int); };\n"
+         "void f(Spin *s) {\n  connect(s, Ov<int>::of(&Spin::valueChanged));\n  auto t = Ov<>::of(&Spin::valueChanged);\n"
+         "  Box<int>::make(1);\n  tail();\n}\n",
+         {"call Ov::of () line 5", "call connect (", "call Ov::of () line 6",
+          "call Box::make () line 7", "call tail () line 8"},
+         {}},
+        {"a template's instance qualifying a call in a template's own code",
+         "template <class T> struct Printer { static void Print(const T &); };\n"
+         "template <int N> struct Pool { static void *take(); };\n"
+         "template <class T> void show(const T &v) {\n  Printer<T>::Print(v);\n  Pool<sizeof(T)>::take();\n  tail();\n}\n",
+         {"call Printer<T>::Print (v) line 4", "call Pool::take () line 5", "call tail () line 6"},
+         {"call Printer::Print"}},
+        {"va_arg's type: the value is of it",
+         "struct W { void go(); };\nvoid f(int n, ...) {\n  va_list ap;\n  va_start(ap, n);\n"
+         "  auto *w = va_arg(ap, W *);\n  w->go();\n  int k = va_arg(ap, int);\n  g(k);\n  va_end(ap);\n  tail();\n}\n",
+         {"call W::go () line 6", "call g (k) line 8", "call va_end (ap) line 9", "call tail () line 10"},
+         {"call va_arg"}},
+        {"an if's and a switch's initialiser",
+         "struct W { };\nstruct M { W *find(int); };\nvoid f(M *m, int n) {\n  if (W *w = m->find(n); w && ok(w))\n"
+         "    g(1);\n  switch (int k = g(2); k) {\n  case 1:\n    g(3);\n  }\n  tail();\n}\n",
+         {"call M::find (n) line 4", "call ok (w) line 4", "call g () line 5", "call g () line 6", "call g () line 8",
+          "call tail () line 10"},
+         {}},
+        {"members defaulted outside their class are defined there",
+         "struct Mgr {\n  Mgr();\n  ~Mgr();\n  void run();\n};\nMgr::Mgr() = default;\nMgr::~Mgr() = default;\n"
+         "void Mgr::run() { tail(); }\n",
+         {"mimpl Mgr Mgr() line 6", "mimpl Mgr ~Mgr() line 7", "mimpl Mgr run() line 8", "call tail () line 8"},
+         {}},
+    };
+    for (const Case &c : forms)
+        expect_read_without_an_error(c);
     error_hook = nullptr;
 }
