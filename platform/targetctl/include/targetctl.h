@@ -450,7 +450,11 @@ int tsEvtAsyncSet(uint32_t toolId, int sock);
 /* Longest queue kept per tool, in lines and in bytes (line and additional
  * data of every event in it), and the bytes of all waiting events
  * together (an event waiting for several tools is held once); older lines
- * are dropped beyond them. */
+ * are dropped beyond them, the ends of calls last. A tool that lost lines
+ * takes TS_EVT_LOST_LINE, a blank and the count it has lost so far (in
+ * decimal) before its next waiting line: the text a simulated agent sends
+ * for the events it had to drop, so a tool reads both alike. */
+#define TS_EVT_LOST_LINE "EVENTS_LOST"
 #define TS_EVT_QUEUE_MAX 4096
 #define TS_EVT_QUEUE_BYTES_MAX (4u << 20)
 #define TS_EVT_ALL_BYTES_MAX (64u << 20)

@@ -160,6 +160,9 @@ struct QueuedEvent {
     const std::vector<uint8_t> &data() const { return body->data; }
 };
 int toolEventsTake(uint32_t toolId, uint32_t max, std::vector<QueuedEvent> &out);
+// tsEvtPutAll for the line of a call's end, made from the agent's event:
+// the one answer to a tool's call, which other events never push out.
+int callEndPutAll(const char *line);
 // A copy of a tool record's strings, taken under the tool lock.
 struct ToolCopy {
     uint32_t id = 0;
