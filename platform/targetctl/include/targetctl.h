@@ -444,7 +444,8 @@ int tsEvtPutAllButMe(const char *line, uint32_t toolId, uint32_t addlDataLen,
                      const void *addlData);
 /* The tool's asynchronous-notification socket: lines are written to it,
  * one line each ending with "\n", as they are queued, instead of waiting
- * in the queue. sock -1 stops (and closes the old socket); tool 0 with
+ * in the queue; the socket is never waited on, so what it does not take
+ * at once waits in the queue until it does (the event poll goes on). sock -1 stops (and closes the old socket); tool 0 with
  * sock -2 closes every tool's socket (server exit). */
 int tsEvtAsyncSet(uint32_t toolId, int sock);
 /* Longest queue kept per tool, in lines and in bytes (line and additional

@@ -724,6 +724,7 @@ int tgtBkEndEventGet(void) {
     int e = errno;
     for (auto &ev : got)
         eventDispatch(ev);
+    toolSocketsPump();
     errno = e;
     return status;
 }

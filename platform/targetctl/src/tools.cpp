@@ -49,6 +49,14 @@ struct ToolState {
     // been told of: the next line it takes says so (TS_EVT_LOST_LINE).
     uint64_t lost = 0, told = 0;
     int sock = -1;
+    // The record being written to the socket and how much of it went: the
+    // socket is never waited on, so a tool that stops reading it holds up
+    // nobody; its lines wait in its queue meanwhile. The event stays
+    // shared (and counted) rather than copied.
+    QueuedEvent sending;
+    std::string sendingHead;   // what goes before the event's data
+    size_t sent = 0;
+    bool busy() const { return sending.body != nullptr; }
     size_t size() const { return calls.size() + others.size(); }
     // The deque whose head came first, nullptr when both are empty.
     std::deque<Waiting> *head() {
@@ -83,15 +91,22 @@ bool wants(const ToolState &t, const char *line) {
     return false;
 }
 
-// Writes the whole buffer; false when the peer is gone.
-bool sendAll(int fd, const char *p, size_t n) {
-    while (n) {
-        ssize_t k = send(fd, p, n, MSG_NOSIGNAL);
+// Writes what the socket takes now of a record, its head and then the
+// event's data, counting it in `sent`; false when the peer is gone.
+bool sendSome(int fd, const std::string &head, const std::vector<uint8_t> &data, size_t &sent) {
+    size_t total = head.size() + data.size();
+    while (sent < total) {
+        const char *p = sent < head.size() ? head.data() + sent
+                                           : (const char *)data.data() + (sent - head.size());
+        size_t n = sent < head.size() ? head.size() - sent : total - sent;
+        ssize_t k = send(fd, p, n, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (k < 0 && errno == EINTR)
             continue;
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
         if (k <= 0)
             return false;
-        p += k, n -= (size_t)k;
+        sent += (size_t)k;
     }
     return true;
 }
@@ -99,18 +114,17 @@ bool sendAll(int fd, const char *p, size_t n) {
 // What goes out on a notification socket for one event: the line and
 // "\n"; an event with additional data is announced by a first byte of 1
 // and the data's length, "\001<length> <line>\n", and its bytes follow.
-// A line that itself begins with that byte has it shown as '?'.
-std::string socketRecord(const char *line, uint32_t len, const void *data) {
+// A line that itself begins with that byte has it shown as '?'. This is
+// the part before the data.
+std::string recordHead(const QueuedEvent &e) {
     std::string out;
-    if (len && data)
-        out = "\001" + std::to_string(len) + " ";
+    if (!e.data().empty())
+        out = "\001" + std::to_string(e.data().size()) + " ";
     size_t at = out.size();
-    out += line;
+    out += e.line();
     if (out.size() > at && out[at] == '\001')
         out[at] = '?';
     out += '\n';
-    if (len && data)
-        out.append((const char *)data, len);
     return out;
 }
 
@@ -162,16 +176,34 @@ bool takeNext(ToolState &t, QueuedEvent &out) {
     return true;
 }
 
-void deliver(ToolState &t, const std::shared_ptr<const EventBody> &body, bool callEnd) {
-    if (t.sock >= 0) {
-        std::string out = socketRecord(body->line.c_str(), (uint32_t)body->data.size(),
-                                       body->data.data());
-        if (sendAll(t.sock, out.data(), out.size()))
+// Writes the tool's waiting lines to its notification socket, in order,
+// as far as the socket takes them without waiting (toolMutex held). A
+// socket that fails is closed and the tool falls back to its queue; the
+// record it was cut in is lost, and told.
+void pump(ToolState &t) {
+    while (t.sock >= 0) {
+        if (!t.busy()) {
+            if (!takeNext(t, t.sending))
+                return;
+            t.sendingHead = recordHead(t.sending);
+            t.sent = 0;
+        }
+        if (!sendSome(t.sock, t.sendingHead, t.sending.data(), t.sent)) {
+            close(t.sock);
+            t.sock = -1;
+            t.sending = QueuedEvent{};
+            t.lost++;
             return;
-        close(t.sock);      // the tool went away: fall back to its queue
-        t.sock = -1;
+        }
+        if (t.sent < t.sendingHead.size() + t.sending.data().size())
+            return;   // full for now: the rest goes on the next event or poll
+        t.sending = QueuedEvent{};
     }
+}
+
+void deliver(ToolState &t, const std::shared_ptr<const EventBody> &body, bool callEnd) {
     enqueue(t, body, callEnd);
+    pump(t);
 }
 
 // Drops the oldest waiting events, a queue at a time, until all events
@@ -213,6 +245,12 @@ int putAll(const char *line, uint32_t skip, uint32_t len, const void *data, bool
 } // namespace
 
 int callEndPutAll(const char *line) { return putAll(line, 0, 0, nullptr, true); }
+
+void toolSocketsPump() {
+    std::lock_guard<std::mutex> g(toolMutex);
+    for (auto &kv : tools)
+        pump(kv.second);
+}
 
 EventBody::EventBody(std::string l, std::vector<uint8_t> d) : line(std::move(l)), data(std::move(d)) {
     liveBytes += bytes();
@@ -379,34 +417,19 @@ int tsEvtAsyncSet(uint32_t toolId, int sock) {
             close(sock);
         return fail(TGT_ERR_INVALID_CLIENT_ID);
     }
-    if (it->second.sock >= 0 && it->second.sock != sock)
-        close(it->second.sock);
-    it->second.sock = sock < 0 ? -1 : sock;
-    if (sock >= 0) {
-        // A tool that stops reading its socket loses it rather than
-        // holding up the delivery to every other tool.
-        struct timeval tv = {2, 0};
-        setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    }
-    // Lines already waiting go out first, in order.
-    if (it->second.sock >= 0) {
-        ToolState &t = it->second;
-        QueuedEvent e;
-        for (uint64_t toldBefore = t.told; takeNext(t, e); toldBefore = t.told) {
-            std::string out =
-                socketRecord(e.line().c_str(), (uint32_t)e.data().size(), e.data().data());
-            if (!sendAll(t.sock, out.data(), out.size())) {
-                close(t.sock);
-                t.sock = -1;
-                // what did not go out is lost, and told by the next take
-                if (t.told != toldBefore)
-                    t.told = toldBefore;
-                else
-                    t.lost++;
-                break;
-            }
+    ToolState &t = it->second;
+    if (t.sock != sock) {
+        if (t.sock >= 0)
+            close(t.sock);
+        // a new socket starts at a record's beginning: one cut short is lost
+        if (t.busy()) {
+            t.sending = QueuedEvent{};
+            t.lost++;
         }
     }
+    t.sock = sock < 0 ? -1 : sock;
+    // Lines already waiting go out first, in order.
+    pump(t);
     return 0;
 }
 
