@@ -444,13 +444,18 @@ int tsEvtPutAllButMe(const char *line, uint32_t toolId, uint32_t addlDataLen,
                      const void *addlData);
 /* The tool's asynchronous-notification socket: lines are written to it,
  * one line each ending with "\n", as they are queued, instead of waiting
- * in the queue. sock -1 stops (and closes the old socket); tool 0 with
+ * in the queue; the socket is never waited on, so what it does not take
+ * at once waits in the queue until it does (the event poll goes on). sock -1 stops (and closes the old socket); tool 0 with
  * sock -2 closes every tool's socket (server exit). */
 int tsEvtAsyncSet(uint32_t toolId, int sock);
 /* Longest queue kept per tool, in lines and in bytes (line and additional
  * data of every event in it), and the bytes of all waiting events
  * together (an event waiting for several tools is held once); older lines
- * are dropped beyond them. */
+ * are dropped beyond them, the ends of calls last. A tool that lost lines
+ * takes TS_EVT_LOST_LINE, a blank and the count it has lost so far (in
+ * decimal) before its next waiting line: the text a simulated agent sends
+ * for the events it had to drop, so a tool reads both alike. */
+#define TS_EVT_LOST_LINE "EVENTS_LOST"
 #define TS_EVT_QUEUE_MAX 4096
 #define TS_EVT_QUEUE_BYTES_MAX (4u << 20)
 #define TS_EVT_ALL_BYTES_MAX (64u << 20)

@@ -160,6 +160,13 @@ struct QueuedEvent {
     const std::vector<uint8_t> &data() const { return body->data; }
 };
 int toolEventsTake(uint32_t toolId, uint32_t max, std::vector<QueuedEvent> &out);
+// tsEvtPutAll for the line of a call's end, made from the agent's event:
+// the one answer to a tool's call, which other events never push out.
+int callEndPutAll(const char *line);
+// Writes on to the notification sockets the lines that did not fit into
+// them when they came (the event poll calls it, so they go out even when
+// no other line follows).
+void toolSocketsPump();
 // A copy of a tool record's strings, taken under the tool lock.
 struct ToolCopy {
     uint32_t id = 0;

@@ -133,7 +133,8 @@ void eventDispatch(const AgentEvent &ev) {
         tsEvtIntFieldAdd(line, arg(6));
         tsEvtIntFieldAdd(line, arg(5));
         tsEvtIntFieldAdd(line, arg(4));
-        break;
+        callEndPutAll(line);
+        return;
     default:
         tsEvtIntFieldAdd(line, ev.ctxType);
         tsEvtIntFieldAdd(line, ev.ctxId);
@@ -723,6 +724,7 @@ int tgtBkEndEventGet(void) {
     int e = errno;
     for (auto &ev : got)
         eventDispatch(ev);
+    toolSocketsPump();
     errno = e;
     return status;
 }

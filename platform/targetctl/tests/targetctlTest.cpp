@@ -276,13 +276,65 @@ TEST_F(Lib, ToolQueuesPatternsAndLineLimits)
     tsEvtIntFieldAdd(line, 0x2a);
     tsEvtStrFieldAdd(line, "name");
     EXPECT_STREQ(line, "EV 0x2a name");
-    // A queue keeps the newest lines.
+    // A queue keeps the newest lines, and the tool is told first how many
+    // went (the long line t1 left unread and ten more).
     for (int i = 0; i < TS_EVT_QUEUE_MAX + 10; i++)
         tsEvtPutAll(("N " + std::to_string(i)).c_str(), 0, nullptr);
+    ASSERT_EQ(tsEvtGet(t1.id, line), 0);
+    EXPECT_STREQ(line, TS_EVT_LOST_LINE " 11");
     ASSERT_EQ(tsEvtGet(t1.id, line), 0);
     EXPECT_STREQ(line, "N 10");
     tsEvtToolRemove(t1.id);
     tsEvtToolRemove(t2.id);
+}
+
+// What a full queue keeps of call ends and other lines, and what its tool
+// is told: each case puts its lines ('C' a call end the server made, 'O'
+// any other line, a count before it repeating it) and lists what the tool
+// then takes, in order.
+TEST_F(Lib, CallEndsOutlastOtherLinesInAFullQueue)
+{
+    const int Q = TS_EVT_QUEUE_MAX;
+    struct Case {
+        const char *what;
+        std::vector<std::pair<char, int>> put;
+        std::vector<std::string> taken;   // the first lines taken, then the count of the rest
+        size_t rest;
+    } cases[] = {
+        {"a flood of other lines keeps the call end, oldest others go",
+         {{'C', 1}, {'O', Q + 4}},
+         {TS_EVT_LOST_LINE " 5", "C 0", "O 5"}, size_t(Q - 2)},
+        {"call ends merge back in arrival order",
+         {{'O', 1}, {'C', 1}, {'O', 1}, {'C', 1}},
+         {"O 0", "C 0", "O 1", "C 1"}, 0},
+        {"a queue of call ends alone drops the arriving other line",
+         {{'C', Q}, {'O', 3}},
+         {TS_EVT_LOST_LINE " 3", "C 0"}, size_t(Q - 1)},
+        {"call ends alone past the bound lose their oldest",
+         {{'C', Q + 2}},
+         {TS_EVT_LOST_LINE " 2", "C 2"}, size_t(Q - 1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TS_TOOL t{};
+        ASSERT_EQ(tsEvtToolAdd(&t), 0);
+        int n[2] = {0, 0};
+        for (auto [kind, count] : c.put)
+            for (int i = 0; i < count; i++) {
+                std::string l = std::string(1, kind) + " " + std::to_string(n[kind == 'C']++);
+                kind == 'C' ? callEndPutAll(l.c_str()) : tsEvtPutAll(l.c_str(), 0, nullptr);
+            }
+        char line[TS_EVT_LINE_MAX];
+        for (const std::string &want : c.taken) {
+            ASSERT_EQ(tsEvtGet(t.id, line), 0);
+            EXPECT_EQ(line, want);
+        }
+        size_t rest = 0;
+        while (tsEvtGet(t.id, line) == 0 && line[0])
+            rest++;
+        EXPECT_EQ(rest, c.rest);
+        tsEvtToolRemove(t.id);
+    }
 }
 
 TEST_F(Lib, CpuTableNamesRoutines)

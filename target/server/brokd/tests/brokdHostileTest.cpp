@@ -3,6 +3,8 @@
 // network could make it, and the server must stay sound and keep serving.
 #include "celvane/brokdTest.h"
 
+#include <targetctl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
@@ -313,6 +315,166 @@ TEST_F(Hostile, PeersCannotMakeTheServerHoldMemory)
         long grew = procKb(pid, "VmSize") - before;
         EXPECT_LT(grew, 512 * 1024) << "KiB of address space for ten announced transfers";
     }
+}
+
+// Adds the event "FLOOD i" with `data` for every other tool; the errCode.
+uint32_t addFlood(Tool &t, int i, const std::string &data)
+{
+    std::string line = "FLOOD " + std::to_string(i);
+    ZPX_MSG_EVENT_DESC in{};
+    in.eventDesc.event = const_cast<char *>(line.c_str());
+    in.eventDesc.addlDataLen = (uint32_t)data.size();
+    in.eventDesc.addlData = const_cast<char *>(data.data());
+    ZPX_MSG_RESULT out{};
+    uint32_t e = t.call(ZPX_EVENT_ADD, in, out);
+    t.release(ZPX_EVENT_ADD, out);
+    return e;
+}
+
+// One tool floods the others with events while a second has made calls
+// and does not read yet: each flood overruns the caller's queue, by lines
+// or by bytes. The caller still finds the answer to every call, is told
+// first how many lines it lost, holds no more than its queue's bound, and
+// the flooder is served throughout.
+TEST_F(Hostile, AFloodOfEventsNeverPushesOutTheAnswersToCalls)
+{
+    ASSERT_TRUE(rig.up());
+    pid_t pid = rig.server->pid();
+    uint32_t square = symbol("square");
+    ASSERT_NE(square, 0u);
+    struct Flood {
+        const char *what;
+        int lines;
+        size_t dataBytes;
+    } floods[] = {
+        {"more lines than a queue holds", TS_EVT_QUEUE_MAX + 200, 0},
+        {"more bytes than a queue holds", 6, size_t(1) << 20},
+    };
+    for (const Flood &f : floods) {
+        SCOPED_TRACE(f.what);
+        Tool caller, flooder;
+        ASSERT_TRUE(caller.attach(rig.fullName(), "caller"));
+        ASSERT_TRUE(flooder.attach(rig.fullName(), "flooder"));
+        ZPX_MSG_EVENT_REG_DESC pat{};
+        pat.evtRegExp = const_cast<char *>("^ZPX_EVENT_CALL_RET ");
+        ZPX_MSG_RESULT patOut{};
+        ASSERT_EQ(flooder.call(ZPX_REGISTER_FOR_EVENT, pat, patOut), 0u);
+        flooder.release(ZPX_REGISTER_FOR_EVENT, patOut);
+
+        // Three calls; the flooder hears their ends, so they wait in the
+        // caller's queue before the flood begins.
+        std::vector<std::string> answers;
+        for (uint32_t x : {3u, 5u, 7u}) {
+            ZPX_MSG_CONTEXT_DESC fc{};
+            fc.contextType = CONTEXT_TASK;
+            fc.entry = square;
+            fc.args[0] = x;
+            fc.name = const_cast<char *>("sq");
+            ZPX_MSG_RESULT r{};
+            ASSERT_EQ(caller.call(ZPX_FUNC_CALL, fc, r), 0u);
+            char want[64];
+            snprintf(want, sizeof want, "ZPX_EVENT_CALL_RET 0x%x 0x%x ", r.val.value.v_uint32, x * x);
+            answers.push_back(want);
+            caller.release(ZPX_FUNC_CALL, r);
+        }
+        size_t heard = 0;
+        for (int i = 0; i < 200 && heard < answers.size(); i++) {
+            std::vector<std::string> got = flooder.drain();
+            heard += got.size();
+            if (got.empty())
+                std::this_thread::sleep_for(milliseconds(50));
+        }
+        ASSERT_EQ(heard, answers.size()) << "the calls never ended";
+
+        long before = procKb(pid, "VmRSS");
+        std::string data(f.dataBytes, 'E');
+        for (int i = 0; i < f.lines; i++)
+            ASSERT_EQ(addFlood(flooder, i, data), 0u) << "the flooder was not served";
+        long grew = procKb(pid, "VmRSS") - before;
+        EXPECT_LT(grew, 24 * 1024) << "KiB held for one tool's unread queue";
+
+        std::vector<std::string> got = caller.drain();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got[0].rfind(TS_EVT_LOST_LINE " ", 0), 0u) << got[0];
+        EXPECT_LE(got.size(), size_t(TS_EVT_QUEUE_MAX) + 1);
+        for (const std::string &want : answers)
+            EXPECT_NE(std::find_if(got.begin(), got.end(),
+                                   [&](const std::string &l) { return l.rfind(want, 0) == 0; }),
+                      got.end())
+                << want << " lost";
+        EXPECT_EQ(got.back(), "FLOOD " + std::to_string(f.lines - 1));
+    }
+}
+
+// The lines a notification socket brings, each with its additional data
+// skipped ("\001<length> <line>\n" and the bytes), until the line `last`
+// or the end of the socket (its time-out included).
+std::vector<std::string> notifiedLines(int s, const std::string &last)
+{
+    std::vector<std::string> lines;
+    std::string buf;
+    size_t skip = 0;
+    char chunk[65536];
+    for (;;) {
+        size_t nl;
+        while (skip == 0 && (nl = buf.find('\n')) != std::string::npos) {
+            std::string line = buf.substr(0, nl);
+            buf.erase(0, nl + 1);
+            if (!line.empty() && line[0] == '\001') {
+                size_t blank = line.find(' ');
+                skip = strtoul(line.c_str() + 1, nullptr, 10);
+                line.erase(0, blank == std::string::npos ? line.size() : blank + 1);
+            }
+            lines.push_back(line);
+            size_t now = std::min(skip, buf.size());
+            buf.erase(0, now);
+            skip -= now;
+            if (line == last)
+                return lines;
+        }
+        ssize_t k = recv(s, chunk, sizeof chunk, 0);
+        if (k <= 0)
+            return lines;
+        size_t now = std::min(skip, (size_t)k);
+        skip -= now;
+        buf.append(chunk + now, (size_t)k - now);
+    }
+}
+
+// A tool that stops reading its notification socket while another floods
+// events: the flooder is answered at once all along, the socket is kept,
+// and once its tool reads again it gets, without another event, the
+// notice of what it lost and then the newest lines.
+TEST_F(Hostile, AToolThatStopsReadingItsSocketHoldsUpNobody)
+{
+    ASSERT_TRUE(rig.up());
+    Tool stuck, flooder;
+    ASSERT_TRUE(stuck.attach(rig.fullName(), "stuck"));
+    ASSERT_TRUE(flooder.attach(rig.fullName(), "flooder"));
+    NotifyListener nl;
+    int small = 4096;
+    setsockopt(nl.ls, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ASSERT_TRUE(nl.enable(stuck));
+
+    const int events = 24;   // 24 MiB: past every socket buffer and the queue
+    std::string data(size_t(1) << 20, 'E');
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < events; i++) {
+        auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(addFlood(flooder, i, data), 0u);
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - t0);
+    }
+    EXPECT_LT(slowest, milliseconds(1500)) << "an event was held up by the unread socket";
+
+    std::string last = "FLOOD " + std::to_string(events - 1);
+    std::vector<std::string> got = notifiedLines(nl.s, last);
+    ASSERT_FALSE(got.empty()) << "the socket was closed";
+    EXPECT_EQ(got.back(), last);
+    auto notice = std::find_if(got.begin(), got.end(), [](const std::string &l) {
+        return l.rfind(TS_EVT_LOST_LINE " ", 0) == 0;
+    });
+    ASSERT_NE(notice, got.end()) << "never told of the lines lost";
+    EXPECT_LT(notice - got.begin(), (long)got.size() - 1);
 }
 
 // With the descriptor limit reached by idle connections the server waits
