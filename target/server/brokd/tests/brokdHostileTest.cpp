@@ -464,7 +464,10 @@ TEST_F(Hostile, AToolThatStopsReadingItsSocketHoldsUpNobody)
         ASSERT_EQ(addFlood(flooder, i, data), 0u);
         slowest = std::max(slowest, std::chrono::steady_clock::now() - t0);
     }
-    EXPECT_LT(slowest, milliseconds(1500)) << "an event was held up by the unread socket";
+    // A write that waited on the unread socket took the send time-out (2 s)
+    // or more; an add answered in less was never held, even on a loaded
+    // machine where 1 MiB takes a while to travel.
+    EXPECT_LT(slowest, milliseconds(1900)) << "an event was held up by the unread socket";
 
     std::string last = "FLOOD " + std::to_string(events - 1);
     std::vector<std::string> got = notifiedLines(nl.s, last);
