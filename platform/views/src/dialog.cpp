@@ -1255,6 +1255,18 @@ static XmRenderTable unicodeFaceTable(Widget w, XFontStruct *face)
     return renditionTable(w, a, n);
 }
 
+// A widget drawn in the face of a font in Unicode (nothing changes where
+// the server has no such font).
+static void drawInUnicodeFace(Widget w, const std::string &fontName)
+{
+    XFontStruct *face = fontName.empty() ? nullptr : listUnicodeFont(XtDisplayOfObject(w), fontName.c_str());
+    if (!face)
+        return;
+    XmRenderTable table = unicodeFaceTable(w, face);
+    XtVaSetValues(w, XmNrenderTable, table, NULL);
+    XmRenderTableFree(table);
+}
+
 static void labelInLocale(Widget w, const char *fontName)
 {
     if (!w || !(XmIsLabel(w) || XmIsLabelGadget(w)) || !xmtext::utf8Locale())
@@ -1272,13 +1284,23 @@ static void labelInLocale(Widget w, const char *fontName)
         XmStringFree(s);
     if (ascii)
         return;
-    std::string name = fontName ? std::string(fontName) : defaultFontName(w);
-    XFontStruct *face = name.empty() ? nullptr : listUnicodeFont(XtDisplayOfObject(w), name.c_str());
-    if (!face)
+    drawInUnicodeFace(w, fontName ? std::string(fontName) : defaultFontName(w));
+}
+
+void views::drawLocaleLetters(Widget w)
+{
+    if (!w || !xmtext::utf8Locale())
         return;
-    XmRenderTable table = unicodeFaceTable(w, face);
-    XtVaSetValues(w, XmNrenderTable, table, NULL);
-    XmRenderTableFree(table);
+    if (XmIsTextField(w) || XmIsText(w)) {
+        drawInLocale(w);
+        return;
+    }
+    if (XmIsLabel(w) || XmIsLabelGadget(w)) {
+        labelInLocale(w, nullptr);
+        return;
+    }
+    if (XmIsList(w))
+        drawInUnicodeFace(w, defaultFontName(w));
 }
 
 bool VListBox::setFont(VFont *font)
