@@ -393,6 +393,122 @@ TEST_P(EditKeys, TheClassListDrawsEachLetterOfItsNames)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The rows of ink of the first letter a picture shows: the columns from
+// its first with ink up to the next without, from their highest row of
+// ink to their lowest (0 when there is none).
+int firstLetterHeight(const Ink &ink)
+{
+    size_t width = ink.empty() ? 0 : ink[0].size(), first = std::string::npos;
+    for (auto &row : ink)
+        first = std::min(first, row.find('#'));
+    int top = -1, bottom = -1;
+    for (size_t col = first; col < width; ++col) {
+        bool any = false;
+        for (size_t row = 0; row < ink.size(); ++row)
+            if (ink[row][col] == '#') {
+                any = true;
+                top = top < 0 ? int(row) : std::min(top, int(row));
+                bottom = std::max(bottom, int(row));
+            }
+        if (!any)
+            break;
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// A class list filtered to "Ébauche" alone: its top line shows the "É"
+// whole, as tall as the server's font says its ink is, accent included.
+// Motif clips a list's lines at its top shadow, and the accent, which
+// reaches above the font's ascent, lost its upper rows there.
+TEST_P(EditKeys, TheClassListsTopLineShowsItsAccentWhole)
+{
+    Ruduvoz r(GetParam());
+    ClassListFields list{r, "class Ébauche { public: int x; };\nclass Other {};\nint main() { return 0; }\n"};
+    ASSERT_NO_FATAL_FAILURE(list.open());
+    ASSERT_TRUE(list.enter(0, {"asterisk", "b", "a", "u", "c", "h", "e"}, "*bauche"))
+        << "the field shows \"" << list.text(0) << "\"";
+    r.xdo("key Return");
+    Widget l;
+    ASSERT_TRUE(r.until([&] {
+        return r.inWindow("ClassList", "XmList", 0, l) && l.line.find("items=1 ") != std::string::npos &&
+               l.line.find("Ébauche") != std::string::npos;
+    })) << r.listIn("ClassList");
+    // the "É"'s ink as the server's font of the list's face measures it
+    Face f = faceOf(l);
+    ASSERT_FALSE(f.face.empty());
+    Display *d = XOpenDisplay(r.x->display().c_str());
+    ASSERT_TRUE(d);
+    XFontStruct *font = XLoadQueryFont(d, (f.face + "-iso10646-1").c_str());
+    int glyph = 0;
+    if (font) {
+        XChar2b e{0, 0xc9};
+        XCharStruct m{};
+        int direction = 0, ascent = 0, descent = 0;
+        XTextExtents16(font, &e, 1, &direction, &ascent, &descent, &m);
+        glyph = m.ascent + m.descent;
+        XFreeFont(d, font);
+    }
+    XCloseDisplay(d);
+    ASSERT_GT(glyph, 0) << f.face << "-iso10646-1";
+    // the list inside its shadow, from its first row on
+    Widget inside = l;
+    inside.x -= 2, inside.y -= 2, inside.w += 4, inside.h += 4;
+    Ink all;
+    r.xwatch->waitFor([&] { return firstLetterHeight(all = fieldInk(r, inside)) == glyph; }, 5000);
+    r.shot("editkeys-list-top-accent" + suffix());
+    EXPECT_EQ(firstLetterHeight(all), glyph)
+        << "the list's top line draws\n"
+        << shown(Ink(all.begin(), all.begin() + std::min<long>(long(all.size()), 24)));
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A right click on the twelfth line of a class list, at the middle of its
+// letters as the screen shows them: that line is the one chosen for the
+// pop-up menu. The list's lines hold accented capitals, taller than the
+// font's own line: a row counted by the font's line landed a line or more
+// further down the list.
+TEST_P(EditKeys, ARightClickChoosesTheLineUnderThePointer)
+{
+    Ruduvoz r(GetParam());
+    std::string source = "int main() { return 0; }\n";
+    for (int i = 1; i <= 15; ++i)
+        source += "class K" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " {};\n";
+    ClassListFields list{r, source};
+    ASSERT_NO_FATAL_FAILURE(list.open());
+    Widget l;
+    ASSERT_TRUE(r.until([&] {
+        return r.inWindow("ClassList", "XmList", 0, l) && l.line.find("items=16 ") != std::string::npos;
+    })) << r.listIn("ClassList");
+    // the rows of ink of each line, from the top: the twelfth is "K12"
+    std::vector<std::pair<int, int>> lines;
+    auto bands = [&] {
+        lines.clear();
+        Ink all = fieldInk(r, l);
+        for (int row = 0, start = -1; row <= int(all.size()); ++row) {
+            bool ink = row < int(all.size()) && all[size_t(row)].find('#') != std::string::npos;
+            if (ink && start < 0)
+                start = row;
+            if (!ink && start >= 0)
+                lines.push_back({start, row}), start = -1;
+        }
+        return lines.size() >= 12;
+    };
+    ASSERT_TRUE(r.xwatch->waitFor(bands, 5000)) << lines.size() << " lines drawn";
+    int y = l.y + 4 + (lines[11].first + lines[11].second) / 2;
+    r.xdo("mousemove " + std::to_string(l.x + 40) + " " + std::to_string(y) + " click 3");
+    bool chosen = r.until([&] {
+        Widget now;
+        return r.inWindow("ClassList", "XmList", 0, now) && now.line.find(" selected=") != std::string::npos;
+    });
+    r.shot("editkeys-list-right-click" + suffix());
+    ASSERT_TRUE(chosen) << r.listIn("ClassList");
+    EXPECT_NE(r.listIn("ClassList").find(" selected=12"), std::string::npos) << r.listIn("ClassList");
+    r.xdo("key Escape");
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // The call tree's "Choose a function" dialog, a list from its archive
 // that no one gives a font: "Café::größe()" drawn as the list's face
 // draws it in Unicode, not as the Latin-1 signs of its bytes ("CafÃ©").
