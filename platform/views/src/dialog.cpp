@@ -1323,7 +1323,7 @@ void VListBox::useFont(const char *fontName)
     // The default rendition carries the font; colours made from now on use
     // it too. In a UTF-8 locale a font of one charset would draw a name's
     // UTF-8 bytes one by one ("Café" as "CafÃ©"): the face in Unicode
-    // draws them as letters, on the line the font had.
+    // draws them as letters, on a line that holds the font's tallest.
     bool wasUnicode = unicode_ != nullptr;
     unicode_ = xmtext::utf8Locale() ? listUnicodeFont(XtDisplay(list_), fontName_.gets(), true) : nullptr;
     XmRenderTable table = nullptr;
