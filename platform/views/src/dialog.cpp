@@ -62,7 +62,7 @@ V_DEFINE_ABSTRACT(VInput, VDialog)
 // server has no such face. Run when a label is placed, given a font or
 // given a text.
 static void labelInLocale(Widget w, const char *fontName = nullptr);
-static XFontStruct *listUnicodeFont(Display *d, const char *fontName);
+static XFontStruct *listUnicodeFont(Display *d, const char *fontName, bool tallLine = false);
 // A render table of the default tag in a font's face in Unicode.
 static XmRenderTable unicodeFaceTable(Widget w, XFontStruct *face);
 static std::string defaultFontName(Widget w);
@@ -1213,24 +1213,29 @@ void VListBox::flushAppends() const
 }
 
 // A list's font in Unicode: the face of the font named in Unicode, its
-// line the font's own, tallest letters included ("É" and "é" of the font
-// reach above its ascent, and a list lays its lines by them). Null where
-// the server has no such font or its line differs. Loaded once a font.
-static XFontStruct *listUnicodeFont(Display *d, const char *fontName)
+// letters no taller than the font's own. With `tallLine` its line holds
+// those tallest letters: Motif lays a list's lines by the font's ascent,
+// which accented capitals pass ("É" of Helvetica by two rows); between
+// lines that ink fell in the spacing, but the first line's was cut off
+// at the list's top, where Motif clips. Null where the server has no such
+// font. Loaded once a font.
+static XFontStruct *listUnicodeFont(Display *d, const char *fontName, bool tallLine)
 {
-    static std::map<std::string, XFontStruct *> made;
-    std::string key = fontName ? fontName : "";
+    static std::map<std::pair<std::string, bool>, XFontStruct *> made;
+    std::pair<std::string, bool> key{fontName ? fontName : "", tallLine};
     auto it = made.find(key);
     if (it != made.end())
         return it->second;
     std::string full = xmtext::fullFontName(d, fontName);
-    XFontStruct *checked = xmtext::unicodeFont(d, full.empty() ? key : full);
+    XFontStruct *checked = xmtext::unicodeFont(d, full.empty() ? key.first : full);
     std::string name = checked ? xmtext::fullFontName(d, checked) : "";
     XFontStruct *font = name.empty() ? nullptr : XLoadQueryFont(d, name.c_str());
     XFontStruct *own = font ? XLoadQueryFont(d, fontName) : nullptr;
     if (font && own) {
         font->max_bounds.ascent = std::min(font->max_bounds.ascent, own->max_bounds.ascent);
         font->max_bounds.descent = std::min(font->max_bounds.descent, own->max_bounds.descent);
+        if (tallLine)
+            font->ascent = std::max<int>(font->ascent, font->max_bounds.ascent);
     } else if (font) {
         XFreeFont(d, font);
         font = nullptr;
@@ -1255,6 +1260,19 @@ static XmRenderTable unicodeFaceTable(Widget w, XFontStruct *face)
     return renditionTable(w, a, n);
 }
 
+// A widget drawn in the face of a font in Unicode (nothing changes where
+// the server has no such font).
+static void drawInUnicodeFace(Widget w, const std::string &fontName)
+{
+    XFontStruct *face =
+        fontName.empty() ? nullptr : listUnicodeFont(XtDisplayOfObject(w), fontName.c_str(), XmIsList(w));
+    if (!face)
+        return;
+    XmRenderTable table = unicodeFaceTable(w, face);
+    XtVaSetValues(w, XmNrenderTable, table, NULL);
+    XmRenderTableFree(table);
+}
+
 static void labelInLocale(Widget w, const char *fontName)
 {
     if (!w || !(XmIsLabel(w) || XmIsLabelGadget(w)) || !xmtext::utf8Locale())
@@ -1272,13 +1290,23 @@ static void labelInLocale(Widget w, const char *fontName)
         XmStringFree(s);
     if (ascii)
         return;
-    std::string name = fontName ? std::string(fontName) : defaultFontName(w);
-    XFontStruct *face = name.empty() ? nullptr : listUnicodeFont(XtDisplayOfObject(w), name.c_str());
-    if (!face)
+    drawInUnicodeFace(w, fontName ? std::string(fontName) : defaultFontName(w));
+}
+
+void views::drawLocaleLetters(Widget w)
+{
+    if (!w || !xmtext::utf8Locale())
         return;
-    XmRenderTable table = unicodeFaceTable(w, face);
-    XtVaSetValues(w, XmNrenderTable, table, NULL);
-    XmRenderTableFree(table);
+    if (XmIsTextField(w) || XmIsText(w)) {
+        drawInLocale(w);
+        return;
+    }
+    if (XmIsLabel(w) || XmIsLabelGadget(w)) {
+        labelInLocale(w, nullptr);
+        return;
+    }
+    if (XmIsList(w))
+        drawInUnicodeFace(w, defaultFontName(w));
 }
 
 bool VListBox::setFont(VFont *font)
@@ -1295,9 +1323,9 @@ void VListBox::useFont(const char *fontName)
     // The default rendition carries the font; colours made from now on use
     // it too. In a UTF-8 locale a font of one charset would draw a name's
     // UTF-8 bytes one by one ("Café" as "CafÃ©"): the face in Unicode
-    // draws them as letters, on the line the font had.
+    // draws them as letters, on a line that holds the font's tallest.
     bool wasUnicode = unicode_ != nullptr;
-    unicode_ = xmtext::utf8Locale() ? listUnicodeFont(XtDisplay(list_), fontName_.gets()) : nullptr;
+    unicode_ = xmtext::utf8Locale() ? listUnicodeFont(XtDisplay(list_), fontName_.gets(), true) : nullptr;
     XmRenderTable table = nullptr;
     if (unicode_) {
         table = unicodeFaceTable(list_, static_cast<XFontStruct *>(unicode_));

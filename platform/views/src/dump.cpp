@@ -108,12 +108,11 @@ static void dumpOne(Widget w, int depth, bool wholeLists, std::string &out)
             XtFree(t);
             XmStringFree(s);
         }
-        // a plain label's font (a button's or toggle's line goes on), in
-        // a UTF-8 locale, where a label takes another font for its
-        // letters; in a locale of font sets (EUC) reading a label's
-        // rendition here ended the program in Motif ("Couldn't find per
-        // display information")
-        if ((XtClass(w) == xmLabelWidgetClass || XtClass(w) == xmLabelGadgetClass) && xmtext::utf8Locale())
+        // a label's, button's or toggle's font, in a UTF-8 locale, where
+        // a label takes another font for its letters; in a locale of font
+        // sets (EUC) reading a label's rendition here ended the program
+        // in Motif ("Couldn't find per display information")
+        if (xmtext::utf8Locale())
             out += fontOf(w);
     }
     if (XmIsTextField(w)) {

@@ -187,6 +187,9 @@ void VFileSelect::build(Widget parentWidget)
     if (void *fl = views::hooks().fontList ? views::hooks().fontList() : nullptr)
         for (Widget w : {ok, cancel, filter, help, filterLabel, dirLabel, selLabel, listLabel})
             XtVaSetValues(w, XmNfontList, (XmFontList)fl, NULL);
+    // Paths come in UTF-8: the fields and lists show their letters.
+    for (int child : {XmDIALOG_TEXT, XmDIALOG_FILTER_TEXT, XmDIALOG_LIST, XmDIALOG_DIR_LIST})
+        views::drawLocaleLetters(XmFileSelectionBoxGetChild(box_, child));
     XtAddCallback(box_, XmNokCallback, event, this);
     XtAddCallback(box_, XmNcancelCallback, event, this);
     XtAddCallback(box_, XmNhelpCallback, event, this);

@@ -1,4 +1,5 @@
 #include "views/vmenu.h"
+#include "views/vdialog.h"
 #include "views/vhooks.h"
 #include "views/vnotifier.h"
 
@@ -167,6 +168,8 @@ void VMenuItem::apply()
                       NULL);
     XmStringFree(s);
     XmStringFree(at);
+    // A label may name a program or a filter, in UTF-8.
+    views::drawLocaleLetters(widget_);
     XtSetSensitive(widget_, enabled_);
     if (!sub_)
         XmToggleButtonSetState(widget_, checked_, False);

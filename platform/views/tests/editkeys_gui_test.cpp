@@ -24,8 +24,10 @@ protected:
 // A picture of ink, a string a row: '#' a dark pixel, '.' a light one.
 using Ink = std::vector<std::string>;
 
-// The ink inside a field's shadow and highlight.
-Ink fieldInk(Ruduvoz &r, const Widget &f)
+// The ink inside a field's shadow and highlight: the pixels whose red,
+// green and blue add up to less than `dark` (an insensitive item's
+// letters are a dark grey).
+Ink fieldInk(Ruduvoz &r, const Widget &f, int dark = 200)
 {
     int x = f.x + 4, y = f.y + 4, w = f.w - 8, h = f.h - 8;
     std::vector<unsigned long> px = r.xwatch->pixels(x, y, w, h);
@@ -34,7 +36,7 @@ Ink fieldInk(Ruduvoz &r, const Widget &f)
         ink.emplace_back(size_t(w), '.');
         for (int col = 0; col < w; ++col) {
             unsigned long p = px[size_t(row) * size_t(w) + size_t(col)];
-            if (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200)
+            if (int((p >> 16) & 0xff) + int((p >> 8) & 0xff) + int(p & 0xff) < dark)
                 ink.back()[size_t(col)] = '#';
         }
     }
@@ -391,6 +393,122 @@ TEST_P(EditKeys, TheClassListDrawsEachLetterOfItsNames)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The rows of ink of the first letter a picture shows: the columns from
+// its first with ink up to the next without, from their highest row of
+// ink to their lowest (0 when there is none).
+int firstLetterHeight(const Ink &ink)
+{
+    size_t width = ink.empty() ? 0 : ink[0].size(), first = std::string::npos;
+    for (auto &row : ink)
+        first = std::min(first, row.find('#'));
+    int top = -1, bottom = -1;
+    for (size_t col = first; col < width; ++col) {
+        bool any = false;
+        for (size_t row = 0; row < ink.size(); ++row)
+            if (ink[row][col] == '#') {
+                any = true;
+                top = top < 0 ? int(row) : std::min(top, int(row));
+                bottom = std::max(bottom, int(row));
+            }
+        if (!any)
+            break;
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// A class list filtered to "Ébauche" alone: its top line shows the "É"
+// whole, as tall as the server's font says its ink is, accent included.
+// Motif clips a list's lines at its top shadow, and the accent, which
+// reaches above the font's ascent, lost its upper rows there.
+TEST_P(EditKeys, TheClassListsTopLineShowsItsAccentWhole)
+{
+    Ruduvoz r(GetParam());
+    ClassListFields list{r, "class Ébauche { public: int x; };\nclass Other {};\nint main() { return 0; }\n"};
+    ASSERT_NO_FATAL_FAILURE(list.open());
+    ASSERT_TRUE(list.enter(0, {"asterisk", "b", "a", "u", "c", "h", "e"}, "*bauche"))
+        << "the field shows \"" << list.text(0) << "\"";
+    r.xdo("key Return");
+    Widget l;
+    ASSERT_TRUE(r.until([&] {
+        return r.inWindow("ClassList", "XmList", 0, l) && l.line.find("items=1 ") != std::string::npos &&
+               l.line.find("Ébauche") != std::string::npos;
+    })) << r.listIn("ClassList");
+    // the "É"'s ink as the server's font of the list's face measures it
+    Face f = faceOf(l);
+    ASSERT_FALSE(f.face.empty());
+    Display *d = XOpenDisplay(r.x->display().c_str());
+    ASSERT_TRUE(d);
+    XFontStruct *font = XLoadQueryFont(d, (f.face + "-iso10646-1").c_str());
+    int glyph = 0;
+    if (font) {
+        XChar2b e{0, 0xc9};
+        XCharStruct m{};
+        int direction = 0, ascent = 0, descent = 0;
+        XTextExtents16(font, &e, 1, &direction, &ascent, &descent, &m);
+        glyph = m.ascent + m.descent;
+        XFreeFont(d, font);
+    }
+    XCloseDisplay(d);
+    ASSERT_GT(glyph, 0) << f.face << "-iso10646-1";
+    // the list inside its shadow, from its first row on
+    Widget inside = l;
+    inside.x -= 2, inside.y -= 2, inside.w += 4, inside.h += 4;
+    Ink all;
+    r.xwatch->waitFor([&] { return firstLetterHeight(all = fieldInk(r, inside)) == glyph; }, 5000);
+    r.shot("editkeys-list-top-accent" + suffix());
+    EXPECT_EQ(firstLetterHeight(all), glyph)
+        << "the list's top line draws\n"
+        << shown(Ink(all.begin(), all.begin() + std::min<long>(long(all.size()), 24)));
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A right click on the twelfth line of a class list, at the middle of its
+// letters as the screen shows them: that line is the one chosen for the
+// pop-up menu. The list's lines hold accented capitals, taller than the
+// font's own line: a row counted by the font's line landed a line or more
+// further down the list.
+TEST_P(EditKeys, ARightClickChoosesTheLineUnderThePointer)
+{
+    Ruduvoz r(GetParam());
+    std::string source = "int main() { return 0; }\n";
+    for (int i = 1; i <= 15; ++i)
+        source += "class K" + std::string(i < 10 ? "0" : "") + std::to_string(i) + " {};\n";
+    ClassListFields list{r, source};
+    ASSERT_NO_FATAL_FAILURE(list.open());
+    Widget l;
+    ASSERT_TRUE(r.until([&] {
+        return r.inWindow("ClassList", "XmList", 0, l) && l.line.find("items=16 ") != std::string::npos;
+    })) << r.listIn("ClassList");
+    // the rows of ink of each line, from the top: the twelfth is "K12"
+    std::vector<std::pair<int, int>> lines;
+    auto bands = [&] {
+        lines.clear();
+        Ink all = fieldInk(r, l);
+        for (int row = 0, start = -1; row <= int(all.size()); ++row) {
+            bool ink = row < int(all.size()) && all[size_t(row)].find('#') != std::string::npos;
+            if (ink && start < 0)
+                start = row;
+            if (!ink && start >= 0)
+                lines.push_back({start, row}), start = -1;
+        }
+        return lines.size() >= 12;
+    };
+    ASSERT_TRUE(r.xwatch->waitFor(bands, 5000)) << lines.size() << " lines drawn";
+    int y = l.y + 4 + (lines[11].first + lines[11].second) / 2;
+    r.xdo("mousemove " + std::to_string(l.x + 40) + " " + std::to_string(y) + " click 3");
+    bool chosen = r.until([&] {
+        Widget now;
+        return r.inWindow("ClassList", "XmList", 0, now) && now.line.find(" selected=") != std::string::npos;
+    });
+    r.shot("editkeys-list-right-click" + suffix());
+    ASSERT_TRUE(chosen) << r.listIn("ClassList");
+    EXPECT_NE(r.listIn("ClassList").find(" selected=12"), std::string::npos) << r.listIn("ClassList");
+    r.xdo("key Escape");
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // The call tree's "Choose a function" dialog, a list from its archive
 // that no one gives a font: "Café::größe()" drawn as the list's face
 // draws it in Unicode, not as the Latin-1 signs of its bytes ("CafÃ©").
@@ -480,6 +598,115 @@ TEST_P(EditKeys, AMessageDrawsEachLetterOfTheNameItTells)
     EXPECT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FindSelection")) << r.dump();
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(titleOf("FIND_TITLE")) == 0; }, 10000))
         << "the Find dialog stays";
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// File/Open Project... on a folder of projects named in UTF-8: the
+// dialog's file list draws "Straße.PRJ" and, once a line is clicked, its
+// Selection field draws "Café" as their faces draw them in Unicode, not as
+// the Latin-1 signs of their bytes ("StraÃe", "CafÃ©").
+TEST_P(EditKeys, TheFileDialogDrawsEachLetterOfTheNamesItLists)
+{
+    Ruduvoz r(GetParam());
+    mkdir(r.work.file("names").c_str(), 0700);
+    for (const char *name : {"names/Café.PRJ", "names/Straße.PRJ"})
+        r.work.write(name, Ruduvoz::projectText({r.work.path()}));
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("File", "Open Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("OPEN_PROJECT_TITLE"))) << r.dump();
+    Widget filter, files, selection;
+    ASSERT_TRUE(r.untilOnScreen([&] {
+        return r.find("FilterText", filter, "FileSelection") && filter.w > 0 && r.shellPlaced();
+    })) << r.dump();
+    ASSERT_TRUE(r.typeInto(filter, r.work.file("names") + "/*")) << r.dump();
+    r.xdo("key Return");
+    ASSERT_TRUE(r.until([&] {
+        return r.find("ItemsList", files, "FileSelection") && files.line.find(" items=2 ") != std::string::npos;
+    })) << r.dump();
+    // the lines in byte order: "Café.PRJ", "Straße.PRJ"
+    Face f = faceOf(files);
+    ASSERT_FALSE(f.unicodeFile.empty());
+    Ink strasse = drawnByFile(f.unicodeFile, f.pixels, "Straße.PRJ"), all;
+    ASSERT_FALSE(strasse.empty()) << "convert drew nothing from " << f.unicodeFile;
+    r.xwatch->waitFor([&] { return holds(all = fieldInk(r, files), strasse); }, 5000);
+    r.shot("editkeys-file-dialog-list" + suffix());
+    EXPECT_TRUE(holds(all, strasse)) << "the file list draws\n" << shown(cropped(all)) << "and nowhere what "
+                                     << f.unicodeFile << " draws\n" << shown(strasse);
+
+    r.xdo("mousemove " + std::to_string(files.x + files.w / 2) + " " + std::to_string(files.y + 10) + " click 1");
+    ASSERT_TRUE(r.until([&] {
+        return r.find("Text", selection, "FileSelection") &&
+               Ruduvoz::valueOf(selection) == r.work.file("names") + "/Café.PRJ";
+    })) << r.dump();
+    Face sf = faceOf(selection);
+    ASSERT_FALSE(sf.unicodeFile.empty());
+    Ink cafe = drawnByFile(sf.unicodeFile, sf.pixels, "Café");
+    ASSERT_FALSE(cafe.empty()) << "convert drew nothing from " << sf.unicodeFile;
+    r.xwatch->waitFor([&] { return holds(all = fieldInk(r, selection), cafe); }, 5000);
+    r.shot("editkeys-file-dialog-selection" + suffix());
+    EXPECT_TRUE(holds(all, cafe)) << "the Selection field draws\n" << shown(cropped(all)) << "and nowhere what "
+                                  << sf.unicodeFile << " draws\n" << shown(cafe);
+    EXPECT_TRUE(r.click(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"), "FileSelection")) << r.dump();
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(titleOf("OPEN_PROJECT_TITLE")) == 0; }, 10000))
+        << "the dialog stays";
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A program named in UTF-8 loaded through File/Load Executable...: the
+// File menu's first item then names it, "Café" drawn as the item's face
+// draws it in Unicode, not as the Latin-1 signs of its bytes ("CafÃ©").
+TEST_P(EditKeys, AMenuItemDrawsEachLetterOfTheProgramItNames)
+{
+    Ruduvoz r(GetParam());
+    std::string built = sparcExecutable(r.work), exe = r.work.file("Café");
+    ASSERT_EQ(rename(built.c_str(), exe.c_str()), 0) << built;
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.loadExecutable(exe)) << r.dump() << r.engineLog();
+    Widget item;
+    // a button of a menu whose label names it (a list's line is quoted too)
+    auto names = [](const Widget &w) {
+        return w.cls.rfind("XmToggleButton", 0) == 0 && w.label.find("Café") != std::string::npos;
+    };
+    auto named = [&] {
+        for (auto &w : parse(r.dump()))
+            if (names(w))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(r.until(named)) << r.dump();
+    ASSERT_TRUE(r.click("File")) << r.dump();
+    // the item where the server has its menu (a menu shell keeps the
+    // place it had before it pops up until the program writes it again)
+    std::string where;
+    auto shown = [&] {
+        auto ws = parse(r.dump());
+        for (size_t i = 0; i < ws.size(); ++i) {
+            if (!names(ws[i]) || !ws[i].managed || ws[i].w <= 0)
+                continue;
+            size_t s = i;
+            while (s > 0 && ws[s].cls.find("Shell") == std::string::npos)
+                --s;
+            item = Ruduvoz::onScreen(ws, i);
+            where = ws[s].line + "\n" + ws[i].line;
+            return r.xwatch->placed(ws[s].x, ws[s].y, ws[s].w, ws[s].h);
+        }
+        return false;
+    };
+    ASSERT_TRUE(r.untilOnScreen(shown)) << where << "\n" << r.dump();
+    Face f = faceOf(item);
+    ASSERT_FALSE(f.unicodeFile.empty());
+    Ink cafe = drawnByFile(f.unicodeFile, f.pixels, "Café"), all;
+    ASSERT_FALSE(cafe.empty()) << "convert drew nothing from " << f.unicodeFile;
+    // the item is insensitive while a program is loaded: its letters in
+    // the dark grey of its etching (108, 108, 108)
+    const int grey = 3 * 150;
+    r.xwatch->waitFor([&] { return holds(all = fieldInk(r, item, grey), cafe); }, 5000);
+    r.shot("editkeys-menu-letters" + suffix());
+    EXPECT_TRUE(holds(all, cafe)) << where << "\nthe menu item draws\n" << ::shown(cropped(all)) << "and nowhere what "
+                                  << f.unicodeFile << " draws\n" << ::shown(cafe);
+    r.xdo("key Escape");
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

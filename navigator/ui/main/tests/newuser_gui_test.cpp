@@ -30,11 +30,7 @@ TEST_P(NewUser, TheConsoleNamesTheExecutableALoadOpened)
     Ruduvoz r(GetParam());
     const std::string exe = sparcExecutable(r.work);
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_TRUE(r.menu("File", "Load Executable...")) << r.dump();
-    ASSERT_TRUE(r.waitWindow(titleOf("LOAD_EXECUTABLE_TITLE"))) << r.dump();
-    ASSERT_TRUE(r.typeSelection(exe)) << r.dump();
-    r.xdo("key Return");
-    ASSERT_TRUE(r.engineSaw("\nload=")) << r.engineLog();
+    ASSERT_TRUE(r.loadExecutable(exe)) << r.dump() << r.engineLog();
     const std::string opened = tableText("uifmsgs", "OPENED_PROJECT_MSG");
     bool named = r.until([&] { return r.dump().find("last=\"" + opened + " " + exe + "\"") != std::string::npos; });
     r.shot("newuser-executable-opened" + suffix());

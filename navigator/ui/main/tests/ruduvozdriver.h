@@ -885,6 +885,13 @@ public:
         };
         return section("Directories", dirs) + (includes.empty() ? "" : section("IncludePaths", includes));
     }
+    // File/Load Executable..., the program's path typed and Return: true
+    // once the engine was asked to load it.
+    bool loadExecutable(const std::string &exe)
+    {
+        return menu("File", "Load Executable...") && waitWindow(titleOf("LOAD_EXECUTABLE_TITLE")) &&
+               typeSelection(exe) && (xdo("key Return"), engineSaw("\nload="));
+    }
     // File/Open Project..., the file typed into the dialog, OK in the
     // Project Information window: true once the console says it opened.
     bool openProject(const std::string &path, int ms = 120000)

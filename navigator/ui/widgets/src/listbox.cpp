@@ -858,6 +858,18 @@ int QRKListBox::lineHeight(const char *inkKey, const char *fallbackKey)
         if (ink)
             return ih;
     }
+    // The line the list lays out, which may hold taller letters than the
+    // font's own line (an accented capital's).
+    XmRenderTable table = nullptr;
+    if (list())
+        XtVaGetValues(list(), XmNrenderTable, &table, NULL);
+    if (table) {
+        XmString s = XmStringCreateLocalized(const_cast<char *>("Ag"));
+        int laid = XmStringHeight(table, s);
+        XmStringFree(s);
+        if (laid > lh)
+            return laid;
+    }
     return lh;
 }
 

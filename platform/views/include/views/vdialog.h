@@ -280,6 +280,12 @@ namespace views {
 // a list drawn with one Latin-1 font; a text that is not UTF-8, or has
 // letters Latin-1 lacks, is given back as it is.
 std::string latin1ForDisplay(const std::string &text);
+// A widget the kit did not build itself (a file dialog's fields and
+// lists, a menu's items) drawn in the locale's letters: in a UTF-8 locale
+// a field, list or label in its resources' font of one charset would
+// show a name's UTF-8 bytes one by one; it takes the face of that font in
+// Unicode, as the kit's own fields, lists and labels do.
+void drawLocaleLetters(Widget w);
 }  // namespace views
 
 // A list of text lines (a scrolled Motif list). Per-line colours are
