@@ -997,24 +997,39 @@ TEST(ZorizozaWindow, DosLineEndsOpenAsSingleLineEnds)
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
-// A file with NUL bytes would be saved cut short: it is not opened. A
-// folder named as the file is not opened either. The status line then does
-// not claim that it was.
-TEST(ZorizozaWindow, FilesWithNulBytesAreNotOpened)
+// A file with NUL bytes would be saved cut short: it is not opened, nor is
+// what is no file: a folder, a named pipe (opening it held the editor
+// blank until a writer came, deaf to SIGTERM), a name that cannot be
+// opened (a loop of links). The problem names the file and why ("Problem
+// opening file." told neither), and the status line does not claim that
+// the file was opened.
+TEST(ZorizozaWindow, WhatIsNoTextFileIsNotOpenedAndTheProblemSaysWhy)
 {
-    for (bool folder : {false, true}) {
+    struct {
+        const char *name;
+        std::string message;   // after "Problem opening file: " and the path
+    } cases[] = {
+        {"bin.o", " holds a NUL byte at byte 2, and the text\nwould end before it (a binary file?)."},
+        {"sub", " is a folder, not a file to edit."},
+        {"fifo.c", " is a named pipe, not a file to edit."},
+        {"loop.c", " could not be opened: Too many levels of symbolic links."},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
         Editor e;
         std::string bin = std::string("ab\0cd\n", 6);
         std::string f = e.work.write("bin.o", bin);
-        std::string dir = e.work.file("sub");
-        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-        e.start({folder ? dir : f});
+        ASSERT_EQ(mkdir(e.work.file("sub").c_str(), 0755), 0);
+        ASSERT_EQ(mkfifo(e.work.file("fifo.c").c_str(), 0644), 0);
+        ASSERT_EQ(symlink("loop.c", e.work.file("loop.c").c_str()), 0);
+        std::string path = e.work.file(c.name);
+        e.start({path});
         Dump d = e.until([](const Dump &d) { return d.shown("problem_popup"); }, "problem");
-        EXPECT_EQ(d.at("problem_popup/problem")["MSG"], "Problem opening file.");
+        EXPECT_EQ(d.at("problem_popup/problem")["MSG"], "Problem opening file: " + path + c.message);
         EXPECT_EQ(d.at("textSW/text")["S"], "0");
         EXPECT_EQ(d.at("message_form/message")["L"].find("Opened:"), std::string::npos)
             << d.at("message_form/message")["L"];
-        e.screenshot(folder ? "problem-folder" : "problem");
+        e.screenshot(std::string("problem-") + c.name);
         e.click("problem/OK");
         EXPECT_EQ(readFile(f), bin);
     }
