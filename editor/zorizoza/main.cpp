@@ -344,12 +344,12 @@ using namespace rivuv;
 int main(int argc, char **argv)
 {
     if (helpAsked(argc, argv)) {
-        printf("usage: zorizoza [toolkit options] [file [line]]\n"
-               "  a Motif editor for C sources, at the line given (1 by default); one\n"
-               "  editor a HOME, which takes requests from zivovodoz on $HOME/.rivuvPipe.\n"
-               "  X resources of class Rivuv (-xrm 'Rivuv*indent: syntax', ~/.Xdefaults)\n"
-               "  set the font, indenting, tabs and the undo ring\n");
-        return 0;
+        return printUsage("zorizoza",
+                          "usage: zorizoza [toolkit options] [file [line]]\n"
+                          "  a Motif editor for C sources, at the line given (1 by default); one\n"
+                          "  editor a HOME, which takes requests from zivovodoz on $HOME/.rivuvPipe.\n"
+                          "  X resources of class Rivuv (-xrm 'Rivuv*indent: syntax', ~/.Xdefaults)\n"
+                          "  set the font, indenting, tabs and the undo ring\n");
     }
     installSignals();
     atexit(removePipe);
