@@ -1142,6 +1142,52 @@ TEST_P(ZorizozaUtf8, LettersOfSeveralBytesAreOneLetter)
 INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaUtf8, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 
+// In a UTF-8 locale the status line (and so the dialogs, of the same font
+// list) draws a file name's letters as letters: "é" took the place of two
+// Latin-1 letters ("Ã©"), so ten of them ran twice as far as ten "e".
+class ZorizozaUtf8Labels : public testing::TestWithParam<bool> {};
+
+TEST_P(ZorizozaUtf8Labels, AFileNameShowsItsLettersInTheStatusLine)
+{
+    std::map<std::string, int> inkEnd;
+    for (std::string letter : {std::string("e"), std::string("\xc3\xa9")}) {
+        Editor e;
+        e.env["LC_ALL"] = "C.UTF-8";
+        std::unique_ptr<Mwm> wm;
+        if (GetParam())
+            wm = std::make_unique<Mwm>(e.x.display());
+        std::string name;
+        for (int i = 0; i < 10; i++)
+            name += letter;
+        name += ".c";
+        e.work.write(name, "int x;\n");
+        e.start({name});
+        Dump d = e.until([&](const Dump &d) { return d.at("message_form/message")["L"] == " Opened:  " + name; },
+                         "the status line");
+        int x0, y0, w, h;
+        ASSERT_EQ(sscanf(d.at("message_form/message")["G"].c_str(), "%d,%d,%d,%d", &x0, &y0, &w, &h), 4);
+        XWatch watch(e.x.display());
+        // where the label's dark ink ends, once drawn and the same twice
+        int end = -1, last = -2;
+        watch.waitFor([&] {
+            std::vector<unsigned long> px = watch.pixels(x0, y0, w, h);
+            last = end;
+            end = -1;
+            for (size_t i = 0; i < px.size(); i++)
+                if (((px[i] >> 16) & 0xff) + ((px[i] >> 8) & 0xff) + (px[i] & 0xff) < 200)
+                    end = std::max(end, int(i % size_t(w)));
+            return end > 0 && end == last;
+        });
+        e.screenshot(std::string("utf8-status-") + (letter == "e" ? "plain" : "accented") + (GetParam() ? "-mwm" : ""));
+        inkEnd[letter] = end;
+    }
+    EXPECT_GT(inkEnd["e"], 60);
+    EXPECT_NEAR(inkEnd["\xc3\xa9"], inkEnd["e"], 3)
+        << "ten accented letters end at " << inkEnd["\xc3\xa9"] << ", ten plain ones at " << inkEnd["e"];
+}
+INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaUtf8Labels, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
 // A file that is not text of a multibyte locale's encoding (a Latin-1
 // letter in UTF-8) would be cut at that letter by the text area and saved
 // so: it is not opened there, and the warning says which byte and what to
