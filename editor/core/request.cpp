@@ -113,6 +113,18 @@ bool helpAsked(int argc, const char *const *argv)
            (!strcmp(argv[1], "-h") || !strcmp(argv[1], "-help") || !strcmp(argv[1], "--help"));
 }
 
+int printUsage(const char *prog, const char *usage)
+{
+    fputs(usage, stdout);
+    // The text sits in the buffer of a file or pipe: only the flush tells
+    // whether it arrived.
+    if (fflush(stdout) == 0 && !ferror(stdout))
+        return 0;
+    int e = errno != 0 ? errno : EIO;
+    fprintf(stderr, "%s: the output could not be written: %s\n", prog, strerror(e));
+    return 1;
+}
+
 ClientRequest parseClientArgs(int argc, const char *const *argv)
 {
     ClientRequest r;

@@ -49,6 +49,10 @@ ClientRequest parseClientArgs(int argc, const char *const *argv);
 // programs then print their usage and end before they touch a display, a
 // pipe or the fault log.
 bool helpAsked(int argc, const char *const *argv);
+// Prints `usage` on standard output and gives the status to end with: 1,
+// with "PROG: the output could not be written: WHY" on standard error,
+// when standard output refuses it (a full disk, a closed pipe).
+int printUsage(const char *prog, const char *usage);
 // Directory of the client's own program, ending in "/": argv[0]'s
 // directory when it names one, else `selfDir` (the running program's own).
 std::string exeDirOf(const std::string &argv0, const std::string &selfDir);

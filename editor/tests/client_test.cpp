@@ -209,3 +209,30 @@ TEST(Zivovodoz, StartsTheEditorBesideItWithAnArgumentVector)
 }
 
 }  // namespace
+
+// Asked for, the usage is the run's whole work, and it needs no display:
+// when standard output refuses it (a full disk, here /dev/full) both
+// programs say so with the system's reason and fail; they used to end
+// with status 0 and no word.
+TEST(EditorPrograms, HelpThatCannotBeWrittenFailsTheRun)
+{
+    TempDir work;
+    for (const char *prog : {"zivovodoz", "zorizoza"}) {
+        for (bool full : {false, true}) {
+            SCOPED_TRACE(std::string(prog) + (full ? " > /dev/full" : ""));
+            Process::Options o;
+            o.unsetEnv = {"DISPLAY"};
+            o.cwd = work.path();
+            std::string cmd = "exec '" + program(prog) + "' -h" + (full ? " > /dev/full" : "");
+            Process p(prog, {"/bin/sh", "-c", cmd}, o);
+            p.start();
+            int st = p.wait(std::chrono::milliseconds(10000));
+            ASSERT_TRUE(WIFEXITED(st)) << p.log();
+            EXPECT_EQ(WEXITSTATUS(st), full ? 1 : 0) << p.log();
+            if (full)
+                EXPECT_EQ(p.log(), std::string(prog) + ": the output could not be written: No space left on device\n");
+            else
+                EXPECT_EQ(p.log().rfind(std::string("usage: ") + prog + " ", 0), 0u) << p.log();
+        }
+    }
+}

@@ -997,24 +997,39 @@ TEST(ZorizozaWindow, DosLineEndsOpenAsSingleLineEnds)
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
-// A file with NUL bytes would be saved cut short: it is not opened. A
-// folder named as the file is not opened either. The status line then does
-// not claim that it was.
-TEST(ZorizozaWindow, FilesWithNulBytesAreNotOpened)
+// A file with NUL bytes would be saved cut short: it is not opened, nor is
+// what is no file: a folder, a named pipe (opening it held the editor
+// blank until a writer came, deaf to SIGTERM), a name that cannot be
+// opened (a loop of links). The problem names the file and why ("Problem
+// opening file." told neither), and the status line does not claim that
+// the file was opened.
+TEST(ZorizozaWindow, WhatIsNoTextFileIsNotOpenedAndTheProblemSaysWhy)
 {
-    for (bool folder : {false, true}) {
+    struct {
+        const char *name;
+        std::string message;   // after "Problem opening file: " and the path
+    } cases[] = {
+        {"bin.o", " holds a NUL byte at byte 2, and the text\nwould end before it (a binary file?)."},
+        {"sub", " is a folder, not a file to edit."},
+        {"fifo.c", " is a named pipe, not a file to edit."},
+        {"loop.c", " could not be opened: Too many levels of symbolic links."},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
         Editor e;
         std::string bin = std::string("ab\0cd\n", 6);
         std::string f = e.work.write("bin.o", bin);
-        std::string dir = e.work.file("sub");
-        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
-        e.start({folder ? dir : f});
+        ASSERT_EQ(mkdir(e.work.file("sub").c_str(), 0755), 0);
+        ASSERT_EQ(mkfifo(e.work.file("fifo.c").c_str(), 0644), 0);
+        ASSERT_EQ(symlink("loop.c", e.work.file("loop.c").c_str()), 0);
+        std::string path = e.work.file(c.name);
+        e.start({path});
         Dump d = e.until([](const Dump &d) { return d.shown("problem_popup"); }, "problem");
-        EXPECT_EQ(d.at("problem_popup/problem")["MSG"], "Problem opening file.");
+        EXPECT_EQ(d.at("problem_popup/problem")["MSG"], "Problem opening file: " + path + c.message);
         EXPECT_EQ(d.at("textSW/text")["S"], "0");
         EXPECT_EQ(d.at("message_form/message")["L"].find("Opened:"), std::string::npos)
             << d.at("message_form/message")["L"];
-        e.screenshot(folder ? "problem-folder" : "problem");
+        e.screenshot(std::string("problem-") + c.name);
         e.click("problem/OK");
         EXPECT_EQ(readFile(f), bin);
     }
@@ -1125,6 +1140,52 @@ TEST_P(ZorizozaUtf8, LettersOfSeveralBytesAreOneLetter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaUtf8, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
+// In a UTF-8 locale the status line (and so the dialogs, of the same font
+// list) draws a file name's letters as letters: "é" took the place of two
+// Latin-1 letters ("Ã©"), so ten of them ran twice as far as ten "e".
+class ZorizozaUtf8Labels : public testing::TestWithParam<bool> {};
+
+TEST_P(ZorizozaUtf8Labels, AFileNameShowsItsLettersInTheStatusLine)
+{
+    std::map<std::string, int> inkEnd;
+    for (std::string letter : {std::string("e"), std::string("\xc3\xa9")}) {
+        Editor e;
+        e.env["LC_ALL"] = "C.UTF-8";
+        std::unique_ptr<Mwm> wm;
+        if (GetParam())
+            wm = std::make_unique<Mwm>(e.x.display());
+        std::string name;
+        for (int i = 0; i < 10; i++)
+            name += letter;
+        name += ".c";
+        e.work.write(name, "int x;\n");
+        e.start({name});
+        Dump d = e.until([&](const Dump &d) { return d.at("message_form/message")["L"] == " Opened:  " + name; },
+                         "the status line");
+        int x0, y0, w, h;
+        ASSERT_EQ(sscanf(d.at("message_form/message")["G"].c_str(), "%d,%d,%d,%d", &x0, &y0, &w, &h), 4);
+        XWatch watch(e.x.display());
+        // where the label's dark ink ends, once drawn and the same twice
+        int end = -1, last = -2;
+        watch.waitFor([&] {
+            std::vector<unsigned long> px = watch.pixels(x0, y0, w, h);
+            last = end;
+            end = -1;
+            for (size_t i = 0; i < px.size(); i++)
+                if (((px[i] >> 16) & 0xff) + ((px[i] >> 8) & 0xff) + (px[i] & 0xff) < 200)
+                    end = std::max(end, int(i % size_t(w)));
+            return end > 0 && end == last;
+        });
+        e.screenshot(std::string("utf8-status-") + (letter == "e" ? "plain" : "accented") + (GetParam() ? "-mwm" : ""));
+        inkEnd[letter] = end;
+    }
+    EXPECT_GT(inkEnd["e"], 60);
+    EXPECT_NEAR(inkEnd["\xc3\xa9"], inkEnd["e"], 3)
+        << "ten accented letters end at " << inkEnd["\xc3\xa9"] << ", ten plain ones at " << inkEnd["e"];
+}
+INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaUtf8Labels, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 
 // A file that is not text of a multibyte locale's encoding (a Latin-1

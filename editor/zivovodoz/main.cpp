@@ -146,11 +146,11 @@ int send(int fd, const ClientRequest &r)
 int main(int argc, char **argv)
 {
     if (helpAsked(argc, argv)) {
-        printf("usage: zivovodoz [line] [file]\n"
-               "  hands the file and line (the line comes first) to the running editor\n"
-               "  through $HOME/.rivuvPipe, or starts zorizoza with them; with no file,\n"
-               "  starts an editor\n");
-        return 0;
+        return printUsage("zivovodoz",
+                          "usage: zivovodoz [line] [file]\n"
+                          "  hands the file and line (the line comes first) to the running editor\n"
+                          "  through $HOME/.rivuvPipe, or starts zorizoza with them; with no file,\n"
+                          "  starts an editor\n");
     }
     procid = getpid();
     ClientRequest r = parseClientArgs(argc, argv);

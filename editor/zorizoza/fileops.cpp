@@ -255,11 +255,38 @@ void showProblem(const char *msg)
     showDialog(ed.dlg.problem);
 }
 
+// Why a path that opens is still no text to edit, or null for a regular
+// file. A named pipe would hold the editor until some writer came (and
+// SIGTERM cannot end it there), a device such as /dev/zero never ends, and
+// a save would rename a new file over the device's name.
+const char *notAFile(mode_t m)
+{
+    if (S_ISREG(m))
+        return nullptr;
+    if (S_ISDIR(m))
+        return "is a folder";
+    if (S_ISFIFO(m))
+        return "is a named pipe";
+    if (S_ISCHR(m) || S_ISBLK(m))
+        return "is a device";
+    if (S_ISSOCK(m))
+        return "is a socket";
+    return "is not a regular file";
+}
+
+// "Problem opening file: PATH WHY." in the problem dialog.
+void showOpenProblem(const std::string &path, const std::string &why)
+{
+    showProblem(("Problem opening file: " + path + " " + why + ".").c_str());
+}
+
 }  // namespace
 
 bool openFile(const std::string &path, bool include)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe must not wait for a writer; it is
+    // refused below once fstat tells what the path is.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) {
             char msg[1100];
@@ -269,7 +296,7 @@ bool openFile(const std::string &path, bool include)
             XmStringFree(s);
             showDialog(ed.dlg.create);
         } else {
-            showProblem("Problem opening file.");
+            showOpenProblem(path, std::string("could not be opened: ") + strerror(errno));
         }
         return false;
     }
@@ -284,8 +311,15 @@ bool openFile(const std::string &path, bool include)
         showMessageString();
         return false;
     }
+    const char *kind = notAFile(st.st_mode);
     std::string data;
-    bool ok = !S_ISDIR(st.st_mode) && readAll(fd, data);
+    int readErr = 0;
+    if (!kind) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (!readAll(fd, data))
+            readErr = errno != 0 ? errno : EIO;
+    }
+    bool ok = !kind && readErr == 0;
     close(fd);
     // The text area ends its text at a NUL byte: such a file would be saved
     // cut short, so it is not opened.
@@ -293,12 +327,21 @@ bool openFile(const std::string &path, bool include)
     // its text at the first byte that is no character there (a Latin-1
     // letter, say): that file too would be saved cut short.
     long bad = ok ? invalidByteAt(data) : -1;
-    if (!ok || data.find('\0') != std::string::npos || bad >= 0) {
+    size_t nul = ok ? data.find('\0') : std::string::npos;
+    if (!ok || nul != std::string::npos || bad >= 0) {
         snprintf(ed.messageString, sizeof ed.messageString, "%s", before.c_str());
         showMessageString();
-        char msg[600] = "Problem opening file.";
-        if (bad >= 0)
-            snprintf(msg, sizeof msg,
+        if (kind)
+            showOpenProblem(path, std::string(kind) + ", not a file to edit");
+        else if (readErr)
+            showOpenProblem(path, std::string("could not be read: ") + strerror(readErr));
+        else if (nul != std::string::npos)
+            showOpenProblem(path, "holds a NUL byte at byte " + std::to_string(nul) +
+                                      ", and the text\nwould end before it (a binary file?)");
+        if (kind || readErr || nul != std::string::npos)
+            return false;
+        char msg[600];
+        snprintf(msg, sizeof msg,
                      "Problem opening file: byte %ld (0x%02x) is not text of\n"
                      "this locale's encoding (%s), and the text would end\n"
                      "before it. Open the file in a locale of its own\n"

@@ -8,6 +8,8 @@
 #include "editor.h"
 #include "request.h"
 
+#include <xmtext/xmtext.h>
+
 #include <navbase/fault.h>
 #include <xerrors/xerrors.h>
 
@@ -344,12 +346,12 @@ using namespace rivuv;
 int main(int argc, char **argv)
 {
     if (helpAsked(argc, argv)) {
-        printf("usage: zorizoza [toolkit options] [file [line]]\n"
-               "  a Motif editor for C sources, at the line given (1 by default); one\n"
-               "  editor a HOME, which takes requests from zivovodoz on $HOME/.rivuvPipe.\n"
-               "  X resources of class Rivuv (-xrm 'Rivuv*indent: syntax', ~/.Xdefaults)\n"
-               "  set the font, indenting, tabs and the undo ring\n");
-        return 0;
+        return printUsage("zorizoza",
+                          "usage: zorizoza [toolkit options] [file [line]]\n"
+                          "  a Motif editor for C sources, at the line given (1 by default); one\n"
+                          "  editor a HOME, which takes requests from zivovodoz on $HOME/.rivuvPipe.\n"
+                          "  X resources of class Rivuv (-xrm 'Rivuv*indent: syntax', ~/.Xdefaults)\n"
+                          "  set the font, indenting, tabs and the undo ring\n");
     }
     installSignals();
     atexit(removePipe);
@@ -364,6 +366,10 @@ int main(int argc, char **argv)
     ed.shell = XtAppInitialize(&ed.app, "Rivuv", nullptr, 0, &argc, argv, fallbacks, a, 1);
     // a refused request is logged and the editor goes on with the user's text
     xerrors::install("zorizoza");
+    // The labels, buttons and dialogs take the plain font of the fontList
+    // resource, one charset wide: in a UTF-8 locale a file name such as
+    // "lång.c" showed in the status line and the dialogs byte by byte.
+    xmtext::fontListDrawsLocaleLetters(XtDisplay(ed.shell), "Rivuv*fontList");
 
     Atom del = XmInternAtom(XtDisplay(ed.shell), (String) "WM_DELETE_WINDOW", False);
     XmAddWMProtocolCallback(ed.shell, del, menuCB, (XtPointer)(long)kExit);

@@ -2,9 +2,11 @@
 #include "loadjob.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 void JvMailbox::Call(const std::function<void()> &fn)
 {
@@ -406,8 +408,14 @@ void JvLoadJob::Start(const std::string &file)
             // does not look at the base, whose storing goes on meanwhile)
             int r = eb_->load(file, &JvLoadJob::progressReport, this, nullptr, false);
             ok_ = r == 0;
-            if (!ok_)
+            if (!ok_) {
                 message_ = "Could not load " + file;
+                // a name that does not reach a file is the common case (a
+                // mistyped log): the system's reason tells it apart
+                struct stat st;
+                if (stat(file.c_str(), &st) != 0)
+                    message_ += std::string(": ") + strerror(errno);
+            }
         } catch (const jv_error &e) {
             ok_ = false;
             message_ = e.message();

@@ -120,7 +120,7 @@ TEST(JevronLoad, FailuresAreReportedNotOpened)
     const struct {
         std::string file, message;
     } cases[] = {
-        {dir.file("absent.jvr"), "Could not load " + dir.file("absent.jvr")},
+        {dir.file("absent.jvr"), "Could not load " + dir.file("absent.jvr") + ": No such file or directory"},
         {dir.write("empty.jvr", ""), "is empty"},
         {dir.path(), "is not a regular file"},
     };

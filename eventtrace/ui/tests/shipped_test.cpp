@@ -100,6 +100,37 @@ TEST_P(ShippedView, StepsReachTheScreen)
                 artifacts("view-steps", wm));
 }
 
+// A log that does not open: the shell shows only the command's result
+// ("cannot open file", which reads as if view.tcl were missing), so the
+// reason reaches standard error, with the system's reason for a log that
+// is not there; the reason used to be kept in errorInfo only.
+TEST_P(ShippedView, ALogThatDoesNotOpenSaysWhyOnStandardError)
+{
+    bool wm = GetParam();
+    std::string example = docBlock(kView);
+    ASSERT_NE(example, "");
+    LogDesk d(wm);
+    std::string file = d.home.write("view.tcl", example);
+    const struct {
+        std::string log, why;
+    } cases[] = {
+        {d.home.file("missing.jvr"), "Could not load " + d.home.file("missing.jvr") + ": No such file or directory"},
+        {d.home.write("empty.jvr", ""), "Invalid File: " + d.home.file("empty.jvr") + " is empty"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.log);
+        Process p("winscriptsh", {program("winscriptsh"), file, c.log}, d.o);
+        p.start();
+        EXPECT_TRUE(p.waitForLine("Jevron: " + c.why + "\n", milliseconds(20000))) << p.log();
+        EXPECT_NE(p.log().find("cannot open file"), std::string::npos) << p.log();
+        // (the reason comes after the open has failed: a view would be up by now)
+        EXPECT_NE(xdotool(d.o, {"search", "--onlyvisible", "--name", "^Jevron - "}), 0) << "a view opened";
+        XScreen screen(d.x.display());
+        savePng(screen.grab(), artifacts("view-not-opened", wm) + "/" + c.log.substr(c.log.rfind('/') + 1) + ".png");
+        p.stop(9, milliseconds(0));
+    }
+}
+
 // The time ruler's labels lie whole inside the timeline: a label that
 // would run under the vertical scroll bar is left out, not drawn cut. The
 // script takes the guide's commands on its standard input, as a user's

@@ -183,6 +183,35 @@ bool isPage(const std::string& path)
     return false;
 }
 
+// The page scanner reads text up to a NUL byte: a page holding one (a
+// UTF-16 page, a binary named .html) came out cut there, reported "OK!",
+// and with -d the original was gone. Such a page is refused and left as
+// it was.
+void refuseNulBytes(int in, const std::string& path, const std::string& tmp)
+{
+    char block[65536];
+    off_t at = 0;
+    for (;;) {
+        ssize_t n = read(in, block, sizeof block);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            failSys("Cannot read source file", tmp);
+        if (n == 0)
+            break;
+        if (const void* nul = memchr(block, '\0', size_t(n))) {
+            fprintf(stderr, "\nformcomp: \"%s\" holds a NUL byte at byte %lld: not a text page (UTF-16?); left unchanged\n",
+                    path.c_str(), (long long)(at + ((const char*)nul - block)));
+            close(in);
+            unlink(tmp.c_str());
+            exit(255);
+        }
+        at += n;
+    }
+    if (lseek(in, 0, SEEK_SET) != 0)
+        failSys("Cannot read source file", tmp);
+}
+
 void processPage(const FileEntry& f, const FormOptions& o)
 {
     fprintf(stderr, "\nPreprocess file \"%s\" ... ", f.path.c_str());
@@ -198,6 +227,7 @@ void processPage(const FileEntry& f, const FormOptions& o)
     int in = open(f.path.c_str(), O_RDONLY);
     if (in < 0)
         failSys("Cannot open source file", tmp);
+    refuseNulBytes(in, f.path, tmp);
     HtmlParser* p = htmlParserNew(translateDeclarationFunc, translateStartTagFunc, translateEndTagFunc,
                                   translateTextFunc, translateCommentFunc, nullptr, in, out, o.keepComments,
                                   o.keepTags);

@@ -159,3 +159,42 @@ void keysAsUsersExpect(Widget w, Use use)
 }
 
 }  // namespace xmtext
+
+namespace {
+XtErrorMsgHandler toolkitWarning = nullptr;
+
+// The set lacks the locale's Asian charsets: their letters show as the
+// default character, which a warning at every start does not change.
+void quietMissingCharsets(String name, String type, String cls, String text, String *params, Cardinal *n)
+{
+    if (name && type && !strcmp(name, "missingCharsetList") && !strcmp(type, "cvtStringToFontSet"))
+        return;
+    if (toolkitWarning)
+        toolkitWarning(name, type, cls, text, params, n);
+}
+}  // namespace
+
+void xmtext::fontListDrawsLocaleLetters(Display *d, const char *resource)
+{
+    if (!multibyteLocale() || !d || !resource)
+        return;
+    String name = nullptr, cls = nullptr;
+    XtGetApplicationNameAndClass(d, &name, &cls);
+    XrmDatabase db = XtDatabase(d);
+    char *type = nullptr;
+    XrmValue v{};
+    std::string instance = std::string(name ? name : "") + ".fontList";
+    std::string klass = std::string(cls ? cls : "") + ".FontList";
+    // without one, Motif's own default, "fixed"
+    std::string font = "fixed";
+    if (db && XrmGetResource(db, instance.c_str(), klass.c_str(), &type, &v) && v.addr)
+        font = v.addr;
+    if (font.empty() || font.find_first_of(",;:=") != std::string::npos)
+        return;
+    std::string xlfd = fullFontName(d, font.c_str());
+    if (xlfd.empty() || !fontSet(d, xlfd))
+        return;
+    if (!toolkitWarning)
+        toolkitWarning = XtAppSetWarningMsgHandler(XtDisplayToApplicationContext(d), quietMissingCharsets);
+    XrmPutStringResource(&db, resource, (fontSetName(xlfd, ';') + ":").c_str());
+}

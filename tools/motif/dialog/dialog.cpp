@@ -57,6 +57,11 @@ void MotifUserInterface::build()
     Display *d = display();
     XtGetApplicationResources(topLevel(), &res, resources, XtNumber(resources), nullptr, 0);
     std::string key = res.resourceKey ? res.resourceKey : "";
+    // Without a key the window is as empty as with a mistyped one; a
+    // script at the -T prompt may still fill it, so the dialog runs on.
+    if (key.empty())
+        fprintf(stderr, "dialog: no resource key names the dialog: start it as \"dialog -resource key\" "
+                        "(the example: -resource ExampleDialog)\n");
     if (!key.empty()) {
         XrmDatabase db = XtDatabase(d);
         char *type = nullptr;

@@ -60,45 +60,8 @@ void textDrawsLocaleLetters(Widget w)
 
 // The tools' labels, buttons and lists draw the locale's letters through
 // the same kind of set: the default font list their resources name
-// ("*fontList: fixed") becomes the set of that font's face, in the form
-// a resource names a font set in (base names between semicolons, a colon
-// at the end). Fonts given in another form are left as they are.
-static XtErrorMsgHandler toolkitWarning = nullptr;
-
-static void quietMissingCharsets(String name, String type, String cls, String text, String *params,
-                                 Cardinal *n)
-{
-    // the set lacks the locale's Asian charsets: their letters show as the
-    // default character, which a warning at every start does not change
-    if (name && type && !strcmp(name, "missingCharsetList") && !strcmp(type, "cvtStringToFontSet"))
-        return;
-    if (toolkitWarning)
-        toolkitWarning(name, type, cls, text, params, n);
-}
-
-void fontListDrawsLocaleLetters(Display *d)
-{
-    if (!xmtext::multibyteLocale() || !d)
-        return;
-    String name = nullptr, cls = nullptr;
-    XtGetApplicationNameAndClass(d, &name, &cls);
-    XrmDatabase db = XtDatabase(d);
-    char *type = nullptr;
-    XrmValue v{};
-    std::string instance = std::string(name ? name : "") + ".fontList", klass = std::string(cls ? cls : "") + ".FontList";
-    // without one, Motif's own default, "fixed"
-    std::string font = "fixed";
-    if (db && XrmGetResource(db, instance.c_str(), klass.c_str(), &type, &v) && v.addr)
-        font = v.addr;
-    if (font.empty() || font.find_first_of(",;:=") != std::string::npos)
-        return;
-    std::string xlfd = xmtext::fullFontName(d, font.c_str());
-    if (xlfd.empty())
-        return;
-    if (!toolkitWarning)
-        toolkitWarning = XtAppSetWarningMsgHandler(XtDisplayToApplicationContext(d), quietMissingCharsets);
-    XrmPutStringResource(&db, "*fontList", (xmtext::fontSetName(xlfd, ';') + ":").c_str());
-}
+// ("*fontList: fixed") becomes the set of that font's face.
+void fontListDrawsLocaleLetters(Display *d) { xmtext::fontListDrawsLocaleLetters(d, "*fontList"); }
 
 void textAsUsersExpect(Widget w, TextUse use)
 {

@@ -175,6 +175,33 @@ TEST(Formcomp, SingleFileAndRepeatedRuns)
     EXPECT_EQ(dirNames(d.path()), (std::vector<std::string>{"bad.html", "page.html"}));
 }
 
+// A page with a NUL byte (one saved as UTF-16, a binary named .html) is
+// refused and left as it was, with and without its backup: the scanner
+// ends a page's text there, so it came out cut at that byte, "OK!", and
+// with -d the rest of the page was gone.
+TEST(Formcomp, APageWithANulByteIsRefusedAndLeftAsItWas)
+{
+    std::string utf16;
+    for (char c : std::string("<html><!-- c -->hi</html>\n"))
+        utf16 += std::string(1, c) + '\0';
+    for (bool keepOriginal : {false, true}) {
+        SCOPED_TRACE(keepOriginal ? "with a backup" : "-d");
+        TempDir d;
+        writeFile(d.file("page.html"), utf16);
+        std::vector<std::string> args = {"-s", "page.html", "-x"};
+        if (!keepOriginal)
+            args.push_back("-d");
+        Result r = run("formcomp", args, "", d.path());
+        EXPECT_EQ(r.status, 255) << r.err;
+        EXPECT_NE(r.err.find("formcomp: \"./page.html\" holds a NUL byte at byte 1: not a text page (UTF-16?); left unchanged"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("OK!"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(d.file("page.html")), utf16);
+        EXPECT_EQ(dirNames(d.path()), (std::vector<std::string>{"page.html"}));
+    }
+}
+
 namespace {
 // Stubs of the target's headers, and a program that mounts the packed
 // tree and lists what the tables hold: "path size bytes-in-hex".

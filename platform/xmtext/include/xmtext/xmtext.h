@@ -52,6 +52,16 @@ XFontSet fontSet(Display *d, const std::string &xlfd, Faces faces = Faces::Every
 // a face and kept for the run, like the sets.
 XFontStruct *unicodeFont(Display *d, const std::string &xlfd);
 
+// In a multibyte locale, makes the program's default font list (its
+// "fontList" resource, else Motif's own "fixed") the font set of that
+// font's face and size, written under `resource` ("*fontList",
+// "Class*fontList") in the form a resource names a set in: labels,
+// buttons, lists and dialogs then draw the locale's letters ("lång.c",
+// not "lÃ¥ng.c"). A font list given in another form (a set already) is
+// left as it is, and so is a font of which no set can be made. Call it
+// after the toolkit has read the resources and before widgets are made.
+void fontListDrawsLocaleLetters(Display *d, const char *resource);
+
 // What a text is to its user: a field of one line, a text of lines (it
 // takes Enter and Tab), a text read and copied but not edited.
 enum class Use { Field, MultiLine, ReadOnly };

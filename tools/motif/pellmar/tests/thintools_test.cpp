@@ -166,8 +166,8 @@ TEST(Dialog, ResourceKeyToolBarAndScript)
 
 // A mistyped key describes nothing: the dialog says which files it looked
 // for instead of showing an empty window without a word, and runs on (a
-// script at its prompt may still fill it). A key with only its script
-// gives no such word.
+// script at its prompt may still fill it). No key at all is told the same
+// way. A key with only its script gives no such word.
 TEST(Dialog, KeyWithoutFilesIsTold)
 {
     TempDir base;
@@ -181,6 +181,13 @@ TEST(Dialog, KeyWithoutFilesIsTold)
         EXPECT_TRUE(t.p->waitForLine(told + " \"Mistyped\": neither " + base.path() +
                                      "/host/resource/app-defaults/Mistyped nor " + base.path() +
                                      "/host/resource/tcl/Mistyped.tcl can be read"))
+            << t.p->log();
+        EXPECT_EQ(t.ok("info exists onlyScriptSourced"), "0") << "the dialog runs on";
+    }
+    {
+        ToolRun t(celvane::test::buildPath("host/bin/dialog"), {}, {{"ZORVAN_BASE", base.path()}});
+        EXPECT_TRUE(t.p->waitForLine("dialog: no resource key names the dialog: start it as \"dialog -resource "
+                                     "key\" (the example: -resource ExampleDialog)"))
             << t.p->log();
         EXPECT_EQ(t.ok("info exists onlyScriptSourced"), "0") << "the dialog runs on";
     }
