@@ -8,60 +8,18 @@
 // reason.
 #include "drawnframes.h"
 #include "ocrread.h"
+#include "printedpage.h"
 #include "ruduvozdriver.h"
 
 #include <sys/stat.h>
 
-#include <cmath>
-#include <fstream>
 
 using namespace ruduvoztest;
+using namespace printedpage;
 
 namespace {
 
 constexpr unsigned long kBlue = 0x0000ff, kRed = 0xff0000;
-
-// A page as Ghostscript renders it at 96 dots an inch, where a canvas
-// pixel is a page pixel.
-struct Page {
-    int w = 0, h = 0;
-    std::vector<unsigned long> px;
-    bool read(const std::string &ppm)
-    {
-        std::ifstream in(ppm, std::ios::binary);
-        // The header's numbers, past the comments Ghostscript puts in it.
-        auto number = [&](int &n) {
-            while (in >> std::ws && in.peek() == '#')
-                in.ignore(1 << 16, '\n');
-            return bool(in >> n);
-        };
-        std::string magic;
-        int max = 0;
-        if (!(in >> magic) || magic != "P6" || !number(w) || !number(h) || !number(max) || max != 255)
-            return false;
-        in.get();
-        std::string rgb(size_t(w) * size_t(h) * 3, '\0');
-        if (!in.read(&rgb[0], std::streamsize(rgb.size())))
-            return false;
-        px.resize(size_t(w) * size_t(h));
-        for (size_t i = 0; i < px.size(); ++i)
-            px[i] = (unsigned long)(unsigned char)rgb[3 * i] << 16 | (unsigned long)(unsigned char)rgb[3 * i + 1] << 8 |
-                    (unsigned char)rgb[3 * i + 2];
-        return true;
-    }
-    unsigned long at(int x, int y) const
-    {
-        return x < 0 || y < 0 || x >= w || y >= h ? 0xffffff : px[size_t(y) * size_t(w) + size_t(x)];
-    }
-};
-
-bool dark(unsigned long p) { return (p >> 16) < 100 && (p >> 8 & 255) < 100 && (p & 255) < 100; }
-// Anti-aliasing aside, Ghostscript keeps the pure colours of the frames.
-bool near(unsigned long p, unsigned long colour)
-{
-    auto d = [&](int shift) { return std::abs(int(p >> shift & 255) - int(colour >> shift & 255)); };
-    return d(16) < 60 && d(8) < 60 && d(0) < 60;
-}
 
 // The frames of a colour on the page: a top edge is a run of the colour at
 // least 30 pixels long, its bottom edge the next run of it straight down.
@@ -99,23 +57,6 @@ int inkInside(const Page &page, const Box &b)
         for (int x = b.x + 2; x < b.x + b.w - 2; ++x)
             n += dark(page.at(x, y));
     return n;
-}
-
-// Whether a dark line runs from (x1, y1) to (x2, y2): every point of its
-// middle part has dark ink within two pixels.
-bool lineBetween(const Page &page, int x1, int y1, int x2, int y2)
-{
-    for (int i = 2; i <= 18; ++i) {
-        double t = i / 20.0;
-        int x = int(std::lround(x1 + (x2 - x1) * t)), y = int(std::lround(y1 + (y2 - y1) * t));
-        bool ink = false;
-        for (int dy = -2; dy <= 2 && !ink; ++dy)
-            for (int dx = -2; dx <= 2 && !ink; ++dx)
-                ink = dark(page.at(x + dx, y + dy));
-        if (!ink)
-            return false;
-    }
-    return true;
 }
 
 // The frames of a colour on the screen that are boxes (a frame's bottom
@@ -204,16 +145,11 @@ protected:
         return clickInDialogOf(r, choice, "OKButton");
     }
     // The printed file rendered: the page for the checks, a PNG to look
-    // at, and one three times as fine for tesseract (the page's letters
-    // are too coarse to read at 96 dots an inch).
+    // at and one three times as fine for tesseract.
     static bool render(const std::string &ps, const std::string &name, Page &page, std::string &png)
     {
-        const std::string ppm = ps + ".ppm";
         png = artifact(name);
-        std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE ";
-        return system((gs + "-r96 -sDEVICE=ppmraw -o '" + ppm + "' '" + ps + "' 2>&1").c_str()) == 0 &&
-               page.read(ppm) && system((gs + "-r96 -sDEVICE=png16m -o '" + png + "' '" + ps + "' 2>&1").c_str()) == 0 &&
-               system((gs + "-r288 -sDEVICE=png16m -o '" + fine(png) + "' '" + ps + "' 2>&1").c_str()) == 0;
+        return printedpage::render(ps, png, page, 3);
     }
     static std::string fine(const std::string &png) { return png.substr(0, png.size() - 4) + "-fine.png"; }
     // What tesseract reads inside a box of the page, from the finer
