@@ -100,11 +100,7 @@ void CallTreeView::construct(Sp<ApdFunction> *f, ApdFunctions *list)
         addStyle(StyleMinimized);
     else
         move(x, y, w, h);
-    const char *view = static_cast<const char *>(
-        GStringTables::GetString(0, secondary ? "SECONDARY_CALLTREE_VIEW_TITLE" : "CALLTREE_VIEW_TITLE"));
-    const char *app = appinfo && appinfo->get_appname() ? appinfo->get_appname() : "";
-    std::string title = std::string(view ? view : "Call tree view") + " - " + app;
-    setTitle(title.c_str());
+    setTitle(title().c_str());
     show();
     if (view_icons)
         view_icons->setIconForView(this, kCallTreeIcon);
@@ -290,6 +286,27 @@ long CallTreeView::clear_all(VObject &) { return canvas->clear_all(), 1; }
 long CallTreeView::add_function(VObject &) { return canvas->add_function(), 1; }
 long CallTreeView::preferences(VObject &) { return canvas->preferences(), 1; }
 long CallTreeView::find(VObject &) { return canvas->find(), 1; }
+
+std::string CallTreeView::title() const
+{
+    const char *view = static_cast<const char *>(
+        GStringTables::GetString(0, secondary ? "SECONDARY_CALLTREE_VIEW_TITLE" : "CALLTREE_VIEW_TITLE"));
+    const char *app = appinfo && appinfo->get_appname() ? appinfo->get_appname() : "";
+    return std::string(view ? view : "Call tree view") + " - " + app;
+}
+
+long CallTreeView::printview(VObject &)
+{
+    if (canvas)
+        canvas->printview(this, title());
+    return 1;
+}
+
+long CallTreeView::printsetup(VObject &)
+{
+    VizoDisplay::printsetup(this);
+    return 1;
+}
 long CallTreeView::repeat_find(VObject &) { return canvas->repeat_find(), 1; }
 long CallTreeView::edit(VObject &) { return canvas->edit(), 1; }
 long CallTreeView::show_calls(VObject &) { return canvas->show_calls(1), 1; }

@@ -299,9 +299,9 @@ void ClusterDisplay::draw_arrows(VPort *p, ClusterDisplayObject *n)
     p->usePen(nullptr);
 }
 
-int ClusterDisplay::drawarea(int, int, int, int, VDisplay *printer, VPort *p)
+int ClusterDisplay::drawarea(int, int, int, int, VDisplay *, VPort *p)
 {
-    if (!p || printer)
+    if (!p)
         return 0;
     for (auto &n : nodes)
         draw_node(p, n.get(), n.get() == selected_node ? ClusterDisplayObject::Selected : n->state());
@@ -353,14 +353,16 @@ void ClusterDisplay::reset_selected()
 
 // ---- mouse ---------------------------------------------------------------------
 
-int ClusterDisplay::mouseDn(int, int)
+int ClusterDisplay::mouseDn(int x, int y)
 {
+    if (print_press(x, y))
+        return 1;
     if (owner)
         owner->enablemenus();
     return 1;
 }
 
-int ClusterDisplay::rmouseDn(int x, int y) { return execute_rmouseDn(x, y, nullptr); }
+int ClusterDisplay::rmouseDn(int x, int y) { return print_view ? 1 : execute_rmouseDn(x, y, nullptr); }
 
 int ClusterDisplay::mouseMv(int x, int y, int)
 {

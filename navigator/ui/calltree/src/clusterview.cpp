@@ -207,6 +207,19 @@ long ClusterView::full_message_names(VObject &)
     return 1;
 }
 
+long ClusterView::printview(VObject &)
+{
+    if (canvas)
+        canvas->printview(this, title());
+    return 1;
+}
+
+long ClusterView::printsetup(VObject &)
+{
+    VizoDisplay::printsetup(this);
+    return 1;
+}
+
 long ClusterView::settings(VObject &)
 {
     // Shift and Control: the clusters' pop-ups from the keyboard.

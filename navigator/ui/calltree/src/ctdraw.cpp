@@ -380,6 +380,8 @@ void CallTreeDisplay::bring_into_view(FDisplayObject *from)
 
 int CallTreeDisplay::mouseDn(int x, int y)
 {
+    if (print_press(x, y))
+        return 1;
     FDisplayObject *node = getobjectat(x + viewX(), y + viewY());
     if (!node)
         return 0;
@@ -390,13 +392,15 @@ int CallTreeDisplay::mouseDn(int x, int y)
 
 int CallTreeDisplay::mouseDbl(int x, int y)
 {
+    if (print_view)
+        return 1;
     int handled = mouseDn(x, y);
     if (handled)
         edit();
     return handled;
 }
 
-int CallTreeDisplay::rmouseDn(int x, int y) { return execute_rmouseDn(x, y, nullptr); }
+int CallTreeDisplay::rmouseDn(int x, int y) { return print_view ? 1 : execute_rmouseDn(x, y, nullptr); }
 
 int CallTreeDisplay::execute_rmouseDn(int x, int y, FDisplayObject *node)
 {

@@ -8,6 +8,8 @@
 // the view's menu moves the clusters to the radius typed into it.
 #include "clustergui.h"
 #include "drawn.h"
+#include "printanswers.h"
+#include "printedpage.h"
 
 #include "engine_project.h"
 
@@ -218,6 +220,56 @@ TEST_F(ClusterViewGui, ClustersOnTheEllipseColouredAndDeletedThroughTheirMenu)
 
 // The radius comes from the profile and goes back to it when the view
 // closes; the colour menu of a monochrome screen has the five grey levels.
+// Print... from the view's menu bar, clicked at its place, the dialogs
+// answered by clicks and typing: the clusters printed whole to a file.
+// Each cluster's picture on the page, red, where the drawing has it, and
+// its name written above it.
+TEST_F(ClusterViewGui, PrintWritesTheClustersPicturesAndNamesOntoThePage)
+{
+    ClusterView *v = openOnThreeRedClusters();
+    ASSERT_NE(v, nullptr);
+    ClusterDisplay *c = v->canvas;
+    ASSERT_EQ(c->nodes.size(), 3u);
+    celvane::test::TempDir out;
+    const std::string file = out.path() + "/clusters.ps";
+    printanswers::Answers answers;
+    kitgui::Every driver(200, printanswers::answer(
+                                  answers, file, [&](Widget w) { click(w); }, [&](const std::string &a) { xdo(a); },
+                                  [&] { shot("clusterview-print-dialog"); }));
+    VizoPopupMenu *menu = v->drawing_area->menus->menu(ClusterView::kPrintMenu);
+    Widget print = menu->menu()->cascadeButton();
+    ASSERT_NE(print, nullptr);
+    click(print);
+    VMenuItem *item = menu->item(0);
+    ASSERT_TRUE(waitFor([&] { return item->widget() && viewable(item->widget()); }));
+    click(item->widget());
+    ASSERT_TRUE(waitFor([&] { return answers.done() && kitgui::slurp(file).find("%%EOF") != std::string::npos; }, 20000))
+        << answers.dialogs << " print dialogs, " << answers.printers << " printer steps; " << faultLog();
+    driver.stop();
+    EXPECT_EQ(answers.dialogs, 1);
+    const std::string ps = kitgui::slurp(file);
+
+    printedpage::Page page;
+    const std::string png = kitgui::artifact("clusterview-printed");
+    ASSERT_TRUE(printedpage::render(file, png, page));
+    // A drawing's point lies on the page 20 right of and 40 below where it
+    // lies in the drawing.
+    for (auto &n : c->nodes) {
+        SCOPED_TRACE(n->name);
+        const int px = c->screenX(n.get()) + c->viewX() + 20, py = c->screenY(n.get()) + c->viewY() + 40;
+        int red = 0, ink = 0;
+        for (int y = py - n->picture_h / 2; y < py + n->picture_h / 2; ++y)
+            for (int x = px - n->picture_w / 2; x < px + n->picture_w / 2; ++x)
+                red += printedpage::near(page.at(x, y), kRed);
+        for (int y = py - n->picture_h / 2 - 22; y < py - n->picture_h / 2; ++y)
+            for (int x = px - 50; x < px + 50; ++x)
+                ink += printedpage::dark(page.at(x, y));
+        EXPECT_GT(red, 40) << "the picture in " << png;
+        EXPECT_GT(ink, 10) << "the name above it in " << png;
+        EXPECT_NE(ps.find("(" + n->name + ") show"), std::string::npos);
+    }
+}
+
 TEST_F(ClusterViewGui, RadiusFromTheProfileAndTheGreyMenu)
 {
     profile_write("ClusterDisplay", "radius", "60");

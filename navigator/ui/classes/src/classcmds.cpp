@@ -285,6 +285,8 @@ void ClassDisplay::include_exclude_one(CDisplayObject *node)
 
 int ClassDisplay::rmouseDn(int x, int y)
 {
+    if (print_view)
+        return 1;
     CDisplayObject *node = getobjectat(x + viewX(), y + viewY());
     if (!node)
         return 1;

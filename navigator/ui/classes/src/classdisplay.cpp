@@ -361,6 +361,8 @@ void ClassDisplay::manageselected(CDisplayObject *node)
 
 int ClassDisplay::mouseDn(int x, int y)
 {
+    if (print_press(x, y))
+        return 1;
     CDisplayObject *node = getobjectat(x + viewX(), y + viewY());
     // A class the user clicks is selected, no longer a cross-reference.
     if (node && node == xref_node) {

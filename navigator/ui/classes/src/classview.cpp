@@ -130,7 +130,7 @@ const VizoMenuMethods &AppClassView::menuMethods()
          menuMethod(AppClassView, m_nonpopup_data_members), menuMethod(AppClassView, m_nonpopup_limited_view),
          menuMethod(AppClassView, m_preferences)},
         {menuMethod(AppClassView, m_find), menuMethod(AppClassView, m_repeat_find)},
-        {menuMethod(AppClassView, m_print), menuMethod(AppClassView, m_print)},
+        {menuMethod(AppClassView, m_print), menuMethod(AppClassView, m_print_setup)},
         {menuMethod(AppClassView, m_edit_definition), menuMethod(AppClassView, m_member_functions),
          menuMethod(AppClassView, m_data_members), menuMethod(AppClassView, m_limited_view),
          menuMethod(AppClassView, m_object_list)},
@@ -162,7 +162,7 @@ const VizoMenuMethods &AppClassView::vizoMenuMethods()
         {menuMethod(AppClassView, m_select_all), menuMethod(AppClassView, m_invert_selection),
          menuMethod(AppClassView, m_select_re)},
         {menuMethod(AppClassView, m_find), menuMethod(AppClassView, m_repeat_find)},
-        {menuMethod(AppClassView, m_print), menuMethod(AppClassView, m_print)},
+        {menuMethod(AppClassView, m_print), menuMethod(AppClassView, m_print_setup)},
         {menuMethod(AppClassView, m_edit_definition), menuMethod(AppClassView, m_not_yet),
          menuMethod(AppClassView, m_member_functions), menuMethod(AppClassView, m_data_members),
          menuMethod(AppClassView, m_include_this_class), menuMethod(AppClassView, m_include_from_here),
@@ -438,6 +438,19 @@ void AppClassView::repeat_find(const char *text, int match_case, int whole_word)
 }
 
 void AppClassView::reset_find() { canvas->reset_find(); }
+
+long AppClassView::m_print(VObject &)
+{
+    if (canvas)
+        canvas->printview(this, title_for(!limited_class.empty()));
+    return 1;
+}
+
+long AppClassView::m_print_setup(VObject &)
+{
+    VizoDisplay::printsetup(this);
+    return 1;
+}
 
 long AppClassView::m_not_yet(VObject &) { return not_yet("This command"); }
 

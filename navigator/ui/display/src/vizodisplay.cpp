@@ -8,6 +8,7 @@
 #include <navbase/gtables.h>
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
+#include <navwidgets/printview.h>
 #include <views/vcollect.h>
 #include <views/vnotifier.h>
 
@@ -165,6 +166,8 @@ VizoDisplay::~VizoDisplay()
     remove_fileviews();
     if (copyGC_ && notifier.display())
         XFreeGC(notifier.display(), copyGC_);
+    delete print_view;
+    print_view = nullptr;
     delete port;
 }
 
@@ -235,6 +238,92 @@ void VizoDisplay::rubber_band_moved(VRectangle *band, int)
     Dimension cw = 0, ch = 0;
     XtVaGetValues(widget(), XmNwidth, &cw, XmNheight, &ch, nullptr);
     vizo::keep_band_inside(&band->x, &band->y, &band->w, &band->h, cw, ch, px, py, sw, sh);
+}
+
+// ---------------------------------------------------------------- printing
+
+void VizoDisplay::printview(VWindow *view, const std::string &title)
+{
+    // A second Print while the first is still on (its band being dragged)
+    // starts nothing.
+    if (print_view)
+        return;
+    if (!view)
+        view = this;
+    print_window_ = view;
+    printTitle_ = title;
+    print_view = new PrintView(this, static_cast<PrintView::PrintMethod>(&VizoDisplay::paint_for_printer),
+                               static_cast<PrintView::AreaMethod>(&VizoDisplay::band_moved), view);
+    if (print_view->print_requested && !print_view->complete_view) {
+        // The user drags the part out on the canvas; every press of the
+        // modal loop goes to print_press until the band is complete.
+        print_menus(0);
+        choosing_part_ = true;
+        notifier.startModal(view);
+        choosing_part_ = false;
+        print_menus(1);
+    }
+    if (print_view && print_view->print_requested)
+        print_view->print();
+    delete print_view;
+    print_view = nullptr;
+    print_window_ = nullptr;
+}
+
+void VizoDisplay::printsetup(VWindow *parent) { PrintView::setup(parent); }
+
+bool VizoDisplay::print_press(int x, int y)
+{
+    if (!print_view)
+        return false;
+    if (choosing_part_ && print_view->stretch_rubber_band(x, y, -viewX(), -viewY()))
+        notifier.endModal(print_window_ ? print_window_ : this);
+    // Nothing else happens on the canvas while the print is on.
+    return true;
+}
+
+long VizoDisplay::band_moved(VRectangle &area, int flag)
+{
+    rubber_band_moved(&area, flag);
+    return 1;
+}
+
+long VizoDisplay::paint_for_printer(VObject &dialog, VRectangle &area)
+{
+    auto &pv = static_cast<PrintView &>(dialog);
+    QRKPort *page = pv.getPort();
+    if (!page || !page->isOpen())
+        return 0;
+    // The part dragged out is in window pixels; the complete view is the
+    // whole drawing.
+    int ax = 0, ay = 0, aw = extentWidth(), ah = extentHeight();
+    if (!pv.complete_view)
+        ax = area.x + viewX(), ay = area.y + viewY(), aw = area.w, ah = area.h;
+    const int margin = 20, top = 40;
+    page->scale(pv.scale / 100.0);
+    if (VFont *f = print_font())
+        page->useFont(f);
+    page->useColor(VColor(0, 0, 0));
+    page->wrtText(printTitle_.c_str(), margin, 8);
+    if (pv.cut_marks) {
+        VPen black(VColor(0, 0, 0));
+        page->usePen(&black);
+        for (int cx : {margin, margin + aw})
+            for (int cy : {top, top + ah}) {
+                page->moveTo(cx - 8, cy);
+                page->lineTo(cx + 8, cy);
+                page->moveTo(cx, cy - 8);
+                page->lineTo(cx, cy + 8);
+            }
+        page->usePen(nullptr);
+    }
+    printing_ = true;
+    printOx_ = margin - ax;
+    printOy_ = top - ay;
+    const VPrinter &printer = pv.currentPrinter();
+    drawarea(ax, ay, aw, ah, const_cast<VPrinter *>(&printer), page);
+    printing_ = false;
+    return 1;
 }
 
 void VizoDisplay::getsettings()

@@ -76,8 +76,6 @@ ObjDisplay::~ObjDisplay()
 {
     unregister_callbacks();
     busy = 1;
-    delete print_view;
-    print_view = nullptr;
     selected_object = xref_object = nullptr;
     animation.clear();
     layout_.clear();
@@ -411,11 +409,8 @@ int ObjDisplay::has_constructor(long long object_id, long type, DisplayObject *d
 
 void ObjDisplay::offsets(int *ox, int *oy, int *sx, int *sy) const
 {
-    if (printing_) {
-        *ox = printOx_, *oy = printOy_;
-    } else {
-        *ox = origin_x(), *oy = origin_y();
-    }
+    // On the screen minus the visible part's corner, on paper the page's.
+    *ox = toWindowX(0), *oy = toWindowY(0);
     *sx = shift_x, *sy = shift_y;
 }
 
@@ -516,7 +511,7 @@ void ObjDisplay::remove_message(DisplayObject *d, long long call_id)
     erase_area(x + ox + sx, below + oy + sy, w, y + h - below);
     measure(o);
     draw_name_and_messages(o);
-    o->redraw(ox, oy, sx, sy, this, printing_);
+    o->redraw(ox, oy, sx, sy, this, printing());
 }
 
 void ObjDisplay::free_messages(DisplayObject *d)
@@ -639,7 +634,7 @@ void ObjDisplay::draw_name_and_messages(ObjObject *d)
         return;
     // On the screen the view's windows label the object; a printed page
     // has the labels written on it.
-    if (windowed() && !printing_) {
+    if (windowed() && !printing()) {
         d->name_window_pending = 0;
         place_labels(d);
         return;
@@ -763,7 +758,7 @@ void ObjDisplay::footprint(const ObjObject *d, bool at_old, int *x, int *y, int 
 
 void ObjDisplay::erase_area(int x, int y, int w, int h)
 {
-    if (!drawPort_ || printing_ || w <= 0 || h <= 0)
+    if (!drawPort_ || printing() || w <= 0 || h <= 0)
         return;
     drawPort_->eraseRect(x, y, w, h, &background_brush);
 }
@@ -785,7 +780,7 @@ void ObjDisplay::display(ObjObject *d)
 {
     if (d->hidden())
         return;
-    int state = d->displayState(printing_, d == selected_object, d == xref_object);
+    int state = d->displayState(printing(), d == selected_object, d == xref_object);
     if (state >= 0)
         draw_picture(d, state);
     draw_name_and_messages(d);

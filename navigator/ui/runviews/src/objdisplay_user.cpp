@@ -133,11 +133,8 @@ int ObjDisplay::keyShiftCtrlHit(int key)
 
 int ObjDisplay::mouseDn(int x, int y)
 {
-    if (print_view && choosingPart_) {
-        if (print_view->stretch_rubber_band(x, y, origin_x(), origin_y()))
-            notifier.endModal(owner && owner->view_window() ? owner->view_window() : this);
+    if (print_press(x, y))
         return 1;
-    }
     if (owner)
         owner->enablemenus();
     return 1;
@@ -335,65 +332,15 @@ void ObjDisplay::clear_filtering()
 
 void ObjDisplay::printview()
 {
-    delete print_view;
-    VWindow *view = owner && owner->view_window() ? owner->view_window() : this;
-    print_view = new PrintView(this, static_cast<PrintView::PrintMethod>(&ObjDisplay::paint_for_printer),
-                               static_cast<PrintView::AreaMethod>(&ObjDisplay::band_moved), view);
-    if (print_view->print_requested && !print_view->complete_view) {
-        // The user drags the part out on the canvas; every press of the
-        // modal loop goes to mouseDn until the band is complete.
-        if (owner)
-            owner->enable_all(0);
-        choosingPart_ = true;
-        notifier.startModal(view);
-        choosingPart_ = false;
-        if (owner)
-            owner->enablemenus();
-    }
-    if (print_view && print_view->print_requested)
-        print_view->print();
-    delete print_view;
-    print_view = nullptr;
+    VizoDisplay::printview(owner && owner->view_window() ? owner->view_window() : this, "Ordered View");
 }
 
-void ObjDisplay::printsetup(VWindow *parent) { PrintView::setup(parent); }
-
-long ObjDisplay::band_moved(VRectangle &area, int flag)
+void ObjDisplay::print_menus(int on)
 {
-    rubber_band_moved(&area, flag);
-    return 1;
-}
-
-long ObjDisplay::paint_for_printer(VObject &dialog, VRectangle &area)
-{
-    auto &pv = static_cast<PrintView &>(dialog);
-    QRKPort *port = pv.getPort();
-    if (!port || !port->isOpen())
-        return 0;
-    // The part dragged out is in window pixels; the complete view is the
-    // whole drawing.
-    int ax = 0, ay = 0, aw = extentWidth(), ah = extentHeight();
-    if (!pv.complete_view)
-        ax = area.x + viewX(), ay = area.y + viewY(), aw = area.w, ah = area.h;
-    const int margin = 20, top = 40;
-    port->scale(pv.scale / 100.0);
-    port->useFont(font_.get());
-    port->useColor(VColor(0, 0, 0));
-    port->wrtText("Ordered View", margin, 8);
-    if (pv.cut_marks) {
-        for (int cx : {margin, margin + aw})
-            for (int cy : {top, top + ah}) {
-                port->moveTo(cx - 8, cy);
-                port->lineTo(cx + 8, cy);
-                port->moveTo(cx, cy - 8);
-                port->lineTo(cx, cy + 8);
-            }
-    }
-    printing_ = true;
-    printOx_ = margin - ax;
-    printOy_ = top - ay;
-    const VPrinter &printer = pv.currentPrinter();
-    drawarea(ax, ay, aw, ah, const_cast<VPrinter *>(&printer), port);
-    printing_ = false;
-    return 1;
+    if (!owner)
+        return;
+    if (on)
+        owner->enablemenus();
+    else
+        owner->enable_all(0);
 }

@@ -624,6 +624,10 @@ void TreeCanvas::remove_deleted(DisplayObject *d)
 
 void TreeCanvas::area_painted()
 {
+    // On paper there are no name windows: the names are written where
+    // those windows stand on the screen.
+    if (printing() && drawPort())
+        print_names();
     std::unordered_set<DisplayObject *> done;
     for (const StackObject &e : animation.call_stack)
         for (DisplayObject *d : {e.source, e.destination})
@@ -632,6 +636,23 @@ void TreeCanvas::area_painted()
 }
 
 // ---------------------------------------------------------------- names
+
+void TreeCanvas::print_names()
+{
+    VPort *p = drawPort();
+    const TreeDisplaySettings &s = core().settings();
+    const int hw = s.bitmap_width / 2, hh = s.bitmap_height / 2;
+    if (VFont *f = TextWindow::shared_font(settings_section(reference_tree(), replay_form() ? 1 : 0)))
+        p->useFont(f);
+    p->useColor(VColor(0, 0, 0));
+    for (auto &level : core().levels())
+        for (TreeNode *n : level) {
+            if (!n->not_hidden() || n->x == TDisplayObject::kUnplaced || n->y == TDisplayObject::kUnplaced)
+                continue;
+            std::string name = source_.name(n->id);
+            p->wrtText(name.c_str(), core().sx(n->x) - hw - kNameDx, core().sy(n->y) - hh - kNameDy);
+        }
+}
 
 void TreeCanvas::expand_names()
 {
@@ -759,8 +780,20 @@ void TreeCanvas::place_windows()
 
 // ---------------------------------------------------------------- the mouse
 
-int TreeCanvas::mouseDn(int, int)
+void TreeCanvas::print_menus(int on)
 {
+    if (!view_)
+        return;
+    if (on)
+        view_->enablemenus();
+    else
+        view_->enable_all(0);
+}
+
+int TreeCanvas::mouseDn(int x, int y)
+{
+    if (print_press(x, y))
+        return 1;
     if (view_)
         view_->enablemenus();
     return 1;
@@ -768,7 +801,7 @@ int TreeCanvas::mouseDn(int, int)
 
 int TreeCanvas::rmouseDn(int x, int y)
 {
-    if (!view_ || !(view_->halted || view_->completed_))
+    if (print_view || !view_ || !(view_->halted || view_->completed_))
         return 1;
     view_->disableinfomenus();
     TreeNode *node = core().getobjectat(x, y);

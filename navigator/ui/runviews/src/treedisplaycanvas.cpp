@@ -135,14 +135,20 @@ int TreeDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *port)
     lay_out_pending();
     VPort *was = drawPort_;
     drawPort_ = port;
-    core_.origin_x = -viewX();
-    core_.origin_y = -viewY();
+    // The drawing's (0, 0) where the port has it: the window's, or the
+    // page's while printing.
+    core_.origin_x = toWindowX(0);
+    core_.origin_y = toWindowY(0);
     clipToPort();
     const int drawn = core_.drawarea(toWindowX(x), toWindowY(y), w, h);
     area_painted();
     drawPort_ = was;
+    core_.origin_x = -viewX();
+    core_.origin_y = -viewY();
     clipToPort();
-    after_pass();
+    // The windows on the canvas follow the screen, not the page.
+    if (!printing())
+        after_pass();
     return drawn;
 }
 

@@ -582,6 +582,25 @@ void TreeView::visual_xref(Sp<ApdObject> object)
         canvas->visual_xref(object.id());
 }
 
+// ---------------------------------------------------------------- printing
+
+long TreeView::printview(VObject &)
+{
+    if (!canvas)
+        return 1;
+    char *t = table_text(0, titleKey())->chstr();
+    std::string title = t && *t ? t : reference ? "Reference Tree" : "Creation Tree";
+    delete[] t;
+    canvas->printview(this, title);
+    return 1;
+}
+
+long TreeView::printsetup(VObject &)
+{
+    VizoDisplay::printsetup(this);
+    return 1;
+}
+
 // ---------------------------------------------------------------- run states
 
 void TreeView::enablemenus()

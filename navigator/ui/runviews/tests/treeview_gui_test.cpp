@@ -10,6 +10,8 @@
 #include "assistantheard.h"
 #include "objectrun.h"
 #include "drawn.h"
+#include "printanswers.h"
+#include "printedpage.h"
 
 #include <appdb/apthread.h>
 #include <appstate/dbcallbacks.h>
@@ -26,6 +28,10 @@
 
 using namespace objectrun;
 using kitgui::widgetPixel;
+using kitgui::Every;
+using kitgui::artifact;
+using kitgui::slurp;
+using celvane::test::TempDir;
 
 namespace {
 
@@ -494,6 +500,80 @@ TEST_F(TreeViewGui, AWindowWhoseObjectGoesDuringItsOwnCommandIsDeletedAfterIt)
     EXPECT_TRUE(exists());
     waitFor([&] { return !exists(); });
     EXPECT_FALSE(exists());
+}
+
+// Print... from the creation tree's menu bar, clicked at its place, the
+// dialogs answered by clicks and typing: the whole tree printed to a file.
+// The page shows every node's picture in its state's colour where the tree
+// has it, its name written above it (the name windows of the screen are
+// no part of the page) and the line from Main down to its first child.
+TEST_F(TreeViewGui, PrintWritesTheTreeWithTheNodesNamesOntoThePage)
+{
+    Program p(6);
+    connect([&](FakeEngine &e) {
+        e.expect("list_modules");
+        notify(e, "starting", "");
+        create(e, p);
+        e.send("modules_list", "0;");
+        noHiding(e);
+    });
+    running();
+    exchange();
+    db_->set_running(false);
+    TreeView *v = open(kViewCreationTree);
+    ASSERT_NE(v, nullptr);
+    mgr_->halt();
+    waitFor(kitgui::caughtUp);
+
+    TempDir out;
+    const std::string file = out.path() + "/tree.ps";
+    printanswers::Answers answers;
+    Every driver(200, printanswers::answer(
+                          answers, file, [&](Widget w) { click(w); }, [&](const std::string &a) { xdo(a); },
+                          [&] { shot("treeview-print-dialog"); }));
+    Widget print = v->drawing_area->menus->menu(TreeView::PrintMenu)->menu()->cascadeButton();
+    ASSERT_NE(print, nullptr);
+    click(print);
+    VMenuItem *item = v->drawing_area->menus->menu(TreeView::PrintMenu)->item(0);
+    ASSERT_TRUE(waitFor([&] { return item->widget() && viewable(item->widget()); }));
+    click(item->widget());
+    ASSERT_TRUE(waitFor([&] { return answers.done() && slurp(file).find("%%EOF") != std::string::npos; }, 20000))
+        << answers.dialogs << " print dialogs, " << answers.printers << " printer steps; " << faultLog();
+    driver.stop();
+    EXPECT_EQ(answers.dialogs, 1);
+    EXPECT_EQ(v->canvas->print_view, nullptr);
+    const std::string ps = slurp(file);
+    EXPECT_NE(ps.find("(Main) show"), std::string::npos);
+
+    printedpage::Page page;
+    const std::string png = artifact("treeview-printed");
+    ASSERT_TRUE(printedpage::render(file, png, page));
+    // A drawing's point lies on the page 20 right of and 40 below where it
+    // lies in the drawing (the whole view starts at its corner).
+    const TreeDisplaySettings &s = v->canvas->core().settings();
+    auto pageX = [&](const TreeNode *n) { return wx(v, n) + v->canvas->viewX() + 20; };
+    auto pageY = [&](const TreeNode *n) { return wy(v, n) + v->canvas->viewY() + 40; };
+    int named = 0;
+    for (const RunObject &o : p.objects) {
+        SCOPED_TRACE(o.name);
+        const TreeNode *n = v->canvas->getobject(o.id);
+        ASSERT_NE(n, nullptr);
+        EXPECT_TRUE(printedpage::near(page.at(pageX(n), pageY(n)), kNotActive)) << "the picture, in " << png;
+        EXPECT_NE(ps.find("(" + o.name + ") show"), std::string::npos);
+        // The name's ink above the picture, where the screen has its window.
+        int ink = 0;
+        for (int y = pageY(n) - s.bitmap_height / 2 - 30; y < pageY(n) - s.bitmap_height / 2; ++y)
+            for (int x = pageX(n) - s.bitmap_width / 2 - 12; x < pageX(n) + s.bitmap_width; ++x)
+                ink += printedpage::dark(page.at(x, y));
+        named += ink > 10;
+    }
+    EXPECT_EQ(named, int(p.objects.size())) << "names on the page " << png;
+    // The line from below Main's picture to above its first child's, as
+    // the tree leaves the gaps.
+    const TreeNode *root = v->canvas->getobject(0xa1), *child = v->canvas->getobject(0x100);
+    EXPECT_TRUE(printedpage::lineBetween(page, pageX(root), pageY(root) + s.bitmap_height / 2 + s.gap_below,
+                                         pageX(child), pageY(child) - s.bitmap_height / 2 - s.gap_above))
+        << "a line down from Main in " << png;
 }
 
 }  // namespace

@@ -73,8 +73,10 @@ public:
     long preferences(VObject &);
     long find(VObject &);
     long repeat_find(VObject &);
-    long printview(VObject &) { return 1; }
-    long printsetup(VObject &) { return 1; }
+    // Print view... prints the whole tree or a part dragged out on the
+    // canvas through the print dialog; Print setup... chooses the printer.
+    long printview(VObject &);
+    long printsetup(VObject &);
     long edit(VObject &);
     long show_calls(VObject &);
     long hide_calls(VObject &);
@@ -97,6 +99,9 @@ public:
     int secondary = 0;
     // The display manager's entry for this window, told of a close.
     DisplayView *entry = nullptr;
+
+    // The window's title: the view's name and the application's.
+    std::string title() const;
 
 private:
     void construct(Sp<ApdFunction> *f, ApdFunctions *list);

@@ -42,8 +42,10 @@ public:
     // The cluster settings dialog (with Shift and Control: the clusters'
     // pop-ups from the keyboard).
     long settings(VObject &) override;
-    long printview(VObject &) override { return 0; }
-    long printsetup(VObject &) override { return 0; }
+    // Print... prints the clusters (all, or a part dragged out on the
+    // canvas) through the print dialog; Print Setup... chooses the printer.
+    long printview(VObject &) override;
+    long printsetup(VObject &) override;
     // The Class View brought up with the current cluster's classes as its
     // selection; with Control held they are added to the selection.
     long highlight_classes(VObject &);
@@ -99,7 +101,7 @@ public:
     // Tells the user (the kit's message box unless a test listens).
     std::function<void(const char *)> tell;
 
-    static constexpr int kPopupMenu = 3, kColourMenu = 4;
+    static constexpr int kPrintMenu = 2, kPopupMenu = 3, kColourMenu = 4;
 };
 
 extern VClass ClusterViewCls;

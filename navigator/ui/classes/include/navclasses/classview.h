@@ -79,7 +79,10 @@ public:
     int find_case = 0, find_whole = 0;
     ListFindDialog *find_dialog = nullptr;   // while the Find dialog is up
     CDisplayObject *last_hit = nullptr;      // the last search's, until asked for
-    long m_print(VObject &) { return 0; }
+    // Print view... prints the whole hierarchy or a part dragged out on the
+    // canvas through the print dialog; Print setup... chooses the printer.
+    long m_print(VObject &);
+    long m_print_setup(VObject &);
     long m_not_yet(VObject &);
     // The edition layout's commands on the current class (tool bar and
     // "clasvwj" menus). The nonpopup_ forms warn when no class has been

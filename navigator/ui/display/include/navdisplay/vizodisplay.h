@@ -20,11 +20,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ApdClasses;
 class ApdReturnMessage;
 class ApplicationDatabaseIf;
+class PrintView;
 class VizoDisplay;
 
 namespace vizo {
@@ -191,8 +193,9 @@ public:
     // The drawing's point at the visible part's top-left corner.
     int viewX() const { return viewX_; }
     int viewY() const { return viewY_; }
-    int toWindowX(int x) const { return x - viewX_; }
-    int toWindowY(int y) const { return y - viewY_; }
+    // While the canvas draws for the printer they place onto the page.
+    int toWindowX(int x) const { return printing_ ? x + printOx_ : x - viewX_; }
+    int toWindowY(int y) const { return printing_ ? y + printOy_ : y - viewY_; }
     // The drawing's extent (32 bits) and the visible part's size.
     int extentWidth() const;
     int extentHeight() const;
@@ -219,6 +222,24 @@ public:
     virtual void reset_xreferenced() {}
     virtual void updateall() {}
     virtual void redraw(int) {}
+
+    // --- printing ---
+    // Print...: the print dialog over the view window `view`; for a part
+    // the user then drags a band out on the canvas (the presses of that
+    // modal loop go to print_press). The printer is asked for and the
+    // complete drawing or the part is drawn onto it through drawarea,
+    // under `title`, with the dialog's cut marks and scale; a print that
+    // cannot be delivered is told in a message box with the reason.
+    void printview(VWindow *view, const std::string &title);
+    // Print setup...: the printer every print starts from.
+    static void printsetup(VWindow *parent);
+    // Every canvas's mouseDn asks first: while a part is being chosen the
+    // press drags the band out and ends the choosing (true: taken).
+    bool print_press(int x, int y);
+    // Drawing onto the printer now: no windows, no screen-only marks.
+    bool printing() const { return printing_; }
+    // The dialog while it or the printing is on (presses do nothing else).
+    PrintView *print_view = nullptr;
 
     // --- the data model ---
     // The classes whose tracing changed (the engine's trigger 2): each
@@ -278,12 +299,23 @@ public:
 
 protected:
     void build(Widget parentWidget) override;
+    // The view's menus off (0) while a part is dragged out, on (1) after.
+    virtual void print_menus(int) {}
+    // The font of the page's title (none: the port's own).
+    virtual VFont *print_font() { return nullptr; }
     // For a canvas that follows returns through a registration of its own:
     // the base's return registration is taken back.
     void drop_return_trigger();
 
 private:
     friend class MotifSurface;
+    long paint_for_printer(VObject &dialog, VRectangle &area);
+    long band_moved(VRectangle &area, int flag);
+    bool printing_ = false, choosing_part_ = false;
+    // The page's point of the drawing's (0, 0) while printing.
+    int printOx_ = 0, printOy_ = 0;
+    VWindow *print_window_ = nullptr;
+    std::string printTitle_;
     void init();
     void growTo(vizo::Axis axis, int length, bool chunked);
     void keymove(vizo::Axis axis, int delta);

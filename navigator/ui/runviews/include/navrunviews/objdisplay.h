@@ -25,7 +25,6 @@ class ApplicationDatabaseIf;
 class ApplicationThread;
 class DisplayMgr;
 class HiddenObjectManager;
-class PrintView;
 class VFont;
 
 // What the canvas asks of the view that holds it.
@@ -182,16 +181,9 @@ public:
     int keyShiftCtrlHit(int kind) override;
 
     // ---- printing ----
-    // The print dialog; the whole canvas at once, or a part the user then
-    // drags out with the pointer.
+    // The print dialog (the canvas's printview), titled "Ordered View"; the
+    // view's menus are off while a part is dragged out.
     void printview();
-    static void printsetup(VWindow *parent);
-    // Draws the dialog's area of the canvas onto its port (the print
-    // dialog's painting).
-    long paint_for_printer(VObject &dialog, VRectangle &area);
-    // Keeps the band being dragged inside the visible part.
-    long band_moved(VRectangle &area, int flag);
-    PrintView *print_view = nullptr;
 
     // ---- the data-model callbacks (context: the canvas) ----
     static int ObjDisplayAddObj(void *canvas, va_list args);
@@ -240,6 +232,10 @@ public:
     void view_moved() override;
     bool windowed() const { return owner && owner->makes_label_windows(); }
 
+protected:
+    void print_menus(int on) override;
+    VFont *print_font() override { return font_.get(); }
+
 private:
     void init_canvas();
     void register_callbacks();
@@ -283,11 +279,6 @@ private:
     VPort *drawPort_ = nullptr;
     VPort *ownPort_ = nullptr;
     int portDepth_ = 0;
-    // While printing: the page's offsets for the area.
-    bool printing_ = false;
-    int printOx_ = 0, printOy_ = 0;
-    // A part to print is being dragged out (the view's modal loop runs).
-    bool choosingPart_ = false;
     bool replay_ = false;
     ApplicationDatabaseIf *registered_ = nullptr;
     long triggers_[4] = {0, 0, 0, 0};

@@ -107,6 +107,8 @@ public:
     void set_scrollbar_extent() override;
     // Places, shows and hides the windows of every node after a change.
     void place_windows();
+    // The nodes' names written onto the printer's page.
+    void print_names();
 
     // --- what the pop-ups were opened on ---
     TreeNode *current_node = nullptr;
@@ -155,6 +157,8 @@ protected:
     void area_painted() override;
     void after_pass() override;
     void view_moved() override;
+    // The view's menus off while a part to print is dragged out.
+    void print_menus(int on) override;
 
 private:
     void segments(const arrows::Segments &lines, ArrowSink::Pen pen) override { arrow_segments(lines, pen == ArrowSink::Background); }

@@ -51,8 +51,10 @@ public:
     long view_preferences(VObject &) override;
     long reveal_hidden_objects(VObject &) override;
     // Printing does nothing: a tree view is not printed.
-    long printview(VObject &) override { return 1; }
-    long printsetup(VObject &) override { return 1; }
+    // Print... prints the whole tree or a part dragged out on the canvas
+    // through the print dialog; Print Setup... chooses the printer.
+    long printview(VObject &) override;
+    long printsetup(VObject &) override;
     long references_to(VObject &) override;
     long references_from(VObject &) override;
     long m_clearreferences(VObject &) { return clearreferences(), 1; }

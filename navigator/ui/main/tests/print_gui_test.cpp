@@ -1,0 +1,390 @@
+// Printing the navigator's canvases the user's way in the shipped ruduvoz
+// under Xvfb (and under mwm), fresh HOME and the real kstrndb: the window's
+// Print view... clicked in its menu, the print dialog answered by clicks
+// (the complete view, or a part dragged out on the canvas), the printer
+// set to a file in the printer dialog. The page Ghostscript renders must
+// show what the canvas shows: a box with its name's ink inside it and the
+// line to the next box; a file that cannot be written is told with the
+// reason.
+#include "drawnframes.h"
+#include "ocrread.h"
+#include "printedpage.h"
+#include "ruduvozdriver.h"
+
+#include <sys/stat.h>
+
+
+using namespace ruduvoztest;
+using namespace printedpage;
+
+namespace {
+
+constexpr unsigned long kBlue = 0x0000ff, kRed = 0xff0000;
+
+// The frames of a colour on the page: a top edge is a run of the colour at
+// least 30 pixels long, its bottom edge the next run of it straight down.
+std::vector<Box> framesOnPage(const Page &page, unsigned long colour)
+{
+    std::vector<Box> out;
+    for (int y = 0; y < page.h; ++y)
+        for (int x = 0; x < page.w;) {
+            if (!near(page.at(x, y), colour)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < page.w && near(page.at(end, y), colour))
+                ++end;
+            bool top = end - x >= 30 && !near(page.at((x + end) / 2, y - 1), colour);
+            if (top) {
+                int mid = (x + end) / 2, bottom = y + 2;
+                while (bottom < page.h && bottom < y + 80 && !near(page.at(mid, bottom), colour))
+                    ++bottom;
+                if (bottom < y + 80 && bottom - y > 8)
+                    out.push_back({x, y, end - x, bottom - y});
+            }
+            x = end;
+        }
+    return out;
+}
+
+// Dark pixels strictly inside a frame, a pixel clear of its edges: the
+// name written in the box.
+int inkInside(const Page &page, const Box &b)
+{
+    int n = 0;
+    for (int y = b.y + 2; y < b.y + b.h - 1; ++y)
+        for (int x = b.x + 2; x < b.x + b.w - 2; ++x)
+            n += dark(page.at(x, y));
+    return n;
+}
+
+// The frames of a colour on the screen that are boxes (a frame's bottom
+// edge over its shadow's counts as one too, a low one).
+std::vector<Box> boxesIn(Ruduvoz &r, const Widget &area, unsigned long colour)
+{
+    std::vector<Box> out;
+    for (const Box &b : framesIn(r, area, colour))
+        if (b.h > 8)
+            out.push_back(b);
+    return out;
+}
+
+// A widget of a dialog known by another of its widgets (the dialogs take
+// the names of the windows they are over), placed on the screen.
+bool inDialogOf(Ruduvoz &r, const std::string &marker, const std::string &name, Widget &found)
+{
+    std::vector<Widget> ws = parse(r.dump());
+    for (size_t m = 0; m < ws.size(); ++m) {
+        if (ws[m].name != marker || !ws[m].managed)
+            continue;
+        size_t s = m;
+        while (s > 0 && ws[s].cls.find("Shell") == std::string::npos)
+            --s;
+        for (size_t i = s + 1; i < ws.size() && ws[i].depth > ws[s].depth; ++i)
+            if (ws[i].name == name && ws[i].managed) {
+                found = Ruduvoz::onScreen(ws, i, s);
+                return found.w > 0;
+            }
+    }
+    return false;
+}
+
+// A click on a button of a dialog once the server has the dialog where the
+// dump says, and the dialog gone after it (a screenshot tells of one that
+// stays).
+bool clickInDialogOf(Ruduvoz &r, const std::string &marker, const std::string &name)
+{
+    Widget w;
+    if (!r.untilOnScreen([&] { return inDialogOf(r, marker, name, w) && r.find(marker, w) && r.shellPlaced(); }))
+        return false;
+    if (!inDialogOf(r, marker, name, w))
+        return false;
+    r.clickOn(w);
+    if (r.until([&] { return !r.find(marker, w); }, 10000))
+        return true;
+    r.shot("print-dialog-stays-" + marker);
+    fprintf(stderr, "the dialog of %s stays after a click on %s at %d,%d %dx%d\n", marker.c_str(), name.c_str(), w.x,
+            w.y, w.w, w.h);
+    return false;
+}
+
+class Print : public ::testing::TestWithParam<bool> {
+protected:
+    std::string suffix() const { return GetParam() ? "-mwm" : ""; }
+
+    // The window's Print menu, its Print view... item: the print dialog
+    // answered with the complete view on or off, then OK.
+    static bool askToPrint(Ruduvoz &r, const std::string &window, bool complete)
+    {
+        if (!r.menu("Print", "Print view...", window))
+            return false;
+        Widget box;
+        if (!r.untilOnScreen([&] { return r.find("CompleteViewCheckBox", box) && box.w > 0 && r.shellPlaced(); }))
+            return false;
+        if (Ruduvoz::valueOf(box) != (complete ? "on" : "off")) {
+            r.clickOn(box);
+            if (!r.until([&] { return r.find("CompleteViewCheckBox", box) && Ruduvoz::valueOf(box) == (complete ? "on" : "off"); }))
+                return false;
+        }
+        return clickInDialogOf(r, "CompleteViewCheckBox", "OKButton");
+    }
+    // The printer dialog: to a file or a command, typed into its field,
+    // then OK.
+    static bool printTo(Ruduvoz &r, bool command, const std::string &text)
+    {
+        const std::string choice = command ? "ToCommand" : "ToFile", edit = command ? "CommandEditLine" : "FileEditLine";
+        Widget radio, field;
+        if (!r.untilOnScreen([&] { return r.find(choice, radio) && radio.w > 0 && r.shellPlaced(); }))
+            return false;
+        if (Ruduvoz::valueOf(radio) != "on")
+            r.clickOn(radio);
+        if (!r.until([&] { return r.find(choice, radio) && Ruduvoz::valueOf(radio) == "on"; }) ||
+            !r.until([&] { return r.find(edit, field) && field.sensitive; }) || !r.typeInto(field, text))
+            return false;
+        return clickInDialogOf(r, choice, "OKButton");
+    }
+    // The printed file rendered: the page for the checks, a PNG to look
+    // at and one three times as fine for tesseract.
+    static bool render(const std::string &ps, const std::string &name, Page &page, std::string &png)
+    {
+        png = artifact(name);
+        return printedpage::render(ps, png, page, 3);
+    }
+    static std::string fine(const std::string &png) { return png.substr(0, png.size() - 4) + "-fine.png"; }
+    // What tesseract reads inside a box of the page, from the finer
+    // rendering: three pixels inside its frame, whose sides stand `corner`
+    // beyond the ends of its top edge (an octagon's cut corners).
+    static std::string readBox(const std::string &png, const Box &b, int corner)
+    {
+        return ocr(fine(png), 3 * (b.x - corner + 3), 3 * (b.y + 3), 3 * (b.w + 2 * corner - 6), 3 * (b.h - 4));
+    }
+    // Until the print file is whole (the kit writes it when the job ends).
+    static bool printed(Ruduvoz &r, const std::string &ps)
+    {
+        return r.until([&] { return readFile(ps).find("%%EOF") != std::string::npos; }, 30000) ||
+               readFile(ps).find("%%EOF") != std::string::npos;
+    }
+};
+
+// The class hierarchy of two classes, Shape selected (framed blue), printed
+// whole: Shape's blue box on the page with its name inside it (read back),
+// Circle's name on the page, and the line from Shape's box to Circle's.
+TEST_P(Print, TheClassViewPrintsItsBoxesNamesAndLines)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(smallProject(r))) << r.dump();
+    ASSERT_TRUE(r.click("ClassViewBtn")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("CLASS_VIEW_TITLE", "one.PRJ"))) << r.dump();
+    ASSERT_TRUE(r.enterText("AppClassView", 0, "Shape")) << r.dump();
+    Widget canvas;
+    size_t framed = 0;
+    bool shown = r.untilOnScreen([&] {
+        return r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) &&
+               (framed = boxesIn(r, canvas, kBlue).size()) == 1;
+    });
+    r.shot("print-classview" + suffix());
+    ASSERT_TRUE(shown) << framed << " blue frames in " << canvas.line;
+
+    const std::string ps = r.work.file("classes.ps");
+    ASSERT_TRUE(askToPrint(r, "AppClassView", true)) << r.dump();
+    r.shot("print-classview-printer" + suffix());
+    ASSERT_TRUE(printTo(r, false, ps)) << r.dump();
+    ASSERT_TRUE(printed(r, ps)) << r.dump();
+    const std::string text = readFile(ps);
+    EXPECT_NE(text.find("(Shape) show"), std::string::npos);
+    EXPECT_NE(text.find("(Circle) show"), std::string::npos);
+    EXPECT_NE(text.find("(" + titleOf("CLASS_VIEW_TITLE", "one.PRJ") + ") show"), std::string::npos) << "the title";
+
+    Page page;
+    std::string png;
+    ASSERT_TRUE(render(ps, "print-classview-page" + suffix(), page, png));
+    std::vector<Box> blue = framesOnPage(page, kBlue);
+    ASSERT_EQ(blue.size(), 1u) << "Shape's box, selected, in " << png;
+    const Box &shape = blue[0];
+    EXPECT_GT(inkInside(page, shape), 20) << "Shape's name inside its box";
+    std::string read = readBox(png, shape, 0);
+    EXPECT_TRUE(unread(words("Shape"), read).empty()) << "read: " << read;
+    // Circle's box to the right, its left edge the first dark column as
+    // tall as Shape's box; the line from the middle of Shape's right edge
+    // (past its shadow, which lies two pixels right of and below the
+    // frame, the line level with its middle) to it.
+    const int mid = shape.y + 2 + shape.h / 2, start = shape.x + shape.w;
+    auto column = [&](int x) {
+        int n = 0;
+        for (int y = shape.y - 10; y < shape.y + shape.h + 10; ++y)
+            n += dark(page.at(x, y));
+        return n;
+    };
+    int edge = start + 3;
+    while (edge < page.w && edge < start + 200 && column(edge) < shape.h - 4)
+        ++edge;
+    ASSERT_LT(edge, start + 200) << "no box right of Shape's in " << png;
+    EXPECT_GT(edge - start, 6) << "room for a line between the boxes";
+    EXPECT_TRUE(lineBetween(page, start + 2, mid, edge, mid)) << "from " << start << "," << mid << " to " << edge << " in " << png;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// A call tree of a chain, main calls alpha calls beta, shown a
+// level at a time from the tool bar (alpha then framed blue as the
+// selection, beta red as what the last show reached), and a part
+// dragged out over main and alpha only, printed through a command:
+// on the page both boxes where they lay in the band with their names
+// inside and the line between them, beta not.
+TEST_P(Print, ACallTreePrintsThePartDraggedOut)
+{
+    Ruduvoz r(GetParam());
+    mkdir(r.work.file("src").c_str(), 0700);
+    // Short names: the three columns fit the window's first width, so
+    // that no show scrolls it.
+    r.work.write("src/chain.c", "int beta(void) { return 2; }\nint alpha(void) { return beta() + 1; }\n"
+                                "int main(void) { return alpha(); }\n");
+    std::string prj = r.work.write("chain.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
+    ASSERT_TRUE(r.enterText("MethodList", 0, "main")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("MethodList").find("items=1 ") != std::string::npos; }))
+        << r.listIn("MethodList");
+    ASSERT_TRUE(r.clickFirstLine("MethodList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("MethodList").find("selected=") != std::string::npos; }));
+    ASSERT_TRUE(r.menu("Cross-reference", "Call tree", "MethodList")) << r.dump();
+    Widget canvas;
+    std::vector<Box> blue, red;
+    ASSERT_TRUE(r.untilOnScreen([&] {
+        return r.shellPlaced("CallTreeView", false) && r.inWindow("CallTreeView", "XmDrawingArea", 1, canvas) &&
+               (blue = boxesIn(r, canvas, kBlue)).size() == 1;
+    })) << r.dump();
+    // A box clicked a little inside its frame, then Show calls.
+    auto showCalls = [&](const Box &b) {
+        r.xdo("mousemove " + std::to_string(b.x + 10) + " " + std::to_string(b.y + 6) + " click 1");
+        Widget show;
+        if (!r.until([&] {
+                auto bs = r.widgetsIn("CallTreeView", "XmPushButton");
+                return bs.size() > 1 && (show = bs[1]).w > 0 && show.sensitive;
+            }))
+            return false;
+        r.clickOn(show);
+        return true;
+    };
+    const Box main = blue[0];
+    ASSERT_TRUE(showCalls(main)) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return (red = boxesIn(r, canvas, kRed)).size() == 1; }, 20000)) << r.dump();
+    ASSERT_TRUE(showCalls(red[0])) << r.dump();
+    // The last show's beta red right of alpha, the selection; main where it
+    // was, framed black now (its top edge: a black run along it).
+    auto blackEdge = [&] {
+        int n = 0;
+        for (unsigned long p : r.xwatch->pixels(main.x, main.y, main.w, 1))
+            n += p == 0;
+        return n > main.w * 8 / 10;
+    };
+    bool shown = r.xwatch->waitFor(
+        [&] {
+            red = boxesIn(r, canvas, kRed), blue = boxesIn(r, canvas, kBlue);
+            return red.size() == 1 && blue.size() == 1 && main.x + main.w < blue[0].x &&
+                   blue[0].x + blue[0].w < red[0].x && blackEdge();
+        },
+        20000);
+    r.shot("print-calltree" + suffix());
+    ASSERT_TRUE(shown) << red.size() << " red, " << blue.size() << " blue";
+    const Box alpha = blue[0], beta = red[0];
+
+    const std::string ps = r.work.file("calls.ps");
+    ASSERT_TRUE(askToPrint(r, "CallTreeView", false)) << r.dump();
+    // The band from above and left of main's box to below alpha's,
+    // its right edge between alpha and beta.
+    const int left = main.x - 12, top = std::min(main.y, alpha.y) - 6;
+    const int right = (alpha.x + alpha.w + beta.x) / 2, bottom = std::max(main.y + main.h, alpha.y + alpha.h) + 6;
+    r.xdo("mousemove " + std::to_string(left) + " " + std::to_string(top) + " mousedown 1 mousemove " +
+          std::to_string((left + right) / 2) + " " + std::to_string((top + bottom) / 2) + " mousemove " +
+          std::to_string(right) + " " + std::to_string(bottom) + " mouseup 1");
+    ASSERT_TRUE(printTo(r, true, "dd status=none of=" + ps)) << r.dump();
+    ASSERT_TRUE(printed(r, ps)) << r.dump();
+    r.shot("print-calltree-printed" + suffix());
+
+    Page page;
+    std::string png;
+    ASSERT_TRUE(render(ps, "print-calltree-part" + suffix(), page, png));
+    blue = framesOnPage(page, kBlue), red = framesOnPage(page, kRed);
+    ASSERT_EQ(blue.size(), 1u) << "alpha's box in " << png;
+    EXPECT_TRUE(red.empty()) << "beta lies outside the part, in " << png;
+    EXPECT_EQ(readFile(ps).find("(beta"), std::string::npos);
+    // The band's corner is the page's (20, 40): a box lies on the page as
+    // it lay in the band.
+    auto onPage = [&](const Box &b) { return Box{b.x - left + 20, b.y - top + 40, b.w, b.h}; };
+    const Box alphaOnPage = onPage(alpha), mainOnPage = onPage(main);
+    EXPECT_NEAR(blue[0].x, alphaOnPage.x, 3);
+    EXPECT_NEAR(blue[0].y, alphaOnPage.y, 3);
+    std::string read = readBox(png, alphaOnPage, alphaOnPage.h / 4 + 1);
+    EXPECT_TRUE(unread(words("alpha"), read).empty()) << "read: " << read;
+    // main's box: its black frame's top edge and its name inside.
+    int edge = 0;
+    for (int x = mainOnPage.x; x < mainOnPage.x + mainOnPage.w; ++x)
+        edge += dark(page.at(x, mainOnPage.y)) || dark(page.at(x, mainOnPage.y + 1));
+    EXPECT_GT(edge, mainOnPage.w * 8 / 10) << "main's frame in " << png;
+    EXPECT_GT(inkInside(page, mainOnPage), 20) << "main's name";
+    read = readBox(png, mainOnPage, mainOnPage.h / 4 + 1);
+    EXPECT_NE(read.find("main"), std::string::npos) << "read: " << read;
+    // The call's line from main's right corner to alpha's left one: a
+    // box's top edge ends a corner short of them (a quarter of the box's
+    // height and one), its shadow's middle is the line's height.
+    const int corner = mainOnPage.h / 4 + 1;
+    const int mainRight = mainOnPage.x + mainOnPage.w + corner, alphaLeft = alphaOnPage.x - corner;
+    EXPECT_GT(alphaLeft - mainRight, 4) << "room for the line";
+    EXPECT_TRUE(lineBetween(page, mainRight, mainOnPage.y + mainOnPage.h / 2 + 2, alphaLeft,
+                            alphaOnPage.y + alphaOnPage.h / 2 + 2))
+        << "the call's line in " << png;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// Prints that cannot be delivered, one after the other in one Class View:
+// the message box tells each with its reason, and the view prints again
+// after it.
+TEST_P(Print, APrintThatCannotBeDeliveredIsToldWithTheReason)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(smallProject(r))) << r.dump();
+    ASSERT_TRUE(r.click("ClassViewBtn")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("CLASS_VIEW_TITLE", "one.PRJ"))) << r.dump();
+    // A directory stands where the file is to go (even root cannot
+    // replace one by a file).
+    const std::string taken = r.work.file("taken.ps");
+    mkdir(taken.c_str(), 0700);
+    struct Failure {
+        const char *name;
+        bool command;
+        std::string destination, said;
+    };
+    const Failure failures[] = {
+        {"directory", false, taken, "cannot write " + taken + ": Is a directory"},
+        {"command-fails", true, "false", "false ended with status 1"},
+        {"no-command", true, "no-such-print-command -P lp", "cannot run no-such-print-command: No such file or directory"},
+    };
+    for (const Failure &f : failures) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(askToPrint(r, "AppClassView", true)) << r.dump();
+        ASSERT_TRUE(printTo(r, f.command, f.destination)) << r.dump();
+        std::string said;
+        ASSERT_TRUE(r.until([&] { return !(said = r.message()).empty(); })) << r.dump();
+        r.shot(std::string("print-failed-") + f.name + suffix());
+        EXPECT_EQ(said, f.said);
+        EXPECT_TRUE(r.answer("OK")) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.message().empty(); })) << r.dump();
+    }
+    struct stat st;
+    EXPECT_TRUE(stat(taken.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << "the directory stays";
+    // Nothing left beside it.
+    EXPECT_EQ(shell("ls -A " + r.work.path() + " | grep -c '^taken.ps'"), "1\n");
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, Print, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
+}  // namespace
