@@ -66,7 +66,16 @@ std::vector<std::string> VPrinter::commandWords(const char *command)
 
 namespace {
 constexpr int kDialogW = 360, kDialogH = 150;
+
+// The dialog's own texts: a language's table that lacks one of these keys
+// answers nothing, and a blank label beside each choice left the user
+// guessing which field is the file and which the command.
+const char *printLabel(const char *key, const char *english)
+{
+    const char *t = views::translate(key, english);
+    return t && *t ? t : english;
 }
+}  // namespace
 
 VPrintDialog::VPrintDialog(VPrinter &printer, VWindow *parent)
     : VDialog(VFrame(0, 0, kDialogW, kDialogH), parent, "PrintDialog", StyleCaption | StyleCloseBox),
@@ -74,10 +83,10 @@ VPrintDialog::VPrintDialog(VPrinter &printer, VWindow *parent)
 {
     realize();
     toFile_ = new VRadioButton(VFrame(10, 10, 110, 28), this, "ToFile", StyleDefault,
-                               views::translate("PRINT_TO_FILE_TXT", "File:"));
+                               printLabel("PRINT_TO_FILE_TXT", "File:"));
     file_ = new VEditLine(VFrame(125, 8, 225, 32), this, "FileEditLine");
     toCommand_ = new VRadioButton(VFrame(10, 50, 110, 28), this, "ToCommand", StyleDefault,
-                                  views::translate("PRINT_COMMAND_TXT", "Command:"));
+                                  printLabel("PRINT_COMMAND_TXT", "Command:"));
     command_ = new VEditLine(VFrame(125, 48, 225, 32), this, "CommandEditLine");
     auto *ok = new VButton(VFrame(40, 100, 110, 34), this, "OKButton", StyleDefaultButton,
                            views::translate("PUSHBTTN_OK_TXT", "OK"));
@@ -89,7 +98,7 @@ VPrintDialog::VPrintDialog(VPrinter &printer, VWindow *parent)
     toCommand_->check(printer.destination == VPrinter::ToCommand);
     file_->putText(printer.file.c_str());
     command_->putText(printer.command.c_str());
-    setTitle(views::translate("PRINTER_SETUP_TITLE", "Printer"));
+    setTitle(printLabel("PRINTER_SETUP_TITLE", "Printer"));
 }
 
 long VPrintDialog::okPressed(VObject &)

@@ -137,6 +137,9 @@ protected:
         Widget radio, field;
         if (!r.untilOnScreen([&] { return r.find(choice, radio) && radio.w > 0 && r.shellPlaced(); }))
             return false;
+        // Each choice says what its field holds, and the window is named.
+        EXPECT_EQ(radio.label, command ? "Command:" : "File:");
+        EXPECT_NE(r.window("Printer"), 0ul) << "the printer dialog has no title of its own";
         if (Ruduvoz::valueOf(radio) != "on")
             r.clickOn(radio);
         if (!r.until([&] { return r.find(choice, radio) && Ruduvoz::valueOf(radio) == "on"; }) ||
