@@ -4,7 +4,8 @@ static CWinScriptShellApp theApp;
 
 int main(int argc, char **argv)
 {
-    if (WinScriptShellHelp(argc, argv))
-        return 0;
+    int status = 0;
+    if (WinScriptShellHelp(argc, argv, &status))
+        return status;
     return AfxWinMain(argc, argv);
 }

@@ -3,13 +3,15 @@
 // loop until the application ends.
 #include "shellapp.h"
 
+#include <dornout.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-bool WinScriptShellHelp(int argc, char **argv)
+bool WinScriptShellHelp(int argc, char **argv, int *status)
 {
     if (argc < 2 || (strcmp(argv[1], "-h") && strcmp(argv[1], "-help") && strcmp(argv[1], "--help")))
         return false;
@@ -19,7 +21,8 @@ bool WinScriptShellHelp(int argc, char **argv)
            "  window is gone, with the code of applicationReturnCodeSet\n"
            "  -C   a console window\n",
            argc > 0 && strrchr(argv[0], '/') ? strrchr(argv[0], '/') + 1 : argv[0]);
-    fflush(stdout);
+    // The usage is the run's whole work: lost, the run failed.
+    *status = dornOutCheck(nullptr, 0);
     return true;
 }
 

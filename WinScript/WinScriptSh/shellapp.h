@@ -17,6 +17,7 @@ public:
 
 // When the first word asks for help ("-h", "-help", "--help"), prints the
 // shell's usage on standard output and answers true: the shell then ends
-// with status 0 before it opens a display or sources anything.
-bool WinScriptShellHelp(int argc, char **argv);
+// with *status before it opens a display or sources anything (0, or 1 with
+// a message when the usage could not be written).
+bool WinScriptShellHelp(int argc, char **argv, int *status);
 

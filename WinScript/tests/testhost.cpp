@@ -6,8 +6,9 @@ static CWinScriptShellApp theApp;
 
 int main(int argc, char **argv)
 {
-    if (WinScriptShellHelp(argc, argv))
-        return 0;
+    int status = 0;
+    if (WinScriptShellHelp(argc, argv, &status))
+        return status;
     TclAppInitFuncPtrSet(WinScriptTestSeamCreate);
     return AfxWinMain(argc, argv);
 }

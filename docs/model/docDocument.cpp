@@ -322,6 +322,22 @@ std::string importFailureText(int err)
     return "";
 }
 
+namespace {
+std::string g_importFault;
+}
+
+void docImportFaultSet(const std::string& text)
+{
+    g_importFault = text;
+}
+
+std::string docImportFaultTake()
+{
+    std::string text;
+    text.swap(g_importFault);
+    return text;
+}
+
 int CDataDocument::import(const char* path)
 {
     if (!path)

@@ -302,8 +302,13 @@ int docImport(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         return wrongArgs(interp, objv, "method parameters: fileName ");
     const char* path = Tcl_GetString(objv[2]);
     errno = 0;
-    if (docOf(cd)->import(path) != 0)
+    docImportFaultTake();
+    if (docOf(cd)->import(path) != 0) {
+        std::string fault = docImportFaultTake();
+        if (!fault.empty())
+            return errorResult(interp, fault);
         return errorResult(interp, std::string("Error opening file: ") + path + importFailureText(errno));
+    }
     Tcl_ResetResult(interp);
     return TCL_OK;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 CModRefParser* ModRefParser = nullptr;
+CModRefTally g_modRefTally;
 CSizeHeader g_sizeh;
 CInputManager g_imNmInputManager;
 CInputManager g_imSizeInputManager;
@@ -104,6 +105,15 @@ int CModRefDocument::import(const char* path)
         return -1;
     CModRefParser::parse(*this, file, path, CModRefParser::BY_NAME);
     std::fclose(file);
+    // A file that gave no record but faults is no listing of its kind (a
+    // binary, a size listing read before its symbols): the script hears of
+    // it instead of going on with an empty document. Nothing was recorded,
+    // so the document is as it was.
+    if (g_modRefTally.records == 0 && !g_modRefTally.fault.empty()) {
+        docImportFaultSet(std::string("Error reading file: ") + path + ": nothing could be read from it (line " +
+                          std::to_string(g_modRefTally.faultLine) + ": " + g_modRefTally.fault + ")");
+        return -1;
+    }
     return 0;
 }
 
@@ -149,10 +159,36 @@ static bool endsInSiz(const char* name)
     return n >= 4 && strcasecmp(name + n - 4, ".siz") == 0;
 }
 
+void modRefFault(int line, const char* text)
+{
+    if (g_modRefTally.fault.empty()) {
+        g_modRefTally.faultLine = line;
+        g_modRefTally.fault = text;
+    }
+}
+
+// The modules of a size listing that the document lacks, told once: one
+// line per module made thousands of lines for a listing read before its
+// symbols. A single one keeps its own line.
+static void tellMissing(const char* source)
+{
+    const CModRefTally& t = g_modRefTally;
+    if (t.missing == 1) {
+        std::fputs(t.missingMessage.c_str(), stderr);
+    } else if (t.missing > 1) {
+        std::string names;
+        for (const std::string& n : t.firstMissing)
+            names += (names.empty() ? "" : ", ") + n;
+        std::fprintf(stderr, "%ld modules of %s are not in the document; first: %s\n", t.missing, source,
+                     names.c_str());
+    }
+}
+
 int CModRefParser::parse(CModRefDocument& doc, FILE* file, const char* nameOrText, int kind)
 {
     if (kind == BY_NAME)
         kind = endsInSiz(nameOrText) ? SIZE : NM;
+    g_modRefTally = CModRefTally();
     int result;
     if (kind == SIZE) {
         g_sizeh.m_doc = &doc;
@@ -164,6 +200,7 @@ int CModRefParser::parse(CModRefDocument& doc, FILE* file, const char* nameOrTex
         result = yymodrefsizeparse();
         g_imSizeInputManager.Clean();
         g_sizeh.m_doc = nullptr;
+        tellMissing(file ? nameOrText : "the size listing");
         return result;
     }
     CModRefParser parser(doc);
@@ -183,6 +220,8 @@ void CModRefParser::module(const char* name)
 {
     // A name that already belongs to a symbol is no module.
     m_module = dynamic_cast<CModRefModule*>(m_doc.findCreate(name, m_moduleType));
+    if (m_module)
+        g_modRefTally.records++;
 }
 
 void CModRefParser::symbol(const char* name)
@@ -190,6 +229,7 @@ void CModRefParser::symbol(const char* name)
     m_symbol = dynamic_cast<CModRefSymbol*>(m_doc.findCreate(name, m_symbolType));
     if (!m_symbol)
         return;
+    g_modRefTally.records++;
     if (!m_sizeText.empty()) {
         const char* current = m_symbol->m_size.getTag() == CVariant::STRING
                                   ? m_symbol->m_size.strVal() : "";
@@ -231,10 +271,10 @@ void CSizeHeader::ProcessLine(const char* text, const char* data, const char* bs
 {
     CModRefModule* module = m_doc ? dynamic_cast<CModRefModule*>(m_doc->find(moduleName)) : nullptr;
     if (!module) {
-        std::string t = std::string("Module name ") + moduleName + " in size file not found in document.";
-        modRefSizeMessage(t.c_str());
+        modRefSizeMissing(moduleName);
         return;
     }
+    g_modRefTally.records++;
     module->m_textSize = text;
     module->m_dataSize = data;
     module->m_bssSize = bss;

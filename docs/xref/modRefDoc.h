@@ -7,6 +7,7 @@
 #include "docmodel/docModel.h"
 
 #include <string>
+#include <vector>
 
 class CModRefDocument : public CDataDocument {
 public:
@@ -101,6 +102,25 @@ void modRefSizeRestart();
 // Messages of both readers: "line N: message: last token".
 void modRefNmMessage(const char* text);
 void modRefSizeMessage(const char* text);
+// A module that a size listing names and the document lacks: the first is
+// kept with its message, the rest counted (told once, when the parse ends).
+void modRefSizeMissing(const char* moduleName);
+
+// What one listing parse read, for the import's result: the records it
+// made (module headers and symbol lines of a symbol listing, the size
+// lines applied), its first fault, and the modules a size listing named
+// that the document lacks. Reset at the start of each parse.
+struct CModRefTally {
+    long records = 0;
+    int faultLine = 0;
+    std::string fault;                      // the first fault, "" for none
+    long missing = 0;
+    std::vector<std::string> firstMissing;  // the first few of them
+    std::string missingMessage;             // the first one's message line
+};
+extern CModRefTally g_modRefTally;
+// Notes a reader's message at `line` as a fault of this parse.
+void modRefFault(int line, const char* text);
 
 extern "C" int Modrefdoc_Init(Tcl_Interp* interp);
 

@@ -46,7 +46,9 @@ struct Answer {
     std::string out, err, files;
 };
 
-Answer ask(const std::string &name, const std::string &word)
+// `name` run with `words` as a user runs it; standard output goes to
+// `out` when one is given (a full device, say), else to a file read back.
+Answer ask(const std::string &name, const std::vector<std::string> &words, const std::string &out = "")
 {
     TempDir home, work, tmp, logs;
     Process::Options o;
@@ -56,13 +58,14 @@ Answer ask(const std::string &name, const std::string &word)
              {"ZORVAN_REGISTRY_PORT", std::to_string(freeTcpPort())}};
     o.unsetEnv = {"DISPLAY", "XAUTHORITY", "ZORVAN_PLUGIN_PATH"};
     // Standard output and error apart, in a folder of their own.
-    Process p(name, {"/bin/sh", "-c", "exec \"$0\" \"$1\" > \"$2\" 2> \"$3\"", program(name), word,
-                     logs.file("out"), logs.file("err")},
-              o);
+    std::vector<std::string> argv = {"/bin/sh", "-c", "o=$1 e=$2; shift 2; exec \"$0\" \"$@\" > \"$o\" 2> \"$e\"",
+                                     program(name), out.empty() ? logs.file("out") : out, logs.file("err")};
+    argv.insert(argv.end(), words.begin(), words.end());
+    Process p(name, argv, o);
     p.start();
     Answer a;
     a.status = p.wait(milliseconds(20000));
-    a.out = readFile(logs.file("out"));
+    a.out = out.empty() ? readFile(logs.file("out")) : "";
     a.err = readFile(logs.file("err"));
     a.files = filesUnder(home.path()) + filesUnder(work.path()) + filesUnder(tmp.path());
     return a;
@@ -79,7 +82,7 @@ TEST(ProgramHelp, EveryProgramOfHostBinAnswersItsUsageAndTouchesNothing)
     for (const std::string &name : programs) {
         std::vector<std::string> words = {"-h", "--help"};
         for (size_t i = 0; i < words.size(); i++) {
-            Answer a = ask(name, words[i]);
+            Answer a = ask(name, {words[i]});
             SCOPED_TRACE(name + " " + words[i] + "\nstdout: " + a.out + "\nstderr: " + a.err);
             if (a.status == -1) {
                 ADD_FAILURE() << "no answer within 20 s";
@@ -92,5 +95,33 @@ TEST(ProgramHelp, EveryProgramOfHostBinAnswersItsUsageAndTouchesNothing)
             if (i == 0 && (a.out.find("-help") != std::string::npos || a.out.find("-h[elp]") != std::string::npos))
                 words.push_back("-help");
         }
+    }
+}
+
+// A run whose whole work is its printed text (a usage, the engine's
+// banner) failed when that text never reached its reader (a full disk,
+// here /dev/full): it ends with status 1 and says why, in the words every
+// program uses. The same runs to a file succeed (the test above).
+TEST(ProgramHelp, AUsageThatCannotBeWrittenFailsTheRun)
+{
+    struct Case {
+        const char *program;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"brokd", {"-h"}},        {"brokd", {"-help"}},        {"kstrndb", {"--help"}},
+        {"kstrndb", {}},          {"ruduvoz", {"-h"}},         {"winscriptsh", {"--help"}},
+        {"winscripttest", {"-h"}}, {"ksmake", {"-help"}},      {"zpxregd", {"-h"}},
+    };
+    for (const Case &c : cases) {
+        std::string line = c.program;
+        for (const std::string &w : c.words)
+            line += " " + w;
+        Answer a = ask(c.program, c.words, "/dev/full");
+        SCOPED_TRACE(line + "\nstderr: " + a.err);
+        ASSERT_NE(a.status, -1) << "no answer within 20 s";
+        EXPECT_TRUE(WIFEXITED(a.status) && WEXITSTATUS(a.status) == 1) << "status " << a.status;
+        EXPECT_EQ(a.err, std::string(c.program) + ": the output could not be written: No space left on device\n");
+        EXPECT_EQ(a.files, "") << "files made";
     }
 }

@@ -8,6 +8,8 @@
 #include "runtime.h"
 #include "startpages.h"
 
+#include <dornout.h>
+
 #include <cstdio>
 #include <cstring>
 #include <sys/utsname.h>
@@ -31,7 +33,8 @@ int main(int argc, char **argv)
                "  the navigator's engine: ruduvoz starts it with the four paths of a private\n"
                "  run folder, its own process id and the message tables\n"
                "  ($ZORVAN_BASE/host/resource/ and \"en\"); with no argument it prints its banner\n");
-        return 0;
+        // The usage is the run's whole work: lost, the run failed.
+        return dornOutCheck(nullptr, 0);
     }
     if (argc == 1) {
         struct utsname u;
@@ -44,7 +47,7 @@ int main(int argc, char **argv)
         static char name[sizeof u.sysname];
         snprintf(name, sizeof name, "%s", sys);
         printf("\n%s %s: Ruduvoz Database version %s - %s [%s]\n\n", name, rel, "1.0", "Production Build", __DATE__);
-        return 0;
+        return dornOutCheck(nullptr, 0);
     }
     // The dynamic linker is done: its pages and the program's relocations
     // are read no more.

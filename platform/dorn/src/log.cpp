@@ -3,6 +3,7 @@
 // when one is set. One mutex covers each write, so that lines written by
 // several threads never interleave.
 #include "internal.h"
+#include "dornout.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -168,25 +169,15 @@ int errnoGet(void) { return errno; }
 
 int dornStdoutCheck(void)
 {
-    bool earlier = ferror(stdout) != 0;   // its errno is gone by now
-    int e = fflush(stdout) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    int pending;
     {
         std::lock_guard<std::mutex> lock(logMutex);
-        if (e == 0)
-            e = usageWriteErrno;
+        pending = usageWriteErrno;
     }
-    if (e == 0 && !earlier)
-        return 0;
-    return dornStdoutLost(e);
+    return dornOutCheck(dornProgName(), pending);
 }
 
-int dornStdoutLost(int err)
-{
-    fprintf(stderr, "%s: the output could not be written: %s\n", currentProgName(),
-            err != 0 ? strerror(err) : "a write failed");
-    fflush(stderr);
-    return 1;
-}
+int dornStdoutLost(int err) { return dornOutLost(dornProgName(), err); }
 
 void dornLogHeaderSet(void) { timeHeader = true; }
 void dornErrTextClear(void) { errText.clear(); }

@@ -464,6 +464,12 @@ FILE* openImportFile(const char* path);
 // The text that follows "Error opening file: " and the path when an
 // import failed with `err`: ": " and the reason (empty for errno 0).
 std::string importFailureText(int err);
+// An import that opened its source but could read nothing usable from it
+// leaves the whole error text here before it returns non-zero; the
+// "import" command then reports that text instead of the open failure.
+// docImportFaultTake hands the text over and clears it ("" when none).
+void docImportFaultSet(const std::string& text);
+std::string docImportFaultTake();
 
 // ---------------------------------------------------------------------------
 // Input of the generated scanners and the import record.

@@ -5,6 +5,7 @@
 #include "navmain/ruduvoz.h"
 
 #include <appstate/version.h>
+#include <dornout.h>
 #include <views/vnotifier.h>
 
 #include <X11/Intrinsic.h>
@@ -36,7 +37,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 2 && (!strcmp(argv[1], "-h") || !strcmp(argv[1], "-help") || !strcmp(argv[1], "--help"))) {
         fputs(kUsage, stdout);
-        return 0;
+        // Asked for, the usage is the run's whole work: lost, it failed.
+        return dornOutCheck(nullptr, 0);
     }
     for (int i = 1; i < argc; ++i)
         if (strcmp(argv[i], "-version") == 0) {

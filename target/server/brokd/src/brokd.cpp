@@ -123,7 +123,10 @@ int numberOfFlags = brokdFlagRows;
     dornLog(DORN_LOG_USAGE, "    brokd [options] targetName &\n");
     dornLog(DORN_LOG_USAGE, "to start a target server (typically run in the background).\n\n");
     flagHelp(recognizedFlags, numberOfFlags);
-    exit(status);
+    // Asked for, the help is the run's whole work: when it never reached
+    // its reader the run failed, and says why.
+    int lost = dornStdoutCheck();
+    exit(status != 0 ? status : lost);
 }
 
 int brokdHelpRtn(int, char **, void *) { brokdUsageExit(0); }
