@@ -968,6 +968,12 @@ void pa_local_declaration(DeclList *list, const char *type)
 {
     if (!symbuilder || !symbuilder->callRefs())
         return;
+    // A body's typedef declares a type, not an object of it: no local of
+    // the name, no constructor.
+    if (contains_word(type, "typedef")) {
+        note_typedefs(list, type);
+        return;
+    }
     enter_pending_params();
     for (DeclList *l = list; l; l = l->next)
         if (l->decl && !l->decl->is_function)

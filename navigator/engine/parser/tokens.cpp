@@ -4,8 +4,10 @@
 //  - specifiers with no bearing on what is declared ("override", "final",
 //    "constexpr", "noexcept(...)", attributes "[[...]]", "__attribute__((...))",
 //    "static_assert(...)") are dropped; "= default" and "= delete" too;
-//  - "nullptr" is a constant, "enum class" an enumeration, "using" lines an
-//    empty declaration (an alias "using X = ..." names a type from there on);
+//  - "nullptr" is a constant, "enum class" an enumeration, an alias "using
+//    X = T;" the typedef "typedef T X;" (a template's alias or one of a type
+//    with a group names a type from there on), other "using" lines an empty
+//    declaration;
 //  - "typename" in a template's parameters is "class", and "..." of packs goes;
 //  - a base clause becomes one class name per base, spelt as written, so an
 //    unknown, qualified or template base never loses its class;
@@ -1066,6 +1068,42 @@ void skip_lambda()
     skip_lambda_body();
 }
 
+// "using X = T;" with "X" ahead, "using" taken: read as "typedef T X;", so
+// the alias is entered as the typedef would be, with the class it names
+// (a local "X v(a)" calls T's constructor). A template's alias ("template
+// <class T> using V = ...", after the parameters' ">") and a type with a
+// group ("void (*)(int)", "int[3]", "decltype(x)"), whose name would go
+// inside the declarator, are left to the reading of the name alone. The
+// type's words were scanned outside a typedef: an unknown one is given as
+// the scanner gives it inside one. Whether the alias was put back.
+bool read_alias_as_typedef()
+{
+    if (prev1 == GT || !valued(peek(0).code) || peek(1).code != ASSIGN)
+        return false;
+    constexpr size_t kBound = 64;
+    size_t end = 2;
+    for (; end < kBound; ++end) {
+        int c = peek(end).code;
+        if (c == SEMICOLON)
+            break;
+        if (c <= 0 || is_one_of(c, LPAREN, LBRACKET, LBRACE, RBRACE, ASSIGN))
+            return false;
+    }
+    if (end == 2 || end == kBound)
+        return false;
+    Tok name = ahead[0];
+    for (size_t i = 2; i < end; ++i)
+        if (ahead[i].code == IDENTIFIER)
+            ahead[i].code = NEW_TYPEDEF_NAME;
+    if (name.code == IDENTIFIER)
+        name.code = NEW_TYPEDEF_NAME;
+    // "X =" becomes "typedef", and "X" goes before the ";".
+    ahead[1] = token(TYPEDEF, "typedef");
+    ahead.insert(ahead.begin() + std::ptrdiff_t(end), {name});
+    ahead.erase(ahead.begin());
+    return true;
+}
+
 // "if (T name = value)", "while (...)" and "switch (...)" with the "(" ahead:
 // the grammar's condition is an expression, so the declaration's type goes
 // and "name = value" is read (the calls in the value, and the statement
@@ -1752,6 +1790,8 @@ int fulllex()
         case USING: {
             // An alias names a type from here on; any other "using" line
             // changes nothing the navigator records.
+            if (read_alias_as_typedef())
+                continue;
             std::string alias = valued(peek(0).code) && peek(1).code == ASSIGN ? peek(0).text.str() : "";
             int depth = 0;
             for (;;) {
