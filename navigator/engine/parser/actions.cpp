@@ -125,6 +125,11 @@ struct PendingParam {
 };
 std::vector<PendingParam> pending_params;
 std::vector<PendingParam> body_params;
+// The locals a condition or an "if"'s initialiser declares ("if (W *w =
+// find(); w)"): the token filter hands their types over before the
+// grammar reads the condition as an expression, and they are entered as
+// the parameters are, when the condition first asks for a local.
+std::vector<std::pair<std::string, std::string>> condition_locals;
 
 // The parameters read with a default argument, in the order read (most
 // have none, and cost nothing here): a function's declarator takes its own
@@ -226,6 +231,9 @@ void enter_pending_params()
     for (const PendingParam &p : pending_params)
         enter_param(p.type, p.declarator);
     pending_params.clear();
+    for (const auto &[type, declarator] : condition_locals)
+        enter_param(type.c_str(), declarator.c_str());
+    condition_locals.clear();
 }
 
 // The body's locals go with its class variables.
@@ -236,6 +244,7 @@ void locals_delete()
     local_shapes.clear();
     pending_params.clear();
     body_params.clear();
+    condition_locals.clear();
 }
 
 bool contains_word(const char *text, const char *word)
@@ -810,6 +819,12 @@ void pa_member_declarators(DeclList *list, const char *type)
 
 // The parameters were registered while the declarator was read, so the
 // local table is emptied at the end of a body, not at its start.
+void pa_condition_local(const char *type, const char *declarator)
+{
+    if (symbuilder && symbuilder->callRefs())
+        condition_locals.emplace_back(type, declarator);
+}
+
 void pa_enter_function()
 {
     body_params.insert(body_params.end(), pending_params.begin(), pending_params.end());

@@ -1134,6 +1134,17 @@ bool read_condition_declaration()
     }
     if (!typed || i < 2 || !valued(peek(i).code) || peek(i + 1).code != ASSIGN)
         return false;
+    // The local is of its type all the same: a call through it reaches
+    // the type's class ("if (W *w = find(); w) w->go();").
+    std::string type, declarator;
+    for (size_t k = 1; k < i; ++k) {
+        std::string &to = is_one_of(ahead[k].code, STAR, AMPERSAND, AND_AND) ? declarator : type;
+        if (!to.empty())
+            to += ' ';
+        to += ahead[k].text.str();
+    }
+    declarator += ahead[i].text.str();
+    pa_condition_local(type.c_str(), declarator.c_str());
     ahead.erase(ahead.begin() + 1, ahead.begin() + std::ptrdiff_t(i));
     return true;
 }

@@ -920,6 +920,35 @@ TEST_F(SymBuild, AnAliasRecordsWhatItsTypedefRecords)
         {"using Guard = Lock;", "using GuardPtr = Lock *;", "using Held = Box<int>::Inner;", "using Counter = Count;"});
 }
 
+TEST_F(SymBuild, ALocalAConditionDeclaresIsOfItsType)
+{
+    // A local an "if"'s or a "switch"'s initialiser declares, or a
+    // condition of an "if" or a "while", is of its declared type: a call
+    // through it is its class's, as g++'s call graph has it, through a
+    // pointer, a reference, a qualified name and a typedef.
+    const std::string decls =
+        "struct Widget {\n    bool go();\n    int go(int);\n};\n"
+        "typedef Widget Alias;\n"
+        "Widget *find(int);\n"
+        "Widget &one();\n"
+        "int g(int);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 9
+    } cases[] = {
+        {"an if's initialiser, a pointer used in the condition and the branch",
+         "void f(int n)\n{\n    if (Widget *w = find(n); w && w->go())\n        w->go(1);\n}\n"},
+        {"a switch's initialiser, a reference",
+         "int f()\n{\n    switch (Widget &w = one(); w.go(2)) {\n    case 1:\n        return g(w.go(3));\n    }\n"
+         "    return 0;\n}\n"},
+        {"a condition's declaration, qualified and through a typedef",
+         "void f(int n)\n{\n    if (::Widget *w = find(n))\n        w->go();\n    while (Alias *a = find(n))\n"
+         "        a->go(n);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+}
+
 TEST_F(SymBuild, ATemporaryAssignedToAtAStatementsStartIsAnExpression)
 {
     // A statement starting with a temporary that is assigned to, as each
