@@ -1106,8 +1106,8 @@ bool read_alias_as_typedef()
 
 // "if (T name = value)", "while (...)" and "switch (...)" with the "(" ahead:
 // the grammar's condition is an expression, so the declaration's type goes
-// and "name = value" is read (the calls in the value, and the statement
-// after, are kept). The type may be qualified, a template instance, a
+// and "name, value" is read (the calls in the value, and the statement
+// after, are kept); the local's type goes to the actions. The type may be qualified, a template instance, a
 // pointer or reference. Whether a declaration was read.
 bool read_condition_declaration()
 {
@@ -1145,6 +1145,11 @@ bool read_condition_declaration()
     }
     declarator += ahead[i].text.str();
     pa_condition_local(type.c_str(), declarator.c_str());
+    // Its "=" initialises: read as an assignment to a local of a class it
+    // would call the class's "operator =" (googletest's "if (const
+    // AssertionResult gtest_ar = ...)"); "name, value" keeps the value's
+    // calls and names the local.
+    ahead[i + 1] = token(COMMA, ",");
     ahead.erase(ahead.begin() + 1, ahead.begin() + std::ptrdiff_t(i));
     return true;
 }

@@ -925,17 +925,22 @@ TEST_F(SymBuild, ALocalAConditionDeclaresIsOfItsType)
     // A local an "if"'s or a "switch"'s initialiser declares, or a
     // condition of an "if" or a "while", is of its declared type: a call
     // through it is its class's, as g++'s call graph has it, through a
-    // pointer, a reference, a qualified name and a typedef.
+    // pointer, a reference, a qualified name and a typedef. Its "=" is no
+    // assignment: an object's class's "operator =" is not called.
     const std::string decls =
         "struct Widget {\n    bool go();\n    int go(int);\n};\n"
         "typedef Widget Alias;\n"
         "Widget *find(int);\n"
         "Widget &one();\n"
-        "int g(int);\n";
+        "int g(int);\n"
+        "struct Result {\n    Result &operator=(const Result &);\n    bool ok() const;\n};\n"
+        "Result check(int);\n";
     struct Case {
         const char *what;
-        const char *body;  // from line 9
+        const char *body;  // from line 14
     } cases[] = {
+        {"an object initialised in an if's initialiser",
+         "void f(int n)\n{\n    if (const Result r = check(n); r.ok())\n        g(1);\n}\n"},
         {"an if's initialiser, a pointer used in the condition and the branch",
          "void f(int n)\n{\n    if (Widget *w = find(n); w && w->go())\n        w->go(1);\n}\n"},
         {"a switch's initialiser, a reference",
