@@ -4,10 +4,9 @@
 //  - specifiers with no bearing on what is declared ("override", "final",
 //    "constexpr", "noexcept(...)", attributes "[[...]]", "__attribute__((...))",
 //    "static_assert(...)") are dropped; "= default" and "= delete" too;
-//  - "nullptr" is a constant, "enum class" an enumeration, an alias "using
-//    X = T;" the typedef "typedef T X;" (a template's alias or one of a type
-//    with a group names a type from there on), other "using" lines an empty
-//    declaration;
+//  - "nullptr" is a constant, "enum class" an enumeration, "using" lines an
+//    empty declaration (an alias "using X = ..." names a type from there on,
+//    and the class a typedef of its type would);
 //  - "typename" in a template's parameters is "class", and "..." of packs goes;
 //  - a base clause becomes one class name per base, spelt as written, so an
 //    unknown, qualified or template base never loses its class;
@@ -1068,42 +1067,6 @@ void skip_lambda()
     skip_lambda_body();
 }
 
-// "using X = T;" with "X" ahead, "using" taken: read as "typedef T X;", so
-// the alias is entered as the typedef would be, with the class it names
-// (a local "X v(a)" calls T's constructor). A template's alias ("template
-// <class T> using V = ...", after the parameters' ">") and a type with a
-// group ("void (*)(int)", "int[3]", "decltype(x)"), whose name would go
-// inside the declarator, are left to the reading of the name alone. The
-// type's words were scanned outside a typedef: an unknown one is given as
-// the scanner gives it inside one. Whether the alias was put back.
-bool read_alias_as_typedef()
-{
-    if (prev1 == GT || !valued(peek(0).code) || peek(1).code != ASSIGN)
-        return false;
-    constexpr size_t kBound = 64;
-    size_t end = 2;
-    for (; end < kBound; ++end) {
-        int c = peek(end).code;
-        if (c == SEMICOLON)
-            break;
-        if (c <= 0 || is_one_of(c, LPAREN, LBRACKET, LBRACE, RBRACE, ASSIGN))
-            return false;
-    }
-    if (end == 2 || end == kBound)
-        return false;
-    Tok name = ahead[0];
-    for (size_t i = 2; i < end; ++i)
-        if (ahead[i].code == IDENTIFIER)
-            ahead[i].code = NEW_TYPEDEF_NAME;
-    if (name.code == IDENTIFIER)
-        name.code = NEW_TYPEDEF_NAME;
-    // "X =" becomes "typedef", and "X" goes before the ";".
-    ahead[1] = token(TYPEDEF, "typedef");
-    ahead.insert(ahead.begin() + std::ptrdiff_t(end), {name});
-    ahead.erase(ahead.begin());
-    return true;
-}
-
 // "if (T name = value)", "while (...)" and "switch (...)" with the "(" ahead:
 // the grammar's condition is an expression, so the declaration's type goes
 // and "name, value" is read (the calls in the value, and the statement
@@ -1804,21 +1767,34 @@ int fulllex()
             }
             return give(t);
         case USING: {
-            // An alias names a type from here on; any other "using" line
-            // changes nothing the navigator records.
-            if (read_alias_as_typedef())
-                continue;
+            // An alias names a type from here on, and the class its type
+            // is, as a typedef's does (a local "X v(a)" is T's object);
+            // any other "using" line changes nothing the navigator
+            // records. A template's alias (after its parameters' ">") and
+            // a type of marks or groups ("T *", "void (*)(int)") name no
+            // class. The grammar is given an empty declaration.
             std::string alias = valued(peek(0).code) && peek(1).code == ASSIGN ? peek(0).text.str() : "";
+            std::string type;
+            bool plain = !alias.empty() && prev1 != GT;
             int depth = 0;
-            for (;;) {
+            for (size_t taken = 1;; ++taken) {
                 Tok u = next();
                 if (u.code <= 0 || (depth == 0 && u.code == SEMICOLON)) {
                     // Entered also when known (the entry fails there): the
                     // header's cache record keeps it for a replay where
                     // the name is unknown.
-                    if (!alias.empty() && u.code > 0)
+                    if (!alias.empty() && u.code > 0) {
                         PSymbols_add(new PTypeSymbol(alias.c_str(), PSYM_TYPEDEF));
+                        if (plain)
+                            pa_alias(alias.c_str(), type.c_str());
+                    }
                     return give(u);
+                }
+                if (plain && taken > 2) {  // past "X ="
+                    if (is_one_of(u.code, STAR, AMPERSAND, AND_AND, LPAREN, LBRACKET, LBRACE))
+                        plain = false;
+                    else
+                        type.append(type.empty() ? "" : " ").append(u.text.c_str(), u.text.size());
                 }
                 if (u.code == LPAREN || u.code == LBRACE || u.code == LBRACKET)
                     ++depth;

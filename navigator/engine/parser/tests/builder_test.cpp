@@ -904,6 +904,8 @@ TEST_F(SymBuild, AnAliasDeclaredByUsingIsItsTypesTypedef)
          "struct Owner {\n    using Held = Lock;\n    void run();\n};\nvoid Owner::run()\n{\n    Held h;\n"
          "    h.hold(2);\n}\n"},
         {"in a body", "void f()\n{\n    using Mine = Lock;\n    Mine l;\n    l.hold();\n    g(1);\n}\n"},
+        {"a typedef in a body, which declares no local",
+         "void f()\n{\n    typedef Lock Mine;\n    Mine l;\n    l.hold();\n    g(1);\n}\n"},
         {"a template's alias, a function type's, then a class's",
          "template <class T> using Boxed = Box<T>;\nusing Callback = void (*)(int);\nusing Again = Lock;\n"
          "void f()\n{\n    g(1);\n    Again a;\n    a.hold();\n}\n"},
@@ -925,8 +927,9 @@ TEST_F(SymBuild, ALocalAConditionDeclaresIsOfItsType)
     // A local an "if"'s or a "switch"'s initialiser declares, or a
     // condition of an "if" or a "while", is of its declared type: a call
     // through it is its class's, as g++'s call graph has it, through a
-    // pointer, a reference, a qualified name and a typedef. Its "=" is no
-    // assignment: an object's class's "operator =" is not called.
+    // pointer, a reference, a qualified name and a typedef, and ends with
+    // its statement. Its "=" is no assignment: an object's class's
+    // "operator =" is not called.
     const std::string decls =
         "struct Widget {\n    bool go();\n    int go(int);\n};\n"
         "typedef Widget Alias;\n"
@@ -934,11 +937,16 @@ TEST_F(SymBuild, ALocalAConditionDeclaresIsOfItsType)
         "Widget &one();\n"
         "int g(int);\n"
         "struct Result {\n    Result &operator=(const Result &);\n    bool ok() const;\n};\n"
-        "Result check(int);\n";
+        "Result check(int);\n"
+        "struct Other {\n    void go();\n};\n"
+        "Other *other();\n";
     struct Case {
         const char *what;
-        const char *body;  // from line 14
+        const char *body;  // from line 18
     } cases[] = {
+        {"a later local of the name, of another class, and one of a second condition",
+         "void f(int n)\n{\n    if (Widget *w = find(n))\n        w->go();\n    Other *w = other();\n    w->go();\n"
+         "    if (Widget *o = find(1))\n        o->go(2);\n    if (Other *o = other())\n        o->go();\n}\n"},
         {"an object initialised in an if's initialiser",
          "void f(int n)\n{\n    if (const Result r = check(n); r.ok())\n        g(1);\n}\n"},
         {"an if's initialiser, a pointer used in the condition and the branch",
