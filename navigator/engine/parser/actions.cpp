@@ -840,8 +840,6 @@ void pa_member_declarators(DeclList *list, const char *type)
     }
 }
 
-// The parameters were registered while the declarator was read, so the
-// local table is emptied at the end of a body, not at its start.
 void pa_alias(const char *name, const char *type)
 {
     if (!cplusplusmodule || !symbuilder || !symbuilder->callRefs())
@@ -856,6 +854,8 @@ void pa_condition_local(const char *type, const char *declarator)
         condition_locals.emplace_back(type, declarator);
 }
 
+// The parameters were registered while the declarator was read, so the
+// local table is emptied at the end of a body, not at its start.
 void pa_enter_function()
 {
     body_params.insert(body_params.end(), pending_params.begin(), pending_params.end());

@@ -1070,8 +1070,9 @@ void skip_lambda()
 // "if (T name = value)", "while (...)" and "switch (...)" with the "(" ahead:
 // the grammar's condition is an expression, so the declaration's type goes
 // and "name, value" is read (the calls in the value, and the statement
-// after, are kept); the local's type goes to the actions. The type may be qualified, a template instance, a
-// pointer or reference. Whether a declaration was read.
+// after, are kept); the local's type goes to the actions. The type may be
+// qualified, a template instance, a pointer or reference. Whether a
+// declaration was read.
 bool read_condition_declaration()
 {
     size_t i = 1;
