@@ -125,6 +125,24 @@ struct PendingParam {
 };
 std::vector<PendingParam> pending_params;
 std::vector<PendingParam> body_params;
+// The locals a condition or an "if"'s initialiser declares ("if (W *w =
+// find(); w)"): the token filter hands their types over before the
+// grammar reads the condition as an expression, and they are entered as
+// the parameters are, when the condition first asks for a local.
+std::vector<std::pair<std::string, std::string>> condition_locals;
+// Their names once entered: the table keeps the first local of a name and
+// knows no blocks, and a condition's local ends with its statement, so a
+// later local of the name takes its place ("if (CWnd *f = parent()) ...;
+// Frame *f = make();").
+std::unordered_set<std::string> condition_local_names;
+
+void forget_condition_local(const std::string &name)
+{
+    if (condition_local_names.erase(name)) {
+        ClassVars_remove(name.c_str());
+        local_shapes.erase(name);
+    }
+}
 
 // The parameters read with a default argument, in the order read (most
 // have none, and cost nothing here): a function's declarator takes its own
@@ -226,6 +244,13 @@ void enter_pending_params()
     for (const PendingParam &p : pending_params)
         enter_param(p.type, p.declarator);
     pending_params.clear();
+    for (const auto &[type, declarator] : condition_locals) {
+        std::string name = declared_name(declarator.c_str());
+        forget_condition_local(name);
+        enter_param(type.c_str(), declarator.c_str());
+        condition_local_names.insert(name);
+    }
+    condition_locals.clear();
 }
 
 // The body's locals go with its class variables.
@@ -236,6 +261,8 @@ void locals_delete()
     local_shapes.clear();
     pending_params.clear();
     body_params.clear();
+    condition_locals.clear();
+    condition_local_names.clear();
 }
 
 bool contains_word(const char *text, const char *word)
@@ -393,20 +420,25 @@ std::string typedef_target(const char *type, const DeclInfo *d)
     return psymbols().kind_of(name.c_str()) == PSYM_CLASS ? name : "";
 }
 
+// A typedef's (or an alias's) name with the class its type names, if any.
+void note_typedef(const char *name, const char *type, const DeclInfo *d)
+{
+    const PSymbol *entry = psymbols().find(name);
+    if (!entry || entry->kind() != PSYM_TYPEDEF)
+        return;
+    std::unordered_map<uint64_t, std::string> &table = typedef_table();
+    if (uint64_t key = typedef_key(entry); !table.count(key))
+        table.emplace(key, typedef_target(type, d));
+}
+
 // A typedef declaration's names, each with the class it names, if any.
 void note_typedefs(DeclList *list, const char *type)
 {
     if (!cplusplusmodule || !symbuilder || !symbuilder->callRefs())
         return;
-    for (; list; list = list->next) {
-        const DeclInfo *d = list->decl;
-        const PSymbol *entry = d ? psymbols().find(d->name) : nullptr;
-        if (!entry || entry->kind() != PSYM_TYPEDEF)
-            continue;
-        std::unordered_map<uint64_t, std::string> &table = typedef_table();
-        if (uint64_t key = typedef_key(entry); !table.count(key))
-            table.emplace(key, typedef_target(type, d));
-    }
+    for (; list; list = list->next)
+        if (list->decl)
+            note_typedef(list->decl->name, type, list->decl);
 }
 
 // The class a local or parameter is of: its type's, or where no word of
@@ -808,6 +840,20 @@ void pa_member_declarators(DeclList *list, const char *type)
     }
 }
 
+void pa_alias(const char *name, const char *type)
+{
+    if (!cplusplusmodule || !symbuilder || !symbuilder->callRefs())
+        return;
+    DeclInfo plain{};  // a name alone: no pointer, array or function
+    note_typedef(name, type, &plain);
+}
+
+void pa_condition_local(const char *type, const char *declarator)
+{
+    if (symbuilder && symbuilder->callRefs())
+        condition_locals.emplace_back(type, declarator);
+}
+
 // The parameters were registered while the declarator was read, so the
 // local table is emptied at the end of a body, not at its start.
 void pa_enter_function()
@@ -968,10 +1014,19 @@ void pa_local_declaration(DeclList *list, const char *type)
 {
     if (!symbuilder || !symbuilder->callRefs())
         return;
+    // A body's typedef declares a type, not an object of it: no local of
+    // the name, no constructor.
+    if (contains_word(type, "typedef")) {
+        note_typedefs(list, type);
+        return;
+    }
     enter_pending_params();
     for (DeclList *l = list; l; l = l->next)
-        if (l->decl && !l->decl->is_function)
+        if (l->decl && !l->decl->is_function) {
             local_names.insert(l->decl->name);
+            if (!condition_local_names.empty())
+                forget_condition_local(l->decl->name);
+        }
     bool through_typedef = false;
     const char *cls = local_type_class(type, &through_typedef);
     if (!cls) {

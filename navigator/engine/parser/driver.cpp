@@ -175,6 +175,11 @@ void ClassVars_add(const char *name, const char *class_name)
 }
 PSymbol *ClassVars_find(const char *name) { return classvars ? classvars->find(name) : nullptr; }
 void ClassVars_delete() { classvars.reset(); }
+void ClassVars_remove(const char *name)
+{
+    if (PSymbol *s = ClassVars_find(name))
+        classvars->remove(s);
+}
 void GlobClassVars_add(const char *name, const char *class_name)
 {
     symcache_class_var(name, class_name);

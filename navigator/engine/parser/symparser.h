@@ -123,6 +123,9 @@ void ClassVars_create();
 void ClassVars_add(const char *name, const char *class_name);
 PSymbol *ClassVars_find(const char *name);
 void ClassVars_delete();
+// Takes a local of a block ended out of the table, so a later one of the
+// name is entered.
+void ClassVars_remove(const char *name);
 void GlobClassVars_add(const char *name, const char *class_name);
 // The same without telling the symbol cache (a replay).
 void GlobClassVars_enter(const char *name, const char *class_name);

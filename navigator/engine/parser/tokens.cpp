@@ -5,7 +5,8 @@
 //    "constexpr", "noexcept(...)", attributes "[[...]]", "__attribute__((...))",
 //    "static_assert(...)") are dropped; "= default" and "= delete" too;
 //  - "nullptr" is a constant, "enum class" an enumeration, "using" lines an
-//    empty declaration (an alias "using X = ..." names a type from there on);
+//    empty declaration (an alias "using X = ..." names a type from there on,
+//    and the class a typedef of its type would);
 //  - "typename" in a template's parameters is "class", and "..." of packs goes;
 //  - a base clause becomes one class name per base, spelt as written, so an
 //    unknown, qualified or template base never loses its class;
@@ -1068,9 +1069,10 @@ void skip_lambda()
 
 // "if (T name = value)", "while (...)" and "switch (...)" with the "(" ahead:
 // the grammar's condition is an expression, so the declaration's type goes
-// and "name = value" is read (the calls in the value, and the statement
-// after, are kept). The type may be qualified, a template instance, a
-// pointer or reference. Whether a declaration was read.
+// and "name, value" is read (the calls in the value, and the statement
+// after, are kept); the local's type goes to the actions. The type may be
+// qualified, a template instance, a pointer or reference. Whether a
+// declaration was read.
 bool read_condition_declaration()
 {
     size_t i = 1;
@@ -1096,6 +1098,22 @@ bool read_condition_declaration()
     }
     if (!typed || i < 2 || !valued(peek(i).code) || peek(i + 1).code != ASSIGN)
         return false;
+    // The local is of its type all the same: a call through it reaches
+    // the type's class ("if (W *w = find(); w) w->go();").
+    std::string type, declarator;
+    for (size_t k = 1; k < i; ++k) {
+        std::string &to = is_one_of(ahead[k].code, STAR, AMPERSAND, AND_AND) ? declarator : type;
+        if (!to.empty())
+            to += ' ';
+        to += ahead[k].text.str();
+    }
+    declarator += ahead[i].text.str();
+    pa_condition_local(type.c_str(), declarator.c_str());
+    // Its "=" initialises: read as an assignment to a local of a class it
+    // would call the class's "operator =" (googletest's "if (const
+    // AssertionResult gtest_ar = ...)"); "name, value" keeps the value's
+    // calls and names the local.
+    ahead[i + 1] = token(COMMA, ",");
     ahead.erase(ahead.begin() + 1, ahead.begin() + std::ptrdiff_t(i));
     return true;
 }
@@ -1750,19 +1768,34 @@ int fulllex()
             }
             return give(t);
         case USING: {
-            // An alias names a type from here on; any other "using" line
-            // changes nothing the navigator records.
+            // An alias names a type from here on, and the class its type
+            // is, as a typedef's does (a local "X v(a)" is T's object);
+            // any other "using" line changes nothing the navigator
+            // records. A template's alias (after its parameters' ">") and
+            // a type of marks or groups ("T *", "void (*)(int)") name no
+            // class. The grammar is given an empty declaration.
             std::string alias = valued(peek(0).code) && peek(1).code == ASSIGN ? peek(0).text.str() : "";
+            std::string type;
+            bool plain = !alias.empty() && prev1 != GT;
             int depth = 0;
-            for (;;) {
+            for (size_t taken = 1;; ++taken) {
                 Tok u = next();
                 if (u.code <= 0 || (depth == 0 && u.code == SEMICOLON)) {
                     // Entered also when known (the entry fails there): the
                     // header's cache record keeps it for a replay where
                     // the name is unknown.
-                    if (!alias.empty() && u.code > 0)
+                    if (!alias.empty() && u.code > 0) {
                         PSymbols_add(new PTypeSymbol(alias.c_str(), PSYM_TYPEDEF));
+                        if (plain)
+                            pa_alias(alias.c_str(), type.c_str());
+                    }
                     return give(u);
+                }
+                if (plain && taken > 2) {  // past "X ="
+                    if (is_one_of(u.code, STAR, AMPERSAND, AND_AND, LPAREN, LBRACKET, LBRACE))
+                        plain = false;
+                    else
+                        type.append(type.empty() ? "" : " ").append(u.text.c_str(), u.text.size());
                 }
                 if (u.code == LPAREN || u.code == LBRACE || u.code == LBRACKET)
                     ++depth;

@@ -831,22 +831,19 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
         expect_the_compilers_overloads(decls + c.body, c.what);
 }
 
-TEST_F(SymBuild, ALocalDeclaredThroughATypedefIsItsClasssObject)
+// Locals, parameters and statics declared through the typedefs of a
+// header, its four typedefs spelt as given: each file's calls, the second
+// file replaying the header from the cache. A local of a typedef of a
+// class is built and destroyed by the class's constructor and destructor,
+// and a call through it, or through such a parameter, is the class's (one
+// set by "=", maybe a constant's braces, calls through it only). A typedef
+// of a pointer, and one of a member type of a template's instance (its
+// class not told by the text), name none.
+struct TypedefSpelling {
+    const char *guard, *guard_ptr, *held, *counter;
+};
+void expect_calls_through_typedefs(const TypedefSpelling &s)
 {
-    // A local whose type is a typedef of a class (googletest's "internal::
-    // MutexLock lock(&mutex_)") is built and destroyed by the class's
-    // constructor and destructor, and a call through it, or through such a
-    // parameter, is the class's, as through the class's own name (one set
-    // by "=", maybe a constant's braces, calls through it only). The
-    // typedef is in a header that the second file's reading replays from
-    // the cache. A typedef of a pointer, and one of a member type of a
-    // template's instance (its class not told by the text), name none.
-    put("p/lock.h", "class Lock {\npublic:\n  Lock(int *m);\n  ~Lock();\n  void hold();\n};\n"
-                    "namespace in {\ntypedef Lock Guard;\ntypedef Lock *GuardPtr;\n}\n"
-                    "template <class T> struct Box { struct Inner { void hold(); }; };\n"
-                    "typedef Box<int>::Inner Held;\n"
-                    "struct Count {\n  Count() = default;\n  Count(int v);\n  int load();\n};\ntypedef Count Counter;\n"
-                    "typedef unsigned int U;\ntypedef struct Count C;\n");
     struct Case {
         const char *file, *function, *args, *body;  // the body from line 3
         std::vector<std::string> calls;
@@ -859,15 +856,110 @@ TEST_F(SymBuild, ALocalDeclaredThroughATypedefIsItsClasssObject)
         {"d.cpp", "d", "()", "void d() {\n  in::GuardPtr p = 0;\n  p->hold();\n  Held h;\n  h.hold();\n}\n", {}},
         {"e.cpp", "e", "()", "int e() {\n  static Counter c = {0};\n  return c.load();\n}\n", {"Count::load()@5"}},
     };
+    celvane::test::TempDir dir;
+    write_at(dir, "p/lock.h",
+             std::string("class Lock {\npublic:\n  Lock(int *m);\n  ~Lock();\n  void hold();\n};\n") +
+                 "namespace in {\n" + s.guard + "\n" + s.guard_ptr + "\n}\n" +
+                 "template <class T> struct Box { struct Inner { void hold(); }; };\n" + s.held + "\n" +
+                 "struct Count {\n  Count() = default;\n  Count(int v);\n  int load();\n};\n" + s.counter + "\n");
     for (const Case &c : cases)
-        put(std::string("p/") + c.file, std::string("#include \"lock.h\"\n\n") + c.body);
+        write_at(dir, std::string("p/") + c.file, std::string("#include \"lock.h\"\n\n") + c.body);
     Load load;
-    ASSERT_EQ(load.run({at("p")}), 1);
+    ASSERT_EQ(load.run({dir.path() + "/p"}), 1) << s.guard;
     for (const Case &c : cases) {
         Function *f = load.fn(c.function, c.args);
-        ASSERT_NE(f, nullptr) << c.function;
-        EXPECT_EQ(calls(f), c.calls) << c.file;
+        ASSERT_NE(f, nullptr) << s.guard << ": " << c.function;
+        EXPECT_EQ(calls(f), c.calls) << s.guard << ": " << c.file;
     }
+}
+
+TEST_F(SymBuild, ALocalDeclaredThroughATypedefIsItsClasssObject)
+{
+    // googletest's "internal::MutexLock lock(&mutex_)", a typedef's local.
+    expect_calls_through_typedefs(
+        {"typedef Lock Guard;", "typedef Lock *GuardPtr;", "typedef Box<int>::Inner Held;", "typedef Count Counter;"});
+}
+
+TEST_F(SymBuild, AnAliasDeclaredByUsingIsItsTypesTypedef)
+{
+    // "using X = T;" names what "typedef T X;" names: a local of the alias
+    // is built, used and destroyed as the class's, at namespace scope, in
+    // a namespace, in a class and in a body, as g++'s call graph has it.
+    // A template's alias and one of a function's type are no declaration
+    // the grammar would refuse: the calls after them are kept. (The class
+    // declares no destructor: g++ places a local's at the block's end.)
+    const std::string decls =
+        "struct Lock {\n    Lock(int *m);\n    Lock();\n    void hold();\n    void hold(int);\n};\n"
+        "template <class T> struct Box {\n    void put(T);\n};\n"
+        "int g(int);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 12
+    } cases[] = {
+        {"at namespace scope, a local by its arguments, a parameter",
+         "using Guard = Lock;\nvoid f(int *m, Guard &p)\n{\n    Guard l(m);\n    l.hold(1);\n    p.hold();\n}\n"},
+        {"in a namespace, named through it",
+         "namespace in {\nusing Guard = ::Lock;\n}\nvoid f()\n{\n    in::Guard l;\n    l.hold();\n}\n"},
+        {"in a class, named in its member's body",
+         "struct Owner {\n    using Held = Lock;\n    void run();\n};\nvoid Owner::run()\n{\n    Held h;\n"
+         "    h.hold(2);\n}\n"},
+        {"in a body", "void f()\n{\n    using Mine = Lock;\n    Mine l;\n    l.hold();\n    g(1);\n}\n"},
+        {"a typedef in a body, which declares no local",
+         "void f()\n{\n    typedef Lock Mine;\n    Mine l;\n    l.hold();\n    g(1);\n}\n"},
+        {"a template's alias, a function type's, then a class's",
+         "template <class T> using Boxed = Box<T>;\nusing Callback = void (*)(int);\nusing Again = Lock;\n"
+         "void f()\n{\n    g(1);\n    Again a;\n    a.hold();\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+}
+
+TEST_F(SymBuild, AnAliasRecordsWhatItsTypedefRecords)
+{
+    // The typedefs above spelt "using X = T;": the same calls, also where
+    // the header is replayed.
+    expect_calls_through_typedefs(
+        {"using Guard = Lock;", "using GuardPtr = Lock *;", "using Held = Box<int>::Inner;", "using Counter = Count;"});
+}
+
+TEST_F(SymBuild, ALocalAConditionDeclaresIsOfItsType)
+{
+    // A local an "if"'s or a "switch"'s initialiser declares, or a
+    // condition of an "if" or a "while", is of its declared type: a call
+    // through it is its class's, as g++'s call graph has it, through a
+    // pointer, a reference, a qualified name and a typedef, and ends with
+    // its statement. Its "=" is no assignment: an object's class's
+    // "operator =" is not called.
+    const std::string decls =
+        "struct Widget {\n    bool go();\n    int go(int);\n};\n"
+        "typedef Widget Alias;\n"
+        "Widget *find(int);\n"
+        "Widget &one();\n"
+        "int g(int);\n"
+        "struct Result {\n    Result &operator=(const Result &);\n    bool ok() const;\n};\n"
+        "Result check(int);\n"
+        "struct Other {\n    void go();\n};\n"
+        "Other *other();\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 18
+    } cases[] = {
+        {"a later local of the name, of another class, and one of a second condition",
+         "void f(int n)\n{\n    if (Widget *w = find(n))\n        w->go();\n    Other *w = other();\n    w->go();\n"
+         "    if (Widget *o = find(1))\n        o->go(2);\n    if (Other *o = other())\n        o->go();\n}\n"},
+        {"an object initialised in an if's initialiser",
+         "void f(int n)\n{\n    if (const Result r = check(n); r.ok())\n        g(1);\n}\n"},
+        {"an if's initialiser, a pointer used in the condition and the branch",
+         "void f(int n)\n{\n    if (Widget *w = find(n); w && w->go())\n        w->go(1);\n}\n"},
+        {"a switch's initialiser, a reference",
+         "int f()\n{\n    switch (Widget &w = one(); w.go(2)) {\n    case 1:\n        return g(w.go(3));\n    }\n"
+         "    return 0;\n}\n"},
+        {"a condition's declaration, qualified and through a typedef",
+         "void f(int n)\n{\n    if (::Widget *w = find(n))\n        w->go();\n    while (Alias *a = find(n))\n"
+         "        a->go(n);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
 }
 
 TEST_F(SymBuild, ATemporaryAssignedToAtAStatementsStartIsAnExpression)
