@@ -55,8 +55,10 @@ static void docRecord(char* type, char* name, CPropertyMap* props)
 
 %%
 
+/* A source without definitions (empty, or comments only) reads as
+ * nothing, not as a fault: there was nothing wrong in it to report. */
 source
-    : object                    { pCursor->commit(); }
+    : %empty
     | source object             { pCursor->commit(); }
     ;
 
