@@ -78,15 +78,16 @@ CCursor::~CCursor()
     delete m_properties;
 }
 
-void CCursor::message(const char* kind, int code, const char* text) const
+void CCursor::message(const char* kind, int code, const char* text)
 {
+    m_tally.noteFault(m_line, text);
     std::printf("%s(%d) : %s %d: %s\n", m_source.c_str(), m_line, kind, code, text ? text : "");
     std::fflush(stdout);
 }
 
-void CCursor::warning(int code, const char* text) const { message("warning", code, text); }
-void CCursor::error(int code, const char* text) const { message("error", code, text); }
-void CCursor::fatalError(int code, const char* text) const { message("fatal error", code, text); }
+void CCursor::warning(int code, const char* text) { message("warning", code, text); }
+void CCursor::error(int code, const char* text) { message("error", code, text); }
+void CCursor::fatalError(int code, const char* text) { message("fatal error", code, text); }
 
 void CCursor::commit()
 {
@@ -136,6 +137,7 @@ void CDocCursor::commit()
                         quoted(CDataDocument::typeName(*obj->type())) + ", not a " +
                         quoted(m_type) + "; its properties are skipped").c_str());
         } else if (obj) {
+            ++m_tally.records;
             for (auto& p : map) {
                 const CPropertyType* pt = m_doc.findPropertyType(*type, p.first.c_str());
                 if (pt)
@@ -151,7 +153,7 @@ void CDocCursor::commit()
 // ---------------------------------------------------------------------------
 // Imports
 
-int CDataDocument::importBlocks(FILE* file, const char* text, const char* sourceName)
+int CDataDocument::importBlocks(FILE* file, const char* text, const char* sourceName, CImportTally* tally)
 {
     CDocCursor cursor(*this, sourceName);
     pCursor = &cursor;
@@ -163,6 +165,8 @@ int CDataDocument::importBlocks(FILE* file, const char* text, const char* source
     int result = yydocparse();
     g_imInputManager.Clean();
     pCursor = nullptr;
+    if (tally)
+        *tally = cursor.m_tally;
     return result;
 }
 

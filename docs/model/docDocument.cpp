@@ -338,6 +338,42 @@ std::string docImportFaultTake()
     return text;
 }
 
+void CImportTally::noteFault(int line, const char* text)
+{
+    if (fault.empty() && text && *text) {
+        faultLine = line;
+        fault = text;
+    }
+}
+
+// A fault quotes what it met, which in a binary is any byte: the error
+// text shows bytes other than printable ASCII as \xNN, so that the
+// script gets a clean string and sees what the file held.
+static std::string printable(const std::string& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += (char)c;
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool CImportTally::failIfNothingRead(const std::string& source) const
+{
+    if (records != 0 || fault.empty())
+        return false;
+    docImportFaultSet(source + ": nothing could be read from it (line " + std::to_string(faultLine) + ": " +
+                      printable(fault) + ")");
+    return true;
+}
+
 int CDataDocument::import(const char* path)
 {
     if (!path)
@@ -345,8 +381,13 @@ int CDataDocument::import(const char* path)
     FILE* file = openImportFile(path);
     if (!file)
         return -1;
-    importBlocks(file, nullptr, path);
+    CImportTally tally;
+    importBlocks(file, nullptr, path, &tally);
     std::fclose(file);
+    // A definition that was made stays, so the import succeeds with its
+    // messages; none made means the document is as it was.
+    if (tally.failIfNothingRead(std::string("Error reading file: ") + path))
+        return -1;
     return 0;
 }
 

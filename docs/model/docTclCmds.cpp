@@ -296,6 +296,14 @@ int docTypes(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
     return setBagResult(interp, bag);
 }
 
+// A failed import: what it could not read when it says so, else the
+// command's own text for the failure.
+static int importError(Tcl_Interp* interp, const std::string& otherwise)
+{
+    std::string fault = docImportFaultTake();
+    return errorResult(interp, fault.empty() ? otherwise : fault);
+}
+
 int docImport(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 {
     if (objc != 3)
@@ -303,12 +311,8 @@ int docImport(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
     const char* path = Tcl_GetString(objv[2]);
     errno = 0;
     docImportFaultTake();
-    if (docOf(cd)->import(path) != 0) {
-        std::string fault = docImportFaultTake();
-        if (!fault.empty())
-            return errorResult(interp, fault);
-        return errorResult(interp, std::string("Error opening file: ") + path + importFailureText(errno));
-    }
+    if (docOf(cd)->import(path) != 0)
+        return importError(interp, std::string("Error opening file: ") + path + importFailureText(errno));
     Tcl_ResetResult(interp);
     return TCL_OK;
 }
@@ -322,11 +326,12 @@ int rawImport(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
         return wrongArgs(interp, objv, "method parameters: fileName ");
     const char* argument = Tcl_GetString(objv[2]);
     CDataDocument* doc = docOf(cd);
+    docImportFaultTake();
     int status = kind == IMPORT_RAW      ? doc->importRaw(argument)
                  : kind == IMPORT_RAW_NM ? doc->importRawNm(argument)
                                          : doc->importRawSize(argument);
     if (status != 0)
-        return errorResult(interp, "Error parsing raw.");
+        return importError(interp, "Error parsing raw.");
     Tcl_ResetResult(interp);
     return TCL_OK;
 }

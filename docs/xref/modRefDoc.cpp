@@ -109,24 +109,23 @@ int CModRefDocument::import(const char* path)
     // binary, a size listing read before its symbols): the script hears of
     // it instead of going on with an empty document. Nothing was recorded,
     // so the document is as it was.
-    if (g_modRefTally.records == 0 && !g_modRefTally.fault.empty()) {
-        docImportFaultSet(std::string("Error reading file: ") + path + ": nothing could be read from it (line " +
-                          std::to_string(g_modRefTally.faultLine) + ": " + g_modRefTally.fault + ")");
+    if (g_modRefTally.failIfNothingRead(std::string("Error reading file: ") + path))
         return -1;
-    }
     return 0;
 }
 
+// The raw forms take the listing text itself; a text that gave nothing
+// fails as a file does, naming which listing it was taken for.
 int CModRefDocument::importRawNm(const char* text)
 {
     CModRefParser::parse(*this, nullptr, text, CModRefParser::NM);
-    return 0;
+    return g_modRefTally.failIfNothingRead("Error parsing raw: the symbol listing") ? -1 : 0;
 }
 
 int CModRefDocument::importRawSize(const char* text)
 {
     CModRefParser::parse(*this, nullptr, text, CModRefParser::SIZE);
-    return 0;
+    return g_modRefTally.failIfNothingRead("Error parsing raw: the size listing") ? -1 : 0;
 }
 
 // A new object's size is the size text of the symbol line being read.
@@ -161,10 +160,7 @@ static bool endsInSiz(const char* name)
 
 void modRefFault(int line, const char* text)
 {
-    if (g_modRefTally.fault.empty()) {
-        g_modRefTally.faultLine = line;
-        g_modRefTally.fault = text;
-    }
+    g_modRefTally.noteFault(line, text);
 }
 
 // The modules of a size listing that the document lacks, told once: one

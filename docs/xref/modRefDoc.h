@@ -110,10 +110,7 @@ void modRefSizeMissing(const char* moduleName);
 // made (module headers and symbol lines of a symbol listing, the size
 // lines applied), its first fault, and the modules a size listing named
 // that the document lacks. Reset at the start of each parse.
-struct CModRefTally {
-    long records = 0;
-    int faultLine = 0;
-    std::string fault;                      // the first fault, "" for none
+struct CModRefTally : CImportTally {
     long missing = 0;
     std::vector<std::string> firstMissing;  // the first few of them
     std::string missingMessage;             // the first one's message line

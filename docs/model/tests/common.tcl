@@ -27,6 +27,14 @@ proc writeFile {name data} {
     return $path
 }
 
+# The first `n` bytes of a file, as bytes.
+proc headBytes {path n} {
+    set f [open $path rb]
+    set t [read $f $n]
+    close $f
+    return $t
+}
+
 # Runs the script in a new tclsh that has loaded both plug-ins; returns the
 # child's standard output and standard error.
 proc child {script} {

@@ -29,6 +29,7 @@ class CVariant;
 class CPropertyBag;
 class CPropertySet;
 class CAdjacency;
+struct CImportTally;
 
 // Raised by the library's new-handler when memory runs out.
 class CAllocException {};
@@ -359,8 +360,8 @@ public:
     bool HasBeenDeleted() const { return m_imp == nullptr; }
 
     // Reads a block-format source from an open stream or a text; the source
-    // name is what messages show.
-    int importBlocks(FILE* file, const char* text, const char* sourceName);
+    // name is what messages show. What it read goes to `tally` when given.
+    int importBlocks(FILE* file, const char* text, const char* sourceName, CImportTally* tally = nullptr);
 
 private:
     CDataDocImp* m_imp;
@@ -471,6 +472,24 @@ std::string importFailureText(int err);
 void docImportFaultSet(const std::string& text);
 std::string docImportFaultTake();
 
+// What one import read: the records it made and its first fault with the
+// line it was met on. An import that made no record but met a fault read
+// something other than its kind of source (a binary, a long line, a
+// listing of another kind) and fails instead of leaving the script an
+// empty document to go on with.
+struct CImportTally {
+    long records = 0;
+    int faultLine = 0;
+    std::string fault;  // the first fault, "" for none
+
+    // Keeps the first fault only: later ones follow from it.
+    void noteFault(int line, const char* text);
+    // When nothing usable was read, leaves "<source>: nothing could be read
+    // from it (line N: fault)" for the import command and answers true.
+    // `source` opens the message ("Error reading file: PATH").
+    bool failIfNothingRead(const std::string& source) const;
+};
+
 // ---------------------------------------------------------------------------
 // Input of the generated scanners and the import record.
 
@@ -508,18 +527,20 @@ public:
     virtual ~CCursor();
     virtual void commit();
 
-    void warning(int code, const char* text) const;
-    void error(int code, const char* text) const;
-    void fatalError(int code, const char* text) const;
+    // Each also notes its text as the import's fault.
+    void warning(int code, const char* text);
+    void error(int code, const char* text);
+    void fatalError(int code, const char* text);
 
     int m_line;
+    CImportTally m_tally;
     std::string m_source;
     std::string m_type;
     std::string m_name;
     CPropertyMap* m_properties;
 
 private:
-    void message(const char* kind, int code, const char* text) const;
+    void message(const char* kind, int code, const char* text);
 };
 
 class CDocCursor : public CCursor {
