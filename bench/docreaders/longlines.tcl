@@ -2,11 +2,17 @@
 load [file join $env(ZORVAN_BASE) host lib CompRefDoc.so]
 load [file join $env(ZORVAN_BASE) host lib ModRefDoc.so]
 
+# A size listing names modules that a new document lacks: its import reads
+# the whole text and then fails as having read nothing, which is timed too.
 proc best {schema method text} {
     set t {}
     for {set i 0} {$i < 3} {incr i} {
         set d [docCreate $schema]
-        lappend t [lindex [time {$d $method $text}] 0]
+        lappend t [lindex [time {
+            if {[catch {$d $method $text} msg] && ![string match "*nothing could be read*" $msg]} {
+                error $msg
+            }
+        }] 0]
         $d delete
     }
     expr {[tcl::mathfunc::min {*}$t] / 1e6}
