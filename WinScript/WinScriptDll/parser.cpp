@@ -82,8 +82,11 @@ int FindFullyQualifiedOptionName(unsigned number, CString &name)
     return found ? 1 : 0;
 }
 
+// `written` holds the spelling a command used for each of its options: the
+// syntax shown after an error names an option as the script wrote it ("-w",
+// not "-width"), so the user finds it in the script.
 void WinScriptOptions_AppendResult(const std::map<unsigned, unsigned> &options, const char *prefix, const char *suffix,
-                                   Tcl_Interp *interp)
+                                   Tcl_Interp *interp, const std::map<unsigned, std::string> *written)
 {
     Tcl_AppendResult(interp, prefix, nullptr);
     bool first = true;
@@ -91,6 +94,11 @@ void WinScriptOptions_AppendResult(const std::map<unsigned, unsigned> &options, 
         CString full;
         if (!FindFullyQualifiedOptionName(o.first, full))
             continue;
+        if (written) {
+            auto w = written->find(o.first);
+            if (w != written->end())
+                full = w->second.c_str();
+        }
         const char *kind;
         switch (o.second) {
         case OPT_FLAG: kind = ""; break;
@@ -236,15 +244,21 @@ int ParseArguments(CWinScriptCommmadInfo &info, Tcl_Interp *interp, int argc, co
     }
     if (!failed)
         return 1;
+    std::map<unsigned, std::string> written;
+    for (int i = 0; i < argc; i++) {
+        auto n = argv[i][0] == '-' ? WinScriptOptionNames().find(argv[i]) : WinScriptOptionNames().end();
+        if (n != WinScriptOptionNames().end())
+            written.emplace(n->second, argv[i]);
+    }
     CCommandTypeMap *rec = FindRegisteredCmdMap(command);
     Tcl_AppendResult(interp, ERRORS_WHILE_PARSING_COMMAND, SYNTAX_IS, "'", rec ? rec->name.c_str() : "", nullptr);
     if (co) {
-        WinScriptOptions_AppendResult(co->required, " ", "", interp);
-        WinScriptOptions_AppendResult(co->optional, " [", "]", interp);
+        WinScriptOptions_AppendResult(co->required, " ", "", interp, &written);
+        WinScriptOptions_AppendResult(co->optional, " [", "]", interp, &written);
     }
     if (cc) {
-        WinScriptOptions_AppendResult(cc->required, " ", "", interp);
-        WinScriptOptions_AppendResult(cc->optional, " [", "]", interp);
+        WinScriptOptions_AppendResult(cc->required, " ", "", interp, &written);
+        WinScriptOptions_AppendResult(cc->optional, " [", "]", interp, &written);
     }
     for (int i = 0; co && i < co->valueCount; i++)
         Tcl_AppendResult(interp, " <command value>", nullptr);

@@ -167,7 +167,8 @@ int ParseAndValidateOptions(CWinScriptCommmadInfo &info, std::vector<char> &cons
                             const char *const *argv);
 int FindFullyQualifiedOptionName(unsigned number, CString &name);
 void WinScriptOptions_AppendResult(const std::map<unsigned, unsigned> &options, const char *prefix, const char *suffix,
-                                   Tcl_Interp *interp);
+                                   Tcl_Interp *interp,
+                                   const std::map<unsigned, std::string> *written = nullptr);
 
 // ---------------------------------------------------------------- helpers
 typedef int (*WinScriptServiceFn)(CWinScriptHelper *, CWinScriptCommmadInfo &);

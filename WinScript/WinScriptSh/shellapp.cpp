@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 bool WinScriptShellHelp(int argc, char **argv, int *status)
 {
@@ -24,6 +28,42 @@ bool WinScriptShellHelp(int argc, char **argv, int *status)
     // The usage is the run's whole work: lost, the run failed.
     *status = dornOutCheck(nullptr, 0);
     return true;
+}
+
+// Whether the script can be opened for reading; else the system's reason.
+static bool ScriptReadable(const std::string &file, std::string &why)
+{
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = strerror(errno);
+        return false;
+    }
+    struct stat st;
+    bool dir = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    close(fd);
+    if (dir)
+        why = strerror(EISDIR);
+    return !dir;
+}
+
+// The script's own error: its message and the line of the script's command
+// that failed, then the interpreter's trace of where it happened (a
+// procedure's body, a library's command), so the user can find it.
+static std::string ScriptErrorText(Tcl_Interp *interp, const std::string &file)
+{
+    std::string result = Tcl_GetStringResult(interp);
+    if (result.empty())
+        result = "unknown error";
+    std::string text = "Error in Tcl file \"" + file + "\" at line " + std::to_string(Tcl_GetErrorLine(interp)) +
+                       ": " + result;
+    const char *info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
+    std::string trace = info ? info : "";
+    // the trace starts with the message itself, told already
+    if (trace.compare(0, result.size(), result) == 0)
+        trace.erase(0, result.size());
+    else if (!trace.empty())
+        trace.insert(0, "\n");
+    return text + trace;
 }
 
 BOOL CWinScriptShellApp::InitInstance()
@@ -62,12 +102,21 @@ BOOL CWinScriptShellApp::InitInstance()
     const std::string &file = argv_[fileArg];
     Tcl_SetVar(interp, "argv0", file.c_str(), TCL_GLOBAL_ONLY);
     WinScriptInstallEventHook();
+    // Only a file that cannot be opened is told as such, with the system's
+    // reason: a command of the script that fails must not read as a missing
+    // script, whatever its own message says (the visualiser answers "cannot
+    // open file" for a log it cannot load).
+    std::string why;
+    if (!ScriptReadable(file, why)) {
+        CString msg;
+        msg.Format("Unable to source Tcl file \"%s\": cannot open it: %s.", file.c_str(), why.c_str());
+        AfxMessageBox(msg, MB_ICONEXCLAMATION);
+        initFailed = true;
+        return FALSE;
+    }
     if (Tcl_EvalFile(interp, file.c_str()) == TCL_OK)
         return TRUE;
-    const char *r = Tcl_GetStringResult(interp);
-    CString msg;
-    msg.Format("Unable to source Tcl file \"%s\".  Tcl error: \"%s\".", file.c_str(), r && *r ? r : "unknown");
-    AfxMessageBox(msg, MB_ICONEXCLAMATION);
+    AfxMessageBox(ScriptErrorText(interp, file).c_str(), MB_ICONEXCLAMATION);
     initFailed = true;
     return FALSE;
 }

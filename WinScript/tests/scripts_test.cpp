@@ -240,18 +240,47 @@ TEST(WinScriptShell, WindowsWithoutADisplayAreTold)
     }
 }
 
+// A script that fails is told with its own error and the line of the
+// script's command that failed; "cannot open" is kept for a script file
+// that really cannot be opened, with the system's reason. An option that
+// is refused is named as the script wrote it, also in the syntax shown.
 TEST(WinScriptShell, ScriptThatFailsToSource)
 {
-    Process::Options o;
-    o.unsetEnv = {"DISPLAY"};
-    Process p("winscriptsh", {program("winscriptsh"), sourcePath("WinScript/tests/scripts/broken.tcl")}, o);
-    p.start();
-    int st = p.wait(milliseconds(20000));
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 1);
-    EXPECT_NE(p.log().find("Unable to source Tcl file \"" + sourcePath("WinScript/tests/scripts/broken.tcl") +
-                           "\".  Tcl error: \"oops\"."),
-              std::string::npos)
-        << p.log();
+    TempDir dir;
+    std::string broken = sourcePath("WinScript/tests/scripts/broken.tcl");
+    struct Case {
+        std::string file;
+        std::vector<std::string> told, notTold;
+    } cases[] = {
+        {broken, {"Error in Tcl file \"" + broken + "\" at line 1: oops\n    while executing\n\"error oops\""}, {}},
+        // a library command that answers "cannot open file" (the
+        // visualiser's, for a log it cannot load), from a procedure
+        {dir.write("view.tcl", "puts started\nproc openLog {f} {\n    error \"cannot open file\"\n}\nopenLog run1.jvr\n"),
+         {"Error in Tcl file \"" + dir.file("view.tcl") + "\" at line 5: cannot open file\n",
+          "(procedure \"openLog\" line 2)", "\"openLog run1.jvr\""},
+         {"Unable to source", "cannot open it"}},
+        {dir.write("bad.tcl", "set a 1\n\nmainWindowCreate -title Hello -w x\n"),
+         {"at line 3: expected integer but got \"x\" for option -w;", "-w <integer>"},
+         {"-width", "Unable to source"}},
+        {dir.file("none.tcl"),
+         {"Unable to source Tcl file \"" + dir.file("none.tcl") + "\": cannot open it: No such file or directory."},
+         {"Error in"}},
+        {dir.path(), {"Unable to source Tcl file \"" + dir.path() + "\": cannot open it: Is a directory."}, {}},
+    };
+    for (const Case &c : cases) {
+        Process::Options o;
+        o.unsetEnv = {"DISPLAY"};
+        o.env["HOME"] = dir.path();
+        Process p("winscriptsh", {program("winscriptsh"), c.file}, o);
+        p.start();
+        int st = p.wait(milliseconds(20000));
+        ASSERT_NE(st, -1) << "still waiting: " << c.file << p.log();
+        ASSERT_TRUE(WIFEXITED(st)) << p.log();
+        EXPECT_EQ(WEXITSTATUS(st), 1) << c.file << p.log();
+        for (auto &t : c.told)
+            EXPECT_NE(p.log().find(t), std::string::npos) << t << "\n" << p.log();
+        for (auto &t : c.notTold)
+            EXPECT_EQ(p.log().find(t), std::string::npos) << t << "\n" << p.log();
+    }
 }
 }  // namespace

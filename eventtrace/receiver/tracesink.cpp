@@ -180,7 +180,9 @@ Options parseOptions(int argc, char **argv)
     return o;
 }
 
-int listenOn(unsigned short port)
+// Listens on the port; `bound` gets the port bound (the one the system
+// chose for port 0).
+int listenOn(unsigned short port, unsigned short &bound)
 {
     int s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s < 0)
@@ -197,9 +199,9 @@ int listenOn(unsigned short port)
         fatalErrno("Can't bind to port %d", port);
     socklen_t len = sizeof a;
     getsockname(s, (sockaddr *)&a, &len);
-    progress("Bound to port %d.\n", ntohs(a.sin_port));
     if (listen(s, 5) != 0)
         fatalErrno("listen() error");
+    bound = ntohs(a.sin_port);
     return s;
 }
 
@@ -321,11 +323,18 @@ int main(int argc, char **argv)
     signal(SIGPIPE, SIG_IGN);
     Options o = parseOptions(argc, argv);
     quiet = o.quiet;
-    int ls = listenOn(o.port);
+    unsigned short port = 0;
+    int ls = listenOn(o.port, port);
     for (int n = 1;; n++) {
         if (terminateFlag)
             fatal("%s", TERMINATED);
         openOutput(o, n);
+        // Told only once the first log is open too: a run that cannot write
+        // its log shows its error alone, not a port it will never serve.
+        // The port is bound first all the same, so that a busy port never
+        // costs a log that -f was about to overwrite.
+        if (n == 1)
+            progress("Bound to port %d.\n", port);
         // Wait for a target with the termination signals let through only
         // inside the wait itself: one that came just before it would
         // otherwise leave accept() blocked for good.

@@ -185,6 +185,29 @@ class TraceSinkTest(unittest.TestCase):
         self.assertEqual(s.finish()[0], 0)
         self.assertEqual(self.read("eventLog.jvr"), self.log)
 
+    def test_a_log_that_cannot_be_made_is_the_only_message(self):
+        # The error alone: a port told before it would read as a receiver
+        # that is up and waiting. A busy port fails before any log is
+        # touched, so -f loses nothing to it.
+        with open(self.path("eventLog.jvr"), "wb") as f:
+            f.write(b"keep me")
+        busy = socket.socket()
+        busy.bind(("0.0.0.0", 0))
+        busy.listen(1)
+        self.addCleanup(busy.close)
+        bport = busy.getsockname()[1]
+        for args, told in [
+                (["-o", "nodir/x"], "Can't open nodir/x.jvr: No such file or directory.\n"),
+                (["-o", "nodir/x", "-r"], "Can't open nodir/x.1.jvr: No such file or directory.\n"),
+                ([], 'eventLog.jvr: file exists; use "-f" to overwrite.\n'),
+                (["-f", "-p", str(bport)], "Can't bind to port %d: Address already in use.\n" % bport)]:
+            with self.subTest(args=args):
+                rc, out, err = self.sink(*args).finish()
+                self.assertEqual(rc, 1, err)
+                self.assertEqual(err, told)
+                self.assertEqual(self.read("eventLog.jvr"), b"keep me")
+                self.assertEqual(sorted(os.listdir(self.dir)), ["eventLog.jvr"])
+
     def test_signal_while_waiting(self):
         s = self.sink()
         self.assertTrue(s.wait_for("Bound to port"))

@@ -220,9 +220,9 @@ int jvTargetDocCreateCmd(ClientData, Tcl_Interp *interp, int argc, const char **
     }
     std::string why;
     if (!JvDocument::Open(argv[1], why)) {
-        // the reason goes to the error information, the result stays as scripts expect it;
-        // a shell that shows only the result ("cannot open file", as if the
-        // script itself were missing) leaves the user the reason on standard error
+        // the reason goes to the error information (which winscriptsh shows
+        // with the failing line), the result stays as scripts expect it;
+        // standard error gets it too, for shells that show the result alone
         fprintf(stderr, "Jevron: %s\n", why.c_str());
         Tcl_SetResult(interp, (char *)"cannot open file", TCL_STATIC);
         Tcl_AddErrorInfo(interp, ("\n    (" + why + ")").c_str());

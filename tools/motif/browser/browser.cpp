@@ -160,6 +160,8 @@ void appMain()
     ui.shutdownHook(shutdownHookFn);
     ui.setup(nullptr, 0, actions, XtNumber(actions));
     std::string server = ui.handleFlags("browser", "Celvane Browser", 1, "target-server-name");
+    // one server a window: a second name would be ignored
+    ui.refuseExtraArguments(1);
     ui.build();
     if (quietEval("zpxToolAttach", {server, "browser"}) != TCL_OK) {
         // the name ends the sentence: no blank before its full stop

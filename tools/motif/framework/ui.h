@@ -211,6 +211,10 @@ public:
     void asyncAnimationStart() override;
     void asyncAnimationEnd() override;
 
+    // After handleFlags: a tool that takes at most `allowed` arguments ends
+    // with its usage (status 1, as for a missing one) when given more,
+    // instead of dropping them unseen.
+    void refuseExtraArguments(int allowed);
     void argListSet(int argc, char **argv);
     void argListGet(int *argc, char ***argv) const
     {

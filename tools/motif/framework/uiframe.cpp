@@ -869,6 +869,14 @@ char *MotifUserInterface::handleFlags(const char *name, const char *description,
     return result;
 }
 
+void MotifUserInterface::refuseExtraArguments(int allowed)
+{
+    if (argc_ <= allowed + 1)
+        return;
+    fprintf(stderr, "%s: unexpected argument \"%s\"\n", usage.name, argv_[allowed + 1]);
+    motifUsageExit(&usage, 1);
+}
+
 // ---- standard frame --------------------------------------------------------
 static void busyExposeCb(Widget, XtPointer, XtPointer) { userInterface->busyAnimate(0); }
 

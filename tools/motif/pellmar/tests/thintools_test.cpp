@@ -38,10 +38,12 @@ TEST(Browser, AttachTasksObjectsAndFailures)
     brokdtest::Rig rig("kb");
     ASSERT_TRUE(rig.up());
     auto env = wiretest::registryEnv(rig.reg.port);
-    {
-        ToolRun t(celvane::test::buildPath("host/bin/browser"), {}, env, "", false);
-        EXPECT_EQ(runToEnd(t), 1);
+    // No server, or a word past it (one window browses one server): the usage.
+    for (auto args : std::vector<std::vector<std::string>> {{}, {rig.fullName(), "extra"}}) {
+        ToolRun t(celvane::test::buildPath("host/bin/browser"), args, env, "", false);
+        EXPECT_EQ(runToEnd(t), 1) << t.p->log();
         EXPECT_TRUE(contains(t.p->log(), "usage: browser [options] target-server-name.")) << t.p->log();
+        EXPECT_EQ(contains(t.p->log(), "browser: unexpected argument \"extra\"\n"), !args.empty()) << t.p->log();
     }
     {
         ToolRun t(celvane::test::buildPath("host/bin/browser"), {"nosuch@nowhere"}, env, "", false);
