@@ -129,7 +129,11 @@ std::vector<PendingParam> body_params;
 // find(); w)"): the token filter hands their types over before the
 // grammar reads the condition as an expression, and they are entered as
 // the parameters are, when the condition first asks for a local.
-std::vector<std::pair<std::string, std::string>> condition_locals;
+struct ConditionLocal {
+    std::string type, declarator;
+    bool constructed;  // its value no call's result it is itself
+};
+std::vector<ConditionLocal> condition_locals;
 // Their names once entered: the table keeps the first local of a name and
 // knows no blocks, and a condition's local ends with its statement, so a
 // later local of the name takes its place ("if (CWnd *f = parent()) ...;
@@ -234,6 +238,29 @@ void enter_param(const char *type, const char *declarator)
     }
 }
 
+void record_object_local(const char *cls, const char *args, const char *kinds);
+void record_destructor(const char *cls);
+
+// A condition's local that is an object ("if (Lock l = 3; l.held())") is
+// built and destroyed as a local "Lock l = 3;" is: its class's
+// constructor, the first of the name since its "=" tells none, and
+// destructor. Through a typedef an "=" calls none, as for that local. A
+// call's result ("if (const Result r = check(n))") is the local itself:
+// the compiler builds no other, and only its destructor is called.
+void construct_condition_local(const char *type, const char *declarator, bool constructed)
+{
+    if (std::string_view(declarator).find_first_of("*&[(") != std::string_view::npos)
+        return;
+    bool through_typedef = false;
+    const char *cls = local_type_class(type, &through_typedef);
+    if (!cls || through_typedef)
+        return;
+    if (constructed)
+        record_object_local(cls, "", nullptr);
+    else
+        record_destructor(cls);
+}
+
 // Before an expression reads the locals or a local is declared: the
 // bodies' parameters, then those read since the last declaration ended.
 void enter_pending_params()
@@ -244,11 +271,12 @@ void enter_pending_params()
     for (const PendingParam &p : pending_params)
         enter_param(p.type, p.declarator);
     pending_params.clear();
-    for (const auto &[type, declarator] : condition_locals) {
+    for (const auto &[type, declarator, constructed] : condition_locals) {
         std::string name = declared_name(declarator.c_str());
         forget_condition_local(name);
         enter_param(type.c_str(), declarator.c_str());
         condition_local_names.insert(name);
+        construct_condition_local(type.c_str(), declarator.c_str(), constructed);
     }
     condition_locals.clear();
 }
@@ -840,18 +868,34 @@ void pa_member_declarators(DeclList *list, const char *type)
     }
 }
 
-void pa_alias(const char *name, const char *type)
+void pa_alias(const char *name, const char *type, bool templated)
 {
     if (!cplusplusmodule || !symbuilder || !symbuilder->callRefs())
         return;
+    // A template's alias names a class only as an instance of a template
+    // ("Box<T>"): its own parameter alone ("using Id = T") is no class the
+    // alias's uses are of, and neither is an instance of a parameter.
+    if (templated) {
+        std::string_view t(type);
+        size_t open = t.find('<');
+        if (open == std::string_view::npos)
+            return;
+        std::string_view held = t.substr(0, open);
+        while (!held.empty() && held.back() == ' ')
+            held.remove_suffix(1);
+        if (size_t scope = held.rfind("::"); scope != std::string_view::npos)
+            held.remove_prefix(scope + 2);
+        if (std::find(template_names.begin(), template_names.end(), held) != template_names.end())
+            return;
+    }
     DeclInfo plain{};  // a name alone: no pointer, array or function
     note_typedef(name, type, &plain);
 }
 
-void pa_condition_local(const char *type, const char *declarator)
+void pa_condition_local(const char *type, const char *declarator, bool constructed)
 {
     if (symbuilder && symbuilder->callRefs())
-        condition_locals.emplace_back(type, declarator);
+        condition_locals.push_back({type, declarator, constructed});
 }
 
 // The parameters were registered while the declarator was read, so the
@@ -1010,6 +1054,20 @@ void pa_declaration(DeclList *list, const char *type)
     }
 }
 
+namespace {
+// A local object's constructor, by its arguments' kinds, and destructor.
+void record_destructor(const char *cls)
+{
+    symbuilder->addFunctionCallRef(pa_cat("%s::~%s", cls, cls), nullptr, line_count, "");
+}
+
+void record_object_local(const char *cls, const char *args, const char *kinds)
+{
+    record_call(pa_join(cls, "::", cls), nullptr, args, kinds);
+    record_destructor(cls);
+}
+}  // namespace
+
 void pa_local_declaration(DeclList *list, const char *type)
 {
     if (!symbuilder || !symbuilder->callRefs())
@@ -1053,8 +1111,7 @@ void pa_local_declaration(DeclList *list, const char *type)
         bool assigned = d->init || d->braced;
         if (!d->is_pointer && !(through_typedef && assigned)) {
             const char *kinds = d->args ? argument_kinds(d->args) : assigned ? nullptr : "(";
-            record_call(pa_join(cls, "::", cls), nullptr, d->args ? d->args->text : "", kinds);
-            symbuilder->addFunctionCallRef(pa_cat("%s::~%s", cls, cls), nullptr, line_count, "");
+            record_object_local(cls, d->args ? d->args->text : "", kinds);
         }
     }
 }

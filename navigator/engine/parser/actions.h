@@ -137,10 +137,12 @@ void pa_member_function_inline(const char *name, const char *specifiers, int lin
 const char *pa_ctor_name(const char *specifiers);
 void pa_member_declarators(DeclList *list, const char *type);
 void pa_enter_function();
-// An alias "using X = T;" read by the token filter, T free of marks.
-void pa_alias(const char *name, const char *type);
-// A local a condition declares, its type and declarator as written.
-void pa_condition_local(const char *type, const char *declarator);
+// An alias "using X = T;" read by the token filter, T free of marks;
+// `templated` for a template's alias ("template <class T> using X = ...").
+void pa_alias(const char *name, const char *type, bool templated);
+// A local a condition declares, its type and declarator as written;
+// `constructed` unless its value is a call's result, which it is itself.
+void pa_condition_local(const char *type, const char *declarator, bool constructed);
 void pa_function_start(const char *text, int line);
 void pa_function_end();
 // One initialiser of a constructor's list ("Base(parent)", "member(x)").

@@ -1073,6 +1073,45 @@ void skip_lambda()
 // after, are kept); the local's type goes to the actions. The type may be
 // qualified, a template instance, a pointer or reference. Whether a
 // declaration was read.
+// Whether the tokens from peek index `at` are one call's result up to the
+// condition's ")" or the initialiser's ";" ("f(x)", "(ns::C<T>::g(x))",
+// "p->get()"): a local of its class is that result itself, built by no
+// constructor of the local's own.
+bool value_is_a_call(size_t at)
+{
+    constexpr size_t kBound = 512;
+    size_t opened = 0, i = at;
+    for (; peek(i).code == LPAREN && i < at + 8; ++i)
+        ++opened;
+    size_t named = i;
+    for (; i < at + 64; ++i) {
+        int c = peek(i).code;
+        if (valued(c) && peek(i + 1).code == LT) {
+            size_t end = angle_end(i + 1);
+            if (!end)
+                return false;
+            i = end - 1;
+        } else if (!valued(c) && !is_one_of(c, SCOPE, DOT, ARROW)) {
+            break;
+        }
+    }
+    if (i == named || peek(i).code != LPAREN)
+        return false;
+    int depth = 0;
+    for (; i < kBound; ++i) {
+        int c = peek(i).code;
+        if (c <= 0)
+            return false;
+        depth += c == LPAREN ? 1 : c == RPAREN ? -1 : 0;
+        if (depth == 0)
+            break;
+    }
+    for (++i; opened > 0; --opened, ++i)
+        if (peek(i).code != RPAREN)
+            return false;
+    return is_one_of(peek(i).code, RPAREN, SEMICOLON);
+}
+
 bool read_condition_declaration()
 {
     size_t i = 1;
@@ -1108,7 +1147,7 @@ bool read_condition_declaration()
         to += ahead[k].text.str();
     }
     declarator += ahead[i].text.str();
-    pa_condition_local(type.c_str(), declarator.c_str());
+    pa_condition_local(type.c_str(), declarator.c_str(), !value_is_a_call(i + 2));
     // Its "=" initialises: read as an assignment to a local of a class it
     // would call the class's "operator =" (googletest's "if (const
     // AssertionResult gtest_ar = ...)"); "name, value" keeps the value's
@@ -1771,12 +1810,14 @@ int fulllex()
             // An alias names a type from here on, and the class its type
             // is, as a typedef's does (a local "X v(a)" is T's object);
             // any other "using" line changes nothing the navigator
-            // records. A template's alias (after its parameters' ">") and
-            // a type of marks or groups ("T *", "void (*)(int)") name no
+            // records. A template's alias (after its parameters' ">")
+            // names its template's class ("Boxed<int> b" is a "Box<int>");
+            // a type of marks or groups ("T *", "void (*)(int)") names no
             // class. The grammar is given an empty declaration.
             std::string alias = valued(peek(0).code) && peek(1).code == ASSIGN ? peek(0).text.str() : "";
             std::string type;
-            bool plain = !alias.empty() && prev1 != GT;
+            bool templated = prev1 == GT;
+            bool plain = !alias.empty();
             int depth = 0;
             for (size_t taken = 1;; ++taken) {
                 Tok u = next();
@@ -1787,7 +1828,7 @@ int fulllex()
                     if (!alias.empty() && u.code > 0) {
                         PSymbols_add(new PTypeSymbol(alias.c_str(), PSYM_TYPEDEF));
                         if (plain)
-                            pa_alias(alias.c_str(), type.c_str());
+                            pa_alias(alias.c_str(), type.c_str(), templated);
                     }
                     return give(u);
                 }

@@ -387,13 +387,37 @@ std::multiset<std::string> recorded_overloads(Load &load)
 // One case's calls, each callee by its declaration's line, against g++'s.
 // With `each_once`, a call the compiler makes again on the path a throwing
 // call unwinds (a temporary's destructor) counts once.
-void expect_the_compilers_overloads(const std::string &text, const char *what, bool each_once = false)
+// A compiler's callee as the load names it: a member by its class alone,
+// without the class's namespaces or a template instance's arguments
+// ("ns::Pair<int>::swap@9@19" is "Pair::swap@9@19").
+std::string as_the_load_names(const std::string &call)
+{
+    size_t at = call.find('@');
+    std::string name, bare;
+    int depth = 0;
+    for (char ch : call.substr(0, at)) {
+        depth += ch == '<' ? 1 : ch == '>' ? -1 : 0;
+        if (depth == 0 && ch != '>')
+            bare += ch;
+    }
+    size_t member = bare.rfind("::");
+    size_t scope = member == std::string::npos || member == 0 ? std::string::npos : bare.rfind("::", member - 1);
+    name = scope == std::string::npos ? bare : bare.substr(scope + 2);
+    return name + call.substr(at);
+}
+
+enum class Names { AsCompiled, AsLoaded };
+
+void expect_the_compilers_overloads(const std::string &text, const char *what, bool each_once = false,
+                                    Names names = Names::AsCompiled)
 {
     celvane::test::TempDir case_dir;
     std::string source = write_at(case_dir, "p/calls.cpp", text);
     Load load;
     ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << what;
-    std::multiset<std::string> compiler = compiler_overloads(source);
+    std::multiset<std::string> compiler;
+    for (const std::string &call : compiler_overloads(source))
+        compiler.insert(names == Names::AsLoaded ? as_the_load_names(call) : call);
     EXPECT_FALSE(compiler.empty()) << what;
     std::multiset<std::string> recorded = recorded_overloads(load);
     if (each_once) {
@@ -818,7 +842,7 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
         "struct Node : Path {\n    Node(int a, int b);\n    Node(const char *s);\n    Node(int a);\n    Node();\n};\n";
     struct Case {
         const char *what;
-        const char *body;  // from line 13
+        const char *body;  // from line 12
     } cases[] = {
         {"locals by their arguments' number and literals, and none",
          "void f()\n{\n    Path a(\"x\");\n    Path b(1, 2);\n    Path c;\n    Node d(3);\n}\n"},
@@ -960,6 +984,66 @@ TEST_F(SymBuild, ALocalAConditionDeclaresIsOfItsType)
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what);
+}
+
+TEST_F(SymBuild, ALocalThroughATemplatesAliasIsItsTemplatesObject)
+{
+    // A local declared through a template's alias is an object of the
+    // aliased template, as one spelt "Box<int> b" is: its constructor by
+    // its arguments and its members' calls, as g++'s call graph has them,
+    // the alias qualified, in a namespace, or of a qualified template. An
+    // alias of its own parameter names no class: the calls after it stay.
+    const std::string decls =
+        "template <class T> struct Box {\n    Box();\n    Box(T, T);\n    void put(T);\n    void put(T, T);\n};\n"
+        "namespace ns {\ntemplate <class T> struct Pair {\n    void swap();\n};\n}\n"
+        "int g(int);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 12
+    } cases[] = {
+        {"by no arguments, then by two",
+         "template <class T> using Boxed = Box<T>;\nvoid f()\n{\n    Boxed<int> b;\n    b.put(1);\n"
+         "    Boxed<int> c(1, 2);\n    c.put(1, 2);\n}\n"},
+        {"in a namespace, of a qualified template",
+         "namespace in {\ntemplate <class T> using Twice = ns::Pair<T>;\n}\nvoid f()\n{\n    in::Twice<int> t;\n"
+         "    t.swap();\n}\n"},
+        {"an alias of its own parameter, named as a class is",
+         "struct Item {\n    Item();\n};\ntemplate <class Item> using Same = Item;\nvoid f()\n{\n"
+         "    Same<int> n = g(1);\n    Box<int> b;\n    b.put(n);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what, false, Names::AsLoaded);
+}
+
+TEST_F(SymBuild, AnObjectAConditionDeclaresIsBuiltAsALocal)
+{
+    // A condition's local that is an object is built as a local of its
+    // "=" is ("Lock l = 3;"): its class's constructor, as g++'s call graph
+    // has it, in an "if"'s and a "switch"'s initialiser, qualified; a
+    // call's result is the local itself, and a pointer's or a reference's
+    // condition builds nothing.
+    const std::string decls =
+        "namespace ns {\nstruct Lock {\n    Lock(int);\n    bool held() const;\n    int level() const;\n};\n}\n"
+        "using ns::Lock;\nLock make(int);\n"
+        "Lock *find(int);\n"
+        "int g(int);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 13
+    } cases[] = {
+        {"an if's initialiser", "void f(int n)\n{\n    if (Lock l = n; l.held())\n        g(1);\n}\n"},
+        {"a call's result, which is the local itself, alone and in parentheses",
+         "void f(int n)\n{\n    if (Lock l = make(n); l.held())\n        g(1);\n"
+         "    if (const ns::Lock m = (::make(2)); m.level())\n        g(3);\n}\n"},
+        {"a switch's initialiser, qualified",
+         "int f()\n{\n    switch (const ns::Lock l = 2; l.level()) {\n    case 1:\n        return g(l.level());\n    }\n"
+         "    return 0;\n}\n"},
+        {"a pointer and a reference",
+         "void f(int n)\n{\n    if (Lock *p = find(n))\n        p->held();\n    if (const Lock &r = *find(n); r.held())\n"
+         "        g(2);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what, false, Names::AsLoaded);
 }
 
 TEST_F(SymBuild, ATemporaryAssignedToAtAStatementsStartIsAnExpression)
