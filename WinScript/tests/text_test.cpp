@@ -1399,9 +1399,13 @@ TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
                     count += dark(shot.at(x, y));
             return count;
         };
+        // the short entries leave the view early in the drag: the wait is
+        // for its end, the thumb at the track's right end (on a loaded
+        // machine the screen can be read between the two moves)
         for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
             s = screen.grab();
-            if (ink(s, rows[0], inLeft, inRight) == 0 || std::chrono::steady_clock::now() >= until)
+            bool atEnd = thumbAcross(s).second >= inRight - barWidth - 2;
+            if ((ink(s, rows[0], inLeft, inRight) == 0 && atEnd) || std::chrono::steady_clock::now() >= until)
                 break;
         }
         savePng(s, artifacts("thumb", wm) + "/across-dragged.png");
