@@ -860,10 +860,15 @@ TEST(Agent, UnreadCallEndsStayBounded)
     uint32_t last = 0;
     for (int i = 0; i < 1100; i++) {
         ASSERT_EQ(funcCall(t.at("mulAdd"), {6, 7, 5}, last), 0u);
-        // one at a time: the task table is not what is under test
+        // one at a time: the task table is not what is under test. The
+        // wait is bounded by time, not by a count of asks, so that a
+        // loaded machine's slower asks cannot end it early.
         std::string text;
-        for (int w = 0; w < 500 && (command("tasks", text), text.find(" call ") != std::string::npos); w++)
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((command("tasks", text), text.find(" call ") != std::string::npos) &&
+               std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(text.find(" call "), std::string::npos) << "call " << i << " never ended: " << text;
     }
     std::vector<Ev> seen;
     ASSERT_TRUE(waitEvent([&](const Ev &e) { return e.type == ZDB_EVT_CALL_RET && e.callId == last; }, nullptr,
