@@ -391,10 +391,16 @@ int CDataDocument::import(const char* path)
     return 0;
 }
 
+// A text that gave no definition but faults (a binary, a listing, a
+// script handed over by mistake) fails as a file of it does: the caller
+// hears of it instead of going on with a document that lacks it. A text
+// that defined something keeps it and succeeds with its messages, and an
+// empty text or one of comments alone is no fault.
 int CDataDocument::importRaw(const char* argument)
 {
-    importBlocks(nullptr, argument ? argument : "", "<buffer>");
-    return 0;
+    CImportTally tally;
+    importBlocks(nullptr, argument ? argument : "", "<buffer>", &tally);
+    return tally.failIfNothingRead("Error parsing raw: the block-format text") ? -1 : 0;
 }
 
 int CDataDocument::importRawSize(const char*)
