@@ -3,6 +3,7 @@
 #include "coffrec.h"
 #include "hutil.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
         swapFileHeader(&fh);
     coffFileHdrStore(raw, &fh);
     if (!writeAll(raw, COFF_FILHSZ))
-        hutilFatal(255, "Error writing output header");
+        hutilFatal(255, "Error writing output header: %s", strerror(errno));
 
     oh.tsize = oh.dsize = oh.bsize = oh.entry = 0;
     if (swapped)
@@ -132,7 +133,7 @@ int main(int argc, char** argv)
     coffOptHdrStore(ohRaw, &oh);
     // The optional header keeps the size the file header declares for it.
     if (!writeAll(ohRaw, optSize))
-        hutilFatal(255, "Error writing output optional header");
+        hutilFatal(255, "Error writing output optional header: %s", strerror(errno));
 
     for (auto& s : sh) {
         s.s_size = s.s_scnptr = s.s_relptr = s.s_lnnoptr = 0;
@@ -141,11 +142,11 @@ int main(int argc, char** argv)
             swapScnHeader(&s);
         coffScnHdrStore(raw, &s);
         if (!writeAll(raw, COFF_SCNHSZ))
-            hutilFatal(255, "Error writing section headers");
+            hutilFatal(255, "Error writing section headers: %s", strerror(errno));
     }
     if (!writeAll(syms.data(), syms.size()))
-        hutilFatal(255, "Error writing symbol data to output");
+        hutilFatal(255, "Error writing symbol data to output: %s", strerror(errno));
     if (!writeAll(lenRaw, 4) || !writeAll(strings.data(), strings.size()) || !hutilStdoutOk())
-        hutilFatal(255, "Error writing string table of output file");
+        hutilFatal(255, "Error writing string table of output file: %s", strerror(errno));
     return 0;
 }

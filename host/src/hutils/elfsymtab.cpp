@@ -3,8 +3,11 @@
 #include "elfrec.h"
 #include "hutil.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace {
@@ -114,8 +117,8 @@ int main(int argc, char** argv)
         return v.empty() || fwrite(v.data(), 1, v.size(), stdout) == v.size();
     };
     if (!elfEhdrWrite(stdout, &eh) || !put(phdrs) || elfShdrWrite(stdout, &eh, sh.data(), eh.e_shnum) != eh.e_shnum)
-        fatal("failed to write headers");
+        fatal((std::string("failed to write headers") + ": " + strerror(errno)).c_str());
     if (!put(sdata) || !put(tdata) || !put(hdata) || !hutilStdoutOk())
-        fatal("failed to write symbol table or string table or sh strtab");
+        fatal((std::string("failed to write symbol table or string table or sh strtab") + ": " + strerror(errno)).c_str());
     return 0;
 }

@@ -2,7 +2,9 @@
 // and string table.
 #include "hutil.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <initializer_list>
 
@@ -12,6 +14,13 @@ namespace {
     fflush(stdout);
     fprintf(stderr, "%s\n", msg);
     exit(1);
+}
+
+// The output could not be written: the message keeps its old text and
+// adds the system's reason (a full disk, a closed pipe).
+[[noreturn]] void writeFailed(const char* msg)
+{
+    fatal((std::string(msg) + ": " + strerror(errno)).c_str());
 }
 } // namespace
 
@@ -39,7 +48,7 @@ int main(int argc, char** argv)
     for (int field : {4, 8, 12, 20, 24, 28})
         stLe32(h + field, 0);
     if (fwrite(h, 1, sizeof h, stdout) != sizeof h)
-        fatal("Error writing output header");
+        writeFailed("Error writing output header");
 
     unsigned char buf[512];
     for (uint32_t left = a_syms; left > 0;) {
@@ -48,16 +57,16 @@ int main(int argc, char** argv)
         if (got == 0)
             fatal("Error reading symbol table");
         if (fwrite(buf, 1, got, stdout) != got)
-            fatal("Error writing data to output");
+            writeFailed("Error writing data to output");
         left -= (uint32_t)got;
     }
     size_t got;
     while ((got = fread(buf, 1, sizeof buf, in)) > 0)
         if (fwrite(buf, 1, got, stdout) != got)
-            fatal("Error writing data to output");
+            writeFailed("Error writing data to output");
     if (ferror(in))
         fatal("lesymtab: error reading string table");
     if (!hutilStdoutOk())
-        fatal("Error writing data to output");
+        writeFailed("Error writing data to output");
     return 0;
 }

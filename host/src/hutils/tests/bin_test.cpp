@@ -327,7 +327,9 @@ TEST(Converters, FullOutputDeviceIsAnError)
         Result r = sh(celvane::test::program(k.prog) + " < " + d.file(k.input) + " > /dev/full");
         EXPECT_NE(r.status, 0) << k.prog;
         Result err = sh(celvane::test::program(k.prog) + " < " + d.file(k.input) + " 2>&1 >/dev/full");
-        EXPECT_FALSE(err.out.empty()) << k.prog;
+        // The message gives the system's reason, so the user knows to free
+        // the disk rather than to look at the input.
+        EXPECT_NE(err.out.find("No space left on device"), std::string::npos) << k.prog << ": " << err.out;
     }
 }
 
