@@ -47,10 +47,9 @@ void releaseSet(CPropertySet* set)
     doc->Release();
 }
 
-// CVariant2DString: the text of a value; an object id gives its object's
-// name, a string itself; integers and nil values (and ids that name nothing)
-// have no text.
-bool variantText(const CDataDocument& doc, const CVariant& v, std::string& text)
+// The bytes of a value; an object id gives its object's name, a string
+// itself; integers and nil values (and ids that name nothing) have none.
+bool variantBytes(const CDataDocument& doc, const CVariant& v, std::string& text)
 {
     switch (v.getTag()) {
     case CVariant::ID: {
@@ -66,6 +65,44 @@ bool variantText(const CDataDocument& doc, const CVariant& v, std::string& text)
     default:
         return false;
     }
+}
+
+// CVariant2DString: the text of a value as a Tcl string. Values and names
+// hold the bytes their source gave, which need not be UTF-8 (a description
+// written in Latin-1, a name out of a binary listing), while a Tcl string
+// must be: a script's puts of one that is not fails. Tcl's own UTF-8
+// reading keeps what is UTF-8 and takes any other byte as the Latin-1
+// character of its value, as Tcl does when it reads such a file.
+bool variantText(const CDataDocument& doc, const CVariant& v, std::string& text)
+{
+    if (!variantBytes(doc, v, text))
+        return false;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return true;
+    static Tcl_Encoding utf8 = Tcl_GetEncoding(nullptr, "utf-8");
+    Tcl_DString ds;
+    Tcl_ExternalToUtfDString(utf8, text.data(), (int)text.size(), &ds);
+    text.assign(Tcl_DStringValue(&ds), (size_t)Tcl_DStringLength(&ds));
+    Tcl_DStringFree(&ds);
+    return true;
+}
+
+// The object a Tcl text names. A name whose bytes are not UTF-8 reached
+// the script as the Latin-1 characters of its bytes (variantText), so a
+// text that names no object is tried again as those bytes: a list of
+// names a command gave reads back as the same objects.
+const CDataObject* findByText(const CDataDocument& doc, const char* text)
+{
+    if (const CDataObject* obj = doc.find(text))
+        return obj;
+    if (std::all_of(text, text + std::strlen(text), [](char c) { return (unsigned char)c < 0x80; }))
+        return nullptr;
+    static Tcl_Encoding latin1 = Tcl_GetEncoding(nullptr, "iso8859-1");
+    Tcl_DString ds;
+    Tcl_UtfToExternalDString(latin1, text, -1, &ds);
+    const CDataObject* obj = doc.find(Tcl_DStringValue(&ds));
+    Tcl_DStringFree(&ds);
+    return obj;
 }
 
 void pbagFree(Tcl_Obj* obj)
@@ -153,7 +190,7 @@ int listToValues(Tcl_Interp* interp, CDataDocument& doc, Tcl_Obj* list, std::vec
         return TCL_ERROR;
     for (int i = 0; i < n; ++i) {
         const char* s = Tcl_GetString(elems[i]);
-        if (const CDataObject* obj = doc.find(s))
+        if (const CDataObject* obj = findByText(doc, s))
             out.push_back(CVariant(obj->id()));
         else
             out.push_back(CVariant(s));
