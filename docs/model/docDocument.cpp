@@ -346,15 +346,14 @@ void CImportTally::noteFault(int line, const char* text)
     }
 }
 
-// A fault quotes what it met, which in a binary is any byte: the error
-// text shows bytes other than printable ASCII as \xNN, so that the
-// script gets a clean string and sees what the file held.
-static std::string printable(const std::string& text)
+std::string docShown(const std::string& text, DocShow how)
 {
     static const char hex[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7f) {
+        bool plain = how == DOC_SHOW_ASCII ? (c >= 0x20 && c < 0x7f)
+                                           : (c >= 0x20 || c == '\n' || c == '\t') && c != 0x7f;
+        if (plain) {
             out += (char)c;
         } else {
             out += "\\x";
@@ -370,7 +369,7 @@ bool CImportTally::failIfNothingRead(const std::string& source) const
     if (records != 0 || fault.empty())
         return false;
     docImportFaultSet(source + ": nothing could be read from it (line " + std::to_string(faultLine) + ": " +
-                      printable(fault) + ")");
+                      docShown(fault, DOC_SHOW_ASCII) + ")");
     return true;
 }
 

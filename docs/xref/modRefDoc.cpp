@@ -174,7 +174,7 @@ static void tellMissing(const char* source)
     } else if (t.missing > 1) {
         std::string names;
         for (const std::string& n : t.firstMissing)
-            names += (names.empty() ? "" : ", ") + n;
+            names += (names.empty() ? "" : ", ") + docShown(n, DOC_SHOW_TEXT);
         std::fprintf(stderr, "%ld modules of %s are not in the document; first: %s\n", t.missing, source,
                      names.c_str());
     }

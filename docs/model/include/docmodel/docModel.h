@@ -472,6 +472,15 @@ std::string importFailureText(int err);
 void docImportFaultSet(const std::string& text);
 std::string docImportFaultTake();
 
+// Bytes of a source shown in a message or an error text, where they would
+// otherwise reach the user's terminal as they are: an escape sequence in
+// a binary fed by mistake would act on it. DOC_SHOW_ASCII shows every byte
+// other than printable ASCII as \xNN (a script's error text, a single bad
+// byte); DOC_SHOW_TEXT only the controls other than the line break and the
+// tab, and DEL, so that a listing's UTF-8 names read as they are.
+enum DocShow { DOC_SHOW_ASCII, DOC_SHOW_TEXT };
+std::string docShown(const std::string& text, DocShow how);
+
 // What one import read: the records it made and its first fault with the
 // line it was met on. An import that made no record but met a fault read
 // something other than its kind of source (a binary, a long line, a
