@@ -11,8 +11,10 @@
 extern std::map<const char*, DSchema*, COpCmpNames>* pName2DSchema;
 
 // docTclStubs sets the library's Tcl stub table from the interpreter;
-// docTclInstall (at the first registration) creates the "pbag" object type and the docCreate command.
-void docTclInstall(Tcl_Interp* interp);
+// docTclInstall (at the first registration) creates the "pbag" object type;
+// docTclCommand creates the docCreate command in the interpreter.
+void docTclInstall();
+void docTclCommand(Tcl_Interp* interp);
 int docTclStubs(Tcl_Interp* interp);
 
 // The block-format scanner and parser.

@@ -251,8 +251,13 @@ int docRegisterSchema(Tcl_Interp* interp, DSchema& schema)
         return 1;   // TCL_ERROR: the interpreter's Tcl is too old
     if (!pName2DSchema) {
         pName2DSchema = new std::map<const char*, DSchema*, COpCmpNames>;
-        docTclInstall(interp);
+        docTclInstall();
     }
+    // Every interpreter that loads a plug-in gets docCreate, not only the
+    // first one of the process: a child interpreter, or a second one of a
+    // program, would otherwise load the package and find no command to
+    // use it by. Loading again into the same interpreter makes it anew.
+    docTclCommand(interp);
     if (!schema.schema)
         CDataDocument::createSchema(schema);
     (*pName2DSchema)[schema.name] = &schema;

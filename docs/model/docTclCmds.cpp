@@ -654,9 +654,13 @@ int docCreateCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]
 
 } // namespace
 
-void docTclInstall(Tcl_Interp* interp)
+void docTclInstall()
 {
     Tcl_RegisterObjType(&pbagObjType);
+}
+
+void docTclCommand(Tcl_Interp* interp)
+{
     Tcl_CreateObjCommand(interp, "docCreate", docCreateCmd, nullptr, nullptr);
 }
 
