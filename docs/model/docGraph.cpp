@@ -33,6 +33,21 @@ void CAdjacency::associate(long a, long b, uint8_t mask, bool value)
     uint8_t both = (uint8_t)(mask | r);
     uint8_t& seen = m_pairs[pairKey(a, b)];
 
+    if (m_duplicateCheck && a == b && (seen & both)) {
+        // An object related to itself holds both ends in its one list, one
+        // record for each direction, made together; the search below would
+        // take the first record for both ends and let the other count the
+        // relation again.
+        bool found = false;
+        for (AdjData& e : m_nodes[(size_t)a].edges) {
+            if (e.other == (uint32_t)a && (e.mask & both)) {
+                e.value = value;
+                found = true;
+            }
+        }
+        if (found)
+            return;
+    }
     if (m_duplicateCheck && (seen & both)) {
         std::vector<AdjData>& la = m_nodes[(size_t)a].edges;
         for (AdjData& ea : la) {
