@@ -1760,9 +1760,10 @@ struct LoneGuard {
 } lone_guard;
 
 // Whether the effects of a guard's block after its test, `ops[from..]`,
-// are the macro of the tested name and entries of types only, besides
+// are entries of types and then the macro of the tested name, besides
 // tests: where each type is there already with its kind, the entries all
-// fail, as a block not read leaves the table. Its macro's place, or 0.
+// fail, as a block not read leaves the table (the check compares the
+// entries up to the reading's next macro). Its macro's place, or 0.
 size_t block_defines_types_and_its_macro(const std::vector<PSymOp> &ops, size_t from)
 {
     size_t macro = 0;
@@ -1770,15 +1771,12 @@ size_t block_defines_types_and_its_macro(const std::vector<PSymOp> &ops, size_t 
         const PSymOp &op = ops[i];
         if (op.kind == PSymOp::Test)
             continue;
-        if (op.kind != PSymOp::Define)
-            return 0;  // an include, a removal, a class object
-        if (op.value == PSYM_MACRO) {
-            if (macro)
-                return 0;
+        if (op.kind != PSymOp::Define || macro)
+            return 0;  // an include, a removal, a class object, an entry after the macro
+        if (op.value == PSYM_MACRO)
             macro = i;
-        } else if (op.value != PSYM_CLASS && op.value != PSYM_ENUM && op.value != PSYM_TYPEDEF) {
+        else if (op.value != PSYM_CLASS && op.value != PSYM_ENUM && op.value != PSYM_TYPEDEF)
             return 0;
-        }
     }
     return macro;
 }

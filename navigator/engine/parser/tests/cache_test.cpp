@@ -792,6 +792,8 @@ TEST_F(CxxParseCache, ALoneGuardOverTypesReplaysWhereEachIsThereWithItsKind)
         {"the type also tested in the block", "#ifndef PIDDEF\ntypedef int_type pid_type;\n#define PIDDEF\n#endif\n",
          "typedef int int_type;\ntypedef int_type pid_type;\n#define PIDDEF\n", false},
         {"the macro alone", guarded + "#endif\n", "#define PIDDEF\n", true},
+        {"the macro alone, the block's type after it", "#ifndef PIDDEF\n#define PIDDEF\ntypedef int pid_type;\n#endif\n",
+         "#define PIDDEF\n", true},
         {"the type of another kind", guarded + "#endif\n", "struct pid_type { int v; };\n#define PIDDEF\n", true},
         {"the macro of another body", guarded + "#endif\n", "typedef int pid_type;\n#define PIDDEF 1\n", true},
         {"another branch", guarded + "#else\ntypedef long pid_other;\n#endif\n",
