@@ -780,8 +780,10 @@ TEST_F(CxxParseCache, ALoneGuardOverTypesReplaysWhereEachIsThereWithItsKind)
     // check walking ids.h's entry of the type). Where the type is missing
     // or of another kind, the macro's body differs or the guard has
     // another branch, pids.h reads otherwise and is read again; so it is
-    // where the block is no whole declarations or numbers an unnamed class
-    // (the numbers a replay takes differ from those of a block not read).
+    // where the block is no whole declarations, declares an object of a
+    // class (the includer's global objects answer its calls) or numbers an
+    // unnamed class (the numbers a replay takes differ from those of a
+    // block not read).
     const std::string guarded = "#ifndef PIDDEF\ntypedef int pid_type;\n#define PIDDEF\n";
     struct Case {
         const char *what;
@@ -800,6 +802,10 @@ TEST_F(CxxParseCache, ALoneGuardOverTypesReplaysWhereEachIsThereWithItsKind)
          "typedef int pid_type;\n#define PIDDEF\n", true},
         {"a block ending inside a declaration", guarded + "extern\n#endif\n", "typedef int pid_type;\n#define PIDDEF\n",
          true},
+        {"a class object in the block", "#ifndef PIDDEF\nstruct Slot { int v; };\nSlot pid_slot;\n#define PIDDEF\n#endif\n",
+         "struct Slot { int v; };\n#define PIDDEF\n", true},
+        {"a class object last in the block", "#ifndef PIDDEF\nstruct Slot { int v; };\n#define PIDDEF\nSlot pid_slot;\n#endif\n",
+         "struct Slot { int v; };\n#define PIDDEF\n", true},
         {"an unnamed class in the block", guarded + "struct { int v; };\n#endif\n", "typedef int pid_type;\n#define PIDDEF\n",
          true},
     };
