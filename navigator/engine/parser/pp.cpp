@@ -110,7 +110,7 @@ int pp_ifndef(const char *text)
     const std::string &name = directive_name(text, "#ifndef");
     PPDefine *d = pp_macro_find(name.c_str());
     ifdef_index_push(d ? 0 : 1);
-    symcache_ifndef(name.c_str(), d, line_count, ifdef_index_index());
+    symcache_ifndef(name.c_str(), d, line_count, ifdef_index_index(), scanner_declaration_place());
     return pp_set_lex_state();
 }
 
@@ -127,6 +127,7 @@ int ppif(long value)
 
 int pp_else()
 {
+    symcache_branch();
     if (ifdef_index_state() != 2)
         ifdef_index_toggle();
     return pp_set_lex_state();
@@ -134,6 +135,7 @@ int pp_else()
 
 int pp_elif()
 {
+    symcache_branch();
     switch (ifdef_index_state()) {
     case 2:
         return 0;
@@ -157,7 +159,7 @@ int pp_null_if()
 
 int pp_endif()
 {
-    symcache_endif(line_count, ifdef_index_index());
+    symcache_endif(line_count, ifdef_index_index(), scanner_declaration_place());
     ifdef_index_pop();
     return pp_set_lex_state();
 }

@@ -23,6 +23,10 @@ int pp_else();
 int pp_null_if();
 int pp_endif();
 void pp_ifdef_resynch(int n);
+// Where the scanner stands: the depth of its braces while the last token
+// ended a declaration (or none was scanned), -1 inside one. The header
+// cache tells by it a conditional block that holds whole declarations.
+int scanner_declaration_place();
 // "#elif": 0 skip, 1 main, 2 read the expression in the condition state.
 int pp_elif();
 

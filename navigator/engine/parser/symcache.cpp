@@ -526,6 +526,7 @@ bool checked_in_walk(const PSymOp &op, CachedText name)
 {
     switch (op.kind) {
     case PSymOp::Define:
+        return op.value == PSYM_MACRO || name->ever_macro || name->guard_typed;
     case PSymOp::Test:
         return op.value == PSYM_MACRO || name->ever_macro;
     case PSymOp::Remove:
@@ -885,11 +886,20 @@ bool exact_test_holds(int tested, int now)
 bool builder_has(const char *path) { return !symbuilder || symbuilder->recorded(path, default_directory); }
 
 // Whether the name is a macro here, in the table or as an effect the
-// check walked entered it, of the very body as the entry `r` makes next
-// (its `defined`-th): the test of a lone guard's "#ifndef" then holds.
+// check walked entered it, of the very body as the macro `r` enters next
+// (from its `defined`-th entry on), and every type it enters before that
+// is there already with the kind it enters (each entry then fails): the
+// test of a lone guard's "#ifndef" then holds.
 bool same_macro_as_defined(const PSymFile *r, size_t defined, CachedText name, ReplayCheck &c)
 {
-    if (c.kind_now(name) != PSYM_MACRO || defined >= r->defined.size())
+    if (c.kind_now(name) != PSYM_MACRO)
+        return false;
+    for (; defined < r->defined.size() && r->defined[defined]->kind() != PSYM_MACRO; ++defined) {
+        const PSymbol *type = r->defined[defined].get();
+        if (c.kind_now(type->name.text()) != type->kind())
+            return false;
+    }
+    if (defined >= r->defined.size())
         return false;
     const PSymbol *own = r->defined[defined].get();
     const PSymbol *now = ReplayCheck::table_answers(name) ? psymbols().find_text(name->c_str(), name->hash)
@@ -1739,16 +1749,42 @@ void symcache_macro_test(const char *name, const PSymbol *symbol)
 
 namespace {
 // The "#ifndef" of the file being read whose test may stand for a macro of
-// the body its next line gives (see kUnknownOrSameMacro): its reading, the
-// place of its test among the effects, its line and depth.
+// the body its block gives (see kUnknownOrSameMacro): its reading, the
+// place of its test among the effects, its line and depth, the scanner's
+// place (scanner_declaration_place) and the reading's count of unnamed
+// classes there.
 struct LoneGuard {
     PSymFile *record = nullptr;
     size_t test = 0;
-    int line = 0, depth = 0;
+    int line = 0, depth = 0, place = -1, anonymous = 0;
 } lone_guard;
+
+// Whether the effects of a guard's block after its test, `ops[from..]`,
+// are entries of types and then the macro of the tested name, besides
+// tests: where each type is there already with its kind, the entries all
+// fail, as a block not read leaves the table (the check compares the
+// entries up to the reading's next macro). Its macro's place, or 0.
+size_t block_defines_types_and_its_macro(const std::vector<PSymOp> &ops, size_t from)
+{
+    size_t macro = 0;
+    for (size_t i = from; i < ops.size(); ++i) {
+        const PSymOp &op = ops[i];
+        if (op.kind == PSymOp::Test)
+            continue;
+        if (op.kind != PSymOp::Define || macro)
+            return 0;  // an include, a removal, a class object, an entry after the macro
+        if (op.value == PSYM_MACRO)
+            macro = i;
+        else if (op.value != PSYM_CLASS && op.value != PSYM_ENUM && op.value != PSYM_TYPEDEF)
+            return 0;
+    }
+    return macro;
+}
 }  // namespace
 
-void symcache_ifndef(const char *name, const PSymbol *symbol, int line, int depth)
+void symcache_branch() { lone_guard.record = nullptr; }
+
+void symcache_ifndef(const char *name, const PSymbol *symbol, int line, int depth, int place)
 {
     PSymFile *r = caching() ? symcache_current() : nullptr;
     size_t before = recording(r) ? r->live->effects.ops.size() : 0;
@@ -1762,38 +1798,64 @@ void symcache_ifndef(const char *name, const PSymbol *symbol, int line, int dept
     // PSymOp::kByHash): the define after it makes the text.
     const PSymOp &op = r->live->effects.ops.back();
     if (op.kind == PSymOp::Test && (op.value == -1 || op.value == PSymOp::kByHash - 1))
-        lone_guard = {r, before, line, depth};
+        lone_guard = {r, before, line, depth, place, r->anonymous};
 }
 
-void symcache_endif(int line, int depth)
+void symcache_endif(int line, int depth, int place)
 {
     LoneGuard g = lone_guard;
     lone_guard.record = nullptr;
-    if (!g.record || g.depth != depth || line != g.line + 2 || symcache_current() != g.record ||
-        !recording(g.record))
+    if (!g.record || g.depth != depth || symcache_current() != g.record || !recording(g.record))
         return;
-    // One line between, and all it did was the macro of the tested name:
-    // a "#define" of it, the only effect after the test.
     Effects &e = g.record->live->effects;
     std::vector<PSymOp> &ops = e.ops;
-    if (ops.size() != g.test + 2)
+    // One line between, and all it did was the macro of the tested name:
+    // a "#define" of it, the only effect after the test. Or a block of
+    // whole declarations (it starts and ends between declarations, at the
+    // same depth of braces, and names no unnamed class) whose effects are
+    // entries of types and that one macro, besides tests: the C library
+    // guards each of its shared typedefs so, and a top file that read one
+    // of them through another header first read every header around such
+    // a guard again (`__pid_t_defined` in sched.h and time.h on Poco's
+    // headers).
+    size_t macro = 0;
+    if (line == g.line + 2 && ops.size() == g.test + 2)
+        macro = g.test + 1;
+    else if (place >= 0 && place == g.place && g.record->anonymous == g.anonymous)
+        macro = block_defines_types_and_its_macro(ops, g.test + 1);
+    if (!macro)
         return;
     PSymOp &test = ops[g.test];
-    const PSymOp &define = ops[g.test + 1];
+    const PSymOp &define = ops[macro];
     if (define.kind != PSymOp::Define || define.value != PSYM_MACRO)
         return;
     if (test.by_hash()) {
-        // The reading's last hash (no test came after it): the test of the
-        // define's text stands for it, the name's own.
-        if (size_t(test.name) + 1 != e.hashes.size() || e.hashes.back() != symcache_text(define.name)->hash)
+        // The test of the define's text stands for the hash, the name's
+        // own: the hash leaves the reading's, and the tests by hash after
+        // it, all in the block, count theirs one less.
+        uint32_t own = test.name;
+        if (e.hashes[own] != symcache_text(define.name)->hash)
             return;
-        e.hashes.pop_back();
+        e.hashes.erase(e.hashes.begin() + own);
+        for (size_t i = g.test + 1; i < ops.size(); ++i)
+            if (ops[i].by_hash() && ops[i].name > own)
+                ops[i].name = ops[i].name - 1;
         test.name = define.name;
     } else if (define.name != test.name) {
         return;
     }
     test.value = kUnknownOrSameMacro;
     symcache_text(define.name)->lone_guarded = true;
+    // The check asks for each type the block enters where the guard's
+    // macro stands: an entry of one by a header walked before is laid in
+    // its view (a walk that left such an entry out is made anew).
+    for (size_t i = g.test + 1; i < ops.size(); ++i)
+        if (ops[i].kind == PSymOp::Define && ops[i].value != PSYM_MACRO) {
+            CachedText type = symcache_text(ops[i].name);
+            if (!type->guard_typed && type->dormant)
+                ++dormant_epoch;
+            type->guard_typed = true;
+        }
 }
 
 void symcache_class_var(const char *name, const char *class_name)

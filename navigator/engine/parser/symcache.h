@@ -344,13 +344,21 @@ constexpr int kNoMacro = -3;
 // ("#ifndef APIENTRY" / "#define APIENTRY" / "#endif"): the name was no
 // macro, and a macro of the very body that line gives reads alike, as the
 // line then defines nothing and the name stands as the line would leave
-// it (see symcache_endif).
+// it (see symcache_endif). So does a guard over whole declarations that
+// enter types besides ("#ifndef __pid_t_defined" / "typedef __pid_t
+// pid_t;" / "#define __pid_t_defined" / "#endif"), where each of those
+// names is there already with the kind the block gives it: each entry
+// then fails, as the block read would leave the table.
 constexpr int kUnknownOrSameMacro = -8;
 // An "#ifndef" tested its name (`symbol` what the table holds for it) and
 // opened the conditional at `depth`, on `line` of the file being read; an
-// "#endif" on `line` closes the one at `depth`.
-void symcache_ifndef(const char *name, const PSymbol *symbol, int line, int depth);
-void symcache_endif(int line, int depth);
+// "#endif" on `line` closes the one at `depth`. `place` is the scanner's
+// (scanner_declaration_place) at each.
+void symcache_ifndef(const char *name, const PSymbol *symbol, int line, int depth, int place);
+void symcache_endif(int line, int depth, int place);
+// An "#else" or "#elif": a guarded block with another branch is no lone
+// guard's (the branch reads where the name is a macro).
+void symcache_branch();
 // A global variable of a class type declared by the file being read.
 void symcache_class_var(const char *name, const char *class_name);
 // An unnamed class took the next number (1) or gave it back (-1) while the

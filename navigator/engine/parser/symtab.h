@@ -77,6 +77,10 @@ struct CachedName {
     // defines it (PSymOp's kUnknownOrSameMacro): a replay check keeps the
     // entry a walked effect laid in its view for it (ReplayCheck::guarded).
     mutable bool lone_guarded : 1 = false;
+    // Some reading's lone guard enters this name as a type in its block:
+    // a replay check lays every walked entry of it in its view, whether
+    // or not it was ever a macro (see symcache_endif).
+    mutable bool guard_typed : 1 = false;
 };
 static_assert(sizeof(CachedName) == 16);
 

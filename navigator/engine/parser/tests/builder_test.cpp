@@ -2484,18 +2484,22 @@ TEST_F(SymBuild, ALoneGuardOfItsOwnNameReplaysWhereTheNameIsThatMacroAlready)
     // "#ifndef ENTRY" / "#define ENTRY" / "#endif" reads alike where ENTRY
     // is unknown and where it is a macro of that very body: the header
     // read where it was unknown replays for an includer that defined it
-    // so. A test the side before an "&&" decided is no dependency. Other
-    // surroundings read the header again. Either way the database is the
-    // one of a load reading every header again.
+    // so, as does a guard over a block of whole declarations that enters
+    // no name but its macro. A test the side before an "&&" decided is no
+    // dependency. Other surroundings read the header again, and so does a
+    // block entering a class the includer lacks. Either way the database
+    // is the one of a load reading every header again.
     const std::pair<const char *, const char *> headers[] = {
         {"h/guard.h", "#if defined(NEVER_SET) && !defined(ENTRY)\ntypedef int Never;\n#endif\n"
                       "#ifndef ENTRY\n#define ENTRY\n#endif\n"
                       "class Guarded { public: int f(int); };\n"},
         {"h/wider.h", "#ifndef WIDE\n#define WIDE\nextern \"C\" { }\n#endif\nclass Wide { public: int w(); };\n"},
+        {"h/typed.h", "#ifndef TYPED\n#define TYPED\nclass Inside { };\n#endif\nclass Typed { public: int t(); };\n"},
         {"h/both.h", "#define LEFT_SET\n#if defined(LEFT_SET) && defined(RIGHT)\nclass Both { public: int b(); };\n#endif\n"},
         {"h/tested.h", "#ifdef TWICE\n#endif\n#ifndef TWICE\n#define TWICE\n#endif\n"
                        "class Twice { public: int t(); };\n"},
-        {"a/first.cpp", "#include \"guard.h\"\n#include \"wider.h\"\n#include \"tested.h\"\n#include \"both.h\"\nint first;\n"},
+        {"a/first.cpp", "#include \"guard.h\"\n#include \"wider.h\"\n#include \"typed.h\"\n#include \"tested.h\"\n"
+                        "#include \"both.h\"\nint first;\n"},
     };
     struct Case {
         const char *what, *includer, *header;
@@ -2511,8 +2515,10 @@ TEST_F(SymBuild, ALoneGuardOfItsOwnNameReplaysWhereTheNameIsThatMacroAlready)
          "guard.h", 2},
         {"the side before the \"&&\" true now", "#define NEVER_SET\n#define ENTRY\n#include \"guard.h\"\nNever n;\n",
          "guard.h", 2},
-        {"a guard of more than its one line", "#define WIDE\n#include \"wider.h\"\nint v() { Wide x; return x.w(); }\n",
-         "wider.h", 2},
+        {"a guard over a block entering nothing", "#define WIDE\n#include \"wider.h\"\nint v() { Wide x; return x.w(); }\n",
+         "wider.h", 1},
+        {"a guard over a class the includer lacks", "#define TYPED\n#include \"typed.h\"\nint v() { Typed x; return x.t(); }\n",
+         "typed.h", 2},
         {"the side after an \"&&\" the side before did not decide", "#define RIGHT\n#include \"both.h\"\nint v() { Both x; return x.b(); }\n",
          "both.h", 2},
         {"a name the header tested before its guard", "#define TWICE\n#include \"tested.h\"\nint v() { Twice x; return x.t(); }\n",

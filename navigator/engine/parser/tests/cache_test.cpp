@@ -49,6 +49,18 @@ protected:
         return parse_file((dir.path() + "/" + rel).c_str(), &b, setup);
     }
     bool said(const std::string &text) { return std::find(infos.begin(), infos.end(), text) != infos.end(); }
+    // A case's top file `i` ("<root>/t<i>.cpp" holding `text`) parsed with
+    // the progress texts of its own alone, without an error.
+    void parse_top_alone(const std::string &root, size_t i, const std::string &text, const char *what)
+    {
+        std::string top = root + "/t" + std::to_string(i) + ".cpp";
+        write(top, text);
+        infos.clear();
+        collect_errors();
+        RecordingBuilder b;
+        EXPECT_EQ(parse(top, b), 0) << what << ", top file " << i;
+        EXPECT_TRUE(errors().messages.empty()) << what << ", top file " << i << ": " << errors().messages[0];
+    }
     static int count(const RecordingBuilder &b, const std::string &prefix)
     {
         int n = 0;
@@ -749,18 +761,74 @@ TEST_F(CxxParseCache, ALoneGuardHoldsOverTheSameMacroAHeaderBeforeItInTheCheckDe
         const char *tops[] = {"#include <ext.h>\n", "#include <both.h>\n", "#include <both.h>\n"};
         int both_read = 0, ext_read = 0;
         for (size_t i = 0; i < std::size(tops); ++i) {
-            std::string top = root + "/t" + std::to_string(i) + ".cpp";
-            write(top, std::string(tops[i]) + "int own;\n");
-            infos.clear();
-            collect_errors();
-            RecordingBuilder b;
-            EXPECT_EQ(parse(top, b), 0) << c.what << ", top file " << i;
-            EXPECT_TRUE(errors().messages.empty()) << c.what << ", top file " << i << ": " << errors().messages[0];
+            parse_top_alone(root, i, std::string(tops[i]) + "int own;\n", c.what);
             both_read += said("   parsing include " + dir.path() + "/" + root + "/inc/both.h");
             ext_read += said("   parsing include " + dir.path() + "/" + root + "/inc/ext.h");
         }
         EXPECT_EQ(both_read, 1) << c.what;
         EXPECT_EQ(ext_read, c.read_again ? 2 : 1) << c.what;
+    }
+}
+
+TEST_F(CxxParseCache, ALoneGuardOverTypesReplaysWhereEachIsThereWithItsKind)
+{
+    // pids.h's reading made where PIDDEF was unknown enters pid_type and
+    // PIDDEF in its guard's block. Where another header made both first,
+    // of the same kind and body, each entry of the block fails, as the
+    // block not read leaves the table: pids.h replays there, alone and
+    // behind that header in one check (both.h is read once, its later
+    // check walking ids.h's entry of the type). Where the type is missing
+    // or of another kind, the macro's body differs or the guard has
+    // another branch, pids.h reads otherwise and is read again; so it is
+    // where the block is no whole declarations, declares an object of a
+    // class (the includer's global objects answer its calls) or numbers an
+    // unnamed class (the numbers a replay takes differ from those of a
+    // block not read).
+    const std::string guarded = "#ifndef PIDDEF\ntypedef int pid_type;\n#define PIDDEF\n";
+    struct Case {
+        const char *what;
+        std::string header, ids;
+        bool read_again;
+    } cases[] = {
+        {"the type and the macro alike", guarded + "#endif\n", "typedef int pid_type;\n#define PIDDEF\n", false},
+        {"the type also tested in the block", "#ifndef PIDDEF\ntypedef int_type pid_type;\n#define PIDDEF\n#endif\n",
+         "typedef int int_type;\ntypedef int_type pid_type;\n#define PIDDEF\n", false},
+        {"the macro alone", guarded + "#endif\n", "#define PIDDEF\n", true},
+        {"the macro alone, the block's type after it", "#ifndef PIDDEF\n#define PIDDEF\ntypedef int pid_type;\n#endif\n",
+         "#define PIDDEF\n", true},
+        {"the type of another kind", guarded + "#endif\n", "struct pid_type { int v; };\n#define PIDDEF\n", true},
+        {"the macro of another body", guarded + "#endif\n", "typedef int pid_type;\n#define PIDDEF 1\n", true},
+        {"another branch", guarded + "#else\ntypedef long pid_other;\n#endif\n",
+         "typedef int pid_type;\n#define PIDDEF\n", true},
+        {"a block ending inside a declaration", guarded + "extern\n#endif\n", "typedef int pid_type;\n#define PIDDEF\n",
+         true},
+        {"a class object in the block", "#ifndef PIDDEF\nstruct Slot { int v; };\nSlot pid_slot;\n#define PIDDEF\n#endif\n",
+         "struct Slot { int v; };\n#define PIDDEF\n", true},
+        {"a class object last in the block", "#ifndef PIDDEF\nstruct Slot { int v; };\n#define PIDDEF\nSlot pid_slot;\n#endif\n",
+         "struct Slot { int v; };\n#define PIDDEF\n", true},
+        {"an unnamed class in the block", guarded + "struct { int v; };\n#endif\n", "typedef int pid_type;\n#define PIDDEF\n",
+         true},
+    };
+    setup.flags = parser_flags_from_letters("Cfv");
+    int n = 0;
+    for (const Case &c : cases) {
+        symcache_clear();
+        std::string root = "p" + std::to_string(n++);
+        std::string inc = dir.path() + "/" + root + "/inc/";
+        write(root + "/inc/pids.h", c.header + "int pid_of(pid_type p);\n");
+        write(root + "/inc/ids.h", c.ids);
+        write(root + "/inc/both.h", "#include <ids.h>\n#include <pids.h>\n");
+        setup.include_dirs = {dir.path() + "/" + root + "/inc"};
+        const char *tops[] = {"#include <pids.h>\n", "#include <ids.h>\n#include <pids.h>\n", "#include <both.h>\n",
+                              "#include <both.h>\n"};
+        int pids_read = 0, both_read = 0;
+        for (size_t i = 0; i < std::size(tops); ++i) {
+            parse_top_alone(root, i, std::string(tops[i]) + "int own;\n", c.what);
+            pids_read += said("   parsing include " + inc + "pids.h");
+            both_read += said("   parsing include " + inc + "both.h");
+        }
+        EXPECT_EQ(pids_read, c.read_again ? 2 : 1) << c.what;
+        EXPECT_EQ(both_read, 1) << c.what;
     }
 }
 
