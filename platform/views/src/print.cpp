@@ -172,6 +172,8 @@ void VPort::newPage()
 {
     if (!open_)
         return;
+    if (clipped_)
+        line("grestore"), clipped_ = false;
     if (pages_)
         line("grestore showpage");
     pages_++;
@@ -181,6 +183,68 @@ void VPort::newPage()
     snprintf(t, sizeof t, "gsave 0 %d translate %.4f %.4f scale 1 setlinewidth /Helvetica 12 selectfont",
              printer_.pageHeight, 0.75 * scale_, -0.75 * scale_);
     line(t);
+    // A page starts with PostScript's own line state: what the drawing
+    // chose goes on onto it.
+    dashed_ = false;
+    restoreLineState();
+}
+
+void VPort::restoreLineState()
+{
+    // From what the port noted of them: the pen and font themselves may be
+    // gone (a drawing's own pens often are once it returns).
+    selectPrinterFont();
+    if (penSet_) {
+        VPen kept(VColor(0, 0, 0), penWidth_, penType_);
+        applyPen(&kept);
+    }
+}
+
+void VPort::pageSize(int *width, int *height) const
+{
+    *width = *height = 0;
+    if (window_)
+        return;
+    *width = int(printer_.pageWidth / (0.75 * scale_));
+    *height = int(printer_.pageHeight / (0.75 * scale_));
+}
+
+void VPort::clip(int x, int y, int w, int h)
+{
+    if (!open_)
+        return;
+    w = std::max(w, 0), h = std::max(h, 0);
+    if (window_) {
+        // X keeps a clip in 16 bits.
+        auto fit = [](int v, int lo, int hi) { return std::min(std::max(v, lo), hi); };
+        XRectangle r{short(fit(x, -32768, 32767)), short(fit(y, -32768, 32767)),
+                     (unsigned short)fit(w, 0, 65535), (unsigned short)fit(h, 0, 65535)};
+        XSetClipRectangles(notifier.display(), static_cast<GC>(gc_), 0, 0, &r, 1, Unsorted);
+        clipped_ = true;
+        return;
+    }
+    unclip();
+    // The graphics state saved with the clip comes back with unclip(); the
+    // port's own record of its dashes goes back with it.
+    dashedAtClip_ = dashed_;
+    line("gsave newpath " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
+         std::to_string(h) + " rectclip newpath");
+    clipped_ = true;
+}
+
+void VPort::unclip()
+{
+    if (!open_ || !clipped_)
+        return;
+    clipped_ = false;
+    if (window_) {
+        XSetClipMask(notifier.display(), static_cast<GC>(gc_), None);
+        return;
+    }
+    line("grestore");
+    // The font and pen chosen inside the clip stay the port's.
+    dashed_ = dashedAtClip_;
+    restoreLineState();
 }
 
 void VPort::scale(double factor)
@@ -243,6 +307,9 @@ void VPort::useColor(const VColor &c)
 void VPort::usePen(const VPen *pen)
 {
     pen_ = pen;
+    penSet_ = pen != nullptr;
+    if (pen)
+        penWidth_ = pen->width, penType_ = pen->type;
     if (open_ && pen)
         applyPen(pen);
 }
@@ -457,21 +524,32 @@ void VPort::eraseRect(int x, int y, int w, int h, const VBrush *brush)
 void VPort::useFont(VFont *font)
 {
     font_ = font;
-    if (!open_ || !font)
+    psFace_.clear();
+    if (!font)
+        return;
+    psSize_ = font->size() > 0 ? font->size() : 12;
+    // On paper the face is Helvetica (Times for "Times..."), bold and
+    // oblique as the font asks.
+    std::string face = strncasecmp(font->face(), "times", 5) == 0 ? "Times" : "Helvetica";
+    const char *style = font->bold() ? (font->italic() ? (face == "Times" ? "-BoldItalic" : "-BoldOblique") : "-Bold")
+                                     : (font->italic() ? (face == "Times" ? "-Italic" : "-Oblique") : "");
+    if (face == "Times" && !*style)
+        style = "-Roman";
+    psFace_ = face + style;
+    if (!open_)
         return;
     if (window_) {
         if (XFontStruct *f = font->fontStruct())
             XSetFont(notifier.display(), static_cast<GC>(gc_), f->fid);
         return;
     }
-    // On paper the face is Helvetica (Times for "Times..."), at the size in
-    // points, bold and oblique as the font asks.
-    std::string face = strncasecmp(font->face(), "times", 5) == 0 ? "Times" : "Helvetica";
-    const char *style = font->bold() ? (font->italic() ? (face == "Times" ? "-BoldItalic" : "-BoldOblique") : "-Bold")
-                                     : (font->italic() ? (face == "Times" ? "-Italic" : "-Oblique") : "");
-    if (face == "Times" && !*style)
-        style = "-Roman";
-    line("/" + face + style + " " + std::to_string(font->size() > 0 ? font->size() : 12) + " selectfont");
+    selectPrinterFont();
+}
+
+void VPort::selectPrinterFont()
+{
+    if (!psFace_.empty())
+        line("/" + psFace_ + " " + std::to_string(psSize_) + " selectfont");
 }
 
 void *VPort::fontSet()
@@ -560,9 +638,35 @@ void VPort::wrtText(const char *text, int x, int y)
     }
     // Upright text: the page's flipped axis is flipped back for the glyphs;
     // (x, y) is the text's top-left corner, as in a window.
-    int size = font_ && font_->size() > 0 ? font_->size() : 12;
-    line("gsave " + std::to_string(x) + " " + std::to_string(y + size) + " moveto 1 -1 scale " + psString(text) +
-         " show grestore");
+    //
+    // The drawing measured the text in the screen's font and made its box
+    // that wide; the printer's face is another font with other widths. So
+    // the text is written on paper where the screen font would put it: its
+    // baseline at the screen font's ascent, its capitals as tall as the
+    // screen font's, and stretched or narrowed across to the width the
+    // screen font gives it. A name then fills its box on paper as it does
+    // on the screen, never running past it.
+    auto *set = static_cast<XFontSet>(fontSet());
+    int width = 0, height = 0, capW = 0, capH = 0;
+    VFont::setExtents(set, t.c_str(), -1, &width, &height, false);
+    VFont::setExtents(set, "X", 1, &capW, &capH, true);
+    int ascent = VFont::setAscent(set);
+    if (width <= 0 || ascent <= 0) {
+        // Nothing to measure with (no display): the face at the font's size.
+        int size = font_ && font_->size() > 0 ? font_->size() : 12;
+        line("gsave " + std::to_string(x) + " " + std::to_string(y + size) + " moveto 1 -1 scale " + psString(text) +
+             " show grestore");
+        return;
+    }
+    // The printer faces' capitals stand 0.72 of the size above the
+    // baseline, their ascenders 0.75.
+    double size = capH > 0 ? capH / 0.72 : ascent / 0.75;
+    const std::string shown = psString(text);
+    char at[128];
+    snprintf(at, sizeof at, "gsave %d %d moveto /%s %.2f selectfont ", x, y + ascent,
+             psFace_.empty() ? "Helvetica" : psFace_.c_str(), size);
+    line(at + shown + " stringwidth pop dup 0 gt { " + std::to_string(width) +
+         " exch div } { pop 1 } ifelse 1 scale 1 -1 scale " + shown + " show grestore");
 }
 
 void VPort::drawBitMap(VBitMap *bitmap, int x, int y)

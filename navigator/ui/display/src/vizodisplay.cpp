@@ -1,5 +1,7 @@
 #include "navdisplay/vizodisplay.h"
 
+#include <cmath>
+
 #include <appstate/appstate.h>
 #include <model/apdclass.h>
 #include <model/apdmsg.h>
@@ -299,30 +301,62 @@ long VizoDisplay::paint_for_printer(VObject &dialog, VRectangle &area)
     int ax = 0, ay = 0, aw = extentWidth(), ah = extentHeight();
     if (!pv.complete_view)
         ax = area.x + viewX(), ay = area.y + viewY(), aw = area.w, ah = area.h;
+    aw = std::max(aw, 1), ah = std::max(ah, 1);
+    // The page's margins, title and cut marks are in the page's own pixels
+    // (0.75 point); only the drawing takes the scale chosen.
     const int margin = 20, top = 40;
-    page->scale(pv.scale / 100.0);
-    if (VFont *f = print_font())
-        page->useFont(f);
-    page->useColor(VColor(0, 0, 0));
-    page->wrtText(printTitle_.c_str(), margin, 8);
-    if (pv.cut_marks) {
-        VPen black(VColor(0, 0, 0));
-        page->usePen(&black);
-        for (int cx : {margin, margin + aw})
-            for (int cy : {top, top + ah}) {
-                page->moveTo(cx - 8, cy);
-                page->lineTo(cx + 8, cy);
-                page->moveTo(cx, cy - 8);
-                page->lineTo(cx, cy + 8);
-            }
-        page->usePen(nullptr);
-    }
-    printing_ = true;
-    printOx_ = margin - ax;
-    printOy_ = top - ay;
+    const double scale = std::max(pv.scale, 1) / 100.0;
+    page->scale(1.0);
+    // What one page holds between its margins at that scale; a larger area
+    // goes onto pages in bands, row by row, each clipped to its band so
+    // that a box the band's edge cuts is drawn in two parts, each on its
+    // page, and nothing runs into the margins or off the paper.
+    int pw = 0, ph = 0;
+    page->pageSize(&pw, &ph);
+    const int bandW = std::max(int((pw - 2 * margin) / scale), 1), bandH = std::max(int((ph - top - margin) / scale), 1);
+    const int cols = (aw + bandW - 1) / bandW, rows = (ah + bandH - 1) / bandH;
+    // The band's corner on the page in drawing pixels at the scale.
+    const int ox = int(std::lround(margin / scale)), oy = int(std::lround(top / scale));
     const VPrinter &printer = pv.currentPrinter();
-    drawarea(ax, ay, aw, ah, const_cast<VPrinter *>(&printer), page);
-    printing_ = false;
+    VPen black(VColor(0, 0, 0));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            if (r || c)
+                page->newPage();
+            const int bx = ax + c * bandW, by = ay + r * bandH;
+            const int bw = std::min(bandW, ax + aw - bx), bh = std::min(bandH, ay + ah - by);
+            page->scale(1.0);
+            page->useFont(print_font());
+            page->useColor(VColor(0, 0, 0));
+            std::string title = printTitle_;
+            if (rows * cols > 1)
+                title += "  " + std::to_string(r * cols + c + 1) + "/" + std::to_string(rows * cols);
+            // The title's line ends above the cut marks' reach, and a long
+            // title ends at the right margin.
+            page->clip(margin, 0, pw - 2 * margin, top - 10);
+            page->wrtText(title.c_str(), margin, std::max(0, top - 10 - page->lineSpacing()));
+            page->unclip();
+            if (pv.cut_marks) {
+                page->usePen(&black);
+                const int right = margin + int(std::lround(bw * scale)), bottom = top + int(std::lround(bh * scale));
+                for (int cx : {margin, right})
+                    for (int cy : {top, bottom}) {
+                        page->moveTo(cx - 8, cy);
+                        page->lineTo(cx + 8, cy);
+                        page->moveTo(cx, cy - 8);
+                        page->lineTo(cx, cy + 8);
+                    }
+                page->usePen(nullptr);
+            }
+            page->scale(scale);
+            page->clip(ox, oy, bw, bh);
+            printing_ = true;
+            printOx_ = ox - bx;
+            printOy_ = oy - by;
+            drawarea(bx, by, bw, bh, const_cast<VPrinter *>(&printer), page);
+            printing_ = false;
+            page->unclip();
+        }
     return 1;
 }
 

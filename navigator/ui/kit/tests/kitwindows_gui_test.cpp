@@ -5,6 +5,7 @@
 // one or two states read from an archive.
 #include "kitgui.h"
 #include "drawn.h"
+#include "printedpage.h"
 
 #include "celvane/indicator.h"
 
@@ -213,6 +214,74 @@ TEST_F(KitWindows, PortsFillPolygonsAndMeasureTextInTheirFont)
     EXPECT_NE(ps.find("1 setlinewidth\n[] 0 setdash\n"), std::string::npos) << "a solid pen after a dashed one";
     paper.abort();
     paper.close();
+}
+
+// On paper, as Ghostscript renders it (a drawing pixel a page pixel at 96
+// dots an inch): a fill larger than a clip inks only inside the clip; a
+// text ends where the screen's font measures it to end, whatever the
+// printer's face; the next page keeps the dashed pen in use.
+TEST_F(KitWindows, PrintedPagesClipTheirDrawingFitTheirTextAndKeepThePen)
+{
+    // The kit on the display: the screen's fonts measure the texts.
+    start();
+    VPrinter printer;
+    TempDir out;
+    printer.file = out.file("clip.ps");
+    VPort paper;
+    ASSERT_TRUE(paper.openOn(&printer));
+    VBrush black(VColor(0, 0, 0));
+    paper.clip(50, 60, 100, 40);
+    EXPECT_TRUE(paper.clipped());
+    paper.useBrush(&black);
+    paper.rectangle(0, 0, 300, 300, true);
+    paper.useBrush(nullptr);
+    paper.unclip();
+    VFont helv("Helv", 14, true);
+    paper.useFont(&helv);
+    paper.useColor(VColor(0, 0, 0));
+    const char *texts[] = {"WWMMWWMM", "iiillliii"};
+    int widths[2];
+    for (int i = 0; i < 2; ++i) {
+        widths[i] = paper.textWidth(texts[i]);
+        ASSERT_GT(widths[i], 10) << texts[i];
+        paper.wrtText(texts[i], 20, 150 + 40 * i);
+    }
+    VPen dashed(VColor(0, 0, 0), 2, VPen::Dashed);
+    paper.usePen(&dashed);
+    paper.newPage();
+    paper.moveTo(20, 50);
+    paper.lineTo(220, 50);
+    ASSERT_TRUE(paper.close()) << paper.error();
+
+    std::vector<printedpage::Page> pages;
+    ASSERT_TRUE(printedpage::renderPages(printer.file, out.file("clip.png"), pages));
+    ASSERT_EQ(pages.size(), 2u);
+    const printedpage::Page &first = pages[0], &second = pages[1];
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < first.w; ++x) {
+            // Ghostscript inks a pixel that the edge touches.
+            bool in = x >= 49 && x <= 150 && y >= 59 && y <= 100;
+            (in ? inside : outside) += printedpage::dark(first.at(x, y));
+        }
+    EXPECT_GT(inside, 100 * 40 * 9 / 10);
+    EXPECT_EQ(outside, 0) << "ink outside the clip";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(texts[i]);
+        int left = first.w, right = -1;
+        for (int y = 150 + 40 * i; y < 150 + 40 * i + 35; ++y)
+            for (int x = 0; x < first.w; ++x)
+                if (printedpage::dark(first.at(x, y)))
+                    left = std::min(left, x), right = std::max(right, x);
+        EXPECT_NEAR(left, 20, 3);
+        EXPECT_NEAR(right + 1, 20 + widths[i], 3) << "the text's end where the screen's font ends it";
+    }
+    // Dashes of 8 on 8: ink and gaps along the line.
+    int ink = 0, gaps = 0;
+    for (int x = 24; x < 216; ++x)
+        (printedpage::dark(second.at(x, 50)) || printedpage::dark(second.at(x, 49)) ? ink : gaps)++;
+    EXPECT_GT(ink, 60);
+    EXPECT_GT(gaps, 60) << "the dashes on the second page";
 }
 
 TEST_F(KitWindows, PortsEraseInvertBevelAndHalfToneOnWindows)

@@ -66,6 +66,23 @@ inline bool render(const std::string &ps, const std::string &png, Page &page, in
     return ok;
 }
 
+// Every page of the file, one PPM a page rendered at 96 dots an inch into
+// `pages`, and each as a PNG named `png` with "-<page>" before ".png".
+inline bool renderPages(const std::string &ps, const std::string &png, std::vector<Page> &pages)
+{
+    const std::string gs = "gs -q -dSAFER -dBATCH -dNOPAUSE -r96 ", stem = png.substr(0, png.size() - 4);
+    if (system((gs + "-sDEVICE=ppmraw -o '" + ps + "-%d.ppm' '" + ps + "' 2>&1").c_str()) != 0 ||
+        system((gs + "-sDEVICE=png16m -o '" + stem + "-%d.png' '" + ps + "' 2>&1").c_str()) != 0)
+        return false;
+    pages.clear();
+    for (int n = 1;; ++n) {
+        Page p;
+        if (!p.read(ps + "-" + std::to_string(n) + ".ppm"))
+            return !pages.empty();
+        pages.push_back(std::move(p));
+    }
+}
+
 // Whether a dark line runs from (x1, y1) to (x2, y2): every point of its
 // middle part has dark ink within two pixels.
 inline bool lineBetween(const Page &page, int x1, int y1, int x2, int y2)

@@ -59,6 +59,38 @@ int inkInside(const Page &page, const Box &b)
     return n;
 }
 
+// Ink on a page outside the band a part was printed in, but for the
+// title's rows above `titleRows` and the cut marks, a square `mark` pixels
+// each way around each of the band's corners.
+int inkOutside(const Page &page, const Box &band, int titleRows, int mark)
+{
+    int n = 0;
+    for (int y = titleRows; y < page.h; ++y)
+        for (int x = 0; x < page.w; ++x) {
+            if (page.at(x, y) == 0xffffff ||
+                (x >= band.x - 1 && x <= band.x + band.w && y >= band.y - 1 && y <= band.y + band.h))
+                continue;
+            bool atMark = false;
+            for (int cx : {band.x, band.x + band.w})
+                for (int cy : {band.y, band.y + band.h})
+                    atMark = atMark || (std::abs(x - cx) <= mark && std::abs(y - cy) <= mark);
+            n += !atMark;
+        }
+    return n;
+}
+
+// The right-most column with dark ink strictly inside a frame (the name
+// written in it), or the frame's left edge when there is none.
+template <typename At> int inkRight(const Box &b, At at)
+{
+    int right = b.x;
+    for (int y = b.y + 2; y < b.y + b.h - 1; ++y)
+        for (int x = b.x + 2; x < b.x + b.w - 2; ++x)
+            if (dark(at(x, y)))
+                right = std::max(right, x);
+    return right;
+}
+
 // The frames of a colour on the screen that are boxes (a frame's bottom
 // edge over its shadow's counts as one too, a low one).
 std::vector<Box> boxesIn(Ruduvoz &r, const Widget &area, unsigned long colour)
@@ -114,20 +146,80 @@ protected:
     std::string suffix() const { return GetParam() ? "-mwm" : ""; }
 
     // The window's Print menu, its Print view... item: the print dialog
-    // answered with the complete view on or off, then OK.
-    static bool askToPrint(Ruduvoz &r, const std::string &window, bool complete)
+    // answered with the complete view on or off (and, when asked, the cut
+    // marks on or off and a scale typed), then OK.
+    static bool askToPrint(Ruduvoz &r, const std::string &window, bool complete, const std::string &scale = "",
+                           int cutMarks = -1)
     {
         if (!r.menu("Print", "Print view...", window))
             return false;
         Widget box;
         if (!r.untilOnScreen([&] { return r.find("CompleteViewCheckBox", box) && box.w > 0 && r.shellPlaced(); }))
             return false;
-        if (Ruduvoz::valueOf(box) != (complete ? "on" : "off")) {
-            r.clickOn(box);
-            if (!r.until([&] { return r.find("CompleteViewCheckBox", box) && Ruduvoz::valueOf(box) == (complete ? "on" : "off"); }))
+        auto setBox = [&](const std::string &name, bool on) {
+            Widget b;
+            if (!r.find(name, b))
                 return false;
-        }
+            if (Ruduvoz::valueOf(b) != (on ? "on" : "off"))
+                r.clickOn(b);
+            return r.until([&] { return r.find(name, b) && Ruduvoz::valueOf(b) == (on ? "on" : "off"); });
+        };
+        if (!setBox("CompleteViewCheckBox", complete) || (cutMarks >= 0 && !setBox("CutMarksCheckBox", cutMarks)))
+            return false;
+        Widget field;
+        if (!scale.empty() && !(r.find("ScaleEditLine", field) && r.typeInto(field, scale)))
+            return false;
         return clickInDialogOf(r, "CompleteViewCheckBox", "OKButton");
+    }
+    // A project of one source file in the test's work directory: its
+    // project file.
+    static std::string project(Ruduvoz &r, const std::string &name, const std::string &source)
+    {
+        mkdir(r.work.file("src").c_str(), 0700);
+        r.work.write("src/" + name + ".cpp", source);
+        return r.work.write(name + ".PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+    }
+    // The program started, the project opened and its Class View shown,
+    // a class typed into it to select it (framed blue): the canvas and the
+    // selected box as the screen shows them.
+    static bool selectInClassView(Ruduvoz &r, const std::string &prj, const std::string &name, Widget &canvas,
+                                  Box &selected)
+    {
+        if (!r.openProject(prj) || !r.click("ClassViewBtn") ||
+            !r.waitWindow(titleOf("CLASS_VIEW_TITLE", prj.substr(prj.rfind('/') + 1))))
+            return false;
+        return selectNext(r, name, canvas, selected);
+    }
+    // Another class of the open Class View selected, its name drawn in its
+    // box (ink past the box's middle).
+    static bool selectNext(Ruduvoz &r, const std::string &name, Widget &canvas, Box &selected)
+    {
+        if (!r.enterText("AppClassView", 0, name))
+            return false;
+        return r.untilOnScreen([&] {
+            std::vector<Box> blue;
+            if (!r.inWindow("AppClassView", "XmDrawingArea", 1, canvas) ||
+                (blue = boxesIn(r, canvas, kBlue)).size() != 1)
+                return false;
+            selected = blue[0];
+            return screenInkRight(r, selected) > selected.x + selected.w / 2;
+        });
+    }
+    // The right end of the ink inside a box on the screen.
+    static int screenInkRight(Ruduvoz &r, const Box &b)
+    {
+        std::vector<unsigned long> px = r.xwatch->pixels(b.x, b.y, b.w, b.h);
+        if (px.size() != size_t(b.w) * size_t(b.h))
+            return b.x;
+        return inkRight(b, [&](int x, int y) { return px[size_t(y - b.y) * size_t(b.w) + size_t(x - b.x)]; });
+    }
+    // A band dragged out on the canvas with the first button, from one
+    // corner to the other.
+    static void drag(Ruduvoz &r, int left, int top, int right, int bottom)
+    {
+        r.xdo("mousemove " + std::to_string(left) + " " + std::to_string(top) + " mousedown 1 mousemove " +
+              std::to_string((left + right) / 2) + " " + std::to_string((top + bottom) / 2) + " mousemove " +
+              std::to_string(right) + " " + std::to_string(bottom) + " mouseup 1");
     }
     // The printer dialog: to a file or a command, typed into its field,
     // then OK.
@@ -301,9 +393,7 @@ TEST_P(Print, ACallTreePrintsThePartDraggedOut)
     // its right edge between alpha and beta.
     const int left = main.x - 12, top = std::min(main.y, alpha.y) - 6;
     const int right = (alpha.x + alpha.w + beta.x) / 2, bottom = std::max(main.y + main.h, alpha.y + alpha.h) + 6;
-    r.xdo("mousemove " + std::to_string(left) + " " + std::to_string(top) + " mousedown 1 mousemove " +
-          std::to_string((left + right) / 2) + " " + std::to_string((top + bottom) / 2) + " mousemove " +
-          std::to_string(right) + " " + std::to_string(bottom) + " mouseup 1");
+    drag(r, left, top, right, bottom);
     ASSERT_TRUE(printTo(r, true, "dd status=none of=" + ps)) << r.dump();
     ASSERT_TRUE(printed(r, ps)) << r.dump();
     r.shot("print-calltree-printed" + suffix());
@@ -340,6 +430,163 @@ TEST_P(Print, ACallTreePrintsThePartDraggedOut)
     EXPECT_TRUE(lineBetween(page, mainRight, mainOnPage.y + mainOnPage.h / 2 + 2, alphaLeft,
                             alphaOnPage.y + alphaOnPage.h / 2 + 2))
         << "the call's line in " << png;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// Shape's box (selected, framed blue) cut in two by the right edge of the
+// band dragged out, Circle's box beyond it: on the page Shape's frame runs
+// from where it lay in the band to the band's edge and stops there, and
+// there is no ink past the band but the title and the cut marks.
+TEST_P(Print, APartPrintedEndsAtTheBandsEdges)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    Widget canvas;
+    Box shape;
+    bool shown = selectInClassView(r, smallProject(r), "Shape", canvas, shape);
+    r.shot("print-cut-classview" + suffix());
+    ASSERT_TRUE(shown) << r.dump();
+    const int left = std::max(canvas.x + 2, shape.x - 10), top = std::max(canvas.y + 2, shape.y - 8);
+    const int right = shape.x + shape.w / 2, bottom = shape.y + shape.h + 10;
+
+    const std::string ps = r.work.file("cut.ps");
+    ASSERT_TRUE(askToPrint(r, "AppClassView", false)) << r.dump();
+    drag(r, left, top, right, bottom);
+    ASSERT_TRUE(printTo(r, false, ps)) << r.dump();
+    ASSERT_TRUE(printed(r, ps)) << r.dump();
+    Page page;
+    std::string png;
+    ASSERT_TRUE(render(ps, "print-cut-page" + suffix(), page, png));
+    // The band's corner is the page's (20, 40); the title's line is above
+    // the cut marks' reach.
+    const Box band{20, 40, right - left, bottom - top};
+    EXPECT_EQ(inkOutside(page, band, 30, 9), 0) << "ink past the band " << band.x << "," << band.y << " " << band.w
+                                                << "x" << band.h << " in " << png;
+    const int y = shape.y - top + band.y, from = shape.x - left + band.x, edge = band.x + band.w;
+    auto blueAt = [&](int x) { return near(page.at(x, y), kBlue) || near(page.at(x, y + 1), kBlue); };
+    int run = 0;
+    for (int x = from; x < edge; ++x)
+        run += blueAt(x);
+    EXPECT_GT(run, (edge - from) * 8 / 10) << "Shape's frame up to the band's edge in " << png;
+    int past = 0;
+    for (int x = edge + 1; x < edge + shape.w; ++x)
+        past += blueAt(x);
+    EXPECT_EQ(past, 0) << "Shape's frame past the band's edge in " << png;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// The class hierarchy printed whole at 400 per cent, larger than a page
+// holds, without cut marks: it goes onto pages in bands, each band between
+// the page's margins with nothing past them (the title above it too),
+// Shape's selected box on the first, and the long-named derived class's
+// box, which the first band's right edge cuts, going on on the second page
+// at the same height. The margins are the page's own: an A4 page is
+// 793 x 1122 of its pixels (0.75 point), the band 20 in from the left and
+// right, 40 below the top and 20 above the bottom.
+TEST_P(Print, ALargeViewGoesOntoPagesInBands)
+{
+    Ruduvoz r(GetParam());
+    const std::string prj = project(r, "wide", "class Shape { public: int area; };\n"
+                                               "class CircleOfTheLongerNames : public Shape { public: int radius; };\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    Widget canvas;
+    Box shape;
+    ASSERT_TRUE(selectInClassView(r, prj, "Shape", canvas, shape)) << r.dump();
+
+    const std::string ps = r.work.file("large.ps");
+    ASSERT_TRUE(askToPrint(r, "AppClassView", true, "400", 0)) << r.dump();
+    ASSERT_TRUE(printTo(r, false, ps)) << r.dump();
+    ASSERT_TRUE(printed(r, ps)) << r.dump();
+    std::vector<Page> pages;
+    ASSERT_TRUE(renderPages(ps, artifact("print-large-page" + suffix()), pages));
+    ASSERT_GT(pages.size(), 1u) << "one page for a view larger than it";
+    const Box band{20, 40, 793 - 40, 1122 - 60}, paper{20, 0, 793 - 40, 1122};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(i + 1));
+        EXPECT_EQ(inkOutside(pages[i], band, 30, 0), 0) << "ink in the margins";
+        EXPECT_EQ(inkOutside(pages[i], paper, 0, 0), 0) << "the title past the side margins";
+    }
+    int shapeBlue = 0;
+    for (int y = band.y; y < band.y + band.h; ++y)
+        for (int x = band.x; x < band.x + band.w; ++x)
+            shapeBlue += near(pages[0].at(x, y), kBlue);
+    EXPECT_GT(shapeBlue, 100) << "Shape's frame on the first page";
+    // The derived box's top and bottom edges: the rows dark along the
+    // second page's first 20 columns are dark along 20 columns at the first
+    // band's right end too (whole drawing pixels of 4 page pixels fit in
+    // the band: 188 of them, to the page's column 772).
+    auto edgeRows = [&](const Page &p, int from) {
+        std::vector<int> out;
+        for (int y = band.y; y < band.y + band.h; ++y) {
+            int n = 0;
+            for (int x = from; x < from + 20; ++x)
+                n += dark(p.at(x, y));
+            if (n == 20)
+                out.push_back(y);
+        }
+        return out;
+    };
+    std::vector<int> left = edgeRows(pages[0], band.x + 4 * (band.w / 4) - 20), right = edgeRows(pages[1], band.x);
+    EXPECT_FALSE(right.empty()) << "the derived box going on on the second page";
+    for (int y : right)
+        EXPECT_TRUE(std::find(left.begin(), left.end(), y) != left.end())
+            << "row " << y << " of the second page's edge is not on the first page's";
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// Names of letters the screen's font and the printer's face make of other
+// widths, each selected (framed blue) and the view printed whole: on the
+// page the name lies inside its box, ending as far from the box's right
+// edge as on the screen (neither past it nor short of it), nothing of it
+// across the frame or right of the box's shadow, and tesseract reads it
+// there.
+TEST_P(Print, EveryNameSitsInsideItsBoxOnPaper)
+{
+    Ruduvoz r(GetParam());
+    const char *names[] = {"WWMemoryWindowManager", "fulfilling", "Rectangle"};
+    std::string source;
+    for (const char *n : names)
+        source += std::string("class ") + n + " { public: int value; };\n";
+    const std::string prj = project(r, "names", source);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    bool first = true;
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        Widget canvas;
+        Box screen;
+        bool shown = first ? selectInClassView(r, prj, name, canvas, screen) : selectNext(r, name, canvas, screen);
+        first = false;
+        r.shot(std::string("print-names-") + name + suffix());
+        ASSERT_TRUE(shown) << r.dump();
+        const int screenGap = screen.x + screen.w - screenInkRight(r, screen);
+
+        const std::string ps = r.work.file(std::string(name) + ".ps");
+        ASSERT_TRUE(askToPrint(r, "AppClassView", true)) << r.dump();
+        ASSERT_TRUE(printTo(r, false, ps)) << r.dump();
+        ASSERT_TRUE(printed(r, ps)) << r.dump();
+        Page page;
+        std::string png;
+        ASSERT_TRUE(render(ps, std::string("print-names-page-") + name + suffix(), page, png));
+        std::vector<Box> blue = framesOnPage(page, kBlue);
+        ASSERT_EQ(blue.size(), 1u) << png;
+        const Box b = blue[0];
+        auto at = [&](int x, int y) { return page.at(x, y); };
+        EXPECT_NEAR(b.x + b.w - inkRight(b, at), screenGap, 3) << "the name's end in its box in " << png;
+        // Nothing crosses the frame: the rows just inside its top and
+        // bottom edges are clear, and so is the page right of its shadow.
+        int crossing = 0;
+        for (int x = b.x + 2; x < b.x + b.w - 1; ++x)
+            crossing += dark(page.at(x, b.y + 1)) + dark(page.at(x, b.y + b.h - 1));
+        for (int y = b.y; y <= b.y + b.h; ++y)
+            for (int x = b.x + b.w + 4; x < b.x + b.w + 40; ++x)
+                crossing += dark(page.at(x, y));
+        EXPECT_EQ(crossing, 0) << "ink across the box's frame in " << png;
+        std::string read = readBox(png, b, 0);
+        EXPECT_TRUE(unread(words(name), read).empty()) << "read: " << read;
+    }
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }

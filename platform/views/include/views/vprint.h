@@ -155,7 +155,9 @@ public:
     void eraseRect(int x, int y, int w, int h, const VBrush *brush);
     // Text with (x, y) its top-left corner, in the port's font; with the
     // background colour on, its box is first filled with the brush's
-    // background colour.
+    // background colour. On a printer the text takes the place the screen
+    // font gives it (the width textExtents measures), whatever the
+    // printer's face.
     void wrtText(const char *text, int x, int y);
     void enableBkColor(bool on) { bkColor_ = on; }
     // Back to the window's own background (printers: white).
@@ -187,7 +189,19 @@ public:
     // ratio (height of a pixel over its width).
     int lineSpacing();
     double aspectRatio() const;
+    // Ends the page and starts the next one; the font, pen and scale in
+    // use go on onto it, a clip does not.
     void newPage();
+    // The page in drawing pixels at the scale in use (0 x 0 on a window):
+    // what a drawing may cover before it runs off the paper.
+    void pageSize(int *width, int *height) const;
+    // Nothing is drawn outside the rectangle until unclip(): a part of a
+    // drawing printed ends at its edges, whatever crosses them. Clips do
+    // not nest; a second clip replaces the first. On a printer a scale
+    // set while clipped ends with the clip: set it before.
+    void clip(int x, int y, int w, int h);
+    void unclip();
+    bool clipped() const { return clipped_; }
     // Drops the document: close() then delivers nothing.
     void abort() { aborted_ = true; }
     bool aborted() const { return aborted_; }
@@ -212,7 +226,16 @@ private:
     const VBrush *brush_ = nullptr;
     VFont *font_ = nullptr;
     VDisplay *display_ = nullptr;
-    bool dashed_ = false, bkColor_ = false;
+    bool dashed_ = false, bkColor_ = false, clipped_ = false, dashedAtClip_ = false;
+    // The PostScript face the font in use prints in ("Helvetica-Bold"...).
+    std::string psFace_;
+    int psSize_ = 12;
+    // The pen in use as last chosen, to carry onto a new page or past a
+    // clip's end.
+    bool penSet_ = false;
+    int penWidth_ = 1, penType_ = 0;
+    void selectPrinterFont();
+    void restoreLineState();
     void fillWithBrush(const VBrush *brush);
     void *fontSet();
     void applyPen(const VPen *pen);
