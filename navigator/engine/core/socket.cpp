@@ -88,6 +88,14 @@ bool Socket::peer_allowed(int s)
 
 int Socket::open_socket_for_read(int buffer_size)
 {
+    (void)buffer_size;   // records are bounded by the receive call itself
+    if (!listening && listen_for_read() < 0)
+        return -1;
+    return accept_for_read();
+}
+
+int Socket::listen_for_read()
+{
     if (!fillAddress(address, path)) {
         report(__LINE__, "%s path too long: %s", "Client", path);
         return -1;
@@ -97,6 +105,14 @@ int Socket::open_socket_for_read(int buffer_size)
         return -1;
     }
     listen(fd, 5);
+    listening = true;
+    return 0;
+}
+
+int Socket::accept_for_read()
+{
+    if (!listening)
+        return -1;
     for (;;) {
         errno = 0;
         int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -117,7 +133,6 @@ int Socket::open_socket_for_read(int buffer_size)
         connection = c;
         break;
     }
-    (void)buffer_size;   // records are bounded by the receive call itself
     int sb = kSendBuffer;
     setsockopt(connection, SOL_SOCKET, SO_RCVBUF, &sb, sizeof sb);
     state = 1;

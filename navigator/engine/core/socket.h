@@ -13,6 +13,11 @@ public:
     ~Socket();
 
     int open_socket_for_read(int buffer_size);
+    // The two halves of open_socket_for_read: the path made and listened
+    // on, then the peer's connection taken. Listening before the engine
+    // connects its own out path lets the navigator's first connect succeed.
+    int listen_for_read();
+    int accept_for_read();
     int set_asynch();
     int open_socket_for_write();
     // Answers the record's real length (which may exceed size: the rest is
@@ -37,6 +42,7 @@ private:
     struct sockaddr_un address;
     int connection = -1;
     int state = 0;
+    bool listening = false;
     Handler handler;
     char message[256];
     int mode;

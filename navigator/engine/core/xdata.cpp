@@ -170,17 +170,24 @@ int xdata_app_connect(Xdata **where, char **argv)
     x->out = new Socket(argv[1], nullptr, 2, 0);
     x->in = new Socket(argv[2], nullptr, 2, 0);
     x->control = new Socket(argv[3], control_signal, 2, 1);
+    // The in and control paths listen before the out path is connected:
+    // the navigator connects to them as soon as it has taken the out
+    // connection, and a path not made yet cost it a pause of 10 ms before
+    // its next try, at each of the two, on every project's load. A path
+    // that cannot be made is told after the out connection, as before.
+    int in_listens = x->in->listen_for_read();
+    int control_listens = in_listens < 0 ? -1 : x->control->listen_for_read();
     int r = x->out->open_socket_for_write();
     if (r < 0) {
         report_fault("xdata", __LINE__, "Failed to open out socket[%d]", r);
         engine_exit(1);
     }
-    r = x->in->open_socket_for_read(receiveLimit);
+    r = in_listens < 0 ? in_listens : x->in->accept_for_read();
     if (r < 0) {
         report_fault("xdata", __LINE__, "Failed to open in socket [%d]", r);
         engine_exit(1);
     }
-    r = x->control->open_socket_for_read(kControlRead);
+    r = control_listens < 0 ? control_listens : x->control->accept_for_read();
     if (r < 0) {
         report_fault("xdata", __LINE__, "Failed to open control socket [%d]", r);
         engine_exit(1);

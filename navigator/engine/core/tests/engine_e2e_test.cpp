@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <regex>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 
 using namespace fakenav;
@@ -199,6 +200,48 @@ TEST_P(Engine, OutSocketRetriedUntilTheNavigatorListens)
     EXPECT_TRUE(nav.engine().running());
     nav.listenOut();
     ASSERT_TRUE(nav.connect());
+    ASSERT_TRUE(nav.sendText("fdb_set"));
+    nav.expect("fdb_is_set");
+}
+
+// The navigator connects to the in and control paths as soon as it has
+// taken the out connection, and pauses before it tries a path again: the
+// engine makes both listen before it connects its out path, so no start
+// waits for a retry. Seen here without a navigator listening yet: the
+// control path is made while the engine still waits for the out path.
+TEST_P(Engine, InAndControlPathsListenBeforeTheOutPathIsConnected)
+{
+    FakeNavigator::Options o = opts();
+    o.listenFirst = false;
+    FakeNavigator nav(o);
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0) << strerror(errno);
+    ASSERT_GE(inotify_add_watch(watch, nav.runDir().c_str(), IN_CREATE), 0) << strerror(errno);
+    nav.startEngine();
+    auto made = [&](const std::string &name) {
+        auto end = std::chrono::steady_clock::now() + milliseconds(15000);
+        alignas(inotify_event) char buf[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            auto left = std::chrono::duration_cast<milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{watch, POLLIN, 0};
+            if (poll(&p, 1, int(left.count()) + 1) != 1)
+                return false;
+            ssize_t n = read(watch, buf, sizeof buf);
+            for (ssize_t at = 0; at < n;) {
+                auto *e = reinterpret_cast<inotify_event *>(buf + at);
+                if (e->len && name == e->name)
+                    return true;
+                at += ssize_t(sizeof *e + e->len);
+            }
+        }
+        return false;
+    };
+    bool control_made = made("c");
+    close(watch);
+    ASSERT_TRUE(control_made) << "no control path while the out path is missing";
+    EXPECT_TRUE(nav.engine().running());
+    nav.listenOut();
+    ASSERT_TRUE(nav.connectAtOnce()) << "in or control refused the navigator's first connect";
     ASSERT_TRUE(nav.sendText("fdb_set"));
     nav.expect("fdb_is_set");
 }

@@ -172,15 +172,33 @@ public:
     // Accepts the engine's out connection, then connects to in and control.
     bool connect(milliseconds timeout = milliseconds(15000))
     {
-        pollfd p{listen_, POLLIN, 0};
-        if (poll(&p, 1, int(timeout.count())) != 1)
-            return false;
-        outFd_ = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (outFd_ < 0)
+        if (!acceptOut(timeout))
             return false;
         inFd_ = connectTo(in_, timeout);
         ctlFd_ = inFd_ >= 0 ? connectTo(ctl_, timeout) : -1;
         return ctlFd_ >= 0;
+    }
+
+    // Accepts the engine's out connection, then connects to in and control
+    // once each, as a navigator that finds them listening at once: false
+    // when either refuses the first try.
+    bool connectAtOnce(milliseconds timeout = milliseconds(15000))
+    {
+        if (!acceptOut(timeout))
+            return false;
+        inFd_ = connectOnce(in_);
+        ctlFd_ = inFd_ >= 0 ? connectOnce(ctl_) : -1;
+        return ctlFd_ >= 0;
+    }
+
+    // Takes the engine's out connection once it comes.
+    bool acceptOut(milliseconds timeout)
+    {
+        pollfd p{listen_, POLLIN, 0};
+        if (poll(&p, 1, int(timeout.count())) != 1)
+            return false;
+        outFd_ = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        return outFd_ >= 0;
     }
 
     // The usual start: listen, start the engine, connect.
@@ -198,6 +216,16 @@ public:
         a.sun_family = AF_UNIX;
         strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
         return a;
+    }
+
+    static int connectOnce(const std::string &path)
+    {
+        int s = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        sockaddr_un a = address(path);
+        if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+            return s;
+        close(s);
+        return -1;
     }
 
     static int connectTo(const std::string &path, milliseconds timeout)
