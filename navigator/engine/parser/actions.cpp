@@ -74,10 +74,12 @@ std::unordered_set<std::string> local_names;
 // class's operators give). A class only named inside the type's template
 // brackets ("QList<T *>") tells neither.
 std::unordered_map<std::string, char> local_shapes;
-// The parameters of no class declared through one "*" ("const char *s"),
-// with the type pointed to ("const char"): a function template's "T *"
-// takes them as they are, where its "const T &" also would.
-std::unordered_map<std::string, std::string> pointer_params;
+// The parameters of no class declared as their type's words alone ("bool
+// b") or through one "*" ("const char *s"), with those words ("const
+// char") and '*' before them for a pointer: a function template's "T *"
+// takes a pointer as it is, where its "const T &" also would, and that
+// takes a number as it is where a class's constructor would not.
+std::unordered_map<std::string, std::string> plain_params;
 
 // The shape of a declaration of type `type` of class `cls`.
 char local_shape(const char *type, const char *cls, bool indirect, bool odd)
@@ -325,15 +327,16 @@ void tell_deduced(const char *text)
 const char *type_class(const char *type, const PSymbol **first_typedef = nullptr);
 const char *local_type_class(const char *type, bool *through_typedef = nullptr);
 
-// A parameter of no class through one "*" and nothing else ("*s", "*const
-// s"; not "**p", "*p[2]", "(*f)(int)"), its type's words but the storage
-// ones kept as the type pointed to.
-void note_pointer_param(const std::string &name, const char *type, std::string_view declarator)
+// A parameter of no class through one "*" or none and nothing else ("s",
+// "*s", "*const s"; not "**p", "&r", "*p[2]", "(*f)(int)"), its type's
+// words but the storage ones kept.
+void note_plain_param(const std::string &name, const char *type, std::string_view declarator)
 {
-    if (!type || std::count(declarator.begin(), declarator.end(), '*') != 1 ||
-        declarator.find_first_of("[(&<:") != std::string_view::npos || strpbrk(type, "<>:()[]*&"))
+    auto stars = std::count(declarator.begin(), declarator.end(), '*');
+    if (!type || stars > 1 || declarator.find_first_of("[(&<:") != std::string_view::npos ||
+        strpbrk(type, "<>:()[]*&"))
         return;
-    std::string pointee;
+    std::string pointee(stars ? "*" : "");
     for (const char *p = type; *p;) {
         if (!pa_word_char(*p)) {
             ++p;
@@ -345,12 +348,12 @@ void note_pointer_param(const std::string &name, const char *type, std::string_v
         std::string_view w(start, size_t(p - start));
         if (w == "register" || w == "static" || w == "extern" || w == "typename")
             continue;
-        if (!pointee.empty())
+        if (pointee.size() > size_t(stars))
             pointee += ' ';
         pointee += w;
     }
-    if (!pointee.empty())
-        pointer_params[name] = pointee;
+    if (pointee.size() > size_t(stars))
+        plain_params[name] = pointee;
 }
 
 void enter_param(const char *type, const char *declarator)
@@ -366,7 +369,7 @@ void enter_param(const char *type, const char *declarator)
                                      d.find('(') != std::string_view::npos))
             local_shapes[name] = shape;
     } else {
-        note_pointer_param(name, type, declarator);
+        note_plain_param(name, type, declarator);
     }
 }
 
@@ -419,7 +422,7 @@ void locals_delete()
     ClassVars_delete();
     local_names.clear();
     local_shapes.clear();
-    pointer_params.clear();
+    plain_params.clear();
     pending_params.clear();
     body_params.clear();
     condition_locals.clear();
@@ -1595,7 +1598,7 @@ const char *pa_local_class(std::string_view name, bool *pointer, bool *local)
     return cls;
 }
 
-const char *pa_pointer_param(std::string_view name)
+const char *pa_plain_param(std::string_view name)
 {
     if (name.empty() || !symbuilder)
         return nullptr;
@@ -1604,8 +1607,8 @@ const char *pa_pointer_param(std::string_view name)
     key.assign(name);
     if (ClassVars_find(key.c_str()))
         return nullptr;  // a later local of the name, of a class
-    auto found = pointer_params.find(key);
-    return found == pointer_params.end() ? nullptr : found->second.c_str();
+    auto found = plain_params.find(key);
+    return found == plain_params.end() ? nullptr : found->second.c_str();
 }
 
 const char *ENode::classname() const

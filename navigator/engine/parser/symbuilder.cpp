@@ -403,11 +403,14 @@ std::string_view parameter_at(std::string_view params, size_t index)
 // through a conversion the text does not let the engine rank (to a base,
 // a converting constructor or operator, a template's parameter).
 int pointer_rank(std::string_view pointee, std::string_view param);
+int number_rank(std::string_view param);
 
 int class_rank(std::string_view told, std::string_view param)
 {
     if (!told.empty() && told[0] == '*')
         return pointer_rank(told.substr(1), param);
+    if (!told.empty() && told[0] == '#')
+        return number_rank(param);
     if (param.empty() || told.size() < 2)
         return 3;
     int stars = 0, depth = 0;
@@ -494,6 +497,20 @@ int pointer_rank(std::string_view pointee, std::string_view param)
     if (words == "void" || words == "const void")
         return 2;
     return kRankNone;
+}
+
+// How a variable of a builtin type is passed to a parameter of that text
+// where a function template among the overloads takes it as it is: 3 a
+// class's converting constructor (a reference without "*" to a type of no
+// builtin words, or one such name), kRankUntold another builtin type or a
+// pointer, whose conversions the engine does not rank here.
+int number_rank(std::string_view param)
+{
+    ParamShape shape = param_shape(param);
+    if (shape != ParamShape::Other || param.find('*') != std::string_view::npos ||
+        param.find('(') != std::string_view::npos)
+        return kRankUntold;
+    return 3;
 }
 
 // How each argument whose class the call told is passed to f's parameter
@@ -1603,12 +1620,18 @@ std::string_view SymBuilder::with_classes(std::string_view kinds)
             told_kinds_ += cls;
             continue;
         }
-        if (const char *pointee = pointers_told_ ? pa_pointer_param(texts[i]) : nullptr) {
-            if (!some)
-                entry(i);
-            told_kinds_ += '*';
-            told_kinds_ += pointee;
-            continue;
+        if (plain_told_) {
+            plain_entry_.clear();
+            if (texts[i] == "true" || texts[i] == "false")
+                plain_entry_ = "#bool";
+            else if (const char *plain = pa_plain_param(texts[i]))
+                plain_entry_.assign(plain[0] == '*' ? "" : builtin_words_only(plain) ? "#" : "").append(plain);
+            if (plain_entry_.size() > 1 && (plain_entry_[0] == '*' || plain_entry_[0] == '#')) {
+                if (!some)
+                    entry(i);
+                told_kinds_ += plain_entry_;
+                continue;
+            }
         }
         // A data member of the function's class: its type's text keeps no
         // "*" or "&", so it is told as either ('u').
@@ -1622,6 +1645,12 @@ std::string_view SymBuilder::with_classes(std::string_view kinds)
             if (!some)
                 entry(i);
             told_kinds_ += 'u';
+            told_kinds_ += own;
+        } else if (plain_told_ && m && builtin_words_only(m->type_text.c_str())) {
+            // Its text keeps no "*": a number, or a pointer to one ("#?").
+            if (!some)
+                entry(i);
+            told_kinds_ += "#?";
             told_kinds_ += own;
         }
     }
@@ -1820,10 +1849,11 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds, bool
     };
     if (!told && kinds.find(ARG_NAMED) != std::string_view::npos && may_decide()) {
         // The variables' classes are asked only now, where they may decide;
-        // a pointer of no class only where a template may take it.
-        pointers_told_ = deduced_at_named(reach, reached, kinds);
+        // a number or a pointer of no class only where a template may take
+        // it.
+        plain_told_ = deduced_at_named(reach, reached, kinds);
         std::string_view with = with_classes(given);
-        pointers_told_ = false;
+        plain_told_ = false;
         if (with.size() != given.size()) {
             std::fill(std::begin(classes), std::end(classes), std::string_view());
             split_kinds(with.substr(1), classes, std::size(classes));
@@ -1883,8 +1913,13 @@ void SymBuilder::deduced_ranks(uint32_t params, const std::string_view *classes,
             continue;
         char told = classes[i][0];
         bool any = shape == ParamShape::Deduced || shape == ParamShape::DeducedLvalue;
-        // A data member's text does not tell an object from a pointer ('u').
-        ranks[i] = int8_t(told == 'u' ? kRankUntold : any || told == 'p' || told == '*' ? 0 : kRankNone);
+        // A data member's text does not tell an object from a pointer ('u',
+        // "#?").
+        bool either = told == 'u' || (told == '#' && classes[i].substr(0, 2) == "#?");
+        ranks[i] = int8_t(any && told != 'u'           ? 0
+                          : either                     ? kRankUntold
+                          : told == 'p' || told == '*' ? 0
+                                                       : kRankNone);
     }
 }
 
@@ -2405,7 +2440,61 @@ void SymBuilder::endFunction()
 {
     if (log_ && !log_->dead && log_event(TopEvent::EndFunction))
         log_->dead = true;
+    implicit_base_calls(current_function);
     current_function = nullptr;
+}
+
+void SymBuilder::implicit_base_calls(Function *f)
+{
+    // A constructor whose initialisers name no base builds it by the base's
+    // constructor that takes no arguments, and a destructor's body ends
+    // with its bases' destructors: g++'s call graph has both. They are the
+    // function's calls at its head's line. A class that declares no such
+    // function has no record of it, and nothing is recorded.
+    if (!f || !f->cls || f->cls == classes()->global_class || f->cls->bases.empty() || !f->implementation)
+        return;
+    auto own_name = [](const Function *g) {
+        std::string_view n(g->full_um_name());
+        n = n.substr(0, function_arguments_at(n));
+        size_t colons = n.rfind("::");
+        return colons == std::string_view::npos ? n : n.substr(colons + 2);
+    };
+    std::string_view name = own_name(f);
+    std::string_view own = own_class_name(f->cls->name);
+    bool destructor = name.size() == own.size() + 1 && name[0] == '~' && name.substr(1) == own;
+    if (name != own && !destructor)
+        return;
+    // A constructor that delegates to another of its class leaves the
+    // bases to that one.
+    if (!destructor)
+        for (const FunctionCallRef &r : f->calls())
+            if (r.function()->cls == f->cls && own_name(r.function()) == own)
+                return;
+    SourcePosition *at = nullptr;
+    for (const BaseClass &b : f->cls->bases) {
+        std::string base_own(own_class_name(b.name));
+        Class *base = classes()->find(base_own);
+        if (!base || base == f->cls)
+            continue;
+        Function *callee = member_of(base, destructor ? "~" + base_own : base_own);
+        if (!callee)
+            continue;
+        bool named = false;
+        for (const FunctionCallRef &r : f->calls())
+            named |= r.function()->cls == base && own_name(r.function()) == own_name(callee);
+        if (named)
+            continue;  // an initialiser built it, or the destructor was called
+        if (!destructor) {
+            // The one constructor a call of no arguments reaches.
+            callee = overload_for(callee, "(", true);
+            uint32_t fewest = callee ? fewest_args_.find(callee->id) : 0;
+            if (!callee || !takes(params_of(callee), "", fewest ? fewest - 1 : kAnyCount))
+                continue;
+        }
+        if (!at)
+            at = here(f->implementation->line());
+        add_function_call(f, callee, at);
+    }
 }
 
 void *SymBuilder::currentFunction()

@@ -290,10 +290,16 @@ private:
     std::unordered_map<uint32_t, std::string> deduced_;
     NumberTable deduced_params_;
     void note_deduced(Function *f);
-    // Whether with_classes tells a parameter of no class declared through
-    // "*" too (as "*" and the type it points to): only where a function
-    // template among the overloads may take it.
-    bool pointers_told_ = false;
+    // Whether with_classes tells a variable of no class too: a parameter
+    // declared through "*" ('*' and the type it points to), one of builtin
+    // words, "true" or "false" ('#' and the words), a data member of builtin
+    // words ("#?", maybe a pointer): only where a function template among
+    // the overloads may take it.
+    bool plain_told_ = false;
+    // The calls a constructor makes of its bases' constructors that its
+    // initialisers do not name, and a destructor of its bases' destructors.
+    void implicit_base_calls(Function *f);
+    std::string plain_entry_;
     // The parameter lists overload_for has read, by their texts' tags: the
     // place (plus one) of each in `params_text_`, where a list is its count
     // of parameters (4 bytes, kAnyCount for any), the number of shapes read

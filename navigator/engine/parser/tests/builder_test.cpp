@@ -313,6 +313,15 @@ TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
          "{\n    show();\n}\n"},
         {"a delegating constructor and a cast in an initialiser",
          "Dialog::Dialog()\n    : Dialog((Widget *)new Edit(int(2.5)))\n{\n}\n"},
+        // (each a line: g++ places a base's call at the initialisers' end,
+        // a base's destructor at the body's)
+        {"a base the initialisers do not name, by its constructor of no arguments, and its destructor",
+         "struct Base {\n    Base(int a = 0);\n    Base(int, int);\n    ~Base();\n};\n"
+         "struct Derived : Base {\n    Derived(int n);\n    Derived();\n    ~Derived();\n    int k;\n};\n"
+         "Derived::Derived(int n) : k(n) {}\nDerived::Derived() : Base(1, 2) {}\nDerived::~Derived() { k = 0; }\n"},
+        {"a base of no constructor of no arguments, a base of a base",
+         "struct Root {\n    Root(int);\n};\nstruct Mid : Root {\n    Mid();\n};\n"
+         "struct Leaf : Mid {\n    Leaf();\n    int k;\n};\nMid::Mid() : Root(1) {}\nLeaf::Leaf() { k = 1; }\n"},
     };
     for (const Case &c : cases) {
         celvane::test::TempDir case_dir;
@@ -546,6 +555,11 @@ TEST_F(SymBuild, AFunctionTemplateTakesWhatItsParametersDeduce)
          "    k(\"x\");\n    k(p);\n}\n"},
         {"a variable to a non-const reference of the type, before a deleted one",
          "void f(Widget w)\n{\n    keep(w);\n}\n"},
+        {"a template constructor over the copy for a number, a bool and a data member",
+         "struct Result {\n    Result(const Result &other);\n    template <typename T> explicit Result(const T &ok, int * = 0);\n"
+         "    Result check() const;\n    bool ok_;\n};\n"
+         "Result Result::check() const\n{\n    Result a(ok_);\n    return Result(true);\n}\n"
+         "void f(bool b, int n, const Result &r)\n{\n    Result x(b);\n    Result y(n);\n    Result z(r);\n}\n"},
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what, false, Names::AsLoaded);
