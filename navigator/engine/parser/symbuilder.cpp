@@ -1504,7 +1504,21 @@ void *SymBuilder::call_ref(const char *name, const char *class_name, int line, s
         return nullptr;
     }
     add_function_call(current_function, callee, here(line));
+    note_made(callee);
     return callee;
+}
+
+void SymBuilder::note_made(const Function *callee)
+{
+    if (made_by_ != current_function) {
+        // Kept only for a function of a class with bases: a constructor's
+        // or a destructor's calls are asked at its end.
+        made_.clear();
+        made_by_ = current_function;
+        made_kept_ = current_function && current_function->cls && !current_function->cls->bases.empty();
+    }
+    if (made_kept_)
+        made_.push_back(callee);
 }
 
 void SymBuilder::add_member(Class *c, Function *f)
@@ -2466,9 +2480,17 @@ void SymBuilder::implicit_base_calls(Function *f)
         return;
     // A constructor that delegates to another of its class leaves the
     // bases to that one.
+    // Decided where the body is first read, from the calls it made then
+    // (asking the record for its calls sorts the load's whole log of
+    // them): a header's function made again at its turn as a top file
+    // comes without its body's calls.
+    if (!implicit_done_.insert(f->id).second)
+        return;
+    if (made_by_ != f)
+        made_.clear();
     if (!destructor)
-        for (const FunctionCallRef &r : f->calls())
-            if (r.function()->cls == f->cls && own_name(r.function()) == own)
+        for (const Function *g : made_)
+            if (g->cls == f->cls && own_name(g) == own)
                 return;
     SourcePosition *at = nullptr;
     for (const BaseClass &b : f->cls->bases) {
@@ -2480,8 +2502,8 @@ void SymBuilder::implicit_base_calls(Function *f)
         if (!callee)
             continue;
         bool named = false;
-        for (const FunctionCallRef &r : f->calls())
-            named |= r.function()->cls == base && own_name(r.function()) == own_name(callee);
+        for (const Function *g : made_)
+            named |= g->cls == base && own_name(g) == own_name(callee);
         if (named)
             continue;  // an initialiser built it, or the destructor was called
         if (!destructor) {

@@ -299,6 +299,12 @@ private:
     // The calls a constructor makes of its bases' constructors that its
     // initialisers do not name, and a destructor of its bases' destructors.
     void implicit_base_calls(Function *f);
+    // The callees of the calls the function whose body is read has made.
+    void note_made(const Function *callee);
+    std::vector<const Function *> made_;
+    const Function *made_by_ = nullptr;
+    bool made_kept_ = false;
+    std::unordered_set<uint32_t> implicit_done_;  // the functions implicit_base_calls decided, by id
     std::string plain_entry_;
     // The parameter lists overload_for has read, by their texts' tags: the
     // place (plus one) of each in `params_text_`, where a list is its count
