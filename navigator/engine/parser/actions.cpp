@@ -53,6 +53,9 @@ std::vector<std::string> template_names;
 // template's end takes only its own away, and its class template's "C"
 // stays a type for the members after it ("const C *operator->() const").
 std::vector<size_t> template_marks;
+// The classes open where each of them began: a template begun at the
+// depth a function is declared at is that function's own.
+std::vector<size_t> template_depths;
 std::string function_class;    // class of the function whose body is read
 // Bodies interrupted by the body of a member of a class declared inside
 // them: their function and class, taken up again when the member ends.
@@ -71,6 +74,12 @@ std::unordered_set<std::string> local_names;
 // class's operators give). A class only named inside the type's template
 // brackets ("QList<T *>") tells neither.
 std::unordered_map<std::string, char> local_shapes;
+// The parameters of no class declared as their type's words alone ("bool
+// b") or through one "*" ("const char *s"), with those words ("const
+// char") and '*' before them for a pointer: a function template's "T *"
+// takes a pointer as it is, where its "const T &" also would, and that
+// takes a number as it is where a class's constructor would not.
+std::unordered_map<std::string, std::string> plain_params;
 
 // The shape of a declaration of type `type` of class `cls`.
 char local_shape(const char *type, const char *cls, bool indirect, bool odd)
@@ -197,6 +206,8 @@ int take_required(std::string_view params)
     return int(list.size() - matched);
 }
 
+void tell_deduced(const char *text);
+
 // What the builder is told a function of that declared text requires,
 // just before it is handed the function.
 void tell_required(const char *text)
@@ -218,10 +229,132 @@ void tell_required(const char *text)
             required = take_required(full.substr(open + 1, close - open - 1));
     }
     symbuilder->defaultArguments(required);
+    tell_deduced(text);
+}
+
+// How a function template's parameter of that text ("const T &v") is
+// deduced from a call's argument, `own` the template's own parameters: 'd'
+// the type itself ("T", "const T &", "T &&"), 'p' a pointer to it ("T *",
+// "const T *"), 'r' a reference to such a pointer ("T *const &"), 'l' a
+// non-const reference to the type ("T &"), '.' none of these
+// ("std::vector<T>", "int").
+char deduced_letter(std::string_view p, const std::vector<std::string> &own, size_t from)
+{
+    int stars = 0, refs = 0;
+    bool consts = false, typed = false;
+    size_t words = 0;
+    for (size_t i = 0; i < p.size();) {
+        char c = p[i];
+        if (pa_word_char(c)) {
+            size_t start = i;
+            while (i < p.size() && pa_word_char(p[i]))
+                ++i;
+            std::string_view w = p.substr(start, i - start);
+            if (w == "const" || w == "volatile") {
+                consts |= stars == 0;
+                continue;
+            }
+            if (w == "typename" || w == "class" || w == "struct")
+                continue;
+            if (++words == 1) {
+                for (size_t t = from; t < own.size() && !typed; ++t)
+                    typed = own[t] == w;
+                if (!typed || stars || refs)
+                    return '.';
+            } else if (words > 2 || i < p.size()) {
+                return '.';  // the name is the last word
+            }
+        } else if (c == '*') {
+            ++stars;
+            ++i;
+        } else if (c == '&') {
+            ++refs;
+            ++i;
+        } else if (c == ' ' || c == '\t') {
+            ++i;
+        } else {
+            return '.';  // brackets, "::", an array, a function
+        }
+    }
+    if (!typed || stars > 1 || refs > 2)
+        return '.';
+    if (stars == 1)
+        return refs ? 'r' : 'p';
+    // A non-const lvalue reference takes a variable but no number; "T &&"
+    // is a forwarding reference, which takes every argument, "const T &&"
+    // only what is no variable.
+    if (refs == 2 && consts)
+        return '.';
+    return refs == 1 && !consts ? 'l' : 'd';
+}
+
+// What the builder is told of a function template's parameters just before
+// it is handed the function (ParseBuilder::deducedParameters): only for the
+// template's own function, declared at the depth its "template <...>"
+// began, not a member of a class template ("void put(T)"), nor a member
+// defined outside its class template ("void Box<T>::put(T)").
+void tell_deduced(const char *text)
+{
+    if (!symbuilder || !text || template_marks.empty() || !symbuilder->callRefs() ||
+        template_depths.back() != class_stack.size() + size_t(class_overflow))
+        return;
+    size_t from = std::min(template_marks.back(), template_names.size());
+    if (from == template_names.size())
+        return;
+    std::string_view full(text);
+    size_t open = function_parameters_at(full), close = full.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close <= open ||
+        full.substr(0, open).find(">::") != std::string_view::npos)
+        return;
+    std::string letters;
+    bool more = false;
+    each_parameter(full.substr(open + 1, close - open - 1), [&](std::string_view p, bool last) {
+        if (more || p.find("...") != std::string_view::npos) {
+            more = true;  // a pack's and a "..."'s arguments are not told
+            return;
+        }
+        if (p.empty() || (p == "void" && letters.empty() && last))
+            return;
+        letters += deduced_letter(p, template_names, from);
+    });
+    // Told also where no parameter is deduced so ("T &", "std::vector<T>"):
+    // the function is a template all the same, which the compiler ranks
+    // after a function that is none.
+    letters += '|';
+    symbuilder->deducedParameters(letters.c_str());
 }
 
 const char *type_class(const char *type, const PSymbol **first_typedef = nullptr);
 const char *local_type_class(const char *type, bool *through_typedef = nullptr);
+
+// A parameter of no class through one "*" or none and nothing else ("s",
+// "*s", "*const s"; not "**p", "&r", "*p[2]", "(*f)(int)"), its type's
+// words but the storage ones kept.
+void note_plain_param(const std::string &name, const char *type, std::string_view declarator)
+{
+    auto stars = std::count(declarator.begin(), declarator.end(), '*');
+    if (!type || stars > 1 || declarator.find_first_of("[(&<:") != std::string_view::npos ||
+        strpbrk(type, "<>:()[]*&"))
+        return;
+    std::string pointee(stars ? "*" : "");
+    for (const char *p = type; *p;) {
+        if (!pa_word_char(*p)) {
+            ++p;
+            continue;
+        }
+        const char *start = p;
+        while (pa_word_char(*p))
+            ++p;
+        std::string_view w(start, size_t(p - start));
+        if (w == "register" || w == "static" || w == "extern" || w == "typename")
+            continue;
+        if (pointee.size() > size_t(stars))
+            pointee += ' ';
+        pointee += w;
+    }
+    if (pointee.size() > size_t(stars))
+        plain_params[name] = pointee;
+}
 
 void enter_param(const char *type, const char *declarator)
 {
@@ -235,6 +368,8 @@ void enter_param(const char *type, const char *declarator)
         if (char shape = local_shape(type, cls, d.find_first_of("*[") != std::string_view::npos,
                                      d.find('(') != std::string_view::npos))
             local_shapes[name] = shape;
+    } else {
+        note_plain_param(name, type, declarator);
     }
 }
 
@@ -287,6 +422,7 @@ void locals_delete()
     ClassVars_delete();
     local_names.clear();
     local_shapes.clear();
+    plain_params.clear();
     pending_params.clear();
     body_params.clear();
     condition_locals.clear();
@@ -665,6 +801,7 @@ void pa_reset()
     last_anonymous_depth = -1;
     template_names.clear();
     template_marks.clear();
+    template_depths.clear();
     function_class.clear();
     outer_functions.clear();
     locals_delete();
@@ -702,6 +839,7 @@ void pa_top_end()
             psymbols().remove(s);
     template_names.clear();
     template_marks.clear();
+    template_depths.clear();
     if (class_depth) {
         char msg[40];
         snprintf(msg, sizeof msg, "class_depth %d", class_depth);
@@ -855,6 +993,7 @@ void pa_member_declarators(DeclList *list, const char *type)
             continue;
         if (d->is_function) {
             symbuilder->defaultArguments(d->required);
+            tell_deduced(d->text);
             symbuilder->addFunctionMemberDecl(c->handle, d->text, c->access,
                                               contains_word(type, "virtual") || d->pure, d->line, 0, type);
         }
@@ -1035,8 +1174,11 @@ void pa_declaration(DeclList *list, const char *type)
         DeclInfo *d = list->decl;
         if (!d)
             continue;
-        if (d->is_function)
+        if (d->is_function) {
             symbuilder->defaultArguments(d->required);
+            if (!(parser_flags & SYMP_CLINKAGE))
+                tell_deduced(d->text);
+        }
         if (d->is_function && (parser_flags & SYMP_CLINKAGE))
             symbuilder->addFunctionDecl(pa_cat("%s()", d->name), d->line, 0, type);
         else if (d->is_function)
@@ -1145,6 +1287,7 @@ void pa_template_enter()
 {
     pa.in_template = 1;
     template_marks.push_back(template_names.size());
+    template_depths.push_back(class_stack.size() + size_t(class_overflow));
 }
 
 void pa_template_leave()
@@ -1154,6 +1297,8 @@ void pa_template_leave()
         from = std::min(template_marks.back(), template_names.size());
         template_marks.pop_back();
     }
+    if (!template_depths.empty())
+        template_depths.pop_back();
     pa.in_template = template_marks.empty() ? 0 : 1;
     for (size_t i = from; i < template_names.size(); i++)
         if (PSymbol *s = psymbols().find(template_names[i].c_str()))
@@ -1451,6 +1596,19 @@ const char *pa_local_class(std::string_view name, bool *pointer, bool *local)
             return nullptr;
     *pointer = shape->second == 'p';
     return cls;
+}
+
+const char *pa_plain_param(std::string_view name)
+{
+    if (name.empty() || !symbuilder)
+        return nullptr;
+    enter_pending_params();
+    static std::string key;
+    key.assign(name);
+    if (ClassVars_find(key.c_str()))
+        return nullptr;  // a later local of the name, of a class
+    auto found = plain_params.find(key);
+    return found == plain_params.end() ? nullptr : found->second.c_str();
 }
 
 const char *ENode::classname() const

@@ -118,6 +118,10 @@ const char *pa_object_class(const char *name);
 // nullptr: what picks an overload by an argument's declared type.
 // *local: the name is a local or parameter at all.
 const char *pa_local_class(std::string_view name, bool *pointer, bool *local = nullptr);
+// The type's words of a parameter of no class declared as them alone
+// ("bool" for "bool b") or through one "*" ("*const char" for "const char
+// *s"), or null.
+const char *pa_plain_param(std::string_view name);
 const char *pa_message(const char *bison_text);
 
 void pa_top_end();

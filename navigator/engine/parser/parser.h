@@ -73,6 +73,14 @@ public:
     // those before its first default argument, `kEveryArgument` where it
     // has none, -1 not known.
     virtual void defaultArguments(int) {}
+    // How the function template handed in next deduces its own parameters
+    // from a call's arguments, a letter a parameter: 'd' of the type itself
+    // ("const T &"), 'p' a pointer to it ("T *"), 'r' a reference to such
+    // a pointer ("T *const &"), 'l' a non-const reference to the type
+    // ("T &"), '.' not so, then a "|". Told after
+    // defaultArguments, only for a function template; the text stays valid
+    // until then.
+    virtual void deducedParameters(const char *) {}
     virtual void addConstSym(const char *name, const char *value, int line, void *cls) = 0;
     virtual void addEnumSym(const char *name, const char *value, int line, void *cls) = 0;
     virtual void addMacroSym(const char *name, const char *value, int line, void *cls) = 0;

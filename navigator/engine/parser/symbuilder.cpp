@@ -80,7 +80,27 @@ bool is_character_word(std::string_view w)
 // characters and the numbers, those a literal is of exactly (a pointer to
 // plain char, int, double, plain char) are told apart, for a call's
 // overload to be ranked as the compiler does; a C "..." ends the list.
-enum class ParamShape { Other, CharPointer, Pointer, Number, Bool, Text, Int, Double, Char, Ellipsis };
+// A function template's parameter a call deduces its own parameter from
+// (as the grammar told, not its text) is of the argument's type itself
+// (`Deduced`: "const T &"), or a pointer to it (`DeducedPointer`: "T *"),
+// or a reference to such a pointer (`DeducedPointerRef`: "T *const &"),
+// or a non-const reference to it (`DeducedLvalue`: "T &").
+enum class ParamShape {
+    Other, CharPointer, Pointer, Number, Bool, Text, Int, Double, Char, Ellipsis,
+    Deduced, DeducedPointer, DeducedPointerRef, DeducedLvalue
+};
+
+bool is_deduced(ParamShape shape)
+{
+    return shape == ParamShape::Deduced || shape == ParamShape::DeducedPointer ||
+           shape == ParamShape::DeducedPointerRef || shape == ParamShape::DeducedLvalue;
+}
+
+bool is_literal(char kind)
+{
+    return kind == ARG_STRING || kind == ARG_FLOATING || kind == ARG_CHAR || kind == ARG_INTEGER ||
+           kind == ARG_NONZERO || kind == ARG_SUFFIXED;
+}
 
 ParamShape param_shape(std::string_view p)
 {
@@ -167,6 +187,12 @@ bool is_number(ParamShape shape)
 // Whether a literal of that kind can never be passed to the parameter.
 bool ruled_out(char kind, ParamShape shape)
 {
+    // A template's "T *" is deduced from no number (not from "0" either):
+    // of the literals only a string's array becomes a pointer.
+    // Its "T &" takes no number either, a string's array it does.
+    if (shape == ParamShape::DeducedPointer || shape == ParamShape::DeducedPointerRef ||
+        shape == ParamShape::DeducedLvalue)
+        return is_literal(kind) && kind != ARG_STRING;
     switch (kind) {
     case ARG_STRING:
         return shape == ParamShape::Pointer || is_number(shape);
@@ -189,6 +215,13 @@ int literal_rank(char kind, ParamShape shape)
 {
     if (shape == ParamShape::Ellipsis)
         return 4;
+    // A template's own type takes any literal as it is; g++ binds a
+    // string's array to "T *const &" through its pointer, worse than the
+    // "const T &" it binds as it is, and passes it to "T *" as it is.
+    if (shape == ParamShape::Deduced || (shape == ParamShape::DeducedLvalue && kind == ARG_STRING))
+        return is_literal(kind) ? 0 : -1;
+    if (shape == ParamShape::DeducedPointer || shape == ParamShape::DeducedPointerRef)
+        return kind == ARG_STRING ? (shape == ParamShape::DeducedPointer ? 0 : 1) : -1;
     switch (kind) {
     case ARG_NONZERO:
         return shape == ParamShape::Int ? 0 : is_number(shape) || shape == ParamShape::Bool ? 2 : -1;
@@ -369,8 +402,15 @@ std::string_view parameter_at(std::string_view params, size_t index)
 // (the class itself, by value or reference, or a pointer to it), 3
 // through a conversion the text does not let the engine rank (to a base,
 // a converting constructor or operator, a template's parameter).
+int pointer_rank(std::string_view pointee, std::string_view param);
+int number_rank(std::string_view param);
+
 int class_rank(std::string_view told, std::string_view param)
 {
+    if (!told.empty() && told[0] == '*')
+        return pointer_rank(told.substr(1), param);
+    if (!told.empty() && told[0] == '#')
+        return number_rank(param);
     if (param.empty() || told.size() < 2)
         return 3;
     int stars = 0, depth = 0;
@@ -412,6 +452,67 @@ int class_rank(std::string_view told, std::string_view param)
     return shape && !type.empty() && type == own_class_name(told.substr(1)) ? 0 : 3;
 }
 
+// A rank the engine cannot tell: the parameter may take the argument as it
+// is, or not at all.
+constexpr int kRankUntold = 7;
+// A parameter that cannot take the argument.
+constexpr int kRankNone = 6;
+
+// How a pointer of no class to `pointee` ("const char") is passed to a
+// parameter of that text, as the compiler ranks it, where a function
+// template among the overloads takes it as it is: 0 a pointer to that type
+// (or to it made const), 2 to void or a bool, 3 a class's converting
+// constructor (a reference without "*", or one name: a class's or a
+// typedef's), kRankNone a number or a pointer to another type, kRankUntold
+// what the text does not tell (a pointer spelt with "::" or brackets).
+int pointer_rank(std::string_view pointee, std::string_view param)
+{
+    ParamShape shape = param_shape(param);
+    if (shape == ParamShape::Bool)
+        return 2;
+    if (is_number(shape))
+        return kRankNone;
+    if (!is_pointer(shape)) {
+        if (param.find('*') != std::string_view::npos || param.find('(') != std::string_view::npos)
+            return kRankUntold;
+        return 3;
+    }
+    // The words before the "*": the type pointed to.
+    std::string_view before = param.substr(0, param.find('*'));
+    std::string words;
+    for (size_t i = 0; i < before.size();) {
+        if (!pa_word_char(before[i])) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < before.size() && pa_word_char(before[i]))
+            ++i;
+        if (!words.empty())
+            words += ' ';
+        words.append(before.substr(start, i - start));
+    }
+    if (words == pointee || (words.rfind("const ", 0) == 0 && std::string_view(words).substr(6) == pointee))
+        return 0;
+    if (words == "void" || words == "const void")
+        return 2;
+    return kRankNone;
+}
+
+// How a variable of a builtin type is passed to a parameter of that text
+// where a function template among the overloads takes it as it is: 3 a
+// class's converting constructor (a reference without "*" to a type of no
+// builtin words, or one such name), kRankUntold another builtin type or a
+// pointer, whose conversions the engine does not rank here.
+int number_rank(std::string_view param)
+{
+    ParamShape shape = param_shape(param);
+    if (shape != ParamShape::Other || param.find('*') != std::string_view::npos ||
+        param.find('(') != std::string_view::npos)
+        return kRankUntold;
+    return 3;
+}
+
 // How each argument whose class the call told is passed to f's parameter
 // (class_rank), -1 for the others.
 void class_ranks(const Function *f, const std::string_view *classes, const std::string_view *owns, int8_t *ranks)
@@ -424,7 +525,7 @@ void class_ranks(const Function *f, const std::string_view *classes, const std::
         ranks[i] = -1;
         if (classes[i].empty())
             continue;
-        if (params.find(owns[i]) == std::string_view::npos)
+        if (classes[i][0] != '*' && params.find(owns[i]) == std::string_view::npos)
             ranks[i] = 3;
         else
             any = true;
@@ -1403,7 +1504,21 @@ void *SymBuilder::call_ref(const char *name, const char *class_name, int line, s
         return nullptr;
     }
     add_function_call(current_function, callee, here(line));
+    note_made(callee);
     return callee;
+}
+
+void SymBuilder::note_made(const Function *callee)
+{
+    if (made_by_ != current_function) {
+        // Kept only for a function of a class with bases: a constructor's
+        // or a destructor's calls are asked at its end.
+        made_.clear();
+        made_by_ = current_function;
+        made_kept_ = current_function && current_function->cls && !current_function->cls->bases.empty();
+    }
+    if (made_kept_)
+        made_.push_back(callee);
 }
 
 void SymBuilder::add_member(Class *c, Function *f)
@@ -1519,6 +1634,19 @@ std::string_view SymBuilder::with_classes(std::string_view kinds)
             told_kinds_ += cls;
             continue;
         }
+        if (plain_told_) {
+            plain_entry_.clear();
+            if (texts[i] == "true" || texts[i] == "false")
+                plain_entry_ = "#bool";
+            else if (const char *plain = pa_plain_param(texts[i]))
+                plain_entry_.assign(plain[0] == '*' ? "" : builtin_words_only(plain) ? "#" : "").append(plain);
+            if (plain_entry_.size() > 1 && (plain_entry_[0] == '*' || plain_entry_[0] == '#')) {
+                if (!some)
+                    entry(i);
+                told_kinds_ += plain_entry_;
+                continue;
+            }
+        }
         // A data member of the function's class: its type's text keeps no
         // "*" or "&", so it is told as either ('u').
         if (local || !current_function || !current_function->cls)
@@ -1531,6 +1659,12 @@ std::string_view SymBuilder::with_classes(std::string_view kinds)
             if (!some)
                 entry(i);
             told_kinds_ += 'u';
+            told_kinds_ += own;
+        } else if (plain_told_ && m && builtin_words_only(m->type_text.c_str())) {
+            // Its text keeps no "*": a number, or a pointer to one ("#?").
+            if (!some)
+                entry(i);
+            told_kinds_ += "#?";
             told_kinds_ += own;
         }
     }
@@ -1721,15 +1855,19 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds, bool
                 uint32_t place = reach[c]->params;
                 size_t n = uint8_t(params_text_[place + sizeof(uint32_t)]);
                 ParamShape shape = i < n ? ParamShape(params_text_[place + sizeof(uint32_t) + 1 + i]) : ParamShape::Other;
-                if (shape == ParamShape::Other || shape == ParamShape::Pointer)
+                if (shape == ParamShape::Other || shape == ParamShape::Pointer || is_deduced(shape))
                     return true;
             }
         }
         return false;
     };
     if (!told && kinds.find(ARG_NAMED) != std::string_view::npos && may_decide()) {
-        // The variables' classes are asked only now, where they may decide.
+        // The variables' classes are asked only now, where they may decide;
+        // a number or a pointer of no class only where a template may take
+        // it.
+        plain_told_ = deduced_at_named(reach, reached, kinds);
         std::string_view with = with_classes(given);
+        plain_told_ = false;
         if (with.size() != given.size()) {
             std::fill(std::begin(classes), std::end(classes), std::string_view());
             split_kinds(with.substr(1), classes, std::size(classes));
@@ -1744,8 +1882,10 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds, bool
     for (size_t i = 0; i < kToldClasses; ++i)
         owns[i] = classes[i].empty() ? std::string_view() : own_class_name(classes[i].substr(1));
     int8_t ranks[std::size(reach)][kToldClasses];
-    for (size_t c = 0; c < reached; ++c)
+    for (size_t c = 0; c < reached; ++c) {
         class_ranks(reach[c]->function, classes, owns, ranks[c]);
+        deduced_ranks(reach[c]->params, classes, ranks[c]);
+    }
     for (size_t c = 0; c < reached; ++c) {
         bool best = true;
         for (size_t d = 0; d < reached && best; ++d)
@@ -1755,6 +1895,46 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds, bool
             return reach[c]->function;
     }
     return none;
+}
+
+char SymBuilder::shape_at(uint32_t place, size_t i) const
+{
+    size_t n = uint8_t(params_text_[place + sizeof(uint32_t)]);
+    const char *shapes = params_text_.data() + place + sizeof(uint32_t) + 1;
+    if (i < n)
+        return shapes[i];
+    // Past the shapes read: a C "..." takes every argument after it.
+    return char(n && ParamShape(shapes[n - 1]) == ParamShape::Ellipsis && n < 64 ? ParamShape::Ellipsis
+                                                                                 : ParamShape::Other);
+}
+
+bool SymBuilder::deduced_at_named(const Overload *const *reach, size_t reached, std::string_view kinds) const
+{
+    for (size_t i = 0; i < kinds.size() && i < kToldClasses; ++i)
+        for (size_t c = 0; c < reached && kinds[i] == ARG_NAMED; ++c)
+            if (is_deduced(ParamShape(shape_at(reach[c]->params, i))))
+                return true;
+    return false;
+}
+
+void SymBuilder::deduced_ranks(uint32_t params, const std::string_view *classes, int8_t *ranks) const
+{
+    // The template's own type takes an object or a pointer as it is (a
+    // variable also through "T &"), its "T *" a pointer only.
+    for (size_t i = 0; i < kToldClasses; ++i) {
+        ParamShape shape = ParamShape(shape_at(params, i));
+        if (classes[i].empty() || !is_deduced(shape))
+            continue;
+        char told = classes[i][0];
+        bool any = shape == ParamShape::Deduced || shape == ParamShape::DeducedLvalue;
+        // A data member's text does not tell an object from a pointer ('u',
+        // "#?").
+        bool either = told == 'u' || (told == '#' && classes[i].substr(0, 2) == "#?");
+        ranks[i] = int8_t(any && told != 'u'           ? 0
+                          : either                     ? kRankUntold
+                          : told == 'p' || told == '*' ? 0
+                                                       : kRankNone);
+    }
 }
 
 bool SymBuilder::takes(uint32_t params, std::string_view kinds, uint32_t fewest) const
@@ -1768,20 +1948,11 @@ bool SymBuilder::takes(uint32_t params, std::string_view kinds, uint32_t fewest)
 bool SymBuilder::better(uint32_t params, uint32_t other_params, std::string_view kinds, const int8_t *ranks,
                         const int8_t *other_ranks, const Function *f, const Function *other) const
 {
-    auto shape_at = [&](uint32_t place, size_t i) {
-        size_t n = uint8_t(params_text_[place + sizeof(uint32_t)]);
-        const char *shapes = params_text_.data() + place + sizeof(uint32_t) + 1;
-        if (i < n)
-            return ParamShape(shapes[i]);
-        // Past the shapes read: a C "..." takes every argument after it.
-        return n && ParamShape(shapes[n - 1]) == ParamShape::Ellipsis && n < 64 ? ParamShape::Ellipsis
-                                                                                : ParamShape::Other;
-    };
     // The ranks told first (no text read), then the arguments not told,
     // each of which must meet a parameter of the same type.
     bool some = false, untold = false;
     for (size_t i = 0; i < kinds.size(); ++i) {
-        ParamShape mine = shape_at(params, i), theirs = shape_at(other_params, i);
+        ParamShape mine = ParamShape(shape_at(params, i)), theirs = ParamShape(shape_at(other_params, i));
         int a = literal_rank(kinds[i], mine), b = literal_rank(kinds[i], theirs);
         bool classed = i < kToldClasses && (ranks[i] >= 0 || other_ranks[i] >= 0);
         if (classed) {
@@ -1789,6 +1960,8 @@ bool SymBuilder::better(uint32_t params, uint32_t other_params, std::string_view
             // it as it is, any other through what the engine cannot rank.
             a = mine == ParamShape::Ellipsis ? 5 : ranks[i] < 0 ? 3 : ranks[i];
             b = theirs == ParamShape::Ellipsis ? 5 : other_ranks[i] < 0 ? 3 : other_ranks[i];
+            if (a == kRankUntold || b == kRankUntold)
+                a = b = -1;  // a pointer the text does not tell the parameter of
         }
         if (a < 0 || b < 0) {
             // Of another shape it is of another type.
@@ -1801,10 +1974,12 @@ bool SymBuilder::better(uint32_t params, uint32_t other_params, std::string_view
             return false;
         some |= a < b;
     }
+    if (!some && !untold)
+        return template_tie(params, other_params, kinds.size(), f, other);
     if (!some || !untold)
         return some;
     for (size_t i = 0; i < kinds.size(); ++i) {
-        ParamShape mine = shape_at(params, i), theirs = shape_at(other_params, i);
+        ParamShape mine = ParamShape(shape_at(params, i)), theirs = ParamShape(shape_at(other_params, i));
         if ((literal_rank(kinds[i], mine) >= 0 && literal_rank(kinds[i], theirs) >= 0) ||
             (i < kToldClasses && (ranks[i] >= 0 || other_ranks[i] >= 0)))
             continue;
@@ -1813,6 +1988,30 @@ bool SymBuilder::better(uint32_t params, uint32_t other_params, std::string_view
             return false;
     }
     return true;
+}
+
+bool SymBuilder::template_tie(uint32_t params, uint32_t other_params, size_t n, const Function *f,
+                              const Function *other) const
+{
+    // Where every argument is passed as well to both, a function that is
+    // no template is picked over a template, and of two templates the one
+    // whose parameters are more special: "T *", or a type the template's
+    // parameter is only part of ("const Box<U> *"), over "const T &" or
+    // "T &&" (both of the special kinds: not told).
+    bool mine = !deduced_.empty() && deduced_.count(f->id), theirs = !deduced_.empty() && deduced_.count(other->id);
+    if (!mine || !theirs)
+        return !mine && theirs;
+    auto special = [](ParamShape s) { return s != ParamShape::Deduced && s != ParamShape::DeducedLvalue; };
+    bool some = false;
+    for (size_t i = 0; i < n; ++i) {
+        ParamShape a = ParamShape(shape_at(params, i)), b = ParamShape(shape_at(other_params, i));
+        if (a == b)
+            continue;
+        if (special(b))
+            return false;
+        some |= special(a);
+    }
+    return some;
 }
 
 void SymBuilder::pack_overloads()
@@ -1834,9 +2033,20 @@ void SymBuilder::pack_overloads()
 
 uint32_t SymBuilder::params_of(const Function *f)
 {
-    uint32_t &place = params_read_[f->shared_arguments().tag()];
+    auto deduced = deduced_.empty() ? deduced_.end() : deduced_.find(f->id);
+    uint32_t &place =
+        deduced == deduced_.end() ? params_read_[f->shared_arguments().tag()] : deduced_params_[f->id];
     if (!place) {
         ParamsRead read = read_params_of(f->arguments());
+        if (deduced != deduced_.end()) {
+            const std::string &letters = deduced->second;
+            for (size_t i = 0; i < letters.size() && i < read.shapes.size(); ++i)
+                if (letters[i] == 'd' || letters[i] == 'p' || letters[i] == 'r' || letters[i] == 'l')
+                    read.shapes[i] = char(letters[i] == 'd'   ? ParamShape::Deduced
+                                          : letters[i] == 'p' ? ParamShape::DeducedPointer
+                                          : letters[i] == 'r' ? ParamShape::DeducedPointerRef
+                                                              : ParamShape::DeducedLvalue);
+        }
         if (params_text_.size() > UINT32_MAX - 80)
             throw std::length_error("parameter lists");
         place = uint32_t(params_text_.size()) + 1;
@@ -1857,8 +2067,21 @@ uint32_t &SymBuilder::name_changes(const Function *f)
 
 void SymBuilder::callArguments(const char *kinds) { call_kinds_ = kinds; }
 
+void SymBuilder::note_deduced(Function *f)
+{
+    if (told_deduced_.empty())
+        return;
+    std::string letters;
+    letters.swap(told_deduced_);
+    if (!f || deduced_.count(f->id))
+        return;  // a record's first declaration tells
+    deduced_.emplace(f->id, std::move(letters));
+    ++name_changes(f);  // the overloads kept of its name change
+}
+
 void SymBuilder::note_required(Function *f, int told)
 {
+    note_deduced(f);
     if (!f || told == kEveryArgument)
         return;
     uint32_t all, place = params_of(f);  // which may move the text: read first
@@ -2231,7 +2454,69 @@ void SymBuilder::endFunction()
 {
     if (log_ && !log_->dead && log_event(TopEvent::EndFunction))
         log_->dead = true;
+    implicit_base_calls(current_function);
     current_function = nullptr;
+}
+
+void SymBuilder::implicit_base_calls(Function *f)
+{
+    // A constructor whose initialisers name no base builds it by the base's
+    // constructor that takes no arguments, and a destructor's body ends
+    // with its bases' destructors: g++'s call graph has both. They are the
+    // function's calls at its head's line. A class that declares no such
+    // function has no record of it, and nothing is recorded.
+    if (!f || !f->cls || f->cls == classes()->global_class || f->cls->bases.empty() || !f->implementation)
+        return;
+    auto own_name = [](const Function *g) {
+        std::string_view n(g->full_um_name());
+        n = n.substr(0, function_arguments_at(n));
+        size_t colons = n.rfind("::");
+        return colons == std::string_view::npos ? n : n.substr(colons + 2);
+    };
+    std::string_view name = own_name(f);
+    std::string_view own = own_class_name(f->cls->name);
+    bool destructor = name.size() == own.size() + 1 && name[0] == '~' && name.substr(1) == own;
+    if (name != own && !destructor)
+        return;
+    // A constructor that delegates to another of its class leaves the
+    // bases to that one.
+    // Decided where the body is first read, from the calls it made then
+    // (asking the record for its calls sorts the load's whole log of
+    // them): a header's function made again at its turn as a top file
+    // comes without its body's calls.
+    if (!implicit_done_.insert(f->id).second)
+        return;
+    if (made_by_ != f)
+        made_.clear();
+    if (!destructor)
+        for (const Function *g : made_)
+            if (g->cls == f->cls && own_name(g) == own)
+                return;
+    SourcePosition *at = nullptr;
+    for (const BaseClass &b : f->cls->bases) {
+        std::string base_own(own_class_name(b.name));
+        Class *base = classes()->find(base_own);
+        if (!base || base == f->cls)
+            continue;
+        Function *callee = member_of(base, destructor ? "~" + base_own : base_own);
+        if (!callee)
+            continue;
+        bool named = false;
+        for (const Function *g : made_)
+            named |= g->cls == base && own_name(g) == own_name(callee);
+        if (named)
+            continue;  // an initialiser built it, or the destructor was called
+        if (!destructor) {
+            // The one constructor a call of no arguments reaches.
+            callee = overload_for(callee, "(", true);
+            uint32_t fewest = callee ? fewest_args_.find(callee->id) : 0;
+            if (!callee || !takes(params_of(callee), "", fewest ? fewest - 1 : kAnyCount))
+                continue;
+        }
+        if (!at)
+            at = here(f->implementation->line());
+        add_function_call(f, callee, at);
+    }
 }
 
 void *SymBuilder::currentFunction()

@@ -112,7 +112,12 @@ public:
     void *addFunctionCallRef(const char *name, const char *class_name, int line, const char *arguments) override;
     void callArguments(const char *kinds) override;
     const char *memberReturnType(const char *cls, const char *member) override;
-    void defaultArguments(int required) override { told_required_ = required; }
+    void defaultArguments(int required) override
+    {
+        told_required_ = required;
+        told_deduced_.clear();
+    }
+    void deducedParameters(const char *letters) override { told_deduced_ = letters ? letters : ""; }
     void addConstSym(const char *name, const char *value, int line, void *cls) override;
     void addEnumSym(const char *name, const char *value, int line, void *cls) override;
     void addMacroSym(const char *name, const char *value, int line, void *cls) override;
@@ -277,6 +282,30 @@ private:
     // of neither kind take every parameter.
     NumberTable fewest_args_;
     int told_required_ = -1;  // the next function's, from defaultArguments
+    // The function templates' parameters a call deduces (deducedParameters'
+    // letters, by the function's id), and the lists read with them (the
+    // place plus one in `params_text_`, by the id): their shapes are the
+    // template's, where the text's are another function's of that text.
+    std::string told_deduced_;
+    std::unordered_map<uint32_t, std::string> deduced_;
+    NumberTable deduced_params_;
+    void note_deduced(Function *f);
+    // Whether with_classes tells a variable of no class too: a parameter
+    // declared through "*" ('*' and the type it points to), one of builtin
+    // words, "true" or "false" ('#' and the words), a data member of builtin
+    // words ("#?", maybe a pointer): only where a function template among
+    // the overloads may take it.
+    bool plain_told_ = false;
+    // The calls a constructor makes of its bases' constructors that its
+    // initialisers do not name, and a destructor of its bases' destructors.
+    void implicit_base_calls(Function *f);
+    // The callees of the calls the function whose body is read has made.
+    void note_made(const Function *callee);
+    std::vector<const Function *> made_;
+    const Function *made_by_ = nullptr;
+    bool made_kept_ = false;
+    std::unordered_set<uint32_t> implicit_done_;  // the functions implicit_base_calls decided, by id
+    std::string plain_entry_;
     // The parameter lists overload_for has read, by their texts' tags: the
     // place (plus one) of each in `params_text_`, where a list is its count
     // of parameters (4 bytes, kAnyCount for any), the number of shapes read
@@ -306,6 +335,17 @@ private:
         uint32_t params;  // its list's place in `params_text_`
         uint32_t fewest;  // kAnyCount: every parameter
     };
+    // The shape (ParamShape) of the parameter at `i` of the list at `params`; whether a
+    // function template's deduced parameter stands at a variable's place in
+    // one of the overloads reached; the ranks of the variables told (by
+    // their classes or as pointers) that a template's parameters take; and
+    // the compiler's choice between two lists that take every argument as
+    // well: the one of no template, or the more special template.
+    char shape_at(uint32_t params, size_t i) const;
+    bool deduced_at_named(const Overload *const *reach, size_t reached, std::string_view kinds) const;
+    void deduced_ranks(uint32_t params, const std::string_view *classes, int8_t *ranks) const;
+    bool template_tie(uint32_t params, uint32_t other_params, size_t n, const Function *f,
+                      const Function *other) const;
     // Whether a call of those arguments can reach the parameter list at
     // `params`, and whether the list at `params` (of f) takes them better
     // than the one at `other_params` (of other), as the compiler ranks

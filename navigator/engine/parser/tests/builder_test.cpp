@@ -313,6 +313,15 @@ TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
          "{\n    show();\n}\n"},
         {"a delegating constructor and a cast in an initialiser",
          "Dialog::Dialog()\n    : Dialog((Widget *)new Edit(int(2.5)))\n{\n}\n"},
+        // (each a line: g++ places a base's call at the initialisers' end,
+        // a base's destructor at the body's)
+        {"a base the initialisers do not name, by its constructor of no arguments, and its destructor",
+         "struct Base {\n    Base(int a = 0);\n    Base(int, int);\n    ~Base();\n};\n"
+         "struct Derived : Base {\n    Derived(int n);\n    Derived();\n    ~Derived();\n    int k;\n};\n"
+         "Derived::Derived(int n) : k(n) {}\nDerived::Derived() : Base(1, 2) {}\nDerived::~Derived() { k = 0; }\n"},
+        {"a base of no constructor of no arguments, a base of a base",
+         "struct Root {\n    Root(int);\n};\nstruct Mid : Root {\n    Mid();\n};\n"
+         "struct Leaf : Mid {\n    Leaf();\n    int k;\n};\nMid::Mid() : Root(1) {}\nLeaf::Leaf() { k = 1; }\n"},
     };
     for (const Case &c : cases) {
         celvane::test::TempDir case_dir;
@@ -330,6 +339,19 @@ TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
 // ()(int,int)" are "Vec::operator()").
 std::string callee_name(std::string n)
 {
+    // A function template's instance comes with its result's type ("void
+    // q<char const>(char const*)"): it ends at the last blank outside
+    // brackets before the name.
+    size_t limit = std::min(n.find("operator"), n.find('('));
+    int depth = 0;
+    size_t type_end = std::string::npos;
+    for (size_t i = 0; i < n.size() && i < limit; ++i) {
+        depth += n[i] == '<' ? 1 : n[i] == '>' ? -1 : 0;
+        if (depth == 0 && n[i] == ' ')
+            type_end = i;
+    }
+    if (type_end != std::string::npos)
+        n.erase(0, type_end + 1);
     n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
     size_t op = n.find("operator()");
     return n.substr(0, n.find('(', op == std::string::npos ? 0 : op + 10));
@@ -389,17 +411,30 @@ std::multiset<std::string> recorded_overloads(Load &load)
 // call unwinds (a temporary's destructor) counts once.
 // A compiler's callee as the load names it: a member by its class alone,
 // without the class's namespaces or a template instance's arguments
-// ("ns::Pair<int>::swap@9@19" is "Pair::swap@9@19").
+// ("ns::Pair<int>::swap@9@19" is "Pair::swap@9@19"; an operator keeps its
+// symbol: "Msg::operator<<<charconst>" is "Msg::operator<<").
 std::string as_the_load_names(const std::string &call)
 {
     size_t at = call.find('@');
+    std::string head = call.substr(0, at), symbol;
+    size_t op = head.find("operator");
+    if (op != std::string::npos) {
+        size_t end = head.find_first_not_of("<>=!+-*/%^&|~[]()", op + 8);
+        symbol = head.substr(op + 8, (end == std::string::npos ? head.size() : end) - op - 8);
+        // The instance's arguments follow the symbol without a blank.
+        if (symbol.size() > 1 && symbol.back() == '<' && head.back() == '>')
+            symbol.pop_back();
+        head.erase(op + 8, symbol.size());
+    }
     std::string name, bare;
     int depth = 0;
-    for (char ch : call.substr(0, at)) {
+    for (char ch : head) {
         depth += ch == '<' ? 1 : ch == '>' ? -1 : 0;
         if (depth == 0 && ch != '>')
             bare += ch;
     }
+    if (op != std::string::npos)
+        bare.insert(bare.find("operator") + 8, symbol);
     size_t member = bare.rfind("::");
     size_t scope = member == std::string::npos || member == 0 ? std::string::npos : bare.rfind("::", member - 1);
     name = scope == std::string::npos ? bare : bare.substr(scope + 2);
@@ -483,6 +518,51 @@ TEST_F(SymBuild, OverloadsAndAutoVariablesCallWhatTheCompilerPicks)
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what);
+}
+
+TEST_F(SymBuild, AFunctionTemplateTakesWhatItsParametersDeduce)
+{
+    // A function template's parameter of its own type takes any argument
+    // as it is, and one of a pointer to it ("T *", "T *const &") a pointer,
+    // a parameter "const char *s" too: against each other and against
+    // functions of no template, as g++'s call graph picks them (a
+    // template's instance named as the load names it). Each declaration
+    // one line, so that an overload is told by its line.
+    const std::string decls =
+        "struct Widget {\n    int n;\n};\n"
+        "struct Msg {\n"
+        "    template <typename T> Msg &operator<<(const T &v);\n"
+        "    template <typename T> Msg &operator<<(T *const &p);\n"
+        "    Msg &operator<<(bool b);\n"
+        "    Msg &operator<<(const wchar_t *w);\n"
+        "};\n"
+        "template <typename S> void q(S *s);\n"
+        "template <typename S> void q(const S &s);\n"
+        "void q(int);\n"
+        "void k(const char *);\n"
+        "template <typename S> void k(const S &s);\n"
+        "template <typename T> T &keep(T &t);\n"
+        "template <typename T> void keep(const T &&) = delete;\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 17
+    } cases[] = {
+        {"a stream's template operator, a pointer through its pointer's overload",
+         "void f(Msg &m, const char *s, char *w, Widget *p)\n{\n    m << \"text\";\n    m << s;\n    m << w;\n"
+         "    m << 1;\n    m << p;\n    m << 2.5;\n}\n"},
+        {"a template by value and through a pointer, against functions of no template",
+         "void f(const char *p, char *w)\n{\n    q(\"x\");\n    q(p);\n    q(w);\n    q(1);\n    q(2.0);\n"
+         "    k(\"x\");\n    k(p);\n}\n"},
+        {"a variable to a non-const reference of the type, before a deleted one",
+         "void f(Widget w)\n{\n    keep(w);\n}\n"},
+        {"a template constructor over the copy for a number, a bool and a data member",
+         "struct Result {\n    Result(const Result &other);\n    template <typename T> explicit Result(const T &ok, int * = 0);\n"
+         "    Result check() const;\n    bool ok_;\n};\n"
+         "Result Result::check() const\n{\n    Result a(ok_);\n    return Result(true);\n}\n"
+         "void f(bool b, int n, const Result &r)\n{\n    Result x(b);\n    Result y(n);\n    Result z(r);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what, false, Names::AsLoaded);
 }
 
 TEST_F(SymBuild, ALiteralsTypeRanksTheOverloadsItCanReach)
