@@ -324,11 +324,67 @@ std::string outside_angles(const char *type)
     return out;
 }
 
+// The classes a class's own typedefs and aliases name ("struct Owner {
+// using Held = Item; };"), by the class's and the typedef's names
+// ("Owner::Held"): the scanner's table knows "Held" by its first entry
+// only, and a member type named with its class ("Owner::Held h;") was
+// taken for an object of its first word's class. Kept for the load, as
+// the typedefs' table is (a header the cache replays declares nothing
+// again); the first declaration of a name holds, one naming no class too.
+struct MemberTypedefs {
+    uint32_t load = UINT32_MAX;  // symcache_texts_cleared() when filled
+    std::unordered_map<std::string, std::string> of;
+};
+MemberTypedefs member_typedefs;
+
+std::unordered_map<std::string, std::string> &member_typedef_table()
+{
+    if (member_typedefs.load != symcache_texts_cleared()) {
+        member_typedefs.of.clear();
+        member_typedefs.load = symcache_texts_cleared();
+    }
+    return member_typedefs.of;
+}
+
+// Set by type_class: its answer is what a class's typedef names.
+bool type_class_through_typedef = false;
+
+// Where a class's name goes on with "::" and a typedef of the class (or of
+// a class nested in it, "Outer::Inner::Held"), what that typedef names
+// ("" for no class); null where it goes on with no typedef the table holds.
+const std::string *member_typedef_after(const std::string &owner, const char *p)
+{
+    std::unordered_map<std::string, std::string> &table = member_typedef_table();
+    static std::string key, next;
+    key = owner;
+    while (p[0] == ':' && p[1] == ':') {
+        p += 2;
+        const char *start = p;
+        while (*p && pa_word_char(*p))
+            ++p;
+        if (p == start)
+            return nullptr;
+        next.assign(start, size_t(p - start));
+        key += "::";
+        key += next;
+        auto found = table.find(key);
+        if (found != table.end())
+            return &found->second;
+        if (psymbols().kind_of(next.c_str()) != PSYM_CLASS)
+            return nullptr;
+        key = next;  // a nested class is named by its own name
+    }
+    return nullptr;
+}
+
 // The class named by a type text: its first word that is a class name (a
-// template's arguments come after it). Where asked, the scanner's entry
-// of its first word that is a typedef's name goes to `first_typedef`.
+// template's arguments come after it), or what a typedef of that class
+// names where the type goes on to one ("Owner::Held"). Where asked, the
+// scanner's entry of its first word that is a typedef's name goes to
+// `first_typedef`.
 const char *type_class(const char *type, const PSymbol **first_typedef)
 {
+    type_class_through_typedef = false;
     if (!type)
         return nullptr;
     // Each word read in place and copied whole into a buffer that only
@@ -348,8 +404,14 @@ const char *type_class(const char *type, const PSymbol **first_typedef)
         word.assign(start, size_t(p - start));
         const PSymbol *entry = psymbols().find(word.c_str());
         int kind = entry ? entry->kind() : -1;
-        if (kind == PSYM_CLASS)
+        if (kind == PSYM_CLASS) {
+            if (p[0] == ':' && p[1] == ':' && !member_typedefs.of.empty())
+                if (const std::string *held = member_typedef_after(word, p)) {
+                    type_class_through_typedef = true;
+                    return held->empty() ? nullptr : pa_copy(held->c_str());
+                }
             return pa_copy(word.c_str());
+        }
         if (kind == PSYM_TYPEDEF && first_typedef && !*first_typedef)
             *first_typedef = entry;
     }
@@ -459,6 +521,15 @@ void note_typedef(const char *name, const char *type, const DeclInfo *d)
         table.emplace(key, typedef_target(type, d));
 }
 
+// A typedef or alias a class declares, noted by the class's name too.
+void note_member_typedef(const char *name, const char *type, const DeclInfo *d)
+{
+    ClassDefn *c = top_class();
+    if (!c || c->name.empty() || !name || !*name)
+        return;
+    member_typedef_table().emplace(c->name + "::" + name, typedef_target(type, d));
+}
+
 // A typedef declaration's names, each with the class it names, if any.
 void note_typedefs(DeclList *list, const char *type)
 {
@@ -474,8 +545,11 @@ void note_typedefs(DeclList *list, const char *type)
 const char *local_type_class(const char *type, bool *through_typedef)
 {
     const PSymbol *named = nullptr;
-    if (const char *cls = type_class(type, typedef_classes.of.empty() ? nullptr : &named))
+    if (const char *cls = type_class(type, typedef_classes.of.empty() ? nullptr : &named)) {
+        if (through_typedef && type_class_through_typedef)
+            *through_typedef = true;
         return cls;
+    }
     if (!named)
         return nullptr;
     auto found = typedef_table().find(typedef_key(named));
@@ -845,8 +919,13 @@ void pa_member_function_inline(const char *name, const char *specifiers, int lin
 void pa_member_declarators(DeclList *list, const char *type)
 {
     ClassDefn *c = top_class();
-    if (c && contains_word(type, "typedef"))
+    if (c && contains_word(type, "typedef")) {
         note_typedefs(list, type);
+        if (cplusplusmodule && symbuilder && symbuilder->callRefs())
+            for (DeclList *l = list; l; l = l->next)
+                if (l->decl)
+                    note_member_typedef(l->decl->name, type, l->decl);
+    }
     if (!c || !symbuilder || contains_word(type, "typedef") || contains_word(type, "friend"))
         return;
     for (; list; list = list->next) {
@@ -890,6 +969,7 @@ void pa_alias(const char *name, const char *type, bool templated)
     }
     DeclInfo plain{};  // a name alone: no pointer, array or function
     note_typedef(name, type, &plain);
+    note_member_typedef(name, type, &plain);
 }
 
 void pa_condition_local(const char *type, const char *declarator, bool constructed)
@@ -1068,6 +1148,30 @@ void record_object_local(const char *cls, const char *args, const char *kinds)
 }
 }  // namespace
 
+namespace {
+// Whether a local of class `cls` set by "=" to `init` is that value itself
+// (the copy from a prvalue of its own class is no copy: the compiler
+// builds the value in the local): a temporary of the class ("T v =
+// T(x)", whose constructor the temporary recorded already) or a call's
+// result, unless the result is told to be a reference, a pointer or
+// another class's object, which a constructor of the local's class
+// takes. An operator's result is left as it was.
+bool is_the_result(const ENode *init, const char *cls)
+{
+    if (init->kind != EN_FCALL || init->cast)
+        return false;
+    if (init->name)
+        return !strcmp(init->name, cls);
+    const char *type = init->function && symbuilder ? symbuilder->FunctionRetClass(init->function) : nullptr;
+    if (!type)
+        return true;
+    if (strpbrk(type, "*&"))
+        return false;
+    const char *result = type_class(type);
+    return !result || !strcmp(result, cls);
+}
+}  // namespace
+
 void pa_local_declaration(DeclList *list, const char *type)
 {
     if (!symbuilder || !symbuilder->callRefs())
@@ -1109,7 +1213,9 @@ void pa_local_declaration(DeclList *list, const char *type)
         // Through a typedef only the forms the arguments tell are taken:
         // Qt's "static QBasicAtomicInt id = {0}" calls no constructor.
         bool assigned = d->init || d->braced;
-        if (!d->is_pointer && !(through_typedef && assigned)) {
+        if (!d->is_pointer && d->init && is_the_result(d->init, cls))
+            record_destructor(cls);
+        else if (!d->is_pointer && !(through_typedef && assigned)) {
             const char *kinds = d->args ? argument_kinds(d->args) : assigned ? nullptr : "(";
             record_object_local(cls, d->args ? d->args->text : "", kinds);
         }
@@ -1618,12 +1724,18 @@ static const char *argument_kinds(const ENode *args)
     return kinds;
 }
 
+// The line of the call pa_e_call is recording (0 outside one): its "(",
+// where the called name stands. The scanner's line is that of the last
+// token read, past the call's ")" and maybe further: a call whose
+// arguments run over several lines was recorded at the last of them.
+static int call_line = 0;
+
 // A call handed to the builder with the kinds of its arguments.
 static void *record_call(const char *name, const char *cls, const char *args, const char *kinds, int line)
 {
     if (kinds)
         symbuilder->callArguments(kinds);
-    return symbuilder->addFunctionCallRef(name, cls, line ? line : line_count, args);
+    return symbuilder->addFunctionCallRef(name, cls, line ? line : call_line ? call_line : line_count, args);
 }
 
 // The class of which an expression is an object (or a reference to one)
@@ -1808,9 +1920,10 @@ static void *check_function_call(const char *cls, const char *text, const char *
     return record_call(dot + 1, cls, args, kinds);
 }
 
-ENode *pa_e_call(ENode *function, ENode *args)
+ENode *pa_e_call(ENode *function, ENode *args, int line)
 {
     enter_pending_params();
+    call_line = line;
     const char *argtext = args ? args->text : "";
     const char *kinds = symbuilder && symbuilder->callRefs() ? argument_kinds(args) : nullptr;
     void *f = nullptr;
@@ -1858,6 +1971,7 @@ ENode *pa_e_call(ENode *function, ENode *args)
         f = check_function_call(function->text, argtext, kinds);
         break;
     }
+    call_line = 0;
     ENode *n = node(EN_FCALL, function->text,
                     shapes_wanted() ? pa_cat("%s(%s)", function->shape, args ? args->shape : "") : "");
     n->function = f;

@@ -185,7 +185,9 @@ ENode *pa_e_unary(int rule, const char *op, ENode *operand, int line);
 ENode *pa_e_postfix(const char *op, ENode *operand, int line);
 ENode *pa_e_access(ENode *object, const char *member, const char *op);
 ENode *pa_e_subscript(ENode *object, ENode *index, int line);
-ENode *pa_e_call(ENode *function, ENode *args);
+// `line`: the line of its "(", where the called name stands, also for a
+// call written over several lines or read ahead by the token filter.
+ENode *pa_e_call(ENode *function, ENode *args, int line);
 ENode *pa_e_paren(ENode *inner);
 ENode *pa_e_cast(const char *type, ENode *operand);
 ENode *pa_e_binary(ENode *left, const char *op, ENode *right, int line);

@@ -784,6 +784,9 @@ TEST_F(SymBuild, BodyFormsOnceRefusedCallWhatTheCompilerCalls)
         {"an if's and a switch's initialiser",
          "int f(int n)\n{\n    if (int k = g(n); k > h(1))\n        g(2);\n    switch (int c = h(n); c) {\n    case 1:\n"
          "        return g(3);\n    }\n    return h(4);\n}\n"},
+        {"calls written over several lines, each at its name's line",
+         "void f(int n, Scene *s)\n{\n    int a = h(g(n) +\n              g(1));\n    a += h(\n        2);\n"
+         "    s->\n        setMode(Scene::Mode(a));\n}\n"},
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what);
@@ -850,6 +853,9 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
         {"a base's constructor by its initialiser's arguments",
          "Node::Node(int a, int b)\n    : Path(\"y\")\n{\n}\nNode::Node(const char *s)\n    : Path()\n{\n}\n"},
         {"a delegated constructor by its arguments", "Node::Node()\n    : Node(\"z\")\n{\n}\n"},
+        {"locals set to a call's result and to a temporary of their class: the value itself, no copy",
+         "Path make();\nvoid f()\n{\n    Path a = make();\n    Path b = Path(1, 2);\n    Node c = Node(3);\n"
+         "    Path d = ::make();\n}\n"},
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what);
@@ -930,6 +936,11 @@ TEST_F(SymBuild, AnAliasDeclaredByUsingIsItsTypesTypedef)
         {"in a body", "void f()\n{\n    using Mine = Lock;\n    Mine l;\n    l.hold();\n    g(1);\n}\n"},
         {"a typedef in a body, which declares no local",
          "void f()\n{\n    typedef Lock Mine;\n    Mine l;\n    l.hold();\n    g(1);\n}\n"},
+        {"members and a local through their class's alias and typedef, named with the class",
+         "struct Owner {\n    using Held = Lock;\n    typedef Lock Kept;\n    typedef int Count;\n};\n"
+         "namespace ns {\nstruct Far {\n    using Held = Lock;\n};\n}\n"
+         "struct User {\n    Owner::Held h;\n    Owner::Kept *k;\n    ns::Far::Held f;\n    Owner::Count n;\n    void run();\n};\n"
+         "void User::run()\n{\n    h.hold();\n    k->hold(1);\n    f.hold(n);\n    Owner::Held l;\n    l.hold(2);\n}\n"},
         {"a template's alias, a function type's, then a class's",
          "template <class T> using Boxed = Box<T>;\nusing Callback = void (*)(int);\nusing Again = Lock;\n"
          "void f()\n{\n    g(1);\n    Again a;\n    a.hold();\n}\n"},
