@@ -41,6 +41,10 @@ struct ClassDefn {
         int access;
     };
     std::vector<Base> bases;
+    // Its data members' types in declaration order, while each is public
+    // and not static: what a structured binding's names are, in turn.
+    std::vector<std::string> fields;
+    bool bindable = true;
 };
 
 std::vector<ClassDefn> class_stack;
@@ -71,6 +75,10 @@ std::unordered_set<std::string> local_names;
 // class's operators give). A class only named inside the type's template
 // brackets ("QList<T *>") tells neither.
 std::unordered_map<std::string, char> local_shapes;
+// The type texts of the locals and parameters a structured binding may
+// take apart by their template's arguments ("std::pair<A, B> p", "std::
+// map<K, V> m"): the table of their classes keeps no arguments.
+std::unordered_map<std::string, std::string> local_template_types;
 
 // The shape of a declaration of type `type` of class `cls`.
 char local_shape(const char *type, const char *cls, bool indirect, bool odd)
@@ -145,6 +153,7 @@ void forget_condition_local(const std::string &name)
     if (condition_local_names.erase(name)) {
         ClassVars_remove(name.c_str());
         local_shapes.erase(name);
+        local_template_types.erase(name);
     }
 }
 
@@ -223,12 +232,68 @@ void tell_required(const char *text)
 const char *type_class(const char *type, const PSymbol **first_typedef = nullptr);
 const char *local_type_class(const char *type, bool *through_typedef = nullptr);
 
+// The template whose arguments a structured binding's names take, by the
+// last part of its name: a pair's or tuple's own, or a container's
+// elements'.
+enum class Unpacks { None, Itself, KeyAndValue, Element };
+Unpacks unpacks(std::string_view name)
+{
+    if (name == "pair" || name == "tuple")
+        return Unpacks::Itself;
+    if (name == "map" || name == "multimap" || name == "unordered_map" || name == "unordered_multimap")
+        return Unpacks::KeyAndValue;
+    if (name == "vector" || name == "list" || name == "deque" || name == "array" || name == "set" ||
+        name == "multiset" || name == "unordered_set")
+        return Unpacks::Element;
+    return Unpacks::None;
+}
+
+// A type text's template (its last name before the first "<") and its
+// arguments, split at their top commas; false where it has none.
+bool template_arguments(std::string_view type, std::string_view *name, std::vector<std::string_view> *args)
+{
+    size_t open = type.find('<');
+    size_t close = type.rfind('>');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return false;
+    std::string_view head = type.substr(0, open);
+    while (!head.empty() && head.back() == ' ')
+        head.remove_suffix(1);
+    size_t start = head.size();
+    while (start > 0 && pa_word_char(head[start - 1]))
+        --start;
+    *name = head.substr(start);
+    args->clear();
+    each_parameter(type.substr(open + 1, close - open - 1), [&](std::string_view a, bool) { args->push_back(a); });
+    return true;
+}
+
+void note_template_type(const std::string &name, const char *type)
+{
+    std::string_view t(type ? type : ""), tmpl;
+    static std::vector<std::string_view> args;
+    if (template_arguments(t, &tmpl, &args) && unpacks(tmpl) != Unpacks::None)
+        local_template_types[name] = std::string(t);
+}
+
+// A structured binding's names ("auto [a, b] = p;", read as "auto a, b;"
+// then the statement "p;"; in a range "for", "for (auto &[k, v] : m)" read
+// as "for (auto &k, v; m; )"), waiting for the value they are bound to.
+struct PendingBinding {
+    std::vector<std::string> names;
+    bool in_for = false;
+};
+PendingBinding pending_binding;
+bool await_binding(DeclList *list, const char *type, bool in_for);
+void keep_fields(ClassDefn *c);
+
 void enter_param(const char *type, const char *declarator)
 {
     std::string name = declared_name(declarator);
     if (name.empty())
         return;
     local_names.insert(name);
+    note_template_type(name, type);
     if (const char *cls = local_type_class(type)) {
         ClassVars_add(working_space().copy(name.c_str(), int(name.size()) + 1), cls);
         std::string_view d(declarator);
@@ -287,6 +352,8 @@ void locals_delete()
     ClassVars_delete();
     local_names.clear();
     local_shapes.clear();
+    local_template_types.clear();
+    pending_binding.names.clear();
     pending_params.clear();
     body_params.clear();
     condition_locals.clear();
@@ -855,8 +922,10 @@ void pa_class_end()
         --class_overflow;
         return;
     }
-    if (!class_stack.empty())
+    if (!class_stack.empty()) {
+        keep_fields(&class_stack.back());
         class_stack.pop_back();
+    }
 }
 
 void pa_class_reference(int) {}
@@ -916,6 +985,53 @@ void pa_member_function_inline(const char *name, const char *specifiers, int lin
     function_class = c ? c->name : "";
 }
 
+namespace {
+// The classes a structured binding may take apart by their data members,
+// each member's type in declaration order ("*" before it for a pointer's
+// or an array's), by the class's name: those whose data members are all
+// public, none static, and none in a base (whose order the text of the
+// class alone does not tell). Kept for the load, as the typedefs' table
+// is: a header the cache replays declares nothing again. The first class
+// of a name holds.
+struct BindableClasses {
+    uint32_t load = UINT32_MAX;  // symcache_texts_cleared() when filled
+    std::unordered_map<std::string, std::vector<std::string>> of;
+};
+BindableClasses bindable_classes;
+
+std::unordered_map<std::string, std::vector<std::string>> &bindable_table()
+{
+    if (bindable_classes.load != symcache_texts_cleared()) {
+        bindable_classes.of.clear();
+        bindable_classes.load = symcache_texts_cleared();
+    }
+    return bindable_classes.of;
+}
+
+void note_fields(ClassDefn *c, DeclList *list, const char *type)
+{
+    if (!c->bindable || !cplusplusmodule || !symbuilder || !symbuilder->callRefs() || contains_word(type, "static"))
+        return;
+    for (; list; list = list->next) {
+        const DeclInfo *d = list->decl;
+        if (!d || d->is_function)
+            continue;
+        if (c->access != 0) {
+            c->bindable = false;
+            c->fields.clear();
+            return;
+        }
+        c->fields.push_back(d->is_pointer || d->indirect ? std::string("*") + type : std::string(type));
+    }
+}
+
+void keep_fields(ClassDefn *c)
+{
+    if (c->bindable && !c->fields.empty() && c->bases.empty() && !c->anonymous && !c->name.empty())
+        bindable_table().emplace(c->name, std::move(c->fields));
+}
+}  // namespace
+
 void pa_member_declarators(DeclList *list, const char *type)
 {
     ClassDefn *c = top_class();
@@ -928,6 +1044,7 @@ void pa_member_declarators(DeclList *list, const char *type)
     }
     if (!c || !symbuilder || contains_word(type, "typedef") || contains_word(type, "friend"))
         return;
+    note_fields(c, list, type);
     for (; list; list = list->next) {
         DeclInfo *d = list->decl;
         if (!d)
@@ -1183,12 +1300,16 @@ void pa_local_declaration(DeclList *list, const char *type)
         return;
     }
     enter_pending_params();
+    pending_binding.names.clear();
     for (DeclList *l = list; l; l = l->next)
         if (l->decl && !l->decl->is_function) {
             local_names.insert(l->decl->name);
             if (!condition_local_names.empty())
                 forget_condition_local(l->decl->name);
+            note_template_type(l->decl->name, type);
         }
+    if (await_binding(list, type, false))
+        return;
     bool through_typedef = false;
     const char *cls = local_type_class(type, &through_typedef);
     if (!cls) {
@@ -2068,8 +2189,142 @@ char *pa_delete_expr(ENode *operand)
     return shapes_wanted() ? pa_cat("(delete %s)", operand->shape) : const_cast<char *>("");
 }
 
+namespace {
+// The type texts of the parts a binding of a value of type `type` names:
+// a pair's or tuple's arguments, or, with `element`, those of a map's
+// element (its key, its value) or of a container's pair or tuple.
+bool unpacked_types(std::string_view type, bool element, std::vector<std::string> *out)
+{
+    std::string_view name;
+    std::vector<std::string_view> args;
+    if (!template_arguments(type, &name, &args))
+        return false;
+    switch (unpacks(name)) {
+    case Unpacks::Itself:
+        if (element)
+            return false;
+        out->assign(args.begin(), args.end());
+        return true;
+    case Unpacks::KeyAndValue:
+        if (!element || args.size() < 2)
+            return false;
+        out->assign(args.begin(), args.begin() + 2);
+        return true;
+    case Unpacks::Element:
+        return element && !args.empty() && unpacked_types(args.front(), false, out);
+    default:
+        return false;
+    }
+}
+
+// The type text an expression's declaration gives it, where it is a
+// local, a parameter or a data member named alone, or a member of an
+// object of a known class.
+const char *declared_type(const ENode *e)
+{
+    if (e->kind == EN_VAR && e->name) {
+        auto found = local_template_types.find(e->name);
+        if (found != local_template_types.end())
+            return found->second.c_str();
+        const char *type = nullptr;
+        if (!local_names.count(e->name) && !strstr(e->name, "::") && symbuilder &&
+            symbuilder->seekCurrentDataMember(e->name, &type))
+            return type;
+        return nullptr;
+    }
+    if (e->kind == EN_ACCESS && e->object && symbuilder)
+        if (const char *cls = e->object->classname())
+            return symbuilder->memberType(cls, e->name);
+    return nullptr;
+}
+
+// Each binding name takes the class of the part it names, where the
+// value's declaration tells it: the data members in order of a class
+// that has them all public, an array's element's, a pair's or tuple's
+// arguments, a map's key and value. Where it does not, or the count of
+// names is not that of the parts, no name takes a class.
+void bind(const ENode *value, bool element)
+{
+    std::vector<std::string> names = std::move(pending_binding.names);
+    pending_binding.names.clear();
+    if (!value || names.empty())
+        return;
+    std::vector<std::string> types;
+    const char *cls = nullptr;
+    if (const char *type = declared_type(value); type && unpacked_types(type, element, &types)) {
+    } else if (element) {
+        // Only an array's (or a pointer's) element is the class itself.
+        auto shape = value->kind == EN_VAR && value->name ? local_shapes.find(value->name) : local_shapes.end();
+        if (shape != local_shapes.end() && shape->second == 'p')
+            cls = pa_object_class(value->name);
+    } else {
+        cls = value->classname();
+    }
+    if (cls) {
+        auto found = bindable_table().find(cls);
+        if (found != bindable_table().end())
+            types = found->second;
+    }
+    if (types.size() != names.size())
+        return;
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool pointer = !types[i].empty() && types[i][0] == '*';
+        const char *part = local_type_class(types[i].c_str() + (pointer ? 1 : 0));
+        if (!part)
+            continue;
+        ClassVars_add(working_space().copy(names[i].c_str(), int(names[i].size()) + 1), part);
+        if (char shape = local_shape(types[i].c_str() + (pointer ? 1 : 0), part, pointer, false))
+            local_shapes[names[i]] = shape;
+    }
+}
+
+// "auto a, b;", declared with no value, is a structured binding's
+// names: "auto" takes none otherwise.
+bool await_binding(DeclList *list, const char *type, bool in_for)
+{
+    if (!cplusplusmodule || !list || !contains_word(type, "auto"))
+        return false;
+    std::vector<std::string> names;
+    for (DeclList *l = list; l; l = l->next) {
+        const DeclInfo *d = l->decl;
+        if (!d || d->is_function || d->init || d->args || d->braced || d->wrapped)
+            return false;
+        names.emplace_back(d->name);
+    }
+    pending_binding.names = std::move(names);
+    pending_binding.in_for = in_for;
+    return true;
+}
+}  // namespace
+
+void pa_for_declaration(DeclList *list, const char *type)
+{
+    if (!symbuilder || !symbuilder->callRefs())
+        return;
+    enter_pending_params();
+    pending_binding.names.clear();
+    if (!await_binding(list, type, true))
+        return;
+    // A binding's names are the loop's locals: a data member of a name
+    // is not what they are.
+    for (const std::string &name : pending_binding.names)
+        local_names.insert(name);
+}
+
+void pa_for_range(ENode *range)
+{
+    if (!pending_binding.names.empty() && pending_binding.in_for)
+        bind(range, true);
+    pending_binding.names.clear();
+}
+
 void pa_expression_statement(ENode *e)
 {
+    if (!pending_binding.names.empty()) {
+        if (!pending_binding.in_for)
+            bind(e, false);
+        pending_binding.names.clear();
+    }
     if (expr_trace && e)
         expr_trace(e->shape);
 }

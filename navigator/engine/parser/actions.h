@@ -149,6 +149,10 @@ void pa_function_end();
 void pa_mem_initializer(const char *id, ENode *args);
 void pa_declaration(DeclList *list, const char *type);
 void pa_local_declaration(DeclList *list, const char *type);
+// A "for"'s own declaration, and the range a binding there is bound to
+// (a range "for" over a binding reads as "for (auto &k, v; range; )").
+void pa_for_declaration(DeclList *list, const char *type);
+void pa_for_range(ENode *range);
 void pa_open_typedef();
 void pa_close_typedef();
 void pa_enum_tag(const char *name, int record, int line);

@@ -754,14 +754,14 @@ iteration_statement
 for_header
   : LPAREN for_init SEMICOLON RPAREN  /* 383 */
   | LPAREN for_init SEMICOLON expression_list RPAREN  /* 384 */
-  | LPAREN for_init expression_list SEMICOLON RPAREN  /* 385 */
-  | LPAREN for_init expression_list SEMICOLON expression_list RPAREN  /* 386 */
+  | LPAREN for_init expression_list SEMICOLON RPAREN { pa_for_range(E($3)); $$ = 0; }  /* 385 */
+  | LPAREN for_init expression_list SEMICOLON expression_list RPAREN { pa_for_range(E($3)); $$ = 0; }  /* 386 */
   ;
 for_init
   : SEMICOLON  /* 387 */
   | expression_list SEMICOLON  /* 388 */
-  | decl_specifiers init_declarator_list SEMICOLON  /* 389 */
-  | specifier_seq init_declarator_list SEMICOLON  /* 390 */
+  | decl_specifiers init_declarator_list SEMICOLON { pa_for_declaration(L($2), S($1)); $$ = 0; }  /* 389 */
+  | specifier_seq init_declarator_list SEMICOLON { pa_for_declaration(L($2), S($1)); $$ = 0; }  /* 390 */
   ;
 jump_statement
   : BREAK SEMICOLON  /* 391 */

@@ -792,8 +792,8 @@ TEST_F(SymBuild, BodyFormsOnceRefusedCallWhatTheCompilerCalls)
         expect_the_compilers_overloads(decls + c.body, c.what);
 
     // A binding's name is a local of the body: a data member of its name
-    // is not what a call through it reaches (the binding's own class is
-    // not told: nothing is recorded).
+    // is not what a call through it reaches, the member of the bound
+    // class it names is.
     put("u/calls.cpp", "struct Q {\n    void go();\n};\nstruct P {\n    Q a;\n    Q b;\n};\nstruct R {\n    void go();\n};\n"
                        "struct W {\n    R a;\n    void run(P p);\n};\nvoid W::run(P p)\n{\n    auto [a, b] = p;\n"
                        "    a.go();\n    b.go();\n}\n");
@@ -801,7 +801,59 @@ TEST_F(SymBuild, BodyFormsOnceRefusedCallWhatTheCompilerCalls)
     ASSERT_EQ(load.run({at("u")}), 1);
     Function *f = load.fn("W::run", "(P p)");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(calls(f), std::vector<std::string>{}) << testing::PrintToString(calls(f));
+    EXPECT_EQ(calls(f), (std::vector<std::string>{"Q::go()@18", "Q::go()@19"})) << testing::PrintToString(calls(f));
+}
+
+TEST_F(SymBuild, ABindingsNamesAreOfThePartsTheyName)
+{
+    // Each name of a structured binding is of the part it names: a class's
+    // data members in declaration order, an array's elements' members, as
+    // g++'s call graph has the calls through them.
+    const std::string decls =
+        "struct Q {\n    void go();\n    void go(int);\n};\n"
+        "struct R {\n    void run();\n};\n"
+        "struct P {\n    Q a;\n    R *b;\n    static R shared;\n    void reset();\n};\n"
+        "P make();\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 15
+    } cases[] = {
+        {"a call's result, an object and a pointer",
+         "void f()\n{\n    auto [a, b] = make();\n    a.go();\n    b->run();\n}\n"},
+        {"a parameter by reference, names of members of other classes",
+         "struct S {\n    R a;\n    void f(P &p);\n};\nvoid S::f(P &p)\n{\n    auto &[b, a] = p;\n    b.go(1);\n    a->run();\n}\n"},
+        {"a range for over an array",
+         "void f()\n{\n    P all[2];\n    for (auto &[m, n] : all) {\n        m.go();\n        n->run();\n    }\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // A pair's and a tuple's arguments, a map's key and value, a vector's
+    // pairs; and nothing where the parts are not told: a class with a
+    // member that is not public or in a base, a count of names not the
+    // parts', a container of no pairs.
+    put("b/calls.cpp",
+        decls +
+            "namespace std {\ntemplate <class A, class B> struct pair {\n    A first;\n    B second;\n};\n"
+            "template <class... T> struct tuple {};\ntemplate <class K, class V> struct map {};\n"
+            "template <class T> struct vector {};\n}\n"
+            "struct Hidden {\n    Q a;\n\nprivate:\n    R b;\n};\nstruct Base {\n    Q a;\n};\nstruct Derived : Base {\n};\n"
+            "void s(std::pair<Q, R> pr, const std::map<int, Q> &m, std::vector<std::pair<R, Q>> v)\n{\n"
+            "    auto [q, r] = pr;\n    q.go();\n    r.run();\n    for (const auto &[k, val] : m)\n        val.go(1);\n"
+            "    for (auto &[r2, q2] : v) {\n        r2.run();\n        q2.go();\n    }\n"
+            "    std::tuple<R, Q, R> t;\n    auto [t1, t2, t3] = t;\n    t2.go();\n}\n"
+            "void n(Hidden h, Derived d, P p, std::vector<Q> qs)\n{\n    auto [a, b] = h;\n    a.go();\n"
+            "    auto [c] = d;\n    c.go();\n    auto [e, f, g] = p;\n    e.go();\n    for (auto &[x, y] : qs)\n        x.go();\n}\n");
+    Load bound;
+    ASSERT_EQ(bound.run({at("b")}), 1);
+    Function *s = bound.fn("s", "(pair<Q, R> pr,const map<int, Q> &m,vector<pair<R, Q>> v)");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(calls(s), (std::vector<std::string>{"Q::go()@38", "R::run()@39", "Q::go(int)@41", "R::run()@43",
+                                                  "Q::go()@44", "Q::go()@48"}))
+        << testing::PrintToString(calls(s));
+    Function *n = bound.fn("n", "(Hidden h,Derived d,P p,vector<Q> qs)");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(calls(n), std::vector<std::string>{}) << testing::PrintToString(calls(n));
 }
 
 TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
