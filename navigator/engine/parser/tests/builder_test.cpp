@@ -920,7 +920,8 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
 // and a call through it, or through such a parameter, is the class's (one
 // set by "=", maybe a constant's braces, calls through it only). A typedef
 // of a pointer, and one of a member type of a template's instance (its
-// class not told by the text), name none.
+// class not told by the text), name none; a class's own typedef, named
+// with the class, names its class.
 struct TypedefSpelling {
     const char *guard, *guard_ptr, *held, *counter;
 };
@@ -937,11 +938,13 @@ void expect_calls_through_typedefs(const TypedefSpelling &s)
          {"Lock::Lock(int *m)@5", "Lock::~Lock()@5", "Lock::hold()@6"}},
         {"d.cpp", "d", "()", "void d() {\n  in::GuardPtr p = 0;\n  p->hold();\n  Held h;\n  h.hold();\n}\n", {}},
         {"e.cpp", "e", "()", "int e() {\n  static Counter c = {0};\n  return c.load();\n}\n", {"Count::load()@5"}},
+        {"f.cpp", "f", "()", "void f() {\n  Owner::Guard lock(0);\n  lock.hold();\n}\n",
+         {"Lock::Lock(int *m)@4", "Lock::~Lock()@4", "Lock::hold()@5"}},
     };
     celvane::test::TempDir dir;
     write_at(dir, "p/lock.h",
              std::string("class Lock {\npublic:\n  Lock(int *m);\n  ~Lock();\n  void hold();\n};\n") +
-                 "namespace in {\n" + s.guard + "\n" + s.guard_ptr + "\n}\n" +
+                 "namespace in {\n" + s.guard + "\n" + s.guard_ptr + "\n}\n" + "struct Owner {\n" + s.guard + "\n};\n" +
                  "template <class T> struct Box { struct Inner { void hold(); }; };\n" + s.held + "\n" +
                  "struct Count {\n  Count() = default;\n  Count(int v);\n  int load();\n};\n" + s.counter + "\n");
     for (const Case &c : cases)
