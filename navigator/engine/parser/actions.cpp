@@ -42,8 +42,9 @@ struct ClassDefn {
     };
     std::vector<Base> bases;
     // Its data members' types in declaration order, while each is public
-    // and not static: what a structured binding's names are, in turn.
-    std::vector<std::string> fields;
+    // and not static, each ended by a new line: what a structured
+    // binding's names are, in turn.
+    std::string fields;
     bool bindable = true;
 };
 
@@ -268,12 +269,21 @@ bool template_arguments(std::string_view type, std::string_view *name, std::vect
     return true;
 }
 
+// Asked of every local and parameter: the template's name is read, its
+// arguments only when a binding takes them apart.
 void note_template_type(const std::string &name, const char *type)
 {
-    std::string_view t(type ? type : ""), tmpl;
-    static std::vector<std::string_view> args;
-    if (template_arguments(t, &tmpl, &args) && unpacks(tmpl) != Unpacks::None)
-        local_template_types[name] = std::string(t);
+    const char *open = type ? strchr(type, '<') : nullptr;
+    if (!open)
+        return;
+    const char *end = open;
+    while (end > type && end[-1] == ' ')
+        --end;
+    const char *start = end;
+    while (start > type && pa_word_char(start[-1]))
+        --start;
+    if (unpacks(std::string_view(start, size_t(end - start))) != Unpacks::None)
+        local_template_types[name] = type;
 }
 
 // A structured binding's names ("auto [a, b] = p;", read as "auto a, b;"
@@ -995,11 +1005,11 @@ namespace {
 // of a name holds.
 struct BindableClasses {
     uint32_t load = UINT32_MAX;  // symcache_texts_cleared() when filled
-    std::unordered_map<std::string, std::vector<std::string>> of;
+    std::unordered_map<std::string, std::string> of;  // as ClassDefn::fields
 };
 BindableClasses bindable_classes;
 
-std::unordered_map<std::string, std::vector<std::string>> &bindable_table()
+std::unordered_map<std::string, std::string> &bindable_table()
 {
     if (bindable_classes.load != symcache_texts_cleared()) {
         bindable_classes.of.clear();
@@ -1010,18 +1020,25 @@ std::unordered_map<std::string, std::vector<std::string>> &bindable_table()
 
 void note_fields(ClassDefn *c, DeclList *list, const char *type)
 {
-    if (!c->bindable || !cplusplusmodule || !symbuilder || !symbuilder->callRefs() || contains_word(type, "static"))
+    if (!c->bindable || !cplusplusmodule || !symbuilder || !symbuilder->callRefs())
         return;
     for (; list; list = list->next) {
         const DeclInfo *d = list->decl;
         if (!d || d->is_function)
             continue;
+        // A member not public, static or not, leaves the class unbound
+        // (the names a binding takes are not told apart from the rest).
         if (c->access != 0) {
             c->bindable = false;
             c->fields.clear();
             return;
         }
-        c->fields.push_back(d->is_pointer || d->indirect ? std::string("*") + type : std::string(type));
+        if (contains_word(type, "static"))
+            return;
+        if (d->is_pointer || d->indirect)
+            c->fields += '*';
+        c->fields += type;
+        c->fields += '\n';
     }
 }
 
@@ -2263,7 +2280,11 @@ void bind(const ENode *value, bool element)
     if (cls) {
         auto found = bindable_table().find(cls);
         if (found != bindable_table().end())
-            types = found->second;
+            for (std::string_view rest(found->second); !rest.empty();) {
+                size_t end = rest.find('\n');
+                types.emplace_back(rest.substr(0, end));
+                rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+            }
     }
     if (types.size() != names.size())
         return;
@@ -2282,15 +2303,18 @@ void bind(const ENode *value, bool element)
 // names: "auto" takes none otherwise.
 bool await_binding(DeclList *list, const char *type, bool in_for)
 {
-    if (!cplusplusmodule || !list || !contains_word(type, "auto"))
+    if (!cplusplusmodule || !list)
         return false;
-    std::vector<std::string> names;
     for (DeclList *l = list; l; l = l->next) {
         const DeclInfo *d = l->decl;
         if (!d || d->is_function || d->init || d->args || d->braced || d->wrapped)
             return false;
-        names.emplace_back(d->name);
     }
+    if (!contains_word(type, "auto"))
+        return false;
+    std::vector<std::string> names;
+    for (DeclList *l = list; l; l = l->next)
+        names.emplace_back(l->decl->name);
     pending_binding.names = std::move(names);
     pending_binding.in_for = in_for;
     return true;
