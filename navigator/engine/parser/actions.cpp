@@ -2235,10 +2235,12 @@ bool unpacked_types(std::string_view type, bool element, std::vector<std::string
 }
 
 // The type text an expression's declaration gives it, where it is a
-// local, a parameter or a data member named alone, or a member of an
-// object of a known class.
+// local, a parameter or a data member named alone, a member of an object
+// of a known class, or a call's result.
 const char *declared_type(const ENode *e)
 {
+    if (e->kind == EN_FCALL && !e->name && !e->cast && e->function && symbuilder)
+        return symbuilder->FunctionRetClass(e->function);
     if (e->kind == EN_VAR && e->name) {
         auto found = local_template_types.find(e->name);
         if (found != local_template_types.end())

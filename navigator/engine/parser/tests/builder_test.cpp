@@ -828,28 +828,30 @@ TEST_F(SymBuild, ABindingsNamesAreOfThePartsTheyName)
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what);
 
-    // A pair's and a tuple's arguments, a map's key and value, a vector's
-    // pairs; and nothing where the parts are not told: a class with a
+    // A pair's and a tuple's arguments, also of a call's result, a map's
+    // key and value, a vector's pairs; and nothing where the parts are not told: a class with a
     // member that is not public or in a base, a count of names not the
     // parts', a container of no pairs.
     put("b/calls.cpp",
         decls +
             "namespace std {\ntemplate <class A, class B> struct pair {\n    A first;\n    B second;\n};\n"
             "template <class... T> struct tuple {};\ntemplate <class K, class V> struct map {};\n"
-            "template <class T> struct vector {};\n}\n"
+            "template <class T> struct vector {};\n}\nstd::pair<R, Q> both();\n"
             "struct Hidden {\n    Q a;\n\nprivate:\n    R b;\n};\nstruct Base {\n    Q a;\n};\nstruct Derived : Base {\n};\n"
             "void s(std::pair<Q, R> pr, const std::map<int, Q> &m, std::vector<std::pair<R, Q>> v)\n{\n"
             "    auto [q, r] = pr;\n    q.go();\n    r.run();\n    for (const auto &[k, val] : m)\n        val.go(1);\n"
             "    for (auto &[r2, q2] : v) {\n        r2.run();\n        q2.go();\n    }\n"
-            "    std::tuple<R, Q, R> t;\n    auto [t1, t2, t3] = t;\n    t2.go();\n}\n"
+            "    std::tuple<R, Q, R> t;\n    auto [t1, t2, t3] = t;\n    t2.go();\n    auto [u, w] = both();\n"
+            "    u.run();\n    w.go(2);\n}\n"
             "void n(Hidden h, Derived d, P p, std::vector<Q> qs)\n{\n    auto [a, b] = h;\n    a.go();\n"
             "    auto [c] = d;\n    c.go();\n    auto [e, f, g] = p;\n    e.go();\n    for (auto &[x, y] : qs)\n        x.go();\n}\n");
     Load bound;
     ASSERT_EQ(bound.run({at("b")}), 1);
     Function *s = bound.fn("s", "(pair<Q, R> pr,const map<int, Q> &m,vector<pair<R, Q>> v)");
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(calls(s), (std::vector<std::string>{"Q::go()@38", "R::run()@39", "Q::go(int)@41", "R::run()@43",
-                                                  "Q::go()@44", "Q::go()@48"}))
+    EXPECT_EQ(calls(s), (std::vector<std::string>{"Q::go()@39", "R::run()@40", "Q::go(int)@42", "R::run()@44",
+                                                  "Q::go()@45", "Q::go()@49", "both()@50", "R::run()@51",
+                                                  "Q::go(int)@52"}))
         << testing::PrintToString(calls(s));
     Function *n = bound.fn("n", "(Hidden h,Derived d,P p,vector<Q> qs)");
     ASSERT_NE(n, nullptr);
