@@ -41,6 +41,11 @@ struct ClassDefn {
         int access;
     };
     std::vector<Base> bases;
+    // Its data members' types in declaration order, while each is public
+    // and not static, each ended by a new line: what a structured
+    // binding's names are, in turn.
+    std::string fields;
+    bool bindable = true;
 };
 
 std::vector<ClassDefn> class_stack;
@@ -80,6 +85,11 @@ std::unordered_map<std::string, char> local_shapes;
 // takes a pointer as it is, where its "const T &" also would, and that
 // takes a number as it is where a class's constructor would not.
 std::unordered_map<std::string, std::string> plain_params;
+
+// The type texts of the locals and parameters a structured binding may
+// take apart by their template's arguments ("std::pair<A, B> p", "std::
+// map<K, V> m"): the table of their classes keeps no arguments.
+std::unordered_map<std::string, std::string> local_template_types;
 
 // The shape of a declaration of type `type` of class `cls`.
 char local_shape(const char *type, const char *cls, bool indirect, bool odd)
@@ -154,6 +164,7 @@ void forget_condition_local(const std::string &name)
     if (condition_local_names.erase(name)) {
         ClassVars_remove(name.c_str());
         local_shapes.erase(name);
+        local_template_types.erase(name);
     }
 }
 
@@ -356,12 +367,77 @@ void note_plain_param(const std::string &name, const char *type, std::string_vie
         plain_params[name] = pointee;
 }
 
+// The template whose arguments a structured binding's names take, by the
+// last part of its name: a pair's or tuple's own, or a container's
+// elements'.
+enum class Unpacks { None, Itself, KeyAndValue, Element };
+Unpacks unpacks(std::string_view name)
+{
+    if (name == "pair" || name == "tuple")
+        return Unpacks::Itself;
+    if (name == "map" || name == "multimap" || name == "unordered_map" || name == "unordered_multimap")
+        return Unpacks::KeyAndValue;
+    if (name == "vector" || name == "list" || name == "deque" || name == "array" || name == "set" ||
+        name == "multiset" || name == "unordered_set")
+        return Unpacks::Element;
+    return Unpacks::None;
+}
+
+// A type text's template (its last name before the first "<") and its
+// arguments, split at their top commas; false where it has none.
+bool template_arguments(std::string_view type, std::string_view *name, std::vector<std::string_view> *args)
+{
+    size_t open = type.find('<');
+    size_t close = type.rfind('>');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+        return false;
+    std::string_view head = type.substr(0, open);
+    while (!head.empty() && head.back() == ' ')
+        head.remove_suffix(1);
+    size_t start = head.size();
+    while (start > 0 && pa_word_char(head[start - 1]))
+        --start;
+    *name = head.substr(start);
+    args->clear();
+    each_parameter(type.substr(open + 1, close - open - 1), [&](std::string_view a, bool) { args->push_back(a); });
+    return true;
+}
+
+// Asked of every local and parameter: the template's name is read, its
+// arguments only when a binding takes them apart.
+void note_template_type(const std::string &name, const char *type)
+{
+    const char *open = type ? strchr(type, '<') : nullptr;
+    if (!open)
+        return;
+    const char *end = open;
+    while (end > type && end[-1] == ' ')
+        --end;
+    const char *start = end;
+    while (start > type && pa_word_char(start[-1]))
+        --start;
+    if (unpacks(std::string_view(start, size_t(end - start))) != Unpacks::None)
+        local_template_types[name] = type;
+}
+
+// A structured binding's names ("auto [a, b] = p;", read as "auto a, b;"
+// then the statement "p;"; in a range "for", "for (auto &[k, v] : m)" read
+// as "for (auto &k, v; m; )"), waiting for the value they are bound to.
+struct PendingBinding {
+    std::vector<std::string> names;
+    bool in_for = false;
+};
+PendingBinding pending_binding;
+bool await_binding(DeclList *list, const char *type, bool in_for);
+void keep_fields(ClassDefn *c);
+
 void enter_param(const char *type, const char *declarator)
 {
     std::string name = declared_name(declarator);
     if (name.empty())
         return;
     local_names.insert(name);
+    note_template_type(name, type);
     if (const char *cls = local_type_class(type)) {
         ClassVars_add(working_space().copy(name.c_str(), int(name.size()) + 1), cls);
         std::string_view d(declarator);
@@ -423,6 +499,9 @@ void locals_delete()
     local_names.clear();
     local_shapes.clear();
     plain_params.clear();
+
+    local_template_types.clear();
+    pending_binding.names.clear();
     pending_params.clear();
     body_params.clear();
     condition_locals.clear();
@@ -460,11 +539,67 @@ std::string outside_angles(const char *type)
     return out;
 }
 
+// The classes a class's own typedefs and aliases name ("struct Owner {
+// using Held = Item; };"), by the class's and the typedef's names
+// ("Owner::Held"): the scanner's table knows "Held" by its first entry
+// only, and a member type named with its class ("Owner::Held h;") was
+// taken for an object of its first word's class. Kept for the load, as
+// the typedefs' table is (a header the cache replays declares nothing
+// again); the first declaration of a name holds, one naming no class too.
+struct MemberTypedefs {
+    uint32_t load = UINT32_MAX;  // symcache_texts_cleared() when filled
+    std::unordered_map<std::string, std::string> of;
+};
+MemberTypedefs member_typedefs;
+
+std::unordered_map<std::string, std::string> &member_typedef_table()
+{
+    if (member_typedefs.load != symcache_texts_cleared()) {
+        member_typedefs.of.clear();
+        member_typedefs.load = symcache_texts_cleared();
+    }
+    return member_typedefs.of;
+}
+
+// Set by type_class: its answer is what a class's typedef names.
+bool type_class_through_typedef = false;
+
+// Where a class's name goes on with "::" and a typedef of the class (or of
+// a class nested in it, "Outer::Inner::Held"), what that typedef names
+// ("" for no class); null where it goes on with no typedef the table holds.
+const std::string *member_typedef_after(const std::string &owner, const char *p)
+{
+    std::unordered_map<std::string, std::string> &table = member_typedef_table();
+    static std::string key, next;
+    key = owner;
+    while (p[0] == ':' && p[1] == ':') {
+        p += 2;
+        const char *start = p;
+        while (*p && pa_word_char(*p))
+            ++p;
+        if (p == start)
+            return nullptr;
+        next.assign(start, size_t(p - start));
+        key += "::";
+        key += next;
+        auto found = table.find(key);
+        if (found != table.end())
+            return &found->second;
+        if (psymbols().kind_of(next.c_str()) != PSYM_CLASS)
+            return nullptr;
+        key = next;  // a nested class is named by its own name
+    }
+    return nullptr;
+}
+
 // The class named by a type text: its first word that is a class name (a
-// template's arguments come after it). Where asked, the scanner's entry
-// of its first word that is a typedef's name goes to `first_typedef`.
+// template's arguments come after it), or what a typedef of that class
+// names where the type goes on to one ("Owner::Held"). Where asked, the
+// scanner's entry of its first word that is a typedef's name goes to
+// `first_typedef`.
 const char *type_class(const char *type, const PSymbol **first_typedef)
 {
+    type_class_through_typedef = false;
     if (!type)
         return nullptr;
     // Each word read in place and copied whole into a buffer that only
@@ -484,8 +619,14 @@ const char *type_class(const char *type, const PSymbol **first_typedef)
         word.assign(start, size_t(p - start));
         const PSymbol *entry = psymbols().find(word.c_str());
         int kind = entry ? entry->kind() : -1;
-        if (kind == PSYM_CLASS)
+        if (kind == PSYM_CLASS) {
+            if (p[0] == ':' && p[1] == ':' && !member_typedefs.of.empty())
+                if (const std::string *held = member_typedef_after(word, p)) {
+                    type_class_through_typedef = true;
+                    return held->empty() ? nullptr : pa_copy(held->c_str());
+                }
             return pa_copy(word.c_str());
+        }
         if (kind == PSYM_TYPEDEF && first_typedef && !*first_typedef)
             *first_typedef = entry;
     }
@@ -595,6 +736,15 @@ void note_typedef(const char *name, const char *type, const DeclInfo *d)
         table.emplace(key, typedef_target(type, d));
 }
 
+// A typedef or alias a class declares, noted by the class's name too.
+void note_member_typedef(const char *name, const char *type, const DeclInfo *d)
+{
+    ClassDefn *c = top_class();
+    if (!c || c->name.empty() || !name || !*name)
+        return;
+    member_typedef_table().emplace(c->name + "::" + name, typedef_target(type, d));
+}
+
 // A typedef declaration's names, each with the class it names, if any.
 void note_typedefs(DeclList *list, const char *type)
 {
@@ -610,8 +760,11 @@ void note_typedefs(DeclList *list, const char *type)
 const char *local_type_class(const char *type, bool *through_typedef)
 {
     const PSymbol *named = nullptr;
-    if (const char *cls = type_class(type, typedef_classes.of.empty() ? nullptr : &named))
+    if (const char *cls = type_class(type, typedef_classes.of.empty() ? nullptr : &named)) {
+        if (through_typedef && type_class_through_typedef)
+            *through_typedef = true;
         return cls;
+    }
     if (!named)
         return nullptr;
     auto found = typedef_table().find(typedef_key(named));
@@ -919,8 +1072,10 @@ void pa_class_end()
         --class_overflow;
         return;
     }
-    if (!class_stack.empty())
+    if (!class_stack.empty()) {
+        keep_fields(&class_stack.back());
         class_stack.pop_back();
+    }
 }
 
 void pa_class_reference(int) {}
@@ -980,13 +1135,73 @@ void pa_member_function_inline(const char *name, const char *specifiers, int lin
     function_class = c ? c->name : "";
 }
 
+namespace {
+// The classes a structured binding may take apart by their data members,
+// each member's type in declaration order ("*" before it for a pointer's
+// or an array's), by the class's name: those whose data members are all
+// public, none static, and none in a base (whose order the text of the
+// class alone does not tell). Kept for the load, as the typedefs' table
+// is: a header the cache replays declares nothing again. The first class
+// of a name holds.
+struct BindableClasses {
+    uint32_t load = UINT32_MAX;  // symcache_texts_cleared() when filled
+    std::unordered_map<std::string, std::string> of;  // as ClassDefn::fields
+};
+BindableClasses bindable_classes;
+
+std::unordered_map<std::string, std::string> &bindable_table()
+{
+    if (bindable_classes.load != symcache_texts_cleared()) {
+        bindable_classes.of.clear();
+        bindable_classes.load = symcache_texts_cleared();
+    }
+    return bindable_classes.of;
+}
+
+void note_fields(ClassDefn *c, DeclList *list, const char *type)
+{
+    if (!c->bindable || !cplusplusmodule || !symbuilder || !symbuilder->callRefs())
+        return;
+    for (; list; list = list->next) {
+        const DeclInfo *d = list->decl;
+        if (!d || d->is_function)
+            continue;
+        // A member not public, static or not, leaves the class unbound
+        // (the names a binding takes are not told apart from the rest).
+        if (c->access != 0) {
+            c->bindable = false;
+            c->fields.clear();
+            return;
+        }
+        if (contains_word(type, "static"))
+            return;
+        if (d->is_pointer || d->indirect)
+            c->fields += '*';
+        c->fields += type;
+        c->fields += '\n';
+    }
+}
+
+void keep_fields(ClassDefn *c)
+{
+    if (c->bindable && !c->fields.empty() && c->bases.empty() && !c->anonymous && !c->name.empty())
+        bindable_table().emplace(c->name, std::move(c->fields));
+}
+}  // namespace
+
 void pa_member_declarators(DeclList *list, const char *type)
 {
     ClassDefn *c = top_class();
-    if (c && contains_word(type, "typedef"))
+    if (c && contains_word(type, "typedef")) {
         note_typedefs(list, type);
+        if (cplusplusmodule && symbuilder && symbuilder->callRefs())
+            for (DeclList *l = list; l; l = l->next)
+                if (l->decl)
+                    note_member_typedef(l->decl->name, type, l->decl);
+    }
     if (!c || !symbuilder || contains_word(type, "typedef") || contains_word(type, "friend"))
         return;
+    note_fields(c, list, type);
     for (; list; list = list->next) {
         DeclInfo *d = list->decl;
         if (!d)
@@ -1029,6 +1244,7 @@ void pa_alias(const char *name, const char *type, bool templated)
     }
     DeclInfo plain{};  // a name alone: no pointer, array or function
     note_typedef(name, type, &plain);
+    note_member_typedef(name, type, &plain);
 }
 
 void pa_condition_local(const char *type, const char *declarator, bool constructed)
@@ -1210,6 +1426,30 @@ void record_object_local(const char *cls, const char *args, const char *kinds)
 }
 }  // namespace
 
+namespace {
+// Whether a local of class `cls` set by "=" to `init` is that value itself
+// (the copy from a prvalue of its own class is no copy: the compiler
+// builds the value in the local): a temporary of the class ("T v =
+// T(x)", whose constructor the temporary recorded already) or a call's
+// result, unless the result is told to be a reference, a pointer or
+// another class's object, which a constructor of the local's class
+// takes. An operator's result is left as it was.
+bool is_the_result(const ENode *init, const char *cls)
+{
+    if (init->kind != EN_FCALL || init->cast)
+        return false;
+    if (init->name)
+        return !strcmp(init->name, cls);
+    const char *type = init->function && symbuilder ? symbuilder->FunctionRetClass(init->function) : nullptr;
+    if (!type)
+        return true;
+    if (strpbrk(type, "*&"))
+        return false;
+    const char *result = type_class(type);
+    return !result || !strcmp(result, cls);
+}
+}  // namespace
+
 void pa_local_declaration(DeclList *list, const char *type)
 {
     if (!symbuilder || !symbuilder->callRefs())
@@ -1221,12 +1461,16 @@ void pa_local_declaration(DeclList *list, const char *type)
         return;
     }
     enter_pending_params();
+    pending_binding.names.clear();
     for (DeclList *l = list; l; l = l->next)
         if (l->decl && !l->decl->is_function) {
             local_names.insert(l->decl->name);
             if (!condition_local_names.empty())
                 forget_condition_local(l->decl->name);
+            note_template_type(l->decl->name, type);
         }
+    if (await_binding(list, type, false))
+        return;
     bool through_typedef = false;
     const char *cls = local_type_class(type, &through_typedef);
     if (!cls) {
@@ -1251,7 +1495,9 @@ void pa_local_declaration(DeclList *list, const char *type)
         // Through a typedef only the forms the arguments tell are taken:
         // Qt's "static QBasicAtomicInt id = {0}" calls no constructor.
         bool assigned = d->init || d->braced;
-        if (!d->is_pointer && !(through_typedef && assigned)) {
+        if (!d->is_pointer && d->init && is_the_result(d->init, cls))
+            record_destructor(cls);
+        else if (!d->is_pointer && !(through_typedef && assigned)) {
             const char *kinds = d->args ? argument_kinds(d->args) : assigned ? nullptr : "(";
             record_object_local(cls, d->args ? d->args->text : "", kinds);
         }
@@ -1776,12 +2022,18 @@ static const char *argument_kinds(const ENode *args)
     return kinds;
 }
 
+// The line of the call pa_e_call is recording (0 outside one): its "(",
+// where the called name stands. The scanner's line is that of the last
+// token read, past the call's ")" and maybe further: a call whose
+// arguments run over several lines was recorded at the last of them.
+static int call_line = 0;
+
 // A call handed to the builder with the kinds of its arguments.
 static void *record_call(const char *name, const char *cls, const char *args, const char *kinds, int line)
 {
     if (kinds)
         symbuilder->callArguments(kinds);
-    return symbuilder->addFunctionCallRef(name, cls, line ? line : line_count, args);
+    return symbuilder->addFunctionCallRef(name, cls, line ? line : call_line ? call_line : line_count, args);
 }
 
 // The class of which an expression is an object (or a reference to one)
@@ -1966,9 +2218,10 @@ static void *check_function_call(const char *cls, const char *text, const char *
     return record_call(dot + 1, cls, args, kinds);
 }
 
-ENode *pa_e_call(ENode *function, ENode *args)
+ENode *pa_e_call(ENode *function, ENode *args, int line)
 {
     enter_pending_params();
+    call_line = line;
     const char *argtext = args ? args->text : "";
     const char *kinds = symbuilder && symbuilder->callRefs() ? argument_kinds(args) : nullptr;
     void *f = nullptr;
@@ -2016,6 +2269,7 @@ ENode *pa_e_call(ENode *function, ENode *args)
         f = check_function_call(function->text, argtext, kinds);
         break;
     }
+    call_line = 0;
     ENode *n = node(EN_FCALL, function->text,
                     shapes_wanted() ? pa_cat("%s(%s)", function->shape, args ? args->shape : "") : "");
     n->function = f;
@@ -2112,8 +2366,151 @@ char *pa_delete_expr(ENode *operand)
     return shapes_wanted() ? pa_cat("(delete %s)", operand->shape) : const_cast<char *>("");
 }
 
+namespace {
+// The type texts of the parts a binding of a value of type `type` names:
+// a pair's or tuple's arguments, or, with `element`, those of a map's
+// element (its key, its value) or of a container's pair or tuple.
+bool unpacked_types(std::string_view type, bool element, std::vector<std::string> *out)
+{
+    std::string_view name;
+    std::vector<std::string_view> args;
+    if (!template_arguments(type, &name, &args))
+        return false;
+    switch (unpacks(name)) {
+    case Unpacks::Itself:
+        if (element)
+            return false;
+        out->assign(args.begin(), args.end());
+        return true;
+    case Unpacks::KeyAndValue:
+        if (!element || args.size() < 2)
+            return false;
+        out->assign(args.begin(), args.begin() + 2);
+        return true;
+    case Unpacks::Element:
+        return element && !args.empty() && unpacked_types(args.front(), false, out);
+    default:
+        return false;
+    }
+}
+
+// The type text an expression's declaration gives it, where it is a
+// local, a parameter or a data member named alone, a member of an object
+// of a known class, or a call's result.
+const char *declared_type(const ENode *e)
+{
+    if (e->kind == EN_FCALL && !e->name && !e->cast && e->function && symbuilder)
+        return symbuilder->FunctionRetClass(e->function);
+    if (e->kind == EN_VAR && e->name) {
+        auto found = local_template_types.find(e->name);
+        if (found != local_template_types.end())
+            return found->second.c_str();
+        const char *type = nullptr;
+        if (!local_names.count(e->name) && !strstr(e->name, "::") && symbuilder &&
+            symbuilder->seekCurrentDataMember(e->name, &type))
+            return type;
+        return nullptr;
+    }
+    if (e->kind == EN_ACCESS && e->object && symbuilder)
+        if (const char *cls = e->object->classname())
+            return symbuilder->memberType(cls, e->name);
+    return nullptr;
+}
+
+// Each binding name takes the class of the part it names, where the
+// value's declaration tells it: the data members in order of a class
+// that has them all public, an array's element's, a pair's or tuple's
+// arguments, a map's key and value. Where it does not, or the count of
+// names is not that of the parts, no name takes a class.
+void bind(const ENode *value, bool element)
+{
+    std::vector<std::string> names = std::move(pending_binding.names);
+    pending_binding.names.clear();
+    if (!value || names.empty())
+        return;
+    std::vector<std::string> types;
+    const char *cls = nullptr;
+    if (const char *type = declared_type(value); type && unpacked_types(type, element, &types)) {
+    } else if (element) {
+        // Only an array's (or a pointer's) element is the class itself.
+        auto shape = value->kind == EN_VAR && value->name ? local_shapes.find(value->name) : local_shapes.end();
+        if (shape != local_shapes.end() && shape->second == 'p')
+            cls = pa_object_class(value->name);
+    } else {
+        cls = value->classname();
+    }
+    if (cls) {
+        auto found = bindable_table().find(cls);
+        if (found != bindable_table().end())
+            for (std::string_view rest(found->second); !rest.empty();) {
+                size_t end = rest.find('\n');
+                types.emplace_back(rest.substr(0, end));
+                rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+            }
+    }
+    if (types.size() != names.size())
+        return;
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool pointer = !types[i].empty() && types[i][0] == '*';
+        const char *part = local_type_class(types[i].c_str() + (pointer ? 1 : 0));
+        if (!part)
+            continue;
+        ClassVars_add(working_space().copy(names[i].c_str(), int(names[i].size()) + 1), part);
+        if (char shape = local_shape(types[i].c_str() + (pointer ? 1 : 0), part, pointer, false))
+            local_shapes[names[i]] = shape;
+    }
+}
+
+// "auto a, b;", declared with no value, is a structured binding's
+// names: "auto" takes none otherwise.
+bool await_binding(DeclList *list, const char *type, bool in_for)
+{
+    if (!cplusplusmodule || !list)
+        return false;
+    for (DeclList *l = list; l; l = l->next) {
+        const DeclInfo *d = l->decl;
+        if (!d || d->is_function || d->init || d->args || d->braced || d->wrapped)
+            return false;
+    }
+    if (!contains_word(type, "auto"))
+        return false;
+    std::vector<std::string> names;
+    for (DeclList *l = list; l; l = l->next)
+        names.emplace_back(l->decl->name);
+    pending_binding.names = std::move(names);
+    pending_binding.in_for = in_for;
+    return true;
+}
+}  // namespace
+
+void pa_for_declaration(DeclList *list, const char *type)
+{
+    if (!symbuilder || !symbuilder->callRefs())
+        return;
+    enter_pending_params();
+    pending_binding.names.clear();
+    if (!await_binding(list, type, true))
+        return;
+    // A binding's names are the loop's locals: a data member of a name
+    // is not what they are.
+    for (const std::string &name : pending_binding.names)
+        local_names.insert(name);
+}
+
+void pa_for_range(ENode *range)
+{
+    if (!pending_binding.names.empty() && pending_binding.in_for)
+        bind(range, true);
+    pending_binding.names.clear();
+}
+
 void pa_expression_statement(ENode *e)
 {
+    if (!pending_binding.names.empty()) {
+        if (!pending_binding.in_for)
+            bind(e, false);
+        pending_binding.names.clear();
+    }
     if (expr_trace && e)
         expr_trace(e->shape);
 }

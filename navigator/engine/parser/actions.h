@@ -153,6 +153,10 @@ void pa_function_end();
 void pa_mem_initializer(const char *id, ENode *args);
 void pa_declaration(DeclList *list, const char *type);
 void pa_local_declaration(DeclList *list, const char *type);
+// A "for"'s own declaration, and the range a binding there is bound to
+// (a range "for" over a binding reads as "for (auto &k, v; range; )").
+void pa_for_declaration(DeclList *list, const char *type);
+void pa_for_range(ENode *range);
 void pa_open_typedef();
 void pa_close_typedef();
 void pa_enum_tag(const char *name, int record, int line);
@@ -189,7 +193,9 @@ ENode *pa_e_unary(int rule, const char *op, ENode *operand, int line);
 ENode *pa_e_postfix(const char *op, ENode *operand, int line);
 ENode *pa_e_access(ENode *object, const char *member, const char *op);
 ENode *pa_e_subscript(ENode *object, ENode *index, int line);
-ENode *pa_e_call(ENode *function, ENode *args);
+// `line`: the line of its "(", where the called name stands, also for a
+// call written over several lines or read ahead by the token filter.
+ENode *pa_e_call(ENode *function, ENode *args, int line);
 ENode *pa_e_paren(ENode *inner);
 ENode *pa_e_cast(const char *type, ENode *operand);
 ENode *pa_e_binary(ENode *left, const char *op, ENode *right, int line);

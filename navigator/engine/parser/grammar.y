@@ -754,14 +754,14 @@ iteration_statement
 for_header
   : LPAREN for_init SEMICOLON RPAREN  /* 383 */
   | LPAREN for_init SEMICOLON expression_list RPAREN  /* 384 */
-  | LPAREN for_init expression_list SEMICOLON RPAREN  /* 385 */
-  | LPAREN for_init expression_list SEMICOLON expression_list RPAREN  /* 386 */
+  | LPAREN for_init expression_list SEMICOLON RPAREN { pa_for_range(E($3)); $$ = 0; }  /* 385 */
+  | LPAREN for_init expression_list SEMICOLON expression_list RPAREN { pa_for_range(E($3)); $$ = 0; }  /* 386 */
   ;
 for_init
   : SEMICOLON  /* 387 */
   | expression_list SEMICOLON  /* 388 */
-  | decl_specifiers init_declarator_list SEMICOLON  /* 389 */
-  | specifier_seq init_declarator_list SEMICOLON  /* 390 */
+  | decl_specifiers init_declarator_list SEMICOLON { pa_for_declaration(L($2), S($1)); $$ = 0; }  /* 389 */
+  | specifier_seq init_declarator_list SEMICOLON { pa_for_declaration(L($2), S($1)); $$ = 0; }  /* 390 */
   ;
 jump_statement
   : BREAK SEMICOLON  /* 391 */
@@ -827,8 +827,8 @@ expr
   | expr ARROW_STAR expr { $$ = pa_e_type("void", 1, pa_cat("(%s ->* %s)", E($1)->shape, E($3)->shape)); }  /* 434 */
   | expr DOT_STAR expr { $$ = pa_e_type("void", 1, pa_cat("(%s .* %s)", E($1)->shape, E($3)->shape)); }  /* 435 */
   | expr LBRACKET expression_list RBRACKET { $$ = pa_e_subscript(E($1), E($3), @2.first_line); }  /* 436 */
-  | expr LPAREN expression_list RPAREN { $$ = pa_e_call(E($1), E($3)); }  /* 437 */
-  | expr LPAREN RPAREN { $$ = pa_e_call(E($1), 0); }  /* 438 */
+  | expr LPAREN expression_list RPAREN { $$ = pa_e_call(E($1), E($3), @2.first_line); }  /* 437 */
+  | expr LPAREN RPAREN { $$ = pa_e_call(E($1), 0, @2.first_line); }  /* 438 */
   | LPAREN expression_list RPAREN { $$ = pa_e_paren(E($2)); }  /* 439 */
   | LPAREN type_id RPAREN expr { $$ = pa_e_cast(S($2), E($4)); }  /* 440 */
   | LPAREN cv_qualifier type_id RPAREN expr { $$ = pa_e_cast(pa_join(S($2), " ", S($3)), E($5)); }  /* 441 */

@@ -864,13 +864,16 @@ TEST_F(SymBuild, BodyFormsOnceRefusedCallWhatTheCompilerCalls)
         {"an if's and a switch's initialiser",
          "int f(int n)\n{\n    if (int k = g(n); k > h(1))\n        g(2);\n    switch (int c = h(n); c) {\n    case 1:\n"
          "        return g(3);\n    }\n    return h(4);\n}\n"},
+        {"calls written over several lines, each at its name's line",
+         "void f(int n, Scene *s)\n{\n    int a = h(g(n) +\n              g(1));\n    a += h(\n        2);\n"
+         "    s->\n        setMode(Scene::Mode(a));\n}\n"},
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what);
 
     // A binding's name is a local of the body: a data member of its name
-    // is not what a call through it reaches (the binding's own class is
-    // not told: nothing is recorded).
+    // is not what a call through it reaches, the member of the bound
+    // class it names is.
     put("u/calls.cpp", "struct Q {\n    void go();\n};\nstruct P {\n    Q a;\n    Q b;\n};\nstruct R {\n    void go();\n};\n"
                        "struct W {\n    R a;\n    void run(P p);\n};\nvoid W::run(P p)\n{\n    auto [a, b] = p;\n"
                        "    a.go();\n    b.go();\n}\n");
@@ -878,7 +881,61 @@ TEST_F(SymBuild, BodyFormsOnceRefusedCallWhatTheCompilerCalls)
     ASSERT_EQ(load.run({at("u")}), 1);
     Function *f = load.fn("W::run", "(P p)");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(calls(f), std::vector<std::string>{}) << testing::PrintToString(calls(f));
+    EXPECT_EQ(calls(f), (std::vector<std::string>{"Q::go()@18", "Q::go()@19"})) << testing::PrintToString(calls(f));
+}
+
+TEST_F(SymBuild, ABindingsNamesAreOfThePartsTheyName)
+{
+    // Each name of a structured binding is of the part it names: a class's
+    // data members in declaration order, an array's elements' members, as
+    // g++'s call graph has the calls through them.
+    const std::string decls =
+        "struct Q {\n    void go();\n    void go(int);\n};\n"
+        "struct R {\n    void run();\n};\n"
+        "struct P {\n    Q a;\n    R *b;\n    static R shared;\n    void reset();\n};\n"
+        "P make();\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 15
+    } cases[] = {
+        {"a call's result, an object and a pointer",
+         "void f()\n{\n    auto [a, b] = make();\n    a.go();\n    b->run();\n}\n"},
+        {"a parameter by reference, names of members of other classes",
+         "struct S {\n    R a;\n    void f(P &p);\n};\nvoid S::f(P &p)\n{\n    auto &[b, a] = p;\n    b.go(1);\n    a->run();\n}\n"},
+        {"a range for over an array",
+         "void f()\n{\n    P all[2];\n    for (auto &[m, n] : all) {\n        m.go();\n        n->run();\n    }\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+
+    // A pair's and a tuple's arguments, also of a call's result, a map's
+    // key and value, a vector's pairs; and nothing where the parts are not told: a class with a
+    // member that is not public or in a base, a count of names not the
+    // parts', a container of no pairs.
+    put("b/calls.cpp",
+        decls +
+            "namespace std {\ntemplate <class A, class B> struct pair {\n    A first;\n    B second;\n};\n"
+            "template <class... T> struct tuple {};\ntemplate <class K, class V> struct map {};\n"
+            "template <class T> struct vector {};\n}\nstd::pair<R, Q> both();\n"
+            "struct Hidden {\n    Q a;\n\nprivate:\n    R b;\n};\nstruct Base {\n    Q a;\n};\nstruct Derived : Base {\n};\n"
+            "void s(std::pair<Q, R> pr, const std::map<int, Q> &m, std::vector<std::pair<R, Q>> v)\n{\n"
+            "    auto [q, r] = pr;\n    q.go();\n    r.run();\n    for (const auto &[k, val] : m)\n        val.go(1);\n"
+            "    for (auto &[r2, q2] : v) {\n        r2.run();\n        q2.go();\n    }\n"
+            "    std::tuple<R, Q, R> t;\n    auto [t1, t2, t3] = t;\n    t2.go();\n    auto [u, w] = both();\n"
+            "    u.run();\n    w.go(2);\n}\n"
+            "void n(Hidden h, Derived d, P p, std::vector<Q> qs)\n{\n    auto [a, b] = h;\n    a.go();\n"
+            "    auto [c] = d;\n    c.go();\n    auto [e, f, g] = p;\n    e.go();\n    for (auto &[x, y] : qs)\n        x.go();\n}\n");
+    Load bound;
+    ASSERT_EQ(bound.run({at("b")}), 1);
+    Function *s = bound.fn("s", "(pair<Q, R> pr,const map<int, Q> &m,vector<pair<R, Q>> v)");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(calls(s), (std::vector<std::string>{"Q::go()@39", "R::run()@40", "Q::go(int)@42", "R::run()@44",
+                                                  "Q::go()@45", "Q::go()@49", "both()@50", "R::run()@51",
+                                                  "Q::go(int)@52"}))
+        << testing::PrintToString(calls(s));
+    Function *n = bound.fn("n", "(Hidden h,Derived d,P p,vector<Q> qs)");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(calls(n), std::vector<std::string>{}) << testing::PrintToString(calls(n));
 }
 
 TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
@@ -930,6 +987,9 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
         {"a base's constructor by its initialiser's arguments",
          "Node::Node(int a, int b)\n    : Path(\"y\")\n{\n}\nNode::Node(const char *s)\n    : Path()\n{\n}\n"},
         {"a delegated constructor by its arguments", "Node::Node()\n    : Node(\"z\")\n{\n}\n"},
+        {"locals set to a call's result and to a temporary of their class: the value itself, no copy",
+         "Path make();\nvoid f()\n{\n    Path a = make();\n    Path b = Path(1, 2);\n    Node c = Node(3);\n"
+         "    Path d = ::make();\n}\n"},
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what);
@@ -942,7 +1002,8 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
 // and a call through it, or through such a parameter, is the class's (one
 // set by "=", maybe a constant's braces, calls through it only). A typedef
 // of a pointer, and one of a member type of a template's instance (its
-// class not told by the text), name none.
+// class not told by the text), name none; a class's own typedef, named
+// with the class, names its class.
 struct TypedefSpelling {
     const char *guard, *guard_ptr, *held, *counter;
 };
@@ -959,11 +1020,13 @@ void expect_calls_through_typedefs(const TypedefSpelling &s)
          {"Lock::Lock(int *m)@5", "Lock::~Lock()@5", "Lock::hold()@6"}},
         {"d.cpp", "d", "()", "void d() {\n  in::GuardPtr p = 0;\n  p->hold();\n  Held h;\n  h.hold();\n}\n", {}},
         {"e.cpp", "e", "()", "int e() {\n  static Counter c = {0};\n  return c.load();\n}\n", {"Count::load()@5"}},
+        {"f.cpp", "f", "()", "void f() {\n  Owner::Guard lock(0);\n  lock.hold();\n}\n",
+         {"Lock::Lock(int *m)@4", "Lock::~Lock()@4", "Lock::hold()@5"}},
     };
     celvane::test::TempDir dir;
     write_at(dir, "p/lock.h",
              std::string("class Lock {\npublic:\n  Lock(int *m);\n  ~Lock();\n  void hold();\n};\n") +
-                 "namespace in {\n" + s.guard + "\n" + s.guard_ptr + "\n}\n" +
+                 "namespace in {\n" + s.guard + "\n" + s.guard_ptr + "\n}\n" + "struct Owner {\n" + s.guard + "\n};\n" +
                  "template <class T> struct Box { struct Inner { void hold(); }; };\n" + s.held + "\n" +
                  "struct Count {\n  Count() = default;\n  Count(int v);\n  int load();\n};\n" + s.counter + "\n");
     for (const Case &c : cases)
@@ -1010,6 +1073,11 @@ TEST_F(SymBuild, AnAliasDeclaredByUsingIsItsTypesTypedef)
         {"in a body", "void f()\n{\n    using Mine = Lock;\n    Mine l;\n    l.hold();\n    g(1);\n}\n"},
         {"a typedef in a body, which declares no local",
          "void f()\n{\n    typedef Lock Mine;\n    Mine l;\n    l.hold();\n    g(1);\n}\n"},
+        {"members and a local through their class's alias and typedef, named with the class",
+         "struct Owner {\n    using Held = Lock;\n    typedef Lock Kept;\n    typedef int Count;\n};\n"
+         "namespace ns {\nstruct Far {\n    using Held = Lock;\n};\n}\n"
+         "struct User {\n    Owner::Held h;\n    Owner::Kept *k;\n    ns::Far::Held f;\n    Owner::Count n;\n    void run();\n};\n"
+         "void User::run()\n{\n    h.hold();\n    k->hold(1);\n    f.hold(n);\n    Owner::Held l;\n    l.hold(2);\n}\n"},
         {"a template's alias, a function type's, then a class's",
          "template <class T> using Boxed = Box<T>;\nusing Callback = void (*)(int);\nusing Again = Lock;\n"
          "void f()\n{\n    g(1);\n    Again a;\n    a.hold();\n}\n"},
