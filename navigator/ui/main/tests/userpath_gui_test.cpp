@@ -1582,6 +1582,26 @@ TEST_P(UserPath, ASymbolWindowOpensBesideTheListThatOpenedIt)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The activity set report (Display/Activity Set) on a project where
+// nothing is hidden: the engine answers each view's hidden classes and
+// objects with an empty list, which is no damaged reply (it wrote six
+// "Char separator not found" lines into the fault log at each opening).
+TEST_P(UserPath, TheActivitySetOfAProjectWithNothingHiddenWritesNoFault)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Activity Set")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("ACTIVITY_SET_TITLE") + ".*")) << r.dump();
+    ASSERT_TRUE(r.until([&] { Widget w; return r.shellOf("ActivitySet", w); })) << r.dump();
+    r.shot("activity-set-nothing-hidden" + suffix());
+    EXPECT_EQ(readFile(r.work.file(".ruduvozerror")).find("separator not found"), std::string::npos)
+        << readFile(r.work.file(".ruduvozerror"));
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, UserPath, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Mwm" : "Plain"; });
 
