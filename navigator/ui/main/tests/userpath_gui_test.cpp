@@ -622,6 +622,34 @@ TEST_P(UserPath, ClassViewBendsAnEdgeThroughTheColumnsItSkips)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The Class View's find box: a class found is framed blue; typing on to a
+// text that no class begins with frames none (the class found last stayed
+// framed, as if it matched what was typed).
+TEST_P(UserPath, ClassViewFindOfATextNoClassBeginsWithFramesNone)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/shapes.cpp", "class Shape {};\nclass Circle : public Shape {};\nCircle c;\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    Widget canvas;
+    ASSERT_TRUE(openClassView(r, "shapes", canvas)) << r.dump();
+    Box shape;
+    ASSERT_TRUE(framedBox(r, canvas, "Shape", shape)) << r.dump();
+    Widget field;
+    ASSERT_TRUE(r.inWindow("AppClassView", "XmTextField", 0, field)) << r.dump();
+    ASSERT_TRUE(r.typeInto(field, "Shapes")) << r.dump();
+    auto blue = [&] {
+        auto px = r.xwatch->pixels(canvas.x, canvas.y, canvas.w, canvas.h);
+        return px.empty() || std::count(px.begin(), px.end(), 0x0000ffUL) > 0;
+    };
+    // Drawn again once the text is typed: looked at each time the screen
+    // is drawn on, 10 s at most.
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return !blue(); }, 10000)) << "a class is still framed blue";
+    r.shot("class-view-find-nothing" + suffix());
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // A part of the Class View drawn again (the strip a scroll brings in)
 // keeps its edges inside that part. Narrow's edges fan out to thirty
 // derived classes and cross the box of its wider sibling above it: drawn
