@@ -1273,6 +1273,48 @@ TEST_P(UserPath, ProjectInformationShowsItsDirectoriesWhole)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The Project Information window made small by hand keeps the size it
+// opens at least at (300 by 400 pixels), so that both lists keep lines
+// under the menu bar: made smaller under mwm, it went down to a strip of
+// buttons with neither list left. Without a window
+// manager nothing resizes it, and the least size is what it tells one.
+TEST_P(UserPath, ProjectInformationMadeSmallKeepsItsLists)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
+    ASSERT_TRUE(r.typeSelection(r.work.path() + "/small")) << r.dump();
+    r.xdo("key Return");
+    const std::string title = titleOf("PROJECTVIEW_TITLE", "small.PRJ");
+    ASSERT_TRUE(r.waitWindow(title)) << r.dump();
+    Widget s;
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellOf("ProjectView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }))
+        << r.dump();
+    if (!GetParam()) {
+        EXPECT_NE(r.prop(r.window(title), "WM_NORMAL_HINTS").find("minimum size: 300 by 400"), std::string::npos)
+            << r.prop(r.window(title), "WM_NORMAL_HINTS");
+    } else {
+        // Made smaller through the window manager (mwm holds the server
+        // while the pointer drags a frame, so the request a drag ends in is
+        // sent as it is).
+        r.xdo("windowsize " + std::to_string(r.window(title)) + " 100 100");
+        const int was = s.w;
+        ASSERT_TRUE(r.until([&] { return r.shellOf("ProjectView", s) && s.w < was; })) << r.dump();
+        EXPECT_GE(s.w, 300);
+        EXPECT_GE(s.h, 400);
+        for (int which : {0, 1}) {
+            Widget list;
+            ASSERT_TRUE(r.inWindow("ProjectView", "XmList", which, list)) << r.dump();
+            EXPECT_GE(list.h, 40) << "list " << which << " keeps no lines";
+        }
+    }
+    r.shot("project-information-small" + suffix());
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // The Module and File lists open wide enough for the full paths of a tree
 // nested deep: each line's text ends inside its list, its file's own name
 // shown, not cut at the list's edge where all lines showed only the folders
