@@ -474,6 +474,12 @@ CDisplayObject *ClassDisplay::repeat_find(const char *text, int match_case, int 
 void ClassDisplay::reset_find()
 {
     find_index = -1;
+    // The class found last is framed as the selection is: a text that
+    // finds nothing leaves no class framed.
+    CDisplayObject *was = found_node;
+    found_node = nullptr;
+    if (was && was != selected_node)
+        redraw_node(was);
     manageselected(nullptr);
 }
 

@@ -196,7 +196,8 @@ void profile_position(const char *section, int *x, int *y)
 void save_profile_position(VWindow *window, const char *section)
 {
     int x, y, w, h;
-    window->getAbs(&x, &y, &w, &h);
+    // The frame's corner, as the dialog is moved to it when it opens again.
+    window_place(window, &x, &y, &w, &h);
     keepOnScreen(&x, &y, w, h);
     KitProfileBatch batch;
     profile_write(section, "x", std::to_string(x).c_str());

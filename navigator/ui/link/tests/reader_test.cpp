@@ -510,7 +510,9 @@ TEST_F(LinkReader, SignalsHiddenItemsWizardClusters)
     EXPECT_EQ(s->signal(1), nullptr);   // damaged and every later record dropped
     EXPECT_EQ(s->signal(2), nullptr);
     delete s;
-    // Hidden lists end at the empty rest of the payload.
+    // Hidden lists end at the empty rest of the payload; an empty payload
+    // (nothing hidden, as the engine answers then) is an empty list. Neither
+    // is a fault.
     HiddenObjects *h = v.UnpackHiddenObjects(inl("Cls;obj;2;1;"), 1);
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(h->count(), 1);
@@ -518,6 +520,13 @@ TEST_F(LinkReader, SignalsHiddenItemsWizardClusters)
     EXPECT_EQ(h->at(0)->branchD, 1);
     delete h;
     EXPECT_EQ(v.UnpackHiddenClasses(inl("0;"), 0), nullptr);
+    EXPECT_EQ(v.UnpackHiddenClasses(inl(""), 0), nullptr);
+    EXPECT_EQ(v.UnpackHiddenObjects(inl(""), 2), nullptr);
+    HiddenClasses *hc = v.UnpackHiddenClasses(inl("A;B;"), 1);
+    ASSERT_NE(hc, nullptr);
+    EXPECT_EQ(hc->count(), 2);
+    delete hc;
+    EXPECT_FALSE(dir.faulted("separator not found")) << dir.faults();
 
     WizMessage *w = v.GivenWizardMessage(inl("9a;000004;rule;000003;a;b;000000;;"));
     ASSERT_NE(w, nullptr);

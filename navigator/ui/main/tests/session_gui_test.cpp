@@ -437,6 +437,64 @@ TEST_P(Settings, ClosingWindowsMidSessionRevertsNothing)
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
 
+// A dialog opens again where it was left: the place it keeps is its
+// frame's, where it is moved to when it opens, not its own corner a title
+// bar lower (each time it was left it moved by the window manager's frame,
+// until it walked off the screen). Each dialog left three times, by the
+// button that keeps its place.
+TEST_P(Settings, ADialogOpensAgainWhereItWasLeft)
+{
+    struct Kind {
+        const char *menu, *item, *within, *title, *shell, *button;
+    };
+    const std::string chooseFunction = titleOf("SELECT_FUNCTION_TITLE");
+    const Kind kinds[] = {
+        {"Options", "Preferences...", "", "Ruduvoz Preferences", "Preferences", "OK"},
+        {"Options", "Signals...", "", "Ruduvoz Signals", "Signals", "OK"},
+        {"File", "Threads...", "", "Threads", "Threads", "OK"},
+        // The call tree's function chooser.
+        {"Actions", "Add function...", "CallTreeView", chooseFunction.c_str(), chooseFunction.c_str(), "Cancel"},
+    };
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(open(r, kViews[3])) << r.dump();
+    for (const Kind &k : kinds) {
+        SCOPED_TRACE(k.item);
+        std::vector<std::pair<int, int>> places;
+        for (int round = 0; round < 3; ++round) {
+            ASSERT_TRUE(r.menu(k.menu, k.item, k.within)) << r.dump();
+            ASSERT_TRUE(r.waitWindow(k.title)) << r.dump();
+            // Where the server has it once the window manager placed it.
+            Widget at;
+            ASSERT_TRUE(r.untilOnScreen([&] {
+                for (auto &w : parse(r.dump()))
+                    if (w.name == k.shell && w.cls.find("Shell") != std::string::npos && w.w > 1 &&
+                        r.xwatch->placed(w.x, w.y, w.w, w.h)) {
+                        at = w;
+                        return true;
+                    }
+                return false;
+            })) << r.dump();
+            places.emplace_back(at.x, at.y);
+            if (round == 2) {
+                std::string name = "dialog-place";
+                for (const char *c = k.item; *c; ++c)
+                    if (isalnum((unsigned char)*c))
+                        name += (c == k.item || c[-1] == ' ') ? "-" + std::string(1, char(tolower(*c))) : std::string(1, *c);
+                r.shot(name + (GetParam() ? "-mwm" : ""));
+            }
+            ASSERT_TRUE(r.click(k.button, k.shell)) << r.dump();
+            ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(k.title) == 0; })) << r.dump();
+        }
+        for (size_t i = 1; i < places.size(); ++i)
+            EXPECT_EQ(places[i], places[0]) << "opening " << i + 1 << " is not where the first was\n" << r.profile();
+    }
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 // What the profile keeps of the last session: the project opened last is
 // where Open Project starts, the folder of the project created last is
 // where New Project starts, the status line is shown as it was left.

@@ -622,6 +622,34 @@ TEST_P(UserPath, ClassViewBendsAnEdgeThroughTheColumnsItSkips)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The Class View's find box: a class found is framed blue; typing on to a
+// text that no class begins with frames none (the class found last stayed
+// framed, as if it matched what was typed).
+TEST_P(UserPath, ClassViewFindOfATextNoClassBeginsWithFramesNone)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    r.work.write("tree/shapes.cpp", "class Shape {};\nclass Circle : public Shape {};\nCircle c;\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    Widget canvas;
+    ASSERT_TRUE(openClassView(r, "shapes", canvas)) << r.dump();
+    Box shape;
+    ASSERT_TRUE(framedBox(r, canvas, "Shape", shape)) << r.dump();
+    Widget field;
+    ASSERT_TRUE(r.inWindow("AppClassView", "XmTextField", 0, field)) << r.dump();
+    ASSERT_TRUE(r.typeInto(field, "Shapes")) << r.dump();
+    auto blue = [&] {
+        auto px = r.xwatch->pixels(canvas.x, canvas.y, canvas.w, canvas.h);
+        return px.empty() || std::count(px.begin(), px.end(), 0x0000ffUL) > 0;
+    };
+    // Drawn again once the text is typed: looked at each time the screen
+    // is drawn on, 10 s at most.
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return !blue(); }, 10000)) << "a class is still framed blue";
+    r.shot("class-view-find-nothing" + suffix());
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // A part of the Class View drawn again (the strip a scroll brings in)
 // keeps its edges inside that part. Narrow's edges fan out to thirty
 // derived classes and cross the box of its wider sibling above it: drawn
@@ -1245,6 +1273,48 @@ TEST_P(UserPath, ProjectInformationShowsItsDirectoriesWhole)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The Project Information window made small by hand keeps the size it
+// opens at least at (300 by 400 pixels), so that both lists keep lines
+// under the menu bar: made smaller under mwm, it went down to a strip of
+// buttons with neither list left. Without a window
+// manager nothing resizes it, and the least size is what it tells one.
+TEST_P(UserPath, ProjectInformationMadeSmallKeepsItsLists)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
+    ASSERT_TRUE(r.typeSelection(r.work.path() + "/small")) << r.dump();
+    r.xdo("key Return");
+    const std::string title = titleOf("PROJECTVIEW_TITLE", "small.PRJ");
+    ASSERT_TRUE(r.waitWindow(title)) << r.dump();
+    Widget s;
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellOf("ProjectView", s) && r.xwatch->placed(s.x, s.y, s.w, s.h); }))
+        << r.dump();
+    if (!GetParam()) {
+        EXPECT_NE(r.prop(r.window(title), "WM_NORMAL_HINTS").find("minimum size: 300 by 400"), std::string::npos)
+            << r.prop(r.window(title), "WM_NORMAL_HINTS");
+    } else {
+        // Made smaller through the window manager (mwm holds the server
+        // while the pointer drags a frame, so the request a drag ends in is
+        // sent as it is).
+        r.xdo("windowsize " + std::to_string(r.window(title)) + " 100 100");
+        const int was = s.w;
+        ASSERT_TRUE(r.until([&] { return r.shellOf("ProjectView", s) && s.w < was; })) << r.dump();
+        EXPECT_GE(s.w, 300);
+        EXPECT_GE(s.h, 400);
+        for (int which : {0, 1}) {
+            Widget list;
+            ASSERT_TRUE(r.inWindow("ProjectView", "XmList", which, list)) << r.dump();
+            EXPECT_GE(list.h, 40) << "list " << which << " keeps no lines";
+        }
+    }
+    r.shot("project-information-small" + suffix());
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // The Module and File lists open wide enough for the full paths of a tree
 // nested deep: each line's text ends inside its list, its file's own name
 // shown, not cut at the list's edge where all lines showed only the folders
@@ -1578,6 +1648,26 @@ TEST_P(UserPath, ASymbolWindowOpensBesideTheListThatOpenedIt)
     EXPECT_TRUE(r.xwatch->waitFor([&] { return r.hidden(r.window(symbols), r.window(list)) < 0.25; }, 10000))
         << "the symbol window hides " << r.hidden(r.window(symbols), r.window(list)) << " of the class list";
     r.shot("symbols-beside-class-list" + suffix());
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The activity set report (Display/Activity Set) on a project where
+// nothing is hidden: the engine answers each view's hidden classes and
+// objects with an empty list, which is no damaged reply (it wrote six
+// "Char separator not found" lines into the fault log at each opening).
+TEST_P(UserPath, TheActivitySetOfAProjectWithNothingHiddenWritesNoFault)
+{
+    Ruduvoz r(GetParam());
+    std::string prj = smallProject(r);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(prj)) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Activity Set")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("ACTIVITY_SET_TITLE") + ".*")) << r.dump();
+    ASSERT_TRUE(r.until([&] { Widget w; return r.shellOf("ActivitySet", w); })) << r.dump();
+    r.shot("activity-set-nothing-hidden" + suffix());
+    EXPECT_EQ(readFile(r.work.file(".ruduvozerror")).find("separator not found"), std::string::npos)
+        << readFile(r.work.file(".ruduvozerror"));
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

@@ -583,7 +583,9 @@ void Preferences::savesettings()
     const char *u = user(), *p = either();
     if (widget()) {
         int x = 0, y = 0, w = 0, h = 0;
-        getAbs(&x, &y, &w, &h);
+        // The frame's corner: the dialog is moved there when it opens
+        // again, so its own corner would creep down by the title bar.
+        window_place(this, &x, &y, &w, &h);
         keepOnScreen(&x, &y, w, h);
         write_int("x", x, u);
         write_int("y", y, u);

@@ -12,6 +12,7 @@
 #include <views/vdialog.h>
 #include <views/vhooks.h>
 #include <views/vnotifier.h>
+#include <Xm/Xm.h>
 
 #include <cstring>
 
@@ -24,6 +25,7 @@ namespace {
 constexpr const char *kGeometry = "Project Information";
 constexpr int kLabelHeight = 24;
 constexpr int kMinHeight = 400;
+constexpr int kMinWidth = 300;
 constexpr int kFirstWidth = 520;
 
 int geometry(const char *key, int default_value)
@@ -66,8 +68,8 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
     // directories nested as real trees nest them (at 300 pixels the
     // directories' own names were cut off).
     int x = geometry("x", 50), y = geometry("y", 50), w = geometry("w", kFirstWidth), h = geometry("h", kMinHeight);
-    if (w < 300)
-        w = 300;
+    if (w < kMinWidth)
+        w = kMinWidth;
     if (h < kMinHeight)
         h = kMinHeight;
     (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable);
@@ -114,6 +116,11 @@ ProjectInfo::ProjectInfo(VWindow *parent, const char *project_file, const char *
         second_add(d.c_str());
     open_window = this;
     show();
+    // Made smaller by hand, the lists went under the menu bar and the
+    // buttons until none of their lines showed: the window keeps the size
+    // it opens at least at.
+    if (outer())
+        XtVaSetValues(outer(), XmNminWidth, kMinWidth, XmNminHeight, kMinHeight, NULL);
 }
 
 ProjectInfo::~ProjectInfo()

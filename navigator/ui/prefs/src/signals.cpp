@@ -223,7 +223,9 @@ void Signals::save_new_settings()
 {
     if (const char *u = user()) {
         int x = 0, y = 0, w = 0, h = 0;
-        getAbs(&x, &y, &w, &h);
+        // The frame's corner: the dialog is moved there when it opens
+        // again, so its own corner would creep down by the title bar.
+        window_place(this, &x, &y, &w, &h);
         keepOnScreen(&x, &y, w, h);
         WriteQRKPrivateProfileString(kSection, "x", std::to_string(x).c_str(), u);
         WriteQRKPrivateProfileString(kSection, "y", std::to_string(y).c_str(), u);

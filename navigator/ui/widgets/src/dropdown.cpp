@@ -119,14 +119,7 @@ void DropDownDialog::move_and_show(const char *title)
         XmProcessTraversal(edit_line->widget(), XmTRAVERSE_CURRENT);
 }
 
-void DropDownDialog::savesize()
-{
-    int x, y, w, h;
-    getAbs(&x, &y, &w, &h);
-    keepOnScreen(&x, &y, w, h);
-    profile_write("DropDownDialog", "x", std::to_string(x).c_str());
-    profile_write("DropDownDialog", "y", std::to_string(y).c_str());
-}
+void DropDownDialog::savesize() { save_profile_position(this, "DropDownDialog"); }
 
 char *DropDownDialog::getText()
 {

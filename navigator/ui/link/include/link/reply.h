@@ -34,8 +34,9 @@ public:
     int status = 1;
 
     char *getitem() const { return item; }
-    // Items remain and the current one is no list end.
-    bool more() const { return item && item[0] != '0'; }
+    // Items remain and the current one is no list end ("0", or the end of
+    // the payload: an empty list comes as nothing at all).
+    bool more() const { return item && item[0] && item[0] != '0'; }
     // The reply comes from the transfer file.
     bool bulk() const { return transfer != nullptr; }
 
