@@ -99,6 +99,10 @@ int zpxResultFree(HZPX handle, void *result);
 /* Each answers a descriptor (list) owned by the handle until zpxResultFree
  * or zpxTerminate, or NULL with the error in the handle. */
 ZPX_SVR_DESC *zpxRegister(HZPX handle, const char *name, const char *type, const char *key);
+/* The longest name a registration may carry (a target server's is
+ * "name@host"); past it, or with a control character, the registry
+ * answers ZPX_ERR_REGISTRY_BAD_FIELD. */
+#define ZPX_REGISTRY_NAME_MAX 256
 int zpxUnregister(HZPX handle, const char *name);
 ZPX_SVR_DESC *zpxInfoGet(HZPX handle, const char *name);
 ZPX_SVR_DESC *zpxInfoQ(HZPX handle, const char *namePattern, const char *typePattern,
