@@ -113,6 +113,9 @@ int zpxProbe(const char *key);
 /* The registry's host and port as the environment sets them. */
 const char *zpxRegistryHost(void);
 int zpxRegistryPort(void);
+/* The port a ZORVAN_REGISTRY_PORT text names (decimal, 1 to 65535), or 0
+ * when it names none: zpxRegistryPort then takes the fixed port. */
+int zpxRegistryPortParse(const char *text);
 /* What to do about the two failures a user meets first when a tool
  * attaches to the server `name`, told by the error text `why` (which names
  * the error): nothing answers at the registry's address, or the registry
