@@ -491,6 +491,32 @@ TEST_F(Server, RequestLogThatCannotBeWrittenEndsTheStartAndSaysWhy)
     EXPECT_NE(access(rig.dir.file("elsewhere").c_str(), F_OK), 0) << "a log written through the link";
 }
 
+// So does a file system root that cannot be served: the server used to run
+// on without it, and target code learnt of it only when its opens failed.
+TEST_F(Server, FileSystemRootThatCannotBeUsedEndsTheStartAndSaysWhy)
+{
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim());
+    std::string file = rig.dir.write("plain", "x");
+    const struct {
+        std::string root, reason;
+    } cases[] = {
+        {rig.dir.file("no/such/root"), strerror(ENOENT)},
+        {file, strerror(ENOTDIR)},
+    };
+    for (const auto &c : cases) {
+        auto p = rig.makeServer({"-R", c.root});
+        p->start();
+        int st = p->wait(milliseconds(20000));
+        ASSERT_NE(st, -1) << c.root;
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << c.root << ": status " << st;
+        EXPECT_NE(p->log().find("Target Server file system root " + c.root + " not usable: " + c.reason),
+                  std::string::npos)
+            << p->log();
+        EXPECT_TRUE(rig.waitRegistered(false)) << "the server that stopped is still listed";
+    }
+}
+
 TEST_F(Server, CoreFileNamesExpandAndBadOnesEndTheServer)
 {
     ASSERT_TRUE(rig.startRegistry());
