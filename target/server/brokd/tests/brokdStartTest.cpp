@@ -464,6 +464,19 @@ TEST_F(Server, KilledServerIsDroppedWhenLookedUpOrListed)
 }
 
 
+// Starts a server with `extra` that must end at start with a non-zero
+// status and leave the registry; answers its log.
+std::string startThatFails(Rig &rig, const std::vector<std::string> &extra)
+{
+    auto p = rig.makeServer(extra);
+    p->start();
+    int st = p->wait(milliseconds(20000));
+    EXPECT_NE(st, -1) << extra.back() << ": still running";
+    EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) != 0) << extra.back() << ": status " << st;
+    EXPECT_TRUE(rig.waitRegistered(false)) << "the server that stopped is still listed";
+    return p->log();
+}
+
 TEST_F(Server, RequestLogThatCannotBeWrittenEndsTheStartAndSaysWhy)
 {
     ASSERT_TRUE(rig.startRegistry());
@@ -477,16 +490,10 @@ TEST_F(Server, RequestLogThatCannotBeWrittenEndsTheStartAndSaysWhy)
         {rig.dir.file("link.log"), strerror(ELOOP)},   // never through a link
     };
     for (const auto &c : cases) {
-        auto p = rig.makeServer({"-Wd", c.file});
-        p->start();
-        int st = p->wait(milliseconds(20000));
-        ASSERT_NE(st, -1) << c.file;
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << c.file << ": status " << st;
-        EXPECT_NE(p->log().find("Can't create the log file " + c.file + ": " + c.reason), std::string::npos)
-            << p->log();
+        std::string log = startThatFails(rig, {"-Wd", c.file});
+        EXPECT_NE(log.find("Can't create the log file " + c.file + ": " + c.reason), std::string::npos) << log;
         // The server ends: it must not say that it goes on without the log.
-        EXPECT_EQ(p->log().find("Continue without logging"), std::string::npos) << p->log();
-        EXPECT_TRUE(rig.waitRegistered(false)) << "the server that stopped is still listed";
+        EXPECT_EQ(log.find("Continue without logging"), std::string::npos) << log;
     }
     EXPECT_NE(access(rig.dir.file("elsewhere").c_str(), F_OK), 0) << "a log written through the link";
 }
@@ -505,15 +512,10 @@ TEST_F(Server, FileSystemRootThatCannotBeUsedEndsTheStartAndSaysWhy)
         {file, strerror(ENOTDIR)},
     };
     for (const auto &c : cases) {
-        auto p = rig.makeServer({"-R", c.root});
-        p->start();
-        int st = p->wait(milliseconds(20000));
-        ASSERT_NE(st, -1) << c.root;
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << c.root << ": status " << st;
-        EXPECT_NE(p->log().find("Target Server file system root " + c.root + " not usable: " + c.reason),
+        std::string log = startThatFails(rig, {"-R", c.root});
+        EXPECT_NE(log.find("Target Server file system root " + c.root + " not usable: " + c.reason),
                   std::string::npos)
-            << p->log();
-        EXPECT_TRUE(rig.waitRegistered(false)) << "the server that stopped is still listed";
+            << log;
     }
 }
 
