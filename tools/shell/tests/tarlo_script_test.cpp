@@ -661,14 +661,18 @@ TEST_F(TarloScript, ShellCommandsAndHostStrings)
               "?while {[lindex [set s [ldStatusGet]] 0] eq \"PROGRESS\"} {after 20}; "
               "puts B2<[lindex $s 0]>\n"
               "modThrice 14\n";
-    // Memory that is not there reads as 0xff bytes, with the library's
-    // words; a value near a symbol is shown by name and offset.
-    script += "*0x90000000\n&counter + 2\n";
-    std::string out = rig.runScript(script);
+    // A value near a symbol is shown by name and offset. Memory that is
+    // not there reads as 0xff bytes, with the library's words, and fails
+    // its line: the script ends there, and its caller is told.
+    script += "&counter + 2\n*0x90000000\n?puts not-reached\n";
+    int st = 0;
+    std::string out = rig.runScript(script, {}, &st);
     EXPECT_NE(out.find("ZPX Error 0x100ca (ZPX_ERR_AGENT_MEM_ACCESS_ERROR)\n"
                        "0x90000000: value = -1 = 0xffffffff\n"),
               std::string::npos)
         << out;
+    EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
+    EXPECT_EQ(exitCode(st), 1) << out;
     EXPECT_NE(out.find(" = counter + 0x2\n"), std::string::npos) << out;
     for (size_t i = 0; i < std::size(rows); i++) {
         std::string tag = "\nR" + std::to_string(i) + "<";   // the output, not the echo
