@@ -618,15 +618,47 @@ size_t viewableTops(const std::string &display)
     return (size_t)std::count(ids.begin(), ids.end(), '\n');
 }
 
-// The launcher's top-level window (the largest named "launch").
-Win launchWindow(const std::string &display)
+// A tool's top-level window (the largest of its name).
+Win toolWindow(const std::string &display, const std::string &name)
 {
     Win top;
     for (const Win &w : windowTree(display))
-        if (w.name.rfind("\"launch\"", 0) == 0 && w.w * w.h > top.w * top.h)
+        if (w.name.rfind("\"" + name + "\"", 0) == 0 && w.w * w.h > top.w * top.h)
             top = w;
     return top;
 }
+
+// The launcher's top-level window (the largest named "launch").
+Win launchWindow(const std::string &display) { return toolWindow(display, "launch"); }
+
+// A browser on the server of a rig that is up, under mwm when the run asks
+// for it.
+struct BrowserRun {
+    TempDir home;
+    ToolRun t;
+    std::unique_ptr<Mwm> wm;
+    explicit BrowserRun(const brokdtest::Rig &rig)
+        : t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, env(rig, home))
+    {
+        if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+            wm = std::make_unique<Mwm>(t.x.display());
+    }
+    static std::map<std::string, std::string> env(const brokdtest::Rig &rig, const TempDir &home)
+    {
+        auto e = wiretest::registryEnv(rig.reg.port);
+        e["HOME"] = home.path();
+        return e;
+    }
+    // What OCR reads of the window in a screenshot saved as `shot`; empty
+    // while there is no window.
+    std::string read(const std::string &shot)
+    {
+        Win top = toolWindow(t.x.display(), "browser");
+        if (top.w == 0 || !t.x.screenshot(shot))
+            return "";
+        return readWindow(shot, top);
+    }
+};
 
 }  // namespace
 
@@ -638,27 +670,17 @@ TEST(Browser, EmptyTaskPaneSaysNoTasks)
 {
     brokdtest::Rig rig("kbe");
     ASSERT_TRUE(rig.up());
-    TempDir home;
-    auto env = wiretest::registryEnv(rig.reg.port);
-    env["HOME"] = home.path();
-    ToolRun t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, env);
-    std::unique_ptr<Mwm> wm;
-    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
-        wm = std::make_unique<Mwm>(t.x.display());
+    BrowserRun b(rig);
+    ToolRun &t = b.t;
     // the tool's window as OCR reads it, read again each time the screen
     // is drawn on until `text` shows (or is gone)
     auto waitRead = [&](const std::string &text, bool shows) {
-        std::string shot = artifactDir() + "/motif-browser-" + (wm ? "mwm" : "bare") + (shows ? "-empty" : "-refreshed") +
-                           ".png";
+        std::string shot = artifactDir() + "/motif-browser-" + (b.wm ? "mwm" : "bare") +
+                           (shows ? "-empty" : "-refreshed") + ".png";
         std::string read;
         bool done = celvane::test::XWatch(t.x.display()).waitFor([&] {
-            Win top;
-            for (const Win &w : windowTree(t.x.display()))
-                if (w.name.rfind("\"browser\"", 0) == 0 && w.w * w.h > top.w * top.h)
-                    top = w;
-            if (top.w == 0 || !t.x.screenshot(shot))
+            if ((read = b.read(shot)).empty())
                 return false;
-            read = readWindow(shot, top);
             // on one line of its own: a line broken into a tree's parts is
             // not the line
             bool seen = false;
@@ -680,6 +702,23 @@ TEST(Browser, EmptyTaskPaneSaysNoTasks)
     read = waitRead("The target has no tasks", false);
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "after Refresh: " << read;
     EXPECT_NE(squeeze(read).find("tshown"), std::string::npos) << read;
+}
+
+// A server's name longer than the window is wide: the status line shows
+// it whole, over as many lines as it takes, where one line used to be cut
+// at both ends ("rver: rack-seven-...-building@v").
+TEST(Browser, LongServerNameIsShownWhole)
+{
+    brokdtest::Rig rig("rack-seven-board-under-test-on-the-second-floor-of-the-north-building");
+    ASSERT_TRUE(rig.up());
+    BrowserRun b(rig);
+    std::string shot = artifactDir() + "/motif-browser-long-name-" + (b.wm ? "mwm" : "bare") + ".png";
+    std::string want = squeeze("Target server: " + rig.fullName()), read;
+    bool seen = celvane::test::XWatch(b.t.x.display()).waitFor([&] {
+        read = b.read(shot);
+        return squeeze(read).find(want) != std::string::npos;
+    });
+    EXPECT_TRUE(seen) << "the whole name is not shown; read:\n" << read;
 }
 
 // A new user's launcher with no registry, then a registry with no server:
