@@ -1,10 +1,12 @@
 // Reading the target image (an ELF 32-bit executable of either byte order):
 // its loadable segments go into simulated memory, its symbols give the
 // agent the addresses of routines it provides.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 #include "sim.h"
 
@@ -39,9 +41,20 @@ struct Reader {
 
 bool imageRead(const std::string &path, Image &img, std::string &err)
 {
+    // The system's reason goes with the name: a missing file, a folder or
+    // a file the user may not read each want a different mend.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        err = "cannot open " + path + ": " + strerror(errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        err = "cannot open " + path + ": " + strerror(EISDIR);
+        return false;
+    }
     std::ifstream f(path, std::ios::binary);
     if (!f) {
-        err = "cannot open " + path;
+        err = "cannot open " + path + ": " + strerror(errno ? errno : EIO);
         return false;
     }
     std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -69,6 +69,7 @@ void readCell(void *dst, uint32_t addr, int size)
     if (zpxMemRead(sh.conn, addr, b, (uint32_t)size) != 0) {
         zpxError();
         memset(dst, 0xff, (size_t)size);
+        sh.requestFailed = true;
         return;
     }
     orderCell(b, size);
@@ -84,8 +85,10 @@ void writeCell(uint32_t addr, const void *src, int size)
     uint8_t b[8];
     memcpy(b, src, (size_t)size);
     orderCell(b, size);
-    if (zpxMemWrite(sh.conn, b, addr, (uint32_t)size) != 0)
+    if (zpxMemWrite(sh.conn, b, addr, (uint32_t)size) != 0) {
         zpxError();
+        sh.requestFailed = true;
+    }
 }
 
 uint32_t cNumber(const char *s)
@@ -227,7 +230,7 @@ bool funcCall(const char *kind, uint32_t addr, const uint32_t *a, uint32_t kinds
     if (tclEvalTclMode(cmd) != TCL_OK) {
         if (!serverLostCheck())
             printf("%s\n", Tcl_GetStringResult(sh.interp));
-        sh.callFailed = true;
+        sh.requestFailed = true;
         return false;
     }
     return true;
@@ -257,7 +260,7 @@ uint32_t hostCall(uint32_t handle, const uint32_t *a)
     size_t i = handle - kHostNameBase;
     if (handle < kHostNameBase || i >= hostNames.size()) {
         printf("invalid host procedure\n");
-        sh.callFailed = true;
+        sh.requestFailed = true;
         return (uint32_t)-1;
     }
     Tcl_Obj *cmd = Tcl_NewListObj(0, nullptr);
@@ -272,7 +275,7 @@ uint32_t hostCall(uint32_t handle, const uint32_t *a)
     Tcl_DecrRefCount(cmd);
     if (rc != TCL_OK) {
         printf("%s\n", Tcl_GetStringResult(sh.interp));
-        sh.callFailed = true;
+        sh.requestFailed = true;
         return (uint32_t)-1;
     }
     char first[80];

@@ -50,10 +50,12 @@ struct Shell {
     bool scriptLineFailed = false; // a "?" line of a script failed (the script goes on)
     bool startupFailed = false;    // the -startup file failed (the shell goes on)
     int tclOutErrno = 0;           // Tcl's standard output could not be written
-    // A call of the current C line failed (its Tcl procedure raised an
-    // error, e.g. ld of a file the server cannot load): the call still
-    // answers -1, but the line fails, so that a script stops there.
-    bool callFailed = false;
+    // A request of the current C line failed: a call (its Tcl procedure
+    // raised an error, e.g. ld of a file the server cannot load), or a
+    // read or write of target memory (the target stopped answering). The
+    // call still answers -1 and the cell reads as 0xff bytes, but the line
+    // fails, so that a script stops there and its caller is told.
+    bool requestFailed = false;
 };
 extern Shell sh;
 

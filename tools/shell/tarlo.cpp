@@ -444,8 +444,8 @@ int lineHandler(const char *line, int inFd, int outFd)
         if (rc != TCL_OK && !sh.isTerminal)
             sh.scriptLineFailed = true;
     } else if (!sh.tclMode) {
-        sh.callFailed = false;
-        status = interpreter_eval_line(line, inFd, outFd, -1, nullptr) != 0 || sh.callFailed ? -1 : 0;
+        sh.requestFailed = false;
+        status = interpreter_eval_line(line, inFd, outFd, -1, nullptr) != 0 || sh.requestFailed ? -1 : 0;
     } else {
         Tcl_DStringAppend(&sh.pending, line, -1);
         Tcl_DStringAppend(&sh.pending, "\n", 1);

@@ -99,6 +99,10 @@ int zpxResultFree(HZPX handle, void *result);
 /* Each answers a descriptor (list) owned by the handle until zpxResultFree
  * or zpxTerminate, or NULL with the error in the handle. */
 ZPX_SVR_DESC *zpxRegister(HZPX handle, const char *name, const char *type, const char *key);
+/* The longest name a registration may carry (a target server's is
+ * "name@host"); past it, or with a control character, the registry
+ * answers ZPX_ERR_REGISTRY_BAD_FIELD. */
+#define ZPX_REGISTRY_NAME_MAX 256
 int zpxUnregister(HZPX handle, const char *name);
 ZPX_SVR_DESC *zpxInfoGet(HZPX handle, const char *name);
 ZPX_SVR_DESC *zpxInfoQ(HZPX handle, const char *namePattern, const char *typePattern,
@@ -109,6 +113,9 @@ int zpxProbe(const char *key);
 /* The registry's host and port as the environment sets them. */
 const char *zpxRegistryHost(void);
 int zpxRegistryPort(void);
+/* The port a ZORVAN_REGISTRY_PORT text names (decimal, 1 to 65535), or 0
+ * when it names none: zpxRegistryPort then takes the fixed port. */
+int zpxRegistryPortParse(const char *text);
 /* What to do about the two failures a user meets first when a tool
  * attaches to the server `name`, told by the error text `why` (which names
  * the error): nothing answers at the registry's address, or the registry

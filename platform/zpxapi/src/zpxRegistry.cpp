@@ -3,6 +3,7 @@
 #include "zpxInternal.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -155,17 +156,21 @@ const char *zpxAttachHint(const char *why, const char *name, char *buf, size_t s
     return buf;
 }
 
+int zpxRegistryPortParse(const char *text)
+{
+    if (text == nullptr || *text == '\0')
+        return 0;
+    char *end = nullptr;
+    errno = 0;
+    long v = strtol(text, &end, 10);
+    return *end == '\0' && errno == 0 && v > 0 && v < 65536 ? int(v) : 0;
+}
+
 int zpxRegistryPort(void)
 {
     // ZORVAN_REGISTRY_PORT exists for tests only: the daemon's port is fixed.
-    const char *p = getenv("ZORVAN_REGISTRY_PORT");
-    if (p && *p) {
-        char *end = nullptr;
-        long v = strtol(p, &end, 10);
-        if (*end == '\0' && v > 0 && v < 65536)
-            return int(v);
-    }
-    return ZPXREGD_PORT;
+    int port = zpxRegistryPortParse(getenv("ZORVAN_REGISTRY_PORT"));
+    return port ? port : ZPXREGD_PORT;
 }
 
 ZPX_SVR_DESC *zpxRegister(HZPX h, const char *name, const char *type, const char *key)

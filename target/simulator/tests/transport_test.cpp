@@ -650,6 +650,27 @@ TEST(Agent, SimulatorWithNothingToServeRefusesToStart)
     EXPECT_NE(p.exitStatus(), 0);
 }
 
+// An image that cannot be read is named with the system's reason, so the
+// user knows whether the path, the kind of file or the permission is wrong.
+TEST(Agent, ImageThatCannotBeReadIsNamedWithTheReason)
+{
+    TempDir d;
+    const struct {
+        std::string path, says;
+    } rows[] = {
+        {d.file("none.elf"), "tgtsim: cannot open " + d.file("none.elf") + ": No such file or directory"},
+        {d.path(), "tgtsim: cannot open " + d.path() + ": Is a directory"},
+        {d.write("text.elf", "int x;\n"), "is not an ELF file"},
+    };
+    for (const auto &r : rows) {
+        Process p("tgtsim", {program("tgtsim"), "-p", "0", "-c", r.path});
+        p.start();
+        ASSERT_NE(p.wait(), -1) << r.path;
+        EXPECT_NE(p.log().find(r.says), std::string::npos) << p.log();
+        EXPECT_NE(p.exitStatus(), 0) << r.path;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -12,6 +12,7 @@
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,13 +64,100 @@ Widget objectsBar()
     return bar;
 }
 
+// The status line names the server, and a name may be longer than the
+// window is wide: one line would be cut at both ends, hiding where the
+// name begins and ends. The text is broken into lines that fit the pane,
+// at a blank where a line has one, else between two letters, and broken
+// again when the window's width changes.
+std::string statusText;
+
+int statusWidth(XmRenderTable rt, const std::string &line)
+{
+    XmString s = XmStringCreateLocalized(const_cast<char *>(line.c_str()));
+    int w = XmStringWidth(rt, s);
+    XmStringFree(s);
+    return w;
+}
+
+// The length of a UTF-8 letter that begins at `c` (1 for a byte that
+// begins none, so that any text is walked to its end).
+size_t letterLength(unsigned char c)
+{
+    return c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
+}
+
+std::vector<std::string> statusLines(const std::string &text, XmRenderTable rt, int room)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    size_t blank = std::string::npos;   // in `line`, the last blank
+    for (size_t i = 0; i < text.size();) {
+        size_t n = std::min(letterLength((unsigned char)text[i]), text.size() - i);
+        std::string next = line + text.substr(i, n);
+        if (line.empty() || room <= 0 || statusWidth(rt, next) <= room) {
+            if (text[i] == ' ')
+                blank = line.size();
+            line = next;
+            i += n;
+            continue;
+        }
+        if (blank != std::string::npos && blank > 0) {
+            lines.push_back(line.substr(0, blank));
+            line = line.substr(blank + 1);
+        } else {
+            lines.push_back(line);
+            line.clear();
+        }
+        blank = line.rfind(' ');
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+void statusShow()
+{
+    if (!configStatus)
+        return;
+    // The window's width, not the pane's: a line too long makes the pane
+    // ask for more than the window gives it.
+    Dimension width = 0, formMargin = 0, paneMargin = 0, margin = 0, left = 0, right = 0, shadow = 0,
+              highlight = 0;
+    XmRenderTable rt = nullptr;
+    Widget pane = XtParent(configStatus);
+    XtVaGetValues(motifUserInterface.topLevel(), XmNwidth, &width, nullptr);
+    XtVaGetValues(XtParent(pane), XmNmarginWidth, &formMargin, nullptr);
+    XtVaGetValues(pane, XmNmarginWidth, &paneMargin, nullptr);
+    XtVaGetValues(configStatus, XmNrenderTable, &rt, XmNmarginWidth, &margin, XmNmarginLeft, &left,
+                  XmNmarginRight, &right, XmNshadowThickness, &shadow, XmNhighlightThickness, &highlight,
+                  nullptr);
+    // the form's and the pane's margins and the label's frame, on both sides
+    int room = int(width) -
+               2 * (int(formMargin) + int(paneMargin) + int(margin) + int(shadow) + int(highlight)) - int(left) -
+               int(right);
+    XmString s = nullptr;
+    for (const std::string &l : statusLines(statusText, rt, room)) {
+        XmString part = XmStringCreateLocalized(const_cast<char *>(l.c_str()));
+        s = s ? XmStringConcatAndFree(XmStringConcatAndFree(s, XmStringSeparatorCreate()), part) : part;
+    }
+    XtVaSetValues(configStatus, XmNlabelString, s, nullptr);
+    XmStringFree(s);
+}
+
+void windowResized(Widget, XtPointer, XEvent *e, Boolean *)
+{
+    static int lastWidth = -1;
+    if (e->type == ConfigureNotify && e->xconfigure.width != lastWidth) {
+        lastWidth = e->xconfigure.width;
+        statusShow();
+    }
+}
+
 int configStatusSetCmd(ClientData, Tcl_Interp *ip, int argc, const char **argv)
 {
     if (argc != 2)
         return tclUsage(ip, "Usage: configStatusSet text");
-    XmString s = XmStringCreateLocalized(const_cast<char *>(argv[1]));
-    XtVaSetValues(configStatus, XmNlabelString, s, nullptr);
-    XmStringFree(s);
+    statusText = argv[1];
+    statusShow();
     return TCL_OK;
 }
 
@@ -109,7 +197,10 @@ void MotifUserInterface::build()
                                           XmATTACH_WIDGET, XmNtopWidget, toolFrameTop(mainForm),
                                           XmNbottomAttachment, XmATTACH_FORM, XmNleftAttachment,
                                           XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
-    configStatus = XtVaCreateManagedWidget("configStatus", xmLabelWidgetClass, pane, nullptr);
+    // a status of several lines takes their height
+    configStatus = XtVaCreateManagedWidget("configStatus", xmLabelWidgetClass, pane, XmNallowResize, True,
+                                           nullptr);
+    XtAddEventHandler(topLevel(), StructureNotifyMask, False, windowResized, nullptr);
     Widget treeForm = XtVaCreateManagedWidget("tasksForm", xmFormWidgetClass, pane, XmNheight, 200, nullptr);
     auto *tasks = new HierarchyView("Active Tasks", "activeTaskCallback", treeForm, nullptr, 0, nullptr, 0);
     XtVaSetValues(tasks->form(), XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,

@@ -139,11 +139,16 @@ void MotifUserInterface::build()
     Widget pickLabel = XtVaCreateManagedWidget("tsPickLabel", xmLabelWidgetClass, mainForm,
                                                XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, scroll,
                                                XmNleftAttachment, XmATTACH_FORM, nullptr);
-    Arg a[3];
+    Arg a[4];
     int n = 0;
     XtSetArg(a[n], XmNvisibleItemCount, 6);
     n++;
     XtSetArg(a[n], XmNselectionPolicy, XmSINGLE_SELECT);
+    n++;
+    // A name wider than the list keeps the list's width and gets a
+    // horizontal scroll bar, so that its end can be brought into view: the
+    // list would otherwise cut it with no way to see the rest.
+    XtSetArg(a[n], XmNlistSizePolicy, XmRESIZE_IF_POSSIBLE);
     n++;
     Widget pick = XmCreateScrolledList(mainForm, (char *)"tsPick", a, n);
     XtVaSetValues(XtParent(pick), XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, pickLabel,

@@ -194,6 +194,26 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
     EXPECT_EQ(exitCode(st), 1);
 }
 
+// A target that stops answering fails the lines that read or write its
+// memory: the error is told and the script stops with status 1. They used
+// to print the cell's 0xff bytes as the value ("value = -1") and let the
+// script run on to a status of 0.
+TEST_F(TarloScript, MemoryTheTargetDoesNotAnswerFailsTheLine)
+{
+    // The symbol table stays with the server; only the target is gone.
+    rig.sim->stop(SIGKILL);
+    const struct {
+        std::string line;
+    } rows[] = {{"counter"}, {"counter = 7"}, {"counter + 1"}};
+    for (const auto &r : rows) {
+        int st = 0;
+        std::string out = rig.runScript(r.line + "\n?puts not-reached\n", {}, &st);
+        EXPECT_EQ(exitCode(st), 1) << r.line << "\n" << out;
+        EXPECT_NE(out.find("(ZPX_ERR_AGENT_COMMUNICATION_ERROR)"), std::string::npos) << out;
+        EXPECT_EQ(out.find("not-reached"), std::string::npos) << r.line << "\n" << out;
+    }
+}
+
 // A script whose results cannot be written (standard output on a full
 // disk, here /dev/full) fails and says so; the same script into a file
 // runs to its end with status 0.
@@ -641,14 +661,18 @@ TEST_F(TarloScript, ShellCommandsAndHostStrings)
               "?while {[lindex [set s [ldStatusGet]] 0] eq \"PROGRESS\"} {after 20}; "
               "puts B2<[lindex $s 0]>\n"
               "modThrice 14\n";
-    // Memory that is not there reads as 0xff bytes, with the library's
-    // words; a value near a symbol is shown by name and offset.
-    script += "*0x90000000\n&counter + 2\n";
-    std::string out = rig.runScript(script);
+    // A value near a symbol is shown by name and offset. Memory that is
+    // not there reads as 0xff bytes, with the library's words, and fails
+    // its line: the script ends there, and its caller is told.
+    script += "&counter + 2\n*0x90000000\n?puts not-reached\n";
+    int st = 0;
+    std::string out = rig.runScript(script, {}, &st);
     EXPECT_NE(out.find("ZPX Error 0x100ca (ZPX_ERR_AGENT_MEM_ACCESS_ERROR)\n"
                        "0x90000000: value = -1 = 0xffffffff\n"),
               std::string::npos)
         << out;
+    EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
+    EXPECT_EQ(exitCode(st), 1) << out;
     EXPECT_NE(out.find(" = counter + 0x2\n"), std::string::npos) << out;
     for (size_t i = 0; i < std::size(rows); i++) {
         std::string tag = "\nR" + std::to_string(i) + "<";   // the output, not the echo

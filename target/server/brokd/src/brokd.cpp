@@ -433,6 +433,14 @@ int main(int argc, char **argv) {
         } else {
             dornLog(DORN_LOG_FATAL, "Error %d while contacting Zorvan Registry on host: %s\n",
                     (int)code, host);
+            // The registry answered: it is the name it refuses (the type and
+            // the key are the server's own), and the user can mend that.
+            if (code == ZPX_ERR_REGISTRY_BAD_FIELD)
+                dornLog(DORN_LOG_FATAL,
+                        "The registry refuses the name %s (ZPX_ERR_REGISTRY_BAD_FIELD): a name "
+                        "with its \"@host\" holds at most %d bytes and no control characters; "
+                        "give a shorter one with -n.\n",
+                        fullName.c_str(), ZPX_REGISTRY_NAME_MAX);
         }
         brokdFail();
     }

@@ -232,8 +232,14 @@ int brokdCoreInit(void) {
         dornLogErr("Unable to initialize Backend use\n");
         return -1;
     }
-    if (tsfsVioInit(brokdOpts.tsfsRoot, brokdOpts.tsfsReadWrite) != 0)
-        dornLogWarn("Target Server file system root %s not usable\n", brokdOpts.tsfsRoot);
+    // A file system asked for on the command line that cannot be served
+    // ends the start, as a request log does: target code would otherwise
+    // find out only when its first open fails, with no word of why.
+    if (tsfsVioInit(brokdOpts.tsfsRoot, brokdOpts.tsfsReadWrite) != 0) {
+        dornLogErr("Target Server file system root %s not usable: %s\n", brokdOpts.tsfsRoot,
+                   strerror(errno));
+        return -1;
+    }
     coreInitDone = true;
     return 0;
 }

@@ -323,8 +323,8 @@ TS_HANDLER(tsZpxCommandSend) {
         int rc;
         if (cmd[1] == 'd')
             rc = bkendLogInit(path.c_str(), size, filter) == 0 ? 0 : errno;
-        else
-            rc = zpxLogInit(path.c_str(), size, filter);
+        else if ((rc = zpxLogInit(path.c_str(), size, filter)) == ZPX_ERR_SVR_FILE_NOT_FOUND)
+            dornLogWarn("Continue without logging the requests\n");
         tsMsgErrSet(&out->zpxCore, (uint32_t)rc);
     } else if (cmd == "zdbLoggingOff") {
         bkendLogClose();

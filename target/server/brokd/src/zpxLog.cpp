@@ -946,8 +946,10 @@ int zpxLogInit(const char *file, int maxSz, const char *filt) {
         int e = errno;
         if (fd >= 0)
             close(fd);
+        // Whether the server goes on without the log is its caller's to
+        // say: a log asked for at start ends the start, one asked for by a
+        // tool does not.
         dornLogWarn("Can't create the log file %s: %s\n", file, strerror(e));
-        dornLogWarn("Continue without logging the requests\n");
         semGive(logLock);
         return ZPX_ERR_SVR_FILE_NOT_FOUND;
     }

@@ -158,6 +158,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Cannot contact Zorvan Registry on host: localhost",
                    "Nothing answers on port REGPORT there: start zpxregd, or set ZORVAN_REGISTRY"},
                   {}},
+        // The registry answers but refuses the name: the user is told it is
+        // the name, not that the registry could not be reached.
+        StartCase{"a name too long for the registry",
+                  {"-n", std::string(300, 'n'), "-p", "PORT", "localhost"}, true, 1,
+                  {"The registry refuses the name " + std::string(300, 'n') + "@",
+                   "holds at most 256 bytes and no control characters"},
+                  {}},
+        StartCase{"a name with a control character",
+                  {"-n", "tab\there", "-p", "PORT", "localhost"}, true, 1,
+                  {"The registry refuses the name tab\there@"}, {}},
         StartCase{"unknown target host ends the server",
                   {"-p", "PORT", "no-such-host.invalid"}, true, 1,
                   {"Problem during Backend initialization"}, {}},
@@ -185,7 +195,8 @@ TEST(Tgtinfo, WordsThatAreNoNumbersAreRefused)
         {{"demo", "zz"}, "tgtinfo: zz is not an address"},
         {{"demo", "0x120000x"}, "tgtinfo: 0x120000x is not an address"},
         {{"demo", "-4"}, "tgtinfo: -4 is not an address"},
-        {{"demo", "0x120000", "many"}, "tgtinfo: many is not a byte count"},
+        {{"demo", "zz", "16"}, "tgtinfo: zz is not an address (a number such as 0x120000)"},
+        {{"demo", "0x120000", "many"}, "tgtinfo: many is not a byte count (a number such as 16)"},
         {{"demo", "0x120000", "0x100000000"}, "tgtinfo: 0x100000000 is not a byte count"},
     };
     for (const Row &r : rows) {
@@ -453,6 +464,19 @@ TEST_F(Server, KilledServerIsDroppedWhenLookedUpOrListed)
 }
 
 
+// Starts a server with `extra` that must end at start with a non-zero
+// status and leave the registry; answers its log.
+std::string startThatFails(Rig &rig, const std::vector<std::string> &extra)
+{
+    auto p = rig.makeServer(extra);
+    p->start();
+    int st = p->wait(milliseconds(20000));
+    EXPECT_NE(st, -1) << extra.back() << ": still running";
+    EXPECT_TRUE(st != -1 && WIFEXITED(st) && WEXITSTATUS(st) != 0) << extra.back() << ": status " << st;
+    EXPECT_TRUE(rig.waitRegistered(false)) << "the server that stopped is still listed";
+    return p->log();
+}
+
 TEST_F(Server, RequestLogThatCannotBeWrittenEndsTheStartAndSaysWhy)
 {
     ASSERT_TRUE(rig.startRegistry());
@@ -466,16 +490,33 @@ TEST_F(Server, RequestLogThatCannotBeWrittenEndsTheStartAndSaysWhy)
         {rig.dir.file("link.log"), strerror(ELOOP)},   // never through a link
     };
     for (const auto &c : cases) {
-        auto p = rig.makeServer({"-Wd", c.file});
-        p->start();
-        int st = p->wait(milliseconds(20000));
-        ASSERT_NE(st, -1) << c.file;
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 0) << c.file << ": status " << st;
-        EXPECT_NE(p->log().find("Can't create the log file " + c.file + ": " + c.reason), std::string::npos)
-            << p->log();
-        EXPECT_TRUE(rig.waitRegistered(false)) << "the server that stopped is still listed";
+        std::string log = startThatFails(rig, {"-Wd", c.file});
+        EXPECT_NE(log.find("Can't create the log file " + c.file + ": " + c.reason), std::string::npos) << log;
+        // The server ends: it must not say that it goes on without the log.
+        EXPECT_EQ(log.find("Continue without logging"), std::string::npos) << log;
     }
     EXPECT_NE(access(rig.dir.file("elsewhere").c_str(), F_OK), 0) << "a log written through the link";
+}
+
+// So does a file system root that cannot be served: the server used to run
+// on without it, and target code learnt of it only when its opens failed.
+TEST_F(Server, FileSystemRootThatCannotBeUsedEndsTheStartAndSaysWhy)
+{
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim());
+    std::string file = rig.dir.write("plain", "x");
+    const struct {
+        std::string root, reason;
+    } cases[] = {
+        {rig.dir.file("no/such/root"), strerror(ENOENT)},
+        {file, strerror(ENOTDIR)},
+    };
+    for (const auto &c : cases) {
+        std::string log = startThatFails(rig, {"-R", c.root});
+        EXPECT_NE(log.find("Target Server file system root " + c.root + " not usable: " + c.reason),
+                  std::string::npos)
+            << log;
+    }
 }
 
 TEST_F(Server, CoreFileNamesExpandAndBadOnesEndTheServer)

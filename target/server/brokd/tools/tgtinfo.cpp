@@ -40,8 +40,11 @@ int main(int argc, char **argv) {
     uint32_t address = 0, count = 16;
     for (int i = 2; i < argc; i++) {
         if (!number(argv[i], i == 2 ? &address : &count)) {
-            fprintf(stderr, "tgtinfo: %s is not %s (a number such as 0x120000)\n", argv[i],
-                    i == 2 ? "an address" : "a byte count");
+            // The example is of the word's own kind: an address for the
+            // address, a count for the count.
+            fprintf(stderr, "tgtinfo: %s is not %s\n", argv[i],
+                    i == 2 ? "an address (a number such as 0x120000)"
+                           : "a byte count (a number such as 16)");
             return 2;
         }
     }

@@ -43,7 +43,7 @@ extern int zpxregdMaxHeld;
 
 /* Longest name, type and key a registration may carry: a server's name is
  * "name@host", its key "rpc/host/address/program/version/tcp/port". */
-#define ZPXREGD_NAME_MAX 256
+#define ZPXREGD_NAME_MAX ZPX_REGISTRY_NAME_MAX
 #define ZPXREGD_TYPE_MAX 256
 #define ZPXREGD_KEY_MAX 512
 

@@ -347,8 +347,12 @@ char *regRpcSvcKey(int usePortmapper)
         if (s < 0 || setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
             bind(s, reinterpret_cast<struct sockaddr *>(&a), sizeof a) != 0 || listen(s, SOMAXCONN) != 0 ||
             (xprt = svc_vc_create(s, 0, 0)) == nullptr) {
+            // Most often another program holds the port: the user is told
+            // which port and why, not only that the service is not there.
+            int e = errno;
             if (s >= 0)
                 close(s);
+            dornLogErr("Can not listen on TCP port %d: %s\n", zpxRegistryPort(), strerror(e));
             dornLogErr("Unable to register zpxregd with portmap service.\n");
             exitRoutine(-1);
         }
@@ -385,6 +389,15 @@ int main(int argc, char **argv)
             dornLogErr("Option %s unknown.\n", argv[i]);
         dornLogRaw("\n");
         usage();
+        exit(-1);
+    }
+    // A port that names none would put the daemon on the fixed port, where
+    // the registry of another user may be meant, with no word of it.
+    const char *portText = getenv("ZORVAN_REGISTRY_PORT");
+    if (!pmapUsed && portText && *portText && zpxRegistryPortParse(portText) == 0) {
+        dornLogErr("ZORVAN_REGISTRY_PORT (%s) is not a TCP port: give a number from 1 to 65535, "
+                   "or unset it for port %d\n",
+                   portText, ZPXREGD_PORT);
         exit(-1);
     }
     // The daemon's own entry is the first: with room for none it could

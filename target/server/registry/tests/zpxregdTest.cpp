@@ -465,17 +465,26 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
     struct Case {
         std::vector<std::string> args;
         std::string message;
+        std::string portText;   // ZORVAN_REGISTRY_PORT; empty: the squatter's port
     } cases[] = {
         {{"-d", file + "/sub"}, "Cannot access Registry DataBase directory"},
         {{"-d", d.path() + "/db", "-bogus"}, "Option -bogus unknown."},
         {{"-d", d.path() + "/db", "-me", "0"}, "-maxEntries 0: the registry holds its own entry, so 1 at least"},
         {{"-d", d.path() + "/db"}, "Unable to register zpxregd with portmap service."},
+        // the port and the reason, not only the failure
+        {{"-d", d.path() + "/db"}, "Can not listen on TCP port " + std::to_string(port) + ": Address already in use"},
+        // a port that names none must not put the daemon on the fixed one
+        {{"-d", d.path() + "/db"}, "ZORVAN_REGISTRY_PORT (abc) is not a TCP port", "abc"},
+        {{"-d", d.path() + "/db"}, "ZORVAN_REGISTRY_PORT (99999) is not a TCP port", "99999"},
+        {{"-d", d.path() + "/db"}, "ZORVAN_REGISTRY_PORT (0) is not a TCP port", "0"},
     };
     for (auto &c : cases) {
         std::vector<std::string> argv = {program("zpxregd")};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         Process::Options o;
         o.env = registryEnv(port);
+        if (!c.portText.empty())
+            o.env["ZORVAN_REGISTRY_PORT"] = c.portText;
         Process p("zpxregd", argv, o);
         p.start();
         int status = p.wait(milliseconds(20000));

@@ -471,6 +471,46 @@ std::vector<pid_t> childrenOf(pid_t pid, bool zombiesOnly)
 // Debugger and the Dialog icons. The debugger gets the server picked, the
 // dialog program the example key, and neither is left a zombie once it has
 // ended. The tools it starts are stand-ins that note their arguments.
+namespace {
+
+// The window manager the run asks for (CELVANE_TEST_WM=mwm) on the tool's
+// display, or none.
+std::unique_ptr<Mwm> managerFor(ToolRun &t)
+{
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        return std::make_unique<Mwm>(t.x.display());
+    return nullptr;
+}
+
+// The launcher's three icons and its server list, once drawn (and framed
+// by the window manager when there is one).
+struct LauncherParts {
+    std::vector<Win> icons;
+    Win list;
+};
+
+LauncherParts launcherParts(ToolRun &t, bool managed)
+{
+    LauncherParts parts;
+    std::vector<Win> &icons = parts.icons;
+    Win &list = parts.list;
+    for (int i = 0; i < 200 && (icons.size() != 3 || list.h == 0); i++) {
+        std::vector<Win> tree = windowTree(t.x.display());
+        icons = launchIcons(tree);
+        if (managed && !launcherFramed(tree))
+            icons.clear();
+        // the server list: the tallest window below the icons, at the window's left
+        for (const Win &w : tree)
+            if (!icons.empty() && w.y > icons[0].y + icons[0].h + 40 && w.h > list.h && w.h < 400 &&
+                w.children == 0 && w.x <= icons[0].x)
+                list = w;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    return parts;
+}
+
+}  // namespace
+
 TEST(Launch, IconsStartToolsWithThePickedServerAndReapThem)
 {
     brokdtest::Rig rig("klick");
@@ -488,24 +528,9 @@ TEST(Launch, IconsStartToolsWithThePickedServerAndReapThem)
     std::map<std::string, std::string> env = wiretest::registryEnv(rig.reg.port);
     env["ZORVAN_BASE"] = base.path();
     ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, env);
-    std::unique_ptr<Mwm> wm;
-    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
-        wm = std::make_unique<Mwm>(t.x.display());
+    std::unique_ptr<Mwm> wm = managerFor(t);
     EXPECT_EQ(t.ok("launchRefresh"), rig.fullName());
-    std::vector<Win> icons;
-    Win list;
-    for (int i = 0; i < 200 && (icons.size() != 3 || list.h == 0); i++) {
-        std::vector<Win> tree = windowTree(t.x.display());
-        icons = launchIcons(tree);
-        if (wm && !launcherFramed(tree))
-            icons.clear();
-        // the server list: the tallest window below the icons, at the window's left
-        for (const Win &w : tree)
-            if (!icons.empty() && w.y > icons[0].y + icons[0].h + 40 && w.h > list.h && w.h < 400 &&
-                w.children == 0 && w.x <= icons[0].x)
-                list = w;
-        std::this_thread::sleep_for(milliseconds(50));
-    }
+    auto [icons, list] = launcherParts(t, wm != nullptr);
     ASSERT_EQ(icons.size(), 3u) << "browser, debugger and dialog icons";
     ASSERT_GT(list.h, 0);
     auto click = [&](int x, int y) { clickAt(t.x.display(), x, y); };
@@ -596,13 +621,14 @@ std::string squeeze(const std::string &s)
     return o;
 }
 
-std::string readWindow(const std::string &shot, const Win &w)
+// `inverted`: light text on a dark ground (a selected list item).
+std::string readWindow(const std::string &shot, const Win &w, bool inverted = false)
 {
     std::string part = shot.substr(0, shot.size() - 4) + "-ocr.png";
     std::string crop = std::to_string(w.w) + "x" + std::to_string(w.h) + "+" + std::to_string(w.x) + "+" +
                        std::to_string(w.y);
-    std::string text = pipeOutput("convert '" + shot + "' -crop " + crop +
-                                  " +repage -colorspace Gray -resize 300% -threshold 60% '" + part +
+    std::string text = pipeOutput("convert '" + shot + "' -crop " + crop + " +repage -colorspace Gray " +
+                                  (inverted ? "-negate " : "") + "-resize 300% -threshold 60% '" + part +
                                   "' && OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 6 2>/dev/null");
     unlink(part.c_str());
     return text;
@@ -618,15 +644,46 @@ size_t viewableTops(const std::string &display)
     return (size_t)std::count(ids.begin(), ids.end(), '\n');
 }
 
-// The launcher's top-level window (the largest named "launch").
-Win launchWindow(const std::string &display)
+// A tool's top-level window (the largest of its name).
+Win toolWindow(const std::string &display, const std::string &name)
 {
     Win top;
     for (const Win &w : windowTree(display))
-        if (w.name.rfind("\"launch\"", 0) == 0 && w.w * w.h > top.w * top.h)
+        if (w.name.rfind("\"" + name + "\"", 0) == 0 && w.w * w.h > top.w * top.h)
             top = w;
     return top;
 }
+
+// The launcher's top-level window (the largest named "launch").
+Win launchWindow(const std::string &display) { return toolWindow(display, "launch"); }
+
+// A browser on the server of a rig that is up, under mwm when the run asks
+// for it.
+struct BrowserRun {
+    TempDir home;
+    ToolRun t;
+    std::unique_ptr<Mwm> wm;
+    explicit BrowserRun(const brokdtest::Rig &rig)
+        : t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, env(rig, home))
+    {
+        wm = managerFor(t);
+    }
+    static std::map<std::string, std::string> env(const brokdtest::Rig &rig, const TempDir &home)
+    {
+        auto e = wiretest::registryEnv(rig.reg.port);
+        e["HOME"] = home.path();
+        return e;
+    }
+    // What OCR reads of the window in a screenshot saved as `shot`; empty
+    // while there is no window.
+    std::string read(const std::string &shot)
+    {
+        Win top = toolWindow(t.x.display(), "browser");
+        if (top.w == 0 || !t.x.screenshot(shot))
+            return "";
+        return readWindow(shot, top);
+    }
+};
 
 }  // namespace
 
@@ -638,27 +695,17 @@ TEST(Browser, EmptyTaskPaneSaysNoTasks)
 {
     brokdtest::Rig rig("kbe");
     ASSERT_TRUE(rig.up());
-    TempDir home;
-    auto env = wiretest::registryEnv(rig.reg.port);
-    env["HOME"] = home.path();
-    ToolRun t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, env);
-    std::unique_ptr<Mwm> wm;
-    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
-        wm = std::make_unique<Mwm>(t.x.display());
+    BrowserRun b(rig);
+    ToolRun &t = b.t;
     // the tool's window as OCR reads it, read again each time the screen
     // is drawn on until `text` shows (or is gone)
     auto waitRead = [&](const std::string &text, bool shows) {
-        std::string shot = artifactDir() + "/motif-browser-" + (wm ? "mwm" : "bare") + (shows ? "-empty" : "-refreshed") +
-                           ".png";
+        std::string shot = artifactDir() + "/motif-browser-" + (b.wm ? "mwm" : "bare") +
+                           (shows ? "-empty" : "-refreshed") + ".png";
         std::string read;
         bool done = celvane::test::XWatch(t.x.display()).waitFor([&] {
-            Win top;
-            for (const Win &w : windowTree(t.x.display()))
-                if (w.name.rfind("\"browser\"", 0) == 0 && w.w * w.h > top.w * top.h)
-                    top = w;
-            if (top.w == 0 || !t.x.screenshot(shot))
+            if ((read = b.read(shot)).empty())
                 return false;
-            read = readWindow(shot, top);
             // on one line of its own: a line broken into a tree's parts is
             // not the line
             bool seen = false;
@@ -680,6 +727,54 @@ TEST(Browser, EmptyTaskPaneSaysNoTasks)
     read = waitRead("The target has no tasks", false);
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "after Refresh: " << read;
     EXPECT_NE(squeeze(read).find("tshown"), std::string::npos) << read;
+}
+
+// A server's name longer than the window is wide: the status line shows
+// it whole, over as many lines as it takes, where one line used to be cut
+// at both ends ("rver: rack-seven-...-building@v").
+TEST(Browser, LongServerNameIsShownWhole)
+{
+    brokdtest::Rig rig("rack-seven-board-under-test-on-the-second-floor-of-the-north-building");
+    ASSERT_TRUE(rig.up());
+    BrowserRun b(rig);
+    std::string shot = artifactDir() + "/motif-browser-long-name-" + (b.wm ? "mwm" : "bare") + ".png";
+    std::string want = squeeze("Target server: " + rig.fullName()), read;
+    bool seen = celvane::test::XWatch(b.t.x.display()).waitFor([&] {
+        read = b.read(shot);
+        return squeeze(read).find(want) != std::string::npos;
+    });
+    EXPECT_TRUE(seen) << "the whole name is not shown; read:\n" << read;
+}
+
+// A server's name wider than the launcher's list: the list keeps its
+// width and scrolls, so the name's end is brought into view (End, after a
+// click on the name); the list used to cut it with no way to the rest.
+TEST(Launch, LongServerNameScrollsIntoView)
+{
+    brokdtest::Rig rig("rack-seven-board-under-test-on-the-second-floor-of-the-north-building");
+    ASSERT_TRUE(rig.up());
+    TempDir home;
+    auto env = BrowserRun::env(rig, home);
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, env);
+    std::unique_ptr<Mwm> wm = managerFor(t);
+    EXPECT_EQ(t.ok("launchRefresh"), rig.fullName());
+    Win list = launcherParts(t, wm != nullptr).list;
+    ASSERT_GT(list.h, 0) << "the server list";
+    clickAt(t.x.display(), list.x + 20, list.y + 8);   // the only server
+    for (int i = 0; i < 100 && t.ok("set launchServer") != rig.fullName(); i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    (void)!system(("DISPLAY=" + t.x.display() + " xdotool key End >/dev/null 2>&1").c_str());
+    std::string shot = artifactDir() + "/motif-launch-long-name-" + (wm ? "mwm" : "bare") + ".png";
+    Win inList = list;
+    inList.h = std::min(list.h, 40);   // the name's row, not the server pane beside it
+    std::string want = squeeze("north-building@" + brokdtest::hostName()), read;
+    bool seen = celvane::test::XWatch(t.x.display()).waitFor([&] {
+        if (!t.x.screenshot(shot))
+            return false;
+        read = readWindow(shot, inList, true);   // the picked name is drawn inverted
+        return squeeze(read).find(want) != std::string::npos;
+    });
+    EXPECT_TRUE(seen) << "the name's end is never shown; read:\n" << read;
 }
 
 // A new user's launcher with no registry, then a registry with no server:
