@@ -1258,6 +1258,16 @@ void SymBuilder::addClassBase(void *cls, const char *base_name, int protection)
     // A base that is no class of the project (a library's, a template
     // instance) is recorded by its written name all the same.
     Class *base = find_class_by_name(base_name);
+    if (!base && !strchr(base_name, '<')) {
+        // Classes are known by their own names, so a base written with its
+        // namespace or outer class ("::testing::Test", "Outer::Inner") is
+        // the class of its last name; its written name stays as it is.
+        std::string inner = innermost_class(base_name);
+        // A class deriving from another namespace's class of its own name
+        // ("class Test : public ::testing::Test") is no base of itself.
+        if (inner != base_name && (base = find_class_by_name(inner.c_str())) == c)
+            base = nullptr;
+    }
     if (c->name == base_name || c->find_baseclass(base_name, 0, nullptr)) {
         if (verbose)
             parser_fault(kSource, 391, " %s base %s already there", c->name.c_str(), base_name);

@@ -1317,6 +1317,45 @@ TEST_F(SymBuild, AConstructorsInitialisersInItsClassAreItsCalls)
                                                      "twice(int)@7"}));
 }
 
+// Classes are known by their own names, so a base written with its
+// namespace or outer class is the class of its last name: without it,
+// every googletest test (": public ::testing::Test") stood apart from
+// its base in the hierarchy and the fault log had a line for each.
+TEST_F(SymBuild, AQualifiedBaseIsTheClassOfItsOwnName)
+{
+    put("q/a.cpp", "namespace testing { class Test { }; }\n"
+                   "namespace n1 { namespace n2 { class G { }; } }\n"
+                   "class O { public: class I { }; };\n"
+                   "class C { };\n"
+                   "class A : public ::testing::Test { };\n"
+                   "class B : public testing::Test { };\n"
+                   "class D : public ::C { };\n"
+                   "class E : public O::I { };\n"
+                   "class H : public n1::n2::G { };\n"
+                   "class L : public std::exception { };\n"
+                   "namespace mine { class Test : public ::testing::Test { }; }\n");
+    Load load;
+    ASSERT_EQ(load.run({at("q")}), 1);
+    const struct {
+        const char *cls, *written, *base;
+    } cases[] = {
+        {"A", "::testing::Test", "Test"}, {"B", "testing::Test", "Test"}, {"D", "::C", "C"},
+        {"E", "O::I", "I"},               {"H", "n1::n2::G", "G"},
+        // No class of the project: the written name alone.
+        {"L", "std::exception", nullptr},
+    };
+    for (const auto &c : cases) {
+        Class *derived = load.cls(c.cls);
+        ASSERT_NE(derived, nullptr) << c.cls;
+        ASSERT_EQ(derived->bases.size(), 1u) << c.cls;
+        EXPECT_EQ(derived->bases[0].name, c.written) << c.cls;
+        EXPECT_EQ(derived->bases[0].cls, c.base ? load.cls(c.base) : nullptr) << c.cls;
+    }
+    // A class of the base's own name is not its own base.
+    for (const BaseClass &b : load.cls("Test")->bases)
+        EXPECT_NE(b.cls, load.cls("Test"));
+}
+
 TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)
 {
     put("p/shared.h", kShared);
