@@ -665,7 +665,11 @@ TEST_P(ScriptedText, LargeCopiesGoOutInPieces)
         // the window takes a key meanwhile (Ctrl+End, then a letter)
         std::string before = bigOrder(p, n, "get");
         ASSERT_EQ(xdotool(d.o, {"key", "ctrl+End", "z"}), 0);
-        std::string after = getWhen(p, n, [&](const std::string &got) { return got != before; }, bigOrder);
+        // (Ctrl+End moves the cursor before the letter lands: the wait is
+        // for the text's length, not for any change of the answer)
+        long length = std::stol(before);
+        std::string after = getWhen(
+            p, n, [&](const std::string &got) { return std::strtol(got.c_str(), nullptr, 10) != length; }, bigOrder);
         EXPECT_EQ(std::stol(after), std::stol(before) + 1) << before << " then " << after;
         // given up in time: the owner stops watching their windows
         EXPECT_TRUE(stalled.watched());
