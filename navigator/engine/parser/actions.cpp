@@ -1167,8 +1167,10 @@ void note_fields(ClassDefn *c, DeclList *list, const char *type)
         if (!d || d->is_function)
             continue;
         // A member not public, static or not, leaves the class unbound
-        // (the names a binding takes are not told apart from the rest).
-        if (c->access != 0) {
+        // (the names a binding takes are not told apart from the rest);
+        // so does one written without a type ("count;" in old C, or what
+        // a macro left), whose part a binding could not name.
+        if (c->access != 0 || !type) {
             c->bindable = false;
             c->fields.clear();
             return;

@@ -936,6 +936,13 @@ TEST_F(SymBuild, ABindingsNamesAreOfThePartsTheyName)
     Function *n = bound.fn("n", "(Hidden h,Derived d,P p,vector<Q> qs)");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(calls(n), std::vector<std::string>{}) << testing::PrintToString(calls(n));
+
+    // A member written without a type (old C, or what a macro left, as in
+    // Motif's MenuShellP.h) leaves its class unbound; it crashed the load.
+    put("u/old.cpp", "struct Old {\n    count;\n};\nvoid after() { }\n");
+    Load old;
+    ASSERT_EQ(old.run({at("u")}), 1);
+    EXPECT_NE(old.fn("after", "()"), nullptr);
 }
 
 TEST_F(SymBuild, ATemporaryWhoseMemberIsUsedIsDestroyedByItsFunction)
