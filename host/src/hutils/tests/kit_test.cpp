@@ -158,14 +158,14 @@ TEST(ConverterKit, FailuresSayWhyWithTheProgramsStatusAndWriteNothing)
         {"elf2binx", "elf", 1, false, "elf2bin: error: writing output failed: %s", "elf2bin: error: segment read failed"},
         {"elf2aout", "elf", 1, false, "elf2aout: writing a.out: %s",
          "elf2aout: error: segment extends past the end of the input"},
-        {"elfsymtab", "elf", 1, false, "elfsymtab: error: failed to write symbol table or string table or sh strtab",
+        {"elfsymtab", "elf", 1, false, "elfsymtab: error: failed to write symbol table or string table or sh strtab: %s",
          "elfsymtab: error: reading ELF section headers"},
         {"coff2bin", "coff960", 255, false, "coff2bin: error writing output: %s", "error reading text section.\n"},
-        {"coffsymtab", "coff960", 255, false, "Error writing string table of output file", "Error reading symbol table"},
+        {"coffsymtab", "coff960", 255, false, "Error writing string table of output file: %s", "Error reading symbol table"},
         {"ecoff2bin", "ecoff", 255, false, "ecoff2bin: error writing output: %s", "ecoff2bin: error reading text/data"},
         {"aout2bin", "aoutbe", 1, false, "aout2bin: error writing output: %s", "error reading text segment."},
         {"aout2binle", "aoutle", 1, false, "aout2binle: error writing output: %s", "error reading text segment."},
-        {"lesymtab", "aoutle", 1, false, "Error writing data to output", "Error reading symbol table"},
+        {"lesymtab", "aoutle", 1, false, "Error writing data to output: %s", "Error reading symbol table"},
     };
     auto withReason = [](const char* form, const char* reason) {
         char b[256];
