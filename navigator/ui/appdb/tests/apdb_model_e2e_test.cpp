@@ -308,17 +308,18 @@ TEST_F(ModelEndToEnd, OpenProjectReadTheModelAndClose) {
               (std::set<std::string>{"colour 2 " + at("shape.h", 16), "sides 1 " + at("shape.h", 14)}));
     EXPECT_EQ(members(byName["Square"]), (std::set<std::string>{"side 2 " + at("shape.h", 24)}));
     // A function is found at its definition; the constructor of Square is
-    // called by main, the virtual area through a base reference by total.
+    // called by main and builds its Shape (as g++'s call graph has it),
+    // the virtual area is called through a base reference by total.
     const std::string area = "virtual   Shape::area()";
     EXPECT_EQ(describeAll(byName["Shape"]->functions()),
               (std::set<std::string>{
-                  "Shape::Shape() public " + at("shape.cc", 3) + " calls{} callers{}",
+                  "Shape::Shape() public " + at("shape.cc", 3) + " calls{} callers{Square::Square(int s),}",
                   area + " public " + at("shape.cc", 5) + " calls{} callers{total(const Shape &s),}",
                   "virtual   Shape::~Shape() public " + at("shape.cc", 4) + " calls{} callers{}",
               }));
     EXPECT_EQ(describeAll(byName["Square"]->functions()),
               (std::set<std::string>{
-                  "Square::Square(int s) public " + at("shape.cc", 7) + " calls{} callers{main(),}",
+                  "Square::Square(int s) public " + at("shape.cc", 7) + " calls{Shape::Shape(),} callers{main(),}",
                   "Square::area() public " + at("shape.cc", 8) + " calls{} callers{}",
               }));
     // The whole function list: the class members and the free functions
