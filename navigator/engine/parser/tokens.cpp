@@ -1112,6 +1112,41 @@ bool value_is_a_call(size_t at)
     return is_one_of(peek(i).code, RPAREN, SEMICOLON);
 }
 
+// Where the tokens from peek index `at` are a class's braced value that is
+// the whole of the condition's or initialiser's value ("T{args}",
+// "ns::Box<int>{}" before ")" or ";"), the index of its "{"; otherwise 0.
+size_t braced_class_value(size_t at)
+{
+    size_t i = at;
+    if (peek(i).code == SCOPE)
+        ++i;
+    for (;; ++i) {
+        int c = peek(i).code;
+        if (!is_one_of(c, IDENTIFIER, CLASS_NAME, TYPEDEF_NAME) || i > at + 32)
+            return 0;
+        if (peek(i + 1).code == LT) {
+            size_t end = angle_end(i + 1);
+            if (!end)
+                return 0;
+            if (peek(end).code == SCOPE) {
+                i = end;
+                continue;
+            }
+            if (c != CLASS_NAME || peek(end).code != LBRACE)
+                return 0;
+            i = end - 1;
+        }
+        if (peek(i + 1).code == SCOPE) {
+            ++i;
+            continue;
+        }
+        if (!is_one_of(c, CLASS_NAME, TYPEDEF_NAME) || peek(i + 1).code != LBRACE)
+            return 0;
+        size_t end = group_end(i + 1);
+        return end && is_one_of(peek(end).code, RPAREN, SEMICOLON) ? i + 1 : 0;
+    }
+}
+
 bool read_condition_declaration()
 {
     size_t i = 1;
@@ -1135,18 +1170,70 @@ bool read_condition_declaration()
         }
         break;
     }
-    if (!typed || i < 2 || !valued(peek(i).code) || peek(i + 1).code != ASSIGN)
+    // "T v{args}": the name is the last word the loop took, after a type
+    // ("ns::T{1}.ok()" and "T{1}" are values).
+    bool braced = peek(i).code == LBRACE && i >= 3 && valued(peek(i - 1).code) && peek(i - 2).code != SCOPE;
+    if (braced)
+        --i;
+    else if (!typed || i < 2 || !valued(peek(i).code) || peek(i + 1).code != ASSIGN)
         return false;
-    // The local is of its type all the same: a call through it reaches
-    // the type's class ("if (W *w = find(); w) w->go();").
     std::string type, declarator;
-    for (size_t k = 1; k < i; ++k) {
-        std::string &to = is_one_of(ahead[k].code, STAR, AMPERSAND, AND_AND) ? declarator : type;
-        if (!to.empty())
-            to += ' ';
-        to += ahead[k].text.str();
+    size_t braces_at = braced ? i + 1 : 0;
+    if (!braced) {
+        // "auto x = T{args}" is "T x{args}": the local is the class's object
+        // the braces build, by their arguments.
+        size_t class_end = braced_class_value(i + 2);
+        bool plain_auto = (i == 2 && peek(1).code == AUTO) ||
+                          (i == 3 && is_one_of(peek(1).code, CONST, AUTO) && is_one_of(peek(2).code, CONST, AUTO) &&
+                           peek(1).code != peek(2).code);
+        if (class_end && plain_auto) {
+            for (size_t k = i + 2; k < class_end; ++k)
+                type += (type.empty() ? "" : " ") + ahead[k].text.str();
+            declarator = ahead[i].text.str();
+            ahead.erase(ahead.begin() + std::ptrdiff_t(i + 1), ahead.begin() + std::ptrdiff_t(class_end));
+            braced = true;
+            braces_at = i + 1;
+        }
+    } else {
+        // The declarator's name is a plain name: "if (ok && T{}.any())" is
+        // a value.
+        typed = false;
+        for (size_t k = 1; k < i; ++k)
+            typed = typed || type_word(peek(k).code) || valued(peek(k).code);
+        if (!typed || peek(i).code != IDENTIFIER)
+            return false;
     }
-    declarator += ahead[i].text.str();
+    if (type.empty()) {
+        // The local is of its type all the same: a call through it reaches
+        // the type's class ("if (W *w = find(); w) w->go();").
+        for (size_t k = 1; k < i; ++k) {
+            std::string &to = is_one_of(ahead[k].code, STAR, AMPERSAND, AND_AND) ? declarator : type;
+            if (!to.empty())
+                to += ' ';
+            to += ahead[k].text.str();
+        }
+        declarator += ahead[i].text.str();
+    }
+    if (braced) {
+        // The braces' arguments are read as a group after "name,", so that
+        // their calls are kept; empty braces leave the name alone.
+        size_t end = group_end(braces_at);
+        if (!end)
+            return false;
+        if (end == braces_at + 2) {
+            ahead.erase(ahead.begin() + std::ptrdiff_t(braces_at), ahead.begin() + std::ptrdiff_t(end));
+        } else {
+            ahead[braces_at] = token(LPAREN, "(");
+            ahead[end - 1] = token(RPAREN, ")");
+            ahead.insert(ahead.begin() + std::ptrdiff_t(braces_at), {token(COMMA, ",")});
+        }
+        // Braces build the object by their arguments, a call's result among
+        // them too ("T v{count(x)}" is "T(int)"): only "T v{make()}" of a
+        // "T make()" is the result itself, which the filter cannot tell.
+        pa_condition_local(type.c_str(), declarator.c_str(), true);
+        ahead.erase(ahead.begin() + 1, ahead.begin() + std::ptrdiff_t(i));
+        return true;
+    }
     pa_condition_local(type.c_str(), declarator.c_str(), !value_is_a_call(i + 2));
     // Its "=" initialises: read as an assignment to a local of a class it
     // would call the class's "operator =" (googletest's "if (const

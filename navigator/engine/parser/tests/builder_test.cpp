@@ -1196,6 +1196,13 @@ TEST_F(SymBuild, AnObjectAConditionDeclaresIsBuiltAsALocal)
         {"a pointer and a reference",
          "void f(int n)\n{\n    if (Lock *p = find(n))\n        p->held();\n    if (const Lock &r = *find(n); r.held())\n"
          "        g(2);\n}\n"},
+        {"braces: the object's arguments, one a call's result, and a plain value's",
+         "void f(int n)\n{\n    if (Lock l{g(n)}; l.held())\n        g(1);\n    if (Lock m{3}; m.level())\n"
+         "        g(3);\n    while (int k{g(4)})\n        g(k);\n}\n"},
+        {"braces after auto, qualified, in a switch",
+         "int f(int n)\n{\n    if (auto l = Lock{n}; l.held())\n        g(1);\n"
+         "    switch (const auto s = ns::Lock{g(2)}; s.level()) {\n    case 1:\n        return g(s.level());\n    }\n"
+         "    switch (ns::Lock e{5}; e.level()) {\n    default:\n        return 0;\n    }\n}\n"},
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what, false, Names::AsLoaded);

@@ -526,6 +526,16 @@ TEST(CxxParseModern, BodyFormsOnceRefusedKeepTheirCalls)
          {"call M::find (n) line 4", "call ok (w) line 4", "call g () line 5", "call g () line 6", "call g () line 8",
           "call tail () line 10"},
          {}},
+        {"conditions declaring a local with braces, also through auto and in an initialiser",
+         "struct T { T(int, int); bool ok(); };\nstruct Q { Q(int); bool ok(); };\nint h(int);\n"
+         "void f(int n) {\n  if (T v{h(1), n})\n    g(1);\n  while (auto x = Q{h(2)})\n    g(2);\n"
+         "  switch (int k{h(3)}) {\n  case 1:\n    g(3);\n  }\n  if (auto p = Q{1}; p.ok())\n    g(4);\n"
+         "  if (const T w{}; w.ok())\n    g(5);\n  if (n && Q{}.ok() && h(6))\n    g(6);\n  tail();\n}\n",
+         {"call h () line 5", "call g () line 6", "call h () line 7", "call g () line 8", "call h () line 9",
+          "call g () line 11", "call Q::ok () line 13", "call g () line 14", "call T::ok () line 15",
+          "call g () line 16", "call g () line 18",
+          "call tail () line 19"},
+         {"call v ", "call x ", "call k ", "call w "}},
         {"members defaulted outside their class are defined there",
          "struct Mgr {\n  Mgr();\n  ~Mgr();\n  void run();\n};\nMgr::Mgr() = default;\nMgr::~Mgr() = default;\n"
          "void Mgr::run() { tail(); }\n",
