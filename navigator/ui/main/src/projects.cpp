@@ -313,13 +313,6 @@ void MainView::opened_project(int report)
         if (const char *name = project_name ? project_name : loaded_exe.empty() ? nullptr : loaded_exe.c_str())
             line += std::string(" ") + name;
         write_to_console_window(line.c_str());
-        // A project whose folders are empty or gone opens with nothing in
-        // it: the engine read no file (it names every one it begins), and
-        // the user is told so rather than left before empty lists.
-        if (project_name && loaded_exe.empty() && top_file_read.empty())
-            write_to_console_window((table_string(2, "APPLICATION_NO_FILES_MSG") + ": " + project_name +
-                                     " names no folder that holds one")
-                                        .c_str());
     }
     // The activity set the application starts with, when it names one.
     open_initial_activity_set(ApplicationDatabase::ApplBase());

@@ -164,49 +164,6 @@ TEST_P(Navigate, KeepsWhatThePreferencesSetInTheProjectAcrossStarts)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
-// A project kept from before whose tree was emptied or deleted, opened
-// with ruduvoz -project: the console says, after "Opened the project",
-// that the project holds no source file, where it said only "Reading"
-// with no name and then that the project opened, as if all were well. A
-// project whose folder holds a source says nothing of the kind.
-TEST_P(Navigate, AProjectWithNoSourcesSaysSo)
-{
-    Ruduvoz r(GetParam());
-    r.env["ZORVAN_BASE"] = buildBase();
-    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
-    r.work.write("tree/shape.cpp", "class Shape { public: int sides(); };\nint Shape::sides() { return 4; }\n");
-    const std::string opened = tableText("uifmsgs", "OPENED_PROJECT_MSG");
-    const std::string none = tableText("uifmsgs", "APPLICATION_NO_FILES_MSG");
-    const struct {
-        const char *what;
-        std::string folders;   // the project's folders, each ended by ";"
-        bool empty;
-    } rows[] = {
-        {"names no folder", "", true},
-        {"its folder is gone", r.work.file("gone") + ";", true},
-        {"its folder holds a source", r.work.file("tree") + ";", false},
-    };
-    int n = 0;
-    for (const auto &c : rows) {
-        SCOPED_TRACE(c.what);
-        const std::string name = "p" + std::to_string(n++) + ".PRJ", project = r.work.file(name);
-        r.work.write(name, "Directories:Length = " + std::to_string(c.folders.size()) +
-                               "\nDirectories:List = " + c.folders +
-                               "\nSourceExtentions:Length = 13\nSourceExtentions:List = c;cc;cpp;cxx;\n");
-        r.start({"-project", project});
-        ASSERT_TRUE(r.until([&] { return r.dump().find("\"" + opened + " " + project + "\"") != std::string::npos; },
-                            60000))
-            << r.p->log() << r.dump();
-        Widget console;
-        ASSERT_TRUE(r.find("Console", console)) << r.dump();
-        r.shot(std::string("navigate-no-sources-") + std::to_string(n) + (GetParam() ? "-mwm" : ""));
-        const std::string said = none + ": " + project + " names no folder that holds one";
-        EXPECT_EQ(console.line.find("\"" + said + "\"") != std::string::npos, c.empty) << console.line;
-        EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
-        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Navigate, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 
