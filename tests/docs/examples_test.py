@@ -33,6 +33,9 @@ import time
 MARK = "<!-- doc-test: needs target-session -->"
 BLOCK = re.compile(r"^```sh (test|window|session)(?: title=\"([^\"]*)\")?\n(.*?)^```", re.S | re.M)
 WINDOW_WAIT = 60
+# A wait for a daemon that loops until it answers: when the daemon fails to
+# start, a user's shell waits there for ever.
+ENDLESS_WAIT = re.compile(r"^[ \t]*(?:until|while)\b[^\n]*\bdo[ \t]+sleep\b", re.M)
 BLOCK_WAIT = 120
 
 
@@ -155,9 +158,11 @@ def run_page(source, build, page, session, artifacts):
     with open(os.path.join(source, page)) as f:
         text = f.read()
     todo = blocks(text)
+    failures = [f"{page}:{line + 1 + body.count(chr(10), 0, m.start())}: a wait with no end when the daemon "
+                f"fails to start (bound it, and show what tells why): {m.group(0).strip()}"
+                for kind, body, line, _ in todo for m in ENDLESS_WAIT.finditer(body)]
     if not any(k in ("test", "window") for k, _, _, _ in todo):
-        return []
-    failures = []
+        return failures
     work = tempfile.mkdtemp(prefix="celvane-test-docs-")
     here = os.path.join(work, "top")
     os.makedirs(here)

@@ -558,6 +558,13 @@ extern "C" {
 
 int interpreter_host_strings_reset = 0;
 int interpreter_errno = 0;
+int interpreter_output_errno = 0;
+
+void interpreter_stdout_flush(void)
+{
+    if (fflush(stdout) != 0 && interpreter_output_errno == 0)
+        interpreter_output_errno = errno != 0 ? errno : EIO;
+}
 
 void interpreter_init(const HostInterface *h)
 {
@@ -578,7 +585,7 @@ int interpreter_eval_line(const char *line, int inFd, int outFd, int, int *statu
     scanStart(line);
     int rc = sh_yyparse();
     ls.inFd = ls.outFd = -1;
-    fflush(stdout);
+    interpreter_stdout_flush();
     if (rc == 0 && !ls.semanticError) {
         if (status)
             *status = lastValue;

@@ -106,6 +106,11 @@ extern int interpreter_host_strings_reset;
 /* The shell's own error number, kept across lines (the process's errno is
  * set from it around each call and saved back). */
 extern int interpreter_errno;
+/* Why standard output first refused what a line printed (0: never): by
+ * the time the process ends, errno says nothing of it any more. */
+extern int interpreter_output_errno;
+/* fflush(stdout), keeping the reason of its first refusal there. */
+void interpreter_stdout_flush(void);
 
 #ifdef __cplusplus
 }

@@ -75,7 +75,7 @@ int readLoop(int isTerminal)
             n = dornReadLine(0, line, sizeof line);
             if (n >= 0 && !sh.quiet) {
                 printf("%s\n", line);
-                fflush(stdout);
+                interpreter_stdout_flush();
             }
         }
         if (n < 0)
@@ -131,7 +131,7 @@ void prompt_print(void)
             out += curPrompt[i];
     }
     fputs(out.c_str(), stdout);
-    fflush(stdout);
+    interpreter_stdout_flush();
 }
 
 int shell_execute(char *line)
@@ -186,13 +186,13 @@ int shell_execute(char *line)
                 printf("input redirections nested too deeply.\n");
                 status = -1;
             } else {
-                fflush(stdout);
+                interpreter_stdout_flush();
                 int savedIn = dornStdFdRebind(0, inFd);
                 int savedOut = outFd >= 0 ? dornStdFdRebind(1, outFd) : -1;
                 nesting++;
                 status = readLoop(0);
                 nesting--;
-                fflush(stdout);
+                interpreter_stdout_flush();
                 if (savedOut >= 0)
                     dornStdFdRestore(1, savedOut);
                 if (savedIn >= 0)

@@ -230,7 +230,7 @@ int shHistoryCmd(ClientData, Tcl_Interp *interp, int argc, const char **argv)
             return usage(interp, "no history: standard input is not a terminal");
         return TCL_OK;
     }
-    fflush(stdout);
+    interpreter_stdout_flush();
     led_control(sh.editor, -1, -1, size < 0 ? 0 : size);
     return TCL_OK;
 }
@@ -278,7 +278,7 @@ int shRestartCmd(ClientData, Tcl_Interp *interp, int, const char **)
     if (Tcl_Eval(interp, kCleanupScript) != TCL_OK)
         fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
     led_history_save(sh.editor);
-    fflush(stdout);
+    interpreter_stdout_flush();
     struct rlimit rl;
     int limit = getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY
                     ? (int)rl.rlim_cur : 256;

@@ -39,7 +39,7 @@ void usageExit(int status = 1)
     printf("\n");
     printf("This command creates a Celvane Shell.\n");
     printf("usage: tarlo [options] target-server-name.\n");
-    fflush(stdout);
+    interpreter_stdout_flush();
     flagHelp(flags, 9);
     // Asked for, the help is the run's only work: lost, the run failed.
     int lost = dornStdoutCheck();
@@ -86,7 +86,7 @@ void flagsInit()
     sh.conn = nullptr;   // the cleanup detached and released it
     if (sh.interp != nullptr)
         tclFlush();
-    fflush(stdout);
+    interpreter_stdout_flush();
     exit(1);
 }
 
@@ -106,7 +106,7 @@ void startSignalCheck()
     if (sh.interp != nullptr)
         Tcl_Eval(sh.interp, kCleanupScript);
     sh.conn = nullptr;
-    fflush(stdout);
+    interpreter_stdout_flush();
     exit(0);
 }
 
@@ -204,7 +204,7 @@ void spinner(bool *shown, int attempt, const char *waitingLine)
     }
     static const char spin[] = "|/-\\";
     printf("\b%c", spin[attempt % 4]);
-    fflush(stdout);
+    interpreter_stdout_flush();
 }
 
 // What to do about the two failures a new user meets first: nothing
@@ -304,7 +304,7 @@ void errorInfoPrint()
 void startupFileFailed(const char *file)
 {
     sh.startupFailed = true;
-    fflush(stdout);
+    interpreter_stdout_flush();
     if (access(file, R_OK) != 0)
         fprintf(stderr, "tarlo: the start-up file %s cannot be read: %s; going on without it.\n", file,
                 strerror(errno));
@@ -382,9 +382,11 @@ void shellExit(int status, bool saveHistory, bool cleanup)
     // closed pipe) fail the run: a caller must not take them as written.
     // (Checked whatever the status: the check is also the last flush
     // before _exit.)
-    int lost = dornStdoutCheck();
-    if (lost == 0 && sh.tclOutErrno != 0)
-        lost = dornStdoutLost(sh.tclOutErrno);
+    // The first refusal's reason is the one told: stdio keeps only that
+    // something failed.
+    interpreter_stdout_flush();
+    int refused = sh.tclOutErrno != 0 ? sh.tclOutErrno : interpreter_output_errno;
+    int lost = refused != 0 ? dornStdoutLost(refused) : dornStdoutCheck();
     if (lost != 0 && status == 0)
         status = 1;
     fflush(stderr);
@@ -466,7 +468,7 @@ int lineHandler(const char *line, int inFd, int outFd)
         }
     }
     tclFlush();
-    fflush(stdout);
+    interpreter_stdout_flush();
     Tcl_Eval(sh.interp, "shEventPoll");
     tclFlush();
     return status;
@@ -486,7 +488,7 @@ void shellPoll(void)
         printf("Error while polling for events:\n    %s\n", Tcl_GetStringResult(sh.interp));
     Tcl_SetVar(sh.interp, "shAtPrompt", "0", TCL_GLOBAL_ONLY);
     tclFlush();
-    fflush(stdout);
+    interpreter_stdout_flush();
     const char *told = Tcl_GetVar(sh.interp, "shEventTold", TCL_GLOBAL_ONLY);
     if (told != nullptr && strcmp(told, "1") == 0)
         led_reprint(sh.editor);

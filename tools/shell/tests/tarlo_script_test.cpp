@@ -227,9 +227,13 @@ TEST_F(TarloScript, ResultsThatCannotBeWrittenFailTheScript)
         int st = p.wait(milliseconds(60000));
         std::string log = readFile(p.logPath());
         EXPECT_EQ(exitCode(st), full ? 1 : 0) << log;
-        EXPECT_EQ(log.find("tarlo: the output could not be written") != std::string::npos, full) << log;
-        if (!full)
+        // The system's reason, not only that something failed.
+        EXPECT_EQ(log.find("tarlo: the output could not be written: No space left on device\n") != std::string::npos,
+                  full)
+            << log;
+        if (!full) {
             EXPECT_NE(readFile(out).find("value = 6 = 0x6\n"), std::string::npos);
+        }
     }
 }
 

@@ -339,6 +339,23 @@ int main(int argc, char **argv) {
         brokdUsageExit(1);
     if (argc > 1)
         brokdExtraFlagsHandle(argc, argv);
+    // A limit of no tools would refuse every attach, and a negative one
+    // means nothing: the user mistyped, and is told which option.
+    struct ToolLimit {
+        const char *option;
+        int value;
+        int least;
+        const char *range;
+    };
+    for (const ToolLimit &l : {ToolLimit{"-maxTools", maxTools, 1, "1 or more"},
+                               ToolLimit{"-maxToolsPerConn", maxToolsPerConn, 1, "1 or more"},
+                               ToolLimit{"-maxToolsPerUser", maxToolsPerUser, 0,
+                                         "0 (a quarter of -maxTools, at least 8) or more"}})
+        if (l.value < l.least) {
+            dornLog(DORN_LOG_FATAL, "%s %d is out of range: the number must be %s.\n", l.option, l.value,
+                    l.range);
+            exit(1);
+        }
     // 8.
     tgtMemCacheMaxSet(tgtMemCacheMax);
     // 9. Console mode.
@@ -360,8 +377,8 @@ int main(int argc, char **argv) {
     if (debug)
         dornDebugModeSet(1);
 
-    brokdOpts.maxTools = maxTools > 0 ? maxTools : 1;
-    brokdOpts.maxToolsPerConn = maxToolsPerConn > 0 ? maxToolsPerConn : 1;
+    brokdOpts.maxTools = maxTools;
+    brokdOpts.maxToolsPerConn = maxToolsPerConn;
     // One user may not lock the others out by taking every place.
     brokdOpts.maxToolsPerUser = maxToolsPerUser > 0 ? maxToolsPerUser : std::max(brokdOpts.maxTools / 4, 8);
     brokdOpts.coreFileNameParam = coreFileNameParam;

@@ -140,6 +140,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         StartCase{"option value missing", {"t1", "-n"}, true, 1,
                   {"-n: missing or bad argument"}, {}},
+        StartCase{"no tools allowed at once", {"-maxTools", "0", "t1"}, true, 1,
+                  {"-maxTools 0 is out of range: the number must be 1 or more."}, {}},
+        StartCase{"a negative number of tools", {"-maxTools", "-3", "t1"}, true, 1,
+                  {"-maxTools -3 is out of range: the number must be 1 or more."}, {}},
+        StartCase{"no tools allowed per connection", {"-maxToolsPerConn", "0", "t1"}, true, 1,
+                  {"-maxToolsPerConn 0 is out of range: the number must be 1 or more."}, {}},
+        StartCase{"a negative number of tools per user", {"-maxToolsPerUser", "-1", "t1"}, true, 1,
+                  {"-maxToolsPerUser -1 is out of range: the number must be 0"}, {}},
         // The back end's rows replace the server rows with the same names;
         // -port and -hfc are listed even though the default back end has
         // no -hfc row.
