@@ -2477,12 +2477,10 @@ void SymBuilder::implicit_base_calls(Function *f)
     // function has no record of it, and nothing is recorded.
     if (!f || !f->cls || f->cls == classes()->global_class || f->cls->bases.empty() || !f->implementation)
         return;
-    auto own_name = [](const Function *g) {
-        std::string_view n(g->full_um_name());
-        n = n.substr(0, function_arguments_at(n));
-        size_t colons = n.rfind("::");
-        return colons == std::string_view::npos ? n : n.substr(colons + 2);
-    };
+    // The name's own part as the record keeps it: a full name made here
+    // would be kept for the record's life, and a load makes none (on Qt's
+    // examples they were a megabyte of the peak).
+    auto own_name = [](const Function *g) { return g->name.last().str(); };
     std::string_view name = own_name(f);
     std::string_view own = own_class_name(f->cls->name);
     bool destructor = name.size() == own.size() + 1 && name[0] == '~' && name.substr(1) == own;
