@@ -539,6 +539,21 @@ std::string outside_angles(const char *type)
     return out;
 }
 
+// Texts by name kept for one load: the table empties itself when a new
+// load has begun (the header cache's texts were cleared since it filled).
+struct PerLoadTable {
+    uint32_t load = UINT32_MAX;  // symcache_texts_cleared() when filled
+    std::unordered_map<std::string, std::string> of;
+    std::unordered_map<std::string, std::string> &now()
+    {
+        if (load != symcache_texts_cleared()) {
+            of.clear();
+            load = symcache_texts_cleared();
+        }
+        return of;
+    }
+};
+
 // The classes a class's own typedefs and aliases name ("struct Owner {
 // using Held = Item; };"), by the class's and the typedef's names
 // ("Owner::Held"): the scanner's table knows "Held" by its first entry
@@ -546,20 +561,9 @@ std::string outside_angles(const char *type)
 // taken for an object of its first word's class. Kept for the load, as
 // the typedefs' table is (a header the cache replays declares nothing
 // again); the first declaration of a name holds, one naming no class too.
-struct MemberTypedefs {
-    uint32_t load = UINT32_MAX;  // symcache_texts_cleared() when filled
-    std::unordered_map<std::string, std::string> of;
-};
-MemberTypedefs member_typedefs;
+PerLoadTable member_typedefs;
 
-std::unordered_map<std::string, std::string> &member_typedef_table()
-{
-    if (member_typedefs.load != symcache_texts_cleared()) {
-        member_typedefs.of.clear();
-        member_typedefs.load = symcache_texts_cleared();
-    }
-    return member_typedefs.of;
-}
+std::unordered_map<std::string, std::string> &member_typedef_table() { return member_typedefs.now(); }
 
 // Set by type_class: its answer is what a class's typedef names.
 bool type_class_through_typedef = false;
@@ -1143,20 +1147,9 @@ namespace {
 // class alone does not tell). Kept for the load, as the typedefs' table
 // is: a header the cache replays declares nothing again. The first class
 // of a name holds.
-struct BindableClasses {
-    uint32_t load = UINT32_MAX;  // symcache_texts_cleared() when filled
-    std::unordered_map<std::string, std::string> of;  // as ClassDefn::fields
-};
-BindableClasses bindable_classes;
+PerLoadTable bindable_classes;  // the texts as ClassDefn::fields
 
-std::unordered_map<std::string, std::string> &bindable_table()
-{
-    if (bindable_classes.load != symcache_texts_cleared()) {
-        bindable_classes.of.clear();
-        bindable_classes.load = symcache_texts_cleared();
-    }
-    return bindable_classes.of;
-}
+std::unordered_map<std::string, std::string> &bindable_table() { return bindable_classes.now(); }
 
 void note_fields(ClassDefn *c, DeclList *list, const char *type)
 {
