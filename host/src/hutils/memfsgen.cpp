@@ -4,6 +4,7 @@
 #include "hutil.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,14 +37,22 @@ struct DirTable {
     std::vector<DirTableEntry> entries;
 };
 
-// Where the output goes until it is complete; removed on any failure so
-// no half-written source is left under the final name.
-std::vector<std::string> pendingTemps;
+// The output being written: its final name, its exit status, and the
+// temporary it goes to until it is complete. The temporary is removed on
+// any failure so no half-written source is left, and a write that fails
+// while the tree is walked (a full disk) ends the run at once, named,
+// instead of going on and reporting a stale reason later.
+struct Output {
+    FILE* file = nullptr;
+    std::string name, tmp;
+    int status = 0;
+};
+Output current;
 
 void removeTemps()
 {
-    for (const std::string& t : pendingTemps)
-        unlink(t.c_str());
+    if (!current.tmp.empty())
+        unlink(current.tmp.c_str());
 }
 
 [[noreturn]] void die(int status, const char* fmt, const char* arg)
@@ -61,6 +70,12 @@ void removeTemps()
     fprintf(stderr, "memfsgen: %s %s: %s\n", what, path.c_str(), strerror(e));
     removeTemps();
     exit(status);
+}
+
+void checkWritten()
+{
+    if (current.file && ferror(current.file))
+        dieSys(current.status, "can't write output file", current.name);
 }
 
 void usage(FILE* to)
@@ -210,6 +225,7 @@ int dumpFile(const std::string& path, const std::string& dataSymbol, FILE* out)
         for (size_t i = 0; i < n; i++)
             fprintf(out, "%d,", buf[i]);
         fputs("\n", out);
+        checkWritten();
         total += (long long)n;
     }
     bool bad = ferror(in);
@@ -221,6 +237,7 @@ int dumpFile(const std::string& path, const std::string& dataSymbol, FILE* out)
     if (total > 0x7FFFFFFF)
         die(5, "memfsgen: file %s is too large\n", path.c_str());
     fputs("};\n\n", out);
+    checkWritten();
     return (int)total;
 }
 
@@ -233,6 +250,7 @@ void dumpTable(const DirTable* t, FILE* out)
                 e.subdirectory ? "NULL" : e.dataSymbol.c_str(),
                 e.subdirectory ? e.subdirectory->tableSymbol.c_str() : "NULL", e.size);
     fputs("};\n\n", out);
+    checkWritten();
 }
 
 // Directories on the path from the root to the one being packed, by device
@@ -322,20 +340,67 @@ void dumpHDecl(FILE* out, const std::string& mountFunc, const std::string& unmou
             unmountFunc.c_str(), guard.c_str());
 }
 
-// Creates a temporary file beside name; it replaces name at commit.
-FILE* openOutput(const std::string& name, std::string* tmp, int status)
+// What a name given for the output is when it is a device, a pipe or a
+// socket (following links), or nullptr. Such a name is no base for two
+// new files: with -o /dev/full, say, run as root, the run would make
+// /dev/full.c and /dev/full.h beside the device; and an output that is one
+// would have the node itself replaced by the new file.
+const char* specialKind(const std::string& path)
 {
-    *tmp = name + ".XXXXXX";
-    int fd = mkstemp(tmp->data());
-    FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
-    if (!f)
-        dieSys(status, "can't create output file", name);
-    pendingTemps.push_back(*tmp);
-    return f;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return nullptr;
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "a device";
+    if (S_ISFIFO(st.st_mode))
+        return "a named pipe";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    return nullptr;
 }
 
-void commitOutput(FILE* f, const std::string& tmp, const std::string& name, int status)
+// Refuses, before anything is written, a base or an output name that is
+// no place for a generated file.
+void checkOutputNames(const std::string& cName, const std::string& hName)
 {
+    if (const char* kind = specialKind(fileBase)) {
+        fprintf(stderr,
+                "memfsgen: can't create output file %s: the base %s is %s; -o takes the base of the names "
+                "of the .c and .h files\n",
+                cName.c_str(), fileBase.c_str(), kind);
+        exit(3);
+    }
+    const std::pair<const std::string*, int> outputs[] = {{&cName, 3}, {&hName, 4}};
+    for (const auto& o : outputs)
+        if (const char* kind = specialKind(*o.first)) {
+            fprintf(stderr, "memfsgen: can't create output file %s: it is %s, not a file\n", o.first->c_str(),
+                    kind);
+            exit(o.second);
+        }
+}
+
+// Creates a temporary file beside name; it replaces name at commit.
+FILE* openOutput(const std::string& name, int status)
+{
+    current = Output();
+    current.name = name;
+    current.status = status;
+    current.tmp = name + ".XXXXXX";
+    int fd = mkstemp(current.tmp.data());
+    if (fd < 0) {
+        current.tmp.clear();   // nothing was made
+        dieSys(status, "can't create output file", name);
+    }
+    current.file = fdopen(fd, "w");
+    if (!current.file)
+        dieSys(status, "can't create output file", name);
+    return current.file;
+}
+
+void commitOutput()
+{
+    FILE* f = current.file;
+    current.file = nullptr;
     mode_t mask = umask(0);
     umask(mask);
     // The first failure is the one reported (fclose would overwrite it).
@@ -345,15 +410,15 @@ void commitOutput(FILE* f, const std::string& tmp, const std::string& name, int 
         ok = false;
         e = errno;
     }
-    if (ok && rename(tmp.c_str(), name.c_str()) != 0) {
+    if (ok && rename(current.tmp.c_str(), current.name.c_str()) != 0) {
         ok = false;
         e = errno;
     }
     if (!ok) {
         errno = e;
-        dieSys(status, "can't write output file", name);
+        dieSys(current.status, "can't write output file", current.name);
     }
-    pendingTemps.erase(pendingTemps.begin());
+    current.tmp.clear();
 }
 
 } // namespace
@@ -372,15 +437,19 @@ int main(int argc, char** argv)
     std::string mountFunc = makeCSymbol("memDrvAddFiles", mountPoint);
     std::string unmountFunc = makeCSymbol("memDrvDeleteFiles", mountPoint);
 
-    std::string cName = fileBase + ".c", hName = fileBase + ".h", cTmp, hTmp;
-    FILE* c = openOutput(cName, &cTmp, 3);
+    std::string cName = fileBase + ".c", hName = fileBase + ".h";
+    checkOutputNames(cName, hName);
+    // Past a file-size limit a write fails and is reported like a full
+    // disk, instead of the signal ending the run and leaving the temporary.
+    signal(SIGXFSZ, SIG_IGN);
+    FILE* c = openOutput(cName, 3);
     dumpHead(c, mountFunc);
     std::unique_ptr<DirTable> root = processDirectory(srcDirectory, c);
     dumpFunction(c, mountFunc, unmountFunc, root.get());
-    commitOutput(c, cTmp, cName, 3);
+    commitOutput();
 
-    FILE* h = openOutput(hName, &hTmp, 4);
+    FILE* h = openOutput(hName, 4);
     dumpHDecl(h, mountFunc, unmountFunc);
-    commitOutput(h, hTmp, hName, 4);
+    commitOutput();
     return 0;
 }

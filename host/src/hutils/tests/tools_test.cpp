@@ -410,6 +410,78 @@ TEST(Memfsgen, EntriesThatAreNoRegularFileAreRefused)
     }
 }
 
+// -o names the base of the two outputs. A base that is a device or a pipe
+// (the user meant it as the output) is refused before anything is written:
+// run as root, -o /dev/full used to make /dev/full.c and /dev/full.h
+// beside the device. An output name that is such a node is refused too,
+// instead of the node being replaced by the new file.
+TEST(Memfsgen, NamesThatAreNoPlaceForTheSourceAreRefused)
+{
+    TempDir d;
+    sh("mkdir -p " + d.file("tree"));
+    writeFile(d.file("tree/f.txt"), "x");
+    for (const char* fifo : {"pipe", "pipe2.c", "pipe3.h"})
+        ASSERT_EQ(mkfifo(d.file(fifo).c_str(), 0600), 0) << fifo;
+    // The device case is what users ran; the node is not ours, so what the
+    // run must not make beside it is looked at (and removed) by name.
+    for (const char* made : {"/dev/full.c", "/dev/full.h"})
+        ASSERT_FALSE(exists(made)) << made << " was there before the test";
+    const std::string tail = "; -o takes the base of the names of the .c and .h files\n";
+    struct Case {
+        std::string base;
+        int status;
+        std::string err;
+    } cases[] = {
+        {"/dev/full", 3, "memfsgen: can't create output file /dev/full.c: the base /dev/full is a device" + tail},
+        {d.file("pipe"), 3,
+         "memfsgen: can't create output file " + d.file("pipe.c") + ": the base " + d.file("pipe") +
+             " is a named pipe" + tail},
+        {d.file("pipe2"), 3, "memfsgen: can't create output file " + d.file("pipe2.c") + ": it is a named pipe, not a file\n"},
+        {d.file("pipe3"), 4, "memfsgen: can't create output file " + d.file("pipe3.h") + ": it is a named pipe, not a file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        Result r = run("memfsgen", {"-o", c.base, d.file("tree")});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        for (const char* ext : {".c", ".h"}) {
+            std::string made = c.base + ext;
+            struct stat st;
+            bool file = lstat(made.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+            EXPECT_FALSE(file) << made << " was written";
+            if (file && made.rfind("/dev/", 0) == 0)
+                unlink(made.c_str());
+        }
+    }
+    // Nothing else was made beside them, no temporary either.
+    EXPECT_EQ(dirNames(d.path()), (std::vector<std::string>{"pipe", "pipe2.c", "pipe3.h", "tree"}));
+    for (const std::string& left : dirNames("/dev"))
+        if (left.rfind("full.", 0) == 0) {
+            ADD_FAILURE() << "/dev/" << left << " was made";
+            unlink(("/dev/" + left).c_str());
+        }
+}
+
+// An output that cannot be stored (a file-size limit, as a full disk): the
+// run names the file and the system's reason, fails with the output's
+// status, and leaves neither output nor temporary. The limit's signal used
+// to end the run without a word and leave the temporary behind.
+TEST(Memfsgen, AnOutputThatCannotBeStoredLeavesNothing)
+{
+    TempDir d;
+    sh("mkdir -p " + d.file("tree"));
+    writeFile(d.file("tree/big.bin"), pattern(4096, 7));
+    Result r = sh("cd " + d.path() + " && ulimit -f 4 && exec " + celvane::test::program("memfsgen") +
+                  " -o out tree");
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.err, "memfsgen: can't write output file out.c: File too large\n");
+    EXPECT_EQ(dirNames(d.path()), std::vector<std::string>{"tree"});
+    // Without the limit the same run succeeds.
+    r = run("memfsgen", {"-o", "out", "tree"}, "", d.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dirNames(d.path()), (std::vector<std::string>{"out.c", "out.h", "tree"}));
+}
+
 namespace {
 // dadovizez on a real terminal: returns what it printed; checks echo.
 struct PtyRun {
