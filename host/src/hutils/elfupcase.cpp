@@ -210,6 +210,16 @@ int main(int argc, char** argv)
         errno = EINVAL;
         sysFail("read");
     }
+    // The file must be writable. Run as root, the open above succeeds
+    // whatever the mode says; a file that its mode gives no one the right
+    // to write (chmod a-w, a delivered object kept read-only) is refused
+    // all the same, as it is for any other user, and left as it was.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        fprintf(stderr, "elfupcase: %s: open: the file is read-only (mode %04o); make it writable "
+                        "(chmod u+w) to rewrite it%s\n",
+                subject, (unsigned)(st.st_mode & 07777), kUnchanged);
+        return 2;
+    }
     std::vector<unsigned char> image;
     try {
         image.resize((size_t)st.st_size);

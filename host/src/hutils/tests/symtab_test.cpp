@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
@@ -565,6 +568,42 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
     r = run("elfupcase", {d.file("missing")});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "elfupcase: " + d.file("missing") + ": open: No such file or directory\n");
+}
+
+// The file must be writable: one that its mode lets no one write is
+// refused and left as it was, also when root runs the program (root's open
+// succeeds whatever the mode says, and the object used to be rewritten).
+// Made writable again, it is rewritten.
+TEST(Elfupcase, AReadOnlyObjectIsLeftAsItWas)
+{
+    TempDir d;
+    writeFile(d.file("r.c"), "int lower;\n");
+    std::string obj = d.file("r.o");
+    ASSERT_EQ(sh("powerpc-linux-gnu-gcc -c -o " + obj + " " + d.file("r.c")).status, 0);
+    std::string before = readFile(obj);
+    for (mode_t mode : {0444, 0400, 0555}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(obj.c_str(), mode), 0);
+        Result r = run("elfupcase", {obj});
+        EXPECT_EQ(r.status, 2) << r.err;
+        char octal[8];
+        snprintf(octal, sizeof octal, "%04o", (unsigned)mode);
+        // Any other user is stopped by the system's own check.
+        EXPECT_EQ(r.err, "elfupcase: " + obj + ": open: " +
+                             (geteuid() == 0 ? std::string("the file is read-only (mode ") + octal +
+                                                   "); make it writable (chmod u+w) to rewrite it; the file is "
+                                                   "left as it was"
+                                             : std::string(strerror(EACCES))) +
+                             "\n");
+        EXPECT_TRUE(readFile(obj) == before);
+        struct stat st;
+        ASSERT_EQ(stat(obj.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    ASSERT_EQ(chmod(obj.c_str(), 0644), 0);
+    Result r = run("elfupcase", {obj});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(sh("nm " + obj).out.find(" LOWER\n"), std::string::npos);
 }
 
 // The rewritten object cannot be stored (here a file-size limit below the
