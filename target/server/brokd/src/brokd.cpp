@@ -482,14 +482,18 @@ int main(int argc, char **argv) {
         brokdFail();
     }
     // 19.
-    // A request log asked for on the command line that cannot be written
-    // ends the start: a server running without the log the user counts on
-    // would be found out only when the log is needed.
+    // A log asked for on the command line (-Wd, -Bd) that cannot be
+    // written ends the start: a server running without the log the user
+    // counts on would be found out only when the log is needed. Each
+    // init has said why (file and reason) before this line.
     if (zpxLogInit(zpxLogName, zpxLogMaxSize, zpxLogFilter) == ZPX_ERR_SVR_FILE_NOT_FOUND) {
         dornLog(DORN_LOG_FATAL, "Cannot write the request log %s\n", zpxLogName);
         brokdFail();
     }
-    bkendLogInit(bkendLogName, bkendLogMaxSize);
+    if (bkendLogInit(bkendLogName, bkendLogMaxSize) != OK) {
+        dornLog(DORN_LOG_FATAL, "Cannot write the backend log %s\n", bkendLogName);
+        brokdFail();
+    }
     // 20. Attach.
     if (tgtAttach(tgtName, bkendName, bkendTout, retry, ttyDevName, baudRate) == 0) {
         targetAttachedSet(1);

@@ -485,11 +485,19 @@ std::string startThatFails(Rig &rig, const std::vector<std::string> &extra)
     return p->log();
 }
 
-TEST_F(Server, RequestLogThatCannotBeWrittenEndsTheStartAndSaysWhy)
+// The request log (-Wd) and the back end's log (-Bd) alike: the back-end
+// log used to draw a warning only, and the server ran on without it.
+TEST_F(Server, LogThatCannotBeWrittenEndsTheStartAndSaysWhy)
 {
     ASSERT_TRUE(rig.startRegistry());
     ASSERT_TRUE(rig.startSim());
     ASSERT_EQ(symlink(rig.dir.file("elsewhere").c_str(), rig.dir.file("link.log").c_str()), 0);
+    const struct {
+        std::string option, says;
+    } logs[] = {
+        {"-Wd", "Can't create the log file "},
+        {"-Bd", "Cannot open backend log "},
+    };
     const struct {
         std::string file, reason;
     } cases[] = {
@@ -497,12 +505,14 @@ TEST_F(Server, RequestLogThatCannotBeWrittenEndsTheStartAndSaysWhy)
         {rig.dir.path(), strerror(EISDIR)},
         {rig.dir.file("link.log"), strerror(ELOOP)},   // never through a link
     };
-    for (const auto &c : cases) {
-        std::string log = startThatFails(rig, {"-Wd", c.file});
-        EXPECT_NE(log.find("Can't create the log file " + c.file + ": " + c.reason), std::string::npos) << log;
-        // The server ends: it must not say that it goes on without the log.
-        EXPECT_EQ(log.find("Continue without logging"), std::string::npos) << log;
-    }
+    for (const auto &l : logs)
+        for (const auto &c : cases) {
+            SCOPED_TRACE(l.option + " " + c.file);
+            std::string log = startThatFails(rig, {l.option, c.file});
+            EXPECT_NE(log.find(l.says + c.file + ": " + c.reason), std::string::npos) << log;
+            // The server ends: it must not say that it goes on without the log.
+            EXPECT_EQ(log.find("Continue without logging"), std::string::npos) << log;
+        }
     EXPECT_NE(access(rig.dir.file("elsewhere").c_str(), F_OK), 0) << "a log written through the link";
 }
 
