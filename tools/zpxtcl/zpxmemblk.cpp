@@ -225,7 +225,20 @@ int memBlockCreateCmd(ClientData, Tcl_Interp *interp, int argc, const char **arg
     }
     if (rest == 2 && Tcl_GetInt(interp, argv[i + 1], &fill) != TCL_OK)
         return TCL_ERROR;
-    size_t textLen = text ? strlen(text) : 0;
+    /* The text's bytes as the script wrote them. Tcl holds a NUL
+     * character as two bytes (0xc0 0x80) in a string, so the bytes are
+     * taken through the UTF-8 encoding: a text with a zero byte in it
+     * ("a\0b") gives the block that zero byte, not Tcl's own form. */
+    static Tcl_Encoding utf8 = Tcl_GetEncoding(nullptr, "utf-8");
+    Tcl_DString bytes;
+    Tcl_DStringInit(&bytes);
+    if (text != nullptr)
+        text = Tcl_UtfToExternalDString(utf8, text, -1, &bytes);
+    struct BytesFree {
+        Tcl_DString *d;
+        ~BytesFree() { Tcl_DStringFree(d); }
+    } bytesFree{&bytes};
+    size_t textLen = text ? static_cast<size_t>(Tcl_DStringLength(&bytes)) : 0;
     if (size < 0 && text != nullptr) {
         if (textLen + 1 > MEMBLK_MAX_SIZE) {
             setResult(interp, "too big");
