@@ -23,6 +23,8 @@ int yydoclex();
 void yydocerror(const char* text);
 void docScanRestart();
 void valueBegin();
+// The name of the property whose value the scanner reads next (messages).
+void valueProperty(const char* name);
 const std::string& getValue();
 
 #endif

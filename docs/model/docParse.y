@@ -32,6 +32,16 @@ static void docRecord(char* type, char* name, CPropertyMap* props)
     delete[] type;
     delete[] name;
 }
+
+// A property enters the map; a value the scanner refused (null) leaves
+// the map as it was, the refusal already reported.
+static void docPut(CPropertyMap& map, char* name, char* value)
+{
+    if (value)
+        map[name] = value;
+    delete[] name;
+    delete[] value;
+}
 %}
 
 %union {
@@ -88,12 +98,8 @@ typename : IDENT ;
 objname : IDENT ;
 
 properties
-    : property                  { $$ = new CPropertyMap;
-                                  (*$$)[$1.name] = $1.value;
-                                  delete[] $1.name; delete[] $1.value; }
-    | properties property       { $$ = $1;
-                                  (*$$)[$2.name] = $2.value;
-                                  delete[] $2.name; delete[] $2.value; }
+    : property                  { $$ = new CPropertyMap; docPut(*$$, $1.name, $1.value); }
+    | properties property       { $$ = $1; docPut(*$$, $2.name, $2.value); }
     ;
 
 property
@@ -102,9 +108,9 @@ property
                                 { yyerrok; delete[] $3; $$.name = $4; $$.value = $5; }
     ;
 
-illegal : %empty                { pCursor->error(667, "Illegal property name"); } ;
+illegal : %empty                { pCursor->error(667, "Illegal property name"); valueProperty(nullptr); } ;
 
-propname : IDENT ;
+propname : IDENT                { $$ = $1; valueProperty($1); } ;
 
 valuebegin : %empty             { valueBegin(); } ;
 
