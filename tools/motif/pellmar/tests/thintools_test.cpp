@@ -836,7 +836,8 @@ TEST(Launch, EmptyServerListSaysWhatToStart)
     // how to read the list again.
     read = waitText("No registry answers on");
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "the Browser icon with nothing to pick: " << read;
-    for (const char *part : {"Start zpxregd there", "ZORVAN_REGISTRY", "then File/Refresh"})
+    // the registry's port is the test's own: the note names its setting too
+    for (const char *part : {"Start zpxregd there", "ZORVAN_REGISTRY and ZORVAN_REGISTRY_PORT", "then File/Refresh"})
         EXPECT_NE(squeeze(read).find(squeeze(part)), std::string::npos) << part << " in: " << read;
     EXPECT_EQ(squeeze(read).find("pickatargetserver"), std::string::npos) << read;
     pid_t launch = t.p->pid();
