@@ -286,6 +286,7 @@ TEST(Pellmar, TargetCodeThroughTheServer)
     // program (gdb evaluates it), one in hexadecimal.
     t.ok("set srcDisplayMode 0; ttySend \"pellmar-target " + rig.fullName() + " add3 30 sizeof(counter) 0x100\\n\"");
     EXPECT_EQ(waitHere(4), "4") << t.p->log();
+    EXPECT_EQ(t.ok("debugStatusGet"), "Stopped at tgt.c:4 (start)");   // no step was made
     t.ok("ttySend \"break 6\\n\"; ttySend \"continue\\n\"");
     EXPECT_EQ(waitHere(6), "6");
     EXPECT_EQ(t.ok("lindex [markInfo here] 1"), "tgt.c");
