@@ -49,10 +49,14 @@ proc launchServers {} {
     if {[catch {zpxInfoQ . brokd} servers]} {
         set host localhost
         if {[info exists env(ZORVAN_REGISTRY)] && $env(ZORVAN_REGISTRY) ne ""} { set host $env(ZORVAN_REGISTRY) }
+        # A registry on another port is as far as one on another host: the
+        # note names both settings, as the target shell does.
+        set port 2340
         if {[info exists env(ZORVAN_REGISTRY_PORT)] && $env(ZORVAN_REGISTRY_PORT) ne ""} {
-            append host " port $env(ZORVAN_REGISTRY_PORT)"
+            set port $env(ZORVAN_REGISTRY_PORT)
         }
-        set launchEmptyNote "No registry answers on\n$host\n($servers).\nStart zpxregd there, or set\nZORVAN_REGISTRY to the host it runs on,\nthen File/Refresh."
+        append host " port $port"
+        set launchEmptyNote "No registry answers on\n$host\n($servers).\nStart zpxregd there, or set\nZORVAN_REGISTRY and\nZORVAN_REGISTRY_PORT to where\nit runs, then File/Refresh."
         return $list
     }
     foreach s $servers { lappend list [lindex $s 0] }

@@ -145,18 +145,75 @@ proc memory {addr len} {
     return $s
 }
 
-# Waits for the task's next stop; answers the stop reply.
-proc waitStop {} {
+# The stop reply an event of the tool's stands for, or "" for one that is
+# not about the task: its breakpoints' hits stop it (S05); its end, which
+# the event point made at the start reports with the routine's result,
+# ends the program with that result's low byte as its exit status.
+proc stopOf {ev} {
     global task
-    for {set i 0} {$i < 600} {incr i} {
-        set ev [zpxEventGet]
-        if {$ev eq ""} { after 50; continue }
-        switch -glob -- $ev {
-            "ZPX_EVENT_TEXT_ACCESS *" { return S05 }
-            "*EXIT*" { return W00 }
+    lassign $ev kind ctxType ctxId value
+    if {$ctxId != $task} { return "" }
+    switch -- $kind {
+        ZPX_EVENT_TEXT_ACCESS { return S05 }
+        ZPX_EVENT_CTX_EXIT {
+            set ::taskEnded 1
+            return [format W%02x [expr {$value & 0xff}]]
         }
     }
-    return S02
+    return ""
+}
+
+proc pollStop {} {
+    while {[set ev [zpxEventGet]] ne ""} {
+        set r [stopOf $ev]
+        if {$r ne ""} { set ::stopReply $r; return }
+    }
+    set ::pollTimer [after 50 pollStop]
+}
+
+# While the task runs the only byte gdb sends is its interrupt (Ctrl+C in
+# the debugger): the task is suspended and reported stopped by SIGINT.
+# gdb gone ends the task with the bridge.
+proc interruptRead {} {
+    global task
+    set c [read stdin 1]
+    if {$c eq "" && [eof stdin]} {
+        catch {zpxContextKill task $task}
+        exit 0
+    }
+    if {$c eq "\x03"} {
+        if {[catch {zpxContextSuspend task $task} err]} {
+            log "the task could not be stopped: $err"
+        } else {
+            set ::suspended 1
+            set ::stopReply S02
+        }
+    }
+}
+
+# Waits for the task's next stop, however long it runs, or for gdb's
+# interrupt; answers the stop reply. A stop is never made up: gdb asks
+# the stopped task's registers next.
+proc waitStop {} {
+    set ::stopReply ""
+    fileevent stdin readable interruptRead
+    pollStop
+    if {$::stopReply eq ""} { vwait ::stopReply }
+    fileevent stdin readable {}
+    catch {after cancel $::pollTimer}
+    return $::stopReply
+}
+
+# c: a task stopped at a breakpoint goes on (zpxContextCont), one that an
+# interrupt suspended is resumed; a step leaves it as it was.
+proc resume {} {
+    global task
+    set ok [expr {![catch {zpxContextCont task $task}]}]
+    if {$::suspended} {
+        if {![catch {zpxContextResume task $task}]} { set ok 1 }
+        set ::suspended 0
+    }
+    return $ok
 }
 
 set breaks [dict create]
@@ -165,14 +222,20 @@ if {[catch {
     set start [zpxEventpointAdd tacc $entry any 0 stop 0 0 0]
     while {[zpxEventGet] ne ""} {}
     set task [zpxContextCreate task tDebug 100 FP_TASK 0 0x4000 $entry 0 0 {*}$taskArgs]
+    set suspended 0
+    set taskEnded 0
     waitStop
     zpxEventpointDelete $start
+    zpxEventpointAdd cexit 0 task $task notify 0 0 0
 } err]} {
     log "cannot start a task at $entry on $server: $err"
     exit 1
 }
 
-while {![catch {packet} p]} {
+# A request the server fails (the task gone, a register it has not) is
+# gdb's error reply, never the bridge's end.
+proc serve {p} {
+    global task breaks
     switch -regexp -matchvar m -- $p {
         {^qSupported} { reply "PacketSize=1000" }
         {^\?$} { reply S05 }
@@ -199,7 +262,10 @@ while {![catch {packet} p]} {
             }
             reply OK
         }
-        {^c} { while {[zpxEventGet] ne ""} {}; zpxContextCont task $task; reply [waitStop] }
+        {^c} {
+            while {[zpxEventGet] ne ""} {}
+            if {![resume]} { reply E01 } else { reply [waitStop] }
+        }
         {^s} { while {[zpxEventGet] ne ""} {}; zpxContextStep $task; reply [waitStop] }
         {^H[gc]} { reply OK }
         {^k$} { catch {zpxContextKill $task}; exit 0 }
@@ -207,4 +273,11 @@ while {![catch {packet} p]} {
         default { reply "" }
     }
 }
-catch {zpxContextKill $task}
+
+while {![catch {packet} p]} {
+    if {[catch {serve $p} err]} {
+        log $err
+        reply E01
+    }
+}
+if {!$taskEnded} { catch {zpxContextKill $task} }

@@ -107,7 +107,8 @@ def message(*words):
 
 # What the last command that runs the program was, for a stop that no break
 # point or signal explains: "finish" after finish, "step" after the
-# stepping commands (gdb's hooks run before each of them).
+# stepping commands (gdb's hooks run before each of them), "start" for a
+# target task's first stop.
 _run_kind = "step"
 
 
@@ -327,6 +328,8 @@ class TargetCommand(gdb.Command):
         base = os.environ.get("ZORVAN_BASE") or os.path.dirname(os.path.dirname(os.path.dirname(here)))
         shell = os.path.join(base, "host", "bin", "zpxtcl")
         bridge = os.path.join(here, "pellmar-bridge.tcl")
+        # The task's first stop is its start, not the end of a step.
+        _run_command("start")
         gdb.execute("target remote | %s %s %s %s %s" % (shell, bridge, server, entry, " ".join(args)), from_tty)
 
 

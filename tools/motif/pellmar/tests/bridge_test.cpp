@@ -17,18 +17,26 @@ struct GdbRun {
     std::string out;
 };
 
+// gdb's commands for a task created at `entry` (an address, then the
+// task's argument words) and attached through the bridge, each command
+// after a marker line; `first` runs before the attach.
+std::string bridgeScript(const std::string &server, const std::string &entry, const std::vector<std::string> &commands,
+                         const std::string &first = "")
+{
+    std::string script = "set pagination off\nset confirm off\nset architecture powerpc:common\n" + first +
+                         "target remote | " + program("zpxtcl") + " " + buildBase() +
+                         "/host/resource/gdb/pellmar-bridge.tcl " + server + " " + entry + "\n";
+    for (const std::string &c : commands)
+        script += "echo <<" + c + ">>\\n\n" + c + "\n";
+    return script;
+}
+
 // gdb-multiarch in batch mode on the image, attached through the bridge
 // to a task created at `entry`, running `commands` one after another.
 GdbRun gdbThroughBridge(TempDir &dir, const std::string &server, const std::string &entry,
                         const std::vector<std::string> &commands, const std::map<std::string, std::string> &env)
 {
-    std::string script = "set pagination off\nset confirm off\nset architecture powerpc:common\n"
-                         "target remote | " + program("zpxtcl") + " " + buildBase() +
-                         "/host/resource/gdb/pellmar-bridge.tcl " + server + " " + entry + "\n";
-    for (const std::string &c : commands)
-        script += "echo <<" + c + ">>\\n\n" + c + "\n";
-    script += "kill\n";
-    std::string cmds = dir.write("gdb.cmds", script);
+    std::string cmds = dir.write("gdb.cmds", bridgeScript(server, entry, commands) + "kill\n");
     std::string envs;
     for (const auto &[k, v] : env)
         envs += k + "='" + v + "' ";
@@ -120,6 +128,69 @@ TEST(PellmarBridge, MemoryAndRegisterWritesReachTheTargetOrFailInGdb)
     ASSERT_EQ(b.size(), 4u);
     // 77, then its upper half overwritten with 4242 (the target is big-endian)
     EXPECT_EQ(((uint8_t)b[0] << 24 | (uint8_t)b[1] << 16 | (uint8_t)b[2] << 8 | (uint8_t)b[3]), (4242 << 16) | 77);
+}
+
+// A task that runs to its end ends gdb's program with the routine's result
+// as its exit status, at once; the bridge stays to answer what gdb asks of
+// the ended program.
+TEST(PellmarBridge, ATaskThatReturnsEndsTheProgramWithItsResult)
+{
+    Rig rig("bridgeend");
+    ASSERT_TRUE(rig.up());
+    uint32_t add3 = symbolValue(rig.dir, "add3");
+    ASSERT_NE(add3, 0u);
+    char entry[48];
+    snprintf(entry, sizeof entry, "%#x 1 2 40", add3);
+    auto t0 = std::chrono::steady_clock::now();
+    GdbRun g = gdbThroughBridge(rig.dir, rig.fullName(), entry, {"continue", "print $_exitcode", "info registers"},
+                                registryEnv(rig.reg.port));
+    EXPECT_NE(after(g.out, "continue").find("exited with code 053]"), std::string::npos) << g.out;   // 43, octal
+    EXPECT_NE(after(g.out, "print $_exitcode").find("= 43\n"), std::string::npos) << g.out;
+    EXPECT_NE(after(g.out, "info registers").find("The program has no registers now."), std::string::npos) << g.out;
+    EXPECT_EQ(g.out.find("while executing"), std::string::npos) << "the bridge failed\n" << g.out;
+    // the end is told when it comes, not after a time-out of the bridge's
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(20)) << g.out;
+}
+
+// A task that runs on stops when gdb is interrupted (Ctrl+C in pellmar's
+// terminal pane), wherever it is, and goes on from there when continued.
+TEST(PellmarBridge, ARunningTaskStopsAtAnInterruptAndGoesOn)
+{
+    Rig rig("bridgeint");
+    ASSERT_TRUE(rig.up());
+    uint32_t spin = symbolValue(rig.dir, "spin");
+    uint32_t spinEnd = symbolValue(rig.dir, "syncSymStart");   // the routine after it
+    ASSERT_NE(spin, 0u);
+    ASSERT_GT(spinEnd, spin);
+    char entry[16];
+    snprintf(entry, sizeof entry, "%#x", spin);
+    // the task loops until flag is cleared
+    std::string cmds = rig.dir.write(
+        "gdb.cmds", bridgeScript(rig.fullName(), entry,
+                                 {"continue", "print/x $pc", "set var *(int *)&flag = 0", "continue"},
+                                 "set debug remote 1\n"));
+    Process::Options o;
+    o.env = registryEnv(rig.reg.port);
+    // found on PATH, as the system() of the other tests finds it
+    Process gdb("gdb", {"/bin/sh", "-c", "exec gdb-multiarch \"$@\"", "gdb", "-nx", "-q", "-batch", "-x", cmds,
+                        targetImage()},
+                o);
+    gdb.start();
+    // gdb waits for the running task once it has sent the continue packet
+    ASSERT_TRUE(gdb.waitForLine("Sending packet: $c#63", milliseconds(30000))) << gdb.log();
+    gdb.signal(SIGINT);
+    ASSERT_TRUE(gdb.waitForLine("Program received signal SIGINT", milliseconds(15000))) << gdb.log();
+    EXPECT_EQ(gdb.wait(milliseconds(30000)), 0) << gdb.log();
+    std::string out = gdb.log();
+    std::smatch m;
+    std::string pc = after(out, "print/x $pc");
+    ASSERT_TRUE(std::regex_search(pc, m, std::regex("= 0x([0-9a-f]+)"))) << out;
+    uint32_t at = (uint32_t)std::stoul(m[1], nullptr, 16);
+    EXPECT_GE(at, spin) << out;
+    EXPECT_LT(at, spinEnd) << "stopped outside the loop\n" << out;
+    // resumed from the interrupt, the loop sees the flag cleared and returns
+    size_t second = out.rfind("<<continue>>");
+    EXPECT_NE(out.find("exited", second), std::string::npos) << out;
 }
 
 }  // namespace

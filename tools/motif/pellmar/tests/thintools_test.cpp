@@ -286,6 +286,7 @@ TEST(Pellmar, TargetCodeThroughTheServer)
     // program (gdb evaluates it), one in hexadecimal.
     t.ok("set srcDisplayMode 0; ttySend \"pellmar-target " + rig.fullName() + " add3 30 sizeof(counter) 0x100\\n\"");
     EXPECT_EQ(waitHere(4), "4") << t.p->log();
+    EXPECT_EQ(t.ok("debugStatusGet"), "Stopped at tgt.c:4 (start)");   // no step was made
     t.ok("ttySend \"break 6\\n\"; ttySend \"continue\\n\"");
     EXPECT_EQ(waitHere(6), "6");
     EXPECT_EQ(t.ok("lindex [markInfo here] 1"), "tgt.c");
@@ -836,7 +837,8 @@ TEST(Launch, EmptyServerListSaysWhatToStart)
     // how to read the list again.
     read = waitText("No registry answers on");
     EXPECT_EQ(read.find("(never seen)"), std::string::npos) << "the Browser icon with nothing to pick: " << read;
-    for (const char *part : {"Start zpxregd there", "ZORVAN_REGISTRY", "then File/Refresh"})
+    // the registry's port is the test's own: the note names its setting too
+    for (const char *part : {"Start zpxregd there", "ZORVAN_REGISTRY and ZORVAN_REGISTRY_PORT", "then File/Refresh"})
         EXPECT_NE(squeeze(read).find(squeeze(part)), std::string::npos) << part << " in: " << read;
     EXPECT_EQ(squeeze(read).find("pickatargetserver"), std::string::npos) << read;
     pid_t launch = t.p->pid();
