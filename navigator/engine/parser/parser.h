@@ -133,6 +133,13 @@ public:
     // addModule), and that recording (once the cache put its headers back).
     virtual bool topReplayReady() { return false; }
     virtual void replayTop() {}
+    // A header whose parse as a top file failed is recorded again by its
+    // next includer: whether its log (kept where that top file was
+    // recorded from its reading as an include) records it here as reading
+    // it would, and that recording (once the cache put the header back,
+    // `source` as setSource gave it).
+    virtual bool rerecordReady(const char *, const char *) { return false; }
+    virtual void rerecordFromLog(void *) {}
     // The load ended: what it kept for later top files goes.
     virtual void loadEnded() {}
 };

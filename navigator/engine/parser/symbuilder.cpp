@@ -2568,6 +2568,7 @@ void SymBuilder::globalObjectUsed()
 void SymBuilder::loadEnded()
 {
     top_logs_.clear();
+    rerecord_logs_.clear();
     open_logs_.clear();
     log_ = nullptr;
     module_log_.reset();
@@ -2575,8 +2576,13 @@ void SymBuilder::loadEnded()
 
 bool SymBuilder::topReplayReady()
 {
-    const TopLog *log = module_log_.get();
-    if (!log || !log->usable || !current_module || log->clinkage != (parser_flags & SYMP_CLINKAGE))
+    return module_log_ && log_fits(*module_log_);
+}
+
+bool SymBuilder::log_fits(const TopLog &the_log)
+{
+    const TopLog *log = &the_log;
+    if (!log->usable || !current_module || log->clinkage != (parser_flags & SYMP_CLINKAGE))
         return false;
     for (const std::string &n : log->unknown_namespaces)
         if (token_filter_namespace_met(n))
@@ -2669,6 +2675,43 @@ void SymBuilder::replayTop()
         return;
     // The cache put the headers back: the file's own text goes on.
     resumeSource(module_source_);
+    replay_log(*log, module_source_);
+    // Its text has a syntax error: the next includer records it again, as
+    // it would a top file read. That reading makes the calls this one
+    // made (the same text, every class known, nothing of the includer's
+    // read: what the log's events tell holds there as here once checked
+    // again), so the log stays for it.
+    if (failed_.count(module_source_))
+        rerecord_logs_[module_source_] = std::move(log);
+}
+
+bool SymBuilder::rerecordReady(const char *path, const char *directory)
+{
+    SourceFile *f = source_of(path, directory);
+    if (!f || !failed_.count(f))
+        return false;
+    auto it = rerecord_logs_.find(f);
+    return it != rerecord_logs_.end() && log_fits(*it->second);
+}
+
+void SymBuilder::rerecordFromLog(void *source)
+{
+    auto *f = static_cast<SourceFile *>(source);
+    auto it = rerecord_logs_.find(f);
+    if (!f || it == rerecord_logs_.end())
+        return;
+    std::unique_ptr<TopLog> log = std::move(it->second);
+    rerecord_logs_.erase(it);
+    // Its headers were put back: its own text goes on, recorded (setSource
+    // took it out of the failed ones).
+    resumeSource(f);
+    if (!known)
+        replay_log(*log, f);
+}
+
+void SymBuilder::replay_log(const TopLog &the_log, SourceFile *failing)
+{
+    const TopLog *log = &the_log;
     std::vector<void *> given(log->events.size(), nullptr);
     auto handle = [&](int32_t at) { return at >= 0 ? given[size_t(at)] : nullptr; };
     for (size_t i = 0; i < log->events.size(); ++i) {
@@ -2723,7 +2766,7 @@ void SymBuilder::replayTop()
             current_function = static_cast<Function *>(handle(e.handle));
             break;
         case TopEvent::ParseFailed:
-            parseFailed(module_source_);
+            parseFailed(failing);
             break;
         default:
             break;

@@ -155,9 +155,17 @@ public:
     void globalObjectUsed() override;
     bool topReplayReady() override;
     void replayTop() override;
+    // A top file recorded from its log whose text has a syntax error is to
+    // be recorded again by its next includer: the log it was recorded from
+    // is kept for that, and makes the calls again where that reading would
+    // make the same ones, so the includer and the headers around it need
+    // no reading for it.
+    bool rerecordReady(const char *path, const char *directory) override;
+    void rerecordFromLog(void *source) override;
     void loadEnded() override;
     // The logs kept, for tests.
     size_t top_logs() const { return top_logs_.size(); }
+    size_t rerecord_logs() const { return rerecord_logs_.size(); }
 
     // The tables written (made here when none were handed in).
     Classes *classes();
@@ -482,4 +490,9 @@ private:
     std::vector<OpenLog> open_logs_;
     TopLog *log_ = nullptr;
     std::unique_ptr<TopLog> module_log_;  // the current module's, from its reading as an include
+    // The logs of top files recorded from them that failed, till their
+    // next includer records them again.
+    std::unordered_map<SourceFile *, std::unique_ptr<TopLog>> rerecord_logs_;
+    bool log_fits(const TopLog &log);
+    void replay_log(const TopLog &log, SourceFile *failing);
 };
