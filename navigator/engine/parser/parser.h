@@ -140,6 +140,9 @@ public:
     // `source` as setSource gave it).
     virtual bool rerecordReady(const char *, const char *) { return false; }
     virtual void rerecordFromLog(void *) {}
+    // The top file being read is a header the cache keeps the reading of:
+    // its calls are logged, for its next includer should it fail.
+    virtual void logTopFile() {}
     // The load ended: what it kept for later top files goes.
     virtual void loadEnded() {}
 };

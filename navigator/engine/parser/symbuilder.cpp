@@ -1183,6 +1183,25 @@ void SymBuilder::parseFailed(void *source)
     }
 }
 
+// A log whose reading ended: what only its writing needed goes.
+void SymBuilder::close_log(TopLog &log)
+{
+    log.handles = {};
+    log.currents = {};
+    log.events.shrink_to_fit();
+    log.text.shrink_to_fit();
+}
+
+void SymBuilder::logTopFile()
+{
+    if (!current_module || !module_source_ || module_log_ || own_log_)
+        return;
+    own_log_ = std::make_unique<TopLog>();
+    own_log_->clinkage = parser_flags & SYMP_CLINKAGE;
+    open_logs_.push_back({module_source_, input_depth(), own_log_.get()});
+    log_ = own_log_.get();
+}
+
 void SymBuilder::resumeSource(void *source)
 {
     auto *f = static_cast<SourceFile *>(source);
@@ -1198,10 +1217,7 @@ void SymBuilder::resumeSource(void *source)
             top_logs_.erase(source);
             continue;
         }
-        ended->handles = {};
-        ended->currents = {};
-        ended->events.shrink_to_fit();
-        ended->text.shrink_to_fit();
+        close_log(*ended);
     }
     log_ = !open_logs_.empty() && open_logs_.back().source == f ? open_logs_.back().log : nullptr;
 }
@@ -2219,6 +2235,12 @@ void SymBuilder::changeClassName(void *cls, const char *new_name)
 
 void SymBuilder::flush()
 {
+    // A header read as a top file that failed is recorded again by its
+    // next includer: its log stays for that.
+    if (std::unique_ptr<TopLog> own = std::move(own_log_); own && own->usable && failed_.count(module_source_)) {
+        close_log(*own);
+        rerecord_logs_[module_source_] = std::move(own);
+    }
     // The module's list of the files it entered is complete: its room for
     // more goes (a top file enters a hundred headers or more, and the
     // list grew by doubling).
@@ -2569,6 +2591,7 @@ void SymBuilder::loadEnded()
 {
     top_logs_.clear();
     rerecord_logs_.clear();
+    own_log_.reset();
     open_logs_.clear();
     log_ = nullptr;
     module_log_.reset();

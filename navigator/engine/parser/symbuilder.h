@@ -162,6 +162,10 @@ public:
     // no reading for it.
     bool rerecordReady(const char *path, const char *directory) override;
     void rerecordFromLog(void *source) override;
+    // So is a header read as a top file first that fails, where the cache
+    // keeps that reading: its calls are logged while it is read, and the
+    // log kept at its end if it failed.
+    void logTopFile() override;
     void loadEnded() override;
     // The logs kept, for tests.
     size_t top_logs() const { return top_logs_.size(); }
@@ -493,6 +497,8 @@ private:
     // The logs of top files recorded from them that failed, till their
     // next includer records them again.
     std::unordered_map<SourceFile *, std::unique_ptr<TopLog>> rerecord_logs_;
+    std::unique_ptr<TopLog> own_log_;  // the current module's own reading's (logTopFile)
+    void close_log(TopLog &log);
     bool log_fits(const TopLog &log);
     void replay_log(const TopLog &log, SourceFile *failing);
 };

@@ -1968,6 +1968,13 @@ void symcache_top_opened()
     if (caching() && top_record && top_path && is_header(top_path->text()) && (!e || e->readings.empty())) {
         top_record->live = std::make_unique<PSymFile::Recording>();
         top_record->included_between = true;
+        // It records the header: should it fail, its next includer
+        // records it again, from the builder's log where this reading
+        // replays there of the very kinds (see ReplayCheck::rerecord).
+        if (symbuilder) {
+            top_record->records_builder = true;
+            symbuilder->logTopFile();
+        }
     }
 }
 

@@ -2721,8 +2721,10 @@ TEST_F(SymBuild, AHeaderReadAsATopFileFirstReplaysForItsLaterIncluders)
     // A header a directory lists before the files that include it ("a"
     // comes before "b") is read as a top file first. That reading is kept:
     // a later includer replays it where its tests hold, and reads it where
-    // they do not or where the builder wants it recorded again. Either way
-    // the database is the one of a load reading every header again.
+    // they do not. One that failed is recorded again by its next includer,
+    // from the builder's log of that reading where it replays there of the
+    // very kinds, else read. Either way the database is the one of a load
+    // reading every header again.
     struct Case {
         const char *what;
         std::vector<std::pair<const char *, const char *>> files;
@@ -2744,9 +2746,13 @@ TEST_F(SymBuild, AHeaderReadAsATopFileFirstReplaysForItsLaterIncluders)
          {{"a/m.h", "#ifdef WIDE\n#define MAKE(n) void n##_wide() { }\n#else\n#define MAKE(n) void n##_narrow() { }\n#endif\n"},
           {"b/b.cpp", "#define WIDE\n#include \"m.h\"\nMAKE(b)\n"}},
          "a/m.h", 1},
-        {"a syntax error in the header's own text",
-         {{"a/e.h", "int broken = ;\nint ok(int);\n"},
+        {"a syntax error in the header's own text: recorded again from the log of its reading",
+         {{"a/e.h", "int broken = ;\nint ok(int);\ninline int twice(int x) { return ok(x) * 2; }\n"},
           {"b/b.cpp", "#include \"e.h\"\nint b() { return ok(1); }\n"}},
+         "a/e.h", 0},
+        {"a syntax error in the header's own text, a name its includer made a typedef",
+         {{"a/e.h", "Count ok(Count c);\nint broken = ;\n"},
+          {"b/b.cpp", "typedef int Count;\n#include \"e.h\"\nint b() { return ok(1); }\n"}},
          "a/e.h", 1},
         {"a source read as a top file, included later",
          {{"a/s.cpp", "inline int s() { return 1; }\n"},
