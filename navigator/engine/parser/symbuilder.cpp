@@ -2236,11 +2236,20 @@ void SymBuilder::changeClassName(void *cls, const char *new_name)
 void SymBuilder::flush()
 {
     // A header read as a top file that failed is recorded again by its
-    // next includer: its log stays for that.
-    if (std::unique_ptr<TopLog> own = std::move(own_log_); own && own->usable && failed_.count(module_source_)) {
-        close_log(*own);
-        rerecord_logs_[module_source_] = std::move(own);
+    // next includer: the log of the reading the cache keeps of it stays
+    // for that, its own reading's (logTopFile) or, where it was read
+    // here as its first recording's log did not fit (a name of another
+    // kind here), that one's.
+    bool written_here = own_log_ != nullptr;
+    std::unique_ptr<TopLog> kept = written_here ? std::move(own_log_) : std::move(module_log_);
+    if (written_here) {
+        std::erase_if(open_logs_, [&](const OpenLog &o) { return o.log == kept.get(); });
+        if (log_ == kept.get())
+            log_ = nullptr;
+        close_log(*kept);
     }
+    if (kept && kept->usable && failed_.count(module_source_))
+        rerecord_logs_[module_source_] = std::move(kept);
     // The module's list of the files it entered is complete: its room for
     // more goes (a top file enters a hundred headers or more, and the
     // list grew by doubling).

@@ -2652,17 +2652,18 @@ TEST_F(SymBuild, AHeaderReadAsAnIncludeFirstIsRecordedAsATopFileFromItsLog)
 TEST_F(SymBuild, AHeaderThatFailedAtItsTurnIsRecordedAgainFromItsLog)
 {
     // A header with a syntax error of its own, recorded as an include first
-    // ("a") and then at its turn as a top file ("p") from the log of that
-    // reading, is recorded again by its next includer ("q"). Where reading
-    // it there would make the calls of that log, the log makes them, and
-    // neither the header nor a header including it is read for it;
-    // elsewhere both are read. Either way the database is the one of a load
-    // reading every header again.
+    // ("a") and then at its turn as a top file ("p"), from the log of that
+    // reading or read where the log does not fit there, is recorded again
+    // by its next includer ("q"). Where reading it there would make the
+    // calls of that log, the log makes them, and neither the header nor a
+    // header including it is read for it; elsewhere both are read. Either
+    // way the database is the one of a load reading every header again.
     struct Case {
         const char *what;
         std::vector<std::pair<const char *, const char *>> files;
         int reads;          // of p/e.h as an include, in the cached load
         int includer_reads;  // of h/i.h, where there is one
+        bool turn_from_log = true;
     } cases[] = {
         {"included by the next includer itself",
          {{"p/e.h", "#include \"d.h\"\nint broken = ;\ninline int ok() { return d(1); }\n"},
@@ -2684,6 +2685,11 @@ TEST_F(SymBuild, AHeaderThatFailedAtItsTurnIsRecordedAgainFromItsLog)
           {"a/a.cpp", "#include \"i.h\"\n"},
           {"q/q.cpp", "#include \"i.h\"\n"}},
          1, 1},
+        {"read at its turn, where its first includer had made a name a typedef, as the next one did",
+         {{"p/e.h", "Count n(Count c);\nint broken = ;\ninline int twice(Count c) { return n(c) * 2; }\n"},
+          {"a/a.cpp", "typedef int Count;\n#include \"e.h\"\n"},
+          {"q/q.cpp", "typedef int Count;\n#include \"e.h\"\n"}},
+         1, 0, false},
         {"a name the next includer made a typedef",
          {{"p/e.h", "Count n(Count c);\nint broken = ;\n"},
           {"a/a.cpp", "#include \"e.h\"\n"},
@@ -2707,7 +2713,8 @@ TEST_F(SymBuild, AHeaderThatFailedAtItsTurnIsRecordedAgainFromItsLog)
         std::string root = "tr" + std::to_string(n++);
         TwoLoads both = load_twice(put_all(root, c.files), at(root), "p");
         std::string said = both.said();
-        EXPECT_NE(said.find(at(root + "/p/e.h") + " recorded from its reading as an include"), std::string::npos)
+        EXPECT_EQ(said.find(at(root + "/p/e.h") + " recorded from its reading as an include") != std::string::npos,
+                  c.turn_from_log)
             << c.what << "\n" << said;
         EXPECT_EQ(both.reads(at(root + "/p/e.h")), c.reads) << c.what << "\n" << said;
         EXPECT_EQ(both.reads(at(root + "/h/i.h")), c.includer_reads) << c.what << "\n" << said;
