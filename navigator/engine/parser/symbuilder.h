@@ -169,7 +169,6 @@ public:
     void loadEnded() override;
     // The logs kept, for tests.
     size_t top_logs() const { return top_logs_.size(); }
-    size_t rerecord_logs() const { return rerecord_logs_.size(); }
 
     // The tables written (made here when none were handed in).
     Classes *classes();
@@ -494,8 +493,9 @@ private:
     std::vector<OpenLog> open_logs_;
     TopLog *log_ = nullptr;
     std::unique_ptr<TopLog> module_log_;  // the current module's, from its reading as an include
-    // The logs of top files recorded from them that failed, till their
-    // next includer records them again.
+    // The logs of headers that failed as top files, each of the reading
+    // the cache keeps of it, till their next includer records them again
+    // (rerecordReady).
     std::unordered_map<SourceFile *, std::unique_ptr<TopLog>> rerecord_logs_;
     std::unique_ptr<TopLog> own_log_;  // the current module's own reading's (logTopFile)
     void close_log(TopLog &log);
