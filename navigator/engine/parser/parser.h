@@ -133,6 +133,16 @@ public:
     // addModule), and that recording (once the cache put its headers back).
     virtual bool topReplayReady() { return false; }
     virtual void replayTop() {}
+    // A header whose parse as a top file failed is recorded again by its
+    // next includer: whether its log (kept where that top file was
+    // recorded from its reading as an include) records it here as reading
+    // it would, and that recording (once the cache put the header back,
+    // `source` as setSource gave it).
+    virtual bool rerecordReady(const char *, const char *) { return false; }
+    virtual void rerecordFromLog(void *) {}
+    // The top file being read is a header the cache keeps the reading of:
+    // its calls are logged, for its next includer should it fail.
+    virtual void logTopFile() {}
     // The load ended: what it kept for later top files goes.
     virtual void loadEnded() {}
 };

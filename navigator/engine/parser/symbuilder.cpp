@@ -1183,6 +1183,25 @@ void SymBuilder::parseFailed(void *source)
     }
 }
 
+// A log whose reading ended: what only its writing needed goes.
+void SymBuilder::close_log(TopLog &log)
+{
+    log.handles = {};
+    log.currents = {};
+    log.events.shrink_to_fit();
+    log.text.shrink_to_fit();
+}
+
+void SymBuilder::logTopFile()
+{
+    if (!current_module || !module_source_ || module_log_ || own_log_)
+        return;
+    own_log_ = std::make_unique<TopLog>();
+    own_log_->clinkage = parser_flags & SYMP_CLINKAGE;
+    open_logs_.push_back({module_source_, input_depth(), own_log_.get()});
+    log_ = own_log_.get();
+}
+
 void SymBuilder::resumeSource(void *source)
 {
     auto *f = static_cast<SourceFile *>(source);
@@ -1198,10 +1217,7 @@ void SymBuilder::resumeSource(void *source)
             top_logs_.erase(source);
             continue;
         }
-        ended->handles = {};
-        ended->currents = {};
-        ended->events.shrink_to_fit();
-        ended->text.shrink_to_fit();
+        close_log(*ended);
     }
     log_ = !open_logs_.empty() && open_logs_.back().source == f ? open_logs_.back().log : nullptr;
 }
@@ -2219,6 +2235,21 @@ void SymBuilder::changeClassName(void *cls, const char *new_name)
 
 void SymBuilder::flush()
 {
+    // A header read as a top file that failed is recorded again by its
+    // next includer: the log of the reading the cache keeps of it stays
+    // for that, its own reading's (logTopFile) or, where it was read
+    // here as its first recording's log did not fit (a name of another
+    // kind here), that one's.
+    bool written_here = own_log_ != nullptr;
+    std::unique_ptr<TopLog> kept = written_here ? std::move(own_log_) : std::move(module_log_);
+    if (written_here) {
+        std::erase_if(open_logs_, [&](const OpenLog &o) { return o.log == kept.get(); });
+        if (log_ == kept.get())
+            log_ = nullptr;
+        close_log(*kept);
+    }
+    if (kept && kept->usable && failed_.count(module_source_))
+        rerecord_logs_[module_source_] = std::move(kept);
     // The module's list of the files it entered is complete: its room for
     // more goes (a top file enters a hundred headers or more, and the
     // list grew by doubling).
@@ -2568,6 +2599,8 @@ void SymBuilder::globalObjectUsed()
 void SymBuilder::loadEnded()
 {
     top_logs_.clear();
+    rerecord_logs_.clear();
+    own_log_.reset();
     open_logs_.clear();
     log_ = nullptr;
     module_log_.reset();
@@ -2575,8 +2608,13 @@ void SymBuilder::loadEnded()
 
 bool SymBuilder::topReplayReady()
 {
-    const TopLog *log = module_log_.get();
-    if (!log || !log->usable || !current_module || log->clinkage != (parser_flags & SYMP_CLINKAGE))
+    return module_log_ && log_fits(*module_log_);
+}
+
+bool SymBuilder::log_fits(const TopLog &the_log)
+{
+    const TopLog *log = &the_log;
+    if (!log->usable || !current_module || log->clinkage != (parser_flags & SYMP_CLINKAGE))
         return false;
     for (const std::string &n : log->unknown_namespaces)
         if (token_filter_namespace_met(n))
@@ -2669,6 +2707,43 @@ void SymBuilder::replayTop()
         return;
     // The cache put the headers back: the file's own text goes on.
     resumeSource(module_source_);
+    replay_log(*log, module_source_);
+    // Its text has a syntax error: the next includer records it again, as
+    // it would a top file read. That reading makes the calls this one
+    // made (the same text, every class known, nothing of the includer's
+    // read: what the log's events tell holds there as here once checked
+    // again), so the log stays for it.
+    if (failed_.count(module_source_))
+        rerecord_logs_[module_source_] = std::move(log);
+}
+
+bool SymBuilder::rerecordReady(const char *path, const char *directory)
+{
+    SourceFile *f = source_of(path, directory);
+    if (!f || !failed_.count(f))
+        return false;
+    auto it = rerecord_logs_.find(f);
+    return it != rerecord_logs_.end() && log_fits(*it->second);
+}
+
+void SymBuilder::rerecordFromLog(void *source)
+{
+    auto *f = static_cast<SourceFile *>(source);
+    auto it = rerecord_logs_.find(f);
+    if (!f || it == rerecord_logs_.end())
+        return;
+    std::unique_ptr<TopLog> log = std::move(it->second);
+    rerecord_logs_.erase(it);
+    // Its headers were put back: its own text goes on, recorded (setSource
+    // took it out of the failed ones).
+    resumeSource(f);
+    if (!known)
+        replay_log(*log, f);
+}
+
+void SymBuilder::replay_log(const TopLog &the_log, SourceFile *failing)
+{
+    const TopLog *log = &the_log;
     std::vector<void *> given(log->events.size(), nullptr);
     auto handle = [&](int32_t at) { return at >= 0 ? given[size_t(at)] : nullptr; };
     for (size_t i = 0; i < log->events.size(); ++i) {
@@ -2723,7 +2798,7 @@ void SymBuilder::replayTop()
             current_function = static_cast<Function *>(handle(e.handle));
             break;
         case TopEvent::ParseFailed:
-            parseFailed(module_source_);
+            parseFailed(failing);
             break;
         default:
             break;

@@ -155,6 +155,17 @@ public:
     void globalObjectUsed() override;
     bool topReplayReady() override;
     void replayTop() override;
+    // A top file recorded from its log whose text has a syntax error is to
+    // be recorded again by its next includer: the log it was recorded from
+    // is kept for that, and makes the calls again where that reading would
+    // make the same ones, so the includer and the headers around it need
+    // no reading for it.
+    bool rerecordReady(const char *path, const char *directory) override;
+    void rerecordFromLog(void *source) override;
+    // So is a header read as a top file first that fails, where the cache
+    // keeps that reading: its calls are logged while it is read, and the
+    // log kept at its end if it failed.
+    void logTopFile() override;
     void loadEnded() override;
     // The logs kept, for tests.
     size_t top_logs() const { return top_logs_.size(); }
@@ -482,4 +493,12 @@ private:
     std::vector<OpenLog> open_logs_;
     TopLog *log_ = nullptr;
     std::unique_ptr<TopLog> module_log_;  // the current module's, from its reading as an include
+    // The logs of headers that failed as top files, each of the reading
+    // the cache keeps of it, till their next includer records them again
+    // (rerecordReady).
+    std::unordered_map<SourceFile *, std::unique_ptr<TopLog>> rerecord_logs_;
+    std::unique_ptr<TopLog> own_log_;  // the current module's own reading's (logTopFile)
+    void close_log(TopLog &log);
+    bool log_fits(const TopLog &log);
+    void replay_log(const TopLog &log, SourceFile *failing);
 };

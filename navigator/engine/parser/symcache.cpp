@@ -679,9 +679,20 @@ struct ReplayCheck {
     std::vector<std::pair<uint32_t, uint32_t>> includes;
     // The reading whose tests must find each name of the very kind it had
     // (a top file recorded from its log: the kinds steer what the grammar
-    // hands the builder), and whether every name a replay removes is in
-    // the view (not only those once a macro).
+    // hands the builder).
     const PSymFile *exact = nullptr;
+    // Whether every name a replay enters or removes is in the view (not
+    // only those once a macro): an exact test reads them all.
+    bool full_view = false;
+    // A header its builder wants recorded again (its parse as a top file
+    // failed) may be replayed where its log records it (`may_rerecord`):
+    // its reading that recorded it is then checked exactly, over a view
+    // of every name the check's replays enter or remove, laid from the
+    // check's start. A check without that view only tells it wants one
+    // (`wants_rerecord`), to be made again with it; `rerecord` is the
+    // reading chosen so, one a check at most.
+    bool may_rerecord = false, wants_rerecord = false;
+    PSymFile *rerecord = nullptr;
     // Whether the last reading refused failed a test of its own, before
     // it walked any include, of a name no view held: its answer came
     // from the table alone, and the same readings before it over the
@@ -707,6 +718,9 @@ struct ReplayCheck {
             symcache_text(u.name)->in_view = false;
         number = ++checks_made;
         exact = nullptr;
+        full_view = false;
+        may_rerecord = wants_rerecord = false;
+        rerecord = nullptr;
         undo.clear();
         guarded.clear();
         seen_order.clear();
@@ -818,13 +832,15 @@ struct ReplayCheck {
     }
     struct Mark {
         size_t undo, guarded, seen, plan, paths, includes;
+        PSymFile *rerecord;
     };
     Mark mark() const
     {
-        return {undo.size(), guarded.size(), seen_order.size(), plan.size(), paths.size(), includes.size()};
+        return {undo.size(), guarded.size(), seen_order.size(), plan.size(), paths.size(), includes.size(), rerecord};
     }
     void back_to(const Mark &m)
     {
+        rerecord = m.rerecord;
         take_back_views(m.undo);
         guarded.resize(m.guarded);
         for (; seen_order.size() > m.seen; seen_order.pop_back())
@@ -836,6 +852,7 @@ struct ReplayCheck {
 };
 
 bool choose_reading(const PathRecords &e, ReplayCheck &c);
+bool choose_rerecord(const PathRecords &e, ReplayCheck &c);
 
 // One check's storage serves every include and every top file recorded
 // from its log: no lists are made and freed per check, and the two kinds
@@ -946,7 +963,7 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             break;
         case PSymOp::Remove:
             name = symcache_text(op.name);
-            if (name->ever_macro || c.exact)
+            if (name->ever_macro || c.full_view)
                 c.remove(name, op.value);
             break;
         case PSymOp::Test:
@@ -1017,6 +1034,16 @@ bool replayable(PSymFile *r, ReplayCheck &c)
             if (met_here(path, n) || c.seen(n))
                 break;  // read already in this top file: skipped there too
             if (!builder_has(path->c_str())) {
+                if (c.may_rerecord && !c.rerecord && symbuilder->rerecordReady(path->c_str(), default_directory)) {
+                    if (!c.full_view) {
+                        c.wants_rerecord = true;
+                        return c.refuse();
+                    }
+                    c.see(n);
+                    if (!choose_rerecord(*n, c))
+                        return c.refuse();
+                    break;
+                }
                 if (parser_flags & SYMP_VERBOSE)
                     parser_info("    include [%s] not recorded yet in %s, reparsing", name->c_str(), r->name.c_str());
                 return c.refuse();
@@ -1033,17 +1060,17 @@ bool replayable(PSymFile *r, ReplayCheck &c)
         // enters or removes, as the exact tests after it read them all.
         case PSymOp::PassedDefine:
             ++defined;
-            if (c.exact)
+            if (c.full_view)
                 if (CachedText entered = symcache_text(op.name); c.enter(entered, op.value) && entered->lone_guarded)
                     c.keep_guarded(entered, op.value, r, defined - 1);
             break;
         case PSymOp::PassedRemove:
-            if (c.exact)
+            if (c.full_view)
                 c.remove(symcache_text(op.name), op.value);
             break;
         case PSymOp::Run:
             // What PassedDefine does only under an exact check.
-            if (op.value == PSymOp::kRunOfPassed && !c.exact) {
+            if (op.value == PSymOp::kRunOfPassed && !c.full_view) {
                 step += op.name;
                 defined += op.name;
             }
@@ -1070,6 +1097,35 @@ bool choose_reading(const PathRecords &e, ReplayCheck &c)
         c.back_to(m);
     }
     return c.refuse();
+}
+
+// For a header the builder records again from its log (see
+// ReplayCheck::rerecord): its reading that recorded it, newest first, where
+// it replays here with every name it tested of the very kind it had, as
+// for a top file recorded from its log (the kinds steer what the grammar
+// hands the builder).
+bool choose_rerecord(const PathRecords &e, ReplayCheck &c)
+{
+    PSymFile *r = nullptr;
+    for (auto it = e.readings.rbegin(); it != e.readings.rend() && !r; ++it)
+        if ((*it)->records_builder)
+            r = it->get();
+    if (!r || !c.full_view)
+        return c.refuse();
+    ReplayCheck::Mark m = c.mark();
+    c.plan.push_back(r);
+    c.rerecord = r;
+    const PSymFile *outer = c.exact;
+    c.exact = r;
+    bool fits = replayable(r, c);
+    c.exact = outer;
+    if (!fits) {
+        c.back_to(m);
+        return c.refuse();
+    }
+    if (parser_flags & SYMP_VERBOSE)
+        parser_info("    %s recorded again from its log", r->name.c_str());
+    return true;
 }
 
 // Where a replay is in a check's plan: the readings to replay and the
@@ -1216,6 +1272,10 @@ bool kept_plan_fits(KeptPlan &k)
     return true;
 }
 
+// The reading a replay's builder records again from its log (see
+// ReplayCheck::rerecord), once its own headers are put back.
+const PSymFile *replaying_rerecord = nullptr;
+
 // Puts a stored file's effects back in order, its headers' within, each
 // header by the reading the check chose (taken from the check's `plan` in
 // the order the check met them); `at` holds the reading's path.
@@ -1228,9 +1288,9 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
     touch(r);
     top_chain.on = false;
     r->replayed_in = psymbols().stamp();
-    // The module lists the header; nothing new is recorded from it.
-    if (symbuilder && !as_top)
-        symbuilder->setSource(r->key->c_str(), 0, 0, default_directory);
+    // The module lists the header; nothing new is recorded from it (but
+    // from the log of a header recorded again).
+    void *source = symbuilder && !as_top ? symbuilder->setSource(r->key->c_str(), 0, 0, default_directory) : nullptr;
     if (parser_flags & SYMP_FULL)
         parser_info("   reinserting %s", r->name.c_str());
     meet(at);
@@ -1318,6 +1378,8 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
             break;
         }
     }
+    if (r == replaying_rerecord && source)
+        symbuilder->rerecordFromLog(source);
 }
 
 // Whether two readings of a path met the same surroundings: the same names
@@ -1906,6 +1968,13 @@ void symcache_top_opened()
     if (caching() && top_record && top_path && is_header(top_path->text()) && (!e || e->readings.empty())) {
         top_record->live = std::make_unique<PSymFile::Recording>();
         top_record->included_between = true;
+        // It records the header: should it fail, its next includer
+        // records it again, from the builder's log where this reading
+        // replays there of the very kinds (see ReplayCheck::rerecord).
+        if (symbuilder) {
+            top_record->records_builder = true;
+            symbuilder->logTopFile();
+        }
     }
 }
 
@@ -1924,6 +1993,7 @@ bool symcache_replay_top()
     check.begin();
     check.see(e);
     check.exact = r;
+    check.full_view = true;
     check.plan.push_back(r);
     bool fits = replayable(r, check);
     check.exact = nullptr;
@@ -1977,22 +2047,39 @@ void symcache_include(const std::string &name, bool between)
     bool first = near_top_start();
     bool began_before = e.first_includes >= kPlanKeptFrom;
     e.first_includes += first;
-    if (caching() && between && !e.readings.empty() && builder_has(path->c_str())) {
+    // A header its builder wants recorded again replays where its log
+    // records it (see ReplayCheck::rerecord); so do its includers.
+    bool has = caching() && between && !e.readings.empty() && builder_has(path->c_str());
+    bool rerecord = !has && caching() && between && !e.readings.empty() && curly_depth == 0 && symbuilder &&
+                    symbuilder->rerecordReady(path->c_str(), default_directory);
+    if (has || rerecord) {
         bool replayed = false;
-        if (first && e.kept && kept_plan_fits(*e.kept)) {
+        if (has && first && e.kept && kept_plan_fits(*e.kept)) {
             PlanPlace place{e.kept->plan, e.kept->paths};
             replay(e.kept->plan[0], e, place);
             replayed = true;
         } else {
             ReplayCheck &check = the_check();
-            check.begin();
-            check.see(&e);
-            check.logs_includes = first && began_before;
-            if (choose_reading(e, check)) {
-                if (check.logs_includes)
+            auto begin = [&](bool full_view) {
+                check.begin();
+                check.see(&e);
+                check.may_rerecord = curly_depth == 0;
+                check.full_view = full_view;
+            };
+            begin(rerecord);
+            check.logs_includes = has && first && began_before;
+            bool fits = rerecord ? choose_rerecord(e, check) : choose_reading(e, check);
+            if (!fits && check.wants_rerecord) {
+                begin(true);
+                fits = choose_reading(e, check);
+            }
+            if (fits) {
+                if (check.logs_includes && !check.rerecord)
                     keep_plan(e, check);
                 PlanPlace place{check.plan, check.paths};
+                replaying_rerecord = check.rerecord;
                 replay(check.plan[0], e, place);
+                replaying_rerecord = nullptr;
                 replayed = true;
             }
         }

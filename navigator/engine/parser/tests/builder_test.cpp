@@ -2521,6 +2521,40 @@ std::string table_with_modules(SymBuilder &b, const std::string &root)
     return out + sorted_lines(rows);
 }
 
+// A load of `dirs` under `root` without and with the header cache, along
+// the source path of root's "h" and then `second`: both databases, and
+// the cached load's progress texts.
+struct TwoLoads {
+    std::string tables[2];
+    std::vector<std::string> texts;
+    std::string said() const
+    {
+        std::string all;
+        for (const std::string &t : texts)
+            all += t + "\n";
+        return all;
+    }
+    // The readings of a header as an include in the cached load.
+    long reads(const std::string &path) const
+    {
+        return std::count(texts.begin(), texts.end(), "   parsing include " + path);
+    }
+};
+
+TwoLoads load_twice(const std::vector<std::string> &dirs, const std::string &root, const char *second)
+{
+    TwoLoads both;
+    for (int cached = 0; cached < 2; ++cached) {
+        Load load("cpp;h;");
+        set_vizo_source_path((root + "/h;" + root + "/" + second + ";").c_str());
+        load.run(dirs, cached ? "Cv" : "v");
+        both.tables[cached] = table_with_modules(load.builder, root + "/");
+        if (cached)
+            both.texts = load.texts;
+    }
+    return both;
+}
+
 TEST_F(SymBuild, AHeaderReadAsAnIncludeFirstIsRecordedAsATopFileFromItsLog)
 {
     // A header that an earlier directory's file included is a top file of
@@ -2615,13 +2649,89 @@ TEST_F(SymBuild, AHeaderReadAsAnIncludeFirstIsRecordedAsATopFileFromItsLog)
     }
 }
 
+TEST_F(SymBuild, AHeaderThatFailedAtItsTurnIsRecordedAgainFromItsLog)
+{
+    // A header with a syntax error of its own, recorded as an include first
+    // ("a") and then at its turn as a top file ("p"), from the log of that
+    // reading or read where the log does not fit there, is recorded again
+    // by its next includer ("q"). Where reading it there would make the
+    // calls of that log, the log makes them, and neither the header nor a
+    // header including it is read for it; elsewhere both are read. Either
+    // way the database is the one of a load reading every header again.
+    struct Case {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> files;
+        int reads;          // of p/e.h as an include, in the cached load
+        int includer_reads;  // of h/i.h, where there is one
+        bool turn_from_log = true;
+    } cases[] = {
+        {"included by the next includer itself",
+         {{"p/e.h", "#include \"d.h\"\nint broken = ;\ninline int ok() { return d(1); }\n"},
+          {"h/d.h", "int d(int);\n"},
+          {"a/a.cpp", "#include \"e.h\"\nint a() { return ok(); }\n"},
+          {"q/q.cpp", "#include \"e.h\"\nint q() { return ok(); }\n"}},
+         1, 0},
+        {"included by a header the next includer includes",
+         {{"p/e.h", "#include \"d.h\"\nint broken = ;\ninline int ok() { return d(1); }\n#define E_DONE 1\n"},
+          {"h/d.h", "int d(int);\n"},
+          {"h/i.h", "#ifndef I_H\n#define I_H\n#include \"e.h\"\ninline int i() { return ok() + E_DONE; }\n#endif\n"},
+          {"a/a.cpp", "#include \"i.h\"\nint a() { return i(); }\n"},
+          {"q/q.cpp", "#include \"i.h\"\nint q() { return i(); }\n"}},
+         1, 1},
+        {"a typedef a header replayed before it in the same check enters",
+         {{"p/e.h", "#include \"t.h\"\nCount n(Count c);\nint broken = ;\n"},
+          {"h/t.h", "#ifndef T_H\n#define T_H\ntypedef int Count;\n#endif\n"},
+          {"h/i.h", "#ifndef I_H\n#define I_H\n#include \"t.h\"\n#include \"e.h\"\n#endif\n"},
+          {"a/a.cpp", "#include \"i.h\"\n"},
+          {"q/q.cpp", "#include \"i.h\"\n"}},
+         1, 1},
+        {"read at its turn, where its first includer had made a name a typedef, as the next one did",
+         {{"p/e.h", "Count n(Count c);\nint broken = ;\ninline int twice(Count c) { return n(c) * 2; }\n"},
+          {"a/a.cpp", "typedef int Count;\n#include \"e.h\"\n"},
+          {"q/q.cpp", "typedef int Count;\n#include \"e.h\"\n"}},
+         1, 0, false},
+        {"a name the next includer made a typedef",
+         {{"p/e.h", "Count n(Count c);\nint broken = ;\n"},
+          {"a/a.cpp", "#include \"e.h\"\n"},
+          {"q/q.cpp", "typedef int Count;\n#include \"e.h\"\n"}},
+         2, 0},
+        {"a name before \"::\" that a file between made a namespace",
+         {{"p/e.h", "int n();\nint broken = ;\ninline int call() { return Later::f() + n(); }\n"},
+          {"a/a.cpp", "#include \"e.h\"\n"},
+          {"pn/b.cpp", "namespace Later { int f(); }\nint b() { return Later::f(); }\n"},
+          {"q/q.cpp", "#include \"e.h\"\n"}},
+         2, 0},
+        {"through a header whose includer made one of its names a typedef",
+         {{"p/e.h", "Count n(Count c);\nint broken = ;\n"},
+          {"h/i.h", "#ifndef I_H\n#define I_H\n#include \"e.h\"\n#endif\n"},
+          {"a/a.cpp", "#include \"i.h\"\n"},
+          {"q/q.cpp", "typedef int Count;\n#include \"i.h\"\n"}},
+         2, 2},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        std::string root = "tr" + std::to_string(n++);
+        TwoLoads both = load_twice(put_all(root, c.files), at(root), "p");
+        std::string said = both.said();
+        EXPECT_EQ(said.find(at(root + "/p/e.h") + " recorded from its reading as an include") != std::string::npos,
+                  c.turn_from_log)
+            << c.what << "\n" << said;
+        EXPECT_EQ(both.reads(at(root + "/p/e.h")), c.reads) << c.what << "\n" << said;
+        EXPECT_EQ(both.reads(at(root + "/h/i.h")), c.includer_reads) << c.what << "\n" << said;
+        EXPECT_NE(both.tables[0].find("module q/"), std::string::npos) << c.what << "\n" << both.tables[0];
+        EXPECT_EQ(both.tables[1], both.tables[0]) << c.what;
+    }
+}
+
 TEST_F(SymBuild, AHeaderReadAsATopFileFirstReplaysForItsLaterIncluders)
 {
     // A header a directory lists before the files that include it ("a"
     // comes before "b") is read as a top file first. That reading is kept:
     // a later includer replays it where its tests hold, and reads it where
-    // they do not or where the builder wants it recorded again. Either way
-    // the database is the one of a load reading every header again.
+    // they do not. One that failed is recorded again by its next includer,
+    // from the builder's log of that reading where it replays there of the
+    // very kinds, else read. Either way the database is the one of a load
+    // reading every header again.
     struct Case {
         const char *what;
         std::vector<std::pair<const char *, const char *>> files;
@@ -2643,9 +2753,13 @@ TEST_F(SymBuild, AHeaderReadAsATopFileFirstReplaysForItsLaterIncluders)
          {{"a/m.h", "#ifdef WIDE\n#define MAKE(n) void n##_wide() { }\n#else\n#define MAKE(n) void n##_narrow() { }\n#endif\n"},
           {"b/b.cpp", "#define WIDE\n#include \"m.h\"\nMAKE(b)\n"}},
          "a/m.h", 1},
-        {"a syntax error in the header's own text",
-         {{"a/e.h", "int broken = ;\nint ok(int);\n"},
+        {"a syntax error in the header's own text: recorded again from the log of its reading",
+         {{"a/e.h", "int broken = ;\nint ok(int);\ninline int twice(int x) { return ok(x) * 2; }\n"},
           {"b/b.cpp", "#include \"e.h\"\nint b() { return ok(1); }\n"}},
+         "a/e.h", 0},
+        {"a syntax error in the header's own text, a name its includer made a typedef",
+         {{"a/e.h", "Count ok(Count c);\nint broken = ;\n"},
+          {"b/b.cpp", "typedef int Count;\n#include \"e.h\"\nint b() { return ok(1); }\n"}},
          "a/e.h", 1},
         {"a source read as a top file, included later",
          {{"a/s.cpp", "inline int s() { return 1; }\n"},
@@ -2655,27 +2769,12 @@ TEST_F(SymBuild, AHeaderReadAsATopFileFirstReplaysForItsLaterIncluders)
     int n = 0;
     for (const Case &c : cases) {
         std::string root = "tf" + std::to_string(n++);
-        std::vector<std::string> dirs = put_all(root, c.files);
-        std::string tables[2];
-        for (int cached = 0; cached < 2; ++cached) {
-            Load load("cpp;h;");
-            set_vizo_source_path((at(root + "/h") + ";" + at(root + "/a") + ";").c_str());
-            load.run(dirs, cached ? "Cv" : "v");
-            tables[cached] = table_with_modules(load.builder, at(root) + "/");
-            if (cached) {
-                std::string said;
-                for (const std::string &t : load.texts)
-                    said += t + "\n";
-                EXPECT_EQ(std::count(load.texts.begin(), load.texts.end(),
-                                     "   parsing include " + at(root + "/" + c.header)),
-                          c.reads)
-                    << c.what << "\n" << said;
-            }
-        }
-        EXPECT_NE(tables[0].find("module b/"), std::string::npos) << c.what << "\n" << tables[0];
-        EXPECT_EQ(tables[1], tables[0]) << c.what;
+        TwoLoads both = load_twice(put_all(root, c.files), at(root), "a");
+        EXPECT_EQ(both.reads(at(root + "/" + c.header)), c.reads) << c.what << "\n" << both.said();
+        EXPECT_NE(both.tables[0].find("module b/"), std::string::npos) << c.what << "\n" << both.tables[0];
+        EXPECT_EQ(both.tables[1], both.tables[0]) << c.what;
         if (!strcmp(c.header, "a/m.h")) {
-            EXPECT_NE(tables[1].find("b_wide"), std::string::npos) << tables[1];
+            EXPECT_NE(both.tables[1].find("b_wide"), std::string::npos) << both.tables[1];
         }
     }
 }
