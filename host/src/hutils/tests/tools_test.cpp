@@ -482,6 +482,68 @@ TEST(Memfsgen, AnOutputThatCannotBeStoredLeavesNothing)
     EXPECT_EQ(dirNames(d.path()), (std::vector<std::string>{"out.c", "out.h", "tree"}));
 }
 
+// Stopped while it packs (Ctrl-C, kill, a closed terminal), the run
+// removes its temporary and ends by the signal, as its caller expects; the
+// temporary out.c.XXXXXX used to be left beside the output. A signal that
+// was ignored when the run began stays ignored (a job started with nohup).
+TEST(Memfsgen, AStoppedRunLeavesNoTemporary)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> signals;   // sent in turn
+        int ignoredAtStart;         // 0: none
+        int endsBy;
+    } cases[] = {
+        {"Ctrl-C", {SIGINT}, 0, SIGINT},
+        {"kill", {SIGTERM}, 0, SIGTERM},
+        {"terminal closed", {SIGHUP}, 0, SIGHUP},
+        {"Ctrl-C ignored, then kill", {SIGINT, SIGTERM}, SIGINT, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        ASSERT_EQ(mkdir(d.file("tree").c_str(), 0755), 0);
+        // A sparse file of 1 GiB that takes minutes to pack: the run is at
+        // it when the signals come, whatever the machine's load.
+        int fd = open(d.file("tree/big.bin").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t(1) << 30), 0);
+        close(fd);
+        celvane::test::Process::Options o;
+        o.cwd = d.path();
+        celvane::test::Process p("memfsgen", {celvane::test::program("memfsgen"), "-o", "out", "tree"}, o);
+        // The run inherits the dispositions of this process at its start:
+        // the stop signals as a user's shell leaves them, or one ignored.
+        struct sigaction dfl {}, ign {}, saved[3];
+        dfl.sa_handler = SIG_DFL;
+        ign.sa_handler = SIG_IGN;
+        const int stops[] = {SIGINT, SIGTERM, SIGHUP};
+        for (int i = 0; i < 3; i++)
+            sigaction(stops[i], stops[i] == c.ignoredAtStart ? &ign : &dfl, &saved[i]);
+        p.start();
+        for (int i = 0; i < 3; i++)
+            sigaction(stops[i], &saved[i], nullptr);
+        // Wait until the temporary holds some of the tree.
+        auto packing = [&] {
+            for (const auto& n : dirNames(d.path()))
+                if (n.rfind("out.c.", 0) == 0) {
+                    struct stat st;
+                    return stat(d.file(n).c_str(), &st) == 0 && st.st_size > 4096;
+                }
+            return false;
+        };
+        ASSERT_TRUE(celvane::test::waitForFile(d.file("out.c"), packing, std::chrono::milliseconds(20000)))
+            << p.log();
+        for (int sig : c.signals)
+            p.signal(sig);
+        int st = p.wait(std::chrono::milliseconds(20000));
+        ASSERT_NE(st, -1) << "still running";
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.endsBy) << "wait status " << st;
+        EXPECT_EQ(p.log(), "");
+        EXPECT_EQ(dirNames(d.path()), std::vector<std::string>{"tree"});
+    }
+}
+
 namespace {
 // dadovizez on a real terminal: returns what it printed; checks echo.
 struct PtyRun {
