@@ -202,6 +202,46 @@ TEST(Formcomp, APageWithANulByteIsRefusedAndLeftAsItWas)
     }
 }
 
+// -d rewrites the page in place, and must not do so to one that its mode
+// lets no one write: such a page is refused and left as it was, also when
+// root runs the program (root's write succeeds whatever the mode says,
+// and the page used to be rewritten). With its backup kept, the page is
+// not written but replaced, as always; made writable, it is rewritten.
+TEST(Formcomp, AReadOnlyPageIsNotRewrittenInPlace)
+{
+    const std::string page = "<html><!-- c -->hi</html>\n";
+    for (mode_t mode : {0444, 0400, 0555}) {
+        char octal[8];
+        snprintf(octal, sizeof octal, "%04o", (unsigned)mode);
+        SCOPED_TRACE(octal);
+        TempDir d;
+        writeFile(d.file("page.html"), page);
+        ASSERT_EQ(chmod(d.file("page.html").c_str(), mode), 0);
+        Result r = run("formcomp", {"-s", "page.html", "-x", "-d"}, "", d.path());
+        EXPECT_EQ(r.status, 255) << r.err;
+        EXPECT_NE(r.err.find(std::string("\nformcomp: \"./page.html\" is read-only (mode ") + octal +
+                             "); make it writable (chmod u+w) to rewrite it in place; left unchanged\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("OK!"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(d.file("page.html")), page);
+        EXPECT_EQ(modeOf(d.file("page.html")), mode);
+        EXPECT_EQ(dirNames(d.path()), std::vector<std::string>{"page.html"});
+    }
+    TempDir d;
+    writeFile(d.file("page.html"), page);
+    ASSERT_EQ(chmod(d.file("page.html").c_str(), 0444), 0);
+    Result r = run("formcomp", {"-s", "page.html", "-x"}, "", d.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(d.file("page.org")), page);
+    EXPECT_EQ(readFile(d.file("page.html")), "<html>hi</html>\n");
+    ASSERT_EQ(chmod(d.file("page.org").c_str(), 0644), 0);
+    ASSERT_EQ(rename(d.file("page.org").c_str(), d.file("again.html").c_str()), 0);
+    r = run("formcomp", {"-s", "again.html", "-x", "-d"}, "", d.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(d.file("again.html")), "<html>hi</html>\n");
+}
+
 namespace {
 // Stubs of the target's headers, and a program that mounts the packed
 // tree and lists what the tables hold: "path size bytes-in-hex".
