@@ -94,6 +94,33 @@ long gLogMax = 0;
 long gLogPos = 0;
 bool gLogHasFilter = false;
 regex_t gLogFilter;
+// The log's name, and whether a failed write has been told since it was
+// opened: the first one is told on standard error (file and reason), so
+// that a log on a full disk or a device that refuses it (/dev/full) is
+// not lost in silence; the ones after it would only repeat it.
+std::string gLogName;
+bool gLogFailTold = false;
+
+// Writes the whole line, or tells the first failure.
+void logWrite(const char *line, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(gLogFd, line, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            int e = w < 0 ? errno : EIO;
+            if (!gLogFailTold)
+                dornLogWarn("Cannot write backend log %s: %s; lines that cannot be written are lost\n",
+                            gLogName.c_str(), strerror(e));
+            gLogFailTold = true;
+            return;
+        }
+        gLogPos += w;
+        line += w;
+        n -= size_t(w);
+    }
+}
 
 void logLine(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void logLine(const char *fmt, ...)
@@ -126,9 +153,7 @@ void logLine(const char *fmt, ...)
         if (ftruncate(gLogFd, 0) == 0 && lseek(gLogFd, 0, SEEK_SET) == 0)
             gLogPos = 0;
     }
-    ssize_t w = write(gLogFd, line, n);
-    if (w > 0)
-        gLogPos += w;
+    logWrite(line, size_t(n));
 }
 
 uint32_t mapRpcStatus(enum clnt_stat st)
@@ -656,6 +681,8 @@ STATUS bkendLogInit(const char *fileName, int maxSize, const char *filter)
         return ERROR;
     }
     gLogFd = fd;
+    gLogName = fileName;
+    gLogFailTold = false;
     gLogOn = true;
     gLogMax = maxSize > 0 ? maxSize : 0;
     gLogPos = 0;

@@ -122,7 +122,7 @@ const ZPX_TCL_INPUT_DESC zpxTclInputDesc[] = {
     IN("MsgString", tpMsgString, tpMsgStringF, ZPX_MSG_PARAM),
     IN("MemRead", tpMemRead, tpMemReadF, ZPX_MSG_MEM_READ_DESC),
     IN("MemWidthRead", tpMemWidthRead, tpMemWidthReadF, ZPX_MSG_MEM_WIDTH_READ_DESC),
-    IN("MemScan", tpMemScan, nullptr, ZPX_MSG_MEM_SCAN_DESC),
+    IN("MemScan", tpMemScan, tpMemScanF, ZPX_MSG_MEM_SCAN_DESC),
     IN("MemMove", tpMemMove, nullptr, ZPX_MSG_MEM_MOVE_DESC),
     IN("MemSet", tpMemSet, nullptr, ZPX_MSG_MEM_SET_DESC),
     IN("MemSet0", tpMemSet0, nullptr, ZPX_MSG_MEM_SET_DESC),
@@ -138,7 +138,7 @@ const ZPX_TCL_INPUT_DESC zpxTclInputDesc[] = {
     IN("ToolId", tpToolId, nullptr, ZPX_MSG_TOOL_ID),
     IN("TsLock", tpTsLock, nullptr, ZPX_MSG_TS_LOCK),
     IN("TsUnlock", tpTsUnlock, nullptr, ZPX_MSG_TS_UNLOCK),
-    IN("VioCopyW", tpVioCopyW, nullptr, ZPX_MSG_VIO_COPY_DESC),
+    IN("VioCopyW", tpVioCopyW, tpVioCopyWF, ZPX_MSG_VIO_COPY_DESC),
     IN("VioCopyR", tpVioCopyR, tpVioCopyRF, ZPX_MSG_VIO_COPY_DESC),
     IN("VioCtl", tpVioCtl, nullptr, ZPX_MSG_VIO_CTL_DESC),
 };

@@ -225,20 +225,18 @@ int memBlockCreateCmd(ClientData, Tcl_Interp *interp, int argc, const char **arg
     }
     if (rest == 2 && Tcl_GetInt(interp, argv[i + 1], &fill) != TCL_OK)
         return TCL_ERROR;
-    /* The text's bytes as the script wrote them. Tcl holds a NUL
-     * character as two bytes (0xc0 0x80) in a string, so the bytes are
-     * taken through the UTF-8 encoding: a text with a zero byte in it
-     * ("a\0b") gives the block that zero byte, not Tcl's own form. */
-    static Tcl_Encoding utf8 = Tcl_GetEncoding(nullptr, "utf-8");
-    Tcl_DString bytes;
-    Tcl_DStringInit(&bytes);
-    if (text != nullptr)
-        text = Tcl_UtfToExternalDString(utf8, text, -1, &bytes);
+    /* The text's bytes as the script wrote them ("a\0b" gives the block
+     * that zero byte, not Tcl's own form of it). */
+    unsigned char *textBytes = nullptr;
+    size_t textLen = 0;
+    if (text != nullptr && (textBytes = memBlockTextBytes(text, &textLen)) == nullptr) {
+        setResult(interp, "virtual memory exhausted");
+        return TCL_ERROR;
+    }
     struct BytesFree {
-        Tcl_DString *d;
-        ~BytesFree() { Tcl_DStringFree(d); }
-    } bytesFree{&bytes};
-    size_t textLen = text ? static_cast<size_t>(Tcl_DStringLength(&bytes)) : 0;
+        unsigned char *p;
+        ~BytesFree() { free(p); }
+    } bytesFree{textBytes};
     if (size < 0 && text != nullptr) {
         if (textLen + 1 > MEMBLK_MAX_SIZE) {
             setResult(interp, "too big");
@@ -256,7 +254,7 @@ int memBlockCreateCmd(ClientData, Tcl_Interp *interp, int argc, const char **arg
     /* Bytes the text does not cover keep the fill byte; a "-string" block
      * of default size thus ends in a zero byte. */
     if (text != nullptr)
-        memcpy(b->data, text, textLen < static_cast<size_t>(length) ? textLen : length);
+        memcpy(b->data, textBytes, textLen < static_cast<size_t>(length) ? textLen : length);
     blockLink(b);
     setResult(interp, b->name);
     return TCL_OK;
@@ -588,6 +586,38 @@ extern "C" const char *memBlockCreateFromData(int littleEndian, const void *data
     memcpy(b->data, data, size);
     blockLink(b);
     return b->name;
+}
+
+extern "C" unsigned char *memBlockTextBytes(const char *text, size_t *pSize)
+{
+    static Tcl_Encoding utf8 = Tcl_GetEncoding(nullptr, "utf-8");
+    Tcl_DString bytes;
+    Tcl_DStringInit(&bytes);
+    Tcl_UtfToExternalDString(utf8, text, -1, &bytes);
+    size_t n = static_cast<size_t>(Tcl_DStringLength(&bytes));
+    auto *copy = static_cast<unsigned char *>(malloc(n ? n : 1));
+    if (copy != nullptr) {
+        memcpy(copy, Tcl_DStringValue(&bytes), n);
+        *pSize = n;
+    }
+    Tcl_DStringFree(&bytes);
+    return copy;
+}
+
+extern "C" int memBlockBytesCopy(const char *name, unsigned char **pData, size_t *pSize)
+{
+    std::lock_guard<std::recursive_mutex> g(blockLock);
+    MEM_BLOCK *b = memBlockFind(name);
+    if (b == nullptr)
+        return 1;
+    size_t n = static_cast<size_t>(b->length);
+    auto *copy = static_cast<unsigned char *>(malloc(n ? n : 1));
+    if (copy == nullptr)
+        return 2;
+    memcpy(copy, b->data, n);
+    *pData = copy;
+    *pSize = n;
+    return 0;
 }
 
 extern "C" MEM_BLOCK *memBlockFind(const char *name)

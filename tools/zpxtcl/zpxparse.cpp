@@ -163,6 +163,34 @@ int callArgs(Tcl_Interp *interp, const char *cmdName, ZPX_CONN conn, int argc, c
     return 0;
 }
 
+/* The data words of a scan or a VIO write, "-string text" or "-memblk
+ * block", as a copy of the bytes of the request's own (its kind's free
+ * routine releases it) and their count. The text's bytes are those the
+ * script wrote: a NUL in it is one zero byte, not Tcl's two-byte form of
+ * it. The block's bytes are copied too, so that a block freed or grown by
+ * another interpreter while the request is under way cannot change what
+ * is sent. Any other first word sends no data. */
+int dataWords(Tcl_Interp *interp, const char **words, char **pData, uint32_t *pCount)
+{
+    unsigned char *data = nullptr;
+    size_t n = 0;
+    if (strcmp(words[0], "-string") == 0) {
+        if ((data = memBlockTextBytes(words[1], &n)) == nullptr)
+            return noMemory(interp);
+    } else if (strcmp(words[0], "-memblk") == 0) {
+        int rc = memBlockBytesCopy(words[1], &data, &n);
+        if (rc == 1) {
+            setResult(interp, "block not found");
+            return 1;
+        }
+        if (rc != 0)
+            return noMemory(interp);
+    }
+    *pData = reinterpret_cast<char *>(data);
+    *pCount = static_cast<uint32_t>(n);
+    return 0;
+}
+
 /* A call's "-argtypes TYPES" at argv[*i] (any word beginning "-a"), when
  * at least `need` words remain: the types, and *i past them. */
 const char *callArgTypesOption(int argc, const char **argv, int *i, int need)
@@ -377,19 +405,14 @@ extern "C" int tpMemScan(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int 
         return zpxTclUsage(interp, cmdName);
     if (u32(interp, argv[0], &r->startAddr) || u32(interp, argv[1], &r->endAddr))
         return 1;
-    if (strcmp(argv[2], "-string") == 0) {
-        /* The record only borrows the word: it is sent before the command
-         * returns and nothing frees it. */
-        r->pattern = const_cast<char *>(argv[3]);
-        r->numBytes = static_cast<uint32_t>(strlen(argv[3]));
-    } else if (strcmp(argv[2], "-memblk") == 0) {
-        MEM_BLOCK *b = blockGet(interp, argv[3]);
-        if (b == nullptr)
-            return 1;
-        r->pattern = reinterpret_cast<char *>(b->data);
-        r->numBytes = static_cast<uint32_t>(b->length);
-    }
-    return 0;
+    return dataWords(interp, argv + 2, &r->pattern, &r->numBytes);
+}
+
+extern "C" void tpMemScanF(void *record)
+{
+    auto *r = static_cast<ZPX_MSG_MEM_SCAN_DESC *>(record);
+    free(r->pattern);
+    r->pattern = nullptr;
 }
 
 /* The reply brings its own buffer for the bytes read (the client library
@@ -972,17 +995,14 @@ extern "C" int tpVioCopyW(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int
         return zpxTclUsage(interp, cmdName);
     if (u32(interp, argv[0], &r->channel))
         return 1;
-    if (strcmp(argv[1], "-string") == 0) {
-        r->baseAddr = const_cast<char *>(argv[2]);
-        r->maxBytes = static_cast<uint32_t>(strlen(argv[2]));
-    } else if (strcmp(argv[1], "-memblk") == 0) {
-        MEM_BLOCK *b = blockGet(interp, argv[2]);
-        if (b == nullptr)
-            return 1;
-        r->baseAddr = reinterpret_cast<char *>(b->data);
-        r->maxBytes = static_cast<uint32_t>(b->length);
-    }
-    return 0;
+    return dataWords(interp, argv + 1, &r->baseAddr, &r->maxBytes);
+}
+
+extern "C" void tpVioCopyWF(void *record)
+{
+    auto *r = static_cast<ZPX_MSG_VIO_COPY_DESC *>(record);
+    free(r->baseAddr);
+    r->baseAddr = nullptr;
 }
 
 extern "C" int tpVioCopyR(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int argc,

@@ -98,9 +98,11 @@ void tpGProgF(void *record);
 void tpLdMFileF(void *record);
 void tpMsgStringF(void *record);
 void tpMemReadF(void *record);
+void tpMemScanF(void *record);
 void tpMemWidthReadF(void *record);
 void tpSvcDescF(void *record);
 void tpVioCopyRF(void *record);
+void tpVioCopyWF(void *record);
 
 /* ---- formatters (zpxformat) -------------------------------------------- */
 #define ZPX_TCL_FORMATTER(n) int n(Tcl_Interp *interp, void *record, ZPX_CONN conn)

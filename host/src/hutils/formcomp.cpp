@@ -215,6 +215,18 @@ void refuseNulBytes(int in, const std::string& path, const std::string& tmp)
 void processPage(const FileEntry& f, const FormOptions& o)
 {
     fprintf(stderr, "\nPreprocess file \"%s\" ... ", f.path.c_str());
+    // With -d the page is rewritten in place. Run as root, that write
+    // succeeds whatever the mode says; a page that its mode gives no one
+    // the right to write (chmod a-w, a delivered page kept read-only) is
+    // refused all the same, as it is for any other user, and left as it
+    // was, before any work is done.
+    if (!o.preserveSource && (f.status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        fprintf(stderr,
+                "\nformcomp: \"%s\" is read-only (mode %04o); make it writable (chmod u+w) to rewrite it in "
+                "place; left unchanged\n",
+                f.path.c_str(), (unsigned)(f.status.st_mode & 07777));
+        exit(255);
+    }
     // The translation goes to a private temporary file in the page's own
     // directory, so it can replace the page by a rename.
     size_t slash = f.path.rfind('/');

@@ -49,10 +49,58 @@ struct Output {
 };
 Output current;
 
+// The temporary's name as the handler of the stop signals (Ctrl-C, kill,
+// a closed terminal) sees it. It is set and withdrawn only while those
+// signals are held, so the handler reads either no name or a whole one,
+// prepared before it could run; unlink is all it does with it.
+const char* volatile signalTemp = nullptr;
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void stopSignalsHold(bool hold)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : kStopSignals)
+        sigaddset(&set, sig);
+    sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+extern "C" void onStopSignal(int sig)
+{
+    if (const char* t = signalTemp)
+        unlink(t);
+    // The run ends by the signal itself, so that its caller (a shell, make)
+    // sees it stopped rather than failed: delivered once this returns.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// A stop signal removes the temporary before the run ends. A signal that
+// was ignored when the run began (a job started in the background, nohup)
+// stays ignored.
+void stopSignalsCatch()
+{
+    for (int sig : kStopSignals) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction sa {};
+        sa.sa_handler = onStopSignal;
+        sigemptyset(&sa.sa_mask);
+        for (int other : kStopSignals)
+            sigaddset(&sa.sa_mask, other);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
 void removeTemps()
 {
+    stopSignalsHold(true);
     if (!current.tmp.empty())
         unlink(current.tmp.c_str());
+    signalTemp = nullptr;
+    current.tmp.clear();
+    stopSignalsHold(false);
 }
 
 [[noreturn]] void die(int status, const char* fmt, const char* arg)
@@ -382,13 +430,22 @@ void checkOutputNames(const std::string& cName, const std::string& hName)
 // Creates a temporary file beside name; it replaces name at commit.
 FILE* openOutput(const std::string& name, int status)
 {
-    current = Output();
+    current.file = nullptr;
     current.name = name;
     current.status = status;
+    // The file is made and its name handed to the signal handler in one
+    // step that no stop signal can split.
+    stopSignalsHold(true);
     current.tmp = name + ".XXXXXX";
     int fd = mkstemp(current.tmp.data());
-    if (fd < 0) {
+    int e = errno;
+    if (fd < 0)
         current.tmp.clear();   // nothing was made
+    else
+        signalTemp = current.tmp.c_str();
+    stopSignalsHold(false);
+    if (fd < 0) {
+        errno = e;
         dieSys(status, "can't create output file", name);
     }
     current.file = fdopen(fd, "w");
@@ -410,15 +467,23 @@ void commitOutput()
         ok = false;
         e = errno;
     }
+    // Renamed and forgotten in one step that no stop signal can split: a
+    // handler run between the two would unlink a name that is no longer
+    // ours.
+    stopSignalsHold(true);
     if (ok && rename(current.tmp.c_str(), current.name.c_str()) != 0) {
         ok = false;
         e = errno;
     }
+    if (ok) {
+        signalTemp = nullptr;
+        current.tmp.clear();
+    }
+    stopSignalsHold(false);
     if (!ok) {
         errno = e;
         dieSys(current.status, "can't write output file", current.name);
     }
-    current.tmp.clear();
 }
 
 } // namespace
@@ -442,6 +507,7 @@ int main(int argc, char** argv)
     // Past a file-size limit a write fails and is reported like a full
     // disk, instead of the signal ending the run and leaving the temporary.
     signal(SIGXFSZ, SIG_IGN);
+    stopSignalsCatch();
     FILE* c = openOutput(cName, 3);
     dumpHead(c, mountFunc);
     std::unique_ptr<DirTable> root = processDirectory(srcDirectory, c);

@@ -6,6 +6,7 @@
 #ifndef ZPXMEMBLK_H
 #define ZPXMEMBLK_H
 
+#include <stddef.h>
 #include <tcl.h>
 
 #ifdef __cplusplus
@@ -30,6 +31,20 @@ typedef struct mem_block {
  * a target's order). Answers the block's name (owned by the block), or
  * NULL when size is not above 0, data is NULL or memory is exhausted. */
 const char *memBlockCreateFromData(int littleEndian, const void *data, int size);
+
+/* The bytes of a script's text as the script wrote them, in storage of
+ * the caller's own (released with free), their count in *pSize. Tcl holds
+ * a NUL character of a string as the two bytes 0xc0 0x80; here it is the
+ * one zero byte it stands for, and every other character keeps its UTF-8
+ * bytes. NULL when memory is exhausted. */
+unsigned char *memBlockTextBytes(const char *text, size_t *pSize);
+
+/* A copy of the bytes of the block of that name, taken under the store's
+ * lock, in storage of the caller's own (released with free), their count
+ * in *pSize: 0; 1 when there is no such block; 2 when memory is exhausted.
+ * A request holds such a copy, never the block's own storage, which
+ * another interpreter may free or grow while the request is under way. */
+int memBlockBytesCopy(const char *name, unsigned char **pData, size_t *pSize);
 
 /* The block of that name, or NULL. */
 MEM_BLOCK *memBlockFind(const char *name);

@@ -57,12 +57,23 @@ TEST_F(ZpxTclBindings, MemScanSendsPatternWithoutTerminator)
     EXPECT_EQ(r.endAddr, 0x200u);
     EXPECT_EQ(r.numBytes, 3u);
     EXPECT_EQ(std::string(r.pattern, 3), "abc");
+    tpMemScanF(&r);
 
+    // A NUL of the script's text (Tcl's 0xc0 0x80) is one zero byte; other
+    // characters keep their UTF-8 bytes.
+    ASSERT_EQ(parse(tpMemScan, "zpxMemScan", {"1", "2", "-string", "a\xc0\x80" "b\xc3\xa9"}, &r), 0);
+    EXPECT_EQ(std::string(r.pattern, r.numBytes), std::string("a\0b\xc3\xa9", 5));
+    tpMemScanF(&r);
+
+    // The block's bytes are the request's own copy: the block may change
+    // or go while the request is under way.
     std::string blk = eval("set b [memBlockCreate 4]; memBlockSet $b 0 1 2 3 4; set b");
     ASSERT_EQ(parse(tpMemScan, "zpxMemScan", {"1", "2", "-memblk", blk.c_str()}, &r), 0);
+    eval(("memBlockSet " + blk + " 0 9 9 9 9").c_str());
     EXPECT_EQ(r.match, 1u);
     EXPECT_EQ(r.numBytes, 4u);
-    EXPECT_EQ(r.pattern[3], 4);
+    EXPECT_EQ(std::string(r.pattern, r.numBytes), std::string("\1\2\3\4", 4));
+    tpMemScanF(&r);
 
     EXPECT_EQ(parse(tpMemScan, "zpxMemScan", {"1", "2", "-memblk", "nosuch"}, &r), 1);
     EXPECT_EQ(result(), "block not found");

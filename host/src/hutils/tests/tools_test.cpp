@@ -202,6 +202,46 @@ TEST(Formcomp, APageWithANulByteIsRefusedAndLeftAsItWas)
     }
 }
 
+// -d rewrites the page in place, and must not do so to one that its mode
+// lets no one write: such a page is refused and left as it was, also when
+// root runs the program (root's write succeeds whatever the mode says,
+// and the page used to be rewritten). With its backup kept, the page is
+// not written but replaced, as always; made writable, it is rewritten.
+TEST(Formcomp, AReadOnlyPageIsNotRewrittenInPlace)
+{
+    const std::string page = "<html><!-- c -->hi</html>\n";
+    for (mode_t mode : {0444, 0400, 0555}) {
+        char octal[8];
+        snprintf(octal, sizeof octal, "%04o", (unsigned)mode);
+        SCOPED_TRACE(octal);
+        TempDir d;
+        writeFile(d.file("page.html"), page);
+        ASSERT_EQ(chmod(d.file("page.html").c_str(), mode), 0);
+        Result r = run("formcomp", {"-s", "page.html", "-x", "-d"}, "", d.path());
+        EXPECT_EQ(r.status, 255) << r.err;
+        EXPECT_NE(r.err.find(std::string("\nformcomp: \"./page.html\" is read-only (mode ") + octal +
+                             "); make it writable (chmod u+w) to rewrite it in place; left unchanged\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("OK!"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(d.file("page.html")), page);
+        EXPECT_EQ(modeOf(d.file("page.html")), mode);
+        EXPECT_EQ(dirNames(d.path()), std::vector<std::string>{"page.html"});
+    }
+    TempDir d;
+    writeFile(d.file("page.html"), page);
+    ASSERT_EQ(chmod(d.file("page.html").c_str(), 0444), 0);
+    Result r = run("formcomp", {"-s", "page.html", "-x"}, "", d.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(d.file("page.org")), page);
+    EXPECT_EQ(readFile(d.file("page.html")), "<html>hi</html>\n");
+    ASSERT_EQ(chmod(d.file("page.org").c_str(), 0644), 0);
+    ASSERT_EQ(rename(d.file("page.org").c_str(), d.file("again.html").c_str()), 0);
+    r = run("formcomp", {"-s", "again.html", "-x", "-d"}, "", d.path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(d.file("again.html")), "<html>hi</html>\n");
+}
+
 namespace {
 // Stubs of the target's headers, and a program that mounts the packed
 // tree and lists what the tables hold: "path size bytes-in-hex".
@@ -480,6 +520,68 @@ TEST(Memfsgen, AnOutputThatCannotBeStoredLeavesNothing)
     r = run("memfsgen", {"-o", "out", "tree"}, "", d.path());
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(dirNames(d.path()), (std::vector<std::string>{"out.c", "out.h", "tree"}));
+}
+
+// Stopped while it packs (Ctrl-C, kill, a closed terminal), the run
+// removes its temporary and ends by the signal, as its caller expects; the
+// temporary out.c.XXXXXX used to be left beside the output. A signal that
+// was ignored when the run began stays ignored (a job started with nohup).
+TEST(Memfsgen, AStoppedRunLeavesNoTemporary)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> signals;   // sent in turn
+        int ignoredAtStart;         // 0: none
+        int endsBy;
+    } cases[] = {
+        {"Ctrl-C", {SIGINT}, 0, SIGINT},
+        {"kill", {SIGTERM}, 0, SIGTERM},
+        {"terminal closed", {SIGHUP}, 0, SIGHUP},
+        {"Ctrl-C ignored, then kill", {SIGINT, SIGTERM}, SIGINT, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        ASSERT_EQ(mkdir(d.file("tree").c_str(), 0755), 0);
+        // A sparse file of 1 GiB that takes minutes to pack: the run is at
+        // it when the signals come, whatever the machine's load.
+        int fd = open(d.file("tree/big.bin").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, off_t(1) << 30), 0);
+        close(fd);
+        celvane::test::Process::Options o;
+        o.cwd = d.path();
+        celvane::test::Process p("memfsgen", {celvane::test::program("memfsgen"), "-o", "out", "tree"}, o);
+        // The run inherits the dispositions of this process at its start:
+        // the stop signals as a user's shell leaves them, or one ignored.
+        struct sigaction dfl {}, ign {}, saved[3];
+        dfl.sa_handler = SIG_DFL;
+        ign.sa_handler = SIG_IGN;
+        const int stops[] = {SIGINT, SIGTERM, SIGHUP};
+        for (int i = 0; i < 3; i++)
+            sigaction(stops[i], stops[i] == c.ignoredAtStart ? &ign : &dfl, &saved[i]);
+        p.start();
+        for (int i = 0; i < 3; i++)
+            sigaction(stops[i], &saved[i], nullptr);
+        // Wait until the temporary holds some of the tree.
+        auto packing = [&] {
+            for (const auto& n : dirNames(d.path()))
+                if (n.rfind("out.c.", 0) == 0) {
+                    struct stat st;
+                    return stat(d.file(n).c_str(), &st) == 0 && st.st_size > 4096;
+                }
+            return false;
+        };
+        ASSERT_TRUE(celvane::test::waitForFile(d.file("out.c"), packing, std::chrono::milliseconds(20000)))
+            << p.log();
+        for (int sig : c.signals)
+            p.signal(sig);
+        int st = p.wait(std::chrono::milliseconds(20000));
+        ASSERT_NE(st, -1) << "still running";
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == c.endsBy) << "wait status " << st;
+        EXPECT_EQ(p.log(), "");
+        EXPECT_EQ(dirNames(d.path()), std::vector<std::string>{"tree"});
+    }
 }
 
 namespace {

@@ -69,6 +69,12 @@ unsigned seqNum = 0;
 regex_t filter;
 bool filterSet = false;
 std::string indent;
+// The log's name, and whether a failed write has been told since it was
+// opened: the first one is told on standard error (file and reason), so
+// that a log on a full disk or a device that refuses it (/dev/full) is
+// not lost in silence; the ones after it would only repeat it.
+std::string logName;
+bool logFailTold = false;
 
 void out(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void out(const char *fmt, ...) {
@@ -76,6 +82,20 @@ void out(const char *fmt, ...) {
     va_start(ap, fmt);
     vfprintf(logFile, fmt, ap);
     va_end(ap);
+}
+
+// Ends a record: what it wrote goes to the file, or the first failure is
+// told.
+void logFlush() {
+    errno = 0;
+    if (fflush(logFile) == 0 && !ferror(logFile))
+        return;
+    int e = errno != 0 ? errno : EIO;
+    if (!logFailTold)
+        dornLogWarn("Can't write the log file %s: %s; lines that cannot be written are lost\n",
+                    logName.c_str(), strerror(e));
+    logFailTold = true;
+    clearerr(logFile);
 }
 
 void enter() {
@@ -954,6 +974,8 @@ int zpxLogInit(const char *file, int maxSz, const char *filt) {
         return ZPX_ERR_SVR_FILE_NOT_FOUND;
     }
     logFile = f;
+    logName = file;
+    logFailTold = false;
     inUse = true;
     seqNum = 0;
     indent.clear();
@@ -975,7 +997,7 @@ int zpxLogInit(const char *file, int maxSz, const char *filt) {
     if (uname(&u) == 0)
         out("Host                      : %s %s %s %s %s\n", u.sysname, u.nodename, u.release,
             u.version, u.machine);
-    fflush(logFile);
+    logFlush();
     semGive(logLock);
     return 0;
 }
@@ -1027,7 +1049,7 @@ void zpxLog(uint32_t proc, const void *record, int isRequest, uint32_t errCode,
         char e[128];
         out("    Out\tError\t\t%s\n", zpxLogEnumToString("ERROR_TYPE", errCode, e, sizeof e));
     }
-    fflush(logFile);
+    logFlush();
     semGive(logLock);
 }
 

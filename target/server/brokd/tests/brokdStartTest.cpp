@@ -516,6 +516,42 @@ TEST_F(Server, LogThatCannotBeWrittenEndsTheStartAndSaysWhy)
     EXPECT_NE(access(rig.dir.file("elsewhere").c_str(), F_OK), 0) << "a log written through the link";
 }
 
+// A log that opens but refuses its lines (/dev/full, as a full disk): the
+// first failed write is told on standard error, with the file and the
+// reason, once, and the server serves on. Both logs used to lose every
+// line without a word.
+TEST_F(Server, LogWritesThatFailAreToldOnce)
+{
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim());
+    const std::string reason = strerror(ENOSPC);
+    const struct {
+        std::string option, says;
+    } logs[] = {
+        {"-Wd", "Can't write the log file /dev/full: " + reason},
+        {"-Bd", "Cannot write backend log /dev/full: " + reason},
+    };
+    for (const auto &l : logs) {
+        SCOPED_TRACE(l.option);
+        ASSERT_TRUE(rig.startServer({l.option, "/dev/full"})) << rig.server->log();
+        {
+            Tool t;
+            ASSERT_TRUE(t.attach(rig.fullName(), "full"));
+            std::string got;
+            for (int i = 0; i < 5; i++)
+                ASSERT_EQ(t.read(symbol("counter"), 4, got), 0u);
+            EXPECT_TRUE(rig.server->waitForLine(l.says, milliseconds(20000)));
+        }
+        rig.server->signal(SIGTERM);
+        ASSERT_NE(rig.server->wait(milliseconds(15000)), -1);
+        std::string log = rig.server->log();
+        size_t first = log.find(l.says);
+        ASSERT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(l.says, first + 1), std::string::npos) << "told more than once:\n" << log;
+        ASSERT_TRUE(rig.waitRegistered(false));
+    }
+}
+
 // So does a file system root that cannot be served: the server used to run
 // on without it, and target code learnt of it only when its opens failed.
 TEST_F(Server, FileSystemRootThatCannotBeUsedEndsTheStartAndSaysWhy)
