@@ -20,6 +20,15 @@ namespace {
 class NewUser : public ::testing::TestWithParam<bool> {
 protected:
     std::string suffix() const { return GetParam() ? "-mwm" : "-xvfb"; }
+    // make navigate on googletest's sources, until the class list it opens
+    // stands where the server has it.
+    void navigateGoogletest(Ruduvoz &r)
+    {
+        r.env["ZORVAN_BASE"] = buildBase();
+        r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh")});
+        ASSERT_TRUE(r.waitWindow("Classes - googletest.PRJ", 120000)) << r.p->log() << r.dump();
+        ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("ClassList", false); })) << r.dump();
+    }
 };
 
 // File/Load Executable..., the program's path typed and OK: once the
@@ -128,12 +137,9 @@ TEST_P(NewUser, AClasssMemberFunctionsOpenBesideTheClassList)
     ASSERT_EQ(stat("/usr/src/googletest/googletest/src/gtest.cc", &st), 0) << "install googletest";
     const int sw = 1280, sh = 1024;
     Ruduvoz r(GetParam(), sw, sh);
-    r.env["ZORVAN_BASE"] = buildBase();
-    r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh")});
+    ASSERT_NO_FATAL_FAILURE(navigateGoogletest(r));
     const std::string classes = "Classes - googletest.PRJ", members = "Member functions - .*",
                       main = "Ruduvoz \\(googletest.PRJ\\)";
-    ASSERT_TRUE(r.waitWindow(classes, 120000)) << r.p->log() << r.dump();
-    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("ClassList", false); })) << r.dump();
     ASSERT_TRUE(r.clickFirstLine("ClassList")) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("selected=") != std::string::npos; }))
         << r.listIn("ClassList");
@@ -157,6 +163,58 @@ TEST_P(NewUser, AClasssMemberFunctionsOpenBesideTheClassList)
     EXPECT_TRUE(whole()) << f;
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// make navigate on googletest's sources, Display/File List (then Module
+// List), its first line and its
+// Symbols/Macros: the symbol window opens whole on the screen and over none
+// of the main window, of the class list or of the list it came from. It
+// was placed clear of its own list only, and stood over the main window's
+// console and the right end of its tool bar.
+TEST_P(NewUser, AFilesOrModulesSymbolsOpenClearOfTheWindowsShown)
+{
+    struct stat st;
+    ASSERT_EQ(stat("/usr/src/googletest/googletest/src/gtest.cc", &st), 0) << "install googletest";
+    const struct {
+        const char *item, *shell, *title, *name;
+    } lists[] = {{"File List", "FileList", "Files - googletest.PRJ", "file"},
+                 {"Module List", "ModuleList", "Modules - googletest.PRJ", "module"}};
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.name);
+        const int sw = 1280, sh = 1024;
+        Ruduvoz r(GetParam(), sw, sh);
+        ASSERT_NO_FATAL_FAILURE(navigateGoogletest(r));
+        const std::string classes = "Classes - googletest.PRJ", main = "Ruduvoz \\(googletest.PRJ\\)",
+                          symbols = "macro for Symbols - .*";
+        ASSERT_TRUE(r.menu("Display", l.item)) << r.dump();
+        ASSERT_TRUE(r.waitWindow(l.title, 60000)) << r.dump();
+        ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced(l.shell, false); })) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.listIn(l.shell).find(" items=") != std::string::npos; }, 60000));
+        ASSERT_TRUE(r.clickFirstLine(l.shell)) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.listIn(l.shell).find("selected=") != std::string::npos; }))
+            << r.listIn(l.shell);
+        ASSERT_TRUE(r.menu("Symbols", "Macros", l.shell)) << r.dump();
+        ASSERT_TRUE(r.waitWindow(symbols, 60000)) << r.dump();
+        auto frame = [&](const std::string &title, Rect &f) {
+            unsigned long id = r.window(title);
+            return id && r.xwatch->frameRect(id, &f.x, &f.y, &f.right, &f.bottom);
+        };
+        Rect m, c, o, s;
+        auto whole = [&] { return s.x >= 0 && s.y >= 0 && s.right <= sw && s.bottom <= sh; };
+        bool apart = r.xwatch->waitFor(
+            [&] {
+                return frame(main, m) && frame(classes, c) && frame(l.title, o) && frame(symbols, s) && whole() &&
+                       overlap(s, m) == 0 && overlap(s, c) == 0 && overlap(s, o) == 0;
+            },
+            10000);
+        r.shot(std::string("newuser-") + l.name + "-symbols-beside" + suffix());
+        EXPECT_TRUE(apart) << "the symbols (" << s << ") cover " << overlap(s, m) << " of the main window (" << m
+                           << "), " << overlap(s, c) << " of the class list (" << c << ") and " << overlap(s, o)
+                           << " of the " << l.name << " list (" << o << ")";
+        EXPECT_TRUE(whole()) << s;
+        EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
 }
 
 // The names in the class boxes drawn in a part of a screenshot, each with
