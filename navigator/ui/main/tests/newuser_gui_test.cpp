@@ -17,6 +17,22 @@ using namespace ruduvoztest;
 
 namespace {
 
+// A window's frame on the screen, found by its title.
+struct Rect {
+    int x = 0, y = 0, right = 0, bottom = 0;
+    long long area() const { return (long long)(right - x) * (bottom - y); }
+};
+long long overlap(const Rect &a, const Rect &b)
+{
+    long long w = std::max(0, std::min(a.right, b.right) - std::max(a.x, b.x));
+    long long h = std::max(0, std::min(a.bottom, b.bottom) - std::max(a.y, b.y));
+    return w * h;
+}
+std::ostream &operator<<(std::ostream &o, const Rect &r)
+{
+    return o << r.x << "," << r.y << " to " << r.right << "," << r.bottom;
+}
+
 class NewUser : public ::testing::TestWithParam<bool> {
 protected:
     std::string suffix() const { return GetParam() ? "-mwm" : "-xvfb"; }
@@ -24,10 +40,42 @@ protected:
     // stands where the server has it.
     void navigateGoogletest(Ruduvoz &r)
     {
+        struct stat st;
+        ASSERT_EQ(stat("/usr/src/googletest/googletest/src/gtest.cc", &st), 0) << "install googletest";
         r.env["ZORVAN_BASE"] = buildBase();
         r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh")});
         ASSERT_TRUE(r.waitWindow("Classes - googletest.PRJ", 120000)) << r.p->log() << r.dump();
         ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("ClassList", false); })) << r.dump();
+    }
+    // Until the window titled `title` stands whole on a screen of sw by sh
+    // and over none of the windows titled `others`, at most 10 s; then its
+    // screenshot `shot`. Empty when it does, else where it and they stand.
+    std::string standsClear(Ruduvoz &r, const std::string &title, const std::vector<std::string> &others, int sw,
+                            int sh, const std::string &shot)
+    {
+        auto frame = [&](const std::string &t, Rect &f) {
+            unsigned long id = r.window(t);
+            return id && r.xwatch->frameRect(id, &f.x, &f.y, &f.right, &f.bottom);
+        };
+        Rect w;
+        std::vector<Rect> under(others.size());
+        auto clear = [&] {
+            if (!frame(title, w) || w.x < 0 || w.y < 0 || w.right > sw || w.bottom > sh)
+                return false;
+            for (size_t i = 0; i < others.size(); ++i)
+                if (!frame(others[i], under[i]) || overlap(w, under[i]) != 0)
+                    return false;
+            return true;
+        };
+        bool apart = r.xwatch->waitFor(clear, 10000);
+        r.shot(shot + suffix());
+        if (apart)
+            return "";
+        std::ostringstream why;
+        why << title << " (" << w << ") on a screen of " << sw << "x" << sh;
+        for (size_t i = 0; i < others.size(); ++i)
+            why << ", covering " << overlap(w, under[i]) << " of " << others[i] << " (" << under[i] << ")";
+        return why.str();
     }
 };
 
@@ -48,22 +96,6 @@ TEST_P(NewUser, TheConsoleNamesTheExecutableALoadOpened)
     EXPECT_TRUE(named) << console.line;
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
-}
-
-// A window's frame on the screen, found by its title.
-struct Rect {
-    int x = 0, y = 0, right = 0, bottom = 0;
-    long long area() const { return (long long)(right - x) * (bottom - y); }
-};
-long long overlap(const Rect &a, const Rect &b)
-{
-    long long w = std::max(0, std::min(a.right, b.right) - std::max(a.x, b.x));
-    long long h = std::max(0, std::min(a.bottom, b.bottom) - std::max(a.y, b.y));
-    return w * h;
-}
-std::ostream &operator<<(std::ostream &o, const Rect &r)
-{
-    return o << r.x << "," << r.y << " to " << r.right << "," << r.bottom;
 }
 
 // make navigate on googletest's sources, then Display/Function List: the
@@ -133,8 +165,6 @@ TEST_P(NewUser, WindowsOpenedBesideOthersStayOnTheScreenAndCoverLittle)
 // where the user was reading, with half the screen free below.
 TEST_P(NewUser, AClasssMemberFunctionsOpenBesideTheClassList)
 {
-    struct stat st;
-    ASSERT_EQ(stat("/usr/src/googletest/googletest/src/gtest.cc", &st), 0) << "install googletest";
     const int sw = 1280, sh = 1024;
     Ruduvoz r(GetParam(), sw, sh);
     ASSERT_NO_FATAL_FAILURE(navigateGoogletest(r));
@@ -173,8 +203,6 @@ TEST_P(NewUser, AClasssMemberFunctionsOpenBesideTheClassList)
 // console and the right end of its tool bar.
 TEST_P(NewUser, AFilesOrModulesSymbolsOpenClearOfTheWindowsShown)
 {
-    struct stat st;
-    ASSERT_EQ(stat("/usr/src/googletest/googletest/src/gtest.cc", &st), 0) << "install googletest";
     const struct {
         const char *item, *shell, *title, *name;
     } lists[] = {{"File List", "FileList", "Files - googletest.PRJ", "file"},
@@ -195,26 +223,35 @@ TEST_P(NewUser, AFilesOrModulesSymbolsOpenClearOfTheWindowsShown)
             << r.listIn(l.shell);
         ASSERT_TRUE(r.menu("Symbols", "Macros", l.shell)) << r.dump();
         ASSERT_TRUE(r.waitWindow(symbols, 60000)) << r.dump();
-        auto frame = [&](const std::string &title, Rect &f) {
-            unsigned long id = r.window(title);
-            return id && r.xwatch->frameRect(id, &f.x, &f.y, &f.right, &f.bottom);
-        };
-        Rect m, c, o, s;
-        auto whole = [&] { return s.x >= 0 && s.y >= 0 && s.right <= sw && s.bottom <= sh; };
-        bool apart = r.xwatch->waitFor(
-            [&] {
-                return frame(main, m) && frame(classes, c) && frame(l.title, o) && frame(symbols, s) && whole() &&
-                       overlap(s, m) == 0 && overlap(s, c) == 0 && overlap(s, o) == 0;
-            },
-            10000);
-        r.shot(std::string("newuser-") + l.name + "-symbols-beside" + suffix());
-        EXPECT_TRUE(apart) << "the symbols (" << s << ") cover " << overlap(s, m) << " of the main window (" << m
-                           << "), " << overlap(s, c) << " of the class list (" << c << ") and " << overlap(s, o)
-                           << " of the " << l.name << " list (" << o << ")";
-        EXPECT_TRUE(whole()) << s;
+        EXPECT_EQ(standsClear(r, symbols, {main, classes, l.title}, sw, sh,
+                              std::string("newuser-") + l.name + "-symbols-beside"),
+                  "");
         EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
         EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
     }
+}
+
+// make navigate on googletest's sources, Display/Class View, a class
+// chosen through its find box and Actions/Limited class view: the limited
+// view opens whole on the screen and over none of the main window, the
+// class list or the Class View. It opened at its first place whatever
+// stood there, over the class list and the start of the console's lines.
+TEST_P(NewUser, ALimitedClassViewOpensClearOfTheWindowsShown)
+{
+    const int sw = 1280, sh = 1024;
+    Ruduvoz r(GetParam(), sw, sh);
+    ASSERT_NO_FATAL_FAILURE(navigateGoogletest(r));
+    const std::string classes = "Classes - googletest.PRJ", main = "Ruduvoz \\(googletest.PRJ\\)",
+                      view = "Class hierarchy - googletest.PRJ", limited = "Limited class view - .*";
+    ASSERT_TRUE(r.menu("Display", "Class View")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(view, 60000)) << r.dump();
+    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("AppClassView", false); })) << r.dump();
+    ASSERT_TRUE(r.enterText("AppClassView", 0, "TestInfo")) << r.dump();
+    ASSERT_TRUE(r.menu("Actions", "Limited class view", "AppClassView")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(limited, 60000)) << r.dump();
+    EXPECT_EQ(standsClear(r, limited, {main, classes, view}, sw, sh, "newuser-limited-class-view-beside"), "");
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
 // The names in the class boxes drawn in a part of a screenshot, each with
