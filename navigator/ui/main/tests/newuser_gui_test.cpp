@@ -254,6 +254,46 @@ TEST_P(NewUser, ALimitedClassViewOpensClearOfTheWindowsShown)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// File/New Project... in a folder that already holds a project: the
+// Selection field offers the folder, End goes to its end, the name typed
+// there stays through Home and End, and Return makes that project. End
+// and Home put the list's last or first project file in place of the
+// text (the name typed after End made "old.PRJfresh.PRJ").
+TEST_P(NewUser, NewProjectsSelectionKeepsItsTextThroughHomeAndEnd)
+{
+    Ruduvoz r(GetParam());
+    r.work.write("old.PRJ", "");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
+    Widget field;
+    ASSERT_TRUE(r.untilOnScreen(
+        [&] { return r.find("Text", field, "FileSelection") && field.sensitive && field.w > 0 && r.shellPlaced(); }))
+        << r.dump();
+    std::string offered;
+    r.until([&] { return r.find("Text", field, "FileSelection") && (offered = Ruduvoz::valueOf(field)) != ""; });
+    r.shot("newuser-new-project-selection" + suffix());
+    EXPECT_EQ(offered, r.work.path() + "/");
+    // The keyboard is the field's: the dialog gives it the focus.
+    r.xdo("mousemove " + std::to_string(field.x + field.w - 4) + " " + std::to_string(field.y + field.h / 2) +
+          " click 1");
+    r.xdo("key End");
+    r.xdo("type fresh");
+    r.xdo("key Home");
+    r.xdo("key End");
+    EXPECT_TRUE(r.until([&] {
+        return r.find("Text", field, "FileSelection") && Ruduvoz::valueOf(field) == r.work.path() + "/fresh";
+    })) << Ruduvoz::valueOf(field);
+    r.xdo("key Return");
+    ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", "fresh.PRJ"), 60000)) << r.dump();
+    struct stat st;
+    EXPECT_EQ(stat(r.work.file("fresh.PRJ").c_str(), &st), 0) << "fresh.PRJ was not made";
+    EXPECT_NE(stat(r.work.file("old.PRJfresh.PRJ").c_str(), &st), 0) << "the name went after old.PRJ";
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // The names in the class boxes drawn in a part of a screenshot, each with
 // the row of its box's middle (in the screen's pixels): every white box
 // (a connected white area of a box's size) read by tesseract on its own,
