@@ -8,6 +8,7 @@
 #include <Xm/Text.h>
 #include <Xm/Protocols.h>
 #include <Xm/Xm.h>
+#include <xmtext/xmtext.h>
 
 #include <dirent.h>
 #include <regex.h>
@@ -190,6 +191,10 @@ void VFileSelect::build(Widget parentWidget)
     // Paths come in UTF-8: the fields and lists show their letters.
     for (int child : {XmDIALOG_TEXT, XmDIALOG_FILTER_TEXT, XmDIALOG_LIST, XmDIALOG_DIR_LIST})
         views::drawLocaleLetters(XmFileSelectionBoxGetChild(box_, child));
+    // The fields keep the keys of every other field: Home and End left the
+    // text typed for the list's first or last file.
+    for (int child : {XmDIALOG_TEXT, XmDIALOG_FILTER_TEXT})
+        xmtext::keysAsUsersExpect(XmFileSelectionBoxGetChild(box_, child), xmtext::Use::Field);
     XtAddCallback(box_, XmNokCallback, event, this);
     XtAddCallback(box_, XmNcancelCallback, event, this);
     XtAddCallback(box_, XmNhelpCallback, event, this);

@@ -122,11 +122,18 @@ XFontStruct *unicodeFont(Display *d, const std::string &xlfd)
 // Keys with Ctrl that Motif's texts leave to their self-insert action,
 // which typed their control characters into the text: Ctrl+A selects all,
 // Ctrl+C, Ctrl+X and Ctrl+V are the clipboard's (beside Motif's own
-// Ctrl+Insert, Shift+Delete and Shift+Insert).
+// Ctrl+Insert, Shift+Delete and Shift+Insert). Home and End go to the
+// line's ends (Shift with them selects) also where the text's owner took
+// them: in a file dialog's fields they put the list's first or last file
+// in place of what was typed.
 static const char kEditKeys[] = "Ctrl ~Shift ~Meta ~Alt<Key>a: select-all()\n"
                                 "Ctrl ~Shift ~Meta ~Alt<Key>c: copy-clipboard()\n"
                                 "Ctrl ~Shift ~Meta ~Alt<Key>x: cut-clipboard()\n"
-                                "Ctrl ~Shift ~Meta ~Alt<Key>v: paste-clipboard()";
+                                "Ctrl ~Shift ~Meta ~Alt<Key>v: paste-clipboard()\n"
+                                "~Ctrl ~Shift ~Meta ~Alt<Key>osfBeginLine: beginning-of-line()\n"
+                                "~Ctrl ~Shift ~Meta ~Alt<Key>osfEndLine: end-of-line()\n"
+                                "~Ctrl Shift ~Meta ~Alt<Key>osfBeginLine: beginning-of-line(extend)\n"
+                                "~Ctrl Shift ~Meta ~Alt<Key>osfEndLine: end-of-line(extend)";
 // A text the user reads but does not edit: select all and copy.
 static const char kReadKeys[] = "Ctrl ~Shift ~Meta ~Alt<Key>a: select-all()\n"
                                 "Ctrl ~Shift ~Meta ~Alt<Key>c: copy-clipboard()";

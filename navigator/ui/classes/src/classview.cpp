@@ -21,6 +21,7 @@
 #include <navdisplay/viewentry.h>
 #include <navviewbase/viewprefs.h>
 #include <navwidgets/eggtimer.h>
+#include <navwidgets/panel.h>
 #include <navwidgets/tbars.h>
 #include <views/vstring.h>
 
@@ -739,12 +740,19 @@ AppClassView *AppClassView::limited_view(const std::string &name)
 {
     if (main_view)
         return main_view->limited_view(name);
-    if (!limited_views.empty())
+    bool first = limited_views.empty();
+    if (!first)
         limited_views.back()->savesize();   // the new one opens where the last one is
+    long mark = profile_place_mark();
     auto *v = new AppClassView(nullptr, nullptr, all_classes, name);
     v->main_view = this;
     limited_views.push_back(v);
     v->show();
+    // The first one stood at its first place over whatever was there (the
+    // class list, the console's lines): it goes beside this view, clear of
+    // the main window and the views shown. A place the user kept stands.
+    if (first && !profile_place_kept_since(mark))
+        navwidgets::place_beside(v, this, displaymgr ? displaymgr->windows_in_sight() : std::vector<VWindow *>{});
     if (canvas->active_node && canvas->active_node->label)
         v->show_active_class(canvas->active_node->label->c_str());
     return v;

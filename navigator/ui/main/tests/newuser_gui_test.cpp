@@ -17,9 +17,66 @@ using namespace ruduvoztest;
 
 namespace {
 
+// A window's frame on the screen, found by its title.
+struct Rect {
+    int x = 0, y = 0, right = 0, bottom = 0;
+    long long area() const { return (long long)(right - x) * (bottom - y); }
+};
+long long overlap(const Rect &a, const Rect &b)
+{
+    long long w = std::max(0, std::min(a.right, b.right) - std::max(a.x, b.x));
+    long long h = std::max(0, std::min(a.bottom, b.bottom) - std::max(a.y, b.y));
+    return w * h;
+}
+std::ostream &operator<<(std::ostream &o, const Rect &r)
+{
+    return o << r.x << "," << r.y << " to " << r.right << "," << r.bottom;
+}
+
 class NewUser : public ::testing::TestWithParam<bool> {
 protected:
     std::string suffix() const { return GetParam() ? "-mwm" : "-xvfb"; }
+    // make navigate on googletest's sources, until the class list it opens
+    // stands where the server has it.
+    void navigateGoogletest(Ruduvoz &r)
+    {
+        struct stat st;
+        ASSERT_EQ(stat("/usr/src/googletest/googletest/src/gtest.cc", &st), 0) << "install googletest";
+        r.env["ZORVAN_BASE"] = buildBase();
+        r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh")});
+        ASSERT_TRUE(r.waitWindow("Classes - googletest.PRJ", 120000)) << r.p->log() << r.dump();
+        ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("ClassList", false); })) << r.dump();
+    }
+    // Until the window titled `title` stands whole on a screen of sw by sh
+    // and over none of the windows titled `others`, at most 10 s; then its
+    // screenshot `shot`. Empty when it does, else where it and they stand.
+    std::string standsClear(Ruduvoz &r, const std::string &title, const std::vector<std::string> &others, int sw,
+                            int sh, const std::string &shot)
+    {
+        auto frame = [&](const std::string &t, Rect &f) {
+            unsigned long id = r.window(t);
+            return id && r.xwatch->frameRect(id, &f.x, &f.y, &f.right, &f.bottom);
+        };
+        Rect w;
+        std::vector<Rect> under(others.size());
+        auto clear = [&] {
+            if (!frame(title, w) || w.x < 0 || w.y < 0 || w.right > sw || w.bottom > sh)
+                return false;
+            for (size_t i = 0; i < others.size(); ++i)
+                if (!frame(others[i], under[i]) || overlap(w, under[i]) != 0)
+                    return false;
+            return true;
+        };
+        bool apart = r.xwatch->waitFor(clear, 10000);
+        r.shot(shot + suffix());
+        if (apart)
+            return "";
+        std::ostringstream why;
+        why << title << " (" << w << ") on a screen of " << sw << "x" << sh;
+        for (size_t i = 0; i < others.size(); ++i)
+            why << ", covering " << overlap(w, under[i]) << " of " << others[i] << " (" << under[i] << ")";
+        return why.str();
+    }
 };
 
 // File/Load Executable..., the program's path typed and OK: once the
@@ -39,22 +96,6 @@ TEST_P(NewUser, TheConsoleNamesTheExecutableALoadOpened)
     EXPECT_TRUE(named) << console.line;
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
-}
-
-// A window's frame on the screen, found by its title.
-struct Rect {
-    int x = 0, y = 0, right = 0, bottom = 0;
-    long long area() const { return (long long)(right - x) * (bottom - y); }
-};
-long long overlap(const Rect &a, const Rect &b)
-{
-    long long w = std::max(0, std::min(a.right, b.right) - std::max(a.x, b.x));
-    long long h = std::max(0, std::min(a.bottom, b.bottom) - std::max(a.y, b.y));
-    return w * h;
-}
-std::ostream &operator<<(std::ostream &o, const Rect &r)
-{
-    return o << r.x << "," << r.y << " to " << r.right << "," << r.bottom;
 }
 
 // make navigate on googletest's sources, then Display/Function List: the
@@ -124,16 +165,11 @@ TEST_P(NewUser, WindowsOpenedBesideOthersStayOnTheScreenAndCoverLittle)
 // where the user was reading, with half the screen free below.
 TEST_P(NewUser, AClasssMemberFunctionsOpenBesideTheClassList)
 {
-    struct stat st;
-    ASSERT_EQ(stat("/usr/src/googletest/googletest/src/gtest.cc", &st), 0) << "install googletest";
     const int sw = 1280, sh = 1024;
     Ruduvoz r(GetParam(), sw, sh);
-    r.env["ZORVAN_BASE"] = buildBase();
-    r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh")});
+    ASSERT_NO_FATAL_FAILURE(navigateGoogletest(r));
     const std::string classes = "Classes - googletest.PRJ", members = "Member functions - .*",
                       main = "Ruduvoz \\(googletest.PRJ\\)";
-    ASSERT_TRUE(r.waitWindow(classes, 120000)) << r.p->log() << r.dump();
-    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("ClassList", false); })) << r.dump();
     ASSERT_TRUE(r.clickFirstLine("ClassList")) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("selected=") != std::string::npos; }))
         << r.listIn("ClassList");
@@ -155,6 +191,105 @@ TEST_P(NewUser, AClasssMemberFunctionsOpenBesideTheClassList)
     EXPECT_TRUE(apart) << "the member functions (" << f << ") cover " << overlap(f, c) << " of the class list (" << c
                        << ") and " << overlap(f, m) << " of the main window (" << m << ")";
     EXPECT_TRUE(whole()) << f;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// make navigate on googletest's sources, Display/File List (then Module
+// List), its first line and its
+// Symbols/Macros: the symbol window opens whole on the screen and over none
+// of the main window, of the class list or of the list it came from. It
+// was placed clear of its own list only, and stood over the main window's
+// console and the right end of its tool bar.
+TEST_P(NewUser, AFilesOrModulesSymbolsOpenClearOfTheWindowsShown)
+{
+    const struct {
+        const char *item, *shell, *title, *name;
+    } lists[] = {{"File List", "FileList", "Files - googletest.PRJ", "file"},
+                 {"Module List", "ModuleList", "Modules - googletest.PRJ", "module"}};
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.name);
+        const int sw = 1280, sh = 1024;
+        Ruduvoz r(GetParam(), sw, sh);
+        ASSERT_NO_FATAL_FAILURE(navigateGoogletest(r));
+        const std::string classes = "Classes - googletest.PRJ", main = "Ruduvoz \\(googletest.PRJ\\)",
+                          symbols = "macro for Symbols - .*";
+        ASSERT_TRUE(r.menu("Display", l.item)) << r.dump();
+        ASSERT_TRUE(r.waitWindow(l.title, 60000)) << r.dump();
+        ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced(l.shell, false); })) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.listIn(l.shell).find(" items=") != std::string::npos; }, 60000));
+        ASSERT_TRUE(r.clickFirstLine(l.shell)) << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.listIn(l.shell).find("selected=") != std::string::npos; }))
+            << r.listIn(l.shell);
+        ASSERT_TRUE(r.menu("Symbols", "Macros", l.shell)) << r.dump();
+        ASSERT_TRUE(r.waitWindow(symbols, 60000)) << r.dump();
+        EXPECT_EQ(standsClear(r, symbols, {main, classes, l.title}, sw, sh,
+                              std::string("newuser-") + l.name + "-symbols-beside"),
+                  "");
+        EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
+}
+
+// make navigate on googletest's sources, Display/Class View, a class
+// chosen through its find box and Actions/Limited class view: the limited
+// view opens whole on the screen and over none of the main window, the
+// class list or the Class View. It opened at its first place whatever
+// stood there, over the class list and the start of the console's lines.
+TEST_P(NewUser, ALimitedClassViewOpensClearOfTheWindowsShown)
+{
+    const int sw = 1280, sh = 1024;
+    Ruduvoz r(GetParam(), sw, sh);
+    ASSERT_NO_FATAL_FAILURE(navigateGoogletest(r));
+    const std::string classes = "Classes - googletest.PRJ", main = "Ruduvoz \\(googletest.PRJ\\)",
+                      view = "Class hierarchy - googletest.PRJ", limited = "Limited class view - .*";
+    ASSERT_TRUE(r.menu("Display", "Class View")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(view, 60000)) << r.dump();
+    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("AppClassView", false); })) << r.dump();
+    ASSERT_TRUE(r.enterText("AppClassView", 0, "TestInfo")) << r.dump();
+    ASSERT_TRUE(r.menu("Actions", "Limited class view", "AppClassView")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(limited, 60000)) << r.dump();
+    EXPECT_EQ(standsClear(r, limited, {main, classes, view}, sw, sh, "newuser-limited-class-view-beside"), "");
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// File/New Project... in a folder that already holds a project: the
+// Selection field offers the folder, End goes to its end, the name typed
+// there stays through Home and End, and Return makes that project. End
+// and Home put the list's last or first project file in place of the
+// text (the name typed after End made "old.PRJfresh.PRJ").
+TEST_P(NewUser, NewProjectsSelectionKeepsItsTextThroughHomeAndEnd)
+{
+    Ruduvoz r(GetParam());
+    r.work.write("old.PRJ", "");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.menu("File", "New Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("NEW_PROJECT_TITLE"))) << r.dump();
+    Widget field;
+    ASSERT_TRUE(r.untilOnScreen(
+        [&] { return r.find("Text", field, "FileSelection") && field.sensitive && field.w > 0 && r.shellPlaced(); }))
+        << r.dump();
+    std::string offered;
+    r.until([&] { return r.find("Text", field, "FileSelection") && (offered = Ruduvoz::valueOf(field)) != ""; });
+    r.shot("newuser-new-project-selection" + suffix());
+    EXPECT_EQ(offered, r.work.path() + "/");
+    // The keyboard is the field's: the dialog gives it the focus.
+    r.xdo("mousemove " + std::to_string(field.x + field.w - 4) + " " + std::to_string(field.y + field.h / 2) +
+          " click 1");
+    r.xdo("key End");
+    r.xdo("type fresh");
+    r.xdo("key Home");
+    r.xdo("key End");
+    EXPECT_TRUE(r.until([&] {
+        return r.find("Text", field, "FileSelection") && Ruduvoz::valueOf(field) == r.work.path() + "/fresh";
+    })) << Ruduvoz::valueOf(field);
+    r.xdo("key Return");
+    ASSERT_TRUE(r.waitWindow(titleOf("PROJECTVIEW_TITLE", "fresh.PRJ"), 60000)) << r.dump();
+    struct stat st;
+    EXPECT_EQ(stat(r.work.file("fresh.PRJ").c_str(), &st), 0) << "fresh.PRJ was not made";
+    EXPECT_NE(stat(r.work.file("old.PRJfresh.PRJ").c_str(), &st), 0) << "the name went after old.PRJ";
+    ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

@@ -263,8 +263,12 @@ long ModuleInfo::symbol(int kind)
                                  [this](SymbolInfo *w) { delete_symbolinfo(w); });
     if (s) {
         symbolinfos.push_back(s);
-        if (!profile_place_kept_since(mark))   // a place the user kept stands
-            navwidgets::place_beside(s, this);   // the list that opened it stays in sight
+        // Clear of the main window and the views shown as well as of the
+        // list: beside the list alone it stood over the console and the
+        // class list. A place the user kept stands.
+        auto *dm = static_cast<DisplayMgr *>(display_manager);
+        if (!profile_place_kept_since(mark))
+            navwidgets::place_beside(s, this, dm ? dm->windows_in_sight() : std::vector<VWindow *>{});
     }
     return 1;
 }
