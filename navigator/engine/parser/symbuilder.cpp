@@ -1271,16 +1271,21 @@ void SymBuilder::addClassBase(void *cls, const char *base_name, int protection)
     Class *c = record(cls);
     if (known || !c || !base_name || merged_.count(c))
         return;
-    // A base that is no class of the project (a library's, a template
-    // instance) is recorded by its written name all the same.
+    // A base that is no class of the project (a library's) is recorded by
+    // its written name all the same.
     Class *base = find_class_by_name(base_name);
-    if (!base && !strchr(base_name, '<')) {
+    if (!base) {
         // Classes are known by their own names, so a base written with its
         // namespace or outer class ("::testing::Test", "Outer::Inner") is
-        // the class of its last name; its written name stays as it is.
+        // the class of its last name, and a template's instance
+        // ("Base<T>", "internal::MatcherBase<const std::string &>") the
+        // template's class, whose members the derived class inherits; its
+        // written name stays as it is.
         std::string inner = innermost_class(base_name);
+        inner.erase(std::min(inner.size(), inner.find('<')));
         // A class deriving from another namespace's class of its own name
-        // ("class Test : public ::testing::Test") is no base of itself.
+        // ("class Test : public ::testing::Test") or from another
+        // instance of its own template is no base of itself.
         if (inner != base_name && (base = find_class_by_name(inner.c_str())) == c)
             base = nullptr;
     }
@@ -1517,7 +1522,18 @@ void *SymBuilder::call_ref(const char *name, const char *class_name, int line, s
     call_name.assign(name);
     call_class.assign(class_name ? class_name : "");
     Function *callee = resolve_call(call_name, call_class, current_function->cls, kinds);
-    if (!callee) {
+    // A body written in its class sees the whole class, so a member its
+    // class declares further on hides a base's of its name (Qt's
+    // QMultiHash constructors call its own "insert", declared below them,
+    // not QHash's): a plain name found in a base is looked up again when
+    // the top file ends, as one not found is. The base's is the answer
+    // until then, for what the statement reads on from its result
+    // ("core().kind()").
+    bool in_class = callee && callee->cls != current_function->cls && callee->cls &&
+                    callee->cls != classes()->global_class &&
+                    current_function->implementation == current_function->declaration && call_class.empty() &&
+                    call_name.find("::") == std::string::npos;
+    if (!callee || in_class) {
         // The callee may be declared further on (a member after the body
         // written in its class, a function later in the file): the call is
         // looked up again when the top file ends.
@@ -1527,7 +1543,9 @@ void *SymBuilder::call_ref(const char *name, const char *class_name, int line, s
                                   uint32_t(call_class.size())});
         pending_text_.append(call_name.c_str(), call_name.size() + 1).append(call_class.c_str(), call_class.size() + 1);
         pending_text_.append(kinds).push_back('\0');
-        return nullptr;
+        if (callee)
+            base_answers_.emplace_back(pending_calls_.size() - 1, callee);
+        return callee;
     }
     add_function_call(current_function, callee, here(line));
     note_made(callee);
@@ -1579,6 +1597,21 @@ Function *SymBuilder::member_of(Class *c, const std::string &name)
     return f;
 }
 
+// The class of a template's instance no specialisation of the project
+// writes ("Box<T>", "Printer<int>", "Outer<T>::Inner<U>" of a call in a
+// template's body): the template's own class, whose members the instance
+// has. A specialisation the project writes is a class of its own name
+// ("Printer<int>") and is found as it is.
+Class *SymBuilder::template_of(const std::string &instance)
+{
+    std::string plain = innermost_class(instance.c_str());
+    size_t angle = plain.find('<');
+    if (angle == 0 || angle == std::string::npos)
+        return nullptr;
+    plain.resize(angle);
+    return classes()->find(plain);
+}
+
 Function *SymBuilder::resolve_call(const std::string &name, const std::string &class_name, Class *own,
                                    std::string_view kinds)
 {
@@ -1615,6 +1648,14 @@ Function *SymBuilder::resolve_call(const std::string &name, const std::string &c
         callee = member_of(own, name);
     if (!callee)
         callee = functions()->find_name(name);
+    if (!callee && name.find('<') != std::string::npos) {
+        // A member called through a template's instance ("Box<T>::make",
+        // kept so in a template's body) that no specialisation declares.
+        size_t at = name.rfind("::");
+        if (at != std::string::npos && at > 0 && name[at - 1] == '>')
+            if (Class *c = template_of(name.substr(0, at)))
+                callee = member_of(c, name.substr(at + 2));
+    }
     return callee && kinds.size() ? overload_for(callee, kinds) : callee;
 }
 
@@ -2259,12 +2300,22 @@ void SymBuilder::flush()
     pending.swap(pending_calls_);
     std::string text;
     text.swap(pending_text_);
+    std::vector<std::pair<size_t, Function *>> base_answers;
+    base_answers.swap(base_answers_);
+    auto answer = base_answers.begin();
     std::string name, class_name;
-    for (const PendingCall &p : pending) {
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const PendingCall &p = pending[i];
         name.assign(text.c_str() + p.text_at);
         class_name.assign(text.c_str() + p.text_at + name.size() + 1, p.class_size);
         std::string_view kinds(text.c_str() + p.text_at + name.size() + 1 + p.class_size + 1);
-        if (Function *callee = resolve_call(name, class_name, p.own, kinds))
+        Function *callee = resolve_call(name, class_name, p.own, kinds);
+        if (answer != base_answers.end() && answer->first == i) {
+            if (!callee || callee->cls != p.own)
+                callee = answer->second;
+            ++answer;
+        }
+        if (callee)
             add_function_call(p.caller, callee, p.position);
         else if (verbose && !class_name.empty())
             parser_fault(kSource, 733, "Unable to find class %s when add call ref", class_name.c_str());

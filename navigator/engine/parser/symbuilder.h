@@ -226,6 +226,7 @@ private:
     Class *record(void *cls);
     // `kinds`: the call's arguments as `callArguments` tells them (empty:
     // not told), which pick the callee among the overloads of its name.
+    Class *template_of(const std::string &instance);
     Function *resolve_call(const std::string &name, const std::string &class_name, Class *own,
                            std::string_view kinds = {});
     // The one overload of `first`'s name that the call's arguments can
@@ -412,6 +413,11 @@ private:
     };
     std::vector<PendingCall> pending_calls_;
     std::string pending_text_;
+    // The base's member a body written in its class found (by the index of
+    // its pending call), which the call keeps unless the class itself
+    // declares one of the name by the top file's end: it was picked with
+    // the arguments' classes, which the later look-up no longer has.
+    std::vector<std::pair<size_t, Function *>> base_answers_;
     std::string full_name_;  // cat_class_and_func's buffer
 
     ProgramTables tables_;

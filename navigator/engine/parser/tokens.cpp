@@ -21,7 +21,8 @@
 //    type, not the name the typedef makes;
 //  - a data member's initialiser goes; a template's parameters are read
 //    into "class Name" or "int Name" each, without defaults, and a class
-//    head's specialisation arguments into one name each;
+//    head's specialisation arguments into one name each, as is a value's
+//    expression among a type's template arguments ("enable_if<!B>");
 //  - where declarations stand, an unknown name before "*" or "&" in a
 //    declarator's parameters is a type, and so is one with template
 //    arguments before a declarator ("Sp<Thread> t") or alone as an unnamed
@@ -40,7 +41,8 @@
 //  - in bodies, a cast's or a functional cast's type a class qualifies
 //    ("(Outer::Kind) i", "Scene::Mode(id)") is its own name, an
 //    enumeration a C cast's type, a structured binding "auto a, b; value;",
-//    a template instance's arguments qualifying a call go, "va_arg(ap, T)"
+//    a template instance's arguments qualifying a call go where the grammar
+//    takes no such list ("QOverload<>::of", "Pool<sizeof(T)>"), "va_arg(ap, T)"
 //    is the cast "((T)(ap))", and an if's initialiser the left of a ",";
 //  - a member defaulted outside its class has an empty body.
 #include "actions.h"
@@ -943,6 +945,75 @@ void read_specialisation_arguments()
     if (closed_outer)
         out.push_back(token(GT, ">"));
     give_back(out);
+}
+
+// A class template's arguments whose "<" was just read, where declarations
+// stand: an argument that is a value's expression ("enable_if<!is_same<T,
+// U>::value>", "enable_if<(N > 1)>", "X<-1>", "Y<A || B>") is one name
+// spelt as written, without its namespaces' qualifiers, as a type's text
+// keeps none. The grammar reads names and types there: the expression was
+// a syntax error that lost the whole declaration (googletest's
+// "AssertionResult(const T &, typename std::enable_if<...>::type * =
+// nullptr)"), and with it every call of it. Other arguments stay as they
+// are. Nothing is changed unless the list closes before the statement
+// ends.
+void read_value_arguments()
+{
+    constexpr size_t kLimit = 1024;
+    std::vector<std::pair<size_t, size_t>> values;  // [from, to) at peek indexes
+    size_t from = 0;
+    bool value = false;
+    int depth = 0;   // angle brackets and groups open in the argument
+    int groups = 0;  // of them groups, inside which ">" compares ("(N > 1)")
+    for (size_t i = 0;; ++i) {
+        int c = peek(i).code;
+        if (i > kLimit || c <= 0 || is_one_of(c, SEMICOLON, LBRACE, RBRACE))
+            return;
+        if (groups > 0 && is_one_of(c, LT, GT, SHR))
+            continue;
+        bool ends = depth == 0 && is_one_of(c, GT, SHR, COMMA);
+        if (ends) {
+            if (value)
+                values.emplace_back(from, i);
+            if (c != COMMA)
+                break;
+            from = i + 1;
+            value = false;
+            continue;
+        }
+        // ("T &&" before the list's end or a "," is a reference's type.)
+        if (depth == 0 && (i == from ? is_one_of(c, NOT, LPAREN, MINUS, TILDE)
+                                     : is_one_of(c, OR_OR, EQ, NE) ||
+                                           (c == AND_AND && !is_one_of(peek(i + 1).code, GT, SHR, COMMA))))
+            value = true;
+        if (c == LT || c == LPAREN || c == LBRACKET) {
+            ++depth;
+            groups += c != LT;
+        } else if (is_one_of(c, GT, RPAREN, RBRACKET)) {
+            --depth;
+            groups -= c != GT;
+        } else if (c == SHR) {
+            depth -= 2;
+        }
+        if (depth < 0 || groups < 0)
+            return;
+    }
+    // Last first, so that the indexes before stay as they are.
+    for (auto v = values.rbegin(); v != values.rend(); ++v) {
+        std::string text;
+        for (size_t i = v->first; i < v->second; ++i) {
+            const Tok &a = peek(i);
+            if (valued(a.code) && peek(i + 1).code == SCOPE && namespace_met(a.text)) {
+                ++i;
+                continue;
+            }
+            // (The global namespace's "::" goes: "!::ns::f<T>::value".)
+            if (!(a.code == SCOPE && (i == v->first || (peek(i - 1).code != GT && !valued(peek(i - 1).code)))))
+                spell(text, a.text);
+        }
+        ahead.erase(ahead.begin() + long(v->first), ahead.begin() + long(v->second));
+        ahead.insert(ahead.begin() + long(v->first), {token(IDENTIFIER, text)});
+    }
 }
 
 // A lambda starting at the "[" just read: its captures, parameters and
@@ -2097,23 +2168,20 @@ int fulllex()
                 }
             }
             // A static member called through a template's instance, in a
-            // body ("Box<int>::make(1)", Qt's "QOverload<int>::of(&QSpinBox
-            // ::valueChanged)", "QOverload<>::of(...)"), is the template's
-            // member: classes are known by their own names, and the call
-            // was looked for in a class "Box<int>", which no record is
-            // (an empty list was a syntax error besides). The arguments go.
-            // In a template's own code the arguments are mostly its
-            // parameters ("Printer<T>::Print(v)"), and which of the
-            // template's specialisations is called depends on them: there
-            // they go only where the grammar takes no such list (empty, or
-            // holding "sizeof" or a group, "Pool<sizeof(T)>::take()").
+            // body ("Box<int>::make(1)", "Printer<T>::Print(v)", Qt's
+            // "QOverload<int>::of(&QSpinBox::valueChanged)"), keeps the
+            // arguments: the builder takes the member of a specialisation
+            // the project writes ("Printer<int>"), else the template's own.
+            // They go only where the grammar takes no such list (empty,
+            // "QOverload<>::of(...)", or holding "sizeof" or a group,
+            // "Pool<sizeof(T)>::take()"), which was a syntax error.
             if (!braces.empty() && braces.back() == 'o' && peek(0).code == LT) {
                 size_t end = angle_end(0);
                 bool refused = end == 2;
-                for (size_t i = 1; pa.in_template && i + 1 < end && !refused; ++i)
+                for (size_t i = 1; i + 1 < end && !refused; ++i)
                     refused = is_one_of(peek(i).code, SIZEOF, LPAREN, TYPENAME);
                 if (end && peek(end).code == SCOPE && peek(end + 1).code == IDENTIFIER &&
-                    peek(end + 2).code == LPAREN && (!pa.in_template || refused))
+                    peek(end + 2).code == LPAREN && refused)
                     ahead.erase(ahead.begin(), ahead.begin() + long(end));
             }
             // A statement starting with a temporary whose member is used
@@ -2221,6 +2289,8 @@ int fulllex()
                 read_specialisation_arguments();
                 return give(t);
             }
+            if (prev1 == CLASS_NAME && tparam_depth <= 0 && declaration_level())
+                read_value_arguments();
             if (tparam_depth == -1)
                 tparam_depth = 1;
             else if (tparam_depth > 0)

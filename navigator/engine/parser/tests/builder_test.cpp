@@ -454,7 +454,11 @@ void expect_the_compilers_overloads(const std::string &text, const char *what, b
     for (const std::string &call : compiler_overloads(source))
         compiler.insert(names == Names::AsLoaded ? as_the_load_names(call) : call);
     EXPECT_FALSE(compiler.empty()) << what;
-    std::multiset<std::string> recorded = recorded_overloads(load);
+    std::multiset<std::string> recorded;
+    // (A specialisation's class is named with its arguments, "Printer<int>",
+    // which the line of its member's declaration tells apart.)
+    for (const std::string &call : recorded_overloads(load))
+        recorded.insert(names == Names::AsLoaded ? as_the_load_names(call) : call);
     if (each_once) {
         EXPECT_EQ(std::set<std::string>(recorded.begin(), recorded.end()),
                   std::set<std::string>(compiler.begin(), compiler.end()))
@@ -563,6 +567,59 @@ TEST_F(SymBuild, AFunctionTemplateTakesWhatItsParametersDeduce)
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what, false, Names::AsLoaded);
+}
+
+TEST_F(SymBuild, CallsAroundTemplatesAreTheCompilers)
+{
+    // Against g++'s call graph: a constructor template whose parameter's
+    // type holds a value's expression among template arguments (the
+    // declaration was lost, and the copy constructor took its calls);
+    // members inherited from a template's instance; a static member
+    // through an instance, in a template's body or of a specialisation
+    // the project writes; a member a class declares below a body written
+    // in it, which hides the base's of its name.
+    struct Case {
+        const char *what;
+        const char *text;
+    } cases[] = {
+        {"a template constructor whose parameter carries enable_if",
+         "#include <type_traits>\n"
+         "struct Result {\n    Result(const Result &other);\n"
+         "    template <typename T>\n    explicit Result(const T &ok,\n"
+         "        typename std::enable_if<!std::is_convertible<T, Result>::value>::type * = nullptr);\n"
+         "    bool ok_;\n};\n"
+         "Result yes()\n{\n    return Result(true);\n}\n"},
+        {"a template instance's base",
+         "template <class T> class Base {\npublic:\n    Base();\n    ~Base();\n    void put(T v);\n};\n"
+         "class D : public Base<int> {\npublic:\n    D();\n    void f();\n};\n"
+         "D::D() {}\nvoid D::f()\n{\n    put(1);\n}\n"},
+        {"a template instance's base named by its namespace in the initialisers",
+         "namespace in {\ntemplate <class T> class Base {\npublic:\n    explicit Base(int n);\n    void put(T v);\n};\n}\n"
+         "class D : public in::Base<const char *> {\npublic:\n    D(int n);\n    void f();\n};\n"
+         "D::D(int n) : in::Base<const char *>(n) {}\nvoid D::f()\n{\n    put(\"x\");\n}\n"},
+        {"a static member through a template's instance",
+         "template <class T> struct Box {\n    static Box make(int);\n};\nstruct Concrete {};\n"
+         "void use()\n{\n    Box<Concrete>::make(1);\n}\n"},
+        {"a static member through a specialisation's name",
+         "template <class T> struct Printer {\n    static void print(const T &v);\n};\n"
+         "template <> struct Printer<int> {\n    static void print(int v);\n};\n"
+         "void use()\n{\n    Printer<int>::print(1);\n    Printer<char>::print('c');\n}\n"},
+        {"a static member through a template's instance in a template's body",
+         "template <class T> struct Box {\n    static Box make(int);\n};\nstruct Concrete {};\n"
+         "template <class T> struct Printer {\n    static void print(const T &v);\n};\n"
+         "template <class T> void show(const T &v)\n{\n    Box<Concrete>::make(1);\n    Box<T>::make(2);\n"
+         "    Printer<T>::print(v);\n    Printer<int>::print(3);\n}\n"
+         "void use()\n{\n    show(1.5);\n}\n"},
+        {"a member declared below the body in its class, hiding a base's",
+         "template <class K> struct Hash {\n    void insert(const K &k);\n    void take();\n};\n"
+         "template <class K> struct Multi : Hash<K> {\n    Multi(const K &k) { insert(k); this->take(); }\n"
+         "    void insert(const K &k);\n};\n"
+         "struct Plain {\n    void clear();\n};\n"
+         "struct Kept : Plain {\n    virtual void reset() { clear(); }\n    virtual void key();\n    void clear();\n};\n"
+         "void Kept::key() {}\ntemplate struct Multi<int>;\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(c.text, c.what, false, Names::AsLoaded);
 }
 
 TEST_F(SymBuild, ALiteralsTypeRanksTheOverloadsItCanReach)
@@ -1347,7 +1404,14 @@ TEST_F(SymBuild, AQualifiedBaseIsTheClassOfItsOwnName)
                    "class E : public O::I { };\n"
                    "class H : public n1::n2::G { };\n"
                    "class L : public std::exception { };\n"
-                   "namespace mine { class Test : public ::testing::Test { }; }\n");
+                   "namespace mine { class Test : public ::testing::Test { }; }\n"
+                   "template <class T> class Tm { };\n"
+                   "namespace n1 { template <class T, int N> class Tn { }; }\n"
+                   "class M : public Tm<int> { };\n"
+                   "class N : public n1::Tn<O::I, 3> { };\n"
+                   "class P : public O::I, public Tm<Tm<C> > { };\n"
+                   "class Q : public std::vector<C> { };\n"
+                   "template <> class Tm<char> : public Tm<void> { };\n");
     Load load;
     ASSERT_EQ(load.run({at("q")}), 1);
     const struct {
@@ -1355,8 +1419,10 @@ TEST_F(SymBuild, AQualifiedBaseIsTheClassOfItsOwnName)
     } cases[] = {
         {"A", "::testing::Test", "Test"}, {"B", "testing::Test", "Test"}, {"D", "::C", "C"},
         {"E", "O::I", "I"},               {"H", "n1::n2::G", "G"},
+        // A template's instance is the template's class.
+        {"M", "Tm<int>", "Tm"},           {"N", "n1::Tn<O::I, 3>", "Tn"},
         // No class of the project: the written name alone.
-        {"L", "std::exception", nullptr},
+        {"L", "std::exception", nullptr}, {"Q", "std::vector<C>", nullptr},
     };
     for (const auto &c : cases) {
         Class *derived = load.cls(c.cls);
@@ -1365,9 +1431,15 @@ TEST_F(SymBuild, AQualifiedBaseIsTheClassOfItsOwnName)
         EXPECT_EQ(derived->bases[0].name, c.written) << c.cls;
         EXPECT_EQ(derived->bases[0].cls, c.base ? load.cls(c.base) : nullptr) << c.cls;
     }
-    // A class of the base's own name is not its own base.
-    for (const BaseClass &b : load.cls("Test")->bases)
-        EXPECT_NE(b.cls, load.cls("Test"));
+    // Each of two bases, one of them an instance holding another.
+    ASSERT_EQ(load.cls("P")->bases.size(), 2u);
+    EXPECT_EQ(load.cls("P")->bases[0].cls, load.cls("I"));
+    EXPECT_EQ(load.cls("P")->bases[1].cls, load.cls("Tm"));
+    // A class of the base's own name, or a specialisation deriving from
+    // another instance of its template, is not its own base.
+    for (const char *own : {"Test", "Tm"})
+        for (const BaseClass &b : load.cls(own)->bases)
+            EXPECT_NE(b.cls, load.cls(own)) << own;
 }
 
 TEST_F(SymBuild, TwoModulesShareAHeaderRecordedOnce)

@@ -741,7 +741,11 @@ std::map<std::string, std::set<std::string>> clang_bases(const std::vector<std::
         if (line.compare(lead, 14, "CXXRecordDecl ") == 0) {
             current.clear();
             depth = -1;
-            bool def = line.find(" definition") != std::string::npos && line.find(" implicit ") == std::string::npos;
+            // A class clang marks invalid (a base its header alone does not
+            // declare: "roundedbox.h"'s GLTriangleMesh<...>) lists no bases
+            // it read: it tells nothing.
+            bool def = line.find(" definition") != std::string::npos && line.find(" implicit ") == std::string::npos &&
+                       line.find(" invalid ") == std::string::npos;
             size_t kw = line.find(" class ", lead);
             if (kw == std::string::npos)
                 kw = line.find(" struct ", lead);
@@ -1094,7 +1098,7 @@ TEST(CallsAgainstTheCompiler, GoogletestSamples)
         if (f.size() > 3 && f.compare(f.size() - 3, 3, ".cc") == 0)
             units.push_back(f);
     ASSERT_GT(units.size(), 5u) << samples << " is missing: install googletest";
-    expect_compilers_call_edges("googletest samples", {samples}, units, {g + "/include", samples}, 0.74, 0.8);
+    expect_compilers_call_edges("googletest samples", {samples}, units, {g + "/include", samples}, 0.75, 0.81);
 }
 
 // Googletest's own sources as the corpus test loads them, compiled as the
@@ -1104,7 +1108,7 @@ TEST(CallsAgainstTheCompiler, GoogletestSources)
     auto [dirs, includes] = googletest_tree();
     ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
     expect_compilers_call_edges("googletest sources", dirs, {kGoogletest + "/googletest/src/gtest-all.cc"}, includes,
-                                0.82, 0.93);
+                                0.838, 0.945);
 }
 
 }  // namespace

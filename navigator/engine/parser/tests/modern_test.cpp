@@ -311,6 +311,17 @@ const Case cases[] = {
      "void zz() { call(); }\nstruct After { void m() { w(); } };\n",
      {"impl g() line 3", "impl zz() line 10", "call call () line 10", "class After line 11", "minline After m() "},
      {"impl write", "decl write", "impl f.write", "call write"}},
+    // A value's expression among a type's template arguments is one name
+    // as written; the declaration holding it is kept.
+    {"values' expressions among a parameter's template arguments",
+     "template <bool B, class T> struct If { };\n"
+     "struct R {\n  template <typename T>\n  R(const T &v, typename std::enable_if<!std::is_same<T, R>::value>::type * = 0);\n"
+     "  void a(Pick<(N > 1)> p);\n  void b(Fix<-1, int> f);\n  void c(If<A || B, X<!C> > i);\n"
+     "  void d(Eq<S == 2, (K < 3)> e);\n};\n",
+     {"mdecl R R(const T &v,typename enable_if<!is_same<T, R>::value>::type*) 0 line 4",
+      "mdecl R a(Pick<(N>1)> p) 0 line 5", "mdecl R b(Fix<-1, int> f) 0 line 6",
+      "mdecl R c(If<A||B, X<!C>> i) 0 line 7", "mdecl R d(Eq<S==2, (K<3)> e) 0 line 8"},
+     {}},
     {"a syntax error in a nested block",
      "void h() {\n  for (;;) {\n    x = ;\n    { inner(); }\n    after();\n  }\n  tail();\n}\nint next(int v) { return v; }\n",
      {"impl h() line 1", "call tail () line 7", "impl next(int v) line 9"}, {"impl tail", "decl tail", "impl after"}},
@@ -506,8 +517,8 @@ TEST(CxxParseModern, BodyFormsOnceRefusedKeepTheirCalls)
          "template <class T> struct Box { static int make(int); };\nstruct Spin { void valueChanged(int); };\n"
          "void f(Spin *s) {\n  connect(s, Ov<int>::of(&Spin::valueChanged));\n  auto t = Ov<>::of(&Spin::valueChanged);\n"
          "  Box<int>::make(1);\n  tail();\n}\n",
-         {"call Ov::of () line 5", "call connect (", "call Ov::of () line 6",
-          "call Box::make () line 7", "call tail () line 8"},
+         {"call Ov<int>::of () line 5", "call connect (", "call Ov::of () line 6",
+          "call Box<int>::make () line 7", "call tail () line 8"},
          {}},
         {"a template's instance qualifying a call in a template's own code",
          "template <class T> struct Printer { static void Print(const T &); };\n"
