@@ -796,7 +796,9 @@ TEST(CorpusAgainstCtags, QtWidgetsExamples)
     check_floors(c, f, {0.99, 0.99, 0.97, 0.99, 0.99});
 
     // Direct bases against clang's: the headers of the examples whose
-    // classes have names no other example uses, up to 200 classes.
+    // classes have names no other example uses: every class of them that
+    // clang reads whole (it marks some invalid: a base their header alone
+    // does not declare). The examples hold 189 such classes.
     std::map<std::string, int> defined_in;
     for (const auto &[name, places] : peer.classes)
         defined_in[name] += int(places.size());
@@ -807,8 +809,6 @@ TEST(CorpusAgainstCtags, QtWidgetsExamples)
         if (defined_in[name] == 1 && places.begin()->first.substr(places.begin()->first.size() - 2) == ".h")
             classes_of[places.begin()->first].push_back(name);
     for (const auto &[header, names] : classes_of) {
-        if (sampled.size() >= 200)
-            break;
         headers.push_back(header);
         sampled.insert(names.begin(), names.end());
     }
@@ -834,7 +834,7 @@ TEST(CorpusAgainstCtags, QtWidgetsExamples)
         }
     }
     printf("qt widgets examples: direct bases of %zu classes compared with clang's\n", compared);
-    EXPECT_GE(compared, 150u);
+    EXPECT_GE(compared, 185u);
     EXPECT_EQ(differ, "");
 }
 
