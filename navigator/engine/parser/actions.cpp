@@ -1177,6 +1177,57 @@ void note_fields(ClassDefn *c, DeclList *list, const char *type)
     }
 }
 
+// The last name of a type's text, its words of storage and qualifiers
+// aside ("const ns::Outer::Inner" is "Inner").
+std::string_view last_type_name(std::string_view type)
+{
+    std::string_view last;
+    each_word(type, [&](std::string_view w) {
+        if (w != "const" && w != "volatile" && w != "mutable" && w != "class" && w != "struct" && w != "typename")
+            last = w;
+    });
+    return last;
+}
+
+std::string_view own_name(std::string_view qualified)
+{
+    size_t scope = qualified.rfind("::");
+    return scope == std::string_view::npos ? qualified : qualified.substr(scope + 2);
+}
+
+// The data members that are objects of a class or arrays of them (not
+// pointers or references, nor static), told to the builder: its constructors build them
+// and its destructor destroys them. The class is its type's outside any
+// template's arguments ("std::vector<Item> v" is no Item), and no
+// template's parameter.
+void note_member_objects(ClassDefn *c, DeclList *list, const char *type)
+{
+    if (c->anonymous || !cplusplusmodule || !symbuilder->callRefs() || contains_word(type, "static"))
+        return;
+    const char *cls = nullptr;
+    bool asked = false;
+    for (; list; list = list->next) {
+        const DeclInfo *d = list->decl;
+        if (!d || d->is_function || d->is_pointer || d->wrapped)
+            continue;  // an array's elements are objects, each built and destroyed
+        if (!asked) {
+            asked = true;
+            std::string outside = outside_angles(type);
+            bool through_typedef = false;
+            cls = local_type_class(outside.c_str(), &through_typedef);
+            if (cls && std::find(template_names.begin(), template_names.end(), cls) != template_names.end())
+                cls = nullptr;
+            // The class must be the type's last name: "Result::Type" is a
+            // type inside the class (an enumeration's, say), not it.
+            if (cls && !through_typedef && last_type_name(outside) != own_name(cls))
+                cls = nullptr;
+        }
+        if (!cls)
+            return;
+        symbuilder->memberObject(c->handle, d->name, cls, d->init || d->braced || d->args);
+    }
+}
+
 void keep_fields(ClassDefn *c)
 {
     if (c->bindable && !c->fields.empty() && c->bases.empty() && !c->anonymous && !c->name.empty())
@@ -1197,6 +1248,7 @@ void pa_member_declarators(DeclList *list, const char *type)
     if (!c || !symbuilder || contains_word(type, "typedef") || contains_word(type, "friend"))
         return;
     note_fields(c, list, type);
+    note_member_objects(c, list, type);
     for (; list; list = list->next) {
         DeclInfo *d = list->decl;
         if (!d)
@@ -1336,6 +1388,8 @@ void pa_function_start(const char *text, int line)
 
 void pa_function_end()
 {
+    if (symbuilder)
+        symbuilder->bodyEndsAt(line_count);
     if (!outer_functions.empty()) {
         // The calls after a local class's member are its function's again.
         OuterFunction o = outer_functions.back();
@@ -1358,15 +1412,22 @@ void pa_mem_initializer(const char *id, ENode *args)
 {
     if (!symbuilder || !symbuilder->callRefs() || !*id)
         return;
-    // A data member's name is looked up first, as the compiler does; its
-    // type does not tell whether it is a pointer, so its initialiser
-    // records only the calls its expression makes ("text(new QLineEdit)").
-    if (!strstr(id, "::") && symbuilder->seekCurrentDataMember(id, nullptr))
+    // A data member's name is looked up first, as the compiler does: a
+    // member object is built by the constructor its arguments choose, any
+    // other member takes only the calls its expression makes ("text(new
+    // QLineEdit)").
+    bool plain = !strstr(id, "::");
+    const char *kinds = argument_kinds(args);
+    if (const char *cls = symbuilder->initialiserRead(plain ? id : nullptr, kinds, line_count)) {
+        record_call(cls, cls, args ? args->text : "", kinds);
+        return;
+    }
+    if (plain && symbuilder->seekCurrentDataMember(id, nullptr))
         return;
     // A base's (or the class's own, delegating) constructor, named as a
     // constructor that "new" calls is; its arguments choose the overload.
     if (const char *cls = initialised_class(id))
-        record_call(cls, cls, args ? args->text : "", argument_kinds(args));
+        record_call(cls, cls, args ? args->text : "", kinds);
 }
 
 void pa_declaration(DeclList *list, const char *type)

@@ -133,6 +133,9 @@ public:
     void set_call_references(int on) override { call_references = on; }
     // Calls outside a body (a constructor's member initialisers, file-scope
     // initialisers) are not given to the function defined before them.
+    void memberObject(void *cls, const char *name, const char *type_class, int defaulted) override;
+    const char *initialiserRead(const char *name, const char *kinds, int line) override;
+    void bodyEndsAt(int line) override;
     void endFunction() override;
     void *currentFunction() override;
     void resumeFunction(void *f) override;
@@ -305,6 +308,26 @@ private:
     const Function *made_by_ = nullptr;
     bool made_kept_ = false;
     std::unordered_set<uint32_t> implicit_done_;  // the functions implicit_base_calls decided, by id
+    // The constructor of no arguments of a class that a call of none
+    // reaches, or null (none declared, or several).
+    Function *default_constructor(Class *c);
+    // The data members that are objects of a class, by their class's
+    // record, in declaration order: what its constructors build and its
+    // destructor destroys besides its bases. Kept for the load, as the
+    // class records are (a header read again declares nothing again).
+    struct MemberObject {
+        std::string name, cls;
+        bool defaulted;  // its declaration initialises it
+    };
+    std::unordered_map<const Class *, std::vector<MemberObject>> member_objects_;
+    // What the body being read (`implicit_of_`) told of its initialisers
+    // and its end: the member objects its initialisers name (their places
+    // in member_objects_), the line of its last initialiser and of its "}"
+    // (0 none).
+    const Function *implicit_of_ = nullptr;
+    std::vector<uint32_t> initialised_;
+    int initialisers_line_ = 0, body_end_line_ = 0;
+    void implicit_for(const Function *f);
     std::string plain_entry_;
     // The parameter lists overload_for has read, by their texts' tags: the
     // place (plus one) of each in `params_text_`, where a list is its count

@@ -284,6 +284,23 @@ std::multiset<std::string> all_calls(Load &load)
     return out;
 }
 
+// Every call a load of the text (a project of one file) records against
+// those of g++'s call graph of it, as callee and line, but for the calls
+// whose text holds `left_out`.
+void expect_the_compilers_calls(const std::string &what, const std::string &text, const char *left_out = nullptr)
+{
+    celvane::test::TempDir case_dir;
+    std::string source = write_at(case_dir, "p/calls.cpp", text);
+    Load load;
+    ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << what;
+    std::multiset<std::string> compiler = compiler_calls(source), engine = all_calls(load);
+    for (std::multiset<std::string> *calls : {&compiler, &engine})
+        for (auto e = calls->begin(); e != calls->end();)
+            e = left_out && e->find(left_out) != std::string::npos ? calls->erase(e) : std::next(e);
+    EXPECT_FALSE(compiler.empty()) << what;
+    EXPECT_EQ(engine, compiler) << what;
+}
+
 TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
 {
     // An "auto" variable takes the class of what it is set to, where the
@@ -323,15 +340,58 @@ TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
          "struct Root {\n    Root(int);\n};\nstruct Mid : Root {\n    Mid();\n};\n"
          "struct Leaf : Mid {\n    Leaf();\n    int k;\n};\nMid::Mid() : Root(1) {}\nLeaf::Leaf() { k = 1; }\n"},
     };
-    for (const Case &c : cases) {
-        celvane::test::TempDir case_dir;
-        std::string source = write_at(case_dir, "p/calls.cpp", classes + c.body);
-        Load load;
-        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << c.what;
-        std::multiset<std::string> compiler = compiler_calls(source);
-        EXPECT_FALSE(compiler.empty()) << c.what;
-        EXPECT_EQ(all_calls(load), compiler) << c.what;
-    }
+    for (const Case &c : cases)
+        expect_the_compilers_calls(c.what, classes + c.body);
+}
+
+TEST_F(SymBuild, AConstructorBuildsItsMemberObjectsAndItsDestructorDestroysThem)
+{
+    // A member object is built by the constructor its initialiser's
+    // arguments choose, else by the one of no arguments, after the last
+    // initialiser (at the head where there is none); a destructor's "}"
+    // destroys the members, the last declared first, then the bases. The
+    // constructors are noexcept where g++ would otherwise add the
+    // destructors of what is built already on its unwinding path.
+    const std::string classes =
+        "struct Part { Part() noexcept; Part(int) noexcept; ~Part(); };\n"
+        "struct Note { Note(int n = 0) noexcept; ~Note(); };\n"
+        "struct Lone { explicit Lone(int) noexcept; };\n"
+        "struct Base { Base() noexcept; ~Base(); };\n"
+        "struct Plain { int x; };\n"
+        "typedef Part PartAlias;\n"
+        "template <class T> struct Box { T held; };\n";
+    struct Case {
+        const char *what;
+        const char *body;  // after the classes, from line 8
+        // The calls of the functions that only use the class (which make
+        // g++ emit its inline functions) are left out of the comparison:
+        // the callees so named.
+        const char *users_calls = nullptr;
+    } cases[] = {
+        {"members the initialisers leave out, one built by its arguments, and no object of what is no object",
+         "struct Whole : Base {\n    Whole();\n    Whole(int n);\n    ~Whole();\n    Part first;\n    int count;\n"
+         "    Note note;\n    Part *pointer;\n    Part &ref;\n    static Part shared;\n    Box<Part *> box;\n"
+         "    const PartAlias alias;\n    Plain plain;\n};\n"
+         "Whole::Whole()\n    : count(0),\n      ref(first)\n{\n}\n"
+         "Whole::Whole(int n)\n    : first(n),\n      count(n), note(n), ref(first)\n{\n}\n"
+         "Whole::~Whole()\n{\n    count = 0;\n}\n"},
+        {"written in its class after the members, and a member of no constructor of no arguments",
+         "struct Inline {\n    Part part;\n    Lone lone;\n    Inline() : lone(3) {}\n    Inline(int n)\n"
+         "        : lone(n) {}\n    ~Inline()\n    {\n    }\n};\n"
+         "void use()\n{\n    Inline a(2);\n    Inline b;\n}\n",
+         "Inline::"},
+        {"a member copied by the constructor the compiler declares, and one of a type its class declares",
+         "struct Place {\n    Place() noexcept;\n    Place(const char *file, int line) noexcept;\n"
+         "    enum Kind { Here, There };\n    int n;\n};\n"
+         "struct Step {\n    Step(const Place &p, Place::Kind k);\n    Step();\n    Place place;\n    Place::Kind kind;\n};\n"
+         "Step::Step(const Place &p, Place::Kind k)\n    : place(p), kind(k)\n{\n}\nStep::Step() {}\n"
+         "void use()\n{\n    Step s(Place(\"f\", 1), Place::Here);\n}\n"},
+        {"a delegating constructor builds nothing itself",
+         "struct Pair {\n    Pair(int n);\n    Pair();\n    Note note;\n};\n"
+         "Pair::Pair(int n) : note(n) {}\nPair::Pair()\n    : Pair(1)\n{\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_calls(c.what, classes + c.body, c.users_calls);
 }
 
 // A callee's name without its parameters or blanks, as the compiler's and
