@@ -1546,16 +1546,23 @@ void pa_local_declaration(DeclList *list, const char *type)
         if (char shape = local_shape(type, cls, d->indirect, d->wrapped || d->is_function))
             local_shapes[d->name] = shape;
         // The arguments of "T v(a, b)" choose the constructor, none at all
-        // the default one; what "=" sets is left to the first of the name,
-        // as before (a copy the compiler may elide, an aggregate's braces).
-        // Through a typedef only the forms the arguments tell are taken:
-        // Qt's "static QBasicAtomicInt id = {0}" calls no constructor.
+        // the default one, and the value "=" sets is the one argument of
+        // the constructor that builds it ("T v = other" copies, "T v = 3"
+        // converts), none where no constructor the class declares takes it
+        // (the compiler's own copy). Braces are left to the first of the
+        // name, as before (an aggregate's may be no call). Through a
+        // typedef only the forms the arguments tell are taken: Qt's
+        // "static QBasicAtomicInt id = {0}" calls no constructor.
         bool assigned = d->init || d->braced;
         if (!d->is_pointer && d->init && is_the_result(d->init, cls))
             record_destructor(cls);
         else if (!d->is_pointer && !(through_typedef && assigned)) {
-            const char *kinds = d->args ? argument_kinds(d->args) : assigned ? nullptr : "(";
-            record_object_local(cls, d->args ? d->args->text : "", kinds);
+            const ENode *args = d->args ? d->args : d->init;
+            const char *kinds = args ? argument_kinds(args) : assigned ? nullptr : "(";
+            if (d->init && !d->args && !symbuilder->constructorTakes(cls, kinds))
+                record_destructor(cls);
+            else
+                record_object_local(cls, args ? args->text : "", kinds);
         }
     }
 }

@@ -122,6 +122,11 @@ public:
     // constructor it calls, or null (a base, the class itself, a member of
     // no class's type, or one no declared constructor of its class takes).
     virtual const char *initialiserRead(const char *, const char *, int) { return nullptr; }
+    // Whether a constructor the class declares takes arguments of these
+    // kinds (as `callArguments` tells them; true where the class declares
+    // none yet or the kinds are not told): where none does, the one the
+    // compiler declares (a copy) is called, which has no record.
+    virtual bool constructorTakes(const char *, const char *) { return true; }
     // The body being read ends at the line (its "}"), where a destructor's
     // calls of its members' and bases' destructors stand.
     virtual void bodyEndsAt(int) {}

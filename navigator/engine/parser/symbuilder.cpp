@@ -1835,7 +1835,15 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds, bool
     // int over its double, a "const Foo &" for a Foo over an int). Where
     // none does so (the arguments' types not told, or told alike), the
     // first of the name stays, as the engine cannot rank what it does not
-    // see.
+    // see, if the arguments can reach it; else the first they reach (a
+    // constructor of no arguments was taken for "T s(name)").
+    if (!strict && none != reach[0]->function) {
+        bool first_reached = false;
+        for (size_t c = 0; c < reached; ++c)
+            first_reached |= reach[c]->function == first;
+        if (!first_reached)
+            none = reach[0]->function;
+    }
     static constexpr char kUntold[] = {ARG_OTHER, ARG_NAMED, '\0'};
     bool literal = kinds.find_first_not_of(kUntold) != std::string_view::npos;
     if (!literal && kinds.find(ARG_NAMED) == std::string_view::npos)
@@ -2492,21 +2500,24 @@ const char *SymBuilder::initialiserRead(const char *name, const char *kinds, int
         // Where no constructor the class declares takes the arguments,
         // the one the compiler declares (a copy, "location_(location)")
         // builds it, which has no record: nothing is called.
-        Class *c = classes()->find(std::string(own_class_name(m.cls)));
-        Function *first = c ? member_of(c, std::string(own_class_name(c->name))) : nullptr;
-        if (first && kinds) {
-            std::string_view letters = *kinds ? kinds + 1 : "";
-            letters = letters.substr(0, letters.find('|'));
-            auto takes_them = [&](Function *f) {
-                uint32_t fewest = fewest_args_.find(f->id);
-                return takes(params_of(f), letters, fewest ? fewest - 1 : kAnyCount);
-            };
-            if (!functions()->find_if(first->name.view(overload_name_), takes_them))
-                return nullptr;
-        }
-        return m.cls.c_str();
+        return constructorTakes(m.cls.c_str(), kinds) ? m.cls.c_str() : nullptr;
     }
     return nullptr;
+}
+
+bool SymBuilder::constructorTakes(const char *cls, const char *kinds)
+{
+    Class *c = cls ? classes()->find(std::string(own_class_name(cls))) : nullptr;
+    Function *first = c ? member_of(c, std::string(own_class_name(c->name))) : nullptr;
+    if (!first || !kinds)
+        return true;  // not told: declared further on, or too many arguments
+    std::string_view letters = *kinds ? kinds + 1 : "";
+    letters = letters.substr(0, letters.find('|'));
+    auto takes_them = [&](Function *f) {
+        uint32_t fewest = fewest_args_.find(f->id);
+        return takes(params_of(f), letters, fewest ? fewest - 1 : kAnyCount);
+    };
+    return functions()->find_if(first->name.view(overload_name_), takes_them) != nullptr;
 }
 
 void SymBuilder::bodyEndsAt(int line)

@@ -136,6 +136,7 @@ public:
     void memberObject(void *cls, const char *name, const char *type_class, int defaulted) override;
     const char *initialiserRead(const char *name, const char *kinds, int line) override;
     void bodyEndsAt(int line) override;
+    bool constructorTakes(const char *cls, const char *kinds) override;
     void endFunction() override;
     void *currentFunction() override;
     void resumeFunction(void *f) override;

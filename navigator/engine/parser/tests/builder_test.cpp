@@ -1043,10 +1043,11 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
     const std::string decls =
         "struct Path {\n    Path(int a, int b);\n    Path();\n    explicit Path(const char *s);\n"
         "    Path(const Path &o);\n};\n"
-        "struct Node : Path {\n    Node(int a, int b);\n    Node(const char *s);\n    Node(int a);\n    Node();\n};\n";
+        "struct Node : Path {\n    Node(int a, int b);\n    Node(const char *s);\n    Node(int a);\n    Node();\n};\n"
+        "struct Spot { Spot(int x, int y); };\n";
     struct Case {
         const char *what;
-        const char *body;  // from line 12
+        const char *body;  // from line 13
     } cases[] = {
         {"locals by their arguments' number and literals, and none",
          "void f()\n{\n    Path a(\"x\");\n    Path b(1, 2);\n    Path c;\n    Node d(3);\n}\n"},
@@ -1057,6 +1058,12 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
         {"locals set to a call's result and to a temporary of their class: the value itself, no copy",
          "Path make();\nvoid f()\n{\n    Path a = make();\n    Path b = Path(1, 2);\n    Node c = Node(3);\n"
          "    Path d = ::make();\n}\n"},
+        {"locals set by \"=\" to another of their class and to what a constructor converts",
+         "void f(const Path &p)\n{\n    Path a = p;\n    Node n = 3;\n    Node m = \"w\";\n}\n"},
+        {"a local set by \"=\" to another of a class that declares no copy: the compiler's own",
+         "void f(const Spot &s)\n{\n    Spot t = s;\n    Spot u(1, 2);\n}\n"},
+        {"a local built from a variable of no class the load knows, by the constructors its number takes",
+         "extern const char name[];\nvoid f()\n{\n    Path a(name);\n}\n"},
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what);
