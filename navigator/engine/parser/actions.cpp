@@ -1504,6 +1504,24 @@ bool is_the_result(const ENode *init, const char *cls)
     const char *result = type_class(type);
     return !result || !strcmp(result, cls);
 }
+
+ENode *braces_value();
+
+// Whether the one argument of "T v(x)" is a value of T that
+// the local is then (C++17 builds it in place): a temporary of the class
+// or a call whose result is told to be an object of the class. A result of
+// no class or of one not told (a number a constructor converts) is an
+// argument.
+bool is_its_own_value(const ENode *args, const char *cls)
+{
+    if (!args || args->count || args->kind != EN_FCALL || args->cast)
+        return false;
+    if (args->name)
+        return !strcmp(args->name, cls);
+    const char *type = args->function && symbuilder ? symbuilder->FunctionRetClass(args->function) : nullptr;
+    const char *result = type && !strpbrk(type, "*&") ? type_class(type) : nullptr;
+    return result && !strcmp(result, cls);
+}
 }  // namespace
 
 void pa_local_declaration(DeclList *list, const char *type)
@@ -1554,12 +1572,13 @@ void pa_local_declaration(DeclList *list, const char *type)
         // typedef only the forms the arguments tell are taken: Qt's
         // "static QBasicAtomicInt id = {0}" calls no constructor.
         bool assigned = d->init || d->braced;
-        if (!d->is_pointer && d->init && is_the_result(d->init, cls))
+        const ENode *init = d->init == braces_value() ? nullptr : d->init;
+        if (!d->is_pointer && ((init && is_the_result(init, cls)) || is_its_own_value(d->args, cls)))
             record_destructor(cls);
         else if (!d->is_pointer && !(through_typedef && assigned)) {
-            const ENode *args = d->args ? d->args : d->init;
+            const ENode *args = d->args ? d->args : init;
             const char *kinds = args ? argument_kinds(args) : assigned ? nullptr : "(";
-            if (d->init && !d->args && !symbuilder->constructorTakes(cls, kinds))
+            if (init && !d->args && !symbuilder->constructorTakes(cls, kinds))
                 record_destructor(cls);
             else
                 record_object_local(cls, args ? args->text : "", kinds);
@@ -1821,10 +1840,28 @@ ENode *pa_e_suffixed()
     return &n;
 }
 
+// The value the token filter gives braces it does not read in a body
+// ("T v{a, b}" comes as "T v = 0" with this 0): of no kind a constructor
+// is chosen by, as "= {...}" is.
+namespace {
+ENode *braces_value()
+{
+    static ENode n;
+    if (!n.shared) {
+        n = *pa_e_constant("int", "0");
+        n.shape = "{}";
+        n.literal = 0;
+    }
+    return &n;
+}
+}  // namespace
+
 ENode *pa_e_integer(const char *nonzero)
 {
     if (*nonzero == 'w')
         return pa_e_suffixed();
+    if (*nonzero == 'b')
+        return braces_value();
     if (*nonzero != '1')
         return pa_e_constant("int", "0");
     // No null pointer: a node of its own, shared by every such literal.

@@ -151,6 +151,11 @@ inline void TokText::assign(const char *data, size_t n)
 // The line of the token scanned last: a token the filter makes takes it.
 int scan_line = 0;
 
+// The text of the 0 that stands for braces the filter skips in a body
+// ("T v{a, b}" is read as "T v = 0"): no digits, so that the grammar is
+// told it apart from a 0 written ("b", not null, for its value).
+constexpr std::string_view kBracesValue = "{}";
+
 struct Tok {
     int code = 0;
     int line = scan_line;  // where the scanner read it (its end)
@@ -370,6 +375,8 @@ int give(const Tok &t)
             other_type |= !digit && (*c | 0x20) != 'x';
         }
         fulllval = !nonzero ? nullptr : other_type ? const_cast<char *>("w") : const_cast<char *>("1");
+        if (t.text == kBracesValue)
+            fulllval = const_cast<char *>("b");  // braces the filter did not read
         declarator_closed = false;
         break;
     }
@@ -2306,9 +2313,11 @@ int fulllex()
                 !is_one_of(prev2, NAMESPACE, ENUM, CLASS, STRUCT, UNION)) {
                 ahead.push_front(t);
                 skip_group();
+                // Told apart from a 0 written: "T v{a, b}" is no "T v = 0",
+                // whose 0 a constructor would take.
                 Tok zero;
                 zero.code = INTEGER_CONSTANT;
-                zero.text = "0";
+                zero.text = kBracesValue;
                 ahead.push_front(zero);
                 t.code = ASSIGN;
                 return give(t);

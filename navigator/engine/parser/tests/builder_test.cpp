@@ -1058,6 +1058,10 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
         {"locals set to a call's result and to a temporary of their class: the value itself, no copy",
          "Path make();\nvoid f()\n{\n    Path a = make();\n    Path b = Path(1, 2);\n    Node c = Node(3);\n"
          "    Path d = ::make();\n}\n"},
+        {"locals built by parentheses from a call's result or a temporary of their class: the value itself",
+         "Path make();\nvoid f()\n{\n    Path a(make());\n    Path c(Path(1, 2));\n}\n"},
+        {"a local built by braces, which the first constructor of the name stands for",
+         "void f()\n{\n    Path b{1, 2};\n}\n"},
         {"locals set by \"=\" to another of their class and to what a constructor converts",
          "void f(const Path &p)\n{\n    Path a = p;\n    Node n = 3;\n    Node m = \"w\";\n}\n"},
         {"a local set by \"=\" to another of a class that declares no copy: the compiler's own",

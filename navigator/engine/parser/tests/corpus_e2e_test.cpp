@@ -577,10 +577,11 @@ struct CallsOf {
 
 const CallsOf kCalls[] = {
     {"FilePath::RemoveFileName", {"FilePath::FindLastPathSeparator", "FilePath::c_str", "FilePath::FilePath"}, {}},
+    // ("const FilePath parent(x.RemoveFileName())" is that call's result
+    // itself: no constructor of its own, as g++ has it.)
     {"FilePath::CreateDirectoriesRecursively",
      {"FilePath::IsDirectory", "FilePath::DirectoryExists", "FilePath::RemoveTrailingPathSeparator",
-      "FilePath::RemoveFileName", "FilePath::FilePath", "FilePath::CreateDirectoriesRecursively",
-      "FilePath::CreateFolder"},
+      "FilePath::RemoveFileName", "FilePath::CreateDirectoriesRecursively", "FilePath::CreateFolder"},
      {}},
     {"FilePath::CreateFolder", {"FilePath::DirectoryExists"}, {"mkdir"}},
     {"FilePath::RemoveExtension", {"String::EndsWithCaseInsensitive", "FilePath::FilePath"}, {}},
