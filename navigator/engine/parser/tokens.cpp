@@ -2123,6 +2123,25 @@ int fulllex()
                     peek(end + 2).code == LPAREN && (!pa.in_template || refused))
                     ahead.erase(ahead.begin(), ahead.begin() + long(end));
             }
+            // A temporary built by braces whose member is used ("Q{h(1)}
+            // .ok()", starting a statement, in a condition or a value) is
+            // read as one built by parentheses: the braces were read as a
+            // value of their own, which lost their calls and the member's.
+            // Never at a class's head or its bases: reading its body ahead
+            // would scan its names before its own name is a class's.
+            if (!braces.empty() && braces.back() == 'o' && head_state == 0 && !in_base_clause &&
+                peek(0).code == LBRACE) {
+                size_t end = group_end(0);
+                auto paren = [](Tok &brace, int code, const char *text) {
+                    int line = brace.line;
+                    brace = token(code, text);
+                    brace.line = line;
+                };
+                if (end && is_one_of(peek(end).code, DOT, ARROW)) {
+                    paren(ahead[0], LPAREN, "(");
+                    paren(ahead[end - 1], RPAREN, ")");
+                }
+            }
             // A statement starting with a temporary whose member is used
             // ("Log(FATAL, f, l).stream() << x;") is an expression, not a
             // declaration: the class's name is read as a function's. So is

@@ -394,6 +394,28 @@ TEST_F(SymBuild, AConstructorBuildsItsMemberObjectsAndItsDestructorDestroysThem)
         expect_the_compilers_calls(c.what, classes + c.body, c.users_calls);
 }
 
+TEST_F(SymBuild, ATemporaryBuiltByBracesWhoseMemberIsUsedKeepsItsCalls)
+{
+    // "Q{h(1)}.ok()" builds, calls and destroys a temporary, as "Q(h(1))
+    // .ok()" does, in a condition, a value and a statement: its braces
+    // were read as a value of their own, which lost their calls, the
+    // member's and (in a value or a statement) the rest of the body's.
+    // (The members are noexcept: g++ would add the destructor on the
+    // unwinding path of a call that may throw.)
+    const std::string decls = "struct Q { Q(int); ~Q(); bool ok() const noexcept; Q *self() noexcept; };\nint h(int);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 3
+    } cases[] = {
+        {"in a condition", "void f()\n{\n    if (Q{h(1)}.ok())\n        h(2);\n    h(3);\n}\n"},
+        {"in a value", "bool f()\n{\n    bool b = Q{h(1)}.ok();\n    return b && h(2);\n}\n"},
+        {"starting a statement, and through its result", "void f()\n{\n    Q{h(1)}.ok();\n    Q{2}.self()->ok();\n"
+                                                        "    h(3);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_calls(c.what, decls + c.body);
+}
+
 // A callee's name without its parameters or blanks, as the compiler's and
 // the load's both read ("Vec::operator()(int, int)" and "Vec::operator
 // ()(int,int)" are "Vec::operator()").
