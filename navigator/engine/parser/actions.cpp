@@ -1078,6 +1078,8 @@ void pa_class_end()
     }
     if (!class_stack.empty()) {
         keep_fields(&class_stack.back());
+        if (symbuilder && class_stack.back().handle)
+            symbuilder->classEnded(class_stack.back().handle);
         class_stack.pop_back();
     }
 }
@@ -1408,6 +1410,18 @@ void pa_function_end()
 static const char *argument_kinds(const ENode *args);
 static void *record_call(const char *name, const char *cls, const char *args, const char *kinds, int line = 0);
 
+// The class of the one argument where it is a variable declared as an
+// object of a class (a copy where it is the class built, which only a copy
+// or move constructor the class declares takes), or null.
+const char *object_argument(const ENode *args)
+{
+    if (!args || args->count || args->kind != EN_VAR || !args->name)
+        return nullptr;
+    bool pointer = false;
+    const char *of = pa_local_class(args->text, &pointer);
+    return of && !pointer ? of : nullptr;
+}
+
 void pa_mem_initializer(const char *id, ENode *args)
 {
     if (!symbuilder || !symbuilder->callRefs() || !*id)
@@ -1418,7 +1432,8 @@ void pa_mem_initializer(const char *id, ENode *args)
     // QLineEdit)").
     bool plain = !strstr(id, "::");
     const char *kinds = argument_kinds(args);
-    if (const char *cls = symbuilder->initialiserRead(plain ? id : nullptr, kinds, line_count)) {
+    const char *object = object_argument(args);
+    if (const char *cls = symbuilder->initialiserRead(plain ? id : nullptr, kinds, object, line_count)) {
         record_call(cls, cls, args ? args->text : "", kinds);
         return;
     }
@@ -1578,7 +1593,8 @@ void pa_local_declaration(DeclList *list, const char *type)
         else if (!d->is_pointer && !(through_typedef && assigned)) {
             const ENode *args = d->args ? d->args : init;
             const char *kinds = args ? argument_kinds(args) : assigned ? nullptr : "(";
-            if (init && !d->args && !symbuilder->constructorTakes(cls, kinds))
+            const char *object = args ? object_argument(args) : nullptr;
+            if (args && (init || object) && !symbuilder->constructorTakes(cls, kinds, object))
                 record_destructor(cls);
             else
                 record_object_local(cls, args ? args->text : "", kinds);

@@ -1345,6 +1345,7 @@ void *SymBuilder::inline_member(void *cls, const char *name, int protection, int
     f->protection = protection;
     f->flags |= kFunctionDefined;
     current_function = f;
+    inline_made_ = f;
     return f;
 }
 
@@ -2480,18 +2481,23 @@ void SymBuilder::implicit_for(const Function *f)
         return;
     implicit_of_ = f;
     initialised_.clear();
+    later_initialisers_.clear();
     initialisers_line_ = body_end_line_ = 0;
 }
 
-const char *SymBuilder::initialiserRead(const char *name, const char *kinds, int line)
+const char *SymBuilder::initialiserRead(const char *name, const char *kinds, const char *object, int line)
 {
     if (!call_references || !current_function)
         return nullptr;
     implicit_for(current_function);
     initialisers_line_ = line;
-    auto found = current_function->cls ? member_objects_.find(current_function->cls) : member_objects_.end();
-    if (found == member_objects_.end() || !name)
+    if (!name)
         return nullptr;
+    auto found = current_function->cls ? member_objects_.find(current_function->cls) : member_objects_.end();
+    if (found == member_objects_.end()) {
+        later_initialisers_.push_back({name, kinds ? kinds : "", object ? object : "", line});
+        return nullptr;
+    }
     for (size_t i = 0; i < found->second.size(); ++i) {
         const MemberObject &m = found->second[i];
         if (m.name != name)
@@ -2500,12 +2506,13 @@ const char *SymBuilder::initialiserRead(const char *name, const char *kinds, int
         // Where no constructor the class declares takes the arguments,
         // the one the compiler declares (a copy, "location_(location)")
         // builds it, which has no record: nothing is called.
-        return constructorTakes(m.cls.c_str(), kinds) ? m.cls.c_str() : nullptr;
+        return constructorTakes(m.cls.c_str(), kinds, object) ? m.cls.c_str() : nullptr;
     }
+    later_initialisers_.push_back({name, kinds ? kinds : "", object ? object : "", line});
     return nullptr;
 }
 
-bool SymBuilder::constructorTakes(const char *cls, const char *kinds)
+bool SymBuilder::constructorTakes(const char *cls, const char *kinds, const char *object)
 {
     Class *c = cls ? classes()->find(std::string(own_class_name(cls))) : nullptr;
     Function *first = c ? member_of(c, std::string(own_class_name(c->name))) : nullptr;
@@ -2513,11 +2520,61 @@ bool SymBuilder::constructorTakes(const char *cls, const char *kinds)
         return true;  // not told: declared further on, or too many arguments
     std::string_view letters = *kinds ? kinds + 1 : "";
     letters = letters.substr(0, letters.find('|'));
+    std::string_view own = own_class_name(c->name);
+    bool copied = object && own_class_name(object) == own;
+    std::string told = "o" + std::string(own);
     auto takes_them = [&](Function *f) {
         uint32_t fewest = fewest_args_.find(f->id);
-        return takes(params_of(f), letters, fewest ? fewest - 1 : kAnyCount);
+        return takes(params_of(f), letters, fewest ? fewest - 1 : kAnyCount) &&
+               (!copied || class_rank(told, parameter_at(f->arguments(), 0)) == 0);
     };
     return functions()->find_if(first->name.view(overload_name_), takes_them) != nullptr;
+}
+
+void SymBuilder::classEnded(void *cls)
+{
+    Class *c = record(cls);
+    if (!c || open_bodies_.empty())
+        return;
+    auto objects = member_objects_.find(c);
+    const std::vector<MemberObject> *members = objects == member_objects_.end() ? nullptr : &objects->second;
+    for (auto b = open_bodies_.begin(); b != open_bodies_.end();) {
+        if (b->function->cls != c) {
+            ++b;
+            continue;
+        }
+        std::vector<std::pair<Function *, int>> calls;  // each callee and its call's line
+        for (size_t i = b->known; members && i < members->size(); ++i) {
+            const MemberObject &m = (*members)[i];
+            Class *mc = classes()->find(std::string(own_class_name(m.cls)));
+            if (!mc || mc == c)
+                continue;
+            std::string own(own_class_name(mc->name));
+            if (b->destructor) {
+                if (Function *callee = member_of(mc, "~" + own))
+                    calls.emplace_back(callee, b->line);
+                continue;
+            }
+            auto named = std::find_if(b->initialisers.begin(), b->initialisers.end(),
+                                      [&](const LaterInitialiser &l) { return l.name == m.name; });
+            if (named != b->initialisers.end()) {
+                // Its initialiser's arguments choose, as where the member
+                // is declared first.
+                Function *first = member_of(mc, own);
+                if (first && constructorTakes(m.cls.c_str(), named->kinds.c_str(), named->object.c_str()))
+                    calls.emplace_back(named->kinds.empty() ? first : overload_for(first, named->kinds), named->line);
+            } else if (!m.defaulted) {
+                if (Function *callee = default_constructor(mc))
+                    calls.emplace_back(callee, b->line);
+            }
+        }
+        // The members' destructors run the last declared first.
+        if (b->destructor)
+            std::reverse(calls.begin(), calls.end());
+        for (const auto &[callee, line] : calls)
+            add_function_call(b->function, callee, here(line));
+        b = open_bodies_.erase(b);
+    }
 }
 
 void SymBuilder::bodyEndsAt(int line)
@@ -2552,7 +2609,9 @@ void SymBuilder::implicit_base_calls(Function *f)
         return;
     auto objects = member_objects_.find(f->cls);
     const std::vector<MemberObject> *members = objects == member_objects_.end() ? nullptr : &objects->second;
-    if (f->cls->bases.empty() && !members)
+    // One written in its class may have member objects declared after it.
+    bool open = std::exchange(inline_made_, nullptr) == f;
+    if (f->cls->bases.empty() && !members && !open)
         return;
     // The name's own part as the record keeps it: a full name made here
     // would be kept for the record's life, and a load makes none (on Qt's
@@ -2580,6 +2639,9 @@ void SymBuilder::implicit_base_calls(Function *f)
                 return;
     SourcePosition *at = nullptr;
     int line = destructor ? body_end_line_ : initialisers_line_;
+    if (open)
+        open_bodies_.push_back({f, members ? members->size() : 0, destructor, line ? line : f->implementation->line(),
+                                std::move(later_initialisers_)});
     auto add = [&](Function *callee) {
         if (!at)
             at = here(line ? line : f->implementation->line());

@@ -134,9 +134,10 @@ public:
     // Calls outside a body (a constructor's member initialisers, file-scope
     // initialisers) are not given to the function defined before them.
     void memberObject(void *cls, const char *name, const char *type_class, int defaulted) override;
-    const char *initialiserRead(const char *name, const char *kinds, int line) override;
+    const char *initialiserRead(const char *name, const char *kinds, const char *object, int line) override;
     void bodyEndsAt(int line) override;
-    bool constructorTakes(const char *cls, const char *kinds) override;
+    void classEnded(void *cls) override;
+    bool constructorTakes(const char *cls, const char *kinds, const char *object) override;
     void endFunction() override;
     void *currentFunction() override;
     void resumeFunction(void *f) override;
@@ -329,6 +330,26 @@ private:
     std::vector<uint32_t> initialised_;
     int initialisers_line_ = 0, body_end_line_ = 0;
     void implicit_for(const Function *f);
+    // The initialisers of that body naming no member object known then (a
+    // member declared further on in the class, a base): the name, the
+    // arguments' kinds, constructorTakes's object and the line.
+    struct LaterInitialiser {
+        std::string name, kinds, object;
+        int line;
+    };
+    std::vector<LaterInitialiser> later_initialisers_;
+    // A constructor or destructor written in its class, decided before the
+    // class's body ended: the member objects declared after it (from
+    // `known` on) are added at the class's end (`classEnded`).
+    struct OpenBody {
+        Function *function;
+        size_t known;
+        bool destructor;
+        int line;  // where the compiler's calls stand
+        std::vector<LaterInitialiser> initialisers;
+    };
+    std::vector<OpenBody> open_bodies_;
+    Function *inline_made_ = nullptr;  // the function inline_member made last, its class open
     std::string plain_entry_;
     // The parameter lists overload_for has read, by their texts' tags: the
     // place (plus one) of each in `params_text_`, where a list is its count

@@ -380,12 +380,20 @@ TEST_F(SymBuild, AConstructorBuildsItsMemberObjectsAndItsDestructorDestroysThem)
          "        : lone(n) {}\n    ~Inline()\n    {\n    }\n};\n"
          "void use()\n{\n    Inline a(2);\n    Inline b;\n}\n",
          "Inline::"},
+        {"written in its class before the members",
+         "struct Early {\n    Early() : lone(4)\n    {\n    }\n    Early(int n)\n        : note(n), lone(n) {}\n"
+         "    ~Early() {}\n    Part part;\n    Lone lone;\n    Note note;\n};\n"
+         "void use()\n{\n    Early a(2);\n    Early b;\n}\n",
+         "Early::"},
         {"a member copied by the constructor the compiler declares, and one of a type its class declares",
          "struct Place {\n    Place() noexcept;\n    Place(const char *file, int line) noexcept;\n"
          "    enum Kind { Here, There };\n    int n;\n};\n"
-         "struct Step {\n    Step(const Place &p, Place::Kind k);\n    Step();\n    Place place;\n    Place::Kind kind;\n};\n"
-         "Step::Step(const Place &p, Place::Kind k)\n    : place(p), kind(k)\n{\n}\nStep::Step() {}\n"
-         "void use()\n{\n    Step s(Place(\"f\", 1), Place::Here);\n}\n"},
+         "struct Tag {\n    Tag(const char *name) noexcept;\n};\n"
+         "struct Step {\n    Step(const Place &p, Place::Kind k, const Tag &t);\n    Step();\n    Place place;\n"
+         "    Place::Kind kind;\n    Tag tag;\n};\n"
+         "Step::Step(const Place &p, Place::Kind k, const Tag &t)\n    : place(p), kind(k), tag(t)\n{\n}\n"
+         "Step::Step() : tag(\"t\") {}\n"
+         "void use()\n{\n    Step s(Place(\"f\", 1), Place::Here, Tag(\"u\"));\n}\n"},
         {"a delegating constructor builds nothing itself",
          "struct Pair {\n    Pair(int n);\n    Pair();\n    Note note;\n};\n"
          "Pair::Pair(int n) : note(n) {}\nPair::Pair()\n    : Pair(1)\n{\n}\n"},
@@ -1066,10 +1074,11 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
         "struct Path {\n    Path(int a, int b);\n    Path();\n    explicit Path(const char *s);\n"
         "    Path(const Path &o);\n};\n"
         "struct Node : Path {\n    Node(int a, int b);\n    Node(const char *s);\n    Node(int a);\n    Node();\n};\n"
-        "struct Spot { Spot(int x, int y); };\n";
+        "struct Spot { Spot(int x, int y); };\n"
+        "struct Label { Label(const char *s); };\n";
     struct Case {
         const char *what;
-        const char *body;  // from line 13
+        const char *body;  // from line 14
     } cases[] = {
         {"locals by their arguments' number and literals, and none",
          "void f()\n{\n    Path a(\"x\");\n    Path b(1, 2);\n    Path c;\n    Node d(3);\n}\n"},
@@ -1088,6 +1097,8 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
          "void f(const Path &p)\n{\n    Path a = p;\n    Node n = 3;\n    Node m = \"w\";\n}\n"},
         {"a local set by \"=\" to another of a class that declares no copy: the compiler's own",
          "void f(const Spot &s)\n{\n    Spot t = s;\n    Spot u(1, 2);\n}\n"},
+        {"locals copied from another of a class that declares no copy but converts: the compiler's own",
+         "void f(const Label &l)\n{\n    Label m(l);\n    Label n = l;\n    Label o(\"x\");\n}\n"},
         {"a local built from a variable of no class the load knows, by the constructors its number takes",
          "extern const char name[];\nvoid f()\n{\n    Path a(name);\n}\n"},
     };
