@@ -1078,6 +1078,8 @@ void pa_class_end()
     }
     if (!class_stack.empty()) {
         keep_fields(&class_stack.back());
+        if (symbuilder && class_stack.back().handle)
+            symbuilder->classEnded(class_stack.back().handle);
         class_stack.pop_back();
     }
 }
@@ -1177,6 +1179,57 @@ void note_fields(ClassDefn *c, DeclList *list, const char *type)
     }
 }
 
+// The last name of a type's text, its words of storage and qualifiers
+// aside ("const ns::Outer::Inner" is "Inner").
+std::string_view last_type_name(std::string_view type)
+{
+    std::string_view last;
+    each_word(type, [&](std::string_view w) {
+        if (w != "const" && w != "volatile" && w != "mutable" && w != "class" && w != "struct" && w != "typename")
+            last = w;
+    });
+    return last;
+}
+
+std::string_view own_name(std::string_view qualified)
+{
+    size_t scope = qualified.rfind("::");
+    return scope == std::string_view::npos ? qualified : qualified.substr(scope + 2);
+}
+
+// The data members that are objects of a class or arrays of them (not
+// pointers or references, nor static), told to the builder: its constructors build them
+// and its destructor destroys them. The class is its type's outside any
+// template's arguments ("std::vector<Item> v" is no Item), and no
+// template's parameter.
+void note_member_objects(ClassDefn *c, DeclList *list, const char *type)
+{
+    if (c->anonymous || !cplusplusmodule || !symbuilder->callRefs() || contains_word(type, "static"))
+        return;
+    const char *cls = nullptr;
+    bool asked = false;
+    for (; list; list = list->next) {
+        const DeclInfo *d = list->decl;
+        if (!d || d->is_function || d->is_pointer || d->wrapped)
+            continue;  // an array's elements are objects, each built and destroyed
+        if (!asked) {
+            asked = true;
+            std::string outside = outside_angles(type);
+            bool through_typedef = false;
+            cls = local_type_class(outside.c_str(), &through_typedef);
+            if (cls && std::find(template_names.begin(), template_names.end(), cls) != template_names.end())
+                cls = nullptr;
+            // The class must be the type's last name: "Result::Type" is a
+            // type inside the class (an enumeration's, say), not it.
+            if (cls && !through_typedef && last_type_name(outside) != own_name(cls))
+                cls = nullptr;
+        }
+        if (!cls)
+            return;
+        symbuilder->memberObject(c->handle, d->name, cls, d->init || d->braced || d->args);
+    }
+}
+
 void keep_fields(ClassDefn *c)
 {
     if (c->bindable && !c->fields.empty() && c->bases.empty() && !c->anonymous && !c->name.empty())
@@ -1197,6 +1250,7 @@ void pa_member_declarators(DeclList *list, const char *type)
     if (!c || !symbuilder || contains_word(type, "typedef") || contains_word(type, "friend"))
         return;
     note_fields(c, list, type);
+    note_member_objects(c, list, type);
     for (; list; list = list->next) {
         DeclInfo *d = list->decl;
         if (!d)
@@ -1336,6 +1390,8 @@ void pa_function_start(const char *text, int line)
 
 void pa_function_end()
 {
+    if (symbuilder)
+        symbuilder->bodyEndsAt(line_count);
     if (!outer_functions.empty()) {
         // The calls after a local class's member are its function's again.
         OuterFunction o = outer_functions.back();
@@ -1354,19 +1410,39 @@ void pa_function_end()
 static const char *argument_kinds(const ENode *args);
 static void *record_call(const char *name, const char *cls, const char *args, const char *kinds, int line = 0);
 
+// The class of the one argument where it is a variable declared as an
+// object of a class (a copy where it is the class built, which only a copy
+// or move constructor the class declares takes), or null.
+const char *object_argument(const ENode *args)
+{
+    if (!args || args->count || args->kind != EN_VAR || !args->name)
+        return nullptr;
+    bool pointer = false;
+    const char *of = pa_local_class(args->text, &pointer);
+    return of && !pointer ? of : nullptr;
+}
+
 void pa_mem_initializer(const char *id, ENode *args)
 {
     if (!symbuilder || !symbuilder->callRefs() || !*id)
         return;
-    // A data member's name is looked up first, as the compiler does; its
-    // type does not tell whether it is a pointer, so its initialiser
-    // records only the calls its expression makes ("text(new QLineEdit)").
-    if (!strstr(id, "::") && symbuilder->seekCurrentDataMember(id, nullptr))
+    // A data member's name is looked up first, as the compiler does: a
+    // member object is built by the constructor its arguments choose, any
+    // other member takes only the calls its expression makes ("text(new
+    // QLineEdit)").
+    bool plain = !strstr(id, "::");
+    const char *kinds = argument_kinds(args);
+    const char *object = object_argument(args);
+    if (const char *cls = symbuilder->initialiserRead(plain ? id : nullptr, kinds, object, line_count)) {
+        record_call(cls, cls, args ? args->text : "", kinds);
+        return;
+    }
+    if (plain && symbuilder->seekCurrentDataMember(id, nullptr))
         return;
     // A base's (or the class's own, delegating) constructor, named as a
     // constructor that "new" calls is; its arguments choose the overload.
     if (const char *cls = initialised_class(id))
-        record_call(cls, cls, args ? args->text : "", argument_kinds(args));
+        record_call(cls, cls, args ? args->text : "", kinds);
 }
 
 void pa_declaration(DeclList *list, const char *type)
@@ -1443,6 +1519,24 @@ bool is_the_result(const ENode *init, const char *cls)
     const char *result = type_class(type);
     return !result || !strcmp(result, cls);
 }
+
+ENode *braces_value();
+
+// Whether the one argument of "T v(x)" is a value of T that
+// the local is then (C++17 builds it in place): a temporary of the class
+// or a call whose result is told to be an object of the class. A result of
+// no class or of one not told (a number a constructor converts) is an
+// argument.
+bool is_its_own_value(const ENode *args, const char *cls)
+{
+    if (!args || args->count || args->kind != EN_FCALL || args->cast)
+        return false;
+    if (args->name)
+        return !strcmp(args->name, cls);
+    const char *type = args->function && symbuilder ? symbuilder->FunctionRetClass(args->function) : nullptr;
+    const char *result = type && !strpbrk(type, "*&") ? type_class(type) : nullptr;
+    return result && !strcmp(result, cls);
+}
 }  // namespace
 
 void pa_local_declaration(DeclList *list, const char *type)
@@ -1485,16 +1579,25 @@ void pa_local_declaration(DeclList *list, const char *type)
         if (char shape = local_shape(type, cls, d->indirect, d->wrapped || d->is_function))
             local_shapes[d->name] = shape;
         // The arguments of "T v(a, b)" choose the constructor, none at all
-        // the default one; what "=" sets is left to the first of the name,
-        // as before (a copy the compiler may elide, an aggregate's braces).
-        // Through a typedef only the forms the arguments tell are taken:
-        // Qt's "static QBasicAtomicInt id = {0}" calls no constructor.
+        // the default one, and the value "=" sets is the one argument of
+        // the constructor that builds it ("T v = other" copies, "T v = 3"
+        // converts), none where no constructor the class declares takes it
+        // (the compiler's own copy). Braces are left to the first of the
+        // name, as before (an aggregate's may be no call). Through a
+        // typedef only the forms the arguments tell are taken: Qt's
+        // "static QBasicAtomicInt id = {0}" calls no constructor.
         bool assigned = d->init || d->braced;
-        if (!d->is_pointer && d->init && is_the_result(d->init, cls))
+        const ENode *init = d->init == braces_value() ? nullptr : d->init;
+        if (!d->is_pointer && ((init && is_the_result(init, cls)) || is_its_own_value(d->args, cls)))
             record_destructor(cls);
         else if (!d->is_pointer && !(through_typedef && assigned)) {
-            const char *kinds = d->args ? argument_kinds(d->args) : assigned ? nullptr : "(";
-            record_object_local(cls, d->args ? d->args->text : "", kinds);
+            const ENode *args = d->args ? d->args : init;
+            const char *kinds = args ? argument_kinds(args) : assigned ? nullptr : "(";
+            const char *object = args ? object_argument(args) : nullptr;
+            if (args && (init || object) && !symbuilder->constructorTakes(cls, kinds, object))
+                record_destructor(cls);
+            else
+                record_object_local(cls, args ? args->text : "", kinds);
         }
     }
 }
@@ -1753,10 +1856,28 @@ ENode *pa_e_suffixed()
     return &n;
 }
 
+// The value the token filter gives braces it does not read in a body
+// ("T v{a, b}" comes as "T v = 0" with this 0): of no kind a constructor
+// is chosen by, as "= {...}" is.
+namespace {
+ENode *braces_value()
+{
+    static ENode n;
+    if (!n.shared) {
+        n = *pa_e_constant("int", "0");
+        n.shape = "{}";
+        n.literal = 0;
+    }
+    return &n;
+}
+}  // namespace
+
 ENode *pa_e_integer(const char *nonzero)
 {
     if (*nonzero == 'w')
         return pa_e_suffixed();
+    if (*nonzero == 'b')
+        return braces_value();
     if (*nonzero != '1')
         return pa_e_constant("int", "0");
     // No null pointer: a node of its own, shared by every such literal.

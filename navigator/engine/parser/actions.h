@@ -70,6 +70,21 @@ inline bool pa_word_char(char c)
 // operator's own name ("operator<(", "operator()("); npos when none.
 size_t function_parameters_at(std::string_view text);
 
+// Each word of a text (a run of name characters), in turn.
+template <class F> void each_word(std::string_view text, F visit)
+{
+    for (size_t i = 0; i < text.size();) {
+        if (!pa_word_char(text[i])) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < text.size() && pa_word_char(text[i]))
+            ++i;
+        visit(text.substr(start, i - start));
+    }
+}
+
 // Each parameter of a parameter list's text ("int a,std::map<int,int> m"),
 // split at its commas outside brackets, its blanks at either end left out.
 template <class F> void each_parameter(std::string_view list, F visit)

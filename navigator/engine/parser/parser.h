@@ -110,6 +110,34 @@ public:
     virtual void flush() {}
     // Fault records of refused duplicates (the driver's verbose option).
     virtual void set_verbose(int) {}
+    // A data member of the class (its handle) that is an object of the
+    // named class or an array of them, not a pointer or reference: the
+    // class's constructors build it and its destructor destroys it. `defaulted`: its
+    // declaration gives it an initialiser of its own ("Q q{1};", "Q q =
+    // make();"), which a constructor that does not name it uses instead.
+    virtual void memberObject(void *, const char *, const char *, int) {}
+    // An initialiser of the constructor being read names this, with
+    // arguments of these kinds (as `callArguments` tells them; `object` as
+    // for constructorTakes), and ends at the line: the class of the member
+    // object of that name whose declared constructor it calls, or null (a
+    // base, the class itself, a member of no class's type, or one no
+    // declared constructor of its class takes).
+    virtual const char *initialiserRead(const char *, const char *, const char *, int) { return nullptr; }
+    // Whether a constructor the class declares takes arguments of these
+    // kinds (as `callArguments` tells them; true where the class declares
+    // none yet or the kinds are not told): where none does, the one the
+    // compiler declares (a copy) is called, which has no record.
+    // `object`: the class of the one argument where it is a variable
+    // declared as an object (or null); of the class itself, it is a copy,
+    // which only a copy or move constructor the class declares takes.
+    virtual bool constructorTakes(const char *, const char *, const char *) { return true; }
+    // The body of the class (its handle) ended: what its constructors and
+    // destructor written in it call of the member objects declared after
+    // them is known now.
+    virtual void classEnded(void *) {}
+    // The body being read ends at the line (its "}"), where a destructor's
+    // calls of its members' and bases' destructors stand.
+    virtual void bodyEndsAt(int) {}
     // A function body ended: calls after it belong to no function until the
     // next definition.
     virtual void endFunction() {}

@@ -54,18 +54,9 @@ bool conversion_function(std::string_view name)
 // char *"): no class's name.
 bool builtin_words_only(std::string_view t)
 {
-    for (size_t i = 0; i < t.size();) {
-        if (!pa_word_char(t[i])) {
-            ++i;
-            continue;
-        }
-        size_t start = i;
-        while (i < t.size() && pa_word_char(t[i]))
-            ++i;
-        if (!is_builtin_word(t.substr(start, i - start)))
-            return false;
-    }
-    return true;
+    bool builtin = true;
+    each_word(t, [&](std::string_view w) { builtin = builtin && is_builtin_word(w); });
+    return builtin;
 }
 
 bool is_character_word(std::string_view w)
@@ -480,18 +471,11 @@ int pointer_rank(std::string_view pointee, std::string_view param)
     // The words before the "*": the type pointed to.
     std::string_view before = param.substr(0, param.find('*'));
     std::string words;
-    for (size_t i = 0; i < before.size();) {
-        if (!pa_word_char(before[i])) {
-            ++i;
-            continue;
-        }
-        size_t start = i;
-        while (i < before.size() && pa_word_char(before[i]))
-            ++i;
+    each_word(before, [&](std::string_view w) {
         if (!words.empty())
             words += ' ';
-        words.append(before.substr(start, i - start));
-    }
+        words.append(w);
+    });
     if (words == pointee || (words.rfind("const ", 0) == 0 && std::string_view(words).substr(6) == pointee))
         return 0;
     if (words == "void" || words == "const void")
@@ -1382,6 +1366,7 @@ void *SymBuilder::inline_member(void *cls, const char *name, int protection, int
     f->protection = protection;
     f->flags |= kFunctionDefined;
     current_function = f;
+    inline_made_ = f;
     return f;
 }
 
@@ -1555,11 +1540,13 @@ void *SymBuilder::call_ref(const char *name, const char *class_name, int line, s
 void SymBuilder::note_made(const Function *callee)
 {
     if (made_by_ != current_function) {
-        // Kept only for a function of a class with bases: a constructor's
-        // or a destructor's calls are asked at its end.
+        // Kept only for a function of a class with bases or member
+        // objects: a constructor's or a destructor's calls are asked at
+        // its end.
         made_.clear();
         made_by_ = current_function;
-        made_kept_ = current_function && current_function->cls && !current_function->cls->bases.empty();
+        made_kept_ = current_function && current_function->cls &&
+                     (!current_function->cls->bases.empty() || member_objects_.count(current_function->cls));
     }
     if (made_kept_)
         made_.push_back(callee);
@@ -1906,7 +1893,15 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds, bool
     // int over its double, a "const Foo &" for a Foo over an int). Where
     // none does so (the arguments' types not told, or told alike), the
     // first of the name stays, as the engine cannot rank what it does not
-    // see.
+    // see, if the arguments can reach it; else the first they reach (a
+    // constructor of no arguments was taken for "T s(name)").
+    if (!strict && none != reach[0]->function) {
+        bool first_reached = false;
+        for (size_t c = 0; c < reached; ++c)
+            first_reached |= reach[c]->function == first;
+        if (!first_reached)
+            none = reach[0]->function;
+    }
     static constexpr char kUntold[] = {ARG_OTHER, ARG_NAMED, '\0'};
     bool literal = kinds.find_first_not_of(kUntold) != std::string_view::npos;
     if (!literal && kinds.find(ARG_NAMED) == std::string_view::npos)
@@ -2550,14 +2545,155 @@ void SymBuilder::endFunction()
     current_function = nullptr;
 }
 
+void SymBuilder::memberObject(void *cls, const char *name, const char *type_class, int defaulted)
+{
+    Class *c = record(cls);
+    if (known || !c || !call_references || !name || !*name || !type_class || !*type_class)
+        return;
+    std::vector<MemberObject> &members = member_objects_[c];
+    for (const MemberObject &m : members)
+        if (m.name == name)
+            return;  // the class's body read again
+    members.push_back({name, type_class, defaulted != 0});
+}
+
+void SymBuilder::implicit_for(const Function *f)
+{
+    if (implicit_of_ == f)
+        return;
+    implicit_of_ = f;
+    initialised_.clear();
+    later_initialisers_.clear();
+    initialisers_line_ = body_end_line_ = 0;
+}
+
+const char *SymBuilder::initialiserRead(const char *name, const char *kinds, const char *object, int line)
+{
+    if (!call_references || !current_function)
+        return nullptr;
+    implicit_for(current_function);
+    initialisers_line_ = line;
+    if (!name)
+        return nullptr;
+    auto found = current_function->cls ? member_objects_.find(current_function->cls) : member_objects_.end();
+    if (found == member_objects_.end()) {
+        later_initialisers_.push_back({name, kinds ? kinds : "", object ? object : "", line});
+        return nullptr;
+    }
+    for (size_t i = 0; i < found->second.size(); ++i) {
+        const MemberObject &m = found->second[i];
+        if (m.name != name)
+            continue;
+        initialised_.push_back(uint32_t(i));
+        // Where no constructor the class declares takes the arguments,
+        // the one the compiler declares (a copy, "location_(location)")
+        // builds it, which has no record: nothing is called.
+        return constructorTakes(m.cls.c_str(), kinds, object) ? m.cls.c_str() : nullptr;
+    }
+    later_initialisers_.push_back({name, kinds ? kinds : "", object ? object : "", line});
+    return nullptr;
+}
+
+bool SymBuilder::constructorTakes(const char *cls, const char *kinds, const char *object)
+{
+    Class *c = cls ? classes()->find(std::string(own_class_name(cls))) : nullptr;
+    Function *first = c ? member_of(c, std::string(own_class_name(c->name))) : nullptr;
+    if (!first || !kinds)
+        return true;  // not told: declared further on, or too many arguments
+    std::string_view letters = *kinds ? kinds + 1 : "";
+    letters = letters.substr(0, letters.find('|'));
+    std::string_view own = own_class_name(c->name);
+    bool copied = object && own_class_name(object) == own;
+    std::string told = "o" + std::string(own);
+    auto takes_them = [&](Function *f) {
+        uint32_t fewest = fewest_args_.find(f->id);
+        return takes(params_of(f), letters, fewest ? fewest - 1 : kAnyCount) &&
+               (!copied || class_rank(told, parameter_at(f->arguments(), 0)) == 0);
+    };
+    return functions()->find_if(first->name.view(overload_name_), takes_them) != nullptr;
+}
+
+void SymBuilder::classEnded(void *cls)
+{
+    Class *c = record(cls);
+    if (!c || open_bodies_.empty())
+        return;
+    auto objects = member_objects_.find(c);
+    const std::vector<MemberObject> *members = objects == member_objects_.end() ? nullptr : &objects->second;
+    for (auto b = open_bodies_.begin(); b != open_bodies_.end();) {
+        if (b->function->cls != c) {
+            ++b;
+            continue;
+        }
+        std::vector<std::pair<Function *, int>> calls;  // each callee and its call's line
+        for (size_t i = b->known; members && i < members->size(); ++i) {
+            const MemberObject &m = (*members)[i];
+            Class *mc = classes()->find(std::string(own_class_name(m.cls)));
+            if (!mc || mc == c)
+                continue;
+            std::string own(own_class_name(mc->name));
+            if (b->destructor) {
+                if (Function *callee = member_of(mc, "~" + own))
+                    calls.emplace_back(callee, b->line);
+                continue;
+            }
+            auto named = std::find_if(b->initialisers.begin(), b->initialisers.end(),
+                                      [&](const LaterInitialiser &l) { return l.name == m.name; });
+            if (named != b->initialisers.end()) {
+                // Its initialiser's arguments choose, as where the member
+                // is declared first.
+                Function *first = member_of(mc, own);
+                if (first && constructorTakes(m.cls.c_str(), named->kinds.c_str(), named->object.c_str()))
+                    calls.emplace_back(named->kinds.empty() ? first : overload_for(first, named->kinds), named->line);
+            } else if (!m.defaulted) {
+                if (Function *callee = default_constructor(mc))
+                    calls.emplace_back(callee, b->line);
+            }
+        }
+        // The members' destructors run the last declared first.
+        if (b->destructor)
+            std::reverse(calls.begin(), calls.end());
+        for (const auto &[callee, line] : calls)
+            add_function_call(b->function, callee, here(line));
+        b = open_bodies_.erase(b);
+    }
+}
+
+void SymBuilder::bodyEndsAt(int line)
+{
+    if (!call_references || !current_function)
+        return;
+    implicit_for(current_function);
+    body_end_line_ = line;
+}
+
+Function *SymBuilder::default_constructor(Class *c)
+{
+    Function *callee = member_of(c, std::string(own_class_name(c->name)));
+    callee = callee ? overload_for(callee, "(", true) : nullptr;
+    uint32_t fewest = callee ? fewest_args_.find(callee->id) : 0;
+    if (!callee || !takes(params_of(callee), "", fewest ? fewest - 1 : kAnyCount))
+        return nullptr;
+    return callee;
+}
+
 void SymBuilder::implicit_base_calls(Function *f)
 {
-    // A constructor whose initialisers name no base builds it by the base's
-    // constructor that takes no arguments, and a destructor's body ends
-    // with its bases' destructors: g++'s call graph has both. They are the
-    // function's calls at its head's line. A class that declares no such
-    // function has no record of it, and nothing is recorded.
-    if (!f || !f->cls || f->cls == classes()->global_class || f->cls->bases.empty() || !f->implementation)
+    // A constructor builds the bases and the member objects its
+    // initialisers do not name by their constructors that take no
+    // arguments, and a destructor's body ends with its member objects'
+    // destructors (the last declared first), then its bases': g++'s call
+    // graph has them all, the constructors' after the last initialiser
+    // (at the head's line where there is none), the destructors' at the
+    // body's "}". A class that declares no such function has no record of
+    // it, and nothing is recorded.
+    if (!f || !f->cls || f->cls == classes()->global_class || !f->implementation)
+        return;
+    auto objects = member_objects_.find(f->cls);
+    const std::vector<MemberObject> *members = objects == member_objects_.end() ? nullptr : &objects->second;
+    // One written in its class may have member objects declared after it.
+    bool open = std::exchange(inline_made_, nullptr) == f;
+    if (f->cls->bases.empty() && !members && !open)
         return;
     // The name's own part as the record keeps it: a full name made here
     // would be kept for the record's life, and a load makes none (on Qt's
@@ -2578,11 +2714,30 @@ void SymBuilder::implicit_base_calls(Function *f)
         return;
     if (made_by_ != f)
         made_.clear();
+    implicit_for(f);  // nothing told: no initialiser, no line
     if (!destructor)
         for (const Function *g : made_)
             if (g->cls == f->cls && own_name(g) == own)
                 return;
     SourcePosition *at = nullptr;
+    int line = destructor ? body_end_line_ : initialisers_line_;
+    if (open)
+        open_bodies_.push_back({f, members ? members->size() : 0, destructor, line ? line : f->implementation->line(),
+                                std::move(later_initialisers_)});
+    auto add = [&](Function *callee) {
+        if (!at)
+            at = here(line ? line : f->implementation->line());
+        add_function_call(f, callee, at);
+    };
+    auto member_class = [&](const MemberObject &m) {
+        Class *c = classes()->find(std::string(own_class_name(m.cls)));
+        return c == f->cls ? nullptr : c;
+    };
+    if (destructor && members)
+        for (auto m = members->rbegin(); m != members->rend(); ++m)
+            if (Class *c = member_class(*m))
+                if (Function *callee = member_of(c, "~" + std::string(own_class_name(c->name))))
+                    add(callee);
     for (const BaseClass &b : f->cls->bases) {
         std::string base_own(own_class_name(b.name));
         Class *base = classes()->find(base_own);
@@ -2596,17 +2751,20 @@ void SymBuilder::implicit_base_calls(Function *f)
             named |= g->cls == base && own_name(g) == own_name(callee);
         if (named)
             continue;  // an initialiser built it, or the destructor was called
-        if (!destructor) {
-            // The one constructor a call of no arguments reaches.
-            callee = overload_for(callee, "(", true);
-            uint32_t fewest = callee ? fewest_args_.find(callee->id) : 0;
-            if (!callee || !takes(params_of(callee), "", fewest ? fewest - 1 : kAnyCount))
-                continue;
-        }
-        if (!at)
-            at = here(f->implementation->line());
-        add_function_call(f, callee, at);
+        // The one constructor a call of no arguments reaches.
+        if (!destructor && !(callee = default_constructor(base)))
+            continue;
+        add(callee);
     }
+    if (!destructor && members)
+        for (size_t i = 0; i < members->size(); ++i) {
+            const MemberObject &m = (*members)[i];
+            if (m.defaulted || std::find(initialised_.begin(), initialised_.end(), uint32_t(i)) != initialised_.end())
+                continue;
+            if (Class *c = member_class(m))
+                if (Function *callee = default_constructor(c))
+                    add(callee);
+        }
 }
 
 void *SymBuilder::currentFunction()

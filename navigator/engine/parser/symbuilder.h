@@ -133,6 +133,11 @@ public:
     void set_call_references(int on) override { call_references = on; }
     // Calls outside a body (a constructor's member initialisers, file-scope
     // initialisers) are not given to the function defined before them.
+    void memberObject(void *cls, const char *name, const char *type_class, int defaulted) override;
+    const char *initialiserRead(const char *name, const char *kinds, const char *object, int line) override;
+    void bodyEndsAt(int line) override;
+    void classEnded(void *cls) override;
+    bool constructorTakes(const char *cls, const char *kinds, const char *object) override;
     void endFunction() override;
     void *currentFunction() override;
     void resumeFunction(void *f) override;
@@ -317,6 +322,46 @@ private:
     const Function *made_by_ = nullptr;
     bool made_kept_ = false;
     std::unordered_set<uint32_t> implicit_done_;  // the functions implicit_base_calls decided, by id
+    // The constructor of no arguments of a class that a call of none
+    // reaches, or null (none declared, or several).
+    Function *default_constructor(Class *c);
+    // The data members that are objects of a class, by their class's
+    // record, in declaration order: what its constructors build and its
+    // destructor destroys besides its bases. Kept for the load, as the
+    // class records are (a header read again declares nothing again).
+    struct MemberObject {
+        std::string name, cls;
+        bool defaulted;  // its declaration initialises it
+    };
+    std::unordered_map<const Class *, std::vector<MemberObject>> member_objects_;
+    // What the body being read (`implicit_of_`) told of its initialisers
+    // and its end: the member objects its initialisers name (their places
+    // in member_objects_), the line of its last initialiser and of its "}"
+    // (0 none).
+    const Function *implicit_of_ = nullptr;
+    std::vector<uint32_t> initialised_;
+    int initialisers_line_ = 0, body_end_line_ = 0;
+    void implicit_for(const Function *f);
+    // The initialisers of that body naming no member object known then (a
+    // member declared further on in the class, a base): the name, the
+    // arguments' kinds, constructorTakes's object and the line.
+    struct LaterInitialiser {
+        std::string name, kinds, object;
+        int line;
+    };
+    std::vector<LaterInitialiser> later_initialisers_;
+    // A constructor or destructor written in its class, decided before the
+    // class's body ended: the member objects declared after it (from
+    // `known` on) are added at the class's end (`classEnded`).
+    struct OpenBody {
+        Function *function;
+        size_t known;
+        bool destructor;
+        int line;  // where the compiler's calls stand
+        std::vector<LaterInitialiser> initialisers;
+    };
+    std::vector<OpenBody> open_bodies_;
+    Function *inline_made_ = nullptr;  // the function inline_member made last, its class open
     std::string plain_entry_;
     // The parameter lists overload_for has read, by their texts' tags: the
     // place (plus one) of each in `params_text_`, where a list is its count

@@ -153,6 +153,11 @@ inline void TokText::assign(const char *data, size_t n)
 // The line of the token scanned last: a token the filter makes takes it.
 int scan_line = 0;
 
+// The text of the 0 that stands for braces the filter skips in a body
+// ("T v{a, b}" is read as "T v = 0"): no digits, so that the grammar is
+// told it apart from a 0 written ("b", not null, for its value).
+constexpr std::string_view kBracesValue = "{}";
+
 struct Tok {
     int code = 0;
     int line = scan_line;  // where the scanner read it (its end)
@@ -372,6 +377,8 @@ int give(const Tok &t)
             other_type |= !digit && (*c | 0x20) != 'x';
         }
         fulllval = !nonzero ? nullptr : other_type ? const_cast<char *>("w") : const_cast<char *>("1");
+        if (t.text == kBracesValue)
+            fulllval = const_cast<char *>("b");  // braces the filter did not read
         declarator_closed = false;
         break;
     }
@@ -2184,6 +2191,25 @@ int fulllex()
                     peek(end + 2).code == LPAREN && refused)
                     ahead.erase(ahead.begin(), ahead.begin() + long(end));
             }
+            // A temporary built by braces whose member is used ("Q{h(1)}
+            // .ok()", starting a statement, in a condition or a value) is
+            // read as one built by parentheses: the braces were read as a
+            // value of their own, which lost their calls and the member's.
+            // Never at a class's head or its bases: reading its body ahead
+            // would scan its names before its own name is a class's.
+            if (!braces.empty() && braces.back() == 'o' && head_state == 0 && !in_base_clause &&
+                peek(0).code == LBRACE) {
+                size_t end = group_end(0);
+                auto paren = [](Tok &brace, int code, const char *text) {
+                    int line = brace.line;
+                    brace = token(code, text);
+                    brace.line = line;
+                };
+                if (end && is_one_of(peek(end).code, DOT, ARROW)) {
+                    paren(ahead[0], LPAREN, "(");
+                    paren(ahead[end - 1], RPAREN, ")");
+                }
+            }
             // A statement starting with a temporary whose member is used
             // ("Log(FATAL, f, l).stream() << x;") is an expression, not a
             // declaration: the class's name is read as a function's. So is
@@ -2376,9 +2402,11 @@ int fulllex()
                 !is_one_of(prev2, NAMESPACE, ENUM, CLASS, STRUCT, UNION)) {
                 ahead.push_front(t);
                 skip_group();
+                // Told apart from a 0 written: "T v{a, b}" is no "T v = 0",
+                // whose 0 a constructor would take.
                 Tok zero;
                 zero.code = INTEGER_CONSTANT;
-                zero.text = "0";
+                zero.text = kBracesValue;
                 ahead.push_front(zero);
                 t.code = ASSIGN;
                 return give(t);

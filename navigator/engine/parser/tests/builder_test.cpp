@@ -284,6 +284,23 @@ std::multiset<std::string> all_calls(Load &load)
     return out;
 }
 
+// Every call a load of the text (a project of one file) records against
+// those of g++'s call graph of it, as callee and line, but for the calls
+// whose text holds `left_out`.
+void expect_the_compilers_calls(const std::string &what, const std::string &text, const char *left_out = nullptr)
+{
+    celvane::test::TempDir case_dir;
+    std::string source = write_at(case_dir, "p/calls.cpp", text);
+    Load load;
+    ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << what;
+    std::multiset<std::string> compiler = compiler_calls(source), engine = all_calls(load);
+    for (std::multiset<std::string> *calls : {&compiler, &engine})
+        for (auto e = calls->begin(); e != calls->end();)
+            e = left_out && e->find(left_out) != std::string::npos ? calls->erase(e) : std::next(e);
+    EXPECT_FALSE(compiler.empty()) << what;
+    EXPECT_EQ(engine, compiler) << what;
+}
+
 TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
 {
     // An "auto" variable takes the class of what it is set to, where the
@@ -323,15 +340,88 @@ TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
          "struct Root {\n    Root(int);\n};\nstruct Mid : Root {\n    Mid();\n};\n"
          "struct Leaf : Mid {\n    Leaf();\n    int k;\n};\nMid::Mid() : Root(1) {}\nLeaf::Leaf() { k = 1; }\n"},
     };
-    for (const Case &c : cases) {
-        celvane::test::TempDir case_dir;
-        std::string source = write_at(case_dir, "p/calls.cpp", classes + c.body);
-        Load load;
-        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << c.what;
-        std::multiset<std::string> compiler = compiler_calls(source);
-        EXPECT_FALSE(compiler.empty()) << c.what;
-        EXPECT_EQ(all_calls(load), compiler) << c.what;
-    }
+    for (const Case &c : cases)
+        expect_the_compilers_calls(c.what, classes + c.body);
+}
+
+TEST_F(SymBuild, AConstructorBuildsItsMemberObjectsAndItsDestructorDestroysThem)
+{
+    // A member object is built by the constructor its initialiser's
+    // arguments choose, else by the one of no arguments, after the last
+    // initialiser (at the head where there is none); a destructor's "}"
+    // destroys the members, the last declared first, then the bases. The
+    // constructors are noexcept where g++ would otherwise add the
+    // destructors of what is built already on its unwinding path.
+    const std::string classes =
+        "struct Part { Part() noexcept; Part(int) noexcept; ~Part(); };\n"
+        "struct Note { Note(int n = 0) noexcept; ~Note(); };\n"
+        "struct Lone { explicit Lone(int) noexcept; };\n"
+        "struct Base { Base() noexcept; ~Base(); };\n"
+        "struct Plain { int x; };\n"
+        "typedef Part PartAlias;\n"
+        "template <class T> struct Box { T held; };\n";
+    struct Case {
+        const char *what;
+        const char *body;  // after the classes, from line 8
+        // The calls of the functions that only use the class (which make
+        // g++ emit its inline functions) are left out of the comparison:
+        // the callees so named.
+        const char *users_calls = nullptr;
+    } cases[] = {
+        {"members the initialisers leave out, one built by its arguments, and no object of what is no object",
+         "struct Whole : Base {\n    Whole();\n    Whole(int n);\n    ~Whole();\n    Part first;\n    int count;\n"
+         "    Note note;\n    Part *pointer;\n    Part &ref;\n    static Part shared;\n    Box<Part *> box;\n"
+         "    const PartAlias alias;\n    Plain plain;\n};\n"
+         "Whole::Whole()\n    : count(0),\n      ref(first)\n{\n}\n"
+         "Whole::Whole(int n)\n    : first(n),\n      count(n), note(n), ref(first)\n{\n}\n"
+         "Whole::~Whole()\n{\n    count = 0;\n}\n"},
+        {"written in its class after the members, and a member of no constructor of no arguments",
+         "struct Inline {\n    Part part;\n    Lone lone;\n    Inline() : lone(3) {}\n    Inline(int n)\n"
+         "        : lone(n) {}\n    ~Inline()\n    {\n    }\n};\n"
+         "void use()\n{\n    Inline a(2);\n    Inline b;\n}\n",
+         "Inline::"},
+        {"written in its class before the members",
+         "struct Early {\n    Early() : lone(4)\n    {\n    }\n    Early(int n)\n        : note(n), lone(n) {}\n"
+         "    ~Early() {}\n    Part part;\n    Lone lone;\n    Note note;\n};\n"
+         "void use()\n{\n    Early a(2);\n    Early b;\n}\n",
+         "Early::"},
+        {"a member copied by the constructor the compiler declares, and one of a type its class declares",
+         "struct Place {\n    Place() noexcept;\n    Place(const char *file, int line) noexcept;\n"
+         "    enum Kind { Here, There };\n    int n;\n};\n"
+         "struct Tag {\n    Tag(const char *name) noexcept;\n};\n"
+         "struct Step {\n    Step(const Place &p, Place::Kind k, const Tag &t);\n    Step();\n    Place place;\n"
+         "    Place::Kind kind;\n    Tag tag;\n};\n"
+         "Step::Step(const Place &p, Place::Kind k, const Tag &t)\n    : place(p), kind(k), tag(t)\n{\n}\n"
+         "Step::Step() : tag(\"t\") {}\n"
+         "void use()\n{\n    Step s(Place(\"f\", 1), Place::Here, Tag(\"u\"));\n}\n"},
+        {"a delegating constructor builds nothing itself",
+         "struct Pair {\n    Pair(int n);\n    Pair();\n    Note note;\n};\n"
+         "Pair::Pair(int n) : note(n) {}\nPair::Pair()\n    : Pair(1)\n{\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_calls(c.what, classes + c.body, c.users_calls);
+}
+
+TEST_F(SymBuild, ATemporaryBuiltByBracesWhoseMemberIsUsedKeepsItsCalls)
+{
+    // "Q{h(1)}.ok()" builds, calls and destroys a temporary, as "Q(h(1))
+    // .ok()" does, in a condition, a value and a statement: its braces
+    // were read as a value of their own, which lost their calls, the
+    // member's and (in a value or a statement) the rest of the body's.
+    // (The members are noexcept: g++ would add the destructor on the
+    // unwinding path of a call that may throw.)
+    const std::string decls = "struct Q { Q(int); ~Q(); bool ok() const noexcept; Q *self() noexcept; };\nint h(int);\n";
+    struct Case {
+        const char *what;
+        const char *body;  // from line 3
+    } cases[] = {
+        {"in a condition", "void f()\n{\n    if (Q{h(1)}.ok())\n        h(2);\n    h(3);\n}\n"},
+        {"in a value", "bool f()\n{\n    bool b = Q{h(1)}.ok();\n    return b && h(2);\n}\n"},
+        {"starting a statement, and through its result", "void f()\n{\n    Q{h(1)}.ok();\n    Q{2}.self()->ok();\n"
+                                                        "    h(3);\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_calls(c.what, decls + c.body);
 }
 
 // A callee's name without its parameters or blanks, as the compiler's and
@@ -1040,10 +1130,12 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
     const std::string decls =
         "struct Path {\n    Path(int a, int b);\n    Path();\n    explicit Path(const char *s);\n"
         "    Path(const Path &o);\n};\n"
-        "struct Node : Path {\n    Node(int a, int b);\n    Node(const char *s);\n    Node(int a);\n    Node();\n};\n";
+        "struct Node : Path {\n    Node(int a, int b);\n    Node(const char *s);\n    Node(int a);\n    Node();\n};\n"
+        "struct Spot { Spot(int x, int y); };\n"
+        "struct Label { Label(const char *s); };\n";
     struct Case {
         const char *what;
-        const char *body;  // from line 12
+        const char *body;  // from line 14
     } cases[] = {
         {"locals by their arguments' number and literals, and none",
          "void f()\n{\n    Path a(\"x\");\n    Path b(1, 2);\n    Path c;\n    Node d(3);\n}\n"},
@@ -1054,6 +1146,18 @@ TEST_F(SymBuild, ALocalsAndAnInitialisersArgumentsChooseTheConstructor)
         {"locals set to a call's result and to a temporary of their class: the value itself, no copy",
          "Path make();\nvoid f()\n{\n    Path a = make();\n    Path b = Path(1, 2);\n    Node c = Node(3);\n"
          "    Path d = ::make();\n}\n"},
+        {"locals built by parentheses from a call's result or a temporary of their class: the value itself",
+         "Path make();\nvoid f()\n{\n    Path a(make());\n    Path c(Path(1, 2));\n}\n"},
+        {"a local built by braces, which the first constructor of the name stands for",
+         "void f()\n{\n    Path b{1, 2};\n}\n"},
+        {"locals set by \"=\" to another of their class and to what a constructor converts",
+         "void f(const Path &p)\n{\n    Path a = p;\n    Node n = 3;\n    Node m = \"w\";\n}\n"},
+        {"a local set by \"=\" to another of a class that declares no copy: the compiler's own",
+         "void f(const Spot &s)\n{\n    Spot t = s;\n    Spot u(1, 2);\n}\n"},
+        {"locals copied from another of a class that declares no copy but converts: the compiler's own",
+         "void f(const Label &l)\n{\n    Label m(l);\n    Label n = l;\n    Label o(\"x\");\n}\n"},
+        {"a local built from a variable of no class the load knows, by the constructors its number takes",
+         "extern const char name[];\nvoid f()\n{\n    Path a(name);\n}\n"},
     };
     for (const Case &c : cases)
         expect_the_compilers_overloads(decls + c.body, c.what);

@@ -577,10 +577,11 @@ struct CallsOf {
 
 const CallsOf kCalls[] = {
     {"FilePath::RemoveFileName", {"FilePath::FindLastPathSeparator", "FilePath::c_str", "FilePath::FilePath"}, {}},
+    // ("const FilePath parent(x.RemoveFileName())" is that call's result
+    // itself: no constructor of its own, as g++ has it.)
     {"FilePath::CreateDirectoriesRecursively",
      {"FilePath::IsDirectory", "FilePath::DirectoryExists", "FilePath::RemoveTrailingPathSeparator",
-      "FilePath::RemoveFileName", "FilePath::FilePath", "FilePath::CreateDirectoriesRecursively",
-      "FilePath::CreateFolder"},
+      "FilePath::RemoveFileName", "FilePath::CreateDirectoriesRecursively", "FilePath::CreateFolder"},
      {}},
     {"FilePath::CreateFolder", {"FilePath::DirectoryExists"}, {"mkdir"}},
     {"FilePath::RemoveExtension", {"String::EndsWithCaseInsensitive", "FilePath::FilePath"}, {}},
@@ -1098,7 +1099,7 @@ TEST(CallsAgainstTheCompiler, GoogletestSamples)
         if (f.size() > 3 && f.compare(f.size() - 3, 3, ".cc") == 0)
             units.push_back(f);
     ASSERT_GT(units.size(), 5u) << samples << " is missing: install googletest";
-    expect_compilers_call_edges("googletest samples", {samples}, units, {g + "/include", samples}, 0.75, 0.81);
+    expect_compilers_call_edges("googletest samples", {samples}, units, {g + "/include", samples}, 0.77, 0.83);
 }
 
 // Googletest's own sources as the corpus test loads them, compiled as the
@@ -1108,7 +1109,7 @@ TEST(CallsAgainstTheCompiler, GoogletestSources)
     auto [dirs, includes] = googletest_tree();
     ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
     expect_compilers_call_edges("googletest sources", dirs, {kGoogletest + "/googletest/src/gtest-all.cc"}, includes,
-                                0.838, 0.945);
+                                0.84, 0.945);
 }
 
 }  // namespace
