@@ -1099,7 +1099,7 @@ TEST(CallsAgainstTheCompiler, GoogletestSamples)
         if (f.size() > 3 && f.compare(f.size() - 3, 3, ".cc") == 0)
             units.push_back(f);
     ASSERT_GT(units.size(), 5u) << samples << " is missing: install googletest";
-    expect_compilers_call_edges("googletest samples", {samples}, units, {g + "/include", samples}, 0.77, 0.83);
+    expect_compilers_call_edges("googletest samples", {samples}, units, {g + "/include", samples}, 0.78, 0.84);
 }
 
 // Googletest's own sources as the corpus test loads them, compiled as the
@@ -1109,7 +1109,7 @@ TEST(CallsAgainstTheCompiler, GoogletestSources)
     auto [dirs, includes] = googletest_tree();
     ASSERT_FALSE(dirs.empty()) << kGoogletest << " is missing: install googletest";
     expect_compilers_call_edges("googletest sources", dirs, {kGoogletest + "/googletest/src/gtest-all.cc"}, includes,
-                                0.84, 0.945);
+                                0.85, 0.945);
 }
 
 }  // namespace
