@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -341,6 +342,32 @@ void VPort::applyPen(const VPen *pen)
 
 void VPort::useBrush(const VBrush *brush) { brush_ = brush; }
 
+bool clip_segment(double &x0, double &y0, double &x1, double &y1, double left, double top, double right,
+                  double bottom)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const double ox = x0, oy = y0;
+    x0 = ox + t0 * dx, y0 = oy + t0 * dy;
+    x1 = ox + t1 * dx, y1 = oy + t1 * dy;
+    return true;
+}
+
 void VPort::moveTo(int x, int y)
 {
     penX_ = x, penY_ = y;
@@ -354,8 +381,15 @@ void VPort::lineTo(int x, int y)
         return;
     if (pen_)
         foreground(pen_->color);
-    if (window_)
-        XDrawLine(notifier.display(), window_, static_cast<GC>(gc_), penX_, penY_, x, y);
+    // The protocol carries a line's ends in 16 bits: an end beyond that
+    // (a long line of a large drawing, its far end scrolled out of sight)
+    // would wrap round and draw the line elsewhere, across what is shown.
+    // The line is cut to the range that fits (with room to spare for the
+    // line's width), along itself.
+    double x0 = penX_, y0 = penY_, x1 = x, y1 = y;
+    if (window_ && clip_segment(x0, y0, x1, y1, -32000, -32000, 32000, 32000))
+        XDrawLine(notifier.display(), window_, static_cast<GC>(gc_), int(std::lround(x0)), int(std::lround(y0)),
+                  int(std::lround(x1)), int(std::lround(y1)));
     line(std::to_string(x) + " " + std::to_string(y) + " lineto stroke " + std::to_string(x) + " " +
          std::to_string(y) + " moveto");
     penX_ = x, penY_ = y;
