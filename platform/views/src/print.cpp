@@ -4,6 +4,7 @@
 #include "views/vnotifier.h"
 #include "views/vrsc.h"
 
+#include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <strings.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -852,6 +854,29 @@ bool VPrintAbort::close()
 
 // The rubber band.
 
+namespace {
+// The band's time limit: a message to the band's own window, which ends
+// the wait for the pointer as an event does.
+struct BandLimit {
+    Display *display;
+    Window window;
+    Atom atom;
+    bool reached = false;
+};
+void band_limit_reached(XtPointer closure, XtIntervalId *)
+{
+    auto *limit = static_cast<BandLimit *>(closure);
+    limit->reached = true;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = limit->window;
+    ev.xclient.message_type = limit->atom;
+    ev.xclient.format = 32;
+    XSendEvent(limit->display, limit->window, False, NoEventMask, &ev);
+    XFlush(limit->display);
+}
+}  // namespace
+
 int VRubberBand::resize(int x, int y, int mode, VWindow *within, int limitMs)
 {
     Display *d = notifier.display();
@@ -882,28 +907,69 @@ int VRubberBand::resize(int x, int y, int mode, VWindow *within, int limitMs)
             (client_->*resized_)(frame_.x, frame_.y, frame_.w, frame_.h, 0);
     };
     bool released = false;
-    for (int waited = 0; !released && waited < limitMs;) {
-        // The button may already be up when the band starts.
-        Window root, child;
-        int rx, ry, wx, wy;
-        unsigned mask = 0;
-        if (XQueryPointer(d, win, &root, &child, &rx, &ry, &wx, &wy, &mask) && !(mask & (Button1Mask | Button2Mask | Button3Mask))) {
-            follow(wx, wy);
-            released = true;
-            break;
-        }
-        XEvent ev;
-        while (!released && XCheckWindowEvent(d, win, ButtonReleaseMask | PointerMotionMask, &ev)) {
-            if (ev.type == MotionNotify)
-                follow(ev.xmotion.x, ev.xmotion.y);
-            else if (ev.type == ButtonRelease)
-                follow(ev.xbutton.x, ev.xbutton.y), released = true;
-        }
-        if (!released) {
-            usleep(10000);
-            waited += 10;
-        }
+    // The button may already be up when the band starts (the grab above
+    // holds every later release for this window).
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask = 0;
+    if (XQueryPointer(d, win, &root, &child, &rx, &ry, &wx, &wy, &mask) &&
+        !(mask & (Button1Mask | Button2Mask | Button3Mask))) {
+        follow(wx, wy);
+        released = true;
     }
+    // Asleep until the pointer moves or its button comes up, while the
+    // toolkit goes on with its timers and inputs (the engine's messages)
+    // and every window is drawn again where it is exposed: the program
+    // stays awake to everything but the user's other input, which the
+    // drag holds back.
+    XtAppContext app = notifier.appContext();
+    BandLimit limit{d, win, XInternAtom(d, "_CELVANE_RUBBER_BAND_LIMIT", False)};
+    XtIntervalId timer = 0;
+    std::vector<XRectangle> exposed;
+    if (!released && app)
+        timer = XtAppAddTimeOut(app, static_cast<unsigned long>(std::max(limitMs, 0)), band_limit_reached, &limit);
+    while (!released && app) {
+        XEvent ev;
+        XtAppNextEvent(app, &ev);
+        if (ev.type == ClientMessage && ev.xclient.window == win && ev.xclient.message_type == limit.atom)
+            break;
+        if (ev.xany.window == win && ev.type == MotionNotify) {
+            // Only the latest place counts when the pointer ran ahead.
+            while (XCheckTypedWindowEvent(d, win, MotionNotify, &ev)) {
+            }
+            follow(ev.xmotion.x, ev.xmotion.y);
+        } else if (ev.xany.window == win && ev.type == ButtonRelease) {
+            follow(ev.xbutton.x, ev.xbutton.y);
+            released = true;
+        } else if (ev.type == KeyPress || ev.type == KeyRelease || ev.type == ButtonPress ||
+                   ev.type == ButtonRelease || ev.type == MotionNotify) {
+            // The user's other input waits for the band.
+        } else if (ev.xany.window == win && (ev.type == Expose || ev.type == GraphicsExpose)) {
+            // The server cleared the parts exposed, band and all, and the
+            // window paints them at the last part of the exposure: the
+            // band is drawn again there (only there, the xor would take it
+            // off elsewhere) once they are painted.
+            const bool gfx = ev.type == GraphicsExpose;
+            exposed.push_back({short(gfx ? ev.xgraphicsexpose.x : ev.xexpose.x),
+                               short(gfx ? ev.xgraphicsexpose.y : ev.xexpose.y),
+                               static_cast<unsigned short>(gfx ? ev.xgraphicsexpose.width : ev.xexpose.width),
+                               static_cast<unsigned short>(gfx ? ev.xgraphicsexpose.height : ev.xexpose.height)});
+            const int count = gfx ? ev.xgraphicsexpose.count : ev.xexpose.count;
+            XtDispatchEvent(&ev);
+            if (count == 0) {
+                XSetClipRectangles(d, gc, 0, 0, exposed.data(), int(exposed.size()), Unsorted);
+                draw();
+                XSetClipMask(d, gc, None);
+                exposed.clear();
+            }
+        } else {
+            XtDispatchEvent(&ev);
+        }
+        if (limit.reached && !released)
+            break;
+    }
+    if (timer && !limit.reached)
+        XtRemoveTimeOut(timer);
     draw();   // the band goes
     if (grabbed)
         XUngrabPointer(d, CurrentTime);
