@@ -245,11 +245,8 @@ int ClassDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *p)
     // part of it exposed: drawn straight through the dummies a part would
     // cross the boxes the layout keeps it from.
     for (const ClassEdge &e : edges_) {
-        bool in = false;
-        for (size_t k = 0; k + 1 < e.points.size() && !in; ++k)
-            in = vizo::compareareas(x, y, w, h, e.points[k].x + shift_x, e.points[k].y + shift_y,
-                                    e.points[k + 1].x + shift_x, e.points[k + 1].y + shift_y) != 0;
-        if (!in)
+        if (e.bounds.right + shift_x < x || e.bounds.left + shift_x > x + w || e.bounds.bottom + shift_y < y ||
+            e.bounds.top + shift_y > y + h)
             continue;
         draw_edge(p, e);
         drawn = 1;

@@ -260,6 +260,10 @@ std::vector<ClassEdge> EdgeRouter::route_all() const
             e.points.push_back({n->x + n->box_width, n->y + box_height / 2});
             for (size_t k = 0; k + 1 < hops.size(); ++k)
                 e.clear = route_hop(hops[k], hops[k + 1], e.points) && e.clear;
+            e.bounds = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+            for (const RoutePoint &p : e.points)
+                e.bounds = {std::min(e.bounds.left, p.x), std::min(e.bounds.top, p.y), std::max(e.bounds.right, p.x),
+                            std::max(e.bounds.bottom, p.y)};
             out.push_back(std::move(e));
         }
     }

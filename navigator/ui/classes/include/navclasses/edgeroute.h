@@ -21,17 +21,20 @@ struct RoutePoint {
 // One drawn edge: from a named class to the next named class down its
 // chain of dummies, as a polyline in the lattice's coordinates (the node
 // positions; the canvas adds its shift).
-struct ClassEdge {
-    const CDisplayObject *base = nullptr, *derived = nullptr;
-    std::vector<RoutePoint> points;
-    // False when no way round was found and a box is crossed after all.
-    bool clear = true;
-};
-
 // The box of a node as drawn, with its shadow: from 2 pixels above and
 // left of the node's point to its right and bottom shadow edge.
 struct RouteBox {
     int left = 0, top = 0, right = 0, bottom = 0;   // inclusive
+};
+
+struct ClassEdge {
+    const CDisplayObject *base = nullptr, *derived = nullptr;
+    std::vector<RoutePoint> points;
+    // The rectangle the line lies in: a part of the drawing exposed that
+    // misses it needs nothing of the line.
+    RouteBox bounds;
+    // False when no way round was found and a box is crossed after all.
+    bool clear = true;
 };
 
 class EdgeRouter {
