@@ -142,6 +142,12 @@ void ClassDisplay::init_class()
     latticeD->scan_class_hierarchy(input, show_anonymous != 0);
     latticeD->lattice_layout();
     edges_ = EdgeRouter(*latticeD).route_all();
+    for (const ClassEdge &e : edges_)
+        if (!e.clear)
+            latticeD->fault("the line from " + *e.base->label + " (at " + std::to_string(e.base->x) + "," +
+                            std::to_string(e.base->y) + ") to " + *e.derived->label + " (at " +
+                            std::to_string(e.derived->x) + "," + std::to_string(e.derived->y) +
+                            ") crosses a box: no way round it was found");
     shift_y = -latticeD->maxnegy();
     int right = 0, bottom = 0;
     for (auto &n : latticeD->nodes()) {

@@ -106,10 +106,8 @@ bool EdgeRouter::crosses(RoutePoint a, RoutePoint b, const CDisplayObject *skip1
     return std::any_of(near.begin(), near.end(), [&](const Obstacle *o) { return segment_meets(a, b, o->r); });
 }
 
-// One hop of an edge, from a node (named or a dummy) to the next: the
-// straight line when it is clear; else along the row it leaves to a strip
-// of the drawing that no box stands in over the rows between, across that
-// strip to the row it enters on, and along that row to the box.
+// One hop of an edge, from a node (named or a dummy) to the next, with its
+// leads; the way between them is route_between's.
 bool EdgeRouter::route_hop(const CDisplayObject *from, const CDisplayObject *to, std::vector<RoutePoint> &points) const
 {
     RoutePoint S{from->x + from->box_width, from->y + box_height / 2};
@@ -169,6 +167,11 @@ std::vector<std::pair<int, int>> EdgeRouter::free_strips(int left, int right, in
     return free;
 }
 
+// The straight line when it is clear; else along the row it leaves to a
+// strip of the drawing that no box stands in over the rows between, across
+// that strip to the row it enters on, and along that row; else through a
+// free row between the boxes in the way. False (and the straight line)
+// when none of these is clear.
 bool EdgeRouter::route_between(RoutePoint S, RoutePoint T, const CDisplayObject *from, const CDisplayObject *to,
                                std::vector<RoutePoint> &points) const
 {
@@ -176,10 +179,8 @@ bool EdgeRouter::route_between(RoutePoint S, RoutePoint T, const CDisplayObject 
         append(points, T);
         return true;
     }
-    if (T.x <= S.x) {
-        append(points, T);
-        return false;
-    }
+    if (T.x <= S.x)
+        return route_search(S, T, from, to, points);
     // How far the row left and the row entered are free.
     const int maxRight = free_right(S, T.x, from, to), minLeft = free_left(T, S.x, from, to);
     // Along the row left to a strip free over the rows between, across
@@ -231,8 +232,84 @@ bool EdgeRouter::route_between(RoutePoint S, RoutePoint T, const CDisplayObject 
             }
         }
     }
-    append(points, T);
-    return false;
+    return route_search(S, T, from, to, points);
+}
+
+// The last way: the shortest path on a grid of small cells round every
+// box between the two points (the columns of hierarchies laid out with
+// widths of their own leave no one strip or row free across them), pulled
+// straight wherever a straight piece is clear.
+bool EdgeRouter::route_search(RoutePoint S, RoutePoint T, const CDisplayObject *from, const CDisplayObject *to,
+                              std::vector<RoutePoint> &points) const
+{
+    // Wide: the way round may lead past the wide boxes of several columns,
+    // or down the drawing's free left margin (the canvas shows 20 pixels
+    // left of the first column).
+    const int pad = 4 * box_height, wide = 600;
+    const int x0 = std::max(std::min(S.x, T.x) - wide, -16), y0 = std::min(S.y, T.y) - pad;
+    const int x1 = std::max(S.x, T.x) + wide, y1 = std::max(S.y, T.y) + pad;
+    int c = 3;
+    while ((long long)((x1 - x0) / c + 1) * ((y1 - y0) / c + 1) > 4000000)
+        c *= 2;
+    const int w = (x1 - x0) / c + 1, h = (y1 - y0) / c + 1;
+    std::vector<char> blocked(size_t(w) * size_t(h), 0);
+    std::vector<const Obstacle *> near;
+    query(x0, y0, x0 + w * c, y0 + h * c, from, to, near);
+    // A cell is blocked when it comes within two pixels of a box: the
+    // pieces pulled straight through the free ones then stay clear. (A
+    // coarser grid, for an edge across much of a large drawing, may find
+    // no way where a finer one would.)
+    for (const Obstacle *o : near)
+        for (int cy = std::max(0, (o->r.top - 2 - y0) / c); cy < h && y0 + cy * c <= o->r.bottom + 2; ++cy)
+            for (int cx = std::max(0, (o->r.left - 2 - x0) / c); cx < w && x0 + cx * c <= o->r.right + 2; ++cx)
+                blocked[size_t(cy) * size_t(w) + size_t(cx)] = 1;
+    auto cell = [&](RoutePoint p) { return std::pair<int, int>{(p.x - x0) / c, (p.y - y0) / c}; };
+    auto [sx, sy] = cell(S);
+    auto [tx, ty] = cell(T);
+    std::vector<int> came(blocked.size(), -1);
+    std::vector<int> todo{sy * w + sx};
+    came[size_t(todo[0])] = todo[0];
+    blocked[size_t(ty * w + tx)] = 0;
+    for (size_t i = 0; i < todo.size() && came[size_t(ty * w + tx)] < 0; ++i) {
+        const int at = todo[i], ax = at % w, ay = at / w;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int nx = ax + dx, ny = ay + dy;
+                if ((!dx && !dy) || nx < 0 || ny < 0 || nx >= w || ny >= h)
+                    continue;
+                const size_t n = size_t(ny) * size_t(w) + size_t(nx);
+                // No corner cut between two blocked cells.
+                if (blocked[n] || came[n] >= 0 ||
+                    (dx && dy && (blocked[size_t(ay) * size_t(w) + size_t(nx)] || blocked[size_t(ny) * size_t(w) + size_t(ax)])))
+                    continue;
+                came[n] = at;
+                todo.push_back(int(n));
+            }
+    }
+    if (came[size_t(ty * w + tx)] < 0) {
+        append(points, T);
+        return false;
+    }
+    std::vector<RoutePoint> path{T};
+    for (int at = came[size_t(ty * w + tx)]; at != sy * w + sx; at = came[size_t(at)])
+        path.push_back({x0 + (at % w) * c + c / 2, y0 + (at / w) * c + c / 2});
+    path.push_back(S);
+    std::reverse(path.begin(), path.end());
+    // Pulled straight: from each point on to the farthest one a clear
+    // straight piece reaches.
+    size_t k = 0;
+    while (k + 1 < path.size()) {
+        size_t j = k + 1;
+        while (j + 1 < path.size() && !crosses(path[k], path[j + 1], from, to))
+            ++j;
+        if (crosses(path[k], path[j], from, to)) {
+            append(points, T);
+            return false;
+        }
+        append(points, path[j]);
+        k = j;
+    }
+    return true;
 }
 
 std::vector<ClassEdge> EdgeRouter::route_all() const

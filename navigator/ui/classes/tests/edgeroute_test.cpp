@@ -2,7 +2,8 @@
 // lattices where a straight line runs behind a third box: a base whose
 // wider sibling stands between it and its derived classes, an edge that
 // skips columns past a wide class, an edge from a second hierarchy to a
-// class placed in the first, and a generated project of five layers. Each
+// class placed in the first, one that must come back left round a fan,
+// and a generated project of five layers. Each
 // fixture is checked to show the fault drawn straight, then to show none
 // with the lines laid out; the check walks every pixel of every segment.
 #include "edgecheck.h"
@@ -78,6 +79,21 @@ std::vector<LatticeClass> two_hierarchies()
     return project(c);
 }
 
+// A class in the middle of a tall fan whose second base, placed after the
+// fan's hierarchy, is wider than the fan's root: its line must come back
+// left, round the fan's boxes.
+std::vector<LatticeClass> wide_second_base()
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> c = {{"B", {}},
+                                                                       {"SecondBaseWithAVeryLongName", {}}};
+    for (int i = 1; i <= 12; ++i) {
+        c.push_back({"K" + std::to_string(i), {"B"}});
+        if (i == 6)
+            c.push_back({"Shared", {"B", "SecondBaseWithAVeryLongName"}});
+    }
+    return project(c);
+}
+
 // The classview benchmark's shape, small: five layers, one class in ten
 // deriving from a class of the layer above and from one two layers up.
 std::vector<LatticeClass> layers()
@@ -118,24 +134,64 @@ TEST(EdgeRoute, LinesPassUnderNoBoxButTheTwoTheyJoin)
         {"an edge that skips columns past a wide class", skipping(), {}},
         {"an edge from a second hierarchy to a class of the first", two_hierarchies(), {}},
         {"the same with the hierarchies side by side", two_hierarchies(), {1, 0, 0}},
+        {"a second base wider than the first base's column", wide_second_base(), {}},
         {"five layers with co-bases", layers(), {}},
         {"five layers, one set of column widths", layers(), {0, 1, 0}},
     };
-    for (auto &c : cases)
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false;
         for (const ClassBoxSizes &sizes : {kRoomy, kShipped}) {
-        SCOPED_TRACE(std::string(c.name) + (sizes.level_gap == kRoomy.level_gap ? ", roomy" : ", shipped spacing"));
-        auto l = laid(c.classes, c.tune, sizes);
-        std::vector<ClassEdge> edges = EdgeRouter(*l).route_all();
-        size_t want = 0;
-        for (auto &n : l->nodes())
-            want += n->bases.size();
-        EXPECT_EQ(edges.size(), want) << "an edge for every base";
+            SCOPED_TRACE(sizes.level_gap == kRoomy.level_gap ? "roomy" : "shipped spacing");
+            auto l = laid(c.classes, c.tune, sizes);
+            std::vector<ClassEdge> edges = EdgeRouter(*l).route_all();
+            size_t want = 0;
+            for (auto &n : l->nodes())
+                want += n->bases.size();
+            EXPECT_EQ(edges.size(), want) << "an edge for every base";
+            shown = shown || !edgecheck::faults(*l, edgecheck::straight(edges)).empty();
+            EXPECT_EQ(edgecheck::faults(*l, edges), "");
+            for (const ClassEdge &e : edges)
+                EXPECT_TRUE(e.clear) << *e.base->label << " -> " << *e.derived->label;
+        }
         // The fixture shows the fault: drawn straight, a line runs behind
         // a box.
-        EXPECT_NE(edgecheck::faults(*l, edgecheck::straight(edges)), "");
-        EXPECT_EQ(edgecheck::faults(*l, edges), "");
-        for (const ClassEdge &e : edges)
-            EXPECT_TRUE(e.clear) << *e.base->label << " -> " << *e.derived->label;
+        EXPECT_TRUE(shown);
+    }
+}
+
+// Boxes placed by hand where hierarchies laid out with column widths of
+// their own put them (Qt's widgets examples have such a place): a wide root
+// between a base and its derived class, over the column gap and past the
+// derived class's left side, so that no strip runs from one to the other
+// and no row joins two strips left of the derived class. The line finds
+// its way round the wide box, and stays on the drawing (right of x -20,
+// where the canvas starts).
+TEST(EdgeRoute, ALineFindsItsWayRoundAWallOfBoxes)
+{
+    auto l = laid(project({{"Iface", {}},
+                           {"Plugin", {"Iface"}},
+                           {"WideRootWithAVeryLongNameIndeedThatIsWide", {}},
+                           {"WallKid", {"WideRootWithAVeryLongNameIndeedThatIsWide"}}}),
+                  {}, kShipped);
+    const struct {
+        const char *name;
+        int x, y, w;
+    } places[] = {{"Iface", 0, 0, 60}, {"Plugin", 148, 940, 80},
+                  {"WideRootWithAVeryLongNameIndeedThatIsWide", 0, 400, 300}, {"WallKid", 310, 400, 80}};
+    for (auto &p : places) {
+        CDisplayObject *n = l->find(p.name);
+        ASSERT_NE(n, nullptr) << p.name;
+        n->x = p.x, n->y = p.y, n->box_width = p.w, n->positioned = 1;
+    }
+    std::vector<ClassEdge> edges = EdgeRouter(*l).route_all();
+    ASSERT_EQ(edges.size(), 2u);
+    EXPECT_NE(edgecheck::faults(*l, edgecheck::straight(edges)), "");
+    EXPECT_EQ(edgecheck::faults(*l, edges), "");
+    for (const ClassEdge &e : edges) {
+        EXPECT_TRUE(e.clear) << *e.base->label << " -> " << *e.derived->label;
+        for (const RoutePoint &p : e.points)
+            EXPECT_GT(p.x, -20) << *e.base->label << " -> " << *e.derived->label;
     }
 }
 

@@ -155,6 +155,11 @@ void expectLinesMissTheBoxes(Ruduvoz &r, Widget &canvas, const std::string &shot
         std::string faults;
         bool clean = r.xwatch->waitFor(
             [&] {
+                // The canvas as it is now: the window may take its size
+                // (grown to the lattice) after it was first found.
+                Widget now;
+                if (r.inWindow("AppClassView", "XmDrawingArea", 1, now) && now.w > 50)
+                    canvas = now;
                 faults = lineFaults(r, canvas, boxes);
                 return boxes.size() >= 8 && faults.empty();
             },

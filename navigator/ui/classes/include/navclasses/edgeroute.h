@@ -58,6 +58,8 @@ private:
     bool route_hop(const CDisplayObject *from, const CDisplayObject *to, std::vector<RoutePoint> &points) const;
     bool route_between(RoutePoint S, RoutePoint T, const CDisplayObject *from, const CDisplayObject *to,
                        std::vector<RoutePoint> &points) const;
+    bool route_search(RoutePoint S, RoutePoint T, const CDisplayObject *from, const CDisplayObject *to,
+                      std::vector<RoutePoint> &points) const;
     bool placed(const CDisplayObject *n) const;
     // How far a row is free from a point, right or left up to a limit.
     int free_right(RoutePoint p, int limit, const CDisplayObject *skip1, const CDisplayObject *skip2) const;
