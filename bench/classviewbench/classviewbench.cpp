@@ -1,11 +1,13 @@
 // Class View canvas benchmark: the hierarchy benchmark's project shape (the
 // classes in five layers, one in ten deriving from two classes of the layer
 // above) at 10,000 and 20,000 classes. Printed: creation to first full
-// paint, the median partial redraw after a one-page scroll, and the ratio
-// of the two first paints (the layout should stay near linear).
+// paint, the median partial redraw after a one-page scroll, the ratio of
+// the two first paints (the layout should stay near linear), and the time
+// the lines' routing takes against the layout's on the same lattice.
 #include "celvane/testsupport.h"
 
 #include <navclasses/classdisplay.h>
+#include <navclasses/edgeroute.h>
 #include <navkit/navkit.h>
 #include <views/vnotifier.h>
 
@@ -96,6 +98,29 @@ Figures run(VAppView &host, int classes, int steps)
     return f;
 }
 
+// The lattice laid out, then its lines routed round the boxes: the best of
+// `rounds` of each, in milliseconds.
+std::pair<double, double> layout_and_routing(int classes, int rounds)
+{
+    std::vector<LatticeClass> input = project(classes);
+    double layout = 1e30, routing = 1e30;
+    for (int i = 0; i < rounds; ++i) {
+        ClassLattice l([](const std::string &t) { return int(7 * t.size()); }, ClassBoxSizes{20, 14, 10, 25},
+                       LatticeTuning{});
+        l.scan_class_hierarchy(input, false);
+        auto t0 = Clock::now();
+        l.lattice_layout();
+        auto t1 = Clock::now();
+        std::vector<ClassEdge> edges = EdgeRouter(l).route_all();
+        auto t2 = Clock::now();
+        layout = std::min(layout, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        routing = std::min(routing, std::chrono::duration<double, std::milli>(t2 - t1).count());
+        if (edges.empty())
+            return {0, 0};
+    }
+    return {layout, routing};
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -122,5 +147,10 @@ int main(int argc, char **argv)
            large.first_paint_ms, large.scroll_ms, large.extent_h);
     printf("  first paint 20,000 / 10,000: %.2f\n",
            small.first_paint_ms > 0 ? large.first_paint_ms / small.first_paint_ms : 0);
+    for (int classes : {10000, 20000}) {
+        auto [layout, routing] = layout_and_routing(classes, 5);
+        printf("  %d classes: layout %.1f ms, routing the lines %.1f ms, routing / layout %.2f\n", classes, layout,
+               routing, layout > 0 ? routing / layout : 0);
+    }
     return 0;
 }

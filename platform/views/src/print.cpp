@@ -4,13 +4,16 @@
 #include "views/vnotifier.h"
 #include "views/vrsc.h"
 
+#include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <strings.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -341,6 +344,32 @@ void VPort::applyPen(const VPen *pen)
 
 void VPort::useBrush(const VBrush *brush) { brush_ = brush; }
 
+bool clip_segment(double &x0, double &y0, double &x1, double &y1, double left, double top, double right,
+                  double bottom)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const double ox = x0, oy = y0;
+    x0 = ox + t0 * dx, y0 = oy + t0 * dy;
+    x1 = ox + t1 * dx, y1 = oy + t1 * dy;
+    return true;
+}
+
 void VPort::moveTo(int x, int y)
 {
     penX_ = x, penY_ = y;
@@ -354,8 +383,15 @@ void VPort::lineTo(int x, int y)
         return;
     if (pen_)
         foreground(pen_->color);
-    if (window_)
-        XDrawLine(notifier.display(), window_, static_cast<GC>(gc_), penX_, penY_, x, y);
+    // The protocol carries a line's ends in 16 bits: an end beyond that
+    // (a long line of a large drawing, its far end scrolled out of sight)
+    // would wrap round and draw the line elsewhere, across what is shown.
+    // The line is cut to the range that fits (with room to spare for the
+    // line's width), along itself.
+    double x0 = penX_, y0 = penY_, x1 = x, y1 = y;
+    if (window_ && clip_segment(x0, y0, x1, y1, -32000, -32000, 32000, 32000))
+        XDrawLine(notifier.display(), window_, static_cast<GC>(gc_), int(std::lround(x0)), int(std::lround(y0)),
+                  int(std::lround(x1)), int(std::lround(y1)));
     line(std::to_string(x) + " " + std::to_string(y) + " lineto stroke " + std::to_string(x) + " " +
          std::to_string(y) + " moveto");
     penX_ = x, penY_ = y;
@@ -818,6 +854,29 @@ bool VPrintAbort::close()
 
 // The rubber band.
 
+namespace {
+// The band's time limit: a message to the band's own window, which ends
+// the wait for the pointer as an event does.
+struct BandLimit {
+    Display *display;
+    Window window;
+    Atom atom;
+    bool reached = false;
+};
+void band_limit_reached(XtPointer closure, XtIntervalId *)
+{
+    auto *limit = static_cast<BandLimit *>(closure);
+    limit->reached = true;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = limit->window;
+    ev.xclient.message_type = limit->atom;
+    ev.xclient.format = 32;
+    XSendEvent(limit->display, limit->window, False, NoEventMask, &ev);
+    XFlush(limit->display);
+}
+}  // namespace
+
 int VRubberBand::resize(int x, int y, int mode, VWindow *within, int limitMs)
 {
     Display *d = notifier.display();
@@ -848,28 +907,69 @@ int VRubberBand::resize(int x, int y, int mode, VWindow *within, int limitMs)
             (client_->*resized_)(frame_.x, frame_.y, frame_.w, frame_.h, 0);
     };
     bool released = false;
-    for (int waited = 0; !released && waited < limitMs;) {
-        // The button may already be up when the band starts.
-        Window root, child;
-        int rx, ry, wx, wy;
-        unsigned mask = 0;
-        if (XQueryPointer(d, win, &root, &child, &rx, &ry, &wx, &wy, &mask) && !(mask & (Button1Mask | Button2Mask | Button3Mask))) {
-            follow(wx, wy);
-            released = true;
-            break;
-        }
-        XEvent ev;
-        while (!released && XCheckWindowEvent(d, win, ButtonReleaseMask | PointerMotionMask, &ev)) {
-            if (ev.type == MotionNotify)
-                follow(ev.xmotion.x, ev.xmotion.y);
-            else if (ev.type == ButtonRelease)
-                follow(ev.xbutton.x, ev.xbutton.y), released = true;
-        }
-        if (!released) {
-            usleep(10000);
-            waited += 10;
-        }
+    // The button may already be up when the band starts (the grab above
+    // holds every later release for this window).
+    Window root, child;
+    int rx, ry, wx, wy;
+    unsigned mask = 0;
+    if (XQueryPointer(d, win, &root, &child, &rx, &ry, &wx, &wy, &mask) &&
+        !(mask & (Button1Mask | Button2Mask | Button3Mask))) {
+        follow(wx, wy);
+        released = true;
     }
+    // Asleep until the pointer moves or its button comes up, while the
+    // toolkit goes on with its timers and inputs (the engine's messages)
+    // and every window is drawn again where it is exposed: the program
+    // stays awake to everything but the user's other input, which the
+    // drag holds back.
+    XtAppContext app = notifier.appContext();
+    BandLimit limit{d, win, XInternAtom(d, "_CELVANE_RUBBER_BAND_LIMIT", False)};
+    XtIntervalId timer = 0;
+    std::vector<XRectangle> exposed;
+    if (!released && app)
+        timer = XtAppAddTimeOut(app, static_cast<unsigned long>(std::max(limitMs, 0)), band_limit_reached, &limit);
+    while (!released && app) {
+        XEvent ev;
+        XtAppNextEvent(app, &ev);
+        if (ev.type == ClientMessage && ev.xclient.window == win && ev.xclient.message_type == limit.atom)
+            break;
+        if (ev.xany.window == win && ev.type == MotionNotify) {
+            // Only the latest place counts when the pointer ran ahead.
+            while (XCheckTypedWindowEvent(d, win, MotionNotify, &ev)) {
+            }
+            follow(ev.xmotion.x, ev.xmotion.y);
+        } else if (ev.xany.window == win && ev.type == ButtonRelease) {
+            follow(ev.xbutton.x, ev.xbutton.y);
+            released = true;
+        } else if (ev.type == KeyPress || ev.type == KeyRelease || ev.type == ButtonPress ||
+                   ev.type == ButtonRelease || ev.type == MotionNotify) {
+            // The user's other input waits for the band.
+        } else if (ev.xany.window == win && (ev.type == Expose || ev.type == GraphicsExpose)) {
+            // The server cleared the parts exposed, band and all, and the
+            // window paints them at the last part of the exposure: the
+            // band is drawn again there (only there, the xor would take it
+            // off elsewhere) once they are painted.
+            const bool gfx = ev.type == GraphicsExpose;
+            exposed.push_back({short(gfx ? ev.xgraphicsexpose.x : ev.xexpose.x),
+                               short(gfx ? ev.xgraphicsexpose.y : ev.xexpose.y),
+                               static_cast<unsigned short>(gfx ? ev.xgraphicsexpose.width : ev.xexpose.width),
+                               static_cast<unsigned short>(gfx ? ev.xgraphicsexpose.height : ev.xexpose.height)});
+            const int count = gfx ? ev.xgraphicsexpose.count : ev.xexpose.count;
+            XtDispatchEvent(&ev);
+            if (count == 0) {
+                XSetClipRectangles(d, gc, 0, 0, exposed.data(), int(exposed.size()), Unsorted);
+                draw();
+                XSetClipMask(d, gc, None);
+                exposed.clear();
+            }
+        } else {
+            XtDispatchEvent(&ev);
+        }
+        if (limit.reached && !released)
+            break;
+    }
+    if (timer && !limit.reached)
+        XtRemoveTimeOut(timer);
     draw();   // the band goes
     if (grabbed)
         XUngrabPointer(d, CurrentTime);

@@ -141,6 +141,13 @@ void ClassDisplay::init_class()
     show_anonymous = profile_int("ClassView", "ShowAnonymousStructs", 0) != 0;
     latticeD->scan_class_hierarchy(input, show_anonymous != 0);
     latticeD->lattice_layout();
+    edges_ = EdgeRouter(*latticeD).route_all();
+    for (const ClassEdge &e : edges_)
+        if (!e.clear)
+            latticeD->fault("the line from " + *e.base->label + " (at " + std::to_string(e.base->x) + "," +
+                            std::to_string(e.base->y) + ") to " + *e.derived->label + " (at " +
+                            std::to_string(e.derived->x) + "," + std::to_string(e.derived->y) +
+                            ") crosses a box: no way round it was found");
     shift_y = -latticeD->maxnegy();
     int right = 0, bottom = 0;
     for (auto &n : latticeD->nodes()) {
@@ -226,11 +233,12 @@ void ClassDisplay::draw_node(VPort *p, const CDisplayObject *n, const VColor *hi
         p->wrtText("$", X, ty);
 }
 
-void ClassDisplay::draw_line(VPort *p, const CDisplayObject *from, const CDisplayObject *to)
+void ClassDisplay::draw_edge(VPort *p, const ClassEdge &e)
 {
     p->usePen(&black_pen);
-    p->moveTo(toWindowX(drawX(from)) + from->box_width, toWindowY(drawY(from)) + box_height / 2);
-    p->lineTo(toWindowX(drawX(to)), toWindowY(drawY(to)) + box_height / 2);
+    p->moveTo(toWindowX(e.points[0].x + shift_x), toWindowY(e.points[0].y + shift_y));
+    for (size_t k = 1; k < e.points.size(); ++k)
+        p->lineTo(toWindowX(e.points[k].x + shift_x), toWindowY(e.points[k].y + shift_y));
 }
 
 int ClassDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *p)
@@ -239,39 +247,16 @@ int ClassDisplay::drawarea(int x, int y, int w, int h, VDisplay *, VPort *p)
         return 0;
     p->useFont(font.get());
     int drawn = 0;
-    // The whole window painted (the view opened, laid out again or shown
-    // whole) draws an edge through the dummies' places, bending where the
-    // layout put them; a part of it exposed draws the edge straight to the
-    // first named class below the chain. A chain that ends unplaced is not
-    // drawn.
-    bool whole = x <= viewX() && y <= viewY() && widget() && x + w >= viewX() + int(widget()->core.width) &&
-                 y + h >= viewY() + int(widget()->core.height);
-    for (auto &n : latticeD->nodes())
-        for (size_t i = 0; i < n->children.size(); ++i) {
-            std::vector<const CDisplayObject *> path{n.get()};
-            const CDisplayObject *t = n->derived(i);
-            while (t && t->dummy()) {
-                path.push_back(t);
-                t = t->children.empty() ? nullptr : t->derived(0);
-            }
-            if (!t || !t->positioned || t->y == CDisplayObject::kUnplacedY)
-                continue;
-            path.push_back(t);
-            bool placed = std::all_of(path.begin(), path.end(), [](const CDisplayObject *d) {
-                return d->positioned && d->y != CDisplayObject::kUnplacedY;
-            });
-            if (!whole || !placed || path.size() == 2) {
-                int x1 = drawX(n.get()) + n->box_width, y1 = drawY(n.get()) + box_height / 2;
-                int x2 = drawX(t), y2 = drawY(t) + box_height / 2;
-                if (!vizo::compareareas(x, y, w, h, x1, y1, x2, y2))
-                    continue;
-                draw_line(p, n.get(), t);
-            } else {
-                for (size_t k = 0; k + 1 < path.size(); ++k)
-                    draw_line(p, path[k], path[k + 1]);
-            }
-            drawn = 1;
-        }
+    // Every edge as laid out, whether the whole window is painted or a
+    // part of it exposed: drawn straight through the dummies a part would
+    // cross the boxes the layout keeps it from.
+    for (const ClassEdge &e : edges_) {
+        if (e.bounds.right + shift_x < x || e.bounds.left + shift_x > x + w || e.bounds.bottom + shift_y < y ||
+            e.bounds.top + shift_y > y + h)
+            continue;
+        draw_edge(p, e);
+        drawn = 1;
+    }
     for (auto &n : latticeD->nodes()) {
         int X = drawX(n.get()) - 2, Y = drawY(n.get()) - 2;
         if (!n->positioned || X > x + w || Y > y + h || X + n->box_width + 2 < x || Y + box_height + 2 < y)

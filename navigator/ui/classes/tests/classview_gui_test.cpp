@@ -78,23 +78,34 @@ protected:
                 }
     }
     // The line from a base's box to a derived class's: black pixels (one
-    // either side counts) along the segment between the anchors, the
-    // middle of the base's right side and of the derived class's left.
+    // either side counts) on the level leads out of the middle of the
+    // base's right side and into the middle of the derived class's left,
+    // and along each piece of the line as laid out between them.
     void expectLine(ClassDisplay *c, const char *base, const char *derived)
     {
         CDisplayObject *b = c->lattice()->find(base), *d = c->lattice()->find(derived);
         ASSERT_TRUE(b && d) << base << " " << derived;
         Widget w = c->widget();
+        auto black = [&](int x, int y) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (widgetPixel(w, x + dx, y + dy) == kBlack)
+                        return true;
+            return false;
+        };
         int x1 = c->toWindowX(c->drawX(b)) + b->box_width, y1 = c->toWindowY(c->drawY(b)) + c->box_height / 2;
         int x2 = c->toWindowX(c->drawX(d)), y2 = c->toWindowY(c->drawY(d)) + c->box_height / 2;
-        for (double t : {0.2, 0.4, 0.6, 0.8}) {
-            int x = int(x1 + t * (x2 - x1) + 0.5), y = int(y1 + t * (y2 - y1) + 0.5);
-            bool on = false;
-            for (int dy = -1; dy <= 1 && !on; ++dy)
-                for (int dx = -1; dx <= 1 && !on; ++dx)
-                    on = widgetPixel(w, x + dx, y + dy) == kBlack;
-            EXPECT_TRUE(on) << "no line from " << base << " to " << derived << " at " << x << "," << y;
-        }
+        EXPECT_TRUE(black(x1 + 1, y1)) << "no lead out of " << base << " towards " << derived;
+        EXPECT_TRUE(black(x2 - 3, y2)) << "no lead into " << derived << " from " << base;
+        auto e = std::find_if(c->edges().begin(), c->edges().end(),
+                              [&](const ClassEdge &e) { return e.base == b && e.derived == d; });
+        ASSERT_NE(e, c->edges().end()) << "no edge from " << base << " to " << derived;
+        for (size_t k = 0; k + 1 < e->points.size(); ++k)
+            for (double t : {0.25, 0.5, 0.75}) {
+                int x = c->toWindowX(int(e->points[k].x + t * (e->points[k + 1].x - e->points[k].x) + 0.5) + c->shift_x);
+                int y = c->toWindowY(int(e->points[k].y + t * (e->points[k + 1].y - e->points[k].y) + 0.5) + c->shift_y);
+                EXPECT_TRUE(black(x, y)) << "no line from " << base << " to " << derived << " at " << x << "," << y;
+            }
     }
     // A left click inside a class's box, through the pointer.
     void clickIn(ClassDisplay *c, const CDisplayObject *n)

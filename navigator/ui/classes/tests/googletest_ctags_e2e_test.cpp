@@ -17,6 +17,7 @@
 #include "corpus_sources.h"
 #include "engine_project.h"
 #include "intempdir.h"
+#include "edgecheck.h"
 
 #include <navclasses/classview.h>
 
@@ -107,8 +108,8 @@ protected:
         InTempDir::TearDown();
     }
 
-    // The classes the Class View draws for the project.
-    ClassSet class_view(const corpus::Tree &tree)
+    // The project loaded by the engine.
+    void load(const corpus::Tree &tree)
     {
         std::string list;
         for (const std::string &d : tree.dirs)
@@ -116,6 +117,11 @@ protected:
         EXPECT_TRUE(openEngineProject(api_, tree.dirs.front(), dir_.write("project.dirs", list), tree.includes,
                                       {"cc", "cpp", "h"}, std::chrono::seconds(180), corpus::host_macros()))
             << faults();
+    }
+    // The classes the Class View draws for the project.
+    ClassSet class_view(const corpus::Tree &tree)
+    {
+        load(tree);
         ClassLattice lattice([](const std::string &t) { return int(7 * t.size()); }, ClassBoxSizes{});
         lattice.scan_class_hierarchy(lattice_input(ApplicationDatabase::ApplBase()->class_hierarchy()), false);
         ClassSet out;
@@ -211,6 +217,27 @@ TEST_F(ClassViewAgainstCtags, GoogletestSources)
             EXPECT_NE(log.find(l.explanation.substr(7)), std::string::npos) << c << ": no such fault line";
         }
     }
+}
+
+// The whole lattice of googletest's library classes laid out as the Class
+// View lays it out, with the shipped spacing (10 pixels between columns, 5
+// between a box's shadow and the next box): every line joins its own two
+// boxes and passes under or along no other, pixel by pixel; drawn
+// straight, lines did.
+TEST_F(ClassViewAgainstCtags, GoogletestsLinesPassUnderNoBox)
+{
+    corpus::Tree tree = corpus::googletest_tree();
+    ASSERT_FALSE(tree.dirs.empty()) << corpus::kGoogletest << " is missing: install googletest";
+    load(tree);
+    ClassLattice lattice([](const std::string &t) { return int(7 * t.size()); }, ClassBoxSizes{20, 14, 10, 25},
+                         LatticeTuning{});
+    lattice.scan_class_hierarchy(lattice_input(ApplicationDatabase::ApplBase()->class_hierarchy()), false);
+    lattice.lattice_layout();
+    ASSERT_GT(lattice.nodes().size(), 100u);
+    std::vector<ClassEdge> edges = EdgeRouter(lattice).route_all();
+    EXPECT_GT(edges.size(), 20u);
+    EXPECT_NE(edgecheck::faults(lattice, edgecheck::straight(edges)), "");
+    EXPECT_EQ(edgecheck::faults(lattice, edges), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "printedpage.h"
 #include "ruduvozdriver.h"
 
+#include <map>
 #include <sys/stat.h>
 
 
@@ -189,6 +190,16 @@ protected:
             !r.waitWindow(titleOf("CLASS_VIEW_TITLE", prj.substr(prj.rfind('/') + 1))))
             return false;
         return selectNext(r, name, canvas, selected);
+    }
+    // The small project's Class View with Shape selected (a screenshot of
+    // it taken), and where a band starts that takes in Shape's box: above
+    // and left of it.
+    bool shapeSelected(Ruduvoz &r, Widget &canvas, Box &shape, int &left, int &top, const std::string &shotName)
+    {
+        bool shown = selectInClassView(r, smallProject(r), "Shape", canvas, shape);
+        r.shot(shotName + suffix());
+        left = std::max(canvas.x + 2, shape.x - 10), top = std::max(canvas.y + 2, shape.y - 8);
+        return shown;
     }
     // Another class of the open Class View selected, its name drawn in its
     // box (ink past the box's middle).
@@ -444,10 +455,8 @@ TEST_P(Print, APartPrintedEndsAtTheBandsEdges)
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
     Widget canvas;
     Box shape;
-    bool shown = selectInClassView(r, smallProject(r), "Shape", canvas, shape);
-    r.shot("print-cut-classview" + suffix());
-    ASSERT_TRUE(shown) << r.dump();
-    const int left = std::max(canvas.x + 2, shape.x - 10), top = std::max(canvas.y + 2, shape.y - 8);
+    int left = 0, top = 0;
+    ASSERT_TRUE(shapeSelected(r, canvas, shape, left, top, "print-cut-classview")) << r.dump();
     const int right = shape.x + shape.w / 2, bottom = shape.y + shape.h + 10;
 
     const std::string ps = r.work.file("cut.ps");
@@ -473,6 +482,80 @@ TEST_P(Print, APartPrintedEndsAtTheBandsEdges)
     for (int x = edge + 1; x < edge + shape.w; ++x)
         past += blueAt(x);
     EXPECT_EQ(past, 0) << "Shape's frame past the band's edge in " << png;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// While the band is held (the first button down on the canvas, the
+// pointer moved on), the program waits for the pointer and stays awake:
+// a window laid over the canvas and taken away again, the canvas shows
+// Shape's box again where it was covered, and the band's edge with it,
+// before the button comes up; the band follows the pointer's next move.
+// Then the button up ends the band and the printer dialog comes. The band
+// looked at the pointer every 10 ms and left the rest of the program
+// asleep: what the window had covered stayed blank until the drag ended.
+TEST_P(Print, TheProgramStaysAwakeWhileTheBandIsHeld)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    Widget canvas;
+    Box shape;
+    int left = 0, top = 0;
+    ASSERT_TRUE(shapeSelected(r, canvas, shape, left, top, "print-band-classview")) << r.dump();
+    int right = shape.x + shape.w + 30, bottom = shape.y + shape.h + 12;
+    ASSERT_TRUE(askToPrint(r, "AppClassView", false)) << r.dump();
+    // The band's right edge, drawn in xor: down the column the pointer is
+    // in, every pixel the inverse of what the canvas shows there.
+    std::map<int, std::vector<unsigned long>> under;
+    for (int x : {right, right + 20})
+        under[x] = r.xwatch->pixels(x, top + 4, 1, bottom - top - 8);
+    auto edgeAt = [&](int x) {
+        auto px = r.xwatch->pixels(x, top + 4, 1, bottom - top - 8);
+        int inverse = 0;
+        for (size_t i = 0; i < px.size() && i < under[x].size(); ++i)
+            inverse += px[i] == (under[x][i] ^ 0xffffff);
+        return inverse >= int(under[x].size()) * 8 / 10;
+    };
+    r.xdo("mousemove " + std::to_string(left) + " " + std::to_string(top) + " mousedown 1 mousemove " +
+          std::to_string((left + right) / 2) + " " + std::to_string((top + bottom) / 2) + " mousemove " +
+          std::to_string(right) + " " + std::to_string(bottom));
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return edgeAt(right); }, 10000)) << "no band follows the pointer";
+    auto shapeFramed = [&] { return r.xwatch->countPixels(shape.x, shape.y, shape.w, 1, kBlue) >= shape.w * 8 / 10; };
+    ASSERT_TRUE(shapeFramed());
+
+    // A window of the test's own over Shape's box and the band's edge, then
+    // gone: the canvas is exposed there while the button is still down.
+    Display *d = XOpenDisplay(r.x->display().c_str());
+    ASSERT_NE(d, nullptr);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = 0x808080;
+    const int cx = shape.x + 4, cy = top + 2, cw = right + 10 - cx, ch = bottom + 6 - cy;
+    Window cover = XCreateWindow(d, DefaultRootWindow(d), cx, cy, unsigned(cw), unsigned(ch), 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d, cover);
+    XSync(d, False);
+    bool covered = r.xwatch->waitFor([&] { return r.xwatch->countPixels(cx, cy, cw, ch, 0x808080) == cw * ch; },
+                                     10000);
+    r.shot("print-band-covered" + suffix());
+    XDestroyWindow(d, cover);
+    XSync(d, False);
+    XCloseDisplay(d);
+    ASSERT_TRUE(covered) << "the test's window never showed";
+    bool again = r.xwatch->waitFor([&] { return shapeFramed() && edgeAt(right); }, 10000);
+    r.shot("print-band-exposed" + suffix());
+    EXPECT_TRUE(again) << "what the window covered is not drawn again while the band is held: Shape framed "
+                       << shapeFramed() << ", the band's edge " << edgeAt(right);
+    // The band follows on.
+    right += 20;
+    r.xdo("mousemove " + std::to_string(right) + " " + std::to_string(bottom));
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return edgeAt(right); }, 10000))
+        << "the band stopped following the pointer";
+    r.xdo("mouseup 1");
+    const std::string ps = r.work.file("held.ps");
+    ASSERT_TRUE(printTo(r, false, ps)) << r.dump();
+    ASSERT_TRUE(printed(r, ps)) << r.dump();
+    EXPECT_NE(readFile(ps).find("(Shape) show"), std::string::npos);
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }

@@ -264,6 +264,11 @@ private:
     bool aborted_ = false;
 };
 
+// Cuts the segment from (x0, y0) to (x1, y1) to the rectangle, edges
+// included, along itself; false when no part of it lies inside.
+bool clip_segment(double &x0, double &y0, double &x1, double &y1, double left, double top, double right,
+                  double bottom);
+
 // An area dragged out with the pointer over a window.
 class VRubberBand : public VObject {
     V_DECLARE_CLASS(VRubberBand)

@@ -3,6 +3,7 @@
 // class.
 #pragma once
 
+#include "navclasses/edgeroute.h"
 #include "navclasses/lattice.h"
 
 #include <navdisplay/vizodisplay.h>
@@ -192,6 +193,9 @@ public:
     std::function<void(class ClassTreePreferences *)> run_preferences;
 
     ClassLattice *lattice() const { return latticeD.get(); }
+    // The lines as laid out with the lattice, round the boxes they do not
+    // join; a full and a partial redraw draw the same ones.
+    const std::vector<ClassEdge> &edges() const { return edges_; }
     CDisplayObject *selected_node = nullptr;
     // The class shown as the cross-reference of what the user picked in
     // another window, framed in the shown colour over its selection and
@@ -231,13 +235,14 @@ private:
     // Scrolls so that the node's box can be seen, when it cannot.
     void show_node(const CDisplayObject *n);
     void draw_node(VPort *p, const CDisplayObject *n, const VColor *highlight);
-    void draw_line(VPort *p, const CDisplayObject *from, const CDisplayObject *to);
+    void draw_edge(VPort *p, const ClassEdge &e);
     void redraw_node(const CDisplayObject *n);
     // The frame colour over the state's: the cross-reference, then the
     // selection, then the active class unless excluded; none otherwise.
     const VColor *highlight_for(const CDisplayObject *n) const;
     std::vector<LatticeClass> input;
     std::unique_ptr<ClassLattice> latticeD;
+    std::vector<ClassEdge> edges_;
     std::unique_ptr<VFont> font;
     VPen black_pen{VColor(0, 0, 0)};
 };
