@@ -415,6 +415,48 @@ TEST_P(NewUser, AClassFoundBelowTheViewLeavesTheNamesAtItsLeftWhole)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// The Preferences dialog from either menu, a field typed into, then
+// Escape: the dialog goes as after Cancel, nothing typed is kept, and the
+// dialog opened again shows the field as it was. Escape did nothing there,
+// while it closes the program's other dialogs.
+TEST_P(NewUser, EscapeClosesThePreferencesAsCancelDoes)
+{
+    struct Case {
+        const char *menu, *field, *typed;
+    } cases[] = {
+        {"File", "MakeTerm", "uxterm-typed"},
+        {"Options", "MessagesToKeep", "7777"},
+    };
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    const std::string title = "Ruduvoz Preferences";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.menu);
+        Widget field;
+        auto opened = [&] {
+            return r.menu(c.menu, "Preferences...") && r.waitWindow(title) &&
+                   r.untilOnScreen([&] { return r.find(c.field, field) && field.sensitive && r.shellPlaced(); });
+        };
+        ASSERT_TRUE(opened()) << r.dump();
+        const std::string before = Ruduvoz::valueOf(field);
+        ASSERT_TRUE(r.typeInto(field, c.typed)) << r.dump();
+        r.shot(std::string("preferences-typed-") + c.menu + suffix());
+        r.xdo("key Escape");
+        EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(title) == 0; }, 10000))
+            << "the dialog stays after Escape";
+        r.shot(std::string("preferences-escaped-") + c.menu + suffix());
+        EXPECT_EQ(r.profile().find(c.typed), std::string::npos) << r.profile();
+        // Opened again: as it was before the typing, and Cancel closes it.
+        ASSERT_TRUE(opened()) << r.dump();
+        EXPECT_EQ(Ruduvoz::valueOf(field), before);
+        ASSERT_TRUE(r.click("Cancel")) << r.dump();
+        ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(title) == 0; })) << r.dump();
+    }
+    // The main window answers again: the dialog's modal run ended.
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, NewUser, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 
