@@ -501,12 +501,13 @@ TEST_P(DbRequests, PatternsAndTheBrokenPatternQuestion)
     EXPECT_EQ(std::string(ask("list_function_REs", "", "function_REs_list").payload.c_str()), "0");
     ask("exclude_modules", "@" + proj.file("absent"), "error");
     // Including by a pattern that was never excluded finds nothing to drop,
-    // and says so in the fault log; so does a load not named by a list file.
+    // and says so in the fault log; a load by the navigator's own list form
+    // (not a list file) is no fault.
     ask("include_functions", "$never*;", "functions_included");
     ask("include_classes", "$never*;", "classes_included");
     std::string faults = nav->faultLog();
     EXPECT_NE(faults.find("\n\tmre never* not found\n"), std::string::npos) << faults;
-    EXPECT_NE(faults.find("\n\tnames not a filename - " + src + ";"), std::string::npos) << faults;
+    EXPECT_EQ(faults.find("names not a filename"), std::string::npos) << faults;
 }
 
 TEST_P(DbRequests, FilterDatabaseSaveOpenAndFailures)

@@ -33,8 +33,8 @@ TEST_F(EngineDb, SourceListsSplitAtSemicolons)
         ASSERT_NE(items, nullptr);
         EXPECT_EQ(items_of(items.get()), c.items);
     }
-    // Each load by text leaves the record that quotes the list.
-    EXPECT_NE(faults().find("names not a filename - dirA;dirB;"), std::string::npos);
+    // A list by text is the navigator's own form: no fault to record.
+    EXPECT_EQ(faults().find("names not a filename"), std::string::npos) << faults();
 
     // An "@" list is read from its file; a line break ends an item too,
     // so a file of one directory a line lists each.

@@ -103,7 +103,7 @@ TEST_F(EngineDb, SourceSetOfTwoDirectoriesFillsTheTables)
     std::string names = dir.file("dirA") + ";" + dir.file("dirB") + ";";
     ASSERT_EQ(read_sources(infos, names), 1);
     ASSERT_EQ(infos.list.size(), 1u);
-    EXPECT_NE(faults().find("names not a filename - " + names), std::string::npos);
+    EXPECT_EQ(faults().find("names not a filename"), std::string::npos) << faults();
 
     // Modules in parse order, each with its own file first; the header is
     // one record in both modules' file lists.
@@ -197,7 +197,7 @@ TEST_F(EngineDb, AnEmptySourceListParsesNothing)
     ASSERT_EQ(infos.read(";", "", 0), 1);
     ASSERT_NE(module_lookup, nullptr);
     EXPECT_EQ(module_lookup->modules().size(), before);
-    EXPECT_NE(faults().find("names not a filename - ;"), std::string::npos);
+    EXPECT_EQ(faults().find("names not a filename"), std::string::npos) << faults();
 }
 
 // A load remembers where its includes were found, or that they were not:

@@ -415,6 +415,67 @@ TEST_P(NewUser, AClassFoundBelowTheViewLeavesTheNamesAtItsLeftWhole)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// A project that has nothing to read, opened as a user opens one: make
+// navigate on a tree of headers alone (as /usr/include/Xm is: no file
+// ends in a source extension), and a project file that names no folder.
+// The console tells what happened before the opened line: the folder read
+// and that no file in it ends in one of the extensions, or that no folder
+// was given. It said "Reading" with no name, then only that the project
+// was opened, as if everything had been read; the fault log said the
+// engine's list "names not a filename".
+TEST_P(NewUser, AProjectWithNothingToReadSaysSoOnTheConsole)
+{
+    struct Case {
+        const char *name;
+        bool navigate;   // make navigate on the tree, else -project with no folder
+    } cases[] = {{"headers-alone", true}, {"no-folder", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ruduvoz r(GetParam());
+        const std::string tree = r.work.path() + "/headers";
+        mkdir(tree.c_str(), 0700);
+        r.work.write("headers/only.h", "struct Only { int o; };\n");
+        r.work.write("headers/other.hpp", "struct Other { int p; };\n");
+        std::string prj;
+        std::vector<std::string> want;
+        if (c.navigate) {
+            prj = r.home.path() + "/.ruduvoz-projects/headers.PRJ";
+            r.env["ZORVAN_BASE"] = buildBase();
+            r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh"), tree});
+            want = {tableText("monitor", "MM_Reading", {tree}),
+                    tableText("monitor", "MM_NoSourceFilesFound", {".c, .cc, .cpp or .cxx"})};
+        } else {
+            prj = r.work.write("nothing.PRJ", Ruduvoz::projectText({}));
+            r.start({"-project", prj});
+            want = {tableText("monitor", "MM_NoFoldersToRead")};
+        }
+        want.push_back(tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + prj);
+        std::vector<std::string> lines;
+        bool told = r.until(
+            [&] {
+                Widget console;
+                return r.find("Console", console) &&
+                       dumpField(console.line, "last") == want.back() &&
+                       (lines = dumpListLines(console.line)) == want;
+            },
+            60000);
+        Widget console;
+        ASSERT_TRUE(r.find("Console", console)) << r.dump();
+        const std::string shot = artifact(std::string("newuser-nothing-to-read-") + c.name + suffix());
+        r.x->screenshot(shot);
+        EXPECT_TRUE(told) << console.line;
+        // On the screen: the start of the line that says why (the rest
+        // is beyond the console's width, reached by its scroll bar).
+        std::string read = ocr(shot, console.x, console.y, console.w, console.h);
+        EXPECT_TRUE(unread({"source", "files", "were", "read"}, read).empty()) << read;
+        EXPECT_EQ(readFile(prj.substr(0, prj.rfind('/')) + "/.ruduvozerror").find("names not a filename"),
+                  std::string::npos);
+        EXPECT_EQ(readFile(r.work.file(".ruduvozerror")).find("names not a filename"), std::string::npos);
+        EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
+}
+
 // The Preferences dialog from either menu, a field typed into, then
 // Escape: the dialog goes as after Cancel, nothing typed is kept, and the
 // dialog opened again shows the field as it was. Escape did nothing there,
