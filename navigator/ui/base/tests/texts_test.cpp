@@ -262,6 +262,7 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs OBJECT_NOT_IN_CREATION_VIEW_MSG", 1},
     {"uifmsgs OBJECT_NOT_IN_ORDERED_VIEW_MSG", 1},
     {"uifmsgs OBJECT_NOT_IN_REFERENCE_VIEW_MSG", 1},
+    {"uifmsgs PRINT_COMMAND_STOPPED_MSG", 1},   // the print command's program
     {"uifmsgs PROJECT_NEEDS_A_NAME_MSG", 1},   // the folder typed
     {"uifmsgs REDUCE_FUNCTIONS_WITH_RE_MSG", 1},
     {"uifmsgs REFERENCE_ATTRIBUTES_MSG", 4},
