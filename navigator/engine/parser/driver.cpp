@@ -564,8 +564,10 @@ bool on_search_path(std::string_view directory)
 void SymParser::process_dir(const char *directory)
 {
     DIR *d = opendir(directory);
-    if (!d)
+    if (!d) {
+        dirs_not_read.push_back(directory);
         return;
+    }
     // The directory's own headers are found first while its files are parsed.
     StrItem *front = nullptr;
     if (includer) {
@@ -683,6 +685,8 @@ int SymParser::parse(StrList *directories, ParseBuilder *b, StrList *m, const ch
     info_hook = to_sink;
     running_total_count = 0;
     top_files = 0;
+    top_files_unopened = 0;
+    dirs_not_read.clear();
     pa_new_run();
     token_filter_new_run();
     parser_new_load();
@@ -787,8 +791,10 @@ int doparse(const char *directory, const char *path)
     int flags = p ? p->flags : 0;
     if (!begin_file(path, directory, p ? p->builder : nullptr, flags, -1, p ? p->macro_pairs : none,
                     p ? p->load_number : 0)) {
-        if (p)
+        if (p) {
             p->info("failed to open %s", path);
+            ++p->top_files_unopened;
+        }
         include_reset();
         symcache_end_top(p ? p->cache_limit : 0);
         return 0;

@@ -144,25 +144,96 @@ EXEinfo::~EXEinfo()
 // How many of the headers found nowhere the console names.
 constexpr size_t kHeadersNamed = 5;
 
+namespace {
+
+// The first few of some names, for one console line.
+std::string first_names(const std::vector<std::string> &names)
+{
+    std::string some;
+    for (size_t i = 0; i < names.size() && i < kHeadersNamed; ++i)
+        some += (i ? ", " : "") + names[i];
+    if (names.size() > kHeadersNamed)
+        some += ", ...";
+    return some;
+}
+
+// The extensions a source file is read by, as a user reads them:
+// ".c, .cc or .cpp".
+std::string extensions_text(const StrList *extensions)
+{
+    std::vector<std::string> all;
+    auto *list = const_cast<StrList *>(extensions);
+    for (const char *e = list ? list->first_string() : nullptr; e; e = list->next_string())
+        if (*e)
+            all.push_back(std::string(".") + e);
+    std::string text;
+    for (size_t i = 0; i < all.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i];
+    return text;
+}
+
+// One line of the engine's table, formatted.
+template <typename... Args> std::string table_line(const char *key, Args... args)
+{
+    GString g;
+    g.gsprintf(gstable_safe_seek(key), args...);
+    char *c = g.chstr();
+    std::string line = c ? c : "";
+    delete[] c;
+    return line;
+}
+
+// What a load read, told once it ended: the headers found nowhere, the
+// folders that could not be opened, and how many source files were read
+// or why there were none (no folder given, no extension to read by, or
+// none of the folders' files ending in one). A load that read nothing
+// looked like one that read everything. One information for all, as the
+// progress texts go together.
+void tell_what_was_read(const SymParser &parser, bool folders_given)
+{
+    if (!control)
+        return;
+    std::vector<std::string> lines;
+    if (!parser.not_found.empty())
+        lines.push_back(table_line(MM_HeadersNotRead, int(parser.not_found.size()), first_names(parser.not_found).c_str()));
+    if (!parser.dirs_not_read.empty())
+        lines.push_back(
+            table_line(MM_FoldersNotRead, int(parser.dirs_not_read.size()), first_names(parser.dirs_not_read).c_str()));
+    std::string extensions = extensions_text(SymParser::source_extensions);
+    // Files that could not be opened have had their own line each.
+    if (parser.top_files > 0)
+        lines.push_back(table_line(MM_SourceFilesRead, parser.top_files - parser.top_files_unopened));
+    else if (!folders_given)
+        lines.push_back(table_line(MM_NoFoldersToRead));
+    else if (extensions.empty())
+        lines.push_back(table_line(MM_NoSourceExtensions));
+    else
+        lines.push_back(table_line(MM_NoSourceFilesFound, extensions.c_str()));
+    std::string text;
+    for (const std::string &line : lines)
+        text += (text.empty() ? "" : "\n") + line;
+    GString format("%1#s");
+    control->info(&format, text.c_str());
+}
+
+}  // namespace
+
 int EXEinfo::read(StrList *names, const char *options, int cache_size)
 {
-    const char *first = names ? names->first_string() : nullptr;
-    if (control)
-        control->info(gstable_safe_seek(MM_Reading), first ? first : "");
+    // The first folder named (an empty item names none).
+    const char *first = nullptr;
+    for (const char *n = names ? names->first_string() : nullptr; n && !first; n = names->next_string())
+        if (*n)
+            first = n;
+    if (control && first)
+        control->info(gstable_safe_seek(MM_Reading), first);
     std::unique_ptr<StrList> pairs(exeinfos ? exeinfos->macro_pairs() : new StrList);
     size_t before = module_lookup ? module_lookup->modules().size() : 0;
     // The parser keeps the pairs for the life of the parse.
     int done = parser->parse(names, builder, pairs.get(), options ? options : "", cache_size);
     builder->flush();
     // The headers found nowhere, in one line: how many and the first few.
-    if (control && !parser->not_found.empty()) {
-        std::string some;
-        for (size_t i = 0; i < parser->not_found.size() && i < kHeadersNamed; ++i)
-            some += (i ? ", " : "") + parser->not_found[i];
-        if (parser->not_found.size() > kHeadersNamed)
-            some += ", ...";
-        control->info(gstable_safe_seek(MM_HeadersNotRead), int(parser->not_found.size()), some.c_str());
-    }
+    tell_what_was_read(*parser, first != nullptr);
     parser->macros = nullptr;
     if (module_lookup) {
         const auto &all = module_lookup->modules();

@@ -65,6 +65,9 @@ public:
     char info_buffer[4096];
     int cache_limit = 0;
     int top_files = 0;  // read by the last parse so far
+    int top_files_unopened = 0;  // of those, the ones that could not be opened
+    // The load's folders that could not be opened, in the order given.
+    std::vector<std::string> dirs_not_read;
     void *program;
 
     // The engine's extension lists (compared exactly, case included) and

@@ -7,6 +7,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include <vector>
 #include <strings.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -141,7 +144,25 @@ std::string psString(const char *text)
     }
     return s + ")";
 }
+
+long long steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+// How often a long print lets its abort box in.
+constexpr long long kBusyEveryMs = 50;
 }  // namespace
+
+void VPort::lookBusy()
+{
+    sinceBusy_ = 0;
+    long long now = steadyMs();
+    if (now - lastBusy_ < kBusyEveryMs)
+        return;
+    lastBusy_ = now;
+    busy_();
+}
 
 VPort::~VPort()
 {
@@ -158,6 +179,7 @@ bool VPort::openOn(const VPrinter *printer)
     printer_ = *printer;
     ps_.clear();
     error_.clear();
+    stopped_.clear();
     aborted_ = false;
     pages_ = 0;
     scale_ = 1.0;
@@ -813,7 +835,34 @@ bool VPort::deliverToCommand()
         return false;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    // A command may take long (a printer that does not answer): the abort
+    // box is let in meanwhile, and its Cancel stops the command.
+    for (;;) {
+        pid_t done = waitpid(pid, &status, busy_ ? WNOHANG : 0);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            break;
+        if (done == 0) {
+            busy_();
+            if (aborted_) {
+                // Asked to end; made to, when it does not within a second.
+                kill(pid, SIGTERM);
+                for (int i = 0; waitpid(pid, &status, WNOHANG) == 0; ++i) {
+                    if (i == 20)
+                        kill(pid, SIGKILL);
+                    poll(nullptr, 0, i < 20 ? 50 : 10);
+                }
+                stopped_ = words[0];
+                return true;   // dropped on purpose, as an abort before delivery
+            }
+            // Until the display has something for the box, or a while.
+            Display *d = notifier.display();
+            pollfd p{d ? ConnectionNumber(d) : -1, POLLIN, 0};
+            if (d)
+                XFlush(d);
+            poll(&p, d ? 1 : 0, int(kBusyEveryMs));
+        }
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;
@@ -834,6 +883,37 @@ VPrintAbort::VPrintAbort(const char *title, const char *text, VPort *port, VWind
     cancel_->uponClick(this, methodOf(VPrintAbort, cancelPressed));
     setTitle(title ? title : "");
     show();
+}
+
+bool VPrintAbort::letIn()
+{
+    Display *d = notifier.display();
+    Widget own = outer();
+    if (!d || !own || aborted_)
+        return !aborted_;
+    XFlush(d);
+    struct Own {
+        Display *display;
+        Widget shell;
+    } mine{d, own};
+    // Events of the box's shell and of every widget inside it.
+    auto ofBox = [](Display *, XEvent *ev, XPointer arg) -> Bool {
+        auto *m = reinterpret_cast<Own *>(arg);
+        for (Widget w = XtWindowToWidget(m->display, ev->xany.window); w; w = XtParent(w))
+            if (w == m->shell)
+                return True;
+        return False;
+    };
+    // Presses count in the box, though the busy program takes none
+    // elsewhere.
+    const bool pressing = notifier.mousePressingOn();
+    notifier.mousePressing(true);
+    XEvent ev;
+    while (!aborted_ && XCheckIfEvent(d, &ev, ofBox, reinterpret_cast<XPointer>(&mine)))
+        XtDispatchEvent(&ev);
+    notifier.mousePressing(pressing);
+    XFlush(d);
+    return !aborted_;
 }
 
 long VPrintAbort::cancelPressed(VObject &)

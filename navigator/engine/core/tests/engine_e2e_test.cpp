@@ -257,7 +257,7 @@ TEST_P(Engine, LoadReadsAndWaitsInLoaded)
     ASSERT_TRUE(nav.sendText("fdb_set"));
     nav.expect("fdb_is_set");
     nav.release();
-    Record loaded = nav.expect("loaded");
+    Record loaded = nav.expectLoaded();
     EXPECT_EQ(loaded.size, 33u);
     ASSERT_TRUE(nav.sendText("fdb_set"));
     nav.expect("fdb_is_set");
@@ -371,7 +371,7 @@ TEST_P(Engine, AttachCycleTakesTheProcessId)
     ASSERT_TRUE(nav.sendText("load_attach", "prog;1234"));
     nav.expect("information");
     nav.release();
-    nav.expect("loaded");
+    nav.expectLoaded();
     nav.release();
     nav.expect("starting");
     nav.release();
@@ -550,7 +550,7 @@ TEST_P(Engine, LargestRequestAndReplyTravelIntact)
     ASSERT_TRUE(nav.sendText("load", list));
     EXPECT_EQ(nav.expect("information").lpText(), "MM_Reading first");
     nav.release();
-    nav.expect("loaded");
+    nav.expectLoaded();
     ASSERT_TRUE(nav.sendText("terminate"));
     Record r = nav.expect("information");
     EXPECT_EQ(r.lpText(), "MM_ExeNotExecuting " + list);
@@ -567,7 +567,7 @@ TEST_P(Engine, TextTooLongForTheReplyGoesToTheTransferFile)
     ASSERT_TRUE(nav.sendText("load", list));
     nav.expect("information");
     nav.release();
-    nav.expect("loaded");
+    nav.expectLoaded();
     ASSERT_TRUE(nav.sendText("terminate"));
     Record r = nav.expect("information");
     EXPECT_EQ(r.payload, "@" + nav.transferPath() + std::string(1, '\0'));

@@ -64,7 +64,8 @@ inline const std::vector<std::string> &messageKeys()
         "MM_ObjectNoLongerExists", "MM_ObjectNotDeleted", "MM_ObjectNotFound", "MM_OutOfMemoryRunTerminated",
         "MM_Reading", "MM_Reloading", "MM_SourceViewNotAvailableUntilMainCalled", "MM_TransferAreaError",
         "MM_TransmissionError", "MM_UnableToFindBreakpoint", "MM_UnableToFindFunction",
-        "MM_UnableToFindLineInFile", "MM_UnableToFindStartline", "MM_Unexpected", "MM_FilterDatabaseNotSaved", "MM_HeadersNotRead"};
+        "MM_UnableToFindLineInFile", "MM_UnableToFindStartline", "MM_Unexpected", "MM_FilterDatabaseNotSaved", "MM_HeadersNotRead",
+        "MM_SourceFilesRead", "MM_NoFoldersToRead", "MM_NoSourceExtensions", "MM_NoSourceFilesFound", "MM_FoldersNotRead"};
     return keys;
 }
 
@@ -125,7 +126,8 @@ public:
             {"MM_AttemptToEditNonexistentBreakpoint", " %1#s"}, {"MM_UnableToFindBreakpoint", " %1#s"},
             {"MM_UnableToFindStartline", " %1#s"}, {"MM_IsADuplicateClusterName", " %1#s"},
             {"MM_GlobalClassError", " %1#s"}, {"MM_GlobalClassRepresentsGlobalScope", " %1#s"},
-            {"MM_FilterDatabaseNotSaved", " %1#s"}, {"MM_HeadersNotRead", " %1#d %2#s"}};
+            {"MM_FilterDatabaseNotSaved", " %1#s"}, {"MM_HeadersNotRead", " %1#d %2#s"},
+            {"MM_SourceFilesRead", " %1#d"}, {"MM_NoSourceFilesFound", " %1#s"}, {"MM_FoldersNotRead", " %1#d %2#s"}};
         auto it = args.find(k);
         return it == args.end() ? "" : it->second;
     }
@@ -309,8 +311,25 @@ public:
         EXPECT_TRUE(sendText("load", list));
         Record info = expect("information");
         release();
-        expect("loaded");
+        expectLoaded();
         return info.lpText();
+    }
+
+    // "loaded", the notices before it released (what the load read, and
+    // why nothing, comes as its last ones).
+    Record expectLoaded(milliseconds timeout = milliseconds(10000))
+    {
+        for (;;) {
+            auto r = receive(timeout);
+            if (!r || r->name != "information") {
+                EXPECT_TRUE(r.has_value()) << "no record; expected loaded";
+                if (!r)
+                    return Record{};
+                EXPECT_EQ(r->name, "loaded") << "payload: " << r->payload;
+                return *r;
+            }
+            release();
+        }
     }
 
     // Loads a source list, releasing every notice of the load, until

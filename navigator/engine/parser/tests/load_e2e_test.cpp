@@ -90,7 +90,7 @@ TEST_P(Load, SettingsThenATwoModuleProjectIsParsed)
     std::multiset<std::string> want = {" parsing " + src + "/a.cpp", " parsing " + src + "/b.c",
                                        "   parsing include " + inc + "/shared.h",
                                        "   parsing include " + inc + "/shared.h",
-                                       "   parsing include " + inc + "/twice.h"};
+                                       "   parsing include " + inc + "/twice.h", "MM_SourceFilesRead 2"};
     EXPECT_EQ(got, want);
     ASSERT_TRUE(nav.sendText("unload"));
     EXPECT_EQ(nav.waitExit(), 0);
@@ -107,9 +107,44 @@ TEST_P(Load, WithoutSourceExtensionsNothingIsParsed)
     FakeNavigator nav(opts());
     ASSERT_TRUE(nav.start());
     ASSERT_TRUE(nav.sendText("load", proj.file("src") + ";"));
-    EXPECT_EQ(progress(nav), std::vector<std::string>{"MM_Reading " + proj.file("src")});
+    EXPECT_EQ(progress(nav), (std::vector<std::string>{"MM_Reading " + proj.file("src"), "MM_NoSourceExtensions"}));
     ASSERT_TRUE(nav.sendText("unload"));
     EXPECT_EQ(nav.waitExit(), 0);
+}
+
+// A load that reads nothing says why, once it ends: a list of no folder
+// (what the navigator sends for a project without one: ";"), a folder of
+// headers alone, a folder that is not there (named beside one that is).
+// The line that names the folder read first is left out when there is
+// none. It said "Reading" with no name, and nothing after it.
+TEST_P(Load, ALoadThatReadsNothingSaysWhy)
+{
+    TempDir proj;
+    for (const char *d : {"headers", "src"})
+        mkdir(proj.file(d).c_str(), 0700);
+    proj.write("headers/only.h", "struct Only { int o; };\n");
+    proj.write("src/a.cpp", "int a;\n");
+    const std::string headers = proj.file("headers"), absent = proj.file("absent"), src = proj.file("src");
+    struct Case {
+        std::string name, list;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"no folder", ";", {"MM_NoFoldersToRead"}},
+        {"an empty list", "", {"MM_NoFoldersToRead"}},
+        {"headers alone", headers + ";", {"MM_Reading " + headers, "MM_NoSourceFilesFound .c, .cc or .cpp"}},
+        {"a missing folder", absent + ";" + src + ";",
+         {"MM_Reading " + absent, " parsing " + src + "/a.cpp", "MM_FoldersNotRead 1 " + absent + "\nMM_SourceFilesRead 1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNavigator nav(opts());
+        ASSERT_TRUE(nav.start());
+        EXPECT_EQ(set(nav, "set_ks_source_xtn", "c;cc;cpp;"), "ks_source_xtn_set");
+        ASSERT_TRUE(nav.sendText("load", c.list));
+        EXPECT_EQ(progress(nav), c.texts);
+        ASSERT_TRUE(nav.sendText("unload"));
+        EXPECT_EQ(nav.waitExit(), 0);
+    }
 }
 
 // The files left out of a load (the navigator's way to open a project
@@ -186,7 +221,7 @@ TEST_P(Load, CachingAccumulatedOptionsAndAnUnendedExtension)
     std::vector<std::string> texts = progress(nav);
     std::multiset<std::string> got(texts.begin() + 1, texts.end());
     EXPECT_EQ(got, (std::multiset<std::string>{" parsing " + src + "/a.cpp", " parsing " + src + "/b.cpp",
-                                               "   parsing include " + src + "/shared.h"}));
+                                               "   parsing include " + src + "/shared.h", "MM_SourceFilesRead 2"}));
     ASSERT_TRUE(nav.sendText("unload"));
     EXPECT_EQ(nav.waitExit(), 0);
 }
@@ -214,7 +249,7 @@ TEST_P(Load, RelativeDirectoriesShareTheirHeadersCache)
     std::string root = work + "/proj";
     EXPECT_EQ(texts, (std::vector<std::string>{"MM_Reading proj/a", " parsing " + root + "/a/a.cpp",
                                                "   parsing include " + root + "/inc/shared.h",
-                                               " parsing " + root + "/b/b.cpp"}));
+                                               " parsing " + root + "/b/b.cpp", "MM_SourceFilesRead 2"}));
     ASSERT_TRUE(nav.sendText("unload"));
     EXPECT_EQ(nav.waitExit(), 0);
 }
@@ -229,7 +264,8 @@ TEST_P(Load, APercentSignInAPathReachesTheNavigatorAsItIs)
     ASSERT_TRUE(nav.start());
     EXPECT_EQ(set(nav, "set_ks_source_xtn", "cpp;"), "ks_source_xtn_set");
     ASSERT_TRUE(nav.sendText("load", src + ";"));
-    EXPECT_EQ(progress(nav), (std::vector<std::string>{"MM_Reading " + src, " parsing " + src + "/a.cpp"}));
+    EXPECT_EQ(progress(nav), (std::vector<std::string>{"MM_Reading " + src, " parsing " + src + "/a.cpp",
+                                                       "MM_SourceFilesRead 1"}));
     ASSERT_TRUE(nav.sendText("unload"));
     EXPECT_EQ(nav.waitExit(), 0);
 }
@@ -239,7 +275,7 @@ TEST_P(Load, APercentSignInAPathReachesTheNavigatorAsItIs)
 // and alone, then at most one information a tenth of a second (and one when
 // the parse ends), yet every file's " parsing" line, in order; the headers
 // found nowhere are told in one line at the end, how many and the first
-// five.
+// five, and last how many source files were read.
 TEST_P(Load, ProgressTextsGoTogetherWithoutOneRoundTripEach)
 {
     TempDir proj;
@@ -270,9 +306,9 @@ TEST_P(Load, ProgressTextsGoTogetherWithoutOneRoundTripEach)
             at = end + 1;
         }
     }
-    // (And the one line of the headers found nowhere.)
+    // (And the lines of the headers found nowhere and of the files read.)
     EXPECT_LE(double(texts.size() - 1), 3 + tenths + double(bytes) / 16384) << texts.size() << " informations";
-    ASSERT_EQ(lines.size(), kFiles + 1u);
+    ASSERT_EQ(lines.size(), kFiles + 2u);
     std::set<std::string> files;
     std::vector<std::string> order;
     for (size_t i = 0; i < kFiles; ++i) {
@@ -283,8 +319,9 @@ TEST_P(Load, ProgressTextsGoTogetherWithoutOneRoundTripEach)
         order.push_back("absent" + n + ".h");
     }
     EXPECT_EQ(files.size(), size_t(kFiles));
-    EXPECT_EQ(lines.back(), "MM_HeadersNotRead " + std::to_string(kFiles) + " " + order[0] + ", " + order[1] + ", " +
-                                order[2] + ", " + order[3] + ", " + order[4] + ", ...");
+    EXPECT_EQ(lines[kFiles], "MM_HeadersNotRead " + std::to_string(kFiles) + " " + order[0] + ", " + order[1] + ", " +
+                                 order[2] + ", " + order[3] + ", " + order[4] + ", ...");
+    EXPECT_EQ(lines.back(), "MM_SourceFilesRead " + std::to_string(kFiles));
     ASSERT_TRUE(nav.sendText("unload"));
     EXPECT_EQ(nav.waitExit(), 0);
 }

@@ -262,6 +262,7 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs OBJECT_NOT_IN_CREATION_VIEW_MSG", 1},
     {"uifmsgs OBJECT_NOT_IN_ORDERED_VIEW_MSG", 1},
     {"uifmsgs OBJECT_NOT_IN_REFERENCE_VIEW_MSG", 1},
+    {"uifmsgs PRINT_COMMAND_STOPPED_MSG", 1},   // the print command's program
     {"uifmsgs PROJECT_NEEDS_A_NAME_MSG", 1},   // the folder typed
     {"uifmsgs REDUCE_FUNCTIONS_WITH_RE_MSG", 1},
     {"uifmsgs REFERENCE_ATTRIBUTES_MSG", 4},
@@ -380,6 +381,7 @@ const std::map<std::string, int> kEngineArguments = {
     {"MM_FileLineConditional", 5},
     {"MM_FilterAddRemoveMessage", 7},
     {"MM_FilterDatabaseNotSaved", 2},
+    {"MM_FoldersNotRead", 2},   // how many, the first few names
     {"MM_Function", 1},
     {"MM_FunctionCalledAfterObjectDestroyed", 3},
     {"MM_GlobalClassError", 1},
@@ -390,6 +392,7 @@ const std::map<std::string, int> kEngineArguments = {
     {"MM_InvalidStringPointer", 1},
     {"MM_IsADuplicateClusterName", 1},
     {"MM_MonitorError", 1},   // the signal
+    {"MM_NoSourceFilesFound", 1},   // the extensions
     {"MM_NotApplicableToGlobal", 1},
     {"MM_NotPossibleToExpand", 1},
     {"MM_ObjectDeletedWhilstStillOnStack", 2},
@@ -398,6 +401,7 @@ const std::map<std::string, int> kEngineArguments = {
     {"MM_ObjectNotDeleted", 1},   // the object
     {"MM_PointNotFound", 1},
     {"MM_Reading", 1},
+    {"MM_SourceFilesRead", 1},   // how many
     {"MM_UnableToFind", 1},
     {"MM_UnableToFindBreakpoint", 2},
     {"MM_UnableToFindLineInFile", 2},

@@ -319,8 +319,8 @@ long VizoDisplay::paint_for_printer(VObject &dialog, VRectangle &area)
     const int ox = int(std::lround(margin / scale)), oy = int(std::lround(top / scale));
     const VPrinter &printer = pv.currentPrinter();
     VPen black(VColor(0, 0, 0));
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
+    for (int r = 0; r < rows && !page->aborted(); ++r)
+        for (int c = 0; c < cols && !page->aborted(); ++c) {
             if (r || c)
                 page->newPage();
             const int bx = ax + c * bandW, by = ay + r * bandH;

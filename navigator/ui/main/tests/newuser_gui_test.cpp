@@ -550,6 +550,105 @@ TEST_P(NewUser, AClassFoundBelowTheViewLeavesTheNamesAtItsLeftWhole)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// A project that has nothing to read, opened as a user opens one: make
+// navigate on a tree of headers alone (as /usr/include/Xm is: no file
+// ends in a source extension), and a project file that names no folder.
+// The console tells what happened before the opened line: the folder read
+// and that no file in it ends in one of the extensions, or that no folder
+// was given. It said "Reading" with no name, then only that the project
+// was opened, as if everything had been read.
+TEST_P(NewUser, AProjectWithNothingToReadSaysSoOnTheConsole)
+{
+    struct Case {
+        const char *name;
+        bool navigate;   // make navigate on the tree, else -project with no folder
+    } cases[] = {{"headers-alone", true}, {"no-folder", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Ruduvoz r(GetParam());
+        const std::string tree = r.work.path() + "/headers";
+        mkdir(tree.c_str(), 0700);
+        r.work.write("headers/only.h", "struct Only { int o; };\n");
+        r.work.write("headers/other.hpp", "struct Other { int p; };\n");
+        std::string prj;
+        std::vector<std::string> want;
+        if (c.navigate) {
+            prj = r.home.path() + "/.ruduvoz-projects/headers.PRJ";
+            r.env["ZORVAN_BASE"] = buildBase();
+            r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh"), tree});
+            want = {tableText("monitor", "MM_Reading", {tree}),
+                    tableText("monitor", "MM_NoSourceFilesFound", {".c, .cc, .cpp or .cxx"})};
+        } else {
+            prj = r.work.write("nothing.PRJ", Ruduvoz::projectText({}));
+            r.start({"-project", prj});
+            want = {tableText("monitor", "MM_NoFoldersToRead")};
+        }
+        want.push_back(tableText("uifmsgs", "OPENED_PROJECT_MSG") + " " + prj);
+        std::vector<std::string> lines;
+        bool told = r.until(
+            [&] {
+                Widget console;
+                return r.find("Console", console) &&
+                       dumpField(console.line, "last") == want.back() &&
+                       (lines = dumpListLines(console.line)) == want;
+            },
+            60000);
+        Widget console;
+        ASSERT_TRUE(r.find("Console", console)) << r.dump();
+        const std::string shot = artifact(std::string("newuser-nothing-to-read-") + c.name + suffix());
+        r.x->screenshot(shot);
+        EXPECT_TRUE(told) << console.line;
+        // On the screen: the start of the line that says why (the rest
+        // is beyond the console's width, reached by its scroll bar).
+        std::string read = ocr(shot, console.x, console.y, console.w, console.h);
+        EXPECT_TRUE(unread({"source", "files", "were", "read"}, read).empty()) << read;
+        EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+        EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+    }
+}
+
+// The Preferences dialog from either menu, a field typed into, then
+// Escape: the dialog goes as after Cancel, nothing typed is kept, and the
+// dialog opened again shows the field as it was. Escape did nothing there,
+// while it closes the program's other dialogs.
+TEST_P(NewUser, EscapeClosesThePreferencesAsCancelDoes)
+{
+    struct Case {
+        const char *menu, *field, *typed;
+    } cases[] = {
+        {"File", "MakeTerm", "uxterm-typed"},
+        {"Options", "MessagesToKeep", "7777"},
+    };
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    const std::string title = "Ruduvoz Preferences";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.menu);
+        Widget field;
+        auto opened = [&] {
+            return r.menu(c.menu, "Preferences...") && r.waitWindow(title) &&
+                   r.untilOnScreen([&] { return r.find(c.field, field) && field.sensitive && r.shellPlaced(); });
+        };
+        ASSERT_TRUE(opened()) << r.dump();
+        const std::string before = Ruduvoz::valueOf(field);
+        ASSERT_TRUE(r.typeInto(field, c.typed)) << r.dump();
+        r.shot(std::string("preferences-typed-") + c.menu + suffix());
+        r.xdo("key Escape");
+        EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(title) == 0; }, 10000))
+            << "the dialog stays after Escape";
+        r.shot(std::string("preferences-escaped-") + c.menu + suffix());
+        EXPECT_EQ(r.profile().find(c.typed), std::string::npos) << r.profile();
+        // Opened again: as it was before the typing, and Cancel closes it.
+        ASSERT_TRUE(opened()) << r.dump();
+        EXPECT_EQ(Ruduvoz::valueOf(field), before);
+        ASSERT_TRUE(r.click("Cancel")) << r.dump();
+        ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(title) == 0; })) << r.dump();
+    }
+    // The main window answers again: the dialog's modal run ended.
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, NewUser, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 

@@ -11,6 +11,7 @@
 #include "printedpage.h"
 #include "ruduvozdriver.h"
 
+#include <csignal>
 #include <map>
 #include <sys/stat.h>
 
@@ -233,8 +234,9 @@ protected:
               std::to_string(right) + " " + std::to_string(bottom) + " mouseup 1");
     }
     // The printer dialog: to a file or a command, typed into its field,
-    // then OK.
-    static bool printTo(Ruduvoz &r, bool command, const std::string &text)
+    // then OK. With `long_print` the print that follows keeps the program
+    // busy, writing no dump: the dialog's going is seen on the display.
+    static bool printTo(Ruduvoz &r, bool command, const std::string &text, bool long_print = false)
     {
         const std::string choice = command ? "ToCommand" : "ToFile", edit = command ? "CommandEditLine" : "FileEditLine";
         Widget radio, field;
@@ -248,7 +250,13 @@ protected:
         if (!r.until([&] { return r.find(choice, radio) && Ruduvoz::valueOf(radio) == "on"; }) ||
             !r.until([&] { return r.find(edit, field) && field.sensitive; }) || !r.typeInto(field, text))
             return false;
-        return clickInDialogOf(r, choice, "OKButton");
+        if (!long_print)
+            return clickInDialogOf(r, choice, "OKButton");
+        Widget ok;
+        if (!inDialogOf(r, choice, "OKButton", ok))
+            return false;
+        r.clickOn(ok);
+        return r.xwatch->waitFor([&] { return r.window("Printer") == 0; }, 10000);
     }
     // The printed file rendered: the page for the checks, a PNG to look
     // at and one three times as fine for tesseract.
@@ -713,6 +721,105 @@ TEST_P(Print, APrintThatCannotBeDeliveredIsToldWithTheReason)
     EXPECT_TRUE(stat(taken.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << "the directory stays";
     // Nothing left beside it.
     EXPECT_EQ(shell("ls -A " + r.work.path() + " | grep -c '^taken.ps'"), "1\n");
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// The print box's Cancel button where the screen shows it: the box found
+// by its title, the button the lowest window inside it of a button's
+// size (the box keeps its words above it). The program writes no dump
+// while it prints: the place comes from the display.
+bool abortBoxCancel(Ruduvoz &r, Box &button)
+{
+    unsigned long box = r.window(tableText("uifttls", "PRINTER_ABORT_TITLE"));
+    if (!box)
+        return false;
+    Display *d = XOpenDisplay(r.x->display().c_str());
+    if (!d)
+        return false;
+    bool found = false;
+    std::vector<Window> todo{Window(box)};
+    while (!todo.empty()) {
+        Window w = todo.back(), root, parent, *kids = nullptr;
+        todo.pop_back();
+        unsigned n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &kids, &n))
+            continue;
+        for (unsigned i = 0; i < n; ++i) {
+            todo.push_back(kids[i]);
+            XWindowAttributes a;
+            int x = 0, y = 0;
+            Window child;
+            if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable || a.width < 60 ||
+                a.width > 200 || a.height < 20 || a.height > 60 ||
+                !XTranslateCoordinates(d, kids[i], a.root, 0, 0, &x, &y, &child))
+                continue;
+            if (!found || y > button.y)
+                button = {x, y, a.width, a.height}, found = true;
+        }
+        if (kids)
+            XFree(kids);
+    }
+    XCloseDisplay(d);
+    return found;
+}
+
+// A print that takes long, cancelled from the print box while it runs:
+// the print command does not end (a printer that does not answer), the
+// program's other windows frozen meanwhile. The box's Cancel, clicked
+// where it shows with its word read there, takes the box down at once;
+// the console says the command was stopped before it ended (what it had
+// of the document is not taken for a print); no command is left running,
+// and the next print is whole. The box's Cancel could not be pressed:
+// the print ran without letting its events in.
+TEST_P(Print, ALongPrintStopsAtTheBoxsCancel)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    Widget canvas;
+    Box shape;
+    ASSERT_TRUE(selectInClassView(r, smallProject(r), "Shape", canvas, shape)) << r.dump();
+    const std::string box = tableText("uifttls", "PRINTER_ABORT_TITLE");
+    // A command the program leaves running ends with the test all the same.
+    struct Reaper {
+        Ruduvoz &r;
+        ~Reaper()
+        {
+            for (pid_t pid : childrenRunning(r.p->pid(), "sleep"))
+                kill(pid, SIGKILL);
+        }
+    } reaper{r};
+    ASSERT_TRUE(askToPrint(r, "AppClassView", true)) << r.dump();
+    ASSERT_TRUE(printTo(r, true, "sleep 600", true)) << r.dump();
+    Box cancel;
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return abortBoxCancel(r, cancel); }, 20000)) << "no print box";
+    ASSERT_TRUE(untilInProc([&] { return childrenRunning(r.p->pid(), "sleep").size() == 1; }, 10000))
+        << "no print command running";
+    const std::string shot = artifact("print-cancel-box" + suffix());
+    r.x->screenshot(shot);
+    auto pressed = std::chrono::steady_clock::now();
+    r.xdo("mousemove " + std::to_string(cancel.x + cancel.w / 2) + " " + std::to_string(cancel.y + cancel.h / 2) +
+          " click 1");
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(box) == 0; }, 5000)) << "the print box stays after its Cancel";
+    EXPECT_TRUE(untilInProc([&] { return childrenRunning(r.p->pid(), "sleep").empty(); }, 5000))
+        << "the print command goes on";
+    const std::string said = tableText("uifmsgs", "PRINT_COMMAND_STOPPED_MSG", {"sleep"});
+    std::string last;
+    EXPECT_TRUE(r.until([&] {
+        Widget console;
+        return r.find("Console", console) && (last = dumpField(console.line, "last")) == said;
+    })) << last;
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
+    EXPECT_LT(took, 5.0) << "the print went on " << took << " s after Cancel";
+    r.shot("print-cancelled" + suffix());
+    // What was clicked was the box's Cancel, as the screen showed it.
+    EXPECT_TRUE(unread({"Cancel"}, ocr(shot, cancel.x, cancel.y, cancel.w, cancel.h)).empty());
+    // The next print is whole.
+    const std::string ps = r.work.file("after.ps");
+    ASSERT_TRUE(askToPrint(r, "AppClassView", true)) << r.dump();
+    ASSERT_TRUE(printTo(r, false, ps)) << r.dump();
+    ASSERT_TRUE(printed(r, ps)) << r.dump();
+    EXPECT_NE(readFile(ps).find("(Shape) show"), std::string::npos);
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }

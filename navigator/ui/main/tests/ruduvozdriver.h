@@ -90,7 +90,8 @@ inline bool untilInProc(const std::function<bool()> &done, int ms = 20000)
     return done();
 }
 // A text of the shipped string tables ("KEY  text" lines of the table
-// file, "uifttls", "uiftxts" or "uifmsgs"), "%1#s" and the like filled from
+// file, "uifttls", "uiftxts" or "uifmsgs"; the engine's "monitor" has a tab
+// after the key), "%1#s" and the like filled from
 // `args` in order and "\\n" a line end, as the program reads them; the key
 // itself when the table lacks it.
 inline std::string tableText(const char *table, const std::string &key, std::vector<std::string> args = {})
@@ -98,8 +99,9 @@ inline std::string tableText(const char *table, const std::string &key, std::vec
     std::istringstream in(readFile(buildBase() + "/host/resource/lang/" + table + ".en"));
     std::string text = key;
     for (std::string line; std::getline(in, line);)
-        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ' ') {
-            text = line.substr(line.find_first_not_of(' ', key.size()));
+        if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() &&
+            (line[key.size()] == ' ' || line[key.size()] == '\t')) {
+            text = line.substr(line.find_first_not_of(" \t", key.size()));
             break;
         }
     for (size_t at; (at = text.find("\\n")) != std::string::npos;)

@@ -403,6 +403,10 @@ void Preferences::create_controls()
     ok_button->uponClick(this, methodOf(Preferences, ok_pressed));
     cancel_button->uponClick(this, methodOf(Preferences, cancel_pressed));
     realizeTree();
+    // Escape anywhere in the dialog is Cancel, as in the print dialog: the
+    // board hands the fields' and boxes' cancel key to this button.
+    if (widget_ && cancel_button->widget())
+        XtVaSetValues(widget_, XmNcancelButton, cancel_button->widget(), NULL);
     for (VCheckBox *b : {keep_all, editor_terminal, make_terminal})
         if (b && b->widget())
             XtVaSetValues(b->widget(), XmNalignment, XmALIGNMENT_BEGINNING, NULL);

@@ -243,10 +243,31 @@ void PrintView::print()
     delete abort_box;
     abort_box = new VPrintAbort(text(0, PRINTER_ABORT_TITLE, "Printing").c_str(),
                                 text(1, PRINTING_VIEW_TXT, "Printing view").c_str(), port, parent_window);
+    // The drawing and a print command run inside this call: the box's
+    // Cancel is let in while they do, and stops them.
+    port->whileBusy([this] { abort_box->letIn(); });
+    abort_box->letIn();
     print_paint();
-    abort_box->hide();
     // The job ends with the drawing; a failed delivery is told, never lost.
-    if (!port->close()) {
+    bool delivered = port->close();
+    port->whileBusy(nullptr);
+    abort_box->hide();
+    if (port->aborted()) {
+        // Nothing was delivered; a command stopped may have had part of
+        // the document, which is said rather than taken for nothing.
+        std::string told = text(2, PRINT_CANCELLED_MSG, "Printing was cancelled: nothing was printed");
+        if (!port->stoppedCommand().empty()) {
+            GString format(text(2, PRINT_COMMAND_STOPPED_MSG, "Printing was cancelled: %1#s was stopped").c_str());
+            GString g;
+            g.gsprintf(&format, port->stoppedCommand().c_str());
+            char *c = g.chstr();
+            told = c ? c : told;
+            delete[] c;
+        }
+        console_message_callback(told.c_str());
+        return;
+    }
+    if (!delivered) {
         report_fault("prtview", __LINE__, "print failed: %s", port->error().c_str());
         set_motif_resource(106);
         VReport::message(2, text(0, PRINT_VIEW_TITLE, "Print").c_str(), port->error().c_str(), parent_window);

@@ -15,6 +15,9 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
+#include <fstream>
+
 using namespace kitgui;
 
 namespace {
@@ -42,8 +45,13 @@ struct Canvas : VAppView {
         }
         if (abortDuringPrint)
             pv.abortBox()->cancelButton()->clicked();
+        if (longDrawing)
+            longDrawing(pv);
         return 1;
     }
+    // A drawing that goes on and on (a view of many pages), given the
+    // dialog.
+    std::function<void(PrintView &)> longDrawing;
     long areaChanged(VRectangle &r, int)
     {
         calls.push_back("area " + std::to_string(r.w) + "x" + std::to_string(r.h));
@@ -120,6 +128,12 @@ struct PrintGui : KitGui {
         driver.reset();
         delete canvas;
         KitGui::TearDown();
+    }
+    // The dialog opened and answered with OK as it stands.
+    PrintView *acceptedView()
+    {
+        onPrintView = [this](PrintView *v) { pressOk(v); };
+        return makeView();
     }
     PrintView *makeView()
     {
@@ -326,6 +340,60 @@ TEST_F(PrintGui, PrintsPostScriptToAFileAndThroughACommand)
     EXPECT_EQ(GlobalPrinterSettings->file, "/elsewhere.ps");
     delete GlobalPrinterSettings;
     GlobalPrinterSettings = nullptr;
+}
+
+// A drawing that takes long (pages and pages of a large view), the abort
+// box's Cancel clicked with the pointer while it runs: the click reaches
+// the box within a moment though the drawing never returns to the loop,
+// the drawing learns that the print is dropped, nothing is delivered (the
+// file is not there, the old one kept whole) and the fault log (the
+// console when there is a main window) says so. The box's events were
+// not let in: the click waited for the drawing to end, and the document
+// was delivered.
+TEST_F(PrintGui, ALongDrawingStopsAtTheAbortBoxsCancel)
+{
+    open();
+    TempDir out;
+    std::unique_ptr<PrintView> pv(acceptedView());
+    ASSERT_EQ(pv->print_requested, 1);
+    const std::string kept = out.path() + "/kept.ps";
+    {
+        std::ofstream f(kept);
+        f << "an earlier print\n";
+    }
+    choosePrinter(kept);
+    double clickedAfter = -1, stoppedAfter = -1;
+    bool clicked = false;
+    canvas->longDrawing = [&](PrintView &v) {
+        VPort *port = v.getPort();
+        Widget cancel = v.abortBox()->cancelButton()->widget();
+        auto start = std::chrono::steady_clock::now(), last = start + std::chrono::seconds(30);
+        auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+        for (int i = 0; !port->aborted() && std::chrono::steady_clock::now() < last; ++i) {
+            port->moveTo(i % 500, 10);
+            port->lineTo(i % 500, 400);
+            // Once the box shows its button, a real click on it (the
+            // drawing goes on meanwhile).
+            if (!clicked && i % 1000 == 0 && viewable(cancel) && showsAt(cancel)) {
+                shot("print-long-drawing");
+                Position x = 0, y = 0;
+                XtTranslateCoords(cancel, cancel->core.width / 2, cancel->core.height / 2, &x, &y);
+                EXPECT_EQ(xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"), 0);
+                clicked = true;
+                clickedAfter = since();
+            }
+        }
+        stoppedAfter = since();
+    };
+    pv->print();
+    canvas->longDrawing = nullptr;
+    ASSERT_TRUE(clicked) << "the box's Cancel never showed";
+    EXPECT_TRUE(pv->abortBox()->aborted());
+    EXPECT_LT(stoppedAfter - clickedAfter, 5.0) << "clicked after " << clickedAfter << " s, stopped after "
+                                                << stoppedAfter << " s";
+    EXPECT_EQ(slurp(kept), "an earlier print\n");
+    EXPECT_NE(faultLog().find("Printing was cancelled"), std::string::npos) << faultLog();
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(PrintGui, APartOfTheViewIsDraggedOut)

@@ -9,6 +9,7 @@
 #include "views/vdialog.h"
 #include "views/vdraw.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,9 +203,17 @@ public:
     void clip(int x, int y, int w, int h);
     void unclip();
     bool clipped() const { return clipped_; }
-    // Drops the document: close() then delivers nothing.
+    // Drops the document: close() then delivers nothing, and what is
+    // drawn after it is not kept (a long drawing runs out at once).
     void abort() { aborted_ = true; }
     bool aborted() const { return aborted_; }
+    // Called now and then while a printer's document is drawn and while a
+    // print command runs (a few times a second at most), so that an abort
+    // box can take its Cancel in a long print; null: never.
+    void whileBusy(std::function<void()> call) { busy_ = std::move(call); }
+    // The print command an abort stopped while it ran ("" when none was
+    // running): it may have had part of the document, or all of it.
+    const std::string &stoppedCommand() const { return stopped_; }
     // Ends the document and delivers it: the file is replaced whole, or the
     // command runs with the document on its standard input and must end
     // with status 0. False (and error() says why) when that fails.
@@ -215,9 +224,18 @@ public:
 private:
     void line(const std::string &s)
     {
-        if (!window_)
-            ps_ += s, ps_ += '\n';
+        if (window_ || aborted_)
+            return;
+        ps_ += s, ps_ += '\n';
+        if (busy_ && ++sinceBusy_ >= kLinesPerLook)
+            lookBusy();
     }
+    // The clock is looked at every so many lines of the document.
+    static constexpr int kLinesPerLook = 64;
+    int sinceBusy_ = 0;
+    void lookBusy();
+    std::function<void()> busy_;
+    long long lastBusy_ = 0;   // steady clock, ms
     void foreground(const VColor &c);
     unsigned long window_ = 0;   // the X window drawn on, or 0 for a printer
     void *gc_ = nullptr;
@@ -242,7 +260,7 @@ private:
     bool deliverToFile();
     bool deliverToCommand();
     VPrinter printer_;
-    std::string ps_, error_;
+    std::string ps_, error_, stopped_;
     bool open_ = false, aborted_ = false;
     int pages_ = 0;
     double scale_ = 1.0;
@@ -253,6 +271,11 @@ class VPrintAbort : public VDialog {
     V_DECLARE_CLASS(VPrintAbort)
 public:
     VPrintAbort(const char *title, const char *text, VPort *port, VWindow *parent = nullptr);
+    // Handles the events that have come for the box itself (its drawing,
+    // its Cancel, the window manager's close) and no other: the print runs
+    // inside a call of the program, whose other windows must not change
+    // under it. False once the print was cancelled.
+    bool letIn();
     long cancelPressed(VObject &);
     bool aborted() const { return aborted_; }
     VButton *cancelButton() const { return cancel_; }
