@@ -101,11 +101,41 @@ protected:
     }
     // A click in the middle of a widget that runs nothing of the loop: for
     // timers that drive modal dialogs (what the click does happens after
-    // the timer has returned).
-    void tap(Widget w)
+    // the timer has returned). Answers false, clicking nothing, while the
+    // click could miss: the caller's next tick tries again.
+    bool tap(Widget w)
     {
+        if (!tappable(w))
+            return false;
         pointerTo(w, w->core.width / 2, w->core.height / 2);
         xdo("click 1");
+        return true;
+    }
+    // Whether a click at the middle of the widget, where the program
+    // places it, reaches it now. A dialog the window manager has just put
+    // into its frame is elsewhere than the program, with the news still
+    // in its queue, believes (a click there missed a button by its title
+    // bar's height); a box that has just gone may still cover the point
+    // with its frame. Runs nothing of the loop.
+    bool tappable(Widget w)
+    {
+        Display *d = notifier.display();
+        XSync(d, False);
+        if (!viewable(w) || XEventsQueued(d, QueuedAlready) != 0)
+            return false;
+        // The window the widget (a gadget: its parent) draws in, where the
+        // program and where the server have it.
+        Widget own = w;
+        while (own && !XtIsWidget(own))
+            own = XtParent(own);
+        Position px = 0, py = 0;
+        XtTranslateCoords(own, 0, 0, &px, &py);
+        int sx = 0, sy = 0;
+        Window child = 0;
+        if (!XTranslateCoordinates(d, XtWindow(own), DefaultRootWindow(d), 0, 0, &sx, &sy, &child) || sx != px ||
+            sy != py)
+            return false;
+        return showsAt(w);
     }
     void clickAt(Widget w, int x, int y)
     {

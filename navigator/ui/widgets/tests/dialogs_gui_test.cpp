@@ -141,11 +141,10 @@ TEST_F(DialogsGui, FindSearchesAListWithCaseWholeWordsAndTheWrapQuestion)
             Widget button = XmMessageBoxGetChild(box, yes ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON);
             // A box the window manager has not placed yet would lose the
             // click: the next tick tries again.
-            if (!viewable(button))
+            if (!tap(button))
                 return;
             answeredStep = int(step);
             questions++;
-            tap(button);
             return;
         }
         auto *f = dynamic_cast<Find *>(w.list->find_dialog);
@@ -173,11 +172,11 @@ TEST_F(DialogsGui, FindSearchesAListWithCaseWholeWordsAndTheWrapQuestion)
                 tapped = f->whole_box, tappedTo = s.wholeOn;
             else
                 phase = 1;
-            if (tapped)
-                tap(tapped->widget());
+            if (tapped && !tap(tapped->widget()))
+                tapped = nullptr;   // not to be reached yet: chosen again next tick
         } else if (phase == 1) {
-            tap(f->find_next_button->widget());
-            phase = 2;
+            if (tap(f->find_next_button->widget()))
+                phase = 2;
         } else if (f->searches == int(step) + 1) {   // this step's search has run
             selected.push_back(w.list->selectedIndex());
             phase = 0;

@@ -171,7 +171,9 @@ char *noVt(const char *s)
     return c;
 }
 
-bool isBrokd(const RegEntry *e) { return strcmp(e->type, "brokd") == 0; }
+// Target servers are the entries of type "brokd": only they are pinged.
+bool isBrokdType(const char *type) { return strcmp(type, "brokd") == 0; }
+bool isBrokd(const RegEntry *e) { return isBrokdType(e->type); }
 
 // A target server (name, key) as it was when it was picked to be tried.
 using Candidate = std::pair<std::string, std::string>;
@@ -473,12 +475,26 @@ RegQuery zpxregdQuery(const char *namePat, const char *typePat, const char *keyP
     q.snap = snapshotTake();
     zpxregdUnlock();
     matchSnapshot(q, pat);
+    // Only the target servers among the matches are looked up in the
+    // table, which the snapshot tells without the lock: a listing of
+    // thousands of other entries looked each up under the lock, and a
+    // crowd of listings at once kept every other peer's request waiting
+    // for it (a second and more on a busy machine).
+    std::vector<const RegText *> servers;
+    for (const RegText *t : q.found)
+        if (isBrokdType(t->type.c_str()))
+            servers.push_back(t);
+    if (servers.empty()) {
+        if (q.found.empty())
+            q.err = ZPX_ERR_REGISTRY_NAME_NOT_FOUND;
+        return q;
+    }
     // ping the matching target servers not heard of for a while, then
     // drop the dead ones and match again
     zpxregdLock();
     std::vector<std::pair<std::string, std::string>> due;
     time_t now = time(nullptr);
-    for (const RegText *t : q.found) {
+    for (const RegText *t : servers) {
         RegEntry *e = entryFind(t->name.c_str());
         if (e && isBrokd(e) && now - zpxregdPingInfoTimeGet(e->name) > zpxregdPingDelay)
             due.emplace_back(e->name, e->key);
@@ -486,7 +502,7 @@ RegQuery zpxregdQuery(const char *namePat, const char *typePat, const char *keyP
     // the others of this host only have their ports tried, all at once: one
     // that refuses belongs to a server that died without unregistering
     std::vector<Candidate> tried;
-    for (const RegText *t : q.found) {
+    for (const RegText *t : servers) {
         RegEntry *e = entryFind(t->name.c_str());
         if (e && isBrokd(e) && now - zpxregdPingInfoTimeGet(e->name) <= zpxregdPingDelay &&
             refusalCounts(e->key))
