@@ -307,8 +307,14 @@ void CallTreeDisplay::selectfunction(FDisplayObject *node)
     if (node && widget()) {
         int w = int(widget()->core.width), h = int(widget()->core.height);
         int X = drawX(node), Y = drawY(node);
-        if (X - 2 < viewX() || Y - 2 < viewY() || X + node->width > viewX() + w || Y + node->box_height > viewY() + h)
-            scrollToPoint(std::max(0, X - 30), std::max(0, Y - 70));
+        // The box whole in view: 30 pixels left of it where that leaves
+        // its right end on the screen, less where it does not (a long
+        // name in a narrow window was cut at the right), its left end
+        // kept when it is wider than the window.
+        if (X - 2 < viewX() || Y - 2 < viewY() || X + node->width > viewX() + w || Y + node->box_height > viewY() + h) {
+            const int right_in_view = X + node->width + 12 - w;
+            scrollToPoint(std::max(0, std::max(X - 30, std::min(right_in_view, X - 12))), std::max(0, Y - 70));
+        }
     }
     manageselected(node);
 }
@@ -594,6 +600,11 @@ void CallTreeDisplay::get_functions(int initial)
     }
     show_calls(0);
     show_callers(0);
+    // Each expansion brought its new column into view, the function
+    // pushed to the window's edge: the function chosen is what the user
+    // looks for, so it ends whole in view.
+    if (FDisplayObject *root = getobject(root_function.id))
+        selectfunction(root);
     end_wait();
 }
 

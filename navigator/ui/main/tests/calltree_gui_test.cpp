@@ -5,7 +5,8 @@
 // opened in the call tree (its default size), its box clicked and the
 // tool bar's button pressed. The new column must land in the visible part
 // of the canvas, the expanded function still on the screen, the window the
-// size it was.
+// size it was. A function chosen from the main window opens whole in a
+// window narrower than its tree, and an enlarged window shows the tree.
 #include "drawnframes.h"
 #include "ocrread.h"
 #include "ruduvozdriver.h"
@@ -53,6 +54,27 @@ std::string hubProject(Ruduvoz &r)
     return r.work.write("hub.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
 }
 
+// The hub project opened, the function chosen in the Functions window and
+// opened in the call tree through its Cross-reference menu: the call
+// tree's shell and its canvas as they stand on the screen.
+void openCallTree(Ruduvoz &r, const char *function, Widget &shell, Widget &canvas)
+{
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(hubProject(r), 120000)) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
+    ASSERT_TRUE(r.enterText("MethodList", 0, function)) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("MethodList").find("items=1 ") != std::string::npos; }))
+        << r.listIn("MethodList");
+    ASSERT_TRUE(r.clickFirstLine("MethodList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("MethodList").find("selected=") != std::string::npos; }))
+        << r.listIn("MethodList");
+    ASSERT_TRUE(r.menu("Cross-reference", "Call tree", "MethodList")) << r.dump();
+    ASSERT_TRUE(r.untilOnScreen([&] {
+        return r.shellOf("CallTreeView", shell) && r.shellPlaced("CallTreeView", false) &&
+               r.inWindow("CallTreeView", "XmDrawingArea", 1, canvas) && canvas.w > 50;
+    })) << r.dump();
+}
+
 class CallTree : public ::testing::TestWithParam<std::tuple<Expansion, bool>> {
 protected:
     std::string suffix() const
@@ -68,21 +90,8 @@ TEST_P(CallTree, TheNewColumnComesIntoView)
     std::vector<std::string> callees;
     for (int i = 0; i < 15; ++i)
         callees.push_back(e.stem + std::string(1, char('A' + i)));
-    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_TRUE(r.openProject(hubProject(r), 120000)) << r.dump();
-    ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
-    ASSERT_TRUE(r.enterText("MethodList", 0, e.function)) << r.dump();
-    ASSERT_TRUE(r.until([&] { return r.listIn("MethodList").find("items=1 ") != std::string::npos; }))
-        << r.listIn("MethodList");
-    ASSERT_TRUE(r.clickFirstLine("MethodList")) << r.dump();
-    ASSERT_TRUE(r.until([&] { return r.listIn("MethodList").find("selected=") != std::string::npos; }))
-        << r.listIn("MethodList");
-    ASSERT_TRUE(r.menu("Cross-reference", "Call tree", "MethodList")) << r.dump();
     Widget shell, canvas;
-    ASSERT_TRUE(r.untilOnScreen([&] {
-        return r.shellOf("CallTreeView", shell) && r.shellPlaced("CallTreeView", false) &&
-               r.inWindow("CallTreeView", "XmDrawingArea", 1, canvas) && canvas.w > 50;
-    })) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(openCallTree(r, e.function, shell, canvas));
     // The function alone, framed in blue as the selection.
     std::vector<Box> root;
     ASSERT_TRUE(r.xwatch->waitFor([&] { return (root = framesIn(r, canvas, kBlue)).size() == 1; }))
@@ -144,6 +153,61 @@ TEST_P(CallTree, TheNewColumnComesIntoView)
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
+
+// Display/Function Call Tree of the main window, the function of a caller
+// and fifteen callees chosen in its dialog: the tree is laid out with its
+// calls and callers in a window narrower than the tree. The function's
+// box opens whole in view, its name read in it (it was scrolled to 30
+// pixels left of the box, which cut its long name at the window's right
+// edge). Made large by the window manager, the window shows the caller
+// left of it and the callees right of it.
+class CallTreeGrown : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CallTreeGrown, TheChosenFunctionOpensWholeAndAnEnlargedWindowShowsItsTree)
+{
+    const std::string suffix = GetParam() ? "-mwm" : "";
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(hubProject(r), 120000)) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Function Call Tree")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("SELECT_FUNCTION_TITLE"))) << r.dump();
+    ASSERT_TRUE(r.enterText("Choose a function", 0, "refreshEveryAddressBookEntry(int code)")) << r.dump();
+    Widget canvas;
+    std::vector<Box> root;
+    auto rootWhole = [&] {
+        return r.shellPlaced("CallTreeView", false) && r.inWindow("CallTreeView", "XmDrawingArea", 1, canvas) &&
+               canvas.w > 50 && (root = framesIn(r, canvas, kBlue)).size() == 1 && inside(root[0], canvas);
+    };
+    bool whole = r.xwatch->waitFor(rootWhole, 20000);
+    std::string shot = artifact("calltree-chosen-opened" + suffix);
+    r.shot("calltree-chosen-opened" + suffix);
+    ASSERT_TRUE(whole) << root.size() << " blue frames in the canvas " << canvas.w << "x" << canvas.h << "+"
+                       << canvas.x << "+" << canvas.y
+                       << (root.empty() ? std::string() : ", the first at " + std::to_string(root[0].x) + " to " +
+                                                               std::to_string(root[0].x + root[0].w));
+    std::string read = ocr(shot, root[0].x, root[0].y + 2, root[0].w, root[0].h - 3);
+    EXPECT_TRUE(unread(words("refreshEveryAddressBookEntry(int code)"), read).empty()) << "read: " << read;
+
+    r.xdo("windowsize " + std::to_string(r.window(titleOf("CALLTREE_VIEW_TITLE", "hub.PRJ"))) + " 1100 700");
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return rootWhole() && canvas.w > 900; }, 20000)) << r.dump();
+    shot = artifact("calltree-chosen-enlarged" + suffix);
+    r.shot("calltree-chosen-enlarged" + suffix);
+    // The caller's name in the function's row left of it, a callee's in
+    // the rows right of it.
+    read = ocr(shot, canvas.x + 4, root[0].y + 2, root[0].x - canvas.x - 8, root[0].h - 3);
+    EXPECT_TRUE(unread(words("main(void)"), read).empty())
+        << "read left of the function (" << root[0].x << "," << root[0].y << " " << root[0].w << "x" << root[0].h
+        << " in the canvas at " << canvas.x << "): " << read;
+    int right = root[0].x + root[0].w;
+    read = ocr(shot, right, canvas.y, std::min(400, canvas.x + canvas.w - right), canvas.h);
+    EXPECT_TRUE(unread(words("storeContactFieldA(int code) storeContactFieldO(int code)"), read).empty())
+        << "read right of the function: " << read;
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, CallTreeGrown, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, CallTree, ::testing::Combine(::testing::ValuesIn(kExpansions), ::testing::Values(false, true)),
                          [](const ::testing::TestParamInfo<std::tuple<Expansion, bool>> &i) {

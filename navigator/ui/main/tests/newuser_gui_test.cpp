@@ -3,7 +3,7 @@
 // that names the executable a load opened, where the windows opened from
 // the Display menu stand on a small and on a large screen, the order in
 // which the class hierarchy lists its classes and in which its Find goes
-// through them.
+// through them, the console of a main window made taller.
 #include "drawnframes.h"
 #include "ocrread.h"
 #include "ruduvozdriver.h"
@@ -645,6 +645,86 @@ TEST_P(NewUser, EscapeClosesThePreferencesAsCancelDoes)
         ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(title) == 0; })) << r.dump();
     }
     // The main window answers again: the dialog's modal run ended.
+
+// The console's list numbers from its dump line: its line count, the
+// lines its height shows and the first one shown (from 1).
+struct ConsoleLines {
+    int items = 0, visible = 0, top = 0;
+};
+ConsoleLines consoleLines(const Widget &console)
+{
+    ConsoleLines c;
+    auto number = [&](const char *key) {
+        size_t at = console.line.find(std::string(" ") + key + "=");
+        return at == std::string::npos ? -1 : atoi(console.line.c_str() + at + strlen(key) + 2);
+    };
+    c.items = number("items"), c.visible = number("visible"), c.top = number("top");
+    return c;
+}
+
+// A project of many files opened while the main window is short, so that
+// the console scrolls to its last line; then the window made taller by
+// the window manager. The console fills its new height with the earlier
+// lines, its last line at the bottom: Motif's list kept its top line and
+// showed blank room below the last one.
+TEST_P(NewUser, ATallerMainWindowsConsoleFillsWithEarlierLines)
+{
+    Ruduvoz r(GetParam());
+    mkdir(r.work.file("src").c_str(), 0700);
+    for (int i = 0; i < 30; ++i)
+        r.work.write("src/part" + std::to_string(i) + ".c", "int part" + std::to_string(i) + "(void) { return " +
+                                                                std::to_string(i) + "; }\n");
+    std::string project = r.work.write("many.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    unsigned long main = r.window("Ruduvoz");
+    r.xdo("windowsize " + std::to_string(main) + " 640 260");
+    Widget console;
+    ASSERT_TRUE(r.until([&] { return r.find("Console", console) && console.h < 160; })) << r.dump();
+    ASSERT_TRUE(r.openProject(project)) << r.dump();
+    ConsoleLines before;
+    ASSERT_TRUE(r.until([&] {
+        return r.find("Console", console) && (before = consoleLines(console)).top > 1 &&
+               before.top + before.visible - 1 == before.items;
+    })) << "the console does not follow its last line: " << console.line;
+    const int shortHeight = console.h;
+    r.shot("newuser-console-short" + suffix());
+
+    r.xdo("windowsize " + std::to_string(main) + " 640 700");
+    ConsoleLines after;
+    bool filled = r.until([&] {
+        return r.find("Console", console) && console.h > shortHeight + 200 &&
+               (after = consoleLines(console)).visible > before.visible &&
+               after.top + after.visible - 1 == after.items;
+    });
+    // On the screen: the list's lowest rows hold text, not blank room (a
+    // line's letters mark some hundreds of pixels).
+    std::vector<unsigned long> px;
+    int band = 0, marked = 0;
+    bool drawn = r.xwatch->waitFor(
+        [&] {
+            if (!r.find("Console", console) || console.h < 100)
+                return false;
+            band = console.h / 5;
+            // Inside the list's frame (its shadows run along the edges).
+            px = r.xwatch->pixels(console.x + 8, console.y + console.h - band - 8, console.w * 3 / 4, band);
+            if (px.empty())
+                return false;
+            std::map<unsigned long, int> counts;
+            for (unsigned long p : px)
+                ++counts[p];
+            unsigned long ground = std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) {
+                                       return a.second < b.second;
+                                   })->first;
+            marked = int(px.size()) - counts[ground];
+            return marked >= 100;
+        },
+        10000);
+    r.shot("newuser-console-taller" + suffix());
+    EXPECT_TRUE(filled) << "before: top " << before.top << " of " << before.items << ", " << before.visible
+                        << " shown; after: " << console.line;
+    EXPECT_GT(after.visible, before.visible);
+    EXPECT_TRUE(drawn) << "the lowest " << band << " rows of the console " << console.w << "x" << console.h
+                       << "+" << console.x << "+" << console.y << " hold " << marked << " pixels of text";
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

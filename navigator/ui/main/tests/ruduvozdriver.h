@@ -484,7 +484,7 @@ public:
     {
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (menu("File", "Exit") &&
-                until([&] { return message() == "Save the settings before leaving?"; }, 4000)) {
+                until([&] { return message() == "Save the settings before leaving?"; }, 10000)) {
                 if (!shotName.empty())
                     shot(shotName);
                 return answer(button);

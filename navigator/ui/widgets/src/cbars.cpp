@@ -108,6 +108,7 @@ void MVConsole::create(VWindow *parent_)
     // (in Latin-1 where its font is a Latin-1 one).
     list->showNamesInLatin1(true);
     list->set_font(uniglobal_vizo_fontface, 12);
+    list->fillUpwardsAtResize();
 }
 
 // Call-backs.

@@ -513,6 +513,25 @@ void QRKListBox::resized(Widget w, XtPointer self, XEvent *event, Boolean *)
         box->setPos(position);
 }
 
+void QRKListBox::fillUpwardsAtResize()
+{
+    if (list())
+        XtAddEventHandler(list(), StructureNotifyMask, False, filledAtResize, this);
+}
+
+// Motif keeps the top line where it was when the list grows: with the
+// last line already shown, the new room stays blank while earlier lines
+// stay hidden above. The last line goes back to the bottom instead.
+void QRKListBox::filledAtResize(Widget w, XtPointer, XEvent *event, Boolean *)
+{
+    if (event->type != ConfigureNotify)
+        return;
+    int top = 0, visible = 0, n = 0;
+    XtVaGetValues(w, XmNtopItemPosition, &top, XmNvisibleItemCount, &visible, XmNitemCount, &n, NULL);
+    if (top > 1 && top + visible - 1 > n)
+        XmListSetBottomPos(w, 0);
+}
+
 int QRKListBox::selected(int index)
 {
     if (!list())

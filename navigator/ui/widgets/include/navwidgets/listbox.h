@@ -97,6 +97,9 @@ public:
     // Lines. Texts are changed in place: newlines become carriage returns.
     // A null text adds nothing.
     int appendString(char *text, int indent = 1, const VColor *colour = nullptr);
+    // A log's list: made taller, it shows earlier lines above its last one
+    // rather than blank room below it.
+    void fillUpwardsAtResize();
     int appendString(GString *text, int indent = 1, const VColor *colour = nullptr);
     void insertString(char *text, int index, const VColor *colour = nullptr);
     void insertString(GString *text, int index, const VColor *colour = nullptr);
@@ -261,6 +264,7 @@ private:
     // lines): at the next size change the list brings the line back.
     void keepInViewAtResize(int position);
     static void resized(Widget, XtPointer self, XEvent *event, Boolean *);
+    static void filledAtResize(Widget, XtPointer self, XEvent *event, Boolean *);
     int inViewAtResize_ = 0;
     char *single_selected_sub_string_ = nullptr;
     char *double_selected_sub_string_ = nullptr;
