@@ -645,6 +645,9 @@ TEST_P(NewUser, EscapeClosesThePreferencesAsCancelDoes)
         ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window(title) == 0; })) << r.dump();
     }
     // The main window answers again: the dialog's modal run ended.
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
 
 // The console's list numbers from its dump line: its line count, the
 // lines its height shows and the first one shown (from 1).
