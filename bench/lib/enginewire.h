@@ -127,7 +127,8 @@ struct Engine {
             waitpid(pid, &st, 0);
             pid = -1;
         }
-        for (const std::string &f : {out, in, ctl, xfer, run + "/.ruduvozerror"})
+        // The engine also leaves the name of the file it last read there.
+        for (const std::string &f : {out, in, ctl, xfer, run + "/.ruduvozerror", run + "/reading"})
             unlink(f.c_str());
         rmdir(run.c_str());
     }
