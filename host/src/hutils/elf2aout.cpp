@@ -71,7 +71,7 @@ int main(int argc, char** argv)
         sysFatal("input seek");
     ElfEhdr eh;
     if (!elfEhdrRead(in, &eh))
-        fatal(("reading ELF header: " + hutilWhyNot(in, "a 32-bit ELF file")).c_str());
+        fatal(("reading ELF header: " + hutilElfWhyNot(in)).c_str());
     if (eh.e_type != ELF_ET_EXEC)
         fatal("input file not executable type");
     if (eh.e_phoff == 0 || eh.e_phnum == 0 || eh.e_phentsize != ELF_PHDR_SIZE)

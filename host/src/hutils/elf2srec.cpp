@@ -100,7 +100,7 @@ int main(int argc, char** argv)
 
     ElfEhdr eh;
     if (!elfEhdrRead(in, &eh))
-        hutilFatal(255, "reading ELF header: %s", hutilWhyNot(in, "a 32-bit ELF file").c_str());
+        hutilFatal(255, "reading ELF header: %s", hutilElfWhyNot(in).c_str());
     if (eh.e_type != ELF_ET_EXEC)
         hutilFatal(255, "input file not executable type");
     if (eh.e_shnum == 0 || eh.e_shoff == 0 || eh.e_shstrndx == 0 || eh.e_shentsize != ELF_SHDR_SIZE)

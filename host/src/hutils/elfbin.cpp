@@ -70,7 +70,7 @@ int elfBinMain(bool entryFirst, int argc, char** argv)
         fatal("seek failed");
     ElfEhdr eh;
     if (!elfEhdrRead(in, &eh))
-        fatal(("reading ELF header: " + hutilWhyNot(in, "a 32-bit ELF file")).c_str());
+        fatal(("reading ELF header: " + hutilElfWhyNot(in)).c_str());
     if (eh.e_phoff == 0 || eh.e_phnum == 0 || eh.e_phentsize != ELF_PHDR_SIZE)
         fatal("input not in ELF format");
     std::vector<ElfPhdr> ph(eh.e_phnum);

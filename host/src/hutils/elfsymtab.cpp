@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         fatal("seek failed");
     ElfEhdr eh;
     if (!elfEhdrRead(in, &eh))
-        fatal(("reading ELF header: " + hutilWhyNot(in, "a 32-bit ELF file")).c_str());
+        fatal(("reading ELF header: " + hutilElfWhyNot(in)).c_str());
     if (eh.e_shnum == 0 || eh.e_shentsize != ELF_SHDR_SIZE)
         fatal("reading ELF section headers");
     std::vector<ElfShdr> sh(eh.e_shnum);

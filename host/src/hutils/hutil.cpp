@@ -161,6 +161,21 @@ std::string hutilFormatName(const unsigned char* p, size_t n, long long size)
 }
 
 namespace {
+// The first bytes of the input (up to 256), the stream put back where it
+// was; `size` gets the file's size, or the bytes read when it has none.
+size_t readStart(FILE* in, unsigned char (&b)[256], long long* size)
+{
+    long at = ftell(in);
+    size_t n = 0;
+    if (fseek(in, 0, SEEK_SET) == 0)
+        n = fread(b, 1, sizeof b, in);
+    clearerr(in);
+    if (at >= 0)
+        fseek(in, at, SEEK_SET);
+    *size = hutilFileSize(in);
+    return n;
+}
+
 std::string inputStart(FILE* in, std::string* found)
 {
     // A folder opens and seeks like a file but reads nothing: named as
@@ -171,14 +186,8 @@ std::string inputStart(FILE* in, std::string* found)
         return "the input is a directory";
     }
     unsigned char b[256];
-    long at = ftell(in);
-    size_t n = 0;
-    if (fseek(in, 0, SEEK_SET) == 0)
-        n = fread(b, 1, sizeof b, in);
-    clearerr(in);
-    if (at >= 0)
-        fseek(in, at, SEEK_SET);
-    long long size = hutilFileSize(in);
+    long long size;
+    size_t n = readStart(in, b, &size);
     *found = hutilFormatName(b, n, size < 0 ? (long long)n : size);
     char ends[64];
     snprintf(ends, sizeof ends, "the input ends after %lld bytes", size < 0 ? (long long)n : size);
@@ -195,6 +204,45 @@ std::string hutilWhyNot(FILE* in, const char* expected)
     if (!found.empty() && found.rfind(expected, 0) != 0)
         return "the input is " + found + ", not " + expected;
     return ends;
+}
+
+std::string hutilElfWhyNot(FILE* in)
+{
+    std::string why = hutilWhyNot(in, "a 32-bit ELF file");
+    unsigned char b[256];
+    long long size;
+    size_t n = readStart(in, b, &size);
+    if (size < 0)
+        size = (long long)n;
+    // Too short for a header: the length is the reason.
+    if (n < 16 || size < 52)
+        return why;
+    // The length was not the fault; the identification is. A file of no
+    // known kind would otherwise be reported as cut short.
+    if (memcmp(b, "\x7f" "ELF", 4) != 0)
+        return why.rfind("the input ends", 0) == 0
+                   ? "the input is of no format known here (it does not begin with 0x7f \"ELF\"), not a 32-bit ELF file"
+                   : why;
+    char m[160];
+    if (b[4] != 1 && b[4] != 2) {
+        snprintf(m, sizeof m, "the input's ELF class (byte 4) is %u, not 1 (32-bit)", b[4]);
+        return m;
+    }
+    if (b[4] != 1)
+        return why;
+    if (b[5] != 1 && b[5] != 2) {
+        snprintf(m, sizeof m, "the input's ELF data encoding (byte 5) is %u, neither 1 (little-endian) nor 2 (big-endian)",
+                 b[5]);
+        return m;
+    }
+    for (int i = 7; i < 16; i++)
+        if (b[i] != 0) {
+            snprintf(m, sizeof m,
+                     "the input's ELF identification byte %d%s is %u, not 0; only files whose bytes 7 to 15 are 0 are read",
+                     i, i == 7 ? " (OS/ABI)" : i == 8 ? " (ABI version)" : "", b[i]);
+            return m;
+        }
+    return why;
 }
 
 std::string hutilFound(FILE* in)

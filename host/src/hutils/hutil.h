@@ -96,6 +96,11 @@ std::string hutilFormatName(const unsigned char* p, size_t n, long long size);
 // puts it back where it was.
 std::string hutilWhyNot(FILE* in, const char* expected);
 
+// Why the input could not be read as a 32-bit ELF header: as hutilWhyNot,
+// and for a file long enough for one, which byte of the identification
+// (magic, class, data encoding, the zero bytes 7 to 15) refused it.
+std::string hutilElfWhyNot(FILE* in);
+
 // What the input is, for a message on a number that did not match:
 // "the input is a 32-bit ELF file".
 std::string hutilFound(FILE* in);

@@ -126,6 +126,52 @@ TEST(ConverterKit, OtherFormatsTextEmptyAndCutInputsNeverBecomeOutput)
     EXPECT_GT(runs, 100);
 }
 
+// A file long enough for an ELF header whose identification the ELF
+// programs refuse is refused for that byte: before, every such file (an
+// OS/ABI byte set, an unknown data encoding, a file of zeros) was said to
+// end after its full length, as if it were cut short.
+TEST(ConverterKit, AnElfIdentificationRefusedNamesTheByte)
+{
+    TempDir d;
+    const std::string good = buildElf(oneSegment(0x100));
+    auto with = [&](size_t at, char v) {
+        std::string f = good;
+        f[at] = v;
+        return f;
+    };
+    struct Case {
+        std::string file, reason;
+    } cases[] = {
+        {with(7, 3), "the input's ELF identification byte 7 (OS/ABI) is 3, not 0; only files whose bytes 7 to 15 "
+                     "are 0 are read"},
+        {with(8, 1), "the input's ELF identification byte 8 (ABI version) is 1, not 0; only files whose bytes 7 to "
+                     "15 are 0 are read"},
+        {with(15, 9), "the input's ELF identification byte 15 is 9, not 0; only files whose bytes 7 to 15 are 0 "
+                      "are read"},
+        {with(5, 3), "the input's ELF data encoding (byte 5) is 3, neither 1 (little-endian) nor 2 (big-endian)"},
+        {with(5, 0), "the input's ELF data encoding (byte 5) is 0, neither 1 (little-endian) nor 2 (big-endian)"},
+        {with(4, 3), "the input's ELF class (byte 4) is 3, not 1 (32-bit)"},
+        {with(4, 2), "the input is a 64-bit ELF file, not a 32-bit ELF file"},
+        {with(3, 'G'), "the input is of no format known here (it does not begin with 0x7f \"ELF\"), not a 32-bit "
+                       "ELF file"},
+        {std::string(1000, '\0'), "the input is of no format known here (it does not begin with 0x7f \"ELF\"), "
+                                  "not a 32-bit ELF file"},
+        // too short for a header: the length stays the reason
+        {with(7, 3).substr(0, 40), "the input ends after 40 bytes"},
+    };
+    for (const Case& c : cases) {
+        writeFile(d.file("x.elf"), c.file);
+        for (const char* prog : {"elf2srec", "elf2bin", "elf2binx", "elf2aout", "elfsymtab"}) {
+            Result r = run(prog, {}, d.file("x.elf"));
+            EXPECT_NE(r.status, 0) << prog << ": " << c.reason;
+            EXPECT_EQ(r.out.size(), 0u) << prog << ": " << c.reason;
+            const std::string want = "reading ELF header: " + c.reason + "\n";
+            EXPECT_TRUE(r.err.size() >= want.size() && r.err.compare(r.err.size() - want.size(), want.size(), want) == 0)
+                << prog << ": " << r.err;
+        }
+    }
+}
+
 // How each program of the family fails where its input or its output
 // lets it down: a named input that is missing, a folder for the input,
 // output to a full device or to a closed standard output, and its own
