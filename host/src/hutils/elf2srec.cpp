@@ -122,19 +122,29 @@ int main(int argc, char** argv)
     if (text.used && data.used && (uint32_t)(data.low - (uint32_t)text.high) < 256)
         text.high = data.low;
 
+    // A section whose bytes the file does not hold (a damaged header, a
+    // file cut short) is told as such before its size can pass for an
+    // image too large to hold.
+    long long fileSize = hutilFileSize(in);
+    for (size_t i = 1; i < sh.size(); i++)
+        if (loaded(sh[i]) && fileSize >= 0 && (uint64_t)sh[i].sh_offset + sh[i].sh_size > (uint64_t)fileSize)
+            hutilFatal(255,
+                       "reading ELF section failed: section %s (%#x bytes at file offset %#x) passes the end of "
+                       "the input (%#llx bytes)",
+                       sectionName(in, sh, eh.e_shstrndx, i).c_str(), sh[i].sh_size, sh[i].sh_offset,
+                       (unsigned long long)fileSize);
+
     warnLargeFill(in, eh, sh, loaded);
     uint64_t size = text.size() + data.size();
     if (size > kMaxImage)
-        hutilFatal(255, "malloc failed");
+        hutilFatal(255, "malloc failed: the image would take %#llx bytes, more than the %#llx this converter holds",
+                   (unsigned long long)size, (unsigned long long)kMaxImage);
     std::vector<unsigned char> image(size, 0);
-    long long fileSize = hutilFileSize(in);
     for (size_t i = 1; i < sh.size(); i++) {
         const ElfShdr& s = sh[i];
         if (!loaded(s))
             continue;
         uint64_t at = s.sh_flags & ELF_SHF_WRITE ? text.size() + (s.sh_addr - data.low) : s.sh_addr - text.low;
-        if (fileSize >= 0 && (uint64_t)s.sh_offset + s.sh_size > (uint64_t)fileSize)
-            hutilFatal(255, "reading ELF section failed");
         if (fseek(in, s.sh_offset, SEEK_SET) != 0)
             hutilFatal(255, "seek failed");
         if (fread(image.data() + at, 1, s.sh_size, in) != s.sh_size)

@@ -204,6 +204,23 @@ TEST(Elf2srec, Errors)
     std::string cut = good;
     cut.resize(good.size() - 20);           // section headers cut off
     writeFile(d.file("cut.elf"), cut);
+    // .text (section 1) claims 0xF0000000 bytes the file does not hold:
+    // told as a section past the end, not as memory that ran out
+    std::string huge = good;
+    const size_t text = get32(good, 32, true) + 40;   // e_shoff, then the null section
+    huge[text + 20] = '\xF0', huge[text + 21] = huge[text + 22] = huge[text + 23] = 0;
+    writeFile(d.file("huge.elf"), huge);
+    char hugeSays[200];
+    snprintf(hugeSays, sizeof hugeSays,
+             "reading ELF section failed: section .text (0xf0000000 bytes at file offset %#x) passes the end of "
+             "the input (%#zx bytes)\n",
+             get32(good, text + 16, true), good.size());
+    // two sections 2 GiB apart: an image of that span is refused, saying so
+    ElfSpec far;
+    far.entry = 0x1000;
+    far.secs.push_back({".text", 1, 6, 0x1000, "abcd"});
+    far.secs.push_back({".far", 1, 6, 0x80001000, "efgh"});
+    writeFile(d.file("far.elf"), buildElf(far));
     const std::string usage = "usage: elf2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file\n";
     struct Case {
         std::vector<std::string> args;
@@ -214,6 +231,11 @@ TEST(Elf2srec, Errors)
         {{d.file("nostr.elf")}, "input file contains invalid header\n"},
         {{d.file("short.elf")}, "reading ELF header: the input ends after 30 bytes\n"},
         {{d.file("cut.elf")}, "reading ELF section header\n"},
+        {{d.file("huge.elf")}, hugeSays},
+        {{d.file("far.elf")},
+         "elf2srec: warning: 2147483644 bytes of zero fill between section .text (ending at 0x1004) and section "
+         ".far (at 0x80001000)\n"
+         "malloc failed: the image would take 0x80000004 bytes, more than the 0x40000000 this converter holds\n"},
         {{d.file("nothere")}, "elf2srec: can't open file " + d.file("nothere") + ": No such file or directory\n"},
         {{"-x", d.file("good.elf")}, usage},
         {{d.file("good.elf"), d.file("good.elf")}, usage},
