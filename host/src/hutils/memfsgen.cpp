@@ -208,12 +208,15 @@ std::string uniqueSymbol(std::string sym)
     }
 }
 
-// Entry names go into C string literals as they are on the host.
+// Entry names go into C string literals as they are on the host. A "?" is
+// escaped too: a name such as "what??=" would otherwise hold a trigraph,
+// which a compiler in strict ISO mode (as target compilers often are)
+// turns into another character, mounting the file under another name.
 std::string cString(const std::string& s)
 {
     std::string out;
     for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
+        if (c == '"' || c == '\\' || c == '?') {
             out += '\\';
             out += (char)c;
         } else if (c < 0x20 || c >= 0x7F) {

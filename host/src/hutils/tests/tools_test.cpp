@@ -318,6 +318,7 @@ TEST(Memfsgen, PackedTreeCompilesAndMatches)
     writeFile(root + "/a-b.txt", "dash");
     writeFile(root + "/a_b.txt", "underscore");
     writeFile(root + "/quote\"and\\back.txt", "odd name");
+    writeFile(root + "/what??=this??!", "trigraphs in a name");   // no trigraph in the source
     mkdir((root + "/st*").c_str(), 0755);                // "*/" in a path ends no comment
     writeFile(root + "/st*/f", "in a starred directory");
     symlink("img", (root + "/linkdir").c_str());
@@ -344,7 +345,8 @@ TEST(Memfsgen, PackedTreeCompilesAndMatches)
     EXPECT_NE(h.find("extern STATUS memDrvDeleteFiles_pages (void);\n"), std::string::npos);
     EXPECT_NE(h.find("#ifndef __INC_"), std::string::npos);
 
-    Result cc = sh("cd " + d.path() + " && gcc -Wall -Werror -Wno-unused-variable -I inc -I out "
+    // Strict ISO C, as a target compiler may be: trigraphs are replaced.
+    Result cc = sh("cd " + d.path() + " && gcc -std=c99 -Wall -Werror -Wno-unused-variable -I inc -I out "
                    "-DPACK_H='\"pack.h\"' -DMOUNT=memDrvAddFiles_pages -DUNMOUNT=memDrvDeleteFiles_pages "
                    "-o lister lister.c out/pack.c 2>&1");
     ASSERT_EQ(cc.status, 0) << cc.out;
