@@ -41,6 +41,6 @@ int aoutBinMain(bool littleEndian, int argc, char** argv)
     if (rc == 0 && (rc = hutilCopy(in, stdout, a_data)) == -1)
         fatal("error reading data segment.\n");
     if (rc != 0 || !hutilStdoutOk())
-        fatal((std::string(prog) + ": error writing output: " + strerror(errno) + "\n").c_str());
+        fatal((std::string(prog) + ": error writing output: " + hutilWriteReason(errno) + "\n").c_str());
     return 0;
 }

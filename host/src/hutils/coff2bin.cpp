@@ -71,6 +71,6 @@ int main(int argc, char** argv)
     if (rc == 0 && (rc = hutilCopy(in, stdout, oh.dsize)) == -1)
         hutilFatal(255, "error reading data section.\n");
     if (rc != 0 || !hutilStdoutOk())
-        hutilFatal(255, "coff2bin: error writing output: %s", strerror(errno));
+        hutilFatal(255, "coff2bin: error writing output: %s", hutilWriteReason(errno).c_str());
     return 0;
 }

@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         swapFileHeader(&fh);
     coffFileHdrStore(raw, &fh);
     if (!writeAll(raw, COFF_FILHSZ))
-        hutilFatal(255, "Error writing output header: %s", strerror(errno));
+        hutilFatal(255, "Error writing output header: %s", hutilWriteReason(errno).c_str());
 
     oh.tsize = oh.dsize = oh.bsize = oh.entry = 0;
     if (swapped)
@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     coffOptHdrStore(ohRaw, &oh);
     // The optional header keeps the size the file header declares for it.
     if (!writeAll(ohRaw, optSize))
-        hutilFatal(255, "Error writing output optional header: %s", strerror(errno));
+        hutilFatal(255, "Error writing output optional header: %s", hutilWriteReason(errno).c_str());
 
     for (auto& s : sh) {
         s.s_size = s.s_scnptr = s.s_relptr = s.s_lnnoptr = 0;
@@ -142,11 +142,11 @@ int main(int argc, char** argv)
             swapScnHeader(&s);
         coffScnHdrStore(raw, &s);
         if (!writeAll(raw, COFF_SCNHSZ))
-            hutilFatal(255, "Error writing section headers: %s", strerror(errno));
+            hutilFatal(255, "Error writing section headers: %s", hutilWriteReason(errno).c_str());
     }
     if (!writeAll(syms.data(), syms.size()))
-        hutilFatal(255, "Error writing symbol data to output: %s", strerror(errno));
+        hutilFatal(255, "Error writing symbol data to output: %s", hutilWriteReason(errno).c_str());
     if (!writeAll(lenRaw, 4) || !writeAll(strings.data(), strings.size()) || !hutilStdoutOk())
-        hutilFatal(255, "Error writing string table of output file: %s", strerror(errno));
+        hutilFatal(255, "Error writing string table of output file: %s", hutilWriteReason(errno).c_str());
     return 0;
 }

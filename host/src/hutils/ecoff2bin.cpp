@@ -88,6 +88,6 @@ int main(int argc, char** argv)
     if (rc == -1)
         fatal("ecoff2bin: error reading text/data");
     if (rc != 0 || !hutilStdoutOk())
-        fatal((std::string("ecoff2bin: error writing output: ") + strerror(errno)).c_str());
+        fatal((std::string("ecoff2bin: error writing output: ") + hutilWriteReason(errno)).c_str());
     return 0;
 }

@@ -23,6 +23,15 @@ namespace {
     exit(1);
 }
 
+// As sysFatal for a write of the output, whose reason names the folder of
+// the temporary file when that was what refused it.
+[[noreturn]] void writeFatal(const char* what)
+{
+    fflush(stdout);
+    fprintf(stderr, "%s: %s\n", what, hutilWriteReason(errno).c_str());
+    exit(1);
+}
+
 [[noreturn]] void fatalTwo(const char* msg, const ElfPhdr& a, const ElfPhdr& b, const char* what)
 {
     fflush(stdout);
@@ -127,7 +136,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 8; i++)
         stBe32(hdr + 4 * i, words[i]);
     if (fwrite(hdr, 1, sizeof hdr, stdout) != sizeof hdr || fflush(stdout) != 0)
-        sysFatal("writing a.out header");
+        writeFatal("writing a.out header");
 
     long long fileSize = hutilFileSize(in);
     auto copy = [&](const ElfPhdr& p) {
@@ -139,16 +148,16 @@ int main(int argc, char** argv)
         if (rc == -1)
             fatal("segment read failed");
         if (rc == -2)
-            sysFatal("elf2aout: writing a.out");
+            writeFatal("elf2aout: writing a.out");
     };
     if (text) {
         copy(t);
         if (hutilZeros(stdout, tsize - t.p_filesz) != 0)
-            sysFatal("elf2aout: writing a.out");
+            writeFatal("elf2aout: writing a.out");
     }
     if (data && d.p_filesz != 0)
         copy(d);
     if (!hutilStdoutOk())
-        sysFatal("elf2aout: writing a.out");
+        writeFatal("elf2aout: writing a.out");
     return 0;
 }

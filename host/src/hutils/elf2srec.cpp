@@ -164,6 +164,6 @@ int main(int argc, char** argv)
     srecFlush(&w);
     srecEnd(stdout, o.longMode);
     if (!hutilStdoutOk())
-        hutilFatal(255, "elf2srec: error writing output: %s", strerror(errno));
+        hutilFatal(255, "elf2srec: error writing output: %s", hutilWriteReason(errno).c_str());
     return 0;
 }

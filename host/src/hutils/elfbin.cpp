@@ -20,7 +20,7 @@ namespace {
 // The output could not be written: say why (a full disk, a closed pipe).
 [[noreturn]] void writeFailed()
 {
-    fatal((std::string("writing output failed: ") + strerror(errno)).c_str());
+    fatal((std::string("writing output failed: ") + hutilWriteReason(errno)).c_str());
 }
 
 const size_t kMaxSlots = 16;

@@ -117,8 +117,8 @@ int main(int argc, char** argv)
         return v.empty() || fwrite(v.data(), 1, v.size(), stdout) == v.size();
     };
     if (!elfEhdrWrite(stdout, &eh) || !put(phdrs) || elfShdrWrite(stdout, &eh, sh.data(), eh.e_shnum) != eh.e_shnum)
-        fatal((std::string("failed to write headers") + ": " + strerror(errno)).c_str());
+        fatal((std::string("failed to write headers") + ": " + hutilWriteReason(errno)).c_str());
     if (!put(sdata) || !put(tdata) || !put(hdata) || !hutilStdoutOk())
-        fatal((std::string("failed to write symbol table or string table or sh strtab") + ": " + strerror(errno)).c_str());
+        fatal((std::string("failed to write symbol table or string table or sh strtab") + ": " + hutilWriteReason(errno)).c_str());
     return 0;
 }

@@ -14,9 +14,13 @@
 namespace {
 // The real standard output while the program's output is held, else -1.
 int heldOut = -1;
+// The folder of the file that holds the output, and whether a write to
+// that file (not to the real output) failed.
+std::string heldDir;
+bool heldRefused = false;
 } // namespace
 
-FILE* hutilTempFile()
+FILE* hutilTempFile(std::string* where)
 {
     const char* dir = getenv("TMPDIR");
     if (dir && *dir) {
@@ -24,12 +28,26 @@ FILE* hutilTempFile()
         int fd = mkostemp(path.data(), O_CLOEXEC);
         if (fd >= 0) {
             unlink(path.c_str());
-            if (FILE* f = fdopen(fd, "w+b"))
+            if (FILE* f = fdopen(fd, "w+b")) {
+                if (where)
+                    *where = dir;
                 return f;
+            }
             close(fd);
         }
     }
+    if (where)
+        *where = P_tmpdir;   // where tmpfile() makes its files
     return tmpfile();
+}
+
+std::string hutilWriteReason(int e)
+{
+    std::string why = strerror(e);
+    if (heldOut >= 0 || heldRefused)
+        why += " (writing the temporary file in " + heldDir +
+               " that holds the output until the run has succeeded; TMPDIR names the folder it goes to)";
+    return why;
 }
 
 void hutilOutputHold()
@@ -41,7 +59,7 @@ void hutilOutputHold()
     int mode = fcntl(1, F_GETFL);
     if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY)
         return;
-    FILE* tmp = hutilTempFile();
+    FILE* tmp = hutilTempFile(&heldDir);
     if (!tmp)
         return;   // nowhere to hold it: the output goes out as it is made
     int real = fcntl(1, F_DUPFD_CLOEXEC, 3);
@@ -272,21 +290,36 @@ FILE* hutilSeekable(FILE* in)
         return in;
     if (errno != ESPIPE)
         return nullptr;
-    FILE* tmp = hutilTempFile();  // unnamed, private to this process
-    if (!tmp)
+    std::string dir;
+    FILE* tmp = hutilTempFile(&dir);  // unnamed, private to this process
+    // The pipe's bytes that could not be kept: said here, since the
+    // caller's own message ("seek failed") tells nothing of the folder.
+    auto refused = [&](FILE* f) -> FILE* {
+        int e = errno;
+        if (f)
+            fclose(f);
+        fprintf(stderr, "%s: the input from the pipe could not be kept in a temporary file in %s: %s; TMPDIR "
+                        "names the folder it goes to\n",
+                program_invocation_short_name, dir.c_str(), strerror(e));
+        errno = e;
         return nullptr;
+    };
+    if (!tmp)
+        return refused(nullptr);
     char buf[65536];
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, in)) > 0) {
-        if (fwrite(buf, 1, n, tmp) != n) {
-            fclose(tmp);
-            return nullptr;
-        }
+        if (fwrite(buf, 1, n, tmp) != n)
+            return refused(tmp);
     }
-    if (ferror(in) || fflush(tmp) != 0 || fseek(tmp, 0, SEEK_SET) != 0) {
+    if (ferror(in)) {
+        int e = errno;
         fclose(tmp);
+        errno = e;
         return nullptr;
     }
+    if (fflush(tmp) != 0 || fseek(tmp, 0, SEEK_SET) != 0)
+        return refused(tmp);
     return tmp;
 }
 
@@ -352,6 +385,7 @@ bool hutilStdoutOk()
         if (!ok) {
             close(heldOut);   // the held output is dropped with the run
             heldOut = -1;
+            heldRefused = true;
             errno = e;
             return false;
         }

@@ -35,11 +35,15 @@ inline void stLe32(unsigned char* p, uint32_t v)
 // else in /tmp: tmpfile() always takes /tmp, which is often a small
 // memory file system, while an image or a spooled input can be large;
 // TMPDIR lets the user put them where there is room.
-FILE* hutilTempFile();
+// `dir`, when given, gets the folder the file was made in.
+FILE* hutilTempFile(std::string* dir = nullptr);
 
 // Standard input may be a pipe; the converters seek in their input, so a
 // pipe is spooled into an anonymous temporary file first. Returns the stream
-// to read from (stdin itself when it already seeks), or NULL with errno set.
+// to read from (stdin itself when it already seeks), or NULL with errno set
+// after a line on standard error that tells why the spool failed (a full
+// or size-limited TMPDIR), naming the folder: the caller's own message
+// follows it.
 FILE* hutilSeekable(FILE* in);
 
 // Size in bytes of the file behind a stream, or -1 when it has none.
@@ -81,6 +85,13 @@ void hutilOutputHold();
 // Flush standard output and tell whether everything written reached it;
 // with the output held, hands it to the real standard output now.
 bool hutilStdoutOk();
+
+// The system's reason for a write of the output that failed (errno `e`),
+// for the converters' messages. When it was the temporary file holding the
+// output that refused the write, the reason says so and names its folder:
+// the output itself may have all the room it needs while TMPDIR (or /tmp)
+// is full or limited, and the user has to know which disk to look at.
+std::string hutilWriteReason(int e);
 
 // What the first bytes of a file show it to be, as words for a message:
 // "a 32-bit ELF file", "a little-endian a.out file", "a COFF file (magic 0x17a)",

@@ -20,7 +20,7 @@ namespace {
 // adds the system's reason (a full disk, a closed pipe).
 [[noreturn]] void writeFailed(const char* msg)
 {
-    fatal((std::string(msg) + ": " + strerror(errno)).c_str());
+    fatal((std::string(msg) + ": " + hutilWriteReason(errno)).c_str());
 }
 } // namespace
 

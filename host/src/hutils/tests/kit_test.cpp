@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -259,6 +260,63 @@ TEST(ConverterKit, FailuresSayWhyWithTheProgramsStatusAndWriteNothing)
         EXPECT_EQ(cut.status, c.status) << cut.err;
         EXPECT_EQ(readFile(d.file("out")).size(), 0u);
         EXPECT_TRUE(endsWith(cut.err, withReason(c.cutErr, ""))) << cut.err;
+    }
+}
+
+// The converters hold their output, and a pipe they read, in a temporary
+// file in TMPDIR (else /tmp). When that file cannot take the bytes (a full
+// or size-limited TMPDIR) while the real output could, the message names
+// the temporary and its folder: "No space left on device" alone sent the
+// user to the output's disk, and a pipe that could not be spooled was
+// reported as "seek failed" with no reason at all. A file-size limit
+// stands in for the full folder here; it binds files, not the pipes the
+// output goes to and the input comes from.
+TEST(ConverterKit, ATemporaryThatCannotBeWrittenIsNamed)
+{
+    TempDir d, tmp;
+    std::map<std::string, std::string> input = ownFormats(d);
+    ASSERT_FALSE(input["ecoff"].empty());
+    for (const auto& [name, bytes] : input)
+        writeFile(d.file(name), bytes);
+    struct Case {
+        const char* prog;
+        const char* own;
+        int status;
+        bool bigOutput;   // its output passes the limit (a symbol table of the ELF fixture does not)
+    } cases[] = {
+        {"elf2srec", "elf", 255, true},  {"coff2srec", "coff29k", 255, true}, {"aout2srec", "aoutle", 255, true},
+        {"elf2bin", "elf", 1, true},     {"elf2binx", "elf", 1, true},       {"elf2aout", "elf", 1, true},
+        {"elfsymtab", "elf", 1, false},  {"coff2bin", "coff960", 255, true}, {"coffsymtab", "coff960", 255, true},
+        {"ecoff2bin", "ecoff", 255, false}, {"aout2bin", "aoutbe", 1, true}, {"aout2binle", "aoutle", 1, true},
+        {"lesymtab", "aoutle", 1, true},
+    };
+    // 4 KiB for every file the run writes; SIGXFSZ ignored, so a write past
+    // it fails with EFBIG instead of killing the run.
+    const std::string limit = "trap '' XFSZ; ulimit -f 8; export TMPDIR=" + tmp.path() + "; ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prog);
+        const std::string prog = celvane::test::program(c.prog), own = d.file(c.own);
+        if (c.bigOutput) {
+            Result r = sh(limit + prog + " < " + own + " | wc -c");
+            EXPECT_EQ(r.out, "0\n");   // nothing of the failed run
+            EXPECT_NE(r.err.find("File too large (writing the temporary file in " + tmp.path() +
+                                 " that holds the output until the run has succeeded; TMPDIR names the folder it "
+                                 "goes to)\n"),
+                      std::string::npos)
+                << r.err;
+            Result st = sh(limit + prog + " < " + own + " > /dev/null 2>&1; echo $?");
+            EXPECT_EQ(st.out, std::to_string(c.status) + "\n");
+        }
+        // its own input with bytes after it that no converter reads, so
+        // that the pipe passes the limit
+        Result r = sh(limit + "{ cat " + own + "; head -c 8192 /dev/zero; } | " + prog + " > /dev/null; echo $?");
+        EXPECT_EQ(r.out, std::to_string(c.status) + "\n");
+        EXPECT_NE(r.err.find(std::string(c.prog) + ": the input from the pipe could not be kept in a temporary file in " + tmp.path() +
+                             ": File too large; TMPDIR names the folder it goes to\n"),
+                  std::string::npos)
+            << r.err;
+        std::error_code ec;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path(), ec)) << "left in TMPDIR";
     }
 }
 
