@@ -24,6 +24,11 @@ namespace {
 }
 
 const size_t kMaxSlots = 16;
+// Zeros beyond this in one place are worth a warning: a bss of megabytes,
+// or a damaged header whose memory size is gigabytes, turns into that
+// much image, which is rarely what was meant.
+const uint32_t kLargeFill = 1u << 20;
+const char* progName = "elf2bin";
 
 // Writes one loadable segment at the output position: filler for a gap
 // within the segment's alignment, the file bytes, then the zeroed rest.
@@ -33,6 +38,9 @@ void writeSegment(FILE* in, long long fileSize, const ElfPhdr& p, int index, boo
         *pos = p.p_vaddr;
     uint32_t gap = p.p_vaddr - *pos;
     if (p.p_vaddr >= *pos && (gap & (0u - p.p_align)) == 0) {
+        if (gap > kLargeFill)
+            fprintf(stderr, "%s: warning: %u bytes of zero fill before segment %d (at 0x%08x); they are written all "
+                            "the same\n", progName, gap, index, p.p_vaddr);
         if (hutilZeros(stdout, gap) != 0)
             writeFailed();
         *pos += gap;
@@ -52,6 +60,10 @@ void writeSegment(FILE* in, long long fileSize, const ElfPhdr& p, int index, boo
         writeFailed();
     *pos += p.p_filesz;
     if (p.p_memsz > p.p_filesz) {
+        if (p.p_memsz - p.p_filesz > kLargeFill)
+            fprintf(stderr, "%s: warning: segment %d (at 0x%08x) ends in %u bytes of zeros, its memory size 0x%x "
+                            "passing its file size 0x%x; they are written all the same\n",
+                    progName, index, p.p_vaddr, p.p_memsz - p.p_filesz, p.p_memsz, p.p_filesz);
         if (hutilZeros(stdout, p.p_memsz - p.p_filesz) != 0)
             writeFailed();
         *pos += p.p_memsz - p.p_filesz;
@@ -63,6 +75,7 @@ void writeSegment(FILE* in, long long fileSize, const ElfPhdr& p, int index, boo
 int elfBinMain(bool entryFirst, int argc, char** argv)
 {
     const char* prog = entryFirst ? "elf2binx" : "elf2bin";
+    progName = prog;
     hutilStdinOnly(argc, argv, 1, prog, entryFirst ? "elf2binx < in.elf > out.bin" : "elf2bin < in.elf > out.bin");
     hutilOutputHold();
     FILE* in = hutilSeekable(stdin);

@@ -87,6 +87,19 @@ TEST(Elf2bin, GapsAlignmentAndBss)
         {"alignment 0 fills any gap", {seg(0x1000, a), seg(0x5000, b, 0, 0)}, a + std::string(0x3F00, '\0') + b, ""},
         {"memsz beyond filesz ends in zeros", {seg(0x1000, a, 0x180)}, a + std::string(0x80, '\0'), ""},
         {"filesz 0 writes nothing", {seg(0x1000, a), seg(0x1100, "", 0x400)}, a, ""},
+        // zeros past 1 MiB are written, and told of: the usual cause is a
+        // large bss, or a damaged memory size
+        {"1 MiB of bss is written quietly", {seg(0x1000, a, 0x100 + 0x100000)}, a + std::string(0x100000, '\0'), ""},
+        {"more is written and told of",
+         {seg(0x1000, a, 0x100 + 0x100001)},
+         a + std::string(0x100001, '\0'),
+         "elf2bin: warning: segment 0 (at 0x00001000) ends in 1048577 bytes of zeros, its memory size 0x100101 "
+         "passing its file size 0x100; they are written all the same\n"},
+        {"a gap of more than 1 MiB is told of",
+         {seg(0x1000, a), seg(0x201000, b, 0, 0)},
+         a + std::string(0x1FFF00, '\0') + b,
+         "elf2bin: warning: 2096896 bytes of zero fill before segment 1 (at 0x00201000); they are written all the "
+         "same\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
