@@ -1084,6 +1084,129 @@ puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] ."
     p.stop();
 }
 
+// The rows of a shown menu that carry its highlight: a run of rows whose
+// width is mostly one dark band (text alone inks a small part of a row), as
+// {first, after last}; {0, 0} when no row is highlighted.
+std::pair<int, int> highlightBand(const Shot &s, const XScreen::Box &menu)
+{
+    std::pair<int, int> band {0, 0};
+    for (int y = menu.y + 2; y < menu.y + menu.h - 2; y++) {
+        int inked = 0, n = 0;
+        for (int x = menu.x + 3; x < menu.x + menu.w - 3; x++, n++)
+            inked += dark(s.at(x, y));
+        if (n == 0 || inked * 10 < n * 7)
+            continue;
+        if (band.second == 0)
+            band.first = y;
+        else if (band.second != y)
+            break;
+        band.second = y + 1;
+    }
+    return band;
+}
+
+// A user who works by the keyboard: Alt and a menu's underlined letter open
+// it on its first item, the arrows move the highlight and Return chooses;
+// in a dialog Alt and a label's letter reach its field, a box's letter
+// flips it (Space again), and a button's letter alone presses it while the
+// focus is on a button. Escape closes a menu without a choice.
+TEST_P(ShippedExamples, MenusAndDialogsAnswerTheirMnemonicKeys)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    std::string file = d.home.write("keys.tcl", R"TCL(
+mainWindowCreate -title "Keys" -menu
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+menuCreate -name bar
+menuItemAppend bar -popup -name File "&File"
+menuItemAppend File -callback {puts "chose open."} "&Open"
+menuItemAppend File -callback ask "&Ask..."
+menuItemAppend File -callback {windowClose mainwindow} "E&xit"
+windowMenuSet mainwindow bar
+proc ask {} {
+    dialogCreate -name q -title "Question" -w 160 -h 60 -controls {
+        {label -name l -x 5 -y 7 -w 30 -h 8 -title "&Name:"}
+        {text -name t -x 40 -y 5 -w 110 -h 14}
+        {boolean -name v -x 5 -y 25 -w 80 -h 10 -auto -title "&Verbose" -callback {puts "verbose [controlChecked q.v]."}}
+        {button -name b -x 5 -y 40 -w 45 -h 14 -title "&Done" -callback {puts "done [controlTextGet q.t] [controlChecked q.v]."; windowClose q}}
+    }
+}
+update
+puts "ready ."
+)TCL");
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    ASSERT_TRUE(startReady(p, d, "^Keys$", win).empty());
+    ASSERT_TRUE(p.log().find("ready .") != std::string::npos) << p.log();
+    XScreen screen(d.x.display());
+    std::string shots = artifacts("mnemonics", wm);
+    std::vector<unsigned long> before = screen.popups();
+    auto key = [&](const std::string &k) { return xdotool(d.o, {"key", k}); };
+    // the open menu's box and its highlighted rows, once `holds` says so
+    auto menuUntil = [&](const std::function<bool(const XScreen::Box &, std::pair<int, int>)> &holds) {
+        XScreen::Box box;
+        std::pair<int, int> band;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             std::chrono::steady_clock::now() < until;) {
+            box = screen.popup(before);
+            band = box.w ? highlightBand(screen.grab(), box) : std::pair<int, int> {0, 0};
+            if (holds(box, band))
+                break;
+        }
+        return std::make_pair(box, band);
+    };
+
+    ASSERT_EQ(key("alt+f"), 0);
+    auto [menu, first] = menuUntil([](const XScreen::Box &b, std::pair<int, int> h) { return b.w && h.second; });
+    savePng(screen.grab(), shots + "/menu-opened.png");
+    ASSERT_GT(menu.w, 0) << "Alt+F opened no menu\n" << p.log();
+    // three items: the first one's row is lit, in the top third
+    ASSERT_GT(first.second, 0) << "no item highlighted";
+    EXPECT_LT(first.second, menu.y + menu.h / 3 + 2);
+    ASSERT_EQ(key("Down"), 0);
+    auto [same, second] = menuUntil([&](const XScreen::Box &, std::pair<int, int> h) { return h.first >= first.second; });
+    savePng(screen.grab(), shots + "/menu-down.png");
+    EXPECT_GE(second.first, first.second) << "Down left the highlight where it was";
+    EXPECT_LT(second.second, menu.y + 2 * menu.h / 3 + 2);
+    ASSERT_EQ(key("Return"), 0);
+    unsigned long dlg = findWindow(d.o, "^Question$", milliseconds(10000));
+    ASSERT_NE(dlg, 0u) << "Return on \"Ask...\" opened no dialog\n" << p.log();
+
+    struct Step {
+        const char *what;
+        std::vector<std::string> keys;
+        const char *told;
+    } steps[] = {
+        {"Alt+N reaches the field, Alt+V flips the box", {"alt+n", "a", "b", "c", "alt+v"}, "verbose 1."},
+        {"Space flips it back", {"space"}, "verbose 0."},
+        {"D alone presses Done, the focus on a button", {"d"}, "done abc 0."},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        for (auto &k : st.keys)
+            ASSERT_EQ(key(k), 0);
+        EXPECT_TRUE(p.waitForLine(st.told)) << p.log();
+    }
+    savePng(screen.grab(), shots + "/dialog-done.png");
+
+    // a letter chooses its item; Escape chooses none
+    ASSERT_EQ(key("alt+f"), 0);
+    ASSERT_GT(menuUntil([](const XScreen::Box &b, std::pair<int, int>) { return b.w > 0; }).first.w, 0);
+    ASSERT_EQ(key("o"), 0);
+    EXPECT_TRUE(p.waitForLine("chose open.")) << p.log();
+    ASSERT_EQ(key("alt+f"), 0);
+    ASSERT_GT(menuUntil([](const XScreen::Box &b, std::pair<int, int>) { return b.w > 0; }).first.w, 0);
+    ASSERT_EQ(key("Escape"), 0);
+    EXPECT_EQ(menuUntil([](const XScreen::Box &b, std::pair<int, int>) { return b.w == 0; }).first.w, 0)
+        << "Escape left the menu open";
+    ASSERT_EQ(key("alt+f"), 0);
+    ASSERT_GT(menuUntil([](const XScreen::Box &b, std::pair<int, int>) { return b.w > 0; }).first.w, 0);
+    ASSERT_EQ(key("x"), 0);
+    int st = p.wait(milliseconds(10000));
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "E&xit did not end the shell\n" << p.log();
+    EXPECT_EQ(countOf(p.log(), "chose open."), 1u) << p.log();
+}
+
 INSTANTIATE_TEST_SUITE_P(WinScriptShell, ShippedExamples, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "UnderMwm" : "NoWindowManager");
