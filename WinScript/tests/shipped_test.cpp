@@ -1207,6 +1207,74 @@ puts "ready ."
     EXPECT_EQ(countOf(p.log(), "chose open."), 1u) << p.log();
 }
 
+// A control's font set from a script: a description the display cannot
+// give is refused with the reason as the command's answer, and the text
+// keeps its look; a good one draws the text in that face and size.
+TEST_P(ShippedExamples, ControlFontsAreSetOrTheRefusalTold)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    d.o.keepStdinPipe = true;
+    std::string file = d.home.write("fonts.tcl", R"TCL(
+mainWindowCreate -title "Fonts"
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title "Faces" -w 200 -h 80 -controls {
+    {label -name plain -x 5 -y 5 -w 190 -h 24 -title "Hello"}
+    {label -name big -x 5 -y 40 -w 190 -h 24 -title "Hello"}
+}
+foreach font [list {DejaVu Sans} {{DejaVu Sans} 12 2 0} {{DejaVu Sans} twelve 0 0} {{No Such Face} 12 0 0} \
+                  {{DejaVu Sans} 13 0 0} "\{DejaVu Sans"] {
+    puts "told <[controlPropertySet d.big -font $font]>"
+}
+fconfigure stdin -blocking 0 -buffering line
+fileevent stdin readable {
+    if {[gets stdin line] >= 0} { puts "applied <[controlPropertySet d.big -font $line]> ." }
+}
+)TCL" + tellPlaces("plain big"));
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    std::vector<int> ready = startReady(p, d, "^Faces$", win);
+    ASSERT_EQ(ready.size(), 8u) << p.log();
+    struct Refusal {
+        const char *font, *told;
+    } refusals[] = {
+        {"{DejaVu Sans}", "told <invalid font \"DejaVu Sans\": should be {face size bold italic ?charset?}"},
+        {"bold 2", "told <invalid font \"{DejaVu Sans} 12 2 0\""},
+        {"a size in words", "told <invalid font \"{DejaVu Sans} twelve 0 0\""},
+        {"a face the display lacks", "told <unknown font face \"No Such Face\": enumerateFontFamilies lists the faces>"},
+        {"a size not offered", "told <font size 13 is not offered for \"DejaVu Sans\": enumerateFontSizes lists the sizes>"},
+        {"no list", "told <invalid font \"{DejaVu Sans\""},
+    };
+    for (const Refusal &r : refusals)
+        EXPECT_NE(p.log().find(r.told), std::string::npos) << r.font << "\n" << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    auto box = [&](int k) {
+        return XScreen::Box {dialog.x + ready[4 * k], dialog.y + ready[4 * k + 1], ready[4 * k + 2], ready[4 * k + 3]};
+    };
+    auto inkHeight = [&](const Shot &s, int k) {
+        auto bands = inkBands(s, box(k));
+        return bands.empty() ? 0 : bands.back().second - bands.front().first;
+    };
+    Shot s = screen.grab();
+    savePng(s, artifacts("fonts", wm) + "/refused.png");
+    int plain = inkHeight(s, 0);
+    ASSERT_GT(plain, 4) << "the label shows no text";
+    EXPECT_EQ(inkHeight(s, 1), plain) << "a refused font changed the text";
+
+    p.send("{DejaVu Sans} 24 1 0\n");
+    ASSERT_TRUE(p.waitForLine("applied <> .")) << p.log();
+    int big = 0;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         big < plain * 3 / 2 && std::chrono::steady_clock::now() < until;)
+        big = inkHeight(s = screen.grab(), 1);
+    savePng(s, artifacts("fonts", wm) + "/applied.png");
+    // 24 points against the dialogs' 9 or so: far taller letters
+    EXPECT_GE(big, plain * 3 / 2) << "the 24-point face did not reach the screen";
+    EXPECT_EQ(inkHeight(s, 0), plain);
+    p.stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(WinScriptShell, ShippedExamples, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "UnderMwm" : "NoWindowManager");
