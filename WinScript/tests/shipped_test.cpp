@@ -1275,6 +1275,81 @@ fileevent stdin readable {
     p.stop();
 }
 
+// The columns of a box, 3 pixels in from its edges (past any frame), that
+// hold ink, as {first, after last}; {0, 0} when none do.
+std::pair<int, int> inkColumns(const Shot &s, const XScreen::Box &b)
+{
+    std::pair<int, int> cols {0, 0};
+    for (int x = b.x + 3; x < b.x + b.w - 3; x++)
+        for (int y = b.y + 3; y < b.y + b.h - 3; y++)
+            if (dark(s.at(x, y))) {
+                if (cols.second == 0)
+                    cols.first = x;
+                cols.second = x + 1;
+                break;
+            }
+    return cols;
+}
+
+// A label given colours shows the text the script sets afterwards, as a
+// plain label does: the same words take the same width on the screen.
+TEST_P(ShippedExamples, ColouredLabelsShowTheTextSetLater)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    d.o.keepStdinPipe = true;
+    std::string file = d.home.write("labels.tcl", R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title "Labels" -w 200 -h 80 -controls {
+    {label -name plain -x 5 -y 5 -w 190 -h 12 -title "Old"}
+    {label -name ink -x 5 -y 25 -w 190 -h 12 -title "Old"}
+    {label -name paper -x 5 -y 45 -w 190 -h 12 -title "Old"}
+}
+controlPropertySet d.ink -foreground Blue
+controlPropertySet d.paper -background Yellow -foreground Black
+fconfigure stdin -blocking 0 -buffering line
+fileevent stdin readable {
+    if {[gets stdin line] >= 0} {
+        foreach c {plain ink paper} { controlTextSet d.$c $line }
+        update
+        puts "set <[controlTextGet d.ink]> ."
+    }
+}
+)TCL" + tellPlaces("plain ink paper"));
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    std::vector<int> ready = startReady(p, d, "^Labels$", win);
+    ASSERT_EQ(ready.size(), 12u) << p.log();
+    XScreen screen(d.x.display());
+    XScreen::Box dialog = screen.inner(win);
+    auto box = [&](int k) {
+        return XScreen::Box {dialog.x + ready[4 * k], dialog.y + ready[4 * k + 1], ready[4 * k + 2], ready[4 * k + 3]};
+    };
+    auto width = [&](const Shot &s, int k) {
+        auto c = inkColumns(s, box(k));
+        return c.second - c.first;
+    };
+    const std::string text = "A much longer text set later";
+    p.send(text + "\n");
+    ASSERT_TRUE(p.waitForLine("set <" + text + "> .")) << p.log();
+    Shot s = screen.grab();
+    // the plain label shows the new text first: a width of its words
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         std::chrono::steady_clock::now() < until;) {
+        s = screen.grab();
+        int plain = width(s, 0);
+        if (plain > 0 && abs(width(s, 1) - plain) <= 2 && abs(width(s, 2) - plain) <= 2)
+            break;
+    }
+    savePng(s, artifacts("labels", wm) + "/text-set-later.png");
+    int plain = width(s, 0);
+    ASSERT_GT(plain, 60) << "the plain label shows no new text";
+    const char *names[] = {"plain", "blue", "on yellow"};
+    for (int k = 1; k < 3; k++)
+        EXPECT_NEAR(width(s, k), plain, 2) << "the " << names[k] << " label shows another text";
+    p.stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(WinScriptShell, ShippedExamples, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "UnderMwm" : "NoWindowManager");
