@@ -1213,9 +1213,7 @@ puts "ready ."
 TEST_P(ShippedExamples, ControlFontsAreSetOrTheRefusalTold)
 {
     bool wm = GetParam();
-    Desk d(wm);
-    d.o.keepStdinPipe = true;
-    std::string file = d.home.write("fonts.tcl", R"TCL(
+    ScriptRun run(wm, "fonts", R"TCL(
 mainWindowCreate -title "Fonts"
 dllLoad winscriptctl.dll _WinScriptCtl_Init
 dialogCreate -name d -modeless -title "Faces" -w 200 -h 80 -controls {
@@ -1230,11 +1228,9 @@ fconfigure stdin -blocking 0 -buffering line
 fileevent stdin readable {
     if {[gets stdin line] >= 0} { puts "applied <[controlPropertySet d.big -font $line]> ." }
 }
-)TCL" + tellPlaces("plain big"));
-    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
-    unsigned long win = 0;
-    std::vector<int> ready = startReady(p, d, "^Faces$", win);
-    ASSERT_EQ(ready.size(), 8u) << p.log();
+)TCL" + tellPlaces("plain big"), true);
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Faces$", 8)) << p.log();
     struct Refusal {
         const char *font, *told;
     } refusals[] = {
@@ -1247,13 +1243,9 @@ fileevent stdin readable {
     };
     for (const Refusal &r : refusals)
         EXPECT_NE(p.log().find(r.told), std::string::npos) << r.font << "\n" << p.log();
-    XScreen screen(d.x.display());
-    XScreen::Box dialog = screen.inner(win);
-    auto box = [&](int k) {
-        return XScreen::Box {dialog.x + ready[4 * k], dialog.y + ready[4 * k + 1], ready[4 * k + 2], ready[4 * k + 3]};
-    };
+    XScreen screen(run.d.x.display());
     auto inkHeight = [&](const Shot &s, int k) {
-        auto bands = inkBands(s, box(k));
+        auto bands = inkBands(s, run.box(k));
         return bands.empty() ? 0 : bands.back().second - bands.front().first;
     };
     Shot s = screen.grab();
@@ -1296,9 +1288,7 @@ std::pair<int, int> inkColumns(const Shot &s, const XScreen::Box &b)
 TEST_P(ShippedExamples, ColouredLabelsShowTheTextSetLater)
 {
     bool wm = GetParam();
-    Desk d(wm);
-    d.o.keepStdinPipe = true;
-    std::string file = d.home.write("labels.tcl", R"TCL(
+    ScriptRun run(wm, "labels", R"TCL(
 dllLoad winscriptctl.dll _WinScriptCtl_Init
 dialogCreate -name d -modeless -title "Labels" -w 200 -h 80 -controls {
     {label -name plain -x 5 -y 5 -w 190 -h 12 -title "Old"}
@@ -1315,18 +1305,12 @@ fileevent stdin readable {
         puts "set <[controlTextGet d.ink]> ."
     }
 }
-)TCL" + tellPlaces("plain ink paper"));
-    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
-    unsigned long win = 0;
-    std::vector<int> ready = startReady(p, d, "^Labels$", win);
-    ASSERT_EQ(ready.size(), 12u) << p.log();
-    XScreen screen(d.x.display());
-    XScreen::Box dialog = screen.inner(win);
-    auto box = [&](int k) {
-        return XScreen::Box {dialog.x + ready[4 * k], dialog.y + ready[4 * k + 1], ready[4 * k + 2], ready[4 * k + 3]};
-    };
+)TCL" + tellPlaces("plain ink paper"), true);
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Labels$", 12)) << p.log();
+    XScreen screen(run.d.x.display());
     auto width = [&](const Shot &s, int k) {
-        auto c = inkColumns(s, box(k));
+        auto c = inkColumns(s, run.box(k));
         return c.second - c.first;
     };
     const std::string text = "A much longer text set later";
