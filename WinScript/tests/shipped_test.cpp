@@ -1334,6 +1334,40 @@ fileevent stdin readable {
     p.stop();
 }
 
+// A modeless dialog comes up with the focus on its first control, as a
+// modal one does: typed keys land in its field at once, without a click.
+TEST_P(ShippedExamples, AModelessDialogComesUpWithTheFocusOnItsFirstControl)
+{
+    bool wm = GetParam();
+    ScriptRun run(wm, "first", R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title "First" -w 120 -h 50 -controls {
+    {text -name t -x 5 -y 5 -w 100 -h 14 -callback {puts "typed <[controlTextGet d.t]>"}}
+    {button -name b -x 5 -y 25 -w 50 -h 14 -title "Go" -callback {puts "pressed ."}}
+}
+)TCL" + tellPlaces("t b"));
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^First$", 8)) << p.log();
+    XScreen screen(run.d.x.display());
+    // the field's letters (its caret, a line one pixel wide, is none)
+    auto letters = [&](const Shot &s) {
+        XScreen::Box b = run.box(0);
+        return inkRuns(s, b, {b.y + 3, b.y + b.h - 3}, 2).size();
+    };
+    EXPECT_EQ(letters(screen.grab()), 0u) << "the field is not empty";
+    ASSERT_EQ(xdotool(run.d.o, {"type", "abc"}), 0);
+    EXPECT_TRUE(p.waitForLine("typed <abc>")) << "the keys reached no field\n" << p.log();
+    Shot s = screen.grab();
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         letters(s) == 0 && std::chrono::steady_clock::now() < until;)
+        s = screen.grab();
+    savePng(s, artifacts("focus", wm) + "/typed.png");
+    EXPECT_GT(letters(s), 0u) << "the field shows no text";
+    ASSERT_EQ(xdotool(run.d.o, {"key", "Tab", "space"}), 0);
+    EXPECT_TRUE(p.waitForLine("pressed .")) << p.log();
+    p.stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(WinScriptShell, ShippedExamples, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "UnderMwm" : "NoWindowManager");
