@@ -307,14 +307,16 @@ bool blackLine(const Shot &s, int x0, int y0, int x1, int y1)
 
 // The rows of a box on the screen that hold ink, a dark pixel beside light
 // ones (a row all dark is a frame's line), as runs {first, after last}.
-std::vector<std::pair<int, int>> inkBands(const Shot &s, const XScreen::Box &b)
+// With `minInk` 2 a row with a single dark pixel is none: a focused field's
+// caret, a line one pixel wide taller than the letters beside it.
+std::vector<std::pair<int, int>> inkBands(const Shot &s, const XScreen::Box &b, int minInk = 1)
 {
     std::vector<std::pair<int, int>> bands;
     for (int y = b.y; y < b.y + b.h; y++) {
         int inked = 0, n = 0;
         for (int x = b.x + 1; x < b.x + b.w - 1; x++, n++)
             inked += dark(s.at(x, y));
-        if (inked == 0 || inked == n)
+        if (inked < minInk || inked == n)
             continue;
         if (!bands.empty() && bands.back().second == y)
             bands.back().second = y + 1;
@@ -483,7 +485,9 @@ puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {140 60}] ."
         std::vector<std::pair<int, int>> bands;
         for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
             now = screen.grab();
-            bands = inkBands(now, field);
+            // the field is the dialog's first control: it has the focus
+            // and shows its caret
+            bands = inkBands(now, field, 2);
             if (bands.size() == want || std::chrono::steady_clock::now() >= until)
                 break;
         }
