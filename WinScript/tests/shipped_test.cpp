@@ -1126,6 +1126,10 @@ menuItemAppend bar -popup -name File "&File"
 menuItemAppend File -callback {puts "chose open."} "&Open"
 menuItemAppend File -callback ask "&Ask..."
 menuItemAppend File -callback {windowClose mainwindow} "E&xit"
+menuItemAppend bar -popup -name Edit "&Edit"
+menuItemAppend Edit -popup -name Insert "&Insert"
+menuItemAppend Insert -callback {puts "chose date."} "&Date"
+menuItemAppend Insert -callback {puts "chose time."} "&Time"
 windowMenuSet mainwindow bar
 proc ask {} {
     dialogCreate -name q -title "Question" -w 160 -h 60 -controls {
@@ -1192,6 +1196,24 @@ puts "ready ."
         EXPECT_TRUE(p.waitForLine(st.told)) << p.log();
     }
     savePng(screen.grab(), shots + "/dialog-done.png");
+
+    // Right on an item with a submenu opens it beside the item, on its
+    // first entry; Down and Return choose the second
+    ASSERT_EQ(key("alt+e"), 0);
+    XScreen::Box edit = menuUntil([](const XScreen::Box &b, std::pair<int, int> h) { return b.w && h.second; }).first;
+    ASSERT_GT(edit.w, 0) << "Alt+E opened no menu";
+    before = screen.popups();
+    ASSERT_EQ(key("Right"), 0);
+    auto [sub, lit] = menuUntil([](const XScreen::Box &b, std::pair<int, int> h) { return b.w && h.second; });
+    savePng(screen.grab(), shots + "/submenu.png");
+    ASSERT_GT(sub.w, 0) << "Right opened no submenu";
+    EXPECT_NEAR(sub.y, edit.y, 4) << "the submenu is not level with its item";
+    EXPECT_NEAR(sub.x, edit.x + edit.w, 4) << "the submenu is not beside its menu";
+    EXPECT_LT(lit.second, sub.y + sub.h / 2 + 2) << "the submenu does not start on its first entry";
+    ASSERT_EQ(key("Down"), 0);
+    ASSERT_EQ(key("Return"), 0);
+    EXPECT_TRUE(p.waitForLine("chose time.")) << p.log();
+    before = screen.popups();
 
     // a letter chooses its item; Escape chooses none
     ASSERT_EQ(key("alt+f"), 0);

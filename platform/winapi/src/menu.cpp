@@ -328,6 +328,7 @@ public:
     HMENU menu = nullptr;
     int chosen = -1;  // item position, -2 cancelled
     int hot = -1;     // the item the pointer or the arrow keys are on
+    bool chosenByKey = false;
     std::vector<RECT> rows;
     bool choosable(int i) const
     {
@@ -424,19 +425,20 @@ public:
         case VK_SPACE:
             if (choosable(hot))
                 chosen = hot;
-            return;
+            break;
         case VK_RIGHT:
             if (choosable(hot) && menu->items[hot].sub)
                 chosen = hot;
-            return;
+            break;
         default:
+            for (size_t i = 0; i < menu->items.size() && i < rows.size(); i++)
+                if (choosable((int)i) && mnemonicKey(menu->items[i].text) == vk) {
+                    chosen = (int)i;
+                    break;
+                }
             break;
         }
-        for (size_t i = 0; i < menu->items.size() && i < rows.size(); i++)
-            if (choosable((int)i) && mnemonicKey(menu->items[i].text) == vk) {
-                chosen = (int)i;
-                return;
-            }
+        chosenByKey = chosen >= 0;
     }
 };
 bool trackingPopup = false;
@@ -464,7 +466,8 @@ namespace winapi::detail {
 bool popupActive() { return trackingPopup; }
 }
 
-static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
+// `fromKey`: opened from the keyboard, the menu starts on its first item.
+static UINT trackInteractive(HMENU m, int x, int y, HWND owner, bool fromKey)
 {
     if (!haveDisplay())
         return 0;
@@ -482,7 +485,7 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
     }
     for (auto &r : pw->rows)
         r.right = wdt - 2;
-    if (openedByKey)
+    if (fromKey)
         pw->hot = pw->step(-1, 1);
     RECT rc {x, y, x + wdt, y + y0 + 2};
     pw->CreateEx(0, "#32768", "", WS_POPUP, rc, CWnd::FromHandle(owner), 0);
@@ -493,8 +496,11 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
     winapi::runModal([&] { return pw->chosen != -1 || !IsWindow(pw->m_hWnd); });
     trackingPopup = false;
     int c = pw->chosen;
+    bool byKey = pw->chosenByKey;
     RECT wr;
     pw->GetWindowRect(&wr);
+    // a submenu opens beside its item, its first row level with it
+    int subTop = c >= 0 && c < (int)pw->rows.size() ? (int)(wr.top + pw->rows[c].top - 2) : (int)wr.top;
     pw->DestroyWindow();
     delete pw;
     if (IsWindow(prevFocus))
@@ -503,7 +509,7 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
         return 0;
     const MenuItem &it = m->items[c];
     if (it.sub)
-        return trackInteractive(it.sub, wr.right, wr.top + pw->rows.size() * 0 + y, owner);
+        return trackInteractive(it.sub, wr.right, subTop, owner, byKey);
     return it.id;
 }
 
@@ -518,7 +524,7 @@ BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RE
     if (winapi::takeAnswer("popup", a))
         id = resolveAnswer(m, a);
     else
-        id = trackInteractive(m, x, y, owner);
+        id = trackInteractive(m, x, y, owner, openedByKey);
     if (flags & TPM_RETURNCMD)
         return (BOOL)id;
     if (id && IsWindow(owner))
