@@ -79,6 +79,19 @@ CString CWinScriptColorStatic::GetWindowTextA() const
     return !m_bColorMode && !m_bMeterMode ? GetWindowText() : m_strShown;
 }
 
+// The window's text set from outside (controlTextSet goes to the window
+// itself) is what a label in colours shows from then on: else it would go
+// on painting the text it had when its colours were set.
+LRESULT CWinScriptColorStatic::WindowProc(UINT msg, WPARAM w, LPARAM l)
+{
+    LRESULT r = CStatic::WindowProc(msg, w, l);
+    if (msg == WM_SETTEXT && m_bColorMode && !m_bMeterMode) {
+        m_strShown = l ? (const char *)l : "";
+        Invalidate();
+    }
+    return r;
+}
+
 void CWinScriptColorStatic::OnPaint(CDC *dc)
 {
     if (m_bMeterMode)

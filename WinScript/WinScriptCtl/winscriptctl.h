@@ -110,6 +110,7 @@ public:
     void SetColorRect(int barRight, const char *text);
     void SetWindowTextA(const char *text);
     CString GetWindowTextA() const;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnPaint(CDC *dc) override;
     void DrawColorText(CDC *dc);
     void DrawMeter(CDC *dc);

@@ -3,6 +3,7 @@
 #include "winscript.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <strings.h>
 
@@ -198,43 +199,52 @@ void CWinScriptFontHelper::EnumFontSizes(CWnd *w, const char *face, Tcl_DString 
         Tcl_DStringAppendElement(ds, s.c_str());
 }
 
+// A font description {face size bold italic ?charset?} applied to the
+// helper's window. One that is refused changes nothing and says why in the
+// interpreter's result, the only answer a service gives: a script that asks
+// for a face or size the display lacks would otherwise go on in the old font
+// none the wiser.
 int SetFontInfo(CWinScriptHelper *helper, Tcl_Interp *interp, const char *desc)
 {
+    auto refuse = [&](const std::string &why) {
+        if (interp)
+            Tcl_SetObjResult(interp, Tcl_NewStringObj(why.c_str(), -1));
+        return 0;
+    };
+    const std::string form = "invalid font \"" + std::string(desc ? desc : "") +
+                             "\": should be {face size bold italic ?charset?}, bold and italic 0 or 1";
     int n;
     const char **e;
-    if (!desc || Tcl_SplitList(interp, desc, &n, &e) != TCL_OK)
-        return 0;
-    int ok = 0;
-    if (n == 4 || n == 5) {
-        int size, charset = DEFAULT_CHARSET;
-        bool good = Tcl_GetInt(interp, e[1], &size) == TCL_OK && (!strcmp(e[2], "0") || !strcmp(e[2], "1")) &&
-                    (!strcmp(e[3], "0") || !strcmp(e[3], "1")) &&
-                    (n == 4 || Tcl_GetInt(interp, e[4], &charset) == TCL_OK) && helper->AssociatedCWnd();
-        if (good) {
-            CWinScriptFontHelper fh;
-            std::vector<std::string> faces, sizes;
-            fh.EnumFontFamiliesA(helper->AssociatedCWnd(), faces, 0, 0, charset, 1);
-            fh.EnumFontSizes(helper->AssociatedCWnd(), e[0], sizes);
-            good = std::find(faces.begin(), faces.end(), e[0]) != faces.end() &&
-                   std::find(sizes.begin(), sizes.end(), e[1]) != sizes.end();
-        }
-        if (good) {
-            LOGFONT lf {};
-            lf.lfHeight = -size;
-            lf.lfWeight = e[2][0] == '1' ? FW_BOLD : FW_NORMAL;
-            lf.lfItalic = e[3][0] == '1';
-            lf.lfCharSet = (BYTE)charset;
-            lf.lfQuality = PROOF_QUALITY;
-            strncpy(lf.lfFaceName, e[0], 31);
-            delete helper->OwnFont();
-            helper->OwnFont() = new CFont;
-            helper->OwnFont()->CreateFontIndirect(&lf);
-            helper->AssociatedCWnd()->SetFont(helper->OwnFont()->m_hObject, TRUE);
-            ok = 1;
-        }
-    }
-    Tcl_Free((char *)e);
-    return ok;
+    if (!desc || Tcl_SplitList(nullptr, desc, &n, &e) != TCL_OK)
+        return refuse(form);
+    std::unique_ptr<const char *, void (*)(const char **)> owned(e, [](const char **p) { Tcl_Free((char *)p); });
+    int size, charset = DEFAULT_CHARSET;
+    if ((n != 4 && n != 5) || Tcl_GetInt(nullptr, e[1], &size) != TCL_OK || (strcmp(e[2], "0") && strcmp(e[2], "1")) ||
+        (strcmp(e[3], "0") && strcmp(e[3], "1")) || (n == 5 && Tcl_GetInt(nullptr, e[4], &charset) != TCL_OK))
+        return refuse(form);
+    if (!helper->AssociatedCWnd())
+        return refuse("the window has gone: its font cannot be set");
+    CWinScriptFontHelper fh;
+    std::vector<std::string> faces, sizes;
+    fh.EnumFontFamiliesA(helper->AssociatedCWnd(), faces, 0, 0, charset, 1);
+    if (std::find(faces.begin(), faces.end(), e[0]) == faces.end())
+        return refuse("unknown font face \"" + std::string(e[0]) + "\": enumerateFontFamilies lists the faces");
+    fh.EnumFontSizes(helper->AssociatedCWnd(), e[0], sizes);
+    if (std::find(sizes.begin(), sizes.end(), e[1]) == sizes.end())
+        return refuse("font size " + std::string(e[1]) + " is not offered for \"" + e[0] +
+                      "\": enumerateFontSizes lists the sizes");
+    LOGFONT lf {};
+    lf.lfHeight = -size;
+    lf.lfWeight = e[2][0] == '1' ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = e[3][0] == '1';
+    lf.lfCharSet = (BYTE)charset;
+    lf.lfQuality = PROOF_QUALITY;
+    strncpy(lf.lfFaceName, e[0], 31);
+    delete helper->OwnFont();
+    helper->OwnFont() = new CFont;
+    helper->OwnFont()->CreateFontIndirect(&lf);
+    helper->AssociatedCWnd()->SetFont(helper->OwnFont()->m_hObject, TRUE);
+    return 1;
 }
 
 // ---------------------------------------------------------------- commands

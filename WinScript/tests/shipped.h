@@ -431,9 +431,16 @@ inline std::vector<int> startReady(Process &p, const Desk &d, const std::string 
 // pattern), and its line "ready N N ... .", and keeps the window's inside
 // on the screen and the numbers; false when either never came.
 struct ScriptRun {
-    ScriptRun(bool wm, const std::string &name, const std::string &script)
-        : d(wm), file(d.home.write(name + ".tcl", script)), p("winscriptsh", {program("winscriptsh"), file}, d.o)
+    // `orders`: the script reads orders on its standard input (p.send)
+    ScriptRun(bool wm, const std::string &name, const std::string &script, bool orders = false)
+        : d(wm), file(d.home.write(name + ".tcl", script)),
+          p("winscriptsh", {program("winscriptsh"), file}, withStdin(d.o, orders))
     {
+    }
+    static Process::Options withStdin(Process::Options o, bool orders)
+    {
+        o.keepStdinPipe = orders;
+        return o;
     }
     bool start(const std::string &title, size_t numbers)
     {

@@ -307,14 +307,16 @@ bool blackLine(const Shot &s, int x0, int y0, int x1, int y1)
 
 // The rows of a box on the screen that hold ink, a dark pixel beside light
 // ones (a row all dark is a frame's line), as runs {first, after last}.
-std::vector<std::pair<int, int>> inkBands(const Shot &s, const XScreen::Box &b)
+// With `minInk` 2 a row with a single dark pixel is none: a focused field's
+// caret, a line one pixel wide taller than the letters beside it.
+std::vector<std::pair<int, int>> inkBands(const Shot &s, const XScreen::Box &b, int minInk = 1)
 {
     std::vector<std::pair<int, int>> bands;
     for (int y = b.y; y < b.y + b.h; y++) {
         int inked = 0, n = 0;
         for (int x = b.x + 1; x < b.x + b.w - 1; x++, n++)
             inked += dark(s.at(x, y));
-        if (inked == 0 || inked == n)
+        if (inked < minInk || inked == n)
             continue;
         if (!bands.empty() && bands.back().second == y)
             bands.back().second = y + 1;
@@ -483,7 +485,9 @@ puts "ready [dialogUnitsToPixels d {10 10}] [dialogUnitsToPixels d {140 60}] ."
         std::vector<std::pair<int, int>> bands;
         for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
             now = screen.grab();
-            bands = inkBands(now, field);
+            // the field is the dialog's first control: it has the focus
+            // and shows its caret
+            bands = inkBands(now, field, 2);
             if (bands.size() == want || std::chrono::steady_clock::now() >= until)
                 break;
         }
@@ -1081,6 +1085,312 @@ puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] ."
         return true;
     }, milliseconds(5000));
     EXPECT_EQ(told, "é中Xé");
+    p.stop();
+}
+
+// The rows of a shown menu that carry its highlight: a run of rows whose
+// width is mostly one dark band (text alone inks a small part of a row), as
+// {first, after last}; {0, 0} when no row is highlighted.
+std::pair<int, int> highlightBand(const Shot &s, const XScreen::Box &menu)
+{
+    std::pair<int, int> band {0, 0};
+    for (int y = menu.y + 2; y < menu.y + menu.h - 2; y++) {
+        int inked = 0, n = 0;
+        for (int x = menu.x + 3; x < menu.x + menu.w - 3; x++, n++)
+            inked += dark(s.at(x, y));
+        if (n == 0 || inked * 10 < n * 7)
+            continue;
+        if (band.second == 0)
+            band.first = y;
+        else if (band.second != y)
+            break;
+        band.second = y + 1;
+    }
+    return band;
+}
+
+// A user who works by the keyboard: Alt and a menu's underlined letter open
+// it on its first item, the arrows move the highlight and Return chooses;
+// in a dialog Alt and a label's letter reach its field, a box's letter
+// flips it (Space again), and a button's letter alone presses it while the
+// focus is on a button. Escape closes a menu without a choice.
+TEST_P(ShippedExamples, MenusAndDialogsAnswerTheirMnemonicKeys)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    std::string file = d.home.write("keys.tcl", R"TCL(
+mainWindowCreate -title "Keys" -menu
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+menuCreate -name bar
+menuItemAppend bar -popup -name File "&File"
+menuItemAppend File -callback {puts "chose open."} "&Open"
+menuItemAppend File -callback ask "&Ask..."
+menuItemAppend File -callback {windowClose mainwindow} "E&xit"
+menuItemAppend bar -popup -name Edit "&Edit"
+menuItemAppend Edit -popup -name Insert "&Insert"
+menuItemAppend Insert -callback {puts "chose date."} "&Date"
+menuItemAppend Insert -callback {puts "chose time."} "&Time"
+windowMenuSet mainwindow bar
+proc ask {} {
+    dialogCreate -name q -title "Question" -w 160 -h 60 -controls {
+        {label -name l -x 5 -y 7 -w 30 -h 8 -title "&Name:"}
+        {text -name t -x 40 -y 5 -w 110 -h 14}
+        {boolean -name v -x 5 -y 25 -w 80 -h 10 -auto -title "&Verbose" -callback {puts "verbose [controlChecked q.v]."}}
+        {button -name b -x 5 -y 40 -w 45 -h 14 -title "&Done" -callback {puts "done [controlTextGet q.t] [controlChecked q.v]."; windowClose q}}
+    }
+}
+update
+puts "ready ."
+)TCL");
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    unsigned long win = 0;
+    ASSERT_TRUE(startReady(p, d, "^Keys$", win).empty());
+    ASSERT_TRUE(p.log().find("ready .") != std::string::npos) << p.log();
+    XScreen screen(d.x.display());
+    std::string shots = artifacts("mnemonics", wm);
+    std::vector<unsigned long> before = screen.popups();
+    auto key = [&](const std::string &k) { return xdotool(d.o, {"key", k}); };
+    // the open menu's box and its highlighted rows, once `holds` says so
+    auto menuUntil = [&](const std::function<bool(const XScreen::Box &, std::pair<int, int>)> &holds) {
+        XScreen::Box box;
+        std::pair<int, int> band;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             std::chrono::steady_clock::now() < until;) {
+            box = screen.popup(before);
+            band = box.w ? highlightBand(screen.grab(), box) : std::pair<int, int> {0, 0};
+            if (holds(box, band))
+                break;
+        }
+        return std::make_pair(box, band);
+    };
+
+    ASSERT_EQ(key("alt+f"), 0);
+    auto [menu, first] = menuUntil([](const XScreen::Box &b, std::pair<int, int> h) { return b.w && h.second; });
+    savePng(screen.grab(), shots + "/menu-opened.png");
+    ASSERT_GT(menu.w, 0) << "Alt+F opened no menu\n" << p.log();
+    // three items: the first one's row is lit, in the top third
+    ASSERT_GT(first.second, 0) << "no item highlighted";
+    EXPECT_LT(first.second, menu.y + menu.h / 3 + 2);
+    ASSERT_EQ(key("Down"), 0);
+    auto [same, second] = menuUntil([&](const XScreen::Box &, std::pair<int, int> h) { return h.first >= first.second; });
+    savePng(screen.grab(), shots + "/menu-down.png");
+    EXPECT_GE(second.first, first.second) << "Down left the highlight where it was";
+    EXPECT_LT(second.second, menu.y + 2 * menu.h / 3 + 2);
+    ASSERT_EQ(key("Return"), 0);
+    unsigned long dlg = findWindow(d.o, "^Question$", milliseconds(10000));
+    ASSERT_NE(dlg, 0u) << "Return on \"Ask...\" opened no dialog\n" << p.log();
+
+    struct Step {
+        const char *what;
+        std::vector<std::string> keys;
+        const char *told;
+    } steps[] = {
+        {"Alt+N reaches the field, Alt+V flips the box", {"alt+n", "a", "b", "c", "alt+v"}, "verbose 1."},
+        {"Space flips it back", {"space"}, "verbose 0."},
+        {"D alone presses Done, the focus on a button", {"d"}, "done abc 0."},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        for (auto &k : st.keys)
+            ASSERT_EQ(key(k), 0);
+        EXPECT_TRUE(p.waitForLine(st.told)) << p.log();
+    }
+    savePng(screen.grab(), shots + "/dialog-done.png");
+
+    // Right on an item with a submenu opens it beside the item, on its
+    // first entry; Down and Return choose the second
+    ASSERT_EQ(key("alt+e"), 0);
+    XScreen::Box edit = menuUntil([](const XScreen::Box &b, std::pair<int, int> h) { return b.w && h.second; }).first;
+    ASSERT_GT(edit.w, 0) << "Alt+E opened no menu";
+    before = screen.popups();
+    ASSERT_EQ(key("Right"), 0);
+    auto [sub, lit] = menuUntil([](const XScreen::Box &b, std::pair<int, int> h) { return b.w && h.second; });
+    savePng(screen.grab(), shots + "/submenu.png");
+    ASSERT_GT(sub.w, 0) << "Right opened no submenu";
+    EXPECT_NEAR(sub.y, edit.y, 4) << "the submenu is not level with its item";
+    EXPECT_NEAR(sub.x, edit.x + edit.w, 4) << "the submenu is not beside its menu";
+    EXPECT_LT(lit.second, sub.y + sub.h / 2 + 2) << "the submenu does not start on its first entry";
+    ASSERT_EQ(key("Down"), 0);
+    ASSERT_EQ(key("Return"), 0);
+    EXPECT_TRUE(p.waitForLine("chose time.")) << p.log();
+    before = screen.popups();
+
+    // a letter chooses its item; Escape chooses none
+    ASSERT_EQ(key("alt+f"), 0);
+    ASSERT_GT(menuUntil([](const XScreen::Box &b, std::pair<int, int>) { return b.w > 0; }).first.w, 0);
+    ASSERT_EQ(key("o"), 0);
+    EXPECT_TRUE(p.waitForLine("chose open.")) << p.log();
+    ASSERT_EQ(key("alt+f"), 0);
+    ASSERT_GT(menuUntil([](const XScreen::Box &b, std::pair<int, int>) { return b.w > 0; }).first.w, 0);
+    ASSERT_EQ(key("Escape"), 0);
+    EXPECT_EQ(menuUntil([](const XScreen::Box &b, std::pair<int, int>) { return b.w == 0; }).first.w, 0)
+        << "Escape left the menu open";
+    ASSERT_EQ(key("alt+f"), 0);
+    ASSERT_GT(menuUntil([](const XScreen::Box &b, std::pair<int, int>) { return b.w > 0; }).first.w, 0);
+    ASSERT_EQ(key("x"), 0);
+    int st = p.wait(milliseconds(10000));
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "E&xit did not end the shell\n" << p.log();
+    EXPECT_EQ(countOf(p.log(), "chose open."), 1u) << p.log();
+}
+
+// A control's font set from a script: a description the display cannot
+// give is refused with the reason as the command's answer, and the text
+// keeps its look; a good one draws the text in that face and size.
+TEST_P(ShippedExamples, ControlFontsAreSetOrTheRefusalTold)
+{
+    bool wm = GetParam();
+    ScriptRun run(wm, "fonts", R"TCL(
+mainWindowCreate -title "Fonts"
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title "Faces" -w 200 -h 80 -controls {
+    {label -name plain -x 5 -y 5 -w 190 -h 24 -title "Hello"}
+    {label -name big -x 5 -y 40 -w 190 -h 24 -title "Hello"}
+}
+foreach font [list {DejaVu Sans} {{DejaVu Sans} 12 2 0} {{DejaVu Sans} twelve 0 0} {{No Such Face} 12 0 0} \
+                  {{DejaVu Sans} 13 0 0} "\{DejaVu Sans"] {
+    puts "told <[controlPropertySet d.big -font $font]>"
+}
+fconfigure stdin -blocking 0 -buffering line
+fileevent stdin readable {
+    if {[gets stdin line] >= 0} { puts "applied <[controlPropertySet d.big -font $line]> ." }
+}
+)TCL" + tellPlaces("plain big"), true);
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Faces$", 8)) << p.log();
+    struct Refusal {
+        const char *font, *told;
+    } refusals[] = {
+        {"{DejaVu Sans}", "told <invalid font \"DejaVu Sans\": should be {face size bold italic ?charset?}"},
+        {"bold 2", "told <invalid font \"{DejaVu Sans} 12 2 0\""},
+        {"a size in words", "told <invalid font \"{DejaVu Sans} twelve 0 0\""},
+        {"a face the display lacks", "told <unknown font face \"No Such Face\": enumerateFontFamilies lists the faces>"},
+        {"a size not offered", "told <font size 13 is not offered for \"DejaVu Sans\": enumerateFontSizes lists the sizes>"},
+        {"no list", "told <invalid font \"{DejaVu Sans\""},
+    };
+    for (const Refusal &r : refusals)
+        EXPECT_NE(p.log().find(r.told), std::string::npos) << r.font << "\n" << p.log();
+    XScreen screen(run.d.x.display());
+    auto inkHeight = [&](const Shot &s, int k) {
+        auto bands = inkBands(s, run.box(k));
+        return bands.empty() ? 0 : bands.back().second - bands.front().first;
+    };
+    Shot s = screen.grab();
+    savePng(s, artifacts("fonts", wm) + "/refused.png");
+    int plain = inkHeight(s, 0);
+    ASSERT_GT(plain, 4) << "the label shows no text";
+    EXPECT_EQ(inkHeight(s, 1), plain) << "a refused font changed the text";
+
+    p.send("{DejaVu Sans} 24 1 0\n");
+    ASSERT_TRUE(p.waitForLine("applied <> .")) << p.log();
+    int big = 0;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         big < plain * 3 / 2 && std::chrono::steady_clock::now() < until;)
+        big = inkHeight(s = screen.grab(), 1);
+    savePng(s, artifacts("fonts", wm) + "/applied.png");
+    // 24 points against the dialogs' 9 or so: far taller letters
+    EXPECT_GE(big, plain * 3 / 2) << "the 24-point face did not reach the screen";
+    EXPECT_EQ(inkHeight(s, 0), plain);
+    p.stop();
+}
+
+// The columns of a box, 3 pixels in from its edges (past any frame), that
+// hold ink, as {first, after last}; {0, 0} when none do.
+std::pair<int, int> inkColumns(const Shot &s, const XScreen::Box &b)
+{
+    std::pair<int, int> cols {0, 0};
+    for (int x = b.x + 3; x < b.x + b.w - 3; x++)
+        for (int y = b.y + 3; y < b.y + b.h - 3; y++)
+            if (dark(s.at(x, y))) {
+                if (cols.second == 0)
+                    cols.first = x;
+                cols.second = x + 1;
+                break;
+            }
+    return cols;
+}
+
+// A label given colours shows the text the script sets afterwards, as a
+// plain label does: the same words take the same width on the screen.
+TEST_P(ShippedExamples, ColouredLabelsShowTheTextSetLater)
+{
+    bool wm = GetParam();
+    ScriptRun run(wm, "labels", R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title "Labels" -w 200 -h 80 -controls {
+    {label -name plain -x 5 -y 5 -w 190 -h 12 -title "Old"}
+    {label -name ink -x 5 -y 25 -w 190 -h 12 -title "Old"}
+    {label -name paper -x 5 -y 45 -w 190 -h 12 -title "Old"}
+}
+controlPropertySet d.ink -foreground Blue
+controlPropertySet d.paper -background Yellow -foreground Black
+fconfigure stdin -blocking 0 -buffering line
+fileevent stdin readable {
+    if {[gets stdin line] >= 0} {
+        foreach c {plain ink paper} { controlTextSet d.$c $line }
+        update
+        puts "set <[controlTextGet d.ink]> ."
+    }
+}
+)TCL" + tellPlaces("plain ink paper"), true);
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Labels$", 12)) << p.log();
+    XScreen screen(run.d.x.display());
+    auto width = [&](const Shot &s, int k) {
+        auto c = inkColumns(s, run.box(k));
+        return c.second - c.first;
+    };
+    const std::string text = "A much longer text set later";
+    p.send(text + "\n");
+    ASSERT_TRUE(p.waitForLine("set <" + text + "> .")) << p.log();
+    Shot s = screen.grab();
+    // the plain label shows the new text first: a width of its words
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         std::chrono::steady_clock::now() < until;) {
+        s = screen.grab();
+        int plain = width(s, 0);
+        if (plain > 0 && abs(width(s, 1) - plain) <= 2 && abs(width(s, 2) - plain) <= 2)
+            break;
+    }
+    savePng(s, artifacts("labels", wm) + "/text-set-later.png");
+    int plain = width(s, 0);
+    ASSERT_GT(plain, 60) << "the plain label shows no new text";
+    const char *names[] = {"plain", "blue", "on yellow"};
+    for (int k = 1; k < 3; k++)
+        EXPECT_NEAR(width(s, k), plain, 2) << "the " << names[k] << " label shows another text";
+    p.stop();
+}
+
+// A modeless dialog comes up with the focus on its first control, as a
+// modal one does: typed keys land in its field at once, without a click.
+TEST_P(ShippedExamples, AModelessDialogComesUpWithTheFocusOnItsFirstControl)
+{
+    bool wm = GetParam();
+    ScriptRun run(wm, "first", R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+dialogCreate -name d -modeless -title "First" -w 120 -h 50 -controls {
+    {text -name t -x 5 -y 5 -w 100 -h 14 -callback {puts "typed <[controlTextGet d.t]>"}}
+    {button -name b -x 5 -y 25 -w 50 -h 14 -title "Go" -callback {puts "pressed ."}}
+}
+)TCL" + tellPlaces("t b"));
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^First$", 8)) << p.log();
+    XScreen screen(run.d.x.display());
+    // the field's letters (its caret, a line one pixel wide, is none)
+    auto letters = [&](const Shot &s) {
+        XScreen::Box b = run.box(0);
+        return inkRuns(s, b, {b.y + 3, b.y + b.h - 3}, 2).size();
+    };
+    EXPECT_EQ(letters(screen.grab()), 0u) << "the field is not empty";
+    ASSERT_EQ(xdotool(run.d.o, {"type", "abc"}), 0);
+    EXPECT_TRUE(p.waitForLine("typed <abc>")) << "the keys reached no field\n" << p.log();
+    Shot s = screen.grab();
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         letters(s) == 0 && std::chrono::steady_clock::now() < until;)
+        s = screen.grab();
+    savePng(s, artifacts("focus", wm) + "/typed.png");
+    EXPECT_GT(letters(s), 0u) << "the field shows no text";
+    ASSERT_EQ(xdotool(run.d.o, {"key", "Tab", "space"}), 0);
+    EXPECT_TRUE(p.waitForLine("pressed .")) << p.log();
     p.stop();
 }
 

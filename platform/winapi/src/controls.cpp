@@ -927,6 +927,10 @@ LRESULT CButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
             SetFocus();
         return 0;
     case WM_LBUTTONUP:
+    case BM_CLICK:
+        // a release of the mouse, Space on the focused button and a
+        // mnemonic key are one click: an automatic box flips the same way
+        // for each before its parent hears of it
         if (type == BS_GROUPBOX)
             return 0;
         if (type == BS_AUTOCHECKBOX)
@@ -942,10 +946,8 @@ LRESULT CButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
         notifyParent(this, BN_CLICKED);
         return 0;
     case WM_KEYDOWN:
-        if (w == VK_SPACE) {
-            notifyParent(this, BN_CLICKED);
-            return 0;
-        }
+        if (w == VK_SPACE)
+            return WindowProc(BM_CLICK, 0, 0);
         return CWnd::WindowProc(msg, w, l);
     default:
         return CWnd::WindowProc(msg, w, l);

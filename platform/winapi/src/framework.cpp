@@ -1460,9 +1460,12 @@ static BOOL createDialogWindow(CDialog *d, CWnd *owner)
         return FALSE;
     if (style & WS_VISIBLE || d->IsModal())
         d->ShowWindow(SW_SHOW);
+    // The first control that takes the focus has it as the dialog comes up,
+    // also when the dialog is shown only later (a modeless one): its own
+    // style says whether it shows, not the still hidden dialog around it.
     if (focusDefault)
         for (CWnd *c = d->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
-            if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled() && c->IsWindowVisible()) {
+            if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled() && (c->GetStyle() & WS_VISIBLE)) {
                 c->SetFocus();
                 break;
             }

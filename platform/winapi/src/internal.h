@@ -190,6 +190,9 @@ void handleXEvents();
 void paintMenuBar(HWND top, CDC &dc, const RECT &bar);
 // Menu bar click at top-level coordinates; true when the point was on the bar.
 bool menuBarClick(HWND top, int x, int y);
+// the menu bar's item whose mnemonic is `vk` opened, as a click on it; false when none
+bool menuBarKey(HWND top, UINT vk);
+UINT mnemonicKey(const std::string &text);
 void deliverKey(HWND focus, UINT vk, UINT mods, const std::string &chars);
 void deliverClick(HWND top, int x, int y, int button, bool press);
 // a pointer move at top-level coordinates: WM_MOUSEMOVE to the window

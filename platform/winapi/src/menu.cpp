@@ -301,13 +301,67 @@ static std::string shortcutText(const MenuItem &it)
     return "";
 }
 
+// The key of a text's mnemonic, the letter or digit after its first single
+// "&" ("&File" is F, "Save &As" A, "&&" none), as its virtual key; 0 when the
+// text marks none.
+UINT winapi::detail::mnemonicKey(const std::string &text)
+{
+    for (size_t i = 0; i + 1 < text.size(); i++) {
+        if (text[i] != '&')
+            continue;
+        unsigned char c = (unsigned char)text[i + 1];
+        if (c == '&') {
+            i++;
+            continue;
+        }
+        if (isalnum(c))
+            return (UINT)toupper(c);
+        return 0;
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------- pop-up tracking
 namespace {
 class PopupWnd : public CWnd {
 public:
     HMENU menu = nullptr;
     int chosen = -1;  // item position, -2 cancelled
+    int hot = -1;     // the item the pointer or the arrow keys are on
+    bool chosenByKey = false;
     std::vector<RECT> rows;
+    bool choosable(int i) const
+    {
+        return i >= 0 && i < (int)rows.size() && i < (int)menu->items.size() &&
+               !(menu->items[i].flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
+    }
+    int rowAt(CPoint p) const
+    {
+        for (size_t i = 0; i < rows.size(); i++)
+            if (CRect(rows[i]).PtInRect(p))
+                return (int)i;
+        return -1;
+    }
+    void setHot(int i)
+    {
+        if (i == hot)
+            return;
+        hot = i;
+        Invalidate();
+    }
+    // the next choosable item from `from` in steps of `dir`, round the ends
+    int step(int from, int dir) const
+    {
+        int n = (int)rows.size();
+        for (int k = 1; k <= n; k++) {
+            int i = ((from + dir * k) % n + n) % n;
+            if (from < 0 && dir < 0)
+                i = ((n - k) % n + n) % n;
+            if (choosable(i))
+                return i;
+        }
+        return -1;
+    }
     void OnPaint(CDC *dc) override
     {
         RECT cr;
@@ -323,6 +377,10 @@ public:
                 continue;
             }
             COLORREF c = (it.flags & (MF_GRAYED | MF_DISABLED)) ? GetSysColor(COLOR_GRAYTEXT) : RGB(0, 0, 0);
+            if ((int)i == hot) {
+                dc->FillSolidRect(RECT {r.left, r.top, r.right, r.bottom}, GetSysColor(COLOR_HIGHLIGHT));
+                c = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            }
             if (it.flags & MF_CHECKED)
                 dc->DrawText("*", RECT {r.left + 2, r.top, r.left + 16, r.bottom}, 0, c);
             dc->DrawText(it.text.substr(0, it.text.find('\t')).c_str(), RECT {r.left + 18, r.top, r.right - 4, r.bottom},
@@ -337,22 +395,54 @@ public:
     }
     void OnLButtonDown(UINT, CPoint p) override
     {
-        for (size_t i = 0; i < rows.size(); i++)
-            if (CRect(rows[i]).PtInRect(p)) {
-                const MenuItem &it = menu->items[i];
-                if (!(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)))
-                    chosen = (int)i;
-                return;
-            }
-        chosen = -2;
+        int i = rowAt(p);
+        if (i < 0)
+            chosen = -2;
+        else if (choosable(i))
+            chosen = i;
     }
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override
+    {
+        if (msg != WM_MOUSEMOVE)
+            return CWnd::WindowProc(msg, w, l);
+        int i = rowAt(CPoint((short)LOWORD(l), (short)HIWORD(l)));
+        setHot(choosable(i) ? i : -1);
+        return 0;
+    }
+    // The keys of an open menu: the arrows and Home and End move the
+    // highlight over the items that can be chosen, Return or Space (or
+    // Right on an item with a submenu) chooses it, an item's mnemonic
+    // letter chooses that item, Escape closes the menu.
     void OnKeyDown(UINT vk, UINT, UINT) override
     {
-        if (vk == VK_ESCAPE)
-            chosen = -2;
+        switch (vk) {
+        case VK_ESCAPE: chosen = -2; return;
+        case VK_DOWN: setHot(step(hot, 1)); return;
+        case VK_UP: setHot(step(hot, -1)); return;
+        case VK_HOME: setHot(step(-1, 1)); return;
+        case VK_END: setHot(step(-1, -1)); return;
+        case VK_RETURN:
+        case VK_SPACE:
+            if (choosable(hot))
+                chosen = hot;
+            break;
+        case VK_RIGHT:
+            if (choosable(hot) && menu->items[hot].sub)
+                chosen = hot;
+            break;
+        default:
+            for (size_t i = 0; i < menu->items.size() && i < rows.size(); i++)
+                if (choosable((int)i) && mnemonicKey(menu->items[i].text) == vk) {
+                    chosen = (int)i;
+                    break;
+                }
+            break;
+        }
+        chosenByKey = chosen >= 0;
     }
 };
 bool trackingPopup = false;
+bool openedByKey = false;  // the menu to open comes from a key: its first item starts highlighted
 
 // an answer names an item by command id or by its text, searched in submenus too
 UINT resolveAnswer(HMENU m, const std::string &a)
@@ -376,7 +466,8 @@ namespace winapi::detail {
 bool popupActive() { return trackingPopup; }
 }
 
-static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
+// `fromKey`: opened from the keyboard, the menu starts on its first item.
+static UINT trackInteractive(HMENU m, int x, int y, HWND owner, bool fromKey)
 {
     if (!haveDisplay())
         return 0;
@@ -394,6 +485,8 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
     }
     for (auto &r : pw->rows)
         r.right = wdt - 2;
+    if (fromKey)
+        pw->hot = pw->step(-1, 1);
     RECT rc {x, y, x + wdt, y + y0 + 2};
     pw->CreateEx(0, "#32768", "", WS_POPUP, rc, CWnd::FromHandle(owner), 0);
     pw->ShowWindow(SW_SHOWNA);
@@ -403,8 +496,11 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
     winapi::runModal([&] { return pw->chosen != -1 || !IsWindow(pw->m_hWnd); });
     trackingPopup = false;
     int c = pw->chosen;
+    bool byKey = pw->chosenByKey;
     RECT wr;
     pw->GetWindowRect(&wr);
+    // a submenu opens beside its item, its first row level with it
+    int subTop = c >= 0 && c < (int)pw->rows.size() ? (int)(wr.top + pw->rows[c].top - 2) : (int)wr.top;
     pw->DestroyWindow();
     delete pw;
     if (IsWindow(prevFocus))
@@ -413,7 +509,7 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
         return 0;
     const MenuItem &it = m->items[c];
     if (it.sub)
-        return trackInteractive(it.sub, wr.right, wr.top + pw->rows.size() * 0 + y, owner);
+        return trackInteractive(it.sub, wr.right, subTop, owner, byKey);
     return it.id;
 }
 
@@ -428,7 +524,7 @@ BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RE
     if (winapi::takeAnswer("popup", a))
         id = resolveAnswer(m, a);
     else
-        id = trackInteractive(m, x, y, owner);
+        id = trackInteractive(m, x, y, owner, openedByKey);
     if (flags & TPM_RETURNCMD)
         return (BOOL)id;
     if (id && IsWindow(owner))
@@ -461,41 +557,63 @@ void paintMenuBar(HWND top, CDC &dc, const RECT &bar)
     }
 }
 
+// Item i of the menu bar acted on, by a click or its mnemonic key: a
+// command item sends its command, a submenu opens under it with its items'
+// states brought up to date.
+static void openBarItem(HWND top, size_t i)
+{
+    CWnd *frame = top->obj;
+    MenuItem it = top->menu->items[i];
+    if (it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))
+        return;
+    if (!it.sub) {
+        PostMessage(top, WM_COMMAND, it.id, 0);
+        return;
+    }
+    for (size_t k = 0; k < it.sub->items.size(); k++) {
+        MenuItem &s = it.sub->items[k];
+        if (s.sub || (s.flags & MF_SEPARATOR) || !frame)
+            continue;
+        CCmdUI ui;
+        ui.m_nID = s.id;
+        ui.m_pMenu = it.sub;
+        ui.m_nIndex = (UINT)k;
+        frame->OnUpdateCommand(&ui);
+        if (ui.m_bEnableChanged)
+            s.flags = (s.flags & ~(MF_GRAYED | MF_DISABLED)) | (ui.enabled ? 0u : (UINT)(MF_GRAYED | MF_DISABLED));
+        if (ui.checked >= 0)
+            s.flags = (s.flags & ~MF_CHECKED) | (ui.checked ? (UINT)MF_CHECKED : 0u);
+    }
+    int left = i < top->menuItemRects.size() ? (int)top->menuItemRects[i].left : 0;
+    TrackPopupMenu(it.sub, TPM_LEFTALIGN, top->rect.left + left, top->rect.top + GetSystemMetrics(SM_CYMENU), 0, top,
+                   nullptr);
+}
+
 bool menuBarClick(HWND top, int x, int y)
 {
     if (!menuOk(top->menu) || y < 0 || y >= GetSystemMetrics(SM_CYMENU))
         return false;
-    CWnd *frame = top->obj;
-    for (size_t i = 0; i < top->menuItemRects.size() && i < top->menu->items.size(); i++) {
-        if (!CRect(top->menuItemRects[i]).PtInRect(CPoint(x, y)))
-            continue;
-        MenuItem it = top->menu->items[i];
-        if (it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))
-            return true;
-        if (!it.sub) {
-            PostMessage(top, WM_COMMAND, it.id, 0);
-            return true;
+    for (size_t i = 0; i < top->menuItemRects.size() && i < top->menu->items.size(); i++)
+        if (CRect(top->menuItemRects[i]).PtInRect(CPoint(x, y))) {
+            openBarItem(top, i);
+            break;
         }
-        // bring the items' states up to date before they are shown
-        for (size_t k = 0; k < it.sub->items.size(); k++) {
-            MenuItem &s = it.sub->items[k];
-            if (s.sub || (s.flags & MF_SEPARATOR) || !frame)
-                continue;
-            CCmdUI ui;
-            ui.m_nID = s.id;
-            ui.m_pMenu = it.sub;
-            ui.m_nIndex = (UINT)k;
-            frame->OnUpdateCommand(&ui);
-            if (ui.m_bEnableChanged)
-                s.flags = (s.flags & ~(MF_GRAYED | MF_DISABLED)) | (ui.enabled ? 0u : (UINT)(MF_GRAYED | MF_DISABLED));
-            if (ui.checked >= 0)
-                s.flags = (s.flags & ~MF_CHECKED) | (ui.checked ? (UINT)MF_CHECKED : 0u);
-        }
-        TrackPopupMenu(it.sub, TPM_LEFTALIGN, top->rect.left + top->menuItemRects[i].left,
-                       top->rect.top + GetSystemMetrics(SM_CYMENU), 0, top, nullptr);
-        return true;
-    }
     return true;
+}
+
+bool menuBarKey(HWND top, UINT vk)
+{
+    if (!isLive(top) || !menuOk(top->menu))
+        return false;
+    for (size_t i = 0; i < top->menu->items.size(); i++)
+        if (mnemonicKey(top->menu->items[i].text) == vk) {
+            // opened from the keyboard, the menu starts on its first item
+            openedByKey = true;
+            openBarItem(top, i);
+            openedByKey = false;
+            return true;
+        }
+    return false;
 }
 
 // ---------------------------------------------------------------- input path
@@ -611,8 +729,14 @@ void deliverClick(HWND top, int x, int y, int button, bool press)
 
 void deliverMotion(HWND top, int x, int y)
 {
-    if (!isLive(top) || trackingPopup)
+    if (!isLive(top))
         return;
+    // while a menu is open only the menu follows the pointer
+    if (trackingPopup) {
+        if (top->cls == "#32768" && top->obj)
+            SendMessage(top, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        return;
+    }
     notePointerTop(top);
     HWND w = isLive(captureWnd) ? captureWnd : hitChild(top, x, y);
     if (!isLive(w))
@@ -624,6 +748,59 @@ void deliverMotion(HWND top, int x, int y)
     else
         tipPointer(w, POINT {x - cr.left, y - cr.top}, POINT {top->rect.left + x, top->rect.top + y});
     SendMessage(w, WM_MOUSEMOVE, buttonKeys, MAKELPARAM(x - cr.left, y - cr.top));
+}
+
+// The control inside `w` whose text marks `vk` as its mnemonic, visible and
+// enabled, the first in the order the controls were made.
+static HWND mnemonicOwner(HWND w, UINT vk)
+{
+    for (HWND c : w->children) {
+        if (!isLive(c) || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED))
+            continue;
+        if (mnemonicKey(c->text) == vk)
+            return c;
+        if (HWND inner = mnemonicOwner(c, vk))
+            return inner;
+    }
+    return nullptr;
+}
+
+// A mnemonic key acts on the control that shows it underlined: a button is
+// clicked (a box flips), a label or a group box hands the focus to the
+// control made after it, as a form's "&Name:" does to its field. Alt with
+// the letter always; the letter alone while the focus is on a button,
+// which takes no typed text. Else Alt and the letter open the menu bar's
+// item. False when the key is no mnemonic there.
+static bool mnemonicPressed(HWND focus, UINT vk, UINT mods)
+{
+    if ((mods & FCONTROL) || !((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')))
+        return false;
+    bool onButton = focus->cls == "BUTTON" || dynamic_cast<CButton *>(focus->obj);
+    if (!(mods & FALT) && !onButton && !isTop(focus))
+        return false;
+    HWND top = topOf(focus);
+    if (HWND c = mnemonicOwner(top, vk)) {
+        auto *b = dynamic_cast<CButton *>(c->obj);
+        if (b && (b->GetStyle() & BS_TYPEMASK) != BS_GROUPBOX) {
+            b->SetFocus();
+            b->SendMessage(BM_CLICK, 0, 0);
+            return true;
+        }
+        HWND p = c->parent;
+        auto at = std::find(p->children.begin(), p->children.end(), c);
+        for (auto it = at + 1; it != p->children.end(); ++it) {
+            HWND n = *it;
+            if (isLive(n) && (n->style & WS_VISIBLE) && !(n->style & WS_DISABLED) && (n->style & WS_TABSTOP) &&
+                n->obj) {
+                n->obj->SetFocus();
+                if (auto *e = dynamic_cast<CEdit *>(n->obj))
+                    e->SetSel(0, -1);
+                break;
+            }
+        }
+        return true;
+    }
+    return (mods & FALT) && menuBarKey(top, vk);
 }
 
 void deliverKey(HWND focus, UINT vk, UINT mods, const std::string &chars)
@@ -643,6 +820,8 @@ void deliverKey(HWND focus, UINT vk, UINT mods, const std::string &chars)
         SendMessage(focus, WM_HELP, 0, (LPARAM)&hi);
         consumed = true;
     }
+    if (!consumed && isLive(focus) && mnemonicPressed(focus, vk, mods))
+        consumed = true;
     if (!consumed && isLive(focus)) {
         SendMessage(focus, m.message, vk, 0);
         for (unsigned char c : chars)
