@@ -7,6 +7,9 @@
 
 #include <sys/wait.h>
 
+#include <regex>
+#include <sstream>
+
 
 using namespace celvane::test;
 using namespace shipped;
@@ -247,6 +250,112 @@ flush stdout
                 << "a label at x " << r.start - left << " is " << r.end - r.start << " of " << widest
                 << " pixels wide, cut at the timeline's edge (x " << right - left << ")";
     }
+    EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
+    p.stop();
+}
+
+// The context state report, opened from a context label's menu by a
+// click at the menu item's place: its figures (times of six digits and a
+// unit over the first second of a generated log) must stand whole in their
+// columns, read back from the screen; columns too narrow for them used to
+// end every figure in "...", the unit lost.
+TEST_P(ShippedView, StateReportShowsItsFiguresWhole)
+{
+    bool wm = GetParam();
+    LogDesk d(wm);
+    std::string file = d.home.write("report.tcl", "dllLoad jevron.dll\nproc intervalChanged {interval} {}\n"
+                                                  "jvTargetDocCreate [lindex $argv 0]\n");
+    Process p("winscriptsh", {program("winscriptsh"), file, d.log}, d.o);
+    p.start();
+    unsigned long win = findWindow(d.o, "^Jevron - run1.jvr$", milliseconds(20000));
+    ASSERT_NE(win, 0u) << p.log();
+    XScreen screen(d.x.display());
+    std::string dir = artifacts("state-report", wm);
+    // the first context's label: the first ink of the labels' column below
+    // the menu bar, once the frame has drawn it
+    XScreen::Box b = screen.inner(win);
+    int labelY = -1;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000); labelY < 0;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "no context label drawn\n" << p.log();
+        Shot s = screen.grab();
+        for (int y = b.y + 50; y < b.y + b.h / 2 && labelY < 0; y++)
+            for (int x = b.x + 5; x < b.x + 60 && labelY < 0; x++)
+                if (dark(s.at(x, y)))
+                    labelY = y + 4;
+    }
+    std::vector<unsigned long> before = screen.popups();
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(b.x + 20), std::to_string(labelY), "click", "3"}), 0);
+    // the label's menu: its one separator, the state report the item under it
+    XScreen::Box menu;
+    int separator = -1;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000); separator < 0;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "no label menu with a separator\n" << p.log();
+        menu = screen.popup(before);
+        if (menu.w <= 40)
+            continue;
+        Shot s = screen.grab();
+        for (int y = menu.y + 4; y < menu.y + menu.h - 4 && separator < 0; y++) {
+            // (a line darker than the menu's face, across it)
+            uint32_t c = s.at(menu.x + 10, y);
+            bool shade = (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 500;
+            int lined = 0;
+            for (int x = menu.x + 10; x < menu.x + menu.w - 10; x++)
+                lined += shade && s.at(x, y) == c;
+            if (lined == menu.w - 20)
+                separator = y;
+        }
+    }
+    savePng(screen.grab(), dir + "/label-menu.png");
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(menu.x + 40), std::to_string(separator + 10), "click", "1"}),
+              0);
+    unsigned long dlg = findWindow(d.o, "^Context State$", milliseconds(10000));
+    ASSERT_NE(dlg, 0u) << p.log();
+    // the tally is on the screen when the list holds rows and the dialog
+    // holds still between two looks
+    XScreen::Box db = screen.inner(dlg);
+    XScreen::Box list {db.x + 10, db.y + 74, db.w - 20, 180};
+    Shot now, last;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the report showed no rows\n" << p.log();
+        now = screen.grab();
+        bool rows = !inkRuns(now, list, {list.y + 26, list.y + 60}, 3).empty();
+        if (rows && now.sameIn(last, db.x, db.y, db.x + db.w, db.y + db.h))
+            break;
+        last = now;
+    }
+    savePng(now, dir + "/report.png");
+    Shot cut;
+    cut.w = list.w;
+    cut.h = list.h;
+    for (int y = 0; y < list.h; y++)
+        for (int x = 0; x < list.w; x++)
+            cut.px.push_back(now.at(list.x + x, list.y + y));
+    std::string png = dir + "/report-list.png", big = dir + "/report-list-big.png";
+    savePng(cut, png);
+    int st = -1;
+    pipeOutput("convert '" + png + "' -colorspace Gray -resize 400% '" + big + "' 2>&1", &st);
+    ASSERT_EQ(st, 0);
+    std::string read = pipeOutput("OMP_THREAD_LIMIT=1 tesseract '" + big + "' stdout --psm 6 2>/dev/null", &st);
+    ASSERT_EQ(st, 0) << read;
+    EXPECT_NE(read.find("Total"), std::string::npos) << read;
+    EXPECT_EQ(read.find(".."), std::string::npos) << "figures cut short:\n" << read;
+    EXPECT_EQ(read.find("\u2026"), std::string::npos) << "figures cut short:\n" << read;
+    // each state's row: its count and four times, each with its unit
+    std::istringstream lines(read);
+    int rowsRead = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Total") == 0 || line.find("State") != std::string::npos || line.find_first_not_of(" ") ==
+                                                                                        std::string::npos)
+            continue;
+        // (a number, then its unit: "s", "ms", "ns" or the micro sign's,
+        // which the reading may take for a "u" or join to the number; a
+        // sign drawn as the box of a missing character reads as none)
+        static const std::regex time("\\d[\\d.]*\\s?(?:\xc2\xb5|u|m|n)?s(?![A-Za-z0-9])");
+        auto units = std::distance(std::sregex_iterator(line.begin(), line.end(), time), std::sregex_iterator());
+        EXPECT_EQ(units, 4) << "a row without its four times whole: " << line;
+        rowsRead++;
+    }
+    EXPECT_GE(rowsRead, 1) << read;
     EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
     p.stop();
 }
