@@ -594,12 +594,17 @@ void CJevronView::OnSize(UINT type, int cx, int cy)
     timeline_.ScrollBarAdjust();
 }
 
-JvDocFrame *CJevronView::frame() const
+JvDocFrame *JvFrameOf(CWnd *w)
 {
-    for (CWnd *w = GetParent(); w; w = w->GetParent())
+    for (; w; w = w->GetParent())
         if (auto *f = dynamic_cast<JvDocFrame *>(w))
             return f;
     return nullptr;
+}
+
+JvDocFrame *CJevronView::frame() const
+{
+    return JvFrameOf(GetParent());
 }
 
 CJvChartView *CJevronView::GetCompanion() const

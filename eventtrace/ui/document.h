@@ -69,6 +69,10 @@ private:
     bool ebGiven_ = false;
 };
 
+// the document frame that holds a window (the window itself or one of its
+// parents); null for a window outside any
+JvDocFrame *JvFrameOf(CWnd *w);
+
 class JvDocFrame : public CWnd, public JvActiveView {
 public:
     static const UINT kSplitterId = 59648, kStatusBarId = 59393;

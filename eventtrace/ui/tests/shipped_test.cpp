@@ -19,6 +19,38 @@ std::string artifacts(const std::string &what, bool wm) { return artifactsDir("j
 
 const char *kView = "# view.tcl, run as: winscriptsh view.tcl run1.jvr";
 
+// The box of the pop-up menu a click opened (not one of `before`), once it
+// holds still between two looks; w 0 when none came within five seconds.
+XScreen::Box shownMenu(XScreen &screen, const std::vector<unsigned long> &before)
+{
+    XScreen::Box menu, last;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         std::chrono::steady_clock::now() < until;) {
+        menu = screen.popup(before);
+        if (menu.w > 40 && menu.x == last.x && menu.y == last.y && menu.w == last.w && menu.h == last.h)
+            return menu;
+        last = menu;
+    }
+    return XScreen::Box {};
+}
+
+// What the frame's message pane says, read from the screen: the left half
+// of the frame's bottom rows, enlarged for the reading.
+std::string messagePane(XScreen &screen, unsigned long win, const std::string &png)
+{
+    XScreen::Box b = screen.inner(win);
+    Shot now = screen.grab(), cut;
+    cut.w = b.w / 2;
+    cut.h = 22;
+    for (int y = 0; y < cut.h; y++)
+        for (int x = 0; x < cut.w; x++)
+            cut.px.push_back(now.at(b.x + x, b.y + b.h - cut.h + y));
+    savePng(cut, png);
+    int st = -1;
+    pipeOutput("convert '" + png + "' -colorspace Gray -resize 400% '" + png + ".big.png' 2>&1", &st);
+    return pipeOutput("OMP_THREAD_LIMIT=1 tesseract '" + png + ".big.png' stdout --psm 7 2>/dev/null", &st);
+}
+
 // a desk with a generator log in its HOME
 struct LogDesk : Desk {
     explicit LogDesk(bool wm) : Desk(wm), log(home.file("run1.jvr"))
@@ -29,6 +61,21 @@ struct LogDesk : Desk {
         EXPECT_EQ(st, 0);
     }
     std::string log;
+};
+
+// the guide's view.tcl run by the shell on a generator log, its frame found
+struct GuideView {
+    explicit GuideView(bool wm)
+        : d(wm), file(d.home.write("view.tcl", docBlock(kView))), p("winscriptsh", {program("winscriptsh"), file, d.log},
+                                                                       d.o)
+    {
+        p.start();
+        win = findWindow(d.o, "^Jevron - run1.jvr$", milliseconds(20000));
+    }
+    LogDesk d;
+    std::string file;
+    Process p;
+    unsigned long win = 0;
 };
 
 class ShippedView : public ::testing::TestWithParam<bool> {};
@@ -286,13 +333,10 @@ TEST_P(ShippedView, StateReportShowsItsFiguresWhole)
     std::vector<unsigned long> before = screen.popups();
     ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(b.x + 20), std::to_string(labelY), "click", "3"}), 0);
     // the label's menu: its one separator, the state report the item under it
-    XScreen::Box menu;
+    XScreen::Box menu = shownMenu(screen, before);
+    ASSERT_GT(menu.w, 0) << "no label menu\n" << p.log();
     int separator = -1;
-    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000); separator < 0;) {
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "no label menu with a separator\n" << p.log();
-        menu = screen.popup(before);
-        if (menu.w <= 40)
-            continue;
+    {
         Shot s = screen.grab();
         for (int y = menu.y + 4; y < menu.y + menu.h - 4 && separator < 0; y++) {
             // (a line darker than the menu's face, across it)
@@ -305,6 +349,7 @@ TEST_P(ShippedView, StateReportShowsItsFiguresWhole)
                 separator = y;
         }
     }
+    ASSERT_GE(separator, 0) << "no separator in the label menu";
     savePng(screen.grab(), dir + "/label-menu.png");
     ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(menu.x + 40), std::to_string(separator + 10), "click", "1"}),
               0);
@@ -357,6 +402,45 @@ TEST_P(ShippedView, StateReportShowsItsFiguresWhole)
     }
     EXPECT_GE(rowsRead, 1) << read;
     EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
+    p.stop();
+}
+
+// Help from the timeline's menu goes to the scripts' jevronHelpShow; the
+// guide's script defines none, and the choice used to do nothing at all.
+// Chosen by a click at the menu item's place, it is now told, in the
+// message pane (read from the screen) and on standard error.
+TEST_P(ShippedView, HelpWithoutAHelpProcedureSaysSo)
+{
+    bool wm = GetParam();
+    ASSERT_NE(docBlock(kView), "");
+    GuideView v(wm);
+    Process &p = v.p;
+    unsigned long win = v.win;
+    ASSERT_NE(win, 0u) << p.log();
+    XScreen screen(v.d.x.display());
+    std::string dir = artifacts("help", wm);
+    XScreen::Box b = screen.inner(win);
+    std::vector<unsigned long> before = screen.popups();
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(b.x + b.w / 2), std::to_string(b.y + b.h / 2), "click",
+                            "3"}),
+              0);
+    XScreen::Box menu = shownMenu(screen, before);
+    ASSERT_GT(menu.w, 0) << "no timeline menu\n" << p.log();
+    savePng(screen.grab(), dir + "/menu.png");
+    // its last item: help on the legend
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 40), std::to_string(menu.y + menu.h - 10), "click",
+                            "1"}),
+              0);
+    EXPECT_TRUE(p.waitForLine("Jevron: No help shown: invalid command name \"jevronHelpShow\"\n",
+                              milliseconds(10000)))
+        << p.log();
+    std::string read;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         read.find("No help shown") == std::string::npos && std::chrono::steady_clock::now() < until;)
+        read = messagePane(screen, win, dir + "/message.png");
+    EXPECT_NE(read.find("No help shown"), std::string::npos) << "the message pane reads: " << read;
+    savePng(screen.grab(), dir + "/told.png");
+    EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
     p.stop();
 }
 
