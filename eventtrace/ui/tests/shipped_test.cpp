@@ -34,6 +34,26 @@ XScreen::Box shownMenu(XScreen &screen, const std::vector<unsigned long> &before
     return XScreen::Box {};
 }
 
+// The bands of rows with ink in a box (a menu's items, top to bottom), as
+// {first row, after the last}; a blank of up to three rows stays inside a
+// band, so that an item's underlined mnemonic is part of its item.
+std::vector<std::pair<int, int>> inkBands(const Shot &s, const XScreen::Box &b)
+{
+    std::vector<std::pair<int, int>> bands;
+    for (int y = b.y + 1; y < b.y + b.h - 1; y++) {
+        bool inked = false;
+        for (int x = b.x + 4; x < b.x + b.w - 4 && !inked; x++)
+            inked = dark(s.at(x, y));
+        if (!inked)
+            continue;
+        if (!bands.empty() && y - bands.back().second <= 3)
+            bands.back().second = y + 1;
+        else
+            bands.emplace_back(y, y + 1);
+    }
+    return bands;
+}
+
 // What the frame's message pane says, read from the screen: the left half
 // of the frame's bottom rows, enlarged for the reading.
 std::string messagePane(XScreen &screen, unsigned long win, const std::string &png)
@@ -441,6 +461,59 @@ TEST_P(ShippedView, HelpWithoutAHelpProcedureSaysSo)
     EXPECT_NE(read.find("No help shown"), std::string::npos) << "the message pane reads: " << read;
     savePng(screen.grab(), dir + "/told.png");
     EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
+    p.stop();
+}
+
+// The timeline menu's "Zoom To" holds the presets (the whole log first).
+// Clicked at its place, its submenu must open beside it, on the screen; it
+// opened as far below the menu as the menu was below the screen's top, for
+// a menu in the middle of the screen past its bottom edge. Its first item,
+// clicked, shows the whole log (the generator's 2000 records: 44.532 ms).
+TEST_P(ShippedView, ZoomToOpensItsPresetsBesideIt)
+{
+    bool wm = GetParam();
+    ASSERT_NE(docBlock(kView), "");
+    GuideView v(wm);
+    Process &p = v.p;
+    ASSERT_NE(v.win, 0u) << p.log();
+    XScreen screen(v.d.x.display());
+    std::string dir = artifacts("zoom-to", wm);
+    XScreen::Box b = screen.inner(v.win);
+    std::vector<unsigned long> before = screen.popups();
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(b.x + b.w / 2), std::to_string(b.y + b.h * 2 / 3), "click",
+                              "3"}),
+              0);
+    XScreen::Box menu = shownMenu(screen, before);
+    ASSERT_GT(menu.w, 0) << "no timeline menu\n" << p.log();
+    // Zoom In, Zoom Out, Zoom To: the third item
+    auto items = inkBands(screen.grab(), menu);
+    ASSERT_GE(items.size(), 3u);
+    int zoomTo = (items[2].first + items[2].second) / 2;
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 40), std::to_string(zoomTo), "click", "1"}), 0);
+    XScreen::Box sub;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "no submenu\n" << p.log();
+        sub = shownMenu(screen, before);
+        if (sub.w > 0 && (sub.x != menu.x || sub.y != menu.y))
+            break;
+    }
+    savePng(screen.grab(), dir + "/presets.png");
+    EXPECT_TRUE(sub.y >= 0 && sub.y + sub.h <= screen.height() && sub.x + sub.w <= screen.width())
+        << "the presets at " << sub.x << "," << sub.y << " " << sub.w << "x" << sub.h << " run off the screen";
+    EXPECT_LE(std::abs(sub.y - items[2].first), items[2].second - items[2].first + 8)
+        << "the presets at y " << sub.y << ", their item at " << items[2].first;
+    EXPECT_GE(sub.x, menu.x + menu.w - 4) << "the presets are not beside the menu";
+    auto presets = inkBands(screen.grab(), sub);
+    ASSERT_GE(presets.size(), 1u);
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(sub.x + 30),
+                              std::to_string((presets[0].first + presets[0].second) / 2), "click", "1"}),
+              0);
+    std::string read;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         read.find("44.532 ms") == std::string::npos && std::chrono::steady_clock::now() < until;)
+        read = messagePane(screen, v.win, dir + "/message.png");
+    EXPECT_NE(read.find("44.532 ms"), std::string::npos) << "the message pane reads: " << read;
+    savePng(screen.grab(), dir + "/whole-log.png");
     p.stop();
 }
 

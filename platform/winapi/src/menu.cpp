@@ -394,6 +394,13 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
     }
     for (auto &r : pw->rows)
         r.right = wdt - 2;
+    // on the screen whole: a menu that would run past an edge moves back
+    // from it (a submenu of a low item, one opened near the screen's corner)
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    if (sw > 0 && x + wdt > sw)
+        x = std::max(0, sw - wdt);
+    if (sh > 0 && y + y0 + 2 > sh)
+        y = std::max(0, sh - (y0 + 2));
     RECT rc {x, y, x + wdt, y + y0 + 2};
     pw->CreateEx(0, "#32768", "", WS_POPUP, rc, CWnd::FromHandle(owner), 0);
     pw->ShowWindow(SW_SHOWNA);
@@ -405,6 +412,8 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
     int c = pw->chosen;
     RECT wr;
     pw->GetWindowRect(&wr);
+    // a submenu opens beside the item that holds it, level with it
+    int itemTop = c >= 0 && c < (int)pw->rows.size() ? wr.top + pw->rows[c].top : wr.top;
     pw->DestroyWindow();
     delete pw;
     if (IsWindow(prevFocus))
@@ -413,7 +422,7 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner)
         return 0;
     const MenuItem &it = m->items[c];
     if (it.sub)
-        return trackInteractive(it.sub, wr.right, wr.top + pw->rows.size() * 0 + y, owner);
+        return trackInteractive(it.sub, wr.right, itemTop, owner);
     return it.id;
 }
 
