@@ -269,11 +269,8 @@ void CAnalysisDlg::exportResults()
         AfxMessageBox("Error during export!");
     else if (!written.empty()) {
         // where the results went, in the frame's message pane
-        char where[4096];
-        if (written[0] != '/' && getcwd(where, sizeof where))
-            written = std::string(where) + "/" + written;
         if (JvDocFrame *frame = JvFrameOf(timeline_))
-            frame->SetStatus(("Exported to " + written).c_str());
+            frame->SetStatus(("Exported to " + JvAbsolutePath(written)).c_str());
     }
     updateButtons();
 }

@@ -5,6 +5,7 @@
 // menu, and show each step of the script.
 #include "shipped.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <regex>
@@ -514,6 +515,41 @@ TEST_P(ShippedView, ZoomToOpensItsPresetsBesideIt)
         read = messagePane(screen, v.win, dir + "/message.png");
     EXPECT_NE(read.find("44.532 ms"), std::string::npos) << "the message pane reads: " << read;
     savePng(screen.grab(), dir + "/whole-log.png");
+    p.stop();
+}
+
+// File > Print... writes the page to jevron.ps in the working folder (no
+// printer here); chosen by clicks at the menu's places, it used to leave
+// the user no word of where the page went. The message pane says it.
+TEST_P(ShippedView, PrintSaysWhereThePageWent)
+{
+    bool wm = GetParam();
+    ASSERT_NE(docBlock(kView), "");
+    GuideView v(wm);
+    Process &p = v.p;
+    ASSERT_NE(v.win, 0u) << p.log();
+    XScreen screen(v.d.x.display());
+    std::string dir = artifacts("print", wm);
+    std::vector<unsigned long> before = screen.popups();
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", "--window", std::to_string(v.win), "20", "9", "click", "1"}), 0);
+    XScreen::Box menu = shownMenu(screen, before);
+    ASSERT_GT(menu.w, 0) << "no File menu\n" << p.log();
+    // Open..., Merge..., Save, Save As..., Print...
+    auto items = inkBands(screen.grab(), menu);
+    ASSERT_GE(items.size(), 5u);
+    savePng(screen.grab(), dir + "/file-menu.png");
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 30),
+                              std::to_string((items[4].first + items[4].second) / 2), "click", "1"}),
+              0);
+    std::string page = v.d.home.file("jevron.ps"), read;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         read.find("Printed to") == std::string::npos && std::chrono::steady_clock::now() < until;)
+        read = messagePane(screen, v.win, dir + "/message.png");
+    EXPECT_NE(read.find("Printed to"), std::string::npos) << "the message pane reads: " << read;
+    EXPECT_NE(read.find("jevron.ps"), std::string::npos) << "the message pane reads: " << read;
+    struct stat st;
+    EXPECT_EQ(stat(page.c_str(), &st), 0) << page;
+    savePng(screen.grab(), dir + "/printed.png");
     p.stop();
 }
 
