@@ -93,10 +93,20 @@ struct GuideView {
         p.start();
         win = findWindow(d.o, "^Jevron - run1.jvr$", milliseconds(20000));
     }
+    // the pop-up menu that a click (xdotool's words) opens; w 0 when none
+    XScreen::Box menuFrom(const std::vector<std::string> &click)
+    {
+        before = screen.popups();
+        if (xdotool(d.o, click) != 0)
+            return XScreen::Box {};
+        return shownMenu(screen, before);
+    }
     LogDesk d;
     std::string file;
     Process p;
     unsigned long win = 0;
+    XScreen screen {d.x.display()};
+    std::vector<unsigned long> before;  // the pop-ups up before the last menu
 };
 
 class ShippedView : public ::testing::TestWithParam<bool> {};
@@ -432,20 +442,16 @@ TEST_P(ShippedView, StateReportShowsItsFiguresWhole)
 // message pane (read from the screen) and on standard error.
 TEST_P(ShippedView, HelpWithoutAHelpProcedureSaysSo)
 {
-    bool wm = GetParam();
     ASSERT_NE(docBlock(kView), "");
-    GuideView v(wm);
+    GuideView v(GetParam());
     Process &p = v.p;
     unsigned long win = v.win;
     ASSERT_NE(win, 0u) << p.log();
-    XScreen screen(v.d.x.display());
-    std::string dir = artifacts("help", wm);
+    XScreen &screen = v.screen;
+    std::string dir = artifacts("help", GetParam());
     XScreen::Box b = screen.inner(win);
-    std::vector<unsigned long> before = screen.popups();
-    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(b.x + b.w / 2), std::to_string(b.y + b.h / 2), "click",
-                            "3"}),
-              0);
-    XScreen::Box menu = shownMenu(screen, before);
+    XScreen::Box menu =
+        v.menuFrom({"mousemove", std::to_string(b.x + b.w / 2), std::to_string(b.y + b.h / 2), "click", "3"});
     ASSERT_GT(menu.w, 0) << "no timeline menu\n" << p.log();
     savePng(screen.grab(), dir + "/menu.png");
     // its last item: help on the legend
@@ -472,19 +478,15 @@ TEST_P(ShippedView, HelpWithoutAHelpProcedureSaysSo)
 // clicked, shows the whole log (the generator's 2000 records: 44.532 ms).
 TEST_P(ShippedView, ZoomToOpensItsPresetsBesideIt)
 {
-    bool wm = GetParam();
     ASSERT_NE(docBlock(kView), "");
-    GuideView v(wm);
+    GuideView v(GetParam());
     Process &p = v.p;
     ASSERT_NE(v.win, 0u) << p.log();
-    XScreen screen(v.d.x.display());
-    std::string dir = artifacts("zoom-to", wm);
+    XScreen &screen = v.screen;
+    std::string dir = artifacts("zoom-to", GetParam());
     XScreen::Box b = screen.inner(v.win);
-    std::vector<unsigned long> before = screen.popups();
-    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(b.x + b.w / 2), std::to_string(b.y + b.h * 2 / 3), "click",
-                              "3"}),
-              0);
-    XScreen::Box menu = shownMenu(screen, before);
+    XScreen::Box menu =
+        v.menuFrom({"mousemove", std::to_string(b.x + b.w / 2), std::to_string(b.y + b.h * 2 / 3), "click", "3"});
     ASSERT_GT(menu.w, 0) << "no timeline menu\n" << p.log();
     // Zoom In, Zoom Out, Zoom To: the third item
     auto items = inkBands(screen.grab(), menu);
@@ -494,7 +496,7 @@ TEST_P(ShippedView, ZoomToOpensItsPresetsBesideIt)
     XScreen::Box sub;
     for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
         ASSERT_LT(std::chrono::steady_clock::now(), until) << "no submenu\n" << p.log();
-        sub = shownMenu(screen, before);
+        sub = shownMenu(screen, v.before);
         if (sub.w > 0 && (sub.x != menu.x || sub.y != menu.y))
             break;
     }
@@ -523,16 +525,13 @@ TEST_P(ShippedView, ZoomToOpensItsPresetsBesideIt)
 // the user no word of where the page went. The message pane says it.
 TEST_P(ShippedView, PrintSaysWhereThePageWent)
 {
-    bool wm = GetParam();
     ASSERT_NE(docBlock(kView), "");
-    GuideView v(wm);
+    GuideView v(GetParam());
     Process &p = v.p;
     ASSERT_NE(v.win, 0u) << p.log();
-    XScreen screen(v.d.x.display());
-    std::string dir = artifacts("print", wm);
-    std::vector<unsigned long> before = screen.popups();
-    ASSERT_EQ(xdotool(v.d.o, {"mousemove", "--window", std::to_string(v.win), "20", "9", "click", "1"}), 0);
-    XScreen::Box menu = shownMenu(screen, before);
+    XScreen &screen = v.screen;
+    std::string dir = artifacts("print", GetParam());
+    XScreen::Box menu = v.menuFrom({"mousemove", "--window", std::to_string(v.win), "20", "9", "click", "1"});
     ASSERT_GT(menu.w, 0) << "no File menu\n" << p.log();
     // Open..., Merge..., Save, Save As..., Print...
     auto items = inkBands(screen.grab(), menu);
