@@ -262,22 +262,15 @@ void CAnalysisDlg::exportResults()
         written = file;
     } else if (pack.numResults() > 0) {
         // the frame opens its chart, or refreshes it, once the export is done
-        for (CWnd *w = timeline_; w; w = w->GetParent())
-            if (dynamic_cast<JvDocFrame *>(w))
-                w->PostMessage(CJvChartCtrl::kChartUpdate, CJvChartCtrl::kResultsReady, 0);
+        if (JvDocFrame *frame = JvFrameOf(timeline_))
+            frame->PostMessage(CJvChartCtrl::kChartUpdate, CJvChartCtrl::kResultsReady, 0);
     }
     if (!pack.resultsExport())
         AfxMessageBox("Error during export!");
     else if (!written.empty()) {
         // where the results went, in the frame's message pane
-        char where[4096];
-        if (written[0] != '/' && getcwd(where, sizeof where))
-            written = std::string(where) + "/" + written;
-        for (CWnd *w = timeline_; w; w = w->GetParent())
-            if (auto *frame = dynamic_cast<JvDocFrame *>(w)) {
-                frame->SetStatus(("Exported to " + written).c_str());
-                break;
-            }
+        if (JvDocFrame *frame = JvFrameOf(timeline_))
+            frame->SetStatus(("Exported to " + JvAbsolutePath(written)).c_str());
     }
     updateButtons();
 }

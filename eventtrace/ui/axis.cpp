@@ -36,8 +36,10 @@ double FindTicStart(double min, double interval)
 }
 
 namespace {
-// a positive time or duration in the unit that keeps it above 1: ns, µs
-// (Latin-1 0xB5), ms or s; anything else in seconds
+// a positive time or duration in the unit that keeps it above 1: ns, µs,
+// ms or s; anything else in seconds. The micro sign is written in UTF-8,
+// the text of every window and printed page of the window layer: a lone
+// Latin-1 byte 0xB5 is no character there and showed as a replacement box.
 const char *inUnit(double t, double *scaled)
 {
     double l = std::log10(t);
@@ -47,7 +49,7 @@ const char *inUnit(double t, double *scaled)
     }
     if (l < -3) {
         *scaled = t * 1e6;
-        return "\xb5s";
+        return "\xc2\xb5s";
     }
     if (l < 0) {
         *scaled = t * 1000;

@@ -594,12 +594,25 @@ void CJevronView::OnSize(UINT type, int cx, int cy)
     timeline_.ScrollBarAdjust();
 }
 
-JvDocFrame *CJevronView::frame() const
+JvDocFrame *JvFrameOf(CWnd *w)
 {
-    for (CWnd *w = GetParent(); w; w = w->GetParent())
+    for (; w; w = w->GetParent())
         if (auto *f = dynamic_cast<JvDocFrame *>(w))
             return f;
     return nullptr;
+}
+
+std::string JvAbsolutePath(const std::string &file)
+{
+    char where[4096];
+    if (!file.empty() && file[0] != '/' && getcwd(where, sizeof where))
+        return std::string(where) + "/" + file;
+    return file;
+}
+
+JvDocFrame *CJevronView::frame() const
+{
+    return JvFrameOf(GetParent());
 }
 
 CJvChartView *CJevronView::GetCompanion() const
@@ -825,9 +838,16 @@ BOOL JvDocFrame::OnCommand(WPARAM w, LPARAM l)
     case ID_FILE_PRINT: {
         Tcl_Interp *interp = WinScriptInterp();
         const char *file = interp ? Tcl_GetVar2(interp, "jvGlobal", "printFile", TCL_GLOBAL_ONLY) : nullptr;
-        std::string error;
-        if (!Print(file && *file ? file : "jevron.ps", error))
+        std::string error, to = file && *file ? file : "jevron.ps";
+        // the user chose Print...: the message pane says where the page
+        // went (a file in the working directory unless the scripts named
+        // one), or why it did not
+        if (Print(to, error)) {
+            SetStatus(("Printed to " + JvAbsolutePath(to)).c_str());
+        } else {
             fprintf(stderr, "Jevron: %s\n", error.c_str());
+            SetStatus(("Not printed: " + error).c_str());
+        }
         if (interp)
             Tcl_SetVar2(interp, "jvGlobal", "printResult", error.c_str(), TCL_GLOBAL_ONLY);
         return TRUE;

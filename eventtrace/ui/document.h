@@ -69,6 +69,13 @@ private:
     bool ebGiven_ = false;
 };
 
+// the document frame that holds a window (the window itself or one of its
+// parents); null for a window outside any
+JvDocFrame *JvFrameOf(CWnd *w);
+// a file named relative to the working directory, as an absolute path
+// (for telling the user where something was written)
+std::string JvAbsolutePath(const std::string &file);
+
 class JvDocFrame : public CWnd, public JvActiveView {
 public:
     static const UINT kSplitterId = 59648, kStatusBarId = 59393;

@@ -4,6 +4,7 @@
 #include "timeline.h"
 
 #include "ctxpoint.h"
+#include "document.h"
 #include "dispctrl.h"
 
 #include "winapi/wndclass.h"
@@ -457,10 +458,13 @@ BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
         return TRUE;
     }
     case 32914: Invalidate(TRUE); return TRUE;
-    case 32915:
-        if (WinScriptInterp())
-            Tcl_EvalEx(WinScriptInterp(), "jevronHelpShow Legend", -1, TCL_EVAL_GLOBAL);
+    case 32915: {
+        Tcl_Obj *cmd = Tcl_NewStringObj("jevronHelpShow Legend", -1);
+        Tcl_IncrRefCount(cmd);
+        AskForHelp(cmd);
+        Tcl_DecrRefCount(cmd);
         return TRUE;
+    }
     case 32916: HelpOnEvent(); return TRUE;
     case 32911: {
         JVCtxIter it = FindNearestEventToPoint(WindowPointToLogical(CPoint(menuPoint_.x, menuPoint_.y)), 0);
@@ -538,9 +542,25 @@ void CJevron::HelpOnEvent()
     Tcl_Obj *words[2] = {Tcl_NewStringObj("jevronHelpShow", -1), Tcl_NewStringObj(text.c_str(), (int)text.size())};
     Tcl_Obj *cmd = Tcl_NewListObj(2, words);
     Tcl_IncrRefCount(cmd);
-    // a failing help procedure is the scripts' own affair
-    Tcl_EvalObjEx(WinScriptInterp(), cmd, TCL_EVAL_GLOBAL);
+    AskForHelp(cmd);
     Tcl_DecrRefCount(cmd);
+}
+
+void CJevron::AskForHelp(Tcl_Obj *cmd)
+{
+    Tcl_Interp *interp = WinScriptInterp();
+    if (!interp)
+        return;
+    // Help is the scripts' jevronHelpShow. One that is missing or fails
+    // would leave the user's menu choice unanswered: the reason goes to
+    // the frame's message pane and to standard error.
+    if (Tcl_EvalObjEx(interp, cmd, TCL_EVAL_GLOBAL) == TCL_OK)
+        return;
+    std::string why = std::string("No help shown: ") + Tcl_GetStringResult(interp);
+    Tcl_ResetResult(interp);
+    fprintf(stderr, "Jevron: %s\n", why.c_str());
+    if (JvDocFrame *frame = JvFrameOf(this))
+        frame->SetStatus(why.c_str());
 }
 
 // ---------------------------------------------------------------- mouse and keys

@@ -6,14 +6,28 @@
 set jvGlobal(zoomFactor) 2.0
 
 # The display name of a context's state (the event base's state number, and
-# whether the context is an interrupt level).
+# whether the context is an interrupt level). The parser sets 0x40 while the
+# context runs and 0x10 while it holds the preemption lock; a task that does
+# not run is ready (no bits) or suspended, pended, delayed or deleted (0x01,
+# 0x02, 0x04, 0x08, as the kernel's task-state events set them). 0x20 marks
+# a run begun by the other kind of switch: its value is shown, so that the
+# state report's rows of the two runs can be told apart.
 proc jvState {state isInterrupt} {
-    if {$isInterrupt} { return "interrupt level" }
-    switch -- [expr {$state}] {
-        0 { return "executing" }
-        255 { return "<status unknown>" }
-        default { return [format "state 0x%x" $state] }
+    set s [expr {$state & 0xff}]
+    if {$s == 255} { return "<status unknown>" }
+    if {$s & 0x40} {
+        set name [expr {$s & 0x10 ? "locked" : "executing"}]
+    } elseif {$isInterrupt} {
+        set name "inactive"
+    } else {
+        set bits {}
+        foreach {bit word} {0x01 suspended 0x02 pended 0x04 delayed 0x08 deleted} {
+            if {$s & $bit} { lappend bits $word }
+        }
+        set name [expr {[llength $bits] ? [join $bits +] : "ready"}]
     }
+    if {$s & 0x20} { append name [format " (0x%x)" $s] }
+    return $name
 }
 
 # The analysis packs installed under the installation root (jvGlobal(root),

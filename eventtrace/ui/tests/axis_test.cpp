@@ -25,7 +25,7 @@ TEST(JevronTime, FormatTimeChoosesTheUnit)
         double t, secsPerTick;
         const char *want;
     } cases[] = {
-        {0.0000005, 1e-6, "500 ns"}, {0.000001, 1e-6, "1000 ns"}, {0.000025, 1e-6, "25 \xb5s"},
+        {0.0000005, 1e-6, "500 ns"}, {0.000001, 1e-6, "1000 ns"}, {0.000025, 1e-6, "25 \xc2\xb5s"},
         {0.0015, 1e-6, "1.5 ms"},    {2.0, 1e-6, "2 s"},          {0.0, 1e-6, "0.0"},
         {12.0, 1.0, "#12"},          {0.0, 1.0, "#0"},            {1234567.0, 1.0, "#1234567"},
         {-0.5, 1e-6, "-0.5 s"},      {123.4567891, 1e-6, "123.457 s"},
@@ -42,8 +42,8 @@ TEST(JevronTime, FormatDurationGivesBothEndsAndTheLength)
     } cases[] = {
         {1.5, 1.5, "View 1.5 s"},
         {1.0, 3.5, "View [1 s - 3.5 s] Duration (2.5 s)"},
-        {0.25, 0.2505, "View [0.25 s - 0.2505 s] Duration (500 \xb5s)"},
-        {0.001, 0.0015, "View [0.001 s - 0.0015 s] Duration (500 \xb5s)"},
+        {0.25, 0.2505, "View [0.25 s - 0.2505 s] Duration (500 \xc2\xb5s)"},
+        {0.001, 0.0015, "View [0.001 s - 0.0015 s] Duration (500 \xc2\xb5s)"},
         {2.0, 2.1, "View [2 s - 2.1 s] Duration (100 ms)"},
         {0.0, 1e-7, "View [0 s - 1e-07 s] Duration (100 ns)"},
     };

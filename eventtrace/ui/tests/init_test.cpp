@@ -96,6 +96,34 @@ TEST_F(JevronInit, EveryInterpreterHasTheCommandsAndTheToolExchange)
     EXPECT_EQ(eval(JvTclInterp(), "set jvGlobal(zoomFactor)").text, "2.0");
 }
 
+// The shipped start-up script names a state by the bits the parser sets
+// (0x40 running, 0x10 the preemption lock, the kernel's task-state bits),
+// as the state report and the context-point dialog ask for it. State 0, a
+// task switched away, used to be named "executing", and 0x40 "state 0x40".
+TEST_F(JevronInit, StateNamesSayWhatTheParsersBitsMean)
+{
+    const struct {
+        const char *call, *name;
+    } cases[] = {
+        {"jvState 0x40 0", "executing"},
+        {"jvState 0x50 0", "locked"},
+        {"jvState 0x60 0", "executing (0x60)"},
+        {"jvState 0 0", "ready"},
+        {"jvState 0x1 0", "suspended"},
+        {"jvState 0x3 0", "suspended+pended"},
+        {"jvState 0x4 0", "delayed"},
+        {"jvState 0x8 0", "deleted"},
+        {"jvState 0x40 1", "executing"},
+        {"jvState 0 1", "inactive"},
+        {"jvState 255 0", "<status unknown>"},
+    };
+    for (auto &c : cases) {
+        Answer a = eval(JvTclInterp(), c.call);
+        EXPECT_EQ(a.code, TCL_OK) << c.call << ": " << a.text;
+        EXPECT_EQ(a.text, c.name) << c.call;
+    }
+}
+
 TEST_F(JevronInit, CommandsWithoutAnActiveViewAnswerAsDocumented)
 {
     const struct {

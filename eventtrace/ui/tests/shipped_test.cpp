@@ -5,7 +5,11 @@
 // menu, and show each step of the script.
 #include "shipped.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <regex>
+#include <sstream>
 
 
 using namespace celvane::test;
@@ -15,6 +19,58 @@ namespace {
 std::string artifacts(const std::string &what, bool wm) { return artifactsDir("jevron", wm, what); }
 
 const char *kView = "# view.tcl, run as: winscriptsh view.tcl run1.jvr";
+
+// The box of the pop-up menu a click opened (not one of `before`), once it
+// holds still between two looks; w 0 when none came within five seconds.
+XScreen::Box shownMenu(XScreen &screen, const std::vector<unsigned long> &before)
+{
+    XScreen::Box menu, last;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         std::chrono::steady_clock::now() < until;) {
+        menu = screen.popup(before);
+        if (menu.w > 40 && menu.x == last.x && menu.y == last.y && menu.w == last.w && menu.h == last.h)
+            return menu;
+        last = menu;
+    }
+    return XScreen::Box {};
+}
+
+// The bands of rows with ink in a box (a menu's items, top to bottom), as
+// {first row, after the last}; a blank of up to three rows stays inside a
+// band, so that an item's underlined mnemonic is part of its item.
+std::vector<std::pair<int, int>> inkBands(const Shot &s, const XScreen::Box &b)
+{
+    std::vector<std::pair<int, int>> bands;
+    for (int y = b.y + 1; y < b.y + b.h - 1; y++) {
+        bool inked = false;
+        for (int x = b.x + 4; x < b.x + b.w - 4 && !inked; x++)
+            inked = dark(s.at(x, y));
+        if (!inked)
+            continue;
+        if (!bands.empty() && y - bands.back().second <= 3)
+            bands.back().second = y + 1;
+        else
+            bands.emplace_back(y, y + 1);
+    }
+    return bands;
+}
+
+// What the frame's message pane says, read from the screen: the left half
+// of the frame's bottom rows, enlarged for the reading.
+std::string messagePane(XScreen &screen, unsigned long win, const std::string &png)
+{
+    XScreen::Box b = screen.inner(win);
+    Shot now = screen.grab(), cut;
+    cut.w = b.w / 2;
+    cut.h = 22;
+    for (int y = 0; y < cut.h; y++)
+        for (int x = 0; x < cut.w; x++)
+            cut.px.push_back(now.at(b.x + x, b.y + b.h - cut.h + y));
+    savePng(cut, png);
+    int st = -1;
+    pipeOutput("convert '" + png + "' -colorspace Gray -resize 400% '" + png + ".big.png' 2>&1", &st);
+    return pipeOutput("OMP_THREAD_LIMIT=1 tesseract '" + png + ".big.png' stdout --psm 7 2>/dev/null", &st);
+}
 
 // a desk with a generator log in its HOME
 struct LogDesk : Desk {
@@ -26,6 +82,31 @@ struct LogDesk : Desk {
         EXPECT_EQ(st, 0);
     }
     std::string log;
+};
+
+// the guide's view.tcl run by the shell on a generator log, its frame found
+struct GuideView {
+    explicit GuideView(bool wm)
+        : d(wm), file(d.home.write("view.tcl", docBlock(kView))), p("winscriptsh", {program("winscriptsh"), file, d.log},
+                                                                       d.o)
+    {
+        p.start();
+        win = findWindow(d.o, "^Jevron - run1.jvr$", milliseconds(20000));
+    }
+    // the pop-up menu that a click (xdotool's words) opens; w 0 when none
+    XScreen::Box menuFrom(const std::vector<std::string> &click)
+    {
+        before = screen.popups();
+        if (xdotool(d.o, click) != 0)
+            return XScreen::Box {};
+        return shownMenu(screen, before);
+    }
+    LogDesk d;
+    std::string file;
+    Process p;
+    unsigned long win = 0;
+    XScreen screen {d.x.display()};
+    std::vector<unsigned long> before;  // the pop-ups up before the last menu
 };
 
 class ShippedView : public ::testing::TestWithParam<bool> {};
@@ -248,6 +329,226 @@ flush stdout
                 << " pixels wide, cut at the timeline's edge (x " << right - left << ")";
     }
     EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
+    p.stop();
+}
+
+// The context state report, opened from a context label's menu by a
+// click at the menu item's place: its figures (times of six digits and a
+// unit over the first second of a generated log) must stand whole in their
+// columns, read back from the screen; columns too narrow for them used to
+// end every figure in "...", the unit lost.
+TEST_P(ShippedView, StateReportShowsItsFiguresWhole)
+{
+    bool wm = GetParam();
+    LogDesk d(wm);
+    std::string file = d.home.write("report.tcl", "dllLoad jevron.dll\nproc intervalChanged {interval} {}\n"
+                                                  "jvTargetDocCreate [lindex $argv 0]\n");
+    Process p("winscriptsh", {program("winscriptsh"), file, d.log}, d.o);
+    p.start();
+    unsigned long win = findWindow(d.o, "^Jevron - run1.jvr$", milliseconds(20000));
+    ASSERT_NE(win, 0u) << p.log();
+    XScreen screen(d.x.display());
+    std::string dir = artifacts("state-report", wm);
+    // the first context's label: the first ink of the labels' column below
+    // the menu bar, once the frame has drawn it
+    XScreen::Box b = screen.inner(win);
+    int labelY = -1;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000); labelY < 0;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "no context label drawn\n" << p.log();
+        Shot s = screen.grab();
+        for (int y = b.y + 50; y < b.y + b.h / 2 && labelY < 0; y++)
+            for (int x = b.x + 5; x < b.x + 60 && labelY < 0; x++)
+                if (dark(s.at(x, y)))
+                    labelY = y + 4;
+    }
+    std::vector<unsigned long> before = screen.popups();
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(b.x + 20), std::to_string(labelY), "click", "3"}), 0);
+    // the label's menu: its one separator, the state report the item under it
+    XScreen::Box menu = shownMenu(screen, before);
+    ASSERT_GT(menu.w, 0) << "no label menu\n" << p.log();
+    int separator = -1;
+    {
+        Shot s = screen.grab();
+        for (int y = menu.y + 4; y < menu.y + menu.h - 4 && separator < 0; y++) {
+            // (a line darker than the menu's face, across it)
+            uint32_t c = s.at(menu.x + 10, y);
+            bool shade = (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 500;
+            int lined = 0;
+            for (int x = menu.x + 10; x < menu.x + menu.w - 10; x++)
+                lined += shade && s.at(x, y) == c;
+            if (lined == menu.w - 20)
+                separator = y;
+        }
+    }
+    ASSERT_GE(separator, 0) << "no separator in the label menu";
+    savePng(screen.grab(), dir + "/label-menu.png");
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(menu.x + 40), std::to_string(separator + 10), "click", "1"}),
+              0);
+    unsigned long dlg = findWindow(d.o, "^Context State$", milliseconds(10000));
+    ASSERT_NE(dlg, 0u) << p.log();
+    // the tally is on the screen when the list holds rows and the dialog
+    // holds still between two looks
+    XScreen::Box db = screen.inner(dlg);
+    XScreen::Box list {db.x + 10, db.y + 74, db.w - 20, 180};
+    Shot now, last;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the report showed no rows\n" << p.log();
+        now = screen.grab();
+        bool rows = !inkRuns(now, list, {list.y + 26, list.y + 60}, 3).empty();
+        if (rows && now.sameIn(last, db.x, db.y, db.x + db.w, db.y + db.h))
+            break;
+        last = now;
+    }
+    savePng(now, dir + "/report.png");
+    Shot cut;
+    cut.w = list.w;
+    cut.h = list.h;
+    for (int y = 0; y < list.h; y++)
+        for (int x = 0; x < list.w; x++)
+            cut.px.push_back(now.at(list.x + x, list.y + y));
+    std::string png = dir + "/report-list.png", big = dir + "/report-list-big.png";
+    savePng(cut, png);
+    int st = -1;
+    pipeOutput("convert '" + png + "' -colorspace Gray -resize 400% '" + big + "' 2>&1", &st);
+    ASSERT_EQ(st, 0);
+    std::string read = pipeOutput("OMP_THREAD_LIMIT=1 tesseract '" + big + "' stdout --psm 6 2>/dev/null", &st);
+    ASSERT_EQ(st, 0) << read;
+    EXPECT_NE(read.find("Total"), std::string::npos) << read;
+    EXPECT_EQ(read.find(".."), std::string::npos) << "figures cut short:\n" << read;
+    EXPECT_EQ(read.find("\u2026"), std::string::npos) << "figures cut short:\n" << read;
+    // each state's row: its count and four times, each with its unit
+    std::istringstream lines(read);
+    int rowsRead = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Total") == 0 || line.find("State") != std::string::npos || line.find_first_not_of(" ") ==
+                                                                                        std::string::npos)
+            continue;
+        // (a number, then its unit: "s", "ms", "ns" or the micro sign's,
+        // which the reading may take for a "u" or join to the number; a
+        // sign drawn as the box of a missing character reads as none)
+        static const std::regex time("\\d[\\d.]*\\s?(?:\xc2\xb5|u|m|n)?s(?![A-Za-z0-9])");
+        auto units = std::distance(std::sregex_iterator(line.begin(), line.end(), time), std::sregex_iterator());
+        EXPECT_EQ(units, 4) << "a row without its four times whole: " << line;
+        rowsRead++;
+    }
+    EXPECT_GE(rowsRead, 1) << read;
+    EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
+    p.stop();
+}
+
+// Help from the timeline's menu goes to the scripts' jevronHelpShow; the
+// guide's script defines none, and the choice used to do nothing at all.
+// Chosen by a click at the menu item's place, it is now told, in the
+// message pane (read from the screen) and on standard error.
+TEST_P(ShippedView, HelpWithoutAHelpProcedureSaysSo)
+{
+    ASSERT_NE(docBlock(kView), "");
+    GuideView v(GetParam());
+    Process &p = v.p;
+    unsigned long win = v.win;
+    ASSERT_NE(win, 0u) << p.log();
+    XScreen &screen = v.screen;
+    std::string dir = artifacts("help", GetParam());
+    XScreen::Box b = screen.inner(win);
+    XScreen::Box menu =
+        v.menuFrom({"mousemove", std::to_string(b.x + b.w / 2), std::to_string(b.y + b.h / 2), "click", "3"});
+    ASSERT_GT(menu.w, 0) << "no timeline menu\n" << p.log();
+    savePng(screen.grab(), dir + "/menu.png");
+    // its last item: help on the legend
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 40), std::to_string(menu.y + menu.h - 10), "click",
+                            "1"}),
+              0);
+    EXPECT_TRUE(p.waitForLine("Jevron: No help shown: invalid command name \"jevronHelpShow\"\n",
+                              milliseconds(10000)))
+        << p.log();
+    std::string read;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         read.find("No help shown") == std::string::npos && std::chrono::steady_clock::now() < until;)
+        read = messagePane(screen, win, dir + "/message.png");
+    EXPECT_NE(read.find("No help shown"), std::string::npos) << "the message pane reads: " << read;
+    savePng(screen.grab(), dir + "/told.png");
+    EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
+    p.stop();
+}
+
+// The timeline menu's "Zoom To" holds the presets (the whole log first).
+// Clicked at its place, its submenu must open beside it, on the screen; it
+// opened as far below the menu as the menu was below the screen's top, for
+// a menu in the middle of the screen past its bottom edge. Its first item,
+// clicked, shows the whole log (the generator's 2000 records: 44.532 ms).
+TEST_P(ShippedView, ZoomToOpensItsPresetsBesideIt)
+{
+    ASSERT_NE(docBlock(kView), "");
+    GuideView v(GetParam());
+    Process &p = v.p;
+    ASSERT_NE(v.win, 0u) << p.log();
+    XScreen &screen = v.screen;
+    std::string dir = artifacts("zoom-to", GetParam());
+    XScreen::Box b = screen.inner(v.win);
+    XScreen::Box menu =
+        v.menuFrom({"mousemove", std::to_string(b.x + b.w / 2), std::to_string(b.y + b.h * 2 / 3), "click", "3"});
+    ASSERT_GT(menu.w, 0) << "no timeline menu\n" << p.log();
+    // Zoom In, Zoom Out, Zoom To: the third item
+    auto items = inkBands(screen.grab(), menu);
+    ASSERT_GE(items.size(), 3u);
+    int zoomTo = (items[2].first + items[2].second) / 2;
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 40), std::to_string(zoomTo), "click", "1"}), 0);
+    XScreen::Box sub;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "no submenu\n" << p.log();
+        sub = shownMenu(screen, v.before);
+        if (sub.w > 0 && (sub.x != menu.x || sub.y != menu.y))
+            break;
+    }
+    savePng(screen.grab(), dir + "/presets.png");
+    EXPECT_TRUE(sub.y >= 0 && sub.y + sub.h <= screen.height() && sub.x + sub.w <= screen.width())
+        << "the presets at " << sub.x << "," << sub.y << " " << sub.w << "x" << sub.h << " run off the screen";
+    EXPECT_LE(std::abs(sub.y - items[2].first), items[2].second - items[2].first + 8)
+        << "the presets at y " << sub.y << ", their item at " << items[2].first;
+    EXPECT_GE(sub.x, menu.x + menu.w - 4) << "the presets are not beside the menu";
+    auto presets = inkBands(screen.grab(), sub);
+    ASSERT_GE(presets.size(), 1u);
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(sub.x + 30),
+                              std::to_string((presets[0].first + presets[0].second) / 2), "click", "1"}),
+              0);
+    std::string read;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         read.find("44.532 ms") == std::string::npos && std::chrono::steady_clock::now() < until;)
+        read = messagePane(screen, v.win, dir + "/message.png");
+    EXPECT_NE(read.find("44.532 ms"), std::string::npos) << "the message pane reads: " << read;
+    savePng(screen.grab(), dir + "/whole-log.png");
+    p.stop();
+}
+
+// File > Print... writes the page to jevron.ps in the working folder (no
+// printer here); chosen by clicks at the menu's places, it used to leave
+// the user no word of where the page went. The message pane says it.
+TEST_P(ShippedView, PrintSaysWhereThePageWent)
+{
+    ASSERT_NE(docBlock(kView), "");
+    GuideView v(GetParam());
+    Process &p = v.p;
+    ASSERT_NE(v.win, 0u) << p.log();
+    XScreen &screen = v.screen;
+    std::string dir = artifacts("print", GetParam());
+    XScreen::Box menu = v.menuFrom({"mousemove", "--window", std::to_string(v.win), "20", "9", "click", "1"});
+    ASSERT_GT(menu.w, 0) << "no File menu\n" << p.log();
+    // Open..., Merge..., Save, Save As..., Print...
+    auto items = inkBands(screen.grab(), menu);
+    ASSERT_GE(items.size(), 5u);
+    savePng(screen.grab(), dir + "/file-menu.png");
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 30),
+                              std::to_string((items[4].first + items[4].second) / 2), "click", "1"}),
+              0);
+    std::string page = v.d.home.file("jevron.ps"), read;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         read.find("Printed to") == std::string::npos && std::chrono::steady_clock::now() < until;)
+        read = messagePane(screen, v.win, dir + "/message.png");
+    EXPECT_NE(read.find("Printed to"), std::string::npos) << "the message pane reads: " << read;
+    EXPECT_NE(read.find("jevron.ps"), std::string::npos) << "the message pane reads: " << read;
+    struct stat st;
+    EXPECT_EQ(stat(page.c_str(), &st), 0) << page;
+    savePng(screen.grab(), dir + "/printed.png");
     p.stop();
 }
 

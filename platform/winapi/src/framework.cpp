@@ -210,23 +210,24 @@ const DialogResource *AfxFindDialogResource(UINT id)
          {PROGRESS_CLASS, "", 1073, kChild, {10, 40, 370, 60}},
          {"STATIC", "", 1101, kChild, {10, 68, 370, 88}},
          {"BUTTON", "Cancel", 1111, kTab | BS_DEFPUSHBUTTON, {140, 98, 240, 126}}}};
-    // 464: the time one context spent in each state
+    // 464: the time one context spent in each state (wide enough that each
+    // figure column holds a time of six digits and its unit, "123.456 ms")
     static const DialogResource stateReport {
-        "Context State", 460, 328,
+        "Context State", 620, 328,
         {{"STATIC", "&Context:", 0xFFFF, kChild, {10, 12, 70, 32}},
          {"COMBOBOX", "", 1065, kTab | CBS_DROPDOWNLIST, {74, 8, 300, 192}},
-         {"BUTTON", "&Recalculate", 1022, kTab, {320, 6, 450, 34}},
+         {"BUTTON", "&Recalculate", 1022, kTab, {480, 6, 610, 34}},
          {"STATIC", "&Time:", 0xFFFF, kChild, {10, 44, 70, 64}},
          {"COMBOBOX", "", 1082, kTab | CBS_DROPDOWNLIST, {74, 40, 230, 224}},
-         {"STATIC", "From:", 0xFFFF, kChild, {240, 44, 280, 64}},
-         {"EDIT", "", 1066, kTab | WS_BORDER | ES_AUTOHSCROLL, {282, 40, 360, 64}},
-         {"STATIC", "To:", 0xFFFF, kChild, {366, 44, 390, 64}},
-         {"EDIT", "", 1067, kTab | WS_BORDER | ES_AUTOHSCROLL, {392, 40, 450, 64}},
-         {"SysListView32", "", 1062, kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, {10, 74, 450, 254}},
-         {"STATIC", "", 1083, kChild, {10, 262, 200, 282}},
-         {"STATIC", "", 1081, kChild, {210, 262, 450, 282}},
-         {PROGRESS_CLASS, "", 1073, WS_CHILD, {10, 292, 330, 310}},
-         {"BUTTON", "Close", 1108, kTab | BS_DEFPUSHBUTTON, {350, 288, 450, 316}}}};
+         {"STATIC", "From:", 0xFFFF, kChild, {246, 44, 286, 64}},
+         {"EDIT", "", 1066, kTab | WS_BORDER | ES_AUTOHSCROLL, {288, 40, 430, 64}},
+         {"STATIC", "To:", 0xFFFF, kChild, {444, 44, 466, 64}},
+         {"EDIT", "", 1067, kTab | WS_BORDER | ES_AUTOHSCROLL, {468, 40, 610, 64}},
+         {"SysListView32", "", 1062, kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL, {10, 74, 610, 254}},
+         {"STATIC", "", 1083, kChild, {10, 262, 300, 282}},
+         {"STATIC", "", 1081, kChild, {310, 262, 610, 282}},
+         {PROGRESS_CLASS, "", 1073, WS_CHILD, {10, 292, 490, 310}},
+         {"BUTTON", "Close", 1108, kTab | BS_DEFPUSHBUTTON, {510, 288, 610, 316}}}};
     // 473: the contexts hidden and shown, one by one or by a name pattern
     static const DialogResource contextAttributes {
         "Context Attributes", 400, 326,

@@ -485,6 +485,13 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner, bool fromKey)
     }
     for (auto &r : pw->rows)
         r.right = wdt - 2;
+    // on the screen whole: a menu that would run past an edge moves back
+    // from it (a submenu of a low item, one opened near the screen's corner)
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    if (sw > 0 && x + wdt > sw)
+        x = std::max(0, sw - wdt);
+    if (sh > 0 && y + y0 + 2 > sh)
+        y = std::max(0, sh - (y0 + 2));
     if (fromKey)
         pw->hot = pw->step(-1, 1);
     RECT rc {x, y, x + wdt, y + y0 + 2};

@@ -62,8 +62,14 @@ int CPrinterDC::StartDoc(const DOCINFO *di)
     std::string title;
     for (const char *s = di->lpszDocName ? di->lpszDocName : ""; *s; s++)
         title += *s == '\n' || *s == '\r' ? ' ' : *s;
+    // Helvetica in the Latin-1 encoding: its own (standard) encoding has no
+    // glyphs at most bytes above 126, such as the micro sign of a duration;
+    // "-" stays the hyphen (the Latin-1 table makes it a minus sign)
     put("%%!PS-Adobe-3.0\n%%%%Creator: Celvane\n%%%%Title: %s\n%%%%BoundingBox: 0 0 %d %d\n%%%%Pages: (atend)\n"
-        "%%%%EndComments\n",
+        "%%%%EndComments\n%%%%BeginProlog\n"
+        "/Helvetica-Latin1 /Helvetica findfont dup length dict begin\n"
+        "{1 index /FID ne {def} {pop pop} ifelse} forall\n/Encoding ISOLatin1Encoding 256 array copy dup 45 /hyphen put def\n"
+        "currentdict end definefont pop\n%%%%EndProlog\n",
         title.c_str(), kPageWidth, kPageHeight);
     return 1;
 }
@@ -74,7 +80,7 @@ int CPrinterDC::StartPage()
         return SP_ERROR;
     inPage_ = true;
     pages_++;
-    put("%%%%Page: %d %d\n/Helvetica findfont %d scalefont setfont 0.5 setlinewidth\n", pages_, pages_, kFontSize);
+    put("%%%%Page: %d %d\n/Helvetica-Latin1 findfont %d scalefont setfont 0.5 setlinewidth\n", pages_, pages_, kFontSize);
     return 1;
 }
 
@@ -204,10 +210,33 @@ void CPrinterDC::DrawLine(int x0, int y0, int x1, int y1, COLORREF c)
         num(devX(x1)).c_str(), num(kPageHeight - devY(y1)).c_str());
 }
 
+namespace {
+// The page's bytes of a window text: the layer's texts are UTF-8, the
+// page's font Latin-1. A character past Latin-1 prints as "?"; a byte that
+// begins no UTF-8 sequence is taken as the Latin-1 character it already is.
+std::string pageLatin1(const char *text)
+{
+    std::string out;
+    for (const unsigned char *p = (const unsigned char *)text; *p;) {
+        int n = *p >= 0xC2 && *p < 0xE0 ? 2 : *p >= 0xE0 && *p < 0xF0 ? 3 : *p >= 0xF0 && *p < 0xF5 ? 4 : 1;
+        int k = 1;
+        while (k < n && (p[k] & 0xC0) == 0x80)
+            k++;
+        if (n == 1 || k < n) {
+            out += (char)*p++;
+        } else {
+            out += n == 2 && *p < 0xC4 ? (char)(((*p & 0x1F) << 6) | (p[1] & 0x3F)) : '?';
+            p += n;
+        }
+    }
+    return out;
+}
+}  // namespace
+
 void CPrinterDC::TextOut(int x, int y, const char *text, COLORREF c)
 {
-    std::string s;
-    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+    std::string s, latin1 = pageLatin1(text);
+    for (const unsigned char *p = (const unsigned char *)latin1.c_str(); *p; p++) {
         if (*p == '(' || *p == ')' || *p == '\\') {
             s += '\\';
             s += (char)*p;
@@ -228,7 +257,7 @@ void CPrinterDC::TextOut(int x, int y, const char *text, COLORREF c)
 CSize CPrinterDC::GetTextExtent(const char *text) const
 {
     // Helvetica's average advance is a little over half its size
-    double w = strlen(text) * kFontSize * 0.56;
+    double w = pageLatin1(text).size() * kFontSize * 0.56;
     CSize size;
     size.cx = logical(w);
     size.cy = logical(kFontSize);

@@ -21,8 +21,11 @@ std::string slurp(const std::string &path)
 }
 
 const char kHeader[] = "%!PS-Adobe-3.0\n%%Creator: Celvane\n%%Title: tiny page\n%%BoundingBox: 0 0 595 842\n"
-                       "%%Pages: (atend)\n%%EndComments\n";
-const char kPageStart[] = "/Helvetica findfont 10 scalefont setfont 0.5 setlinewidth\n";
+                       "%%Pages: (atend)\n%%EndComments\n%%BeginProlog\n"
+                       "/Helvetica-Latin1 /Helvetica findfont dup length dict begin\n"
+                       "{1 index /FID ne {def} {pop pop} ifelse} forall\n/Encoding ISOLatin1Encoding 256 array copy dup 45 /hyphen put def\n"
+                       "currentdict end definefont pop\n%%EndProlog\n";
+const char kPageStart[] = "/Helvetica-Latin1 findfont 10 scalefont setfont 0.5 setlinewidth\n";
 
 // prints one page through `draw` and answers the file's bytes
 template <class Draw> std::string printed(celvane::test::TempDir &dir, Draw draw)
@@ -127,4 +130,30 @@ TEST(Printing, PagesAreCountedAndFailuresSaySo)
     }
     struct stat st;
     EXPECT_NE(stat(dropped.c_str(), &st), 0);
+}
+
+// Texts are the layer's UTF-8; on paper they must read as the same
+// characters, rendered and read back by Ghostscript. The page font's own
+// encoding printed the micro sign of "500 µs" as an accent and a blank.
+TEST(Printing, TextsBeyondAsciiPrintAsTheirCharacters)
+{
+    celvane::test::TempDir dir;
+    const struct {
+        const char *text, *reads;
+    } cases[] = {
+        {"Duration (500 \xc2\xb5s)", "Duration (500 \xc2\xb5s)"},
+        {"caf\xc3\xa9 \xc3\x97 2", "caf\xc3\xa9 \xc3\x97 2"},
+        {"View [0.005 s - 0.03 s]", "View [0.005 s - 0.03 s]"},   // a hyphen, not the table's minus
+        {"arrow \xe2\x86\x92 here", "arrow ? here"},   // past Latin-1
+        {"latin1 caf\xe9 byte", "latin1 caf\xc3\xa9 byte"},   // a lone byte: the Latin-1 character
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        printed(dir, [&](CPrinterDC &dc) { dc.TextOut(100, 100, c.text, RGB(0, 0, 0)); });
+        int st = -1;
+        std::string read = celvane::test::pipeOutput(
+            "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=- '" + dir.file("out.ps") + "' 2>&1", &st);
+        ASSERT_EQ(st, 0) << read;
+        EXPECT_NE(read.find(c.reads), std::string::npos) << read;
+    }
 }

@@ -41,11 +41,11 @@ proc ms {t} { return [format "%.6g ms" [expr {$t * 1000}]] }
 
 wsTest idle
 foreach {what t y want} {
-    "tA executing after its dispatch" 0.0215 62 {tA {state 0x40} {20 ms} {2 ms}}
-    "tA locked" 0.0225 57 {tA {state 0x50} {22 ms} {1 ms}}
-    "before tA's first event: the first's state" 0.015 64 {tA {state 0x40} {20 ms} {2 ms}}
-    "idle switched away" 0.025 88 {idle executing {20 ms} {10 ms}}
-    "idle's first state, up to the next event" 0.0105 93 {idle {state 0x40} {10 ms} {2 ms}}
+    "tA executing after its dispatch" 0.0215 62 {tA executing {20 ms} {2 ms}}
+    "tA locked" 0.0225 57 {tA locked {22 ms} {1 ms}}
+    "before tA's first event: the first's state" 0.015 64 {tA executing {20 ms} {2 ms}}
+    "idle switched away: not running" 0.025 88 {idle ready {20 ms} {10 ms}}
+    "idle's first state, up to the next event" 0.0105 93 {idle executing {10 ms} {2 ms}}
 } {
     set x [xAt $t]
     set got [statePoint $x $y]

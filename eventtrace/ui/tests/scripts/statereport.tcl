@@ -42,18 +42,20 @@ after 0 inspect
 wsTest answer popup 32940
 wsTest rclick [labelHwnd $hwnd 0] 5 5
 wsTest idle
-# tA's events (the generator's "packs"): state 0x40 at 0.1 s, 0 ("executing"
-# in the state table) at 1.0, 0x40 at 1.5, 1.6 and 1.7, 0 at 2.0, 0x60 at
-# 3.0; the log ends at 3.1. The visible interval is the first second.
+# tA's events (the generator's "packs"): state 0x40 (running) at 0.1 s, 0
+# (ready: switched away) at 1.0, 0x40 at 1.5, 1.6 and 1.7, 0 at 2.0, 0x60
+# (running, switched to by the other kind of switch) at 3.0; the log ends
+# at 3.1. The visible interval is the first second. The rows are named as
+# a user reads them: the running periods "executing", never the others.
 lassign $::seen name first from to whole wholeFrom wholeTo
 check "the report's context" $name tA
 check "over the visible interval" [list $from $to] {0.1 1.1}
 # (rows in the order of the states' numbers, then the sum)
-check "its states" $first [list {executing 1 {100 ms} {100 ms} {100 ms} {100 ms}} \
-    {{state 0x40} 1 {900 ms} {900 ms} {900 ms} {900 ms}} {Total {} {} {} {} {1 s}}]
+check "its states" $first [list {ready 1 {100 ms} {100 ms} {100 ms} {100 ms}} \
+    {executing 1 {900 ms} {900 ms} {900 ms} {900 ms}} {Total {} {} {} {} {1 s}}]
 check "over the whole log" [list $wholeFrom $wholeTo] {0.1 3.1}
-check "its states" $whole [list {executing 2 {500 ms} {1 s} {750 ms} {1.5 s}} \
-    {{state 0x40} 2 {500 ms} {900 ms} {700 ms} {1.4 s}} {{state 0x60} 1 {100 ms} {100 ms} {100 ms} {100 ms}} \
+check "its states" $whole [list {ready 2 {500 ms} {1 s} {750 ms} {1.5 s}} \
+    {executing 2 {500 ms} {900 ms} {700 ms} {1.4 s}} {{executing (0x60)} 1 {100 ms} {100 ms} {100 ms} {100 ms}} \
     {Total {} {} {} {} {3 s}}]
 check "the dialog is gone" [report] ""
 
@@ -85,5 +87,5 @@ check "the time chosen" $choice Selection
 set half [expr {0.5 / ($tw - 100)}]
 check "from the press" [expr {abs($from - [tOf $x0]) <= $half}] 1
 check "to the release" [expr {abs($to - [tOf $x1]) <= $half}] 1
-check "only state 0x40 in it" [lindex $rows 0 0] {state 0x40}
+check "only the running state in it" [lindex $rows 0 0] executing
 finish
