@@ -629,6 +629,20 @@ size_t group_end(size_t i)
     return 0;
 }
 
+// Whether the braces opening at peek index 0 hold a plain list of
+// arguments: not empty, with no braces inside and no designator first
+// (".x = 1"), and closed within the bound.
+bool braced_arguments_ahead()
+{
+    size_t end = group_end(0);
+    if (end <= 2 || peek(1).code == DOT)
+        return false;
+    for (size_t j = 1; j + 1 < end; ++j)
+        if (peek(j).code == LBRACE)
+            return false;
+    return true;
+}
+
 // The index after the template argument list opening at peek index i (a
 // "<"), or 0 when what follows is no such list: it must close within a
 // bound, with no statement's or block's end, "&&" or "||" outside
@@ -2401,6 +2415,17 @@ int fulllex()
             if (head_state == 0 && is_one_of(prev1, IDENTIFIER, CLASS_NAME, TYPEDEF_NAME) &&
                 !is_one_of(prev2, NAMESPACE, ENUM, CLASS, STRUCT, UNION)) {
                 ahead.push_front(t);
+                // A body's local after its type ("Point p{h(1), h(2)}") is
+                // built by what its braces hold as by parentheses: read so,
+                // its arguments' calls stay and choose the constructor.
+                // Empty braces ("T v{}" would read as a function), nested
+                // ones and designators (an aggregate's) stay one value.
+                if (prev1 == IDENTIFIER && is_one_of(prev2, CLASS_NAME, TYPEDEF_NAME, GT) && !braces.empty() &&
+                    braces.back() == 'o' && braced_arguments_ahead()) {
+                    ahead[group_end(0) - 1] = token(RPAREN, ")");
+                    ahead[0] = token(LPAREN, "(");
+                    continue;
+                }
                 skip_group();
                 // Told apart from a 0 written: "T v{a, b}" is no "T v = 0",
                 // whose 0 a constructor would take.

@@ -659,6 +659,19 @@ TEST_F(SymBuild, AFunctionTemplateTakesWhatItsParametersDeduce)
         expect_the_compilers_overloads(decls + c.body, c.what, false, Names::AsLoaded);
 }
 
+// Cases of a whole text each, against g++'s call graph as the load names
+// its callees.
+struct WholeText {
+    const char *what;
+    const char *text;
+};
+
+void expect_each_the_compilers(std::initializer_list<WholeText> cases)
+{
+    for (const WholeText &c : cases)
+        expect_the_compilers_overloads(c.text, c.what, false, Names::AsLoaded);
+}
+
 TEST_F(SymBuild, CallsAroundTemplatesAreTheCompilers)
 {
     // Against g++'s call graph: a constructor template whose parameter's
@@ -668,10 +681,7 @@ TEST_F(SymBuild, CallsAroundTemplatesAreTheCompilers)
     // through an instance, in a template's body or of a specialisation
     // the project writes; a member a class declares below a body written
     // in it, which hides the base's of its name.
-    struct Case {
-        const char *what;
-        const char *text;
-    } cases[] = {
+    expect_each_the_compilers({
         {"a template constructor whose parameter carries enable_if",
          "#include <type_traits>\n"
          "struct Result {\n    Result(const Result &other);\n"
@@ -707,9 +717,24 @@ TEST_F(SymBuild, CallsAroundTemplatesAreTheCompilers)
          "struct Plain {\n    void clear();\n};\n"
          "struct Kept : Plain {\n    virtual void reset() { clear(); }\n    virtual void key();\n    void clear();\n};\n"
          "void Kept::key() {}\ntemplate struct Multi<int>;\n"},
-    };
-    for (const Case &c : cases)
-        expect_the_compilers_overloads(c.text, c.what, false, Names::AsLoaded);
+    });
+}
+
+TEST_F(SymBuild, FormsOfRealCodeCallWhatTheCompilerCalls)
+{
+    // Forms Qt's examples and googletest write, each against g++'s call
+    // graph: a local built by braces calls what its braces hold and the
+    // constructor they choose. (Constructors are noexcept where g++ would
+    // otherwise add destructors on the unwinding path; g++ places a
+    // local's destructor at the block's end, the load at its declaration,
+    // so the braced locals have none.)
+    expect_each_the_compilers({
+        {"a local built by braces",
+         "struct Point {\n    Point() noexcept;\n    Point(int x, int y) noexcept;\n    explicit Point(const char *s) noexcept;\n"
+         "    int x;\n};\n"
+         "int h(int) noexcept;\n"
+         "void f()\n{\n    Point p{h(1), h(2)};\n    Point q{\"q\"};\n    Point r{};\n    h(3);\n}\n"},
+    });
 }
 
 TEST_F(SymBuild, ALiteralsTypeRanksTheOverloadsItCanReach)
