@@ -452,6 +452,11 @@ void enter_param(const char *type, const char *declarator)
 void record_object_local(const char *cls, const char *args, const char *kinds);
 void record_destructor(const char *cls);
 
+// Set by type_class: its answer stands among the template arguments of a
+// name that is no class of the load ("std::lock_guard<QMutex>", "std::
+// unique_ptr<Item>"): an object of the type is none of that class's.
+bool type_class_in_arguments = false;
+
 // A condition's local that is an object ("if (Lock l = 3; l.held())") is
 // built and destroyed as a local "Lock l = 3;" is: its class's
 // constructor, the first of the name since its "=" tells none, and
@@ -464,7 +469,7 @@ void construct_condition_local(const char *type, const char *declarator, bool co
         return;
     bool through_typedef = false;
     const char *cls = local_type_class(type, &through_typedef);
-    if (!cls || through_typedef)
+    if (!cls || through_typedef || type_class_in_arguments)
         return;
     if (constructed)
         record_object_local(cls, "", nullptr);
@@ -604,8 +609,10 @@ const std::string *member_typedef_after(const std::string &owner, const char *p)
 const char *type_class(const char *type, const PSymbol **first_typedef)
 {
     type_class_through_typedef = false;
+    type_class_in_arguments = false;
     if (!type)
         return nullptr;
+    int depth = 0;
     // Each word read in place and copied whole into a buffer that only
     // grows (the scanner's table is asked by a NUL-ended name): the types
     // of nearly every call's object and callee pass here, and a word grown
@@ -614,6 +621,7 @@ const char *type_class(const char *type, const PSymbol **first_typedef)
     static std::string word;
     for (const char *p = type; *p;) {
         if (!pa_word_char(*p)) {
+            depth += *p == '<' ? 1 : *p == '>' && depth > 0 ? -1 : 0;
             ++p;
             continue;
         }
@@ -629,6 +637,7 @@ const char *type_class(const char *type, const PSymbol **first_typedef)
                     type_class_through_typedef = true;
                     return held->empty() ? nullptr : pa_copy(held->c_str());
                 }
+            type_class_in_arguments = depth > 0;
             return pa_copy(word.c_str());
         }
         if (kind == PSYM_TYPEDEF && first_typedef && !*first_typedef)
@@ -1571,6 +1580,10 @@ void pa_local_declaration(DeclList *list, const char *type)
                     ClassVars_add(list->decl->name, c);
         return;
     }
+    // A library template's instance holding the class ("std::lock_guard<
+    // QMutex> g(m)") is no object of it: calls through the local reach the
+    // class (a smart pointer's "->"), but the class builds and ends none.
+    const bool instance_of_other = type_class_in_arguments;
     for (; list; list = list->next) {
         DeclInfo *d = list->decl;
         if (!d)
@@ -1578,6 +1591,8 @@ void pa_local_declaration(DeclList *list, const char *type)
         ClassVars_add(d->name, cls);
         if (char shape = local_shape(type, cls, d->indirect, d->wrapped || d->is_function))
             local_shapes[d->name] = shape;
+        if (instance_of_other)
+            continue;
         // The arguments of "T v(a, b)" choose the constructor, none at all
         // the default one, and the value "=" sets is the one argument of
         // the constructor that builds it ("T v = other" copies, "T v = 3"

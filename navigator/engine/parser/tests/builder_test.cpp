@@ -156,9 +156,10 @@ const char kShared[] = "#ifndef SHARED_H\n#define SHARED_H\n"
                        "#endif\n";
 
 // One edge of g++'s call graph file (-fcallgraph-info): the caller's
-// symbol, the callee's symbol and its name demangled, the call's line.
+// symbol, the callee's symbol and its name demangled, the call's line and
+// the file it stands in.
 struct CompilerEdge {
-    std::string source, mangled, target, line;
+    std::string source, mangled, target, line, file;
 };
 
 std::vector<CompilerEdge> compiler_edges(const std::string &graph_file)
@@ -171,7 +172,8 @@ std::vector<CompilerEdge> compiler_edges(const std::string &graph_file)
         auto field = [&](const std::string &key) { return corpus::graph_field(line, key); };
         std::string label = field("label");
         edges.push_back({field("sourcename"), field("targetname"), "",
-                         label.substr(label.find(':') + 1, label.rfind(':') - label.find(':') - 1)});
+                         label.substr(label.find(':') + 1, label.rfind(':') - label.find(':') - 1),
+                         label.substr(0, label.find(':'))});
     }
     // Every callee demangled in one pass.
     std::string names;
@@ -450,14 +452,18 @@ std::string callee_name(std::string n)
 // What g++'s call graph says a translation unit's functions call, each
 // callee by its name and the line of the declaration the compiler chose
 // ("f@3@9": the f declared on line 3, called on line 9): overloads of one
-// name tell apart by their lines.
+// name tell apart by their lines. Only calls the unit's own text makes of
+// functions it declares count: a library header's templates the text
+// instantiates call in the library, and the load reads no library.
 std::multiset<std::string> compiler_overloads(const std::string &source)
 {
     celvane::test::TempDir out;
     run("cd " + out.path() + " && g++ -std=c++17 -w -c -fcallgraph-info " + source + " -o t.o");
     std::string graph = slurp(out.file("t.ci"));
-    // Each node's declaration line, by its symbol: label "void f(int)\nt.cpp:3:6".
+    // Each node's declaration line, by its symbol: label "void f(int)\nt.cpp:3:6";
+    // those the unit's own text declares.
     std::map<std::string, std::string> declared;
+    std::set<std::string> own;
     std::stringstream lines(graph);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("node:", 0) != 0)
@@ -467,13 +473,15 @@ std::multiset<std::string> compiler_overloads(const std::string &source)
         if (place == std::string::npos)
             continue;
         size_t colon = line.find(':', place);
-        declared[line.substr(title, line.find('"', title) - title)] =
-            line.substr(colon + 1, line.find(':', colon + 1) - colon - 1);
+        std::string symbol = line.substr(title, line.find('"', title) - title);
+        declared[symbol] = line.substr(colon + 1, line.find(':', colon + 1) - colon - 1);
+        if (line.compare(place + 2, colon - place - 2, source) == 0)
+            own.insert(symbol);
     }
     std::multiset<std::string> out_calls;
     for (const CompilerEdge &e : compiler_edges(out.file("t.ci"))) {
         if (e.mangled == "__indirect_call" || e.mangled == "_Unwind_Resume" || e.mangled.rfind("_Znw", 0) == 0 ||
-            e.mangled.rfind("_Zdl", 0) == 0)
+            e.mangled.rfind("_Zdl", 0) == 0 || e.file != source || !own.count(e.mangled))
             continue;
         out_calls.insert(callee_name(e.target) + "@" + declared[e.mangled] + "@" + e.line);
     }
@@ -723,12 +731,20 @@ TEST_F(SymBuild, CallsAroundTemplatesAreTheCompilers)
 TEST_F(SymBuild, FormsOfRealCodeCallWhatTheCompilerCalls)
 {
     // Forms Qt's examples and googletest write, each against g++'s call
-    // graph: a local built by braces calls what its braces hold and the
+    // graph: a local of a library template's instance holding a class of
+    // the project ("std::lock_guard<QMutex> g(m)") is no object of that
+    // class; a local built by braces calls what its braces hold and the
     // constructor they choose. (Constructors are noexcept where g++ would
     // otherwise add destructors on the unwinding path; g++ places a
     // local's destructor at the block's end, the load at its declaration,
     // so the braced locals have none.)
     expect_each_the_compilers({
+        {"a local of a library template's instance",
+         "#include <mutex>\n"
+         "struct Mutex {\n    Mutex() noexcept;\n    Mutex(Mutex &other) noexcept;\n    ~Mutex();\n"
+         "    void lock() noexcept {}\n    void unlock() noexcept {}\n};\n"
+         "int work(int) noexcept;\n"
+         "void f(Mutex &m)\n{\n    std::lock_guard<Mutex> g(m);\n    work(1);\n}\n"},
         {"a local built by braces",
          "struct Point {\n    Point() noexcept;\n    Point(int x, int y) noexcept;\n    explicit Point(const char *s) noexcept;\n"
          "    int x;\n};\n"
