@@ -1246,6 +1246,14 @@ void keep_fields(ClassDefn *c)
 }
 }  // namespace
 
+// A function declaration's return type: its specifiers' type, and a "*"
+// where its declarator has one ("Widget *find(int)"), which the
+// specifiers do not hold: the result is a pointer, not an object.
+static const char *result_type(const char *type, const DeclInfo *d)
+{
+    return d->indirect && type ? pa_cat("%s *", type) : type;
+}
+
 void pa_member_declarators(DeclList *list, const char *type)
 {
     ClassDefn *c = top_class();
@@ -1268,7 +1276,8 @@ void pa_member_declarators(DeclList *list, const char *type)
             symbuilder->defaultArguments(d->required);
             tell_deduced(d->text);
             symbuilder->addFunctionMemberDecl(c->handle, d->text, c->access,
-                                              contains_word(type, "virtual") || d->pure, d->line, 0, type);
+                                              contains_word(type, "virtual") || d->pure, d->line, 0,
+                                              result_type(type, d));
         }
         else if (contains_word(outside_angles(type).c_str(), "const") && !d->is_pointer)
             // A constant member belongs to its class's constants, not to
@@ -1478,7 +1487,7 @@ void pa_declaration(DeclList *list, const char *type)
         if (d->is_function && (parser_flags & SYMP_CLINKAGE))
             symbuilder->addFunctionDecl(pa_cat("%s()", d->name), d->line, 0, type);
         else if (d->is_function)
-            symbuilder->addFunctionDecl(d->text, d->line, 0, type);
+            symbuilder->addFunctionDecl(d->text, d->line, 0, result_type(type, d));
         else if (contains_word(type, "const"))
             symbuilder->addConstSym(d->name, "", d->line, nullptr);
         else if (first && symbuilder->callRefs()) {
@@ -2309,6 +2318,12 @@ static ENode *operator_call(const ENode *object, const char *op, const ENode *ar
         kinds[2] = ARG_NAMED;
         f = record_call(name.c_str(), kFreeOperator, pa_join("", ",", argument->text), kinds, line);
     } else {
+        // A call's result that is a pointer ("msg << find(key)") picks the
+        // pointer's overload, as a pointer variable does.
+        if (argument && !argument->count && argument->kind == EN_FCALL && argument->function && !argument->cast &&
+            !argument->name)
+            if (const char *type = symbuilder->FunctionRetClass(argument->function); type && strchr(type, '*'))
+                symbuilder->pointerResultArgument(type);
         f = record_call(name.c_str(), cls, argument ? argument->text : "", kinds, line);
     }
     if (!f)

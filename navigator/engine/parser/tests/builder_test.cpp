@@ -731,14 +731,32 @@ TEST_F(SymBuild, CallsAroundTemplatesAreTheCompilers)
 TEST_F(SymBuild, FormsOfRealCodeCallWhatTheCompilerCalls)
 {
     // Forms Qt's examples and googletest write, each against g++'s call
-    // graph: a local of a library template's instance holding a class of
-    // the project ("std::lock_guard<QMutex> g(m)") is no object of that
-    // class; a local built by braces calls what its braces hold and the
-    // constructor they choose. (Constructors are noexcept where g++ would
-    // otherwise add destructors on the unwinding path; g++ places a
-    // local's destructor at the block's end, the load at its declaration,
-    // so the braced locals have none.)
+    // graph: a function's result that is a pointer to a class picks the
+    // stream's pointer overload as a pointer variable does, and a local
+    // set to such a result is built from it, not taken for it (its return
+    // type lost its "*"); a local of a library template's instance
+    // holding a class of the project ("std::lock_guard<QMutex> g(m)") is
+    // no object of that class; a local built by braces calls what its
+    // braces hold and the constructor they choose. (Constructors are
+    // noexcept where g++ would otherwise add destructors on the unwinding
+    // path; g++ places a local's destructor at the block's end, the load
+    // at its declaration, so the braced locals have none.)
     expect_each_the_compilers({
+        {"a call's pointer result to a stream's pointer overload",
+         "struct Widget {\n    int n;\n};\n"
+         "struct Msg {\n"
+         "    template <typename T> Msg &operator<<(const T &v);\n"
+         "    template <typename T> Msg &operator<<(T *const &p);\n"
+         "};\n"
+         "Widget *find(int);\nWidget &ref();\nconst Widget *last();\n"
+         "struct Store {\n    Widget *first();\n    static const Widget *top();\n};\n"
+         "void f(Msg &m, Store &s)\n{\n    m << find(1);\n    m << ref();\n    m << last();\n"
+         "    m << s.first();\n    m << Store::top();\n}\n"},
+        {"a local set to a call's pointer result, by the constructor taking the pointer",
+         "struct Str {\n    Str() noexcept;\n    Str(const char *s) noexcept;\n    Str(int n, char c) noexcept;\n"
+         "    int size;\n};\n"
+         "struct Meta {\n    const char *className() const;\n};\nconst char *label();\n"
+         "void f(Meta *m)\n{\n    Str a = label();\n    Str b = m->className();\n}\n"},
         {"a local of a library template's instance",
          "#include <mutex>\n"
          "struct Mutex {\n    Mutex() noexcept;\n    Mutex(Mutex &other) noexcept;\n    ~Mutex();\n"
@@ -2184,7 +2202,7 @@ TEST_F(SymBuild, AnOperatorsDefinitionFindsItsDeclarationByItsTypes)
         {"T::operator <=", {"t.h:4 t.cpp:4 bool"}},
         {"T::operator >", {"t.h:5 t.cpp:5 bool"}},
         {"T::operator >>", {"t.h:6 t.cpp:6 T"}},
-        {"T::operator ->", {"t.h:7 t.cpp:7 T"}},
+        {"T::operator ->", {"t.h:7 t.cpp:7 T *"}},  // a pointer's "*" is the result's
         {"V::operator <", {"t.h:10 t.cpp:8 bool"}},
     };
     EXPECT_EQ(records, expected);
