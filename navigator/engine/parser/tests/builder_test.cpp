@@ -736,11 +736,14 @@ TEST_F(SymBuild, FormsOfRealCodeCallWhatTheCompilerCalls)
     // set to such a result is built from it, not taken for it (its return
     // type lost its "*"); a local of a library template's instance
     // holding a class of the project ("std::lock_guard<QMutex> g(m)") is
-    // no object of that class; a local built by braces calls what its
-    // braces hold and the constructor they choose. (Constructors are
-    // noexcept where g++ would otherwise add destructors on the unwinding
-    // path; g++ places a local's destructor at the block's end, the load
-    // at its declaration, so the braced locals have none.)
+    // no object of that class; a template's parameter whose template
+    // arguments compare inside parentheses ("enable_if<(sizeof(T) > 1)>")
+    // no longer closes the parameters at that ">", which lost the member
+    // and those after it; a local built by braces calls what its braces
+    // hold and the constructor they choose. (Constructors are noexcept
+    // where g++ would otherwise add destructors on the unwinding path; g++
+    // places a local's destructor at the block's end, the load at its
+    // declaration, so the braced locals have none.)
     expect_each_the_compilers({
         {"a call's pointer result to a stream's pointer overload",
          "struct Widget {\n    int n;\n};\n"
@@ -763,6 +766,12 @@ TEST_F(SymBuild, FormsOfRealCodeCallWhatTheCompilerCalls)
          "    void lock() noexcept {}\n    void unlock() noexcept {}\n};\n"
          "int work(int) noexcept;\n"
          "void f(Mutex &m)\n{\n    std::lock_guard<Mutex> g(m);\n    work(1);\n}\n"},
+        {"a template's parameters comparing in parentheses, and the members after them",
+         "#include <type_traits>\nint g(int) noexcept;\n"
+         "struct H {\n    template <typename T, typename = std::enable_if<(sizeof(T) > 1)>>\n    void wide(T v) { g(1); }\n"
+         "    template <typename T, std::enable_if_t<(sizeof(T) > 1), bool> = true>\n    void wider(T v) { g(2); }\n"
+         "    void after();\n};\n"
+         "void use(H &h)\n{\n    h.wide(1L);\n    h.wider(2L);\n    h.after();\n}\n"},
         {"a local built by braces",
          "struct Point {\n    Point() noexcept;\n    Point(int x, int y) noexcept;\n    explicit Point(const char *s) noexcept;\n"
          "    int x;\n};\n"
