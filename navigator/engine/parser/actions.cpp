@@ -452,6 +452,11 @@ void enter_param(const char *type, const char *declarator)
 void record_object_local(const char *cls, const char *args, const char *kinds);
 void record_destructor(const char *cls);
 
+// Set by type_class: its answer stands among the template arguments of a
+// name that is no class of the load ("std::lock_guard<QMutex>", "std::
+// unique_ptr<Item>"): an object of the type is none of that class's.
+bool type_class_in_arguments = false;
+
 // A condition's local that is an object ("if (Lock l = 3; l.held())") is
 // built and destroyed as a local "Lock l = 3;" is: its class's
 // constructor, the first of the name since its "=" tells none, and
@@ -464,7 +469,7 @@ void construct_condition_local(const char *type, const char *declarator, bool co
         return;
     bool through_typedef = false;
     const char *cls = local_type_class(type, &through_typedef);
-    if (!cls || through_typedef)
+    if (!cls || through_typedef || type_class_in_arguments)
         return;
     if (constructed)
         record_object_local(cls, "", nullptr);
@@ -604,8 +609,10 @@ const std::string *member_typedef_after(const std::string &owner, const char *p)
 const char *type_class(const char *type, const PSymbol **first_typedef)
 {
     type_class_through_typedef = false;
+    type_class_in_arguments = false;
     if (!type)
         return nullptr;
+    int depth = 0;
     // Each word read in place and copied whole into a buffer that only
     // grows (the scanner's table is asked by a NUL-ended name): the types
     // of nearly every call's object and callee pass here, and a word grown
@@ -614,6 +621,7 @@ const char *type_class(const char *type, const PSymbol **first_typedef)
     static std::string word;
     for (const char *p = type; *p;) {
         if (!pa_word_char(*p)) {
+            depth += *p == '<' ? 1 : *p == '>' && depth > 0 ? -1 : 0;
             ++p;
             continue;
         }
@@ -629,6 +637,7 @@ const char *type_class(const char *type, const PSymbol **first_typedef)
                     type_class_through_typedef = true;
                     return held->empty() ? nullptr : pa_copy(held->c_str());
                 }
+            type_class_in_arguments = depth > 0;
             return pa_copy(word.c_str());
         }
         if (kind == PSYM_TYPEDEF && first_typedef && !*first_typedef)
@@ -1237,6 +1246,14 @@ void keep_fields(ClassDefn *c)
 }
 }  // namespace
 
+// A function declaration's return type: its specifiers' type, and a "*"
+// where its declarator has one ("Widget *find(int)"), which the
+// specifiers do not hold: the result is a pointer, not an object.
+static const char *result_type(const char *type, const DeclInfo *d)
+{
+    return d->indirect && type ? pa_cat("%s *", type) : type;
+}
+
 void pa_member_declarators(DeclList *list, const char *type)
 {
     ClassDefn *c = top_class();
@@ -1259,7 +1276,8 @@ void pa_member_declarators(DeclList *list, const char *type)
             symbuilder->defaultArguments(d->required);
             tell_deduced(d->text);
             symbuilder->addFunctionMemberDecl(c->handle, d->text, c->access,
-                                              contains_word(type, "virtual") || d->pure, d->line, 0, type);
+                                              contains_word(type, "virtual") || d->pure, d->line, 0,
+                                              result_type(type, d));
         }
         else if (contains_word(outside_angles(type).c_str(), "const") && !d->is_pointer)
             // A constant member belongs to its class's constants, not to
@@ -1469,7 +1487,7 @@ void pa_declaration(DeclList *list, const char *type)
         if (d->is_function && (parser_flags & SYMP_CLINKAGE))
             symbuilder->addFunctionDecl(pa_cat("%s()", d->name), d->line, 0, type);
         else if (d->is_function)
-            symbuilder->addFunctionDecl(d->text, d->line, 0, type);
+            symbuilder->addFunctionDecl(d->text, d->line, 0, result_type(type, d));
         else if (contains_word(type, "const"))
             symbuilder->addConstSym(d->name, "", d->line, nullptr);
         else if (first && symbuilder->callRefs()) {
@@ -1571,6 +1589,10 @@ void pa_local_declaration(DeclList *list, const char *type)
                     ClassVars_add(list->decl->name, c);
         return;
     }
+    // A library template's instance holding the class ("std::lock_guard<
+    // QMutex> g(m)") is no object of it: calls through the local reach the
+    // class (a smart pointer's "->"), but the class builds and ends none.
+    const bool instance_of_other = type_class_in_arguments;
     for (; list; list = list->next) {
         DeclInfo *d = list->decl;
         if (!d)
@@ -1578,6 +1600,8 @@ void pa_local_declaration(DeclList *list, const char *type)
         ClassVars_add(d->name, cls);
         if (char shape = local_shape(type, cls, d->indirect, d->wrapped || d->is_function))
             local_shapes[d->name] = shape;
+        if (instance_of_other)
+            continue;
         // The arguments of "T v(a, b)" choose the constructor, none at all
         // the default one, and the value "=" sets is the one argument of
         // the constructor that builds it ("T v = other" copies, "T v = 3"
@@ -2294,6 +2318,12 @@ static ENode *operator_call(const ENode *object, const char *op, const ENode *ar
         kinds[2] = ARG_NAMED;
         f = record_call(name.c_str(), kFreeOperator, pa_join("", ",", argument->text), kinds, line);
     } else {
+        // A call's result that is a pointer ("msg << find(key)") picks the
+        // pointer's overload, as a pointer variable does.
+        if (argument && !argument->count && argument->kind == EN_FCALL && argument->function && !argument->cast &&
+            !argument->name)
+            if (const char *type = symbuilder->FunctionRetClass(argument->function); type && strchr(type, '*'))
+                symbuilder->pointerResultArgument(type);
         f = record_call(name.c_str(), cls, argument ? argument->text : "", kinds, line);
     }
     if (!f)

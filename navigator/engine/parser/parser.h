@@ -69,6 +69,11 @@ public:
     // the overloads of its name; a call handed in without it is not told.
     // The text stays valid until that call is handed in.
     virtual void callArguments(const char *) {}
+    // The one argument of the call handed in next is a call's result of
+    // this return type, which is a pointer (as its declaration writes it,
+    // "Widget *"): an overload is picked for it as for a pointer variable.
+    // The text stays valid until that call is handed in.
+    virtual void pointerResultArgument(const char *) {}
     // How many arguments a call of the function handed in next must pass:
     // those before its first default argument, `kEveryArgument` where it
     // has none, -1 not known.

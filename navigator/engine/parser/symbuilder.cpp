@@ -1648,8 +1648,10 @@ Function *SymBuilder::resolve_call(const std::string &name, const std::string &c
 
 std::string_view SymBuilder::with_classes(std::string_view kinds)
 {
+    // (A call's result that is a pointer is told as the one argument.)
+    bool pointer_result = pointer_result_ && kinds.size() == 2 && kinds[1] == ARG_OTHER;
     if (!live_ || kinds.size() < 2 || kinds.find('|') != std::string_view::npos ||
-        kinds.find(ARG_NAMED) == std::string_view::npos)
+        (kinds.find(ARG_NAMED) == std::string_view::npos && !pointer_result))
         return kinds;
     std::string_view letters = kinds.substr(1);
     // The arguments' texts, one for each letter (a text split otherwise,
@@ -1677,6 +1679,20 @@ std::string_view SymBuilder::with_classes(std::string_view kinds)
     for (size_t i = 0; i < n; ++i) {
         if (some)
             told_kinds_ += '|';
+        if (pointer_result) {
+            // "msg << find(key)" of a "Widget *find(...)": a pointer to the
+            // class, as a variable declared so is told.
+            std::string_view own = type_own_name(pointer_result_);
+            member_name_.assign(own);
+            if (own.empty() || is_builtin_word(own) || !classes()->find(member_name_))
+                continue;
+            entry(i);
+            // Told, it ranks the overloads as a variable of its class does.
+            told_kinds_[1 + i] = ARG_NAMED;
+            told_kinds_ += 'p';
+            told_kinds_ += own;
+            continue;
+        }
         if (letters[i] != ARG_NAMED || texts[i].find(':') != std::string_view::npos)
             continue;
         bool pointer = false, local = false;
@@ -2129,6 +2145,8 @@ uint32_t &SymBuilder::name_changes(const Function *f)
 
 void SymBuilder::callArguments(const char *kinds) { call_kinds_ = kinds; }
 
+void SymBuilder::pointerResultArgument(const char *type) { pointer_result_ = type; }
+
 void SymBuilder::note_deduced(Function *f)
 {
     if (told_deduced_.empty())
@@ -2517,12 +2535,15 @@ void *SymBuilder::addFunctionCallRef(const char *name, const char *class_name, i
 {
     // The arguments told go with this call alone.
     const char *kinds = std::exchange(call_kinds_, nullptr);
+    const char *pointer_result = std::exchange(pointer_result_, nullptr);
     // The variables among the arguments are asked their classes while the
     // body's locals are there, where overloads are to be told apart.
     live_ = kinds && arguments;
     live_arguments_ = arguments ? arguments : "";
     told_kinds_.clear();
+    pointer_result_ = pointer_result;
     auto *callee = static_cast<Function *>(call_ref(name, class_name, line, kinds ? kinds : ""));
+    pointer_result_ = nullptr;
     live_ = false;
     if (TopEvent *e = log_ && !log_->dead ? log_event(TopEvent::Call) : nullptr) {
         log_text(e->text[0], name);

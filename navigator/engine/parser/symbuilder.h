@@ -111,6 +111,7 @@ public:
     void addFunctionDecl(const char *name, int line, int number, const char *return_type) override;
     void *addFunctionCallRef(const char *name, const char *class_name, int line, const char *arguments) override;
     void callArguments(const char *kinds) override;
+    void pointerResultArgument(const char *type) override;
     const char *memberReturnType(const char *cls, const char *member) override;
     void defaultArguments(int required) override
     {
@@ -313,6 +314,9 @@ private:
     // words ("#?", maybe a pointer): only where a function template among
     // the overloads may take it.
     bool plain_told_ = false;
+    // The return type of the call's one argument where it is a call's
+    // result that is a pointer (pointerResultArgument), for this call alone.
+    const char *pointer_result_ = nullptr;
     // The calls a constructor makes of its bases' constructors that its
     // initialisers do not name, and a destructor of its bases' destructors.
     void implicit_base_calls(Function *f);

@@ -629,6 +629,20 @@ size_t group_end(size_t i)
     return 0;
 }
 
+// Whether the braces opening at peek index 0 hold a plain list of
+// arguments: not empty, with no braces inside and no designator first
+// (".x = 1"), and closed within the bound.
+bool braced_arguments_ahead()
+{
+    size_t end = group_end(0);
+    if (end <= 2 || peek(1).code == DOT)
+        return false;
+    for (size_t j = 1; j + 1 < end; ++j)
+        if (peek(j).code == LBRACE)
+            return false;
+    return true;
+}
+
 // The index after the template argument list opening at peek index i (a
 // "<"), or 0 when what follows is no such list: it must close within a
 // bound, with no statement's or block's end, "&&" or "||" outside
@@ -837,30 +851,42 @@ Tok token(int code, const TokText &text = TokText())
 // ">" (taken): the tokens of each, split at its own commas. A ">>" closing
 // an inner list and this one ends the inner argument with ">"; one closing
 // this list and an enclosing one sets *closed_outer.
+// The brackets open in a template's argument or parameter list after a
+// token, '<' and '(' in order: both nest, but inside parentheses "<" and
+// ">" compare ("enable_if<(sizeof(T) > 1)>"). Counted alike, that ">"
+// closed the list early, and the declaration was lost with the members
+// after it.
+void nest(std::string &open, int code)
+{
+    bool in_parens = !open.empty() && open.back() == '(';
+    if (code == LPAREN || (code == LT && !in_parens))
+        open += code == LPAREN ? '(' : '<';
+    else if (code == RPAREN && in_parens)
+        open.pop_back();
+    else if (!in_parens && (code == GT || code == SHR))
+        for (int n = code == SHR ? 2 : 1; n > 0 && !open.empty() && open.back() == '<'; --n)
+            open.pop_back();
+}
+
 std::vector<std::vector<Tok>> read_angle_arguments(bool *closed_outer)
 {
     std::vector<std::vector<Tok>> args(1);
-    int depth = 0;
+    std::string open;
     *closed_outer = false;
     for (;;) {
         Tok t = next();
-        if (t.code <= 0 || (depth == 0 && t.code == GT))
+        if (t.code <= 0 || (open.empty() && t.code == GT))
             break;
-        if (depth == 0 && t.code == SHR) {
+        if (open.empty() && t.code == SHR) {
             *closed_outer = true;
             break;
         }
-        if (t.code == SHR && depth == 1) {
+        if (t.code == SHR && open == "<") {
             args.back().push_back(token(GT, ">"));
             break;
         }
-        if (t.code == LT || t.code == LPAREN)
-            ++depth;
-        else if ((t.code == GT || t.code == RPAREN) && depth > 0)
-            --depth;
-        else if (t.code == SHR && depth > 1)
-            depth -= 2;
-        if (depth == 0 && t.code == COMMA)
+        nest(open, t.code);
+        if (open.empty() && t.code == COMMA)
             args.emplace_back();
         else
             args.back().push_back(t);
@@ -889,18 +915,15 @@ void read_template_parameters()
     bool first = true;
     for (std::vector<Tok> &p : params) {
         // The default goes.
-        int d = 0;
+        std::string open;
         for (size_t i = 0; i < p.size(); ++i) {
-            int c = p[i].code;
-            if (c == LT || c == LPAREN)
-                ++d;
-            else if ((c == GT || c == RPAREN) && d > 0)
-                --d;
-            else if (c == ASSIGN && d == 0) {
+            if (p[i].code == ASSIGN && open.empty()) {
                 p.resize(i);
                 break;
             }
+            nest(open, p[i].code);
         }
+        int d = 0;
         if (p.empty())
             continue;
         // A template template parameter's own list goes.
@@ -2401,6 +2424,17 @@ int fulllex()
             if (head_state == 0 && is_one_of(prev1, IDENTIFIER, CLASS_NAME, TYPEDEF_NAME) &&
                 !is_one_of(prev2, NAMESPACE, ENUM, CLASS, STRUCT, UNION)) {
                 ahead.push_front(t);
+                // A body's local after its type ("Point p{h(1), h(2)}") is
+                // built by what its braces hold as by parentheses: read so,
+                // its arguments' calls stay and choose the constructor.
+                // Empty braces ("T v{}" would read as a function), nested
+                // ones and designators (an aggregate's) stay one value.
+                if (prev1 == IDENTIFIER && is_one_of(prev2, CLASS_NAME, TYPEDEF_NAME, GT) && !braces.empty() &&
+                    braces.back() == 'o' && braced_arguments_ahead()) {
+                    ahead[group_end(0) - 1] = token(RPAREN, ")");
+                    ahead[0] = token(LPAREN, "(");
+                    continue;
+                }
                 skip_group();
                 // Told apart from a 0 written: "T v{a, b}" is no "T v = 0",
                 // whose 0 a constructor would take.

@@ -156,9 +156,10 @@ const char kShared[] = "#ifndef SHARED_H\n#define SHARED_H\n"
                        "#endif\n";
 
 // One edge of g++'s call graph file (-fcallgraph-info): the caller's
-// symbol, the callee's symbol and its name demangled, the call's line.
+// symbol, the callee's symbol and its name demangled, the call's line and
+// the file it stands in.
 struct CompilerEdge {
-    std::string source, mangled, target, line;
+    std::string source, mangled, target, line, file;
 };
 
 std::vector<CompilerEdge> compiler_edges(const std::string &graph_file)
@@ -171,7 +172,8 @@ std::vector<CompilerEdge> compiler_edges(const std::string &graph_file)
         auto field = [&](const std::string &key) { return corpus::graph_field(line, key); };
         std::string label = field("label");
         edges.push_back({field("sourcename"), field("targetname"), "",
-                         label.substr(label.find(':') + 1, label.rfind(':') - label.find(':') - 1)});
+                         label.substr(label.find(':') + 1, label.rfind(':') - label.find(':') - 1),
+                         label.substr(0, label.find(':'))});
     }
     // Every callee demangled in one pass.
     std::string names;
@@ -450,14 +452,18 @@ std::string callee_name(std::string n)
 // What g++'s call graph says a translation unit's functions call, each
 // callee by its name and the line of the declaration the compiler chose
 // ("f@3@9": the f declared on line 3, called on line 9): overloads of one
-// name tell apart by their lines.
+// name tell apart by their lines. Only calls the unit's own text makes of
+// functions it declares count: a library header's templates the text
+// instantiates call in the library, and the load reads no library.
 std::multiset<std::string> compiler_overloads(const std::string &source)
 {
     celvane::test::TempDir out;
     run("cd " + out.path() + " && g++ -std=c++17 -w -c -fcallgraph-info " + source + " -o t.o");
     std::string graph = slurp(out.file("t.ci"));
-    // Each node's declaration line, by its symbol: label "void f(int)\nt.cpp:3:6".
+    // Each node's declaration line, by its symbol: label "void f(int)\nt.cpp:3:6";
+    // those the unit's own text declares.
     std::map<std::string, std::string> declared;
+    std::set<std::string> own;
     std::stringstream lines(graph);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("node:", 0) != 0)
@@ -467,13 +473,15 @@ std::multiset<std::string> compiler_overloads(const std::string &source)
         if (place == std::string::npos)
             continue;
         size_t colon = line.find(':', place);
-        declared[line.substr(title, line.find('"', title) - title)] =
-            line.substr(colon + 1, line.find(':', colon + 1) - colon - 1);
+        std::string symbol = line.substr(title, line.find('"', title) - title);
+        declared[symbol] = line.substr(colon + 1, line.find(':', colon + 1) - colon - 1);
+        if (line.compare(place + 2, colon - place - 2, source) == 0)
+            own.insert(symbol);
     }
     std::multiset<std::string> out_calls;
     for (const CompilerEdge &e : compiler_edges(out.file("t.ci"))) {
         if (e.mangled == "__indirect_call" || e.mangled == "_Unwind_Resume" || e.mangled.rfind("_Znw", 0) == 0 ||
-            e.mangled.rfind("_Zdl", 0) == 0)
+            e.mangled.rfind("_Zdl", 0) == 0 || e.file != source || !own.count(e.mangled))
             continue;
         out_calls.insert(callee_name(e.target) + "@" + declared[e.mangled] + "@" + e.line);
     }
@@ -659,6 +667,19 @@ TEST_F(SymBuild, AFunctionTemplateTakesWhatItsParametersDeduce)
         expect_the_compilers_overloads(decls + c.body, c.what, false, Names::AsLoaded);
 }
 
+// Cases of a whole text each, against g++'s call graph as the load names
+// its callees.
+struct WholeText {
+    const char *what;
+    const char *text;
+};
+
+void expect_each_the_compilers(std::initializer_list<WholeText> cases)
+{
+    for (const WholeText &c : cases)
+        expect_the_compilers_overloads(c.text, c.what, false, Names::AsLoaded);
+}
+
 TEST_F(SymBuild, CallsAroundTemplatesAreTheCompilers)
 {
     // Against g++'s call graph: a constructor template whose parameter's
@@ -668,10 +689,7 @@ TEST_F(SymBuild, CallsAroundTemplatesAreTheCompilers)
     // through an instance, in a template's body or of a specialisation
     // the project writes; a member a class declares below a body written
     // in it, which hides the base's of its name.
-    struct Case {
-        const char *what;
-        const char *text;
-    } cases[] = {
+    expect_each_the_compilers({
         {"a template constructor whose parameter carries enable_if",
          "#include <type_traits>\n"
          "struct Result {\n    Result(const Result &other);\n"
@@ -707,9 +725,59 @@ TEST_F(SymBuild, CallsAroundTemplatesAreTheCompilers)
          "struct Plain {\n    void clear();\n};\n"
          "struct Kept : Plain {\n    virtual void reset() { clear(); }\n    virtual void key();\n    void clear();\n};\n"
          "void Kept::key() {}\ntemplate struct Multi<int>;\n"},
-    };
-    for (const Case &c : cases)
-        expect_the_compilers_overloads(c.text, c.what, false, Names::AsLoaded);
+    });
+}
+
+TEST_F(SymBuild, FormsOfRealCodeCallWhatTheCompilerCalls)
+{
+    // Forms Qt's examples and googletest write, each against g++'s call
+    // graph: a function's result that is a pointer to a class picks the
+    // stream's pointer overload as a pointer variable does, and a local
+    // set to such a result is built from it, not taken for it (its return
+    // type lost its "*"); a local of a library template's instance
+    // holding a class of the project ("std::lock_guard<QMutex> g(m)") is
+    // no object of that class; a template's parameter whose template
+    // arguments compare inside parentheses ("enable_if<(sizeof(T) > 1)>")
+    // no longer closes the parameters at that ">", which lost the member
+    // and those after it; a local built by braces calls what its braces
+    // hold and the constructor they choose. (Constructors are noexcept
+    // where g++ would otherwise add destructors on the unwinding path; g++
+    // places a local's destructor at the block's end, the load at its
+    // declaration, so the braced locals have none.)
+    expect_each_the_compilers({
+        {"a call's pointer result to a stream's pointer overload",
+         "struct Widget {\n    int n;\n};\n"
+         "struct Msg {\n"
+         "    template <typename T> Msg &operator<<(const T &v);\n"
+         "    template <typename T> Msg &operator<<(T *const &p);\n"
+         "};\n"
+         "Widget *find(int);\nWidget &ref();\nconst Widget *last();\n"
+         "struct Store {\n    Widget *first();\n    static const Widget *top();\n};\n"
+         "void f(Msg &m, Store &s)\n{\n    m << find(1);\n    m << ref();\n    m << last();\n"
+         "    m << s.first();\n    m << Store::top();\n}\n"},
+        {"a local set to a call's pointer result, by the constructor taking the pointer",
+         "struct Str {\n    Str() noexcept;\n    Str(const char *s) noexcept;\n    Str(int n, char c) noexcept;\n"
+         "    int size;\n};\n"
+         "struct Meta {\n    const char *className() const;\n};\nconst char *label();\n"
+         "void f(Meta *m)\n{\n    Str a = label();\n    Str b = m->className();\n}\n"},
+        {"a local of a library template's instance",
+         "#include <mutex>\n"
+         "struct Mutex {\n    Mutex() noexcept;\n    Mutex(Mutex &other) noexcept;\n    ~Mutex();\n"
+         "    void lock() noexcept {}\n    void unlock() noexcept {}\n};\n"
+         "int work(int) noexcept;\n"
+         "void f(Mutex &m)\n{\n    std::lock_guard<Mutex> g(m);\n    work(1);\n}\n"},
+        {"a template's parameters comparing in parentheses, and the members after them",
+         "#include <type_traits>\nint g(int) noexcept;\n"
+         "struct H {\n    template <typename T, typename = std::enable_if<(sizeof(T) > 1)>>\n    void wide(T v) { g(1); }\n"
+         "    template <typename T, std::enable_if_t<(sizeof(T) > 1), bool> = true>\n    void wider(T v) { g(2); }\n"
+         "    void after();\n};\n"
+         "void use(H &h)\n{\n    h.wide(1L);\n    h.wider(2L);\n    h.after();\n}\n"},
+        {"a local built by braces",
+         "struct Point {\n    Point() noexcept;\n    Point(int x, int y) noexcept;\n    explicit Point(const char *s) noexcept;\n"
+         "    int x;\n};\n"
+         "int h(int) noexcept;\n"
+         "void f()\n{\n    Point p{h(1), h(2)};\n    Point q{\"q\"};\n    Point r{};\n    h(3);\n}\n"},
+    });
 }
 
 TEST_F(SymBuild, ALiteralsTypeRanksTheOverloadsItCanReach)
@@ -2143,7 +2211,7 @@ TEST_F(SymBuild, AnOperatorsDefinitionFindsItsDeclarationByItsTypes)
         {"T::operator <=", {"t.h:4 t.cpp:4 bool"}},
         {"T::operator >", {"t.h:5 t.cpp:5 bool"}},
         {"T::operator >>", {"t.h:6 t.cpp:6 T"}},
-        {"T::operator ->", {"t.h:7 t.cpp:7 T"}},
+        {"T::operator ->", {"t.h:7 t.cpp:7 T *"}},  // a pointer's "*" is the result's
         {"V::operator <", {"t.h:10 t.cpp:8 bool"}},
     };
     EXPECT_EQ(records, expected);
