@@ -125,6 +125,8 @@ void bell();
 void setIconFileName(const std::string &name);
 void wordWrap(bool on);
 void createText(Widget parent, bool wrap);
+// After the whole text was set: places known in the old one are gone.
+void forgetTextPlaces();
 
 // Parts, each in its own file.
 Widget createMenuBar(Widget mainW);
