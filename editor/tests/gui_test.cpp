@@ -1070,15 +1070,30 @@ TEST(ZorizozaWindow, ALongMessageEndsBeforeTheLineLabel)
 // shows as one letter (its line as wide as one of as many plain letters),
 // an undo after it puts back the text it took, typing adds the letter's
 // bytes, and the save keeps every byte. Under Xvfb alone and under mwm.
-class ZorizozaUtf8 : public testing::TestWithParam<bool> {};
+class ZorizozaUtf8 : public testing::TestWithParam<bool> {
+protected:
+    Editor e;
+    std::unique_ptr<Mwm> wm;
+    int x0 = 0, y0 = 0, w = 0, h = 0;   // the text area
+
+    // Opens `text` as the file `name` in a UTF-8 locale, under mwm for
+    // the parameter; answers the file's path.
+    std::string open(const std::string &name, const std::string &text)
+    {
+        e.env["LC_ALL"] = "C.UTF-8";
+        if (GetParam())
+            wm = std::make_unique<Mwm>(e.x.display());
+        std::string f = e.work.write(name, text);
+        e.start({f});
+        Dump d = e.dump();
+        EXPECT_EQ(d.at("textSW/text")["T"], text);
+        EXPECT_EQ(sscanf(d.at("textSW/text")["G"].c_str(), "%d,%d,%d,%d", &x0, &y0, &w, &h), 4);
+        return f;
+    }
+};
 
 TEST_P(ZorizozaUtf8, LettersOfSeveralBytesAreOneLetter)
 {
-    Editor e;
-    e.env["LC_ALL"] = "C.UTF-8";
-    std::unique_ptr<Mwm> wm;
-    if (GetParam())
-        wm = std::make_unique<Mwm>(e.x.display());
     const std::string acute = "\xc3\xa9";   // é
     std::string accented;
     for (int i = 0; i < 10; i++)
@@ -1086,15 +1101,10 @@ TEST_P(ZorizozaUtf8, LettersOfSeveralBytesAreOneLetter)
     // (Blank lines between, so that a gap in the ink tells one line from
     // the next, not the accents from their letters.)
     const std::string text = accented + "\n\nXXXXXXXXXX\n\n/* caf" + acute + " */\n";
-    std::string f = e.work.write("u.c", text);
-    e.start({f});
-    Dump d = e.dump();
-    EXPECT_EQ(d.at("textSW/text")["T"], text);
+    std::string f = open("u.c", text);
 
     // Where each of the first two lines' ink ends (the caret stands at the
     // start of the first): the same place, not twice as far for the first.
-    int x0, y0, w, h;
-    ASSERT_EQ(sscanf(d.at("textSW/text")["G"].c_str(), "%d,%d,%d,%d", &x0, &y0, &w, &h), 4);
     XWatch watch(e.x.display());
     const int in = 4;   // inside the text area's shadow
     std::vector<std::pair<int, int>> rows;
@@ -1137,6 +1147,37 @@ TEST_P(ZorizozaUtf8, LettersOfSeveralBytesAreOneLetter)
     e.keys("ctrl+s");
     e.until([](const Dump &d) { return d.state.at("saved") == "1"; }, "save");
     EXPECT_EQ(readFile(f), acute + text);
+}
+
+// Letters the text's face has no glyph of (Chinese, an arrow in Courier)
+// come from a font that has them: they are not drawn as the Latin letters
+// of their bytes in an Asian charset, as "中文→" once showed as "CfJ8"*".
+TEST_P(ZorizozaUtf8, LettersTheFaceLacksAreNotOtherLetters)
+{
+    const std::string asian = "\xe4\xb8\xad\xe6\x96\x87\xe2\x86\x92";   // 中文→
+    open("asian.c", asian + asian + "\n\nCfJ8\"*CfJ8\"*\n");
+    XWatch watch(e.x.display());
+    const int in = 4;
+    std::vector<std::pair<int, int>> rows;
+    watch.waitFor([&] {
+        rows = watch.darkRows(x0 + in, y0 + in, w - 2 * in, h - 2 * in);
+        return rows.size() >= 2;
+    });
+    e.screenshot(GetParam() ? "asian-letters-mwm" : "asian-letters");
+    ASSERT_GE(rows.size(), 2u) << "the two lines are not drawn";
+    // Each line's ink from the top of its row, right of the caret that
+    // stands at the start of the first line.
+    const int skip = 8, height = std::max(rows[0].second - rows[0].first, rows[1].second - rows[1].first) + 1;
+    auto ink = [&](std::pair<int, int> r) {
+        std::vector<unsigned long> px = watch.pixels(x0 + in + skip, y0 + in + r.first, w - 2 * in - skip, height);
+        std::string dark;
+        for (unsigned long p : px)
+            dark += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200 ? '#' : '.';
+        return dark;
+    };
+    std::string asianInk = ink(rows[0]), latinInk = ink(rows[1]);
+    EXPECT_NE(asianInk.find('#'), std::string::npos);
+    EXPECT_NE(asianInk, latinInk) << "the Asian letters are drawn as the Latin letters of their bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaUtf8, testing::Values(false, true),

@@ -147,6 +147,27 @@ Boolean CvtStringToIndent(Display *dpy, XrmValue *, Cardinal *, XrmValue *from, 
     return True;
 }
 
+// A face such as Courier has no Chinese, Japanese or Korean letters, nor
+// arrows: Xlib then drew such a letter in the face's Latin-1 font by the
+// bytes of its Asian charset, so that "中文 →" showed as "CfJ8 "*", other
+// letters than the file holds. Unicode fonts of the same pixel size (the
+// fixed font first, any other face after it) take the letters the face
+// lacks.
+std::string lettersTheFaceLacks(const std::string &xlfd)
+{
+    // "-adobe-courier-medium-r-normal--14-100-...": the size after the 7th dash.
+    size_t at = 0;
+    for (int n = 0; n < 7 && at != std::string::npos; n++)
+        at = xlfd.find('-', at + (n ? 1 : 0));
+    if (at == std::string::npos)
+        return "";
+    std::string px = xlfd.substr(at + 1, xlfd.find('-', at + 1) - at - 1);
+    if (px.empty() || px.find_first_not_of("0123456789") != std::string::npos || px == "0")
+        return "";
+    return ",-misc-fixed-medium-r-normal--" + px + "-*-*-*-*-*-iso10646-1,-*-*-medium-r-normal--" + px +
+           "-*-*-*-*-*-iso10646-1";
+}
+
 // The font list of the text. In a locale of multibyte characters (UTF-8)
 // a single font would draw each byte of a letter as a letter of its own
 // ("café" as "cafÃ©"): the text then takes a font set of the same family
@@ -165,7 +186,7 @@ XmFontList textFontList(XFontStruct *font)
         size_t last = full.rfind('-');
         size_t cut = last == std::string::npos || last == 0 ? std::string::npos : full.rfind('-', last - 1);
         if (cut != std::string::npos && cut > 0) {
-            std::string list = full.substr(0, cut) + "-*-*";
+            std::string list = full.substr(0, cut) + "-*-*" + lettersTheFaceLacks(full);
             char **missing = nullptr, *fallback = nullptr;
             int nMissing = 0;
             XFontSet set = XCreateFontSet(d, list.c_str(), &missing, &nMissing, &fallback);
