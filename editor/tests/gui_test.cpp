@@ -692,6 +692,61 @@ TEST(ZorizozaWindow, GoToLineAndMatch)
     EXPECT_EQ(e.dump().at("textSW/text")["SEL"], "1,7");
 }
 
+// Escape closes the Find dialog as Done does. It pressed the dialog's
+// cancel button, which is Replace All here: after a Find it replaced every
+// match after the cursor by the (empty) replace field.
+TEST(ZorizozaWindow, EscapeClosesTheFindDialogAndReplacesNothing)
+{
+    const std::string text = "int a;\nint b;\nint c;\n";
+    Editor e;
+    openFind(e, text);
+    e.type("int\n");
+    e.until([](const Dump &d) { return d.at("textSW/text")["SEL"] == "0,3"; }, "the first match selected");
+    e.keys("Escape");
+    Dump d = e.until([](const Dump &d) { return !d.shown("Find_popup"); }, "the find dialog closes");
+    EXPECT_EQ(d.at("textSW/text")["T"], text);
+    EXPECT_EQ(d.state.at("saved"), "1");
+}
+
+// What finds nothing says so in the status line, not only by the bell on
+// standard error that a user who came from the navigator never sees; the
+// cursor and the text stay as they were.
+TEST(ZorizozaWindow, WhatFindsNothingSaysWhyInTheStatusLine)
+{
+    struct Case {
+        const char *name;
+        const char *keys;     // opens the dialog
+        const char *shell;    // its shell
+        const char *typed;    // into its field, then Return
+        const char *status;   // the status label after it
+    } cases[] = {
+        {"a line past the end", "ctrl+j", "GoTo_popup", "9", " No line 9:  g.c has 3 lines"},
+        {"no line number", "ctrl+j", "GoTo_popup", "abc", " Not a line number:  abc"},
+        {"a text not found", "ctrl+f", "Find_popup", "nosuch", " Not found after the cursor:  nosuch"},
+    };
+    const std::string text = "int a;\nint b;\nint c;\n";
+    Editor e;
+    std::string f = e.work.write("g.c", text);
+    e.start({"g.c", "2"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        e.focus();
+        e.keys(c.keys);
+        e.focus(c.shell);
+        e.type(std::string(c.typed) + "\n");
+        Dump d = e.until([&](const Dump &d) { return d.at("message_form/message")["L"] == c.status; },
+                         c.status);
+        EXPECT_EQ(d.at("textSW/text")["T"], text);
+        EXPECT_EQ(d.at("textSW/text")["C"], "7");
+        EXPECT_EQ(lineLabel(d), " Line:     2");
+        if (d.shown("Find_popup")) {
+            e.screenshot("not-found");
+            e.keys("Escape");
+            e.until([](const Dump &d) { return !d.shown("Find_popup"); }, "the find dialog closes");
+        }
+    }
+}
+
 TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
 {
     Editor e;
