@@ -1207,19 +1207,21 @@ TEST_P(ZorizozaUtf8, LettersOfSeveralBytesAreOneLetter)
 // Letters the text's face has no glyph of (Chinese, an arrow in Courier)
 // come from a font that has them: they are not drawn as the Latin letters
 // of their bytes in an Asian charset, as "中文→" once showed as "CfJ8"*".
+// The wider letters of that font do not widen the window: a line of 80
+// of the face's letters still fills the text area.
 TEST_P(ZorizozaUtf8, LettersTheFaceLacksAreNotOtherLetters)
 {
     const std::string asian = "\xe4\xb8\xad\xe6\x96\x87\xe2\x86\x92";   // 中文→
-    open("asian.c", asian + asian + "\n\nCfJ8\"*CfJ8\"*\n");
+    open("asian.c", asian + asian + "\n\nCfJ8\"*CfJ8\"*\n\n" + std::string(80, 'X') + "\n");
     XWatch watch(e.x.display());
     const int in = 4;
     std::vector<std::pair<int, int>> rows;
     watch.waitFor([&] {
         rows = watch.darkRows(x0 + in, y0 + in, w - 2 * in, h - 2 * in);
-        return rows.size() >= 2;
+        return rows.size() >= 3;
     });
     e.screenshot(GetParam() ? "asian-letters-mwm" : "asian-letters");
-    ASSERT_GE(rows.size(), 2u) << "the two lines are not drawn";
+    ASSERT_GE(rows.size(), 3u) << "the three lines are not drawn";
     // Each line's ink from the top of its row, right of the caret that
     // stands at the start of the first line.
     const int skip = 8, height = std::max(rows[0].second - rows[0].first, rows[1].second - rows[1].first) + 1;
@@ -1233,6 +1235,19 @@ TEST_P(ZorizozaUtf8, LettersTheFaceLacksAreNotOtherLetters)
     std::string asianInk = ink(rows[0]), latinInk = ink(rows[1]);
     EXPECT_NE(asianInk.find('#'), std::string::npos);
     EXPECT_NE(asianInk, latinInk) << "the Asian letters are drawn as the Latin letters of their bytes";
+
+    // The 80 letters' ink, and what the text area leaves right of it.
+    const int inner = w - 2 * in;
+    std::vector<unsigned long> px = watch.pixels(x0 + in, y0 + in + rows[2].first, inner, 1 + rows[2].second - rows[2].first);
+    int first = inner, last = -1;
+    for (size_t i = 0; i < px.size(); i++)
+        if (((px[i] >> 16) & 0xff) + ((px[i] >> 8) & 0xff) + (px[i] & 0xff) < 200) {
+            first = std::min(first, int(i % size_t(inner)));
+            last = std::max(last, int(i % size_t(inner)));
+        }
+    ASSERT_GT(last, first);
+    double letter = (last - first + 1) / 80.0;
+    EXPECT_LT(inner - last, 3 * letter) << "a text area " << inner << " pixels wide for 80 letters of " << letter;
 }
 
 INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaUtf8, testing::Values(false, true),

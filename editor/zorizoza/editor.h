@@ -94,6 +94,8 @@ struct Editor {
     IndentSettings ind;
     int bufentr = 20;
     XmFontList fontlist = nullptr;
+    // The text area's size in its font's letters: 80 by 30 of the face's.
+    int textColumns = 80, textRows = 30;
     Pixel fcol = 0, gcol = 0;
     bool wordWrap = false;
 

@@ -22,6 +22,7 @@
 #include <Xm/Protocols.h>
 #include <Xm/Text.h>
 #include <X11/Xatom.h>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
@@ -196,6 +197,17 @@ XmFontList textFontList(XFontStruct *font)
             // JIS X 0208, ...), which a family rarely has: they are
             // missing, while its ISO 10646 font draws all of them.
             if (set) {
+                // The text area measures a column by the set's widest
+                // letter and a row by its tallest: the Asian letters of
+                // the Unicode fonts made a window of 80 of their columns
+                // half as wide again as 80 of the face's. It keeps the
+                // face's 80 by 30.
+                const XRectangle &most = XExtentsOfFontSet(set)->max_logical_extent;
+                int faceW = font->max_bounds.width, faceH = font->ascent + font->descent;
+                if (most.width > faceW && faceW > 0)
+                    ed.textColumns = std::max(1, (80 * faceW + most.width / 2) / most.width);
+                if (most.height > faceH && faceH > 0)
+                    ed.textRows = std::max(1, (30 * faceH + most.height / 2) / most.height);
                 XmFontListEntry entry =
                     XmFontListEntryCreate((char *)XmFONTLIST_DEFAULT_TAG, XmFONT_IS_FONTSET, (XtPointer)set);
                 XmFontList fl = XmFontListAppendEntry(nullptr, entry);

@@ -188,8 +188,8 @@ void createText(Widget parent, bool wrap)
     XtSetArg(a[n], XmNwordWrap, wrap); n++;
     XtSetArg(a[n], XmNscrollHorizontal, !wrap); n++;
     XtSetArg(a[n], XmNeditMode, XmMULTI_LINE_EDIT); n++;
-    XtSetArg(a[n], XmNrows, 30); n++;
-    XtSetArg(a[n], XmNcolumns, 80); n++;
+    XtSetArg(a[n], XmNrows, ed.textRows); n++;
+    XtSetArg(a[n], XmNcolumns, ed.textColumns); n++;
     XtSetArg(a[n], XmNresizeWidth, True); n++;
     XtSetArg(a[n], XmNresizeHeight, True); n++;
     if (ed.fontlist) {
