@@ -371,6 +371,47 @@ TEST(Indenting, KeysFollowModeAndStyles)
     }
 }
 
+// Keys whose indenting looks at no other line do not take the whole text
+// out of the widget, which costs a pass over every letter of a long file.
+TEST(Indenting, KeysThatLookAtNoOtherLineReadNoWholeText)
+{
+    struct Counting : StringText {
+        using StringText::StringText;
+        mutable int reads = 0;
+        std::string text() const override
+        {
+            reads++;
+            return StringText::text();
+        }
+    };
+    struct Case {
+        int style, openBrace, closeBrace;
+        Key key;
+        const char *after;
+    } cases[] = {
+        {kRegular, 2, 0, Return, "\tint a;\n\n"}, {kRegular, 0, 0, LBrace, "\tint a;\n{"},
+        {kRegular, 2, 0, RBrace, "\tint a;\n}"},   {kSmart, 0, 0, LBrace, "\tint a;\n{"},
+        {kSmart, 2, 0, RBrace, "\tint a;\n}"},     {kSyntax, 2, 1, RBrace, "\tint a;\n}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(int(c.key)));
+        Counting t("\tint a;\n");
+        t.setCursor(t.length());
+        IndentSettings s;
+        s.style = c.style;
+        s.openBrace = c.openBrace;
+        s.closeBrace = c.closeBrace;
+        if (c.key == Return)
+            newLine(t, s);
+        else if (c.key == LBrace)
+            leftBrace(t, s);
+        else
+            rightBrace(t, s);
+        EXPECT_EQ(t.StringText::text(), c.after);
+        EXPECT_EQ(t.reads, 0);
+    }
+}
+
 TEST(Indenting, SelectionsIndentEachLineAndStaySelected)
 {
     const IndentSettings reg = mode(kRegular);
