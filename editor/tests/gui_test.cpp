@@ -1339,6 +1339,29 @@ void enter(Editor &e, const std::string &shell, const std::string &suffix, const
     e.type(text + "\n");
 }
 
+// Home and End in the Save As name field move in the name. They put the
+// list's first or last file there instead, so that "f.c" edited after
+// End to "f.h" was saved as the last file's path with "h": "z.h".
+TEST(ZorizozaWindow, HomeAndEndInAFileDialogsNameMoveInTheName)
+{
+    Editor e;
+    e.work.write("a.c", "int a;\n");
+    std::string f = e.work.write("f.c", "int f;\n");
+    e.work.write("z.c", "int z;\n");
+    e.start({"f.c"});
+    e.focus();
+    e.keys("ctrl+a");   // Save As
+    e.focus("save as dialog_popup");
+    e.click("save as dialog/Text");
+    e.keys("Home End BackSpace");
+    e.type("h");
+    e.until([&](const Dump &d) { return d.at("save as dialog/Text")["T"] == "f.h"; }, "the name edited");
+    e.keys("Return");
+    e.until([&](const Dump &d) { return d.state.at("file") == "f.h" && d.state.at("saved") == "1"; },
+            "saved as f.h");
+    EXPECT_EQ(readFile(e.work.file("f.h")), "int f;\n");
+}
+
 TEST(ZorizozaWindow, FileDialogs)
 {
     Editor e;
