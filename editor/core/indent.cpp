@@ -229,6 +229,13 @@ bool eachSelectedLine(EditText &w, const std::string &t, unsigned long time, Fn 
 
 void indentText(EditText &w, const IndentSettings &s, unsigned long time)
 {
+    int left, right;
+    if (s.leadingTabs && s.trailingTabs && !w.selection(left, right)) {
+        int p = w.cursor();
+        w.replace(p, p, "\t");
+        moveTo(w, p + 1);
+        return;
+    }
     std::string t = w.text();
     if (eachSelectedLine(w, t, time, [&](int pos) { return indentStep(w, t, pos, false, s); }))
         return;

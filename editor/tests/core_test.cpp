@@ -392,6 +392,7 @@ TEST(Indenting, KeysThatLookAtNoOtherLineReadNoWholeText)
         {kRegular, 2, 0, Return, "\tint a;\n\n"}, {kRegular, 0, 0, LBrace, "\tint a;\n{"},
         {kRegular, 2, 0, RBrace, "\tint a;\n}"},   {kSmart, 0, 0, LBrace, "\tint a;\n{"},
         {kSmart, 2, 0, RBrace, "\tint a;\n}"},     {kSyntax, 2, 1, RBrace, "\tint a;\n}"},
+        {kRegular, 2, 0, Tab, "\tint a;\n\t"},    {kSyntax, 2, 0, Tab, "\tint a;\n\t"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(int(c.key)));
@@ -401,8 +402,11 @@ TEST(Indenting, KeysThatLookAtNoOtherLineReadNoWholeText)
         s.style = c.style;
         s.openBrace = c.openBrace;
         s.closeBrace = c.closeBrace;
+        s.leadingTabs = s.trailingTabs = true;   // Tab always a tab, as the shipped defaults have it
         if (c.key == Return)
             newLine(t, s);
+        else if (c.key == Tab)
+            indentText(t, s, 0);
         else if (c.key == LBrace)
             leftBrace(t, s);
         else
