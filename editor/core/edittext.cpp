@@ -94,4 +94,74 @@ void StringText::select(int left, int right, unsigned long)
     selR_ = std::clamp(right, selL_, length());
 }
 
+const PlaceCache::Place &PlaceCache::seek(long c)
+{
+    c = std::clamp(c, 0L, last_());
+    if (c == at_.character)
+        return at_;
+    // Walking back from the known place reads as much as walking on from
+    // the start when the place is nearer the start.
+    if (c < at_.character && c < at_.character - c)
+        at_ = Place{};
+    long from = std::min(c, at_.character), count = std::max(c, at_.character) - from;
+    std::string between = read_(from, count);
+    int lines = int(std::count(between.begin(), between.end(), '\n'));
+    if (c > at_.character) {
+        at_.byte += int(between.size());
+        at_.line += lines;
+    } else {
+        at_.byte -= int(between.size());
+        at_.line -= lines;
+    }
+    at_.character = c;
+    return at_;
+}
+
+long PlaceCache::characterOf(int b)
+{
+    b = std::max(b, 0);
+    // A character takes at least one byte: the `b - byte` characters after
+    // (or before) the known place reach byte `b`.
+    if (b >= at_.byte) {
+        long from = at_.character;
+        std::string after = read_(from, b - at_.byte);
+        long c = from + charactersAt(after, b - at_.byte);
+        seek(c);
+        return c;
+    }
+    long span = std::min(long(at_.byte - b), at_.character);
+    long from = at_.character - span;
+    std::string before = read_(from, span);
+    long back = long(before.size()) - (at_.byte - b);
+    long c = from + (back <= 0 ? 0 : charactersAt(before, int(back)));
+    seek(c);
+    return c;
+}
+
+int PlaceCache::bytes()
+{
+    if (bytes_ < 0) {
+        Place keep = at_;
+        bytes_ = seek(last_()).byte;
+        at_ = keep;
+    }
+    return bytes_;
+}
+
+void PlaceCache::changing(long from, long to, const std::string &inserted)
+{
+    std::string gone = from < to ? read_(from, to - from) : std::string();
+    long added = charactersAt(inserted, int(inserted.size()));
+    if (bytes_ >= 0)
+        bytes_ += int(inserted.size()) - int(gone.size());
+    if (at_.character >= to) {
+        at_.character += added - (to - from);
+        at_.byte += int(inserted.size()) - int(gone.size());
+        at_.line += int(std::count(inserted.begin(), inserted.end(), '\n')) -
+                    int(std::count(gone.begin(), gone.end(), '\n'));
+    } else if (at_.character > from) {
+        at_ = Place{};
+    }
+}
+
 }  // namespace rivuv

@@ -40,6 +40,46 @@ int charactersAt(const std::string &text, int bytes);
 // a file must not be opened: saving it would cut it short.
 long invalidByteAt(const std::string &text);
 
+// Places of a long text in the widget's characters, in bytes and in lines.
+// Reading the whole text to turn one place into another cost a copy and a
+// conversion of every letter of it for each typed key and each cursor
+// motion: at the end of a 100,000-line file a key took a quarter of a
+// second. The cache keeps one place it knows all three of and reads only
+// the characters between that place and the one asked for, so typing and
+// moving stay near it. `read(from, count)` answers the text's characters
+// [from, from + count) in the locale's bytes; `last()` the number of
+// characters. Every change must be told to `changing` before it is made.
+class PlaceCache {
+public:
+    using Reader = std::function<std::string(long from, long count)>;
+    PlaceCache(Reader read, std::function<long()> last) : read_(std::move(read)), last_(std::move(last)) {}
+
+    // The byte and the line (from 1) of character `c`.
+    int byteOf(long c) { return seek(c).byte; }
+    int lineOf(long c) { return seek(c).line; }
+    // The character at byte `b`: the first character that ends after it.
+    long characterOf(int b);
+    // The text's length in bytes.
+    int bytes();
+    // [from, to) of characters is about to become `inserted` (bytes).
+    void changing(long from, long to, const std::string &inserted);
+    // The whole text was replaced: nothing known holds.
+    void forget() { at_ = Place{}; bytes_ = -1; }
+
+private:
+    struct Place {
+        long character = 0;
+        int byte = 0;
+        int line = 1;
+    };
+    const Place &seek(long c);
+
+    Reader read_;
+    std::function<long()> last_;
+    Place at_;
+    int bytes_ = -1;
+};
+
 // Moves the cursor, never before the start of the text.
 inline void moveTo(EditText &t, int pos) { t.setCursor(pos < 0 ? 0 : pos); }
 

@@ -139,15 +139,18 @@ bool inSwitch(const std::string &t, int p)
     return false;
 }
 
+// The whole text is read only where the indenting looks at other lines:
+// taking it out of the widget costs a pass over every letter, which at the
+// end of a long file made each Return and brace of regular indenting lag.
 void newLine(EditText &w, const IndentSettings &s)
 {
-    std::string t = w.text();
     int p = w.cursor();
-    if (s.style == kRegular || p == 0 || t[size_t(p - 1)] == '\n') {
+    if (s.style == kRegular || p == 0 || w.range(p - 1, p) == "\n") {
         w.replace(p, p, "\n");
         moveTo(w, p + 1);
         return;
     }
+    std::string t = w.text();
     PrevLine ref = getPrevLine(t, p);
     const std::string &L = ref.content;
     const std::string &D = ref.indent;
@@ -226,6 +229,13 @@ bool eachSelectedLine(EditText &w, const std::string &t, unsigned long time, Fn 
 
 void indentText(EditText &w, const IndentSettings &s, unsigned long time)
 {
+    int left, right;
+    if (s.leadingTabs && s.trailingTabs && !w.selection(left, right)) {
+        int p = w.cursor();
+        w.replace(p, p, "\t");
+        moveTo(w, p + 1);
+        return;
+    }
     std::string t = w.text();
     if (eachSelectedLine(w, t, time, [&](int pos) { return indentStep(w, t, pos, false, s); }))
         return;
@@ -246,24 +256,26 @@ void outdentText(EditText &w, const IndentSettings &s, unsigned long time)
 
 void leftBrace(EditText &w, const IndentSettings &s)
 {
-    std::string t = w.text();
+    bool outdents = s.style == kSyntax && s.openBrace == 0;
+    std::string t = outdents ? w.text() : std::string();
     int p = w.cursor();
     w.replace(p, p, "{");
     int cur = p + 1;
     int ls;
-    if (s.style == kSyntax && s.openBrace == 0 && onlyBlanksBefore(t, p, &ls) && ls > 0)
+    if (outdents && onlyBlanksBefore(t, p, &ls) && ls > 0)
         cur -= outdentStep(w, t, p, false, s);
     moveTo(w, cur);
 }
 
 void rightBrace(EditText &w, const IndentSettings &s)
 {
-    std::string t = w.text();
+    bool outdents = s.style == kSyntax && s.closeBrace == 0;
+    std::string t = outdents ? w.text() : std::string();
     int p = w.cursor();
     w.replace(p, p, "}");
     int cur = p + 1;
     int ls;
-    if (s.style == kSyntax && s.closeBrace == 0 && onlyBlanksBefore(t, p, &ls) && ls > 0) {
+    if (outdents && onlyBlanksBefore(t, p, &ls) && ls > 0) {
         PrevLine ref = getPrevLine(t, p);
         if (!(startsWith(ref.content, "break") && !s.indentCase && inSwitch(t, ref.pos)))
             cur -= outdentStep(w, w.text(), p, false, s);

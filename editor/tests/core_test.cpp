@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace rivuv;
 
@@ -237,6 +238,86 @@ TEST(LocaleText, PlacesInLettersAndBytes)
     setlocale(LC_CTYPE, saved.c_str());
 }
 
+// A text as the widget holds it: letters, each its bytes in UTF-8.
+struct Letters {
+    std::vector<std::string> l;
+    long read = 0;   // letters handed out, to see how far each answer reaches
+    std::string bytes(long from, long count)
+    {
+        from = std::clamp(from, 0L, long(l.size()));
+        count = std::clamp(count, 0L, long(l.size()) - from);
+        read += count;
+        std::string r;
+        for (long i = from; i < from + count; i++)
+            r += l[size_t(i)];
+        return r;
+    }
+    std::string all() { return bytes(0, long(l.size())); }
+};
+
+// The places of a text in letters, bytes and lines agree with counting
+// from the start, through edits before, after and across the place the
+// cache knows; and moving on by one letter reads one letter, not the text.
+TEST(LocaleText, PlaceCacheFollowsEditsAndReadsOnlyNearby)
+{
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    const char *pieces[] = {"a", "\n", "\xc3\xa9", "\xe2\x82\xac", "b", "\t", "\xf0\x9f\x99\x82"};
+    std::mt19937 rnd(7);
+    auto pick = [&](long n) { return long(rnd() % unsigned(n)); };
+    Letters t;
+    for (int i = 0; i < 300; i++)
+        t.l.push_back(pieces[pick(7)]);
+    PlaceCache cache([&](long f, long n) { return t.bytes(f, n); }, [&] { return long(t.l.size()); });
+    for (int step = 0; step < 3000; step++) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        long n = long(t.l.size());
+        long c = pick(n + 1);
+        std::string text = t.all();
+        std::string before = t.bytes(0, c);
+        switch (pick(4)) {
+        case 0:
+            ASSERT_EQ(cache.byteOf(c), int(before.size()));
+            break;
+        case 1:
+            ASSERT_EQ(cache.lineOf(c), 1 + int(std::count(before.begin(), before.end(), '\n')));
+            break;
+        case 2:
+            ASSERT_EQ(cache.characterOf(int(before.size())), c);
+            ASSERT_EQ(cache.bytes(), int(text.size()));
+            break;
+        default: {   // a change: up to three letters out, up to three in
+            long to = std::min(n, c + pick(4));
+            std::vector<std::string> in;
+            for (long k = pick(4); k > 0; k--)
+                in.push_back(pieces[pick(7)]);
+            std::string ins;
+            for (auto &x : in)
+                ins += x;
+            cache.changing(c, to, ins);
+            t.l.erase(t.l.begin() + c, t.l.begin() + to);
+            t.l.insert(t.l.begin() + c, in.begin(), in.end());
+        }
+        }
+    }
+    // Typing at the end of a long text, a step back and on again between
+    // the keys, reads the letters passed over, not the text.
+    t.l.assign(100000, "\xc3\xa9");
+    cache.forget();
+    EXPECT_EQ(cache.lineOf(100000), 1);
+    for (long c = 100000; c < 100010; c++) {
+        int back = int(t.bytes(0, c - 1).size());
+        t.read = 0;
+        EXPECT_EQ(cache.byteOf(c - 1), back);
+        EXPECT_EQ(cache.byteOf(c), 200000 + int(c - 100000));
+        cache.changing(c, c, "x");
+        t.l.push_back("x");
+        EXPECT_EQ(cache.lineOf(c + 1), 1);
+        EXPECT_LE(t.read, 2);
+    }
+    setlocale(LC_CTYPE, saved.c_str());
+}
+
 TEST(Indenting, KeysFollowModeAndStyles)
 {
     const IndentSettings reg = mode(kRegular), smart = mode(kSmart), syn = mode(kSyntax);
@@ -287,6 +368,51 @@ TEST(Indenting, KeysFollowModeAndStyles)
         case RBrace: rightBrace(m.t, c.s); break;
         }
         EXPECT_EQ(m.shown(), c.after) << c.name;
+    }
+}
+
+// Keys whose indenting looks at no other line do not take the whole text
+// out of the widget, which costs a pass over every letter of a long file.
+TEST(Indenting, KeysThatLookAtNoOtherLineReadNoWholeText)
+{
+    struct Counting : StringText {
+        using StringText::StringText;
+        mutable int reads = 0;
+        std::string text() const override
+        {
+            reads++;
+            return StringText::text();
+        }
+    };
+    struct Case {
+        int style, openBrace, closeBrace;
+        Key key;
+        const char *after;
+    } cases[] = {
+        {kRegular, 2, 0, Return, "\tint a;\n\n"}, {kRegular, 0, 0, LBrace, "\tint a;\n{"},
+        {kRegular, 2, 0, RBrace, "\tint a;\n}"},   {kSmart, 0, 0, LBrace, "\tint a;\n{"},
+        {kSmart, 2, 0, RBrace, "\tint a;\n}"},     {kSyntax, 2, 1, RBrace, "\tint a;\n}"},
+        {kRegular, 2, 0, Tab, "\tint a;\n\t"},    {kSyntax, 2, 0, Tab, "\tint a;\n\t"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.style) + " " + std::to_string(int(c.key)));
+        Counting t("\tint a;\n");
+        t.setCursor(t.length());
+        IndentSettings s;
+        s.style = c.style;
+        s.openBrace = c.openBrace;
+        s.closeBrace = c.closeBrace;
+        s.leadingTabs = s.trailingTabs = true;   // Tab always a tab, as the shipped defaults have it
+        if (c.key == Return)
+            newLine(t, s);
+        else if (c.key == Tab)
+            indentText(t, s, 0);
+        else if (c.key == LBrace)
+            leftBrace(t, s);
+        else
+            rightBrace(t, s);
+        EXPECT_EQ(t.StringText::text(), c.after);
+        EXPECT_EQ(t.reads, 0);
     }
 }
 

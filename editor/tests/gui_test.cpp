@@ -692,6 +692,61 @@ TEST(ZorizozaWindow, GoToLineAndMatch)
     EXPECT_EQ(e.dump().at("textSW/text")["SEL"], "1,7");
 }
 
+// Escape closes the Find dialog as Done does. It pressed the dialog's
+// cancel button, which is Replace All here: after a Find it replaced every
+// match after the cursor by the (empty) replace field.
+TEST(ZorizozaWindow, EscapeClosesTheFindDialogAndReplacesNothing)
+{
+    const std::string text = "int a;\nint b;\nint c;\n";
+    Editor e;
+    openFind(e, text);
+    e.type("int\n");
+    e.until([](const Dump &d) { return d.at("textSW/text")["SEL"] == "0,3"; }, "the first match selected");
+    e.keys("Escape");
+    Dump d = e.until([](const Dump &d) { return !d.shown("Find_popup"); }, "the find dialog closes");
+    EXPECT_EQ(d.at("textSW/text")["T"], text);
+    EXPECT_EQ(d.state.at("saved"), "1");
+}
+
+// What finds nothing says so in the status line, not only by the bell on
+// standard error that a user who came from the navigator never sees; the
+// cursor and the text stay as they were.
+TEST(ZorizozaWindow, WhatFindsNothingSaysWhyInTheStatusLine)
+{
+    struct Case {
+        const char *name;
+        const char *keys;     // opens the dialog
+        const char *shell;    // its shell
+        const char *typed;    // into its field, then Return
+        const char *status;   // the status label after it
+    } cases[] = {
+        {"a line past the end", "ctrl+j", "GoTo_popup", "9", " No line 9:  g.c has 3 lines"},
+        {"no line number", "ctrl+j", "GoTo_popup", "abc", " Not a line number:  abc"},
+        {"a text not found", "ctrl+f", "Find_popup", "nosuch", " Not found after the cursor:  nosuch"},
+    };
+    const std::string text = "int a;\nint b;\nint c;\n";
+    Editor e;
+    std::string f = e.work.write("g.c", text);
+    e.start({"g.c", "2"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        e.focus();
+        e.keys(c.keys);
+        e.focus(c.shell);
+        e.type(std::string(c.typed) + "\n");
+        Dump d = e.until([&](const Dump &d) { return d.at("message_form/message")["L"] == c.status; },
+                         c.status);
+        EXPECT_EQ(d.at("textSW/text")["T"], text);
+        EXPECT_EQ(d.at("textSW/text")["C"], "7");
+        EXPECT_EQ(lineLabel(d), " Line:     2");
+        if (d.shown("Find_popup")) {
+            e.screenshot("not-found");
+            e.keys("Escape");
+            e.until([](const Dump &d) { return !d.shown("Find_popup"); }, "the find dialog closes");
+        }
+    }
+}
+
 TEST(ZorizozaWindow, PreferencesOkCancelAndHelp)
 {
     Editor e;
@@ -1070,15 +1125,30 @@ TEST(ZorizozaWindow, ALongMessageEndsBeforeTheLineLabel)
 // shows as one letter (its line as wide as one of as many plain letters),
 // an undo after it puts back the text it took, typing adds the letter's
 // bytes, and the save keeps every byte. Under Xvfb alone and under mwm.
-class ZorizozaUtf8 : public testing::TestWithParam<bool> {};
+class ZorizozaUtf8 : public testing::TestWithParam<bool> {
+protected:
+    Editor e;
+    std::unique_ptr<Mwm> wm;
+    int x0 = 0, y0 = 0, w = 0, h = 0;   // the text area
+
+    // Opens `text` as the file `name` in a UTF-8 locale, under mwm for
+    // the parameter; answers the file's path.
+    std::string open(const std::string &name, const std::string &text)
+    {
+        e.env["LC_ALL"] = "C.UTF-8";
+        if (GetParam())
+            wm = std::make_unique<Mwm>(e.x.display());
+        std::string f = e.work.write(name, text);
+        e.start({f});
+        Dump d = e.dump();
+        EXPECT_EQ(d.at("textSW/text")["T"], text);
+        EXPECT_EQ(sscanf(d.at("textSW/text")["G"].c_str(), "%d,%d,%d,%d", &x0, &y0, &w, &h), 4);
+        return f;
+    }
+};
 
 TEST_P(ZorizozaUtf8, LettersOfSeveralBytesAreOneLetter)
 {
-    Editor e;
-    e.env["LC_ALL"] = "C.UTF-8";
-    std::unique_ptr<Mwm> wm;
-    if (GetParam())
-        wm = std::make_unique<Mwm>(e.x.display());
     const std::string acute = "\xc3\xa9";   // é
     std::string accented;
     for (int i = 0; i < 10; i++)
@@ -1086,15 +1156,10 @@ TEST_P(ZorizozaUtf8, LettersOfSeveralBytesAreOneLetter)
     // (Blank lines between, so that a gap in the ink tells one line from
     // the next, not the accents from their letters.)
     const std::string text = accented + "\n\nXXXXXXXXXX\n\n/* caf" + acute + " */\n";
-    std::string f = e.work.write("u.c", text);
-    e.start({f});
-    Dump d = e.dump();
-    EXPECT_EQ(d.at("textSW/text")["T"], text);
+    std::string f = open("u.c", text);
 
     // Where each of the first two lines' ink ends (the caret stands at the
     // start of the first): the same place, not twice as far for the first.
-    int x0, y0, w, h;
-    ASSERT_EQ(sscanf(d.at("textSW/text")["G"].c_str(), "%d,%d,%d,%d", &x0, &y0, &w, &h), 4);
     XWatch watch(e.x.display());
     const int in = 4;   // inside the text area's shadow
     std::vector<std::pair<int, int>> rows;
@@ -1137,6 +1202,52 @@ TEST_P(ZorizozaUtf8, LettersOfSeveralBytesAreOneLetter)
     e.keys("ctrl+s");
     e.until([](const Dump &d) { return d.state.at("saved") == "1"; }, "save");
     EXPECT_EQ(readFile(f), acute + text);
+}
+
+// Letters the text's face has no glyph of (Chinese, an arrow in Courier)
+// come from a font that has them: they are not drawn as the Latin letters
+// of their bytes in an Asian charset, as "中文→" once showed as "CfJ8"*".
+// The wider letters of that font do not widen the window: a line of 80
+// of the face's letters still fills the text area.
+TEST_P(ZorizozaUtf8, LettersTheFaceLacksAreNotOtherLetters)
+{
+    const std::string asian = "\xe4\xb8\xad\xe6\x96\x87\xe2\x86\x92";   // 中文→
+    open("asian.c", asian + asian + "\n\nCfJ8\"*CfJ8\"*\n\n" + std::string(80, 'X') + "\n");
+    XWatch watch(e.x.display());
+    const int in = 4;
+    std::vector<std::pair<int, int>> rows;
+    watch.waitFor([&] {
+        rows = watch.darkRows(x0 + in, y0 + in, w - 2 * in, h - 2 * in);
+        return rows.size() >= 3;
+    });
+    e.screenshot(GetParam() ? "asian-letters-mwm" : "asian-letters");
+    ASSERT_GE(rows.size(), 3u) << "the three lines are not drawn";
+    // Each line's ink from the top of its row, right of the caret that
+    // stands at the start of the first line.
+    const int skip = 8, height = std::max(rows[0].second - rows[0].first, rows[1].second - rows[1].first) + 1;
+    auto ink = [&](std::pair<int, int> r) {
+        std::vector<unsigned long> px = watch.pixels(x0 + in + skip, y0 + in + r.first, w - 2 * in - skip, height);
+        std::string dark;
+        for (unsigned long p : px)
+            dark += ((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff) < 200 ? '#' : '.';
+        return dark;
+    };
+    std::string asianInk = ink(rows[0]), latinInk = ink(rows[1]);
+    EXPECT_NE(asianInk.find('#'), std::string::npos);
+    EXPECT_NE(asianInk, latinInk) << "the Asian letters are drawn as the Latin letters of their bytes";
+
+    // The 80 letters' ink, and what the text area leaves right of it.
+    const int inner = w - 2 * in;
+    std::vector<unsigned long> px = watch.pixels(x0 + in, y0 + in + rows[2].first, inner, 1 + rows[2].second - rows[2].first);
+    int first = inner, last = -1;
+    for (size_t i = 0; i < px.size(); i++)
+        if (((px[i] >> 16) & 0xff) + ((px[i] >> 8) & 0xff) + (px[i] & 0xff) < 200) {
+            first = std::min(first, int(i % size_t(inner)));
+            last = std::max(last, int(i % size_t(inner)));
+        }
+    ASSERT_GT(last, first);
+    double letter = (last - first + 1) / 80.0;
+    EXPECT_LT(inner - last, 3 * letter) << "a text area " << inner << " pixels wide for 80 letters of " << letter;
 }
 
 INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaUtf8, testing::Values(false, true),
@@ -1226,6 +1337,29 @@ void enter(Editor &e, const std::string &shell, const std::string &suffix, const
     e.click(suffix);
     e.clearField(suffix);
     e.type(text + "\n");
+}
+
+// Home and End in the Save As name field move in the name. They put the
+// list's first or last file there instead, so that "f.c" edited after
+// End to "f.h" was saved as the last file's path with "h": "z.h".
+TEST(ZorizozaWindow, HomeAndEndInAFileDialogsNameMoveInTheName)
+{
+    Editor e;
+    e.work.write("a.c", "int a;\n");
+    std::string f = e.work.write("f.c", "int f;\n");
+    e.work.write("z.c", "int z;\n");
+    e.start({"f.c"});
+    e.focus();
+    e.keys("ctrl+a");   // Save As
+    e.focus("save as dialog_popup");
+    e.click("save as dialog/Text");
+    e.keys("Home End BackSpace");
+    e.type("h");
+    e.until([&](const Dump &d) { return d.at("save as dialog/Text")["T"] == "f.h"; }, "the name edited");
+    e.keys("Return");
+    e.until([&](const Dump &d) { return d.state.at("file") == "f.h" && d.state.at("saved") == "1"; },
+            "saved as f.h");
+    EXPECT_EQ(readFile(e.work.file("f.h")), "int f;\n");
 }
 
 TEST(ZorizozaWindow, FileDialogs)

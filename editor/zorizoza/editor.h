@@ -94,6 +94,8 @@ struct Editor {
     IndentSettings ind;
     int bufentr = 20;
     XmFontList fontlist = nullptr;
+    // The text area's size in its font's letters: 80 by 30 of the face's.
+    int textColumns = 80, textRows = 30;
     Pixel fcol = 0, gcol = 0;
     bool wordWrap = false;
 
@@ -125,6 +127,8 @@ void bell();
 void setIconFileName(const std::string &name);
 void wordWrap(bool on);
 void createText(Widget parent, bool wrap);
+// After the whole text was set: places known in the old one are gone.
+void forgetTextPlaces();
 
 // Parts, each in its own file.
 Widget createMenuBar(Widget mainW);

@@ -38,6 +38,7 @@ void setWholeText(const std::string &s)
     ed.noUndo = true;
     std::string copy = s;
     XmTextSetString(ed.text, copy.data());
+    forgetTextPlaces();
     ed.noUndo = false;
 }
 

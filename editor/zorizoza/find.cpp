@@ -2,6 +2,7 @@
 #include "editor.h"
 #include "search.h"
 
+#include <X11/keysym.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
@@ -10,7 +11,9 @@
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace rivuv {
 
@@ -32,6 +35,20 @@ std::string fieldText(Widget f)
     return r;
 }
 
+// The bell and standard error reach a user who started the editor from
+// a terminal; one who came from the navigator saw nothing at all when a
+// search found nothing or a pattern was bad. The status line says it too.
+void badPattern(const std::string &err)
+{
+    fprintf(stderr, "%.255s\n", err.c_str());
+    showStatus(" Bad regular expression:  %s", err.c_str());
+}
+void notFound()
+{
+    showStatus(" Not found after the cursor:  %s", ed.theString ? ed.theString->c_str() : "");
+    bell();
+}
+
 // Searches the current text; rings the bell when nothing is found and
 // writes a bad pattern's error to standard error.
 bool findString(Time t)
@@ -44,11 +61,11 @@ bool findString(Time t)
     std::string err;
     Found f = rivuv::findString(*ed.edit, *ed.theString, options(), t, &err);
     if (f == Found::BadPattern) {
-        fprintf(stderr, "%.255s\n", err.c_str());
+        badPattern(err);
         return false;
     }
     if (f == Found::No)
-        bell();
+        notFound();
     return f == Found::Yes;
 }
 
@@ -102,8 +119,22 @@ void replaceOne(Time t)
 
 void replaceCB(Widget, XtPointer, XtPointer data) { replaceOne(cbTime(data) + 2); }
 
+// Escape presses the dialog's cancel button, which here is Replace All:
+// a user closing the dialog after a Find replaced every match after the
+// cursor by the replace field (deleted them when it was empty). Escape
+// closes the dialog, as Done does.
+bool escapePressed(XtPointer data)
+{
+    XEvent *e = data ? static_cast<XmAnyCallbackStruct *>(data)->event : nullptr;
+    return e && e->type == KeyPress && XLookupKeysym(&e->xkey, 0) == XK_Escape;
+}
+
 void replaceAllCB(Widget, XtPointer, XtPointer data)
 {
+    if (escapePressed(data)) {
+        XtUnmanageChild(ed.dlg.find);
+        return;
+    }
     ed.theString = fieldText(ed.dlg.findEntry);
     std::string with = fieldText(ed.dlg.replaceEntry);
     topOfFile();
@@ -112,9 +143,11 @@ void replaceAllCB(Widget, XtPointer, XtPointer data)
     std::string err;
     int n = replaceAll(*ed.edit, *ed.theString, with, options(), cbTime(data), &last, &err);
     if (last == Found::BadPattern)
-        fprintf(stderr, "%.255s\n", err.c_str());
-    else if (last == Found::No || n == 0)
-        bell();   // also for an empty search text: nothing was replaced
+        badPattern(err);
+    else if (n == 0)
+        notFound();   // also for an empty search text: nothing was replaced
+    else if (last == Found::No)
+        bell();
 }
 
 void doneCB(Widget, XtPointer, XtPointer) { XtUnmanageChild(ed.dlg.find); }
@@ -184,12 +217,27 @@ Widget createFindDialog(Widget parent)
     return d;
 }
 
+// A line past the end leaves the cursor where it was: the status line says
+// so, as it does for a text that is no line number (an empty one, as from
+// a command line without a line, goes silently).
 bool gotoString(const std::string &s)
 {
     GotoResult r = rivuv::gotoString(*ed.edit, s);
     if (r == GotoResult::Bell)
         bell();
-    return r == GotoResult::Moved;
+    if (r == GotoResult::Moved || s.empty())
+        return r == GotoResult::Moved;
+    char *end = nullptr;
+    long n = strtol(s.c_str(), &end, 10);
+    if (end == s.c_str()) {
+        showStatus(" Not a line number:  %s", s.c_str());
+    } else {
+        std::string t = ed.edit->text();
+        long lines = long(std::count(t.begin(), t.end(), '\n')) + (t.empty() || t.back() == '\n' ? 0 : 1);
+        showStatus(" No line %ld:  %s has %ld line%s", n, ed.thefile ? ed.thefile->c_str() : "the text", lines,
+                   lines == 1 ? "" : "s");
+    }
+    return false;
 }
 
 void findCommand(int code, Time t)

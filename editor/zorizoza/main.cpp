@@ -22,6 +22,7 @@
 #include <Xm/Protocols.h>
 #include <Xm/Text.h>
 #include <X11/Xatom.h>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
@@ -147,6 +148,27 @@ Boolean CvtStringToIndent(Display *dpy, XrmValue *, Cardinal *, XrmValue *from, 
     return True;
 }
 
+// A face such as Courier has no Chinese, Japanese or Korean letters, nor
+// arrows: Xlib then drew such a letter in the face's Latin-1 font by the
+// bytes of its Asian charset, so that "中文 →" showed as "CfJ8 "*", other
+// letters than the file holds. Unicode fonts of the same pixel size (the
+// fixed font first, any other face after it) take the letters the face
+// lacks.
+std::string lettersTheFaceLacks(const std::string &xlfd)
+{
+    // "-adobe-courier-medium-r-normal--14-100-...": the size after the 7th dash.
+    size_t at = 0;
+    for (int n = 0; n < 7 && at != std::string::npos; n++)
+        at = xlfd.find('-', at + (n ? 1 : 0));
+    if (at == std::string::npos)
+        return "";
+    std::string px = xlfd.substr(at + 1, xlfd.find('-', at + 1) - at - 1);
+    if (px.empty() || px.find_first_not_of("0123456789") != std::string::npos || px == "0")
+        return "";
+    return ",-misc-fixed-medium-r-normal--" + px + "-*-*-*-*-*-iso10646-1,-*-*-medium-r-normal--" + px +
+           "-*-*-*-*-*-iso10646-1";
+}
+
 // The font list of the text. In a locale of multibyte characters (UTF-8)
 // a single font would draw each byte of a letter as a letter of its own
 // ("café" as "cafÃ©"): the text then takes a font set of the same family
@@ -165,7 +187,7 @@ XmFontList textFontList(XFontStruct *font)
         size_t last = full.rfind('-');
         size_t cut = last == std::string::npos || last == 0 ? std::string::npos : full.rfind('-', last - 1);
         if (cut != std::string::npos && cut > 0) {
-            std::string list = full.substr(0, cut) + "-*-*";
+            std::string list = full.substr(0, cut) + "-*-*" + lettersTheFaceLacks(full);
             char **missing = nullptr, *fallback = nullptr;
             int nMissing = 0;
             XFontSet set = XCreateFontSet(d, list.c_str(), &missing, &nMissing, &fallback);
@@ -175,6 +197,17 @@ XmFontList textFontList(XFontStruct *font)
             // JIS X 0208, ...), which a family rarely has: they are
             // missing, while its ISO 10646 font draws all of them.
             if (set) {
+                // The text area measures a column by the set's widest
+                // letter and a row by its tallest: the Asian letters of
+                // the Unicode fonts made a window of 80 of their columns
+                // half as wide again as 80 of the face's. It keeps the
+                // face's 80 by 30.
+                const XRectangle &most = XExtentsOfFontSet(set)->max_logical_extent;
+                int faceW = font->max_bounds.width, faceH = font->ascent + font->descent;
+                if (most.width > faceW && faceW > 0)
+                    ed.textColumns = std::max(1, (80 * faceW + most.width / 2) / most.width);
+                if (most.height > faceH && faceH > 0)
+                    ed.textRows = std::max(1, (30 * faceH + most.height / 2) / most.height);
                 XmFontListEntry entry =
                     XmFontListEntryCreate((char *)XmFONTLIST_DEFAULT_TAG, XmFONT_IS_FONTSET, (XtPointer)set);
                 XmFontList fl = XmFontListAppendEntry(nullptr, entry);

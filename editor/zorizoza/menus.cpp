@@ -2,6 +2,8 @@
 // start-up and shown on demand.
 #include "editor.h"
 
+#include <xmtext/xmtext.h>
+
 #include <Xm/CascadeB.h>
 #include <Xm/DialogS.h>
 #include <Xm/FileSB.h>
@@ -125,6 +127,17 @@ void relabel(Widget box, unsigned char child, const char *label, bool message = 
         setLabel(c, label);
 }
 
+// Home and End in a file dialog's name or filter field put the list's
+// first or last file in place of what was typed: a user who pressed End
+// to reach the end of the name, took back a few letters and typed the
+// rest saved beside the last file of the list's folder's parent. They go
+// to the field's ends, as in every other field.
+void fieldKeys(Widget box)
+{
+    for (unsigned char child : {XmDIALOG_TEXT, XmDIALOG_FILTER_TEXT})
+        xmtext::keysAsUsersExpect(XmFileSelectionBoxGetChild(box, child), xmtext::Use::Field);
+}
+
 Widget fileDialog(Widget parent, const char *name, int code, bool emptyMask)
 {
     Arg a[4];
@@ -138,6 +151,7 @@ Widget fileDialog(Widget parent, const char *name, int code, bool emptyMask)
         XmStringFree(s);
     }
     hide(d, XmDIALOG_HELP_BUTTON);
+    fieldKeys(d);
     XtAddCallback(d, XmNokCallback, acceptCB, (XtPointer)(long)code);
     XtAddCallback(d, XmNcancelCallback, unmanageCB, nullptr);
     return d;
@@ -307,6 +321,7 @@ void createMenuDialogs(Widget parent)
     XtVaSetValues(XtParent(d.saveAs), XmNtitle, "Save As", NULL);
     relabel(d.saveAs, XmDIALOG_SELECTION_LABEL, "Save As...");
     hide(d.saveAs, XmDIALOG_HELP_BUTTON);
+    fieldKeys(d.saveAs);
     XtAddCallback(d.saveAs, XmNokCallback, acceptCB, (XtPointer)(long)kSaveAsDialog);
     XtAddCallback(d.saveAs, XmNcancelCallback, unmanageCB, nullptr);
 

@@ -38,11 +38,30 @@ Time serverTime()
     return e.xproperty.time;
 }
 
+// The widget's characters [from, from + count) in the locale's bytes.
+std::string widgetText(long from, long count)
+{
+    long last = long(XmTextGetLastPosition(ed.text));
+    from = std::clamp(from, 0L, last);
+    count = std::clamp(count, 0L, last - from);
+    if (count == 0)
+        return "";
+    std::string buf(size_t(count) * size_t(MB_CUR_MAX) + 1, '\0');
+    if (XmTextGetSubstring(ed.text, XmTextPosition(from), int(count), int(buf.size()), buf.data()) ==
+        XmCOPY_FAILED)
+        return "";
+    buf.resize(strlen(buf.c_str()));
+    return buf;
+}
+
 // The widget counts places in characters of the locale, the editor's
 // routines in bytes of text(): every place is converted on its way in and
-// out (in a single-byte locale the two are the same and nothing is read).
+// out, through a cache that reads only the text near the places asked for
+// (in a single-byte locale the two are the same and nothing is read).
 class MotifText : public EditText {
 public:
+    PlaceCache places{widgetText, [] { return long(XmTextGetLastPosition(ed.text)); }};
+
     std::string text() const override
     {
         char *s = XmTextGetString(ed.text);
@@ -52,14 +71,12 @@ public:
     }
     int length() const override
     {
-        return MB_CUR_MAX == 1 ? int(XmTextGetLastPosition(ed.text)) : int(text().size());
+        return MB_CUR_MAX == 1 ? int(XmTextGetLastPosition(ed.text)) : cache().bytes();
     }
     std::string range(int from, int to) const override
     {
-        std::string t = text();
-        from = std::clamp(from, 0, int(t.size()));
-        to = std::clamp(to, from, int(t.size()));
-        return t.substr(size_t(from), size_t(to - from));
+        XmTextPosition l = toWidget(std::max(from, 0)), r = toWidget(std::max(to, from));
+        return widgetText(long(l), long(r - l));
     }
     void replace(int from, int to, const std::string &s) override
     {
@@ -101,12 +118,18 @@ public:
     // A place of the widget as a byte of text(), and back.
     int fromWidget(XmTextPosition p) const
     {
-        return MB_CUR_MAX == 1 ? int(p) : bytesAt(text(), int(p));
+        return MB_CUR_MAX == 1 ? int(p) : cache().byteOf(long(p));
     }
     XmTextPosition toWidget(int byte) const
     {
-        return MB_CUR_MAX == 1 ? XmTextPosition(byte) : XmTextPosition(charactersAt(text(), byte));
+        return MB_CUR_MAX == 1 ? XmTextPosition(byte) : XmTextPosition(cache().characterOf(byte));
     }
+    // The line (from 1) of a place of the widget.
+    int lineAt(XmTextPosition p) const { return cache().lineOf(long(p)); }
+
+private:
+    // Reading a place moves the cache, not the text.
+    PlaceCache &cache() const { return const_cast<PlaceCache &>(places); }
 };
 
 MotifText motifText;
@@ -165,8 +188,8 @@ void createText(Widget parent, bool wrap)
     XtSetArg(a[n], XmNwordWrap, wrap); n++;
     XtSetArg(a[n], XmNscrollHorizontal, !wrap); n++;
     XtSetArg(a[n], XmNeditMode, XmMULTI_LINE_EDIT); n++;
-    XtSetArg(a[n], XmNrows, 30); n++;
-    XtSetArg(a[n], XmNcolumns, 80); n++;
+    XtSetArg(a[n], XmNrows, ed.textRows); n++;
+    XtSetArg(a[n], XmNcolumns, ed.textColumns); n++;
     XtSetArg(a[n], XmNresizeWidth, True); n++;
     XtSetArg(a[n], XmNresizeHeight, True); n++;
     if (ed.fontlist) {
@@ -190,10 +213,13 @@ void wordWrap(bool on)
     ed.wordWrap = on;
     ed.noUndo = true;
     XmTextSetString(ed.text, keep.data());
+    forgetTextPlaces();
     ed.noUndo = false;
     XmTextSetInsertionPosition(ed.text, 0);
     XtSetSensitive(ed.text, sensitive);
 }
+
+void forgetTextPlaces() { motifText.places.forget(); }
 
 void openUndoBuffer()
 {
@@ -216,6 +242,13 @@ void initUndoBuffer()
 void undoStoreCB(Widget, XtPointer, XtPointer data)
 {
     auto *cbs = static_cast<XmTextVerifyCallbackStruct *>(data);
+    std::string ins = cbs->text && cbs->text->ptr ? std::string(cbs->text->ptr, size_t(cbs->text->length)) : "";
+    // The places read below are those of the text before the change.
+    struct Changing {
+        long from, to;
+        const std::string &ins;
+        ~Changing() { motifText.places.changing(from, to, ins); }
+    } changing{long(cbs->startPos), long(cbs->endPos), ins};
     if (ed.noUndo || !ed.ring)
         return;
     if (ed.fileSaved) {
@@ -224,7 +257,6 @@ void undoStoreCB(Widget, XtPointer, XtPointer data)
         showStatus(" Editing:  %s", ed.thefile ? ed.thefile->c_str() : "");
     }
     setSensitive(ed.mi.undo, true);
-    std::string ins = cbs->text && cbs->text->ptr ? std::string(cbs->text->ptr, size_t(cbs->text->length)) : "";
     int start = motifText.fromWidget(cbs->startPos), end = motifText.fromWidget(cbs->endPos);
     std::string replaced = start != end ? motifText.range(start, end) : "";
     bool merged = ed.ring->store(motifText, start, end, ins, motifText.fromWidget(cbs->currInsert));
@@ -243,8 +275,7 @@ void undoStoreCB(Widget, XtPointer, XtPointer data)
 void motionCB(Widget, XtPointer, XtPointer data)
 {
     auto *cbs = static_cast<XmTextVerifyCallbackStruct *>(data);
-    std::string t = motifText.text();
-    int n = lineOf(t, MB_CUR_MAX == 1 ? int(cbs->newInsert) : bytesAt(t, int(cbs->newInsert)));
+    int n = motifText.lineAt(cbs->newInsert);
     if (n != ed.lines) {
         ed.lines = n;
         showLine(n);
@@ -254,7 +285,7 @@ void motionCB(Widget, XtPointer, XtPointer data)
 namespace {
 void cursorLine()
 {
-    int n = lineOf(motifText.text(), motifText.cursor());
+    int n = motifText.lineAt(XmTextGetInsertionPosition(ed.text));
     if (n != ed.lines) {
         ed.lines = n;
         showLine(n, " Line:%5d");
