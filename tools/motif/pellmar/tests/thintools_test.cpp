@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 // Xlib's names last: its macros would rewrite the test kit's.
 #include "celvane/xwatch.h"
@@ -622,15 +623,21 @@ std::string squeeze(const std::string &s)
     return o;
 }
 
-// `inverted`: light text on a dark ground (a selected list item).
+// `inverted`: light text on a dark ground (a selected list item). Read
+// once at each of two thresholds, one reading after the other: a letter
+// that one splits off its word (the "N" of "No registry ..." read as a
+// line of its own) comes out whole in the other.
 std::string readWindow(const std::string &shot, const Win &w, bool inverted = false)
 {
     std::string part = shot.substr(0, shot.size() - 4) + "-ocr.png";
     std::string crop = std::to_string(w.w) + "x" + std::to_string(w.h) + "+" + std::to_string(w.x) + "+" +
                        std::to_string(w.y);
-    std::string text = pipeOutput("convert '" + shot + "' -crop " + crop + " +repage -colorspace Gray " +
-                                  (inverted ? "-negate " : "") + "-resize 300% -threshold 60% '" + part +
-                                  "' && OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 6 2>/dev/null");
+    std::string text;
+    for (const char *threshold : {"60%", "75%"})
+        text += pipeOutput("convert '" + shot + "' -crop " + crop + " +repage -colorspace Gray " +
+                           (inverted ? "-negate " : "") + "-resize 300% -threshold " + threshold + " '" + part +
+                           "' && OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 6 2>/dev/null") +
+                "\n";
     unlink(part.c_str());
     return text;
 }
@@ -1063,4 +1070,63 @@ TEST(MotifTools, UsageThatCannotBeWrittenFailsTheRun)
             EXPECT_EQ(out, full ? std::string(tool) + ": the output could not be written: No space left on device\n" : "");
         }
     }
+}
+
+namespace {
+
+// The colours of a part of a screenshot, how many pixels each: "r,g,b" ->
+// count.
+std::map<std::string, int> coloursOf(const std::string &shot, const Win &part)
+{
+    std::map<std::string, int> colours;
+    std::string crop = std::to_string(part.w) + "x" + std::to_string(part.h) + "+" + std::to_string(part.x) + "+" +
+                       std::to_string(part.y);
+    std::istringstream in(pipeOutput("convert '" + shot + "' -crop " + crop +
+                                     " +repage -depth 8 -format %c histogram:info:- 2>/dev/null"));
+    std::regex row(R"(^\s*(\d+): \((\d+),(\d+),(\d+))");
+    std::smatch m;
+    for (std::string l; std::getline(in, l);)
+        if (std::regex_search(l, m, row))
+            colours[std::string(m[2]) + "," + std::string(m[3]) + "," + std::string(m[4])] += std::stoi(m[1]);
+    return colours;
+}
+
+// A part of the screen.
+Win rect(int x, int y, int w, int h)
+{
+    Win r;
+    std::tie(r.x, r.y, r.w, r.h) = std::tie(x, y, w, h);
+    return r;
+}
+
+}  // namespace
+
+// The launcher's Server pane, a text to read, stands empty until a server
+// is picked, with no insertion cursor drawn in it: the cursor struck
+// through the first letter of every note the pane showed.
+TEST(Launch, ATextToReadDrawsNoCursor)
+{
+    TempDir home;
+    brokdtest::Rig rig("kw");
+    ASSERT_TRUE(rig.up());
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, BrowserRun::env(rig, home));
+    std::unique_ptr<Mwm> wm = managerFor(t);
+    LauncherParts parts = launcherParts(t, wm != nullptr);
+    ASSERT_EQ(parts.icons.size(), 3u);
+    ASSERT_GT(parts.list.h, 0);
+    // The Server pane: the largest window at the list's height, right of it.
+    Win pane;
+    for (const Win &w : windowTree(t.x.display()))
+        if (w.children == 0 && w.x >= parts.list.x + parts.list.w && std::abs(w.y - parts.list.y) < 8 &&
+            w.w * w.h > pane.w * pane.h)
+            pane = w;
+    ASSERT_GT(pane.w, 100) << "the Server pane";
+    // its inside, within the frame: the background alone
+    Win inside = rect(pane.x + 4, pane.y + 4, pane.w - 8, pane.h - 8);
+    std::string shot = artifact("launch-empty-pane");
+    std::map<std::string, int> colours;
+    celvane::test::XWatch(t.x.display()).waitFor([&] {
+        return t.x.screenshot(shot) && (colours = coloursOf(shot, inside)).size() == 1;
+    }, 5000);
+    EXPECT_EQ(colours.size(), 1u) << "something is drawn in the empty Server pane: " << ::testing::PrintToString(colours);
 }
