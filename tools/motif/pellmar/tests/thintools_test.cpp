@@ -1099,6 +1099,20 @@ Win rect(int x, int y, int w, int h)
     return r;
 }
 
+// What tesseract reads of a posted menu: inside its frame (whose shadows
+// would read as letters), on a white margin that a lone short word needs.
+std::string readMenu(const std::string &shot, const Win &menu)
+{
+    std::string part = shot.substr(0, shot.size() - 4) + "-ocr.png";
+    std::string crop = std::to_string(menu.w - 8) + "x" + std::to_string(menu.h - 8) + "+" +
+                       std::to_string(menu.x + 4) + "+" + std::to_string(menu.y + 4);
+    std::string text = pipeOutput("convert '" + shot + "' -crop " + crop +
+                                  " +repage -colorspace Gray -resize 300% -threshold 60% -bordercolor white -border 20 '" +
+                                  part + "' && OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 6 2>/dev/null");
+    unlink(part.c_str());
+    return text;
+}
+
 }  // namespace
 
 // The launcher's Server pane, a text to read, stands empty until a server
@@ -1129,4 +1143,76 @@ TEST(Launch, ATextToReadDrawsNoCursor)
         return t.x.screenshot(shot) && (colours = coloursOf(shot, inside)).size() == 1;
     }, 5000);
     EXPECT_EQ(colours.size(), 1u) << "something is drawn in the empty Server pane: " << ::testing::PrintToString(colours);
+}
+
+// Each tool's menus as a user reads them, opened by a click on their
+// titles: the words the notes and the guide tell the user to pick
+// ("File/Refresh"), not the scripts' names of the items ("refresh",
+// "quit", "continue").
+TEST(MotifTools, MenusSayTheirWords)
+{
+    brokdtest::Rig rig("km");
+    ASSERT_TRUE(rig.up());
+    const struct {
+        const char *program;
+        std::vector<std::string> args;
+        std::vector<std::vector<std::string>> menus;   // the menu bar's, left to right
+    } tools[] = {
+        {"launch", {}, {{"Refresh", "Quit"}}},
+        {"browser", {rig.fullName()}, {{"Refresh", "Quit"}}},
+        {"pellmar", {}, {{"Quit"}, {"Run", "Continue", "Step", "Next", "Finish"}, {"Source", "Mixed", "Target memory"}}},
+    };
+    for (const auto &tool : tools) {
+        SCOPED_TRACE(tool.program);
+        TempDir home;
+        ToolRun t(celvane::test::buildPath(std::string("host/bin/") + tool.program), tool.args,
+                  BrowserRun::env(rig, home));
+        std::unique_ptr<Mwm> wm = managerFor(t);
+        // the menu bar once the tool is up (and framed, under a manager)
+        std::vector<Win> bar;
+        celvane::test::XWatch watch(t.x.display());
+        watch.waitFor([&] {
+            std::vector<Win> tree = windowTree(t.x.display());
+            Win top = toolWindow(t.x.display(), tool.program);
+            if (top.w == 0 || (wm && top.depth == tree[0].depth))
+                return false;
+            // the first row of buttons inside the tool's window (the
+            // manager's frame has its own)
+            bar.clear();
+            for (const std::vector<Win> &row : buttonRows(tree))
+                if (bar.empty() && row[0].x >= top.x && row[0].y >= top.y)
+                    bar = row;
+            return bar.size() == tool.menus.size();
+        }, 10000);
+        ASSERT_EQ(bar.size(), tool.menus.size()) << "the menu bar";
+        for (size_t m = 0; m < tool.menus.size(); m++) {
+            const Win &title = bar[m];
+            size_t before = viewableTops(t.x.display());
+            clickAt(t.x.display(), title.x + title.w / 2, title.y + title.h / 2);
+            ASSERT_TRUE(watch.waitFor([&] { return viewableTops(t.x.display()) > before; }, 5000))
+                << "menu " << m << " never opened";
+            // the pull-down: a window of the root's, under its title
+            std::string shot = artifact(std::string(tool.program) + "-menu-" + std::to_string(m)), read;
+            auto allRead = [&] {
+                for (const std::string &word : tool.menus[m])
+                    if (read.find(word) == std::string::npos)
+                        return false;
+                return true;
+            };
+            watch.waitFor([&] {
+                std::vector<Win> tree = windowTree(t.x.display());
+                Win menu;
+                for (const Win &w : tree)
+                    if (w.depth == tree[0].depth && std::abs(w.x - title.x) < 20 &&
+                        std::abs(w.y - title.y - title.h) < 20 && w.w < 300 && w.h < 300)
+                        menu = w;
+                read = menu.w > 8 && t.x.screenshot(shot) ? readMenu(shot, menu) : "";
+                return allRead();
+            }, 5000);
+            EXPECT_TRUE(allRead()) << "menu " << m << " reads:\n" << read;
+            (void)!system(("DISPLAY=" + t.x.display() + " xdotool key Escape >/dev/null 2>&1").c_str());
+            ASSERT_TRUE(watch.waitFor([&] { return viewableTops(t.x.display()) == before; }, 5000))
+                << "menu " << m << " stayed open";
+        }
+    }
 }
