@@ -122,7 +122,15 @@ set browserNoTasks 0
 proc activeTaskCallback {args} {
     # the line that stands for no tasks is no task to tell of
     if {$::browserNoTasks} return
-    browserStatusSet "Task [join $args]"
+    # The view gives the clicked line as "name = value", a list of its
+    # own: told as the show field tells a task ("name: id state ..."),
+    # not with the list's braces.
+    set line [lindex $args 0]
+    if {[llength $line] == 3 && [lindex $line 1] eq "="} {
+        browserStatusSet "[lindex $line 0]: [lindex $line 2]"
+    } else {
+        browserStatusSet $line
+    }
 }
 
 # The show field: a task name or id, or "refresh".

@@ -1091,6 +1091,30 @@ std::map<std::string, int> coloursOf(const std::string &shot, const Win &part)
     return colours;
 }
 
+// Where tesseract finds `word` in a window of a screenshot: the middle of
+// its box on the screen, or {-1, -1}.
+std::pair<int, int> wordPlace(const std::string &shot, const Win &w, const std::string &word)
+{
+    std::string part = shot.substr(0, shot.size() - 4) + "-words.png";
+    std::string crop = std::to_string(w.w) + "x" + std::to_string(w.h) + "+" + std::to_string(w.x) + "+" +
+                       std::to_string(w.y);
+    std::istringstream in(pipeOutput("convert '" + shot + "' -crop " + crop +
+                                     " +repage -colorspace Gray -resize 300% -threshold 60% '" + part +
+                                     "' && OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 6 tsv 2>/dev/null"));
+    unlink(part.c_str());
+    // level page block par line word left top width height conf text
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream f(l);
+        std::vector<std::string> cols;
+        for (std::string c; std::getline(f, c, '\t');)
+            cols.push_back(c);
+        if (cols.size() == 12 && cols[0] == "5" && squeeze(cols[11]).find(squeeze(word)) != std::string::npos)
+            return {w.x + (std::stoi(cols[6]) + std::stoi(cols[8]) / 2) / 3,
+                    w.y + (std::stoi(cols[7]) + std::stoi(cols[9]) / 2) / 3};
+    }
+    return {-1, -1};
+}
+
 // A part of the screen.
 Win rect(int x, int y, int w, int h)
 {
@@ -1215,4 +1239,42 @@ TEST(MotifTools, MenusSayTheirWords)
                 << "menu " << m << " stayed open";
         }
     }
+}
+
+// A task clicked in the browser's task pane is told in the status line as
+// the show field tells it ("name: id state pc=..."): it used to read
+// "Task tClicked = {2 ready pc=...}", the view's list with its braces.
+TEST(Browser, AClickedTaskIsToldInWords)
+{
+    brokdtest::Rig rig("kbc");
+    ASSERT_TRUE(rig.up());
+    BrowserRun b(rig);
+    ToolRun &t = b.t;
+    t.ok("set spin [zpxCommandSend {sym spin}]; zpxContextCreate task tClicked 100 FP_TASK 0 0x1000 $spin 0 1");
+    std::vector<std::vector<Win>> rows = buttonRows(windowTree(t.x.display()));
+    ASSERT_GE(rows.size(), 2u) << "the menu bar and the tool bar";
+    const Win &refresh = rows[1][0];
+    clickAt(t.x.display(), refresh.x + refresh.w / 2, refresh.y + refresh.h / 2);
+    std::string shot = artifact("browser-task-clicked");
+    std::pair<int, int> place{-1, -1};
+    celvane::test::XWatch(t.x.display()).waitFor([&] {
+        Win top = toolWindow(t.x.display(), "browser");
+        return top.w && t.x.screenshot(shot) && (place = wordPlace(shot, top, "tClicked")).first >= 0;
+    }, 10000);
+    ASSERT_GE(place.first, 0) << "the task never showed in the pane";
+    clickAt(t.x.display(), place.first, place.second);
+    std::string value = t.ok("lindex [lindex [browserTasks] 1] 0");
+    ASSERT_TRUE(contains(value, "ready")) << value;
+    std::string status;
+    for (int i = 0; i < 200 && (status = t.ok("set browserStatus")).rfind("tClicked", 0) != 0; i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(status, "tClicked: " + value);
+    // and the line reads so, without braces
+    std::string read;
+    celvane::test::XWatch(t.x.display()).waitFor([&] {
+        read = b.read(shot);
+        return contains(squeeze(read), squeeze("tClicked: " + value));
+    }, 5000);
+    EXPECT_TRUE(contains(squeeze(read), squeeze("tClicked: " + value))) << read;
+    EXPECT_FALSE(contains(read, "{")) << read;
 }
