@@ -1115,6 +1115,14 @@ std::pair<int, int> wordPlace(const std::string &shot, const Win &w, const std::
     return {-1, -1};
 }
 
+// Black pixels in a part of a screenshot: a live button's label has them,
+// a greyed one is drawn in a lighter grey.
+int blackPixels(const std::string &shot, const Win &part)
+{
+    auto colours = coloursOf(shot, part);
+    return colours.count("0,0,0") ? colours["0,0,0"] : 0;
+}
+
 // A part of the screen.
 Win rect(int x, int y, int w, int h)
 {
@@ -1135,6 +1143,11 @@ std::string readMenu(const std::string &shot, const Win &menu)
                                   part + "' && OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 6 2>/dev/null");
     unlink(part.c_str());
     return text;
+}
+
+void typeKeys(const std::string &display, const std::string &text)
+{
+    (void)!system(("DISPLAY=" + display + " xdotool type --delay 20 '" + text + "' >/dev/null 2>&1").c_str());
 }
 
 }  // namespace
@@ -1277,4 +1290,88 @@ TEST(Browser, AClickedTaskIsToldInWords)
     }, 5000);
     EXPECT_TRUE(contains(squeeze(read), squeeze("tClicked: " + value))) << read;
     EXPECT_FALSE(contains(read, "{")) << read;
+}
+
+// The debugger as the launcher starts it (no program, the server as its
+// targetServer resource), worked at its terminal pane: a task asked for
+// before the program is named is refused in the command's own words, not
+// as a Python exception; once the program is named the task stops at its
+// start; and when the server is gone, a step that cannot resume gives the
+// run controls back. They stayed grey and the status said "Running" for
+// good, though gdb was at its prompt.
+TEST(Pellmar, TargetTaskFromABareDebugger)
+{
+    brokdtest::Rig rig("kpb");
+    ASSERT_TRUE(rig.up());
+    TempDir dir;
+    ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {"-xrm", "*targetServer: " + rig.fullName()},
+              wiretest::registryEnv(rig.reg.port), dir.path());
+    std::unique_ptr<Mwm> wm = managerFor(t);
+    EXPECT_EQ(t.ok("downtcl ping"), "pong\n");
+    Win top;
+    std::vector<Win> bar;
+    for (int i = 0; i < 200 && (top.w == 0 || bar.size() != 5); i++) {
+        std::vector<Win> tree = windowTree(t.x.display());
+        top = toolWindow(t.x.display(), "pellmar");
+        // under a window manager, once it has framed the window (which moves it)
+        if (wm && top.depth == (tree.empty() ? 0 : tree[0].depth))
+            top = Win{};
+        bar.clear();
+        for (const std::vector<Win> &row : buttonRows(tree))
+            if (row.size() == 5)
+                bar = row;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    ASSERT_GT(top.w, 0);
+    ASSERT_EQ(bar.size(), 5u) << "the tool bar";
+    // The terminal pane holds the lower part of the window, beside a
+    // piece of the (empty) code view.
+    Win terminal = rect(top.x, top.y + top.h / 2, top.w, top.h / 2 - 20);
+    auto typeLine = [&](const std::string &line) {
+        clickAt(t.x.display(), terminal.x + terminal.w / 2, terminal.y + terminal.h / 2);
+        typeKeys(t.x.display(), line);
+        (void)!system(("DISPLAY=" + t.x.display() + " xdotool key Return >/dev/null 2>&1").c_str());
+    };
+    auto waitRead = [&](const std::string &name, const std::string &text) {
+        std::string shot = artifact(name), read;
+        celvane::test::XWatch(t.x.display()).waitFor([&] {
+            read = t.x.screenshot(shot) ? readWindow(shot, terminal) : "";
+            return contains(squeeze(read), squeeze(text));
+        }, 10000);
+        return read;
+    };
+    typeLine("pellmar-target " + rig.fullName() + " add3 1 2 3");
+    std::string read = waitRead("pellmar-bare-target", "pellmar-target: entry add3");
+    EXPECT_TRUE(contains(squeeze(read), squeeze("pellmar-target: entry add3"))) << read;
+    EXPECT_FALSE(contains(squeeze(read), "python")) << read;
+
+    typeLine("file " + brokdtest::targetImage());
+    typeLine("pellmar-target " + rig.fullName() + " add3 1 2 3");
+    std::string status;
+    auto waitStatus = [&](const std::string &end) {
+        for (int i = 0; i < 300 && !((status = t.ok("debugStatusGet")).size() >= end.size() &&
+                                     status.compare(status.size() - end.size(), end.size(), end) == 0);
+             i++)
+            std::this_thread::sleep_for(milliseconds(50));
+        return status;
+    };
+    std::string add3 = t.ok("zpxCommandSend {sym add3}");
+    EXPECT_EQ(waitStatus("(start)"), "Stopped at " + add3 + " (start)");
+    const Win &step = bar[2];
+    Win label = rect(step.x + 3, step.y + 3, step.w - 6, step.h - 6);
+    // a live button's label is drawn black (a grey one has none), once drawn
+    auto stepLive = [&](const std::string &name) {
+        std::string shot = artifact(name);
+        int black = 0;
+        celvane::test::XWatch(t.x.display()).waitFor([&] {
+            return t.x.screenshot(shot) && (black = blackPixels(shot, label)) > 0;
+        }, 5000);
+        return black > 0;
+    };
+    EXPECT_TRUE(stepLive("pellmar-bare-stopped")) << "Step is grey at a stop";
+
+    rig.server->stop();
+    typeLine("stepi");
+    EXPECT_EQ(waitStatus("(not resumed)"), "Stopped at " + add3 + " (not resumed)");
+    EXPECT_TRUE(stepLive("pellmar-server-gone")) << "Step stayed grey with gdb at its prompt";
 }
