@@ -1197,6 +1197,7 @@ TEST(MotifTools, MenusSayTheirWords)
     } tools[] = {
         {"launch", {}, {{"Refresh", "Quit"}}},
         {"browser", {rig.fullName()}, {{"Refresh", "Quit"}}},
+        {"dialog", {"-resource", "ExampleDialog", "-menubar"}, {{"Quit"}}},
         {"pellmar", {}, {{"Quit"}, {"Run", "Continue", "Step", "Next", "Finish"}, {"Source", "Mixed", "Target memory"}}},
     };
     for (const auto &tool : tools) {
@@ -1213,12 +1214,16 @@ TEST(MotifTools, MenusSayTheirWords)
             Win top = toolWindow(t.x.display(), tool.program);
             if (top.w == 0 || (wm && top.depth == tree[0].depth))
                 return false;
-            // the first row of buttons inside the tool's window (the
-            // manager's frame has its own)
-            bar.clear();
-            for (const std::vector<Win> &row : buttonRows(tree))
-                if (bar.empty() && row[0].x >= top.x && row[0].y >= top.y)
-                    bar = row;
+            // the first row of buttons among the windows of the tool's
+            // own (the manager's frame and the pull-downs have theirs)
+            std::vector<Win> own;
+            for (const Win &w : tree)
+                if (own.empty() ? w.name == top.name && w.w == top.w && w.h == top.h : w.depth > own[0].depth)
+                    own.push_back(w);
+                else if (!own.empty())
+                    break;
+            std::vector<std::vector<Win>> rows = buttonRows(own);
+            bar = rows.empty() ? std::vector<Win>{} : rows[0];
             return bar.size() == tool.menus.size();
         }, 10000);
         ASSERT_EQ(bar.size(), tool.menus.size()) << "the menu bar";
