@@ -133,7 +133,7 @@ proc activeTaskCallback {args} {
     }
 }
 
-# The show field: a task name or id, or "refresh".
+# The show field: a task name or id, a symbol's name, or "refresh".
 proc browse {what} {
     if {$what eq "" || $what eq "refresh"} {
         browserRefresh
@@ -146,7 +146,10 @@ proc browse {what} {
             if {[lindex $v 0] eq $what} { set i [lsearch -exact $names $n] }
         }
     }
-    if {$i < 0} {
+    if {$i < 0 && ![catch {zpxSymFind -exact -name $what} sym]} {
+        # not a task: a symbol of the target's, told where it lies
+        browserStatusSet "$what: symbol at [lindex $sym 1]"
+    } elseif {$i < 0} {
         browserStatusSet "No task $what"
     } else {
         browserStatusSet "[lindex $names $i]: [lindex $values $i]"

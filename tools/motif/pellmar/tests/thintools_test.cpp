@@ -1145,6 +1145,14 @@ std::string readMenu(const std::string &shot, const Win &menu)
     return text;
 }
 
+// A task of the browser's target, spinning in its loop: answers what the
+// browser lists of it ("id state pc=...").
+std::string spinningTask(ToolRun &t, const std::string &name)
+{
+    t.ok("set spin [zpxCommandSend {sym spin}]; zpxContextCreate task " + name + " 100 FP_TASK 0 0x1000 $spin 0 1");
+    return t.ok("lindex [lindex [browserTasks] 1] [lsearch -exact [lindex [browserTasks] 0] " + name + "]");
+}
+
 void typeKeys(const std::string &display, const std::string &text)
 {
     (void)!system(("DISPLAY=" + display + " xdotool type --delay 20 '" + text + "' >/dev/null 2>&1").c_str());
@@ -1223,8 +1231,13 @@ TEST(MotifTools, MenusSayTheirWords)
                 else if (!own.empty())
                     break;
             std::vector<std::vector<Win>> rows = buttonRows(own);
+            std::vector<Win> last = bar;
             bar = rows.empty() ? std::vector<Win>{} : rows[0];
-            return bar.size() == tool.menus.size();
+            // and where it was at the last look: a manager moves the
+            // window after framing it, and a click at a place read
+            // before lands on the frame's own window menu
+            return bar.size() == tool.menus.size() && last.size() == bar.size() && last[0].x == bar[0].x &&
+                   last[0].y == bar[0].y;
         }, 10000);
         ASSERT_EQ(bar.size(), tool.menus.size()) << "the menu bar";
         for (size_t m = 0; m < tool.menus.size(); m++) {
@@ -1259,16 +1272,20 @@ TEST(MotifTools, MenusSayTheirWords)
     }
 }
 
-// A task clicked in the browser's task pane is told in the status line as
-// the show field tells it ("name: id state pc=..."): it used to read
-// "Task tClicked = {2 ready pc=...}", the view's list with its braces.
-TEST(Browser, AClickedTaskIsToldInWords)
+// The browser's status line tells what a user points at in words. A task
+// clicked in the task pane is told as the show field tells it ("name: id
+// state pc=..."): it used to read "Task tClicked = {2 ready pc=...}", the
+// view's list with its braces. In the show field, typed into and ended
+// with Enter, a task's name tells the task, a symbol's name where the
+// symbol lies (it said "No task add3"), and a name that is neither says
+// there is no such task.
+TEST(Browser, TasksAndSymbolsAreToldInWords)
 {
     brokdtest::Rig rig("kbc");
     ASSERT_TRUE(rig.up());
     BrowserRun b(rig);
     ToolRun &t = b.t;
-    t.ok("set spin [zpxCommandSend {sym spin}]; zpxContextCreate task tClicked 100 FP_TASK 0 0x1000 $spin 0 1");
+    std::string value = spinningTask(t, "tClicked");
     std::vector<std::vector<Win>> rows = buttonRows(windowTree(t.x.display()));
     ASSERT_GE(rows.size(), 2u) << "the menu bar and the tool bar";
     const Win &refresh = rows[1][0];
@@ -1281,7 +1298,6 @@ TEST(Browser, AClickedTaskIsToldInWords)
     }, 10000);
     ASSERT_GE(place.first, 0) << "the task never showed in the pane";
     clickAt(t.x.display(), place.first, place.second);
-    std::string value = t.ok("lindex [lindex [browserTasks] 1] 0");
     ASSERT_TRUE(contains(value, "ready")) << value;
     std::string status;
     for (int i = 0; i < 200 && (status = t.ok("set browserStatus")).rfind("tClicked", 0) != 0; i++)
@@ -1295,6 +1311,36 @@ TEST(Browser, AClickedTaskIsToldInWords)
     }, 5000);
     EXPECT_TRUE(contains(squeeze(read), squeeze("tClicked: " + value))) << read;
     EXPECT_FALSE(contains(read, "{")) << read;
+
+    std::string add3 = t.ok("zpxCommandSend {sym add3}");
+    shot = artifact("browser-show-field");
+    Win field;
+    celvane::test::XWatch(t.x.display()).waitFor([&] { return (field = showField(windowTree(t.x.display()))).w > 0; },
+                                                 10000);
+    ASSERT_GT(field.w, 0) << "no show field";
+    const struct {
+        std::string typed, status;
+    } cases[] = {
+        {"tClicked", "tClicked: " + value},
+        {"add3", "add3: symbol at " + add3},
+        {"noSuchName", "No task noSuchName"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        t.ok("set browserStatus {}");
+        clickAt(t.x.display(), field.x + field.w / 2, field.y + field.h / 2);
+        (void)!system(("DISPLAY=" + t.x.display() + " xdotool key ctrl+a BackSpace >/dev/null 2>&1").c_str());
+        typeKeys(t.x.display(), c.typed);
+        (void)!system(("DISPLAY=" + t.x.display() + " xdotool key Return >/dev/null 2>&1").c_str());
+        for (int i = 0; i < 200 && (status = t.ok("set browserStatus")).empty(); i++)
+            std::this_thread::sleep_for(milliseconds(50));
+        EXPECT_EQ(status, c.status);
+        celvane::test::XWatch(t.x.display()).waitFor([&] {
+            read = b.read(shot);
+            return contains(squeeze(read), squeeze(c.status));
+        }, 5000);
+        EXPECT_TRUE(contains(squeeze(read), squeeze(c.status))) << read;
+    }
 }
 
 // The debugger as the launcher starts it (no program, the server as its
