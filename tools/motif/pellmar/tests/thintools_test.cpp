@@ -1426,3 +1426,65 @@ TEST(Pellmar, TargetTaskFromABareDebugger)
     EXPECT_EQ(waitStatus("(not resumed)"), "Stopped at " + add3 + " (not resumed)");
     EXPECT_TRUE(stepLive("pellmar-server-gone")) << "Step stayed grey with gdb at its prompt";
 }
+
+// A server picked in the launcher that ends before a tool is started on
+// it: the Browser icon starts nothing and the Server pane says the server
+// is no longer registered, with the list read again. The browser used to
+// start, fail to attach and say why on the launcher's standard error
+// only, while the window showed the server as if it ran; a pick of a name
+// whose server has ended is told the same way.
+TEST(Launch, APickedServerThatEndedIsTold)
+{
+    brokdtest::Rig rig("kgone");
+    ASSERT_TRUE(rig.up());
+    TempDir home;
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, BrowserRun::env(rig, home));
+    std::unique_ptr<Mwm> wm = managerFor(t);
+    LauncherParts parts = launcherParts(t, wm != nullptr);
+    ASSERT_EQ(parts.icons.size(), 3u);
+    ASSERT_GT(parts.list.h, 0);
+    const Win &list = parts.list, &browser = parts.icons[0];
+    auto waitRead = [&](const std::string &name, const std::string &text) {
+        std::string shot = artifact(name), read;
+        celvane::test::XWatch(t.x.display()).waitFor([&] {
+            Win w = launchWindow(t.x.display());
+            read = w.w && t.x.screenshot(shot) ? readWindow(shot, w) : "";
+            return contains(squeeze(read), squeeze(text));
+        }, 10000);
+        return read;
+    };
+    // (the pane's first line, the name, ends beside its scroll bar's arrow,
+    // which OCR reads as a letter: the name is looked for on its own)
+    const std::string told = "is no longer registered: its server has ended";
+    for (bool clickBrowser : {true, false}) {
+        SCOPED_TRACE(clickBrowser ? "Browser clicked" : "picked");
+        if (!rig.server) {
+            ASSERT_TRUE(rig.startServer());
+        }
+        ASSERT_EQ(t.ok("launchRefresh"), rig.fullName());
+        if (clickBrowser) {
+            clickAt(t.x.display(), list.x + 20, list.y + 8);   // the only server
+            for (int i = 0; i < 100 && t.ok("set launchServer") != rig.fullName(); i++)
+                std::this_thread::sleep_for(milliseconds(50));
+            ASSERT_TRUE(rig.waitRegistered(true));
+        }
+        rig.server->stop();
+        rig.server.reset();
+        ASSERT_TRUE(rig.waitRegistered(false));
+        if (clickBrowser)
+            clickAt(t.x.display(), browser.x + browser.w / 2, browser.y + browser.h / 2);
+        else
+            clickAt(t.x.display(), list.x + 20, list.y + 8);
+        std::string read = waitRead(std::string("launch-ended-") + (clickBrowser ? "browser" : "pick") +
+                                        (wm ? "-mwm" : ""), told);
+        EXPECT_TRUE(contains(squeeze(read), squeeze(told))) << read;
+        EXPECT_TRUE(contains(squeeze(read), squeeze(rig.name))) << read;
+        // the list read again: the name is gone from it
+        std::string shot = artifact(std::string("launch-ended-list") + (wm ? "-mwm" : ""));
+        std::string inList = t.x.screenshot(shot) ? readWindow(shot, list) : "(no screenshot)";
+        EXPECT_FALSE(contains(squeeze(inList), squeeze(rig.name))) << inList;
+        EXPECT_EQ(t.ok("set launchServer"), "");
+        EXPECT_TRUE(childrenOf(t.p->pid(), false).empty()) << "a browser was started";
+        EXPECT_FALSE(contains(t.p->log(), "Couldn't attach")) << t.p->log();
+    }
+}
