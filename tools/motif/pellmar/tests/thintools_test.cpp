@@ -1182,7 +1182,7 @@ TEST(Launch, ATextToReadDrawsNoCursor)
     ASSERT_GT(pane.w, 100) << "the Server pane";
     // its inside, within the frame: the background alone
     Win inside = rect(pane.x + 4, pane.y + 4, pane.w - 8, pane.h - 8);
-    std::string shot = artifact("launch-empty-pane");
+    std::string shot = artifact(std::string("launch-empty-pane") + (wm ? "-mwm" : ""));
     std::map<std::string, int> colours;
     celvane::test::XWatch(t.x.display()).waitFor([&] {
         return t.x.screenshot(shot) && (colours = coloursOf(shot, inside)).size() == 1;
@@ -1247,7 +1247,8 @@ TEST(MotifTools, MenusSayTheirWords)
             ASSERT_TRUE(watch.waitFor([&] { return viewableTops(t.x.display()) > before; }, 5000))
                 << "menu " << m << " never opened";
             // the pull-down: a window of the root's, under its title
-            std::string shot = artifact(std::string(tool.program) + "-menu-" + std::to_string(m)), read;
+            std::string shot = artifact(std::string(tool.program) + "-menu-" + std::to_string(m) + (wm ? "-mwm" : "")),
+                        read;
             auto allRead = [&] {
                 for (const std::string &word : tool.menus[m])
                     if (read.find(word) == std::string::npos)
@@ -1290,7 +1291,7 @@ TEST(Browser, TasksAndSymbolsAreToldInWords)
     ASSERT_GE(rows.size(), 2u) << "the menu bar and the tool bar";
     const Win &refresh = rows[1][0];
     clickAt(t.x.display(), refresh.x + refresh.w / 2, refresh.y + refresh.h / 2);
-    std::string shot = artifact("browser-task-clicked");
+    std::string shot = artifact(std::string("browser-task-clicked") + (b.wm ? "-mwm" : ""));
     std::pair<int, int> place{-1, -1};
     celvane::test::XWatch(t.x.display()).waitFor([&] {
         Win top = toolWindow(t.x.display(), "browser");
@@ -1313,7 +1314,7 @@ TEST(Browser, TasksAndSymbolsAreToldInWords)
     EXPECT_FALSE(contains(read, "{")) << read;
 
     std::string add3 = t.ok("zpxCommandSend {sym add3}");
-    shot = artifact("browser-show-field");
+    shot = artifact(std::string("browser-show-field") + (b.wm ? "-mwm" : ""));
     Win field;
     celvane::test::XWatch(t.x.display()).waitFor([&] { return (field = showField(windowTree(t.x.display()))).w > 0; },
                                                  10000);
@@ -1384,7 +1385,7 @@ TEST(Pellmar, TargetTaskFromABareDebugger)
         (void)!system(("DISPLAY=" + t.x.display() + " xdotool key Return >/dev/null 2>&1").c_str());
     };
     auto waitRead = [&](const std::string &name, const std::string &text) {
-        std::string shot = artifact(name), read;
+        std::string shot = artifact(name + (wm ? "-mwm" : "")), read;
         celvane::test::XWatch(t.x.display()).waitFor([&] {
             read = t.x.screenshot(shot) ? readWindow(shot, terminal) : "";
             return contains(squeeze(read), squeeze(text));
@@ -1412,7 +1413,7 @@ TEST(Pellmar, TargetTaskFromABareDebugger)
     Win label = rect(step.x + 3, step.y + 3, step.w - 6, step.h - 6);
     // a live button's label is drawn black (a grey one has none), once drawn
     auto stepLive = [&](const std::string &name) {
-        std::string shot = artifact(name);
+        std::string shot = artifact(name + (wm ? "-mwm" : ""));
         int black = 0;
         celvane::test::XWatch(t.x.display()).waitFor([&] {
             return t.x.screenshot(shot) && (black = blackPixels(shot, label)) > 0;
