@@ -122,10 +122,18 @@ set browserNoTasks 0
 proc activeTaskCallback {args} {
     # the line that stands for no tasks is no task to tell of
     if {$::browserNoTasks} return
-    browserStatusSet "Task [join $args]"
+    # The view gives the clicked line as "name = value", a list of its
+    # own: told as the show field tells a task ("name: id state ..."),
+    # not with the list's braces.
+    set line [lindex $args 0]
+    if {[llength $line] == 3 && [lindex $line 1] eq "="} {
+        browserStatusSet "[lindex $line 0]: [lindex $line 2]"
+    } else {
+        browserStatusSet $line
+    }
 }
 
-# The show field: a task name or id, or "refresh".
+# The show field: a task name or id, a symbol's name, or "refresh".
 proc browse {what} {
     if {$what eq "" || $what eq "refresh"} {
         browserRefresh
@@ -138,7 +146,10 @@ proc browse {what} {
             if {[lindex $v 0] eq $what} { set i [lsearch -exact $names $n] }
         }
     }
-    if {$i < 0} {
+    if {$i < 0 && ![catch {zpxSymFind -exact -name $what} sym]} {
+        # not a task: a symbol of the target's, told where it lies
+        browserStatusSet "$what: symbol at [lindex $sym 1]"
+    } elseif {$i < 0} {
         browserStatusSet "No task $what"
     } else {
         browserStatusSet "[lindex $names $i]: [lindex $values $i]"

@@ -22,6 +22,13 @@ proc launchRun {program args} {
             }
             return
         }
+        # A server that ended after the list was read would start a tool
+        # that can only fail, and say why on a terminal the user may not
+        # have: the pane says it instead, and the list is read again.
+        if {![launchRegistered $launchServer]} {
+            launchLost $launchServer
+            return
+        }
         if {$program eq "browser"} { lappend args $launchServer }
         if {$program eq "pellmar"} { set args [linsert $args 0 -xrm "*targetServer: $launchServer"] }
     }
@@ -78,16 +85,36 @@ proc launchRefresh {} {
     return $servers
 }
 
+# The registry's line of a server ("name type key"), empty when it no
+# longer lists it (or does not answer).
+proc launchServerInfo {name} {
+    if {![catch {zpxInfoQ . brokd} all]} {
+        foreach s $all {
+            if {[lindex $s 0] eq $name} { return $s }
+        }
+    }
+    return ""
+}
+
+proc launchRegistered {name} { return [expr {[launchServerInfo $name] ne ""}] }
+
+# A picked server the registry no longer lists: the list is read again
+# and the pane says what became of it.
+proc launchLost {name} {
+    launchRefresh
+    textWindowSet tsInfo "$name\nis no longer registered: its\nserver has ended. The list is\nread again (File/Refresh);\npick another server, or start\nthis one again."
+}
+
 proc targetServerSelect {name args} {
     global launchServer
     set launchServer $name
-    set info $name
-    if {![catch {zpxInfoQ . brokd} all]} {
-        foreach s $all {
-            if {[lindex $s 0] eq $name} { set info "[lindex $s 0]\ntype: [lindex $s 1]\nkey: [lindex $s 2]" }
-        }
+    set s [launchServerInfo $name]
+    if {$s eq ""} {
+        # (the list is not rebuilt inside its own selection call-back)
+        delayedEval 1 [list launchLost $name]
+        return
     }
-    textWindowSet tsInfo $info
+    textWindowSet tsInfo "[lindex $s 0]\ntype: [lindex $s 1]\nkey: [lindex $s 2]"
 }
 
 objectCreate app browser "Browser" {launchRun browser}

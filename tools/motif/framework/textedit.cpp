@@ -68,6 +68,11 @@ void textAsUsersExpect(Widget w, TextUse use)
     if (!w)
         return;
     textDrawsLocaleLetters(w);
+    // A text to read has no place to type at: its insertion cursor, drawn
+    // at the start, only struck through the first letter (or stood in an
+    // empty pane as if it were waiting for input).
+    if (use == TextUse::ReadOnly)
+        XtVaSetValues(w, XmNcursorPositionVisible, False, nullptr);
     if (use == TextUse::Terminal)
         return;   // its keys, Ctrl+C among them, are the child's
     xmtext::keysAsUsersExpect(w, use == TextUse::ReadOnly    ? xmtext::Use::ReadOnly

@@ -126,12 +126,16 @@ for _cmd, _kind in (("finish", "finish"), ("step", "step"), ("next", "step"), ("
         pass
 
 
-def _on_stop(event):
-    reason = _run_kind
-    if isinstance(event, gdb.BreakpointEvent):
-        reason = "breakpoint"
-    elif isinstance(event, gdb.SignalEvent):
-        reason = "signal " + event.stop_signal
+# Whether the front end was last told that the program runs: a resume
+# that fails after gdb has said so (a target whose server is gone, memory
+# that cannot be read) brings no stop, and the front end would show the
+# program running, its run controls grey, for good.
+_told_running = False
+
+
+def _tell_stop(reason):
+    global _told_running
+    _told_running = False
     try:
         frame = gdb.selected_frame()
         pc = frame.pc()
@@ -142,11 +146,33 @@ def _on_stop(event):
         message("stopped", "nil", 0, "-1", reason)
 
 
+def _on_prompt():
+    if not _told_running:
+        return
+    thread = gdb.selected_thread()
+    if thread is not None and thread.is_valid() and thread.is_running():
+        return   # runs on in the background ("continue &")
+    _tell_stop("not resumed")
+
+
+def _on_stop(event):
+    reason = _run_kind
+    if isinstance(event, gdb.BreakpointEvent):
+        reason = "breakpoint"
+    elif isinstance(event, gdb.SignalEvent):
+        reason = "signal " + event.stop_signal
+    _tell_stop(reason)
+
+
 def _on_cont(event):
+    global _told_running
+    _told_running = True
     message("running")
 
 
 def _on_exit(event):
+    global _told_running
+    _told_running = False
     code = getattr(event, "exit_code", None)
     message("exited", "" if code is None else code)
 
@@ -177,6 +203,7 @@ def _on_bp_deleted(bp):
 gdb.events.stop.connect(_on_stop)
 gdb.events.cont.connect(_on_cont)
 gdb.events.exited.connect(_on_exit)
+gdb.events.before_prompt.connect(_on_prompt)
 gdb.events.breakpoint_created.connect(_on_bp)
 gdb.events.breakpoint_modified.connect(_on_bp)
 gdb.events.breakpoint_deleted.connect(_on_bp_deleted)
@@ -315,7 +342,13 @@ class TargetCommand(gdb.Command):
             raise gdb.GdbError("usage: pellmar-target SERVER ENTRY [ARG...] (at most ten arguments)")
         server, entry = words[0], words[1]
         if not entry.startswith("0x"):
-            entry = hex(int(gdb.parse_and_eval("&" + entry).cast(gdb.lookup_type("long"))))
+            # Without the program (a debugger started bare, as the launcher
+            # does) gdb knows no symbol: say so in the command's words
+            # rather than as a Python exception.
+            try:
+                entry = hex(int(gdb.parse_and_eval("&" + entry).cast(gdb.lookup_type("long"))))
+            except gdb.error as e:
+                raise gdb.GdbError("pellmar-target: entry %s: %s" % (entry, e))
         # Each argument as the 32-bit word the task gets.
         args = []
         for a in words[2:]:

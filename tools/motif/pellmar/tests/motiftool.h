@@ -178,6 +178,34 @@ inline std::vector<std::vector<Win>> buttonRows(const std::vector<Win> &tree)
     return out;
 }
 
+// The windows below the top window whose title is `title`, the top one first.
+inline std::vector<Win> below(const std::vector<Win> &tree, const std::string &title)
+{
+    std::vector<Win> out;
+    for (size_t k = 0; k < tree.size(); k++)
+        if (tree[k].name == "\"" + title + "\"") {
+            out.push_back(tree[k]);
+            for (size_t j = k + 1; j < tree.size() && tree[j].depth > tree[k].depth; j++)
+                out.push_back(tree[j]);
+            break;
+        }
+    return out;
+}
+
+// The browser's show field: the left one of a form's two windows, its
+// right side against the Show button, which ends the form.
+inline Win showField(const std::vector<Win> &tree)
+{
+    std::vector<Win> in = below(tree, "browser");
+    for (size_t i = 0; i + 2 < in.size(); i++) {
+        const Win &f = in[i], &button = in[i + 1], &field = in[i + 2];
+        if (f.children == 2 && button.depth > f.depth && field.depth == button.depth && field.x == f.x &&
+            button.x + button.w == f.x + f.w && field.x + field.w == button.x && field.w > button.w)
+            return field;
+    }
+    return Win();
+}
+
 // Clicks with the first button at a place of the screen.
 inline void clickAt(const std::string &display, int x, int y)
 {

@@ -23,20 +23,6 @@ const std::map<std::string, std::string> kUtf8 = {{"LC_ALL", "C.UTF-8"}, {"LANG"
 
 bool underMwm() { return getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm"; }
 
-// The windows below the top window whose title is `title`, the top one first.
-std::vector<Win> below(const std::vector<Win> &tree, const std::string &title)
-{
-    std::vector<Win> out;
-    for (size_t k = 0; k < tree.size(); k++)
-        if (tree[k].name == "\"" + title + "\"") {
-            out.push_back(tree[k]);
-            for (size_t j = k + 1; j < tree.size() && tree[j].depth > tree[k].depth; j++)
-                out.push_back(tree[j]);
-            break;
-        }
-    return out;
-}
-
 // A scripted dialog's text items, in item order: each a form of two
 // windows, its label at the form's corner and the text below it, as
 // wide as the form.
@@ -50,20 +36,6 @@ std::vector<Win> dialogTexts(const std::vector<Win> &tree, const std::string &ti
             texts.push_back(text);
     }
     return texts;
-}
-
-// The browser's show field: the left one of a form's two windows, its
-// right side against the Show button, which ends the form.
-Win showField(const std::vector<Win> &tree)
-{
-    std::vector<Win> in = below(tree, "browser");
-    for (size_t i = 0; i + 2 < in.size(); i++) {
-        const Win &f = in[i], &button = in[i + 1], &field = in[i + 2];
-        if (f.children == 2 && button.depth > f.depth && field.depth == button.depth && field.x == f.x &&
-            button.x + button.w == f.x + f.w && field.x + field.w == button.x && field.w > button.w)
-            return field;
-    }
-    return Win();
 }
 
 // The columns of a field's inside (within its shadow and highlight) that

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 // Xlib's names last: its macros would rewrite the test kit's.
 #include "celvane/xwatch.h"
@@ -622,15 +623,21 @@ std::string squeeze(const std::string &s)
     return o;
 }
 
-// `inverted`: light text on a dark ground (a selected list item).
+// `inverted`: light text on a dark ground (a selected list item). Read
+// once at each of two thresholds, one reading after the other: a letter
+// that one splits off its word (the "N" of "No registry ..." read as a
+// line of its own) comes out whole in the other.
 std::string readWindow(const std::string &shot, const Win &w, bool inverted = false)
 {
     std::string part = shot.substr(0, shot.size() - 4) + "-ocr.png";
     std::string crop = std::to_string(w.w) + "x" + std::to_string(w.h) + "+" + std::to_string(w.x) + "+" +
                        std::to_string(w.y);
-    std::string text = pipeOutput("convert '" + shot + "' -crop " + crop + " +repage -colorspace Gray " +
-                                  (inverted ? "-negate " : "") + "-resize 300% -threshold 60% '" + part +
-                                  "' && OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 6 2>/dev/null");
+    std::string text;
+    for (const char *threshold : {"60%", "75%"})
+        text += pipeOutput("convert '" + shot + "' -crop " + crop + " +repage -colorspace Gray " +
+                           (inverted ? "-negate " : "") + "-resize 300% -threshold " + threshold + " '" + part +
+                           "' && OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 6 2>/dev/null") +
+                "\n";
     unlink(part.c_str());
     return text;
 }
@@ -1062,5 +1069,423 @@ TEST(MotifTools, UsageThatCannotBeWrittenFailsTheRun)
             EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, full ? 1 : 0) << out;
             EXPECT_EQ(out, full ? std::string(tool) + ": the output could not be written: No space left on device\n" : "");
         }
+    }
+}
+
+namespace {
+
+// The colours of a part of a screenshot, how many pixels each: "r,g,b" ->
+// count.
+std::map<std::string, int> coloursOf(const std::string &shot, const Win &part)
+{
+    std::map<std::string, int> colours;
+    std::string crop = std::to_string(part.w) + "x" + std::to_string(part.h) + "+" + std::to_string(part.x) + "+" +
+                       std::to_string(part.y);
+    std::istringstream in(pipeOutput("convert '" + shot + "' -crop " + crop +
+                                     " +repage -depth 8 -format %c histogram:info:- 2>/dev/null"));
+    std::regex row(R"(^\s*(\d+): \((\d+),(\d+),(\d+))");
+    std::smatch m;
+    for (std::string l; std::getline(in, l);)
+        if (std::regex_search(l, m, row))
+            colours[std::string(m[2]) + "," + std::string(m[3]) + "," + std::string(m[4])] += std::stoi(m[1]);
+    return colours;
+}
+
+// Where tesseract finds `word` in a window of a screenshot: the middle of
+// its box on the screen, or {-1, -1}.
+std::pair<int, int> wordPlace(const std::string &shot, const Win &w, const std::string &word)
+{
+    std::string part = shot.substr(0, shot.size() - 4) + "-words.png";
+    std::string crop = std::to_string(w.w) + "x" + std::to_string(w.h) + "+" + std::to_string(w.x) + "+" +
+                       std::to_string(w.y);
+    std::istringstream in(pipeOutput("convert '" + shot + "' -crop " + crop +
+                                     " +repage -colorspace Gray -resize 300% -threshold 60% '" + part +
+                                     "' && OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 6 tsv 2>/dev/null"));
+    unlink(part.c_str());
+    // level page block par line word left top width height conf text
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream f(l);
+        std::vector<std::string> cols;
+        for (std::string c; std::getline(f, c, '\t');)
+            cols.push_back(c);
+        if (cols.size() == 12 && cols[0] == "5" && squeeze(cols[11]).find(squeeze(word)) != std::string::npos)
+            return {w.x + (std::stoi(cols[6]) + std::stoi(cols[8]) / 2) / 3,
+                    w.y + (std::stoi(cols[7]) + std::stoi(cols[9]) / 2) / 3};
+    }
+    return {-1, -1};
+}
+
+// Black pixels in a part of a screenshot: a live button's label has them,
+// a greyed one is drawn in a lighter grey.
+int blackPixels(const std::string &shot, const Win &part)
+{
+    auto colours = coloursOf(shot, part);
+    return colours.count("0,0,0") ? colours["0,0,0"] : 0;
+}
+
+// A part of the screen.
+Win rect(int x, int y, int w, int h)
+{
+    Win r;
+    std::tie(r.x, r.y, r.w, r.h) = std::tie(x, y, w, h);
+    return r;
+}
+
+// What tesseract reads of a posted menu: inside its frame (whose shadows
+// would read as letters), on a white margin that a lone short word needs.
+std::string readMenu(const std::string &shot, const Win &menu)
+{
+    std::string part = shot.substr(0, shot.size() - 4) + "-ocr.png";
+    std::string crop = std::to_string(menu.w - 8) + "x" + std::to_string(menu.h - 8) + "+" +
+                       std::to_string(menu.x + 4) + "+" + std::to_string(menu.y + 4);
+    std::string text = pipeOutput("convert '" + shot + "' -crop " + crop +
+                                  " +repage -colorspace Gray -resize 300% -threshold 60% -bordercolor white -border 20 '" +
+                                  part + "' && OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 6 2>/dev/null");
+    unlink(part.c_str());
+    return text;
+}
+
+// A task of the browser's target, spinning in its loop: answers what the
+// browser lists of it ("id state pc=...").
+std::string spinningTask(ToolRun &t, const std::string &name)
+{
+    t.ok("set spin [zpxCommandSend {sym spin}]; zpxContextCreate task " + name + " 100 FP_TASK 0 0x1000 $spin 0 1");
+    return t.ok("lindex [lindex [browserTasks] 1] [lsearch -exact [lindex [browserTasks] 0] " + name + "]");
+}
+
+void typeKeys(const std::string &display, const std::string &text)
+{
+    (void)!system(("DISPLAY=" + display + " xdotool type --delay 20 '" + text + "' >/dev/null 2>&1").c_str());
+}
+
+}  // namespace
+
+// The launcher's Server pane, a text to read, stands empty until a server
+// is picked, with no insertion cursor drawn in it: the cursor struck
+// through the first letter of every note the pane showed.
+TEST(Launch, ATextToReadDrawsNoCursor)
+{
+    TempDir home;
+    brokdtest::Rig rig("kw");
+    ASSERT_TRUE(rig.up());
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, BrowserRun::env(rig, home));
+    std::unique_ptr<Mwm> wm = managerFor(t);
+    LauncherParts parts = launcherParts(t, wm != nullptr);
+    ASSERT_EQ(parts.icons.size(), 3u);
+    ASSERT_GT(parts.list.h, 0);
+    // The Server pane: the largest window at the list's height, right of it.
+    Win pane;
+    for (const Win &w : windowTree(t.x.display()))
+        if (w.children == 0 && w.x >= parts.list.x + parts.list.w && std::abs(w.y - parts.list.y) < 8 &&
+            w.w * w.h > pane.w * pane.h)
+            pane = w;
+    ASSERT_GT(pane.w, 100) << "the Server pane";
+    // its inside, within the frame: the background alone
+    Win inside = rect(pane.x + 4, pane.y + 4, pane.w - 8, pane.h - 8);
+    std::string shot = artifact(std::string("launch-empty-pane") + (wm ? "-mwm" : ""));
+    std::map<std::string, int> colours;
+    celvane::test::XWatch(t.x.display()).waitFor([&] {
+        return t.x.screenshot(shot) && (colours = coloursOf(shot, inside)).size() == 1;
+    }, 5000);
+    EXPECT_EQ(colours.size(), 1u) << "something is drawn in the empty Server pane: " << ::testing::PrintToString(colours);
+}
+
+// Each tool's menus as a user reads them, opened by a click on their
+// titles: the words the notes and the guide tell the user to pick
+// ("File/Refresh"), not the scripts' names of the items ("refresh",
+// "quit", "continue").
+TEST(MotifTools, MenusSayTheirWords)
+{
+    brokdtest::Rig rig("km");
+    ASSERT_TRUE(rig.up());
+    const struct {
+        const char *program;
+        std::vector<std::string> args;
+        std::vector<std::vector<std::string>> menus;   // the menu bar's, left to right
+    } tools[] = {
+        {"launch", {}, {{"Refresh", "Quit"}}},
+        {"browser", {rig.fullName()}, {{"Refresh", "Quit"}}},
+        {"dialog", {"-resource", "ExampleDialog", "-menubar"}, {{"Quit"}}},
+        {"pellmar", {}, {{"Quit"}, {"Run", "Continue", "Step", "Next", "Finish"}, {"Source", "Mixed", "Target memory"}}},
+    };
+    for (const auto &tool : tools) {
+        SCOPED_TRACE(tool.program);
+        TempDir home;
+        ToolRun t(celvane::test::buildPath(std::string("host/bin/") + tool.program), tool.args,
+                  BrowserRun::env(rig, home));
+        std::unique_ptr<Mwm> wm = managerFor(t);
+        // the menu bar once the tool is up (and framed, under a manager)
+        std::vector<Win> bar;
+        celvane::test::XWatch watch(t.x.display());
+        watch.waitFor([&] {
+            std::vector<Win> tree = windowTree(t.x.display());
+            Win top = toolWindow(t.x.display(), tool.program);
+            if (top.w == 0 || (wm && top.depth == tree[0].depth))
+                return false;
+            // the first row of buttons among the windows of the tool's
+            // own (the manager's frame and the pull-downs have theirs)
+            std::vector<Win> own;
+            for (const Win &w : tree)
+                if (own.empty() ? w.name == top.name && w.w == top.w && w.h == top.h : w.depth > own[0].depth)
+                    own.push_back(w);
+                else if (!own.empty())
+                    break;
+            std::vector<std::vector<Win>> rows = buttonRows(own);
+            std::vector<Win> last = bar;
+            bar = rows.empty() ? std::vector<Win>{} : rows[0];
+            // and where it was at the last look: a manager moves the
+            // window after framing it, and a click at a place read
+            // before lands on the frame's own window menu
+            return bar.size() == tool.menus.size() && last.size() == bar.size() && last[0].x == bar[0].x &&
+                   last[0].y == bar[0].y;
+        }, 10000);
+        ASSERT_EQ(bar.size(), tool.menus.size()) << "the menu bar";
+        for (size_t m = 0; m < tool.menus.size(); m++) {
+            const Win &title = bar[m];
+            size_t before = viewableTops(t.x.display());
+            clickAt(t.x.display(), title.x + title.w / 2, title.y + title.h / 2);
+            ASSERT_TRUE(watch.waitFor([&] { return viewableTops(t.x.display()) > before; }, 5000))
+                << "menu " << m << " never opened";
+            // the pull-down: a window of the root's, under its title
+            std::string shot = artifact(std::string(tool.program) + "-menu-" + std::to_string(m) + (wm ? "-mwm" : "")),
+                        read;
+            auto allRead = [&] {
+                for (const std::string &word : tool.menus[m])
+                    if (read.find(word) == std::string::npos)
+                        return false;
+                return true;
+            };
+            watch.waitFor([&] {
+                std::vector<Win> tree = windowTree(t.x.display());
+                Win menu;
+                for (const Win &w : tree)
+                    if (w.depth == tree[0].depth && std::abs(w.x - title.x) < 20 &&
+                        std::abs(w.y - title.y - title.h) < 20 && w.w < 300 && w.h < 300)
+                        menu = w;
+                read = menu.w > 8 && t.x.screenshot(shot) ? readMenu(shot, menu) : "";
+                return allRead();
+            }, 5000);
+            EXPECT_TRUE(allRead()) << "menu " << m << " reads:\n" << read;
+            (void)!system(("DISPLAY=" + t.x.display() + " xdotool key Escape >/dev/null 2>&1").c_str());
+            ASSERT_TRUE(watch.waitFor([&] { return viewableTops(t.x.display()) == before; }, 5000))
+                << "menu " << m << " stayed open";
+        }
+    }
+}
+
+// The browser's status line tells what a user points at in words. A task
+// clicked in the task pane is told as the show field tells it ("name: id
+// state pc=..."): it used to read "Task tClicked = {2 ready pc=...}", the
+// view's list with its braces. In the show field, typed into and ended
+// with Enter, a task's name tells the task, a symbol's name where the
+// symbol lies (it said "No task add3"), and a name that is neither says
+// there is no such task.
+TEST(Browser, TasksAndSymbolsAreToldInWords)
+{
+    brokdtest::Rig rig("kbc");
+    ASSERT_TRUE(rig.up());
+    BrowserRun b(rig);
+    ToolRun &t = b.t;
+    std::string value = spinningTask(t, "tClicked");
+    std::vector<std::vector<Win>> rows = buttonRows(windowTree(t.x.display()));
+    ASSERT_GE(rows.size(), 2u) << "the menu bar and the tool bar";
+    const Win &refresh = rows[1][0];
+    clickAt(t.x.display(), refresh.x + refresh.w / 2, refresh.y + refresh.h / 2);
+    std::string shot = artifact(std::string("browser-task-clicked") + (b.wm ? "-mwm" : ""));
+    std::pair<int, int> place{-1, -1};
+    celvane::test::XWatch(t.x.display()).waitFor([&] {
+        Win top = toolWindow(t.x.display(), "browser");
+        return top.w && t.x.screenshot(shot) && (place = wordPlace(shot, top, "tClicked")).first >= 0;
+    }, 10000);
+    ASSERT_GE(place.first, 0) << "the task never showed in the pane";
+    clickAt(t.x.display(), place.first, place.second);
+    ASSERT_TRUE(contains(value, "ready")) << value;
+    std::string status;
+    for (int i = 0; i < 200 && (status = t.ok("set browserStatus")).rfind("tClicked", 0) != 0; i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(status, "tClicked: " + value);
+    // and the line reads so, without braces
+    std::string read;
+    celvane::test::XWatch(t.x.display()).waitFor([&] {
+        read = b.read(shot);
+        return contains(squeeze(read), squeeze("tClicked: " + value));
+    }, 5000);
+    EXPECT_TRUE(contains(squeeze(read), squeeze("tClicked: " + value))) << read;
+    EXPECT_FALSE(contains(read, "{")) << read;
+
+    std::string add3 = t.ok("zpxCommandSend {sym add3}");
+    shot = artifact(std::string("browser-show-field") + (b.wm ? "-mwm" : ""));
+    Win field;
+    celvane::test::XWatch(t.x.display()).waitFor([&] { return (field = showField(windowTree(t.x.display()))).w > 0; },
+                                                 10000);
+    ASSERT_GT(field.w, 0) << "no show field";
+    const struct {
+        std::string typed, status;
+    } cases[] = {
+        {"tClicked", "tClicked: " + value},
+        {"add3", "add3: symbol at " + add3},
+        {"noSuchName", "No task noSuchName"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        t.ok("set browserStatus {}");
+        clickAt(t.x.display(), field.x + field.w / 2, field.y + field.h / 2);
+        (void)!system(("DISPLAY=" + t.x.display() + " xdotool key ctrl+a BackSpace >/dev/null 2>&1").c_str());
+        typeKeys(t.x.display(), c.typed);
+        (void)!system(("DISPLAY=" + t.x.display() + " xdotool key Return >/dev/null 2>&1").c_str());
+        for (int i = 0; i < 200 && (status = t.ok("set browserStatus")).empty(); i++)
+            std::this_thread::sleep_for(milliseconds(50));
+        EXPECT_EQ(status, c.status);
+        celvane::test::XWatch(t.x.display()).waitFor([&] {
+            read = b.read(shot);
+            return contains(squeeze(read), squeeze(c.status));
+        }, 5000);
+        EXPECT_TRUE(contains(squeeze(read), squeeze(c.status))) << read;
+    }
+}
+
+// The debugger as the launcher starts it (no program, the server as its
+// targetServer resource), worked at its terminal pane: a task asked for
+// before the program is named is refused in the command's own words, not
+// as a Python exception; once the program is named the task stops at its
+// start; and when the server is gone, a step that cannot resume gives the
+// run controls back. They stayed grey and the status said "Running" for
+// good, though gdb was at its prompt.
+TEST(Pellmar, TargetTaskFromABareDebugger)
+{
+    brokdtest::Rig rig("kpb");
+    ASSERT_TRUE(rig.up());
+    TempDir dir;
+    ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {"-xrm", "*targetServer: " + rig.fullName()},
+              wiretest::registryEnv(rig.reg.port), dir.path());
+    std::unique_ptr<Mwm> wm = managerFor(t);
+    EXPECT_EQ(t.ok("downtcl ping"), "pong\n");
+    Win top;
+    std::vector<Win> bar;
+    for (int i = 0; i < 200 && (top.w == 0 || bar.size() != 5); i++) {
+        std::vector<Win> tree = windowTree(t.x.display());
+        top = toolWindow(t.x.display(), "pellmar");
+        // under a window manager, once it has framed the window (which moves it)
+        if (wm && top.depth == (tree.empty() ? 0 : tree[0].depth))
+            top = Win{};
+        bar.clear();
+        for (const std::vector<Win> &row : buttonRows(tree))
+            if (row.size() == 5)
+                bar = row;
+        std::this_thread::sleep_for(milliseconds(50));
+    }
+    ASSERT_GT(top.w, 0);
+    ASSERT_EQ(bar.size(), 5u) << "the tool bar";
+    // The terminal pane holds the lower part of the window, beside a
+    // piece of the (empty) code view.
+    Win terminal = rect(top.x, top.y + top.h / 2, top.w, top.h / 2 - 20);
+    auto typeLine = [&](const std::string &line) {
+        clickAt(t.x.display(), terminal.x + terminal.w / 2, terminal.y + terminal.h / 2);
+        typeKeys(t.x.display(), line);
+        (void)!system(("DISPLAY=" + t.x.display() + " xdotool key Return >/dev/null 2>&1").c_str());
+    };
+    auto waitRead = [&](const std::string &name, const std::string &text) {
+        std::string shot = artifact(name + (wm ? "-mwm" : "")), read;
+        celvane::test::XWatch(t.x.display()).waitFor([&] {
+            read = t.x.screenshot(shot) ? readWindow(shot, terminal) : "";
+            return contains(squeeze(read), squeeze(text));
+        }, 10000);
+        return read;
+    };
+    typeLine("pellmar-target " + rig.fullName() + " add3 1 2 3");
+    std::string read = waitRead("pellmar-bare-target", "pellmar-target: entry add3");
+    EXPECT_TRUE(contains(squeeze(read), squeeze("pellmar-target: entry add3"))) << read;
+    EXPECT_FALSE(contains(squeeze(read), "python")) << read;
+
+    typeLine("file " + brokdtest::targetImage());
+    typeLine("pellmar-target " + rig.fullName() + " add3 1 2 3");
+    std::string status;
+    auto waitStatus = [&](const std::string &end) {
+        for (int i = 0; i < 300 && !((status = t.ok("debugStatusGet")).size() >= end.size() &&
+                                     status.compare(status.size() - end.size(), end.size(), end) == 0);
+             i++)
+            std::this_thread::sleep_for(milliseconds(50));
+        return status;
+    };
+    std::string add3 = t.ok("zpxCommandSend {sym add3}");
+    EXPECT_EQ(waitStatus("(start)"), "Stopped at " + add3 + " (start)");
+    const Win &step = bar[2];
+    Win label = rect(step.x + 3, step.y + 3, step.w - 6, step.h - 6);
+    // a live button's label is drawn black (a grey one has none), once drawn
+    auto stepLive = [&](const std::string &name) {
+        std::string shot = artifact(name + (wm ? "-mwm" : ""));
+        int black = 0;
+        celvane::test::XWatch(t.x.display()).waitFor([&] {
+            return t.x.screenshot(shot) && (black = blackPixels(shot, label)) > 0;
+        }, 5000);
+        return black > 0;
+    };
+    EXPECT_TRUE(stepLive("pellmar-bare-stopped")) << "Step is grey at a stop";
+
+    rig.server->stop();
+    typeLine("stepi");
+    EXPECT_EQ(waitStatus("(not resumed)"), "Stopped at " + add3 + " (not resumed)");
+    EXPECT_TRUE(stepLive("pellmar-server-gone")) << "Step stayed grey with gdb at its prompt";
+}
+
+// A server picked in the launcher that ends before a tool is started on
+// it: the Browser icon starts nothing and the Server pane says the server
+// is no longer registered, with the list read again. The browser used to
+// start, fail to attach and say why on the launcher's standard error
+// only, while the window showed the server as if it ran; a pick of a name
+// whose server has ended is told the same way.
+TEST(Launch, APickedServerThatEndedIsTold)
+{
+    brokdtest::Rig rig("kgone");
+    ASSERT_TRUE(rig.up());
+    TempDir home;
+    ToolRun t(celvane::test::buildPath("host/bin/launch"), {}, BrowserRun::env(rig, home));
+    std::unique_ptr<Mwm> wm = managerFor(t);
+    LauncherParts parts = launcherParts(t, wm != nullptr);
+    ASSERT_EQ(parts.icons.size(), 3u);
+    ASSERT_GT(parts.list.h, 0);
+    const Win &list = parts.list, &browser = parts.icons[0];
+    auto waitRead = [&](const std::string &name, const std::string &text) {
+        std::string shot = artifact(name), read;
+        celvane::test::XWatch(t.x.display()).waitFor([&] {
+            Win w = launchWindow(t.x.display());
+            read = w.w && t.x.screenshot(shot) ? readWindow(shot, w) : "";
+            return contains(squeeze(read), squeeze(text));
+        }, 10000);
+        return read;
+    };
+    // (the pane's first line, the name, ends beside its scroll bar's arrow,
+    // which OCR reads as a letter: the name is looked for on its own)
+    const std::string told = "is no longer registered: its server has ended";
+    for (bool clickBrowser : {true, false}) {
+        SCOPED_TRACE(clickBrowser ? "Browser clicked" : "picked");
+        if (!rig.server) {
+            ASSERT_TRUE(rig.startServer());
+        }
+        ASSERT_EQ(t.ok("launchRefresh"), rig.fullName());
+        if (clickBrowser) {
+            clickAt(t.x.display(), list.x + 20, list.y + 8);   // the only server
+            for (int i = 0; i < 100 && t.ok("set launchServer") != rig.fullName(); i++)
+                std::this_thread::sleep_for(milliseconds(50));
+            ASSERT_TRUE(rig.waitRegistered(true));
+        }
+        rig.server->stop();
+        rig.server.reset();
+        ASSERT_TRUE(rig.waitRegistered(false));
+        if (clickBrowser)
+            clickAt(t.x.display(), browser.x + browser.w / 2, browser.y + browser.h / 2);
+        else
+            clickAt(t.x.display(), list.x + 20, list.y + 8);
+        std::string read = waitRead(std::string("launch-ended-") + (clickBrowser ? "browser" : "pick") +
+                                        (wm ? "-mwm" : ""), told);
+        EXPECT_TRUE(contains(squeeze(read), squeeze(told))) << read;
+        EXPECT_TRUE(contains(squeeze(read), squeeze(rig.name))) << read;
+        // the list read again: the name is gone from it
+        std::string shot = artifact(std::string("launch-ended-list") + (wm ? "-mwm" : ""));
+        std::string inList = t.x.screenshot(shot) ? readWindow(shot, list) : "(no screenshot)";
+        EXPECT_FALSE(contains(squeeze(inList), squeeze(rig.name))) << inList;
+        EXPECT_EQ(t.ok("set launchServer"), "");
+        EXPECT_TRUE(childrenOf(t.p->pid(), false).empty()) << "a browser was started";
+        EXPECT_FALSE(contains(t.p->log(), "Couldn't attach")) << t.p->log();
     }
 }
