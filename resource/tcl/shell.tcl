@@ -97,9 +97,18 @@ proc shEventTell {text} {
     puts $text
 }
 
+# A server that ended is no news at the prompt: the next line that needs
+# it tells the user, once.
 proc asyncEvtHandle {} {
-    while {[set e [shAsyncEventGet]] ne ""} {
-        shEventShow $e
+    if {[catch {
+        while {[set e [shAsyncEventGet]] ne ""} {
+            shEventShow $e
+        }
+    } msg opts]} {
+        if {[lrange [dict get $opts -errorcode] 0 1] eq {TARLO SERVER_LOST}} {
+            return
+        }
+        return -options $opts $msg
     }
 }
 

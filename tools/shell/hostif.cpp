@@ -291,17 +291,23 @@ int doubleEven() { return sh.cpuType >= 21 && sh.cpuType <= 24 ? 1 : 0; }
 
 }  // namespace
 
-bool serverLostCheck()
+bool serverGone()
 {
     switch (zpxErrGet(sh.conn)) {
     case ZPX_ERR_EXCHANGE_TRANSPORT_DISCONNECT:
     case ZPX_ERR_EXCHANGE_NO_TRANSPORT:
     case ZPX_ERR_API_TOOL_DISCONNECTED:
     case ZPX_ERR_API_NOT_CONNECTED:
-        break;
+        return true;
     default:
         return false;
     }
+}
+
+bool serverLostCheck()
+{
+    if (!serverGone())
+        return false;
     if (!sh.serverLost) {
         sh.serverLost = true;
         sh.lostToldThisLine = true;
