@@ -169,12 +169,19 @@ proc shFuncCall {kind args} {
     # The call's identifier is its task: a call the user interrupts is
     # stopped on the target, not left to run on.
     if {[catch {
+        set quiet 0
         while {![info exists shCallRet($id)]} {
             set e [shAsyncEventGet]
-            if {$e eq ""} {
-                msleep 5
-            } else {
+            if {$e ne ""} {
                 shEventShow $e
+                continue
+            }
+            msleep 5
+            # A target that stops answering never tells of the call's end:
+            # ask after the call's task once a second.
+            if {[incr quiet 5] >= 1000} {
+                set quiet 0
+                shCallTargetCheck $id
             }
         }
     } msg opts]} {
@@ -194,6 +201,16 @@ proc shFuncCall {kind args} {
     }
     binary scan [binary format II $hi $lo] Q value
     return $value
+}
+
+# Fails with the server's error when the target no longer answers for the
+# call's task; any other answer (the task running, or just ended with its
+# return event on the way) lets the call wait on.
+proc shCallTargetCheck {id} {
+    if {[catch {zpxContextStatusGet task $id} msg opts]
+            && [string match "*(ZPX_ERR_AGENT_COMMUNICATION_ERROR)*" $msg]} {
+        return -options $opts $msg
+    }
 }
 
 # ---- host procedures ----

@@ -214,38 +214,48 @@ TEST_F(TarloScript, MemoryTheTargetDoesNotAnswerFailsTheLine)
     }
 }
 
-// A call still running when the target server ends fails its line with
-// the lost connection told, and the script stops with status 1. The shell
-// used to wait for the call's return event for ever: an empty event poll
-// read as "no event yet" even with the server gone.
-TEST_F(TarloScript, CallRunningWhenTheServerEndsFailsTheLine)
+// A call still running when its target server ends, or when the target
+// stops answering, fails its line with the reason told, and the script
+// stops with status 1. The shell used to wait for the call's return event
+// for ever: an empty event poll read as "no event yet" with the server
+// gone, and a target that stopped answering never sent the event.
+TEST(TarloCall, CallRunningWhenTheServerOrTargetEndsFailsTheLine)
 {
-    Process p("tarlo", {program("tarlo"), rig.fullName()},
-              rig.scriptOptions("spinForever\n?puts not-reached\n"));
-    p.start();
-    {
-        // The call runs once the routine counts on the target.
-        Tool watcher;
-        ASSERT_TRUE(watcher.attach(rig.fullName(), "watcher"));
-        const uint32_t spun = symbol("spun", rig.image);
-        bool running = false;
-        for (int i = 0; i < 400 && !running; i++) {
-            uint8_t b[4] = {};
-            running = zpxMemRead(watcher.h, spun, b, 4) == 0 && (b[0] | b[1] | b[2] | b[3]) != 0;
-            if (!running)
-                std::this_thread::sleep_for(milliseconds(50));
+    const struct {
+        bool server;   // else the target (the simulator)
+        const char *says;
+    } rows[] = {
+        {true, "The connection to the target server tcall@"},
+        {false, "(ZPX_ERR_AGENT_COMMUNICATION_ERROR)"},
+    };
+    for (const auto &r : rows) {
+        ShellRig rig{"tcall"};
+        ASSERT_TRUE(rig.up());
+        Process p("tarlo", {program("tarlo"), rig.fullName()},
+                  rig.scriptOptions("spinForever\n?puts not-reached\n"));
+        p.start();
+        {
+            // The call runs once the routine counts on the target.
+            Tool watcher;
+            ASSERT_TRUE(watcher.attach(rig.fullName(), "watcher"));
+            const uint32_t spun = symbol("spun", rig.image);
+            bool running = false;
+            for (int i = 0; i < 400 && !running; i++) {
+                uint8_t b[4] = {};
+                running = zpxMemRead(watcher.h, spun, b, 4) == 0 && (b[0] | b[1] | b[2] | b[3]) != 0;
+                if (!running)
+                    std::this_thread::sleep_for(milliseconds(50));
+            }
+            ASSERT_TRUE(running) << readFile(p.logPath());
         }
-        ASSERT_TRUE(running) << readFile(p.logPath());
+        (r.server ? rig.server : rig.sim)->stop(SIGKILL);
+        int st = p.wait(milliseconds(30000));
+        std::string out = readFile(p.logPath());
+        ASSERT_NE(st, -1) << r.says << ": still waiting for the call:\n" << out;
+        EXPECT_EQ(exitCode(st), 1) << out;
+        EXPECT_NE(out.find(r.says), std::string::npos) << out;
+        EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
     }
-    rig.server->stop(SIGKILL);
-    int st = p.wait(milliseconds(30000));
-    std::string out = readFile(p.logPath());
-    ASSERT_NE(st, -1) << "still waiting for the call:\n" << out;
-    EXPECT_EQ(exitCode(st), 1) << out;
-    EXPECT_NE(out.find("The connection to the target server " + rig.fullName() + " is lost"),
-              std::string::npos)
-        << out;
-    EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
 }
 
 // A script whose results cannot be written (standard output on a full
