@@ -174,6 +174,12 @@ proc shFuncCall {kind args} {
             set e [shAsyncEventGet]
             if {$e ne ""} {
                 shEventShow $e
+                # A routine that faults leaves its task stopped: no return
+                # will come.
+                lassign $e evKind ctxType ctxId vector pc
+                if {$evKind eq "ZPX_EVENT_EXCEPTION" && $ctxType == 3 && $ctxId == $id} {
+                    error "the routine took exception $vector at $pc: the call is stopped"
+                }
                 continue
             }
             msleep 5

@@ -258,6 +258,31 @@ TEST(TarloCall, CallRunningWhenTheServerOrTargetEndsFailsTheLine)
     }
 }
 
+// A routine that faults stops its call task on the target, and no return
+// event ever comes: the line fails with the exception told, the task is
+// stopped for good, and the script ends with status 1 (the shell used to
+// wait for the return for ever).
+TEST(TarloCall, CallWhoseRoutineFaultsFailsTheLine)
+{
+    ShellRig rig{"tfault"};
+    ASSERT_TRUE(rig.up("int faulty(void) { return *(volatile int *)0x90000000; }\n"));
+    Process p("tarlo", {program("tarlo"), rig.fullName()},
+              rig.scriptOptions("faulty\n?puts not-reached\n"));
+    p.start();
+    int st = p.wait(milliseconds(30000));
+    std::string out = readFile(p.logPath());
+    ASSERT_NE(st, -1) << "still waiting for the call:\n" << out;
+    EXPECT_EQ(exitCode(st), 1) << out;
+    EXPECT_NE(out.find("the routine took exception 0x1 at 0x"), std::string::npos) << out;
+    EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
+    // The shell goes on calling routines after it.
+    out = rig.runScript("faulty\n", {}, &st);
+    EXPECT_EQ(exitCode(st), 1) << out;
+    out = rig.runScript("add3 1, 2, 3\n", {}, &st);
+    EXPECT_EQ(exitCode(st), 0) << out;
+    EXPECT_NE(out.find("value = 6 = 0x6"), std::string::npos) << out;
+}
+
 // A script whose results cannot be written (standard output on a full
 // disk, here /dev/full) fails and says so; the same script into a file
 // runs to its end with status 0.
