@@ -194,6 +194,31 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
     EXPECT_EQ(exitCode(st), 1);
 }
 
+// A script line longer than the shell takes (400 characters) is refused
+// whole and ends the script; it used to be cut, and each piece ran as a
+// line of its own. A line of exactly 400 characters still runs.
+TEST_F(TarloScript, OverlongLineIsRefusedWhole)
+{
+    auto padded = [](std::string head, size_t width, const std::string &tail) {
+        head.resize(width - tail.size(), ' ');
+        return head + tail;
+    };
+    int st = 0;
+    std::string fits = padded("1 + 1", 400, "+ 1");
+    std::string out = rig.runScript(fits + "\n", {}, &st);
+    EXPECT_EQ(exitCode(st), 0) << out;
+    EXPECT_NE(out.find("value = 3 = 0x3"), std::string::npos) << out;
+    for (size_t width : {401, 4000}) {
+        std::string line = padded("counter = 7", width, "+ 1");
+        out = rig.runScript(line + "\n?puts not-reached\n", {"-q"}, &st);
+        EXPECT_EQ(exitCode(st), 1) << width << "\n" << out;
+        EXPECT_NE(out.find("line too long: a line has at most 400 characters"), std::string::npos) << out;
+        EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
+        out = rig.runScript("counter\n", {}, &st);
+        EXPECT_NE(out.find("value = 5 = 0x5"), std::string::npos) << width << ": a piece ran\n" << out;
+    }
+}
+
 // A target that stops answering fails the lines that read or write its
 // memory: the error is told and the script stops with status 1. They used
 // to print the cell's 0xff bytes as the value ("value = -1") and let the
