@@ -93,8 +93,7 @@ int readLoop(int isTerminal)
                 interpreter_stdout_flush();
             }
             if (tooLong) {
-                printf("line too long: a line has at most %d characters\n", kLineMax);
-                interpreter_stdout_flush();
+                interpreter_line_too_long();
                 return -1;
             }
         }

@@ -217,6 +217,14 @@ TEST_F(TarloScript, OverlongLineIsRefusedWhole)
         out = rig.runScript("counter\n", {}, &st);
         EXPECT_NE(out.find("value = 5 = 0x5"), std::string::npos) << width << ": a piece ran\n" << out;
     }
+    // shParse joins words of any length: a line that does not fit fails
+    // (-1) and none of it runs.
+    out = rig.runScript("?puts parsed=[shParse \"counter = 7[string repeat { } 395]+ 1\"]\ncounter\n",
+                        {}, &st);
+    EXPECT_NE(out.find("line too long: a line has at most 400 characters\nparsed=-1\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("value = 5 = 0x5"), std::string::npos) << out;
 }
 
 // A target that stops answering fails the lines that read or write its
