@@ -168,9 +168,11 @@ uint32_t stringAlloc(const char *text)
         hostStrings.emplace_back(text);
         return kHostStringBase + (uint32_t)(hostStrings.size() - 1);
     }
+    // The interpreter fails the line on a zero address without a word of
+    // its own: the reason (the target's pool used up, say) is told here.
     TGT_ADDR_T a = zpxMemAlloc(sh.conn, (uint32_t)n);
     if (a == 0) {
-        serverLostCheck();
+        zpxError();
         return 0;
     }
     if (zpxMemWrite(sh.conn, text, a, (uint32_t)n) != 0) {

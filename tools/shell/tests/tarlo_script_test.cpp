@@ -227,6 +227,23 @@ TEST_F(TarloScript, OverlongLineIsRefusedWhole)
     EXPECT_NE(out.find("value = 5 = 0x5"), std::string::npos) << out;
 }
 
+// A string literal that finds the target's pool used up fails its line
+// with the reason told; it used to end the script with status 1 and not a
+// word. The pool is taken by one large allocation, leaving a few bytes.
+TEST_F(TarloScript, StringThePoolCannotHoldIsToldWhy)
+{
+    int st = 0;
+    std::string out = rig.runScript("?zpxMemAlloc [expr {[lindex [zpxMemInfoGet] 0] - 64}]\n"
+                                    "\"fits\"\n"
+                                    "\"" + std::string(100, 'x') + "\"\n"
+                                    "?puts not-reached\n",
+                                    {}, &st);
+    EXPECT_EQ(exitCode(st), 1) << out;
+    EXPECT_NE(out.find("\"fits\"\nvalue = "), std::string::npos) << out;
+    EXPECT_NE(out.find("ZPX Error 0x10046 (ZPX_ERR_TGTMEM_NOT_ENOUGH_MEMORY)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
+}
+
 // A target that stops answering fails the lines that read or write its
 // memory: the error is told and the script stops with status 1. They used
 // to print the cell's 0xff bytes as the value ("value = -1") and let the
