@@ -167,6 +167,18 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
     out = rig.runScript("?\nset x 1\nerror tcl-mode-failed\nputs not-reached\n", {}, &st);
     EXPECT_EQ(exitCode(st), 1) << out;
     EXPECT_EQ(out.find("not-reached\n"), std::string::npos) << out;
+    // A Tcl command left open at the end of the script never runs: the
+    // run says so and fails (it used to end with status 0, not a word).
+    for (const char *open : {"?\nputs start\nproc f {} {\nputs in\n", "if 1 {\n"}) {
+        std::vector<std::string> args;
+        if (open[0] != '?')
+            args.push_back("-T");
+        out = rig.runScript(open, args, &st);
+        EXPECT_EQ(exitCode(st), 1) << open << "\n" << out;
+        EXPECT_NE(out.find("tarlo: the input ended inside an unfinished Tcl command, which did not run: "),
+                  std::string::npos)
+            << out;
+    }
     out = rig.runScript("?error question-failed\n?puts [string toupper reached]\n", {}, &st);
     EXPECT_EQ(exitCode(st), 1) << out;
     EXPECT_NE(out.find("REACHED\n"), std::string::npos) << out;
