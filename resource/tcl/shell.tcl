@@ -97,9 +97,18 @@ proc shEventTell {text} {
     puts $text
 }
 
+# A server that ended is no news at the prompt: the next line that needs
+# it tells the user, once.
 proc asyncEvtHandle {} {
-    while {[set e [shAsyncEventGet]] ne ""} {
-        shEventShow $e
+    if {[catch {
+        while {[set e [shAsyncEventGet]] ne ""} {
+            shEventShow $e
+        }
+    } msg opts]} {
+        if {[lrange [dict get $opts -errorcode] 0 1] eq {TARLO SERVER_LOST}} {
+            return
+        }
+        return -options $opts $msg
     }
 }
 
@@ -160,12 +169,25 @@ proc shFuncCall {kind args} {
     # The call's identifier is its task: a call the user interrupts is
     # stopped on the target, not left to run on.
     if {[catch {
+        set quiet 0
         while {![info exists shCallRet($id)]} {
             set e [shAsyncEventGet]
-            if {$e eq ""} {
-                msleep 5
-            } else {
+            if {$e ne ""} {
                 shEventShow $e
+                # A routine that faults leaves its task stopped: no return
+                # will come.
+                lassign $e evKind ctxType ctxId vector pc
+                if {$evKind eq "ZPX_EVENT_EXCEPTION" && $ctxType == 3 && $ctxId == $id} {
+                    error "the routine took exception $vector at $pc: the call is stopped"
+                }
+                continue
+            }
+            msleep 5
+            # A target that stops answering never tells of the call's end:
+            # ask after the call's task once a second.
+            if {[incr quiet 5] >= 1000} {
+                set quiet 0
+                shCallTargetCheck $id
             }
         }
     } msg opts]} {
@@ -185,6 +207,16 @@ proc shFuncCall {kind args} {
     }
     binary scan [binary format II $hi $lo] Q value
     return $value
+}
+
+# Fails with the server's error when the target no longer answers for the
+# call's task; any other answer (the task running, or just ended with its
+# return event on the way) lets the call wait on.
+proc shCallTargetCheck {id} {
+    if {[catch {zpxContextStatusGet task $id} msg opts]
+            && [string match "*(ZPX_ERR_AGENT_COMMUNICATION_ERROR)*" $msg]} {
+        return -options $opts $msg
+    }
 }
 
 # ---- host procedures ----

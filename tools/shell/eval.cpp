@@ -576,8 +576,22 @@ void interpreter_print_set(int on) { printResults = on; }
 int interpreter_print_get(void) { return printResults; }
 int interpreter_last_value(void) { return lastValue; }
 
+void interpreter_line_too_long(void)
+{
+    printf("line too long: a line has at most %d characters\n", kLineMax);
+    interpreter_stdout_flush();
+}
+
 int interpreter_eval_line(const char *line, int inFd, int outFd, int, int *status)
 {
+    // The scanner looks at kLineMax characters: a longer line (shParse
+    // joins words of any length) would run as its first part.
+    if (strnlen(line, kLineMax + 1) > (size_t)kLineMax) {
+        interpreter_line_too_long();
+        if (status)
+            *status = -1;
+        return -1;
+    }
     interpreter_host_strings_reset = 1;
     ls = LineState();
     ls.inFd = inFd == 0 ? dornNullFd() : inFd;

@@ -168,9 +168,11 @@ uint32_t stringAlloc(const char *text)
         hostStrings.emplace_back(text);
         return kHostStringBase + (uint32_t)(hostStrings.size() - 1);
     }
+    // The interpreter fails the line on a zero address without a word of
+    // its own: the reason (the target's pool used up, say) is told here.
     TGT_ADDR_T a = zpxMemAlloc(sh.conn, (uint32_t)n);
     if (a == 0) {
-        serverLostCheck();
+        zpxError();
         return 0;
     }
     if (zpxMemWrite(sh.conn, text, a, (uint32_t)n) != 0) {
@@ -291,17 +293,23 @@ int doubleEven() { return sh.cpuType >= 21 && sh.cpuType <= 24 ? 1 : 0; }
 
 }  // namespace
 
-bool serverLostCheck()
+bool serverGone()
 {
     switch (zpxErrGet(sh.conn)) {
     case ZPX_ERR_EXCHANGE_TRANSPORT_DISCONNECT:
     case ZPX_ERR_EXCHANGE_NO_TRANSPORT:
     case ZPX_ERR_API_TOOL_DISCONNECTED:
     case ZPX_ERR_API_NOT_CONNECTED:
-        break;
+        return true;
     default:
         return false;
     }
+}
+
+bool serverLostCheck()
+{
+    if (!serverGone())
+        return false;
     if (!sh.serverLost) {
         sh.serverLost = true;
         sh.lostToldThisLine = true;

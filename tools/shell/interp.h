@@ -98,6 +98,9 @@ int interpreter_print_get(void);
  * *status gets the last value, or -1 when the line failed.  Answers 0 or
  * -1. */
 int interpreter_eval_line(const char *line, int inFd, int outFd, int errFd, int *status);
+/* Says that a line is longer than the interpreter takes (kLineMax
+ * characters): such a line is refused whole, never cut to a part. */
+void interpreter_line_too_long(void);
 /* The value of the last expression statement, as an int. */
 int interpreter_last_value(void);
 /* Raised at the start of every line: the host's string slots of the

@@ -59,6 +59,20 @@ bool takeRedirection(char *line, char *op, std::string *file)
     return true;
 }
 
+// After a script line that filled the line buffer: reads the rest of that
+// line and answers whether there was any. A longer line is refused whole:
+// read on as lines of their own, its pieces would each run ("x = 1 + ..."
+// cut in two assigns part of the value, then runs the rest).
+bool restOfLineSkipped()
+{
+    char rest[64];
+    bool more = false;
+    int m;
+    while ((m = dornReadLine(0, rest, sizeof rest)) == (int)sizeof rest - 1)
+        more = true;
+    return more || m > 0;
+}
+
 // Reads lines (from the terminal or standard input) and executes them.
 int readLoop(int isTerminal)
 {
@@ -73,9 +87,14 @@ int readLoop(int isTerminal)
             n = scanf("%400s", line) == 1 ? (int)strlen(line) : -1;
         } else {
             n = dornReadLine(0, line, sizeof line);
+            bool tooLong = n == (int)sizeof line - 1 && restOfLineSkipped();
             if (n >= 0 && !sh.quiet) {
                 printf("%s\n", line);
                 interpreter_stdout_flush();
+            }
+            if (tooLong) {
+                interpreter_line_too_long();
+                return -1;
             }
         }
         if (n < 0)

@@ -82,6 +82,9 @@ void signalsRunningInstall();
 // each line that needs the server), so that no failure is shown as
 // something else, such as an undefined symbol.
 bool serverLostCheck();
+// Whether the connection's last request found the server gone (its
+// connection closed or never made); tells nothing.
+bool serverGone();
 // A new line begins: it may say once more that the server is gone.
 void serverLostNewLine();
 void hostInterfaceInit(int printResults);

@@ -165,8 +165,19 @@ int shAsyncEventGetCmd(ClientData, Tcl_Interp *interp, int, const char **)
 {
     ZPX_EVENT_DESC *e = zpxAsyncEventGet(sh.conn);
     Tcl_ResetResult(interp);
-    if (e == nullptr)
+    if (e == nullptr) {
+        // No event and no server are not the same answer: a call waiting
+        // for its return event would wait for ever on a server that ended.
+        // The error code lets the prompt's poll keep quiet about it (the
+        // next line that needs the server says so).
+        if (serverGone()) {
+            std::string text = "no connection to the target server " + sh.serverName;
+            setResult(interp, text.c_str());
+            Tcl_SetErrorCode(interp, "TARLO", "SERVER_LOST", (char *)nullptr);
+            return TCL_ERROR;
+        }
         return TCL_OK;
+    }
     std::string text = e->event ? e->event : "";
     if (e->addlDataLen != 0 && e->addlData != nullptr) {
         const char *name =

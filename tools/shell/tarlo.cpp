@@ -669,6 +669,16 @@ int main(int argc, char **argv)
     // A script whose line failed ends there; its caller learns it from
     // the exit status (the terminal's reader never stops on a failure).
     int status = shell_run(sh.isTerminal, sh.tclMode ? "tcl> " : "-> ", pollSec, pollUsec, shellPoll);
+    // A Tcl command still open when the input ends (a brace never closed)
+    // never ran: a script must not end as if it had.
+    if (Tcl_DStringLength(&sh.pending) > 0) {
+        std::string first(Tcl_DStringValue(&sh.pending));
+        first.resize(first.find('\n'));
+        fprintf(stderr, "tarlo: the input ended inside an unfinished Tcl command, which did not run: %s\n",
+                first.c_str());
+        if (!sh.isTerminal)
+            status = -1;
+    }
     Tcl_Eval(sh.interp, status != 0 || sh.scriptLineFailed || sh.startupFailed ? "exit 1" : "exit");
     shellExit(0, true, true);
 }

@@ -87,10 +87,24 @@ void setResult(Tcl_Interp *interp, const char *text)
     Tcl_SetResult(interp, const_cast<char *>(text), TCL_VOLATILE);
 }
 
-/* Finds the named block or leaves "block not found". */
+/* The block of that name, or NULL. The caller holds blockLock for as long
+ * as it uses the block: once the lock is let go, another interpreter may
+ * delete the block or grow it to new storage. */
+MEM_BLOCK *blockFind(const char *name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (MEM_BLOCK *b = blockList; b != nullptr; b = b->next)
+        if (strcmp(b->name, name) == 0)
+            return b;
+    return nullptr;
+}
+
+/* Finds the named block or leaves "block not found". The caller holds
+ * blockLock. */
 MEM_BLOCK *blockGet(Tcl_Interp *interp, const char *name)
 {
-    MEM_BLOCK *b = memBlockFind(name);
+    MEM_BLOCK *b = blockFind(name);
     if (b == nullptr)
         setResult(interp, "block not found");
     return b;
@@ -607,7 +621,7 @@ extern "C" unsigned char *memBlockTextBytes(const char *text, size_t *pSize)
 extern "C" int memBlockBytesCopy(const char *name, unsigned char **pData, size_t *pSize)
 {
     std::lock_guard<std::recursive_mutex> g(blockLock);
-    MEM_BLOCK *b = memBlockFind(name);
+    MEM_BLOCK *b = blockFind(name);
     if (b == nullptr)
         return 1;
     size_t n = static_cast<size_t>(b->length);
@@ -620,15 +634,20 @@ extern "C" int memBlockBytesCopy(const char *name, unsigned char **pData, size_t
     return 0;
 }
 
+extern "C" void memBlockStoreLock(void)
+{
+    blockLock.lock();
+}
+
+extern "C" void memBlockStoreUnlock(void)
+{
+    blockLock.unlock();
+}
+
 extern "C" MEM_BLOCK *memBlockFind(const char *name)
 {
-    if (name == nullptr)
-        return nullptr;
     std::lock_guard<std::recursive_mutex> g(blockLock);
-    for (MEM_BLOCK *b = blockList; b != nullptr; b = b->next)
-        if (strcmp(b->name, name) == 0)
-            return b;
-    return nullptr;
+    return blockFind(name);
 }
 
 extern "C" int memBlockCommandsAdd(Tcl_Interp *interp)

@@ -49,17 +49,34 @@ int nonNeg(Tcl_Interp *interp, const char *word, int *p, const char *what)
     return 0;
 }
 
-MEM_BLOCK *blockGet(Tcl_Interp *interp, const char *name)
+int noMemory(Tcl_Interp *interp)
 {
-    MEM_BLOCK *b = memBlockFind(name);
-    if (b == nullptr)
+    setResult(interp, "virtual memory exhausted");
+    return 1;
+}
+
+/* A copy of the named block's bytes, owned by the request that is being
+ * parsed, and their count. The request is sent after the parser returns
+ * and the store's lock is long gone by then: another interpreter of the
+ * process may delete or grow the block meanwhile, so a request never
+ * points into the block's own storage. NULL with "block not found" (or
+ * "virtual memory exhausted") in the result. */
+char *blockBytes(Tcl_Interp *interp, const char *name, int *pLength)
+{
+    unsigned char *data = nullptr;
+    size_t n = 0;
+    int rc = memBlockBytesCopy(name, &data, &n);
+    if (rc == 1)
         setResult(interp, "block not found");
-    return b;
+    else if (rc != 0)
+        noMemory(interp);
+    *pLength = static_cast<int>(n);
+    return rc == 0 ? reinterpret_cast<char *>(data) : nullptr;
 }
 
 /* Offset and count words of a block write: the area [offset, offset+count)
  * must lie inside the block; a count of 0 takes the rest of the block. */
-int blockArea(Tcl_Interp *interp, MEM_BLOCK *b, int argc, const char **argv, int *pOffset,
+int blockArea(Tcl_Interp *interp, int length, int argc, const char **argv, int *pOffset,
               int *pCount)
 {
     *pOffset = 0;
@@ -69,18 +86,30 @@ int blockArea(Tcl_Interp *interp, MEM_BLOCK *b, int argc, const char **argv, int
     if (argc >= 2 && nonNeg(interp, argv[1], pCount, "count"))
         return 1;
     if (*pCount == 0)
-        *pCount = b->length - *pOffset;
-    if (*pCount < 0 || static_cast<long>(*pOffset) + *pCount > b->length) {
+        *pCount = length - *pOffset;
+    if (*pCount < 0 || static_cast<long>(*pOffset) + *pCount > length) {
         setResult(interp, "attempt to write nonexistent area of block");
         return 1;
     }
     return 0;
 }
 
-int noMemory(Tcl_Interp *interp)
+/* The area of a block write as the request's own bytes: the block's copy
+ * (from blockBytes) with the area moved to its front, so that the
+ * request's free routine releases it by the source pointer. The copy is
+ * released and NULL answered, with the message in the result, when the
+ * words do not name an area of the block. */
+char *blockAreaKeep(Tcl_Interp *interp, char *bytes, int length, int argc, const char **argv,
+                    uint32_t *pCount)
 {
-    setResult(interp, "virtual memory exhausted");
-    return 1;
+    int offset, count;
+    if (blockArea(interp, length, argc, argv, &offset, &count)) {
+        free(bytes);
+        return nullptr;
+    }
+    memmove(bytes, bytes + offset, static_cast<size_t>(count));
+    *pCount = static_cast<uint32_t>(count);
+    return bytes;
 }
 
 /* The letters of a call's -argtypes, by argument kind (ZPX_ARG_*). */
@@ -458,15 +487,19 @@ extern "C" int tpMemCopy(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int 
         return zpxTclUsage(interp, cmdName);
     if (u32(interp, argv[1], &r->destination))
         return 1;
-    MEM_BLOCK *b = blockGet(interp, argv[0]);
-    if (b == nullptr)
+    int length;
+    char *bytes = blockBytes(interp, argv[0], &length);
+    if (bytes == nullptr)
         return 1;
-    int offset, count;
-    if (blockArea(interp, b, argc > 4 ? 2 : argc - 2, argv + 2, &offset, &count))
-        return 1;
-    r->source = reinterpret_cast<char *>(b->data) + offset;
-    r->numBytes = static_cast<uint32_t>(count);
-    return 0;
+    r->source = blockAreaKeep(interp, bytes, length, argc > 4 ? 2 : argc - 2, argv + 2, &r->numBytes);
+    return r->source == nullptr;
+}
+
+extern "C" void tpMemCopyF(void *record)
+{
+    auto *r = static_cast<ZPX_MSG_MEM_COPY_DESC *>(record);
+    free(r->source);
+    r->source = nullptr;
 }
 
 extern "C" int tpMemWidthCopy(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int argc,
@@ -475,27 +508,34 @@ extern "C" int tpMemWidthCopy(Tcl_Interp *interp, const char *cmdName, ZPX_CONN,
     auto *r = static_cast<ZPX_MSG_MEM_WIDTH_COPY_DESC *>(record);
     if (argc < 2)
         return zpxTclUsage(interp, cmdName);
-    MEM_BLOCK *b = blockGet(interp, argv[0]);
-    if (b == nullptr)
-        return 1;
-    if (u32(interp, argv[1], &r->destination))
+    int length;
+    char *bytes = blockBytes(interp, argv[0], &length);
+    if (bytes == nullptr)
         return 1;
     int width = 4;
-    if (argc >= 3) {
-        if (Tcl_GetInt(interp, argv[2], &width) != TCL_OK)
-            return 1;
-        if (width != 1 && width != 2 && width != 4) {
+    bool ok = u32(interp, argv[1], &r->destination) == 0;
+    if (ok && argc >= 3) {
+        ok = Tcl_GetInt(interp, argv[2], &width) == TCL_OK;
+        if (ok && width != 1 && width != 2 && width != 4) {
             setResult(interp, "width = 1 | 2 | 4");
-            return 1;
+            ok = false;
         }
     }
-    int offset, count;
-    if (blockArea(interp, b, argc > 5 ? 2 : (argc > 3 ? argc - 3 : 0), argv + 3, &offset, &count))
+    if (!ok) {
+        free(bytes);
         return 1;
-    r->source = reinterpret_cast<char *>(b->data) + offset;
-    r->numBytes = static_cast<uint32_t>(count);
+    }
+    r->source = blockAreaKeep(interp, bytes, length, argc > 5 ? 2 : (argc > 3 ? argc - 3 : 0),
+                              argv + 3, &r->numBytes);
     r->width = static_cast<uint8_t>(width);
-    return 0;
+    return r->source == nullptr;
+}
+
+extern "C" void tpMemWidthCopyF(void *record)
+{
+    auto *r = static_cast<ZPX_MSG_MEM_WIDTH_COPY_DESC *>(record);
+    free(r->source);
+    r->source = nullptr;
 }
 
 /* ---- registers ---------------------------------------------------------- */
@@ -523,15 +563,24 @@ extern "C" int tpRegWrite(Tcl_Interp *interp, const char *cmdName, ZPX_CONN, int
         enumGet(interp, "REG_SET_TYPE", argv[2], &r->regSetType) ||
         u32(interp, argv[3], &r->memXfer.destination) || u32(interp, argv[4], &r->memXfer.numBytes))
         return 1;
-    MEM_BLOCK *b = blockGet(interp, argv[5]);
-    if (b == nullptr)
+    int length;
+    char *bytes = blockBytes(interp, argv[5], &length);
+    if (bytes == nullptr)
         return 1;
-    if (static_cast<uint32_t>(b->length) < r->memXfer.numBytes) {
+    if (static_cast<uint32_t>(length) < r->memXfer.numBytes) {
+        free(bytes);
         setResult(interp, "block to small to write that many registers");
         return 1;
     }
-    r->memXfer.source = reinterpret_cast<char *>(b->data);
+    r->memXfer.source = bytes;
     return 0;
+}
+
+extern "C" void tpRegWriteF(void *record)
+{
+    auto *r = static_cast<ZPX_MSG_REG_WRITE *>(record);
+    free(r->memXfer.source);
+    r->memXfer.source = nullptr;
 }
 
 /* ---- contexts ----------------------------------------------------------- */

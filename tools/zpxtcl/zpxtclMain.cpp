@@ -200,8 +200,15 @@ int appInit(Tcl_Interp *interp)
 
     std::string file = startupFile();
     if (!file.empty() && access(file.c_str(), R_OK) == 0 &&
-        Tcl_EvalFile(interp, file.c_str()) != TCL_OK)
+        Tcl_EvalFile(interp, file.c_str()) != TCL_OK) {
+        /* Tcl's shell prints the result alone: say which file failed, and
+         * where, or the user is left to guess that it was his start-up
+         * file at all. */
+        std::string msg = Tcl_GetStringResult(interp);
+        msg += "\n    (file \"" + file + "\" line " + std::to_string(Tcl_GetErrorLine(interp)) + ")";
+        Tcl_SetObjResult(interp, Tcl_NewStringObj(msg.c_str(), -1));
         return TCL_ERROR;
+    }
     return TCL_OK;
 }
 

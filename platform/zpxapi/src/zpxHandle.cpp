@@ -122,9 +122,26 @@ int zpxToolAttach(HZPX h, const char *serverName, const char *toolName)
         }
         d = zpxInfoQ(h, re.c_str(), nullptr, nullptr);
         if (d != nullptr && d->next != nullptr) {
+            // "sim" with "sim@host" and "sim2@host" both there: the server
+            // whose name is the one given before its host is meant, or
+            // the shorter name could never be reached by itself.
+            std::string whole = std::string(serverName) + "@";
+            const ZPX_SVR_DESC *named = nullptr;
+            int count = 0;
+            for (const ZPX_SVR_DESC *e = d; e != nullptr; e = e->next)
+                if (e->dornName != nullptr && strncmp(e->dornName, whole.c_str(), whole.size()) == 0 &&
+                    strchr(e->dornName + whole.size(), '@') == nullptr) {
+                    named = e;
+                    count++;
+                }
+            if (count != 1) {
+                zpxResultFree(h, d);
+                setErr(h, ZPX_ERR_API_AMBIGUOUS_SERVER_NAME);
+                return -1;
+            }
+            std::string key = named->dornKey, name = named->dornName;
             zpxResultFree(h, d);
-            setErr(h, ZPX_ERR_API_AMBIGUOUS_SERVER_NAME);
-            return -1;
+            return zpxToolAttachByKey(h, key.c_str(), name.c_str(), toolName);
         }
         if (d == nullptr && h->err == ZPX_ERR_REGISTRY_NAME_NOT_FOUND)
             setErr(h, ZPX_ERR_API_SERVER_NOT_FOUND);

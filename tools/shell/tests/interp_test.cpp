@@ -413,9 +413,15 @@ TEST(Interp, CallsArgumentsAndHostProcedures)
 TEST(Interp, LongLinesAndPrintingOff)
 {
     resetTarget();
+    // A line over the limit is refused whole: cut to its first part, it
+    // would run as something else than was written.
     std::string longLine(1000, '1');
-    Outcome r = run(longLine);   // looked at up to the line limit only
-    EXPECT_NE(r.out.find("value = "), std::string::npos);
+    Outcome r = run(longLine);
+    EXPECT_EQ(r.out, "line too long: a line has at most 400 characters\n");
+    EXPECT_EQ(r.rc, -1);
+    EXPECT_EQ(r.status, -1);
+    r = run("1 +" + std::string(395, ' ') + "2");   // 400 characters: the whole line
+    EXPECT_EQ(r.out, "value = 3 = 0x3\n");
     std::string manyStrings;
     for (int i = 0; i < 13; i++)
         manyStrings += "\"abcdefghijklmnopqrstuvwxyz\";";

@@ -167,6 +167,18 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
     out = rig.runScript("?\nset x 1\nerror tcl-mode-failed\nputs not-reached\n", {}, &st);
     EXPECT_EQ(exitCode(st), 1) << out;
     EXPECT_EQ(out.find("not-reached\n"), std::string::npos) << out;
+    // A Tcl command left open at the end of the script never runs: the
+    // run says so and fails (it used to end with status 0, not a word).
+    for (const char *open : {"?\nputs start\nproc f {} {\nputs in\n", "if 1 {\n"}) {
+        std::vector<std::string> args;
+        if (open[0] != '?')
+            args.push_back("-T");
+        out = rig.runScript(open, args, &st);
+        EXPECT_EQ(exitCode(st), 1) << open << "\n" << out;
+        EXPECT_NE(out.find("tarlo: the input ended inside an unfinished Tcl command, which did not run: "),
+                  std::string::npos)
+            << out;
+    }
     out = rig.runScript("?error question-failed\n?puts [string toupper reached]\n", {}, &st);
     EXPECT_EQ(exitCode(st), 1) << out;
     EXPECT_NE(out.find("REACHED\n"), std::string::npos) << out;
@@ -194,6 +206,56 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
     EXPECT_EQ(exitCode(st), 1);
 }
 
+// A script line longer than the shell takes (400 characters) is refused
+// whole and ends the script; it used to be cut, and each piece ran as a
+// line of its own. A line of exactly 400 characters still runs.
+TEST_F(TarloScript, OverlongLineIsRefusedWhole)
+{
+    auto padded = [](std::string head, size_t width, const std::string &tail) {
+        head.resize(width - tail.size(), ' ');
+        return head + tail;
+    };
+    int st = 0;
+    std::string fits = padded("1 + 1", 400, "+ 1");
+    std::string out = rig.runScript(fits + "\n", {}, &st);
+    EXPECT_EQ(exitCode(st), 0) << out;
+    EXPECT_NE(out.find("value = 3 = 0x3"), std::string::npos) << out;
+    for (size_t width : {401, 4000}) {
+        std::string line = padded("counter = 7", width, "+ 1");
+        out = rig.runScript(line + "\n?puts not-reached\n", {"-q"}, &st);
+        EXPECT_EQ(exitCode(st), 1) << width << "\n" << out;
+        EXPECT_NE(out.find("line too long: a line has at most 400 characters"), std::string::npos) << out;
+        EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
+        out = rig.runScript("counter\n", {}, &st);
+        EXPECT_NE(out.find("value = 5 = 0x5"), std::string::npos) << width << ": a piece ran\n" << out;
+    }
+    // shParse joins words of any length: a line that does not fit fails
+    // (-1) and none of it runs.
+    out = rig.runScript("?puts parsed=[shParse \"counter = 7[string repeat { } 395]+ 1\"]\ncounter\n",
+                        {}, &st);
+    EXPECT_NE(out.find("line too long: a line has at most 400 characters\nparsed=-1\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("value = 5 = 0x5"), std::string::npos) << out;
+}
+
+// A string literal that finds the target's pool used up fails its line
+// with the reason told; it used to end the script with status 1 and not a
+// word. The pool is taken by one large allocation, leaving a few bytes.
+TEST_F(TarloScript, StringThePoolCannotHoldIsToldWhy)
+{
+    int st = 0;
+    std::string out = rig.runScript("?zpxMemAlloc [expr {[lindex [zpxMemInfoGet] 0] - 64}]\n"
+                                    "\"fits\"\n"
+                                    "\"" + std::string(100, 'x') + "\"\n"
+                                    "?puts not-reached\n",
+                                    {}, &st);
+    EXPECT_EQ(exitCode(st), 1) << out;
+    EXPECT_NE(out.find("\"fits\"\nvalue = "), std::string::npos) << out;
+    EXPECT_NE(out.find("ZPX Error 0x10046 (ZPX_ERR_TGTMEM_NOT_ENOUGH_MEMORY)"), std::string::npos) << out;
+    EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
+}
+
 // A target that stops answering fails the lines that read or write its
 // memory: the error is told and the script stops with status 1. They used
 // to print the cell's 0xff bytes as the value ("value = -1") and let the
@@ -212,6 +274,75 @@ TEST_F(TarloScript, MemoryTheTargetDoesNotAnswerFailsTheLine)
         EXPECT_NE(out.find("(ZPX_ERR_AGENT_COMMUNICATION_ERROR)"), std::string::npos) << out;
         EXPECT_EQ(out.find("not-reached"), std::string::npos) << r.line << "\n" << out;
     }
+}
+
+// A call still running when its target server ends, or when the target
+// stops answering, fails its line with the reason told, and the script
+// stops with status 1. The shell used to wait for the call's return event
+// for ever: an empty event poll read as "no event yet" with the server
+// gone, and a target that stopped answering never sent the event.
+TEST(TarloCall, CallRunningWhenTheServerOrTargetEndsFailsTheLine)
+{
+    const struct {
+        bool server;   // else the target (the simulator)
+        const char *says;
+    } rows[] = {
+        {true, "The connection to the target server tcall@"},
+        {false, "(ZPX_ERR_AGENT_COMMUNICATION_ERROR)"},
+    };
+    for (const auto &r : rows) {
+        ShellRig rig{"tcall"};
+        ASSERT_TRUE(rig.up());
+        Process p("tarlo", {program("tarlo"), rig.fullName()},
+                  rig.scriptOptions("spinForever\n?puts not-reached\n"));
+        p.start();
+        {
+            // The call runs once the routine counts on the target.
+            Tool watcher;
+            ASSERT_TRUE(watcher.attach(rig.fullName(), "watcher"));
+            const uint32_t spun = symbol("spun", rig.image);
+            bool running = false;
+            for (int i = 0; i < 400 && !running; i++) {
+                uint8_t b[4] = {};
+                running = zpxMemRead(watcher.h, spun, b, 4) == 0 && (b[0] | b[1] | b[2] | b[3]) != 0;
+                if (!running)
+                    std::this_thread::sleep_for(milliseconds(50));
+            }
+            ASSERT_TRUE(running) << readFile(p.logPath());
+        }
+        (r.server ? rig.server : rig.sim)->stop(SIGKILL);
+        int st = p.wait(milliseconds(30000));
+        std::string out = readFile(p.logPath());
+        ASSERT_NE(st, -1) << r.says << ": still waiting for the call:\n" << out;
+        EXPECT_EQ(exitCode(st), 1) << out;
+        EXPECT_NE(out.find(r.says), std::string::npos) << out;
+        EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
+    }
+}
+
+// A routine that faults stops its call task on the target, and no return
+// event ever comes: the line fails with the exception told, the task is
+// stopped for good, and the script ends with status 1 (the shell used to
+// wait for the return for ever).
+TEST(TarloCall, CallWhoseRoutineFaultsFailsTheLine)
+{
+    ShellRig rig{"tfault"};
+    ASSERT_TRUE(rig.up("int faulty(void) { return *(volatile int *)0x90000000; }\n"));
+    Process p("tarlo", {program("tarlo"), rig.fullName()},
+              rig.scriptOptions("faulty\n?puts not-reached\n"));
+    p.start();
+    int st = p.wait(milliseconds(30000));
+    std::string out = readFile(p.logPath());
+    ASSERT_NE(st, -1) << "still waiting for the call:\n" << out;
+    EXPECT_EQ(exitCode(st), 1) << out;
+    EXPECT_NE(out.find("the routine took exception 0x1 at 0x"), std::string::npos) << out;
+    EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
+    // The shell goes on calling routines after it.
+    out = rig.runScript("faulty\n", {}, &st);
+    EXPECT_EQ(exitCode(st), 1) << out;
+    out = rig.runScript("add3 1, 2, 3\n", {}, &st);
+    EXPECT_EQ(exitCode(st), 0) << out;
+    EXPECT_NE(out.find("value = 6 = 0x6"), std::string::npos) << out;
 }
 
 // A script whose results cannot be written (standard output on a full

@@ -513,6 +513,26 @@ TEST(TarloAttach, SpinnerUntilTheServerComesAndAmbiguousNames)
     ASSERT_TRUE(b->waitFor("-> ")) << b->all();
     b->send("exit\r");
     EXPECT_EQ(b->wait(), 0);
+
+    // "tlate" begins "tlate@..." and "tlatex@...", but it is the whole
+    // name of the first before its host: that one is meant. It used to be
+    // ambiguous, so a server whose name began another's could not be
+    // reached by its own short name.
+    zpxInitialize(&h);
+    d = zpxInfoGet(h, rig.fullName().c_str());
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(zpxRegister(h, ("tlatex@" + hostName()).c_str(), "brokd", d->dornKey), nullptr);
+    zpxTerminate(h);
+    Process::Options so = o;
+    so.stdinPath = rig.dir.write("own-name", "?puts [zpxTargetName]\n");
+    Process own("tarlo", {program("tarlo"), "tlate"}, so);
+    own.start();
+    EXPECT_EQ(WEXITSTATUS(own.wait()), 0) << own.log();
+    EXPECT_NE(own.log().find(rig.fullName() + "\n"), std::string::npos) << own.log();
+    Process both("tarlo", {program("tarlo"), "tlat"}, so);
+    both.start();
+    EXPECT_EQ(WEXITSTATUS(both.wait()), 1) << both.log();
+    EXPECT_NE(both.log().find("ZPX_ERR_API_AMBIGUOUS_SERVER_NAME"), std::string::npos) << both.log();
 }
 
 }  // namespace

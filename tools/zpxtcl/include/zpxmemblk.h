@@ -46,7 +46,16 @@ unsigned char *memBlockTextBytes(const char *text, size_t *pSize);
  * another interpreter may free or grow while the request is under way. */
 int memBlockBytesCopy(const char *name, unsigned char **pData, size_t *pSize);
 
-/* The block of that name, or NULL. */
+/* The store's lock, taken again by the same thread without harm. A caller
+ * of memBlockFind holds it from before the lookup until it is done with
+ * the block: once it is let go, another interpreter may delete the block
+ * or grow it into new storage. */
+void memBlockStoreLock(void);
+void memBlockStoreUnlock(void);
+
+/* The block of that name, or NULL; valid only while the caller holds the
+ * store's lock (above). A copy that outlives the lock comes from
+ * memBlockBytesCopy. */
 MEM_BLOCK *memBlockFind(const char *name);
 
 /* Creates the ten memBlock* commands in the interpreter. */

@@ -83,7 +83,9 @@ TEST_F(ZpxTclBindings, MemScanSendsPatternWithoutTerminator)
 
 TEST_F(ZpxTclBindings, MemWriteAreaOfBlock)
 {
-    std::string blk = eval("memBlockCreate 16");
+    // Bytes 0..15, so that an area shows by its first byte where it began.
+    std::string blk = eval("set b [memBlockCreate 16]; for {set i 0} {$i < 16} {incr i} "
+                           "{memBlockSet $b $i $i}; set b");
     const char *b = blk.c_str();
     struct Case {
         std::vector<const char *> words;
@@ -102,14 +104,15 @@ TEST_F(ZpxTclBindings, MemWriteAreaOfBlock)
         {{"nosuch", "zz"}, 1, 0, 0, "expected integer but got \"zz\""},
         {{b}, 1, 0, 0, "usage: zpxMemWrite blockId address [offset] [nBytes]"},
     };
-    MEM_BLOCK *mb = memBlockFind(b);
     for (const Case &c : cases) {
         ZPX_MSG_MEM_COPY_DESC r;
         EXPECT_EQ(parse(tpMemCopy, "zpxMemWrite", c.words, &r), c.rc) << result();
         if (c.rc == 0) {
             EXPECT_EQ(r.destination, 0x2000u);
-            EXPECT_EQ(r.numBytes, c.n);
-            EXPECT_EQ(r.source, reinterpret_cast<char *>(mb->data) + c.offset);
+            ASSERT_EQ(r.numBytes, c.n);
+            for (uint32_t i = 0; i < c.n; i++)
+                EXPECT_EQ(r.source[i], static_cast<char>(c.offset + i)) << i;
+            tpMemCopyF(&r);
         } else {
             EXPECT_EQ(result(), c.msg);
         }
@@ -117,9 +120,54 @@ TEST_F(ZpxTclBindings, MemWriteAreaOfBlock)
     ZPX_MSG_MEM_WIDTH_COPY_DESC w;
     EXPECT_EQ(parse(tpMemWidthCopy, "zpxMemWidthWrite", {b, "0x10", "3"}, &w), 1);
     EXPECT_EQ(result(), "width = 1 | 2 | 4");
+    EXPECT_EQ(parse(tpMemWidthCopy, "zpxMemWidthWrite", {"nosuch", "zz"}, &w), 1);
+    EXPECT_EQ(result(), "block not found");
     ASSERT_EQ(parse(tpMemWidthCopy, "zpxMemWidthWrite", {b, "0x10", "2", "4", "6"}, &w), 0);
     EXPECT_EQ(w.width, 2);
-    EXPECT_EQ(w.numBytes, 6u);
+    ASSERT_EQ(w.numBytes, 6u);
+    EXPECT_EQ(std::string(w.source, 6), std::string("\4\5\6\7\10\11", 6));
+    tpMemWidthCopyF(&w);
+}
+
+// A write request is sent after its parser returns, when the store's lock
+// is no longer held: another interpreter may delete the block, or grow it
+// to new storage, meanwhile. The request keeps the bytes it was given.
+TEST_F(ZpxTclBindings, WriteRequestsOutliveTheirBlock)
+{
+    const char *fill = "set b [memBlockCreate 16]; for {set i 0} {$i < 16} {incr i} "
+                       "{memBlockSet $b $i [expr {0x40 + $i}]}; set b";
+    const std::string want("@ABCDEFGHIJKLMNO", 16);
+    // The block goes and its storage is taken again by a block of other bytes.
+    auto gone = [&](const std::string &blk) {
+        eval(("memBlockDelete " + blk + "; memBlockCreate 16 0xee").c_str());
+    };
+    std::string blk = eval(fill);
+    ZPX_MSG_MEM_COPY_DESC m;
+    ASSERT_EQ(parse(tpMemCopy, "zpxMemWrite", {blk.c_str(), "0x2000"}, &m), 0);
+    gone(blk);
+    EXPECT_EQ(std::string(m.source, m.numBytes), want);
+    tpMemCopyF(&m);
+
+    blk = eval(fill);
+    ZPX_MSG_MEM_WIDTH_COPY_DESC w;
+    ASSERT_EQ(parse(tpMemWidthCopy, "zpxMemWidthWrite", {blk.c_str(), "0x2000", "4"}, &w), 0);
+    gone(blk);
+    EXPECT_EQ(std::string(w.source, w.numBytes), want);
+    tpMemWidthCopyF(&w);
+
+    blk = eval(fill);
+    ZPX_MSG_REG_WRITE g;
+    ASSERT_EQ(parse(tpRegWrite, "zpxRegsSet",
+                    {"CONTEXT_TASK", "1", "REG_SET_IU", "0", "16", blk.c_str()}, &g), 0)
+        << result();
+    gone(blk);
+    EXPECT_EQ(std::string(g.memXfer.source, g.memXfer.numBytes), want);
+    tpRegWriteF(&g);
+
+    blk = eval(fill);
+    EXPECT_EQ(parse(tpRegWrite, "zpxRegsSet",
+                    {"CONTEXT_TASK", "1", "REG_SET_IU", "0", "17", blk.c_str()}, &g), 1);
+    EXPECT_EQ(result(), "block to small to write that many registers");
 }
 
 TEST_F(ZpxTclBindings, ModuleWordIsIdentifierOnlyWhenShortHex)
