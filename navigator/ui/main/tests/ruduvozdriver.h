@@ -279,9 +279,13 @@ public:
     {
         start(std::move(args));
         ASSERT_TRUE(waitWindow("Ruduvoz")) << p->log();
+        // Its shell of the main window's name, sized (the one made first
+        // for the splash stays 1 by 1).
         ASSERT_TRUE(until([&] {
-            Widget main;
-            return find("AppVizoView", main) && main.w > 1;
+            for (const Widget &w : parse(dump()))
+                if (w.name == "AppVizoView" && w.cls == "TopLevelShell" && w.w > 1 && w.managed)
+                    return true;
+            return false;
         })) << dump();
     }
     std::string xdo(const std::string &args) const
@@ -321,8 +325,8 @@ public:
             return "";
         return readFile(out);
     }
-    // The tool bar's buttons carry no names of their own: they stand in
-    // the order of the navigator's tool bar.
+    // The tool bar's buttons by their places in the navigator's tool bar
+    // (with its Make button, which a set ZORVAN_BASE leaves out).
     static int toolbarIndex(const std::string &name)
     {
         static const char *order[] = {"NewProjectBtn", "OpenProjectBtn", "CloseProjectBtn", "EditProjectBtn",
