@@ -70,12 +70,13 @@ struct Session {
         mkdir((tree + "/src").c_str(), 0700);
         home.write("tree/src/shape.cpp", "class Shape { public: int sides(); };\nint Shape::sides() { return 4; }\n");
     }
-    // What the test made goes, also when it failed: the navigator and the
-    // folders it may have left.
+    // What the test made goes, also when it failed: the navigator (asked
+    // as a logout asks, killed only if it stays) and the folders it may
+    // have left.
     ~Session()
     {
         if (p && p->running())
-            p->stop(SIGKILL);
+            p->stop(SIGTERM, milliseconds(10000));
         if (navigator)
             for (const std::string &dir : runFolders(navigator))
                 shell("rm -rf '" + dir + "'");
