@@ -85,8 +85,8 @@ VFrame pictureFrame(VRatio x, VRatio y, VBitMaps *maps, int margin)
 }  // namespace
 
 VBitMapButton::VBitMapButton(VRatio x, VRatio y, VBitMaps *bitmaps, int kind, VWindow *parent, long style,
-                             int margin, int)
-    : VButton(pictureFrame(x, y, bitmaps, margin < 0 ? 0 : margin), parent, nullptr, style, ""),
+                             int margin, int, const char *name)
+    : VButton(pictureFrame(x, y, bitmaps, margin < 0 ? 0 : margin), parent, name, style, ""),
       bitmaps_(bitmaps), kind_(kind == TwoState ? TwoState : Push), margin_(margin < 0 ? 0 : margin)
 {
     // The base made a push button already when the parent had widgets; a

@@ -87,6 +87,41 @@ void tell_on_stderr(const char *key, Args... args)
 
 void navbase::setSignalDialogs(const SignalDialogs &d) { dialogs = d; }
 
+namespace {
+constexpr int kEndingSteps = 4;
+void (*volatile ending_steps[kEndingSteps])() = {};
+volatile sig_atomic_t ending_ran = 0;
+}  // namespace
+
+void navbase::at_abrupt_end(void (*step)())
+{
+    static bool at_exit = false;
+    for (auto &slot : ending_steps) {
+        if (slot == step)
+            return;
+        if (!slot) {
+            slot = step;
+            break;
+        }
+    }
+    // exit() from anywhere (a toolkit error, a start that cannot go on)
+    // undoes the same.
+    if (!at_exit)
+        at_exit = atexit(abrupt_end) == 0;
+}
+
+void navbase::abrupt_end()
+{
+    if (ending_ran)
+        return;
+    ending_ran = 1;
+    int saved = errno;
+    for (auto step : ending_steps)
+        if (step)
+            step();
+    errno = saved;
+}
+
 SignalHandler::SignalHandler(const char *program, void (*exitCallback)(), void (*crashCallback)())
     : reserve_(new (std::nothrow) char[kReserve]), program_(program ? program : ""), exit_(exitCallback),
       crash_(crashCallback)
@@ -194,6 +229,7 @@ void signal_exit_handler(int signal)
     SignalHandler *h = signal_handler;
     if (h)
         h->write_line(1, h->exit_before_, signal, h->exit_after_);
+    navbase::abrupt_end();
     _exit(signal);
 }
 
@@ -214,6 +250,7 @@ void signal_fault_handler(int signal)
         }
         h->write_line(2, h->fault_before_, signal, h->fault_after_);
     }
+    navbase::abrupt_end();
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sa.sa_handler = SIG_DFL;
@@ -251,6 +288,7 @@ bool display_gone(int fd)
 void signal_no_answer_handler(int)
 {
     SignalHandler *h = signal_handler;
+    navbase::abrupt_end();
     _exit(h && h->ending_signal_ ? int(h->ending_signal_) : SIGTERM);
 }
 
@@ -267,8 +305,10 @@ void signal_record_handler(int signal)
         // a kill expects, with nothing saved.
         if (h)
             h->ends_asked_ = h->ends_asked_ + 1;
-        if (h && (h->ends_asked_ > 1 || h->in_handler_ || display_gone(h->display_fd_)))
+        if (h && (h->ends_asked_ > 1 || h->in_handler_ || display_gone(h->display_fd_))) {
+            navbase::abrupt_end();
             _exit(signal);
+        }
         // The first: the user has a while to answer the exit's question.
         if (h && h->answer_seconds_) {
             h->ending_signal_ = signal;

@@ -2,6 +2,7 @@
 
 #include "navbase/fault.h"
 #include "navbase/gstring.h"
+#include "navbase/signals.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +19,20 @@ constexpr int kText = 256;
 void (*fatalHook)(const GString *) = nullptr;
 int fatalWait = 20;
 
-void fatal(const char *text)
+// The program cannot go on: the report shown, and a while left to read it
+// where it could be shown. Without a report, or with the display gone
+// (nothing can show there any more), the program ends at once: a user
+// whose X server went away waits for nothing, and the engines and their
+// run folders go with it.
+void fatal(const char *text, bool displayGone = false)
 {
     if (fatalHook) {
         GString t(text);
         fatalHook(&t);
     }
-    for (int i = 0; i < fatalWait; i++)
+    for (int i = 0; fatalHook && !displayGone && i < fatalWait; i++)
         sleep(1);
+    navbase::abrupt_end();
 }
 
 // The toolkit's text with its parameters put in place of its "%s" marks,
@@ -124,8 +131,9 @@ int qrk_X_io_handler(Display *display)
     char text[kText] = "";
     XGetErrorDatabaseText(display, "Vizo", "XProtoError", "Unknown error", text, kText - 1);
     report_fault(kSource, __LINE__, "X server IO error: %s", text);
-    fatal(text);
-    return 0;
+    fatal(text, true);
+    // Xlib ends the program after its handler: the status it would give.
+    exit(1);
 }
 
 void qrk_Xt_fatal_handler(String message)

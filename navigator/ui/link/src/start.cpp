@@ -13,6 +13,7 @@
 #include <navbase/gstring.h>
 #include <navbase/gtables.h>
 #include <navbase/language.h>
+#include <navbase/signals.h>
 #include <navbase/stringkeys.h>
 #include <views/vcollect.h>
 #include <views/vstring.h>
@@ -21,10 +22,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -99,6 +100,124 @@ void error_naming(const char *key, const char *what)
 }
 }  // namespace
 
+// ---------------------------------------------------------------- an abrupt end
+
+// However the navigator ends, its engines and their run folders go: the
+// normal ways out unload them, and an end with no time for that (a second
+// signal, an unanswered one, a fault, the X display gone) still ends the
+// engines it started and removes the folders. What that end needs is kept
+// in fixed storage here, which a signal handler may read.
+namespace {
+constexpr int kEndingEngines = 8, kEndingFolders = 4;
+volatile pid_t ending_engines[kEndingEngines];
+volatile sig_atomic_t next_ending_engine = 0;
+struct EndingFolder {
+    volatile sig_atomic_t used = 0;
+    char path[256] = {};
+};
+EndingFolder ending_folders[kEndingFolders];
+
+void sleep_ms(long ms)
+{
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&t, nullptr);
+}
+
+// Every file of a folder, then the folder; only calls a signal handler may
+// make. A name removed while the folder is read may hide the next one from
+// that reading: it is read again until nothing more goes. 0, or the
+// reason the folder stays.
+int remove_folder_now(const char *path)
+{
+    int dfd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dfd >= 0) {
+        for (int pass = 0; pass < 8; ++pass) {
+            bool removed = false;
+            alignas(8) char buffer[4096];
+            lseek(dfd, 0, SEEK_SET);
+            for (long n; (n = syscall(SYS_getdents64, dfd, buffer, sizeof buffer)) > 0;) {
+                for (long at = 0; at < n;) {
+                    // d_ino, d_off, d_reclen, d_type, d_name
+                    unsigned short length;
+                    memcpy(&length, buffer + at + 16, sizeof length);
+                    const char *name = buffer + at + 19;
+                    if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0 && unlinkat(dfd, name, 0) == 0)
+                        removed = true;
+                    at += length;
+                }
+            }
+            if (!removed)
+                break;
+        }
+        close(dfd);
+    }
+    return rmdir(path) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+void note_engine(pid_t pid)
+{
+    int at = next_ending_engine;
+    ending_engines[at] = pid;
+    next_ending_engine = (at + 1) % kEndingEngines;
+}
+
+void note_folder(const char *path)
+{
+    if (strlen(path) >= sizeof ending_folders[0].path)
+        return;
+    for (EndingFolder &f : ending_folders)
+        if (!f.used) {
+            strcpy(f.path, path);
+            f.used = 1;
+            return;
+        }
+}
+
+void forget_folder(const char *path)
+{
+    for (EndingFolder &f : ending_folders)
+        if (f.used && strcmp(f.path, path) == 0)
+            f.used = 0;
+}
+
+// The engines not yet reaped are asked to end, given a second, then
+// killed; then their folders go. A pid counts only while it is a child of
+// ours not yet reaped (waitpid says so), which no other process can have.
+void end_engines_now()
+{
+    bool any = false;
+    for (volatile pid_t &pid : ending_engines) {
+        int st;
+        if (pid > 0 && waitpid(pid, &st, WNOHANG) == 0 && kill(pid, SIGTERM) == 0)
+            any = true;
+        else
+            pid = 0;
+    }
+    for (int round = 0; any && round < 2; ++round) {
+        for (int waited = 0; any && waited < 1000; waited += 10) {
+            any = false;
+            for (volatile pid_t &pid : ending_engines) {
+                int st;
+                if (pid > 0 && waitpid(pid, &st, WNOHANG) == 0)
+                    any = true;
+                else
+                    pid = 0;
+            }
+            if (any)
+                sleep_ms(10);
+        }
+        for (volatile pid_t &pid : ending_engines)
+            if (pid > 0 && round == 0)
+                kill(pid, SIGKILL);
+    }
+    for (EndingFolder &f : ending_folders)
+        if (f.used) {
+            remove_folder_now(f.path);
+            f.used = 0;
+        }
+}
+}  // namespace
+
 bool VizoInterface::keep_starting()
 {
     if (child > 0) {
@@ -156,6 +275,8 @@ int VizoInterface::StartMonitor(const char *title, const char *program, const ch
         return 0;
     }
     run_dir = strdup(tb.data());
+    navbase::at_abrupt_end(end_engines_now);
+    note_folder(run_dir);
     client->createSockets(run_dir);
     if (client->read_socket->prepare_read() != 0) {
         error_naming(FAILED_TO_START_MONITOR_MSG, client->read_socket->error_text());
@@ -214,6 +335,7 @@ int VizoInterface::StartMonitor(const char *title, const char *program, const ch
         return 0;
     }
     child = pid;
+    note_engine(pid);
     start_deadline_ms = now_ms() + start_timeout_ms;
     // Under a terminal the engine is the terminal's child: only its user
     // can be checked.
@@ -449,19 +571,9 @@ void VizoInterface::remove_run_directory()
 {
     if (!run_dir)
         return;
-    int dfd = open(run_dir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dfd >= 0) {
-        if (DIR *d = fdopendir(dfd)) {
-            while (dirent *e = readdir(d))
-                if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-                    unlinkat(dirfd(d), e->d_name, 0);
-            closedir(d);
-        } else {
-            close(dfd);
-        }
-    }
-    if (rmdir(run_dir) != 0 && errno != ENOENT)
-        report_fault("start", __LINE__, "cannot remove %s (%s)", run_dir, strerror(errno));
+    forget_folder(run_dir);
+    if (int why = remove_folder_now(run_dir))
+        report_fault("start", __LINE__, "cannot remove %s (%s)", run_dir, strerror(why));
     free(run_dir);
     run_dir = nullptr;
 }

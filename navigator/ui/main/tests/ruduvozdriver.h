@@ -136,6 +136,35 @@ inline std::string aboutText()
 
 using celvane::test::XWatch;
 
+// What xdotool's search finds on a display (its ids, one a line; a command
+// chained after it may print more). A window destroyed while the search
+// reads the windows, anywhere on the display (the program makes some for a
+// moment as it works), ends xdotool with an X error (BadWindow) before it
+// prints a thing: taken as the answer, a shown window would count as none.
+// Such a search is made again.
+inline std::string searchOn(const std::string &display, const std::string &args)
+{
+    std::string out;
+    for (int tries = 0; tries < 20; ++tries) {
+        out = shell("DISPLAY=" + display + " xdotool search " + args);
+        if (out.find("X Error of failed request") == std::string::npos)
+            break;
+    }
+    return out;
+}
+// The visible top window of a title on a display (0 when none).
+inline unsigned long windowOn(const std::string &display, const std::string &title)
+{
+    std::string out = searchOn(display, "--onlyvisible --name '^" + title + "$'");
+    // Under a window manager a window going away meanwhile makes xdotool
+    // write a complaint among the ids: the first id counts.
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+            return std::stoul(line);
+    return 0;
+}
+
 class Ruduvoz {
 public:
     TempDir home, work, bin;
@@ -250,43 +279,22 @@ public:
     {
         start(std::move(args));
         ASSERT_TRUE(waitWindow("Ruduvoz")) << p->log();
+        // Its shell of the main window's name, sized (the one made first
+        // for the splash stays 1 by 1).
         ASSERT_TRUE(until([&] {
-            Widget main;
-            return find("AppVizoView", main) && main.w > 1;
+            for (const Widget &w : parse(dump()))
+                if (w.name == "AppVizoView" && w.cls == "TopLevelShell" && w.w > 1 && w.managed)
+                    return true;
+            return false;
         })) << dump();
     }
     std::string xdo(const std::string &args) const
     {
         return shell("DISPLAY=" + x->display() + " xdotool " + args);
     }
-    // What xdotool's search finds (its ids, one a line; a command chained
-    // after it may print more). A window destroyed while the search reads
-    // the windows, anywhere on the display (the program makes some for a
-    // moment as it works), ends xdotool with an X error (BadWindow) before
-    // it prints a thing: taken as the answer, a shown window would count
-    // as none. Such a search is made again.
-    std::string search(const std::string &args) const
-    {
-        std::string out;
-        for (int tries = 0; tries < 20; ++tries) {
-            out = xdo("search " + args);
-            if (out.find("X Error of failed request") == std::string::npos)
-                break;
-        }
-        return out;
-    }
+    std::string search(const std::string &args) const { return searchOn(x->display(), args); }
     // The visible top window of a title (0 when none).
-    unsigned long window(const std::string &title) const
-    {
-        std::string out = search("--onlyvisible --name '^" + title + "$'");
-        // Under a window manager a window going away meanwhile makes
-        // xdotool write a complaint among the ids: the first id counts.
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
-                return std::stoul(line);
-        return 0;
-    }
+    unsigned long window(const std::string &title) const { return windowOn(x->display(), title); }
     bool waitWindow(const std::string &title, int ms = 20000)
     {
         // The window seen counts: a second search could come as it goes.
@@ -317,8 +325,8 @@ public:
             return "";
         return readFile(out);
     }
-    // The tool bar's buttons carry no names of their own: they stand in
-    // the order of the navigator's tool bar.
+    // The tool bar's buttons by their places in the navigator's tool bar
+    // (with its Make button, which a set ZORVAN_BASE leaves out).
     static int toolbarIndex(const std::string &name)
     {
         static const char *order[] = {"NewProjectBtn", "OpenProjectBtn", "CloseProjectBtn", "EditProjectBtn",

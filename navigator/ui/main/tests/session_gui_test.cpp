@@ -1225,8 +1225,11 @@ TEST_P(Ending, AHangUpWithTheDisplayGoneEndsAtOnce)
         r.x.reset();
         auto asked = std::chrono::steady_clock::now();
         r.p->signal(signal);
-        EXPECT_EQ(exitStatus(r.p->wait(milliseconds(30000))), signal) << r.p->log();
-        // Not the 20 s the lost display alone would take.
+        // The lost display ends the program at once by itself (status 1);
+        // a signal that comes before it has seen the loss ends it with
+        // the signal's number. Either way at once, saving nothing.
+        int status = exitStatus(r.p->wait(milliseconds(30000)));
+        EXPECT_TRUE(status == 1 || status == signal) << status << "\n" << r.p->log();
         EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
         EXPECT_EQ(r.profile(), before);
     }

@@ -63,8 +63,8 @@ std::string table_format(int table, const char *key, const std::string &a, const
 
 // The status-tip button.
 
-LStatBtn::LStatBtn(int x, int y, VBitMaps *bitmaps, short kind, VWindow *parent_, long style)
-    : VBitMapButton(VRatio(x), VRatio(y), bitmaps, kind, parent_, style, 4, 0), parent(parent_)
+LStatBtn::LStatBtn(int x, int y, VBitMaps *bitmaps, short kind, VWindow *parent_, long style, const char *name)
+    : VBitMapButton(VRatio(x), VRatio(y), bitmaps, kind, parent_, style, 4, 0, name), parent(parent_)
 {
 }
 
@@ -172,8 +172,9 @@ void LToolBarButton::create(VWindow *parent_)
 {
     parent = parent_;
     short kind = toggles ? VBitMapButton::TwoState : VBitMapButton::Push;
-    button = new LStatBtn(x, y, bitmaps, kind, parent, StyleNoAutoDefault);
-    button->setName(name);
+    // Named as it is made: the widget keeps the name it is created with,
+    // and resources (a user's colours for one button) address it by that.
+    button = new LStatBtn(x, y, bitmaps, kind, parent, StyleNoAutoDefault, name);
     set_orig_prompt();
 }
 

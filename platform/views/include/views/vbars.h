@@ -35,13 +35,14 @@ private:
 // button whose start sequence (0 or 1) picks the picture shown and whether
 // it looks pressed. Only the program changes the sequence: a click calls
 // the click call-back and leaves the state to it. Placed at (x, y), pixels
-// or ratios of the parent, sized by its picture and margin.
+// or ratios of the parent, sized by its picture and margin. A name given is
+// its widget's from the start, for the resources that address it.
 class VBitMapButton : public VButton {
     V_DECLARE_CLASS(VBitMapButton)
 public:
     enum Kind { Push = 4, TwoState = 8 };
     VBitMapButton(VRatio x, VRatio y, VBitMaps *bitmaps, int kind, VWindow *parent, long style = StyleDefault,
-                  int margin = 4, int flags = 0);
+                  int margin = 4, int flags = 0, const char *name = nullptr);
     ~VBitMapButton() override;
     int kind() const { return kind_; }
     // Shows sequence 0 or 1 (two-state buttons; others ignore it).

@@ -148,6 +148,9 @@ public:
     Xvfb(int width = 1280, int height = 1024);
     ~Xvfb();
     const std::string &display() const { return display_; }
+    // The server's process: a test of what its clients do when it goes
+    // stops it.
+    Process &process() { return *proc_; }
     // Writes a PNG (through xwd and convert) or an XWD file of the root window.
     bool screenshot(const std::string &path) const;
 

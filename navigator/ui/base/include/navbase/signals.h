@@ -20,6 +20,15 @@ struct SignalDialogs {
     bool (*ask)(const GString *title, const GString *question) = nullptr;
 };
 void setSignalDialogs(const SignalDialogs &dialogs);
+
+// What must be undone however the program ends, also where it ends at once
+// from a signal handler (a second request to end, an unanswered one, a
+// fault) or as the X display goes: the engines it started and their run
+// folders. Each step may only do what a signal handler may (kill, waitpid,
+// unlink, rmdir). abrupt_end runs the steps once, in the order given; it
+// also runs at exit().
+void at_abrupt_end(void (*step)());
+void abrupt_end();
 }  // namespace navbase
 
 class SignalHandler {

@@ -12,8 +12,9 @@ class GString;
 namespace navbase {
 // The fatal report; unset means no error handler exists yet.
 void setXFatalHook(void (*fatal)(const GString *text));
-// How long a fatal handler waits (20 seconds) before the program ends:
-// Xlib ends it after its handler; a toolkit error ends it with status 1.
+// How long a fatal handler waits (20 seconds) after showing its report
+// before the program ends with status 1. With no report set, or when the
+// X connection was lost, it waits for nothing.
 void setXFatalWait(int seconds);
 }  // namespace navbase
 

@@ -14,7 +14,7 @@
 
 class LStatBtn : public VBitMapButton {
 public:
-    LStatBtn(int x, int y, VBitMaps *bitmaps, short kind, VWindow *parent, long style);
+    LStatBtn(int x, int y, VBitMaps *bitmaps, short kind, VWindow *parent, long style, const char *name = nullptr);
     ~LStatBtn() override;
     LStatBtn(const LStatBtn &) = delete;
     LStatBtn &operator=(const LStatBtn &) = delete;
