@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         hutilFatal(255, "hex: can't open file %s: %s", o.path, strerror(errno));
     if (!(in = hutilSeekable(in)))
         hutilFatal(255, "hex: error reading file header");
-    hutilOutputHold();
+    hutilOutputHold(255);
 
     // The header has no magic number to check; an input that shows itself
     // to be something else is refused before its bytes become records.

@@ -19,7 +19,7 @@ int aoutBinMain(bool littleEndian, int argc, char** argv)
 {
     const char* prog = littleEndian ? "aout2binle" : "aout2bin";
     hutilStdinOnly(argc, argv, 1, prog, littleEndian ? "aout2binle < in.out > out.bin" : "aout2bin < in.out > out.bin");
-    hutilOutputHold();
+    hutilOutputHold(1);
     FILE* in = hutilSeekable(stdin);
     if (!in)
         fatal("error reading a.out header\n");

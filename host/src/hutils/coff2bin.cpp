@@ -10,7 +10,7 @@ int main(int argc, char** argv)
 {
     hutilHelp(argc, argv, "usage: coff2bin < executable > image\n  the text then the data of an absolutely located i960 COFF executable");
     hutilStdinOnly(argc, argv, 255, "coff2bin", "coff2bin < in.coff > out.bin");
-    hutilOutputHold();
+    hutilOutputHold(255);
     FILE* in = hutilSeekable(stdin);
     if (!in)
         hutilFatal(255, "Error reading header of input file");

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
         hutilFatal(255, "coff2srec: can't open file %s: %s", o.path, strerror(errno));
     if (!(in = hutilSeekable(in)))
         hutilFatal(255, "coff2srec: error seeking to start of text");
-    hutilOutputHold();
+    hutilOutputHold(255);
 
     const char* kind = "a COFF file";
     unsigned char fh[20];

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     hutilHelp(argc, argv, "usage: coffsymtab < module > symbols\n  an i960 COFF module reduced to its headers, symbols and strings");
     if (argc > 1)
         hutilFatal(255, "usage: coffsymtab <objMod >symTbl");
-    hutilOutputHold();
+    hutilOutputHold(255);
     FILE* in = hutilSeekable(stdin);
     if (!in)
         hutilFatal(255, "Error reading header of input file");

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     hutilHelp(argc, argv, "usage: elf2aout < executable > a.out\n  an ELF executable as a BSD a.out (demand-paged, big-endian header)");
     if (argc > 1)
         fatal("elf2aout < in_elf_module > out_bsd_module");
-    hutilOutputHold();
+    hutilOutputHold(1);
     FILE* in = hutilSeekable(stdin);
     if (!in)
         sysFatal("input seek");

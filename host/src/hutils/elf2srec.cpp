@@ -96,7 +96,7 @@ int main(int argc, char** argv)
         hutilFatal(255, "elf2srec: can't open file %s: %s", o.path, strerror(errno));
     if (!(in = hutilSeekable(in)))
         hutilFatal(255, "seek failed");
-    hutilOutputHold();
+    hutilOutputHold(255);
 
     ElfEhdr eh;
     if (!elfEhdrRead(in, &eh))

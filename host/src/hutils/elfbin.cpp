@@ -77,7 +77,7 @@ int elfBinMain(bool entryFirst, int argc, char** argv)
     const char* prog = entryFirst ? "elf2binx" : "elf2bin";
     progName = prog;
     hutilStdinOnly(argc, argv, 1, prog, entryFirst ? "elf2binx < in.elf > out.bin" : "elf2bin < in.elf > out.bin");
-    hutilOutputHold();
+    hutilOutputHold(1);
     FILE* in = hutilSeekable(stdin);
     if (!in)
         fatal("seek failed");

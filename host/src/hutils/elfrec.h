@@ -15,6 +15,15 @@ enum {
     ELF_SHT_SYMTAB = 2, ELF_SHT_STRTAB = 3, ELF_SHT_NOBITS = 8,
     ELF_SHF_WRITE = 1, ELF_SHF_ALLOC = 2,
     ELF_DATA2MSB = 2,
+    ELF_EM_MIPS = 8, ELF_EM_ARM = 40,
+    // Sections that describe the file rather than hold code or data:
+    // readers decode the rest of the file by them.
+    ELF_SHT_GROUP = 17,
+    ELF_SHT_GNU_ATTRIBUTES = 0x6ffffff5,
+    ELF_SHT_ARM_ATTRIBUTES = 0x70000003,   // with ELF_EM_ARM
+    ELF_SHT_MIPS_REGINFO = 0x70000006,     // with ELF_EM_MIPS
+    ELF_SHT_MIPS_OPTIONS = 0x7000000d,
+    ELF_SHT_MIPS_ABIFLAGS = 0x7000002a,
 };
 
 struct ElfEhdr {

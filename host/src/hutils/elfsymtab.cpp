@@ -1,5 +1,6 @@
 // elfsymtab: an ELF file reduced to its headers, its symbol table, the
-// symbol names and the section names; every other section is emptied.
+// symbol names and the section names; every other section is emptied,
+// except the few small ones that say how the file is to be read.
 #include "elfrec.h"
 #include "hutil.h"
 
@@ -38,13 +39,32 @@ std::vector<unsigned char> readSection(FILE* in, long long fileSize, const ElfSh
     return data;
 }
 
+// A section whose contents say how the rest of the file is to be read
+// (the ABI flags and register use of a MIPS file, the build attributes of
+// an ARM or GNU one, the members of a section group). Readers take such a
+// header with no contents for a damaged file ("Corrupt MIPS ABI Flags
+// section", a group smaller than its entry size), and debuggers and
+// linkers choose the float ABI by them, so these keep their bytes; they
+// are a few dozen bytes each.
+bool readersNeed(const ElfEhdr& eh, const ElfShdr& s)
+{
+    if (s.sh_type == ELF_SHT_GNU_ATTRIBUTES || s.sh_type == ELF_SHT_GROUP)
+        return true;
+    if (eh.e_machine == ELF_EM_ARM)
+        return s.sh_type == ELF_SHT_ARM_ATTRIBUTES;
+    if (eh.e_machine == ELF_EM_MIPS)
+        return s.sh_type == ELF_SHT_MIPS_REGINFO || s.sh_type == ELF_SHT_MIPS_OPTIONS ||
+               s.sh_type == ELF_SHT_MIPS_ABIFLAGS;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     hutilHelp(argc, argv, "usage: elfsymtab < object > symbols\n  the ELF file reduced to its headers, its symbol table and its names");
     hutilStdinOnly(argc, argv, 1, "elfsymtab", "elfsymtab < in.elf > out.sym");
-    hutilOutputHold();
+    hutilOutputHold(1);
     FILE* in = hutilSeekable(stdin);
     if (!in)
         fatal("seek failed");
@@ -91,11 +111,31 @@ int main(int argc, char** argv)
     std::vector<unsigned char> hdata = readSection(in, fileSize, H, "malloc failed for sh string table",
                                                    "fseek failed for sh string table", "fread failed for sh symbol table");
 
+    // The kept sections go after the three tables, so those lie where they
+    // always have; each at its own alignment (its fields are read as words).
+    struct Kept {
+        int index;
+        uint64_t offset;
+        std::vector<unsigned char> data;
+    };
+    std::vector<Kept> kept;
+    for (int i = 0; i < eh.e_shnum; i++)
+        if (i != symtab && i != (int)S.sh_link && i != eh.e_shstrndx && readersNeed(eh, sh[i]))
+            kept.push_back({i, 0,
+                            readSection(in, fileSize, sh[i], "malloc failed for kept section",
+                                        "fseek failed for kept section", "fread failed for kept section")});
+
     uint64_t shoff = ELF_EHDR_SIZE + phdrs.size();
     uint64_t soff = shoff + (uint64_t)eh.e_shnum * ELF_SHDR_SIZE;
     uint64_t toff = soff + sdata.size();
     uint64_t hoff = toff + tdata.size();
-    if (hoff + hdata.size() > 0xFFFFFFFFull)
+    uint64_t end = hoff + hdata.size();
+    for (Kept& k : kept) {
+        uint64_t align = sh[k.index].sh_addralign > 1 ? sh[k.index].sh_addralign : 1;
+        k.offset = (end + align - 1) / align * align;
+        end = k.offset + k.data.size();
+    }
+    if (end > 0xFFFFFFFFull)
         fatal("symbol table too large");
     // No program headers: no offset either (tools take a non-zero offset
     // without entries for a damaged header).
@@ -111,14 +151,29 @@ int main(int argc, char** argv)
     H.sh_offset = (uint32_t)hoff;
     H.sh_size = (uint32_t)hdata.size();
     S.sh_offset = (uint32_t)soff;
+    for (const Kept& k : kept) {
+        sh[k.index].sh_offset = (uint32_t)k.offset;
+        sh[k.index].sh_size = (uint32_t)k.data.size();
+    }
 
-    // File order: header, program headers, section headers, then the tables.
+    // File order: header, program headers, section headers, the tables,
+    // then the kept sections.
     auto put = [](const std::vector<unsigned char>& v) {
         return v.empty() || fwrite(v.data(), 1, v.size(), stdout) == v.size();
     };
+    auto writeFailed = [](const char* what) { fatal((std::string(what) + ": " + hutilWriteReason(errno)).c_str()); };
     if (!elfEhdrWrite(stdout, &eh) || !put(phdrs) || elfShdrWrite(stdout, &eh, sh.data(), eh.e_shnum) != eh.e_shnum)
-        fatal((std::string("failed to write headers") + ": " + hutilWriteReason(errno)).c_str());
-    if (!put(sdata) || !put(tdata) || !put(hdata) || !hutilStdoutOk())
-        fatal((std::string("failed to write symbol table or string table or sh strtab") + ": " + hutilWriteReason(errno)).c_str());
+        writeFailed("failed to write headers");
+    if (!put(sdata) || !put(tdata) || !put(hdata))
+        writeFailed("failed to write symbol table or string table or sh strtab");
+    uint64_t at = hoff + hdata.size();
+    for (const Kept& k : kept) {
+        std::vector<unsigned char> pad(k.offset - at);
+        if (!put(pad) || !put(k.data))
+            writeFailed("failed to write kept section");
+        at = k.offset + k.data.size();
+    }
+    if (!hutilStdoutOk())
+        writeFailed("failed to write symbol table or string table or sh strtab");
     return 0;
 }

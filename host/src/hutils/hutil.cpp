@@ -22,23 +22,25 @@ bool heldRefused = false;
 
 FILE* hutilTempFile(std::string* where)
 {
-    const char* dir = getenv("TMPDIR");
-    if (dir && *dir) {
-        std::string path = std::string(dir) + "/hutil.XXXXXX";
-        int fd = mkostemp(path.data(), O_CLOEXEC);
-        if (fd >= 0) {
-            unlink(path.c_str());
-            if (FILE* f = fdopen(fd, "w+b")) {
-                if (where)
-                    *where = dir;
-                return f;
-            }
-            close(fd);
-        }
-    }
+    // TMPDIR, when set, is the only folder tried: a user who points it at
+    // a roomy disk because /tmp is small must not find the run quietly
+    // back in /tmp, failing there for want of room.
+    const char* env = getenv("TMPDIR");
+    std::string dir = env && *env ? env : P_tmpdir;
     if (where)
-        *where = P_tmpdir;   // where tmpfile() makes its files
-    return tmpfile();
+        *where = dir;
+    std::string path = dir + "/hutil.XXXXXX";
+    int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    unlink(path.c_str());
+    FILE* f = fdopen(fd, "w+b");
+    if (!f) {
+        int e = errno;
+        close(fd);
+        errno = e;
+    }
+    return f;
 }
 
 std::string hutilWriteReason(int e)
@@ -50,7 +52,7 @@ std::string hutilWriteReason(int e)
     return why;
 }
 
-void hutilOutputHold()
+void hutilOutputHold(int failStatus)
 {
     fflush(stdout);
     // With standard output closed, descriptor 1 may be the input file the
@@ -59,15 +61,28 @@ void hutilOutputHold()
     int mode = fcntl(1, F_GETFL);
     if (mode < 0 || (mode & O_ACCMODE) == O_RDONLY)
         return;
+    // Without the hold a failed run would leave a partial image that looks
+    // like a good one, so a run with nowhere to hold its output is refused
+    // before it reads or writes anything.
+    auto refuse = [&] {
+        const char* env = getenv("TMPDIR");
+        hutilFatal(failStatus,
+                   "%s: no temporary file can be made in %s (%s) to hold the output until the run has "
+                   "succeeded: %s; %s TMPDIR to a folder where files can be made; nothing was written",
+                   program_invocation_short_name, heldDir.c_str(),
+                   env && *env ? "TMPDIR" : "TMPDIR is not set", strerror(errno), env && *env ? "point" : "set");
+    };
     FILE* tmp = hutilTempFile(&heldDir);
     if (!tmp)
-        return;   // nowhere to hold it: the output goes out as it is made
+        refuse();
     int real = fcntl(1, F_DUPFD_CLOEXEC, 3);
     if (real < 0 || dup2(fileno(tmp), 1) < 0) {
+        int e = errno;
         if (real >= 0)
             close(real);
         fclose(tmp);
-        return;
+        errno = e;
+        refuse();
     }
     fclose(tmp);   // descriptor 1 keeps the file open
     heldOut = real;

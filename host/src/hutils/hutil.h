@@ -32,10 +32,10 @@ inline void stLe32(unsigned char* p, uint32_t v)
 }
 
 // An unnamed temporary file (removed from its folder at once) in $TMPDIR,
-// else in /tmp: tmpfile() always takes /tmp, which is often a small
-// memory file system, while an image or a spooled input can be large;
-// TMPDIR lets the user put them where there is room.
-// `dir`, when given, gets the folder the file was made in.
+// or in /tmp when TMPDIR is unset or empty: /tmp is often a small memory
+// file system, while an image or a spooled input can be large; TMPDIR
+// lets the user put them where there is room. NULL with errno set when
+// the file cannot be made. `dir`, when given, gets the folder tried.
 FILE* hutilTempFile(std::string* dir = nullptr);
 
 // Standard input may be a pipe; the converters seek in their input, so a
@@ -79,8 +79,10 @@ int hutilPrintedStatus(const char* argv0);
 // program writes to it goes to an unnamed temporary file, which
 // hutilStdoutOk copies to the real output. A run that fails (any exit
 // before that) writes nothing there, so a failed conversion never leaves
-// a partial image that looks like a good one.
-void hutilOutputHold();
+// a partial image that looks like a good one. When the temporary file
+// cannot be made, the run ends at once with `failStatus` and a message
+// naming the folder and TMPDIR, before anything is read or written.
+void hutilOutputHold(int failStatus);
 
 // Flush standard output and tell whether everything written reached it;
 // with the output held, hands it to the real standard output now.

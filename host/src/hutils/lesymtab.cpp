@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     hutilHelp(argc, argv, "usage: lesymtab < module > symbols\n  a little-endian a.out module reduced to its header, symbols and strings");
     if (argc > 1)
         fatal("usage: lesymtab <objMod >symTbl");
-    hutilOutputHold();
+    hutilOutputHold(1);
     FILE* in = hutilSeekable(stdin);
     if (!in)
         fatal("Error reading header of input file");

@@ -264,7 +264,7 @@ TEST(ConverterKit, FailuresSayWhyWithTheProgramsStatusAndWriteNothing)
 }
 
 // The converters hold their output, and a pipe they read, in a temporary
-// file in TMPDIR (else /tmp). When that file cannot take the bytes (a full
+// file in TMPDIR (/tmp when unset). When that file cannot take the bytes (a full
 // or size-limited TMPDIR) while the real output could, the message names
 // the temporary and its folder: "No space left on device" alone sent the
 // user to the output's disk, and a pipe that could not be spooled was
@@ -317,6 +317,56 @@ TEST(ConverterKit, ATemporaryThatCannotBeWrittenIsNamed)
             << r.err;
         std::error_code ec;
         EXPECT_TRUE(std::filesystem::is_empty(tmp.path(), ec)) << "left in TMPDIR";
+    }
+}
+
+// With no temporary file to hold the output (TMPDIR not a folder, or one
+// that is gone), a converter used to write straight to its output, so a
+// run that failed half-way left a partial image that looked like a good
+// one. It now refuses before reading anything, naming TMPDIR, also on a
+// good input: a run either writes its whole output or none of it.
+TEST(ConverterKit, NoTemporaryForTheOutputRefusesTheRun)
+{
+    TempDir d;
+    std::map<std::string, std::string> input = ownFormats(d);
+    ASSERT_FALSE(input["ecoff"].empty());
+    for (const auto& [name, bytes] : input) {
+        writeFile(d.file(name), bytes);
+        writeFile(d.file(name + ".cut"), bytes.substr(0, bytes.size() / 2));   // inside the image
+    }
+    writeFile(d.file("plain"), "not a folder\n");
+    const struct {
+        const char* prog;
+        const char* own;
+        int status;
+    } cases[] = {
+        {"elf2srec", "elf", 255},      {"coff2srec", "coff29k", 255}, {"aout2srec", "aoutle", 255},
+        {"elf2bin", "elf", 1},         {"elf2binx", "elf", 1},        {"elf2aout", "elf", 1},
+        {"elfsymtab", "elf", 1},       {"coff2bin", "coff960", 255},  {"coffsymtab", "coff960", 255},
+        {"ecoff2bin", "ecoff", 255},   {"aout2bin", "aoutbe", 1},     {"aout2binle", "aoutle", 1},
+        {"lesymtab", "aoutle", 1},
+    };
+    const struct {
+        std::string tmpdir, reason;
+    } folders[] = {
+        {d.file("plain"), "Not a directory"},
+        {d.file("gone"), "No such file or directory"},
+    };
+    for (const auto& [prog, own, status] : cases) {
+        for (const auto& f : folders) {
+            for (const char* which : {"", ".cut"}) {
+                SCOPED_TRACE(std::string(prog) + " TMPDIR=" + f.tmpdir + " input " + own + which);
+                const std::string out = d.file("out");
+                writeFile(out, "");
+                Result r = sh("TMPDIR=" + f.tmpdir + " " + celvane::test::program(prog) + " < " +
+                              d.file(own + std::string(which)) + " > " + out);
+                EXPECT_EQ(r.status, status) << r.err;
+                EXPECT_EQ(readFile(out).size(), 0u);
+                EXPECT_EQ(r.err, std::string(prog) + ": no temporary file can be made in " + f.tmpdir +
+                                     " (TMPDIR) to hold the output until the run has succeeded: " + f.reason +
+                                     "; point TMPDIR to a folder where files can be made; nothing was written\n");
+            }
+        }
     }
 }
 

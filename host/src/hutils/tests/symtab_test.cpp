@@ -87,6 +87,52 @@ TEST(Elfsymtab, KeepsSymbolsOfRealFiles)
     }
 }
 
+// Sections that say how a file is to be read (its ABI, its section
+// groups) keep their bytes: a header left with no contents is a damaged
+// file to readelf ("Corrupt MIPS ABI Flags section", a group smaller than
+// its entry), and the float ABI and CPU that debuggers and linkers read
+// from them would be lost. Default links and objects as the cross
+// compilers make them, each compared with binutils on the input itself.
+TEST(Elfsymtab, SectionsReadersNeedKeepTheirBytes)
+{
+    struct Case {
+        const char* compiler;
+        const char* flags;   // "-c": an object, else a static executable
+        const char* shows;   // what readelf -A must find decoded, "" none
+    } cases[] = {
+        {"mips-linux-gnu-gcc", "-c", "ISA: MIPS32"},
+        {"mips-linux-gnu-gcc", "-EL -c", "ISA: MIPS32"},
+        {"mips-linux-gnu-gcc", "-fno-pic -static", "ISA: MIPS32"},
+        {"mips-linux-gnu-gcc", "-c -msoft-float", "Tag_GNU_MIPS_ABI_FP: Soft float"},
+        {"arm-linux-gnueabi-gcc", "-c", "Tag_CPU_arch: v5TE"},
+        {"arm-linux-gnueabi-gcc", "-static", "Tag_CPU_arch: v5TE"},
+        {"powerpc-linux-gnu-gcc", "-c -msoft-float", "Tag_GNU_Power_ABI_FP: soft float"},
+        {"powerpc-linux-gnu-gcc", "-static", "Tag_GNU_Power_ABI_FP: hard float"},
+        {"m68k-linux-gnu-gcc", "-c", ""},
+        {"sparc64-linux-gnu-gcc", "-m32 -c", ""},   // a section group (its PIC thunk)
+        {"gcc", "-m32 -fpic -c", ""},
+    };
+    TempDir d;
+    writeFile(d.file("abi.c"), "double half(double x) { return x / 2; }\nint add3(int a, int b, int c) { return a + b + c; }\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.compiler) + " " + c.flags);
+        const std::string in = d.file("abi.in"), out = d.file("abi.sym");
+        ASSERT_EQ(sh(std::string(c.compiler) + " -O1 -nostdlib -Wl,-e,add3 " + c.flags + " -o " + in + " " +
+                     d.file("abi.c") + (strstr(c.flags, "-c") ? "" : " -lgcc") + " 2>&1")
+                      .status,
+                  0);
+        Result r = run("elfsymtab", {}, in);
+        ASSERT_EQ(r.status, 0) << r.err;
+        writeFile(out, r.out);
+        Result all = sh("readelf -a " + out + " 2>&1 >/dev/null");
+        EXPECT_EQ(all.out, "");
+        Result want = sh("readelf -A " + in + " 2>&1"), got = sh("readelf -A " + out + " 2>&1");
+        EXPECT_EQ(got.out, want.out);
+        EXPECT_NE(got.out.find(c.shows), std::string::npos) << got.out;
+        EXPECT_EQ(sh("nm -a " + out + " 2>&1").out, sh("nm -a " + in + " 2>&1").out);
+    }
+}
+
 TEST(Elfsymtab, Errors)
 {
     TempDir d;
