@@ -1501,6 +1501,59 @@ TEST_P(UserPath, TheEditorsClientIsNotLeftDefunct)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// A file opened from the navigator while the editor is put away, under
+// another window or (with a window manager) in its icon, brings the editor
+// forward on that file: the Edit command must not seem to do nothing.
+TEST_P(UserPath, TheEditorComesForwardWithTheFileAskedFor)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    const std::string first = r.work.write("tree/alpha.cpp", "int alpha() { return 1; }\n");
+    const std::string second = r.work.write("tree/beta.cpp", "int beta() { return 2; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("pair", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_TRUE(r.click("FilesBtn"));
+    const std::string files = titleOf("FILELIST_TITLE", "pair.PRJ");
+    ASSERT_TRUE(r.waitWindow(files)) << r.dump();
+    // One file in the list, chosen and opened by Actions/Edit.
+    auto edit = [&](const std::string &file) {
+        return r.enterText("FileList", 0, "*/" + file.substr(file.rfind('/') + 1)) &&
+               r.until([&] { return r.listIn("FileList").find("items=1 last=\"" + file + "\"") != std::string::npos; }) &&
+               r.clickFirstLine("FileList") && r.menu("Actions", "Edit", "FileList");
+    };
+    ASSERT_TRUE(edit(first)) << r.dump();
+    ASSERT_TRUE(r.waitWindow("vm:" + first)) << r.dump();
+
+    struct Away {
+        const char *how;
+        bool needsManager;
+    };
+    std::string shown = first;
+    for (Away away : {Away{"under-the-file-list", false}, Away{"iconified", true}}) {
+        if (away.needsManager && !GetParam())
+            continue;   // without a window manager nothing makes an icon
+        SCOPED_TRACE(away.how);
+        const std::string asked = shown == first ? second : first;
+        unsigned long editor = r.window("vm:" + shown);
+        ASSERT_NE(editor, 0u);
+        if (away.needsManager) {
+            r.xdo("windowminimize " + std::to_string(editor));
+            ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window("vm:" + shown) == 0; }, 10000)) << "not iconified";
+        } else {
+            ASSERT_TRUE(r.raise(files));
+        }
+        ASSERT_TRUE(edit(asked)) << r.dump();
+        ASSERT_TRUE(r.waitWindow("vm:" + asked)) << "the editor stays out of sight";
+        EXPECT_TRUE(r.xwatch->waitFor([&] { return r.xwatch->onTop(r.window("vm:" + asked)); }, 10000))
+            << "the editor stays under the navigator's windows";
+        r.shot(std::string("editor-forward-") + away.how + suffix());
+        shown = asked;
+    }
+    EXPECT_TRUE(r.exitEditor("vm:" + shown)) << "the editor stays";
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 // A directory added with every directory below it (the directory bar's
 // second button) is where the next choice of a directory starts: the file
 // dialog opens on it, not inside the last directory found below it.
