@@ -1163,6 +1163,36 @@ TEST_P(UserPath, OnASmallScreenTheClassViewLeavesRoomForOtherWindows)
 // window's own search box alike. One of the files is made a named pipe
 // after the parse: the engine's search waits at it until the test writes
 // its text, so the dialog stays up for as long as the test looks.
+// A search over many files that ends in an error (a pattern the engine
+// refuses) takes its please-wait box away for the error: the box would
+// still say the files are being searched while the search is over.
+TEST_P(UserPath, AFindInFilesErrorStandsWithoutThePleaseWaitBox)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    // More than 20 files: the search shows its please-wait box.
+    for (int i = 1; i <= 25; ++i)
+        r.work.write("tree/g" + std::to_string(100 + i) + ".cpp", "int g" + std::to_string(100 + i) + "() { return 0; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("refused", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_TRUE(r.click("FilesBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("FILELIST_TITLE", "refused.PRJ"))) << r.dump();
+    Widget field;
+    ASSERT_TRUE(r.until([&] { return r.inWindow("FileList", "XmTextField", 2, field); })) << r.dump();
+    ASSERT_TRUE(r.enterText("FileList", 2, "[x")) << r.dump();
+    const std::string told = "Invalid pattern [x: a class opened with \"[\" is not closed with \"]\".";
+    ASSERT_TRUE(r.until([&] { return r.message() == told; })) << r.dump();
+    const std::string wait = titleOf("PLEASE_WAIT_TITLE");
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(wait) == 0; }, 5000))
+        << "\"" << wait << "\" stands beside the error";
+    r.shot("find-in-files-refused" + suffix());
+    ASSERT_TRUE(r.answer("OK"));
+    EXPECT_TRUE(r.until([&] { return r.message().empty(); })) << "no second message: " << r.message();
+    EXPECT_EQ(r.window(wait), 0u);
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 TEST_P(UserPath, FindInFilesOverManyFilesShowsThePleaseWaitDialog)
 {
     Ruduvoz r(GetParam());
