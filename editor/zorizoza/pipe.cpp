@@ -76,6 +76,17 @@ void closePipe()
     ed.pipeFD = -1;
 }
 
+// A file asked for through the pipe is one the user wants to read now,
+// most often after a click in the navigator, whose windows may well cover
+// this one or have it put away as an icon: the window comes forward (a map
+// takes it out of its icon, as the window manager conventions have it), or
+// that click would seem to do nothing.
+void bringForward()
+{
+    if (ed.shell && XtIsRealized(ed.shell))
+        XMapRaised(XtDisplay(ed.shell), XtWindow(ed.shell));
+}
+
 // Handles one whole block: the file at the line, after the user answered
 // the open warning when the text holds unsaved edits.
 void handleRequest()
@@ -103,6 +114,7 @@ void handleRequest()
     ed.thefile = file;
     if (openFile(file, false))
         gotoString(ed.gotoline);
+    bringForward();
     handling = false;
     // Someone removed or replaced the pipe meanwhile: make a new one, and
     // go on without requests when that fails.

@@ -29,6 +29,7 @@
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
 #include <navwidgets/ltoolbar.h>
+#include <navwidgets/pleasewait.h>
 #include <views/vdump.h>
 #include <views/vnotifier.h>
 
@@ -244,6 +245,7 @@ void message_box(const GString *title, const GString *text)
 {
     char *t = title ? title->chstr() : nullptr;
     char *m = text ? text->chstr() : nullptr;
+    PleaseWait::step_aside();
     ok_message_callback(t ? t : "", m ? m : "");
     delete[] t;
     delete[] m;

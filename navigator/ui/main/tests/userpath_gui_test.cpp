@@ -1163,6 +1163,36 @@ TEST_P(UserPath, OnASmallScreenTheClassViewLeavesRoomForOtherWindows)
 // window's own search box alike. One of the files is made a named pipe
 // after the parse: the engine's search waits at it until the test writes
 // its text, so the dialog stays up for as long as the test looks.
+// A search over many files that ends in an error (a pattern the engine
+// refuses) takes its please-wait box away for the error: the box would
+// still say the files are being searched while the search is over.
+TEST_P(UserPath, AFindInFilesErrorStandsWithoutThePleaseWaitBox)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    // More than 20 files: the search shows its please-wait box.
+    for (int i = 1; i <= 25; ++i)
+        r.work.write("tree/g" + std::to_string(100 + i) + ".cpp", "int g" + std::to_string(100 + i) + "() { return 0; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("refused", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_TRUE(r.click("FilesBtn"));
+    ASSERT_TRUE(r.waitWindow(titleOf("FILELIST_TITLE", "refused.PRJ"))) << r.dump();
+    Widget field;
+    ASSERT_TRUE(r.until([&] { return r.inWindow("FileList", "XmTextField", 2, field); })) << r.dump();
+    ASSERT_TRUE(r.enterText("FileList", 2, "[x")) << r.dump();
+    const std::string told = "Invalid pattern [x: a class opened with \"[\" is not closed with \"]\".";
+    ASSERT_TRUE(r.until([&] { return r.message() == told; })) << r.dump();
+    const std::string wait = titleOf("PLEASE_WAIT_TITLE");
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(wait) == 0; }, 5000))
+        << "\"" << wait << "\" stands beside the error";
+    r.shot("find-in-files-refused" + suffix());
+    ASSERT_TRUE(r.answer("OK"));
+    EXPECT_TRUE(r.until([&] { return r.message().empty(); })) << "no second message: " << r.message();
+    EXPECT_EQ(r.window(wait), 0u);
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 TEST_P(UserPath, FindInFilesOverManyFilesShowsThePleaseWaitDialog)
 {
     Ruduvoz r(GetParam());
@@ -1497,6 +1527,59 @@ TEST_P(UserPath, TheEditorsClientIsNotLeftDefunct)
         << clients(true) << " zivovodoz left <defunct>, " << clients(false) << " running";
     EXPECT_TRUE(r.exitEditor(editor)) << "the editor stays";
     EXPECT_EQ(clients(true), 0u);
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A file opened from the navigator while the editor is put away, under
+// another window or (with a window manager) in its icon, brings the editor
+// forward on that file: the Edit command must not seem to do nothing.
+TEST_P(UserPath, TheEditorComesForwardWithTheFileAskedFor)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
+    const std::string first = r.work.write("tree/alpha.cpp", "int alpha() { return 1; }\n");
+    const std::string second = r.work.write("tree/beta.cpp", "int beta() { return 2; }\n");
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_NE(r.makeProject("pair", {r.work.path() + "/tree"}), "") << r.dump();
+    ASSERT_TRUE(r.click("FilesBtn"));
+    const std::string files = titleOf("FILELIST_TITLE", "pair.PRJ");
+    ASSERT_TRUE(r.waitWindow(files)) << r.dump();
+    // One file in the list, chosen and opened by Actions/Edit.
+    auto edit = [&](const std::string &file) {
+        return r.enterText("FileList", 0, "*/" + file.substr(file.rfind('/') + 1)) &&
+               r.until([&] { return r.listIn("FileList").find("items=1 last=\"" + file + "\"") != std::string::npos; }) &&
+               r.clickFirstLine("FileList") && r.menu("Actions", "Edit", "FileList");
+    };
+    ASSERT_TRUE(edit(first)) << r.dump();
+    ASSERT_TRUE(r.waitWindow("vm:" + first)) << r.dump();
+
+    struct Away {
+        const char *how;
+        bool needsManager;
+    };
+    std::string shown = first;
+    for (Away away : {Away{"under-the-file-list", false}, Away{"iconified", true}}) {
+        if (away.needsManager && !GetParam())
+            continue;   // without a window manager nothing makes an icon
+        SCOPED_TRACE(away.how);
+        const std::string asked = shown == first ? second : first;
+        unsigned long editor = r.window("vm:" + shown);
+        ASSERT_NE(editor, 0u);
+        if (away.needsManager) {
+            r.xdo("windowminimize " + std::to_string(editor));
+            ASSERT_TRUE(r.xwatch->waitFor([&] { return r.window("vm:" + shown) == 0; }, 10000)) << "not iconified";
+        } else {
+            ASSERT_TRUE(r.raise(files));
+        }
+        ASSERT_TRUE(edit(asked)) << r.dump();
+        ASSERT_TRUE(r.waitWindow("vm:" + asked)) << "the editor stays out of sight";
+        EXPECT_TRUE(r.xwatch->waitFor([&] { return r.xwatch->onTop(r.window("vm:" + asked)); }, 10000))
+            << "the editor stays under the navigator's windows";
+        r.shot(std::string("editor-forward-") + away.how + suffix());
+        shown = asked;
+    }
+    EXPECT_TRUE(r.exitEditor("vm:" + shown)) << "the editor stays";
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

@@ -5,11 +5,28 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "navwidgets/ltoolbar.h"
 #include <views/vnotifier.h>
 
 V_DEFINE_CLASS(PleaseWait, VDialog)
+
+namespace {
+// The wait boxes alive, for step_aside().
+std::vector<PleaseWait *> &alive()
+{
+    static std::vector<PleaseWait *> boxes;
+    return boxes;
+}
+}  // namespace
+
+void PleaseWait::step_aside()
+{
+    for (PleaseWait *w : alive())
+        if (!w->cancel_button)
+            w->hide();
+}
 
 PleaseWait::PleaseWait(VWindow *parent, int x, int y, int w, int h, const char *title, VObject *client_,
                        method cancel, const char *message_, VBitMap *bitmap_, const char *buttonLabel)
@@ -30,6 +47,7 @@ PleaseWait::PleaseWait(VWindow *parent, int x, int y, int w, int h, const char *
     cancel_method = cancel;
     width = w, height = h;
     dot_count = 5;
+    alive().push_back(this);
     realize();
     setTitle(title);
     navwidgets::setLightGrey(widget_);
@@ -44,6 +62,7 @@ PleaseWait::PleaseWait(VWindow *parent, int x, int y, int w, int h, const char *
 
 PleaseWait::~PleaseWait()
 {
+    alive().erase(std::remove(alive().begin(), alive().end(), this), alive().end());
     hide();
     navwidgets::removePainter(widget_, this);
 }

@@ -26,6 +26,11 @@ public:
     void tick_drawing();
     bool close() override;
     long close_callback(VObject &);
+    // Hides every wait box shown without a cancel button: a message about
+    // to be shown tells how the work ended (an error, mostly), and a box
+    // still saying the work goes on beside it would contradict it. A box
+    // with a cancel button stays, as the user may still want to stop.
+    static void step_aside();
     int paint() override;
     int dotCount() const { return dot_count; }
     VTextBox *messageBox() const { return message_box; }
