@@ -2,6 +2,8 @@
 // host cache with its modes, word helpers and the memory services.
 #include "internal.h"
 
+#include <zdbProto.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -212,6 +214,35 @@ bool cachedOverlap(uint32_t addr, uint32_t n) {
     return false;
 }
 
+// Whether the target has all of [addr, addr+n), writable when `write` is
+// set. A write, fill or move goes out in pieces (agent transfers, host
+// cache chunks), so a range that runs off the end of memory would be
+// written up to the end before the agent refused the rest: the whole
+// range is judged first, against the regions the agent reports. An agent
+// that reports none is left to judge each piece itself.
+int rangeCheck(uint32_t addr, uint32_t n, bool write) {
+    if (n == 0)
+        return 0;
+    uint64_t a = addr, end = (uint64_t)addr + n;
+    if (end > ((uint64_t)1 << 32))
+        return TGT_ERR_AGENT_MEM_ACCESS;
+    const TGT_INFO *info = tgtInfoGet();
+    if (!info || info->numRegions == 0 || !info->memRegion)
+        return 0;
+    while (a < end) {
+        const TGT_MEM_REGION *hit = nullptr;
+        for (uint32_t i = 0; i < info->numRegions && !hit; i++) {
+            const TGT_MEM_REGION &r = info->memRegion[i];
+            if (a >= r.baseAddr && a < (uint64_t)r.baseAddr + r.size)
+                hit = &r;
+        }
+        if (!hit || (write && !(hit->attribute & ZDB_REGION_WRITE)))
+            return TGT_ERR_AGENT_MEM_ACCESS;
+        a = (uint64_t)hit->baseAddr + hit->size;
+    }
+    return 0;
+}
+
 // The pending word batch of tgtMemWriteManyInts.
 struct Batch {
     uint32_t start = 0;
@@ -318,7 +349,9 @@ int tgtMemWrite(const void *buf, TGT_ADDR_T dst, uint32_t n) {
     if (!buf && n)
         return fail(TGT_ERR_EINVAL);
     AGENT_LOCK;
-    int rc = cachedWrite(dst, (const uint8_t *)buf, n);
+    int rc = rangeCheck(dst, n, true);
+    if (rc == 0)
+        rc = cachedWrite(dst, (const uint8_t *)buf, n);
     return rc ? fail(rc) : 0;
 }
 
@@ -338,6 +371,8 @@ int tgtMemWidthWrite(const void *buf, TGT_ADDR_T dst, uint32_t n, int width) {
     if ((width != 1 && width != 2 && width != 4) || n % width || (!buf && n))
         return fail(TGT_ERR_EINVAL);
     AGENT_LOCK;
+    if (int rc = rangeCheck(dst, n, true))
+        return fail(rc);
     // Keep any cached copy coherent with what the device now holds.
     areaCut(dst, n, false);
     int rc = rawWrite(dst, (const uint8_t *)buf, n, width);
@@ -389,6 +424,8 @@ int tgtMemSet(TGT_ADDR_T addr, uint32_t count, uint32_t value) {
     Agent *a = agent();
     if (!a)
         return fail(TGT_ERR_NOT_ATTACHED);
+    if (int rc = rangeCheck(addr, count, true))
+        return fail(rc);
     // Cached areas are filled through the cache; the rest by the agent.
     if (!cachedOverlap(addr, count)) {
         int rc = a->memFill(addr, count, (uint8_t)value);
@@ -413,6 +450,11 @@ int tgtMemMove(TGT_ADDR_T src, TGT_ADDR_T dst, uint32_t n) {
     Agent *a = agent();
     if (!a)
         return fail(TGT_ERR_NOT_ATTACHED);
+    int bad = rangeCheck(src, n, false);
+    if (bad == 0)
+        bad = rangeCheck(dst, n, true);
+    if (bad)
+        return fail(bad);
     // The agent moves memory itself when no host copy is involved.
     if (!cachedOverlap(src, n) && !cachedOverlap(dst, n)) {
         int rc = a->memMove(src, dst, n);

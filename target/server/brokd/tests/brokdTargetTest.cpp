@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -179,6 +180,108 @@ TEST(ServerSlices, ConnectionThreadsRunInShortSlices)
             EXPECT_EQ(std::count(slices.begin(), slices.end(), want), long(slices.size()));
         }
     }
+}
+
+// A write, fill or move whose range runs past the end of the target's
+// memory is refused before any byte of it is written: the target goes out
+// in pieces, so a late refusal would leave the image overwritten up to
+// the end. Each case names a word the refused request would have changed.
+TEST_F(Server, MemoryRequestsPastTheEndWriteNothing)
+{
+    ASSERT_TRUE(rig.up());
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "mem"));
+    // The end of the target's memory: the writable regions the agent
+    // reports that follow RAM without a gap (the simulator's task stacks
+    // lie right after it).
+    ZPX_MSG_TOOL_ID tin{};
+    ZPX_MSG_TS_INFO info{};
+    ASSERT_EQ(t.call(ZPX_TS_INFO_GET, tin, info), 0u);
+    const ZPX_RT_INFO &rt = info.tgtInfo.rtInfo;
+    uint64_t end = rt.memBase;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (uint32_t i = 0; i < rt.numRegions; i++)
+            if (rt.memRegion[i].baseAddr == end && (rt.memRegion[i].attribute & ZDB_REGION_WRITE)) {
+                end += rt.memRegion[i].size;
+                grew = true;
+            }
+    }
+    const uint32_t ramStart = rt.memBase;
+    t.release(ZPX_TS_INFO_GET, info);
+    ASSERT_GT(end, 0x110000u);
+    ASSERT_LT(end, 0xf0000000u);
+    const uint32_t text = 0x110000, ramEnd = (uint32_t)end;   // the image's text, the end
+    // Requests go to the target in pieces (64 KB and less): the guarded
+    // word lies a few pieces before the end the request runs past.
+    const uint32_t nearEnd = ramEnd - 0x28000;
+    const std::string mark("\xc0\xff\xee\x42", 4);
+    ASSERT_EQ(t.write(nearEnd, mark), 0u);
+    std::string image;
+    ASSERT_EQ(t.read(text, 4, image), 0u);
+
+    // One request answered by a result record; gives the reply's error.
+    auto ask = [&](uint32_t proc, auto &in) {
+        ZPX_MSG_RESULT r{};
+        uint32_t e = t.call(proc, in, r);
+        t.release(proc, r);
+        return e;
+    };
+    auto fill = [&](uint32_t addr, uint32_t n) {
+        ZPX_MSG_MEM_SET_DESC in{};
+        in.startAddr = addr;
+        in.numItems = n;
+        return ask(ZPX_MEM_SET, in);
+    };
+    auto move = [&](uint32_t src, uint32_t dst, uint32_t n) {
+        ZPX_MSG_MEM_MOVE_DESC in{};
+        in.source = src;
+        in.destination = dst;
+        in.numBytes = n;
+        return ask(ZPX_MEM_MOVE, in);
+    };
+    const std::string block(0x30000, '\x5a');
+    auto widthWrite = [&](uint32_t dst) {
+        ZPX_MSG_MEM_WIDTH_COPY_DESC in{};
+        in.source = const_cast<char *>(block.data());
+        in.destination = dst;
+        in.numBytes = (uint32_t)block.size();
+        in.width = 4;
+        return ask(ZPX_MEM_WIDTH_WRITE, in);
+    };
+    struct Case {
+        const char *what;
+        std::function<uint32_t()> request;
+        uint32_t guarded;
+        std::string before;
+    } cases[] = {
+        {"fill from RAM's start to 2 GB", [&] { return fill(ramStart, 0x7fffffff); }, text, image},
+        {"fill from the text past the end", [&] { return fill(text, ramEnd - text + 1); }, text, image},
+        {"fill wrapping past 4 GB", [&] { return fill(text, 0xffffffffu); }, text, image},
+        {"write across the end", [&] { return t.write(nearEnd, block); }, nearEnd, mark},
+        {"width write across the end", [&] { return widthWrite(nearEnd); }, nearEnd, mark},
+        {"move out of the text across the end",
+         [&] { return move(text, nearEnd, 0x30000); }, nearEnd, mark},
+        {"move into the text from across the end",
+         [&] { return move(ramEnd - 0x10000, text, 0x30000); }, text, image},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case starts from the same words, so that one case's damage
+        // does not hide or fake another's.
+        ASSERT_EQ(t.write(text, image), 0u);
+        ASSERT_EQ(t.write(nearEnd, mark), 0u);
+        EXPECT_EQ(c.request(), (uint32_t)ZPX_ERR_AGENT_MEM_ACCESS_ERROR);
+        std::string now;
+        ASSERT_EQ(t.read(c.guarded, 4, now), 0u);
+        EXPECT_EQ(now, c.before);
+    }
+
+    // A fill that ends exactly at the end of memory is still done.
+    EXPECT_EQ(fill(ramEnd - 16, 16), 0u);
+    std::string now;
+    ASSERT_EQ(t.read(ramEnd - 4, 4, now), 0u);
+    EXPECT_EQ(now, std::string(4, '\0'));
 }
 
 TEST_F(Server, CallsContextsAndEventPoints)
