@@ -981,7 +981,8 @@ bool JvDocFrame::MergeChosen()
 
 bool JvDocFrame::SaveAs()
 {
-    CFileDialog dialog(FALSE, "jvr", nullptr, OFN_OVERWRITEPROMPT, kLogFilter, this);
+    // a log is saved, never opened, here: no read-only choice
+    CFileDialog dialog(FALSE, "jvr", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, kLogFilter, this);
     if (dialog.DoModal() != IDOK)
         return false;
     std::string error;

@@ -55,21 +55,30 @@ std::vector<std::pair<int, int>> inkBands(const Shot &s, const XScreen::Box &b)
     return bands;
 }
 
-// What the frame's message pane says, read from the screen: the left half
-// of the frame's bottom rows, enlarged for the reading.
-std::string messagePane(XScreen &screen, unsigned long win, const std::string &png)
+// What a box of the screen says, read by OCR from a grab of it enlarged;
+// psm 7 reads one line, 6 a block of them.
+std::string readBox(XScreen &screen, const XScreen::Box &b, const std::string &png, int psm)
 {
-    XScreen::Box b = screen.inner(win);
     Shot now = screen.grab(), cut;
-    cut.w = b.w / 2;
-    cut.h = 22;
+    cut.w = b.w;
+    cut.h = b.h;
     for (int y = 0; y < cut.h; y++)
         for (int x = 0; x < cut.w; x++)
-            cut.px.push_back(now.at(b.x + x, b.y + b.h - cut.h + y));
+            cut.px.push_back(now.at(b.x + x, b.y + y));
     savePng(cut, png);
     int st = -1;
     pipeOutput("convert '" + png + "' -colorspace Gray -resize 400% '" + png + ".big.png' 2>&1", &st);
-    return pipeOutput("OMP_THREAD_LIMIT=1 tesseract '" + png + ".big.png' stdout --psm 7 2>/dev/null", &st);
+    return pipeOutput("OMP_THREAD_LIMIT=1 tesseract '" + png + ".big.png' stdout --psm " + std::to_string(psm) +
+                          " 2>/dev/null",
+                      &st);
+}
+
+// What the frame's message pane says, read from the screen: the left half
+// of the frame's bottom rows.
+std::string messagePane(XScreen &screen, unsigned long win, const std::string &png)
+{
+    XScreen::Box b = screen.inner(win);
+    return readBox(screen, XScreen::Box {b.x, b.y + b.h - 22, b.w / 2, 22}, png, 7);
 }
 
 // a desk with a generator log in its HOME
@@ -100,6 +109,23 @@ struct GuideView {
         if (xdotool(d.o, click) != 0)
             return XScreen::Box {};
         return shownMenu(screen, before);
+    }
+    // Opens the File menu from the menu bar and clicks its item k (0:
+    // Open..., Merge..., Save, Save As..., Print...), the open menu saved
+    // to `shot`; "" once clicked, else what went wrong.
+    std::string fileItem(size_t k, const std::string &shot)
+    {
+        XScreen::Box menu = menuFrom({"mousemove", "--window", std::to_string(win), "20", "9", "click", "1"});
+        if (menu.w <= 0)
+            return "no File menu\n" + p.log();
+        auto items = inkBands(screen.grab(), menu);
+        if (items.size() <= k)
+            return "the File menu shows " + std::to_string(items.size()) + " items";
+        savePng(screen.grab(), shot);
+        if (xdotool(d.o, {"mousemove", std::to_string(menu.x + 30),
+                          std::to_string((items[k].first + items[k].second) / 2), "click", "1"}) != 0)
+            return "xdotool failed";
+        return "";
     }
     LogDesk d;
     std::string file;
@@ -531,15 +557,7 @@ TEST_P(ShippedView, PrintSaysWhereThePageWent)
     ASSERT_NE(v.win, 0u) << p.log();
     XScreen &screen = v.screen;
     std::string dir = artifacts("print", GetParam());
-    XScreen::Box menu = v.menuFrom({"mousemove", "--window", std::to_string(v.win), "20", "9", "click", "1"});
-    ASSERT_GT(menu.w, 0) << "no File menu\n" << p.log();
-    // Open..., Merge..., Save, Save As..., Print...
-    auto items = inkBands(screen.grab(), menu);
-    ASSERT_GE(items.size(), 5u);
-    savePng(screen.grab(), dir + "/file-menu.png");
-    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 30),
-                              std::to_string((items[4].first + items[4].second) / 2), "click", "1"}),
-              0);
+    ASSERT_EQ(v.fileItem(4, dir + "/file-menu.png"), "");  // Print...
     std::string page = v.d.home.file("jevron.ps"), read;
     for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
          read.find("Printed to") == std::string::npos && std::chrono::steady_clock::now() < until;)
@@ -549,6 +567,47 @@ TEST_P(ShippedView, PrintSaysWhereThePageWent)
     struct stat st;
     EXPECT_EQ(stat(page.c_str(), &st), 0) << page;
     savePng(screen.grab(), dir + "/printed.png");
+    p.stop();
+}
+
+// File > Save As..., chosen at its place in the menu, opens a chooser for
+// the name to save to: it shows the names and types, and no "Open as
+// read-only" box, which means nothing when saving (it used to show one).
+TEST_P(ShippedView, SaveAsAsksNoReadOnlyChoice)
+{
+    ASSERT_NE(docBlock(kView), "");
+    GuideView v(GetParam());
+    Process &p = v.p;
+    ASSERT_NE(v.win, 0u) << p.log();
+    XScreen &screen = v.screen;
+    std::string dir = artifacts("save-as", GetParam());
+    ASSERT_EQ(v.fileItem(3, dir + "/file-menu.png"), "");  // Save As...
+    unsigned long dlg = findWindow(v.d.o, "^Save As$", milliseconds(10000));
+    ASSERT_NE(dlg, 0u) << "no Save As chooser\n" << p.log();
+    // the chooser's whole face, read once it holds still between two looks
+    XScreen::Box b = screen.inner(dlg);
+    Shot now, last;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the chooser did not settle\n" << p.log();
+        now = screen.grab();
+        if (now.sameIn(last, b.x, b.y, b.x + b.w, b.y + b.h) && !now.sameIn(Shot {}, b.x, b.y, b.x + b.w, b.y + b.h))
+            break;
+        last = now;
+    }
+    savePng(now, dir + "/chooser.png");
+    // (its lower part, left of the buttons: the name, the types and what
+    // would stand under them)
+    std::string read = readBox(screen, XScreen::Box {b.x, b.y + b.h - 110, b.w - 105, 110}, dir + "/chooser-lower.png", 6);
+    EXPECT_NE(read.find("File name"), std::string::npos) << "the chooser reads:\n" << read;
+    EXPECT_NE(read.find("All files"), std::string::npos) << "the chooser reads:\n" << read;
+    EXPECT_EQ(read.find("read-only"), std::string::npos) << "the chooser reads:\n" << read;
+    EXPECT_EQ(read.find("read only"), std::string::npos) << "the chooser reads:\n" << read;
+    // Escape leaves it without saving, the frame still up
+    ASSERT_EQ(xdotool(v.d.o, {"key", "Escape"}), 0);
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         xdotool(v.d.o, {"search", "--onlyvisible", "--name", "^Save As$"}) == 0;)
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "Escape left the chooser up";
+    EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
     p.stop();
 }
 
