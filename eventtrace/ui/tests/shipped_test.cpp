@@ -611,6 +611,55 @@ TEST_P(ShippedView, SaveAsAsksNoReadOnlyChoice)
     p.stop();
 }
 
+// A script with a main window of its own and a log to show: the frame
+// comes up under the main window's menu bar, which it used to cover (it
+// opened at the screen's corner). A click at the bar's File, then at its
+// item, reaches the script.
+TEST_P(ShippedView, ANewFrameLeavesTheMainWindowsMenuBarReachable)
+{
+    bool wm = GetParam();
+    LogDesk d(wm);
+    std::string file = d.home.write("main.tcl", R"TCL(
+mainWindowCreate -title "Main" -menu
+menuCreate -name bar
+menuItemAppend bar -popup -name File "&File"
+menuItemAppend File -callback {puts "chose open."} "&Open"
+windowMenuSet mainwindow bar
+update
+dllLoad jevron.dll
+proc intervalChanged {interval} {}
+jvTargetDocCreate [lindex $argv 0]
+)TCL");
+    Process p("winscriptsh", {program("winscriptsh"), file, d.log}, d.o);
+    p.start();
+    unsigned long main = findWindow(d.o, "^Main$", milliseconds(20000));
+    ASSERT_NE(main, 0u) << p.log();
+    unsigned long win = findWindow(d.o, "^Jevron - run1.jvr$", milliseconds(20000));
+    ASSERT_NE(win, 0u) << p.log();
+    XScreen screen(d.x.display());
+    std::string dir = artifacts("main-window", wm);
+    // both up, where the layer and the manager leave them: two looks alike
+    Shot now = screen.grab(), last;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         !now.sameIn(last, 0, 0, screen.width(), screen.height()) && std::chrono::steady_clock::now() < until;) {
+        last = now;
+        now = screen.grab();
+    }
+    savePng(now, dir + "/opened.png");
+    XScreen::Box m = screen.inner(main), f = screen.outer(win);
+    EXPECT_GE(f.y, m.y + 18) << "the frame (and its decoration) at y " << f.y << " covers the menu bar at y " << m.y;
+    std::vector<unsigned long> before = screen.popups();
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(m.x + 20), std::to_string(m.y + 9), "click", "1"}), 0);
+    XScreen::Box menu = shownMenu(screen, before);
+    ASSERT_GT(menu.w, 0) << "no menu from the main window's bar\n" << p.log();
+    savePng(screen.grab(), dir + "/main-file-menu.png");
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(menu.x + 30), std::to_string(menu.y + menu.h / 2), "click",
+                            "1"}),
+              0);
+    EXPECT_TRUE(p.waitForLine("chose open.", milliseconds(10000))) << p.log();
+    p.stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(Jevron, ShippedView, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &i) {
     return std::string(i.param ? "UnderMwm" : "NoWindowManager");
 });
