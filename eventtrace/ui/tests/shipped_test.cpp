@@ -81,6 +81,23 @@ std::string messagePane(XScreen &screen, unsigned long win, const std::string &p
     return readBox(screen, XScreen::Box {b.x, b.y + b.h - 22, b.w / 2, 22}, png, 7);
 }
 
+// Where the first context's label is: the first ink of the labels' column
+// below the menu bar, once the frame has drawn it; -1 when none came
+// within ten seconds.
+int firstLabelY(XScreen &screen, unsigned long win)
+{
+    XScreen::Box b = screen.inner(win);
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         std::chrono::steady_clock::now() < until;) {
+        Shot s = screen.grab();
+        for (int y = b.y + 50; y < b.y + b.h / 2; y++)
+            for (int x = b.x + 5; x < b.x + 60; x++)
+                if (dark(s.at(x, y)))
+                    return y + 4;
+    }
+    return -1;
+}
+
 // a desk with a generator log in its HOME
 struct LogDesk : Desk {
     explicit LogDesk(bool wm) : Desk(wm), log(home.file("run1.jvr"))
@@ -375,18 +392,9 @@ TEST_P(ShippedView, StateReportShowsItsFiguresWhole)
     ASSERT_NE(win, 0u) << p.log();
     XScreen screen(d.x.display());
     std::string dir = artifacts("state-report", wm);
-    // the first context's label: the first ink of the labels' column below
-    // the menu bar, once the frame has drawn it
     XScreen::Box b = screen.inner(win);
-    int labelY = -1;
-    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000); labelY < 0;) {
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "no context label drawn\n" << p.log();
-        Shot s = screen.grab();
-        for (int y = b.y + 50; y < b.y + b.h / 2 && labelY < 0; y++)
-            for (int x = b.x + 5; x < b.x + 60 && labelY < 0; x++)
-                if (dark(s.at(x, y)))
-                    labelY = y + 4;
-    }
+    int labelY = firstLabelY(screen, win);
+    ASSERT_GE(labelY, 0) << "no context label drawn\n" << p.log();
     std::vector<unsigned long> before = screen.popups();
     ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(b.x + 20), std::to_string(labelY), "click", "3"}), 0);
     // the label's menu: its one separator, the state report the item under it
@@ -657,6 +665,98 @@ jvTargetDocCreate [lindex $argv 0]
                             "1"}),
               0);
     EXPECT_TRUE(p.waitForLine("chose open.", milliseconds(10000))) << p.log();
+    p.stop();
+}
+
+// A context label's pop-up menu, opened by a right click at the label,
+// follows the pointer and the keys as the menu bar's menus do: the row
+// under the pointer lights, End and Up move the light over the items that
+// can be chosen (past the greyed ones), Return chooses (the state report
+// comes up), Escape closes the menu, an item's letter chooses it.
+TEST_P(ShippedView, PopUpMenusFollowThePointerAndTheKeys)
+{
+    ASSERT_NE(docBlock(kView), "");
+    GuideView v(GetParam());
+    Process &p = v.p;
+    ASSERT_NE(v.win, 0u) << p.log();
+    XScreen &screen = v.screen;
+    std::string dir = artifacts("popup-keys", GetParam());
+    XScreen::Box b = screen.inner(v.win);
+    int labelY = firstLabelY(screen, v.win);
+    ASSERT_GE(labelY, 0) << "no context label drawn\n" << p.log();
+    auto open = [&] {
+        return v.menuFrom({"mousemove", std::to_string(b.x + 20), std::to_string(labelY), "click", "3"});
+    };
+    auto key = [&](const char *k) { return xdotool(v.d.o, {"key", k}); };
+    // whether the lit rows of the open menu are an item's (`row`, its ink):
+    // the light begins a little above its text, and the text's white may
+    // part it, so its top is what tells
+    auto lights = [](std::pair<int, int> lit, std::pair<int, int> row) {
+        return lit.second > 0 && lit.first >= row.first - 8 && lit.first < row.second;
+    };
+    auto litIn = [&](const XScreen::Box &menu, std::pair<int, int> row) {
+        std::pair<int, int> lit;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+             std::chrono::steady_clock::now() < until && !lights(lit, row);)
+            lit = highlightBand(screen.grab(), menu);
+        return lit;
+    };
+    // a dialog of the menu's, found up and then closed by Escape
+    auto closes = [&](const char *title) {
+        unsigned long dlg = findWindow(v.d.o, title, milliseconds(10000));
+        if (!dlg)
+            return std::string("no ") + title + "\n" + p.log();
+        savePng(screen.grab(), dir + "/dialog.png");
+        key("Escape");
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             xdotool(v.d.o, {"search", "--onlyvisible", "--name", title}) == 0;)
+            if (std::chrono::steady_clock::now() >= until)
+                return std::string("Escape left ") + title + " up";
+        return std::string();
+    };
+    XScreen::Box menu = open();
+    ASSERT_GT(menu.w, 0) << "no label menu\n" << p.log();
+    // Hide <context>, Hide All, then Expose and Show All Contexts greyed
+    // (nothing is hidden: no ink of their own), Context State Report...,
+    // Context Attributes...
+    savePng(screen.grab(), dir + "/opened.png");
+    auto items = inkBands(screen.grab(), menu);
+    ASSERT_EQ(items.size(), 4u) << "the label menu shows " << items.size() << " items in black";
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 40),
+                              std::to_string((items[1].first + items[1].second) / 2)}),
+              0);
+    auto lit = litIn(menu, items[1]);
+    savePng(screen.grab(), dir + "/pointed.png");
+    EXPECT_TRUE(lights(lit, items[1])) << "the row under the pointer is not lit (lit: " << lit.first << "-"
+                                       << lit.second << ")";
+    const struct {
+        const char *key;
+        size_t item;
+    } moves[] = {{"End", 3}, {"Up", 2}, {"Up", 1}, {"Down", 2}};
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.key);
+        ASSERT_EQ(key(m.key), 0);
+        lit = litIn(menu, items[m.item]);
+        EXPECT_TRUE(lights(lit, items[m.item]))
+            << "item " << m.item << " not lit (lit: " << lit.first << "-" << lit.second << ")";
+    }
+    savePng(screen.grab(), dir + "/moved.png");
+    ASSERT_EQ(key("Return"), 0);
+    EXPECT_EQ(closes("^Context State$"), "") << "Return on the report's item";
+    // Escape closes a menu, nothing chosen
+    menu = open();
+    ASSERT_GT(menu.w, 0) << "no label menu the second time\n" << p.log();
+    ASSERT_EQ(key("Escape"), 0);
+    bool closed = false;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         !closed && std::chrono::steady_clock::now() < until;)
+        closed = screen.popup(v.before).w == 0;
+    EXPECT_TRUE(closed) << "Escape left the menu up";
+    // the underlined letter of Context Attributes... (its "t") chooses it
+    menu = open();
+    ASSERT_GT(menu.w, 0) << "no label menu the third time\n" << p.log();
+    ASSERT_EQ(key("t"), 0);
+    EXPECT_EQ(closes("^Context Attributes$"), "") << "the letter";
     p.stop();
 }
 
