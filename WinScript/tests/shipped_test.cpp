@@ -1088,27 +1088,6 @@ puts "ready [dialogUnitsToPixels d {10 6}] [dialogUnitsToPixels d {180 12}] ."
     p.stop();
 }
 
-// The rows of a shown menu that carry its highlight: a run of rows whose
-// width is mostly one dark band (text alone inks a small part of a row), as
-// {first, after last}; {0, 0} when no row is highlighted.
-std::pair<int, int> highlightBand(const Shot &s, const XScreen::Box &menu)
-{
-    std::pair<int, int> band {0, 0};
-    for (int y = menu.y + 2; y < menu.y + menu.h - 2; y++) {
-        int inked = 0, n = 0;
-        for (int x = menu.x + 3; x < menu.x + menu.w - 3; x++, n++)
-            inked += dark(s.at(x, y));
-        if (n == 0 || inked * 10 < n * 7)
-            continue;
-        if (band.second == 0)
-            band.first = y;
-        else if (band.second != y)
-            break;
-        band.second = y + 1;
-    }
-    return band;
-}
-
 // A user who works by the keyboard: Alt and a menu's underlined letter open
 // it on its first item, the arrows move the highlight and Return chooses;
 // in a dialog Alt and a label's letter reach its field, a box's letter

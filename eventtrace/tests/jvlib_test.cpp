@@ -69,6 +69,8 @@ void collect(JVEventBase &eb, const std::string &bytes, std::vector<size_t> chun
     b->beginCollection(key, smart_ptr<EventStream>(new MemoryStream(bytes.data(), bytes.size(), std::move(chunks))),
                        eb.collections(), nullptr);
     b->collector(key)->bulkAllow(parallel ? 4 : 0, 1);
+    // as a file load tells its file's size
+    b->collector(key)->lengthSet(bytes.size());
     try {
         while (b->collectEvents(key, 4096) >= 0) {
         }
@@ -1007,6 +1009,13 @@ TEST(JvLoad, SavedFileIsTheLoadedFileAndACutRecordIsLeftOut)
     EXPECT_EQ(readFile(dir.file("copy.jvr")), bytes.substr(0, bytes.size() - 3));
 }
 
+// What a load says of a log whose records stop at byte `at` of `total`.
+std::string cutShort(size_t at, size_t total)
+{
+    return "log cut short at byte " + std::to_string(at) + ": the last record is incomplete; the " +
+           std::to_string(total - at) + (total - at == 1 ? " byte" : " bytes") + " from there to the end were not read";
+}
+
 // A log that ends inside a record loads what it holds and says where it was
 // cut; a file without one whole record is no log.
 TEST(JvLoad, CutLogsWarnAndEmptyFilesAreErrors)
@@ -1014,19 +1023,16 @@ TEST(JvLoad, CutLogsWarnAndEmptyFilesAreErrors)
     TempDir dir;
     const std::string bytes = gen(dir, "scenario packs");
     const size_t last = bytes.size() - 14;    // the last record: 52, time, two parameters
-    const std::string cutAt = [&](size_t n) {
-        return "log cut short at byte " + std::to_string(n) + ": the last record is incomplete";
-    }(last);
-    const std::string cutEnd =
-        "log cut short at byte " + std::to_string(bytes.size()) + ": the last record is incomplete";
+    const std::string cutIn = cutShort(last, bytes.size() - 3), cutAfterId = cutShort(last, last + 2),
+                      cutEnd = cutShort(bytes.size(), bytes.size() + 3);
     const struct {
         const char *what;
         std::string bytes;
         std::string warning, error;
     } cases[] = {
         {"whole", bytes, "", ""},
-        {"cut in the last record", bytes.substr(0, bytes.size() - 3), cutAt, ""},
-        {"cut after its id", bytes.substr(0, last + 2), cutAt, ""},
+        {"cut in the last record", bytes.substr(0, bytes.size() - 3), cutIn, ""},
+        {"cut after its id", bytes.substr(0, last + 2), cutAfterId, ""},
         {"stray bytes at the end", bytes + std::string("\x3c\x00\x07", 3), cutEnd, ""},
         {"one byte", bytes.substr(0, 1), "", " ends inside its first record"},
         {"first record cut", bytes.substr(0, 20), "", " ends inside its first record"},
@@ -1060,7 +1066,38 @@ TEST(JvLoad, CutLogsWarnAndEmptyFilesAreErrors)
     JVEventBase merged(interp());
     merged.load(dir.file("a.jvr"));
     merged.load(dir.file("a.jvr"));
-    EXPECT_EQ(merged.warning(), cutAt + "; " + cutAt);
+    EXPECT_EQ(merged.warning(), cutIn + "; " + cutIn);
+}
+
+// A log damaged in its middle (bytes 5000 to 5040 overwritten) reads as a
+// record that never ends, so all after it is lost: the warning says how many
+// bytes were not read, in the same words whether the log is parsed on one
+// thread or in parallel. It used to say only where the reading stopped.
+TEST(JvLoad, ADamagedLogTellsHowMuchWasNotRead)
+{
+    TempDir dir;
+    std::string bytes = gen(dir, "large --records 2000");
+    ASSERT_GT(bytes.size(), 15000u);
+    bytes.replace(5000, 41, std::string(41, '\xff'));
+    const std::string path = dir.write("damaged.jvr", bytes);
+    struct EnvRestore {
+        ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
+    } restore;
+    std::string said[2];
+    for (int k = 0; k < 2; k++) {
+        setenv("ZORVAN_JV_THREADS", k ? "4" : "1", 1);
+        JVEventBase eb(interp());
+        ASSERT_EQ(eb.load(path), 0);
+        EXPECT_EQ(eb.internal()->parallelCollections(), k ? 1u : 0u);
+        said[k] = eb.warning();
+    }
+    const std::string head = "log cut short at byte ";
+    ASSERT_EQ(said[0].compare(0, head.size(), head), 0) << said[0];
+    const size_t at = std::stoul(said[0].substr(head.size()));
+    EXPECT_GE(at, 4990u);
+    EXPECT_LE(at, 5040u);
+    EXPECT_EQ(said[0], cutShort(at, bytes.size()));
+    EXPECT_EQ(said[1], said[0]) << "the parallel load says another thing";
 }
 
 // A load parsed in parallel (the loading thread following the log's state,
@@ -1394,7 +1431,7 @@ TEST(JvLoad, ALogReadInTheReadAheadsOwnBuffersLoadsAsOnOneThread)
     {
         std::ofstream(path, std::ios::binary | std::ios::app) << std::string("\x3c\x00\x01", 3);    // a tick cut short
     }
-    const std::string cut = "log cut short at byte " + std::to_string(whole) + ": the last record is incomplete";
+    const std::string cut = cutShort(whole, whole + 3);
     struct EnvRestore {
         ~EnvRestore() { unsetenv("ZORVAN_JV_THREADS"); }
     } restore;

@@ -747,9 +747,32 @@ LRESULT CJevronView::WindowProc(UINT msg, WPARAM w, LPARAM l)
 }
 
 // ---------------------------------------------------------------- frame
+// Where a new frame goes: at the screen's corner, unless the script has a
+// main window up; then just under its menu bar, which a frame at the corner
+// covered (the main window's menus were out of the user's reach until the
+// frame was moved). Low on the screen, the frame is made shorter rather
+// than moved up over the bar.
+static RECT newFrameRect()
+{
+    const int w = 800, h = 400;
+    CWnd *main = AfxGetMainWnd();
+    if (!main || !main->m_hWnd || !main->IsWindowVisible() || dynamic_cast<JvDocFrame *>(main))
+        return RECT {0, 0, w, h};
+    RECT outer;
+    main->GetWindowRect(&outer);
+    POINT client {0, 0};
+    main->ClientToScreen(&client);
+    // (the window manager hangs the new frame's title bar and border above
+    // its place: room for them is left under the menu bar)
+    int top = client.y + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CXFRAME);
+    int sh = GetSystemMetrics(SM_CYSCREEN);
+    int height = sh > 0 ? std::max(200, std::min<int>(h, sh - top)) : h;
+    return RECT {outer.left, top, outer.left + w, top + height};
+}
+
 BOOL JvDocFrame::CreateFrame(const std::string &title)
 {
-    if (!CreateEx(0, "AfxFrameOrView", title.c_str(), WS_OVERLAPPEDWINDOW, RECT {0, 0, 800, 400}, nullptr, 0))
+    if (!CreateEx(0, "AfxFrameOrView", title.c_str(), WS_OVERLAPPEDWINDOW, newFrameRect(), nullptr, 0))
         return FALSE;
     SetMenu(AfxLoadMenu(301));
     static const UINT indicators[] = {0, 32951, 32948};
@@ -981,7 +1004,8 @@ bool JvDocFrame::MergeChosen()
 
 bool JvDocFrame::SaveAs()
 {
-    CFileDialog dialog(FALSE, "jvr", nullptr, OFN_OVERWRITEPROMPT, kLogFilter, this);
+    // a log is saved, never opened, here: no read-only choice
+    CFileDialog dialog(FALSE, "jvr", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, kLogFilter, this);
     if (dialog.DoModal() != IDOK)
         return false;
     std::string error;

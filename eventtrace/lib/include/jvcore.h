@@ -1692,6 +1692,10 @@ public:
     EventStream *stream() const { return stream_.get(); }
     // Bytes of the stream read so far.
     unsigned long long bytesRead() const { return bytesRead_; }
+    // The stream's whole length when known beforehand (a log file's size):
+    // a load stopped early by a bad record then tells how much of the log it
+    // left, whatever the reading had fetched ahead by then.
+    void lengthSet(unsigned long long n) { length_ = n; }
     // The text that says the stream ended inside a record, or "" when its
     // last record was whole.
     std::string cutWarning() const;
@@ -1714,6 +1718,7 @@ private:
     void bulkDecode();
     void bulkLeave();
     unsigned long long bytesRead_ = 0;
+    unsigned long long length_ = 0;          // the stream's length, 0 when unknown
 
     size_t fieldIndex_ = 0;
     std::vector<field_type> fields_;

@@ -851,7 +851,13 @@ std::string CEventCollector::cutWarning() const
 {
     if (fieldIndex_ == 0 && buffer_.size() == readPos_)
         return "";
-    return "log cut short at byte " + std::to_string(recordStart_) + ": the last record is incomplete";
+    // A log damaged in its middle (a length field overwritten) reads as one
+    // record that never ends: everything after it is lost, so the user is
+    // told how much, not only where.
+    const unsigned long long end = std::max(length_, bytesRead_);
+    const unsigned long long unread = end > recordStart_ ? end - recordStart_ : 0;
+    return "log cut short at byte " + std::to_string(recordStart_) + ": the last record is incomplete; the " +
+           std::to_string(unread) + (unread == 1 ? " byte" : " bytes") + " from there to the end were not read";
 }
 
 // Finds the parser plug-in: the project's plug-in search first, then the

@@ -152,6 +152,7 @@ int JVEventBase::loadSingleFile(const std::string &fileName, int index, JvProgre
     smart_ptr<EventStream> stream(new FileStream(fd, fileName));
     if (base_->beginCollection(fd, stream, index, dumpFile) != 0)
         throw jv_error("Could not initialise EventBase", JV_ERR_INPUT, 0);
+    base_->collector(fd)->lengthSet((unsigned long long)st.st_size);
     if (!dumpFile)
         base_->collector(fd)->bulkAllow(CEventCollector::bulkWorkersWanted((unsigned long long)st.st_size));
     // Progress moves in steps of a hundredth of the file; the file is read

@@ -55,21 +55,47 @@ std::vector<std::pair<int, int>> inkBands(const Shot &s, const XScreen::Box &b)
     return bands;
 }
 
-// What the frame's message pane says, read from the screen: the left half
-// of the frame's bottom rows, enlarged for the reading.
-std::string messagePane(XScreen &screen, unsigned long win, const std::string &png)
+// What a box of the screen says, read by OCR from a grab of it enlarged;
+// psm 7 reads one line, 6 a block of them.
+std::string readBox(XScreen &screen, const XScreen::Box &b, const std::string &png, int psm)
 {
-    XScreen::Box b = screen.inner(win);
     Shot now = screen.grab(), cut;
-    cut.w = b.w / 2;
-    cut.h = 22;
+    cut.w = b.w;
+    cut.h = b.h;
     for (int y = 0; y < cut.h; y++)
         for (int x = 0; x < cut.w; x++)
-            cut.px.push_back(now.at(b.x + x, b.y + b.h - cut.h + y));
+            cut.px.push_back(now.at(b.x + x, b.y + y));
     savePng(cut, png);
     int st = -1;
     pipeOutput("convert '" + png + "' -colorspace Gray -resize 400% '" + png + ".big.png' 2>&1", &st);
-    return pipeOutput("OMP_THREAD_LIMIT=1 tesseract '" + png + ".big.png' stdout --psm 7 2>/dev/null", &st);
+    return pipeOutput("OMP_THREAD_LIMIT=1 tesseract '" + png + ".big.png' stdout --psm " + std::to_string(psm) +
+                          " 2>/dev/null",
+                      &st);
+}
+
+// What the frame's message pane says, read from the screen: the left half
+// of the frame's bottom rows.
+std::string messagePane(XScreen &screen, unsigned long win, const std::string &png)
+{
+    XScreen::Box b = screen.inner(win);
+    return readBox(screen, XScreen::Box {b.x, b.y + b.h - 22, b.w / 2, 22}, png, 7);
+}
+
+// Where the first context's label is: the first ink of the labels' column
+// below the menu bar, once the frame has drawn it; -1 when none came
+// within ten seconds.
+int firstLabelY(XScreen &screen, unsigned long win)
+{
+    XScreen::Box b = screen.inner(win);
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         std::chrono::steady_clock::now() < until;) {
+        Shot s = screen.grab();
+        for (int y = b.y + 50; y < b.y + b.h / 2; y++)
+            for (int x = b.x + 5; x < b.x + 60; x++)
+                if (dark(s.at(x, y)))
+                    return y + 4;
+    }
+    return -1;
 }
 
 // a desk with a generator log in its HOME
@@ -100,6 +126,23 @@ struct GuideView {
         if (xdotool(d.o, click) != 0)
             return XScreen::Box {};
         return shownMenu(screen, before);
+    }
+    // Opens the File menu from the menu bar and clicks its item k (0:
+    // Open..., Merge..., Save, Save As..., Print...), the open menu saved
+    // to `shot`; "" once clicked, else what went wrong.
+    std::string fileItem(size_t k, const std::string &shot)
+    {
+        XScreen::Box menu = menuFrom({"mousemove", "--window", std::to_string(win), "20", "9", "click", "1"});
+        if (menu.w <= 0)
+            return "no File menu\n" + p.log();
+        auto items = inkBands(screen.grab(), menu);
+        if (items.size() <= k)
+            return "the File menu shows " + std::to_string(items.size()) + " items";
+        savePng(screen.grab(), shot);
+        if (xdotool(d.o, {"mousemove", std::to_string(menu.x + 30),
+                          std::to_string((items[k].first + items[k].second) / 2), "click", "1"}) != 0)
+            return "xdotool failed";
+        return "";
     }
     LogDesk d;
     std::string file;
@@ -349,18 +392,9 @@ TEST_P(ShippedView, StateReportShowsItsFiguresWhole)
     ASSERT_NE(win, 0u) << p.log();
     XScreen screen(d.x.display());
     std::string dir = artifacts("state-report", wm);
-    // the first context's label: the first ink of the labels' column below
-    // the menu bar, once the frame has drawn it
     XScreen::Box b = screen.inner(win);
-    int labelY = -1;
-    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000); labelY < 0;) {
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "no context label drawn\n" << p.log();
-        Shot s = screen.grab();
-        for (int y = b.y + 50; y < b.y + b.h / 2 && labelY < 0; y++)
-            for (int x = b.x + 5; x < b.x + 60 && labelY < 0; x++)
-                if (dark(s.at(x, y)))
-                    labelY = y + 4;
-    }
+    int labelY = firstLabelY(screen, win);
+    ASSERT_GE(labelY, 0) << "no context label drawn\n" << p.log();
     std::vector<unsigned long> before = screen.popups();
     ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(b.x + 20), std::to_string(labelY), "click", "3"}), 0);
     // the label's menu: its one separator, the state report the item under it
@@ -531,15 +565,7 @@ TEST_P(ShippedView, PrintSaysWhereThePageWent)
     ASSERT_NE(v.win, 0u) << p.log();
     XScreen &screen = v.screen;
     std::string dir = artifacts("print", GetParam());
-    XScreen::Box menu = v.menuFrom({"mousemove", "--window", std::to_string(v.win), "20", "9", "click", "1"});
-    ASSERT_GT(menu.w, 0) << "no File menu\n" << p.log();
-    // Open..., Merge..., Save, Save As..., Print...
-    auto items = inkBands(screen.grab(), menu);
-    ASSERT_GE(items.size(), 5u);
-    savePng(screen.grab(), dir + "/file-menu.png");
-    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 30),
-                              std::to_string((items[4].first + items[4].second) / 2), "click", "1"}),
-              0);
+    ASSERT_EQ(v.fileItem(4, dir + "/file-menu.png"), "");  // Print...
     std::string page = v.d.home.file("jevron.ps"), read;
     for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
          read.find("Printed to") == std::string::npos && std::chrono::steady_clock::now() < until;)
@@ -549,6 +575,188 @@ TEST_P(ShippedView, PrintSaysWhereThePageWent)
     struct stat st;
     EXPECT_EQ(stat(page.c_str(), &st), 0) << page;
     savePng(screen.grab(), dir + "/printed.png");
+    p.stop();
+}
+
+// File > Save As..., chosen at its place in the menu, opens a chooser for
+// the name to save to: it shows the names and types, and no "Open as
+// read-only" box, which means nothing when saving (it used to show one).
+TEST_P(ShippedView, SaveAsAsksNoReadOnlyChoice)
+{
+    ASSERT_NE(docBlock(kView), "");
+    GuideView v(GetParam());
+    Process &p = v.p;
+    ASSERT_NE(v.win, 0u) << p.log();
+    XScreen &screen = v.screen;
+    std::string dir = artifacts("save-as", GetParam());
+    ASSERT_EQ(v.fileItem(3, dir + "/file-menu.png"), "");  // Save As...
+    unsigned long dlg = findWindow(v.d.o, "^Save As$", milliseconds(10000));
+    ASSERT_NE(dlg, 0u) << "no Save As chooser\n" << p.log();
+    // the chooser's whole face, read once it holds still between two looks
+    XScreen::Box b = screen.inner(dlg);
+    Shot now, last;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);;) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the chooser did not settle\n" << p.log();
+        now = screen.grab();
+        if (now.sameIn(last, b.x, b.y, b.x + b.w, b.y + b.h) && !now.sameIn(Shot {}, b.x, b.y, b.x + b.w, b.y + b.h))
+            break;
+        last = now;
+    }
+    savePng(now, dir + "/chooser.png");
+    // (its lower part, left of the buttons: the name, the types and what
+    // would stand under them)
+    std::string read = readBox(screen, XScreen::Box {b.x, b.y + b.h - 110, b.w - 105, 110}, dir + "/chooser-lower.png", 6);
+    EXPECT_NE(read.find("File name"), std::string::npos) << "the chooser reads:\n" << read;
+    EXPECT_NE(read.find("All files"), std::string::npos) << "the chooser reads:\n" << read;
+    EXPECT_EQ(read.find("read-only"), std::string::npos) << "the chooser reads:\n" << read;
+    EXPECT_EQ(read.find("read only"), std::string::npos) << "the chooser reads:\n" << read;
+    // Escape leaves it without saving, the frame still up
+    ASSERT_EQ(xdotool(v.d.o, {"key", "Escape"}), 0);
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         xdotool(v.d.o, {"search", "--onlyvisible", "--name", "^Save As$"}) == 0;)
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "Escape left the chooser up";
+    EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
+    p.stop();
+}
+
+// A script with a main window of its own and a log to show: the frame
+// comes up under the main window's menu bar, which it used to cover (it
+// opened at the screen's corner). A click at the bar's File, then at its
+// item, reaches the script.
+TEST_P(ShippedView, ANewFrameLeavesTheMainWindowsMenuBarReachable)
+{
+    bool wm = GetParam();
+    LogDesk d(wm);
+    std::string file = d.home.write("main.tcl", R"TCL(
+mainWindowCreate -title "Main" -menu
+menuCreate -name bar
+menuItemAppend bar -popup -name File "&File"
+menuItemAppend File -callback {puts "chose open."} "&Open"
+windowMenuSet mainwindow bar
+update
+dllLoad jevron.dll
+proc intervalChanged {interval} {}
+jvTargetDocCreate [lindex $argv 0]
+)TCL");
+    Process p("winscriptsh", {program("winscriptsh"), file, d.log}, d.o);
+    p.start();
+    unsigned long main = findWindow(d.o, "^Main$", milliseconds(20000));
+    ASSERT_NE(main, 0u) << p.log();
+    unsigned long win = findWindow(d.o, "^Jevron - run1.jvr$", milliseconds(20000));
+    ASSERT_NE(win, 0u) << p.log();
+    XScreen screen(d.x.display());
+    std::string dir = artifacts("main-window", wm);
+    // both up, where the layer and the manager leave them: two looks alike
+    Shot now = screen.grab(), last;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         !now.sameIn(last, 0, 0, screen.width(), screen.height()) && std::chrono::steady_clock::now() < until;) {
+        last = now;
+        now = screen.grab();
+    }
+    savePng(now, dir + "/opened.png");
+    XScreen::Box m = screen.inner(main), f = screen.outer(win);
+    EXPECT_GE(f.y, m.y + 18) << "the frame (and its decoration) at y " << f.y << " covers the menu bar at y " << m.y;
+    std::vector<unsigned long> before = screen.popups();
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(m.x + 20), std::to_string(m.y + 9), "click", "1"}), 0);
+    XScreen::Box menu = shownMenu(screen, before);
+    ASSERT_GT(menu.w, 0) << "no menu from the main window's bar\n" << p.log();
+    savePng(screen.grab(), dir + "/main-file-menu.png");
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(menu.x + 30), std::to_string(menu.y + menu.h / 2), "click",
+                            "1"}),
+              0);
+    EXPECT_TRUE(p.waitForLine("chose open.", milliseconds(10000))) << p.log();
+    p.stop();
+}
+
+// A context label's pop-up menu, opened by a right click at the label,
+// follows the pointer and the keys as the menu bar's menus do: the row
+// under the pointer lights, End and Up move the light over the items that
+// can be chosen (past the greyed ones), Return chooses (the state report
+// comes up), Escape closes the menu, an item's letter chooses it.
+TEST_P(ShippedView, PopUpMenusFollowThePointerAndTheKeys)
+{
+    ASSERT_NE(docBlock(kView), "");
+    GuideView v(GetParam());
+    Process &p = v.p;
+    ASSERT_NE(v.win, 0u) << p.log();
+    XScreen &screen = v.screen;
+    std::string dir = artifacts("popup-keys", GetParam());
+    XScreen::Box b = screen.inner(v.win);
+    int labelY = firstLabelY(screen, v.win);
+    ASSERT_GE(labelY, 0) << "no context label drawn\n" << p.log();
+    auto open = [&] {
+        return v.menuFrom({"mousemove", std::to_string(b.x + 20), std::to_string(labelY), "click", "3"});
+    };
+    auto key = [&](const char *k) { return xdotool(v.d.o, {"key", k}); };
+    // whether the lit rows of the open menu are an item's (`row`, its ink):
+    // the light begins a little above its text, and the text's white may
+    // part it, so its top is what tells
+    auto lights = [](std::pair<int, int> lit, std::pair<int, int> row) {
+        return lit.second > 0 && lit.first >= row.first - 8 && lit.first < row.second;
+    };
+    auto litIn = [&](const XScreen::Box &menu, std::pair<int, int> row) {
+        std::pair<int, int> lit;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+             std::chrono::steady_clock::now() < until && !lights(lit, row);)
+            lit = highlightBand(screen.grab(), menu);
+        return lit;
+    };
+    // a dialog of the menu's, found up and then closed by Escape
+    auto closes = [&](const char *title) {
+        unsigned long dlg = findWindow(v.d.o, title, milliseconds(10000));
+        if (!dlg)
+            return std::string("no ") + title + "\n" + p.log();
+        savePng(screen.grab(), dir + "/dialog.png");
+        key("Escape");
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             xdotool(v.d.o, {"search", "--onlyvisible", "--name", title}) == 0;)
+            if (std::chrono::steady_clock::now() >= until)
+                return std::string("Escape left ") + title + " up";
+        return std::string();
+    };
+    XScreen::Box menu = open();
+    ASSERT_GT(menu.w, 0) << "no label menu\n" << p.log();
+    // Hide <context>, Hide All, then Expose and Show All Contexts greyed
+    // (nothing is hidden: no ink of their own), Context State Report...,
+    // Context Attributes...
+    savePng(screen.grab(), dir + "/opened.png");
+    auto items = inkBands(screen.grab(), menu);
+    ASSERT_EQ(items.size(), 4u) << "the label menu shows " << items.size() << " items in black";
+    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 40),
+                              std::to_string((items[1].first + items[1].second) / 2)}),
+              0);
+    auto lit = litIn(menu, items[1]);
+    savePng(screen.grab(), dir + "/pointed.png");
+    EXPECT_TRUE(lights(lit, items[1])) << "the row under the pointer is not lit (lit: " << lit.first << "-"
+                                       << lit.second << ")";
+    const struct {
+        const char *key;
+        size_t item;
+    } moves[] = {{"End", 3}, {"Up", 2}, {"Up", 1}, {"Down", 2}};
+    for (const auto &m : moves) {
+        SCOPED_TRACE(m.key);
+        ASSERT_EQ(key(m.key), 0);
+        lit = litIn(menu, items[m.item]);
+        EXPECT_TRUE(lights(lit, items[m.item]))
+            << "item " << m.item << " not lit (lit: " << lit.first << "-" << lit.second << ")";
+    }
+    savePng(screen.grab(), dir + "/moved.png");
+    ASSERT_EQ(key("Return"), 0);
+    EXPECT_EQ(closes("^Context State$"), "") << "Return on the report's item";
+    // Escape closes a menu, nothing chosen
+    menu = open();
+    ASSERT_GT(menu.w, 0) << "no label menu the second time\n" << p.log();
+    ASSERT_EQ(key("Escape"), 0);
+    bool closed = false;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+         !closed && std::chrono::steady_clock::now() < until;)
+        closed = screen.popup(v.before).w == 0;
+    EXPECT_TRUE(closed) << "Escape left the menu up";
+    // the underlined letter of Context Attributes... (its "t") chooses it
+    menu = open();
+    ASSERT_GT(menu.w, 0) << "no label menu the third time\n" << p.log();
+    ASSERT_EQ(key("t"), 0);
+    EXPECT_EQ(closes("^Context Attributes$"), "") << "the letter";
     p.stop();
 }
 

@@ -1358,7 +1358,10 @@ void handleXEvents()
                 break;
             std::string chars = keyText(ks, buf, n);
             HWND f = GetFocus();
-            if (!f || topOf(f) != t)
+            // while a menu is open every key is the menu's, whichever
+            // window X gave it to: a menu's X focus waits until the menu
+            // shows, and keys typed meanwhile went to the window under it
+            if (!f || (topOf(f) != t && !(popupActive() && isLive(f) && f->cls == "#32768")))
                 f = t;
             deliverKey(f, vk, mods, (mods & (FCONTROL | FALT)) ? std::string() : chars);
             break;

@@ -27,7 +27,7 @@ set frame [openedFrame $cut]
 # where the library says the log stops (its event base's own warning)
 lassign [jvEventBaseCommand] cmd handle
 set said [jvEventBaseEval $handle $cmd warning]
-checkMatch "the library's warning" $said "log cut short at byte *: the last record is incomplete"
+checkMatch "the library's warning" $said "log cut short at byte *: the last record is incomplete; the * bytes from there to the end were not read"
 check "by script: told in the frame" [statusOf $frame] "cut.jvr: $said"
 # the text on the screen: dark pixels in the message pane
 wsTest idle
