@@ -405,6 +405,12 @@ int tgtMemReadInt(TGT_ADDR_T addr, uint32_t *pValue) {
     return 0;
 }
 
+int tgtMemWriteCheck(TGT_ADDR_T addr, uint32_t n) {
+    AGENT_LOCK;
+    int rc = rangeCheck(addr, n, true);
+    return rc ? fail(rc) : 0;
+}
+
 int tgtMemWriteManyInts(TGT_ADDR_T addr, uint32_t value) {
     AGENT_LOCK;
     int rc;

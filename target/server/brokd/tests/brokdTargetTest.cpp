@@ -1,7 +1,7 @@
 // The target server's procedures on target memory, calls, contexts, event
 // points and registers, and the request log, against the simulated PowerPC
 // target.
-#include "celvane/brokdTest.h"
+#include "celvane/brokdMemory.h"
 
 #include <agentlink.h>
 
@@ -200,24 +200,8 @@ TEST_F(Server, MemoryRequestsPastTheEndWriteNothing)
     ASSERT_TRUE(t.attach(rig.fullName(), "mem"));
     uint32_t wordsProc = 0;
     ASSERT_EQ(t.serviceAdd("words.so", "wordsHandler", "wordsIn", "wordsOut", &wordsProc), 0u);
-    // The end of the target's memory: the writable regions the agent
-    // reports that follow RAM without a gap (the simulator's task stacks
-    // lie right after it).
-    ZPX_MSG_TOOL_ID tin{};
-    ZPX_MSG_TS_INFO info{};
-    ASSERT_EQ(t.call(ZPX_TS_INFO_GET, tin, info), 0u);
-    const ZPX_RT_INFO &rt = info.tgtInfo.rtInfo;
-    uint64_t end = rt.memBase;
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (uint32_t i = 0; i < rt.numRegions; i++)
-            if (rt.memRegion[i].baseAddr == end && (rt.memRegion[i].attribute & ZDB_REGION_WRITE)) {
-                end += rt.memRegion[i].size;
-                grew = true;
-            }
-    }
-    const uint32_t ramStart = rt.memBase;
-    t.release(ZPX_TS_INFO_GET, info);
+    uint32_t ramStart = 0;
+    const uint64_t end = memoryEnd(t, &ramStart);
     ASSERT_GT(end, 0x110000u);
     ASSERT_LT(end, 0xf0000000u);
     const uint32_t text = 0x110000, ramEnd = (uint32_t)end;   // the image's text, the end
