@@ -389,19 +389,12 @@ TEST_F(Coff, FullyLinkedModule)
 // comes first and fits, is written.
 TEST_F(Coff, FullyLinkedModulePastTheEndWritesNothing)
 {
-    auto &tg = fake::target();
-    const TGT_ADDR_T end = tg.base + (TGT_ADDR_T)tg.mem.size();
+    const TGT_ADDR_T end = memoryEnd();
     CoffModule m;
     m.scns = {{".text", 0x300000, words(false, {0xE1A00000, 0xEAFFFFFE}), 0, COFF_STYP_TEXT},
               {".data", end - 4, words(false, {7, 8}), 0, COFF_STYP_DATA}};
     m.syms = {{"start", 0x300000, 1, COFF_C_EXT}};
-    tg.putWord(0x300000, 0x5A5A5A5A);
-    tg.putWord(end - 4, 0x5A5A5A5A);
-    Loaded l = loadImage(m.build(), LOAD_FULLY_LINKED | LOAD_GLOBAL_SYMBOLS);
-    EXPECT_EQ(l.m, nullptr);
-    EXPECT_EQ(l.err, TGT_ERR_AGENT_MEM_ACCESS);
-    EXPECT_EQ(tg.word(0x300000), 0x5A5A5A5Au);
-    EXPECT_EQ(tg.word(end - 4), 0x5A5A5A5Au);
+    EXPECT_EQ(linkedPastTheEndRefused(m.build(), 0x300000), "");
 }
 
 // Headers and tables that do not fit the file.
