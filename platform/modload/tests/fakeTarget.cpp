@@ -140,6 +140,15 @@ int tgtMemWrite(const void *buf, TGT_ADDR_T dst, uint32_t n)
     return 0;
 }
 
+int tgtMemWriteCheck(TGT_ADDR_T addr, uint32_t n)
+{
+    if (n != 0 && target().at(addr, n) == nullptr) {
+        errnoSet(TGT_ERR_AGENT_MEM_ACCESS);
+        return -1;
+    }
+    return 0;
+}
+
 int tgtMemReadInt(TGT_ADDR_T addr, uint32_t *pValue)
 {
     uint32_t v;

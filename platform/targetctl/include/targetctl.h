@@ -240,6 +240,11 @@ int tgtMemWriteByte(TGT_ADDR_T addr, uint8_t value);
 int tgtMemWriteManyInts(TGT_ADDR_T addr, uint32_t value);
 /* Reads a word in the target's byte order. */
 int tgtMemReadInt(TGT_ADDR_T addr, uint32_t *pValue);
+/* 0 when the target has all of [addr, addr+nBytes) and may write it;
+ * -1 (ZPX_ERR_AGENT_MEM_ACCESS_ERROR) otherwise. Writes nothing: a caller
+ * with several writes that belong together (a module's sections) judges
+ * them all before the first. */
+int tgtMemWriteCheck(TGT_ADDR_T addr, uint32_t nBytes);
 
 /* Fills count bytes with the low byte of value. */
 int tgtMemSet(TGT_ADDR_T addr, uint32_t count, uint32_t value);

@@ -249,10 +249,16 @@ struct Batch {
     std::vector<uint8_t> bytes;
 } batch;
 
+// A batch goes out in pieces like any write, so it is judged whole first:
+// one that runs off the end writes none of its words. It is dropped
+// either way; a relocator that saw the error does not send it again.
 int batchSend() {
     if (batch.bytes.empty())
         return 0;
-    int rc = cachedWrite(batch.start, batch.bytes.data(), (uint32_t)batch.bytes.size());
+    uint32_t n = (uint32_t)batch.bytes.size();
+    int rc = rangeCheck(batch.start, n, true);
+    if (rc == 0)
+        rc = cachedWrite(batch.start, batch.bytes.data(), n);
     batch.bytes.clear();
     return rc;
 }
@@ -397,6 +403,12 @@ int tgtMemReadInt(TGT_ADDR_T addr, uint32_t *pValue) {
         return -1;
     *pValue = tgtToHost32(v);
     return 0;
+}
+
+int tgtMemWriteCheck(TGT_ADDR_T addr, uint32_t n) {
+    AGENT_LOCK;
+    int rc = rangeCheck(addr, n, true);
+    return rc ? fail(rc) : 0;
 }
 
 int tgtMemWriteManyInts(TGT_ADDR_T addr, uint32_t value) {

@@ -184,6 +184,20 @@ bool download(Load &ld, bool core)
         }
         return true;
     }
+    // Text, data and the cleared bss are judged before any is written, so
+    // that a module running past the end of memory is refused whole.
+    const struct {
+        const char *what;
+        TGT_ADDR_T addr;
+        uint32_t size;
+    } parts[] = {{"text", seg->addrText, seg->sizeText},
+                 {"data", seg->addrData, seg->sizeData},
+                 {"bss", seg->addrBss, seg->sizeBss}};
+    for (const auto &p : parts)
+        if (p.size != 0 && tgtMemWriteCheck(p.addr, p.size) != 0) {
+            dornLogErr("The %s at 0x%x does not fit in target memory\n", p.what, p.addr);
+            return false;
+        }
     ld.caches.open(seg);
     // The padding behind text and data holds zeros, not old memory.
     std::vector<char> zeros(std::max(seg->sizeText - std::min(seg->sizeText, h.text),

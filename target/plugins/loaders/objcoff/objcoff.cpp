@@ -320,8 +320,26 @@ void coreFileCache(Load &ld)
     }
 }
 
+// A linked module's sections go where the file says; all are judged
+// before the first is written, so that one running past the end of memory
+// refuses the module whole instead of leaving the others written.
+bool linkedFits(Load &ld)
+{
+    for (const COFF_SCN &s : ld.scns) {
+        Class c = classOf(s);
+        if ((c == CLS_TEXT || c == CLS_DATA) && s.scnptr != 0 && s.size != 0 &&
+            tgtMemWriteCheck(s.paddr, s.size) != 0) {
+            dornLogErr("Section at 0x%x does not fit in target memory\n", s.paddr);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool linkedWrite(Load &ld)
 {
+    if (!linkedFits(ld))
+        return false;
     for (const COFF_SCN &s : ld.scns) {
         Class c = classOf(s);
         if (c == CLS_NONE || s.scnptr == 0 || s.size == 0)

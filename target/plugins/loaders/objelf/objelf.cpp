@@ -884,8 +884,36 @@ bool relocatableWrite(Load &ld)
     return true;
 }
 
+// A linked module's parts go where the file says; each is judged before
+// any is written, so that a module running past the end of memory is
+// refused whole instead of leaving its first parts over what the memory
+// held.
+bool linkedFits(Load &ld)
+{
+    if (!ld.shdrs.empty()) {
+        for (uint32_t idx : ld.loadSections) {
+            const ELF_SCN_HDR &s = ld.shdrs[idx];
+            if (s.type == SHT_PROGBITS && s.size != 0 && tgtMemWriteCheck(s.addr, s.size) != 0) {
+                dornLogErr("Section %s at 0x%x does not fit in target memory\n", scnName(ld, idx),
+                           s.addr);
+                return false;
+            }
+        }
+        return true;
+    }
+    for (const PrgHdr &ph : ld.phdrs)
+        if (ph.type == 1 && ph.filesz != 0 && ph.memsz != 0 &&
+            tgtMemWriteCheck(ph.vaddr, ph.filesz) != 0) {
+            dornLogErr("Segment at 0x%x does not fit in target memory\n", ph.vaddr);
+            return false;
+        }
+    return true;
+}
+
 bool linkedWrite(Load &ld)
 {
+    if (!linkedFits(ld))
+        return false;
     if (!ld.shdrs.empty()) {
         for (uint32_t idx : ld.loadSections) {
             const ELF_SCN_HDR &s = ld.shdrs[idx];

@@ -306,8 +306,27 @@ void coreDownload(Load &ld)
     }
 }
 
+// The subspaces go where the file says; all are judged before the first
+// is written, so that one running past the end of memory refuses the
+// module whole instead of leaving the others written.
+bool linkedFits(const Load &ld)
+{
+    for (uint32_t i = 0; i < ld.subs.size(); i++) {
+        const SOM_SUBSPACE &s = ld.subs[i];
+        int type = ld.place[i].loadType;
+        if ((type == LT_TEXT || type == LT_DATA) && s.length != 0 &&
+            tgtMemWriteCheck(s.start, s.length) != 0) {
+            dornLogErr("Subspace %s at 0x%x does not fit in target memory\n", s.name, s.start);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool linkedDownload(Load &ld)
 {
+    if (!linkedFits(ld))
+        return false;
     dornDebug(" write section of fully linked file \n");
     dornDebug("load fully-linked subspaces\n");
     for (uint32_t i = 0; i < ld.subs.size(); i++) {

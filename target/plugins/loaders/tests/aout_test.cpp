@@ -382,6 +382,20 @@ TEST_F(Aout, FullyLinkedAddressesFromEndSymbols)
     EXPECT_EQ(l.err, ZPX_ERR_LOADER_CANT_GET_SEGMENT_ADDRESSES);
 }
 
+// A fully linked module whose data runs past the end of the target's
+// memory is refused with the memory-access error before its text, which
+// fits, is written.
+TEST_F(Aout, FullyLinkedModulePastTheEndWritesNothing)
+{
+    const TGT_ADDR_T end = memoryEnd();
+    AoutModule m;
+    m.text = words(true, {0x11111111, 0x22222222});
+    m.data = words(true, {0x33333333, 0x44444444});
+    m.syms = {{"_etext", EXT | AOUT_N_TEXT, 0x300008}, {"_edata", EXT | AOUT_N_DATA, end + 4},
+              {"_end", EXT | AOUT_N_BSS, end + 4}, {"_start", EXT | AOUT_N_TEXT, 0x300000}};
+    EXPECT_EQ(linkedPastTheEndRefused(m.build(), 0x300000), "");
+}
+
 // Headers and tables that do not fit the file give a clear error and
 // leave nothing behind.
 TEST_F(Aout, CorruptModulesAreRefused)

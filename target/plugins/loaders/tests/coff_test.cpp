@@ -384,6 +384,19 @@ TEST_F(Coff, FullyLinkedModule)
     EXPECT_EQ(unldByModuleId(l.m, 0), OK);
 }
 
+// A fully linked module whose data runs past the end of the target's
+// memory is refused with the memory-access error before its text, which
+// comes first and fits, is written.
+TEST_F(Coff, FullyLinkedModulePastTheEndWritesNothing)
+{
+    const TGT_ADDR_T end = memoryEnd();
+    CoffModule m;
+    m.scns = {{".text", 0x300000, words(false, {0xE1A00000, 0xEAFFFFFE}), 0, COFF_STYP_TEXT},
+              {".data", end - 4, words(false, {7, 8}), 0, COFF_STYP_DATA}};
+    m.syms = {{"start", 0x300000, 1, COFF_C_EXT}};
+    EXPECT_EQ(linkedPastTheEndRefused(m.build(), 0x300000), "");
+}
+
 // Headers and tables that do not fit the file.
 TEST_F(Coff, CorruptModulesAreRefused)
 {

@@ -183,6 +183,35 @@ inline int everyByteCorrupted(const std::string &image, std::initializer_list<un
     return failed;
 }
 
+// The first address past the test target's memory.
+inline TGT_ADDR_T memoryEnd()
+{
+    fake::Target &t = fake::target();
+    return t.base + static_cast<TGT_ADDR_T>(t.mem.size());
+}
+
+// Loads a fully linked image whose text lies at `text` and whose data
+// starts in the last word of memory and runs past it: the load must fail
+// with the memory-access error and leave both words as they were. Answers
+// what went wrong, or "".
+inline std::string linkedPastTheEndRefused(const std::string &image, TGT_ADDR_T text)
+{
+    fake::Target &t = fake::target();
+    const uint32_t mark = 0x5A5A5A5A;
+    t.putWord(text, mark);
+    t.putWord(memoryEnd() - 4, mark);
+    Loaded l = loadImage(image, LOAD_FULLY_LINKED | LOAD_GLOBAL_SYMBOLS);
+    if (l.m != nullptr)
+        return "loaded";
+    if (l.err != TGT_ERR_AGENT_MEM_ACCESS)
+        return "error " + std::to_string(l.err);
+    if (t.word(text) != mark)
+        return "the text was written";
+    if (t.word(memoryEnd() - 4) != mark)
+        return "the data before the end was written";
+    return "";
+}
+
 inline bool symValue(const char *name, TGT_ADDR_T *v, SYM_TYPE *t)
 {
     return symFindByName(loadSymTblGet(), name, v, t) == OK;

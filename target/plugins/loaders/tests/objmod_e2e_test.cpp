@@ -2,7 +2,7 @@
 // PowerPC target and brokd as real processes, a tool attached through the
 // client library. Modules are compiled by the cross compiler, loaded by the
 // server, run by the simulator, listed, searched and unloaded.
-#include "celvane/brokdTest.h"
+#include "celvane/brokdMemory.h"
 
 #include <set>
 
@@ -143,6 +143,59 @@ TEST_F(ObjMod, MalformedRelocationSectionIsRefusedAndLeavesNothing)
         ASSERT_EQ(t.call(ZPX_OBJ_MODULE_LIST, lin, after), 0u);
         EXPECT_EQ(after.numObjMod, modules);
         t.release(ZPX_OBJ_MODULE_LIST, after);
+    }
+}
+
+// A module whose data runs past the end of the target's memory is refused
+// before any of it is written: its text, in RAM, comes first, and a late
+// refusal would leave it there over whatever the memory held. Linked
+// modules go where the file says, relocatable ones where the tool says.
+TEST_F(ObjMod, ModuleRunningPastTheEndOfMemoryWritesNothing)
+{
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "pastEnd"));
+    const uint64_t end = memoryEnd(t);
+    ASSERT_GT(end, 0x300000u);
+    ASSERT_LT(end, 0xf0000000u);
+    const uint32_t text = 0x280000, data = (uint32_t)end - 16;   // 64 bytes of data
+    std::string o = ppcObject(dir, "pastEnd",
+                              "int pastEndWords[16] = {1, 2, 3};\n"
+                              "int pastEndRead(void) { return pastEndWords[0]; }\n");
+    char link[512];
+    snprintf(link, sizeof link,
+             "powerpc-linux-gnu-ld -N -e pastEndRead -Ttext=0x%x -Tdata=0x%x -o %s %s 2>%s", text,
+             data, dir.file("pastEnd.elf").c_str(), o.c_str(), dir.file("ld.log").c_str());
+    ASSERT_EQ(system(link), 0) << readFile(dir.file("ld.log"));
+    const std::string mark("\xc0\xff\xee\x42", 4);
+
+    struct Case {
+        const char *what;
+        std::string file;
+        uint32_t flags;
+        bool placed;   // text, data and bss at the addresses given
+    } cases[] = {
+        {"linked", dir.file("pastEnd.elf"), LOAD_GLOBAL_SYMBOLS | LOAD_FULLY_LINKED, false},
+        {"relocatable, placed", o, LOAD_GLOBAL_SYMBOLS, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(t.write(text, mark), 0u);
+        LD_M_SECTION at[3] = {{0, text, 0}, {0, data, 0}, {0, text + 0x1000, 0}};
+        ZPX_MSG_FILE_LOAD_DESC in{};
+        in.fileDesc.filename = const_cast<char *>(c.file.c_str());
+        in.fileDesc.loadFlag = c.flags;
+        if (c.placed) {
+            in.fileDesc.nSections = 3;
+            in.fileDesc.section = at;
+        }
+        ZPX_MSG_LD_M_FILE_DESC out{};
+        EXPECT_EQ(t.call(ZPX_OBJ_MODULE_LOAD, in, out), uint32_t(ZPX_ERR_AGENT_MEM_ACCESS_ERROR));
+        t.release(ZPX_OBJ_MODULE_LOAD, out);
+        std::string now;
+        ASSERT_EQ(t.read(text, 4, now), 0u);
+        EXPECT_EQ(now, mark) << "the text was written before the data was refused";
+        uint32_t v = 0;
+        EXPECT_EQ(find(t, "pastEndRead", &v), uint32_t(ZPX_ERR_SYMTBL_SYMBOL_NOT_FOUND));
     }
 }
 

@@ -354,6 +354,21 @@ TEST_F(Som, FullyLinkedAndCoreFile)
 
 // Procedure entry and exit build the unwind table, registered as a
 // segment of the module.
+// A fully linked module whose data runs past the end of the target's
+// memory is refused with the memory-access error before its text, which
+// fits, is written.
+TEST_F(Som, FullyLinkedModulePastTheEndWritesNothing)
+{
+    const TGT_ADDR_T end = memoryEnd();
+    SomModule m = fixupModule({0x11111111}, "");
+    m.subs[0].start = 0x300000;
+    m.subs[1].start = end - 4;
+    m.subs[2].start = 0x320000;
+    m.syms[3].value = 0x300040;   // near
+    m.syms[4].value = end;        // var
+    EXPECT_EQ(linkedPastTheEndRefused(m.build(), 0x300000), "");
+}
+
 TEST_F(Som, UnwindTable)
 {
     std::string f = bytes({0xb3, 0x18, 0, 0, 0x01, 0, 0, 0, 0x02, 0x03, 0xb6, 0x01, 0xb3, 0, 0, 0, 5,

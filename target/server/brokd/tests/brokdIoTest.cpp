@@ -266,18 +266,7 @@ TEST_F(Server, ServiceAddLoadsOnlyFromThePluginDirectory)
     ASSERT_TRUE(t.attach(rig.fullName(), "svc"));
 
     auto add = [&](const char *file, uint32_t *number) {
-        ZPX_ZPX_SERVICE_DESC d{};
-        d.svcObjFile = const_cast<char *>(file);
-        d.svcProcName = const_cast<char *>("echoHandler");
-        d.inProcName = const_cast<char *>("echoIn");
-        d.outProcName = const_cast<char *>("echoOut");
-        ZPX_MSG_SERVICE_DESC in{};
-        in.pZpxSvcDesc = &d;
-        ZPX_MSG_RESULT r{};
-        uint32_t e = t.call(112, in, r);
-        if (number)
-            *number = r.val.value.v_uint32;
-        return e;
+        return t.serviceAdd(file, "echoHandler", "echoIn", "echoOut", number);
     };
     // Paths and files outside the directory are refused before anything
     // is loaded.

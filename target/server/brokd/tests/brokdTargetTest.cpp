@@ -1,7 +1,7 @@
 // The target server's procedures on target memory, calls, contexts, event
 // points and registers, and the request log, against the simulated PowerPC
 // target.
-#include "celvane/brokdTest.h"
+#include "celvane/brokdMemory.h"
 
 #include <agentlink.h>
 
@@ -186,29 +186,22 @@ TEST(ServerSlices, ConnectionThreadsRunInShortSlices)
 // memory is refused before any byte of it is written: the target goes out
 // in pieces, so a late refusal would leave the image overwritten up to
 // the end. Each case names a word the refused request would have changed.
+// Word batches come from a plug-in inside the server, as relocators write;
+// the agent's link is small (600 bytes), so that a batch of 1 KB goes out
+// in pieces too.
 TEST_F(Server, MemoryRequestsPastTheEndWriteNothing)
 {
-    ASSERT_TRUE(rig.up());
+    TempDir svc;
+    std::filesystem::copy_file(buildBase() + "/host/tests/brokd_words_svc.so", svc.file("words.so"));
+    ASSERT_TRUE(rig.startRegistry());
+    ASSERT_TRUE(rig.startSim({"-mtu", "600"}));
+    ASSERT_TRUE(rig.startServer({"-svcDir", svc.path()}));
     Tool t;
     ASSERT_TRUE(t.attach(rig.fullName(), "mem"));
-    // The end of the target's memory: the writable regions the agent
-    // reports that follow RAM without a gap (the simulator's task stacks
-    // lie right after it).
-    ZPX_MSG_TOOL_ID tin{};
-    ZPX_MSG_TS_INFO info{};
-    ASSERT_EQ(t.call(ZPX_TS_INFO_GET, tin, info), 0u);
-    const ZPX_RT_INFO &rt = info.tgtInfo.rtInfo;
-    uint64_t end = rt.memBase;
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (uint32_t i = 0; i < rt.numRegions; i++)
-            if (rt.memRegion[i].baseAddr == end && (rt.memRegion[i].attribute & ZDB_REGION_WRITE)) {
-                end += rt.memRegion[i].size;
-                grew = true;
-            }
-    }
-    const uint32_t ramStart = rt.memBase;
-    t.release(ZPX_TS_INFO_GET, info);
+    uint32_t wordsProc = 0;
+    ASSERT_EQ(t.serviceAdd("words.so", "wordsHandler", "wordsIn", "wordsOut", &wordsProc), 0u);
+    uint32_t ramStart = 0;
+    const uint64_t end = memoryEnd(t, &ramStart);
     ASSERT_GT(end, 0x110000u);
     ASSERT_LT(end, 0xf0000000u);
     const uint32_t text = 0x110000, ramEnd = (uint32_t)end;   // the image's text, the end
@@ -217,6 +210,8 @@ TEST_F(Server, MemoryRequestsPastTheEndWriteNothing)
     const uint32_t nearEnd = ramEnd - 0x28000;
     const std::string mark("\xc0\xff\xee\x42", 4);
     ASSERT_EQ(t.write(nearEnd, mark), 0u);
+    // A full batch (256 words) whose last word is the first past the end.
+    const uint32_t batchStart = ramEnd - 255 * 4;
     std::string image;
     ASSERT_EQ(t.read(text, 4, image), 0u);
 
@@ -239,6 +234,19 @@ TEST_F(Server, MemoryRequestsPastTheEndWriteNothing)
         in.destination = dst;
         in.numBytes = n;
         return ask(ZPX_MEM_MOVE, in);
+    };
+    // numWords words of 0x5a5a5a5a from addr through the plug-in's batch.
+    auto words = [&](uint32_t addr, uint32_t numWords) {
+        ZPX_MSG_MEM_SET_DESC in{};
+        in.zpxCore = *zpxMsgCoreGet(t.h);
+        in.startAddr = addr;
+        in.numItems = numWords;
+        in.value = 0x5a5a5a5a;
+        ZPX_MSG_RESULT out{};
+        if (zpxExchangeRaw(t.ex, wordsProc, (ZPX_XDR_RTN)xdr_ZPX_MSG_MEM_SET_DESC, &in,
+                           (ZPX_XDR_RTN)xdr_ZPX_MSG_RESULT, &out) != 0)
+            return zpxExchangeErrGet(t.ex) ? zpxExchangeErrGet(t.ex) : 0xffffffffu;
+        return out.zpxCore.errCode;
     };
     const std::string block(0x30000, '\x5a');
     auto widthWrite = [&](uint32_t dst) {
@@ -264,6 +272,7 @@ TEST_F(Server, MemoryRequestsPastTheEndWriteNothing)
          [&] { return move(text, nearEnd, 0x30000); }, nearEnd, mark},
         {"move into the text from across the end",
          [&] { return move(ramEnd - 0x10000, text, 0x30000); }, text, image},
+        {"word batch across the end", [&] { return words(batchStart, 256); }, batchStart, mark},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,6 +280,7 @@ TEST_F(Server, MemoryRequestsPastTheEndWriteNothing)
         // does not hide or fake another's.
         ASSERT_EQ(t.write(text, image), 0u);
         ASSERT_EQ(t.write(nearEnd, mark), 0u);
+        ASSERT_EQ(t.write(batchStart, mark), 0u);
         EXPECT_EQ(c.request(), (uint32_t)ZPX_ERR_AGENT_MEM_ACCESS_ERROR);
         std::string now;
         ASSERT_EQ(t.read(c.guarded, 4, now), 0u);
@@ -282,6 +292,10 @@ TEST_F(Server, MemoryRequestsPastTheEndWriteNothing)
     std::string now;
     ASSERT_EQ(t.read(ramEnd - 4, 4, now), 0u);
     EXPECT_EQ(now, std::string(4, '\0'));
+    // So is a word batch.
+    EXPECT_EQ(words(ramEnd - 256 * 4, 256), 0u);
+    ASSERT_EQ(t.read(ramEnd - 4, 4, now), 0u);
+    EXPECT_EQ(now, std::string(4, '\x5a'));
 }
 
 TEST_F(Server, CallsContextsAndEventPoints)

@@ -176,6 +176,26 @@ struct Tool {
         return lastErr = reinterpret_cast<ZPX_CORE *>(&out)->errCode;
     }
     template <class Out> void release(uint32_t proc, Out &out) { zpxExchangeFree(ex, proc, &out); }
+    // Adds the procedure `handler` (with its record routines `xdrIn`,
+    // `xdrOut`) from `file` of the server's plug-in directory; answers the
+    // reply's errCode and sets *number to the new procedure's number.
+    uint32_t serviceAdd(const char *file, const char *handler, const char *xdrIn,
+                        const char *xdrOut, uint32_t *number)
+    {
+        ZPX_ZPX_SERVICE_DESC d{};
+        d.svcObjFile = const_cast<char *>(file);
+        d.svcProcName = const_cast<char *>(handler);
+        d.inProcName = const_cast<char *>(xdrIn);
+        d.outProcName = const_cast<char *>(xdrOut);
+        ZPX_MSG_SERVICE_DESC in{};
+        in.pZpxSvcDesc = &d;
+        ZPX_MSG_RESULT r{};
+        uint32_t e = call(ZPX_SERVICE_ADD, in, r);
+        if (number)
+            *number = r.val.value.v_uint32;
+        release(ZPX_SERVICE_ADD, r);
+        return e;
+    }
 
     // Helpers over the common records.
     uint32_t result(uint32_t proc, ZPX_MSG_PARAM &in, uint32_t *value = nullptr)
