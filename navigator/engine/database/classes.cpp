@@ -462,7 +462,7 @@ void Classes::list_RE_matches(Obuff *target, const char *pattern) const
     MRegExp re(pattern ? pattern : "*");
     walk([&](Class *c) {
         batch.maybe_flush();
-        if (re.match(c->name.c_str()))
+        if (re.match(c->name.c_str()) || matches_in_namespace(re, pattern, class_namespace(c), c->name))
             c->format(out);
     });
     out->store("0");

@@ -646,10 +646,16 @@ Function *FlookUp::find(std::string_view n, const SharedText &arguments) const
 
 // A pattern names a function by its name and arguments ("Dialog::move*",
 // "Dialog::move(int)"); one that holds no "(" also by its name alone, so
-// that the exact name "Dialog::move" finds every one of that name.
-static bool names_function(const MRegExp &re, bool with_arguments, const Function *f)
+// that the exact name "Dialog::move" finds every one of that name. A
+// pattern that writes a "::" names it also with its namespace before
+// ("testing::internal::GetUnitTestImpl", "ui::*").
+static bool names_function(const MRegExp &re, const char *pattern, bool with_arguments, const Function *f)
 {
-    return re.match(f->um_name().c_str()) || (!with_arguments && re.match(f->name.str().c_str()));
+    if (re.match(f->um_name().c_str()) || (!with_arguments && re.match(f->name.str().c_str())))
+        return true;
+    const std::string &ns = function_namespace(f);
+    return matches_in_namespace(re, pattern, ns, f->um_name()) ||
+           (!with_arguments && matches_in_namespace(re, pattern, ns, f->name.str()));
 }
 
 void FlookUp::list(Obuff *target, const char *pattern) const
@@ -660,7 +666,7 @@ void FlookUp::list(Obuff *target, const char *pattern) const
     bool with_arguments = pattern && strchr(pattern, '(');
     walk([&](Function *f) {
         batch.maybe_flush();
-        if (names_function(re, with_arguments, f))
+        if (names_function(re, pattern, with_arguments, f))
             f->format(out);
     });
 }
@@ -678,7 +684,7 @@ long FlookUp::count(const char *pattern) const
     MRegExp re(pattern);
     bool with_arguments = strchr(pattern, '(');
     long n = 0;
-    walk([&](Function *f) { n += names_function(re, with_arguments, f) ? 1 : 0; });
+    walk([&](Function *f) { n += names_function(re, pattern, with_arguments, f) ? 1 : 0; });
     return n;
 }
 

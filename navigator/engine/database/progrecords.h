@@ -1186,6 +1186,21 @@ void create_database_tables(const TableSizes &sizes = TableSizes());
 // The size report of the record kinds: count, record size, their product.
 void print_sizes();
 
+class MRegExp;
+// The named namespace a class or a file-level function was recorded in
+// ("testing::internal"), kept beside the records: most of a load's records
+// stand in none, and a function record has no room to spare. Empty: none.
+void set_class_namespace(const Class *c, std::string_view ns);
+void set_function_namespace(const Function *f, std::string_view ns);
+const std::string &class_namespace(const Class *c);
+// A member function's is its class's.
+const std::string &function_namespace(const Function *f);
+// Whether the pattern matches the name as the compiler prints it, its
+// namespace before it ("testing::TestInfo"). Only a pattern that writes a
+// "::" is asked: one without keeps matching the names alone, so "t*" does
+// not take in all of namespace "testing".
+bool matches_in_namespace(const MRegExp &re, const char *pattern, const std::string &ns, std::string_view name);
+
 // A source path that holds ";" cannot travel as a reply item: such a file
 // is refused with a fault line naming it. True when the name can be kept.
 bool source_name_ok(const char *name, const char *unit);

@@ -1,6 +1,10 @@
 // The database's global tables: made once, by the first symbol builder,
 // and kept for the engine's life.
+#include "patterns.h"
 #include "progrecords.h"
+
+#include <cstring>
+#include <unordered_map>
 
 Classes *classes = nullptr;
 FlookUp *function_lookup = nullptr;
@@ -40,4 +44,62 @@ void create_database_tables(const TableSizes &s)
         const_lookup = new SymLookup(power_of_two(s.consts));
     if (!global_lookup)
         global_lookup = new ExtVarLookup(power_of_two(s.globals));
+}
+
+namespace {
+// By record id: ids are not given again while the engine runs.
+std::unordered_map<unsigned long, std::string> class_namespaces;
+std::unordered_map<uint32_t, std::string> function_namespaces;
+const std::string kNoNamespace;
+
+template <class Map, class Key> void keep_namespace(Map &map, Key id, std::string_view ns)
+{
+    if (ns.empty())
+        map.erase(id);
+    else
+        map[id] = std::string(ns);
+}
+
+template <class Map, class Key> const std::string &namespace_of(const Map &map, Key id)
+{
+    auto at = map.find(id);
+    return at == map.end() ? kNoNamespace : at->second;
+}
+}  // namespace
+
+void set_class_namespace(const Class *c, std::string_view ns)
+{
+    if (c)
+        keep_namespace(class_namespaces, c->id, ns);
+}
+
+void set_function_namespace(const Function *f, std::string_view ns)
+{
+    if (f)
+        keep_namespace(function_namespaces, f->id, ns);
+}
+
+const std::string &class_namespace(const Class *c)
+{
+    return c ? namespace_of(class_namespaces, c->id) : kNoNamespace;
+}
+
+const std::string &function_namespace(const Function *f)
+{
+    if (!f)
+        return kNoNamespace;
+    const Class *c = f->cls;
+    if (c && !(c->flags & CL_GLOBAL))
+        return class_namespace(c);
+    return namespace_of(function_namespaces, f->id);
+}
+
+bool matches_in_namespace(const MRegExp &re, const char *pattern, const std::string &ns, std::string_view name)
+{
+    if (ns.empty() || !pattern || !strstr(pattern, "::"))
+        return false;
+    std::string qualified;
+    qualified.reserve(ns.size() + 2 + name.size());
+    qualified.append(ns).append("::").append(name);
+    return re.match(qualified.c_str());
 }

@@ -231,6 +231,9 @@ void token_filter_syntax_error();
 void token_filter_new_run();
 // Whether the load met a namespace of that name so far.
 bool token_filter_namespace_met(std::string_view name);
+// The named namespaces open where the grammar reads ("testing::internal"),
+// empty at file level.
+std::string token_filter_namespace();
 int fullparse();
 // The grammar's report of a syntax error; the scanner's own reports go
 // through report_error.

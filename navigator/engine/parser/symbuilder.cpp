@@ -1245,9 +1245,28 @@ void *SymBuilder::class_decl(const char *name, int line, int anonymous, int nest
     }
     if (nested)
         nested_.insert(c);
+    else if (!anonymous)
+        note_namespace(c);
     c->definition = here(line);
     current_class = c;
     return c;
+}
+
+// The namespace the definition stands in. A reading put back from a log
+// reads no tokens and so knows none: it leaves what the first reading
+// recorded.
+void SymBuilder::note_namespace(const Class *c)
+{
+    std::string ns = token_filter_namespace();
+    if (!ns.empty())
+        set_class_namespace(c, ns);
+}
+
+void SymBuilder::note_namespace(const Function *f)
+{
+    std::string ns = token_filter_namespace();
+    if (!ns.empty())
+        set_function_namespace(f, ns);
 }
 
 void SymBuilder::addClassBase(void *cls, const char *base_name, int protection)
@@ -1458,6 +1477,7 @@ void *SymBuilder::function_impl(const char *name, int line)
         f = enter(createFunction(name, nullptr));
     }
     note_required(f, told);  // a copy: never a candidate, as it is not entered
+    note_namespace(f);
     f->module = current_module;
     current_source->add(f);
     Class *global = classes()->global_class;
@@ -1485,6 +1505,7 @@ void SymBuilder::addFunctionDecl(const char *name, int line, int, const char *re
         f = createFunction(name, return_type);
         f->declaration = here(line);
         f = enter(f);
+        note_namespace(f);
     }
     note_required(f, told);
     Class *global = classes()->global_class;

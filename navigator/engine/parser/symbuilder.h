@@ -208,6 +208,8 @@ public:
 private:
     // The operations themselves, logged by their ParseBuilder entries.
     void *class_decl(const char *name, int line, int anonymous, int nested);
+    void note_namespace(const Class *c);
+    void note_namespace(const Function *f);
     void *inline_member(void *cls, const char *name, int protection, int line, const char *return_type);
     void *member_impl(const char *class_name, const char *name, int line);
     void *function_impl(const char *name, int line);

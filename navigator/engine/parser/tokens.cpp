@@ -55,6 +55,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <utility>
 #include <vector>
 #include <set>
 #include <string>
@@ -231,6 +232,12 @@ bool specialisation_next = false;  // the "<" ahead opens a qualifying specialis
 std::vector<char> braces;    // the braces given out and open: 'c' a class body, 'n' a namespace's
                              // or linkage's, 'o' any other
 std::vector<size_t> enum_bodies;  // the depth in `braces` of each enumeration's body open
+// One entry per 'n' brace of `braces`: the namespace it opens ("a::b" for
+// "namespace a::b {"), empty for an unnamed one or a linkage block. The
+// database keeps each class's and function's namespace, so a list filtered
+// by the name the compiler prints ("testing::TestInfo") finds it.
+std::vector<std::string> namespace_blocks;
+std::string namespace_named;  // the name after "namespace", until its "{"
 // After a syntax error in a body the grammar drops tokens up to the "}"
 // that closes the block it stands in. The first "}" it meets may close a
 // block opened after the error ("if (f(A::T)) {} more(); }"): the body
@@ -1480,6 +1487,15 @@ bool token_filter_drops(const char *word)
 
 bool token_filter_namespace_met(std::string_view name) { return namespaces.count(name) > 0; }
 
+std::string token_filter_namespace()
+{
+    std::string path;
+    for (const std::string &n : namespace_blocks)
+        if (!n.empty())
+            path += (path.empty() ? "" : "::") + n;
+    return path;
+}
+
 void token_filter_syntax_error()
 {
     // A "}" already given is the one the grammar's recovery takes; outside
@@ -1507,6 +1523,8 @@ void token_filter_reset()
     qualified = false;
     specialisation_next = false;
     braces.clear();
+    namespace_blocks.clear();
+    namespace_named.clear();
     enum_bodies.clear();
     recovering = false;
     opened_since_error = 0;
@@ -1857,10 +1875,12 @@ int fulllex()
             if (prev1 == NAMESPACE) {
                 // "namespace a::b {" opens the innermost one.
                 namespaces.emplace(w);
+                namespace_named = std::string(std::string_view(w));
                 while (peek(0).code == SCOPE && valued(peek(1).code)) {
                     next();
                     t = next();
                     namespaces.emplace(t.text);
+                    namespace_named += "::" + t.text;
                 }
                 return give(t);
             }
@@ -2447,8 +2467,10 @@ int fulllex()
             }
             if (head_state >= 2 || is_one_of(prev1, CLASS, STRUCT, UNION))
                 braces.push_back('c');
-            else if (prev1 == NAMESPACE || prev2 == NAMESPACE || (prev1 == STRING_LITERAL && prev2 == EXTERN))
+            else if (prev1 == NAMESPACE || prev2 == NAMESPACE || (prev1 == STRING_LITERAL && prev2 == EXTERN)) {
                 braces.push_back('n');
+                namespace_blocks.push_back(prev2 == NAMESPACE ? std::exchange(namespace_named, std::string()) : "");
+            }
             else
                 braces.push_back('o');
             if (prev1 == ENUM || prev2 == ENUM)
@@ -2458,8 +2480,11 @@ int fulllex()
         case RBRACE:
             if (!enum_bodies.empty() && enum_bodies.back() == braces.size())
                 enum_bodies.pop_back();
-            if (!braces.empty())
+            if (!braces.empty()) {
+                if (braces.back() == 'n' && !namespace_blocks.empty())
+                    namespace_blocks.pop_back();
                 braces.pop_back();
+            }
             if (recovering) {
                 if (opened_since_error > 0) {
                     --opened_since_error;

@@ -97,6 +97,20 @@ protected:
         return ids;
     }
 
+    // A navigator of its own, on a folder of C++ sources of the test's.
+    FakeNavigator::Options own() const
+    {
+        FakeNavigator::Options o;
+        o.program = GetParam();
+        return o;
+    }
+    void loadOwn(FakeNavigator &n, const std::string &folder)
+    {
+        ASSERT_TRUE(n.start());
+        n.ask("set_ks_source_xtn", "cpp;", "ks_source_xtn_set");
+        ASSERT_TRUE(n.loadAll(folder + ";"));
+    }
+
     TempDir proj;
     std::string src;
 };
@@ -603,12 +617,8 @@ TEST_P(DbRequests, LongListsAndAnEmptyProject)
     TempDir other;
     mkdir(other.file("src").c_str(), 0700);
     other.write("src/big.cpp", big);
-    FakeNavigator::Options o;
-    o.program = GetParam();
-    FakeNavigator n(o);
-    ASSERT_TRUE(n.start());
-    n.ask("set_ks_source_xtn", "cpp;", "ks_source_xtn_set");
-    ASSERT_TRUE(n.loadAll(other.file("src") + ";"));
+    FakeNavigator n(own());
+    ASSERT_NO_FATAL_FAILURE(loadOwn(n, other.file("src")));
     n.ask("exclude_classes", "$Big;", "classes_excluded");
     auto rec = records(listOf(n.ask("list_excluded_classes", "0;", "excluded_classes_list")), 6);
     ASSERT_EQ(rec.size(), 1u);
@@ -621,7 +631,7 @@ TEST_P(DbRequests, LongListsAndAnEmptyProject)
     // No classes at all: 0 % used, 100 % unused.
     TempDir none;
     mkdir(none.file("src").c_str(), 0700);
-    FakeNavigator e(o);
+    FakeNavigator e(own());
     ASSERT_TRUE(e.start());
     ASSERT_TRUE(e.loadAll(none.file("src") + ";"));
     std::string usage = readFile(e.ask("report", "ClassUsage;", "report_is").payload.c_str());
@@ -671,6 +681,73 @@ TEST_P(DbRequests, StaticMembersKeepTheirAccess)
     for (auto &rec : records(listOf(n.ask("list_data_members", lp("*") + cls[0][0] + ";0;", "data_members_list")), 4))
         ours[rec[1].substr(rec[1].find_first_not_of(' '))] = rec[2];
     EXPECT_EQ(ours, want);
+    ASSERT_TRUE(n.sendText("unload"));
+    EXPECT_EQ(n.waitExit(), 0);
+}
+
+// The class and function lists take a name as the compiler prints it, its
+// namespaces before it; a pattern without "::" keeps matching the names
+// alone, so "t*" does not take in all of namespace "testing".
+TEST_P(DbRequests, NamespaceQualifiedNamesFilterTheLists)
+{
+    TempDir other;
+    mkdir(other.file("src").c_str(), 0700);
+    other.write("src/qualified.cpp",
+                "namespace testing {\nclass TestInfo {\npublic:\n    const char *name() const;\n};\n"
+                "namespace internal {\nclass UnitTestImpl {\n};\n"
+                "UnitTestImpl *GetUnitTestImpl() { return 0; }\n}  // namespace internal\n"
+                "const char *TestInfo::name() const { return 0; }\n}  // namespace testing\n"
+                "namespace ui {\nclass Dialog {\npublic:\n    void Rearrange();\n};\n"
+                "void Dialog::Rearrange() {}\nint tally() { return 0; }\n}\n"
+                "namespace {\nclass Hidden {\n};\n}\n"
+                "class Outside {\npublic:\n    void Rearrange();\n};\n"
+                "void Outside::Rearrange() {}\nint top() { return 0; }\n");
+    FakeNavigator n(own());
+    ASSERT_NO_FATAL_FAILURE(loadOwn(n, other.file("src")));
+    using Names = std::set<std::string>;
+    auto classes = [&](const std::string &pattern) {
+        Names names;
+        for (auto &rec : records(listOf(n.ask("list_classes_matching_RE", lp(pattern), "classes_matching_RE_list")), 6))
+            names.insert(rec[1]);
+        return names;
+    };
+    auto functions = [&](const std::string &pattern) {
+        Names names;
+        for (auto &rec :
+             records(listOf(n.ask("list_functions_matching_RE", lp(pattern), "functions_matching_RE_list")), 13))
+            names.insert(rec[2]);
+        return names;
+    };
+    const struct {
+        const char *pattern;
+        Names classes, functions;
+    } cases[] = {
+        {"testing::TestInfo", {"TestInfo"}, {}},
+        {"TestInfo", {"TestInfo"}, {}},
+        // "*" takes in "::" too: the nested namespace's names as well.
+        {"testing::*", {"TestInfo", "UnitTestImpl"}, {"TestInfo::name", "GetUnitTestImpl"}},
+        {"testing::internal::*", {"UnitTestImpl"}, {"GetUnitTestImpl"}},
+        {"testing::internal::GetUnitTestImpl", {}, {"GetUnitTestImpl"}},
+        {"testing::TestInfo::name", {}, {"TestInfo::name"}},
+        {"ui::*", {"Dialog"}, {"Dialog::Rearrange", "tally"}},
+        {"ui::Dialog::Rearrange", {}, {"Dialog::Rearrange"}},
+        {"*::Rearrange", {}, {"Dialog::Rearrange", "Outside::Rearrange"}},
+        {"Outside::Rearrange", {}, {"Outside::Rearrange"}},
+        // A wrong namespace finds nothing, nor does a namespace alone.
+        {"internal::TestInfo", {}, {}},
+        {"testing::GetUnitTestImpl", {}, {}},
+        {"ui::Outside::Rearrange", {}, {}},
+        {"testing", {}, {}},
+        // Without "::" the names alone, as before.
+        {"t*", {}, {"tally", "top"}},
+        {"Hidden", {"Hidden"}, {}},
+    };
+    for (const auto &c : cases) {
+        Names cls = classes(c.pattern);
+        cls.erase("[Global]");
+        EXPECT_EQ(cls, c.classes) << c.pattern;
+        EXPECT_EQ(functions(c.pattern), c.functions) << c.pattern;
+    }
     ASSERT_TRUE(n.sendText("unload"));
     EXPECT_EQ(n.waitExit(), 0);
 }

@@ -257,6 +257,8 @@ const std::map<std::string, int> kArguments = {
     {"uifmsgs MODULE_NO_SYMBOLS_MSG", 2},   // the module, the kind of symbol
     {"uifmsgs MSGS_TO_KEEP_MIN_VALUE_MSG", 1},
     {"uifmsgs MSGS_TO_KEEP_NOT_VALID_MSG", 1},
+    {"uifmsgs NO_CLASS_MATCHES_MSG", 1},      // the filter typed
+    {"uifmsgs NO_FUNCTION_MATCHES_MSG", 1},   // the filter typed
     {"uifmsgs NOT_ON_PATH_MSG", 1},
     {"uifmsgs OBJECT_ATTRIBUTES_MSG", 4},
     {"uifmsgs OBJECT_NOT_IN_CREATION_VIEW_MSG", 1},

@@ -17,6 +17,7 @@
 #include <navkit/navkit.h>
 #include <navwidgets/eggtimer.h>
 #include <navwidgets/icons.h>
+#include <navwidgets/ltoolbar.h>
 #include <navwidgets/panel.h>
 #include <navwidgets/pleasewait.h>
 #include <navwidgets/tbars.h>
@@ -444,6 +445,10 @@ long MethodInfo::filter_changed(VObject &typed)
         text = "*";
     pattern = opening.kind == MethodInfoOpening::kClassList ? opening.name + "::" + text : text;
     redraw_listbox();
+    // A filter that finds nothing says so on the list it emptied: an empty
+    // list alone looked like a load that failed.
+    if (text != "*" && list->count() == 0)
+        list->show_empty_notice(table_format(2, "NO_FUNCTION_MATCHES_MSG", text));
     return 1;
 }
 

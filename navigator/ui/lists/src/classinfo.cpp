@@ -200,7 +200,11 @@ void ClassInfo::fill_listbox(const char *filter)
     for (size_t line = 0; line < line_class.size(); ++line)
         if (!classes->classp(line_class[line])->included())
             list->place_marker('x', int(line));
-    if (line_class.empty())
+    // A filter that finds nothing says so on the list it emptied: an empty
+    // list alone looked like a load that failed.
+    if (line_class.empty() && filter && *filter && strcmp(filter, "*") != 0)
+        list->show_empty_notice(listwin::message("NO_CLASS_MATCHES_MSG", filter));
+    else if (line_class.empty())
         list->appendString(const_cast<char *>(BlankListBoxLine), 0);
     list->set_to_top();
 }

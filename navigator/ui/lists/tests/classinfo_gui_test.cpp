@@ -66,10 +66,12 @@ TEST_F(ClassListGui, FilteredByTypingAndMarkedAsTheEngineExcludes)
         << w->list->count() << " [" << w->filterbox->filter_field->getText() << "]";
     EXPECT_EQ(lines(w->list), (std::vector<std::string>{"     Shape", "     Square"}));
     shot("classlist-filtered");
-    // A filter that matches nothing leaves the one blank line, which no
+    // A filter that matches nothing says so on the one line, which no
     // command acts on.
     typeInto(w->filterbox->filter_field, "Nothing*", true);
-    ASSERT_TRUE(waitFor([&] { return lines(w->list) == std::vector<std::string>{"     "}; }));
+    ASSERT_TRUE(waitFor([&] { return lines(w->list) == std::vector<std::string>{"No class matches \"Nothing*\""}; }))
+        << (lines(w->list).empty() ? "" : lines(w->list)[0]);
+    EXPECT_TRUE(w->list->effectively_empty());
     w->list->selectItem(0);
     VObject none;
     EXPECT_EQ(w->nonpopup_editdefinition(none), 0);

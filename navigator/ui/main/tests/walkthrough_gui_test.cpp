@@ -64,9 +64,13 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
     ASSERT_TRUE(r.waitWindow("Classes - gtest.PRJ")) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" items=") != std::string::npos; })) << r.dump();
-    ASSERT_TRUE(r.enterText("ClassList", 0, "TestInfo"));
-    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=1 last=\"     TestInfo\"") != std::string::npos; }))
-        << r.dump();
+    // The name as the compiler prints it, its namespace before it, finds
+    // the class too; the plain name the same one.
+    for (const char *name : {"testing::TestInfo", "TestInfo"}) {
+        ASSERT_TRUE(r.enterText("ClassList", 0, name));
+        ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=1 last=\"     TestInfo\"") != std::string::npos; }))
+            << name << "\n" << r.dump();
+    }
     shot(r, "03-class-list");
 
     // 4. The class chosen, Actions/Cross-reference/Class view: the Class
@@ -94,6 +98,26 @@ TEST_P(Walkthrough, BrowsingGoogletestStepByStep)
     // Filter box keeps the functions whose names match.
     ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
     ASSERT_TRUE(r.waitWindow("Functions - gtest.PRJ")) << r.dump();
+    // A function of a nested namespace by its qualified name.
+    ASSERT_TRUE(r.enterText("MethodList", 0, "testing::internal::GetUnitTestImpl"));
+    ASSERT_TRUE(r.until([&] {
+        std::string l = r.listIn("MethodList");
+        return l.find("items=1 ") != std::string::npos && l.find("GetUnitTestImpl") != std::string::npos;
+    })) << r.dump();
+    // A filter that finds nothing says so on the list it emptied: text on
+    // its first line, where a blank line showed nothing.
+    ASSERT_TRUE(r.enterText("MethodList", 0, "ui::*"));
+    ASSERT_TRUE(r.until([&] {
+        std::string l = r.listIn("MethodList");
+        return l.find("items=1 ") != std::string::npos && l.find("No function matches") != std::string::npos &&
+               l.find("ui::*") != std::string::npos;
+    })) << r.dump();
+    Widget functions;
+    ASSERT_TRUE(r.inWindow("MethodList", "XmList", 0, functions));
+    EXPECT_TRUE(r.xwatch->waitFor([&] { return r.xwatch->countPixels(functions.x, functions.y, functions.w, 24, 0x000000) > 40; },
+                                  10000))
+        << "no notice drawn in the function list " << functions.x << "," << functions.y << " " << functions.w;
+    shot(r, "05-no-match");
     ASSERT_TRUE(r.enterText("MethodList", 0, "*InitGoogleTest*"));
     ASSERT_TRUE(r.until([&] { return r.listIn("MethodList").find("InitGoogleTest(") != std::string::npos; }))
         << r.dump();

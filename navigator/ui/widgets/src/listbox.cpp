@@ -381,7 +381,18 @@ int QRKListBox::getindex(const char *text)
 int QRKListBox::effectively_empty()
 {
     int n = count();
-    return n == 0 || (n == 1 && strcmp(stringAt(0).gets(), BlankListBoxLine) == 0);
+    if (n != 1)
+        return n == 0;
+    std::string line = stringAt(0).gets();   // the list answers a copy
+    return line == BlankListBoxLine || (!empty_notice_.empty() && empty_notice_ == line);
+}
+
+void QRKListBox::show_empty_notice(const std::string &text)
+{
+    empty_notice_ = text;
+    std::vector<char> line(text.begin(), text.end());
+    line.push_back('\0');
+    appendString(line.data(), 0);
 }
 
 void QRKListBox::hide_updates(int on)

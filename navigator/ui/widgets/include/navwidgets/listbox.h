@@ -113,7 +113,13 @@ public:
     // getline on any of them), or null.
     virtual GString *getline(int index);
     int getindex(const char *text);
+    // True for a list of no lines, of the blank line alone or of the notice
+    // alone.
     int effectively_empty();
+    // A list that holds nothing says why on its one line ("No class matches
+    // ..."), where the user looks after a filter: the line stands for no
+    // record, so the pop-up and the commands find the list empty.
+    void show_empty_notice(const std::string &text);
     void set_indentation(int n) { indentation = n; }
     void hide_updates(int on);
     void clearselection() {}
@@ -242,6 +248,7 @@ protected:
 
 private:
     bool motifDefaultsSet_ = false;
+    std::string empty_notice_;   // the last notice shown (show_empty_notice)
     // While updates are hidden, the redraw a recolouring asks for (select,
     // then deselect all) and the scroll to the bottom wait for the end.
     int hiddenUpdates_ = 0;
