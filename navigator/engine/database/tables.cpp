@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 Classes *classes = nullptr;
 FlookUp *function_lookup = nullptr;
@@ -47,23 +48,36 @@ void create_database_tables(const TableSizes &s)
 }
 
 namespace {
-// By record id: ids are not given again while the engine runs.
-std::unordered_map<unsigned long, std::string> class_namespaces;
-std::unordered_map<uint32_t, std::string> function_namespaces;
+// By record id: ids are not given again while the engine runs. A load
+// names few namespaces for many records (every function of the C++
+// library's headers stands in "std"), so each record keeps the index of
+// its namespace's one text.
+std::unordered_map<unsigned long, uint32_t> class_namespaces;
+std::unordered_map<uint32_t, uint32_t> function_namespaces;
+std::vector<std::string> namespace_texts;
+std::unordered_map<std::string, uint32_t> namespace_index;
 const std::string kNoNamespace;
+
+uint32_t namespace_text(std::string_view ns)
+{
+    auto [at, added] = namespace_index.try_emplace(std::string(ns), (uint32_t)namespace_texts.size());
+    if (added)
+        namespace_texts.push_back(at->first);
+    return at->second;
+}
 
 template <class Map, class Key> void keep_namespace(Map &map, Key id, std::string_view ns)
 {
     if (ns.empty())
         map.erase(id);
     else
-        map[id] = std::string(ns);
+        map[id] = namespace_text(ns);
 }
 
 template <class Map, class Key> const std::string &namespace_of(const Map &map, Key id)
 {
     auto at = map.find(id);
-    return at == map.end() ? kNoNamespace : at->second;
+    return at == map.end() ? kNoNamespace : namespace_texts[at->second];
 }
 }  // namespace
 
