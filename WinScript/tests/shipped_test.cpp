@@ -1212,6 +1212,141 @@ puts "ready ."
     EXPECT_EQ(countOf(p.log(), "chose open."), 1u) << p.log();
 }
 
+// The arrows walk a chain of menus as on a desktop: Left and Escape close
+// one submenu and leave its parent up on the item that opened it, Left and
+// Right in a menu of the menu bar go on to its neighbours (round the ends),
+// F10 opens the first. What is up is read from the screen: each menu by its
+// place (the bar's menus where their Alt keys open them) and its rows, the
+// item lit by its highlighted band.
+TEST_P(ShippedExamples, SubmenusAndTheMenuBarFollowTheArrowKeys)
+{
+    bool wm = GetParam();
+    ScriptRun run(wm, "arrows", R"TCL(
+mainWindowCreate -title "Arrows" -menu
+menuCreate -name bar
+menuItemAppend bar -popup -name File "&File"
+menuItemAppend File -callback {puts "chose new."} "&New"
+menuItemAppend File -callback {puts "chose open."} "&Open"
+menuItemAppend File -callback {windowClose mainwindow} "E&xit"
+menuItemAppend bar -popup -name Edit "&Edit"
+menuItemAppend Edit -popup -name Insert "&Insert"
+menuItemAppend Insert -callback {puts "chose date."} "&Date"
+menuItemAppend Insert -callback {puts "chose time."} "&Time"
+menuItemAppend Insert -popup -name Symbol "&Symbol"
+menuItemAppend Symbol -callback {puts "chose alpha."} "&Alpha"
+menuItemAppend Symbol -callback {puts "chose beta."} "&Beta"
+menuItemAppend Edit -callback {puts "chose paste."} "&Paste"
+menuItemAppend bar -popup -name Help "&Help"
+menuItemAppend Help -callback {puts "chose about."} "&About"
+windowMenuSet mainwindow bar
+update
+puts "ready ."
+)TCL");
+    ASSERT_TRUE(run.start("^Arrows$", 0)) << run.p.log();
+    Desk &d = run.d;
+    Process &p = run.p;
+    XScreen screen(d.x.display());
+    std::string shots = artifacts("menu-arrows", wm);
+    const std::vector<unsigned long> before = screen.popups();
+    auto key = [&](const std::string &k) { return xdotool(d.o, {"key", k}); };
+    auto shown = [&] {
+        std::vector<XScreen::Box> boxes;
+        for (unsigned long w : screen.popups())
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                boxes.push_back(screen.inner(w));
+        std::sort(boxes.begin(), boxes.end(), [](auto &a, auto &b) { return a.x < b.x; });
+        return boxes;
+    };
+    // the place of each menu of the bar, opened by its Alt key
+    std::vector<std::pair<std::string, XScreen::Box>> bar;
+    const std::pair<std::string, std::string> alts[] = {{"File", "alt+f"}, {"Edit", "alt+e"}, {"Help", "alt+h"}};
+    for (auto &[name, k] : alts) {
+        ASSERT_EQ(key(k), 0);
+        XScreen::Box b;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             !b.w && std::chrono::steady_clock::now() < until;)
+            if (auto up = shown(); up.size() == 1)
+                b = up[0];
+        ASSERT_GT(b.w, 0) << k << " opened no menu\n" << p.log();
+        bar.push_back({name, b});
+        ASSERT_EQ(key("Escape"), 0);
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             !shown().empty() && std::chrono::steady_clock::now() < until;) {
+        }
+        ASSERT_TRUE(shown().empty()) << "Escape left " << name << " open";
+    }
+    // File has three rows of one height inside a border of two
+    const int row = (bar[0].second.h - 4) / 3;
+    ASSERT_GT(row, 4);
+    // what is up, left to right, as "Edit:0 Insert:2": a menu of the bar
+    // by its place, a submenu by its rows; after the colon the row lit
+    auto describe = [&] {
+        Shot s = screen.grab();
+        std::string text;
+        std::vector<XScreen::Box> up = shown();
+        for (size_t i = 0; i < up.size(); i++) {
+            const XScreen::Box &b = up[i];
+            int rows = (b.h - 4 + row / 2) / row;
+            std::string name = rows == 3 ? "Insert" : rows == 2 ? "Symbol" : "?";
+            if (i == 0) {
+                name = "?";
+                for (auto &[n, at] : bar)
+                    if (std::abs(b.x - at.x) <= 2 && std::abs(b.y - at.y) <= 2 && b.h == at.h)
+                        name = n;
+            }
+            std::pair<int, int> lit = highlightBand(s, b);
+            int at = lit.second ? ((lit.first + lit.second) / 2 - b.y - 2) / row : -1;
+            text += (text.empty() ? "" : " ") + name + ":" + std::to_string(at);
+        }
+        return text;
+    };
+    auto showsUntil = [&](const std::string &want) {
+        std::string now;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             std::chrono::steady_clock::now() < until;)
+            if ((now = describe()) == want)
+                break;
+        return now;
+    };
+    struct Step {
+        const char *what;
+        std::vector<std::string> keys;
+        const char *up;
+    } steps[] = {
+        {"F10 opens the bar's first menu on its first item", {"F10"}, "File:0"},
+        {"Right goes on to the next menu of the bar", {"Right"}, "Edit:0"},
+        {"Right on an item with a submenu opens it", {"Right"}, "Edit:0 Insert:0"},
+        {"and again one deeper", {"End", "Right"}, "Edit:0 Insert:2 Symbol:0"},
+        {"Escape closes the deepest submenu alone", {"Escape"}, "Edit:0 Insert:2"},
+        {"Left closes the next, its item lit", {"Left"}, "Edit:0"},
+        {"the keys are the parent's again", {"Down"}, "Edit:1"},
+        {"Left in the bar's menu goes to the previous", {"Left"}, "File:0"},
+        {"and round the end to the last", {"Left"}, "Help:0"},
+        {"Right round the end to the first", {"Right"}, "File:0"},
+        {"Right on a submenu's plain item goes on in the bar", {"Right", "Right", "Down", "Right"}, "Help:0"},
+        {"Escape on the bar's menu closes it", {"Escape"}, ""},
+    };
+    int n = 0;
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        for (auto &k : st.keys)
+            ASSERT_EQ(key(k), 0);
+        EXPECT_EQ(showsUntil(st.up), st.up) << p.log();
+        savePng(screen.grab(), shots + "/step-" + std::to_string(++n) + ".png");
+    }
+    // a chain walked back and forth still chooses: Time, reached again
+    for (const char *k : {"alt+e", "Right", "Left", "Right", "Down", "Return"})
+        ASSERT_EQ(key(k), 0);
+    EXPECT_TRUE(p.waitForLine("chose time.")) << p.log();
+    EXPECT_EQ(showsUntil(""), "") << "choosing left a menu up";
+    ASSERT_EQ(key("alt+f"), 0);
+    ASSERT_EQ(showsUntil("File:0"), "File:0");
+    ASSERT_EQ(key("x"), 0);
+    int st = p.wait(milliseconds(10000));
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "E&xit did not end the shell\n" << p.log();
+    EXPECT_EQ(countOf(p.log(), "chose "), 1u) << "a key chose more than Time\n" << p.log();
+}
+
 // A control's font set from a script: a description the display cannot
 // give is refused with the reason as the command's answer, and the text
 // keeps its look; a good one draws the text in that face and size.

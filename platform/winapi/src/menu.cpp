@@ -326,7 +326,11 @@ namespace {
 class PopupWnd : public CWnd {
 public:
     HMENU menu = nullptr;
+    // the item position chosen; below 0 how the menu ended without one
+    static constexpr int kBack = -3, kPrevBarMenu = -4, kNextBarMenu = -5;
     int chosen = -1;  // item position, -2 cancelled
+    int depth = 0;    // 0 the first menu of a chain, 1 its submenu, ...
+    bool fromBar = false;  // the chain hangs from a menu bar
     int hot = -1;     // the item the pointer or the arrow keys are on
     bool chosenByKey = false;
     std::vector<RECT> rows;
@@ -412,11 +416,21 @@ public:
     // The keys of an open menu: the arrows and Home and End move the
     // highlight over the items that can be chosen, Return or Space (or
     // Right on an item with a submenu) chooses it, an item's mnemonic
-    // letter chooses that item, Escape closes the menu.
+    // letter chooses that item. Escape, and Left, close a submenu alone and
+    // give the keys back to its parent menu; Escape on the first menu of
+    // the chain closes it. In a menu that hangs from the menu bar, Left (on
+    // its first level) and Right (on an item without a submenu) go on to the
+    // neighbouring menu of the bar, as a desktop's menus do.
     void OnKeyDown(UINT vk, UINT, UINT) override
     {
         switch (vk) {
-        case VK_ESCAPE: chosen = -2; return;
+        case VK_ESCAPE: chosen = depth > 0 ? kBack : -2; return;
+        case VK_LEFT:
+            if (depth > 0)
+                chosen = kBack;
+            else if (fromBar)
+                chosen = kPrevBarMenu;
+            return;
         case VK_DOWN: setHot(step(hot, 1)); return;
         case VK_UP: setHot(step(hot, -1)); return;
         case VK_HOME: setHot(step(-1, 1)); return;
@@ -429,6 +443,8 @@ public:
         case VK_RIGHT:
             if (choosable(hot) && menu->items[hot].sub)
                 chosen = hot;
+            else if (fromBar)
+                chosen = kNextBarMenu;
             break;
         default:
             for (size_t i = 0; i < menu->items.size() && i < rows.size(); i++)
@@ -443,6 +459,8 @@ public:
 };
 bool trackingPopup = false;
 bool openedByKey = false;  // the menu to open comes from a key: its first item starts highlighted
+bool openingFromBar = false;  // the menu to open hangs from a menu bar
+int barStep = 0;  // how the last menu of the bar ended: -1 or 1 on to that neighbour, else 0
 
 // an answer names an item by command id or by its text, searched in submenus too
 UINT resolveAnswer(HMENU m, const std::string &a)
@@ -466,13 +484,28 @@ namespace winapi::detail {
 bool popupActive() { return trackingPopup; }
 }
 
+// How a tracked menu ended: the command chosen (0 none), or `back` to its
+// parent menu, or `bar` -1 or 1 on to that neighbour in the menu bar.
+namespace {
+struct MenuEnd {
+    UINT id = 0;
+    bool back = false;
+    int bar = 0;
+};
+}  // namespace
+
 // `fromKey`: opened from the keyboard, the menu starts on its first item.
-static UINT trackInteractive(HMENU m, int x, int y, HWND owner, bool fromKey)
+// A submenu opens while its parent stays up, so that closing it alone
+// leaves the parent where it was; `parent` is that menu, whose own choice
+// (a click on it meanwhile) ends this one.
+static MenuEnd trackInteractive(HMENU m, int x, int y, HWND owner, bool fromKey, PopupWnd *parent = nullptr)
 {
     if (!haveDisplay())
-        return 0;
+        return {};
     auto *pw = new PopupWnd;
     pw->menu = m;
+    pw->depth = parent ? parent->depth + 1 : 0;
+    pw->fromBar = parent ? parent->fromBar : openingFromBar;
     HFONT f = defaultFont();
     int wdt = 60, y0 = 2;
     for (auto &it : m->items) {
@@ -495,29 +528,62 @@ static UINT trackInteractive(HMENU m, int x, int y, HWND owner, bool fromKey)
     if (fromKey)
         pw->hot = pw->step(-1, 1);
     RECT rc {x, y, x + wdt, y + y0 + 2};
-    pw->CreateEx(0, "#32768", "", WS_POPUP, rc, CWnd::FromHandle(owner), 0);
+    // a submenu is owned by its parent menu, which is made active again when
+    // the submenu goes, staying above the window the chain belongs to
+    pw->CreateEx(0, "#32768", "", WS_POPUP, rc, parent ? (CWnd *)parent : CWnd::FromHandle(owner), 0);
     pw->ShowWindow(SW_SHOWNA);
     HWND prevFocus = GetFocus();
     pw->SetFocus();
     trackingPopup = true;
-    winapi::runModal([&] { return pw->chosen != -1 || !IsWindow(pw->m_hWnd); });
-    trackingPopup = false;
-    int c = pw->chosen;
-    bool byKey = pw->chosenByKey;
-    RECT wr;
-    pw->GetWindowRect(&wr);
-    // a submenu opens beside its item, its first row level with it
-    int subTop = c >= 0 && c < (int)pw->rows.size() ? (int)(wr.top + pw->rows[c].top - 2) : (int)wr.top;
+    MenuEnd end;
+    for (;;) {
+        winapi::runModal([&] {
+            return pw->chosen != -1 || !IsWindow(pw->m_hWnd) || (parent && parent->chosen != -1);
+        });
+        int c = pw->chosen;
+        if (c == PopupWnd::kBack) {
+            end.back = true;
+            break;
+        }
+        if (c == PopupWnd::kPrevBarMenu || c == PopupWnd::kNextBarMenu) {
+            end.bar = c == PopupWnd::kPrevBarMenu ? -1 : 1;
+            break;
+        }
+        if (c < 0 || !IsWindow(pw->m_hWnd))
+            break;  // cancelled, or the parent was chosen from meanwhile
+        const MenuItem &it = m->items[c];
+        if (!it.sub) {
+            end.id = it.id;
+            break;
+        }
+        // a submenu opens beside its item, its first row level with it
+        RECT wr;
+        pw->GetWindowRect(&wr);
+        bool byKey = pw->chosenByKey;
+        pw->chosen = -1;
+        pw->chosenByKey = false;
+        MenuEnd s = trackInteractive(it.sub, wr.right, (int)(wr.top + pw->rows[c].top - 2), owner,
+                                     byKey, pw);
+        if (!IsWindow(pw->m_hWnd))
+            break;
+        if (pw->chosen != -1)
+            continue;  // this menu was clicked while the submenu was up
+        if (s.back) {
+            // back here, on the item that opened the submenu
+            pw->hot = c;
+            pw->Invalidate();
+            continue;
+        }
+        end = s;
+        break;
+    }
+    if (!parent)
+        trackingPopup = false;
     pw->DestroyWindow();
     delete pw;
     if (IsWindow(prevFocus))
         CWnd::FromHandle(prevFocus)->SetFocus();
-    if (c < 0)
-        return 0;
-    const MenuItem &it = m->items[c];
-    if (it.sub)
-        return trackInteractive(it.sub, wr.right, subTop, owner, byKey);
-    return it.id;
+    return end;
 }
 
 BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RECT *)
@@ -530,8 +596,11 @@ BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RE
     std::string a;
     if (winapi::takeAnswer("popup", a))
         id = resolveAnswer(m, a);
-    else
-        id = trackInteractive(m, x, y, owner, openedByKey);
+    else {
+        MenuEnd end = trackInteractive(m, x, y, owner, openedByKey);
+        id = end.id;
+        barStep = end.bar;
+    }
     if (flags & TPM_RETURNCMD)
         return (BOOL)id;
     if (id && IsWindow(owner))
@@ -592,8 +661,42 @@ static void openBarItem(HWND top, size_t i)
             s.flags = (s.flags & ~MF_CHECKED) | (ui.checked ? (UINT)MF_CHECKED : 0u);
     }
     int left = i < top->menuItemRects.size() ? (int)top->menuItemRects[i].left : 0;
+    openingFromBar = true;
+    barStep = 0;
     TrackPopupMenu(it.sub, TPM_LEFTALIGN, top->rect.left + left, top->rect.top + GetSystemMetrics(SM_CYMENU), 0, top,
                    nullptr);
+    openingFromBar = false;
+}
+
+// The menu bar's nearest item from `i` in steps of `dir` (round the ends)
+// that opens a menu; -1 when there is none.
+static int barMenuFrom(HWND top, int i, int dir)
+{
+    int n = (int)top->menu->items.size();
+    for (int k = 1; k <= n; k++) {
+        int j = (((i + dir * k) % n) + n) % n;
+        const MenuItem &it = top->menu->items[j];
+        if (it.sub && !(it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)))
+            return j;
+    }
+    return -1;
+}
+
+// Item i of the menu bar opened (`byKey`: from the keyboard, on its first
+// item); Left and Right in its menu go on to the neighbouring menus, each
+// opened on its first item, until one ends.
+static void openBarItems(HWND top, size_t i, bool byKey)
+{
+    for (int at = (int)i; at >= 0 && isLive(top) && menuOk(top->menu); byKey = true) {
+        openedByKey = byKey;
+        openBarItem(top, (size_t)at);
+        openedByKey = false;
+        int dir = barStep;
+        barStep = 0;
+        if (!dir || !isLive(top) || !menuOk(top->menu))
+            break;
+        at = barMenuFrom(top, at, dir);
+    }
 }
 
 bool menuBarClick(HWND top, int x, int y)
@@ -602,7 +705,7 @@ bool menuBarClick(HWND top, int x, int y)
         return false;
     for (size_t i = 0; i < top->menuItemRects.size() && i < top->menu->items.size(); i++)
         if (CRect(top->menuItemRects[i]).PtInRect(CPoint(x, y))) {
-            openBarItem(top, i);
+            openBarItems(top, i, false);
             break;
         }
     return true;
@@ -614,13 +717,21 @@ bool menuBarKey(HWND top, UINT vk)
         return false;
     for (size_t i = 0; i < top->menu->items.size(); i++)
         if (mnemonicKey(top->menu->items[i].text) == vk) {
-            // opened from the keyboard, the menu starts on its first item
-            openedByKey = true;
-            openBarItem(top, i);
-            openedByKey = false;
+            openBarItems(top, i, true);
             return true;
         }
     return false;
+}
+
+// F10 opens the menu bar's first menu, as on a desktop.
+static bool menuBarF10(HWND top)
+{
+    if (!isLive(top) || !menuOk(top->menu) || top->menu->items.empty())
+        return false;
+    int first = barMenuFrom(top, -1, 1);
+    if (first >= 0)
+        openBarItems(top, (size_t)first, true);
+    return true;
 }
 
 // ---------------------------------------------------------------- input path
@@ -829,6 +940,8 @@ void deliverKey(HWND focus, UINT vk, UINT mods, const std::string &chars)
     }
     if (!consumed && isLive(focus) && mnemonicPressed(focus, vk, mods))
         consumed = true;
+    if (!consumed && isLive(focus) && vk == VK_F10 && !(mods & (FSHIFT | FCONTROL | FALT)) && !trackingPopup)
+        consumed = menuBarF10(topOf(focus));
     if (!consumed && isLive(focus)) {
         SendMessage(focus, m.message, vk, 0);
         for (unsigned char c : chars)
