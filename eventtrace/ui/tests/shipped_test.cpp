@@ -246,7 +246,8 @@ TEST_P(ShippedView, ALogThatDoesNotOpenSaysWhyOnStandardError)
         Process p("winscriptsh", {program("winscriptsh"), file, c.log}, d.o);
         p.start();
         EXPECT_TRUE(p.waitForLine("Jevron: " + c.why + "\n", milliseconds(20000))) << p.log();
-        EXPECT_NE(p.log().find("cannot open file"), std::string::npos) << p.log();
+        // The shell's own line follows the reason in a write of its own.
+        EXPECT_TRUE(p.waitForLine("cannot open file", milliseconds(20000))) << p.log();
         // (the reason comes after the open has failed: a view would be up by now)
         EXPECT_NE(xdotool(d.o, {"search", "--onlyvisible", "--name", "^Jevron - "}), 0) << "a view opened";
         XScreen screen(d.x.display());
