@@ -418,6 +418,11 @@ void VWindow::move(int x, int y, int w, int h)
         if (h > 0)
             XtSetArg(a[n], XmNheight, (Dimension)h), n++;
         XtSetValues(o, a, n);
+        // A window's new place reaches the server now: the program may go
+        // on to wait for the engine before it reads events again, and the
+        // window would stand where it opened, over the others, until then.
+        if (XtIsShell(o) && XtIsRealized(o))
+            XFlush(XtDisplay(o));
     }
 }
 
