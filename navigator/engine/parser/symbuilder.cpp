@@ -596,7 +596,7 @@ SymBuilder::SymBuilder(int refs, const ProgramTables &tables)
 
 SymBuilder::~SymBuilder() = default;
 
-void SymBuilder::ensure_tables()
+void SymBuilder::make_tables()
 {
     if (!tables_.classes) {
         own_classes_ = std::make_unique<Classes>(tables_.class_buckets);

@@ -224,7 +224,15 @@ private:
     TopEvent *log_event(int kind);
     int log_handle(const void *handle);
     void log_text(uint32_t &to, const char *text);
-    void ensure_tables();
+    // Asked before every look in the tables (a replayed header's source,
+    // each call's callee: hundreds of thousands a load), which are made
+    // once: the test inline, the making not.
+    void ensure_tables()
+    {
+        if (!tables_.classes || !tables_.functions || !tables_.modules || !tables_.sources)
+            make_tables();
+    }
+    void make_tables();
     std::string absolute(const char *path, const char *directory) const;
     // The record of a source by its path as the parser names it, or null.
     SourceFile *source_of(const char *path, const char *directory);

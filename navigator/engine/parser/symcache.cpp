@@ -651,6 +651,10 @@ void refresh_walk(PSymFile *r)
 
 struct ReplayCheck {
     uint32_t number = 0;
+    // The scanner's table, asked for the kind of every name a check looks
+    // up (a million looks on Qt's widgets examples): taken once a check,
+    // not through the guard of its first use at every look.
+    PSymbols &table = psymbols();
     // A change of the view: the name's number and the kind it had in the
     // view before, if it had one (8 bytes: a check of Qt's headers logs
     // tens of thousands, and a pointer and an optional took 16).
@@ -756,7 +760,7 @@ struct ReplayCheck {
     {
         if (name->in_view)
             return name->view_kind;
-        int kind = psymbols().kind_of_text(name->c_str(), name->hash);
+        int kind = table.kind_of_text(name->c_str(), name->hash);
         undo.push_back({name->id, name->view_kind, false, false});
         name->in_view = true;
         name->looked = true;
@@ -774,7 +778,7 @@ struct ReplayCheck {
             set(name, kind);
             return true;
         }
-        int now = psymbols().kind_of_text(name->c_str(), name->hash);
+        int now = table.kind_of_text(name->c_str(), name->hash);
         undo.push_back({name->id, name->view_kind, false, false});
         name->in_view = true;
         name->looked = now >= 0;
@@ -1287,7 +1291,10 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
 {
     touch(r);
     top_chain.on = false;
-    r->replayed_in = psymbols().stamp();
+    // The scanner's table, which every effect below enters into or takes
+    // from: taken once a replay.
+    PSymbols &table = psymbols();
+    r->replayed_in = table.stamp();
     // The module lists the header; nothing new is recorded from it (but
     // from the log of a header recorded again).
     void *source = symbuilder && !as_top ? symbuilder->setSource(r->key->c_str(), 0, 0, default_directory) : nullptr;
@@ -1341,15 +1348,15 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
             // The reading's own copy goes in: kept, the table only links it,
             // by the hash the reading keeps beside it; the copy itself is
             // not read (a replay waited for each copy to come from memory).
-            psymbols().add_kept(r->defined[defined].get(), r->defined_hash[defined]);
+            table.add_kept(r->defined[defined].get(), r->defined_hash[defined]);
             ++defined;
             break;
         case PSymOp::Remove:
         case PSymOp::PassedRemove: {
             CachedText name = symcache_text(op.name);
-            PSymbol *s = psymbols().find_text(name->c_str(), name->hash);
+            PSymbol *s = table.find_text(name->c_str(), name->hash);
             if (s && (op.value != PSymOp::kUndef || s->kind() == PSYM_MACRO))
-                psymbols().remove(s);
+                table.remove(s);
             break;
         }
         case PSymOp::Include:
@@ -1370,7 +1377,7 @@ void replay(PSymFile *r, PathRecords &at, PlanPlace &place, bool as_top = false,
                 // names, nearly half of what a header enters): linked in one go,
                 // without a turn of this loop and a call for each.
                 const ReadingEntry *entries = r->defined.data() + defined;
-                psymbols().add_kept_run([entries](size_t k) { return entries[k].get(); },
+                table.add_kept_run([entries](size_t k) { return entries[k].get(); },
                                         r->defined_hash.data() + defined, op.name);
                 defined += op.name;
             }

@@ -367,33 +367,50 @@ public:
     // each. Returns how many it linked.
     template <class Entry> size_t add_kept_run(Entry entry, const unsigned *hashes, size_t n)
     {
-        size_t linked = 0;
+        // The table's fields are read into locals once a run, and the
+        // count written back at its end (or before a resize or a throw):
+        // each slot's store may alias them for the compiler, which read
+        // every one again for each entry (a replay links 2.6 million
+        // entries on Qt's widgets examples).
         Slot *slots = slots_.get();
         uint32_t mask = mask_;
+        unsigned shift = shift_;
+        uint16_t round = round_;
+        int count = count_;
+        // Entries linked before this one can go in without a resize.
+        uint64_t room = uint64_t(mask + 1) * 3;
+        const int before = count;
         for (size_t k = 0; k < n; ++k) {
-            if (uint64_t(count_ + 1) * 4 > uint64_t(mask + 1) * 3) {
+            if (uint64_t(count + 1) * 4 > room) {
+                count_ = count;
                 resize(2 * (mask + 1));
                 slots = slots_.get();
                 mask = mask_;
+                shift = shift_;
+                round = round_;
+                room = uint64_t(mask + 1) * 3;
             }
             PSymbol *sym = entry(k);
             unsigned hash = hashes[k];
-            uint32_t i = home(hash);
+            uint32_t i = home(hash, shift);
             for (;; i = (i + 1) & mask) {
                 const Slot &s = slots[i];
-                if (s.round != round_)
+                if (s.round != round)
                     break;
                 if (s.hash == hash && s.sym()->name == sym->name)
                     break;
             }
-            if (slots[i].round == round_)
+            if (slots[i].round == round)
                 continue;  // the name is there already: it stays as it is
-            check_address(sym);
-            slots[i].set(sym, hash, round_);
-            ++count_;
-            ++linked;
+            if (reinterpret_cast<uintptr_t>(sym) >> 48) {
+                count_ = count;
+                address_too_wide();
+            }
+            slots[i].set(sym, hash, round);
+            ++count;
         }
-        return linked;
+        count_ = count;
+        return size_t(count - before);
     }
     // The entries linked now, every one kept, as the table's layer: after
     // a clear, put_layer_back links them again at the slots they hold now,
@@ -455,7 +472,8 @@ private:
             address_too_wide();
     }
     [[noreturn]] static void address_too_wide();
-    uint32_t home(unsigned hash) const { return (hash * 0x9E3779B1u) >> shift_; }
+    static uint32_t home(unsigned hash, unsigned shift) { return (hash * 0x9E3779B1u) >> shift; }
+    uint32_t home(unsigned hash) const { return home(hash, shift_); }
     void resize(uint32_t slots);
     void take_stamp();
     std::unique_ptr<Slot[]> slots_;

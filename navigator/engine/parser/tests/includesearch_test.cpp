@@ -96,6 +96,11 @@ TEST_F(CxxParseIncludeSearch, EachDirectoryLeadsTheRestOfThePathInTurn)
     parsertest::write_at(dir, "tail2/written/Mod", "int m;\n");
     std::filesystem::create_directories(dir.path() + "/src/d");
     ASSERT_EQ(mkfifo((dir.path() + "/src/d/common.h").c_str(), 0600), 0) << strerror(errno);
+    // A header in a folder ("QtCore/qglobal.h"): the directory's own folder
+    // first, and a file named like the folder is none.
+    parsertest::write_at(dir, "src/b/sub/own.h", "int sb;\n");
+    parsertest::write_at(dir, "tail2/sub/own.h", "int s2;\n");
+    parsertest::write_at(dir, "src/c/sub", "int f;\n");
     struct Case {
         const char *src, *name, *found;  // found: relative to the fixture, "" for none
     };
@@ -111,6 +116,11 @@ TEST_F(CxxParseIncludeSearch, EachDirectoryLeadsTheRestOfThePathInTurn)
         {"a", "written/w.h", "written/w.h"},  // as written, from the working directory
         {"b", "written/w.h", "written/w.h"},
         {"b", "absent.h", ""},
+        {"b", "sub/own.h", "src/b/sub/own.h"},
+        {"a", "sub/own.h", "tail2/sub/own.h"},
+        {"c", "sub/own.h", "tail2/sub/own.h"},
+        {"b", "sub/absent.h", ""},
+        {"b", "../b/only2.h", "src/b/../b/only2.h"},  // a folder of the name's own, "..", as it is
     };
     char old[4096];
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
