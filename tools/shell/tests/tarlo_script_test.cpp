@@ -726,6 +726,9 @@ TEST_F(TarloScript, RefusedModuleShowsTheServersReason)
                "build the module with -fno-pic"}},
         {junk, {"ld: " + junk + ": ZPX Error 0x1002e: This is not an elf module"}},
         {missing, {"ld: " + missing + ": ZPX Error 0x1013c (ZPX_ERR_API_FILE_NOT_FOUND)"}},
+        // the target's own image, an executable: it cannot be moved
+        {rig.image, {"ld: " + rig.image + ": ZPX Error 0x10029 (ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION): ",
+                     "an executable cannot be moved"}},
     };
     // A refused load fails its line: the script stops there and its caller
     // hears of it in the exit status.
@@ -738,6 +741,13 @@ TEST_F(TarloScript, RefusedModuleShowsTheServersReason)
         EXPECT_EQ(out.find("not-reached\n"), std::string::npos) << out;
         EXPECT_EQ(exitCode(st), 1) << out;
     }
+    // Nothing of a refused module stays behind: the image's own symbols
+    // still name their own places.
+    int st = 0;
+    std::string out = rig.runScript("counter\nadd3 1, 2, 3\n", {}, &st);
+    EXPECT_NE(out.find(": value = 5 = 0x5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("value = 6 = 0x6\n"), std::string::npos) << out;
+    EXPECT_EQ(exitCode(st), 0) << out;
 }
 
 TEST_F(TarloScript, ShellCommandsAndHostStrings)
