@@ -367,6 +367,17 @@ int main(int argc, char **argv)
             return argv[++i];
         };
         uint32_t v;
+        // An option whose value is wrong is named with the value and what
+        // it takes: "bad option -p" would send the user after the option.
+        auto number = [&](uint32_t lo, uint32_t hi, const char *what) -> uint32_t {
+            const char *text = next();
+            uint32_t n;
+            if (!parseNum(text, n) || n < lo || n > hi) {
+                fprintf(stderr, "tgtsim: %s %s: %s\n", a.c_str(), text, what);
+                exit(2);
+            }
+            return n;
+        };
         if (a == "-cpu") {
             const char *n = next();
             uint32_t t = 0;
@@ -399,10 +410,10 @@ int main(int argc, char **argv)
             }
             gConfig.memBase = base;
             gConfig.memSize = size;
-        } else if (a == "-pool" && parseNum(next(), v)) {
-            gConfig.poolSize = v;
-        } else if (a == "-p" && parseNum(next(), v) && v <= 0xffff) {
-            udpPort = v;
+        } else if (a == "-pool") {
+            gConfig.poolSize = number(0, 0xffffffff, "the size is a number of bytes");
+        } else if (a == "-p") {
+            udpPort = number(0, 0xffff, "the UDP port is a number from 0 to 65535 (0 picks a free one)");
         } else if (a == "-a") {
             udpAddr = next();
         } else if (a == "-noudp") {
@@ -414,8 +425,10 @@ int main(int argc, char **argv)
         } else if (a == "-pipedir") {
             setenv("ZORVAN_PIPE_DIR", next(), 1);
             pipes = true;
-        } else if (a == "-mtu" && parseNum(next(), v) && v >= 512 && v <= ZDB_MTU_UDP) {
-            mtu = v;
+        } else if (a == "-mtu") {
+            static const std::string mtuRange =
+                "the largest message is a number from 512 to " + std::to_string(ZDB_MTU_UDP);
+            mtu = number(512, ZDB_MTU_UDP, mtuRange.c_str());
         } else if (a == "-exclusive") {
             gConfig.exclusive = true;
         } else if (a == "-svcgroups") {

@@ -650,6 +650,33 @@ TEST(Agent, SimulatorWithNothingToServeRefusesToStart)
     EXPECT_NE(p.exitStatus(), 0);
 }
 
+// A wrong value names the option, the value and what the option takes; a
+// word that is no option at all is told as such, with the usage.
+TEST(Agent, WrongOptionValuesAreNamedWithWhatTheyTake)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } rows[] = {
+        {{"-p", "abc"}, "tgtsim: -p abc: the UDP port is a number from 0 to 65535"},
+        {{"-p", "70000"}, "tgtsim: -p 70000: the UDP port is a number from 0 to 65535"},
+        {{"-mtu", "10"}, "tgtsim: -mtu 10: the largest message is a number from 512 to "},
+        {{"-pool", "big"}, "tgtsim: -pool big: the size is a number of bytes"},
+        {{"-p"}, "tgtsim: -p needs an argument"},
+        {{"-xyz"}, "tgtsim: bad option -xyz\nusage: tgtsim [options]"},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> argv = {program("tgtsim")};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        Process p("tgtsim", argv);
+        p.start();
+        ASSERT_NE(p.wait(), -1) << r.args[0];
+        EXPECT_NE(p.log().find(r.says), std::string::npos) << p.log();
+        EXPECT_EQ(p.log().find("tgtsim ready"), std::string::npos) << p.log();
+        EXPECT_TRUE(WIFEXITED(p.exitStatus()) && WEXITSTATUS(p.exitStatus()) == 2) << p.log();
+    }
+}
+
 // An image that cannot be read is named with the system's reason, so the
 // user knows whether the path, the kind of file or the permission is wrong.
 TEST(Agent, ImageThatCannotBeReadIsNamedWithTheReason)
