@@ -137,6 +137,24 @@ TEST(TarloStart, InstallationAndFirstMistakesAreToldPlainly)
     }
 }
 
+// A server that runs while its target does not answer yet (no simulator
+// on its port): a script's shell says so by name and what to do, and
+// fails, where it once said only "Unable to attach to agent".
+TEST(TarloStart, ServerWithoutItsTargetIsToldWithWhatToDo)
+{
+    ShellRig rig("tnotgt");
+    ASSERT_TRUE(rig.build() && rig.reg.start() && rig.startServer());
+    int st = 0;
+    std::string out = rig.runScript("counter\n", {}, &st);
+    EXPECT_EQ(exitCode(st), 1) << out;
+    for (const std::string &want :
+         {std::string("Unable to attach to agent\n"),
+          std::string("ZPX Error 0x10001 (ZPX_ERR_SVR_TARGET_NOT_ATTACHED)\n"),
+          "The target server " + rig.fullName() + " runs, but its target does not answer: start the target"})
+        EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+    EXPECT_EQ(out.find("value ="), std::string::npos) << out;
+}
+
 class TarloScript : public ::testing::Test {
 protected:
     ShellRig rig{"tscr"};
