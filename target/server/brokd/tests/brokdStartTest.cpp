@@ -322,7 +322,9 @@ TEST(BrokdCore, MissingCoreFileFailsTheStart)
     ASSERT_NE(st, -1) << server->log();
     EXPECT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 1) << server->log();
-    EXPECT_NE(server->log().find("Couldn't open " + missing), std::string::npos) << server->log();
+    EXPECT_NE(server->log().find("Couldn't open " + missing + ": status = 0x2 (No such file or directory)\n"),
+              std::string::npos)
+        << server->log();
     EXPECT_NE(server->log().find("Error during target server core initialization"), std::string::npos);
     EXPECT_TRUE(rig.waitRegistered(false));
 }
