@@ -406,6 +406,20 @@ int main(int argc, char **argv)
         dornLogErr("-maxEntries %d: the registry holds its own entry, so 1 at least\n", zpxregdMaxEntries);
         exit(-1);
     }
+    // A negative time, count or size has no meaning, and taken as it stands
+    // it does what nobody asked for: -pd -5 makes the dead period negative,
+    // so that one failed ping of a busy server drops it.
+    const struct {
+        const char *option;
+        int value;
+    } counts[] = {{"-pd", zpxregdPingDelay},       {"-pn", zpxregdNUnsuccessPing},
+                  {"-drain", zpxregdDrainSeconds}, {"-peerOutput", zpxregdPeerOutput},
+                  {"-maxHeld", zpxregdMaxHeld}};
+    for (const auto &c : counts)
+        if (c.value < 0) {
+            dornLogErr("%s %d is out of range: the number must be 0 or more.\n", c.option, c.value);
+            exit(-1);
+        }
     char host[257] = "";
     gethostname(host, 256);
     host[256] = '\0';
