@@ -682,12 +682,18 @@ TEST(Agent, WrongOptionValuesAreNamedWithWhatTheyTake)
 TEST(Agent, ImageThatCannotBeReadIsNamedWithTheReason)
 {
     TempDir d;
+    std::string object = d.file("mod.o");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -c -o " + object + " " +
+                      d.write("mod.c", "int twice(int x) { return 2 * x; }\n"))
+                         .c_str()),
+              0);
     const struct {
         std::string path, says;
     } rows[] = {
         {d.file("none.elf"), "tgtsim: cannot open " + d.file("none.elf") + ": No such file or directory"},
         {d.path(), "tgtsim: cannot open " + d.path() + ": Is a directory"},
         {d.write("text.elf", "int x;\n"), "is not an ELF file"},
+        {object, object + " is a relocatable object, not a linked image: link it"},
     };
     for (const auto &r : rows) {
         Process p("tgtsim", {program("tgtsim"), "-p", "0", "-c", r.path});
