@@ -695,6 +695,36 @@ TEST(Agent, ImageThatCannotBeReadIsNamedWithTheReason)
         {d.write("text.elf", "int x;\n"), "is not an ELF file"},
         {object, object + " is a relocatable object, not a linked image: link it"},
     };
+    // An image of one processor given with the -cpu or -endian of another.
+    std::string ppc = d.file("ppc.elf");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -nostdlib -static -Wl,-Ttext=0x110000 -Wl,-e,twice -o " + ppc +
+                      " " + d.file("mod.c"))
+                         .c_str()),
+              0);
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } mismatches[] = {
+        {{"-cpu", "mips"}, "tgtsim: the image is built for PowerPC, not for the MIPS of -cpu"},
+        {{"-cpu", "arm"}, "tgtsim: the image is built for PowerPC, not for the ARM of -cpu"},
+        {{"-cpu", "mips", "-endian", "little"}, "tgtsim: the image is built for PowerPC"},
+        {{"-cpu", "ppc", "-endian", "little"}, "tgtsim: the image is big-endian, -endian names the other order"},
+    };
+    for (const auto &m : mismatches) {
+        std::vector<std::string> argv = {program("tgtsim"), "-p", "0", "-c", ppc};
+        argv.insert(argv.end(), m.args.begin(), m.args.end());
+        Process p("tgtsim", argv);
+        p.start();
+        ASSERT_NE(p.wait(), -1) << m.says;
+        EXPECT_NE(p.log().find(m.says), std::string::npos) << p.log();
+        EXPECT_EQ(p.log().find("tgtsim ready"), std::string::npos) << p.log();
+    }
+    // The image's own CPU named again, or another of its family, is taken.
+    for (const char *cpu : {"ppc603", "ppc860"}) {
+        Process p("tgtsim", {program("tgtsim"), "-p", "0", "-c", ppc, "-cpu", cpu, "-endian", "big"});
+        p.start();
+        EXPECT_TRUE(p.waitForLine("tgtsim ready", std::chrono::milliseconds(20000))) << p.log();
+    }
     for (const auto &r : rows) {
         Process p("tgtsim", {program("tgtsim"), "-p", "0", "-c", r.path});
         p.start();
