@@ -221,6 +221,44 @@ TEST(Tgtinfo, WordsThatAreNoNumbersAreRefused)
     }
 }
 
+// What tgtinfo cannot reach is told with what to do: no registry at its
+// address, no server of the name, a server whose target does not answer.
+TEST(Tgtinfo, WhatCannotBeReachedIsToldWithWhatToDo)
+{
+    int nothing = freeTcpPort();
+    Rig rig("tinfo");   // a registry and a server, but no simulator
+    ASSERT_TRUE(rig.startRegistry());
+    rig.server = rig.makeServer();
+    rig.server->start();
+    ASSERT_TRUE(rig.waitRegistered(true)) << rig.server->log();
+    struct Row {
+        int port;
+        std::string server;
+        std::vector<std::string> says;
+    } rows[] = {
+        {nothing, "demo",
+         {"tgtinfo: cannot attach to demo: ZPX_ERR_API_REGISTRY_UNREACHABLE\n",
+          "tgtinfo: No registry answers on 127.0.0.1 port " + std::to_string(nothing) + ": start zpxregd there"}},
+        {rig.reg.port, "nosuch",
+         {"tgtinfo: cannot attach to nosuch: ZPX_ERR_API_SERVER_NOT_FOUND\n",
+          "tgtinfo: No target server named nosuch is registered on 127.0.0.1 port " +
+              std::to_string(rig.reg.port)}},
+        {rig.reg.port, rig.fullName(),
+         {"tgtinfo: no target information: ZPX_ERR_SVR_TARGET_NOT_ATTACHED\n",
+          "tgtinfo: the target server " + rig.fullName() + " runs, but its target does not answer: start"}},
+    };
+    for (const Row &r : rows) {
+        Process::Options o;
+        o.env = registryEnv(r.port);
+        Process p("tgtinfo", {program("tgtinfo"), r.server}, o);
+        p.start();
+        int st = p.wait(milliseconds(20000));
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << p.log();
+        for (const std::string &say : r.says)
+            EXPECT_NE(p.log().find(say), std::string::npos) << say << "\n" << p.log();
+    }
+}
+
 // A report that cannot be written (a full disk, here /dev/full) fails the
 // run and says why; the same run to a file succeeds.
 TEST_F(Server, TgtinfoFailsWhenItsReportIsLost)
