@@ -231,6 +231,10 @@ proc ld {args} {
     # Each failure names the file: a script loading several modules must
     # tell which of them the server refused.
     if {[catch {ldStart -t 0x4 $file} msg]} {
+        # the code alone ("can't read from file") leaves the user to guess
+        if {[file isdirectory $file]} {
+            append msg ": it is a folder, not an object module"
+        }
         error "ld: $file: $msg"
     }
     while 1 {

@@ -744,6 +744,8 @@ TEST_F(TarloScript, RefusedModuleShowsTheServersReason)
                "build the module with -fno-pic"}},
         {junk, {"ld: " + junk + ": ZPX Error 0x1002e: This is not an elf module"}},
         {missing, {"ld: " + missing + ": ZPX Error 0x1013c (ZPX_ERR_API_FILE_NOT_FOUND)"}},
+        {rig.dir.path(), {"ld: " + rig.dir.path() + ": ZPX Error 0x10142 (ZPX_ERR_API_CANT_READ_FROM_FILE): "
+                          "it is a folder, not an object module"}},
         // the target's own image, an executable: it cannot be moved
         {rig.image, {"ld: " + rig.image + ": ZPX Error 0x10029 (ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION): ",
                      "an executable cannot be moved"}},
