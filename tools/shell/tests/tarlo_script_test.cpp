@@ -168,6 +168,7 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
                                     "\n"
                                     "add3 1, 2, 3\n"
                                     "?puts tcl-[expr {6 * 7}]\n"
+                                    "help\n"
                                     "nosuchname + 1\n"
                                     "counter\n",
                                     {}, &st);
@@ -176,6 +177,9 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
     EXPECT_NE(out.find("# a comment\n"), std::string::npos) << out;   // echoed like any line
     EXPECT_NE(out.find("add3 1, 2, 3\nvalue = 6 = 0x6\n"), std::string::npos) << out;
     EXPECT_NE(out.find("tcl-42\n"), std::string::npos) << out;
+    // "help", what a new user types first, tells what the shell takes
+    EXPECT_NE(out.find("help\n\nC mode: type C expressions"), std::string::npos) << out;
+    EXPECT_EQ(out.find("undefined symbol: help"), std::string::npos) << out;
     EXPECT_NE(out.find("undefined symbol: nosuchname\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("counter\n"), std::string::npos) << out;      // never reached
 
