@@ -675,6 +675,18 @@ TEST(Agent, WrongOptionValuesAreNamedWithWhatTheyTake)
         EXPECT_EQ(p.log().find("tgtsim ready"), std::string::npos) << p.log();
         EXPECT_TRUE(WIFEXITED(p.exitStatus()) && WEXITSTATUS(p.exitStatus()) == 2) << p.log();
     }
+    // The address to serve on is a dotted address or a host name, as the
+    // server's target is; one that names nothing is told as such.
+    Process bad("tgtsim", {program("tgtsim"), "-p", "0", "-a", "no.such.host.invalid"});
+    bad.start();
+    ASSERT_NE(bad.wait(), -1);
+    EXPECT_NE(bad.log().find("tgtsim: cannot serve UDP on no.such.host.invalid:0: no.such.host.invalid is no "
+                             "IPv4 address nor a host name known here"),
+              std::string::npos)
+        << bad.log();
+    Process named("tgtsim", {program("tgtsim"), "-p", "0", "-a", "localhost"});
+    named.start();
+    EXPECT_TRUE(named.waitForLine("tgtsim ready", std::chrono::milliseconds(20000))) << named.log();
 }
 
 // An image that cannot be read is named with the system's reason, so the
