@@ -179,6 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"unknown target host ends the server",
                   {"-p", "PORT", "no-such-host.invalid"}, true, 1,
                   {"Problem during Backend initialization"}, {}},
+        // An agent port whose low 16 bits (the ones that count) make port 0
+        // ends the start with the port named, instead of a retry for ever.
+        StartCase{"agent port 0", {"-p", "0", "localhost"}, true, 1,
+                  {"-port 0 names UDP port 0, where no agent can be: give the agent's port (1 to 65535).",
+                   "Problem during Backend initialization"},
+                  {"RPC: Success", "does not answer"}},
+        StartCase{"agent port 65536", {"-p", "65536", "localhost"}, true, 1,
+                  {"-port 65536 names UDP port 0, where no agent can be"}, {"RPC: Success"}},
         StartCase{"no answer yet: the server waits for the target",
                   {"-p", "PORT", "localhost", "extra"}, true, -1,
                   {"Extra target name extra ignored."}, {}}),
