@@ -187,6 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"RPC: Success", "does not answer"}},
         StartCase{"agent port 65536", {"-p", "65536", "localhost"}, true, 1,
                   {"-port 65536 names UDP port 0, where no agent can be"}, {"RPC: Success"}},
+        // The reason is the one of the line's name as given, not of the
+        // "/dev/tty" form tried after it.
+        StartCase{"serial line that does not exist",
+                  {"-B", "zdbserial", "-d", "/nonexistent/tty", "localhost"}, true, 1,
+                  {"clnttty_bufcreate can't open /nonexistent/tty",
+                   "RPC: Remote system error - No such file or directory", "Problem during Backend initialization"},
+                  {"Not a directory"}},
         StartCase{"no answer yet: the server waits for the target",
                   {"-p", "PORT", "localhost", "extra"}, true, -1,
                   {"Extra target name extra ignored."}, {}}),
