@@ -8,7 +8,7 @@
 # Host procedures a C line may call like target routines.  Their words
 # arrive as "0x..." numbers; a string argument arrives as a host string
 # handle that stringGet turns back into its text.
-set shHostProcs {ld tarloHelp hostWait exit}
+set shHostProcs {ld tarloHelp help hostWait exit}
 
 # Events waiting for a call (function-call returns), by call id.
 array set shCallRet {}
@@ -231,6 +231,10 @@ proc ld {args} {
     # Each failure names the file: a script loading several modules must
     # tell which of them the server refused.
     if {[catch {ldStart -t 0x4 $file} msg]} {
+        # the code alone ("can't read from file") leaves the user to guess
+        if {[file isdirectory $file]} {
+            append msg ": it is a folder, not an object module"
+        }
         error "ld: $file: $msg"
     }
     while 1 {
@@ -262,13 +266,20 @@ proc hostWait {ms args} {
     return 0
 }
 
+# "help", the word a new user tries first, says the same as CTRL+W.
+proc help {args} {
+    tarloHelp {*}$args
+    return 0
+}
+
 proc tarloHelp {args} {
     # Called from a C line, it gets argument words ("0x0"): not names.
     set args [lsearch -all -inline -not -regexp $args {^0x[0-9a-fA-F]+$}]
     if {[llength $args] == 0} {
         puts "\nC mode: type C expressions, calls (f a, b) and assignments;"
         puts "\"?\" switches to Tcl mode and back; \"?cmd\" runs one Tcl command;"
-        puts "ld < file loads an object module; CTRL+D shows a routine's synopsis."
+        puts "ld < file loads an object module; CTRL+D shows a routine's synopsis;"
+        puts "exit (or CTRL+D on an empty line) ends the shell."
         return
     }
     puts "\nNo help for [lindex $args 0]; CTRL+D shows its synopsis."

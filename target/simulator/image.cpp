@@ -71,6 +71,15 @@ bool imageRead(const std::string &path, Image &img, std::string &err)
         return false;
     }
     Reader r{b, b[5] == 2};
+    // A relocatable object has nothing at an address to load: the target
+    // would run in empty memory, with symbols that count from the start of
+    // their sections, and a server asking the boot line for its core file
+    // would refuse it later, far from the mistake.
+    if (r.u16(16) == 1 /* ET_REL */) {
+        err = path + " is a relocatable object, not a linked image: link it at its addresses "
+                     "first (for instance -nostdlib -static -Wl,-Ttext=0x110000)";
+        return false;
+    }
     img.bigEndian = r.big;
     img.machine = r.u16(18);
     uint32_t phoff = r.u32(28), shoff = r.u32(32);

@@ -1411,21 +1411,32 @@ bool symbolFind(const std::string &name, uint32_t &value)
     return true;
 }
 
+// The CPU type an image's ELF machine stands for; 0 for one we do not know.
+static uint32_t imageCpu(uint16_t machine)
+{
+    switch (machine) {
+    case 20: return ZDB_CPU_PPC603;
+    case 40: return ZDB_CPU_ARM;
+    case 8: return ZDB_CPU_MIPS32;
+    case 2: return ZDB_CPU_SPARC;
+    case 4: return ZDB_CPU_MC68020;
+    case 3: return ZDB_CPU_I386;
+    case 19: return ZDB_CPU_I960CA;
+    case 15: return ZDB_CPU_PARISC;
+    default: return 0;
+    }
+}
+
 bool machineInit(const Image *img, std::string &err)
 {
     image = img;
     cpu = gConfig.cpuType;
+    uint32_t built = img != nullptr ? imageCpu(img->machine) : 0;
     if (cpu == 0 && img != nullptr) {
-        switch (img->machine) {
-        case 20: cpu = ZDB_CPU_PPC603; break;
-        case 40: cpu = ZDB_CPU_ARM; break;
-        case 8: cpu = ZDB_CPU_MIPS32; break;
-        case 2: cpu = ZDB_CPU_SPARC; break;
-        case 4: cpu = ZDB_CPU_MC68020; break;
-        case 3: cpu = ZDB_CPU_I386; break;
-        case 19: cpu = ZDB_CPU_I960CA; break;
-        case 15: cpu = ZDB_CPU_PARISC; break;
-        default: err = "the image's machine is not one the simulator knows"; return false;
+        cpu = built;
+        if (cpu == 0) {
+            err = "the image's machine is not one the simulator knows";
+            return false;
         }
     }
     if (cpu == 0)
@@ -1433,6 +1444,22 @@ bool machineInit(const Image *img, std::string &err)
     family = zdbCpuFamily(cpu);
     if (family == ZDB_FAMILY_NONE) {
         err = "unknown CPU type " + std::to_string(cpu);
+        return false;
+    }
+    // A -cpu or -endian that contradicts the image would run its code as
+    // another processor's instructions (or bytes turned round): nothing but
+    // nonsense, and the server would disassemble it for the wrong CPU too.
+    if (built != 0 && zdbCpuFamily(built) != family) {
+        static const char *const names[] = {"?",       "680x0", "SPARC", "i960", "x86",
+                                            "HP-PA",   "PowerPC", "MIPS", "ARM"};
+        int f = zdbCpuFamily(built);
+        err = std::string("the image is built for ") + names[f] + ", not for the " + names[family] +
+              " of -cpu (leave -cpu out to take the image's)";
+        return false;
+    }
+    if (img != nullptr && gConfig.endian != 0 && (gConfig.endian == ZDB_ENDIAN_BIG) != img->bigEndian) {
+        err = std::string("the image is ") + (img->bigEndian ? "big" : "little") +
+              "-endian, -endian names the other order (leave it out to take the image's)";
         return false;
     }
     if (gConfig.endian != 0)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -44,7 +45,7 @@ void usage(FILE *to = stderr)
             "  -mem BASE:SIZE     RAM (default 0x100000:0x400000)\n"
             "  -pool SIZE         host pool at the top of RAM (default 0x100000)\n"
             "  -p PORT            UDP port of the agent (default 0x4321; 0 picks a free one)\n"
-            "  -a ADDRESS         address the UDP port is bound to (default 127.0.0.1)\n"
+            "  -a ADDRESS         address or host name the UDP port is bound to (default 127.0.0.1)\n"
             "  -noudp             no UDP service\n"
             "  -tty PATH          serve the agent with SLIP on this serial line\n"
             "  -pipes             serve the agent on the named pipes\n"
@@ -80,24 +81,34 @@ bool parseNum(const char *s, uint32_t &v)
 }
 
 // ---- UDP -------------------------------------------------------------------
-int udpOpen(const char *addr, uint32_t port, int &boundPort)
+// The socket of the agent's UDP service, bound to -a: a dotted address or
+// a host name ("localhost", as a user types it for brokd as well). -1 with
+// *why set when it cannot be had.
+int udpOpen(const char *addr, uint32_t port, int &boundPort, std::string &why)
 {
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
     struct sockaddr_in sa;
     memset(&sa, 0, sizeof sa);
     sa.sin_family = AF_INET;
     sa.sin_port = htons((uint16_t)port);
     if (inet_pton(AF_INET, addr, &sa.sin_addr) != 1) {
-        close(fd);
-        errno = EINVAL;
-        return -1;
+        struct addrinfo hints, *found = nullptr;
+        memset(&hints, 0, sizeof hints);
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_DGRAM;
+        int rc = getaddrinfo(addr, nullptr, &hints, &found);
+        if (rc != 0 || found == nullptr) {
+            why = std::string(addr) + " is no IPv4 address nor a host name known here (" +
+                  (rc != 0 ? gai_strerror(rc) : "no address") + ")";
+            return -1;
+        }
+        sa.sin_addr = reinterpret_cast<struct sockaddr_in *>(found->ai_addr)->sin_addr;
+        freeaddrinfo(found);
     }
-    if (bind(fd, (struct sockaddr *)&sa, sizeof sa) != 0) {
-        int e = errno;
-        close(fd);
-        errno = e;
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || bind(fd, (struct sockaddr *)&sa, sizeof sa) != 0) {
+        why = strerror(errno);
+        if (fd >= 0)
+            close(fd);
         return -1;
     }
     socklen_t len = sizeof sa;
@@ -367,6 +378,17 @@ int main(int argc, char **argv)
             return argv[++i];
         };
         uint32_t v;
+        // An option whose value is wrong is named with the value and what
+        // it takes: "bad option -p" would send the user after the option.
+        auto number = [&](uint32_t lo, uint32_t hi, const char *what) -> uint32_t {
+            const char *text = next();
+            uint32_t n;
+            if (!parseNum(text, n) || n < lo || n > hi) {
+                fprintf(stderr, "tgtsim: %s %s: %s\n", a.c_str(), text, what);
+                exit(2);
+            }
+            return n;
+        };
         if (a == "-cpu") {
             const char *n = next();
             uint32_t t = 0;
@@ -399,10 +421,10 @@ int main(int argc, char **argv)
             }
             gConfig.memBase = base;
             gConfig.memSize = size;
-        } else if (a == "-pool" && parseNum(next(), v)) {
-            gConfig.poolSize = v;
-        } else if (a == "-p" && parseNum(next(), v) && v <= 0xffff) {
-            udpPort = v;
+        } else if (a == "-pool") {
+            gConfig.poolSize = number(0, 0xffffffff, "the size is a number of bytes");
+        } else if (a == "-p") {
+            udpPort = number(0, 0xffff, "the UDP port is a number from 0 to 65535 (0 picks a free one)");
         } else if (a == "-a") {
             udpAddr = next();
         } else if (a == "-noudp") {
@@ -414,8 +436,10 @@ int main(int argc, char **argv)
         } else if (a == "-pipedir") {
             setenv("ZORVAN_PIPE_DIR", next(), 1);
             pipes = true;
-        } else if (a == "-mtu" && parseNum(next(), v) && v >= 512 && v <= ZDB_MTU_UDP) {
-            mtu = v;
+        } else if (a == "-mtu") {
+            static const std::string mtuRange =
+                "the largest message is a number from 512 to " + std::to_string(ZDB_MTU_UDP);
+            mtu = number(512, ZDB_MTU_UDP, mtuRange.c_str());
         } else if (a == "-exclusive") {
             gConfig.exclusive = true;
         } else if (a == "-svcgroups") {
@@ -477,10 +501,11 @@ int main(int argc, char **argv)
 
     int udpFd = -1, udpBound = 0;
     if (udp) {
-        udpFd = udpOpen(udpAddr.c_str(), udpPort, udpBound);
+        std::string why;
+        udpFd = udpOpen(udpAddr.c_str(), udpPort, udpBound, why);
         if (udpFd < 0) {
             fprintf(stderr, "tgtsim: cannot serve UDP on %s:%u: %s\n", udpAddr.c_str(), udpPort,
-                    strerror(errno));
+                    why.c_str());
             return 1;
         }
     }

@@ -251,7 +251,23 @@ void attachServer(const char *name)
     sh.conn = zpxTclHandle(sh.interp, nullptr);
 }
 
-void attachTarget()
+// Why a script's shell could not reach the target, and, when the server
+// runs but its target does not answer (no simulator on its port yet), what
+// to do: the bare "Unable to attach to agent" left the user to guess.
+void targetAttachHint(uint32_t err, const char *name)
+{
+    const char *n = zpxErrName(err);
+    fprintf(stderr, "ZPX Error 0x%x%s%s%s\n", err, n ? " (" : "", n ? n : "", n ? ")" : "");
+    if (err == ZPX_ERR_SVR_TARGET_NOT_ATTACHED || err == ZPX_ERR_AGENT_NO_CONNECTION ||
+        err == ZPX_ERR_AGENT_COMMUNICATION_ERROR)
+        fprintf(stderr,
+                "The target server %s runs, but its target does not answer: start the "
+                "target (or tgtsim on the port the server was given with -p); the server "
+                "attaches to it by itself, then run tarlo again.\n",
+                name);
+}
+
+void attachTarget(const char *name)
 {
     bool waiting = false;
     for (int attempt = 0;; attempt++) {
@@ -260,6 +276,7 @@ void attachTarget()
         uint32_t err = zpxErrGet(sh.conn);
         if (!sh.isTerminal) {
             fprintf(stderr, "Unable to attach to agent\n");
+            targetAttachHint(err, name);
             failureExit();
         }
         if (err == ZPX_ERR_SVR_ACCESS_DENIED) {
@@ -603,7 +620,7 @@ int main(int argc, char **argv)
     // 6, 7. the server, then the target
     sh.serverName = server;
     attachServer(server);
-    attachTarget();
+    attachTarget(server);
 
     // 8. target facts; the running signal handling
     sh.targetLittle = zpxTargetEndianGet(sh.conn);

@@ -80,8 +80,13 @@ void serviceGroupAdd(const char *numberText) {
     errno = 0;
     if (add((int)n) == 0)
         dornLogMsg("Service group %ld installed\n", n);
-    else
-        dornLogWarn("Service group %ld not installed (error 0x%x)\n", n, (unsigned)errno);
+    else {
+        // the number with its name, as every other error the user reads
+        unsigned e = (unsigned)errno;
+        const char *name = zpxErrName(e);
+        dornLogWarn("Service group %ld not installed (error 0x%x%s%s)\n", n, e, name ? ", " : "",
+                    name ? name : "");
+    }
 }
 
 void eventDispatch(const AgentEvent &ev) {

@@ -35,6 +35,16 @@ EXPORT FLAG_DESC *zdbrpcFlagsGet(void) { return zdbrpcFlags; }
 
 EXPORT STATUS zdbrpcInitialize(char *tgtName, BKEND_DESC *pDesc, BKEND_LINK_DESC *pLink)
 {
+    // Only the port's low 16 bits count; when they make port 0 no agent can
+    // be there, and the server would retry every 2 seconds for ever with an
+    // RPC error of no meaning ("RPC: Success"): it ends at start instead.
+    if ((zdbRpcPort & 0xffff) == 0) {
+        dornLogErr("-port %d names UDP port 0, where no agent can be: give the agent's port "
+                   "(1 to 65535).\n",
+                   zdbRpcPort);
+        errnoSet(BKEND_ERR_INVALID_DEVICE);
+        return ERROR;
+    }
     struct sockaddr_in addr;
     memset(&addr, 0, sizeof addr);
     struct addrinfo hints, *res = nullptr;

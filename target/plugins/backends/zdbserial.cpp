@@ -169,15 +169,22 @@ EXPORT int clnttty_BaudConstGet(int bitRate)
 EXPORT int clnttty_open(const char *device, int bitRate, int flowControl, struct timeval wait)
 {
     static const char *const prefixes[] = {"", "/dev/", "/dev/tty"};
-    int fd = -1;
+    int fd = -1, asGiven = 0;
     for (const char *prefix : prefixes) {
         std::string name = std::string(prefix) + device;
         fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         if (fd >= 0)
             break;
+        if (*prefix == '\0')
+            asGiven = errno;
     }
-    if (fd < 0)
+    // The reason is the one of the name as the user gave it: "/dev/tty"
+    // before "/dev/ttyS9" or a path gives ENOTDIR or ENOENT of a name
+    // nobody typed.
+    if (fd < 0) {
+        errno = asGiven;
         return -1;
+    }
     struct termios t;
     if (tcgetattr(fd, &t) != 0) {
         int e = errno;

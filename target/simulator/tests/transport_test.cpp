@@ -650,18 +650,93 @@ TEST(Agent, SimulatorWithNothingToServeRefusesToStart)
     EXPECT_NE(p.exitStatus(), 0);
 }
 
+// A wrong value names the option, the value and what the option takes; a
+// word that is no option at all is told as such, with the usage.
+TEST(Agent, WrongOptionValuesAreNamedWithWhatTheyTake)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } rows[] = {
+        {{"-p", "abc"}, "tgtsim: -p abc: the UDP port is a number from 0 to 65535"},
+        {{"-p", "70000"}, "tgtsim: -p 70000: the UDP port is a number from 0 to 65535"},
+        {{"-mtu", "10"}, "tgtsim: -mtu 10: the largest message is a number from 512 to "},
+        {{"-pool", "big"}, "tgtsim: -pool big: the size is a number of bytes"},
+        {{"-p"}, "tgtsim: -p needs an argument"},
+        {{"-xyz"}, "tgtsim: bad option -xyz\nusage: tgtsim [options]"},
+    };
+    for (const auto &r : rows) {
+        std::vector<std::string> argv = {program("tgtsim")};
+        argv.insert(argv.end(), r.args.begin(), r.args.end());
+        Process p("tgtsim", argv);
+        p.start();
+        ASSERT_NE(p.wait(), -1) << r.args[0];
+        EXPECT_NE(p.log().find(r.says), std::string::npos) << p.log();
+        EXPECT_EQ(p.log().find("tgtsim ready"), std::string::npos) << p.log();
+        EXPECT_TRUE(WIFEXITED(p.exitStatus()) && WEXITSTATUS(p.exitStatus()) == 2) << p.log();
+    }
+    // The address to serve on is a dotted address or a host name, as the
+    // server's target is; one that names nothing is told as such.
+    Process bad("tgtsim", {program("tgtsim"), "-p", "0", "-a", "no.such.host.invalid"});
+    bad.start();
+    ASSERT_NE(bad.wait(), -1);
+    EXPECT_NE(bad.log().find("tgtsim: cannot serve UDP on no.such.host.invalid:0: no.such.host.invalid is no "
+                             "IPv4 address nor a host name known here"),
+              std::string::npos)
+        << bad.log();
+    Process named("tgtsim", {program("tgtsim"), "-p", "0", "-a", "localhost"});
+    named.start();
+    EXPECT_TRUE(named.waitForLine("tgtsim ready", std::chrono::milliseconds(20000))) << named.log();
+}
+
 // An image that cannot be read is named with the system's reason, so the
 // user knows whether the path, the kind of file or the permission is wrong.
 TEST(Agent, ImageThatCannotBeReadIsNamedWithTheReason)
 {
     TempDir d;
+    std::string object = d.file("mod.o");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -c -o " + object + " " +
+                      d.write("mod.c", "int twice(int x) { return 2 * x; }\n"))
+                         .c_str()),
+              0);
     const struct {
         std::string path, says;
     } rows[] = {
         {d.file("none.elf"), "tgtsim: cannot open " + d.file("none.elf") + ": No such file or directory"},
         {d.path(), "tgtsim: cannot open " + d.path() + ": Is a directory"},
         {d.write("text.elf", "int x;\n"), "is not an ELF file"},
+        {object, object + " is a relocatable object, not a linked image: link it"},
     };
+    // An image of one processor given with the -cpu or -endian of another.
+    std::string ppc = d.file("ppc.elf");
+    ASSERT_EQ(system(("powerpc-linux-gnu-gcc -nostdlib -static -Wl,-Ttext=0x110000 -Wl,-e,twice -o " + ppc +
+                      " " + d.file("mod.c"))
+                         .c_str()),
+              0);
+    const struct {
+        std::vector<std::string> args;
+        std::string says;
+    } mismatches[] = {
+        {{"-cpu", "mips"}, "tgtsim: the image is built for PowerPC, not for the MIPS of -cpu"},
+        {{"-cpu", "arm"}, "tgtsim: the image is built for PowerPC, not for the ARM of -cpu"},
+        {{"-cpu", "mips", "-endian", "little"}, "tgtsim: the image is built for PowerPC"},
+        {{"-cpu", "ppc", "-endian", "little"}, "tgtsim: the image is big-endian, -endian names the other order"},
+    };
+    for (const auto &m : mismatches) {
+        std::vector<std::string> argv = {program("tgtsim"), "-p", "0", "-c", ppc};
+        argv.insert(argv.end(), m.args.begin(), m.args.end());
+        Process p("tgtsim", argv);
+        p.start();
+        ASSERT_NE(p.wait(), -1) << m.says;
+        EXPECT_NE(p.log().find(m.says), std::string::npos) << p.log();
+        EXPECT_EQ(p.log().find("tgtsim ready"), std::string::npos) << p.log();
+    }
+    // The image's own CPU named again, or another of its family, is taken.
+    for (const char *cpu : {"ppc603", "ppc860"}) {
+        Process p("tgtsim", {program("tgtsim"), "-p", "0", "-c", ppc, "-cpu", cpu, "-endian", "big"});
+        p.start();
+        EXPECT_TRUE(p.waitForLine("tgtsim ready", std::chrono::milliseconds(20000))) << p.log();
+    }
     for (const auto &r : rows) {
         Process p("tgtsim", {program("tgtsim"), "-p", "0", "-c", r.path});
         p.start();

@@ -137,6 +137,24 @@ TEST(TarloStart, InstallationAndFirstMistakesAreToldPlainly)
     }
 }
 
+// A server that runs while its target does not answer yet (no simulator
+// on its port): a script's shell says so by name and what to do, and
+// fails, where it once said only "Unable to attach to agent".
+TEST(TarloStart, ServerWithoutItsTargetIsToldWithWhatToDo)
+{
+    ShellRig rig("tnotgt");
+    ASSERT_TRUE(rig.build() && rig.reg.start() && rig.startServer());
+    int st = 0;
+    std::string out = rig.runScript("counter\n", {}, &st);
+    EXPECT_EQ(exitCode(st), 1) << out;
+    for (const std::string &want :
+         {std::string("Unable to attach to agent\n"),
+          std::string("ZPX Error 0x10001 (ZPX_ERR_SVR_TARGET_NOT_ATTACHED)\n"),
+          "The target server " + rig.fullName() + " runs, but its target does not answer: start the target"})
+        EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+    EXPECT_EQ(out.find("value ="), std::string::npos) << out;
+}
+
 class TarloScript : public ::testing::Test {
 protected:
     ShellRig rig{"tscr"};
@@ -150,6 +168,7 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
                                     "\n"
                                     "add3 1, 2, 3\n"
                                     "?puts tcl-[expr {6 * 7}]\n"
+                                    "help\n"
                                     "nosuchname + 1\n"
                                     "counter\n",
                                     {}, &st);
@@ -158,6 +177,9 @@ TEST_F(TarloScript, LinesEchoAndAFailingLineEndsTheScript)
     EXPECT_NE(out.find("# a comment\n"), std::string::npos) << out;   // echoed like any line
     EXPECT_NE(out.find("add3 1, 2, 3\nvalue = 6 = 0x6\n"), std::string::npos) << out;
     EXPECT_NE(out.find("tcl-42\n"), std::string::npos) << out;
+    // "help", what a new user types first, tells what the shell takes
+    EXPECT_NE(out.find("help\n\nC mode: type C expressions"), std::string::npos) << out;
+    EXPECT_EQ(out.find("undefined symbol: help"), std::string::npos) << out;
     EXPECT_NE(out.find("undefined symbol: nosuchname\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("counter\n"), std::string::npos) << out;      // never reached
 
@@ -726,6 +748,11 @@ TEST_F(TarloScript, RefusedModuleShowsTheServersReason)
                "build the module with -fno-pic"}},
         {junk, {"ld: " + junk + ": ZPX Error 0x1002e: This is not an elf module"}},
         {missing, {"ld: " + missing + ": ZPX Error 0x1013c (ZPX_ERR_API_FILE_NOT_FOUND)"}},
+        {rig.dir.path(), {"ld: " + rig.dir.path() + ": ZPX Error 0x10142 (ZPX_ERR_API_CANT_READ_FROM_FILE): "
+                          "it is a folder, not an object module"}},
+        // the target's own image, an executable: it cannot be moved
+        {rig.image, {"ld: " + rig.image + ": ZPX Error 0x10029 (ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION): ",
+                     "an executable cannot be moved"}},
     };
     // A refused load fails its line: the script stops there and its caller
     // hears of it in the exit status.
@@ -738,6 +765,13 @@ TEST_F(TarloScript, RefusedModuleShowsTheServersReason)
         EXPECT_EQ(out.find("not-reached\n"), std::string::npos) << out;
         EXPECT_EQ(exitCode(st), 1) << out;
     }
+    // Nothing of a refused module stays behind: the image's own symbols
+    // still name their own places.
+    int st = 0;
+    std::string out = rig.runScript("counter\nadd3 1, 2, 3\n", {}, &st);
+    EXPECT_NE(out.find(": value = 5 = 0x5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("value = 6 = 0x6\n"), std::string::npos) << out;
+    EXPECT_EQ(exitCode(st), 0) << out;
 }
 
 TEST_F(TarloScript, ShellCommandsAndHostStrings)

@@ -1069,6 +1069,17 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss,
         errnoSet(ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION);
         return ERROR;
     }
+    // A linked executable carries no relocations and its symbols are final
+    // addresses: moved into the pool, its code would still reach the old
+    // addresses and each symbol would get the pool's base added to an
+    // address, shadowing the core's symbols of the same names (a `counter`
+    // that then points into the task stacks).
+    if (!fullyLinked && ld.hdr.type == 2) {
+        dornLogErr("Module is fully linked: an executable cannot be moved; load a "
+                   "relocatable object (gcc -c) instead.\n");
+        errnoSet(ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION);
+        return ERROR;
+    }
     if (sdaIsRequired) {
         ld.sda = static_cast<ELF_SDA_INFO *>(calloc(1, sizeof(ELF_SDA_INFO)));
         if (ld.sda == nullptr) {

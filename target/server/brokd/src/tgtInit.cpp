@@ -320,7 +320,9 @@ int tgtInit(const char *coreFile, int allSyms, int noSyms, const char *objectFor
         if (given) {
             int fd = open(expanded.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) {
-                dornLogErr("Couldn't open %s: status = 0x%x\n", expanded.c_str(), errno);
+                // the number alone does not tell a user what is wrong
+                int e = errno;
+                dornLogErr("Couldn't open %s: status = 0x%x (%s)\n", expanded.c_str(), e, strerror(e));
                 return -1;
             }
             pathFdBind(fd, expanded.c_str());

@@ -102,11 +102,16 @@ std::string baseName(const char *path)
     return colon != nullptr ? colon + 1 : path;
 }
 
-// Unloads a module of the same file name before it is loaded again.
+// Unloads a module of the same file name before it is loaded again. The
+// core file's module is never taken for such a module: it holds the
+// symbols of the image the target runs, and a load of that file which then
+// fails (an executable cannot be moved) would leave the target without a
+// single symbol until the server restarts.
 bool unloadPrevious(const char *fileName, uint32_t toolId, uint32_t *pErr)
 {
     MODULE_ID old = moduleFindByName(fileName);
-    if (old == nullptr || (old->flags & LOAD_FILE_OUTPUT))
+    if (old == nullptr || (old->flags & LOAD_FILE_OUTPUT) ||
+        (old->flags & LOAD_CORE_FILE) == LOAD_CORE_FILE)
         return true;
     char line[TS_EVT_LINE_MAX];
     tsEvtLineStart(line, EVT_OBJ_UNLOADED);

@@ -179,6 +179,21 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"unknown target host ends the server",
                   {"-p", "PORT", "no-such-host.invalid"}, true, 1,
                   {"Problem during Backend initialization"}, {}},
+        // An agent port whose low 16 bits (the ones that count) make port 0
+        // ends the start with the port named, instead of a retry for ever.
+        StartCase{"agent port 0", {"-p", "0", "localhost"}, true, 1,
+                  {"-port 0 names UDP port 0, where no agent can be: give the agent's port (1 to 65535).",
+                   "Problem during Backend initialization"},
+                  {"RPC: Success", "does not answer"}},
+        StartCase{"agent port 65536", {"-p", "65536", "localhost"}, true, 1,
+                  {"-port 65536 names UDP port 0, where no agent can be"}, {"RPC: Success"}},
+        // The reason is the one of the line's name as given, not of the
+        // "/dev/tty" form tried after it.
+        StartCase{"serial line that does not exist",
+                  {"-B", "zdbserial", "-d", "/nonexistent/tty", "localhost"}, true, 1,
+                  {"clnttty_bufcreate can't open /nonexistent/tty",
+                   "RPC: Remote system error - No such file or directory", "Problem during Backend initialization"},
+                  {"Not a directory"}},
         StartCase{"no answer yet: the server waits for the target",
                   {"-p", "PORT", "localhost", "extra"}, true, -1,
                   {"Extra target name extra ignored."}, {}}),
@@ -218,6 +233,44 @@ TEST(Tgtinfo, WordsThatAreNoNumbersAreRefused)
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 2) << r.says << "\n" << p.log();
         EXPECT_NE(p.log().find(r.says), std::string::npos) << p.log();
         EXPECT_EQ(p.log().find("cannot attach"), std::string::npos) << p.log();
+    }
+}
+
+// What tgtinfo cannot reach is told with what to do: no registry at its
+// address, no server of the name, a server whose target does not answer.
+TEST(Tgtinfo, WhatCannotBeReachedIsToldWithWhatToDo)
+{
+    int nothing = freeTcpPort();
+    Rig rig("tinfo");   // a registry and a server, but no simulator
+    ASSERT_TRUE(rig.startRegistry());
+    rig.server = rig.makeServer();
+    rig.server->start();
+    ASSERT_TRUE(rig.waitRegistered(true)) << rig.server->log();
+    struct Row {
+        int port;
+        std::string server;
+        std::vector<std::string> says;
+    } rows[] = {
+        {nothing, "demo",
+         {"tgtinfo: cannot attach to demo: ZPX_ERR_API_REGISTRY_UNREACHABLE\n",
+          "tgtinfo: No registry answers on 127.0.0.1 port " + std::to_string(nothing) + ": start zpxregd there"}},
+        {rig.reg.port, "nosuch",
+         {"tgtinfo: cannot attach to nosuch: ZPX_ERR_API_SERVER_NOT_FOUND\n",
+          "tgtinfo: No target server named nosuch is registered on 127.0.0.1 port " +
+              std::to_string(rig.reg.port)}},
+        {rig.reg.port, rig.fullName(),
+         {"tgtinfo: no target information: ZPX_ERR_SVR_TARGET_NOT_ATTACHED\n",
+          "tgtinfo: the target server " + rig.fullName() + " runs, but its target does not answer: start"}},
+    };
+    for (const Row &r : rows) {
+        Process::Options o;
+        o.env = registryEnv(r.port);
+        Process p("tgtinfo", {program("tgtinfo"), r.server}, o);
+        p.start();
+        int st = p.wait(milliseconds(20000));
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << p.log();
+        for (const std::string &say : r.says)
+            EXPECT_NE(p.log().find(say), std::string::npos) << say << "\n" << p.log();
     }
 }
 
@@ -322,7 +375,9 @@ TEST(BrokdCore, MissingCoreFileFailsTheStart)
     ASSERT_NE(st, -1) << server->log();
     EXPECT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 1) << server->log();
-    EXPECT_NE(server->log().find("Couldn't open " + missing), std::string::npos) << server->log();
+    EXPECT_NE(server->log().find("Couldn't open " + missing + ": status = 0x2 (No such file or directory)\n"),
+              std::string::npos)
+        << server->log();
     EXPECT_NE(server->log().find("Error during target server core initialization"), std::string::npos);
     EXPECT_TRUE(rig.waitRegistered(false));
 }

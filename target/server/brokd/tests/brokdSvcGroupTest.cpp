@@ -80,7 +80,7 @@ TEST_F(Server, ServiceGroupsAskedForByTheAgentAreInstalled)
         {"Service group 4 installed"},
         // numbers outside 0..49 and unknown groups are refused
         {"Service group 50 not installed"},
-        {"Service group 9 not installed"},
+        {"Service group 9 not installed (error 0x10017, ZPX_ERR_SVR_SERVICE_NOT_AVAILABLE)"},
     };
     for (auto &w : wants)
         EXPECT_TRUE(srv.waitForLine(w.line, milliseconds(20000))) << w.line << "\n" << srv.log();

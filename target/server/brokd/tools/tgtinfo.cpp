@@ -54,7 +54,13 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (zpxToolAttach(h, argv[1], "tgtinfo") != 0) {
-        fprintf(stderr, "tgtinfo: cannot attach to %s: %s\n", argv[1], zpxErrMsgGet(h));
+        const char *why = zpxErrMsgGet(h);
+        fprintf(stderr, "tgtinfo: cannot attach to %s: %s\n", argv[1], why);
+        // the first two mistakes of a session (no registry there, no such
+        // server) come with what to do, as in the target shell
+        char hint[512];
+        if (zpxAttachHint(why, argv[1], hint, sizeof hint))
+            fprintf(stderr, "tgtinfo: %s", hint);
         zpxTerminate(h);
         return 1;
     }
@@ -66,6 +72,12 @@ int main(int argc, char **argv) {
     if (zpxExchange(ex, ZPX_TS_INFO_GET, &in, &info) != 0 || info.zpxCore.errCode) {
         uint32_t e = info.zpxCore.errCode ? info.zpxCore.errCode : zpxExchangeErrGet(ex);
         fprintf(stderr, "tgtinfo: no target information: %s\n", zpxErrCodeMsg(e));
+        if (e == ZPX_ERR_SVR_TARGET_NOT_ATTACHED)
+            fprintf(stderr,
+                    "tgtinfo: the target server %s runs, but its target does not answer: start "
+                    "the target (or tgtsim on the port the server was given with -p); the "
+                    "server's log says what it tried.\n",
+                    argv[1]);
         rc = 1;
     } else {
         const ZPX_RT_INFO &r = info.tgtInfo.rtInfo;

@@ -406,6 +406,29 @@ int main(int argc, char **argv)
         dornLogErr("-maxEntries %d: the registry holds its own entry, so 1 at least\n", zpxregdMaxEntries);
         exit(-1);
     }
+    // The name is also the database file's (<dir>/<name>.<host>): a "/"
+    // would put the file in another folder, or in none that exists, and
+    // the start would fail with "Can not read file" and no word of why.
+    if (zpxregdName == nullptr || *zpxregdName == '\0' || strchr(zpxregdName, '/') != nullptr) {
+        dornLogErr("-name \"%s\": the name is also the database file's, so it is not empty and "
+                   "holds no \"/\"\n",
+                   zpxregdName ? zpxregdName : "");
+        exit(-1);
+    }
+    // A negative time, count or size has no meaning, and taken as it stands
+    // it does what nobody asked for: -pd -5 makes the dead period negative,
+    // so that one failed ping of a busy server drops it.
+    const struct {
+        const char *option;
+        int value;
+    } counts[] = {{"-pd", zpxregdPingDelay},       {"-pn", zpxregdNUnsuccessPing},
+                  {"-drain", zpxregdDrainSeconds}, {"-peerOutput", zpxregdPeerOutput},
+                  {"-maxHeld", zpxregdMaxHeld}};
+    for (const auto &c : counts)
+        if (c.value < 0) {
+            dornLogErr("%s %d is out of range: the number must be 0 or more.\n", c.option, c.value);
+            exit(-1);
+        }
     char host[257] = "";
     gethostname(host, 256);
     host[256] = '\0';

@@ -470,6 +470,13 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
         {{"-d", file + "/sub"}, "Cannot access Registry DataBase directory"},
         {{"-d", d.path() + "/db", "-bogus"}, "Option -bogus unknown."},
         {{"-d", d.path() + "/db", "-me", "0"}, "-maxEntries 0: the registry holds its own entry, so 1 at least"},
+        {{"-d", d.path() + "/db", "-n", "a/b"}, "-name \"a/b\": the name is also the database file's"},
+        {{"-d", d.path() + "/db", "-n", ""}, "-name \"\": the name is also the database file's"},
+        {{"-d", d.path() + "/db", "-pd", "-5"}, "-pd -5 is out of range: the number must be 0 or more."},
+        {{"-d", d.path() + "/db", "-pn", "-1"}, "-pn -1 is out of range: the number must be 0 or more."},
+        {{"-d", d.path() + "/db", "-dr", "-1"}, "-drain -1 is out of range: the number must be 0 or more."},
+        {{"-d", d.path() + "/db", "-po", "-1"}, "-peerOutput -1 is out of range: the number must be 0 or more."},
+        {{"-d", d.path() + "/db", "-mh", "-2"}, "-maxHeld -2 is out of range: the number must be 0 or more."},
         {{"-d", d.path() + "/db"}, "Unable to register zpxregd with portmap service."},
         // the port and the reason, not only the failure
         {{"-d", d.path() + "/db"}, "Can not listen on TCP port " + std::to_string(port) + ": Address already in use"},
