@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -470,39 +471,61 @@ TEST_P(ShippedView, StateReportShowsItsFiguresWhole)
     p.stop();
 }
 
-// Help from the timeline's menu goes to the scripts' jevronHelpShow; the
-// guide's script defines none, and the choice used to do nothing at all.
-// Chosen by a click at the menu item's place, it is now told, in the
-// message pane (read from the screen) and on standard error.
-TEST_P(ShippedView, HelpWithoutAHelpProcedureSaysSo)
+// A choice of the timeline's menu that runs a procedure of the scripts,
+// which the guide's script does not define, chosen by `choose` (xdotool's
+// words, given the menu's box) once the menu is up: told on standard error
+// as `line` and in the message pane (read from the screen) with `word`.
+void toldWhenTheScriptLacksIt(bool wm, const std::string &name,
+                              const std::function<std::vector<std::string>(const XScreen::Box &)> &choose,
+                              const std::string &line, const std::string &word)
 {
     ASSERT_NE(docBlock(kView), "");
-    GuideView v(GetParam());
+    GuideView v(wm);
     Process &p = v.p;
     unsigned long win = v.win;
     ASSERT_NE(win, 0u) << p.log();
     XScreen &screen = v.screen;
-    std::string dir = artifacts("help", GetParam());
+    std::string dir = artifacts(name, wm);
     XScreen::Box b = screen.inner(win);
     XScreen::Box menu =
         v.menuFrom({"mousemove", std::to_string(b.x + b.w / 2), std::to_string(b.y + b.h / 2), "click", "3"});
     ASSERT_GT(menu.w, 0) << "no timeline menu\n" << p.log();
     savePng(screen.grab(), dir + "/menu.png");
-    // its last item: help on the legend
-    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 40), std::to_string(menu.y + menu.h - 10), "click",
-                            "1"}),
-              0);
-    EXPECT_TRUE(p.waitForLine("Jevron: No help shown: invalid command name \"jevronHelpShow\"\n",
-                              milliseconds(10000)))
-        << p.log();
+    ASSERT_EQ(xdotool(v.d.o, choose(menu)), 0);
+    EXPECT_TRUE(p.waitForLine(line, milliseconds(10000))) << p.log();
     std::string read;
     for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
-         read.find("No help shown") == std::string::npos && std::chrono::steady_clock::now() < until;)
+         read.find(word) == std::string::npos && std::chrono::steady_clock::now() < until;)
         read = messagePane(screen, win, dir + "/message.png");
-    EXPECT_NE(read.find("No help shown"), std::string::npos) << "the message pane reads: " << read;
+    EXPECT_NE(read.find(word), std::string::npos) << "the message pane reads: " << read;
     savePng(screen.grab(), dir + "/told.png");
     EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
     p.stop();
+}
+
+// Help from the timeline's menu goes to the scripts' jevronHelpShow; the
+// guide's script defines none, and the choice used to do nothing at all.
+// Chosen by a click at the menu item's place (its last: help on the
+// legend), it is now told.
+TEST_P(ShippedView, HelpWithoutAHelpProcedureSaysSo)
+{
+    toldWhenTheScriptLacksIt(
+        GetParam(), "help",
+        [](const XScreen::Box &menu) {
+            return std::vector<std::string> {"mousemove", std::to_string(menu.x + 40),
+                                             std::to_string(menu.y + menu.h - 10), "click", "1"};
+        },
+        "Jevron: No help shown: invalid command name \"jevronHelpShow\"\n", "No help shown");
+}
+
+// "Tool Tips" hands the switch to the scripts' showTooltips, which the
+// guide's script lacks too: chosen by its underlined letter, it said
+// nothing and only turned its check mark.
+TEST_P(ShippedView, ToolTipsWithoutTheirProcedureSaySo)
+{
+    toldWhenTheScriptLacksIt(
+        GetParam(), "tooltips", [](const XScreen::Box &) { return std::vector<std::string> {"key", "t"}; },
+        "Jevron: Tool tips not switched: invalid command name \"showTooltips\"\n", "Tool tips not switched");
 }
 
 // The timeline menu's "Zoom To" holds the presets (the whole log first).
