@@ -642,6 +642,44 @@ TEST_P(ShippedView, SaveAsAsksNoReadOnlyChoice)
     p.stop();
 }
 
+// Save As... onto the very log the frame shows (the user types its name
+// and answers the chooser's "already exists" with Yes): the log was
+// opened for writing, emptied, and then copied onto itself, so the user's
+// log was left with nothing in it. It must keep every byte.
+TEST_P(ShippedView, SaveAsOverItsOwnLogKeepsIt)
+{
+    ASSERT_NE(docBlock(kView), "");
+    GuideView v(GetParam());
+    Process &p = v.p;
+    ASSERT_NE(v.win, 0u) << p.log();
+    const std::string before = readFile(v.d.log);
+    ASSERT_GT(before.size(), 1000u);
+    std::string dir = artifacts("save-over", GetParam());
+    ASSERT_EQ(v.fileItem(3, dir + "/file-menu.png"), "");  // Save As...
+    unsigned long dlg = findWindow(v.d.o, "^Save As$", milliseconds(10000));
+    ASSERT_NE(dlg, 0u) << "no Save As chooser\n" << p.log();
+    // the name field has the keys when the chooser opens
+    ASSERT_EQ(xdotool(v.d.o, {"type", "--delay", "30", "run1.jvr"}), 0);
+    ASSERT_EQ(xdotool(v.d.o, {"key", "Return"}), 0);
+    ASSERT_TRUE(p.waitForLine("already exists.\n", milliseconds(10000))) << p.log();
+    savePng(v.screen.grab(), dir + "/replace.png");
+    ASSERT_EQ(xdotool(v.d.o, {"key", "Return"}), 0);  // Yes, the default
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         xdotool(v.d.o, {"search", "--onlyvisible", "--name", "^Save As$"}) == 0;)
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the chooser stayed up\n" << p.log();
+    // the save runs before the frame handles its next click: once the File
+    // menu opens again, whatever the save did is done
+    XScreen::Box menu = v.menuFrom({"mousemove", "--window", std::to_string(v.win), "20", "9", "click", "1"});
+    ASSERT_GT(menu.w, 0) << "the frame handles no click after the save\n" << p.log();
+    ASSERT_EQ(xdotool(v.d.o, {"key", "Escape"}), 0);
+    std::string after = readFile(v.d.log);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == before) << "the log changed";
+    savePng(v.screen.grab(), dir + "/saved.png");
+    EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
+    p.stop();
+}
+
 // A script with a main window of its own and a log to show: the frame
 // comes up under the main window's menu bar, which it used to cover (it
 // opened at the screen's corner). A click at the bar's File, then at its
