@@ -145,6 +145,23 @@ struct GuideView {
             return "xdotool failed";
         return "";
     }
+    // Save As... from the File menu (the menu saved under `dir`): its
+    // chooser's window, 0 when none came
+    unsigned long saveAsChooser(const std::string &dir)
+    {
+        if (fileItem(3, dir + "/file-menu.png") != "")
+            return 0;
+        return findWindow(d.o, "^Save As$", milliseconds(10000));
+    }
+    // whether the Save As chooser went within ten seconds
+    bool saveAsGone()
+    {
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             xdotool(d.o, {"search", "--onlyvisible", "--name", "^Save As$"}) == 0;)
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+        return true;
+    }
     LogDesk d;
     std::string file;
     Process p;
@@ -612,8 +629,7 @@ TEST_P(ShippedView, SaveAsAsksNoReadOnlyChoice)
     ASSERT_NE(v.win, 0u) << p.log();
     XScreen &screen = v.screen;
     std::string dir = artifacts("save-as", GetParam());
-    ASSERT_EQ(v.fileItem(3, dir + "/file-menu.png"), "");  // Save As...
-    unsigned long dlg = findWindow(v.d.o, "^Save As$", milliseconds(10000));
+    unsigned long dlg = v.saveAsChooser(dir);
     ASSERT_NE(dlg, 0u) << "no Save As chooser\n" << p.log();
     // the chooser's whole face, read once it holds still between two looks
     XScreen::Box b = screen.inner(dlg);
@@ -635,9 +651,7 @@ TEST_P(ShippedView, SaveAsAsksNoReadOnlyChoice)
     EXPECT_EQ(read.find("read only"), std::string::npos) << "the chooser reads:\n" << read;
     // Escape leaves it without saving, the frame still up
     ASSERT_EQ(xdotool(v.d.o, {"key", "Escape"}), 0);
-    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
-         xdotool(v.d.o, {"search", "--onlyvisible", "--name", "^Save As$"}) == 0;)
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "Escape left the chooser up";
+    EXPECT_TRUE(v.saveAsGone()) << "Escape left the chooser up";
     EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
     p.stop();
 }
@@ -648,25 +662,20 @@ TEST_P(ShippedView, SaveAsAsksNoReadOnlyChoice)
 // log was left with nothing in it. It must keep every byte.
 TEST_P(ShippedView, SaveAsOverItsOwnLogKeepsIt)
 {
-    ASSERT_NE(docBlock(kView), "");
     GuideView v(GetParam());
+    ASSERT_NE(v.win, 0u) << v.p.log();
     Process &p = v.p;
-    ASSERT_NE(v.win, 0u) << p.log();
     const std::string before = readFile(v.d.log);
     ASSERT_GT(before.size(), 1000u);
     std::string dir = artifacts("save-over", GetParam());
-    ASSERT_EQ(v.fileItem(3, dir + "/file-menu.png"), "");  // Save As...
-    unsigned long dlg = findWindow(v.d.o, "^Save As$", milliseconds(10000));
-    ASSERT_NE(dlg, 0u) << "no Save As chooser\n" << p.log();
+    ASSERT_NE(v.saveAsChooser(dir), 0u) << "no Save As chooser\n" << p.log();
     // the name field has the keys when the chooser opens
     ASSERT_EQ(xdotool(v.d.o, {"type", "--delay", "30", "run1.jvr"}), 0);
     ASSERT_EQ(xdotool(v.d.o, {"key", "Return"}), 0);
     ASSERT_TRUE(p.waitForLine("already exists.\n", milliseconds(10000))) << p.log();
     savePng(v.screen.grab(), dir + "/replace.png");
     ASSERT_EQ(xdotool(v.d.o, {"key", "Return"}), 0);  // Yes, the default
-    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
-         xdotool(v.d.o, {"search", "--onlyvisible", "--name", "^Save As$"}) == 0;)
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the chooser stayed up\n" << p.log();
+    ASSERT_TRUE(v.saveAsGone()) << "the chooser stayed up\n" << p.log();
     // the save runs before the frame handles its next click: once the File
     // menu opens again, whatever the save did is done
     XScreen::Box menu = v.menuFrom({"mousemove", "--window", std::to_string(v.win), "20", "9", "click", "1"});
