@@ -253,22 +253,28 @@ TEST_P(ShippedView, ALogThatDoesNotOpenSaysWhyOnStandardError)
     ASSERT_NE(example, "");
     LogDesk d(wm);
     std::string file = d.home.write("view.tcl", example);
+    // (no log: the user left out the script's argument)
     const struct {
         std::string log, why;
     } cases[] = {
         {d.home.file("missing.jvr"), "Could not load " + d.home.file("missing.jvr") + ": No such file or directory"},
         {d.home.write("empty.jvr", ""), "Invalid File: " + d.home.file("empty.jvr") + " is empty"},
+        {"", "Could not load a log: its file name is empty"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.log);
-        Process p("winscriptsh", {program("winscriptsh"), file, c.log}, d.o);
+        std::vector<std::string> words {program("winscriptsh"), file};
+        if (!c.log.empty())
+            words.push_back(c.log);
+        Process p("winscriptsh", words, d.o);
         p.start();
         EXPECT_TRUE(p.waitForLine("Jevron: " + c.why + "\n", milliseconds(20000))) << p.log();
         EXPECT_NE(p.log().find("cannot open file"), std::string::npos) << p.log();
         // (the reason comes after the open has failed: a view would be up by now)
         EXPECT_NE(xdotool(d.o, {"search", "--onlyvisible", "--name", "^Jevron - "}), 0) << "a view opened";
         XScreen screen(d.x.display());
-        savePng(screen.grab(), artifacts("view-not-opened", wm) + "/" + c.log.substr(c.log.rfind('/') + 1) + ".png");
+        std::string shot = c.log.empty() ? "no-log" : c.log.substr(c.log.rfind('/') + 1);
+        savePng(screen.grab(), artifacts("view-not-opened", wm) + "/" + shot + ".png");
         p.stop(9, milliseconds(0));
     }
 }
