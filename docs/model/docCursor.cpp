@@ -19,6 +19,7 @@ void CInputManager::Clean()
     m_file = nullptr;
     m_start = m_pos = m_end = nullptr;
     m_finalLineBreak = false;
+    m_lastByte = '\n';
 }
 
 void CInputManager::SetFile(FILE* file)
@@ -47,6 +48,16 @@ void CInputManager::YYInput(char* buffer, int& count, int maximum)
     if (m_enumSource == IM_FILE) {
         size_t n = std::fread(buffer, 1, (size_t)maximum, m_file);
         count = (int)n;
+        if (n > 0) {
+            m_lastByte = buffer[n - 1];
+        } else if (m_lastByte != '\n' && !m_finalLineBreak) {
+            // A file whose last line has no line break (an editor's, a
+            // script's printf) ends as a text in memory does: its last line
+            // is read, not lost to a syntax error at the end of the file.
+            m_finalLineBreak = true;
+            buffer[0] = '\n';
+            count = 1;
+        }
         return;
     }
     if (m_pos < m_end) {

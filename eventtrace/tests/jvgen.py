@@ -196,6 +196,17 @@ def scenario_idle_first():
             (56, 30, [])]
 
 
+def scenario_many_rows():
+    # more tasks than a printed page has rows, of which only the last one
+    # ever runs: its row and idle's are the only ones with anything drawn
+    tasks = [task(0x1000 + 0x10 * i, b"row%02d" % i, 100) for i in range(45)]
+    last = 0x1000 + 0x10 * 44
+    return [timebase(), config(0x999)] + tasks + [
+        (56, 10, []),              # first switch: to idle
+        (52, 20, [last, 100]),
+        (56, 30, [])]
+
+
 def scenario_task_reuse():
     return [timebase(), config(0x100), task(0x100, b"tA", 100), task(0x200, b"tB", 50),
             (60, 10, []),
@@ -357,6 +368,7 @@ SCENARIOS = {
     "short_interrupt": scenario_short_interrupt,
     "idle_first": scenario_idle_first,
     "task_reuse": scenario_task_reuse,
+    "many_rows": scenario_many_rows,
     "nested_interrupts": scenario_nested_interrupts,
     "level2_match": scenario_level2_match,
     "stack_moves": scenario_stack_moves,

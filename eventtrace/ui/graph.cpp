@@ -563,8 +563,12 @@ template <class DC> void CJevron::DrawGraph(DC *dc)
         return;
     }
     const bool paper = printing<DC>();
-    // the rows' lines: in the base's order, the displayed contexts 8 mm apart
-    int line = paper ? (int)rc.top / 2 - m_rowHeight : (model_.topRow() - 1) * m_rowHeight;
+    // the rows' lines: in the base's order, the displayed contexts 8 mm apart.
+    // On paper y 0 is the rows' top on every page (each page's origin moves
+    // down by what the pages before it held), where the names are printed:
+    // a start taken from the page's own top would put a later page's
+    // pictures beside another row's name, or off the sheet.
+    int line = paper ? -m_rowHeight : (model_.topRow() - 1) * m_rowHeight;
     const bool taskLines = Option(kOptTaskSwitch), intLines = Option(kOptIntSwitch);
     // Whether a row out of view can draw a switch line across the view: only
     // to a row on the view's far side or in it (a line between two rows on

@@ -408,7 +408,11 @@ void JvLoadJob::Start(const std::string &file)
             // does not look at the base, whose storing goes on meanwhile)
             int r = eb_->load(file, &JvLoadJob::progressReport, this, nullptr, false);
             ok_ = r == 0;
-            if (!ok_) {
+            if (!ok_ && file.empty()) {
+                // a script handed no name (its log argument left out):
+                // "Could not load : No such file ..." named nothing
+                message_ = "Could not load a log: its file name is empty";
+            } else if (!ok_) {
                 message_ = "Could not load " + file;
                 // a name that does not reach a file is the common case (a
                 // mistyped log): the system's reason tells it apart

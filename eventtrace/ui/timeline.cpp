@@ -461,7 +461,7 @@ BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
     case 32915: {
         Tcl_Obj *cmd = Tcl_NewStringObj("jevronHelpShow Legend", -1);
         Tcl_IncrRefCount(cmd);
-        AskForHelp(cmd);
+        RunScriptChoice(cmd, "No help shown: ");
         Tcl_DecrRefCount(cmd);
         return TRUE;
     }
@@ -474,11 +474,17 @@ BOOL CJevron::OnCommand(WPARAM w, LPARAM l)
         }
         return TRUE;
     }
-    case 32917:
+    case 32917: {
+        // The tips are the scripts' showTooltips: when it is missing or
+        // fails nothing changed, so the check mark keeps telling the truth.
         tooltips = !tooltips;
-        if (WinScriptInterp())
-            Tcl_EvalEx(WinScriptInterp(), tooltips ? "showTooltips 1" : "showTooltips 0", -1, TCL_EVAL_GLOBAL);
+        Tcl_Obj *cmd = Tcl_NewStringObj(tooltips ? "showTooltips 1" : "showTooltips 0", -1);
+        Tcl_IncrRefCount(cmd);
+        if (!RunScriptChoice(cmd, "Tool tips not switched: "))
+            tooltips = !tooltips;
+        Tcl_DecrRefCount(cmd);
         return TRUE;
+    }
     case 32927: ExposeAll(); return TRUE;
     case 32941: OnContextState(); return TRUE;
     default: return CWnd::OnCommand(w, l);
@@ -542,25 +548,27 @@ void CJevron::HelpOnEvent()
     Tcl_Obj *words[2] = {Tcl_NewStringObj("jevronHelpShow", -1), Tcl_NewStringObj(text.c_str(), (int)text.size())};
     Tcl_Obj *cmd = Tcl_NewListObj(2, words);
     Tcl_IncrRefCount(cmd);
-    AskForHelp(cmd);
+    RunScriptChoice(cmd, "No help shown: ");
     Tcl_DecrRefCount(cmd);
 }
 
-void CJevron::AskForHelp(Tcl_Obj *cmd)
+bool CJevron::RunScriptChoice(Tcl_Obj *cmd, const char *failed)
 {
     Tcl_Interp *interp = WinScriptInterp();
     if (!interp)
-        return;
-    // Help is the scripts' jevronHelpShow. One that is missing or fails
-    // would leave the user's menu choice unanswered: the reason goes to
-    // the frame's message pane and to standard error.
+        return false;
+    // Help and tool tips are the scripts' procedures (jevronHelpShow,
+    // showTooltips). One that is missing or fails would leave the user's
+    // menu choice unanswered: the reason goes to the frame's message pane
+    // and to standard error.
     if (Tcl_EvalObjEx(interp, cmd, TCL_EVAL_GLOBAL) == TCL_OK)
-        return;
-    std::string why = std::string("No help shown: ") + Tcl_GetStringResult(interp);
+        return true;
+    std::string why = failed + std::string(Tcl_GetStringResult(interp));
     Tcl_ResetResult(interp);
     fprintf(stderr, "Jevron: %s\n", why.c_str());
     if (JvDocFrame *frame = JvFrameOf(this))
         frame->SetStatus(why.c_str());
+    return false;
 }
 
 // ---------------------------------------------------------------- mouse and keys

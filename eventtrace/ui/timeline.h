@@ -251,8 +251,10 @@ public:
     // interpreter. The text holds strings from the target, so it is handed
     // over as a list element, never pasted into a script.
     void HelpOnEvent();
-    // runs a help request of the scripts; a failure is told, not dropped
-    void AskForHelp(Tcl_Obj *cmd);
+    // Runs a menu choice's command of the scripts (help, tool tips); a
+    // failure is told, not dropped, its text after `failed`. True when the
+    // command ran.
+    bool RunScriptChoice(Tcl_Obj *cmd, const char *failed);
     // The state of the context whose row is nearest the menu point at the
     // time under it, in the context-point dialog (465): the event before
     // the first at or after that time set it (before a context's first

@@ -260,6 +260,16 @@ int JVEventBase::saveAs(const std::string &path)
     FILE *src = fopen(source_.c_str(), "rb");
     if (!src)
         throw jv_error("Could not open src-file for copy", JV_ERR_INPUT, 0);
+    // The log saved over the file it was read from (its own name, another
+    // name of it, a link to it) is there already: opening it for writing
+    // would empty it before the copy read a byte, and the user's log would
+    // be lost.
+    struct stat from, to;
+    if (fstat(fileno(src), &from) == 0 && stat(path.c_str(), &to) == 0 && from.st_dev == to.st_dev &&
+        from.st_ino == to.st_ino) {
+        fclose(src);
+        return 0;
+    }
     FILE *dst = fopen(path.c_str(), "wb");
     if (!dst) {
         fclose(src);

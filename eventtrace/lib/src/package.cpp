@@ -86,10 +86,26 @@ int jvCoordsCreate(void *, Tcl_Interp *interp, int argc, const char *argv[])
     JVEventBase *eb = JVEventBase::ptrFromHandle(argv[2]);
     if (!eb)
         return result(interp, "invalid event base handle", TCL_ERROR);
+    // A time that is no number, or a context the base does not hold, would
+    // give a cursor somewhere else than asked (at the log's start, over
+    // every context) without a word; they are refused instead. An empty
+    // context word still means any context, so that a type can be given.
     double t = 0.0;
-    sscanf(argv[3], "%lf", &t);
-    JVContext ctx = argc > 4 ? eb->ctxFromName(argv[4]) : JVCoords::anyContext();
-    unsigned short type = argc > 5 ? (unsigned short)atoi(argv[5]) : JVCoords::anyEvent();
+    if (Tcl_GetDouble(interp, argv[3], &t) != TCL_OK)
+        return TCL_ERROR;
+    JVContext ctx = JVCoords::anyContext();
+    if (argc > 4 && *argv[4]) {
+        ctx = eb->ctxFromName(argv[4]);
+        if (!ctx)
+            return result(interp, std::string("unknown context \"") + argv[4] + "\"", TCL_ERROR);
+    }
+    unsigned short type = JVCoords::anyEvent();
+    if (argc > 5) {
+        int n = 0;
+        if (Tcl_GetInt(interp, argv[5], &n) != TCL_OK)
+            return TCL_ERROR;
+        type = (unsigned short)n;
+    }
     JVCoords *c;
     try {
         c = new JVCoords(eb, t, ctx, type, 0, 0);

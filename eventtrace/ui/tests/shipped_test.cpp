@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -144,6 +145,23 @@ struct GuideView {
             return "xdotool failed";
         return "";
     }
+    // Save As... from the File menu (the menu saved under `dir`): its
+    // chooser's window, 0 when none came
+    unsigned long saveAsChooser(const std::string &dir)
+    {
+        if (fileItem(3, dir + "/file-menu.png") != "")
+            return 0;
+        return findWindow(d.o, "^Save As$", milliseconds(10000));
+    }
+    // whether the Save As chooser went within ten seconds
+    bool saveAsGone()
+    {
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             xdotool(d.o, {"search", "--onlyvisible", "--name", "^Save As$"}) == 0;)
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+        return true;
+    }
     LogDesk d;
     std::string file;
     Process p;
@@ -235,15 +253,20 @@ TEST_P(ShippedView, ALogThatDoesNotOpenSaysWhyOnStandardError)
     ASSERT_NE(example, "");
     LogDesk d(wm);
     std::string file = d.home.write("view.tcl", example);
+    // (no log: the user left out the script's argument)
     const struct {
         std::string log, why;
     } cases[] = {
         {d.home.file("missing.jvr"), "Could not load " + d.home.file("missing.jvr") + ": No such file or directory"},
         {d.home.write("empty.jvr", ""), "Invalid File: " + d.home.file("empty.jvr") + " is empty"},
+        {"", "Could not load a log: its file name is empty"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.log);
-        Process p("winscriptsh", {program("winscriptsh"), file, c.log}, d.o);
+        std::vector<std::string> words {program("winscriptsh"), file};
+        if (!c.log.empty())
+            words.push_back(c.log);
+        Process p("winscriptsh", words, d.o);
         p.start();
         EXPECT_TRUE(p.waitForLine("Jevron: " + c.why + "\n", milliseconds(20000))) << p.log();
         // The shell's own line follows the reason in a write of its own.
@@ -251,7 +274,8 @@ TEST_P(ShippedView, ALogThatDoesNotOpenSaysWhyOnStandardError)
         // (the reason comes after the open has failed: a view would be up by now)
         EXPECT_NE(xdotool(d.o, {"search", "--onlyvisible", "--name", "^Jevron - "}), 0) << "a view opened";
         XScreen screen(d.x.display());
-        savePng(screen.grab(), artifacts("view-not-opened", wm) + "/" + c.log.substr(c.log.rfind('/') + 1) + ".png");
+        std::string shot = c.log.empty() ? "no-log" : c.log.substr(c.log.rfind('/') + 1);
+        savePng(screen.grab(), artifacts("view-not-opened", wm) + "/" + shot + ".png");
         p.stop(9, milliseconds(0));
     }
 }
@@ -471,39 +495,61 @@ TEST_P(ShippedView, StateReportShowsItsFiguresWhole)
     p.stop();
 }
 
-// Help from the timeline's menu goes to the scripts' jevronHelpShow; the
-// guide's script defines none, and the choice used to do nothing at all.
-// Chosen by a click at the menu item's place, it is now told, in the
-// message pane (read from the screen) and on standard error.
-TEST_P(ShippedView, HelpWithoutAHelpProcedureSaysSo)
+// A choice of the timeline's menu that runs a procedure of the scripts,
+// which the guide's script does not define, chosen by `choose` (xdotool's
+// words, given the menu's box) once the menu is up: told on standard error
+// as `line` and in the message pane (read from the screen) with `word`.
+void toldWhenTheScriptLacksIt(bool wm, const std::string &name,
+                              const std::function<std::vector<std::string>(const XScreen::Box &)> &choose,
+                              const std::string &line, const std::string &word)
 {
     ASSERT_NE(docBlock(kView), "");
-    GuideView v(GetParam());
+    GuideView v(wm);
     Process &p = v.p;
     unsigned long win = v.win;
     ASSERT_NE(win, 0u) << p.log();
     XScreen &screen = v.screen;
-    std::string dir = artifacts("help", GetParam());
+    std::string dir = artifacts(name, wm);
     XScreen::Box b = screen.inner(win);
     XScreen::Box menu =
         v.menuFrom({"mousemove", std::to_string(b.x + b.w / 2), std::to_string(b.y + b.h / 2), "click", "3"});
     ASSERT_GT(menu.w, 0) << "no timeline menu\n" << p.log();
     savePng(screen.grab(), dir + "/menu.png");
-    // its last item: help on the legend
-    ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(menu.x + 40), std::to_string(menu.y + menu.h - 10), "click",
-                            "1"}),
-              0);
-    EXPECT_TRUE(p.waitForLine("Jevron: No help shown: invalid command name \"jevronHelpShow\"\n",
-                              milliseconds(10000)))
-        << p.log();
+    ASSERT_EQ(xdotool(v.d.o, choose(menu)), 0);
+    EXPECT_TRUE(p.waitForLine(line, milliseconds(10000))) << p.log();
     std::string read;
     for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
-         read.find("No help shown") == std::string::npos && std::chrono::steady_clock::now() < until;)
+         read.find(word) == std::string::npos && std::chrono::steady_clock::now() < until;)
         read = messagePane(screen, win, dir + "/message.png");
-    EXPECT_NE(read.find("No help shown"), std::string::npos) << "the message pane reads: " << read;
+    EXPECT_NE(read.find(word), std::string::npos) << "the message pane reads: " << read;
     savePng(screen.grab(), dir + "/told.png");
     EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
     p.stop();
+}
+
+// Help from the timeline's menu goes to the scripts' jevronHelpShow; the
+// guide's script defines none, and the choice used to do nothing at all.
+// Chosen by a click at the menu item's place (its last: help on the
+// legend), it is now told.
+TEST_P(ShippedView, HelpWithoutAHelpProcedureSaysSo)
+{
+    toldWhenTheScriptLacksIt(
+        GetParam(), "help",
+        [](const XScreen::Box &menu) {
+            return std::vector<std::string> {"mousemove", std::to_string(menu.x + 40),
+                                             std::to_string(menu.y + menu.h - 10), "click", "1"};
+        },
+        "Jevron: No help shown: invalid command name \"jevronHelpShow\"\n", "No help shown");
+}
+
+// "Tool Tips" hands the switch to the scripts' showTooltips, which the
+// guide's script lacks too: chosen by its underlined letter, it said
+// nothing and only turned its check mark.
+TEST_P(ShippedView, ToolTipsWithoutTheirProcedureSaySo)
+{
+    toldWhenTheScriptLacksIt(
+        GetParam(), "tooltips", [](const XScreen::Box &) { return std::vector<std::string> {"key", "t"}; },
+        "Jevron: Tool tips not switched: invalid command name \"showTooltips\"\n", "Tool tips not switched");
 }
 
 // The timeline menu's "Zoom To" holds the presets (the whole log first).
@@ -590,8 +636,7 @@ TEST_P(ShippedView, SaveAsAsksNoReadOnlyChoice)
     ASSERT_NE(v.win, 0u) << p.log();
     XScreen &screen = v.screen;
     std::string dir = artifacts("save-as", GetParam());
-    ASSERT_EQ(v.fileItem(3, dir + "/file-menu.png"), "");  // Save As...
-    unsigned long dlg = findWindow(v.d.o, "^Save As$", milliseconds(10000));
+    unsigned long dlg = v.saveAsChooser(dir);
     ASSERT_NE(dlg, 0u) << "no Save As chooser\n" << p.log();
     // the chooser's whole face, read once it holds still between two looks
     XScreen::Box b = screen.inner(dlg);
@@ -613,9 +658,40 @@ TEST_P(ShippedView, SaveAsAsksNoReadOnlyChoice)
     EXPECT_EQ(read.find("read only"), std::string::npos) << "the chooser reads:\n" << read;
     // Escape leaves it without saving, the frame still up
     ASSERT_EQ(xdotool(v.d.o, {"key", "Escape"}), 0);
-    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
-         xdotool(v.d.o, {"search", "--onlyvisible", "--name", "^Save As$"}) == 0;)
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "Escape left the chooser up";
+    EXPECT_TRUE(v.saveAsGone()) << "Escape left the chooser up";
+    EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
+    p.stop();
+}
+
+// Save As... onto the very log the frame shows (the user types its name
+// and answers the chooser's "already exists" with Yes): the log was
+// opened for writing, emptied, and then copied onto itself, so the user's
+// log was left with nothing in it. It must keep every byte.
+TEST_P(ShippedView, SaveAsOverItsOwnLogKeepsIt)
+{
+    GuideView v(GetParam());
+    ASSERT_NE(v.win, 0u) << v.p.log();
+    Process &p = v.p;
+    const std::string before = readFile(v.d.log);
+    ASSERT_GT(before.size(), 1000u);
+    std::string dir = artifacts("save-over", GetParam());
+    ASSERT_NE(v.saveAsChooser(dir), 0u) << "no Save As chooser\n" << p.log();
+    // the name field has the keys when the chooser opens
+    ASSERT_EQ(xdotool(v.d.o, {"type", "--delay", "30", "run1.jvr"}), 0);
+    ASSERT_EQ(xdotool(v.d.o, {"key", "Return"}), 0);
+    ASSERT_TRUE(p.waitForLine("already exists.\n", milliseconds(10000))) << p.log();
+    savePng(v.screen.grab(), dir + "/replace.png");
+    ASSERT_EQ(xdotool(v.d.o, {"key", "Return"}), 0);  // Yes, the default
+    ASSERT_TRUE(v.saveAsGone()) << "the chooser stayed up\n" << p.log();
+    // the save runs before the frame handles its next click: once the File
+    // menu opens again, whatever the save did is done
+    XScreen::Box menu = v.menuFrom({"mousemove", "--window", std::to_string(v.win), "20", "9", "click", "1"});
+    ASSERT_GT(menu.w, 0) << "the frame handles no click after the save\n" << p.log();
+    ASSERT_EQ(xdotool(v.d.o, {"key", "Escape"}), 0);
+    std::string after = readFile(v.d.log);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after == before) << "the log changed";
+    savePng(v.screen.grab(), dir + "/saved.png");
     EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
     p.stop();
 }

@@ -524,6 +524,7 @@ private:
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
     bool m_finalLineBreak = false;
+    char m_lastByte = '\n';  // of a file: the last byte read ("\n" before any)
 };
 
 extern CInputManager g_imInputManager;

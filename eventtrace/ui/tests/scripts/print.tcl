@@ -140,6 +140,58 @@ catch {jvPrint [file join $env(HOME) missing out.ps]} msg opts
 checkMatch "an unwritable file: the reason" $msg "cannot open*out.ps*"
 check "and the error code" [lrange [dict get $opts -errorcode] 0 1] {JEVRON PRINT}
 
+# a row's pictures print on the page of its name, level with it: of 46
+# rows only the last two (row44 running after 20 ms, idle before) hold
+# anything, and on the second page, where their names are, the graph's ink
+# lies on their lines and nowhere else
+set many [file join $env(HOME) many.jvr]
+exec python3 $env(JV_GENERATOR) scenario many_rows -o $many
+set manyFrame [dict get [openedFrame $many] hwnd]
+set jvGlobal(printFile) [artifact timeline-rows.ps]
+wsTest command $manyFrame $ID_FILE_PRINT
+check "printed the rows" $jvGlobal(printResult) ""
+set png [artifact timeline-rows-2.png]
+exec gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -dFirstPage=2 -dLastPage=2 -sOutputFile=$png $jvGlobal(printFile)
+set ppm [artifact timeline-rows-2.ppm]
+exec convert $png -depth 8 ppm:$ppm
+lassign [readPpm $ppm] w h data
+proc at72 {u} { return [expr {int($u * 72.0 / 254.0)}] }
+# the bands of rows with ink between x0 and x1, as {first last}
+proc inkBands {data w h x0 x1} {
+    set bands {}
+    for {set y 0} {$y < $h} {incr y} {
+        if {[countPixels $data $w $x0 $y [expr {$x1 - $x0}] 1 {$r < 100 && $g < 100 && $b < 100}] == 0} continue
+        if {[llength $bands] && $y - [lindex $bands end 1] <= 1} {
+            lset bands end 1 $y
+        } else {
+            lappend bands [list $y $y]
+        }
+    }
+    return $bands
+}
+set labels [inkBands $data $w $h [at72 100] [at72 390]]
+set graph [inkBands $data $w $h [at72 410] [at72 1990]]
+check "names on the second page" [expr {[llength $labels] > 2}] 1
+lassign [lindex $labels end-1] row44Top row44Bottom
+lassign [lindex $labels end] idleTop idleBottom
+check "the graph's ink on the second page" [expr {[llength $graph] > 0}] 1
+set off {}
+foreach band $graph {
+    lassign $band a b
+    if {$a < $row44Top - [at72 40] || $b > $idleBottom + [at72 40]} { lappend off $band }
+}
+check "no ink off the two rows that hold something (names at $labels)" $off {}
+# the graph spans 400 .. 2000 (0.1 mm) for the whole log, 10 .. 30 ms
+proc x72 {t} { return [at72 [expr {400 + ($t - 0.010) * 1600 / 0.020}]] }
+proc inkNear {data w x y0 y1} {
+    return [countPixels $data $w [expr {$x - 1}] $y0 3 [expr {$y1 - $y0 + 1}] {$r < 100 && $g < 100 && $b < 100}]
+}
+check "row44 running beside its name" [expr {[inkNear $data $w [x72 0.025] [expr {$row44Top - 3}] [expr {$row44Bottom + 3}]] > 0}] 1
+check "idle running beside its name" [expr {[inkNear $data $w [x72 0.015] [expr {$idleTop - 3}] [expr {$idleBottom + 3}]] > 0}] 1
+check "row44 not running before its dispatch" [inkNear $data $w [x72 0.015] [expr {$row44Top - 3}] [expr {$row44Bottom + 3}]] 0
+wsTest command $manyFrame 57602
+waitFor "the rows' frame closed" {[lsearch [lmap t [wsTest dump] {dict get $t text}] "Jevron - many.jvr"] < 0}
+
 # File's Close closes the document: its frame goes, the other stays
 wsTest answer popup 57602
 xclick {*}[topScreenOf $bigFrame 12 8]
