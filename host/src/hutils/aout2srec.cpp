@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
         hutilFatal(255, "hex: can't open file %s: %s", o.path, strerror(errno));
-    if (!(in = hutilSeekable(in)))
+    if (!(in = hutilSeekable(in, 255, "aout2srec in.out > out.srec")))
         hutilFatal(255, "hex: error reading file header");
     hutilOutputHold(255);
 

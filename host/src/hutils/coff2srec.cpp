@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
         hutilFatal(255, "coff2srec: can't open file %s: %s", o.path, strerror(errno));
-    if (!(in = hutilSeekable(in)))
+    if (!(in = hutilSeekable(in, 255, "coff2srec in.coff > out.srec")))
         hutilFatal(255, "coff2srec: error seeking to start of text");
     hutilOutputHold(255);
 

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
         hutilFatal(255, "elf2srec: can't open file %s: %s", o.path, strerror(errno));
-    if (!(in = hutilSeekable(in)))
+    if (!(in = hutilSeekable(in, 255, "elf2srec in.elf > out.srec")))
         hutilFatal(255, "seek failed");
     hutilOutputHold(255);
 

@@ -76,9 +76,10 @@ int elfBinMain(bool entryFirst, int argc, char** argv)
 {
     const char* prog = entryFirst ? "elf2binx" : "elf2bin";
     progName = prog;
-    hutilStdinOnly(argc, argv, 1, prog, entryFirst ? "elf2binx < in.elf > out.bin" : "elf2bin < in.elf > out.bin");
+    const char* form = entryFirst ? "elf2binx < in.elf > out.bin" : "elf2bin < in.elf > out.bin";
+    hutilStdinOnly(argc, argv, 1, prog, form);
     hutilOutputHold(1);
-    FILE* in = hutilSeekable(stdin);
+    FILE* in = hutilSeekable(stdin, 1, form);
     if (!in)
         fatal("seek failed");
     ElfEhdr eh;

@@ -299,8 +299,11 @@ void hutilStdinOnly(int argc, char** argv, int status, const char* prog, const c
             hutilFatal(status, "%s: reads standard input, not a file named on the command line: %s", prog, form);
 }
 
-FILE* hutilSeekable(FILE* in)
+FILE* hutilSeekable(FILE* in, int status, const char* form)
 {
+    if (isatty(fileno(in)))
+        hutilFatal(status, "%s: standard input is a terminal, not an object file: %s", program_invocation_short_name,
+                   form);
     if (fseek(in, 0, SEEK_CUR) == 0)
         return in;
     if (errno != ESPIPE)

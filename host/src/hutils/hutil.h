@@ -44,7 +44,11 @@ FILE* hutilTempFile(std::string* dir = nullptr);
 // after a line on standard error that tells why the spool failed (a full
 // or size-limited TMPDIR), naming the folder: the caller's own message
 // follows it.
-FILE* hutilSeekable(FILE* in);
+// A terminal is no input: a user who left out the "<" would otherwise
+// look at a program waiting without a word for bytes no one types, so
+// the run ends at once with `status` and the command line that works
+// (`form`, "elf2bin < in.elf > out.bin").
+FILE* hutilSeekable(FILE* in, int status, const char* form);
 
 // Size in bytes of the file behind a stream, or -1 when it has none.
 long long hutilFileSize(FILE* f);
