@@ -22,7 +22,7 @@ int main(int argc, char** argv)
              SREC_OPTIONS_HELP "\n"
              "  -b        shaped as a PC BIOS extension ROM (signature, blocks, checksum)");
     SrecOptions o;
-    if (srecParseArgs(argc, argv, true, &o) != 0)
+    if (srecParseArgs(argc, argv, true, &o, "hex") != 0)
         hutilFatal(255, "usage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
              "  an AMD 29000 COFF executable as Motorola S-records\n"
              SREC_OPTIONS_HELP);
     SrecOptions o;
-    if (srecParseArgs(argc, argv, false, &o) != 0)
+    if (srecParseArgs(argc, argv, false, &o, "coff2srec") != 0)
         hutilFatal(255, "usage: coff2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))

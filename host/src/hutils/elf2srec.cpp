@@ -89,7 +89,7 @@ int main(int argc, char** argv)
              "  an ELF executable as Motorola S-records\n"
              SREC_OPTIONS_HELP);
     SrecOptions o;
-    if (srecParseArgs(argc, argv, false, &o) != 0)
+    if (srecParseArgs(argc, argv, false, &o, "elf2srec") != 0)
         hutilFatal(255, "usage: elf2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))

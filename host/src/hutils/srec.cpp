@@ -89,16 +89,24 @@ unsigned limitAt(const SrecWriter* w)
 
 } // namespace
 
-int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o)
+int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o, const char* name)
 {
+    // The usage alone would leave the user to guess which word was wrong:
+    // the line before it names that word.
+    auto refuse = [name](const char* fmt, const char* a, const char* b = "") {
+        fprintf(stderr, "%s: ", name);
+        fprintf(stderr, fmt, a, b);
+        fputc('\n', stderr);
+        return -1;
+    };
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (!strcmp(a, "-a") || !strcmp(a, "-p") || !strcmp(a, "-s")) {
             if (i + 1 >= argc)
-                return -1;
+                return refuse("%s needs a hexadecimal address after it", a);
             uint32_t v;
             if (!parseHex(argv[++i], &v))
-                return -1;
+                return refuse("%s takes a hexadecimal address of 32 bits at most, not \"%s\"", a, argv[i]);
             if (a[1] == 'a') { o->start = v; o->haveStart = true; }
             else if (a[1] == 'p') { o->pc = v; o->havePc = true; }
             else { o->sp = v; o->haveSp = true; }
@@ -108,8 +116,10 @@ int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o)
             o->vector = true;
         } else if (allowBios && !strcmp(a, "-b")) {
             o->bios = true;
-        } else if (a[0] == '-' || o->path) {
-            return -1;
+        } else if (a[0] == '-') {
+            return refuse("unknown option %s", a);
+        } else if (o->path) {
+            return refuse("one input file only, not both %s and %s", o->path, a);
         } else {
             o->path = a;
         }

@@ -20,8 +20,9 @@ struct SrecOptions {
     "  -v        a vector record of the initial -p PC and -s SP\n"            \
     "  file      the input (standard input when none is named)"
 
-// 0 when the arguments are good, -1 for a usage error.
-int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o);
+// 0 when the arguments are good, -1 for a usage error after a line on
+// standard error, headed by `name`, that tells which argument was wrong.
+int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o, const char* name);
 
 // Prints a 32-bit value as four bytes, most significant first, adding each
 // to the running checksum.

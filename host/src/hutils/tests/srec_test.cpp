@@ -237,10 +237,17 @@ TEST(Elf2srec, Errors)
          ".far (at 0x80001000)\n"
          "malloc failed: the image would take 0x80000004 bytes, more than the 0x40000000 this converter holds\n"},
         {{d.file("nothere")}, "elf2srec: can't open file " + d.file("nothere") + ": No such file or directory\n"},
-        {{"-x", d.file("good.elf")}, usage},
-        {{d.file("good.elf"), d.file("good.elf")}, usage},
-        {{"-a"}, usage},
-        {{"-a", "zz", d.file("good.elf")}, usage},
+        // A usage error names the argument that was wrong before the usage.
+        {{"-x", d.file("good.elf")}, "elf2srec: unknown option -x\n" + usage},
+        {{"-b", d.file("good.elf")}, "elf2srec: unknown option -b\n" + usage},
+        {{d.file("good.elf"), d.file("rel.o")},
+         "elf2srec: one input file only, not both " + d.file("good.elf") + " and " + d.file("rel.o") + "\n" + usage},
+        {{"-a"}, "elf2srec: -a needs a hexadecimal address after it\n" + usage},
+        {{"-v", "-s"}, "elf2srec: -s needs a hexadecimal address after it\n" + usage},
+        {{"-a", "zz", d.file("good.elf")},
+         "elf2srec: -a takes a hexadecimal address of 32 bits at most, not \"zz\"\n" + usage},
+        {{"-p", "100000000", d.file("good.elf")},
+         "elf2srec: -p takes a hexadecimal address of 32 bits at most, not \"100000000\"\n" + usage},
     };
     for (const Case& c : cases) {
         Result r = run("elf2srec", c.args);
@@ -334,7 +341,7 @@ TEST(Aout2srec, ImageAndBiosRom)
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "hex: premature end of file\n");
     r = run("aout2srec", {"-q"});
-    EXPECT_EQ(r.err, "usage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file\n");
+    EXPECT_EQ(r.err, "hex: unknown option -q\nusage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file\n");
 }
 
 // A section far from the others makes megabytes of zero fill: the records
