@@ -124,10 +124,12 @@ TEST(Formcomp, DirectoryTreeWithBackups)
         EXPECT_EQ(n.find(".formcomp."), std::string::npos) << n;
 
     // A second run would replace the saved originals: it is refused and
-    // the page stays as it is.
+    // the page stays as it is, and the saving it refused is not told as done.
     r = run("formcomp", {"-s", root});
     EXPECT_EQ(r.status, 255);
-    EXPECT_NE(r.err.find("already exists"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" ... OK! formcomp: backup file \"" + root + "/"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(".org\" already exists; \"" + root + "/"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Save original file"), std::string::npos) << r.err;
     EXPECT_EQ(readFile(root + "/index.org"), kForm);
     EXPECT_EQ(readFile(root + "/index.html"), kFormOut);
 
