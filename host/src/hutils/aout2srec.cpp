@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         srecPut(&w, (unsigned char)(-sum & 0xFF));
     }
     srecFlush(&w);
-    srecEnd(stdout, o.longMode);
+    srecEnd(&w);
     if (!hutilStdoutOk())
         hutilFatal(255, "hex: error writing output: %s", hutilWriteReason(errno).c_str());
     return 0;

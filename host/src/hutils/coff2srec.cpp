@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     if (srecCopy(&w, in, size, nullptr) != 0)
         hutilFatal(255, "coff2srec: premature end of file");
     srecFlush(&w);
-    srecEnd(stdout, o.longMode);
+    srecEnd(&w);
     if (!hutilStdoutOk())
         hutilFatal(255, "coff2srec: error writing output: %s", hutilWriteReason(errno).c_str());
     return 0;

@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     srecBegin(&w, stdout, o.longMode, start);
     srecPutBlock(&w, image.data(), image.size());
     srecFlush(&w);
-    srecEnd(stdout, o.longMode);
+    srecEnd(&w);
     if (!hutilStdoutOk())
         hutilFatal(255, "elf2srec: error writing output: %s", hutilWriteReason(errno).c_str());
     return 0;

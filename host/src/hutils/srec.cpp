@@ -1,5 +1,6 @@
 #include "srec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,8 @@ inline char* hex2(char* o, unsigned b)
 // One data record of n bytes at address a, built in a line buffer and
 // handed to stdio in one call: a record is written per 16 bytes of image,
 // so formatting it piecewise through printf dominated the converters' time.
-void emitRecord(FILE* out, bool longMode, uint32_t a, const unsigned char* p, unsigned n)
+// Returns the record's type digit.
+char emitRecord(FILE* out, bool longMode, uint32_t a, const unsigned char* p, unsigned n)
 {
     char line[4 + 8 + 2 * 16 + 3];
     char* o = line;
@@ -62,13 +64,14 @@ void emitRecord(FILE* out, bool longMode, uint32_t a, const unsigned char* p, un
     o = hex2(o, ~sum & 0xFF);
     *o++ = '\n';
     fwrite(line, 1, (size_t)(o - line), out);
+    return line[1];
 }
 
 void emit(SrecWriter* w)
 {
     if (w->n == 0)
         return;
-    emitRecord(w->out, w->longMode, w->addr, w->rec, w->n);
+    w->widest = std::max(w->widest, emitRecord(w->out, w->longMode, w->addr, w->rec, w->n));
     w->addr += w->n;
     w->n = 0;
 }
@@ -142,6 +145,7 @@ void srecBegin(SrecWriter* w, FILE* out, bool longMode, uint32_t start)
     w->longMode = longMode;
     w->addr = start;
     w->n = 0;
+    w->widest = w->longMode ? '2' : 0;
     w->limit = limitAt(w);
 }
 
@@ -160,7 +164,7 @@ void srecPutBlock(SrecWriter* w, const unsigned char* p, size_t n)
     // leading or trailing part goes through the pending buffer.
     while (n > 0) {
         if (w->n == 0 && n >= w->limit) {
-            emitRecord(w->out, w->longMode, w->addr, p, w->limit);
+            w->widest = std::max(w->widest, emitRecord(w->out, w->longMode, w->addr, p, w->limit));
             w->addr += w->limit;
             p += w->limit;
             n -= w->limit;
@@ -202,9 +206,15 @@ void srecVector(FILE* out, bool longMode, uint32_t sp, uint32_t pc)
     fprintf(out, "%02X\n", ~sum & 0xFF);
 }
 
-void srecEnd(FILE* out, bool longMode)
+void srecEnd(const SrecWriter* w)
 {
-    fputs(longMode ? "S804000000FB\n" : "S904000000FB\n", out);
+    // The terminator of the widest data records, each with its own address
+    // length: an S9 record has two address bytes, an S8 three, an S7 four.
+    // An S9 written with three (count 4, as the converters once ended every
+    // image) is taken by srecord with a warning and refused by binutils'
+    // reader ("bad checksum in S-record file").
+    const char* end = w->widest == '3' ? "S70500000000FA\n" : w->widest == '2' ? "S804000000FB\n" : "S9030000FC\n";
+    fputs(end, w->out);
 }
 
 bool srecFits(bool longMode, uint32_t start, uint64_t size)

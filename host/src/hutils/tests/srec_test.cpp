@@ -1,9 +1,10 @@
 // S-record converters, checked record by record on images whose layout the
 // test controls, and against objcopy and srecord on real cross-compiled
-// executables. Allowed peer differences: the converters write no S0 header
-// and end with "S904000000FB" (or S8), so srecord warns "no header record"
-// and "data in termination record ignored"; the image starts at the start
-// address (-a), not at the sections' own addresses.
+// executables. Allowed peer differences: the converters write no S0 header,
+// so srecord warns "no header record"; the image starts at the start
+// address (-a), not at the sections' own addresses. Each output ends with
+// the termination record of its widest data records, at address 0, and
+// binutils reads it back.
 #include "hutiltest.h"
 
 #include "celvane/testsupport.h"
@@ -24,10 +25,11 @@ std::string srecToBinary(const TempDir& d, const std::string& srec, uint32_t sta
     Result r = sh("srec_cat " + d.file("peer.srec") + " -offset " + off + " -o " + d.file("peer.bin") +
                   " -binary 2>&1");
     EXPECT_EQ(r.status, 0) << r.out;
-    for (const char* allowed : {"no header record", "data in termination record ignored"})
+    for (const char* allowed : {"no header record"})
         for (size_t at; (at = r.out.find(allowed)) != std::string::npos;)
             r.out.erase(at, strlen(allowed));
     EXPECT_EQ(r.out.find("checksum"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("termination"), std::string::npos) << r.out;
     return readFile(d.file("peer.bin"));
 }
 
@@ -111,7 +113,13 @@ TEST(Elf2srec, RealExecutablesMatchObjcopy)
             }
             EXPECT_EQ(mine.size(), want.size());
             EXPECT_TRUE(mine == want);
-            EXPECT_EQ(lines(r.out).back(), "S904000000FB");
+            EXPECT_EQ(lines(r.out).back(), "S9030000FC");
+            // binutils' reader takes the records as they are (it refused an
+            // S9 record with three address bytes as a bad checksum)
+            writeFile(d.file("out.srec"), r.out);
+            Result back = sh("objcopy -I srec -O binary " + d.file("out.srec") + " " + d.file("back.bin"));
+            EXPECT_EQ(back.status, 0) << back.err;
+            EXPECT_TRUE(readFile(d.file("back.bin")) == mine);
         }
     }
 }
@@ -129,7 +137,7 @@ TEST(Elf2srec, RecordTypesCutsAndTerminators)
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[0].substr(0, 8), "S10BFFF8");   // 8 bytes up to the S1 border
     EXPECT_EQ(l[1].substr(0, 10), "S210010000"); // 12 bytes
-    EXPECT_EQ(l[2], "S904000000FB");
+    EXPECT_EQ(l[2], "S804000000FB");                // after S2, the widest, an S8
     EXPECT_EQ(srecToBinary(d, r.out, 0xFFF8), img);
 
     r = run("elf2srec", {"-l", d.file("low.elf")});
@@ -144,7 +152,7 @@ TEST(Elf2srec, RecordTypesCutsAndTerminators)
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[0].substr(0, 12), "S31501000000");
     EXPECT_EQ(l[1].substr(0, 12), "S30901000010");
-    EXPECT_EQ(l[2], "S904000000FB");
+    EXPECT_EQ(l[2], "S70500000000FA");
     EXPECT_EQ(srecToBinary(d, r.out, 0x1000000), img);
 
     // Long mode has 24-bit addresses only: such an image is refused.
