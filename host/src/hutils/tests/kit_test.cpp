@@ -395,7 +395,7 @@ TEST(ConverterKit, StandardInputConvertersRefuseAFileName)
 // once with the command line that works, the converter's status and an
 // empty output, rather than a converter waiting without a word for bytes
 // no one will type. The S-record converters read it when no file is named.
-TEST(ConverterKit, AConverterWhoseInputIsTheTerminalSaysSoAtOnce)
+TEST(ConverterKit, AnInputThatIsTheTerminalOrClosedIsToldAtOnce)
 {
     TempDir d;
     struct Case {
@@ -422,6 +422,15 @@ TEST(ConverterKit, AConverterWhoseInputIsTheTerminalSaysSoAtOnce)
         ASSERT_NE(st, -1) << "still waiting on the terminal";
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == c.status) << "wait status " << st;
         EXPECT_EQ(readFile(out), "");
+    }
+    // A closed standard input is named as such, not left at "seek failed".
+    for (const Case& c : cases) {
+        Result r = sh(celvane::test::program(c.prog) + " <&-");
+        EXPECT_EQ(r.status, c.status) << c.prog;
+        EXPECT_EQ(r.out, "") << c.prog;
+        EXPECT_NE(r.err.find(std::string(c.prog) + ": the input cannot be read: Bad file descriptor\n"),
+                  std::string::npos)
+            << r.err;
     }
 }
 
