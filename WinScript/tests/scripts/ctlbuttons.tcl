@@ -88,6 +88,14 @@ xpointer key Down
 check "Down at the group's last goes round to its first" [list [radios] [wsTest focus]] {{1 0 0 1} d.r1}
 xpointer key Right
 check "Right chooses the next" [list [radios] [events]] {{0 1 0 1} {{r1 buttonclick} {r2 buttonclick}}}
+# the focused one shows it: a grey frame around its label (its left edge
+# two pixels past the 12-pixel button), the others none
+wsTest idle
+lassign [grabTop d ctlbuttons-focus] gw gh data tx ty
+foreach {target edge} {d.r2 {128 128 128} d.r1 {212 208 200} d.cb {212 208 200}} {
+    lassign [wsTest screenpos $target] x y w h
+    check "$target: focus frame" [pixel [expr {$x + 14}] [expr {$y + $h / 2}]] $edge
+}
 
 # identifiers: the default button is IDOK even with -helpbutton; the help
 # button is ID_HELP and sends no event (it shows the window's help)

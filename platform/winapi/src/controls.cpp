@@ -1028,6 +1028,18 @@ void CButton::OnPaint(CDC *dc)
             dc->FillSolidRect(r, colors.back);
         tc = colors.text;
     }
+    // the focus of a check box or radio button: a frame around its label
+    // (beside a box of `s` pixels), as a push button has one inside its
+    // edge, so a keyboard user sees which one Space and the arrows act on
+    auto focusFrame = [&](int s) {
+        if (GetFocus() != this || GetWindowTextLength() == 0)
+            return;
+        CSize e = dc->GetTextExtent(GetWindowText());
+        int top = std::max(0, (int)(r.bottom - e.cy) / 2 - 1);
+        int bottom = std::min((int)r.bottom, top + (int)e.cy + 2);
+        int right = std::min((int)r.right, s + 6 + (int)e.cx);
+        dc->FrameRect3d(RECT {s + 2, top, right, bottom}, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+    };
     if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
         int s = 12, y = (r.bottom - s) / 2;
         RECT box {0, y, s, y + s};
@@ -1050,6 +1062,7 @@ void CButton::OnPaint(CDC *dc)
             if (check_)
                 disc(2.2, RGB(0, 0, 0));
             dc->DrawText(GetWindowText(), RECT {s + 4, 0, r.right, r.bottom}, 0, tc);
+            focusFrame(s);
             return;
         }
         dc->FillSolidRect(box, GetSysColor(COLOR_WINDOW));
@@ -1057,6 +1070,7 @@ void CButton::OnPaint(CDC *dc)
         if (check_)
             dc->FillSolidRect(RECT {3, y + 3, s - 3, y + s - 3}, RGB(0, 0, 0));
         dc->DrawText(GetWindowText(), RECT {s + 4, 0, r.right, r.bottom}, 0, tc);
+        focusFrame(s);
         return;
     }
     if (type == BS_GROUPBOX) {
