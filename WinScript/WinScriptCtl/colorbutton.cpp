@@ -160,6 +160,13 @@ LRESULT CWinScriptColorButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_COLOR_SELENDOK: return OnSelEndOK((COLORREF)w);
     case WM_COLOR_SELENDCANCEL: return OnSelEndCancel((COLORREF)w);
     case WM_COLOR_SELCHANGE: return OnSelChange((COLORREF)w);
+    case WM_KEYDOWN:
+        // Space is the keyboard's press of the button: a toggle changes its
+        // state on it as on a press of the mouse, before the click is told,
+        // so the script never hears a click that left the state as it was
+        if (w != VK_SPACE || m_bPicker)
+            break;
+        [[fallthrough]];
     case WM_LBUTTONDOWN:
         if (IsWindowEnabled()) {
             // the press is drawn as a selection: a toggle changes state now,

@@ -16,6 +16,8 @@ dialogCreate -name d -modeless -title Buttons -xpos 20 -ypos 20 -w 220 -h 130 -c
     {label -name l2 -x 70 -y 60 -w 60 -h 12 -title Middle -center}
     {label -name l3 -x 135 -y 60 -w 60 -h 12 -title Right -right}
     {label -name paint -x 5 -y 80 -w 80 -h 20 -title "" -border}
+    {choice -name r3 -x 95 -y 80 -w 40 -h 12 -title Three -auto -newgroup -callback {note r3}}
+    {choice -name r4 -x 140 -y 80 -w 40 -h 12 -title Four -auto -callback {note r4}}
 }
 wsTest idle
 
@@ -64,6 +66,35 @@ foreach {target dot} {d.r1 {255 255 255} d.r2 {0 0 0}} {
         [pixel $x [expr {$top + 6}]] [pixel [expr {$x + 6}] $top]] \
         {{212 208 200} {212 208 200} {128 128 128} {128 128 128}}
     check "$target: its middle" [pixel [expr {$x + 6}] [expr {$top + 6}]] $dot
+}
+
+# -newgroup starts another group: a choice made there leaves the first
+# group's as it was; the arrow keys move among the group's buttons, round
+# at its ends, choosing each as they go
+proc radios {} { lmap r {r1 r2 r3 r4} { controlChecked d.$r } }
+clickOn d.r3
+check "second group: the first keeps its choice" [radios] {0 1 1 0}
+clickOn d.r4
+check "second group: a choice within it" [radios] {0 1 0 1}
+check "second group events" [events] {{r3 buttonclick} {r4 buttonclick}}
+xpointer key Left
+check "Left chooses the button before" [list [radios] [wsTest focus]] {{0 1 1 0} d.r3}
+xpointer key Up
+check "Up at the first goes round to the last" [list [radios] [wsTest focus]] {{0 1 0 1} d.r4}
+check "arrow events" [events] {{r3 buttonclick} {r4 buttonclick}}
+clickOn d.r2
+events
+xpointer key Down
+check "Down at the group's last goes round to its first" [list [radios] [wsTest focus]] {{1 0 0 1} d.r1}
+xpointer key Right
+check "Right chooses the next" [list [radios] [events]] {{0 1 0 1} {{r1 buttonclick} {r2 buttonclick}}}
+# the focused one shows it: a grey frame around its label (its left edge
+# two pixels past the 12-pixel button), the others none
+wsTest idle
+lassign [grabTop d ctlbuttons-focus] gw gh data tx ty
+foreach {target edge} {d.r2 {128 128 128} d.r1 {212 208 200} d.cb {212 208 200}} {
+    lassign [wsTest screenpos $target] x y w h
+    check "$target: focus frame" [pixel [expr {$x + 14}] [expr {$y + $h / 2}]] $edge
 }
 
 # identifiers: the default button is IDOK even with -helpbutton; the help

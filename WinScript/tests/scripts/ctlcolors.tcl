@@ -60,6 +60,12 @@ check "pressed with the mouse" [list [controlChecked d.t] [events]] {0 {{t butto
 # pressed, then dragged off before the release: changed, no click
 xpointer mousemove $px $py mousedown 1 mousemove [expr {$px}] [expr {$py + 120}] mouseup 1
 check "dragged off" [list [controlChecked d.t] [events]] {1 {}}
+# Space, the keyboard's press (the press gave the button the focus):
+# the state changes with each, and each is a click
+xpointer mousemove $px $py key space
+check "Space presses it" [list [controlChecked d.t] [events]] {0 {{t buttonclick}}}
+xpointer key space
+check "Space again" [list [controlChecked d.t] [events]] {1 {{t buttonclick}}}
 checkMatch "a bad colour at creation is named, the control made" \
     [controlCreate d {togglebutton -name t2 -x 5 -y 30 -w 40 -h 14 -foregroundcolor nocolor}] \
     "*invalid color: \"nocolor\" using default color.*"

@@ -98,6 +98,10 @@ check "Up chooses the entry above" [controlSelectionGet d.l -string] z
 xpointer key Return
 check "Return closes" [prop d.l dropped] 0
 check "told" [events] {{l dropdown} {l selchange}}
+xpointer key alt+Down
+check "Alt+Down opens" [list [prop d.l dropped] [events]] {1 {{l dropdown}}}
+xpointer key alt+Up
+check "Alt+Up closes, the choice kept" [list [prop d.l dropped] [controlSelectionGet d.l -string]] {0 z}
 
 # ---- the open form: a double click on an entry
 controlValuesSet d.s {one two}

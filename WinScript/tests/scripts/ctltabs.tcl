@@ -37,6 +37,18 @@ check "clicked" [controlSelectionGet d.t -string] Three
 check "tabchange" [events] {{t tabchange}}
 xclick [expr {$x + $tx0 + $tw / 2}] [expr {$y + $ty0 + $th / 2}]
 check "a click on the current tab: no change" [events] {}
+# a click gives the tab control the focus: Left and Right choose the
+# tab beside, each a "tabchange", and stop at the ends
+xpointer key Left
+check "Left: the tab before" [list [controlSelectionGet d.t -string] [events]] {Two {{t tabchange}}}
+xpointer key Left Left
+check "Left stops at the first" [list [controlSelectionGet d.t -string] [events]] {One {{t tabchange}}}
+xpointer key Right
+check "Right: the tab after" [list [controlSelectionGet d.t -string] [events]] {Two {{t tabchange}}}
+controlSelectionSet d.t 2
+events
+xpointer key Right
+check "Right stops at the last" [list [controlSelectionGet d.t -string] [events]] {Three {}}
 wsTest idle
 lassign [grabTop d ctltabs] gw gh data tx ty
 # each tab's label: dark text pixels inside its rectangle

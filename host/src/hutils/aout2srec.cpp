@@ -22,12 +22,12 @@ int main(int argc, char** argv)
              SREC_OPTIONS_HELP "\n"
              "  -b        shaped as a PC BIOS extension ROM (signature, blocks, checksum)");
     SrecOptions o;
-    if (srecParseArgs(argc, argv, true, &o) != 0)
+    if (srecParseArgs(argc, argv, true, &o, "hex") != 0)
         hutilFatal(255, "usage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
         hutilFatal(255, "hex: can't open file %s: %s", o.path, strerror(errno));
-    if (!(in = hutilSeekable(in)))
+    if (!(in = hutilSeekable(in, 255, "aout2srec in.out > out.srec")))
         hutilFatal(255, "hex: error reading file header");
     hutilOutputHold(255);
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         srecPut(&w, (unsigned char)(-sum & 0xFF));
     }
     srecFlush(&w);
-    srecEnd(stdout, o.longMode);
+    srecEnd(&w);
     if (!hutilStdoutOk())
         hutilFatal(255, "hex: error writing output: %s", hutilWriteReason(errno).c_str());
     return 0;

@@ -18,9 +18,10 @@ namespace {
 int aoutBinMain(bool littleEndian, int argc, char** argv)
 {
     const char* prog = littleEndian ? "aout2binle" : "aout2bin";
-    hutilStdinOnly(argc, argv, 1, prog, littleEndian ? "aout2binle < in.out > out.bin" : "aout2bin < in.out > out.bin");
+    const char* form = littleEndian ? "aout2binle < in.out > out.bin" : "aout2bin < in.out > out.bin";
+    hutilStdinOnly(argc, argv, 1, prog, form);
     hutilOutputHold(1);
-    FILE* in = hutilSeekable(stdin);
+    FILE* in = hutilSeekable(stdin, 1, form);
     if (!in)
         fatal("error reading a.out header\n");
     // The header has no magic number to check; an input that shows itself

@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     hutilHelp(argc, argv, "usage: coff2bin < executable > image\n  the text then the data of an absolutely located i960 COFF executable");
     hutilStdinOnly(argc, argv, 255, "coff2bin", "coff2bin < in.coff > out.bin");
     hutilOutputHold(255);
-    FILE* in = hutilSeekable(stdin);
+    FILE* in = hutilSeekable(stdin, 255, "coff2bin < in.coff > out.bin");
     if (!in)
         hutilFatal(255, "Error reading header of input file");
     unsigned char raw[COFF_AOUTSZ > COFF_SCNHSZ ? COFF_AOUTSZ : COFF_SCNHSZ];

@@ -18,12 +18,12 @@ int main(int argc, char** argv)
              "  an AMD 29000 COFF executable as Motorola S-records\n"
              SREC_OPTIONS_HELP);
     SrecOptions o;
-    if (srecParseArgs(argc, argv, false, &o) != 0)
+    if (srecParseArgs(argc, argv, false, &o, "coff2srec") != 0)
         hutilFatal(255, "usage: coff2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
         hutilFatal(255, "coff2srec: can't open file %s: %s", o.path, strerror(errno));
-    if (!(in = hutilSeekable(in)))
+    if (!(in = hutilSeekable(in, 255, "coff2srec in.coff > out.srec")))
         hutilFatal(255, "coff2srec: error seeking to start of text");
     hutilOutputHold(255);
 
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     if (srecCopy(&w, in, size, nullptr) != 0)
         hutilFatal(255, "coff2srec: premature end of file");
     srecFlush(&w);
-    srecEnd(stdout, o.longMode);
+    srecEnd(&w);
     if (!hutilStdoutOk())
         hutilFatal(255, "coff2srec: error writing output: %s", hutilWriteReason(errno).c_str());
     return 0;

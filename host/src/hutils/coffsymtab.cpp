@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     if (argc > 1)
         hutilFatal(255, "usage: coffsymtab <objMod >symTbl");
     hutilOutputHold(255);
-    FILE* in = hutilSeekable(stdin);
+    FILE* in = hutilSeekable(stdin, 255, "coffsymtab < in.o > out.sym");
     if (!in)
         hutilFatal(255, "Error reading header of input file");
     long long fileSize = hutilFileSize(in);

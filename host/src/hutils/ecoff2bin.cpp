@@ -60,7 +60,7 @@ int main(int argc, char** argv)
     hutilHelp(argc, argv, "usage: ecoff2bin < executable > image\n  the text and data of a big-endian MIPS ECOFF executable");
     hutilStdinOnly(argc, argv, 255, "ecoff2bin", "ecoff2bin < in.ecoff > out.bin");
     hutilOutputHold(255);
-    FILE* in = hutilSeekable(stdin);
+    FILE* in = hutilSeekable(stdin, 255, "ecoff2bin < in.ecoff > out.bin");
     if (!in)
         fatal("ecoff2bin: error reading file header");
     const char* kind = "a COFF file";

@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     if (argc > 1)
         fatal("elf2aout < in_elf_module > out_bsd_module");
     hutilOutputHold(1);
-    FILE* in = hutilSeekable(stdin);
+    FILE* in = hutilSeekable(stdin, 1, "elf2aout < in.elf > out.aout");
     if (!in)
         sysFatal("input seek");
     ElfEhdr eh;

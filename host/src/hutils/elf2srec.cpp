@@ -89,12 +89,12 @@ int main(int argc, char** argv)
              "  an ELF executable as Motorola S-records\n"
              SREC_OPTIONS_HELP);
     SrecOptions o;
-    if (srecParseArgs(argc, argv, false, &o) != 0)
+    if (srecParseArgs(argc, argv, false, &o, "elf2srec") != 0)
         hutilFatal(255, "usage: elf2srec [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] file");
     FILE* in = stdin;
     if (o.path && !(in = fopen(o.path, "rb")))
         hutilFatal(255, "elf2srec: can't open file %s: %s", o.path, strerror(errno));
-    if (!(in = hutilSeekable(in)))
+    if (!(in = hutilSeekable(in, 255, "elf2srec in.elf > out.srec")))
         hutilFatal(255, "seek failed");
     hutilOutputHold(255);
 
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     srecBegin(&w, stdout, o.longMode, start);
     srecPutBlock(&w, image.data(), image.size());
     srecFlush(&w);
-    srecEnd(stdout, o.longMode);
+    srecEnd(&w);
     if (!hutilStdoutOk())
         hutilFatal(255, "elf2srec: error writing output: %s", hutilWriteReason(errno).c_str());
     return 0;

@@ -2,6 +2,7 @@
 #include "elfrec.h"
 #include "hutil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,9 +77,10 @@ int elfBinMain(bool entryFirst, int argc, char** argv)
 {
     const char* prog = entryFirst ? "elf2binx" : "elf2bin";
     progName = prog;
-    hutilStdinOnly(argc, argv, 1, prog, entryFirst ? "elf2binx < in.elf > out.bin" : "elf2bin < in.elf > out.bin");
+    const char* form = entryFirst ? "elf2binx < in.elf > out.bin" : "elf2bin < in.elf > out.bin";
+    hutilStdinOnly(argc, argv, 1, prog, form);
     hutilOutputHold(1);
-    FILE* in = hutilSeekable(stdin);
+    FILE* in = hutilSeekable(stdin, 1, form);
     if (!in)
         fatal("seek failed");
     ElfEhdr eh;
@@ -93,6 +95,10 @@ int elfBinMain(bool entryFirst, int argc, char** argv)
         fatal("reading ELF program header");
     long long fileSize = hutilFileSize(in);
     uint32_t pos = 0;
+    // Without a loadable segment the image would be empty, and an empty
+    // image told as a success is a PROM programmed with nothing.
+    if (std::none_of(ph.begin(), ph.end(), [](const ElfPhdr& p) { return p.p_type == ELF_PT_LOAD; }))
+        fatal("the input has no loadable segment (PT_LOAD): there is no image to write");
 
     if (!entryFirst) {
         for (size_t i = 0; i < ph.size(); i++)

@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     hutilHelp(argc, argv, "usage: elfsymtab < object > symbols\n  the ELF file reduced to its headers, its symbol table and its names");
     hutilStdinOnly(argc, argv, 1, "elfsymtab", "elfsymtab < in.elf > out.sym");
     hutilOutputHold(1);
-    FILE* in = hutilSeekable(stdin);
+    FILE* in = hutilSeekable(stdin, 1, "elfsymtab < in.elf > out.sym");
     if (!in)
         fatal("seek failed");
     ElfEhdr eh;

@@ -206,10 +206,12 @@ int main(int argc, char** argv)
     struct stat st;
     if (fstat(fd, &st) != 0)
         sysFail("fstat");
-    if (!S_ISREG(st.st_mode)) {
-        errno = EINVAL;
-        sysFail("read");
-    }
+    // Only a file holds an object to rewrite; a pipe or a device would be
+    // read as one of no size and answered "Invalid argument".
+    if (!S_ISREG(st.st_mode))
+        refuse(S_ISFIFO(st.st_mode)   ? "it is a named pipe, not an object file"
+               : S_ISSOCK(st.st_mode) ? "it is a socket, not an object file"
+                                      : "it is a device, not an object file");
     // The file must be writable. Run as root, the open above succeeds
     // whatever the mode says; a file that its mode gives no one the right
     // to write (chmod a-w, a delivered object kept read-only) is refused

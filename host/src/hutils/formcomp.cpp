@@ -263,9 +263,9 @@ void processPage(const FileEntry& f, const FormOptions& o)
 
     if (o.preserveSource) {
         std::string backup = f.path.substr(0, f.path.rfind('.')) + ".org";
-        fprintf(stderr, "\nSave original file \"%s\" in \"%s\"\n", f.path.c_str(), backup.c_str());
         // The original is kept under the backup name by a new link, which
-        // never replaces an existing backup.
+        // never replaces an existing backup. The line that tells of the
+        // saving follows the saving: a refused one must not be announced.
         if (link(f.path.c_str(), backup.c_str()) != 0) {
             if (errno == EEXIST)
                 fprintf(stderr, "formcomp: backup file \"%s\" already exists; \"%s\" left unchanged\n", backup.c_str(),
@@ -275,6 +275,7 @@ void processPage(const FileEntry& f, const FormOptions& o)
             unlink(tmp.c_str());
             exit(255);
         }
+        fprintf(stderr, "\nSave original file \"%s\" in \"%s\"\n", f.path.c_str(), backup.c_str());
     } else {
         fputs(" Skip saving of orignal file\n", stderr);
     }

@@ -299,12 +299,21 @@ void hutilStdinOnly(int argc, char** argv, int status, const char* prog, const c
             hutilFatal(status, "%s: reads standard input, not a file named on the command line: %s", prog, form);
 }
 
-FILE* hutilSeekable(FILE* in)
+FILE* hutilSeekable(FILE* in, int status, const char* form)
 {
+    if (isatty(fileno(in)))
+        hutilFatal(status, "%s: standard input is a terminal, not an object file: %s", program_invocation_short_name,
+                   form);
     if (fseek(in, 0, SEEK_CUR) == 0)
         return in;
-    if (errno != ESPIPE)
+    if (errno != ESPIPE) {
+        // a closed standard input (<&-) and the like: the caller's own
+        // message ("seek failed") would not say what is wrong with it
+        int e = errno;
+        fprintf(stderr, "%s: the input cannot be read: %s\n", program_invocation_short_name, strerror(e));
+        errno = e;
         return nullptr;
+    }
     std::string dir;
     FILE* tmp = hutilTempFile(&dir);  // unnamed, private to this process
     // The pipe's bytes that could not be kept: said here, since the

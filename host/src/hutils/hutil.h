@@ -41,10 +41,14 @@ FILE* hutilTempFile(std::string* dir = nullptr);
 // Standard input may be a pipe; the converters seek in their input, so a
 // pipe is spooled into an anonymous temporary file first. Returns the stream
 // to read from (stdin itself when it already seeks), or NULL with errno set
-// after a line on standard error that tells why the spool failed (a full
-// or size-limited TMPDIR), naming the folder: the caller's own message
-// follows it.
-FILE* hutilSeekable(FILE* in);
+// after a line on standard error that tells why: the spool failed (a full
+// or size-limited TMPDIR, naming the folder) or the input cannot be read
+// at all (closed); the caller's own message follows it.
+// A terminal is no input: a user who left out the "<" would otherwise
+// look at a program waiting without a word for bytes no one types, so
+// the run ends at once with `status` and the command line that works
+// (`form`, "elf2bin < in.elf > out.bin").
+FILE* hutilSeekable(FILE* in, int status, const char* form);
 
 // Size in bytes of the file behind a stream, or -1 when it has none.
 long long hutilFileSize(FILE* f);

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     if (argc > 1)
         fatal("usage: lesymtab <objMod >symTbl");
     hutilOutputHold(1);
-    FILE* in = hutilSeekable(stdin);
+    FILE* in = hutilSeekable(stdin, 1, "lesymtab < in.o > out.sym");
     if (!in)
         fatal("Error reading header of input file");
     const char* kind = "a little-endian a.out file";

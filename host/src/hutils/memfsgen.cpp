@@ -136,8 +136,11 @@ void usage(FILE* to)
           to);
 }
 
-[[noreturn]] void usageError()
+// The usage alone would leave the user to guess which word was wrong:
+// the line before it says.
+[[noreturn]] void usageError(const std::string& why)
 {
+    fprintf(stderr, "memfsgen: %s\n", why.c_str());
     usage(stderr);
     exit(1);
 }
@@ -154,20 +157,24 @@ void parseArgs(int argc, char** argv)
         const char* a = argv[i];
         if (a[0] == '-') {
             for (const char* l = a + 1; *l; l++) {
-                if ((*l != 'o' && *l != 'm') || i + 1 >= argc)
-                    usageError();
+                if (*l != 'o' && *l != 'm')
+                    usageError(std::string("unknown option -") + *l);
+                if (i + 1 >= argc)
+                    usageError(std::string("-") + *l +
+                               (*l == 'o' ? " needs the base of the .c and .h names after it"
+                                          : " needs the mount name after it"));
                 (*l == 'o' ? fileBase : mountPoint) = argv[++i];
                 (*l == 'o' ? haveBase : haveMount) = true;
             }
         } else if (haveDir) {
-            usageError();
+            usageError("one directory only, not both " + srcDirectory + " and " + a);
         } else {
             srcDirectory = a;
             haveDir = true;
         }
     }
     if (!haveDir)
-        usageError();
+        usageError("no directory named: the tree to pack");
 }
 
 void removeTrailingSlashes(std::string& s)

@@ -1,5 +1,6 @@
 #include "srec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,8 @@ inline char* hex2(char* o, unsigned b)
 // One data record of n bytes at address a, built in a line buffer and
 // handed to stdio in one call: a record is written per 16 bytes of image,
 // so formatting it piecewise through printf dominated the converters' time.
-void emitRecord(FILE* out, bool longMode, uint32_t a, const unsigned char* p, unsigned n)
+// Returns the record's type digit.
+char emitRecord(FILE* out, bool longMode, uint32_t a, const unsigned char* p, unsigned n)
 {
     char line[4 + 8 + 2 * 16 + 3];
     char* o = line;
@@ -62,13 +64,14 @@ void emitRecord(FILE* out, bool longMode, uint32_t a, const unsigned char* p, un
     o = hex2(o, ~sum & 0xFF);
     *o++ = '\n';
     fwrite(line, 1, (size_t)(o - line), out);
+    return line[1];
 }
 
 void emit(SrecWriter* w)
 {
     if (w->n == 0)
         return;
-    emitRecord(w->out, w->longMode, w->addr, w->rec, w->n);
+    w->widest = std::max(w->widest, emitRecord(w->out, w->longMode, w->addr, w->rec, w->n));
     w->addr += w->n;
     w->n = 0;
 }
@@ -89,16 +92,24 @@ unsigned limitAt(const SrecWriter* w)
 
 } // namespace
 
-int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o)
+int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o, const char* name)
 {
+    // The usage alone would leave the user to guess which word was wrong:
+    // the line before it names that word.
+    auto refuse = [name](const char* fmt, const char* a, const char* b = "") {
+        fprintf(stderr, "%s: ", name);
+        fprintf(stderr, fmt, a, b);
+        fputc('\n', stderr);
+        return -1;
+    };
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
         if (!strcmp(a, "-a") || !strcmp(a, "-p") || !strcmp(a, "-s")) {
             if (i + 1 >= argc)
-                return -1;
+                return refuse("%s needs a hexadecimal address after it", a);
             uint32_t v;
             if (!parseHex(argv[++i], &v))
-                return -1;
+                return refuse("%s takes a hexadecimal address of 32 bits at most, not \"%s\"", a, argv[i]);
             if (a[1] == 'a') { o->start = v; o->haveStart = true; }
             else if (a[1] == 'p') { o->pc = v; o->havePc = true; }
             else { o->sp = v; o->haveSp = true; }
@@ -108,8 +119,10 @@ int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o)
             o->vector = true;
         } else if (allowBios && !strcmp(a, "-b")) {
             o->bios = true;
-        } else if (a[0] == '-' || o->path) {
-            return -1;
+        } else if (a[0] == '-') {
+            return refuse("unknown option %s", a);
+        } else if (o->path) {
+            return refuse("one input file only, not both %s and %s", o->path, a);
         } else {
             o->path = a;
         }
@@ -132,6 +145,7 @@ void srecBegin(SrecWriter* w, FILE* out, bool longMode, uint32_t start)
     w->longMode = longMode;
     w->addr = start;
     w->n = 0;
+    w->widest = w->longMode ? '2' : 0;
     w->limit = limitAt(w);
 }
 
@@ -150,7 +164,7 @@ void srecPutBlock(SrecWriter* w, const unsigned char* p, size_t n)
     // leading or trailing part goes through the pending buffer.
     while (n > 0) {
         if (w->n == 0 && n >= w->limit) {
-            emitRecord(w->out, w->longMode, w->addr, p, w->limit);
+            w->widest = std::max(w->widest, emitRecord(w->out, w->longMode, w->addr, p, w->limit));
             w->addr += w->limit;
             p += w->limit;
             n -= w->limit;
@@ -192,9 +206,15 @@ void srecVector(FILE* out, bool longMode, uint32_t sp, uint32_t pc)
     fprintf(out, "%02X\n", ~sum & 0xFF);
 }
 
-void srecEnd(FILE* out, bool longMode)
+void srecEnd(const SrecWriter* w)
 {
-    fputs(longMode ? "S804000000FB\n" : "S904000000FB\n", out);
+    // The terminator of the widest data records, each with its own address
+    // length: an S9 record has two address bytes, an S8 three, an S7 four.
+    // An S9 written with three (count 4, as the converters once ended every
+    // image) is taken by srecord with a warning and refused by binutils'
+    // reader ("bad checksum in S-record file").
+    const char* end = w->widest == '3' ? "S70500000000FA\n" : w->widest == '2' ? "S804000000FB\n" : "S9030000FC\n";
+    fputs(end, w->out);
 }
 
 bool srecFits(bool longMode, uint32_t start, uint64_t size)

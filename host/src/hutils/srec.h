@@ -20,8 +20,9 @@ struct SrecOptions {
     "  -v        a vector record of the initial -p PC and -s SP\n"            \
     "  file      the input (standard input when none is named)"
 
-// 0 when the arguments are good, -1 for a usage error.
-int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o);
+// 0 when the arguments are good, -1 for a usage error after a line on
+// standard error, headed by `name`, that tells which argument was wrong.
+int srecParseArgs(int argc, char** argv, bool allowBios, SrecOptions* o, const char* name);
 
 // Prints a 32-bit value as four bytes, most significant first, adding each
 // to the running checksum.
@@ -36,6 +37,7 @@ struct SrecWriter {
     unsigned char rec[16];
     unsigned n;         // bytes pending
     unsigned limit;     // bytes the pending record may hold
+    char widest;        // type digit of the widest record written ('1' to '3', 0: none)
 };
 
 void srecBegin(SrecWriter* w, FILE* out, bool longMode, uint32_t start);
@@ -46,7 +48,9 @@ void srecFlush(SrecWriter* w);
 // Returns 0, or -1 when the input ends early (what was read is written).
 int srecCopy(SrecWriter* w, FILE* in, uint64_t n, unsigned* sum);
 void srecVector(FILE* out, bool longMode, uint32_t sp, uint32_t pc);
-void srecEnd(FILE* out, bool longMode);
+// The termination record that matches the data records written (S9 after
+// S1 records or none, S8 after S2, S7 after S3), at address 0.
+void srecEnd(const SrecWriter* w);
 
 // True when an image of size bytes from start fits the record types the
 // mode allows (long mode has 24-bit addresses only).

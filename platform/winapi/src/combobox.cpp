@@ -294,8 +294,13 @@ bool CComboBox::key(UINT vk)
 
 BOOL CComboBox::PreTranslateMessage(MSG *msg)
 {
-    if (msg->message == WM_KEYDOWN && ((edit_ && msg->hwnd == edit_->m_hWnd) || msg->hwnd == m_hWnd))
+    bool mine = (edit_ && msg->hwnd == edit_->m_hWnd) || msg->hwnd == m_hWnd;
+    if (msg->message == WM_KEYDOWN && mine)
         return key((UINT)msg->wParam);
+    // Alt+Down and Alt+Up open and close the list as F4 does (with Alt the
+    // key comes as a system key)
+    if (msg->message == WM_SYSKEYDOWN && mine && (msg->wParam == VK_DOWN || msg->wParam == VK_UP))
+        return key(kF4);
     return FALSE;
 }
 

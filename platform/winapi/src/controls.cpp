@@ -909,6 +909,25 @@ void CProgressCtrl::OnPaint(CDC *dc)
 }
 
 // ---------------------------------------------------------------- button
+// The siblings of `b` in its group, `b` among them, in their order: from the
+// nearest sibling at or before it that has WS_GROUP up to the next one that
+// has it (the first and last siblings bound a group as well).
+static std::vector<CWnd *> radioGroup(CWnd *b)
+{
+    std::vector<CWnd *> group;
+    CWnd *p = b->GetParent();
+    for (CWnd *s = p ? p->GetWindow(GW_CHILD) : nullptr; s; s = s->GetWindow(GW_HWNDNEXT)) {
+        bool mineSeen = std::find(group.begin(), group.end(), b) != group.end();
+        if (s->GetStyle() & WS_GROUP) {
+            if (mineSeen)
+                break;
+            group.clear();
+        }
+        group.push_back(s);
+    }
+    return group;
+}
+
 LRESULT CButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
     UINT type = GetStyle() & BS_TYPEMASK;
@@ -936,8 +955,10 @@ LRESULT CButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
         if (type == BS_AUTOCHECKBOX)
             check_ = !check_;
         if (type == BS_AUTORADIOBUTTON) {
-            CWnd *p = GetParent();
-            for (CWnd *s = p ? p->GetWindow(GW_CHILD) : nullptr; s; s = s->GetWindow(GW_HWNDNEXT))
+            // only the buttons of its own group let go: a group runs from a
+            // sibling with WS_GROUP up to the next one, so a dialog can hold
+            // several independent choices
+            for (CWnd *s : radioGroup(this))
                 if (s != this && (s->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
                     s->SendMessage(BM_SETCHECK, 0);
             check_ = 1;
@@ -948,6 +969,28 @@ LRESULT CButton::WindowProc(UINT msg, WPARAM w, LPARAM l)
     case WM_KEYDOWN:
         if (w == VK_SPACE)
             return WindowProc(BM_CLICK, 0, 0);
+        if ((type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) &&
+            (w == VK_UP || w == VK_LEFT || w == VK_DOWN || w == VK_RIGHT)) {
+            // the arrows move among the radio buttons of the group, round
+            // at its ends; an automatic one is chosen as it gets the focus,
+            // as a click would choose it
+            std::vector<CWnd *> radios;
+            for (CWnd *s : radioGroup(this)) {
+                UINT t = s->GetStyle() & BS_TYPEMASK;
+                if (s == this || ((t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON) && s->IsWindowEnabled() &&
+                                  s->IsWindowVisible()))
+                    radios.push_back(s);
+            }
+            size_t at = std::find(radios.begin(), radios.end(), this) - radios.begin();
+            bool back = w == VK_UP || w == VK_LEFT;
+            CWnd *to = radios[(at + (back ? radios.size() - 1 : 1)) % radios.size()];
+            if (to != this) {
+                to->SetFocus();
+                if ((to->GetStyle() & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+                    to->SendMessage(BM_CLICK, 0, 0);
+            }
+            return 0;
+        }
         return CWnd::WindowProc(msg, w, l);
     default:
         return CWnd::WindowProc(msg, w, l);
@@ -985,6 +1028,18 @@ void CButton::OnPaint(CDC *dc)
             dc->FillSolidRect(r, colors.back);
         tc = colors.text;
     }
+    // the focus of a check box or radio button: a frame around its label
+    // (beside a box of `s` pixels), as a push button has one inside its
+    // edge, so a keyboard user sees which one Space and the arrows act on
+    auto focusFrame = [&](int s) {
+        if (GetFocus() != this || GetWindowTextLength() == 0)
+            return;
+        CSize e = dc->GetTextExtent(GetWindowText());
+        int top = std::max(0, (int)(r.bottom - e.cy) / 2 - 1);
+        int bottom = std::min((int)r.bottom, top + (int)e.cy + 2);
+        int right = std::min((int)r.right, s + 6 + (int)e.cx);
+        dc->FrameRect3d(RECT {s + 2, top, right, bottom}, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+    };
     if (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
         int s = 12, y = (r.bottom - s) / 2;
         RECT box {0, y, s, y + s};
@@ -1007,6 +1062,7 @@ void CButton::OnPaint(CDC *dc)
             if (check_)
                 disc(2.2, RGB(0, 0, 0));
             dc->DrawText(GetWindowText(), RECT {s + 4, 0, r.right, r.bottom}, 0, tc);
+            focusFrame(s);
             return;
         }
         dc->FillSolidRect(box, GetSysColor(COLOR_WINDOW));
@@ -1014,6 +1070,7 @@ void CButton::OnPaint(CDC *dc)
         if (check_)
             dc->FillSolidRect(RECT {3, y + 3, s - 3, y + s - 3}, RGB(0, 0, 0));
         dc->DrawText(GetWindowText(), RECT {s + 4, 0, r.right, r.bottom}, 0, tc);
+        focusFrame(s);
         return;
     }
     if (type == BS_GROUPBOX) {

@@ -34,6 +34,17 @@ LRESULT CTabCtrl::notify(UINT code)
     return p ? p->SendMessage(WM_NOTIFY, nm.idFrom, (LPARAM)&nm) : 0;
 }
 
+// The user's choice of tab k: the parent may refuse it (TCN_SELCHANGING
+// answered non-zero) and hears of it once made.
+void CTabCtrl::choose(int k)
+{
+    if (k == cur_ || notify(TCN_SELCHANGING))
+        return;
+    cur_ = k;
+    Invalidate();
+    notify(TCN_SELCHANGE);
+}
+
 LRESULT CTabCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
 {
     int n = (int)tabs_.size();
@@ -73,20 +84,27 @@ LRESULT CTabCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return old;
     }
     case WM_LBUTTONDOWN: {
+        // a click on a tab gives the control the focus, so the arrow keys
+        // go on from the tab the user chose
         POINT p {(short)LOWORD(l), (short)HIWORD(l)};
         for (int k = 0; k < n; k++) {
             RECT r = GetItemRect(k);
-            if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom && k != cur_) {
-                if (notify(TCN_SELCHANGING))
-                    break;
-                cur_ = k;
-                Invalidate();
-                notify(TCN_SELCHANGE);
+            if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
+                SetFocus();
+                choose(k);
                 break;
             }
         }
         return 0;
     }
+    case WM_KEYDOWN:
+        // Left and Right choose the tab beside the current one, as a click
+        // on it would; they stop at the first and the last
+        if ((w == VK_LEFT || w == VK_RIGHT) && n > 0) {
+            choose(std::min(std::max(0, cur_ + (w == VK_LEFT ? -1 : 1)), n - 1));
+            return 0;
+        }
+        return CWnd::WindowProc(msg, w, l);
     default:
         return CWnd::WindowProc(msg, w, l);
     }

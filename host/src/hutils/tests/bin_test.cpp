@@ -171,6 +171,12 @@ TEST(Elf2bin, Errors)
         n.secs.push_back({".text", 1, 6, 0x1000, "abcd"});
         noPh = buildElf(n);
     }
+    std::string noLoad;                    // program headers, none of them loadable
+    {
+        ElfSpec n = e;
+        n.segs[0].type = 4;                // PT_NOTE
+        noLoad = buildElf(n);
+    }
     std::string past = good;
     past[52 + 4 + 2] = 0x7F;               // p_offset far beyond the end
     struct Case {
@@ -180,6 +186,7 @@ TEST(Elf2bin, Errors)
         {good.substr(0, 40), "elf2bin: error: reading ELF header: the input ends after 40 bytes\n"},
         {badEnt, "elf2bin: error: input not in ELF format\n"},
         {noPh, "elf2bin: error: input not in ELF format\n"},
+        {noLoad, "elf2bin: error: the input has no loadable segment (PT_LOAD): there is no image to write\n"},
         {good.substr(0, 70), "elf2bin: error: reading ELF program header\n"},
         {past, "elf2bin: error: segment read failed\n"},
         {good.substr(0, 0x90), "elf2bin: error: segment read failed\n"},

@@ -7,6 +7,7 @@
 // holds where the input is missing or the output cannot be written.
 #include "hutiltest.h"
 
+#include "celvane/ptyDriver.h"
 #include "celvane/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sys/wait.h>
 
 using namespace hutiltest;
 using celvane::test::TempDir;
@@ -387,6 +389,49 @@ TEST(ConverterKit, StandardInputConvertersRefuseAFileName)
     Result r = run("elf2bin", {}, d.file("demo.elf"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out == pattern(0x100, 1));
+}
+
+// Standard input left on the terminal (the "<" forgotten) is refused at
+// once with the command line that works, the converter's status and an
+// empty output, rather than a converter waiting without a word for bytes
+// no one will type. The S-record converters read it when no file is named.
+TEST(ConverterKit, AnInputThatIsTheTerminalOrClosedIsToldAtOnce)
+{
+    TempDir d;
+    struct Case {
+        const char* prog;
+        int status;
+        const char* form;
+    } cases[] = {
+        {"elf2bin", 1, "elf2bin < in.elf > out.bin"},       {"elf2binx", 1, "elf2binx < in.elf > out.bin"},
+        {"elf2aout", 1, "elf2aout < in.elf > out.aout"},    {"elfsymtab", 1, "elfsymtab < in.elf > out.sym"},
+        {"aout2bin", 1, "aout2bin < in.out > out.bin"},     {"aout2binle", 1, "aout2binle < in.out > out.bin"},
+        {"lesymtab", 1, "lesymtab < in.o > out.sym"},       {"coff2bin", 255, "coff2bin < in.coff > out.bin"},
+        {"ecoff2bin", 255, "ecoff2bin < in.ecoff > out.bin"}, {"coffsymtab", 255, "coffsymtab < in.o > out.sym"},
+        {"elf2srec", 255, "elf2srec in.elf > out.srec"},    {"coff2srec", 255, "coff2srec in.coff > out.srec"},
+        {"aout2srec", 255, "aout2srec in.out > out.srec"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prog);
+        std::string out = d.file(std::string(c.prog) + ".out");
+        celvane::test::PtySession t({"/bin/sh", "-c", "exec " + celvane::test::program(c.prog) + " > " + out});
+        ASSERT_TRUE(t.started());
+        std::string want = std::string(c.prog) + ": standard input is a terminal, not an object file: " + c.form;
+        EXPECT_TRUE(t.waitFor(want)) << t.all();
+        int st = t.wait();
+        ASSERT_NE(st, -1) << "still waiting on the terminal";
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == c.status) << "wait status " << st;
+        EXPECT_EQ(readFile(out), "");
+    }
+    // A closed standard input is named as such, not left at "seek failed".
+    for (const Case& c : cases) {
+        Result r = sh(celvane::test::program(c.prog) + " <&-");
+        EXPECT_EQ(r.status, c.status) << c.prog;
+        EXPECT_EQ(r.out, "") << c.prog;
+        EXPECT_NE(r.err.find(std::string(c.prog) + ": the input cannot be read: Bad file descriptor\n"),
+                  std::string::npos)
+            << r.err;
+    }
 }
 
 }  // namespace

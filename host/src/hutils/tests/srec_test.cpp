@@ -1,9 +1,10 @@
 // S-record converters, checked record by record on images whose layout the
 // test controls, and against objcopy and srecord on real cross-compiled
-// executables. Allowed peer differences: the converters write no S0 header
-// and end with "S904000000FB" (or S8), so srecord warns "no header record"
-// and "data in termination record ignored"; the image starts at the start
-// address (-a), not at the sections' own addresses.
+// executables. Allowed peer differences: the converters write no S0 header,
+// so srecord warns "no header record"; the image starts at the start
+// address (-a), not at the sections' own addresses. Each output ends with
+// the termination record of its widest data records, at address 0, and
+// binutils reads it back.
 #include "hutiltest.h"
 
 #include "celvane/testsupport.h"
@@ -24,10 +25,11 @@ std::string srecToBinary(const TempDir& d, const std::string& srec, uint32_t sta
     Result r = sh("srec_cat " + d.file("peer.srec") + " -offset " + off + " -o " + d.file("peer.bin") +
                   " -binary 2>&1");
     EXPECT_EQ(r.status, 0) << r.out;
-    for (const char* allowed : {"no header record", "data in termination record ignored"})
+    for (const char* allowed : {"no header record"})
         for (size_t at; (at = r.out.find(allowed)) != std::string::npos;)
             r.out.erase(at, strlen(allowed));
     EXPECT_EQ(r.out.find("checksum"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("termination"), std::string::npos) << r.out;
     return readFile(d.file("peer.bin"));
 }
 
@@ -111,7 +113,13 @@ TEST(Elf2srec, RealExecutablesMatchObjcopy)
             }
             EXPECT_EQ(mine.size(), want.size());
             EXPECT_TRUE(mine == want);
-            EXPECT_EQ(lines(r.out).back(), "S904000000FB");
+            EXPECT_EQ(lines(r.out).back(), "S9030000FC");
+            // binutils' reader takes the records as they are (it refused an
+            // S9 record with three address bytes as a bad checksum)
+            writeFile(d.file("out.srec"), r.out);
+            Result back = sh("objcopy -I srec -O binary " + d.file("out.srec") + " " + d.file("back.bin"));
+            EXPECT_EQ(back.status, 0) << back.err;
+            EXPECT_TRUE(readFile(d.file("back.bin")) == mine);
         }
     }
 }
@@ -129,7 +137,7 @@ TEST(Elf2srec, RecordTypesCutsAndTerminators)
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[0].substr(0, 8), "S10BFFF8");   // 8 bytes up to the S1 border
     EXPECT_EQ(l[1].substr(0, 10), "S210010000"); // 12 bytes
-    EXPECT_EQ(l[2], "S904000000FB");
+    EXPECT_EQ(l[2], "S804000000FB");                // after S2, the widest, an S8
     EXPECT_EQ(srecToBinary(d, r.out, 0xFFF8), img);
 
     r = run("elf2srec", {"-l", d.file("low.elf")});
@@ -144,7 +152,7 @@ TEST(Elf2srec, RecordTypesCutsAndTerminators)
     ASSERT_EQ(l.size(), 3u);
     EXPECT_EQ(l[0].substr(0, 12), "S31501000000");
     EXPECT_EQ(l[1].substr(0, 12), "S30901000010");
-    EXPECT_EQ(l[2], "S904000000FB");
+    EXPECT_EQ(l[2], "S70500000000FA");
     EXPECT_EQ(srecToBinary(d, r.out, 0x1000000), img);
 
     // Long mode has 24-bit addresses only: such an image is refused.
@@ -237,10 +245,17 @@ TEST(Elf2srec, Errors)
          ".far (at 0x80001000)\n"
          "malloc failed: the image would take 0x80000004 bytes, more than the 0x40000000 this converter holds\n"},
         {{d.file("nothere")}, "elf2srec: can't open file " + d.file("nothere") + ": No such file or directory\n"},
-        {{"-x", d.file("good.elf")}, usage},
-        {{d.file("good.elf"), d.file("good.elf")}, usage},
-        {{"-a"}, usage},
-        {{"-a", "zz", d.file("good.elf")}, usage},
+        // A usage error names the argument that was wrong before the usage.
+        {{"-x", d.file("good.elf")}, "elf2srec: unknown option -x\n" + usage},
+        {{"-b", d.file("good.elf")}, "elf2srec: unknown option -b\n" + usage},
+        {{d.file("good.elf"), d.file("rel.o")},
+         "elf2srec: one input file only, not both " + d.file("good.elf") + " and " + d.file("rel.o") + "\n" + usage},
+        {{"-a"}, "elf2srec: -a needs a hexadecimal address after it\n" + usage},
+        {{"-v", "-s"}, "elf2srec: -s needs a hexadecimal address after it\n" + usage},
+        {{"-a", "zz", d.file("good.elf")},
+         "elf2srec: -a takes a hexadecimal address of 32 bits at most, not \"zz\"\n" + usage},
+        {{"-p", "100000000", d.file("good.elf")},
+         "elf2srec: -p takes a hexadecimal address of 32 bits at most, not \"100000000\"\n" + usage},
     };
     for (const Case& c : cases) {
         Result r = run("elf2srec", c.args);
@@ -334,7 +349,7 @@ TEST(Aout2srec, ImageAndBiosRom)
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "hex: premature end of file\n");
     r = run("aout2srec", {"-q"});
-    EXPECT_EQ(r.err, "usage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file\n");
+    EXPECT_EQ(r.err, "hex: unknown option -q\nusage: hex [-a <adrs>] [-l] [-v] [-p <PC>] [-s <SP>] -b file\n");
 }
 
 // A section far from the others makes megabytes of zero fill: the records

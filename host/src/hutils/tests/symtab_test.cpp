@@ -606,6 +606,16 @@ TEST(Elfupcase, RefusesWhatItCannotHandle)
         EXPECT_TRUE(readFile(d.file("unreadable")) == c.content);
     }
 
+    // What is no file at all is named as what it is, not answered with
+    // the system's "Invalid argument".
+    ASSERT_EQ(mkfifo(d.file("pipe.o").c_str(), 0644), 0);
+    for (const auto& [path, what] : {std::pair<std::string, std::string>{d.file("pipe.o"), "a named pipe"},
+                                     {"/dev/zero", "a device"}}) {
+        r = run("elfupcase", {path});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "elfupcase: " + path + ": it is " + what + ", not an object file; the file is left as it was\n");
+    }
+
     r = run("elfupcase", {});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("usage: "), std::string::npos);

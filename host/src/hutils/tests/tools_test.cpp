@@ -124,10 +124,12 @@ TEST(Formcomp, DirectoryTreeWithBackups)
         EXPECT_EQ(n.find(".formcomp."), std::string::npos) << n;
 
     // A second run would replace the saved originals: it is refused and
-    // the page stays as it is.
+    // the page stays as it is, and the saving it refused is not told as done.
     r = run("formcomp", {"-s", root});
     EXPECT_EQ(r.status, 255);
-    EXPECT_NE(r.err.find("already exists"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" ... OK! formcomp: backup file \"" + root + "/"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(".org\" already exists; \"" + root + "/"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Save original file"), std::string::npos) << r.err;
     EXPECT_EQ(readFile(root + "/index.org"), kForm);
     EXPECT_EQ(readFile(root + "/index.html"), kFormOut);
 
@@ -390,10 +392,13 @@ TEST(Memfsgen, DefaultsAndErrors)
         int status;
         std::string err;
     } cases[] = {
-        {{}, 1, usage},
-        {{"tree", "other"}, 1, usage},
-        {{"-x", "tree"}, 1, usage},
-        {{"tree", "-o"}, 1, usage},
+        // A usage error names the argument that was wrong before the usage.
+        {{}, 1, "memfsgen: no directory named: the tree to pack\n" + usage},
+        {{"tree", "other"}, 1, "memfsgen: one directory only, not both tree and other\n" + usage},
+        {{"-x", "tree"}, 1, "memfsgen: unknown option -x\n" + usage},
+        {{"-ox", "a", "tree"}, 1, "memfsgen: unknown option -x\n" + usage},
+        {{"tree", "-o"}, 1, "memfsgen: -o needs the base of the .c and .h names after it\n" + usage},
+        {{"tree", "-m"}, 1, "memfsgen: -m needs the mount name after it\n" + usage},
         {{"-o", "nodir/out", "tree"}, 3, "memfsgen: can't create output file nodir/out.c: No such file or directory\n"},
         {{"-o", "x", "missing"}, 2, "memfsgen: can't open source directory missing: No such file or directory\n"},
     };

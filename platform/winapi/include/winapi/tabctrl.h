@@ -39,4 +39,5 @@ private:
     std::vector<std::string> tabs_;
     int cur_ = -1;
     LRESULT notify(UINT code);
+    void choose(int k);
 };
