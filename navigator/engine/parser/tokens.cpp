@@ -16,7 +16,8 @@
 //    qualifier is a class;
 //  - a lambda in a body is one constant, a braced initialiser an assignment
 //    (or an empty argument list in a constructor's initialisers), "&&" after
-//    a type a reference, and an unknown name followed by a name a type;
+//    a type a reference written "&&", and an unknown name followed by a name
+//    a type;
 //  - in a typedef, an unknown name qualified or before a declarator is the
 //    type, not the name the typedef makes;
 //  - a data member's initialiser goes; a template's parameters are read
@@ -2089,8 +2090,19 @@ int fulllex()
             return give(t);
         case AND_AND:
             if (type_word(prev1) || is_one_of(peek(0).code, RPAREN, COMMA, ELLIPSIS, GT) ||
-                (prev1 == GT && peek(0).code == IDENTIFIER && is_one_of(peek(1).code, RPAREN, COMMA, ASSIGN)))
+                (prev1 == GT && peek(0).code == IDENTIFIER && is_one_of(peek(1).code, RPAREN, COMMA, ASSIGN))) {
+                // An rvalue reference: two reference marks, which a
+                // declarator takes one after the other, so that its text
+                // keeps "&&" and "f(T &)" and "f(T &&)" stay two functions.
+                // A conversion operator's type and a structured binding
+                // ("auto &&[a, b]") take one mark only.
                 t.code = AMPERSAND;
+                if (!operator_named && peek(0).code != LBRACKET) {
+                    Tok second = token(AMPERSAND, "&");
+                    second.line = t.line;
+                    ahead.push_front(second);
+                }
+            }
             return give(t);
         case ELLIPSIS:
             // Only "(...)" and ", ...)" are C's variable arguments; after
