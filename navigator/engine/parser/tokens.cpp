@@ -7,7 +7,8 @@
 //  - "nullptr" is a constant, "enum class" an enumeration, "using" lines an
 //    empty declaration (an alias "using X = ..." names a type from there on,
 //    and the class a typedef of its type would);
-//  - "typename" in a template's parameters is "class", and "..." of packs goes;
+//  - "typename" in a template's parameters is "class", and "..." of packs
+//    goes (a function's named pack parameter keeps it before its name);
 //  - a base clause becomes one class name per base, spelt as written, so an
 //    unknown, qualified or template base never loses its class;
 //  - a namespace qualifier goes ("a::b::f" is "f"; a namespace's functions
@@ -2108,8 +2109,19 @@ int fulllex()
             // Only "(...)" and ", ...)" are C's variable arguments; after
             // anything else "..." expands a pack ("Base<T>(args)...",
             // "sizeof...(T)", "Rest... r") and goes.
-            if (prev1 != COMMA && prev1 != LPAREN)
+            if (prev1 != COMMA && prev1 != LPAREN) {
+                // A pack among a declarator's parameters ("Args &&...args"):
+                // its "..." goes on as the start of the parameter's name,
+                // so that the function's text says, as the file does, that
+                // it takes any number of arguments there, and a call of
+                // more arguments than the others take reaches it.
+                if (parens.size() == 1 && parens.back() == 'p' && peek(0).code == IDENTIFIER &&
+                    is_one_of(peek(1).code, RPAREN, COMMA)) {
+                    Tok &name = ahead[0];
+                    name.text = TokText("..." + name.text.str());
+                }
                 continue;
+            }
             return give(t);
         case ARROW:
             // A trailing return type ("auto f(int x) const -> decltype(x)

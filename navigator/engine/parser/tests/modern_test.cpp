@@ -227,7 +227,7 @@ const Case cases[] = {
      "template <size_t... Idx, typename... T>\nstruct Tuple : ElemBase<Tuple<T...>, Idx>... {\n"
      "  template <typename... A>\n  explicit Tuple(Tag, A&&... a) : ElemBase<Tuple<T...>, Idx>(Tag{}, fwd(a))... {}\n"
      "  int size() const { return sizeof...(T); }\n};\nconstexpr bool later() { return true; }\n",
-     {"minline Tuple Tuple(Tag,A &&a) ", "minline Tuple size() ", "impl later() line 8"}, {"minline Tuple later"}},
+     {"minline Tuple Tuple(Tag,A &&...a) ", "minline Tuple size() ", "impl later() line 8"}, {"minline Tuple later"}},
     {"template bases and unnamed parameters of unknown types in constructor initialisers",
      "template <class T, int N> class Base { };\n"
      "class C : public Base<C, 2> {\n  C(Widget, int n) : Base<C, 2>(n), n_(n) { }\n  void g();\n  int n_;\n};\n",

@@ -4,7 +4,7 @@
 // the Display menu stand on a small and on a large screen, the order in
 // which the class hierarchy lists its classes and in which its Find goes
 // through them, the console of a main window made taller, the function
-// list of rvalue-reference overloads against universal-ctags.
+// list of rvalue references and packs against universal-ctags.
 #include "drawnframes.h"
 #include "ocrread.h"
 #include "ruduvozdriver.h"
@@ -734,12 +734,13 @@ TEST_P(NewUser, ATallerMainWindowsConsoleFillsWithEarlierLines)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
-// The function list of a file of rvalue references against universal-ctags
-// on it: a function overloaded on "T &" and on "T &&" is two lines, and a
-// line's parameters read as the file has them ("Box(Box &&other)"). The
-// engine took "&&" for "&": the second overload was lost in the first, and
-// every move constructor was listed as taking "Box &".
-TEST_P(NewUser, TheFunctionListKeepsRvalueReferencesAsCtagsDoes)
+// The function list of a file of rvalue references and a parameter pack
+// against universal-ctags on it: a function overloaded on "T &" and on
+// "T &&" is two lines, and a line's parameters read as the file has them
+// ("Box(Box &&other)", "pack(const char *f,A &&...a)"). The engine took
+// "&&" for "&": the second overload was lost in the first, and every move
+// constructor was listed as taking "Box &"; and a pack lost its "...".
+TEST_P(NewUser, TheFunctionListKeepsRvalueReferencesAndPacksAsCtagsDoes)
 {
     Ruduvoz r(GetParam());
     mkdir(r.work.file("tree").c_str(), 0700);
@@ -755,6 +756,8 @@ TEST_P(NewUser, TheFunctionListKeepsRvalueReferencesAsCtagsDoes)
                                           "private:\n    int n;\n};\n"
                                           "void Box::put(const Item &item) { n = item.v; }\n"
                                           "void Box::put(Item &&item) { n = item.v; item.v = 0; }\n"
+                                          "void pack(int n) { (void)n; }\n"
+                                          "template <typename... A> void pack(const char *f, A &&...a) { }\n"
                                           "int main()\n{\n    Item a{0};\n    take(a);\n    return 0;\n}\n");
     // Each function as "Class::name(parameters)" with no blank, which
     // both sides place differently.
@@ -773,7 +776,7 @@ TEST_P(NewUser, TheFunctionListKeepsRvalueReferencesAsCtagsDoes)
         std::string scope = line.substr(0, a);
         peer.insert(bare((scope.empty() ? "" : scope + "::") + line.substr(a + 1, b - a - 1) + line.substr(b + 1)));
     }
-    ASSERT_EQ(peer.size(), 8u) << "universal-ctags gave\n" << tags;
+    ASSERT_EQ(peer.size(), 10u) << "universal-ctags gave\n" << tags;
 
     r.startToMainWindow();
     ASSERT_FALSE(r.makeProject("refs", {r.work.path() + "/tree"}).empty()) << r.dump();
