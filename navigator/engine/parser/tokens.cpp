@@ -8,7 +8,8 @@
 //    empty declaration (an alias "using X = ..." names a type from there on,
 //    and the class a typedef of its type would);
 //  - "typename" in a template's parameters is "class", and "..." of packs
-//    goes (a function's named pack parameter keeps it before its name);
+//    goes (a function's pack parameter keeps it before its name, or as
+//    its name when it has none);
 //  - a base clause becomes one class name per base, spelt as written, so an
 //    unknown, qualified or template base never loses its class;
 //  - a namespace qualifier goes ("a::b::f" is "f"; a namespace's functions
@@ -2112,13 +2113,20 @@ int fulllex()
             if (prev1 != COMMA && prev1 != LPAREN) {
                 // A pack among a declarator's parameters ("Args &&...args"):
                 // its "..." goes on as the start of the parameter's name,
-                // so that the function's text says, as the file does, that
-                // it takes any number of arguments there, and a call of
-                // more arguments than the others take reaches it.
-                if (parens.size() == 1 && parens.back() == 'p' && peek(0).code == IDENTIFIER &&
-                    is_one_of(peek(1).code, RPAREN, COMMA)) {
-                    Tok &name = ahead[0];
-                    name.text = TokText("..." + name.text.str());
+                // or as the name of an unnamed one ("Args &&..."), so that
+                // the function's text says, as the file does, that it
+                // takes any number of arguments there (a call of more
+                // arguments than the others take reaches it), and a
+                // declaration and its definition have one text.
+                if (parens.size() == 1 && parens.back() == 'p') {
+                    if (peek(0).code == IDENTIFIER && is_one_of(peek(1).code, RPAREN, COMMA)) {
+                        Tok &name = ahead[0];
+                        name.text = TokText("..." + name.text.str());
+                    } else if (is_one_of(peek(0).code, RPAREN, COMMA)) {
+                        t.code = IDENTIFIER;
+                        t.text = TokText("...");
+                        return give(t);
+                    }
                 }
                 continue;
             }

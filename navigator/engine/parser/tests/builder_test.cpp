@@ -692,6 +692,9 @@ TEST_F(SymBuild, AParameterPackTakesTheLongerCalls)
          "void pack(int n);\ntemplate <typename... A> void pack(const char *f, A &&...a);\n"
          "template <typename... A> void each(A... a);\nvoid each(int, int, int, int, int);\n"
          "void f()\n{\n    pack(\"x\", 1, 2, 3);\n    pack(5);\n    each(1, 2);\n}\n"},
+        {"an unnamed pack",
+         "void fwd(int n);\ntemplate <typename... A> void fwd(const char *f, A &&...);\n"
+         "void f()\n{\n    fwd(\"x\", 1, 2);\n    fwd(3);\n}\n"},
     });
 }
 

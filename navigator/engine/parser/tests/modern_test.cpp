@@ -82,6 +82,12 @@ const Case cases[] = {
      "void take(int &&v) { }\n"
      "void __attribute__((unused)) quiet() { }\n",
      {"impl k() line 1", "impl take(int &&v) line 2", "impl quiet() line 3"}, {}},
+    {"a pack keeps its \"...\", named or not",
+     "template <typename... A> void fwd(A...);\ntemplate <typename... A> void fwd(A... a) { }\n"
+     "struct S {\n  template <typename... A> void m(int n, A &&...);\n};\n"
+     "void after() { }\n",
+     {"impl fwd(A ...a) line 2", "mdecl S m(int n,A &&...) 0 line 4", "impl after() line 6"},
+     {}},
     {"overloads on a reference and an rvalue reference are two functions",
      "struct T { int v; };\nvoid take(T &t) { }\nvoid take(T &&t) { }\n"
      "struct B {\n  B(B &&o);\n  B &operator=(B &&o);\n  operator T &&();\n};\nvoid after() { }\n",
