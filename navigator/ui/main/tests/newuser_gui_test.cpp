@@ -788,9 +788,16 @@ TEST_P(NewUser, TheFunctionListKeepsRvalueReferencesAndPacksAsCtagsDoes)
             shown.insert(bare(l));
         return shown == peer;
     });
+    // On the screen, one line of text for each of them.
+    Widget list;
+    ASSERT_TRUE(r.inWindow("MethodList", "XmList", 0, list)) << r.dump();
+    size_t drawn = 0;
+    r.xwatch->waitFor([&] { return (drawn = r.xwatch->darkRows(list.x, list.y, list.w, list.h).size()) == peer.size(); },
+                      10000);
     r.shot("newuser-rvalue-references" + suffix());
     EXPECT_TRUE(same) << "the list: " << ::testing::PrintToString(shown)
                       << "\nuniversal-ctags: " << ::testing::PrintToString(peer);
+    EXPECT_EQ(drawn, peer.size()) << "lines of text drawn in the list";
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
