@@ -7,7 +7,9 @@
 //  - "nullptr" is a constant, "enum class" an enumeration, "using" lines an
 //    empty declaration (an alias "using X = ..." names a type from there on,
 //    and the class a typedef of its type would);
-//  - "typename" in a template's parameters is "class", and "..." of packs goes;
+//  - "typename" in a template's parameters is "class", and "..." of packs
+//    goes (a function's pack parameter keeps it before its name, or as
+//    its name when it has none);
 //  - a base clause becomes one class name per base, spelt as written, so an
 //    unknown, qualified or template base never loses its class;
 //  - a namespace qualifier goes ("a::b::f" is "f"; a namespace's functions
@@ -16,7 +18,8 @@
 //    qualifier is a class;
 //  - a lambda in a body is one constant, a braced initialiser an assignment
 //    (or an empty argument list in a constructor's initialisers), "&&" after
-//    a type a reference, and an unknown name followed by a name a type;
+//    a type a reference written "&&", and an unknown name followed by a name
+//    a type;
 //  - in a typedef, an unknown name qualified or before a declarator is the
 //    type, not the name the typedef makes;
 //  - a data member's initialiser goes; a template's parameters are read
@@ -2089,15 +2092,44 @@ int fulllex()
             return give(t);
         case AND_AND:
             if (type_word(prev1) || is_one_of(peek(0).code, RPAREN, COMMA, ELLIPSIS, GT) ||
-                (prev1 == GT && peek(0).code == IDENTIFIER && is_one_of(peek(1).code, RPAREN, COMMA, ASSIGN)))
+                (prev1 == GT && peek(0).code == IDENTIFIER && is_one_of(peek(1).code, RPAREN, COMMA, ASSIGN))) {
+                // An rvalue reference: two reference marks, which a
+                // declarator takes one after the other, so that its text
+                // keeps "&&" and "f(T &)" and "f(T &&)" stay two functions.
+                // A conversion operator's type and a structured binding
+                // ("auto &&[a, b]") take one mark only.
                 t.code = AMPERSAND;
+                if (!operator_named && peek(0).code != LBRACKET) {
+                    Tok second = token(AMPERSAND, "&");
+                    second.line = t.line;
+                    ahead.push_front(second);
+                }
+            }
             return give(t);
         case ELLIPSIS:
             // Only "(...)" and ", ...)" are C's variable arguments; after
             // anything else "..." expands a pack ("Base<T>(args)...",
             // "sizeof...(T)", "Rest... r") and goes.
-            if (prev1 != COMMA && prev1 != LPAREN)
+            if (prev1 != COMMA && prev1 != LPAREN) {
+                // A pack among a declarator's parameters ("Args &&...args"):
+                // its "..." goes on as the start of the parameter's name,
+                // or as the name of an unnamed one ("Args &&..."), so that
+                // the function's text says, as the file does, that it
+                // takes any number of arguments there (a call of more
+                // arguments than the others take reaches it), and a
+                // declaration and its definition have one text.
+                if (parens.size() == 1 && parens.back() == 'p') {
+                    if (peek(0).code == IDENTIFIER && is_one_of(peek(1).code, RPAREN, COMMA)) {
+                        Tok &name = ahead[0];
+                        name.text = TokText("..." + name.text.str());
+                    } else if (is_one_of(peek(0).code, RPAREN, COMMA)) {
+                        t.code = IDENTIFIER;
+                        t.text = TokText("...");
+                        return give(t);
+                    }
+                }
                 continue;
+            }
             return give(t);
         case ARROW:
             // A trailing return type ("auto f(int x) const -> decltype(x)

@@ -680,6 +680,24 @@ void expect_each_the_compilers(std::initializer_list<WholeText> cases)
         expect_the_compilers_overloads(c.text, c.what, false, Names::AsLoaded);
 }
 
+TEST_F(SymBuild, AParameterPackTakesTheLongerCalls)
+{
+    // Against g++'s call graph: a function template's pack takes any
+    // number of arguments past its fixed parameters, so a call of more
+    // than another overload takes reaches the template (the pack's "..."
+    // was dropped from the parameters, and such a call went to the
+    // overload of another number).
+    expect_each_the_compilers({
+        {"a pack after a fixed parameter and a pack alone, against functions of no template",
+         "void pack(int n);\ntemplate <typename... A> void pack(const char *f, A &&...a);\n"
+         "template <typename... A> void each(A... a);\nvoid each(int, int, int, int, int);\n"
+         "void f()\n{\n    pack(\"x\", 1, 2, 3);\n    pack(5);\n    each(1, 2);\n}\n"},
+        {"an unnamed pack",
+         "void fwd(int n);\ntemplate <typename... A> void fwd(const char *f, A &&...);\n"
+         "void f()\n{\n    fwd(\"x\", 1, 2);\n    fwd(3);\n}\n"},
+    });
+}
+
 TEST_F(SymBuild, CallsAroundTemplatesAreTheCompilers)
 {
     // Against g++'s call graph: a constructor template whose parameter's

@@ -81,7 +81,19 @@ const Case cases[] = {
      "[[nodiscard]] constexpr int k() noexcept { return 1; }\n"
      "void take(int &&v) { }\n"
      "void __attribute__((unused)) quiet() { }\n",
-     {"impl k() line 1", "impl take(int &v) line 2", "impl quiet() line 3"}, {}},
+     {"impl k() line 1", "impl take(int &&v) line 2", "impl quiet() line 3"}, {}},
+    {"a pack keeps its \"...\", named or not",
+     "template <typename... A> void fwd(A...);\ntemplate <typename... A> void fwd(A... a) { }\n"
+     "struct S {\n  template <typename... A> void m(int n, A &&...);\n};\n"
+     "void after() { }\n",
+     {"impl fwd(A ...a) line 2", "mdecl S m(int n,A &&...) 0 line 4", "impl after() line 6"},
+     {}},
+    {"overloads on a reference and an rvalue reference are two functions",
+     "struct T { int v; };\nvoid take(T &t) { }\nvoid take(T &&t) { }\n"
+     "struct B {\n  B(B &&o);\n  B &operator=(B &&o);\n  operator T &&();\n};\nvoid after() { }\n",
+     {"impl take(T &t) line 2", "impl take(T &&t) line 3", "mdecl B B(B &&o) 0", "mdecl B operator =(B &&o) 0",
+      "mdecl B operator T&() 0", "impl after() line 9"},
+     {}},
     {"lambda inside a body keeps the rest of the body",
      "int apply() {\n  auto sq = [&](int v) { return v * v; };\n  return twice(sq(3));\n}\n",
      {"impl apply() line 1", "call twice ("}, {}},
@@ -221,7 +233,7 @@ const Case cases[] = {
      "template <size_t... Idx, typename... T>\nstruct Tuple : ElemBase<Tuple<T...>, Idx>... {\n"
      "  template <typename... A>\n  explicit Tuple(Tag, A&&... a) : ElemBase<Tuple<T...>, Idx>(Tag{}, fwd(a))... {}\n"
      "  int size() const { return sizeof...(T); }\n};\nconstexpr bool later() { return true; }\n",
-     {"minline Tuple Tuple(Tag,A &a) ", "minline Tuple size() ", "impl later() line 8"}, {"minline Tuple later"}},
+     {"minline Tuple Tuple(Tag,A &&...a) ", "minline Tuple size() ", "impl later() line 8"}, {"minline Tuple later"}},
     {"template bases and unnamed parameters of unknown types in constructor initialisers",
      "template <class T, int N> class Base { };\n"
      "class C : public Base<C, 2> {\n  C(Widget, int n) : Base<C, 2>(n), n_(n) { }\n  void g();\n  int n_;\n};\n",

@@ -3,7 +3,8 @@
 // that names the executable a load opened, where the windows opened from
 // the Display menu stand on a small and on a large screen, the order in
 // which the class hierarchy lists its classes and in which its Find goes
-// through them, the console of a main window made taller.
+// through them, the console of a main window made taller, the function
+// list of rvalue references and packs against universal-ctags.
 #include "drawnframes.h"
 #include "ocrread.h"
 #include "ruduvozdriver.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <set>
 #include <sstream>
 
 using namespace ruduvoztest;
@@ -728,6 +730,74 @@ TEST_P(NewUser, ATallerMainWindowsConsoleFillsWithEarlierLines)
     EXPECT_GT(after.visible, before.visible);
     EXPECT_TRUE(drawn) << "the lowest " << band << " rows of the console " << console.w << "x" << console.h
                        << "+" << console.x << "+" << console.y << " hold " << marked << " pixels of text";
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// The function list of a file of rvalue references and a parameter pack
+// against universal-ctags on it: a function overloaded on "T &" and on
+// "T &&" is two lines, and a line's parameters read as the file has them
+// ("Box(Box &&other)", "pack(const char *f,A &&...a)"). The engine took
+// "&&" for "&": the second overload was lost in the first, and every move
+// constructor was listed as taking "Box &"; and a pack lost its "...".
+TEST_P(NewUser, TheFunctionListKeepsRvalueReferencesAndPacksAsCtagsDoes)
+{
+    Ruduvoz r(GetParam());
+    mkdir(r.work.file("tree").c_str(), 0700);
+    const std::string file = r.work.write("tree/refs.cpp",
+                                          "struct Item { int v; };\n"
+                                          "void take(Item &i) { i.v = 1; }\n"
+                                          "void take(Item &&i) { i.v = 2; }\n"
+                                          "class Box {\npublic:\n"
+                                          "    Box(const Box &other) : n(other.n) { }\n"
+                                          "    Box(Box &&other) : n(other.n) { other.n = 0; }\n"
+                                          "    Box &operator=(Box &&other) { n = other.n; return *this; }\n"
+                                          "    void put(const Item &item);\n    void put(Item &&item);\n"
+                                          "private:\n    int n;\n};\n"
+                                          "void Box::put(const Item &item) { n = item.v; }\n"
+                                          "void Box::put(Item &&item) { n = item.v; item.v = 0; }\n"
+                                          "void pack(int n) { (void)n; }\n"
+                                          "template <typename... A> void pack(const char *f, A &&...a) { }\n"
+                                          "int main()\n{\n    Item a{0};\n    take(a);\n    return 0;\n}\n");
+    // Each function as "Class::name(parameters)" with no blank, which
+    // both sides place differently.
+    auto bare = [](std::string s) {
+        s.erase(std::remove_if(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); }), s.end());
+        return s;
+    };
+    const std::string tags =
+        shell("ctags -x --c++-kinds=f --language-force=c++ --_xformat='%{scope}|%N|%{signature}' " + file);
+    std::set<std::string> peer;
+    std::istringstream in(tags);
+    for (std::string line; std::getline(in, line);) {
+        size_t a = line.find('|'), b = line.find('|', a + 1);
+        if (b == std::string::npos)
+            continue;
+        std::string scope = line.substr(0, a);
+        peer.insert(bare((scope.empty() ? "" : scope + "::") + line.substr(a + 1, b - a - 1) + line.substr(b + 1)));
+    }
+    ASSERT_EQ(peer.size(), 10u) << "universal-ctags gave\n" << tags;
+
+    r.startToMainWindow();
+    ASSERT_FALSE(r.makeProject("refs", {r.work.path() + "/tree"}).empty()) << r.dump();
+    ASSERT_TRUE(r.click("FuncBtn")) << r.dump();
+    std::set<std::string> shown;
+    bool same = r.until([&] {
+        shown.clear();
+        for (const std::string &l : dumpListLines(r.listIn("MethodList")))
+            shown.insert(bare(l));
+        return shown == peer;
+    });
+    // On the screen, one line of text for each of them.
+    Widget list;
+    ASSERT_TRUE(r.inWindow("MethodList", "XmList", 0, list)) << r.dump();
+    size_t drawn = 0;
+    r.xwatch->waitFor([&] { return (drawn = r.xwatch->darkRows(list.x, list.y, list.w, list.h).size()) == peer.size(); },
+                      10000);
+    r.shot("newuser-rvalue-references" + suffix());
+    EXPECT_TRUE(same) << "the list: " << ::testing::PrintToString(shown)
+                      << "\nuniversal-ctags: " << ::testing::PrintToString(peer);
+    EXPECT_EQ(drawn, peer.size()) << "lines of text drawn in the list";
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
