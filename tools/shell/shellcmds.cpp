@@ -285,10 +285,13 @@ int shRestartCmd(ClientData, Tcl_Interp *interp, int, const char **)
     signal(SIGHUP, endOnSignal);
     signal(SIGTERM, endOnSignal);
     terminalRestore();
+    // Saved before the cleanup: the user's shCleanup may wait (on a server
+    // that is gone, say), and CTRL+C then ends the shell at once; the
+    // history must not be lost with it.
+    led_history_save(sh.editor);
     zpxAsyncNotifyDisable(sh.conn);
     if (Tcl_Eval(interp, kCleanupScript) != TCL_OK)
         fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
-    led_history_save(sh.editor);
     interpreter_stdout_flush();
     struct rlimit rl;
     int limit = getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY

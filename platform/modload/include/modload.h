@@ -340,6 +340,9 @@ int loadCommonManage(uint32_t size, const char *name, SYMTAB_ID symTbl,
 int loadUndefSymAdd(MODULE_ID m, const char *name);
 /* Nonzero when target memory differs from the host bytes. */
 int loadCoreFileCheck(TGT_ADDR_T addr, const void *hostBytes, uint32_t count);
+/* Keeps a core file's text in the host cache (mode 3, not sent); ERROR,
+   with the server's error, when the cache took the area but not the bytes. */
+int loadCoreTextCache(TGT_ADDR_T addr, const void *hostBytes, uint32_t count);
 int loadOutputToFile(const char *moduleName, SEG_INFO *seg);
 void loadBufferFree(void **ppBuf);
 /* Size in bytes of the file image of the load in progress on this thread

@@ -852,6 +852,26 @@ int loadCoreFileCheck(TGT_ADDR_T addr, const void *hostBytes, uint32_t count)
     return memcmp(buf.data(), hostBytes, count) != 0 ? 1 : 0;
 }
 
+int loadCoreTextCache(TGT_ADDR_T addr, const void *hostBytes, uint32_t count)
+{
+    // The core file's text is what already runs on the target: it is kept
+    // on the host only, so that reads of it need not go to the target. An
+    // area the cache will not take is left to the target; a write or mode
+    // change the server refuses fails the load with the server's reason.
+    if (count == 0 || tgtMemCacheSet(addr, count, TGT_CACHE_BUFFER, 0) != 0)
+        return OK;
+    if (tgtMemWrite(hostBytes, addr, count) != 0 ||
+        tgtMemCacheSet(addr, count, TGT_CACHE_TEXT, 0) != 0) {
+        int err = errnoGet();
+        dornLogErr("Can't keep the core file's text at 0x%x (%u bytes) in the target cache\n",
+                   addr, count);
+        tgtMemCacheSet(addr, count, TGT_CACHE_NONE, 0);
+        errnoSet(err);
+        return ERROR;
+    }
+    return OK;
+}
+
 int loadOutputToFile(const char *moduleName, SEG_INFO *seg)
 {
     // The relocated text and data, one after the other, into

@@ -22,6 +22,7 @@ void Target::reset(const std::string &cpu, bool bigEndian)
     areas.clear();
     bytesSent = 0;
     failWriteAt = 0;
+    cacheRefuses = false;
     failAllocAbove = 0;
     calls.clear();
     failCalls.clear();
@@ -182,6 +183,10 @@ int tgtMemCacheSet(TGT_ADDR_T addr, uint32_t size, int mode, int flush)
             return -1;
         memcpy(p, it->bytes.data(), size);
         t.bytesSent += size;
+    }
+    if (t.cacheRefuses && mode != TGT_CACHE_NONE && it == t.areas.end()) {
+        errnoSet(TGT_ERR_NOT_ENOUGH_MEMORY);
+        return -1;
     }
     if (mode == TGT_CACHE_NONE) {
         if (it != t.areas.end())

@@ -42,6 +42,7 @@ struct Target {
     std::vector<Area> areas;
     uint64_t bytesSent = 0;                // bytes that reached target memory
     TGT_ADDR_T failWriteAt = 0;            // a write touching it fails (0: none)
+    bool cacheRefuses = false;             // no area fits the host cache
     // Target information.
     TGT_INFO info{};
     std::string family = "PowerPC";

@@ -332,6 +332,19 @@ TEST_F(ModLoad, CoreFileGivesSymbolsAndCompilerButWritesNothing)
         EXPECT_EQ(unldByModuleId(m, 0), OK);
         fake::target().areas.clear();
     }
+    // The server refusing the text into its cache fails the load with its
+    // error, leaving no module and no cache area.
+    std::string exe = dir.file("rvcc.x");
+    fake::target().failWriteAt = 0x20000;
+    int fd = open(exe.c_str(), O_RDONLY);
+    MODULE_ID m = loadModule(fd, LOAD_CORE_FILE | LOAD_GLOBAL_SYMBOLS);
+    close(fd);
+    fake::target().failWriteAt = 0;
+    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(errnoGet(), TGT_ERR_AGENT_MEM_ACCESS);
+    uint32_t ids[4];
+    EXPECT_EQ(moduleIdListGet(ids, 4), 0);
+    EXPECT_TRUE(fake::target().areas.empty());
 }
 
 // How a module's routines take floating-point arguments, from the build
@@ -383,20 +396,29 @@ TEST_F(ModLoad, FullyLinkedFileIsWrittenAtItsOwnAddresses)
     build(tool("ld") + " -Ttext=0x40000 -Tdata=0x48000 -e main " + o + " -o " + exe);
     build(tool("objcopy") + " -O binary -j .text " + exe + " " + bin);
     std::string text = cross::slurp(bin);
-    int fd = open(exe.c_str(), O_RDONLY);
-    MODULE_ID m = loadModule(fd, LOAD_FULLY_LINKED | LOAD_GLOBAL_SYMBOLS);
-    close(fd);
-    ASSERT_NE(m, nullptr);
-    auto mem = fake::target().raw(0x40000, static_cast<uint32_t>(text.size()));
-    EXPECT_EQ(std::string(mem.begin(), mem.end()), text);
-    EXPECT_EQ(fake::target().word(0x48000), 0x11223344u);
-    EXPECT_TRUE(fake::target().live.empty());   // nothing allocated
+    // Text the host cache cannot hold still goes to the target, directly.
+    for (bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "cache refuses the text" : "text through the cache");
+        fake::target().cacheRefuses = refused;
+        for (TGT_ADDR_T a = 0x40000; a < 0x40000 + text.size(); a += 4)
+            fake::target().putWord(a, 0xA5A5A5A5);
+        fake::target().putWord(0x48000, 0xA5A5A5A5);
+        int fd = open(exe.c_str(), O_RDONLY);
+        MODULE_ID m = loadModule(fd, LOAD_FULLY_LINKED | LOAD_GLOBAL_SYMBOLS);
+        close(fd);
+        fake::target().cacheRefuses = false;
+        ASSERT_NE(m, nullptr) << std::hex << errnoGet();
+        auto mem = fake::target().raw(0x40000, static_cast<uint32_t>(text.size()));
+        EXPECT_EQ(std::string(mem.begin(), mem.end()), text);
+        EXPECT_EQ(fake::target().word(0x48000), 0x11223344u);
+        EXPECT_TRUE(fake::target().live.empty());   // nothing allocated
+        EXPECT_EQ(unldByModuleId(m, 0), OK);
+    }
     // A relocatable file is refused for a fully linked load.
     cross::spit(log, "");
     EXPECT_EQ(load(o, LOAD_FULLY_LINKED), nullptr);
     EXPECT_EQ(errnoGet(), ZPX_ERR_LOADER_ILLEGAL_FLAGS_COMBINATION);
     EXPECT_TRUE(logged("Module is not fully linked.\n"));
-    EXPECT_EQ(unldByModuleId(m, 0), OK);
 }
 
 TEST_F(ModLoad, ModuleRecordsFindAndUnload)

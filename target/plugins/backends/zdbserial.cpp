@@ -203,11 +203,16 @@ EXPORT int clnttty_open(const char *device, int bitRate, int flowControl, struct
     }
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = (cc_t)((wait.tv_sec * 10) & 0xff);
+    // A rate the line does not take would leave it at whatever speed it
+    // had, and every request would then time out with no hint why.
     int speed = clnttty_BaudConstGet(bitRate);
-    if (speed != -1) {
-        cfsetispeed(&t, (speed_t)speed);
-        cfsetospeed(&t, (speed_t)speed);
+    if (speed == -1) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
     }
+    cfsetispeed(&t, (speed_t)speed);
+    cfsetospeed(&t, (speed_t)speed);
     tcsetattr(fd, TCSAFLUSH, &t);
     return fd;
 }
@@ -242,6 +247,17 @@ EXPORT FLAG_DESC *zdbserialFlagsGet(void) { return zdbserialFlags; }
 EXPORT STATUS zdbserialInitialize(char *tgtName, BKEND_DESC *pDesc, BKEND_LINK_DESC *pLink)
 {
     (void)tgtName;   // the line comes from -device
+    // Refused before the line is opened, with the rates it takes: the line
+    // cannot be set to any other.
+    if (clnttty_BaudConstGet(baudRate) == -1) {
+        std::string rates;
+        for (int i = 0; speedTable[i].rate != 0; i++)
+            rates += " " + std::to_string(speedTable[i].rate);
+        dornLogErr("-bps %d is not a speed the serial line takes: give one of%s.\n", baudRate,
+                   rates.c_str());
+        errnoSet(BKEND_ERR_INVALID_DEVICE);
+        return ERROR;
+    }
     struct timeval wait = {timeout, 0};
     int attempts = recallNum > 0 ? recallNum : 1;
     CLIENT *h = nullptr;

@@ -397,6 +397,21 @@ TEST_F(TarloTerminal, ExitStatusesHistoryAndRestart)
         EXPECT_EQ(WEXITSTATUS(s->wait()), 4);
         EXPECT_EQ(s->all().find("\nCLEANUP-RAN"), std::string::npos) << s->all();
     }
+    {
+        // CTRL+C while the restart waits in the user's cleanup ends the
+        // shell, with the history saved as every other end saves it.
+        auto s = shell();
+        line(*s, "add3 6, 6, 6");
+        line(*s, "?proc shCleanup {} {puts CLEANUP-WAITS; flush stdout; after 60000}");
+        s->mark();
+        s->send("?shRestart\r");
+        ASSERT_TRUE(s->waitForAfter("?shRestart\r\n", "CLEANUP-WAITS")) << s->sinceMark();
+        s->send("\x03");
+        EXPECT_EQ(s->wait(), 0);
+        EXPECT_NE(readFile(rig.home.file(".zorvan/shellHistory.dat")).find("add3 6, 6, 6"),
+                  std::string::npos)
+            << readFile(rig.home.file(".zorvan/shellHistory.dat"));
+    }
     auto s = shell();
     line(*s, "?proc shCleanup {} {puts CLEANUP-RAN}");
     s->mark();

@@ -178,11 +178,7 @@ bool download(Load &ld, bool core)
             return true;
         if (loadCoreFileCheck(seg->addrText, textOf(ld), h.text) != 0)
             dornLogWarn("Core file checksums do not match.\n");
-        if (tgtMemCacheSet(seg->addrText, h.text, TGT_CACHE_BUFFER, 0) == 0) {
-            tgtMemWrite(textOf(ld), seg->addrText, h.text);
-            tgtMemCacheSet(seg->addrText, h.text, TGT_CACHE_TEXT, 0);
-        }
-        return true;
+        return loadCoreTextCache(seg->addrText, textOf(ld), h.text) == OK;
     }
     // Text, data and the cleared bss are judged before any is written, so
     // that a module running past the end of memory is refused whole.

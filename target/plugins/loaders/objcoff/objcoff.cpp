@@ -295,15 +295,7 @@ bool relocatableWrite(Load &ld)
     return true;
 }
 
-void coreText(TGT_ADDR_T addr, const char *bytes, uint32_t size)
-{
-    if (tgtMemCacheSet(addr, size, TGT_CACHE_BUFFER, 0) == 0) {
-        tgtMemWrite(bytes, addr, size);
-        tgtMemCacheSet(addr, size, TGT_CACHE_TEXT, 0);
-    }
-}
-
-void coreFileCache(Load &ld)
+bool coreFileCache(Load &ld)
 {
     SEG_INFO *seg = ld.seg;
     if (!ld.hasOpt && !ld.scns.empty() && ld.scns[0].scnptr != 0 &&
@@ -315,9 +307,11 @@ void coreFileCache(Load &ld)
             inside(s.scnptr, ld.tsize, ld.size) &&
             loadCoreFileCheck(s.paddr, ld.image + s.scnptr, ld.tsize) != 0)
             dornLogWarn("Core file checksums do not match.\n");
-        if (classOf(s) == CLS_TEXT && s.scnptr != 0 && s.size != 0)
-            coreText(s.paddr, ld.image + s.scnptr, s.size);
+        if (classOf(s) == CLS_TEXT && s.scnptr != 0 && s.size != 0 &&
+            loadCoreTextCache(s.paddr, ld.image + s.scnptr, s.size) != OK)
+            return false;
     }
+    return true;
 }
 
 // A linked module's sections go where the file says; all are judged
@@ -493,7 +487,8 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
     if (!linked && loadSegmentsAllocate(seg) != OK)
         return ERROR;
     if (core) {
-        coreFileCache(ld);
+        if (!coreFileCache(ld))
+            return ERROR;
     } else if (linked) {
         if (!linkedWrite(ld))
             return ERROR;

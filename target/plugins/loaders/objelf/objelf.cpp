@@ -921,11 +921,13 @@ bool linkedWrite(Load &ld)
                 continue;
             const char *bytes = ld.image + s.offset;
             if ((s.flags & (SHF_ALLOC | SHF_EXEC)) == (SHF_ALLOC | SHF_EXEC)) {
-                if (tgtMemCacheSet(s.addr, s.size, TGT_CACHE_BUFFER, 0) == 0) {
-                    if (tgtMemWrite(bytes, s.addr, s.size) != 0 ||
-                        tgtMemCacheSet(s.addr, s.size, TGT_CACHE_TEXT, 1) != 0)
-                        return false;
-                }
+                // Text the host cache cannot hold (larger than the cache,
+                // say) is written to the target directly: skipping it would
+                // report a module whose code never reached the target.
+                bool cached = tgtMemCacheSet(s.addr, s.size, TGT_CACHE_BUFFER, 0) == 0;
+                if (tgtMemWrite(bytes, s.addr, s.size) != 0 ||
+                    (cached && tgtMemCacheSet(s.addr, s.size, TGT_CACHE_TEXT, 1) != 0))
+                    return false;
             } else if (tgtMemWrite(bytes, s.addr, s.size) != 0) {
                 return false;
             }
@@ -945,14 +947,11 @@ bool linkedWrite(Load &ld)
     return true;
 }
 
-void coreText(TGT_ADDR_T addr, const char *bytes, uint32_t size)
+bool coreText(TGT_ADDR_T addr, const char *bytes, uint32_t size)
 {
     if (loadCoreFileCheck(addr, bytes, size) != 0)
         dornLogWarn("Core file checksums do not match.\n");
-    if (tgtMemCacheSet(addr, size, TGT_CACHE_BUFFER, 0) == 0) {
-        tgtMemWrite(bytes, addr, size);
-        tgtMemCacheSet(addr, size, TGT_CACHE_TEXT, 0);
-    }
+    return loadCoreTextCache(addr, bytes, size) == OK;
 }
 
 bool coreFileCache(Load &ld)
@@ -960,14 +959,16 @@ bool coreFileCache(Load &ld)
     if (!ld.shdrs.empty()) {
         for (uint32_t idx : ld.loadSections) {
             const ELF_SCN_HDR &s = ld.shdrs[idx];
-            if (s.type == SHT_PROGBITS && (s.flags & (SHF_ALLOC | SHF_EXEC)) == (SHF_ALLOC | SHF_EXEC))
-                coreText(s.addr, ld.image + s.offset, s.size);
+            if (s.type == SHT_PROGBITS && (s.flags & (SHF_ALLOC | SHF_EXEC)) == (SHF_ALLOC | SHF_EXEC) &&
+                !coreText(s.addr, ld.image + s.offset, s.size))
+                return false;
         }
         return true;
     }
     for (const PrgHdr &ph : ld.phdrs)
-        if (ph.type == 1 && (ph.flags & PF_X) && ph.filesz != 0 && ph.memsz != 0)
-            coreText(ph.vaddr, ld.image + ph.offset, std::min(ph.filesz, ld.seg->sizeText));
+        if (ph.type == 1 && (ph.flags & PF_X) && ph.filesz != 0 && ph.memsz != 0 &&
+            !coreText(ph.vaddr, ld.image + ph.offset, std::min(ph.filesz, ld.seg->sizeText)))
+            return false;
     return true;
 }
 

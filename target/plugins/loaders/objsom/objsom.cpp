@@ -279,7 +279,7 @@ bool relocatableDownload(Load &ld)
     return true;
 }
 
-void coreDownload(Load &ld)
+bool coreDownload(Load &ld)
 {
     dornDebug(" write text section of core file \n");
     dornDebug("loadCoreFileCheck\n");
@@ -299,11 +299,10 @@ void coreDownload(Load &ld)
         uint32_t n = std::min(s.initLength, s.length);
         if (ld.place[i].loadType != LT_TEXT || n == 0)
             continue;
-        if (tgtMemCacheSet(s.start, n, TGT_CACHE_BUFFER, 0) == 0) {
-            tgtMemWrite(ld.image + s.fileLoc, s.start, n);
-            tgtMemCacheSet(s.start, n, TGT_CACHE_TEXT, 0);
-        }
+        if (loadCoreTextCache(s.start, ld.image + s.fileLoc, n) != OK)
+            return false;
     }
+    return true;
 }
 
 // The subspaces go where the file says; all are judged before the first
@@ -504,9 +503,7 @@ int manage(Load &ld, TGT_ADDR_T *pText, TGT_ADDR_T *pData, TGT_ADDR_T *pBss, SYM
         }
     }
     dornDebug("Cache setup begin\n");
-    if (core)
-        coreDownload(ld);
-    else if (linked ? !linkedDownload(ld) : !relocatableDownload(ld))
+    if (core ? !coreDownload(ld) : linked ? !linkedDownload(ld) : !relocatableDownload(ld))
         return ERROR;
     dornDebug("Cache setup done\n");
     dornDebug("processing the symbol table\n");

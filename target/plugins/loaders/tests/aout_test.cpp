@@ -382,6 +382,18 @@ TEST_F(Aout, FullyLinkedAddressesFromEndSymbols)
     EXPECT_EQ(l.err, ZPX_ERR_LOADER_CANT_GET_SEGMENT_ADDRESSES);
 }
 
+// A core file's text the server will not take into its cache fails the
+// load with the server's error instead of reporting a loaded module.
+TEST_F(Aout, CoreFileTextWriteFailureFailsTheLoad)
+{
+    AoutModule m;
+    m.text = words(true, {0x11111111, 0x22222222});
+    m.data = words(true, {0x33333333});
+    m.syms = {{"_etext", EXT | AOUT_N_TEXT, 0x300008}, {"_edata", EXT | AOUT_N_DATA, 0x300104},
+              {"_end", EXT | AOUT_N_BSS, 0x300208}, {"_start", EXT | AOUT_N_TEXT, 0x300000}};
+    EXPECT_EQ(coreTextWriteFailureFails(m.build(), 0x300000), "");
+}
+
 // A fully linked module whose data runs past the end of the target's
 // memory is refused with the memory-access error before its text, which
 // fits, is written.

@@ -397,6 +397,17 @@ TEST_F(Coff, FullyLinkedModulePastTheEndWritesNothing)
     EXPECT_EQ(linkedPastTheEndRefused(m.build(), 0x300000), "");
 }
 
+// A core file's text the server will not take into its cache fails the
+// load with the server's error instead of reporting a loaded module.
+TEST_F(Coff, CoreFileTextWriteFailureFailsTheLoad)
+{
+    CoffModule m;
+    m.scns = {{".text", 0x300000, words(false, {0xE1A00000, 0xEAFFFFFE}), 0, COFF_STYP_TEXT},
+              {".data", 0x310000, words(false, {7}), 0, COFF_STYP_DATA}};
+    m.syms = {{"start", 0x300000, 1, COFF_C_EXT}};
+    EXPECT_EQ(coreTextWriteFailureFails(m.build(), 0x300000), "");
+}
+
 // Headers and tables that do not fit the file.
 TEST_F(Coff, CorruptModulesAreRefused)
 {

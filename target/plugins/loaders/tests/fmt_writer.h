@@ -212,6 +212,35 @@ inline std::string linkedPastTheEndRefused(const std::string &image, TGT_ADDR_T 
     return "";
 }
 
+// Loads a core file whose text lies at `text` with the server refusing the
+// write of the text into the host cache: the load must fail with the
+// server's error and leave no module, symbol or cache area behind, and a
+// load without the refusal must then succeed. Answers what went wrong, or "".
+inline std::string coreTextWriteFailureFails(const std::string &image, TGT_ADDR_T text)
+{
+    fake::Target &t = fake::target();
+    Residue before = Residue::now();
+    size_t areas = t.areas.size();
+    t.failWriteAt = text;
+    Loaded l = loadImage(image, LOAD_CORE_FILE | LOAD_GLOBAL_SYMBOLS);
+    t.failWriteAt = 0;
+    if (l.m != nullptr) {
+        unldByModuleId(l.m, 0);
+        return "loaded";
+    }
+    if (l.err != TGT_ERR_AGENT_MEM_ACCESS)
+        return "error " + std::to_string(l.err);
+    if (!(Residue::now() == before))
+        return "something left behind";
+    if (t.areas.size() != areas)
+        return "a cache area left behind";
+    l = loadImage(image, LOAD_CORE_FILE | LOAD_GLOBAL_SYMBOLS);
+    if (l.m == nullptr)
+        return "the load without the refusal failed, error " + std::to_string(l.err);
+    unldByModuleId(l.m, 0);
+    return "";
+}
+
 inline bool symValue(const char *name, TGT_ADDR_T *v, SYM_TYPE *t)
 {
     return symFindByName(loadSymTblGet(), name, v, t) == OK;

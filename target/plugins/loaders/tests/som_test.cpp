@@ -319,8 +319,9 @@ TEST_F(Som, ArgumentRelocationStubs)
     EXPECT_TRUE(Residue::now() == before);
 }
 
-// A fully linked module keeps its addresses; a core file writes nothing.
-TEST_F(Som, FullyLinkedAndCoreFile)
+// The module of the fixups, linked at 0x300000 (text), 0x310000 (data) and
+// 0x320000 (bss).
+SomModule linkedModule()
 {
     SomModule m = fixupModule({0x11111111}, "");
     m.subs[0].start = 0x300000;
@@ -328,6 +329,13 @@ TEST_F(Som, FullyLinkedAndCoreFile)
     m.subs[2].start = 0x320000;
     m.syms[3].value = 0x300040;   // near
     m.syms[4].value = 0x310004;   // var
+    return m;
+}
+
+// A fully linked module keeps its addresses; a core file writes nothing.
+TEST_F(Som, FullyLinkedAndCoreFile)
+{
+    SomModule m = linkedModule();
     fake::target().putWord(0x320000, 0xFFFFFFFF);
     Loaded l = loadImage(m.build(), LOAD_FULLY_LINKED | LOAD_GLOBAL_SYMBOLS);
     ASSERT_NE(l.m, nullptr) << std::hex << l.err;
@@ -354,6 +362,14 @@ TEST_F(Som, FullyLinkedAndCoreFile)
 
 // Procedure entry and exit build the unwind table, registered as a
 // segment of the module.
+// A core file's text the server will not take into its cache fails the
+// load with the server's error instead of reporting a loaded module.
+TEST_F(Som, CoreFileTextWriteFailureFailsTheLoad)
+{
+    SomModule m = linkedModule();
+    EXPECT_EQ(coreTextWriteFailureFails(m.build(), 0x300000), "");
+}
+
 // A fully linked module whose data runs past the end of the target's
 // memory is refused with the memory-access error before its text, which
 // fits, is written.

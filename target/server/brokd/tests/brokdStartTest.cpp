@@ -194,6 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"clnttty_bufcreate can't open /nonexistent/tty",
                    "RPC: Remote system error - No such file or directory", "Problem during Backend initialization"},
                   {"Not a directory"}},
+        // A rate the line cannot be set to is refused before the line is
+        // opened, instead of leaving the line at the speed it had.
+        StartCase{"serial line speed the line does not take",
+                  {"-B", "zdbserial", "-d", "/nonexistent/tty", "-b", "12345", "localhost"}, true, 1,
+                  {"-bps 12345 is not a speed the serial line takes: give one of 150 300 600 1200 "
+                   "1800 2400 4800 9600 19200 38400.",
+                   "Problem during Backend initialization"},
+                  {"clnttty_bufcreate can't open"}},
         StartCase{"no answer yet: the server waits for the target",
                   {"-p", "PORT", "localhost", "extra"}, true, -1,
                   {"Extra target name extra ignored."}, {}}),
