@@ -143,6 +143,16 @@ TEST_P(NewUser, WindowsOpenedBesideOthersStayOnTheScreenAndCoverLittle)
 
         ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
         ASSERT_TRUE(r.waitWindow(functions, 120000)) << r.dump();
+        // The window takes its place once its functions are listed (27,000
+        // of them: on a loaded machine longer than the wait below).
+        ASSERT_TRUE(r.until(
+            [&] {
+                std::string list = r.listIn("MethodList");
+                return list.find(" items=") != std::string::npos && list.find(" items=0 ") == std::string::npos &&
+                       r.window("Please wait") == 0;
+            },
+            120000))
+            << r.dump();
         auto covers = [&](const Rect &under) { return double(overlap(f, under)) / double(under.area()); };
         bool little = r.xwatch->waitFor(
             [&] {

@@ -1437,7 +1437,10 @@ TEST_P(UserPath, ModuleAndFileListsShowTheNamesOfADeepTreeWhole)
     })) << r.dump();
     ASSERT_TRUE(r.xwatch->waitFor([&] { return r.shellPlaced("FileList", true); }, 10000)) << r.dump();
     int end = -1;
-    bool drawn = r.xwatch->waitFor([&] { return (end = lineInkEnd(r, hits, true)) >= 0; }, 10000);
+    // The hit's place read again at each look: the window may still move
+    // to its place after the first read (a loaded machine).
+    bool drawn = r.xwatch->waitFor(
+        [&] { return r.inNewest("FileList", "XmList", 0, hits) && (end = lineInkEnd(r, hits, true)) >= 0; }, 10000);
     r.shot("find-in-files-deep-names" + suffix());
     ASSERT_TRUE(drawn) << "no hit drawn";
     EXPECT_LT(end, hits.w - 8) << "the hit runs to the list's edge (" << hits.w << " pixels)";
