@@ -696,6 +696,27 @@ TEST_P(ShippedView, SaveAsOverItsOwnLogKeepsIt)
     p.stop();
 }
 
+// Save As... to a new name: the frame shows the log under that name from
+// then on, its title too (it kept the name the log was opened with, so
+// the user could not tell which file the frame stands for).
+TEST_P(ShippedView, SaveAsRetitlesTheFrame)
+{
+    GuideView v(GetParam());
+    ASSERT_NE(v.win, 0u) << v.p.log();
+    Process &p = v.p;
+    std::string dir = artifacts("save-as-title", GetParam());
+    ASSERT_NE(v.saveAsChooser(dir), 0u) << "no Save As chooser\n" << p.log();
+    ASSERT_EQ(xdotool(v.d.o, {"type", "--delay", "30", "copy.jvr"}), 0);
+    ASSERT_EQ(xdotool(v.d.o, {"key", "Return"}), 0);
+    ASSERT_TRUE(v.saveAsGone()) << "the chooser stayed up\n" << p.log();
+    EXPECT_EQ(findWindow(v.d.o, "^Jevron - copy.jvr$", milliseconds(10000)), v.win)
+        << "the frame is not titled after the saved file\n" << p.log();
+    EXPECT_EQ(readFile(v.d.home.file("copy.jvr")), readFile(v.d.log));
+    savePng(v.screen.grab(), dir + "/saved-as.png");
+    EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
+    p.stop();
+}
+
 // A script with a main window of its own and a log to show: the frame
 // comes up under the main window's menu bar, which it used to cover (it
 // opened at the screen's corner). A click at the bar's File, then at its
