@@ -427,9 +427,10 @@ flush stdout
 }
 
 // A log whose events all share one time stamp: its frame showed an empty
-// ruler, the view being that one instant wide (and every point of it that
-// same time). The ruler must mark the time from the log's stamp on.
-TEST_P(ShippedView, ALogOfOneTimeStampShowsARuler)
+// ruler, the view being that one instant wide, and Context State gave
+// every point of it that same time. The ruler must mark the time from the
+// log's stamp on, and a point its own time.
+TEST_P(ShippedView, ALogOfOneTimeStampShowsARulerAndPointTimes)
 {
     bool wm = GetParam();
     Desk d(wm);
@@ -460,8 +461,40 @@ TEST_P(ShippedView, ALogOfOneTimeStampShowsARuler)
             break;
         last = now;
     }
-    savePng(now, artifacts("one-stamp", wm) + "/frame.png");
-    EXPECT_EQ(ruler.fault, "") << p.log();
+    std::string dir = artifacts("one-stamp", wm);
+    savePng(now, dir + "/frame.png");
+    ASSERT_EQ(ruler.fault, "") << p.log();
+    // Context State at three quarters of the graph, on tA's row, from the
+    // timeline's menu: the point is 0.75 s past the stamp at 40 ms
+    int row = firstLabelY(screen, win);
+    ASSERT_GT(row, 0) << "no context labels";
+    std::vector<unsigned long> before = screen.popups();
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(ruler.left + 3 * (ruler.right - ruler.left) / 4),
+                            std::to_string(row), "click", "3"}),
+              0);
+    ASSERT_GT(shownMenu(screen, before).w, 0) << "no timeline menu\n" << p.log();
+    ASSERT_EQ(xdotool(d.o, {"key", "s"}), 0);
+    unsigned long dlg = findWindow(d.o, "^Context State$", milliseconds(10000));
+    ASSERT_NE(dlg, 0u) << "no Context State dialog\n" << p.log();
+    // its fields, right of their labels: the lower ones, how long the
+    // state lasted and, last, the point's time (the only time in ms there)
+    XScreen::Box box = screen.inner(dlg);
+    box.x += box.w / 3;
+    box.w -= box.w / 3;
+    box.y += box.h * 2 / 5;
+    box.h = box.h * 7 / 20;
+    std::string read, line;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         line.empty() && std::chrono::steady_clock::now() < until;) {
+        read = readBox(screen, box, dir + "/context-state.png", 4);
+        std::istringstream in(read);
+        for (std::string l; std::getline(in, l);)
+            if (l.find(" ms") != std::string::npos)
+                line = l;
+    }
+    double ms = 0;
+    EXPECT_TRUE(sscanf(line.c_str(), "%lf ms", &ms) == 1 && ms > 700 && ms < 900)
+        << "the point's time reads \"" << line << "\" in:\n" << read;
     EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
     p.stop();
 }
