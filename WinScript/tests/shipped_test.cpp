@@ -1212,6 +1212,33 @@ puts "ready ."
     EXPECT_EQ(countOf(p.log(), "chose open."), 1u) << p.log();
 }
 
+// The menus a test opens, as the screen shows them: the pop-ups up now
+// that were not before the test began, left to right, and a wait (ten
+// seconds at most) until `describe` tells what the test wants up.
+struct MenusShown {
+    explicit MenusShown(XScreen &screen) : screen(screen), before(screen.popups()) {}
+    std::vector<XScreen::Box> boxes()
+    {
+        std::vector<XScreen::Box> up;
+        for (unsigned long w : screen.popups())
+            if (std::find(before.begin(), before.end(), w) == before.end())
+                up.push_back(screen.inner(w));
+        std::sort(up.begin(), up.end(), [](auto &a, auto &b) { return a.x < b.x; });
+        return up;
+    }
+    std::string until(const std::function<std::string()> &describe, const std::string &want)
+    {
+        std::string now;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             std::chrono::steady_clock::now() < until;)
+            if ((now = describe()) == want)
+                break;
+        return now;
+    }
+    XScreen &screen;
+    const std::vector<unsigned long> before;
+};
+
 // The arrows walk a chain of menus as on a desktop: Left and Escape close
 // one submenu and leave its parent up on the item that opened it, Left and
 // Right in a menu of the menu bar go on to its neighbours (round the ends),
@@ -1247,16 +1274,9 @@ puts "ready ."
     Process &p = run.p;
     XScreen screen(d.x.display());
     std::string shots = artifacts("menu-arrows", wm);
-    const std::vector<unsigned long> before = screen.popups();
+    MenusShown menus(screen);
     auto key = [&](const std::string &k) { return xdotool(d.o, {"key", k}); };
-    auto shown = [&] {
-        std::vector<XScreen::Box> boxes;
-        for (unsigned long w : screen.popups())
-            if (std::find(before.begin(), before.end(), w) == before.end())
-                boxes.push_back(screen.inner(w));
-        std::sort(boxes.begin(), boxes.end(), [](auto &a, auto &b) { return a.x < b.x; });
-        return boxes;
-    };
+    auto shown = [&] { return menus.boxes(); };
     // the place of each menu of the bar, opened by its Alt key
     std::vector<std::pair<std::string, XScreen::Box>> bar;
     const std::pair<std::string, std::string> alts[] = {{"File", "alt+f"}, {"Edit", "alt+e"}, {"Help", "alt+h"}};
@@ -1300,14 +1320,7 @@ puts "ready ."
         }
         return text;
     };
-    auto showsUntil = [&](const std::string &want) {
-        std::string now;
-        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
-             std::chrono::steady_clock::now() < until;)
-            if ((now = describe()) == want)
-                break;
-        return now;
-    };
+    auto showsUntil = [&](const std::string &want) { return menus.until(describe, want); };
     struct Step {
         const char *what;
         std::vector<std::string> keys;
@@ -1345,6 +1358,92 @@ puts "ready ."
     int st = p.wait(milliseconds(10000));
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "E&xit did not end the shell\n" << p.log();
     EXPECT_EQ(countOf(p.log(), "chose "), 1u) << "a key chose more than Time\n" << p.log();
+}
+
+// The pointer in an open menu: the item under it is lit, an item with a
+// submenu opens it (a click or a key was needed before), the pointer on
+// another item of the menu closes it again, and a click in the submenu
+// chooses there.
+TEST_P(ShippedExamples, SubmenusOpenUnderThePointer)
+{
+    bool wm = GetParam();
+    ScriptRun run(wm, "hover", R"TCL(
+mainWindowCreate -title "Hover" -menu
+menuCreate -name bar
+menuItemAppend bar -popup -name Edit "&Edit"
+menuItemAppend Edit -popup -name Insert "&Insert"
+menuItemAppend Insert -callback {puts "chose date."} "&Date"
+menuItemAppend Insert -callback {puts "chose time."} "&Time"
+menuItemAppend Insert -callback {puts "chose week."} "&Week"
+menuItemAppend Edit -callback {puts "chose paste."} "&Paste"
+windowMenuSet mainwindow bar
+update
+puts "ready ."
+)TCL");
+    ASSERT_TRUE(run.start("^Hover$", 0)) << run.p.log();
+    Desk &d = run.d;
+    Process &p = run.p;
+    XScreen screen(d.x.display());
+    std::string shots = artifacts("menu-hover", wm);
+    MenusShown menus(screen);
+    auto shown = [&] { return menus.boxes(); };
+    // Edit opened from its key: its two rows, Insert first
+    ASSERT_EQ(xdotool(d.o, {"key", "alt+e"}), 0);
+    XScreen::Box edit;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         !edit.w && std::chrono::steady_clock::now() < until;)
+        if (auto up = shown(); up.size() == 1)
+            edit = up[0];
+    ASSERT_GT(edit.w, 0) << "alt+e opened no menu\n" << p.log();
+    const int row = (edit.h - 4) / 2;
+    ASSERT_GT(row, 4);
+    // what is up, left to right, as "Edit:0 Insert:-1": each menu by its
+    // rows, after the colon the row lit (-1 none)
+    auto describe = [&] {
+        Shot s = screen.grab();
+        std::string text;
+        for (const XScreen::Box &b : shown()) {
+            int rows = (b.h - 4 + row / 2) / row;
+            std::pair<int, int> lit = highlightBand(s, b);
+            int at = lit.second ? ((lit.first + lit.second) / 2 - b.y - 2) / row : -1;
+            text += std::string(text.empty() ? "" : " ") + (rows == 2 ? "Edit" : rows == 3 ? "Insert" : "?") + ":" +
+                    std::to_string(at);
+        }
+        return text;
+    };
+    auto showsUntil = [&](const std::string &want) { return menus.until(describe, want); };
+    // the pointer to row k of the menu `in` (0 Edit, 1 its submenu)
+    auto pointTo = [&](size_t in, int k) {
+        std::vector<XScreen::Box> up = shown();
+        if (up.size() <= in)
+            return -1;
+        return xdotool(d.o, {"mousemove", std::to_string(up[in].x + 25), std::to_string(up[in].y + 2 + k * row + row / 2)});
+    };
+    struct Step {
+        const char *what;
+        size_t in;
+        int row;
+        const char *up;
+    } steps[] = {
+        {"the pointer lights the item it is on", 0, 1, "Edit:1"},
+        {"on an item with a submenu it opens", 0, 0, "Edit:0 Insert:-1"},
+        {"in the submenu it lights that item", 1, 1, "Edit:0 Insert:1"},
+        {"back on a plain item the submenu closes", 0, 1, "Edit:1"},
+        {"and opens again", 0, 0, "Edit:0 Insert:-1"},
+        {"on to the submenu's last item", 1, 2, "Edit:0 Insert:2"},
+    };
+    int n = 0;
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        ASSERT_EQ(pointTo(st.in, st.row), 0) << describe();
+        EXPECT_EQ(showsUntil(st.up), st.up) << p.log();
+        savePng(screen.grab(), shots + "/step-" + std::to_string(++n) + ".png");
+    }
+    ASSERT_EQ(xdotool(d.o, {"click", "1"}), 0);
+    EXPECT_TRUE(p.waitForLine("chose week.")) << p.log();
+    EXPECT_EQ(showsUntil(""), "") << "choosing left a menu up";
+    EXPECT_EQ(countOf(p.log(), "chose "), 1u) << "the pointer chose more than Week\n" << p.log();
+    run.p.stop();
 }
 
 // A control's font set from a script: a description the display cannot

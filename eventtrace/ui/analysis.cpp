@@ -252,7 +252,7 @@ void CAnalysisDlg::exportResults()
         std::string file = named && *named ? named : "";
         if (file.empty()) {
             CFileDialog dialog(FALSE, "csv", "jevron.csv", OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
-                               "Spreadsheet files (*.csv)|*.csv|All Files (*.*)|*.*||", this);
+                               "Spreadsheet files (*.csv)|*.csv|All files (*)|*||", this);
             dialog.title_ = "Export to Excel";
             if (dialog.DoModal() != IDOK || dialog.GetPathName().empty())
                 return;

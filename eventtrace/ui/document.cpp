@@ -1009,10 +1009,15 @@ bool JvDocFrame::SaveAs()
     if (dialog.DoModal() != IDOK)
         return false;
     std::string error;
-    if (!doc_->Save(dialog.GetPathName(), error)) {
+    const std::string path = dialog.GetPathName();
+    if (!doc_->Save(path, error)) {
         AfxMessageBox(error.c_str());
         return false;
     }
+    // the frame now shows the log under its new name: the title says so,
+    // and opening that file again brings this frame up
+    doc_->SetPathName(path.c_str());
+    doc_->setTitle("Jevron - " + tail(path));
     return true;
 }
 

@@ -88,12 +88,27 @@ void CJevron::postStatus(int code)
         parent->PostMessage(kStatusUpdate, (WPARAM)code, 0);
 }
 
+namespace {
+// The bounds the timeline shows of a log. A log whose events all share one
+// time stamp spans no time: its ruler had nothing to mark and every place
+// of the graph stood for that one time. It is shown as the second (the
+// event, for a log that counts events) starting there, as a longer log
+// shows its first.
+void showLogOf(TimelineModel &model, JVEventBase *eb)
+{
+    double start = eb ? eb->startTime() : 0.0, end = eb ? eb->endTime() : 0.0;
+    if (eb && eb->numEvents() > 0 && !(end > start))
+        end = start + 1.0;
+    model.SetLog(start, end);
+}
+}  // namespace
+
 void CJevron::SetEventBase(JVEventBase *eb)
 {
     eb_ = eb;
     eventCache_.clear();
     search_.SetEventBase(eb);
-    model_.SetLog(eb ? eb->startTime() : 0.0, eb ? eb->endTime() : 0.0);
+    showLogOf(model_, eb);
     prepareForBase();
     model_.ShowInitialInterval();
 }
@@ -116,7 +131,7 @@ void CJevron::EventBaseChanged()
     if (!eb_)
         return;
     eventCache_.clear();
-    model_.SetLog(eb_->startTime(), eb_->endTime());
+    showLogOf(model_, eb_);
     prepareForBase();
     graphChanged();
 }

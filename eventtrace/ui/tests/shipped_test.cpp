@@ -280,6 +280,75 @@ TEST_P(ShippedView, ALogThatDoesNotOpenSaysWhyOnStandardError)
     }
 }
 
+// The time ruler of a timeline shown in box b of a grab: the graph's
+// columns [left, right) and the labels over the ruler's ticks as runs of
+// ink columns; `fault` tells what is missing when there is none.
+struct Ruler {
+    struct Run {
+        int start, end;
+    };
+    int left = 0, right = 0;
+    std::vector<Run> labels;
+    std::string fault;
+};
+Ruler readRuler(const Shot &now, const XScreen::Box &b)
+{
+    Ruler r;
+    // the ruler's face is a light grey (the system's button face)
+    auto grey = [](uint32_t c) { return (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) > 150 && (c & 0xFF) > 150; };
+    auto ink = [](uint32_t c) { return (int)(c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 300; };
+    // the graph: the longest black run of a row; its right end is where
+    // the vertical scroll bar begins
+    int left = 0, right = 0, row = 0;
+    for (int y = b.y; y < b.y + b.h; y++)
+        for (int x = b.x; x < b.x + b.w;) {
+            int x0 = x;
+            while (x < b.x + b.w && now.at(x, y) == 0)
+                x++;
+            if (x - x0 > right - left)
+                left = x0, right = x, row = y;
+            x = std::max(x, x0 + 1);
+        }
+    r.left = left;
+    r.right = right;
+    if (right - left <= b.w / 2) {
+        r.fault = "no timeline in the window";
+        return r;
+    }
+    // the ruler: the grey rows above it, labels over the bottom 7 rows' ticks
+    auto greyRow = [&](int y) {
+        int c = 0;
+        for (int x = left; x < right; x++)
+            c += grey(now.at(x, y));
+        return c > (right - left) / 2;
+    };
+    int bottom = row;
+    while (bottom > b.y && !greyRow(bottom))
+        bottom--;
+    if (bottom <= b.y + 30) {
+        r.fault = "no ruler above the timeline";
+        return r;
+    }
+    // the labels: runs of ink columns over the ticks, up to the window's edge
+    int blank = 99;
+    for (int x = left; x < b.x + b.w; x++) {
+        bool any = false;
+        for (int y = bottom - 29; y < bottom - 7 && !any; y++)
+            any = x < right && ink(now.at(x, y));
+        if (any) {
+            if (blank > 5)
+                r.labels.push_back({x, x + 1});
+            r.labels.back().end = x + 1;
+            blank = 0;
+        } else {
+            blank++;
+        }
+    }
+    if (r.labels.size() < 3)
+        r.fault = "the ruler shows no labels";
+    return r;
+}
+
 // The time ruler's labels lie whole inside the timeline: a label that
 // would run under the vertical scroll bar is left out, not drawn cut. The
 // script takes the guide's commands on its standard input, as a user's
@@ -321,9 +390,6 @@ flush stdout
     ASSERT_NE(win, 0u) << p.log();
     XScreen screen(d.x.display());
     std::string dir = artifacts("ruler", wm);
-    // the ruler's face is a light grey (the system's button face)
-    auto grey = [](uint32_t c) { return (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) > 150 && (c & 0xFF) > 150; };
-    auto ink = [](uint32_t c) { return (int)(c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 300; };
     Shot before = screen.grab();
     int n = 0;
     for (const char *end : {"0.0390", "0.0392", "0.0394", "0.0396", "0.0398"}) {
@@ -342,60 +408,93 @@ flush stdout
         }
         before = now;
         savePng(now, dir + "/interval-" + end + ".png");
-        // the graph: the longest black run of a row; its right end is where
-        // the vertical scroll bar begins
-        int left = 0, right = 0, row = 0;
-        for (int y = b.y; y < b.y + b.h; y++)
-            for (int x = b.x; x < b.x + b.w;) {
-                int x0 = x;
-                while (x < b.x + b.w && now.at(x, y) == 0)
-                    x++;
-                if (x - x0 > right - left)
-                    left = x0, right = x, row = y;
-                x = std::max(x, x0 + 1);
-            }
-        ASSERT_GT(right - left, b.w / 2) << "no timeline in the window";
-        // the ruler: the grey rows above it, labels over the bottom 7 rows' ticks
-        auto greyRow = [&](int y) {
-            int c = 0;
-            for (int x = left; x < right; x++)
-                c += grey(now.at(x, y));
-            return c > (right - left) / 2;
-        };
-        int bottom = row;
-        while (bottom > b.y && !greyRow(bottom))
-            bottom--;
-        ASSERT_GT(bottom, b.y + 30) << "no ruler above the timeline";
-        // the labels: runs of ink columns over the ticks, up to the window's edge
-        struct Run {
-            int start, end;
-        };
-        std::vector<Run> runs;
-        int blank = 99;
-        for (int x = left; x < b.x + b.w; x++) {
-            bool any = false;
-            for (int y = bottom - 29; y < bottom - 7 && !any; y++)
-                any = x < right && ink(now.at(x, y));
-            if (any) {
-                if (blank > 5)
-                    runs.push_back({x, x + 1});
-                runs.back().end = x + 1;
-                blank = 0;
-            } else {
-                blank++;
-            }
-        }
-        ASSERT_GE(runs.size(), 3u) << "the ruler shows no labels";
+        Ruler ruler = readRuler(now, b);
+        ASSERT_EQ(ruler.fault, "");
+        const int right = ruler.right, left = ruler.left;
+        const std::vector<Ruler::Run> &runs = ruler.labels;
         int widest = 0;
-        for (const Run &r : runs)
+        for (const Ruler::Run &r : runs)
             widest = std::max(widest, r.end - r.start);
         // every label here has as many digits as the widest: each has its
         // room before the edge
-        for (const Run &r : runs)
+        for (const Ruler::Run &r : runs)
             EXPECT_LE(r.start + widest, right + 1)
                 << "a label at x " << r.start - left << " is " << r.end - r.start << " of " << widest
                 << " pixels wide, cut at the timeline's edge (x " << right - left << ")";
     }
+    EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
+    p.stop();
+}
+
+// A log whose events all share one time stamp: its frame showed an empty
+// ruler, the view being that one instant wide, and Context State gave
+// every point of it that same time. The ruler must mark the time from the
+// log's stamp on, and a point its own time.
+TEST_P(ShippedView, ALogOfOneTimeStampShowsARulerAndPointTimes)
+{
+    bool wm = GetParam();
+    Desk d(wm);
+    std::string log = d.home.file("one.jvr");
+    int st = -1;
+    std::string out = pipeOutput("python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import jvgen as g; "
+                                 "open(sys.argv[2], \"wb\").write(g.encode([g.timebase(), g.config(0x100), "
+                                 "g.task(0x100, b\"tA\", 100), (56, 40, []), (52, 40, [0x100, 100])]))' " +
+                                     sourcePath("eventtrace/tests") + " " + log + " 2>&1",
+                                 &st);
+    ASSERT_EQ(st, 0) << out;
+    std::string script = d.home.write("one.tcl", "dllLoad jevron.dll\nproc intervalChanged {interval} {}\n"
+                                                 "jvTargetDocCreate [lindex $argv 0]\n");
+    Process p("winscriptsh", {program("winscriptsh"), script, log}, d.o);
+    p.start();
+    unsigned long win = findWindow(d.o, "^Jevron - one.jvr$", milliseconds(20000));
+    ASSERT_NE(win, 0u) << p.log();
+    XScreen screen(d.x.display());
+    // the frame's face once it has drawn it and holds still between two looks
+    XScreen::Box b = screen.inner(win);
+    Shot now, last;
+    Ruler ruler;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);;) {
+        now = screen.grab();
+        if (now.sameIn(last, b.x, b.y, b.x + b.w, b.y + b.h) && (ruler = readRuler(now, b)).fault.empty())
+            break;
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+        last = now;
+    }
+    std::string dir = artifacts("one-stamp", wm);
+    savePng(now, dir + "/frame.png");
+    ASSERT_EQ(ruler.fault, "") << p.log();
+    // Context State at three quarters of the graph, on tA's row, from the
+    // timeline's menu: the point is 0.75 s past the stamp at 40 ms
+    int row = firstLabelY(screen, win);
+    ASSERT_GT(row, 0) << "no context labels";
+    std::vector<unsigned long> before = screen.popups();
+    ASSERT_EQ(xdotool(d.o, {"mousemove", std::to_string(ruler.left + 3 * (ruler.right - ruler.left) / 4),
+                            std::to_string(row), "click", "3"}),
+              0);
+    ASSERT_GT(shownMenu(screen, before).w, 0) << "no timeline menu\n" << p.log();
+    ASSERT_EQ(xdotool(d.o, {"key", "s"}), 0);
+    unsigned long dlg = findWindow(d.o, "^Context State$", milliseconds(10000));
+    ASSERT_NE(dlg, 0u) << "no Context State dialog\n" << p.log();
+    // its fields, right of their labels: the lower ones, how long the
+    // state lasted and, last, the point's time (the only time in ms there)
+    XScreen::Box box = screen.inner(dlg);
+    box.x += box.w / 3;
+    box.w -= box.w / 3;
+    box.y += box.h * 2 / 5;
+    box.h = box.h * 7 / 20;
+    std::string read, line;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         line.empty() && std::chrono::steady_clock::now() < until;) {
+        read = readBox(screen, box, dir + "/context-state.png", 4);
+        std::istringstream in(read);
+        for (std::string l; std::getline(in, l);)
+            if (l.find(" ms") != std::string::npos)
+                line = l;
+    }
+    double ms = 0;
+    EXPECT_TRUE(sscanf(line.c_str(), "%lf ms", &ms) == 1 && ms > 700 && ms < 900)
+        << "the point's time reads \"" << line << "\" in:\n" << read;
     EXPECT_EQ(p.log().find("X error"), std::string::npos) << p.log();
     p.stop();
 }
@@ -692,6 +791,27 @@ TEST_P(ShippedView, SaveAsOverItsOwnLogKeepsIt)
     EXPECT_EQ(after.size(), before.size());
     EXPECT_TRUE(after == before) << "the log changed";
     savePng(v.screen.grab(), dir + "/saved.png");
+    EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
+    p.stop();
+}
+
+// Save As... to a new name: the frame shows the log under that name from
+// then on, its title too (it kept the name the log was opened with, so
+// the user could not tell which file the frame stands for).
+TEST_P(ShippedView, SaveAsRetitlesTheFrame)
+{
+    GuideView v(GetParam());
+    ASSERT_NE(v.win, 0u) << v.p.log();
+    Process &p = v.p;
+    std::string dir = artifacts("save-as-title", GetParam());
+    ASSERT_NE(v.saveAsChooser(dir), 0u) << "no Save As chooser\n" << p.log();
+    ASSERT_EQ(xdotool(v.d.o, {"type", "--delay", "30", "copy.jvr"}), 0);
+    ASSERT_EQ(xdotool(v.d.o, {"key", "Return"}), 0);
+    ASSERT_TRUE(v.saveAsGone()) << "the chooser stayed up\n" << p.log();
+    EXPECT_EQ(findWindow(v.d.o, "^Jevron - copy.jvr$", milliseconds(10000)), v.win)
+        << "the frame is not titled after the saved file\n" << p.log();
+    EXPECT_EQ(readFile(v.d.home.file("copy.jvr")), readFile(v.d.log));
+    savePng(v.screen.grab(), dir + "/saved-as.png");
     EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
     p.stop();
 }

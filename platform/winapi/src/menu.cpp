@@ -327,11 +327,12 @@ class PopupWnd : public CWnd {
 public:
     HMENU menu = nullptr;
     // the item position chosen; below 0 how the menu ended without one
-    static constexpr int kBack = -3, kPrevBarMenu = -4, kNextBarMenu = -5;
+    static constexpr int kBack = -3, kPrevBarMenu = -4, kNextBarMenu = -5, kCloseSub = -6;
     int chosen = -1;  // item position, -2 cancelled
     int depth = 0;    // 0 the first menu of a chain, 1 its submenu, ...
     bool fromBar = false;  // the chain hangs from a menu bar
     int hot = -1;     // the item the pointer or the arrow keys are on
+    int openSub = -1; // the item whose submenu is up beside this menu
     bool chosenByKey = false;
     std::vector<RECT> rows;
     bool choosable(int i) const
@@ -409,8 +410,19 @@ public:
     {
         if (msg != WM_MOUSEMOVE)
             return CWnd::WindowProc(msg, w, l);
+        // The pointer highlights the item it is on, and an item with a
+        // submenu opens it, as a desktop's menus do; onto another item of
+        // this menu, a submenu that is up closes (and that item's own
+        // opens). Over a separator or a greyed item an open submenu stays.
         int i = rowAt(CPoint((short)LOWORD(l), (short)HIWORD(l)));
-        setHot(choosable(i) ? i : -1);
+        int on = choosable(i) ? i : -1;
+        if (openSub >= 0 && (on < 0 || on == openSub))
+            return 0;
+        setHot(on);
+        if (on >= 0 && menu->items[on].sub)
+            chosen = on;
+        else if (openSub >= 0)
+            chosen = kCloseSub;
         return 0;
     }
     // The keys of an open menu: the arrows and Home and End move the
@@ -549,6 +561,10 @@ static MenuEnd trackInteractive(HMENU m, int x, int y, HWND owner, bool fromKey,
             end.bar = c == PopupWnd::kPrevBarMenu ? -1 : 1;
             break;
         }
+        if (c == PopupWnd::kCloseSub) {
+            pw->chosen = -1;  // the pointer went on to an item without a submenu
+            continue;
+        }
         if (c < 0 || !IsWindow(pw->m_hWnd))
             break;  // cancelled, or the parent was chosen from meanwhile
         const MenuItem &it = m->items[c];
@@ -562,8 +578,12 @@ static MenuEnd trackInteractive(HMENU m, int x, int y, HWND owner, bool fromKey,
         bool byKey = pw->chosenByKey;
         pw->chosen = -1;
         pw->chosenByKey = false;
+        pw->openSub = c;
+        pw->hot = c;
+        pw->Invalidate();
         MenuEnd s = trackInteractive(it.sub, wr.right, (int)(wr.top + pw->rows[c].top - 2), owner,
                                      byKey, pw);
+        pw->openSub = -1;
         if (!IsWindow(pw->m_hWnd))
             break;
         if (pw->chosen != -1)

@@ -116,6 +116,8 @@ check "results kept after a failed export" $exportKept {{Export to Excel...} 1}
 check "exported once" $exportAfterExport {{Export to Excel...} 0}
 check "a cancelled export chooser writes nothing" $::exportCancelled {0 {{Export to Excel...} 1}}
 check "the chosen file written, and said" $::exportChosen [list 1 0 "Exported to $chosenCsv"]
+# worded as every other chooser of the visualiser words its catch-all type
+check "the export chooser's types" $::chooserTypes(Export\ to\ Excel) {{Spreadsheet files (*.csv)} {All files (*)}}
 check "the memory pack exports to the chart" $memExport {{Export to Graph...} 0}
 check "its contexts may be cleared" $memClear {{C&lear All} 1}
 check "cleared" $memChosen ""

@@ -156,6 +156,8 @@ proc frameTitled {title} {
 proc answerChooser {title path} {
     after 0 [list apply {{title path} {
         if {![waitFor "the $title chooser" {[wsTest titled $title] ne ""}]} return
+        # the file types it offers, as its list of types shows them
+        set ::chooserTypes($title) [prop [wsTest item [wsTest titled $title] 1136] items]
         set name [wsTest item [wsTest titled $title] 1152]
         if {$path eq ""} {
             wsTest key $name Escape
