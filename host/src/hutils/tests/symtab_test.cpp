@@ -160,6 +160,38 @@ TEST(Elfsymtab, Errors)
     EXPECT_EQ(r.err, "elfsymtab: error: reading ELF header: the input is text, not a 32-bit ELF file\n");
 }
 
+// A stripped shared library keeps only its dynamic symbols: the refusal
+// says so, with their count as readelf gives it, rather than that the
+// library has no symbols at all.
+TEST(Elfsymtab, StrippedLibrarySaysOnlyDynamicSymbolsRemain)
+{
+    for (const char* cc : {"mips-linux-gnu-gcc", "arm-linux-gnueabi-gcc"}) {
+        SCOPED_TRACE(cc);
+        TempDir d;
+        writeFile(d.file("lib.c"), "int shared_counter = 3;\nint bump(int by) { return shared_counter += by; }\n"
+                                   "static int hidden(void) { return 7; }\nint (*keep)(void) = hidden;\n");
+        std::string prefix = std::string(cc).substr(0, std::string(cc).size() - 3);
+        ASSERT_EQ(sh("cd " + d.path() + " && " + cc + " -O1 -shared -fPIC -o libdemo.so lib.c && " + prefix +
+                     "strip libdemo.so")
+                      .status,
+                  0);
+        std::string lib = d.file("libdemo.so");
+        Result dyn = sh("readelf -W --dyn-syms " + lib);
+        size_t at = dyn.out.find("contains ");
+        ASSERT_NE(at, std::string::npos) << dyn.out;
+        unsigned entries = std::stoul(dyn.out.substr(at + 9));
+        ASSERT_GT(entries, 1u);
+        ASSERT_EQ(sh("readelf -W -S " + lib + " | grep -c ' SYMTAB '").out, "0\n");
+        Result r = run("elfsymtab", {}, lib);
+        EXPECT_EQ(r.status, 1);
+        // the first entry of the table is the null symbol
+        EXPECT_EQ(r.err, "elfsymtab: error: input has no symbol table, only the " + std::to_string(entries - 1) +
+                             " dynamic symbols of its dynamic symbol table (it was stripped): give the file from "
+                             "before it was stripped\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST(Coffsymtab, HeadersSymbolsAndNames)
 {
     std::string strings = std::string("main\0foo._ctor\0LFC._x\0", 22);
