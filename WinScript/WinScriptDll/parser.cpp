@@ -189,7 +189,7 @@ int ParseAndValidateOptions(CWinScriptCommmadInfo &info, std::vector<char> &cons
 }
 
 int ParseArguments(CWinScriptCommmadInfo &info, Tcl_Interp *interp, int argc, const char *const *argv,
-                   unsigned command, unsigned control)
+                   unsigned command, unsigned control, const char *shown)
 {
     info.argc = argc;
     info.argv = argv;
@@ -251,14 +251,25 @@ int ParseArguments(CWinScriptCommmadInfo &info, Tcl_Interp *interp, int argc, co
             written.emplace(n->second, argv[i]);
     }
     CCommandTypeMap *rec = FindRegisteredCmdMap(command);
-    Tcl_AppendResult(interp, ERRORS_WHILE_PARSING_COMMAND, SYNTAX_IS, "'", rec ? rec->name.c_str() : "", nullptr);
+    Tcl_AppendResult(interp, ERRORS_WHILE_PARSING_COMMAND, SYNTAX_IS, "'",
+                     shown ? shown : rec ? rec->name.c_str() : "", nullptr);
     if (co) {
         WinScriptOptions_AppendResult(co->required, " ", "", interp, &written);
         WinScriptOptions_AppendResult(co->optional, " [", "]", interp, &written);
     }
     if (cc) {
-        WinScriptOptions_AppendResult(cc->required, " ", "", interp, &written);
-        WinScriptOptions_AppendResult(cc->optional, " [", "]", interp, &written);
+        // A control type may list again an option every control takes
+        // ("-linkvar"); the command's lists above already show it, and the
+        // same word matches the command's option first.
+        auto own = [co](const std::map<unsigned, unsigned> &options) {
+            std::map<unsigned, unsigned> left;
+            for (auto &o : options)
+                if (!co || (!co->required.count(o.first) && !co->optional.count(o.first)))
+                    left.insert(o);
+            return left;
+        };
+        WinScriptOptions_AppendResult(own(cc->required), " ", "", interp, &written);
+        WinScriptOptions_AppendResult(own(cc->optional), " [", "]", interp, &written);
     }
     for (int i = 0; co && i < co->valueCount; i++)
         Tcl_AppendResult(interp, " <command value>", nullptr);

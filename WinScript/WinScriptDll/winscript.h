@@ -156,8 +156,10 @@ class CWinScriptHelper;
 class CWinScriptWndHelper;
 int ParseWinScriptNameValidate(Tcl_Interp *interp, const char *name, CWinScriptWndHelper **wnd,
                                CWinScriptCtrlHelper **ctrl);
+// `shown` names the command in the syntax given after a fault when the
+// words did not come as that command (an entry of a "-controls" list).
 int ParseArguments(CWinScriptCommmadInfo &info, Tcl_Interp *interp, int argc, const char *const *argv,
-                   unsigned command, unsigned control);
+                   unsigned command, unsigned control, const char *shown = nullptr);
 // 1 when every description of a "-controls" text names a known control type
 // with options that type takes; else 0 with the first fault's message in the
 // interpreter's result, so that a window is refused before it is made.

@@ -115,8 +115,10 @@ void CWinScriptWndHelper::ControlsCreate(const char *text)
 // that type's options, then hands both to `use` while the split list still
 // holds the option texts. A fault (no list, unknown type, a wrong option)
 // leaves its message in the interpreter's result and answers 0.
+// An entry of a "-controls" list (`inList`) is no controlCreate command as
+// the script wrote it: its syntax is shown under the control type's name.
 template <typename Use>
-static int withControlDescription(Tcl_Interp *interp, const char *description, Use use)
+static int withControlDescription(Tcl_Interp *interp, const char *description, bool inList, Use use)
 {
     int n;
     const char **elems;
@@ -129,7 +131,8 @@ static int withControlDescription(Tcl_Interp *interp, const char *description, U
             Tcl_AppendResult(interp, "unknown control ", "\"", elems[0], "\"", nullptr);
         } else {
             CWinScriptCommmadInfo info(interp);
-            if (ParseArguments(info, interp, n - 1, elems + 1, FindRegisteredCmd("controlCreate"), type))
+            if (ParseArguments(info, interp, n - 1, elems + 1, FindRegisteredCmd("controlCreate"), type,
+                               inList ? elems[0] : nullptr))
                 result = use(type, info);
         }
     }
@@ -155,7 +158,7 @@ int ControlDescriptionsValid(Tcl_Interp *interp, const char *text)
             if (m == 0)
                 continue;
         }
-        ok = withControlDescription(interp, elems[i], [](unsigned, CWinScriptCommmadInfo &) { return 1; });
+        ok = withControlDescription(interp, elems[i], true, [](unsigned, CWinScriptCommmadInfo &) { return 1; });
     }
     Tcl_Free((char *)elems);
     return ok;
@@ -165,7 +168,7 @@ int CWinScriptWndHelper::ControlCreate(const char *description)
 {
     if (!description || !interp_ || !AssertValidWindow())
         return 0;
-    return withControlDescription(interp_, description,
+    return withControlDescription(interp_, description, false,
                                   [this](unsigned type, CWinScriptCommmadInfo &info) { return ControlCreate(type, &info); });
 }
 

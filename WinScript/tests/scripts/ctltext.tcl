@@ -92,5 +92,18 @@ check "the bare edge" [inside d.bare 0 0] {128 128 128}
 check "black frame line" [inside d.box 1 [expr {$h / 2}]] {0 0 0}
 check "hollow inside" [inside d.box [expr {$w / 2}] [expr {$h / 2}]] {212 208 200}
 check "kinds" [list [prop d.white kind] [prop d.box kind]] {2 1}
+
+# a wrong option in a -controls entry: the syntax shown is the entry's, under
+# its type's name, with every option once (-linkvar is taken by every
+# control and listed again by the text field); controlCreate keeps its name
+set tops [llength [wsTest dump]]
+set msg [failure {dialogCreate -name bad -modeless -w 80 -h 40 -controls {{text -name t -x 5 -y 5 -w 40 -h 12 -bogus 3}}}]
+checkMatch "-controls entry: named by its type" $msg \
+    "unused command argument(s): '-bogus' '3'; <-- errors parsing command; syntax is: 'text  \\\[-x <integer> *-textlimit <integer>\\\]'"
+check "-controls entry: each option once" [regexp -all -- {-linkvar "<string>"} $msg] 1
+check "-controls entry: no dialog made" [list [windowExists bad] [llength [wsTest dump]]] [list 0 $tops]
+set msg [failure {controlCreate d {text -name t -x 5 -y 5 -w 40 -h 12 -bogus 3}}]
+checkMatch "controlCreate: named so" $msg "*; syntax is: 'controlCreate  \\\[-x <integer> *"
+check "controlCreate: each option once" [regexp -all -- {-linkvar "<string>"} $msg] 1
 windowClose d
 finish

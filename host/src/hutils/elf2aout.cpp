@@ -45,26 +45,66 @@ namespace {
 
 uint64_t roundUp(uint64_t v, uint32_t a) { return (v + a - 1) / a * a; }
 
-// A read-only loadable segment that holds nothing but notes, such as the
-// build-id note that the linker places in a segment of its own by default,
-// is no data of the program: the a.out has no room for it and the target
-// has no use for it, so it is left out rather than refused as a second
-// data segment.
-bool onlyNotes(const ElfPhdr& p, const std::vector<ElfPhdr>& all)
+// Sections and segments that are there for the loader or the tools rather
+// than for the program: notes (the linker's build-id, by default in the
+// first read-only segment) and, in a MIPS image, its ABI flags, register
+// use and options, which a default link places in a read-only segment of
+// their own whenever the text does not start right after the headers.
+bool forTheLoader(const ElfEhdr& eh, uint32_t type, bool segment)
 {
-    if ((p.p_flags & ELF_PF_W) || p.p_filesz == 0 || p.p_memsz != p.p_filesz)
+    if (type == (segment ? (uint32_t)ELF_PT_NOTE : (uint32_t)ELF_SHT_NOTE))
+        return true;
+    if (eh.e_machine != ELF_EM_MIPS)
+        return false;
+    if (segment)
+        return type == ELF_PT_MIPS_REGINFO || type == ELF_PT_MIPS_OPTIONS || type == ELF_PT_MIPS_ABIFLAGS;
+    return type == ELF_SHT_MIPS_REGINFO || type == ELF_SHT_MIPS_OPTIONS || type == ELF_SHT_MIPS_ABIFLAGS;
+}
+
+// A read-only loadable segment that holds nothing of the program's text or
+// data, only what forTheLoader names, is left out rather than refused as a
+// second data segment: the a.out has no room for it and the target has no
+// use for it. The section table says what the segment holds; an image
+// without one is judged by the segments that cover the bytes.
+bool nothingOfTheProgram(const ElfEhdr& eh, const ElfPhdr& p, const std::vector<ElfPhdr>& all,
+                         const std::vector<ElfShdr>& sections)
+{
+    if ((p.p_flags & ELF_PF_W) || p.p_memsz != p.p_filesz)
+        return false;
+    if (!sections.empty()) {
+        uint64_t end = (uint64_t)p.p_vaddr + p.p_memsz;
+        for (const ElfShdr& s : sections)
+            if ((s.sh_flags & ELF_SHF_ALLOC) && s.sh_size != 0 && s.sh_addr >= p.p_vaddr && s.sh_addr < end &&
+                !forTheLoader(eh, s.sh_type, false))
+                return false;
+        return true;
+    }
+    if (p.p_filesz == 0)
         return false;
     uint64_t at = p.p_offset, end = (uint64_t)p.p_offset + p.p_filesz;
     while (at < end) {
         uint64_t next = at;
         for (const ElfPhdr& n : all)
-            if (n.p_type == ELF_PT_NOTE && n.p_offset <= at && at < (uint64_t)n.p_offset + n.p_filesz)
+            if (forTheLoader(eh, n.p_type, true) && n.p_offset <= at && at < (uint64_t)n.p_offset + n.p_filesz)
                 next = std::max(next, (uint64_t)n.p_offset + n.p_filesz);
         if (next == at)
             return false;
         at = next;
     }
     return true;
+}
+
+// The section table, or none when the image has none or it cannot be read
+// (a stripped-down image still converts by its program headers).
+std::vector<ElfShdr> readSections(FILE* in, const ElfEhdr& eh)
+{
+    std::vector<ElfShdr> sh;
+    if (eh.e_shoff == 0 || eh.e_shnum == 0 || eh.e_shentsize != ELF_SHDR_SIZE || fseek(in, eh.e_shoff, SEEK_SET) != 0)
+        return sh;
+    sh.resize(eh.e_shnum);
+    if (elfShdrRead(in, &eh, sh.data(), eh.e_shnum, nullptr) != eh.e_shnum)
+        sh.clear();
+    return sh;
 }
 
 } // namespace
@@ -90,6 +130,7 @@ int main(int argc, char** argv)
         fatal("seek failed");
     if (elfPhdrRead(in, &eh, ph.data(), eh.e_phnum) != eh.e_phnum)
         fatal("reading ELF program header");
+    const std::vector<ElfShdr> sections = readSections(in, eh);
 
     const ElfPhdr* text = nullptr;
     const ElfPhdr* data = nullptr;
@@ -103,7 +144,7 @@ int main(int argc, char** argv)
             text = &p;
             continue;
         }
-        if (onlyNotes(p, ph))
+        if (nothingOfTheProgram(eh, p, ph, sections))
             continue;
         if (p.p_memsz != p.p_filesz) {
             if (bss)

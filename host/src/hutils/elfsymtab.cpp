@@ -97,8 +97,22 @@ int main(int argc, char** argv)
         }
     }
 
-    if (symtab < 0)
+    if (symtab < 0) {
+        // A stripped shared library or executable still lists its dynamic
+        // symbols; they are only the exported ones, and the target's loader
+        // takes no dynamic symbol table, so they are not passed off as the
+        // symbol table: the user is told where the full one is.
+        for (const ElfShdr& s : sh)
+            if (s.sh_type == ELF_SHT_DYNSYM) {
+                char msg[240];
+                snprintf(msg, sizeof msg,
+                         "input has no symbol table, only the %u dynamic symbols of its dynamic symbol table"
+                         " (it was stripped): give the file from before it was stripped",
+                         (unsigned)(s.sh_size / ELF_SYM_SIZE > 0 ? s.sh_size / ELF_SYM_SIZE - 1 : 0));
+                fatal(msg);
+            }
         fatal("input has no symbol table");
+    }
     ElfShdr& S = sh[symtab];
     if (S.sh_link >= eh.e_shnum || eh.e_shstrndx >= eh.e_shnum)
         fatal("section index out of range");

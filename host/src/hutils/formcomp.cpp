@@ -110,6 +110,20 @@ int gatherFailed(const char* what, const char* form, const std::string& path)
     return -1;
 }
 
+// What a path that is neither a page nor a directory is, as users call it.
+const char* fileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    return "a special file";
+}
+
 int readFileNames(const std::string& path, std::vector<FileEntry>& files, std::vector<FileEntry>& dirs,
                   bool recursive)
 {
@@ -125,6 +139,16 @@ int readFileNames(const std::string& path, std::vector<FileEntry>& files, std::v
             return gatherFailed("STAT:", "Can not stat file %s\n", e.path);
         files.assign(1, e);
         return 0;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        // It is there, so "not found" would send the user looking for a
+        // missing file: say what it is instead, and that through a link.
+        struct stat own;
+        bool link = lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
+        fprintf(stderr, "Source path '%s' is %s%s, not an HTML page or a directory of pages!\n", path.c_str(),
+                link ? "a link to " : "", fileKind(st.st_mode));
+        errno = ENOTDIR;
+        return -1;
     }
     DIR* d = opendir(path.c_str());
     if (!d)

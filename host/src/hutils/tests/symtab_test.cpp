@@ -160,6 +160,38 @@ TEST(Elfsymtab, Errors)
     EXPECT_EQ(r.err, "elfsymtab: error: reading ELF header: the input is text, not a 32-bit ELF file\n");
 }
 
+// A stripped shared library keeps only its dynamic symbols: the refusal
+// says so, with their count as readelf gives it, rather than that the
+// library has no symbols at all.
+TEST(Elfsymtab, StrippedLibrarySaysOnlyDynamicSymbolsRemain)
+{
+    for (const char* cc : {"mips-linux-gnu-gcc", "arm-linux-gnueabi-gcc"}) {
+        SCOPED_TRACE(cc);
+        TempDir d;
+        writeFile(d.file("lib.c"), "int shared_counter = 3;\nint bump(int by) { return shared_counter += by; }\n"
+                                   "static int hidden(void) { return 7; }\nint (*keep)(void) = hidden;\n");
+        std::string prefix = std::string(cc).substr(0, std::string(cc).size() - 3);
+        ASSERT_EQ(sh("cd " + d.path() + " && " + cc + " -O1 -shared -fPIC -o libdemo.so lib.c && " + prefix +
+                     "strip libdemo.so")
+                      .status,
+                  0);
+        std::string lib = d.file("libdemo.so");
+        Result dyn = sh("readelf -W --dyn-syms " + lib);
+        size_t at = dyn.out.find("contains ");
+        ASSERT_NE(at, std::string::npos) << dyn.out;
+        unsigned entries = std::stoul(dyn.out.substr(at + 9));
+        ASSERT_GT(entries, 1u);
+        ASSERT_EQ(sh("readelf -W -S " + lib + " | grep -c ' SYMTAB '").out, "0\n");
+        Result r = run("elfsymtab", {}, lib);
+        EXPECT_EQ(r.status, 1);
+        // the first entry of the table is the null symbol
+        EXPECT_EQ(r.err, "elfsymtab: error: input has no symbol table, only the " + std::to_string(entries - 1) +
+                             " dynamic symbols of its dynamic symbol table (it was stripped): give the file from "
+                             "before it was stripped\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
 TEST(Coffsymtab, HeadersSymbolsAndNames)
 {
     std::string strings = std::string("main\0foo._ctor\0LFC._x\0", 22);
@@ -326,9 +358,10 @@ std::vector<Load> readelfLoads(const std::string& image)
 
 // Images linked the ways a user links them: the target demo's (the
 // linker's build-id note in a read-only segment of its own, which the
-// target has no use for), the guide's (no note), and one whose read-only
+// target has no use for), the guide's (no note), one whose read-only
 // data the linker script puts in a segment of its own, which an a.out
-// cannot hold.
+// cannot hold, and MIPS ones whose ABI flags and register use the linker
+// leaves in a read-only segment before the text.
 TEST(Elf2aout, ImagesAsUsersLinkThem)
 {
     const char* demo = "int counter = 42;\nint add3(int a, int b, int c) { return a + b + c; }\n";
@@ -339,22 +372,32 @@ TEST(Elf2aout, ImagesAsUsersLinkThem)
                                "  . = ALIGN(0x1000);\n  .rodata : { *(.rodata*) } :rodata\n"
                                "  . = ALIGN(0x1000);\n  .data : { *(.data*) *(.sdata*) } :data\n"
                                "  /DISCARD/ : { *(.eh_frame*) *(.note*) *(.comment) *(.gnu.attributes) }\n}\n";
+    const char* ppc = "powerpc-linux-gnu-gcc";
+    const char* mips = "mips-linux-gnu-gcc";
     struct Case {
         const char* what;
+        const char* cc;
         const char* source;
         std::string link;   // after the common options
         bool converts;
+        const char* data = "-j .sdata";   // the sections of the data segment
+        bool follows = true;              // the data follows the text in memory
     } cases[] = {
-        {"the target demo's image", demo, "-Wl,-Ttext=0x110000 -Wl,-e,add3", true},
-        {"without a build-id note", demo, "-fno-pic -Wl,-Ttext=0x110000 -Wl,-e,add3 -Wl,--build-id=none", true},
-        {"read-only data of its own", withRodata, "-T rodata.ld", false},
+        {"the target demo's image", ppc, demo, "-Wl,-Ttext=0x110000 -Wl,-e,add3", true},
+        {"without a build-id note", ppc, demo, "-fno-pic -Wl,-Ttext=0x110000 -Wl,-e,add3 -Wl,--build-id=none", true},
+        {"read-only data of its own", ppc, withRodata, "-T rodata.ld", false},
+        // MIPS: the ABI flags, register use and build-id note stay at the
+        // default address in a read-only segment of their own
+        {"MIPS text at a chosen address", mips, demo, "-Wl,-Ttext=0x80010000 -Wl,-e,add3", true, "-j .data", false},
+        {"MIPS, no note", mips, demo, "-Wl,-Ttext=0x80010000 -Wl,-e,add3 -Wl,--build-id=none", true, "-j .data", false},
+        {"MIPS text on a page of its own", mips, demo, "-Wl,-z,separate-code -Wl,-e,add3", true, "-j .data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir d;
         writeFile(d.file("demo.c"), c.source);
         writeFile(d.file("rodata.ld"), rodataScript);
-        ASSERT_EQ(sh("cd " + d.path() + " && powerpc-linux-gnu-gcc -O1 -nostdlib -static " + c.link +
+        ASSERT_EQ(sh("cd " + d.path() + " && " + c.cc + " -O1 -nostdlib -static " + c.link +
                      " -o demo.elf demo.c")
                       .status,
                   0);
@@ -377,9 +420,13 @@ TEST(Elf2aout, ImagesAsUsersLinkThem)
             continue;
         }
         ASSERT_EQ(r.status, 0) << r.err;
-        const Load& text = loads[0];
-        const Load& data = loads[1];
-        ASSERT_EQ(text.flags, "RE");
+        // the first executable segment and the one writable after it
+        size_t ti = 0;
+        while (ti < loads.size() && loads[ti].flags != "RE")
+            ti++;
+        ASSERT_LT(ti + 1, loads.size());
+        const Load& text = loads[ti];
+        const Load& data = loads[ti + 1];
         ASSERT_EQ(data.flags, "RW");
         writeFile(d.file("a.out"), r.out);
         EXPECT_NE(sh("file " + d.file("a.out")).out.find("a.out big-endian 32-bit demand paged executable"),
@@ -388,14 +435,18 @@ TEST(Elf2aout, ImagesAsUsersLinkThem)
         EXPECT_EQ(get32(r.out, 0, true), 0x10Bu);
         EXPECT_EQ(adata, data.filesz);
         EXPECT_EQ(get32(r.out, 12, true), data.memsz - data.filesz);
-        EXPECT_EQ(get32(r.out, 20, true), celvane::test::nmSymbol("powerpc-linux-gnu-nm", exe, "add3"));
+        EXPECT_EQ(get32(r.out, 20, true),
+                  celvane::test::nmSymbol(std::string(c.cc).substr(0, strlen(c.cc) - 3) + "nm", exe, "add3"));
         ASSERT_EQ(32 + atext + adata, r.out.size());
         // the data follows the text in the file as it does in memory
-        EXPECT_EQ(text.vaddr + atext, data.vaddr);
+        if (c.follows)
+            EXPECT_EQ(text.vaddr + atext, data.vaddr);
+        else
+            EXPECT_EQ(atext, text.filesz);
         std::string image = readFile(exe);
         EXPECT_TRUE(r.out.substr(32, text.filesz) == image.substr(text.offset, text.filesz));
         EXPECT_EQ(r.out.substr(32 + text.filesz, atext - text.filesz), std::string(atext - text.filesz, '\0'));
-        ASSERT_EQ(sh("objcopy -O binary -j .sdata " + exe + " " + d.file("d.bin")).status, 0);
+        ASSERT_EQ(sh(std::string("objcopy -O binary ") + c.data + " " + exe + " " + d.file("d.bin")).status, 0);
         EXPECT_TRUE(r.out.substr(32 + atext) == readFile(d.file("d.bin")));
     }
 }

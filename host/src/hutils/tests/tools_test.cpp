@@ -87,6 +87,31 @@ TEST(Formcomp, CommandLine)
     }
 }
 
+// A source path that is there but is neither a page nor a directory is
+// named for what it is; "not found" would send the user looking for a
+// missing file.
+TEST(Formcomp, SourcePathOfAnotherKindIsNamed)
+{
+    TempDir d;
+    ASSERT_EQ(mkfifo(d.file("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("pipe", d.file("pipe.html").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", d.file("null.html").c_str()), 0);
+    struct Case {
+        std::string path, kind;
+    } cases[] = {
+        {"pipe", "a named pipe"},
+        {"pipe.html", "a link to a named pipe"},
+        {"null.html", "a link to a character device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Result r = run("formcomp", {"-s", c.path}, "", d.path());
+        EXPECT_EQ(r.status, 255);
+        EXPECT_EQ(r.err, "Source path '" + c.path + "' is " + c.kind +
+                             ", not an HTML page or a directory of pages!\nError Reading Files!: Not a directory\n");
+    }
+}
+
 TEST(Formcomp, DirectoryTreeWithBackups)
 {
     TempDir d;
