@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -927,6 +928,46 @@ TEST_P(ZorizozaToggles, ShowWhetherTheyAreSet)
 
 INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaToggles, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
+// A path too long for the title loses folders from its front, and the
+// title says so with "..." and still shows the whole file name; under
+// Xvfb alone and under mwm, which draws the title.
+TEST(ZorizozaWindow, LongPathTitleShowsItIsShortened)
+{
+    for (bool underMwm : {false, true}) {
+        SCOPED_TRACE(underMwm ? "mwm" : "Xvfb");
+        char host[256] = "";
+        gethostname(host, sizeof host);
+        std::string h = std::string(host).substr(0, 40) + ":";
+        struct Case {
+            const char *name;
+            std::string dirs, file;
+        } cases[] = {
+            {"deep folders", "qt5/examples/widgets/itemviews/editabletreemodel/" + std::string(40, 'd'), "main.cpp"},
+            {"a file name longer than the title", "src", "a_" + std::string(70, 'n') + ".c"},
+        };
+        for (auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            Editor e;
+            std::unique_ptr<Mwm> wm;
+            if (underMwm)
+                wm = std::make_unique<Mwm>(e.x.display());
+            std::filesystem::create_directories(e.work.file(c.dirs));
+            std::string f = e.work.write(c.dirs + "/" + c.file, "int f;\n");
+            ASSERT_GT(h.size() + f.size(), 59u);
+            e.start({f});
+            std::string t = e.prop("WM_NAME");
+            ASSERT_EQ(t.compare(0, h.size() + 4, h + ".../"), 0) << t;
+            std::string tail = t.substr(h.size() + 3);
+            EXPECT_EQ(f.compare(f.size() - tail.size(), tail.size(), tail), 0) << t << " is not the end of " << f;
+            EXPECT_EQ(tail.substr(tail.rfind('/') + 1), c.file) << t;
+            EXPECT_LE(t.size(), std::max<size_t>(59, h.size() + 4 + c.file.size())) << t;
+            EXPECT_EQ(e.prop("WM_ICON_NAME"), c.file);
+            if (underMwm)
+                e.screenshot(std::string("long-path-title-") + (c.dirs == "src" ? "long-name" : "deep"));
+        }
+    }
+}
 
 // Each signal's dialog comes from the event loop; its Exit ends the editor
 // with status 1 and removes the pipe.
