@@ -1964,6 +1964,51 @@ TEST(ZorizozaWindow, EndingSignalsKeepUnsavedTextInARecoveryFile)
     }
 }
 
+// A SIGTERM at logout or shutdown finds nobody to answer its dialog: the
+// unsaved text is in its recovery file while the dialog shows, and the
+// editor ends by itself when the dialog stays unanswered, or at once on a
+// second SIGTERM, with one recovery file and no pipe left behind.
+TEST(ZorizozaWindow, TerminationEndsWithoutAnAnswer)
+{
+    struct Case {
+        const char *name;
+        bool again;          // a second SIGTERM follows the first
+        const char *said;    // what standard error says about the end, or none
+    } cases[] = {
+        {"nobody answers", false, "zorizoza: SIGTERM: no answer within "},
+        {"terminated again", true, nullptr},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        std::string f = e.work.write("f.c", "int f;\n");
+        e.start({f});
+        e.focus();
+        e.type("unsaved");
+        e.until([](const Dump &d) { return d.state.at("saved") == "0"; }, "modified");
+        e.p->signal(SIGTERM);
+        e.until([](const Dump &d) { return d.shown("sigterm_dialog_popup"); }, "sigterm dialog");
+        std::string r = e.work.file("f.c.recovered");
+        EXPECT_EQ(readFile(r), "unsavedint f;\n") << "the text waits for the dialog's answer";
+        if (c.again)
+            e.p->signal(SIGTERM);
+        // Far past the dialog's own wait, for a loaded machine.
+        int st = e.p->wait(milliseconds(c.again ? 10000 : 40000));
+        ASSERT_NE(st, -1) << "still running with its dialog up";
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
+        EXPECT_NE(access(e.pipe().c_str(), F_OK), 0) << "the pipe is left behind";
+        EXPECT_NE(access((r + ".1").c_str(), F_OK), 0) << "the same text recovered twice";
+        EXPECT_EQ(readFile(f), "int f;\n");
+        std::string log = readFile(e.p->logPath());
+        EXPECT_NE(log.find("zorizoza: SIGTERM: unsaved text of " + f + " written to " + r + "\n"), std::string::npos)
+            << log;
+        if (c.said)
+            EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("no answer"), std::string::npos) << log;
+    }
+}
+
 // The file the editor opened through a link is not the file the link names
 // any more once a shell moved the link or removed the file: Save asks
 // before it writes, as for a changed file, and writes nothing meanwhile;
