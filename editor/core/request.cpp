@@ -1,5 +1,6 @@
 #include "request.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -89,11 +90,27 @@ int openPipeForWrite(const std::string &path)
 
 std::string windowTitle(const std::string &host, const std::string &name)
 {
+    const size_t most = 59;
+    const std::string cut = "...";
     std::string h = host.substr(0, 40) + ":";
-    size_t l = h.size();
-    if (name.size() >= 60 - l)
-        return h + name.substr(name.size() - (59 - l));
-    return h + name;
+    if (h.size() + name.size() <= most)
+        return h + name;
+    // A path cut from the front says so with "..." and keeps whole folder
+    // names and the file name, even when the file name alone is longer than
+    // the title may be: a title that drops the start of "widgets" or of the
+    // file name without a sign reads as a different file.
+    size_t room = most - h.size() - std::min(most - h.size(), cut.size());
+    size_t base = name.rfind('/');
+    if (base == std::string::npos)
+        return h + name;
+    size_t from = name.size() - std::min(name.size(), room);
+    size_t slash = name.find('/', from);
+    if (slash == std::string::npos || slash > base)
+        slash = base;
+    // Nothing worth the "..." goes: the name stays as it is.
+    if (slash <= cut.size())
+        return h + name;
+    return h + cut + name.substr(slash);
 }
 
 std::string iconName(const std::string &name)

@@ -32,8 +32,9 @@ bool ownFifo(const struct stat &st);
 // -1 with another errno otherwise.
 int openPipeForWrite(const std::string &path);
 
-// Window title: the host name (at most 40 characters), ":" and the name,
-// the name cut from the front so that the title stays within 59.
+// Window title: the host name (at most 40 characters), ":" and the name;
+// a name too long for a title of 59 loses folders from its front, shown
+// by "...", and keeps its file name whole.
 std::string windowTitle(const std::string &host, const std::string &name);
 // Icon name: the name after its last "/".
 std::string iconName(const std::string &name);

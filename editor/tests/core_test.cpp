@@ -622,11 +622,28 @@ TEST(Requests, BlocksAndTitles)
         EXPECT_EQ(line, "7");
     }
 
-    std::string host(10, 'h'), path = "/" + std::string(69, 'd');
-    std::string t = windowTitle(host, path);
-    EXPECT_EQ(t.size(), 59u);
-    EXPECT_EQ(t, host + ":" + path.substr(70 - 48));
-    EXPECT_EQ(windowTitle("box", "/a/b.c"), "box:/a/b.c");
+    // A title longer than 59 loses whole folders from the front of the
+    // path, marked by "...", never a part of the file name.
+    std::string host(10, 'h'), d(19, 'd'), longName(60, 'f');
+    struct {
+        std::string host, name, title;
+    } titles[] = {
+        {"box", "/a/b.c", "box:/a/b.c"},
+        {host, "/" + std::string(43, 'd') + "/f.c", host + ":/" + std::string(43, 'd') + "/f.c"},  // 59: whole
+        {host, "/" + d + "/" + d + "/" + d + "/f.c", host + ":.../" + d + "/" + d + "/f.c"},
+        {host, "/src/" + std::string(61, 'd') + "/f.c", host + ":.../f.c"},
+        {host, "/" + std::string(44, 'd') + "/f.c", host + ":.../f.c"},  // 60: one over
+        {host, "/src/" + longName + ".c", host + ":.../" + longName + ".c"},       // the file name stays whole
+        {host, "/" + longName + ".c", host + ":/" + longName + ".c"},             // nothing to drop
+        {host, longName + ".c", host + ":" + longName + ".c"},
+        {std::string(50, 'h'), "/a/b/c.c", std::string(40, 'h') + ":/a/b/c.c"},  // 49: the host name is cut
+    };
+    for (auto &c : titles) {
+        std::string t = windowTitle(c.host, c.name);
+        EXPECT_EQ(t, c.title) << c.name;
+        if (t.find("...") != std::string::npos)
+            EXPECT_LE(t.size(), std::max<size_t>(59, c.host.size() + 5 + iconName(c.name).size())) << c.name;
+    }
     EXPECT_EQ(iconName("/a/b.c"), "b.c");
     EXPECT_EQ(iconName("rivuv"), "rivuv");
 }

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -927,6 +928,46 @@ TEST_P(ZorizozaToggles, ShowWhetherTheyAreSet)
 
 INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaToggles, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
+// A path too long for the title loses folders from its front, and the
+// title says so with "..." and still shows the whole file name; under
+// Xvfb alone and under mwm, which draws the title.
+TEST(ZorizozaWindow, LongPathTitleShowsItIsShortened)
+{
+    for (bool underMwm : {false, true}) {
+        SCOPED_TRACE(underMwm ? "mwm" : "Xvfb");
+        char host[256] = "";
+        gethostname(host, sizeof host);
+        std::string h = std::string(host).substr(0, 40) + ":";
+        struct Case {
+            const char *name;
+            std::string dirs, file;
+        } cases[] = {
+            {"deep folders", "qt5/examples/widgets/itemviews/editabletreemodel/" + std::string(40, 'd'), "main.cpp"},
+            {"a file name longer than the title", "src", "a_" + std::string(70, 'n') + ".c"},
+        };
+        for (auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            Editor e;
+            std::unique_ptr<Mwm> wm;
+            if (underMwm)
+                wm = std::make_unique<Mwm>(e.x.display());
+            std::filesystem::create_directories(e.work.file(c.dirs));
+            std::string f = e.work.write(c.dirs + "/" + c.file, "int f;\n");
+            ASSERT_GT(h.size() + f.size(), 59u);
+            e.start({f});
+            std::string t = e.prop("WM_NAME");
+            ASSERT_EQ(t.compare(0, h.size() + 4, h + ".../"), 0) << t;
+            std::string tail = t.substr(h.size() + 3);
+            EXPECT_EQ(f.compare(f.size() - tail.size(), tail.size(), tail), 0) << t << " is not the end of " << f;
+            EXPECT_EQ(tail.substr(tail.rfind('/') + 1), c.file) << t;
+            EXPECT_LE(t.size(), std::max<size_t>(59, h.size() + 4 + c.file.size())) << t;
+            EXPECT_EQ(e.prop("WM_ICON_NAME"), c.file);
+            if (underMwm)
+                e.screenshot(std::string("long-path-title-") + (c.dirs == "src" ? "long-name" : "deep"));
+        }
+    }
+}
 
 // Each signal's dialog comes from the event loop; its Exit ends the editor
 // with status 1 and removes the pipe.
@@ -1920,6 +1961,51 @@ TEST(ZorizozaWindow, EndingSignalsKeepUnsavedTextInARecoveryFile)
         if (c.earlierRecovery) {
             EXPECT_EQ(readFile(e.work.file("f.c.recovered")), "earlier\n");
         }
+    }
+}
+
+// A SIGTERM at logout or shutdown finds nobody to answer its dialog: the
+// unsaved text is in its recovery file while the dialog shows, and the
+// editor ends by itself when the dialog stays unanswered, or at once on a
+// second SIGTERM, with one recovery file and no pipe left behind.
+TEST(ZorizozaWindow, TerminationEndsWithoutAnAnswer)
+{
+    struct Case {
+        const char *name;
+        bool again;          // a second SIGTERM follows the first
+        const char *said;    // what standard error says about the end, or none
+    } cases[] = {
+        {"nobody answers", false, "zorizoza: SIGTERM: no answer within "},
+        {"terminated again", true, nullptr},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e;
+        std::string f = e.work.write("f.c", "int f;\n");
+        e.start({f});
+        e.focus();
+        e.type("unsaved");
+        e.until([](const Dump &d) { return d.state.at("saved") == "0"; }, "modified");
+        e.p->signal(SIGTERM);
+        e.until([](const Dump &d) { return d.shown("sigterm_dialog_popup"); }, "sigterm dialog");
+        std::string r = e.work.file("f.c.recovered");
+        EXPECT_EQ(readFile(r), "unsavedint f;\n") << "the text waits for the dialog's answer";
+        if (c.again)
+            e.p->signal(SIGTERM);
+        // Far past the dialog's own wait, for a loaded machine.
+        int st = e.p->wait(milliseconds(c.again ? 10000 : 40000));
+        ASSERT_NE(st, -1) << "still running with its dialog up";
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st;
+        EXPECT_NE(access(e.pipe().c_str(), F_OK), 0) << "the pipe is left behind";
+        EXPECT_NE(access((r + ".1").c_str(), F_OK), 0) << "the same text recovered twice";
+        EXPECT_EQ(readFile(f), "int f;\n");
+        std::string log = readFile(e.p->logPath());
+        EXPECT_NE(log.find("zorizoza: SIGTERM: unsaved text of " + f + " written to " + r + "\n"), std::string::npos)
+            << log;
+        if (c.said)
+            EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("no answer"), std::string::npos) << log;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace rivuv {
@@ -508,18 +509,24 @@ bool saveFile(bool overwriteChanged)
 // HOME, the temporary directory.
 void recoverUnsaved(const char *why)
 {
+    // SIGTERM writes its recovery as it arrives and again at its Exit: the
+    // same text of the same file makes one recovery file, not two.
+    static std::optional<std::pair<std::string, std::string>> recovered;
     if (ed.fileSaved || !ed.edit)
         return;
     std::string file = ed.thefile ? *ed.thefile : "";
     std::string target = file.empty() ? file : saveTarget(file);
     std::string base = target.empty() ? "rivuv" : target.substr(target.rfind('/') + 1);
     std::string text = ed.edit->text();
+    if (recovered && recovered->first == file && recovered->second == text)
+        return;
     const char *name = file.empty() ? "the new text" : file.c_str();
     std::string failures;
     for (const std::string &dir : recoveryDirs(target)) {
         std::string path;
         int err = writeRecoveryFile(dir, base, text, path);
         if (err == 0) {
+            recovered.emplace(file, text);
             fprintf(stderr, "zorizoza: %s: unsaved text of %s written to %s%s\n", why, name, path.c_str(),
                     failures.empty() ? "" : (" (" + failures + ")").c_str());
             fflush(stderr);

@@ -3,7 +3,10 @@
 // (the terminal or the session closing) ends it at once from the event
 // loop, as nobody is left to answer a dialog. Every one of these ends
 // writes modified text to a recovery file first and removes the request
-// pipe. SIGUSR1 writes a dump of the widget tree to standard error, for
+// pipe. SIGTERM usually comes from a session manager or a shutdown, with
+// nobody at the screen and SIGKILL to follow: the text goes to its
+// recovery file as the signal arrives, and the editor ends by itself
+// when its dialog stays unanswered, or at once on a second SIGTERM. SIGUSR1 writes a dump of the widget tree to standard error, for
 // scripts and tests that check what the window shows.
 #include "editor.h"
 
@@ -40,10 +43,21 @@ const char *signalName(int sig)
     }
 }
 
+// How long the SIGTERM dialog waits for its Exit: time to read it, well
+// within what a shutdown allows before it kills.
+const unsigned long termAnswerMs = 10000;
+bool termAsked = false;
+
 void exitCB(Widget, XtPointer sig, XtPointer)
 {
     recoverUnsaved(signalName(int(long(sig))));
     exit(1);
+}
+
+void termUnansweredCB(XtPointer, XtIntervalId *)
+{
+    fprintf(stderr, "zorizoza: SIGTERM: no answer within %lu seconds, exiting\n", termAnswerMs / 1000);
+    exitCB(nullptr, (XtPointer)(long)SIGTERM, nullptr);
 }
 
 void coreCB(Widget, XtPointer, XtPointer)
@@ -197,6 +211,13 @@ void signalCB(XtPointer, XtSignalId *)
             }
             dump();
             continue;
+        }
+        if (s == SIGTERM) {
+            if (termAsked)
+                exitCB(nullptr, (XtPointer)(long)SIGTERM, nullptr);
+            termAsked = true;
+            recoverUnsaved(signalName(SIGTERM));
+            XtAppAddTimeOut(ed.app, termAnswerMs, termUnansweredCB, nullptr);
         }
         Widget d = s == SIGINT ? ed.dlg.sigint : s == SIGTERM ? ed.dlg.sigterm : ed.dlg.sigsegv;
         showDialog(d);
