@@ -228,6 +228,60 @@ TEST_P(Navigate, ReadsATreeOfHeadersAlone)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// Filtering the class list keeps its list and scroll bars where the
+// window's layout put them: the horizontal scroll bar stays just above
+// the Filter field, with no empty strip between them, and the screen
+// shows the bar's trough at the rows it had before the filter.
+TEST_P(Navigate, FilteringTheClassListKeepsItsScrollBarAboveTheFilter)
+{
+    Ruduvoz r(GetParam());
+    r.env["ZORVAN_BASE"] = buildBase();
+    r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh")});
+    ASSERT_TRUE(r.waitWindow("Classes - googletest.PRJ", 60000)) << r.p->log() << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" items=") != std::string::npos; }, 60000))
+        << r.dump();
+    // The horizontal bar beside the list and the Filter field, as placed.
+    auto barAndFilter = [&](Widget &bar, Widget &filter) {
+        std::vector<Widget> ws = parse(r.dump());
+        for (size_t i = 0; i < ws.size(); ++i)
+            if (ws[i].name == "ClassList" && ws[i].cls == "TopLevelShell" && ws[i].w > 1) {
+                bool found = false;
+                for (int n = 0; Ruduvoz::nthWithin(ws, i, "XmScrollBar", n, bar); ++n)
+                    if ((found = bar.w > bar.h))
+                        break;
+                return found && Ruduvoz::nthWithin(ws, i, "XmTextField", 0, filter);
+            }
+        return false;
+    };
+    // The window placed and laid out at its size first: a window manager
+    // may map it before it has its size.
+    Widget bar, filter;
+    EXPECT_TRUE(r.until([&] {
+        return r.shellPlaced("ClassList", false) && barAndFilter(bar, filter) && filter.y - (bar.y + bar.h) < 12;
+    })) << "the bar ends at " << bar.y + bar.h << ", the Filter field starts at " << filter.y;
+    ASSERT_TRUE(barAndFilter(bar, filter)) << r.dump();
+    const int gap = filter.y - (bar.y + bar.h);
+    const unsigned long trough = r.xwatch->pixels(bar.x + bar.w / 2, bar.y + bar.h / 2, 1, 1).at(0);
+    const std::string before = r.listIn("ClassList");
+    ASSERT_TRUE(r.enterText("ClassList", 0, "*Test*")) << r.dump();
+    ASSERT_TRUE(r.until([&] {
+        std::string now = r.listIn("ClassList");
+        return now.find(" items=") != std::string::npos && dumpField(now, "items") != dumpField(before, "items");
+    })) << r.listIn("ClassList").substr(0, 300);
+    // Whatever the list asks for once its lines changed settles with the
+    // events the change brought.
+    Widget after, filterAfter;
+    r.until([&] { return barAndFilter(after, filterAfter) && after.y != bar.y; }, 3000);
+    r.shot(std::string("navigate-classlist-filtered") + (GetParam() ? "-mwm" : ""));
+    ASSERT_TRUE(barAndFilter(after, filterAfter)) << r.dump();
+    EXPECT_EQ(after.y, bar.y) << "the bar moved from " << bar.y << " to " << after.y;
+    EXPECT_EQ(filterAfter.y - (after.y + after.h), gap);
+    EXPECT_EQ(r.xwatch->pixels(bar.x + bar.w / 2, bar.y + bar.h / 2, 1, 1).at(0), trough)
+        << "the bar's trough is no more at its rows";
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Navigate, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 
