@@ -91,7 +91,25 @@ if [ -z "$dirs" ]; then
     echo "navigate: $tree holds no C or C++ file" >&2
     exit 1
 fi
-includes=$( { find "$tree" -name '.*' -prune -o -type d -name include -print
+# A tree of headers alone (a library's installed headers, /usr/include/Poco)
+# has no source file to read: its headers are read as the sources, and
+# where they include each other by the tree's name ("Poco/Mutex.h"), the
+# folder above the tree is where those includes start.
+header_exts='' above=''
+if [ -z "$(find "$tree" -name '.*' -prune -o -type f \( -name '*.c' -o -name '*.cc' -o -name '*.cpp' \
+               -o -name '*.cxx' -o -name '*.C' \) -print -quit)" ]; then
+    header_exts='h;hh;hpp;hxx;'
+    below=$(basename "$tree")
+    if [ "$tree" != / ] && find "$tree" -name '.*' -prune -o -type f \( -name '*.h' -o -name '*.hh' -o -name '*.hpp' \
+               -o -name '*.hxx' \) -print0 |
+           xargs -0 -r grep -l -q -F -e "<$below/" -e "\"$below/" 2> /dev/null; then
+        above=$(dirname "$tree")
+    fi
+    echo "navigate: $tree holds headers but no source file: its headers are read as the sources" \
+         "(source extensions h, hh, hpp, hxx)${above:+, and $above is an include path, as they include \"$below/...\"}" >&2
+fi
+includes=$( { [ -z "$above" ] || printf '%s\n' "$above"
+              find "$tree" -name '.*' -prune -o -type d -name include -print
               find "$tree" -mindepth 1 -name '.*' -prune -o -type d \( -name src -o -name include \) -printf '%h\n'; } |
            sort -u | list)
 includes+=$(printf '%s\n' "${given_includes[@]}" | list)
@@ -187,6 +205,7 @@ fi
 default() {
     local line
     for line; do
+        case $header_exts,$line in ?*,SourceExtentions:*) continue ;; esac
         grep -q -e "^${line%% = *} =" <<< "$old" || printf '%s\n' "$line"
     done
 }
@@ -194,11 +213,18 @@ default() {
     printf 'Directories:Length = %d\nDirectories:List = %s\n' "${#dirs}" "$dirs"
     printf 'IncludePaths:Length = %d\nIncludePaths:List = %s\n' "${#includes}" "$includes"
     printf 'Macros:Length = %d\nMacros:List = %s\n' "${#macros}" "$macros"
+    # A tree of headers alone reads its headers whatever extensions the
+    # project had: the user's are kept, the header ones joined to them.
+    if [ -n "$header_exts" ]; then
+        exts=$(sed -n 's/^SourceExtentions:List = //p' <<< "$old" | head -n 1)
+        exts=$(printf '%s' "${exts:-c;cc;cpp;cxx;}$header_exts" | once)
+        printf 'SourceExtentions:Length = %d\nSourceExtentions:List = %s\n' "${#exts}" "$exts"
+    fi
     default 'SourceExtentions:Length = 13' 'SourceExtentions:List = c;cc;cpp;cxx;' \
             'BuildCallTree:on = 1' 'Verbose:on = 0' 'CacheHeaders:on = 1' \
             'CacheHeaderMemory:Length = 1' 'CacheHeaderMemory:List = 4' 'CheckMacroChanges:on = 0' \
             'CLinkage:on = 0' 'CLinkageExtentions:Length = 2' 'CLinkageExtentions:List = c;'
-    [ -z "$old" ] || grep -v -E '^(Directories|IncludePaths|Macros):' <<< "$old" || true
+    [ -z "$old" ] || grep -v -E "^(Directories|IncludePaths|Macros${header_exts:+|SourceExtentions}):" <<< "$old" || true
 } > "$project.tmp"
 mv "$project.tmp" "$project"
 echo "navigate: project $project ($(tr -cd ';' <<< "$dirs" | wc -c) folders of $tree)"

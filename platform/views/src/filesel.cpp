@@ -274,6 +274,39 @@ void VFileSelect::fileSelectEvent(XtPointer data)
     }
 }
 
+// The box's own width follows its button row, and a project's path (a
+// folder under HOME, the project file in it) is longer than the fields
+// it gives: the user saw only the path's end. The filter and selection
+// fields are made as wide as the longer of their texts, as far as the
+// screen holds them, and the box grows with them.
+namespace {
+void widenToPaths(Widget box_)
+{
+    Widget fields[] = {XmFileSelectionBoxGetChild(box_, XmDIALOG_FILTER_TEXT),
+                       XmFileSelectionBoxGetChild(box_, XmDIALOG_TEXT)};
+    size_t longest = 0;
+    for (Widget f : fields) {
+        if (!f)
+            return;
+        char *t = XmTextGetString(f);
+        longest = std::max(longest, t ? strlen(t) : 0);
+        XtFree(t);
+    }
+    short columns = 0;
+    Dimension width = 0;
+    XtVaGetValues(fields[1], XmNcolumns, &columns, XmNwidth, &width, NULL);
+    // A column's width as the field has it now; the margins of the box
+    // and the window's frame take the rest of the screen.
+    int perColumn = columns > 0 && width > columns ? width / columns : 8;
+    int fit = (WidthOfScreen(XtScreen(box_)) - 80) / std::max(perColumn, 1);
+    int wanted = std::min(int(longest) + 4, fit);
+    if (wanted <= columns)
+        return;
+    for (Widget f : fields)
+        XtVaSetValues(f, XmNcolumns, (short)wanted, NULL);
+}
+}  // namespace
+
 char *VFileSelect::dialog(const char *start, const char *filter, const char *title, VWindow *parent, int x,
                           int y, const char *addLabel, int kind, const char *prompt)
 {
@@ -305,6 +338,7 @@ char *VFileSelect::dialog(const char *start, const char *filter, const char *tit
         XtVaSetValues(fs.box_, XmNselectionLabelString, label, NULL);
         XmStringFree(label);
     }
+    widenToPaths(fs.box_);
     if (x >= 0 && y > 0)
         XtVaSetValues(fs.shell_, XmNx, (Position)x, XmNy, (Position)y, NULL);
     if (views::japanese()) {

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 V_DEFINE_ABSTRACT(VDisplay, VObject)
@@ -49,8 +50,42 @@ void VWindow::attachTo(VWindow *parent)
 }
 
 
+namespace {
+// The axes (1 across, 2 down) whose size a laid-out window takes from its
+// attachments on both sides, by the window.
+std::map<VWindow *, int> &ownedAxes()
+{
+    static std::map<VWindow *, int> axes;
+    return axes;
+}
+
+// A window whose size the layout sets on an axis keeps it when one of its
+// own children asks for another: a scrolled list whose items change asks
+// its scrolled window for the height of its lines, and the list shrank
+// away from the field attached below it, leaving a strip of nothing.
+void keepLaidOutSize(Widget w, XtPointer self, XEvent *ev, Boolean *)
+{
+    if (ev->type != ConfigureNotify)
+        return;
+    auto *win = static_cast<VWindow *>(self);
+    auto found = ownedAxes().find(win);
+    if (found == ownedAxes().end())
+        return;
+    const VFrame &f = win->frame();
+    Arg a[2];
+    int n = 0;
+    if ((found->second & 1) && f.w > 0 && ev->xconfigure.width != f.w)
+        XtSetArg(a[n], XmNwidth, (Dimension)f.w), n++;
+    if ((found->second & 2) && f.h > 0 && ev->xconfigure.height != f.h)
+        XtSetArg(a[n], XmNheight, (Dimension)f.h), n++;
+    if (n)
+        XtSetValues(w, a, n);
+}
+}  // namespace
+
 VWindow::~VWindow()
 {
+    ownedAxes().erase(this);
     dropEvents();
     stopWatching();
     // Children go first, each taking itself out of our list.
@@ -562,6 +597,7 @@ void VWindow::attachWin(int side, VWindow *target, int type, int offset)
         watchParentSize();
 }
 
+
 void VWindow::frameChildren(int w, int h, int)
 {
     int cw, ch;
@@ -630,6 +666,15 @@ void VWindow::frameChildren(int w, int h, int)
             laidOut = laidOut || a.type != AttachNone;
         if (!laidOut)
             continue;
+        int axes = 0;
+        for (int axis = 0; axis < 2; axis++)
+            if (c->attach_[axis * 2].type != AttachNone && c->attach_[axis * 2 + 1].type != AttachNone)
+                axes |= 1 << axis;
+        if (Widget o = axes ? c->outer() : nullptr) {
+            ownedAxes()[c] = axes;
+            XtRemoveEventHandler(o, StructureNotifyMask, False, keepLaidOutSize, c);
+            XtAddEventHandler(o, StructureNotifyMask, False, keepLaidOutSize, c);
+        }
         // The ratios stay: the next resize starts from them again.
         VFrame keep = c->frame_;
         c->move(g.x, g.y, g.w, g.h);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <map>
+#include <sstream>
 
 using namespace ruduvoztest;
 
@@ -160,6 +161,123 @@ TEST_P(Navigate, KeepsWhatThePreferencesSetInTheProjectAcrossStarts)
     r.shot(std::string("navigate-preferences-kept") + (GetParam() ? "-mwm" : ""));
     EXPECT_NE(readFile(project).find("Preferences dialog:string = 1"), std::string::npos) << readFile(project);
     ASSERT_TRUE(r.answer(tableText("uiftxts", "PUSHBTTN_CANCEL_TXT"))) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// A tree of headers alone (a library's installed headers) is read as its
+// headers, and the folder above it is an include path when they include
+// each other by the tree's name: the class Knob is declared by a macro of
+// "widgets/base.h", which button.h finds only from the folder above. The
+// same holds for a project an earlier start wrote with the sources'
+// extensions alone, whose other settings stay.
+TEST_P(Navigate, ReadsATreeOfHeadersAlone)
+{
+    Ruduvoz r(GetParam());
+    r.env["ZORVAN_BASE"] = buildBase();
+    ASSERT_EQ(mkdir(r.work.file("widgets").c_str(), 0700), 0);
+    r.work.write("widgets/base.h", "#define WIDGET(name) class name { public: int id(); }\n"
+                                   "class Base { public: virtual ~Base(); };\n");
+    r.work.write("widgets/button.h", "#include \"widgets/base.h\"\n"
+                                     "class Button : public Base { public: int press(); };\nWIDGET(Knob);\n");
+    const std::string project = r.home.file(".ruduvoz-projects/widgets.PRJ");
+    auto classesShown = [&](const std::string &shot) {
+        r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh"), r.work.file("widgets")});
+        if (!r.waitWindow("Classes - widgets.PRJ", 60000) ||
+            !r.until([&] { return r.listIn("ClassList").find(" items=") != std::string::npos; }, 60000))
+            return std::string("no class list\n") + r.p->log() + r.dump();
+        r.shot(shot + (GetParam() ? "-mwm" : ""));
+        std::vector<std::string> lines = dumpListLines(r.listIn("ClassList"));
+        // Each class's name, in the list's order, the Global scope's line
+        // left out.
+        std::string names;
+        for (const std::string &l : lines)
+            if (!l.empty() && words(l).at(0) != "Global")
+                names += (names.empty() ? "" : " ") + words(l).at(0);
+        return names;
+    };
+    EXPECT_EQ(classesShown("navigate-headers-alone"), "Base Button Knob");
+    EXPECT_NE(r.p->log().find("holds headers but no source file"), std::string::npos) << r.p->log();
+    std::string written = readFile(project);
+    EXPECT_NE(written.find("IncludePaths:List = " + r.work.path() + ";"), std::string::npos) << written;
+    EXPECT_NE(written.find("SourceExtentions:List = c;cc;cpp;cxx;h;hh;hpp;hxx;\n"), std::string::npos) << written;
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+
+    // As an earlier start left it: the sources' extensions alone, and a
+    // macro of the user's.
+    std::string earlier, line;
+    for (std::istringstream in(written); std::getline(in, line);) {
+        if (line.rfind("SourceExtentions:Length", 0) == 0)
+            line = "SourceExtentions:Length = 13";
+        else if (line.rfind("SourceExtentions:List", 0) == 0)
+            line = "SourceExtentions:List = c;cc;cpp;cxx;";
+        else if (line.rfind("Macros:Length", 0) == 0)
+            line = "Macros:Length = 6";
+        else if (line.rfind("Macros:List", 0) == 0)
+            line = "Macros:List = TINY;";
+        earlier += line + "\n";
+    }
+    r.home.write(".ruduvoz-projects/widgets.PRJ", earlier);
+    EXPECT_EQ(classesShown("navigate-headers-alone-again"), "Base Button Knob");
+    written = readFile(project);
+    EXPECT_NE(written.find("SourceExtentions:List = c;cc;cpp;cxx;h;hh;hpp;hxx;\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("SourceExtentions:List = c;cc;cpp;cxx;\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("Macros:List = TINY;"), std::string::npos) << written;
+    EXPECT_TRUE(r.exitAnswering("No"));
+    EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
+}
+
+// Filtering the class list keeps its list and scroll bars where the
+// window's layout put them: the horizontal scroll bar stays just above
+// the Filter field, with no empty strip between them, and the screen
+// shows the bar's trough at the rows it had before the filter.
+TEST_P(Navigate, FilteringTheClassListKeepsItsScrollBarAboveTheFilter)
+{
+    Ruduvoz r(GetParam());
+    r.env["ZORVAN_BASE"] = buildBase();
+    r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh")});
+    ASSERT_TRUE(r.waitWindow("Classes - googletest.PRJ", 60000)) << r.p->log() << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find(" items=") != std::string::npos; }, 60000))
+        << r.dump();
+    // The horizontal bar beside the list and the Filter field, as placed.
+    auto barAndFilter = [&](Widget &bar, Widget &filter) {
+        std::vector<Widget> ws = parse(r.dump());
+        for (size_t i = 0; i < ws.size(); ++i)
+            if (ws[i].name == "ClassList" && ws[i].cls == "TopLevelShell" && ws[i].w > 1) {
+                bool found = false;
+                for (int n = 0; Ruduvoz::nthWithin(ws, i, "XmScrollBar", n, bar); ++n)
+                    if ((found = bar.w > bar.h))
+                        break;
+                return found && Ruduvoz::nthWithin(ws, i, "XmTextField", 0, filter);
+            }
+        return false;
+    };
+    // The window placed and laid out at its size first: a window manager
+    // may map it before it has its size.
+    Widget bar, filter;
+    EXPECT_TRUE(r.until([&] {
+        return r.shellPlaced("ClassList", false) && barAndFilter(bar, filter) && filter.y - (bar.y + bar.h) < 12;
+    })) << "the bar ends at " << bar.y + bar.h << ", the Filter field starts at " << filter.y;
+    ASSERT_TRUE(barAndFilter(bar, filter)) << r.dump();
+    const int gap = filter.y - (bar.y + bar.h);
+    const unsigned long trough = r.xwatch->pixels(bar.x + bar.w / 2, bar.y + bar.h / 2, 1, 1).at(0);
+    const std::string before = r.listIn("ClassList");
+    ASSERT_TRUE(r.enterText("ClassList", 0, "*Test*")) << r.dump();
+    ASSERT_TRUE(r.until([&] {
+        std::string now = r.listIn("ClassList");
+        return now.find(" items=") != std::string::npos && dumpField(now, "items") != dumpField(before, "items");
+    })) << r.listIn("ClassList").substr(0, 300);
+    // Whatever the list asks for once its lines changed settles with the
+    // events the change brought.
+    Widget after, filterAfter;
+    r.until([&] { return barAndFilter(after, filterAfter) && after.y != bar.y; }, 3000);
+    r.shot(std::string("navigate-classlist-filtered") + (GetParam() ? "-mwm" : ""));
+    ASSERT_TRUE(barAndFilter(after, filterAfter)) << r.dump();
+    EXPECT_EQ(after.y, bar.y) << "the bar moved from " << bar.y << " to " << after.y;
+    EXPECT_EQ(filterAfter.y - (after.y + after.h), gap);
+    EXPECT_EQ(r.xwatch->pixels(bar.x + bar.w / 2, bar.y + bar.h / 2, 1, 1).at(0), trough)
+        << "the bar's trough is no more at its rows";
     EXPECT_TRUE(r.exitAnswering("No"));
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }

@@ -562,9 +562,10 @@ TEST_P(NewUser, AClassFoundBelowTheViewLeavesTheNamesAtItsLeftWhole)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
-// A project that has nothing to read, opened as a user opens one: make
-// navigate on a tree of headers alone (as /usr/include/Xm is: no file
-// ends in a source extension), and a project file that names no folder.
+// A project that has nothing to read, opened as a user opens one: a
+// project file naming a tree of headers alone (as /usr/include/Xm is: no
+// file ends in a source extension; make navigate reads such a tree as its
+// headers), and a project file that names no folder.
 // The console tells what happened before the opened line: the folder read
 // and that no file in it ends in one of the extensions, or that no folder
 // was given. It said "Reading" with no name, then only that the project
@@ -573,7 +574,7 @@ TEST_P(NewUser, AProjectWithNothingToReadSaysSoOnTheConsole)
 {
     struct Case {
         const char *name;
-        bool navigate;   // make navigate on the tree, else -project with no folder
+        bool headers;   // a project of the tree of headers, else one with no folder
     } cases[] = {{"headers-alone", true}, {"no-folder", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -584,12 +585,12 @@ TEST_P(NewUser, AProjectWithNothingToReadSaysSoOnTheConsole)
         r.work.write("headers/other.hpp", "struct Other { int p; };\n");
         std::string prj;
         std::vector<std::string> want;
-        if (c.navigate) {
-            prj = r.home.path() + "/.ruduvoz-projects/headers.PRJ";
-            r.env["ZORVAN_BASE"] = buildBase();
-            r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh"), tree});
+        if (c.headers) {
+            prj = r.work.write("headers.PRJ", Ruduvoz::projectText({tree}));
+            r.start({"-project", prj});
             want = {tableText("monitor", "MM_Reading", {tree}),
-                    tableText("monitor", "MM_NoSourceFilesFound", {".c, .cc, .cpp or .cxx"})};
+                    // the program's own extensions, the file naming none
+                    tableText("monitor", "MM_NoSourceFilesFound", {".c, .cc or .cpp"})};
         } else {
             prj = r.work.write("nothing.PRJ", Ruduvoz::projectText({}));
             r.start({"-project", prj});

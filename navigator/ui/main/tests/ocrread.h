@@ -52,15 +52,16 @@ inline size_t distance(const std::string &a, const std::string &b)
 // What tesseract reads in a part of a screenshot: grey, four times as
 // large and black on white (the screen's small letters read better so),
 // once at each of `thresholds` (percent of white): thin letters come out
-// of one or the other.
+// of one or the other. A part that is one line of text (a field) reads
+// better as one line (`line`) than as scattered words.
 inline std::string ocr(const std::string &shot, int x, int y, int w, int h,
-                       std::initializer_list<int> thresholds = {60, 75})
+                       std::initializer_list<int> thresholds = {60, 75}, bool line = false)
 {
     std::string part = shot.substr(0, shot.size() - 4) + "-ocr.png";
     std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y);
     // One thread: tesseract's threads wait for each other spinning, which
     // on a busy machine makes one small picture take minutes.
-    const std::string tesseract = "OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm 11 2>/dev/null";
+    const std::string tesseract = "OMP_THREAD_LIMIT=1 tesseract '" + part + "' - --psm " + (line ? "7" : "11") + " 2>/dev/null";
     std::string text;
     for (int threshold : thresholds) {
         shell("convert '" + shot + "' -crop " + crop + " +repage -colorspace Gray -resize 400% -threshold " +

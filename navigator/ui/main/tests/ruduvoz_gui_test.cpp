@@ -902,4 +902,39 @@ TEST_P(RuduvozGui, BrowserChoosersKeepTheChosenProgram)
     }
 }
 
+// File/Open Project... in a project folder deep below the start: the
+// dialog's Filter and Selection fields show their paths whole (the Filter
+// the folder and "*.PRJ", the Selection the folder), wide enough for the
+// text in the field's own font, and the screen shows the folder's names.
+TEST_P(RuduvozGui, OpenProjectShowsItsPathsWhole)
+{
+    Ruduvoz r(GetParam());
+    const std::string deep = r.work.path() + "/projects/firmware/boards/controller";
+    ASSERT_EQ(system(("mkdir -p " + deep).c_str()), 0);
+    r.start({}, deep);
+    ASSERT_TRUE(r.waitWindow("Ruduvoz")) << r.p->log();
+    ASSERT_TRUE(r.menu("File", "Open Project...")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("OPEN_PROJECT_TITLE"))) << r.dump();
+    Widget filter, selection;
+    ASSERT_TRUE(r.untilOnScreen([&] {
+        return r.find("FilterText", filter, "FileSelection") && r.find("Text", selection, "FileSelection") &&
+               filter.w > 0 && r.shellPlaced();
+    })) << r.dump();
+    std::string shot = artifact(std::string("open-project-paths") + (GetParam() ? "-mwm" : ""));
+    r.x->screenshot(shot);
+    for (const Widget *f : {&filter, &selection}) {
+        std::string text = dumpField(f->line, "text");
+        EXPECT_NE(text.find(deep), std::string::npos) << f->line;
+        int width = r.fontOf(*f, text).second;
+        ASSERT_GT(width, 0) << f->line;
+        // The shadow, the highlight and the margins: some 5 pixels a side.
+        EXPECT_GE(f->w, width + 10) << "\"" << text << "\" needs " << width << " pixels in a field of " << f->w;
+    }
+    std::string read = ocr(shot, filter.x, filter.y, filter.w, filter.h, {60, 75}, true);
+    EXPECT_EQ(unread({"projects", "firmware", "boards", "controller", "PRJ"}, read), std::vector<std::string>{})
+        << "the Filter field reads:\n" << read;
+    ASSERT_TRUE(r.click("Cancel", "FileSelection")) << r.dump();
+    EXPECT_TRUE(r.until([&] { return r.window(titleOf("OPEN_PROJECT_TITLE")) == 0; })) << r.dump();
+}
+
 }  // namespace

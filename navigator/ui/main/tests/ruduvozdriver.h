@@ -942,9 +942,10 @@ public:
         return b[2] > 0 && b[3] > 0 ? double(w * h) / (double(b[2]) * b[3]) : 1.0;
     }
     // A field's font (its dump line's " font=") as the server has it: the
-    // height of its lines and the width of an average lower-case letter;
-    // 0, 0 when the line names none or the server lacks it.
-    std::pair<int, int> fontOf(const Widget &field) const
+    // height of its lines and the width of an average lower-case letter,
+    // or of `text` when given; 0, 0 when the line names none or the
+    // server lacks it.
+    std::pair<int, int> fontOf(const Widget &field, const std::string &text = "") const
     {
         size_t at = field.line.find(" font=");
         if (at == std::string::npos)
@@ -953,8 +954,11 @@ public:
         Display *d = XOpenDisplay(x->display().c_str());
         XFontStruct *font = d ? XLoadQueryFont(d, name.c_str()) : nullptr;
         const char letters[] = "abcdefghijklmnopqrstuvwxyz";
-        std::pair<int, int> out = font ? std::make_pair(font->ascent + font->descent, XTextWidth(font, letters, 26) / 26)
-                                       : std::make_pair(0, 0);
+        std::pair<int, int> out =
+            !font ? std::make_pair(0, 0)
+                  : std::make_pair(font->ascent + font->descent,
+                                   text.empty() ? XTextWidth(font, letters, 26) / 26
+                                                : XTextWidth(font, text.data(), int(text.size())));
         if (font)
             XFreeFont(d, font);
         if (d)
