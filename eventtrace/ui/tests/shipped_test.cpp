@@ -82,6 +82,17 @@ std::string messagePane(XScreen &screen, unsigned long win, const std::string &p
     return readBox(screen, XScreen::Box {b.x, b.y + b.h - 22, b.w / 2, 22}, png, 7);
 }
 
+// The message pane read until it holds `text` (ten seconds at most, each
+// look a fresh reading of the screen); what it read last.
+std::string messagePaneUntil(XScreen &screen, unsigned long win, const std::string &png, const std::string &text)
+{
+    std::string read;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         read.find(text) == std::string::npos && std::chrono::steady_clock::now() < until;)
+        read = messagePane(screen, win, png);
+    return read;
+}
+
 // Where the first context's label is: the first ink of the labels' column
 // below the menu bar, once the frame has drawn it; -1 when none came
 // within ten seconds.
@@ -616,10 +627,7 @@ void toldWhenTheScriptLacksIt(bool wm, const std::string &name,
     savePng(screen.grab(), dir + "/menu.png");
     ASSERT_EQ(xdotool(v.d.o, choose(menu)), 0);
     EXPECT_TRUE(p.waitForLine(line, milliseconds(10000))) << p.log();
-    std::string read;
-    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
-         read.find(word) == std::string::npos && std::chrono::steady_clock::now() < until;)
-        read = messagePane(screen, win, dir + "/message.png");
+    std::string read = messagePaneUntil(screen, win, dir + "/message.png", word);
     EXPECT_NE(read.find(word), std::string::npos) << "the message pane reads: " << read;
     savePng(screen.grab(), dir + "/told.png");
     EXPECT_EQ(p.wait(milliseconds(0)), -1) << "the shell ended:\n" << p.log();
@@ -691,10 +699,7 @@ TEST_P(ShippedView, ZoomToOpensItsPresetsBesideIt)
     ASSERT_EQ(xdotool(v.d.o, {"mousemove", std::to_string(sub.x + 30),
                               std::to_string((presets[0].first + presets[0].second) / 2), "click", "1"}),
               0);
-    std::string read;
-    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
-         read.find("44.532 ms") == std::string::npos && std::chrono::steady_clock::now() < until;)
-        read = messagePane(screen, v.win, dir + "/message.png");
+    std::string read = messagePaneUntil(screen, v.win, dir + "/message.png", "44.532 ms");
     EXPECT_NE(read.find("44.532 ms"), std::string::npos) << "the message pane reads: " << read;
     savePng(screen.grab(), dir + "/whole-log.png");
     p.stop();
@@ -713,9 +718,7 @@ TEST_P(ShippedView, PrintSaysWhereThePageWent)
     std::string dir = artifacts("print", GetParam());
     ASSERT_EQ(v.fileItem(4, dir + "/file-menu.png"), "");  // Print...
     std::string page = v.d.home.file("jevron.ps"), read;
-    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
-         read.find("Printed to") == std::string::npos && std::chrono::steady_clock::now() < until;)
-        read = messagePane(screen, v.win, dir + "/message.png");
+    read = messagePaneUntil(screen, v.win, dir + "/message.png", "Printed to");
     EXPECT_NE(read.find("Printed to"), std::string::npos) << "the message pane reads: " << read;
     EXPECT_NE(read.find("jevron.ps"), std::string::npos) << "the message pane reads: " << read;
     struct stat st;
