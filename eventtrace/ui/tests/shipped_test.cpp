@@ -110,11 +110,11 @@ int firstLabelY(XScreen &screen, unsigned long win)
     return -1;
 }
 
-// a desk with a generator log in its HOME
+// a desk with a generator log in its HOME (the generator's words)
 struct LogDesk : Desk {
-    explicit LogDesk(bool wm) : Desk(wm), log(home.file("run1.jvr"))
+    explicit LogDesk(bool wm, const std::string &how = "large --records 2000") : Desk(wm), log(home.file("run1.jvr"))
     {
-        std::string gen = "python3 " + sourcePath("eventtrace/tests/jvgen.py") + " large --records 2000 -o " + log;
+        std::string gen = "python3 " + sourcePath("eventtrace/tests/jvgen.py") + " " + how + " -o " + log;
         int st = -1;
         pipeOutput(gen + " 2>&1", &st);
         EXPECT_EQ(st, 0);
@@ -124,8 +124,8 @@ struct LogDesk : Desk {
 
 // the guide's view.tcl run by the shell on a generator log, its frame found
 struct GuideView {
-    explicit GuideView(bool wm)
-        : d(wm), file(d.home.write("view.tcl", docBlock(kView))), p("winscriptsh", {program("winscriptsh"), file, d.log},
+    explicit GuideView(bool wm, const std::string &how = "large --records 2000")
+        : d(wm, how), file(d.home.write("view.tcl", docBlock(kView))), p("winscriptsh", {program("winscriptsh"), file, d.log},
                                                                        d.o)
     {
         p.start();
@@ -251,6 +251,55 @@ TEST_P(ShippedView, StepsReachTheScreen)
     stepThrough(d.x.display(), d.o, file, {d.log}, "^Jevron - run1.jvr$",
                 {"jvTargetDocCreate", "zoomIn", "zoomOut", "onIntervalChange", "jvDisplaySet"},
                 artifacts("view-steps", wm));
+}
+
+// The guide's own log (tA runs, then tB, then tC; its last record
+// switches to idle) as the guide's view.tcl leaves it: white, from 0.01 s
+// to 0.021 s. Idle runs from that last switch only, so its row holds no
+// executing bar; it was drawn running from the log's start beside tA.
+// tA's bar up to its switch at 0.02 s shows that the rows are read.
+TEST_P(ShippedView, IdleRunsOnlyFromTheSwitchIntoIt)
+{
+    bool wm = GetParam();
+    GuideView v(wm, "scenario task_reuse");
+    ASSERT_NE(v.win, 0u) << v.p.log();
+    ASSERT_TRUE(v.p.waitForLine("tB tC tA idle\n", milliseconds(20000))) << "the rows' order\n" << v.p.log();
+    const XScreen::Box b = v.screen.inner(v.win);
+    // the graph's columns: right of the 100 pixels of labels, left of the
+    // vertical scroll bar
+    const int left = b.x + 102, right = b.x + b.w - 24;
+    auto executing = [](uint32_t p) {
+        int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, bl = p & 0xFF;
+        return g >= 100 && r < 90 && bl < 90;
+    };
+    // the columns of a row (a label's band of ink) with an executing bar
+    auto runningColumns = [&](const Shot &s, std::pair<int, int> label) {
+        int mid = (label.first + label.second) / 2, n = 0;
+        for (int x = left; x < right; x++) {
+            bool on = false;
+            for (int y = mid - 6; y <= mid + 6 && !on; y++)
+                on = executing(s.at(x, y));
+            n += on;
+        }
+        return n;
+    };
+    // the last step of the script (the white background) drawn, the labels up
+    Shot s;
+    std::vector<std::pair<int, int>> rows;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         std::chrono::steady_clock::now() < until;) {
+        s = v.screen.grab();
+        rows = inkBands(s, XScreen::Box {b.x + 5, b.y + 50, 60, b.h - 100});
+        uint32_t below = s.at(right - 10, b.y + b.h - 60);
+        if (rows.size() == 4 && below == 0xFFFFFF && runningColumns(s, rows[2]) > 0)
+            break;
+    }
+    savePng(s, artifacts("idle-row", wm) + "/view.png");
+    ASSERT_EQ(rows.size(), 4u) << "label rows";
+    const int width = right - left;
+    EXPECT_GT(runningColumns(s, rows[2]), width * 8 / 10) << "tA runs over most of the view";
+    EXPECT_EQ(runningColumns(s, rows[3]), 0) << "idle drawn running before the switch into it";
+    v.p.stop();
 }
 
 // A log that does not open: the shell shows only the command's result
