@@ -597,7 +597,8 @@ public:
                 current_ = nullptr;
             dummy_ = nullptr;
         }
-        base_->intervalSet(start_, now_);
+        if (now_ != 0.0)
+            base_->intervalSet(start_, now_);
         int unknown = 1;
         for (size_t i = 0; i < base_->size(); i++) {
             CContext &c = (*base_)[(unsigned)i];
@@ -1615,6 +1616,11 @@ private:
     // with the events stored so far.
     template <Mode M> void interval()
     {
+        // The untimed start of a log (its time base, names, the running
+        // task) has no time yet: taken as 0.0 it would pull the start of
+        // a base that holds a log already back to zero.
+        if (now_ == 0.0)
+            return;
         if constexpr (M == FULL) {
             base_->intervalSet(start_, now_);
         } else if constexpr (M == DRY) {

@@ -986,6 +986,10 @@ TEST(JvLoad, FilesMergeIntoOneBaseAndAMergedBaseIsNotSaved)
               "tX.1 80: 60@0.005/40 70@0.010/0 52@0.010/40[tX.1,50,fffffffe] | "
               "tA 100: 52@0.020/40[idle,64,fffffffe] 57@0.022/50 58@0.023/40 | "
               "idle 256: 56@0.010/40[-] 10007@0.012/40[100] 70@0.020/0 | idle.1 256: 70@0.005/0");
+    // both logs begin at 5 ms: the second one's records before its first
+    // time stamp do not pull the start back to 0
+    EXPECT_DOUBLE_EQ(eb.startTime(), 0.005);
+    EXPECT_DOUBLE_EQ(eb.endTime(), 0.030);
     EXPECT_EQ(eb.load(dir.file("missing.jvr")), -1);
     EXPECT_EQ(eb.collections(), 3);
     try {
@@ -1148,6 +1152,7 @@ TEST(JvLoad, ParallelLoadEqualsTheOneThreadLoad)
     struct Outcome {
         std::string dump, warning, error;
         unsigned long records = 0, parallel = 0;
+        double start = 0.0, end = 0.0;
     };
     // The variable is put back also when an expectation fails.
     struct EnvRestore {
@@ -1164,6 +1169,8 @@ TEST(JvLoad, ParallelLoadEqualsTheOneThreadLoad)
         out.warning = eb.warning();
         out.records = eb.internal()->recordsRead();
         out.parallel = eb.internal()->parallelCollections();
+        out.start = eb.startTime();
+        out.end = eb.endTime();
         return out;
     };
     for (const auto &c : cases) {
@@ -1208,8 +1215,18 @@ TEST(JvLoad, ParallelLoadEqualsTheOneThreadLoad)
             EXPECT_TRUE(out[k].dump == out[0].dump) << c.what << ", load " << k << ": the bases differ";
         }
     }
-    // Two logs into one base, the second in another byte order.
+    // Two logs into one base, the second in another byte order: its
+    // interval is the two logs' own together (the second log's records
+    // before its first time stamp have no time, not the time 0).
     const std::string other = gen(dir, "large --records 30000 --seed 5 --order big", "other.jvr");
+    double start = 1e300, end = 0.0;
+    for (const std::string *bytes : {&log, &other}) {
+        JVEventBase eb(interp());
+        Outcome alone = outcome(eb, [&] { collect(eb, *bytes, {4096}, 1000, false); });
+        ASSERT_GT(alone.start, 0.0);
+        start = std::min(start, alone.start);
+        end = std::max(end, alone.end);
+    }
     std::vector<Outcome> merged;
     for (bool parallel : {false, true}) {
         JVEventBase eb(interp());
@@ -1218,6 +1235,8 @@ TEST(JvLoad, ParallelLoadEqualsTheOneThreadLoad)
             collect(eb, other, {4096}, 1001, parallel);
         }));
         EXPECT_EQ(merged.back().parallel, parallel ? 2u : 0u);
+        EXPECT_DOUBLE_EQ(merged.back().start, start) << (parallel ? "in parallel" : "one thread");
+        EXPECT_DOUBLE_EQ(merged.back().end, end) << (parallel ? "in parallel" : "one thread");
     }
     EXPECT_EQ(merged[1].error, merged[0].error);
     EXPECT_TRUE(merged[1].dump == merged[0].dump) << "merged logs: the bases differ";
