@@ -164,6 +164,13 @@ void modRefFault(int line, const char* text)
     g_modRefTally.noteFault(line, text);
 }
 
+void modRefNulEnd(int line)
+{
+    const char* text = "a NUL byte (\\x00) ends the listing: the rest of the file is not read";
+    std::fprintf(stderr, "line %d: %s\n", line, text);
+    modRefFault(line, text);
+}
+
 // The modules of a size listing that the document lacks, told once: one
 // line per module made thousands of lines for a listing read before its
 // symbols. A single one keeps its own line.
