@@ -891,9 +891,10 @@ struct Scenario {
     const char *expected;
 };
 
-// Every scenario but the first ends by switching to idle, whose event is
-// then still held: idle ends without events, and its one event at the
-// start says it did not run yet (it never ran before that last switch).
+// Every scenario ends by switching to idle, whose events are then still
+// held and never stored. Where that is idle's only switch, idle ends
+// without events, and its one event at the start says that it did not
+// run then (it never ran before that last switch).
 const Scenario scenarios[] = {
     {"idle_first",
      "tA 100: 52@0.020/40[idle,64,fffffffe] 57@0.022/50 58@0.023/40 | "
