@@ -6,6 +6,7 @@
 
 #include <tcl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +164,13 @@ void modRefFault(int line, const char* text)
     g_modRefTally.noteFault(line, text);
 }
 
+void modRefNulEnd(int line)
+{
+    const char* text = "a NUL byte (\\x00) ends the listing: the rest of the file is not read";
+    std::fprintf(stderr, "line %d: %s\n", line, text);
+    modRefFault(line, text);
+}
+
 // The modules of a size listing that the document lacks, told once: one
 // line per module made thousands of lines for a listing read before its
 // symbols. A single one keeps its own line.
@@ -180,22 +188,69 @@ static void tellMissing(const char* source)
     }
 }
 
+// A listing text that a script gave ends where it holds a NUL: a text is
+// read as far as its terminating NUL. Tcl hands a NUL within a string as
+// the two bytes C0 80, which the readers would take into a name and print
+// raw in their messages (a box, or nothing, on the terminal). The text is
+// read up to the start of that line, so that no name is cut short, and
+// the end is told like the readers' messages, as a fault of the parse.
+struct NulEnd {
+    std::string head;    // what is read
+    int line = 0;        // the line of the NUL, 0 when the text has none
+    std::string message;
+};
+
+static long utf8Chars(const char* from, const char* to)
+{
+    long n = 0;
+    for (const char* c = from; c < to; c++)
+        n += ((unsigned char)*c & 0xC0) != 0x80;
+    return n;
+}
+
+static NulEnd nulEnd(const char* text)
+{
+    NulEnd end;
+    const char* nul = text ? std::strstr(text, "\xC0\x80") : nullptr;
+    if (!nul)
+        return end;
+    const char* lineStart = nul;
+    while (lineStart > text && lineStart[-1] != '\n')
+        lineStart--;
+    end.head.assign(text, lineStart);
+    end.line = 1 + (int)std::count(text, lineStart, '\n');
+    const long rest = utf8Chars(lineStart, lineStart + std::strlen(lineStart));
+    end.message = "a NUL byte (\\x00) at character " + std::to_string(utf8Chars(lineStart, nul) + 1) +
+                  " ends the text: this line and the rest (" + std::to_string(rest) +
+                  (rest == 1 ? " character" : " characters") + ") are not read";
+    return end;
+}
+
 int CModRefParser::parse(CModRefDocument& doc, FILE* file, const char* nameOrText, int kind)
 {
     if (kind == BY_NAME)
         kind = endsInSiz(nameOrText) ? SIZE : NM;
     g_modRefTally = CModRefTally();
+    const NulEnd nul = file ? NulEnd() : nulEnd(nameOrText);
+    const char* text = nul.line ? nul.head.c_str() : nameOrText;
+    auto tellNul = [&nul]() {
+        if (!nul.line)
+            return;
+        std::fprintf(stderr, "line %d: %s\n", nul.line, nul.message.c_str());
+        modRefFault(nul.line, nul.message.c_str());
+    };
     int result;
     if (kind == SIZE) {
         g_sizeh.m_doc = &doc;
         if (file)
             g_imSizeInputManager.SetFile(file);
         else
-            g_imSizeInputManager.SetBuffer(nameOrText);
+            g_imSizeInputManager.SetBuffer(text);
         modRefSizeRestart();
         result = yymodrefsizeparse();
         g_imSizeInputManager.Clean();
         g_sizeh.m_doc = nullptr;
+        tellNul();
         tellMissing(file ? nameOrText : "the size listing");
         return result;
     }
@@ -204,11 +259,12 @@ int CModRefParser::parse(CModRefDocument& doc, FILE* file, const char* nameOrTex
     if (file)
         g_imNmInputManager.SetFile(file);
     else
-        g_imNmInputManager.SetBuffer(nameOrText);
+        g_imNmInputManager.SetBuffer(text);
     modRefNmRestart();
     result = yymodrefparse();
     g_imNmInputManager.Clean();
     ModRefParser = nullptr;
+    tellNul();
     return result;
 }
 

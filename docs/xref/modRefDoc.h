@@ -118,6 +118,8 @@ struct CModRefTally : CImportTally {
 extern CModRefTally g_modRefTally;
 // Notes a reader's message at `line` as a fault of this parse.
 void modRefFault(int line, const char* text);
+// Tells that a NUL byte of a listing file at `line` ends it there.
+void modRefNulEnd(int line);
 
 extern "C" int Modrefdoc_Init(Tcl_Interp* interp);
 

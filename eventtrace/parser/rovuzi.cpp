@@ -83,6 +83,9 @@ struct PvContext {
     uint32_t nest = 0;
     uint32_t index = 0;    // the parser's number of the context, in the order it took it on
     uint32_t chunk = 0;    // of a parallel load, the last chunk told the state
+    // The state when the log's time began (its first time stamp after
+    // zero): what a context that ends without events shows from the start.
+    uint32_t startState = 0;
 };
 
 struct event_record {
@@ -594,13 +597,21 @@ public:
                 current_ = nullptr;
             dummy_ = nullptr;
         }
-        base_->intervalSet(start_, now_);
+        if (now_ != 0.0)
+            base_->intervalSet(start_, now_);
         int unknown = 1;
         for (size_t i = 0; i < base_->size(); i++) {
             CContext &c = (*base_)[(unsigned)i];
             if (c.size() == 0) {
+                // Its one event stands at the start, so it carries the
+                // state of the start: the context's state now may come
+                // from a switch whose events were still held at the end
+                // (the idle context entered at the log's last record),
+                // which would show it running all along. A context made
+                // after the start had no state before it: 0.
                 CEvent e(JV_EV_STATE, start_, 0, nullptr);
-                e.state = (uint8_t)stateOf<FULL>(&c);
+                const PvContext &p = pv<FULL>(&c);
+                e.state = (uint8_t)(timed_ ? p.startState : p.state);
                 base_->eventAdd(&c, e);
             }
             if (c.name.empty())
@@ -1605,6 +1616,11 @@ private:
     // with the events stored so far.
     template <Mode M> void interval()
     {
+        // The untimed start of a log (its time base, names, the running
+        // task) has no time yet: taken as 0.0 it would pull the start of
+        // a base that holds a log already back to zero.
+        if (now_ == 0.0)
+            return;
         if constexpr (M == FULL) {
             base_->intervalSet(start_, now_);
         } else if constexpr (M == DRY) {
@@ -1642,11 +1658,26 @@ private:
                 rolledSet();
                 secs = (rolled_ + t) * secsPerTick_;
             }
-            if (now_ == 0.0)
+            if (now_ == 0.0) {
                 start_ = secs;
+                if (secs != 0.0)
+                    timeBegins();
+            }
         }
         now_ = secs;
         return secs;
+    }
+
+    // The log's untimed start (time bases, names, the running task) is
+    // over: every context's state so far is what held at the start time.
+    // A worker's parse starts later in the log and keeps no contexts.
+    void timeBegins()
+    {
+        if (mode_ == WET || timed_)
+            return;
+        timed_ = true;
+        for (PvContext &p : pctx_)
+            p.startState = p.state;
     }
 
     // The periods the rollovers so far make, kept with them: a record's
@@ -2509,6 +2540,7 @@ private:
     double period_ = 0.0, secsPerTick_ = 1.0, now_ = 0.0, start_ = 0.0;
     uint32_t thin_ = 0;
     bool f615_ = false, f609_ = false;
+    bool timed_ = false;    // timeBegins took the start states
 };
 
 }  // namespace

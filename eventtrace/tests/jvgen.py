@@ -385,7 +385,11 @@ SCENARIOS = {
 
 def large_log(records, seed=1, tasks=40):
     """A realistic log: many tasks switching, nested interrupts, level-1 and
-    level-2 events, task names, user events with data."""
+    level-2 events, task names, user events with data. Only the tasks are
+    named: the objects 1 to 64 of its task-suspend events (602) stand for
+    task ids no record names, so the reader makes a context of each of
+    them ("unknownN"; those that equal an interrupt level's id land on that
+    level's row)."""
     rnd = random.Random(seed)
     out = [timebase(tps=1000000, period=1000000), config(0x10000)]
     tids = [0x10000 + 0x100 * i for i in range(tasks)]

@@ -891,45 +891,49 @@ struct Scenario {
     const char *expected;
 };
 
+// Every scenario ends by switching to idle, whose events are then still
+// held and never stored. Where that is idle's only switch, idle ends
+// without events, and its one event at the start says that it did not
+// run then (it never ran before that last switch).
 const Scenario scenarios[] = {
     {"idle_first",
      "tA 100: 52@0.020/40[idle,64,fffffffe] 57@0.022/50 58@0.023/40 | "
      "idle 256: 56@0.010/40[-] 10007@0.012/40[100] 70@0.020/0"},
     {"task_reuse",
      "tB 50: 52@0.020/40[tA,32,fffffffe] 70@0.030/0 | tC 90: 70@0.020/0 52@0.030/40[tB,5a,fffffffe] | "
-     "tA 100: 60@0.010/40 70@0.020/0 70@0.020/8 | idle 256: 70@0.010/40"},
+     "tA 100: 60@0.010/40 70@0.020/0 70@0.020/8 | idle 256: 70@0.010/0"},
     {"nested_interrupts",
      "INT8 -9: 110@0.010/40[tA] 70@0.011/0 70@0.012/40 100@0.013/0[tA] | "
      "INT3 -4: 105@0.011/40[INT8] 101@0.012/0[INT8] | tB 50: 52@0.020/40[tA,32,fffffffe] | "
-     "tA 100: 60@0.005/40 70@0.010/0 70@0.013/40 70@0.020/0 | idle 256: 70@0.005/40"},
+     "tA 100: 60@0.005/40 70@0.010/0 70@0.013/40 70@0.020/0 | idle 256: 70@0.005/0"},
     {"level2_match",
      "unknown1 -1: 70@0.020/1 | unknown2 -1: 70@0.020/1 | tB 50: 52@0.020/40[tA,32,fffffffe] | "
-     "tA 100: 10004@0.010/40[55] 10004@0.020/40[66] 70@0.020/0 | idle 256: 70@0.010/40"},
+     "tA 100: 10004@0.010/40[55] 10004@0.020/40[66] 70@0.020/0 | idle 256: 70@0.010/0"},
     {"stack_moves",
      "tB 50: 70@0.020/1 52@0.020/40[tA,32,fffffffe] | tC 60: 70@0.020/1 | "
-     "tA 100: 10004@0.010/40[200] 10004@0.011/40[300] 70@0.020/0 | idle 256: 70@0.010/40"},
+     "tA 100: 10004@0.010/40[200] 10004@0.011/40[300] 70@0.020/0 | idle 256: 70@0.010/0"},
     {"rollover_wrap",
      "tA 100: 60@9.000/40 60@9.500/40 60@10.200/40 59@10.300/40 60@10.400/40 60@20.100/40 | "
-     "idle 256: 70@9.000/40"},
+     "idle 256: 70@9.000/0"},
     {"count_past_period",
      "tB 50: 52@0.020/40[tA,32,fffffffe] 60@9.000/40 60@9.999/40 60@10.000/40 60@10.200/40 60@20.050/40 "
      "70@20.100/0 | tA 100: 60@0.010/40 70@0.020/0 52@20.100/40[tB,64,fffffffe] 60@20.150/40 | "
-     "idle 256: 70@0.010/40"},
+     "idle 256: 70@0.010/0"},
     {"long_string",
-     "%LONG% 100: 40007@0.010/40[1000,2,1] 20000@0.011/40[1234] | idle 256: 70@0.010/40"},
+     "%LONG% 100: 40007@0.010/40[1000,2,1] 20000@0.011/40[1234] | idle 256: 70@0.010/0"},
     {"locks_across_switches",
      "tB 50: 52@0.020/40[tA,32,fffffffe] 58@0.021/40 58@0.022/40 57@0.023/50 70@0.030/0 52@0.040/50[tA,32,fffffffe] "
      "60@0.041/50 | tA 100: 57@0.010/50 57@0.011/50 70@0.020/0 52@0.030/50[tB,64,fffffffe] 58@0.031/50 "
-     "60@0.032/50 58@0.033/40 60@0.034/40 70@0.040/0 | idle 256: 70@0.010/40"},
+     "60@0.032/50 58@0.033/40 60@0.034/40 70@0.040/0 | idle 256: 70@0.010/0"},
     {"interrupts_across_switches",
      "INT8 -9: 110@0.010/40[tA] 70@0.011/0 70@0.014/40 60@0.015/40 70@0.016/0 | "
      "INT3 -4: 105@0.011/40[INT8] 70@0.012/0 | tB 50: 52@0.012/40[INT3,32,fffffffe] 60@0.013/40 100@0.014/0[INT8] | "
      "tA 100: 60@0.005/40 70@0.010/0 52@0.016/40[INT8,64,fffffffe] 100@0.017/0[tA] 70@0.017/40 60@0.018/40 | "
-     "idle 256: 70@0.005/40"},
+     "idle 256: 70@0.005/0"},
     {"deleted_and_rolled_across_switches",
      "tB 50: 52@9.500/40[tA,32,fffffffe] 59@9.600/40 70@10.200/0 70@10.200/8 | "
      "tC 60: 70@10.200/0 52@10.400/40[unknown1,3c,fffffffe] 60@20.100/40 | tA 100: 60@9.000/40 70@9.500/8 70@9.500/0 | "
-     "unknown1 100: 52@10.200/40[tB,64,fffffffe] 60@10.300/40 70@10.400/0 | idle 256: 70@9.000/40"},
+     "unknown1 100: 52@10.200/40[tB,64,fffffffe] 60@10.300/40 70@10.400/0 | idle 256: 70@9.000/0"},
 };
 
 void PrintTo(const Scenario &s, std::ostream *os) { *os << s.name; }
@@ -982,7 +986,11 @@ TEST(JvLoad, FilesMergeIntoOneBaseAndAMergedBaseIsNotSaved)
     EXPECT_EQ(dump(eb),
               "tX.1 80: 60@0.005/40 70@0.010/0 52@0.010/40[tX.1,50,fffffffe] | "
               "tA 100: 52@0.020/40[idle,64,fffffffe] 57@0.022/50 58@0.023/40 | "
-              "idle 256: 56@0.010/40[-] 10007@0.012/40[100] 70@0.020/0 | idle.1 256: 70@0.005/40");
+              "idle 256: 56@0.010/40[-] 10007@0.012/40[100] 70@0.020/0 | idle.1 256: 70@0.005/0");
+    // both logs begin at 5 ms: the second one's records before its first
+    // time stamp do not pull the start back to 0
+    EXPECT_DOUBLE_EQ(eb.startTime(), 0.005);
+    EXPECT_DOUBLE_EQ(eb.endTime(), 0.030);
     EXPECT_EQ(eb.load(dir.file("missing.jvr")), -1);
     EXPECT_EQ(eb.collections(), 3);
     try {
@@ -1145,6 +1153,7 @@ TEST(JvLoad, ParallelLoadEqualsTheOneThreadLoad)
     struct Outcome {
         std::string dump, warning, error;
         unsigned long records = 0, parallel = 0;
+        double start = 0.0, end = 0.0;
     };
     // The variable is put back also when an expectation fails.
     struct EnvRestore {
@@ -1161,6 +1170,8 @@ TEST(JvLoad, ParallelLoadEqualsTheOneThreadLoad)
         out.warning = eb.warning();
         out.records = eb.internal()->recordsRead();
         out.parallel = eb.internal()->parallelCollections();
+        out.start = eb.startTime();
+        out.end = eb.endTime();
         return out;
     };
     for (const auto &c : cases) {
@@ -1205,8 +1216,18 @@ TEST(JvLoad, ParallelLoadEqualsTheOneThreadLoad)
             EXPECT_TRUE(out[k].dump == out[0].dump) << c.what << ", load " << k << ": the bases differ";
         }
     }
-    // Two logs into one base, the second in another byte order.
+    // Two logs into one base, the second in another byte order: its
+    // interval is the two logs' own together (the second log's records
+    // before its first time stamp have no time, not the time 0).
     const std::string other = gen(dir, "large --records 30000 --seed 5 --order big", "other.jvr");
+    double start = 1e300, end = 0.0;
+    for (const std::string *bytes : {&log, &other}) {
+        JVEventBase eb(interp());
+        Outcome alone = outcome(eb, [&] { collect(eb, *bytes, {4096}, 1000, false); });
+        ASSERT_GT(alone.start, 0.0);
+        start = std::min(start, alone.start);
+        end = std::max(end, alone.end);
+    }
     std::vector<Outcome> merged;
     for (bool parallel : {false, true}) {
         JVEventBase eb(interp());
@@ -1215,6 +1236,8 @@ TEST(JvLoad, ParallelLoadEqualsTheOneThreadLoad)
             collect(eb, other, {4096}, 1001, parallel);
         }));
         EXPECT_EQ(merged.back().parallel, parallel ? 2u : 0u);
+        EXPECT_DOUBLE_EQ(merged.back().start, start) << (parallel ? "in parallel" : "one thread");
+        EXPECT_DOUBLE_EQ(merged.back().end, end) << (parallel ? "in parallel" : "one thread");
     }
     EXPECT_EQ(merged[1].error, merged[0].error);
     EXPECT_TRUE(merged[1].dump == merged[0].dump) << "merged logs: the bases differ";

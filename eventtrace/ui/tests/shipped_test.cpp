@@ -110,11 +110,11 @@ int firstLabelY(XScreen &screen, unsigned long win)
     return -1;
 }
 
-// a desk with a generator log in its HOME
+// a desk with a generator log in its HOME (the generator's words)
 struct LogDesk : Desk {
-    explicit LogDesk(bool wm) : Desk(wm), log(home.file("run1.jvr"))
+    explicit LogDesk(bool wm, const std::string &how = "large --records 2000") : Desk(wm), log(home.file("run1.jvr"))
     {
-        std::string gen = "python3 " + sourcePath("eventtrace/tests/jvgen.py") + " large --records 2000 -o " + log;
+        std::string gen = "python3 " + sourcePath("eventtrace/tests/jvgen.py") + " " + how + " -o " + log;
         int st = -1;
         pipeOutput(gen + " 2>&1", &st);
         EXPECT_EQ(st, 0);
@@ -124,8 +124,8 @@ struct LogDesk : Desk {
 
 // the guide's view.tcl run by the shell on a generator log, its frame found
 struct GuideView {
-    explicit GuideView(bool wm)
-        : d(wm), file(d.home.write("view.tcl", docBlock(kView))), p("winscriptsh", {program("winscriptsh"), file, d.log},
+    explicit GuideView(bool wm, const std::string &how = "large --records 2000")
+        : d(wm, how), file(d.home.write("view.tcl", docBlock(kView))), p("winscriptsh", {program("winscriptsh"), file, d.log},
                                                                        d.o)
     {
         p.start();
@@ -251,6 +251,116 @@ TEST_P(ShippedView, StepsReachTheScreen)
     stepThrough(d.x.display(), d.o, file, {d.log}, "^Jevron - run1.jvr$",
                 {"jvTargetDocCreate", "zoomIn", "zoomOut", "onIntervalChange", "jvDisplaySet"},
                 artifacts("view-steps", wm));
+}
+
+// The columns of a timeline's graph in its frame's box b: right of the
+// 100 pixels of labels, left of the vertical scroll bar.
+struct Graph {
+    explicit Graph(const XScreen::Box &b) : left(b.x + 102), right(b.x + b.w - 24) {}
+    int left, right;
+};
+
+// an executing bar's pixel: the first processor's green, the second's magenta
+bool green(uint32_t p) { return (p >> 8 & 0xFF) >= 100 && (p >> 16 & 0xFF) < 90 && (p & 0xFF) < 90; }
+bool magenta(uint32_t p) { return (p >> 16 & 0xFF) >= 200 && (p >> 8 & 0xFF) < 90 && (p & 0xFF) >= 200; }
+
+// The columns of the graph where the row of a label (its band of ink)
+// has a pixel that passes `is` within 6 rows of its line, left to right.
+std::vector<int> rowColumns(const Shot &s, std::pair<int, int> label, const Graph &g, bool (*is)(uint32_t))
+{
+    std::vector<int> cols;
+    int mid = (label.first + label.second) / 2;
+    for (int x = g.left; x < g.right; x++) {
+        bool on = false;
+        for (int y = mid - 6; y <= mid + 6 && !on; y++)
+            on = is(s.at(x, y));
+        if (on)
+            cols.push_back(x);
+    }
+    return cols;
+}
+
+// The screen once the frame shows `rows` labels (their bands of ink) and
+// `drawn` holds for them (ten seconds at most), saved to `png`.
+Shot labelledShot(XScreen &screen, unsigned long win, size_t rows, std::vector<std::pair<int, int>> &labels,
+                  const std::function<bool(const Shot &)> &drawn, const std::string &png)
+{
+    const XScreen::Box b = screen.inner(win);
+    Shot s;
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+         std::chrono::steady_clock::now() < until;) {
+        s = screen.grab();
+        labels = inkBands(s, XScreen::Box {b.x + 5, b.y + 50, 60, b.h - 100});
+        if (labels.size() == rows && drawn(s))
+            break;
+    }
+    savePng(s, png);
+    return s;
+}
+
+// The guide's own log (tA runs, then tB, then tC; its last record
+// switches to idle) as the guide's view.tcl leaves it: white, from 0.01 s
+// to 0.021 s. Idle runs from that last switch only, so its row holds no
+// executing bar; it was drawn running from the log's start beside tA.
+// tA's bar up to its switch at 0.02 s shows that the rows are read.
+TEST_P(ShippedView, IdleRunsOnlyFromTheSwitchIntoIt)
+{
+    bool wm = GetParam();
+    GuideView v(wm, "scenario task_reuse");
+    ASSERT_NE(v.win, 0u) << v.p.log();
+    ASSERT_TRUE(v.p.waitForLine("tB tC tA idle\n", milliseconds(20000))) << "the rows' order\n" << v.p.log();
+    const XScreen::Box b = v.screen.inner(v.win);
+    const Graph g(b);
+    std::vector<std::pair<int, int>> rows;
+    // the last step of the script (the white background) drawn
+    Shot s = labelledShot(
+        v.screen, v.win, 4, rows,
+        [&](const Shot &s) {
+            return s.at(g.right - 10, b.y + b.h - 60) == 0xFFFFFF && !rowColumns(s, rows[2], g, green).empty();
+        },
+        artifacts("idle-row", wm) + "/view.png");
+    ASSERT_EQ(rows.size(), 4u) << "label rows";
+    EXPECT_GT((int)rowColumns(s, rows[2], g, green).size(), (g.right - g.left) * 8 / 10) << "tA runs over most of the view";
+    EXPECT_EQ(rowColumns(s, rows[3], g, green).size(), 0u) << "idle drawn running before the switch into it";
+    v.p.stop();
+}
+
+// A second log merged in (its task tX running from its first record at
+// 5 ms, before the first log's 10 ms) and the whole log shown: the view
+// begins with tX's first record, so its magenta bar starts at the graph's
+// left edge. The second log's records before its first time stamp used to
+// count as time 0, and the view began 5 ms of nothing before it.
+TEST_P(ShippedView, AMergedLogStartsWithItsFirstRecord)
+{
+    bool wm = GetParam();
+    LogDesk d(wm, "scenario task_reuse");
+    int st = -1;
+    pipeOutput("python3 " + sourcePath("eventtrace/tests/jvgen.py") + " scenario merge_second -o " +
+                   d.home.file("run2.jvr") + " 2>&1",
+               &st);
+    ASSERT_EQ(st, 0);
+    std::string file = d.home.write("merge.tcl", "dllLoad jevron.dll\n"
+                                                 "proc intervalChanged {interval} {}\n"
+                                                 "jvTargetDocCreate run1.jvr\n"
+                                                 "jvEventBaseMerge run2.jvr\n"
+                                                 "zoomMax\n"
+                                                 "puts [jvContextList]\n");
+    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
+    p.start();
+    unsigned long win = findWindow(d.o, "^Jevron - run1.jvr$", milliseconds(20000));
+    ASSERT_NE(win, 0u) << p.log();
+    ASSERT_TRUE(p.waitForLine("tB tX.1 tC tA idle idle.1\n", milliseconds(20000))) << "the rows' order\n" << p.log();
+    XScreen screen(d.x.display());
+    const Graph g(screen.inner(win));
+    std::vector<std::pair<int, int>> rows;
+    Shot s = labelledShot(
+        screen, win, 6, rows, [&](const Shot &s) { return !rowColumns(s, rows[1], g, magenta).empty(); },
+        artifacts("merged-start", wm) + "/view.png");
+    ASSERT_EQ(rows.size(), 6u) << "label rows";
+    std::vector<int> tx = rowColumns(s, rows[1], g, magenta);
+    ASSERT_FALSE(tx.empty()) << "no bar of tX";
+    EXPECT_LE(tx.front(), g.left + 1) << "tX's bar begins " << tx.front() - g.left << " pixels into the view";
+    p.stop();
 }
 
 // A log that does not open: the shell shows only the command's result
