@@ -37,6 +37,7 @@ constexpr mode_t kDirMode = 0755;
 
 std::string dbFile, tempFile, restoreFile, journalFile;
 bool restoring = false;
+bool dirMade = false;   // the start made the database directory
 int journalFd = -1;
 int journalLines = 0;
 // the journal is folded into the file past max(this, entries) lines
@@ -268,6 +269,7 @@ int zpxregdDataBaseInit(const char *hostName)
                 zpxregdErr = ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND;
                 return -1;
             }
+            dirMade = true;
         }
         if (!S_ISDIR(st.st_mode)) {
             zpxregdErr = ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND;
@@ -285,6 +287,8 @@ int zpxregdDataBaseInit(const char *hostName)
     journalFile = base + ".journal";
     return 0;
 }
+
+int zpxregdDataBaseDirMade(void) { return dirMade; }
 
 int zpxregdDataBaseLog(char op, const char *name, const char *type, const char *key)
 {

@@ -450,6 +450,41 @@ TEST(RegistryStartup, NameOptionNamesTheEntryAndTheFiles)
     EXPECT_EQ(access((reg.dbDir() + "/myreg." + host).c_str(), F_OK), 0);
 }
 
+// A -d folder that is not there is made, folders above it too, and the log
+// says so: a mistyped path must not turn into a new, empty registry without
+// a word. A folder that is there (the next start) is taken without one.
+TEST(RegistryStartup, MissingDirectoryIsMadeAndSaid)
+{
+    const std::string said = "did not exist and was made: the registry starts empty";
+    struct Case {
+        std::string sub;   // below the daemon's own temp folder; empty: its default db folder
+    } cases[] = {{""}, {"typo/of/a/path"}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.sub);
+        RegistryDaemon reg;
+        std::string dir = c.sub.empty() ? reg.dbDir() : reg.dir.path() + "/" + c.sub;
+        std::vector<std::string> extra;
+        if (!c.sub.empty())
+            extra = {"-d", dir};   // the last -d is the one taken
+        ASSERT_NE(access(dir.c_str(), F_OK), 0);
+        ASSERT_TRUE(reg.start(extra)) << reg.proc->log();
+        std::string log = reg.proc->log();
+        EXPECT_NE(log.find("Registry data base directory \"" + dir + "\" " + said +
+                           " (check -d if another was meant)."),
+                  std::string::npos)
+            << log;
+        // the initialising line stays whole ahead of it
+        EXPECT_NE(log.find("Celvane Registry initializing ... succeeded.\n"), std::string::npos) << log;
+        struct stat st;
+        ASSERT_EQ(stat(dir.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        reg.stop();
+        ASSERT_TRUE(reg.start(extra)) << reg.proc->log();
+        EXPECT_EQ(reg.proc->log().find(said), std::string::npos) << reg.proc->log();
+        reg.stop();
+    }
+}
+
 TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
 {
     TempDir d;
