@@ -146,6 +146,89 @@ TEST_F(ObjMod, MalformedRelocationSectionIsRefusedAndLeavesNothing)
     }
 }
 
+// A load that fails leaves no trace a tool can see: no module in the
+// list, no identifier or group used up, so that the next module is
+// numbered right after the last one loaded (a listing of two modules
+// loaded with failures between them has no hole), and no module under the
+// failed one's number or name. Each case fails inside the loader, after it
+// has begun on the module.
+TEST_F(ObjMod, FailedLoadLeavesNoIdentifierBehind)
+{
+    std::string pic = dir.write("pic.c", "extern int counter;\nint picRead(void) { return counter; }\n");
+    std::string cmd = "powerpc-linux-gnu-gcc -O2 -fPIC -c " + pic + " -o " + dir.file("pic.o");
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::string first = ppcObject(dir, "first", "int firstValue = 1;\n");
+    std::string second = ppcObject(dir, "second", "int secondValue = 2;\n");
+    std::string elsewhere = ppcObject(dir, "elsewhere", "int elsewhere(void) { return 3; }\n");
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "failing"));
+    auto info = [&](uint32_t id, uint32_t *group) {
+        ZPX_MSG_MOD_NAME_OR_ID q{};
+        q.moduleId = id;
+        ZPX_MSG_MODULE_INFO out{};
+        uint32_t e = t.call(ZPX_OBJ_MODULE_INFO_GET, q, out);
+        if (group)
+            *group = out.group;
+        t.release(ZPX_OBJ_MODULE_INFO_GET, out);
+        return e;
+    };
+    auto listed = [&]() {
+        ZPX_MSG_TOOL_ID none{};
+        ZPX_MSG_MODULE_LIST list{};
+        EXPECT_EQ(t.call(ZPX_OBJ_MODULE_LIST, none, list), 0u);
+        std::vector<uint32_t> ids(list.modIdList, list.modIdList + list.numObjMod);
+        t.release(ZPX_OBJ_MODULE_LIST, list);
+        return ids;
+    };
+    std::vector<uint32_t> want = listed();   // the core file's, if any
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    ASSERT_EQ(load(t, first, out), 0u);
+    uint32_t firstId = out.moduleId, firstGroup = 0;
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    ASSERT_EQ(info(firstId, &firstGroup), 0u);
+
+    struct Failing {
+        std::string path;
+        uint32_t text;   // where the tool asks for the text; 0: anywhere
+        uint32_t error;
+    } failing[] = {
+        {dir.file("pic.o"), 0, ZPX_ERR_LOADER_UNKNOWN_RELOCATION_ENTRY},
+        {elsewhere, 0x90000000, ZPX_ERR_AGENT_MEM_ACCESS_ERROR},   // no memory there
+    };
+    for (const Failing &f : failing) {
+        SCOPED_TRACE(f.path);
+        LD_M_SECTION at{};
+        at.addr = f.text;
+        ZPX_MSG_FILE_LOAD_DESC in{};
+        in.fileDesc.filename = const_cast<char *>(f.path.c_str());
+        in.fileDesc.loadFlag = LOAD_GLOBAL_SYMBOLS;
+        if (f.text != 0) {
+            in.fileDesc.nSections = 1;
+            in.fileDesc.section = &at;
+        }
+        out = {};
+        EXPECT_EQ(t.call(ZPX_OBJ_MODULE_LOAD, in, out), f.error) << zpxErrTextGet(t.h);
+        t.release(ZPX_OBJ_MODULE_LOAD, out);
+        EXPECT_EQ(info(firstId + 1, nullptr), uint32_t(ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND));
+        ZPX_MSG_MOD_NAME_OR_ID byName{};
+        std::string base = f.path.substr(f.path.rfind('/') + 1);
+        byName.filename = const_cast<char *>(base.c_str());
+        ZPX_MSG_MOD_NAME_OR_ID found{};
+        EXPECT_EQ(t.call(ZPX_OBJ_MODULE_FIND, byName, found), uint32_t(ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND));
+        t.release(ZPX_OBJ_MODULE_FIND, found);
+    }
+
+    ASSERT_EQ(load(t, second, out), 0u);
+    uint32_t secondId = out.moduleId, secondGroup = 0;
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    EXPECT_EQ(secondId, firstId + 1);
+    ASSERT_EQ(info(secondId, &secondGroup), 0u);
+    EXPECT_EQ(secondGroup, firstGroup + 1);
+    want.push_back(firstId);
+    want.push_back(secondId);
+    EXPECT_EQ(listed(), want);
+}
+
 // A module whose data runs past the end of the target's memory is refused
 // before any of it is written: its text, in RAM, comes first, and a late
 // refusal would leave it there over whatever the memory held. Linked
