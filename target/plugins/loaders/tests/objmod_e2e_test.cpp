@@ -229,6 +229,50 @@ TEST_F(ObjMod, FailedLoadLeavesNoIdentifierBehind)
     EXPECT_EQ(listed(), want);
 }
 
+// A server that stops takes the write protection of its modules' text
+// with it, as it takes its breakpoints: the next server on the same target
+// starts its pool anew, loads where the first had its text and the routine
+// runs. A server still running keeps its text protected when another one
+// comes and goes.
+TEST_F(ObjMod, NextServerLoadsWhereTheStoppedOneHadItsText)
+{
+    std::string o = ppcObject(dir, "again", "int again(int x) { return x * 7; }\n");
+    const std::string word(4, '\0');
+    uint32_t text = 0;
+    {
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "first"));
+        ZPX_MSG_LD_M_FILE_DESC out{};
+        ASSERT_EQ(load(t, o, out), 0u);
+        text = out.section[0].addr;
+        t.release(ZPX_OBJ_MODULE_LOAD, out);
+        EXPECT_EQ(t.write(text, word), uint32_t(ZPX_ERR_AGENT_MEM_ACCESS_ERROR));
+
+        const std::string name = rig.name;
+        rig.name = "passing";
+        std::unique_ptr<Process> passing = rig.makeServer();
+        passing->start();
+        bool registered = rig.waitRegistered(true);
+        rig.name = name;
+        ASSERT_TRUE(registered) << passing->log();
+        passing->stop();
+        ASSERT_TRUE(rig.sim->waitForLine("dropped (disconnected)")) << rig.sim->log();
+        EXPECT_EQ(t.write(text, word), uint32_t(ZPX_ERR_AGENT_MEM_ACCESS_ERROR));
+    }
+    rig.server->stop();
+    ASSERT_TRUE(rig.startServer()) << rig.server->log();
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "next"));
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    ASSERT_EQ(load(t, o, out), 0u) << zpxErrTextGet(t.h);
+    EXPECT_EQ(out.section[0].addr, text);
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    uint32_t again = 0, result = 0;
+    ASSERT_EQ(find(t, "again", &again), 0u);
+    ASSERT_EQ(directCall(t, again, 3, &result), 0u);
+    EXPECT_EQ(result, 21u);
+}
+
 // A module whose data runs past the end of the target's memory is refused
 // before any of it is written: its text, in RAM, comes first, and a late
 // refusal would leave it there over whatever the memory held. Linked
