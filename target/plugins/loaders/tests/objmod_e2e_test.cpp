@@ -41,6 +41,17 @@ protected:
         return t.call(ZPX_OBJ_MODULE_LOAD, in, out);
     }
 
+    // The identifiers of the module list, in its order.
+    static std::vector<uint32_t> moduleIds(Tool &t)
+    {
+        ZPX_MSG_TOOL_ID none{};
+        ZPX_MSG_MODULE_LIST list{};
+        EXPECT_EQ(t.call(ZPX_OBJ_MODULE_LIST, none, list), 0u);
+        std::vector<uint32_t> ids(list.modIdList, list.modIdList + list.numObjMod);
+        t.release(ZPX_OBJ_MODULE_LIST, list);
+        return ids;
+    }
+
     static uint32_t directCall(Tool &t, uint32_t entry, uint32_t arg, uint32_t *result)
     {
         ZPX_MSG_CONTEXT_DESC dc{};
@@ -172,14 +183,7 @@ TEST_F(ObjMod, FailedLoadLeavesNoIdentifierBehind)
         t.release(ZPX_OBJ_MODULE_INFO_GET, out);
         return e;
     };
-    auto listed = [&]() {
-        ZPX_MSG_TOOL_ID none{};
-        ZPX_MSG_MODULE_LIST list{};
-        EXPECT_EQ(t.call(ZPX_OBJ_MODULE_LIST, none, list), 0u);
-        std::vector<uint32_t> ids(list.modIdList, list.modIdList + list.numObjMod);
-        t.release(ZPX_OBJ_MODULE_LIST, list);
-        return ids;
-    };
+    auto listed = [&]() { return moduleIds(t); };
     std::vector<uint32_t> want = listed();   // the core file's, if any
     ZPX_MSG_LD_M_FILE_DESC out{};
     ASSERT_EQ(load(t, first, out), 0u);
@@ -227,6 +231,67 @@ TEST_F(ObjMod, FailedLoadLeavesNoIdentifierBehind)
     want.push_back(firstId);
     want.push_back(secondId);
     EXPECT_EQ(listed(), want);
+}
+
+// A module still loading is nobody's yet: another tool's listing and
+// lookups do not show it until its load has succeeded. The simulator is
+// held (SIGSTOP) so that the load waits on the target with its text
+// written to the server's cache, after the loader has begun on it.
+TEST_F(ObjMod, ModuleStillLoadingIsNotListed)
+{
+    rig.server->stop();
+    ASSERT_TRUE(rig.startServer({"-Bt", "20"})) << rig.server->log();   // the load waits on the held target
+    std::string o = ppcObject(dir, "slow", "int slow(int x) { return x + 11; }\n");
+    Tool loader, other;
+    ASSERT_TRUE(loader.attach(rig.fullName(), "loader"));
+    ASSERT_TRUE(other.attach(rig.fullName(), "other"));
+    auto listed = [&]() { return moduleIds(other); };
+    std::vector<uint32_t> before = listed();
+    // Progress reports until the loader has written the text (phase 3).
+    auto report = [&](uint32_t *moduleId, uint32_t *phase) {
+        ZPX_MSG_FILE_LOAD_DESC progress{};
+        progress.flags = ZPX_LOAD_PROGRESS_REPORT;
+        ZPX_MSG_LD_M_FILE_DESC out{};
+        uint32_t e = loader.call(ZPX_OBJ_MODULE_LOAD, progress, out);
+        *moduleId = out.loadFlag == 0x1003a ? 0 : out.moduleId;
+        *phase = out.loadFlag == 0x1003a && out.nSections == 1 ? out.section[0].flags : 0;
+        loader.release(ZPX_OBJ_MODULE_LOAD, out);
+        return e;
+    };
+    rig.sim->signal(SIGSTOP);
+    ZPX_MSG_FILE_LOAD_DESC in{};
+    in.fileDesc.filename = const_cast<char *>(o.c_str());
+    in.fileDesc.loadFlag = LOAD_GLOBAL_SYMBOLS;
+    in.flags = ZPX_LOAD_ASYNCHRONOULSY;
+    ZPX_MSG_LD_M_FILE_DESC started{};
+    uint32_t e = loader.call(ZPX_OBJ_MODULE_LOAD, in, started);
+    loader.release(ZPX_OBJ_MODULE_LOAD, started);
+    uint32_t moduleId = 0, phase = 0;
+    for (int i = 0; e == 0 && i < 400 && moduleId == 0 && phase != 3; i++) {
+        e = report(&moduleId, &phase);
+        if (phase != 3)
+            std::this_thread::sleep_for(milliseconds(25));
+    }
+    bool held = e == 0 && moduleId == 0 && phase == 3;
+    std::vector<uint32_t> whileLoading = listed();
+    ZPX_MSG_MOD_NAME_OR_ID byName{};
+    byName.filename = const_cast<char *>("slow.o");
+    ZPX_MSG_MOD_NAME_OR_ID found{};
+    uint32_t findErr = other.call(ZPX_OBJ_MODULE_FIND, byName, found);
+    other.release(ZPX_OBJ_MODULE_FIND, found);
+    rig.sim->signal(SIGCONT);
+    ASSERT_TRUE(held) << std::hex << e << " " << moduleId << " " << phase;
+    EXPECT_EQ(whileLoading, before);
+    EXPECT_EQ(findErr, uint32_t(ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND));
+    for (int i = 0; e == 0 && i < 400 && moduleId == 0; i++) {
+        e = report(&moduleId, &phase);
+        if (moduleId == 0)
+            std::this_thread::sleep_for(milliseconds(25));
+    }
+    ASSERT_EQ(e, 0u);
+    ASSERT_NE(moduleId, 0u);
+    before.push_back(moduleId);
+    EXPECT_EQ(listed(), before);
 }
 
 // A server that stops takes the write protection of its modules' text
