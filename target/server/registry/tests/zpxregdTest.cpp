@@ -483,6 +483,19 @@ TEST(RegistryStartup, MissingDirectoryIsMadeAndSaid)
         EXPECT_EQ(reg.proc->log().find(said), std::string::npos) << reg.proc->log();
         reg.stop();
     }
+    // Without -d the folder is $ZORVAN_BASE/.zorvan: made and said, with no
+    // word of -d.
+    TempDir base;
+    Process::Options o;
+    o.env = registryEnv(freeTcpPort());
+    o.env["ZORVAN_BASE"] = base.path() + "/inst";
+    Process p("zpxregd", {program("zpxregd")}, o);
+    p.start();
+    ASSERT_TRUE(p.waitForLine("Installing ... succeeded", milliseconds(20000))) << p.log();
+    EXPECT_NE(p.log().find("Registry data base directory \"" + base.path() + "/inst/.zorvan\" " + said + ".\n"),
+              std::string::npos)
+        << p.log();
+    p.stop();
 }
 
 TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
