@@ -456,7 +456,13 @@ int main(int argc, char **argv)
 
     if (zpxregdDataBaseInit(host) != 0) {
         dornLogRaw("failed.\n");
-        dornLogErr("Cannot access Registry DataBase directory \"%s\"\n", zpxregdDBDirectory);
+        // Which folder of the path, and why: "Cannot access" alone leaves
+        // the user to try each one.
+        const char *why = zpxregdDataBaseDirProblem();
+        if (*why != '\0')
+            dornLogErr("Cannot access Registry DataBase directory \"%s\": %s\n", zpxregdDBDirectory, why);
+        else
+            dornLogErr("Cannot access Registry DataBase directory \"%s\"\n", zpxregdDBDirectory);
         exit(-1);
     }
     HZPX h = nullptr;

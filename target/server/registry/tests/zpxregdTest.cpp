@@ -502,6 +502,12 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
 {
     TempDir d;
     std::string file = d.write("notadir", "x");
+    // 1018 characters of folders: the path fits, its file names (1023 at most) do not
+    std::string longPath = d.path();
+    while (longPath.size() + 201 < 1018)
+        longPath += "/" + std::string(200, 'l');
+    longPath += "/" + std::string(1018 - longPath.size() - 1, 'l');
+    std::string longer = longPath + "/" + std::string(200, 'l');
     // a port held by something that is no registry
     int port = freeTcpPort();
     int squatter = socket(AF_INET, SOCK_STREAM, 0);
@@ -515,7 +521,16 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
         std::string message;
         std::string portText;   // ZORVAN_REGISTRY_PORT; empty: the squatter's port
     } cases[] = {
-        {{"-d", file + "/sub"}, "Cannot access Registry DataBase directory"},
+        // which folder of the path, and why
+        {{"-d", file + "/sub"},
+         "Cannot access Registry DataBase directory \"" + file + "/sub\": " + file + " is not a directory"},
+        {{"-d", "/proc/self/no/db"},
+         "Cannot access Registry DataBase directory \"/proc/self/no/db\": /proc/self/no: No such file or directory"},
+        {{"-d", longPath}, "Cannot access Registry DataBase directory \"" + longPath +
+                               "\": the path is too long for the database file names"},
+        // longer than the daemon holds: not cut short into another folder
+        {{"-d", longer}, "Cannot access Registry DataBase directory \"" + longer.substr(0, 1023) +
+                             "\": the path is too long for the database file names"},
         {{"-d", d.path() + "/db", "-bogus"}, "Option -bogus unknown."},
         {{"-d", d.path() + "/db", "-me", "0"}, "-maxEntries 0: the registry holds its own entry, so 1 at least"},
         {{"-d", d.path() + "/db", "-n", "a/b"}, "-name \"a/b\": the name is also the database file's"},
@@ -546,6 +561,8 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.message;
         EXPECT_NE(p.log().find(c.message), std::string::npos) << p.log();
     }
+    // none of the long paths' folders was made
+    EXPECT_NE(access((d.path() + "/" + std::string(200, 'l')).c_str(), F_OK), 0);
     close(squatter);
 }
 
