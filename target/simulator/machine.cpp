@@ -45,7 +45,11 @@ const Image *image = nullptr;
 std::vector<Region> regionList;
 uint32_t stacksBase = 0;
 uint32_t mode = ZDB_MODE_TASK;
-std::set<uint32_t> protectedPages;
+// Write-protected pages, each with the host that protected it. A host
+// that disconnects takes its protections with it, as it takes its event
+// points: a server started again on this target loads its modules where
+// the one before it had them, and would find that text still protected.
+std::map<uint32_t, uint32_t> protectedPages;
 std::map<std::string, uint32_t> symbols;
 std::map<uint32_t, std::deque<uint8_t>> vioIn;
 auto startTime = std::chrono::steady_clock::now();
@@ -1562,8 +1566,8 @@ void machineReset()
             uc_hook_del(uc, e.hook);
     evtpts.clear();
     convPending.clear();
-    for (uint32_t p : protectedPages)
-        uc_mem_protect(uc, (uint64_t)p * PAGE, PAGE, UC_PROT_ALL);
+    for (auto &page : protectedPages)
+        uc_mem_protect(uc, (uint64_t)page.first * PAGE, PAGE, UC_PROT_ALL);
     protectedPages.clear();
     vioIn.clear();
     eventsClear();
@@ -1621,7 +1625,7 @@ uint32_t memProtect(uint32_t addr, uint32_t n, bool protect)
     }
     for (uint64_t p = addr / PAGE; p <= ((uint64_t)addr + n - 1) / PAGE; p++) {
         if (protect)
-            protectedPages.insert((uint32_t)p);
+            protectedPages[(uint32_t)p] = currentHost();
         else
             protectedPages.erase((uint32_t)p);
         uc_mem_protect(uc, p * PAGE, PAGE, protect ? (UC_PROT_READ | UC_PROT_EXEC) : UC_PROT_ALL);
@@ -2000,6 +2004,14 @@ void machineHostGone(uint32_t host)
             gone.push_back(id);
     for (uint32_t id : gone)
         evtptDelete(id);
+    for (auto it = protectedPages.begin(); it != protectedPages.end();) {
+        if (it->second == host) {
+            uc_mem_protect(uc, (uint64_t)it->first * PAGE, PAGE, UC_PROT_ALL);
+            it = protectedPages.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 uint32_t taskHost(uint32_t id)

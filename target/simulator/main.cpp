@@ -396,7 +396,10 @@ int main(int argc, char **argv)
                 if (strcmp(c.name, n) == 0)
                     t = c.type;
             if (t == 0 && (!parseNum(n, t) || zdbCpuFamily(t) == ZDB_FAMILY_NONE)) {
-                fprintf(stderr, "tgtsim: unknown CPU %s\n", n);
+                fprintf(stderr, "tgtsim: unknown CPU %s: give one of", n);
+                for (const CpuName &c : cpuNames)
+                    fprintf(stderr, " %s", c.name);
+                fprintf(stderr, ", or a CPU type number\n");
                 return 2;
             }
             gConfig.cpuType = t;
@@ -405,7 +408,7 @@ int main(int argc, char **argv)
             if (e == "big") gConfig.endian = ZDB_ENDIAN_BIG;
             else if (e == "little") gConfig.endian = ZDB_ENDIAN_LITTLE;
             else {
-                fprintf(stderr, "tgtsim: -endian big or little\n");
+                fprintf(stderr, "tgtsim: -endian %s: the byte order is big or little\n", e.c_str());
                 return 2;
             }
         } else if (a == "-c") {
@@ -416,7 +419,8 @@ int main(int argc, char **argv)
             uint32_t base, size;
             if (colon == std::string::npos || !parseNum(m.substr(0, colon).c_str(), base) ||
                 !parseNum(m.substr(colon + 1).c_str(), size)) {
-                fprintf(stderr, "tgtsim: -mem BASE:SIZE\n");
+                fprintf(stderr, "tgtsim: -mem %s: the RAM is BASE:SIZE, two numbers (such as 0x100000:0x400000)\n",
+                        m.c_str());
                 return 2;
             }
             gConfig.memBase = base;
@@ -449,7 +453,9 @@ int main(int argc, char **argv)
                 if (j == std::string::npos)
                     j = list.size();
                 if (!parseNum(list.substr(i, j - i).c_str(), v)) {
-                    fprintf(stderr, "tgtsim: -svcgroups N,M...\n");
+                    fprintf(stderr, "tgtsim: -svcgroups %s: the service groups are numbers separated by "
+                                    "commas (such as 1,2)\n",
+                            list.c_str());
                     return 2;
                 }
                 gConfig.serviceGroups.push_back(v);

@@ -209,7 +209,7 @@ MODULE_ID loadImage(const char *name, const char *image, size_t size, int flags,
     Loader *l = loaderFind(image, size);
     if (l == nullptr)
         return nullptr;
-    MODULE_ID m = moduleCreate(name, l->format, flags);
+    MODULE_ID m = moduleCreateLoading(name, l->format, flags);
     if (m == nullptr)
         return nullptr;
     modPriv(m)->symTbl = symTbl;
@@ -277,6 +277,9 @@ MODULE_ID loadImage(const char *name, const char *image, size_t size, int flags,
     if (pBss)
         *pBss = b;
 
+    // Loaded: from now on tools see it, numbered after the last module
+    // they could see.
+    modulePublish(m);
     // Constructors of what we downloaded; the core file's run on the
     // target by themselves.
     cplusBind();

@@ -38,6 +38,12 @@ struct ModulePriv {
 };
 
 ModulePriv *modPriv(MODULE_ID m);
+// A record for a load about to start: it has its group, so that the
+// loader can add its symbols, but no identifier, and no listing or lookup
+// by identifier or name finds it until modulePublish gives it one (at the
+// load's success; a failed load moduleDelete's it, group and all).
+MODULE_ID moduleCreateLoading(const char *fileName, const char *format, int flags);
+void modulePublish(MODULE_ID m);
 // True when the record is one of ours (never reads a stale one).
 bool moduleKnown(MODULE_ID m);
 uint32_t ldChecksum(const unsigned char *bytes, size_t n, uint32_t sum);

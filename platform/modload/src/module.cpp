@@ -1,17 +1,22 @@
 // Module records: one per loaded module, known to tools by a small
 // identifier (never by its host address) and to the symbol table by its
-// 16-bit group number.
+// 16-bit group number. A record being loaded has its group (its symbols
+// go in under it) but no identifier yet: tools see a module only once its
+// load has succeeded, so that a failed load shows nowhere, in a listing, a
+// lookup or the numbering of the next module.
 #include "modloadPriv.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
 std::recursive_mutex modLock;
 std::map<uint32_t, MODULE_ID> byId;        // in load order (ids only grow)
+std::set<MODULE_ID> loading;               // made, not yet published
 uint32_t nextId = 0x100;                  // 1 means "every module" to tools
 uint16_t nextGroup = 1;
 
@@ -39,6 +44,9 @@ bool groupInUse(uint16_t g)
     for (auto &e : byId)
         if (e.second->group == g)
             return true;
+    for (MODULE_ID m : loading)
+        if (m->group == g)
+            return true;
     return false;
 }
 
@@ -51,7 +59,7 @@ bool moduleKnown(MODULE_ID m)
     for (auto &e : byId)
         if (e.second == m)
             return true;
-    return false;
+    return loading.count(m) != 0;
 }
 
 ModulePriv *modPriv(MODULE_ID m)
@@ -97,7 +105,9 @@ int moduleInit(MODULE_ID m, const char *fileName, const char *format, int flags)
     return OK;
 }
 
-MODULE_ID moduleCreate(const char *fileName, const char *format, int flags)
+}  // extern "C"
+
+MODULE_ID moduleCreateLoading(const char *fileName, const char *format, int flags)
 {
     MODULE_ID m = static_cast<MODULE_ID>(calloc(1, sizeof(struct module)));
     ModulePriv *p = new (std::nothrow) ModulePriv;
@@ -121,8 +131,26 @@ MODULE_ID moduleCreate(const char *fileName, const char *format, int flags)
         errnoSet(ZPX_ERR_LOADER_MAX_MODULES_LOADED);
         return nullptr;
     }
+    loading.insert(m);
+    return m;
+}
+
+void modulePublish(MODULE_ID m)
+{
+    std::lock_guard<std::recursive_mutex> g(modLock);
+    if (loading.erase(m) == 0)
+        return;
     m->id = nextId++;
     byId[m->id] = m;
+}
+
+extern "C" {
+
+MODULE_ID moduleCreate(const char *fileName, const char *format, int flags)
+{
+    MODULE_ID m = moduleCreateLoading(fileName, format, flags);
+    if (m != nullptr)
+        modulePublish(m);
     return m;
 }
 
@@ -133,7 +161,15 @@ int moduleDelete(MODULE_ID m)
         errnoSet(ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND);
         return ERROR;
     }
-    byId.erase(m->id);
+    if (loading.erase(m) != 0) {
+        // A load that failed: its group goes back too when it was the last
+        // handed out, so that the next module numbers as if it never was.
+        uint16_t after = m->group == 0xffff ? 1 : uint16_t(m->group + 1);
+        if (after == nextGroup)
+            nextGroup = m->group;
+    } else {
+        byId.erase(m->id);
+    }
     MODULE_SEGMENT *s = m->segments;
     while (s != nullptr) {
         MODULE_SEGMENT *n = s->next;
@@ -202,10 +238,14 @@ MODULE_ID moduleIdFigure(const char *nameOrNumber)
 
 MODULE_ID moduleFindByGroup(int group)
 {
+    // The symbol table's view: a module being loaded owns its symbols too.
     std::lock_guard<std::recursive_mutex> g(modLock);
     for (auto &e : byId)
         if (e.second->group == static_cast<uint16_t>(group))
             return e.second;
+    for (MODULE_ID m : loading)
+        if (m->group == static_cast<uint16_t>(group))
+            return m;
     errnoSet(ZPX_ERR_SYMTBL_NO_SUCH_MODULE);
     return nullptr;
 }

@@ -662,6 +662,11 @@ TEST(Agent, WrongOptionValuesAreNamedWithWhatTheyTake)
         {{"-p", "70000"}, "tgtsim: -p 70000: the UDP port is a number from 0 to 65535"},
         {{"-mtu", "10"}, "tgtsim: -mtu 10: the largest message is a number from 512 to "},
         {{"-pool", "big"}, "tgtsim: -pool big: the size is a number of bytes"},
+        {{"-mem", "0x100000:abc"}, "tgtsim: -mem 0x100000:abc: the RAM is BASE:SIZE, two numbers"},
+        {{"-mem", "0x100000"}, "tgtsim: -mem 0x100000: the RAM is BASE:SIZE, two numbers"},
+        {{"-endian", "middle"}, "tgtsim: -endian middle: the byte order is big or little"},
+        {{"-svcgroups", "1,x"}, "tgtsim: -svcgroups 1,x: the service groups are numbers separated by commas"},
+        {{"-cpu", "z80"}, "tgtsim: unknown CPU z80: give one of ppc ppc603 ppc604 "},
         {{"-p"}, "tgtsim: -p needs an argument"},
         {{"-xyz"}, "tgtsim: bad option -xyz\nusage: tgtsim [options]"},
     };

@@ -41,6 +41,17 @@ protected:
         return t.call(ZPX_OBJ_MODULE_LOAD, in, out);
     }
 
+    // The identifiers of the module list, in its order.
+    static std::vector<uint32_t> moduleIds(Tool &t)
+    {
+        ZPX_MSG_TOOL_ID none{};
+        ZPX_MSG_MODULE_LIST list{};
+        EXPECT_EQ(t.call(ZPX_OBJ_MODULE_LIST, none, list), 0u);
+        std::vector<uint32_t> ids(list.modIdList, list.modIdList + list.numObjMod);
+        t.release(ZPX_OBJ_MODULE_LIST, list);
+        return ids;
+    }
+
     static uint32_t directCall(Tool &t, uint32_t entry, uint32_t arg, uint32_t *result)
     {
         ZPX_MSG_CONTEXT_DESC dc{};
@@ -144,6 +155,187 @@ TEST_F(ObjMod, MalformedRelocationSectionIsRefusedAndLeavesNothing)
         EXPECT_EQ(after.numObjMod, modules);
         t.release(ZPX_OBJ_MODULE_LIST, after);
     }
+}
+
+// A load that fails leaves no trace a tool can see: no module in the
+// list, no identifier or group used up, so that the next module is
+// numbered right after the last one loaded (a listing of two modules
+// loaded with failures between them has no hole), and no module under the
+// failed one's number or name. Each case fails inside the loader, after it
+// has begun on the module.
+TEST_F(ObjMod, FailedLoadLeavesNoIdentifierBehind)
+{
+    std::string pic = dir.write("pic.c", "extern int counter;\nint picRead(void) { return counter; }\n");
+    std::string cmd = "powerpc-linux-gnu-gcc -O2 -fPIC -c " + pic + " -o " + dir.file("pic.o");
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    std::string first = ppcObject(dir, "first", "int firstValue = 1;\n");
+    std::string second = ppcObject(dir, "second", "int secondValue = 2;\n");
+    std::string elsewhere = ppcObject(dir, "elsewhere", "int elsewhere(void) { return 3; }\n");
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "failing"));
+    auto info = [&](uint32_t id, uint32_t *group) {
+        ZPX_MSG_MOD_NAME_OR_ID q{};
+        q.moduleId = id;
+        ZPX_MSG_MODULE_INFO out{};
+        uint32_t e = t.call(ZPX_OBJ_MODULE_INFO_GET, q, out);
+        if (group)
+            *group = out.group;
+        t.release(ZPX_OBJ_MODULE_INFO_GET, out);
+        return e;
+    };
+    auto listed = [&]() { return moduleIds(t); };
+    std::vector<uint32_t> want = listed();   // the core file's, if any
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    ASSERT_EQ(load(t, first, out), 0u);
+    uint32_t firstId = out.moduleId, firstGroup = 0;
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    ASSERT_EQ(info(firstId, &firstGroup), 0u);
+
+    struct Failing {
+        std::string path;
+        uint32_t text;   // where the tool asks for the text; 0: anywhere
+        uint32_t error;
+    } failing[] = {
+        {dir.file("pic.o"), 0, ZPX_ERR_LOADER_UNKNOWN_RELOCATION_ENTRY},
+        {elsewhere, 0x90000000, ZPX_ERR_AGENT_MEM_ACCESS_ERROR},   // no memory there
+    };
+    for (const Failing &f : failing) {
+        SCOPED_TRACE(f.path);
+        LD_M_SECTION at{};
+        at.addr = f.text;
+        ZPX_MSG_FILE_LOAD_DESC in{};
+        in.fileDesc.filename = const_cast<char *>(f.path.c_str());
+        in.fileDesc.loadFlag = LOAD_GLOBAL_SYMBOLS;
+        if (f.text != 0) {
+            in.fileDesc.nSections = 1;
+            in.fileDesc.section = &at;
+        }
+        out = {};
+        EXPECT_EQ(t.call(ZPX_OBJ_MODULE_LOAD, in, out), f.error) << zpxErrTextGet(t.h);
+        t.release(ZPX_OBJ_MODULE_LOAD, out);
+        EXPECT_EQ(info(firstId + 1, nullptr), uint32_t(ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND));
+        ZPX_MSG_MOD_NAME_OR_ID byName{};
+        std::string base = f.path.substr(f.path.rfind('/') + 1);
+        byName.filename = const_cast<char *>(base.c_str());
+        ZPX_MSG_MOD_NAME_OR_ID found{};
+        EXPECT_EQ(t.call(ZPX_OBJ_MODULE_FIND, byName, found), uint32_t(ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND));
+        t.release(ZPX_OBJ_MODULE_FIND, found);
+    }
+
+    ASSERT_EQ(load(t, second, out), 0u);
+    uint32_t secondId = out.moduleId, secondGroup = 0;
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    EXPECT_EQ(secondId, firstId + 1);
+    ASSERT_EQ(info(secondId, &secondGroup), 0u);
+    EXPECT_EQ(secondGroup, firstGroup + 1);
+    want.push_back(firstId);
+    want.push_back(secondId);
+    EXPECT_EQ(listed(), want);
+}
+
+// A module still loading is nobody's yet: another tool's listing and
+// lookups do not show it until its load has succeeded. The simulator is
+// held (SIGSTOP) so that the load waits on the target with its text
+// written to the server's cache, after the loader has begun on it.
+TEST_F(ObjMod, ModuleStillLoadingIsNotListed)
+{
+    rig.server->stop();
+    ASSERT_TRUE(rig.startServer({"-Bt", "20"})) << rig.server->log();   // the load waits on the held target
+    std::string o = ppcObject(dir, "slow", "int slow(int x) { return x + 11; }\n");
+    Tool loader, other;
+    ASSERT_TRUE(loader.attach(rig.fullName(), "loader"));
+    ASSERT_TRUE(other.attach(rig.fullName(), "other"));
+    auto listed = [&]() { return moduleIds(other); };
+    std::vector<uint32_t> before = listed();
+    // Progress reports until the loader has written the text (phase 3).
+    auto report = [&](uint32_t *moduleId, uint32_t *phase) {
+        ZPX_MSG_FILE_LOAD_DESC progress{};
+        progress.flags = ZPX_LOAD_PROGRESS_REPORT;
+        ZPX_MSG_LD_M_FILE_DESC out{};
+        uint32_t e = loader.call(ZPX_OBJ_MODULE_LOAD, progress, out);
+        *moduleId = out.loadFlag == 0x1003a ? 0 : out.moduleId;
+        *phase = out.loadFlag == 0x1003a && out.nSections == 1 ? out.section[0].flags : 0;
+        loader.release(ZPX_OBJ_MODULE_LOAD, out);
+        return e;
+    };
+    rig.sim->signal(SIGSTOP);
+    ZPX_MSG_FILE_LOAD_DESC in{};
+    in.fileDesc.filename = const_cast<char *>(o.c_str());
+    in.fileDesc.loadFlag = LOAD_GLOBAL_SYMBOLS;
+    in.flags = ZPX_LOAD_ASYNCHRONOULSY;
+    ZPX_MSG_LD_M_FILE_DESC started{};
+    uint32_t e = loader.call(ZPX_OBJ_MODULE_LOAD, in, started);
+    loader.release(ZPX_OBJ_MODULE_LOAD, started);
+    uint32_t moduleId = 0, phase = 0;
+    for (int i = 0; e == 0 && i < 400 && moduleId == 0 && phase != 3; i++) {
+        e = report(&moduleId, &phase);
+        if (phase != 3)
+            std::this_thread::sleep_for(milliseconds(25));
+    }
+    bool held = e == 0 && moduleId == 0 && phase == 3;
+    std::vector<uint32_t> whileLoading = listed();
+    ZPX_MSG_MOD_NAME_OR_ID byName{};
+    byName.filename = const_cast<char *>("slow.o");
+    ZPX_MSG_MOD_NAME_OR_ID found{};
+    uint32_t findErr = other.call(ZPX_OBJ_MODULE_FIND, byName, found);
+    other.release(ZPX_OBJ_MODULE_FIND, found);
+    rig.sim->signal(SIGCONT);
+    ASSERT_TRUE(held) << std::hex << e << " " << moduleId << " " << phase;
+    EXPECT_EQ(whileLoading, before);
+    EXPECT_EQ(findErr, uint32_t(ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND));
+    for (int i = 0; e == 0 && i < 400 && moduleId == 0; i++) {
+        e = report(&moduleId, &phase);
+        if (moduleId == 0)
+            std::this_thread::sleep_for(milliseconds(25));
+    }
+    ASSERT_EQ(e, 0u);
+    ASSERT_NE(moduleId, 0u);
+    before.push_back(moduleId);
+    EXPECT_EQ(listed(), before);
+}
+
+// A server that stops takes the write protection of its modules' text
+// with it, as it takes its breakpoints: the next server on the same target
+// starts its pool anew, loads where the first had its text and the routine
+// runs. A server still running keeps its text protected when another one
+// comes and goes.
+TEST_F(ObjMod, NextServerLoadsWhereTheStoppedOneHadItsText)
+{
+    std::string o = ppcObject(dir, "again", "int again(int x) { return x * 7; }\n");
+    const std::string word(4, '\0');
+    uint32_t text = 0;
+    {
+        Tool t;
+        ASSERT_TRUE(t.attach(rig.fullName(), "first"));
+        ZPX_MSG_LD_M_FILE_DESC out{};
+        ASSERT_EQ(load(t, o, out), 0u);
+        text = out.section[0].addr;
+        t.release(ZPX_OBJ_MODULE_LOAD, out);
+        EXPECT_EQ(t.write(text, word), uint32_t(ZPX_ERR_AGENT_MEM_ACCESS_ERROR));
+
+        const std::string name = rig.name;
+        rig.name = "passing";
+        std::unique_ptr<Process> passing = rig.makeServer();
+        passing->start();
+        bool registered = rig.waitRegistered(true);
+        rig.name = name;
+        ASSERT_TRUE(registered) << passing->log();
+        passing->stop();
+        ASSERT_TRUE(rig.sim->waitForLine("dropped (disconnected)")) << rig.sim->log();
+        EXPECT_EQ(t.write(text, word), uint32_t(ZPX_ERR_AGENT_MEM_ACCESS_ERROR));
+    }
+    rig.server->stop();
+    ASSERT_TRUE(rig.startServer()) << rig.server->log();
+    Tool t;
+    ASSERT_TRUE(t.attach(rig.fullName(), "next"));
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    ASSERT_EQ(load(t, o, out), 0u) << zpxErrTextGet(t.h);
+    EXPECT_EQ(out.section[0].addr, text);
+    t.release(ZPX_OBJ_MODULE_LOAD, out);
+    uint32_t again = 0, result = 0;
+    ASSERT_EQ(find(t, "again", &again), 0u);
+    ASSERT_EQ(directCall(t, again, 3, &result), 0u);
+    EXPECT_EQ(result, 21u);
 }
 
 // A module whose data runs past the end of the target's memory is refused

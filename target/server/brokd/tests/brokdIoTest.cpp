@@ -5,8 +5,11 @@
 #include <agentlink.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 
 using namespace brokdtest;
 
@@ -374,5 +377,78 @@ TEST_F(Server, SerialBackEndTakesItsOwnOptionsAndServes)
     EXPECT_EQ(got, data);
 }
 
+
+
+// The line as the server leaves it, read on the other side of a pseudo-
+// terminal pair that the test makes (the master reports the settings of
+// the side the server opened): the speed of -b (9600 without it), raw
+// bytes, the wait per byte that -Bt gives and the flow control of -hfc.
+// The line starts cooked and at 1200 bit/s, a speed no case asks for.
+TEST_F(Server, SerialLineTakesTheSpeedAndModesAsked)
+{
+    struct Case {
+        std::vector<std::string> args;
+        speed_t speed;
+        cc_t vtime;   // tenths of a second
+        bool rtscts;
+    } cases[] = {
+        {{}, B9600, 10, false},
+        {{"-b", "150"}, B150, 10, false},
+        {{"-bps", "19200", "-Bt", "3"}, B19200, 30, false},
+        {{"-b", "38400", "-hfc"}, B38400, 10, true},
+    };
+    ASSERT_TRUE(rig.startRegistry());
+    for (const Case &c : cases) {
+        std::string what;
+        for (const std::string &a : c.args)
+            what += a + " ";
+        SCOPED_TRACE(what);
+        struct Master {
+            int fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+            ~Master()
+            {
+                if (fd >= 0)
+                    close(fd);
+            }
+        } m;
+        ASSERT_GE(m.fd, 0) << strerror(errno);
+        ASSERT_EQ(grantpt(m.fd), 0);
+        ASSERT_EQ(unlockpt(m.fd), 0);
+        std::string slave = ptsname(m.fd);
+        struct termios before {};
+        ASSERT_EQ(tcgetattr(m.fd, &before), 0);
+        before.c_lflag |= ICANON | ECHO;
+        before.c_oflag |= OPOST;
+        before.c_cflag &= ~(CLOCAL | CRTSCTS);
+        cfsetispeed(&before, B1200);
+        cfsetospeed(&before, B1200);
+        ASSERT_EQ(tcsetattr(m.fd, TCSANOW, &before), 0);
+
+        std::vector<std::string> args = {"-B", "zdbserial", "-d", slave};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        rig.server = rig.makeServer(args);
+        rig.server->start();
+        // The first frame on the line comes after the settings.
+        struct pollfd p = {m.fd, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 20000), 1) << rig.server->log();
+        unsigned char frame[2] = {};
+        ASSERT_EQ(read(m.fd, frame, 2), 2);
+        EXPECT_EQ(frame[0], 0xC0);   // SLIP's END, then the IPv4 header
+        EXPECT_EQ(frame[1], 0x45);
+        struct termios got {};
+        ASSERT_EQ(tcgetattr(m.fd, &got), 0);
+        EXPECT_EQ(cfgetospeed(&got), c.speed);
+        EXPECT_EQ(cfgetispeed(&got), c.speed);
+        EXPECT_EQ(got.c_lflag, 0u);
+        EXPECT_EQ(got.c_oflag, 0u);
+        EXPECT_EQ(got.c_iflag, 0u);
+        EXPECT_EQ(got.c_cflag & CSIZE, tcflag_t(CS8));
+        EXPECT_TRUE(got.c_cflag & CLOCAL);
+        EXPECT_EQ((got.c_cflag & CRTSCTS) != 0, c.rtscts);
+        EXPECT_EQ(got.c_cc[VMIN], 0);
+        EXPECT_EQ(got.c_cc[VTIME], c.vtime);
+        rig.server->stop();
+    }
+}
 
 }  // namespace

@@ -66,6 +66,12 @@ void zpxregdUnlock(void);
 /* database and liveness (zpxregdDb.cpp) */
 int zpxregdDataBaseDirectorySet(int argc, char **argv, void *pVar);
 int zpxregdDataBaseInit(const char *hostName);
+/* Nonzero when zpxregdDataBaseInit had to make the database directory
+ * (it, or a folder above it, did not exist). */
+int zpxregdDataBaseDirMade(void);
+/* After a failed zpxregdDataBaseInit: the folder of the path that could not
+ * be used and why ("" when there is no path to tell of). */
+const char *zpxregdDataBaseDirProblem(void);
 int zpxregdDataBaseSave(void);
 /* Appends one change to the journal ('+' a registration with its type and
  * key, '-' a removal) and syncs it; now and then folds the journal into the

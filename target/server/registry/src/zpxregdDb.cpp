@@ -37,6 +37,8 @@ constexpr mode_t kDirMode = 0755;
 
 std::string dbFile, tempFile, restoreFile, journalFile;
 bool restoring = false;
+bool dirMade = false;   // the start made the database directory
+std::string dirProblem;   // why the database directory cannot be used
 int journalFd = -1;
 int journalLines = 0;
 // the journal is folded into the file past max(this, entries) lines
@@ -244,7 +246,7 @@ int zpxregdDataBaseDirectorySet(int argc, char **argv, void *)
 
 int zpxregdDataBaseInit(const char *hostName)
 {
-    std::string dir = zpxregdDBDirectory;
+    std::string dir = zpxregdDBDirectory;   // at most 1023 characters
     if (dir.empty()) {
         const char *base = getenv("ZORVAN_BASE");
         if (base == nullptr) {
@@ -256,6 +258,15 @@ int zpxregdDataBaseInit(const char *hostName)
         dir = std::string(base) + "/.zorvan";
         snprintf(zpxregdDBDirectory, sizeof zpxregdDBDirectory, "%s", dir.c_str());
     }
+    // Told before any folder is made: a path whose file names do not fit
+    // (also one cut short to fit zpxregdDBDirectory, which names another
+    // folder) would be made for nothing.
+    std::string base = dir + "/" + zpxregdName + "." + hostName;
+    if (base.size() + 8 > 1023) {
+        dirProblem = "the path is too long for the database file names (1023 characters at most)";
+        zpxregdErr = ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND;
+        return -1;
+    }
     // every component of the path, creating the missing ones
     for (size_t pos = 1; pos <= dir.size(); pos++) {
         if (pos < dir.size() && dir[pos] != '/')
@@ -265,19 +276,17 @@ int zpxregdDataBaseInit(const char *hostName)
         if (stat(part.c_str(), &st) != 0) {
             if (errno != ENOENT || mkdir(part.c_str(), kDirMode) != 0 ||
                 stat(part.c_str(), &st) != 0) {
+                dirProblem = part + ": " + strerror(errno);
                 zpxregdErr = ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND;
                 return -1;
             }
+            dirMade = true;
         }
         if (!S_ISDIR(st.st_mode)) {
+            dirProblem = part + " is not a directory";
             zpxregdErr = ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND;
             return -1;
         }
-    }
-    std::string base = dir + "/" + zpxregdName + "." + hostName;
-    if (base.size() + 8 > 1023) {
-        zpxregdErr = ZPX_ERR_REGISTRY_DB_DIR_NOT_FOUND;
-        return -1;
     }
     dbFile = base;
     tempFile = base + ".temp";
@@ -285,6 +294,10 @@ int zpxregdDataBaseInit(const char *hostName)
     journalFile = base + ".journal";
     return 0;
 }
+
+int zpxregdDataBaseDirMade(void) { return dirMade; }
+
+const char *zpxregdDataBaseDirProblem(void) { return dirProblem.c_str(); }
 
 int zpxregdDataBaseLog(char op, const char *name, const char *type, const char *key)
 {

@@ -378,6 +378,19 @@ char *regRpcSvcKey(int usePortmapper)
     return const_cast<char *>(stored);
 }
 
+// Ends the "initializing ... " line with its word, then tells of a
+// database directory the start had to make: a mistyped -d would otherwise
+// become a new, empty registry without a word, and the servers registered
+// in the one meant would seem gone.
+void initializingEnds(const char *word, bool directoryGiven)
+{
+    dornLogRaw("%s", word);
+    if (zpxregdDataBaseDirMade())
+        dornLogWarn("Registry data base directory \"%s\" did not exist and was made: the registry "
+                    "starts empty%s.\n",
+                    zpxregdDBDirectory, directoryGiven ? " (check -d if another was meant)" : "");
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -429,6 +442,7 @@ int main(int argc, char **argv)
             dornLogErr("%s %d is out of range: the number must be 0 or more.\n", c.option, c.value);
             exit(-1);
         }
+    bool directoryGiven = zpxregdDBDirectory[0] != '\0';
     char host[257] = "";
     gethostname(host, 256);
     host[256] = '\0';
@@ -442,17 +456,23 @@ int main(int argc, char **argv)
 
     if (zpxregdDataBaseInit(host) != 0) {
         dornLogRaw("failed.\n");
-        dornLogErr("Cannot access Registry DataBase directory \"%s\"\n", zpxregdDBDirectory);
+        // Which folder of the path, and why: "Cannot access" alone leaves
+        // the user to try each one.
+        const char *why = zpxregdDataBaseDirProblem();
+        if (*why != '\0')
+            dornLogErr("Cannot access Registry DataBase directory \"%s\": %s\n", zpxregdDBDirectory, why);
+        else
+            dornLogErr("Cannot access Registry DataBase directory \"%s\"\n", zpxregdDBDirectory);
         exit(-1);
     }
     HZPX h = nullptr;
     if (zpxInitialize(&h) != 0) {
-        dornLogRaw("failed.\n");
+        initializingEnds("failed.\n", directoryGiven);
         dornLogErr("Can not initialize ZPX API\n");
         exit(-1);
     }
     if (zpxProbe(nullptr)) {
-        dornLogRaw("failed.\n");
+        initializingEnds("failed.\n", directoryGiven);
         const char *reg = getenv("ZORVAN_REGISTRY");
         dornLogErr("Celvane Registry daemon already running on host %s\n", reg ? reg : "localhost");
         zpxTerminate(h);
@@ -463,12 +483,12 @@ int main(int argc, char **argv)
     int initRc = zpxregdInit(fullName, "registry", key);
     zpxregdCallerUid = -1;   // entries restored from the file have no known registrant
     if (initRc != 0) {
-        dornLogRaw("failed.\n");
+        initializingEnds("failed.\n", directoryGiven);
         dornLogErr("Can not initialize %s registry deamon\n", fullName);
         zpxTerminate(h);
         exit(-1);
     }
-    dornLogRaw("succeeded.\n");
+    initializingEnds("succeeded.\n", directoryGiven);
     if (zpxregdDataBaseRestore() != 0) {
         zpxTerminate(h);
         exitRoutine(-1);

@@ -450,10 +450,64 @@ TEST(RegistryStartup, NameOptionNamesTheEntryAndTheFiles)
     EXPECT_EQ(access((reg.dbDir() + "/myreg." + host).c_str(), F_OK), 0);
 }
 
+// A -d folder that is not there is made, folders above it too, and the log
+// says so: a mistyped path must not turn into a new, empty registry without
+// a word. A folder that is there (the next start) is taken without one.
+TEST(RegistryStartup, MissingDirectoryIsMadeAndSaid)
+{
+    const std::string said = "did not exist and was made: the registry starts empty";
+    struct Case {
+        std::string sub;   // below the daemon's own temp folder; empty: its default db folder
+    } cases[] = {{""}, {"typo/of/a/path"}};
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.sub);
+        RegistryDaemon reg;
+        std::string dir = c.sub.empty() ? reg.dbDir() : reg.dir.path() + "/" + c.sub;
+        std::vector<std::string> extra;
+        if (!c.sub.empty())
+            extra = {"-d", dir};   // the last -d is the one taken
+        ASSERT_NE(access(dir.c_str(), F_OK), 0);
+        ASSERT_TRUE(reg.start(extra)) << reg.proc->log();
+        std::string log = reg.proc->log();
+        EXPECT_NE(log.find("Registry data base directory \"" + dir + "\" " + said +
+                           " (check -d if another was meant)."),
+                  std::string::npos)
+            << log;
+        // the initialising line stays whole ahead of it
+        EXPECT_NE(log.find("Celvane Registry initializing ... succeeded.\n"), std::string::npos) << log;
+        struct stat st;
+        ASSERT_EQ(stat(dir.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        reg.stop();
+        ASSERT_TRUE(reg.start(extra)) << reg.proc->log();
+        EXPECT_EQ(reg.proc->log().find(said), std::string::npos) << reg.proc->log();
+        reg.stop();
+    }
+    // Without -d the folder is $ZORVAN_BASE/.zorvan: made and said, with no
+    // word of -d.
+    TempDir base;
+    Process::Options o;
+    o.env = registryEnv(freeTcpPort());
+    o.env["ZORVAN_BASE"] = base.path() + "/inst";
+    Process p("zpxregd", {program("zpxregd")}, o);
+    p.start();
+    ASSERT_TRUE(p.waitForLine("Installing ... succeeded", milliseconds(20000))) << p.log();
+    EXPECT_NE(p.log().find("Registry data base directory \"" + base.path() + "/inst/.zorvan\" " + said + ".\n"),
+              std::string::npos)
+        << p.log();
+    p.stop();
+}
+
 TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
 {
     TempDir d;
     std::string file = d.write("notadir", "x");
+    // 1018 characters of folders: the path fits, its file names (1023 at most) do not
+    std::string longPath = d.path();
+    while (longPath.size() + 201 < 1018)
+        longPath += "/" + std::string(200, 'l');
+    longPath += "/" + std::string(1018 - longPath.size() - 1, 'l');
+    std::string longer = longPath + "/" + std::string(200, 'l');
     // a port held by something that is no registry
     int port = freeTcpPort();
     int squatter = socket(AF_INET, SOCK_STREAM, 0);
@@ -467,7 +521,16 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
         std::string message;
         std::string portText;   // ZORVAN_REGISTRY_PORT; empty: the squatter's port
     } cases[] = {
-        {{"-d", file + "/sub"}, "Cannot access Registry DataBase directory"},
+        // which folder of the path, and why
+        {{"-d", file + "/sub"},
+         "Cannot access Registry DataBase directory \"" + file + "/sub\": " + file + " is not a directory"},
+        {{"-d", "/proc/self/no/db"},
+         "Cannot access Registry DataBase directory \"/proc/self/no/db\": /proc/self/no: No such file or directory"},
+        {{"-d", longPath}, "Cannot access Registry DataBase directory \"" + longPath +
+                               "\": the path is too long for the database file names"},
+        // longer than the daemon holds: not cut short into another folder
+        {{"-d", longer}, "Cannot access Registry DataBase directory \"" + longer.substr(0, 1023) +
+                             "\": the path is too long for the database file names"},
         {{"-d", d.path() + "/db", "-bogus"}, "Option -bogus unknown."},
         {{"-d", d.path() + "/db", "-me", "0"}, "-maxEntries 0: the registry holds its own entry, so 1 at least"},
         {{"-d", d.path() + "/db", "-n", "a/b"}, "-name \"a/b\": the name is also the database file's"},
@@ -498,6 +561,8 @@ TEST(RegistryStartup, DirectoryProblemsAndUnknownOptions)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.message;
         EXPECT_NE(p.log().find(c.message), std::string::npos) << p.log();
     }
+    // none of the long paths' folders was made
+    EXPECT_NE(access((d.path() + "/" + std::string(200, 'l')).c_str(), F_OK), 0);
     close(squatter);
 }
 
