@@ -1397,6 +1397,16 @@ TEST(Pellmar, TargetTaskFromABareDebugger)
     EXPECT_TRUE(contains(squeeze(read), squeeze("pellmar-target: entry add3"))) << read;
     EXPECT_FALSE(contains(squeeze(read), "python")) << read;
 
+    // A server that is not registered: the bridge's reason, then the
+    // command's own words, no Python exception.
+    // (The pane's lines are read by OCR and cut at its edge: the words
+    // checked are those it reads whole.)
+    typeLine("pellmar-target nosuch@nowhere 0x110000");
+    read = waitRead("pellmar-unknown-server", "no task started on nosuch@nowhere");
+    EXPECT_TRUE(contains(squeeze(read), squeeze("no task started on nosuch@nowhere"))) << read;
+    EXPECT_TRUE(contains(squeeze(read), squeeze("cannot start a task at 0x110000 on nosuch@nowhere"))) << read;
+    EXPECT_FALSE(contains(squeeze(read), "python")) << read;
+
     typeLine("file " + brokdtest::targetImage());
     typeLine("pellmar-target " + rig.fullName() + " add3 1 2 3");
     std::string status;
