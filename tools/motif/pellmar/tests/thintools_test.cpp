@@ -1438,6 +1438,27 @@ TEST(Pellmar, TargetTaskFromABareDebugger)
     EXPECT_TRUE(stepLive("pellmar-server-gone")) << "Step stayed grey with gdb at its prompt";
 }
 
+// A targetServer resource naming no running server: the window's status
+// line says the server is not attached and why (it was told on standard
+// error alone, which nobody reads when the launcher started the tool).
+TEST(Pellmar, UnknownTargetServerIsToldInTheWindow)
+{
+    brokdtest::Rig rig("kpu");
+    ASSERT_TRUE(rig.startRegistry());
+    TempDir dir;
+    ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {"-xrm", "*targetServer: nosuch@nowhere"},
+              wiretest::registryEnv(rig.reg.port), dir.path());
+    std::unique_ptr<Mwm> wm = managerFor(t);
+    std::string shot = artifact(std::string("pellmar-unknown-target-server") + (wm ? "-mwm" : "")), read;
+    std::string want = squeeze("Target server nosuch@nowhere not attached: ZPX Error 0x10131");
+    bool seen = celvane::test::XWatch(t.x.display()).waitFor([&] {
+        Win top = toolWindow(t.x.display(), "pellmar");
+        read = top.w > 0 && t.x.screenshot(shot) ? readWindow(shot, top) : "";
+        return contains(squeeze(read), want);
+    }, 10000);
+    EXPECT_TRUE(seen) << read;
+}
+
 // A server picked in the launcher that ends before a tool is started on
 // it: the Browser icon starts nothing and the Server pane says the server
 // is no longer registered, with the list read again. The browser used to
