@@ -1324,6 +1324,7 @@ TEST(Browser, TasksAndSymbolsAreToldInWords)
     } cases[] = {
         {"tClicked", "tClicked: " + value},
         {"add3", "add3: symbol at " + add3},
+        {"  add3 ", "add3: symbol at " + add3},
         {"noSuchName", "No task noSuchName"},
     };
     for (const auto &c : cases) {
