@@ -27,6 +27,10 @@ Tcl_AsyncHandler quitAsync = nullptr;
 /* Counts SIGINTs, so that the prompt can tell one that came while it
  * waited for a line from one that came while a command ran. */
 volatile sig_atomic_t interruptsSeen = 0;
+/* Set by SIGINT until the interrupt has been handled: a request that waits
+ * for a server's reply gives the wait up on it (dornRecvInterruptFlagSet),
+ * so Ctrl-C need not sit out the connection's time-out. */
+volatile sig_atomic_t requestInterrupted = 0;
 
 /* Every write of Tcl's standard output passes through a thin layer stacked
  * on it that notes the first one the system refused. A script may catch a
@@ -144,6 +148,7 @@ int exitCmd(ClientData, Tcl_Interp *interp, int objc, Tcl_Obj *const objv[])
 
 int interruptProc(ClientData, Tcl_Interp *interp, int code)
 {
+    requestInterrupted = 0;
     if (interp == nullptr)
         return code;   /* at the prompt: nothing runs that could fail */
     Tcl_SetResult(interp, const_cast<char *>("interrupted"), TCL_STATIC);
@@ -164,8 +169,10 @@ int quitProc(ClientData, Tcl_Interp *interp, int code)
 void onSignal(int sig)
 {
     int saved = errno;
-    if (sig == SIGINT)
+    if (sig == SIGINT) {
         interruptsSeen = interruptsSeen + 1;
+        requestInterrupted = 1;
+    }
     Tcl_AsyncMark(sig == SIGINT ? interruptAsync : quitAsync);
     errno = saved;
 }
@@ -204,6 +211,7 @@ int appInit(Tcl_Interp *interp)
     sigemptyset(&sa.sa_mask);
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGQUIT, &sa, nullptr);
+    dornRecvInterruptFlagSet(&requestInterrupted);
 
     std::string file = startupFile();
     if (!file.empty() && access(file.c_str(), R_OK) == 0 &&
