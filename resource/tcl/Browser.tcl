@@ -135,6 +135,8 @@ proc activeTaskCallback {args} {
 
 # The show field: a task name or id, a symbol's name, or "refresh".
 proc browse {what} {
+    # a name pasted with the blanks around it is still that name
+    set what [string trim $what]
     if {$what eq "" || $what eq "refresh"} {
         browserRefresh
         return

@@ -70,6 +70,9 @@ proc disassembleRange {start end} {
 if {[info exists pellmarTargetServer] && $pellmarTargetServer ne ""} {
     if {[catch {zpxToolAttach $pellmarTargetServer pellmar} err]} {
         puts stderr "pellmar: cannot attach to $pellmarTargetServer: $err"
+        # Started from the launcher nobody reads standard error: the
+        # window says it too, or target memory silently came from gdb.
+        debugStatusSet "Target server $pellmarTargetServer not attached: $err"
         set pellmarTargetServer ""
     }
 }

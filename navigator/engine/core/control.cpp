@@ -17,6 +17,7 @@
 #include "navbase/strlist.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -215,29 +216,38 @@ void no_memory_message()
     engine_exit(1);
 }
 
+// A start the engine refuses goes to the fault log and to standard error:
+// run by hand, or by a navigator started from a terminal, the fault log of
+// the working directory alone left a bare status 1 and nothing said.
+[[noreturn]] void startRefused(int line, const char *format, ...)
+{
+    char text[1024];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    report_fault("control", line, "%s", text);
+    fprintf(stderr, "kstrndb: %s (the navigator starts the engine: kstrndb -h lists its arguments)\n", text);
+    engine_exit(1);
+}
+
 // The sockets and the transfer file live in the navigator's private run
 // directory: refuse a path that cannot be a socket address, or one in a
 // directory that is not ours or that others may enter.
 void checkRunPath(const char *path, const char *what, bool socketPath)
 {
-    if (socketPath && strlen(path) > 107) {
-        report_fault("control", __LINE__, "%s path refused: longer than 107 bytes: %s", what, path);
-        engine_exit(1);
-    }
+    if (socketPath && strlen(path) > 107)
+        startRefused(__LINE__, "%s path refused: longer than 107 bytes: %s", what, path);
     std::string dir = path;
     size_t slash = dir.rfind('/');
     dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
     struct stat st;
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        report_fault("control", __LINE__, "%s path refused: %s is not a directory", what, dir.c_str());
-        engine_exit(1);
-    }
-    if (st.st_uid != geteuid() || (st.st_mode & 077)) {
-        report_fault("control", __LINE__,
+    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        startRefused(__LINE__, "%s path refused: %s is not a directory", what, dir.c_str());
+    if (st.st_uid != geteuid() || (st.st_mode & 077))
+        startRefused(__LINE__,
                      "%s path refused: directory %s must be owned by us and closed to group and others (mode %o)",
                      what, dir.c_str(), unsigned(st.st_mode & 07777));
-        engine_exit(1);
-    }
     if (!RunDirectory[0])
         snprintf(RunDirectory, sizeof RunDirectory, "%s", dir.c_str());
 }
@@ -447,16 +457,14 @@ void Control::connect_to_client(int argc, char **argv)
         report_fault("control", __LINE__, "argc == %d", argc);
         for (int i = 0; i < argc; i++)
             report_fault("control", __LINE__, "argv[%d] %s", i, argv[i]);
-        engine_exit(1);
+        startRefused(__LINE__, "%d arguments given, 7 expected", argc - 1);
     }
     VizoTransferFile = argv[4];
     ParentPid = atoi(argv[5]);
     LanguageDir = argv[6];
     LanguageCode = argv[7];
-    if (ParentPid <= 0) {
-        report_fault("control", __LINE__, "navigator process id refused: %s", argv[5]);
-        engine_exit(1);
-    }
+    if (ParentPid <= 0)
+        startRefused(__LINE__, "navigator process id refused: %s", argv[5]);
     checkRunPath(argv[1], "out socket", true);
     checkRunPath(argv[2], "in socket", true);
     checkRunPath(argv[3], "control socket", true);
@@ -466,18 +474,14 @@ void Control::connect_to_client(int argc, char **argv)
     // list head of its own on the heap, and 1,024 of them were 32 KB of
     // the engine's memory before a load for a handful of texts each.
     gstable = new GStringTable("monitor", kMessageBuckets);
-    if (gstable->reading()) {
-        report_fault("control", __LINE__, "Unable to open gstable %s", gstable->path());
-        engine_exit(1);
-    }
+    if (gstable->reading())
+        startRefused(__LINE__, "Unable to open gstable %s", gstable->path());
     prepareCrashText();
     MsgLog_if::set_fallback_dir(RunDirectory);
     Socket::set_expected_peer(ParentPid);
     int r = xdata_app_connect(&xdp, argv);
-    if (r != 0) {
-        report_fault("control", __LINE__, "Failed to connect to x status %d(d)", r);
-        engine_exit(1);
-    }
+    if (r != 0)
+        startRefused(__LINE__, "Failed to connect to x status %d(d)", r);
 }
 
 bool reply_via_transfer(const char *bytes, size_t n)

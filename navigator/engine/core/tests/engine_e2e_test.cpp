@@ -36,40 +36,42 @@ TEST_P(Engine, BannerWithoutArguments)
 }
 
 // Start-up refusals: each ends with status 1 and says why in the fault log,
-// before any socket is connected.
+// before any socket is connected, and on standard error, where a user who
+// ran the engine by hand looks.
 struct Refusal {
     const char *name;
     void (*setup)(FakeNavigator &, FakeNavigator::Options &);
     const char *fault;
+    const char *told;
 };
 
 const Refusal kRefusals[] = {
     {"argument count", [](FakeNavigator &, FakeNavigator::Options &o) { o.argv = {"a", "b", "c"}; },
-     "argc == 4"},
+     "argc == 4", "kstrndb: 3 arguments given, 7 expected (the navigator starts the engine: kstrndb -h"},
     {"message table missing",
      [](FakeNavigator &n, FakeNavigator::Options &o) {
          o.argv = n.standardArgs();
          o.argv[5] = n.workDir() + "/nowhere/";
      },
-     "Unable to open gstable"},
+     "Unable to open gstable", "kstrndb: Unable to open gstable"},
     {"run directory open to others",
      [](FakeNavigator &n, FakeNavigator::Options &o) {
          chmod(n.runDir().c_str(), 0755);
          o.argv = n.standardArgs();
      },
-     "must be owned by us and closed to group and others"},
+     "must be owned by us and closed to group and others", "kstrndb: out socket path refused: directory"},
     {"socket path too long",
      [](FakeNavigator &n, FakeNavigator::Options &o) {
          o.argv = n.standardArgs();
          o.argv[1] = n.runDir() + "/" + std::string(110, 'p');
      },
-     "longer than 107 bytes"},
+     "longer than 107 bytes", "kstrndb: in socket path refused: longer than 107 bytes"},
     {"process id not a number",
      [](FakeNavigator &n, FakeNavigator::Options &o) {
          o.argv = n.standardArgs();
          o.argv[4] = "nobody";
      },
-     "navigator process id refused"},
+     "navigator process id refused", "kstrndb: navigator process id refused: nobody"},
 };
 
 TEST_P(Engine, StartUpRefusals)
@@ -91,6 +93,8 @@ TEST_P(Engine, StartUpRefusals)
         p.start();
         EXPECT_TRUE(exitedWith(p.wait(), 1));
         EXPECT_NE(nav.faultLog().find(r.fault), std::string::npos) << nav.faultLog();
+        std::string said = readFile(p.logPath());
+        EXPECT_NE(said.find(r.told), std::string::npos) << said;
     }
 }
 

@@ -363,7 +363,13 @@ class TargetCommand(gdb.Command):
         bridge = os.path.join(here, "pellmar-bridge.tcl")
         # The task's first stop is its start, not the end of a step.
         _run_command("start")
-        gdb.execute("target remote | %s %s %s %s %s" % (shell, bridge, server, entry, " ".join(args)), from_tty)
+        try:
+            gdb.execute("target remote | %s %s %s %s %s" % (shell, bridge, server, entry, " ".join(args)), from_tty)
+        except gdb.error as e:
+            # The bridge has said why above (a server not registered, one
+            # that does not answer); told as a Python exception the user
+            # read two lines of the debugger's insides after it.
+            raise gdb.GdbError("pellmar-target: no task started on %s: %s" % (server, e))
 
 
 TargetCommand()

@@ -1324,6 +1324,7 @@ TEST(Browser, TasksAndSymbolsAreToldInWords)
     } cases[] = {
         {"tClicked", "tClicked: " + value},
         {"add3", "add3: symbol at " + add3},
+        {"  add3 ", "add3: symbol at " + add3},
         {"noSuchName", "No task noSuchName"},
     };
     for (const auto &c : cases) {
@@ -1397,6 +1398,16 @@ TEST(Pellmar, TargetTaskFromABareDebugger)
     EXPECT_TRUE(contains(squeeze(read), squeeze("pellmar-target: entry add3"))) << read;
     EXPECT_FALSE(contains(squeeze(read), "python")) << read;
 
+    // A server that is not registered: the bridge's reason, then the
+    // command's own words, no Python exception.
+    // (The pane's lines are read by OCR and cut at its edge: the words
+    // checked are those it reads whole.)
+    typeLine("pellmar-target nosuch@nowhere 0x110000");
+    read = waitRead("pellmar-unknown-server", "no task started on nosuch@nowhere");
+    EXPECT_TRUE(contains(squeeze(read), squeeze("no task started on nosuch@nowhere"))) << read;
+    EXPECT_TRUE(contains(squeeze(read), squeeze("cannot start a task at 0x110000 on nosuch@nowhere"))) << read;
+    EXPECT_FALSE(contains(squeeze(read), "python")) << read;
+
     typeLine("file " + brokdtest::targetImage());
     typeLine("pellmar-target " + rig.fullName() + " add3 1 2 3");
     std::string status;
@@ -1426,6 +1437,27 @@ TEST(Pellmar, TargetTaskFromABareDebugger)
     typeLine("stepi");
     EXPECT_EQ(waitStatus("(not resumed)"), "Stopped at " + add3 + " (not resumed)");
     EXPECT_TRUE(stepLive("pellmar-server-gone")) << "Step stayed grey with gdb at its prompt";
+}
+
+// A targetServer resource naming no running server: the window's status
+// line says the server is not attached and why (it was told on standard
+// error alone, which nobody reads when the launcher started the tool).
+TEST(Pellmar, UnknownTargetServerIsToldInTheWindow)
+{
+    brokdtest::Rig rig("kpu");
+    ASSERT_TRUE(rig.startRegistry());
+    TempDir dir;
+    ToolRun t(celvane::test::buildPath("host/bin/pellmar"), {"-xrm", "*targetServer: nosuch@nowhere"},
+              wiretest::registryEnv(rig.reg.port), dir.path());
+    std::unique_ptr<Mwm> wm = managerFor(t);
+    std::string shot = artifact(std::string("pellmar-unknown-target-server") + (wm ? "-mwm" : "")), read;
+    std::string want = squeeze("Target server nosuch@nowhere not attached: ZPX Error 0x10131");
+    bool seen = celvane::test::XWatch(t.x.display()).waitFor([&] {
+        Win top = toolWindow(t.x.display(), "pellmar");
+        read = top.w > 0 && t.x.screenshot(shot) ? readWindow(shot, top) : "";
+        return contains(squeeze(read), want);
+    }, 10000);
+    EXPECT_TRUE(seen) << read;
 }
 
 // A server picked in the launcher that ends before a tool is started on
