@@ -812,6 +812,14 @@ std::string argument_types(std::string_view args)
     static constexpr std::string_view kTypeWords[] = {"int", "char", "short", "long", "unsigned", "signed", "float",
                                                       "double", "void", "bool", "const", "volatile", "wchar_t"};
     std::string_view inner = args;
+    // A reference-qualified member's qualifiers after its parameters
+    // ("(int n) const &") are part of its types, kept as written.
+    std::string_view qualifiers;
+    if (size_t close = inner.rfind(')'); close != std::string_view::npos && close + 1 < inner.size() &&
+                                         inner.back() == '&' && inner.front() == '(') {
+        qualifiers = inner.substr(close + 1);
+        inner = inner.substr(0, close + 1);
+    }
     if (inner.size() >= 2 && inner.front() == '(' && inner.back() == ')')
         inner = inner.substr(1, inner.size() - 2);
     // The types are never longer than the text with its brackets.
@@ -878,6 +886,7 @@ std::string argument_types(std::string_view args)
     if (start < inner.size() || out.size() > 1)
         finish(inner.substr(start));
     out += ')';
+    out += qualifiers;
     return out;
 }
 
@@ -1477,7 +1486,17 @@ void *SymBuilder::function_impl(const char *name, int line)
         f = enter(createFunction(name, nullptr));
     }
     note_required(f, told);  // a copy: never a candidate, as it is not entered
-    note_namespace(f);
+    // Defined by a namespace-qualified name ("void ns::f() {"): the
+    // function is that namespace's, inside the namespaces open here. One
+    // declared in its namespace already keeps the namespace it was
+    // declared in.
+    std::string qualifier = token_filter_take_declarator_namespace();
+    if (!qualifier.empty() && function_namespace(f).empty()) {
+        std::string open = token_filter_namespace();
+        set_function_namespace(f, open.empty() ? qualifier : open + "::" + qualifier);
+    } else {
+        note_namespace(f);
+    }
     f->module = current_module;
     current_source->add(f);
     Class *global = classes()->global_class;

@@ -701,7 +701,13 @@ TEST_P(DbRequests, NamespaceQualifiedNamesFilterTheLists)
                 "void Dialog::Rearrange() {}\nint tally() { return 0; }\n}\n"
                 "namespace {\nclass Hidden {\n};\n}\n"
                 "class Outside {\npublic:\n    void Rearrange();\n};\n"
-                "void Outside::Rearrange() {}\nint top() { return 0; }\n");
+                "void Outside::Rearrange() {}\nint top() { return 0; }\n"
+                // Defined by a qualified name: declared in the namespace
+                // first, or not (which g++ refuses, but a user's tree may
+                // hold), and inside another namespace.
+                "namespace decl {\nvoid declared();\n}\nvoid decl::declared() {}\n"
+                "namespace late {\n}\nvoid late::undeclared() {}\n"
+                "namespace outer {\nnamespace inner {\n}\nvoid inner::nested() {}\n}\n");
     FakeNavigator n(own());
     ASSERT_NO_FATAL_FAILURE(loadOwn(n, other.file("src")));
     using Names = std::set<std::string>;
@@ -741,6 +747,15 @@ TEST_P(DbRequests, NamespaceQualifiedNamesFilterTheLists)
         // Without "::" the names alone, as before.
         {"t*", {}, {"tally", "top"}},
         {"Hidden", {"Hidden"}, {}},
+        // A function defined by a name its namespace qualifies is that
+        // namespace's, whether declared in it or not.
+        {"decl::declared", {}, {"declared"}},
+        {"late::*", {}, {"undeclared"}},
+        {"late::undeclared", {}, {"undeclared"}},
+        {"outer::inner::nested", {}, {"nested"}},
+        {"outer::*", {}, {"nested"}},
+        {"inner::nested", {}, {}},
+        {"*declared", {}, {"declared", "undeclared"}},
     };
     for (const auto &c : cases) {
         Names cls = classes(c.pattern);

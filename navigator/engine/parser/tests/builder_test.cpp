@@ -303,6 +303,60 @@ void expect_the_compilers_calls(const std::string &what, const std::string &text
     EXPECT_EQ(engine, compiler) << what;
 }
 
+// Members that differ only in their reference qualifiers are as many
+// functions as the compiler makes of them, each named as nm prints the
+// object's symbols ("Text::lower() const &", "Text::lower() &&"): defined
+// in the class and outside it, declared in it and defined outside, with
+// "const", "&", "&&" and a parameter before them. A member without one
+// keeps its name, "const" left out as ever.
+TEST_F(SymBuild, ReferenceQualifiedOverloadsAreFunctionsOfTheirOwn)
+{
+    std::string source = put("p/text.cpp",
+        "struct Text {\n"
+        "    Text lower() const & { return *this; }\n"
+        "    Text lower() && { return *this; }\n"
+        "    Text upper() const &;\n"
+        "    Text upper() &&;\n"
+        "    int at(int) &;\n"
+        "    int at(int) const &&;\n"
+        "    int size() const;\n"
+        "    int count() &;\n"
+        "};\n"
+        "Text Text::upper() const & { return *this; }\n"
+        "Text Text::upper() &&\n{\n    return *this;\n}\n"
+        "int Text::at(int) & { return 1; }\n"
+        "int Text::at(int) const && { return 2; }\n"
+        "int Text::size() const { return 3; }\n"
+        "void use(Text &t, const Text &c)\n{\n    t.lower();\n    static_cast<Text &&>(t).lower();\n"
+        "    c.upper();\n}\n");
+    celvane::test::TempDir out;
+    run("cd " + out.path() + " && g++ -std=c++17 -w -c " + source + " -o t.o");
+    std::set<std::string> compiler;
+    std::stringstream symbols(run("nm -C --defined-only " + out.file("t.o")));
+    for (std::string line; std::getline(symbols, line);) {
+        // "<address> <kind> <name>"; a member's "const" alone is left out.
+        std::string name = line.substr(std::min(line.size(), line.find(' ', line.find(' ') + 1) + 1));
+        if (name.rfind("Text::", 0) != 0)
+            continue;
+        if (name.size() > 6 && name.compare(name.size() - 6, 6, " const") == 0)
+            name.resize(name.size() - 6);
+        compiler.insert(name);
+    }
+    ASSERT_TRUE(compiler.count("Text::lower() &&")) << "g++ emitted no inline member";
+    Load load;
+    ASSERT_EQ(load.run({at("p")}), 1);
+    std::set<std::string> engine, declared;
+    load.cls("Text")->member_functions.walk(
+        [&](Function *f) { (f->implementation ? engine : declared).insert(f->full_um_name()); });
+    EXPECT_EQ(engine, compiler);
+    EXPECT_EQ(declared, std::set<std::string>{"Text::count() &"});
+    // A declaration and its definition are one function, at both places.
+    Function *upper = load.fn("Text::upper", "() &&");
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(where(upper->declaration) + " " + where(upper->implementation), "text.cpp:5 text.cpp:12");
+    EXPECT_EQ(load.fn("Text::size", "()")->return_type, "int");
+}
+
 TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
 {
     // An "auto" variable takes the class of what it is set to, where the
