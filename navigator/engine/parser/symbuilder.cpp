@@ -1420,6 +1420,27 @@ Class *SymBuilder::member_impl_class(const char *class_name, std::string *named)
     return c;
 }
 
+// Whether the record's body is the one at this line of the current
+// source: the same definition read again, as a file is that another top
+// file included first ("gtest-all.cc" includes "gtest.cc") when its own
+// turn as a top file comes. It is one function, whose calls the first
+// reading recorded: no copy, no second set of calls. A file recorded
+// again after a failed first parse is the exception, as that reading may
+// have lost calls this one makes.
+// At the file's own turn the function goes to its module, as a
+// definition read there first would. Calls in its body then belong to no
+// recorded function.
+bool SymBuilder::defined_here(Function *f, int line)
+{
+    const SourcePosition *p = f->implementation;
+    if (!p || p->file() != current_source || p->line() != line || rerecorded_.count(current_source))
+        return false;
+    if (current_source == module_source_ && current_module)
+        f->module = current_module;
+    current_function = nullptr;
+    return true;
+}
+
 void *SymBuilder::member_impl(const char *class_name, const char *name, int line)
 {
     int told = std::exchange(told_required_, -1);
@@ -1442,6 +1463,8 @@ void *SymBuilder::member_impl(const char *class_name, const char *name, int line
     }
     const std::string &full = cat_class_and_func(named.c_str(), name);
     Function *f = find_func_by_name(full.c_str());
+    if (f && defined_here(f, line))
+        return nullptr;
     if (!f)
         f = enter(createFunction(full.c_str(), nullptr));
     note_required(f, told);
@@ -1469,6 +1492,9 @@ void *SymBuilder::function_impl(const char *name, int line)
         return nullptr;
     }
     Function *f = find_func_by_name(name);
+    for (Function *c = f; c; c = c->next_copy())
+        if (defined_here(c, line))
+            return nullptr;
     if (f && f->module) {
         // Defined here already, as the first record or as one of its copies.
         for (Function *c = f; c; c = c->next_copy()) {

@@ -357,6 +357,52 @@ TEST_F(SymBuild, ReferenceQualifiedOverloadsAreFunctionsOfTheirOwn)
     EXPECT_EQ(load.fn("Text::size", "()")->return_type, "int");
 }
 
+// A source another one includes ("gtest-all.cc" includes "gtest.cc") is
+// read twice, once through its includer and once as a top file of its
+// own; its definitions are one function each, whichever reading comes
+// first: no copy of a function at its own place, each call once (as
+// g++'s call graph of the file has it), each function once in the file's
+// list, in the file's own module.
+TEST_F(SymBuild, ASourceReadThroughAnotherTopFileIsRecordedOnce)
+{
+    const char *one = "int g();\n"
+                      "struct C { void m(); };\n"
+                      "int f()\n{\n    return g() + g();\n}\n"
+                      "void C::m()\n{\n    f();\n    g();\n}\n"
+                      "int g() { return 1; }\n";
+    // The includer's name puts it before or after the file in the load.
+    for (const char *includer : {"all.cc", "0all.cc"}) {
+        celvane::test::TempDir case_dir;
+        std::string source = write_at(case_dir, "p/one.cc", one);
+        write_at(case_dir, std::string("p/") + includer, "#include \"one.cc\"\nint other() { return f(); }\n");
+        Load load;
+        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << includer;
+        std::multiset<std::string> engine;
+        load.builder.functions()->walk([&](Function *fn) {
+            EXPECT_EQ(fn->next_copy(), nullptr) << includer << ": a copy of " << fn->full_um_name();
+            if (fn->name.str() == "other")
+                return;
+            std::multiset<std::string> some = call_names(fn);
+            engine.insert(some.begin(), some.end());
+        });
+        EXPECT_EQ(engine, compiler_calls(source)) << includer;
+        Function *g = load.fn("g", "()");
+        ASSERT_NE(g, nullptr);
+        std::vector<std::string> callers;
+        for (const FunctionCallRef &r : g->callers())
+            callers.push_back(r.function()->full_um_name() + "@" + std::to_string(r.position()->line()));
+        EXPECT_EQ(sorted_lines(callers), "C::m()@10\nf()@5\nf()@5\n") << includer;
+        SourceFile *file = load.builder.sources()->find(source);
+        ASSERT_NE(file, nullptr);
+        std::vector<std::string> defined;
+        for (const Function *fn : file->functions)
+            defined.push_back(fn->full_um_name());
+        EXPECT_EQ(sorted_lines(defined), "C::m()\nf()\ng()\n") << includer;
+        for (const char *name : {"f", "C::m", "g"})
+            EXPECT_EQ(static_cast<Module *>(load.fn(name, "()")->module)->name, source) << includer << " " << name;
+    }
+}
+
 TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
 {
     // An "auto" variable takes the class of what it is set to, where the
