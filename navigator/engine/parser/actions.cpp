@@ -1771,12 +1771,20 @@ DeclInfo *pa_decl_array(DeclInfo *d, const char *)
     return d;
 }
 
-DeclInfo *pa_decl_function(DeclInfo *d, const char *params)
+DeclInfo *pa_decl_function(DeclInfo *d, const char *params, const char *cv)
 {
+    const char *ref = token_filter_take_ref_qualifier();
     if (d->wrapped || d->is_function)
         return d;  // a pointer to a function, or a function's result
     d->is_function = 1;
-    d->text = pa_cat("%s(%s)", d->name, params ? params : "");
+    // A reference-qualified member is named with its qualifiers after its
+    // parameters, as the compiler prints it ("toLower() const &",
+    // "toLower() &&"): the overloads that differ only there are two
+    // functions. Without one, "const" stays out of the name as ever.
+    if (ref)
+        d->text = pa_cat("%s(%s)%s%s %s", d->name, params ? params : "", cv && *cv ? " " : "", cv ? cv : "", ref);
+    else
+        d->text = pa_cat("%s(%s)", d->name, params ? params : "");
     d->required = take_required(params ? params : "");
     required_kept[required_next++ % kRequiredKept] = {d->text, d->required};
     return d;

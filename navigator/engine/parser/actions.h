@@ -188,7 +188,7 @@ DeclInfo *pa_declarator(const char *name, int line);
 DeclInfo *pa_decl_ptr(const char *op, DeclInfo *d);
 DeclInfo *pa_decl_wrap(DeclInfo *d);
 DeclInfo *pa_decl_array(DeclInfo *d, const char *size);
-DeclInfo *pa_decl_function(DeclInfo *d, const char *params);
+DeclInfo *pa_decl_function(DeclInfo *d, const char *params, const char *cv = nullptr);
 DeclInfo *pa_decl_arguments(DeclInfo *d, ENode *args);
 DeclInfo *pa_decl_init(DeclInfo *d, ENode *init);
 DeclList *pa_list_add(DeclList *list, DeclInfo *d);

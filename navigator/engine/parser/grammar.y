@@ -578,7 +578,7 @@ declarator
   | declarator LBRACKET expr RBRACKET { $$ = pa_decl_array(D($1), ET($3)); }  /* 264 */
   | declarator LPAREN parameter_clause RPAREN { $$ = pa_decl_function(D($1), S($3)); }  /* 265 */
   | declarator LPAREN parameter_clause RPAREN exception_specification { $$ = pa_decl_function(D($1), S($3)); }  /* 266 */
-  | declarator LPAREN parameter_clause RPAREN cv_word { $$ = pa_decl_function(D($1), S($3)); }  /* 267 */
+  | declarator LPAREN parameter_clause RPAREN cv_word { $$ = pa_decl_function(D($1), S($3), S($5)); }  /* 267 */
   | declarator LPAREN expression_list RPAREN { $$ = pa_decl_arguments(D($1), E($3)); }  /* 268 */
   | declarator LPAREN expression_list RPAREN old_style_parameter_list { $$ = pa_decl_function(D($1), ET($3)); }  /* 269 */
   ;

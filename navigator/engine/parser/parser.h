@@ -221,6 +221,12 @@ void token_filter_reset();
 // Whether the token filter drops a word wherever it stands ("override",
 // "noexcept(...)").
 bool token_filter_drops(const char *word);
+// The reference qualifier ("&", "&&") that stood after the parameters of
+// the declarator just closed, or null; taken once.
+const char *token_filter_take_ref_qualifier();
+// The namespaces that qualified the name of the function whose body opens
+// ("ns" of "void ns::f() {"), empty when none did; taken once.
+std::string token_filter_take_declarator_namespace();
 // Whether the token filter is reading a class's base clause, whose names
 // it passes on as the text they are written in, whatever they name.
 bool token_filter_reads_bases();

@@ -812,6 +812,14 @@ std::string argument_types(std::string_view args)
     static constexpr std::string_view kTypeWords[] = {"int", "char", "short", "long", "unsigned", "signed", "float",
                                                       "double", "void", "bool", "const", "volatile", "wchar_t"};
     std::string_view inner = args;
+    // A reference-qualified member's qualifiers after its parameters
+    // ("(int n) const &") are part of its types, kept as written.
+    std::string_view qualifiers;
+    if (size_t close = inner.rfind(')'); close != std::string_view::npos && close + 1 < inner.size() &&
+                                         inner.back() == '&' && inner.front() == '(') {
+        qualifiers = inner.substr(close + 1);
+        inner = inner.substr(0, close + 1);
+    }
     if (inner.size() >= 2 && inner.front() == '(' && inner.back() == ')')
         inner = inner.substr(1, inner.size() - 2);
     // The types are never longer than the text with its brackets.
@@ -878,6 +886,7 @@ std::string argument_types(std::string_view args)
     if (start < inner.size() || out.size() > 1)
         finish(inner.substr(start));
     out += ')';
+    out += qualifiers;
     return out;
 }
 
@@ -1411,6 +1420,27 @@ Class *SymBuilder::member_impl_class(const char *class_name, std::string *named)
     return c;
 }
 
+// Whether the record's body is the one at this line of the current
+// source: the same definition read again, as a file is that another top
+// file included first ("gtest-all.cc" includes "gtest.cc") when its own
+// turn as a top file comes. It is one function, whose calls the first
+// reading recorded: no copy, no second set of calls. A file recorded
+// again after a failed first parse is the exception, as that reading may
+// have lost calls this one makes.
+// At the file's own turn the function goes to its module, as a
+// definition read there first would. Calls in its body then belong to no
+// recorded function.
+bool SymBuilder::defined_here(Function *f, int line)
+{
+    const SourcePosition *p = f->implementation;
+    if (!p || p->file() != current_source || p->line() != line || rerecorded_.count(current_source))
+        return false;
+    if (current_source == module_source_ && current_module)
+        f->module = current_module;
+    current_function = nullptr;
+    return true;
+}
+
 void *SymBuilder::member_impl(const char *class_name, const char *name, int line)
 {
     int told = std::exchange(told_required_, -1);
@@ -1433,6 +1463,8 @@ void *SymBuilder::member_impl(const char *class_name, const char *name, int line
     }
     const std::string &full = cat_class_and_func(named.c_str(), name);
     Function *f = find_func_by_name(full.c_str());
+    if (f && defined_here(f, line))
+        return nullptr;
     if (!f)
         f = enter(createFunction(full.c_str(), nullptr));
     note_required(f, told);
@@ -1460,6 +1492,9 @@ void *SymBuilder::function_impl(const char *name, int line)
         return nullptr;
     }
     Function *f = find_func_by_name(name);
+    for (Function *c = f; c; c = c->next_copy())
+        if (defined_here(c, line))
+            return nullptr;
     if (f && f->module) {
         // Defined here already, as the first record or as one of its copies.
         for (Function *c = f; c; c = c->next_copy()) {
@@ -1477,7 +1512,17 @@ void *SymBuilder::function_impl(const char *name, int line)
         f = enter(createFunction(name, nullptr));
     }
     note_required(f, told);  // a copy: never a candidate, as it is not entered
-    note_namespace(f);
+    // Defined by a namespace-qualified name ("void ns::f() {"): the
+    // function is that namespace's, inside the namespaces open here. One
+    // declared in its namespace already keeps the namespace it was
+    // declared in.
+    std::string qualifier = token_filter_take_declarator_namespace();
+    if (!qualifier.empty() && function_namespace(f).empty()) {
+        std::string open = token_filter_namespace();
+        set_function_namespace(f, open.empty() ? qualifier : open + "::" + qualifier);
+    } else {
+        note_namespace(f);
+    }
     f->module = current_module;
     current_source->add(f);
     Class *global = classes()->global_class;

@@ -212,6 +212,7 @@ private:
     void note_namespace(const Function *f);
     void *inline_member(void *cls, const char *name, int protection, int line, const char *return_type);
     void *member_impl(const char *class_name, const char *name, int line);
+    bool defined_here(Function *f, int line);
     void *function_impl(const char *name, int line);
     void *call_ref(const char *name, const char *class_name, int line, std::string_view kinds = {});
     // The class a member defined outside it belongs to, and the name its

@@ -231,6 +231,11 @@ bool ctor_init = false;      // between a constructor's ":" and its body
 int tparam_depth = 0;        // angle brackets open in a template's parameters
 std::set<std::string, std::less<>> namespaces;  // names seen after "namespace"
 bool qualified = false;      // the name ahead had a namespace qualifier
+std::string qualifier_text;  // ... and that qualifier ("a::b"), which goes from the tokens
+// The namespaces that qualify the name of the declarator read last at file
+// or namespace level ("void ns::f() {"), until its body opens or a ";" or
+// "}" ends it: the function is that namespace's, as the compiler has it.
+std::string declarator_namespace;
 bool specialisation_next = false;  // the "<" ahead opens a qualifying specialisation's arguments
 std::vector<char> braces;    // the braces given out and open: 'c' a class body, 'n' a namespace's
                              // or linkage's, 'o' any other
@@ -339,6 +344,45 @@ template <class... Codes> [[gnu::always_inline]] inline bool is_one_of(int code,
 // where "name(" opens a declarator's parameters, not a call.
 bool declaration_level() { return braces.empty() || braces.back() != 'o'; }
 
+// A member function's reference qualifier ("QString toLower() const &",
+// "QString toLower() &&") goes from the tokens (the grammar has no place
+// for it) and is handed to the declarator (token_filter_take_ref_qualifier),
+// so that the two overloads are two functions, as they are to the
+// compiler. It is read where it stands, after the parameters and their
+// "const" (no token is read ahead of the parameters' ")": the lines the
+// grammar's actions see stay as they were), and only where a member's
+// declarator can end: before its body, its ";", its "= 0", a trailing
+// return type or a word the filter drops ("override"). Every ")" given
+// out forgets one not taken.
+const char *ref_qualifier = nullptr;
+bool ends_qualified_declarator(const Tok &t)
+{
+    return is_one_of(t.code, LBRACE, SEMICOLON, ASSIGN, ARROW) ||
+           (t.code == IDENTIFIER && token_filter_drops(t.text.c_str()));
+}
+// Whether t, a reference mark, is the qualifier and so goes; after a
+// "const" the mark ahead of it is taken out of the queue.
+bool read_ref_qualifier(const Tok &t)
+{
+    if (!declarator_closed || !parens.empty() || !declaration_level())
+        return false;
+    if (is_one_of(t.code, AMPERSAND, AND_AND)) {
+        if (prev1 != RPAREN || !ends_qualified_declarator(peek(0)))
+            return false;
+        ref_qualifier = t.code == AND_AND ? "&&" : "&";
+        return true;
+    }
+    size_t i = 0;
+    while (is_one_of(peek(i).code, CONST, VOLATILE))
+        ++i;
+    int mark = peek(i).code;
+    if (!is_one_of(mark, AMPERSAND, AND_AND) || !ends_qualified_declarator(peek(i + 1)))
+        return false;
+    ref_qualifier = mark == AND_AND ? "&&" : "&";
+    ahead.erase(ahead.begin() + long(i));
+    return false;
+}
+
 // What giving out a token changes, by the token's kind: one dispatch for
 // every token, not a test of each kind in turn (the kinds come in no order
 // a branch can foresee).
@@ -413,6 +457,8 @@ int give(const Tok &t)
         [[fallthrough]];
     case SEMICOLON:
     case RBRACE:
+        if (code != LBRACE)
+            declarator_namespace.clear();
         operator_named = false;
         targ_depth = 0;
         declarator_closed = false;
@@ -434,6 +480,7 @@ int give(const Tok &t)
         } else {
             declarator_closed = false;
         }
+        ref_qualifier = nullptr;
         break;
     case CONST:
     case VOLATILE:
@@ -1483,6 +1530,10 @@ void read_range_for()
 
 bool token_filter_reads_bases() { return in_base_clause; }
 
+const char *token_filter_take_ref_qualifier() { return std::exchange(ref_qualifier, nullptr); }
+
+std::string token_filter_take_declarator_namespace() { return std::exchange(declarator_namespace, {}); }
+
 bool token_filter_drops(const char *word)
 {
     return dropped_words().count(word) || dropped_with_arguments().count(word);
@@ -1518,12 +1569,15 @@ void token_filter_new_run()
 void token_filter_reset()
 {
     ahead.clear();
+    ref_qualifier = nullptr;
     prev1 = prev2 = prev3 = 0;
     prev1_line = 0;
     head_state = head_angles = 0;
     ctor_init = false;
     tparam_depth = 0;
     qualified = false;
+    qualifier_text.clear();
+    declarator_namespace.clear();
     specialisation_next = false;
     braces.clear();
     namespace_blocks.clear();
@@ -1785,8 +1839,12 @@ int fulllex()
                 return give(t);
         }
 
-        if (t.code != IDENTIFIER)
+        if (t.code != IDENTIFIER) {
             qualified = false;
+            qualifier_text.clear();
+        }
+        if (is_one_of(t.code, CONST, VOLATILE, AMPERSAND, AND_AND) && read_ref_qualifier(t))
+            continue;
         switch (t.code) {
         case SCOPE: {
             // "::std::string": the global qualifier goes with the namespace's.
@@ -1890,6 +1948,9 @@ int fulllex()
             if (peek(0).code == SCOPE && prev1 != DOT && prev1 != ARROW) {
                 if (namespace_met(w)) {
                     next();
+                    if (qualified)
+                        qualifier_text += "::";
+                    qualifier_text += w;
                     qualified = true;
                     continue;
                 }
@@ -1901,6 +1962,9 @@ int fulllex()
             if (qualified) {
                 qualified = false;
                 int after = peek(0).code;
+                if (after == LPAREN && declaration_level() && parens.empty() && prev1 != SCOPE)
+                    declarator_namespace = qualifier_text;
+                qualifier_text.clear();
                 if (after == LPAREN && !braces.empty() && braces.back() == 'o') {
                     // A call a namespace qualifies ("std::sort(...)") is not
                     // of the caller's own class: it goes as a global one.

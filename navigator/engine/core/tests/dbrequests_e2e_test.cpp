@@ -701,7 +701,13 @@ TEST_P(DbRequests, NamespaceQualifiedNamesFilterTheLists)
                 "void Dialog::Rearrange() {}\nint tally() { return 0; }\n}\n"
                 "namespace {\nclass Hidden {\n};\n}\n"
                 "class Outside {\npublic:\n    void Rearrange();\n};\n"
-                "void Outside::Rearrange() {}\nint top() { return 0; }\n");
+                "void Outside::Rearrange() {}\nint top() { return 0; }\n"
+                // Defined by a qualified name: declared in the namespace
+                // first, or not (which g++ refuses, but a user's tree may
+                // hold), and inside another namespace.
+                "namespace decl {\nvoid declared();\n}\nvoid decl::declared() {}\n"
+                "namespace late {\n}\nvoid late::undeclared() {}\n"
+                "namespace outer {\nnamespace inner {\n}\nvoid inner::nested() {}\n}\n");
     FakeNavigator n(own());
     ASSERT_NO_FATAL_FAILURE(loadOwn(n, other.file("src")));
     using Names = std::set<std::string>;
@@ -741,12 +747,35 @@ TEST_P(DbRequests, NamespaceQualifiedNamesFilterTheLists)
         // Without "::" the names alone, as before.
         {"t*", {}, {"tally", "top"}},
         {"Hidden", {"Hidden"}, {}},
+        // A function defined by a name its namespace qualifies is that
+        // namespace's, whether declared in it or not.
+        {"decl::declared", {}, {"declared"}},
+        {"late::*", {}, {"undeclared"}},
+        {"late::undeclared", {}, {"undeclared"}},
+        {"outer::inner::nested", {}, {"nested"}},
+        {"outer::*", {}, {"nested"}},
+        {"inner::nested", {}, {}},
+        {"*declared", {}, {"declared", "undeclared"}},
+        // An argument list is matched as the list writes it.
+        {"Outside::Rearrange()", {}, {"Outside::Rearrange"}},
+        {"ui::Dialog::Rearrange()", {}, {"Dialog::Rearrange"}},
+        {"*Rearrange(*)", {}, {"Dialog::Rearrange", "Outside::Rearrange"}},
+        {"tally(int)", {}, {}},
     };
     for (const auto &c : cases) {
         Names cls = classes(c.pattern);
         cls.erase("[Global]");
         EXPECT_EQ(cls, c.classes) << c.pattern;
         EXPECT_EQ(functions(c.pattern), c.functions) << c.pattern;
+    }
+    // A class's member list takes an argument list too.
+    auto outside = records(listOf(n.ask("list_classes_matching_RE", lp("Outside"), "classes_matching_RE_list")), 6);
+    ASSERT_EQ(outside.size(), 1u);
+    for (const char *pattern : {"Outside::Rearrange()", "Outside::Rearrange", "Outside::*()"}) {
+        auto members = records(
+            listOf(n.ask("list_member_functions", lp(pattern) + outside[0][0] + ";0;", "member_functions_list")), 13);
+        ASSERT_EQ(members.size(), 1u) << pattern;
+        EXPECT_EQ(members[0][2], "Outside::Rearrange") << pattern;
     }
     ASSERT_TRUE(n.sendText("unload"));
     EXPECT_EQ(n.waitExit(), 0);

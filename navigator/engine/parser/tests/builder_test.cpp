@@ -303,6 +303,106 @@ void expect_the_compilers_calls(const std::string &what, const std::string &text
     EXPECT_EQ(engine, compiler) << what;
 }
 
+// Members that differ only in their reference qualifiers are as many
+// functions as the compiler makes of them, each named as nm prints the
+// object's symbols ("Text::lower() const &", "Text::lower() &&"): defined
+// in the class and outside it, declared in it and defined outside, with
+// "const", "&", "&&" and a parameter before them. A member without one
+// keeps its name, "const" left out as ever.
+TEST_F(SymBuild, ReferenceQualifiedOverloadsAreFunctionsOfTheirOwn)
+{
+    std::string source = put("p/text.cpp",
+        "struct Text {\n"
+        "    Text lower() const & { return *this; }\n"
+        "    Text lower() && { return *this; }\n"
+        "    Text upper() const &;\n"
+        "    Text upper() &&;\n"
+        "    int at(int) &;\n"
+        "    int at(int) const &&;\n"
+        "    int size() const;\n"
+        "    int count() &;\n"
+        "};\n"
+        "Text Text::upper() const & { return *this; }\n"
+        "Text Text::upper() &&\n{\n    return *this;\n}\n"
+        "int Text::at(int) & { return 1; }\n"
+        "int Text::at(int) const && { return 2; }\n"
+        "int Text::size() const { return 3; }\n"
+        "void use(Text &t, const Text &c)\n{\n    t.lower();\n    static_cast<Text &&>(t).lower();\n"
+        "    c.upper();\n}\n");
+    celvane::test::TempDir out;
+    run("cd " + out.path() + " && g++ -std=c++17 -w -c " + source + " -o t.o");
+    std::set<std::string> compiler;
+    std::stringstream symbols(run("nm -C --defined-only " + out.file("t.o")));
+    for (std::string line; std::getline(symbols, line);) {
+        // "<address> <kind> <name>"; a member's "const" alone is left out.
+        std::string name = line.substr(std::min(line.size(), line.find(' ', line.find(' ') + 1) + 1));
+        if (name.rfind("Text::", 0) != 0)
+            continue;
+        if (name.size() > 6 && name.compare(name.size() - 6, 6, " const") == 0)
+            name.resize(name.size() - 6);
+        compiler.insert(name);
+    }
+    ASSERT_TRUE(compiler.count("Text::lower() &&")) << "g++ emitted no inline member";
+    Load load;
+    ASSERT_EQ(load.run({at("p")}), 1);
+    std::set<std::string> engine, declared;
+    load.cls("Text")->member_functions.walk(
+        [&](Function *f) { (f->implementation ? engine : declared).insert(f->full_um_name()); });
+    EXPECT_EQ(engine, compiler);
+    EXPECT_EQ(declared, std::set<std::string>{"Text::count() &"});
+    // A declaration and its definition are one function, at both places.
+    Function *upper = load.fn("Text::upper", "() &&");
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(where(upper->declaration) + " " + where(upper->implementation), "text.cpp:5 text.cpp:12");
+    EXPECT_EQ(load.fn("Text::size", "()")->return_type, "int");
+}
+
+// A source another one includes ("gtest-all.cc" includes "gtest.cc") is
+// read twice, once through its includer and once as a top file of its
+// own; its definitions are one function each, whichever reading comes
+// first: no copy of a function at its own place, each call once (as
+// g++'s call graph of the file has it), each function once in the file's
+// list, in the file's own module.
+TEST_F(SymBuild, ASourceReadThroughAnotherTopFileIsRecordedOnce)
+{
+    const char *one = "int g();\n"
+                      "struct C { void m(); };\n"
+                      "int f()\n{\n    return g() + g();\n}\n"
+                      "void C::m()\n{\n    f();\n    g();\n}\n"
+                      "int g() { return 1; }\n";
+    // The includer's name puts it before or after the file in the load.
+    for (const char *includer : {"all.cc", "0all.cc"}) {
+        celvane::test::TempDir case_dir;
+        std::string source = write_at(case_dir, "p/one.cc", one);
+        write_at(case_dir, std::string("p/") + includer, "#include \"one.cc\"\nint other() { return f(); }\n");
+        Load load;
+        ASSERT_EQ(load.run({case_dir.path() + "/p"}), 1) << includer;
+        std::multiset<std::string> engine;
+        load.builder.functions()->walk([&](Function *fn) {
+            EXPECT_EQ(fn->next_copy(), nullptr) << includer << ": a copy of " << fn->full_um_name();
+            if (fn->name.str() == "other")
+                return;
+            std::multiset<std::string> some = call_names(fn);
+            engine.insert(some.begin(), some.end());
+        });
+        EXPECT_EQ(engine, compiler_calls(source)) << includer;
+        Function *g = load.fn("g", "()");
+        ASSERT_NE(g, nullptr);
+        std::vector<std::string> callers;
+        for (const FunctionCallRef &r : g->callers())
+            callers.push_back(r.function()->full_um_name() + "@" + std::to_string(r.position()->line()));
+        EXPECT_EQ(sorted_lines(callers), "C::m()@10\nf()@5\nf()@5\n") << includer;
+        SourceFile *file = load.builder.sources()->find(source);
+        ASSERT_NE(file, nullptr);
+        std::vector<std::string> defined;
+        for (const Function *fn : file->functions)
+            defined.push_back(fn->full_um_name());
+        EXPECT_EQ(sorted_lines(defined), "C::m()\nf()\ng()\n") << includer;
+        for (const char *name : {"f", "C::m", "g"})
+            EXPECT_EQ(static_cast<Module *>(load.fn(name, "()")->module)->name, source) << includer << " " << name;
+    }
+}
+
 TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
 {
     // An "auto" variable takes the class of what it is set to, where the
