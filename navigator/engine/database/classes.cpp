@@ -369,11 +369,8 @@ void Class::format_data_members_list(Obuff *out) const { format_data_members_RE_
 void Class::format_member_functions_RE_list(Obuff *out, const char *pattern) const
 {
     MRegExp re(pattern ? pattern : "*");
-    // A pattern that writes an argument list ("Dialog::move(int)") is
-    // matched with the arguments, as the list shows them.
-    bool with_arguments = pattern && strchr(pattern, '(');
     member_functions.walk([&](Function *f) {
-        if (re.match(with_arguments ? f->um_name().c_str() : f->name.str().c_str()))
+        if (re.match(f->name.str().c_str()))
             f->format(out);
     });
     out->store("0");

@@ -221,10 +221,9 @@ void Module::format_files_matching_RE(Obuff *out, const char *pattern) const
 void Module::list_functions_matching_RE(Obuff *out, const char *pattern) const
 {
     MRegExp re(pattern ? pattern : "*");
-    bool with_arguments = pattern && strchr(pattern, '(');  // as a class's member list
     for (SourceFile *f : files)
         for (Function *fn : f->functions)
-            if (fn && re.match(with_arguments ? fn->um_name().c_str() : fn->name.str().c_str()))
+            if (fn && re.match(fn->name.str().c_str()))
                 fn->format(out);
     out->store("0");
 }

@@ -19,11 +19,6 @@ MRegExp::MRegExp(const char *text) : textD(text ? text : ""), allD(textD == "*")
         case '*': expressionD += ".*"; break;
         case '?': expressionD += '.'; break;
         case '@': expressionD += '*'; break;
-        // Parentheses are the name's own: a function is listed as
-        // "f(int)", and a filter "f(int)" is meant to find it, not the
-        // name "fint" that a group would make of it.
-        case '(': expressionD += "\\("; break;
-        case ')': expressionD += "\\)"; break;
         default: expressionD += c; break;
         }
     }

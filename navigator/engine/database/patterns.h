@@ -1,6 +1,5 @@
 // Name patterns in the navigator's wildcard form ("*" any run, "?" any one
-// character, "@" the element before repeated, "(" and ")" themselves, as a
-// function's argument list is written; everything else keeps the
+// character, "@" the element before repeated; everything else keeps the
 // matcher's meaning) and the ordered pattern lists of the class, function
 // and module tables. Patterns and names are kept whole, however long.
 #pragma once

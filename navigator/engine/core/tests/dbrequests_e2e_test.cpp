@@ -756,26 +756,12 @@ TEST_P(DbRequests, NamespaceQualifiedNamesFilterTheLists)
         {"outer::*", {}, {"nested"}},
         {"inner::nested", {}, {}},
         {"*declared", {}, {"declared", "undeclared"}},
-        // An argument list is matched as the list writes it.
-        {"Outside::Rearrange()", {}, {"Outside::Rearrange"}},
-        {"ui::Dialog::Rearrange()", {}, {"Dialog::Rearrange"}},
-        {"*Rearrange(*)", {}, {"Dialog::Rearrange", "Outside::Rearrange"}},
-        {"tally(int)", {}, {}},
     };
     for (const auto &c : cases) {
         Names cls = classes(c.pattern);
         cls.erase("[Global]");
         EXPECT_EQ(cls, c.classes) << c.pattern;
         EXPECT_EQ(functions(c.pattern), c.functions) << c.pattern;
-    }
-    // A class's member list takes an argument list too.
-    auto outside = records(listOf(n.ask("list_classes_matching_RE", lp("Outside"), "classes_matching_RE_list")), 6);
-    ASSERT_EQ(outside.size(), 1u);
-    for (const char *pattern : {"Outside::Rearrange()", "Outside::Rearrange", "Outside::*()"}) {
-        auto members = records(
-            listOf(n.ask("list_member_functions", lp(pattern) + outside[0][0] + ";0;", "member_functions_list")), 13);
-        ASSERT_EQ(members.size(), 1u) << pattern;
-        EXPECT_EQ(members[0][2], "Outside::Rearrange") << pattern;
     }
     ASSERT_TRUE(n.sendText("unload"));
     EXPECT_EQ(n.waitExit(), 0);

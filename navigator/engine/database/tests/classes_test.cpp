@@ -58,9 +58,6 @@ TEST(EngineDbPatterns, WildcardsMatchWholeNames)
         {"a.b", "a.b", true},          {"a.b", "axb", true},           {"ab@", "a", true},
         {"ab@", "ab", true},           {"ab@", "abbb", true},          {"ab@", "abc", false},
         {"Foo*", "foobar", false},     {"Foo*", "Foobar", true},       {"*", "", true},
-        // Parentheses are a function's own, as its list line writes them.
-        {"f(int)", "f(int)", true},    {"f(int)", "fint", false},      {"*(*)", "f(int x)", true},
-        {"(get)*", "getX", false},     {"f(", "f(", true},             {"*) const &", "g() const &", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MRegExp(c.pattern).match(c.name) != 0, c.match) << c.pattern << " / " << c.name;
