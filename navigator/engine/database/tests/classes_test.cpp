@@ -58,6 +58,10 @@ TEST(EngineDbPatterns, WildcardsMatchWholeNames)
         {"a.b", "a.b", true},          {"a.b", "axb", true},           {"ab@", "a", true},
         {"ab@", "ab", true},           {"ab@", "abbb", true},          {"ab@", "abc", false},
         {"Foo*", "foobar", false},     {"Foo*", "Foobar", true},       {"*", "", true},
+        // The matcher's own characters keep their meaning: a group, and an
+        // escaped parenthesis for one written in the name.
+        {"(get|set)*", "setX", true},  {"(get|set)*", "putX", false},
+        {"f\\(int\\)", "f(int)", true}, {"f(int)", "f(int)", false}, {"f(int)", "fint", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MRegExp(c.pattern).match(c.name) != 0, c.match) << c.pattern << " / " << c.name;
