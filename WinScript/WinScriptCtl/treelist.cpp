@@ -403,6 +403,8 @@ void CWinScriptTreeListCtrl::PaintOverRows(CDC *dc)
             continue;
         int rowLeft = columns_.size() >= 2 ? std::min<int>(label.left, w0) : (int)label.left;
         dc->FillSolidRect(RECT {rowLeft, label.top, right, label.bottom}, window);
+        // the focus mark goes around the row's cells, as its highlight does
+        NoteLabelPainted(item, RECT {rowLeft, label.top, std::min(right, ColumnsWidth()), label.bottom});
         COLORREF text = rec->foreground;
         if (GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED)) {
             RECT row {rowLeft, label.top, std::min(right, ColumnsWidth()), label.bottom};
