@@ -409,7 +409,6 @@ void CWinScriptTreeListCtrl::PaintOverRows(CDC *dc)
         if (GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED)) {
             RECT row {rowLeft, label.top, std::min(right, ColumnsWidth()), label.bottom};
             dc->FillSolidRect(row, GetSysColor(COLOR_HIGHLIGHT));
-            dc->FrameRect3d(row, RGB(0, 0, 0), RGB(0, 0, 0));
             text = GetSysColor(COLOR_HIGHLIGHTTEXT);
         }
         dc->SelectObject(rec->weight == 700 && bold.m_hObject ? &bold : CFont::FromHandle(GetFont()));

@@ -31,16 +31,177 @@ bool frameOnGround(const Shot &s, const XScreen::Box &m, uint32_t ground)
     return true;
 }
 
+// One key press after another on a dialog whose controls the script told
+// with tellPlaces, and where the focus mark must show then. Every event the
+// script tells is a line "ev N WHAT .", N counting from 1, so that one too
+// many or too few shows.
+class FocusWalk {
+public:
+    FocusWalk(ScriptRun &run, std::vector<std::string> names, const std::string &shots)
+        : run_(run), names_(std::move(names)), shots_(shots), screen_(run.d.x.display())
+    {
+    }
+    // The screen until `holds` says yes (at most 5 s); the last grab.
+    Shot grabUntil(const std::function<bool(const Shot &)> &holds)
+    {
+        Shot s = screen_.grab();
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
+             !holds(s) && std::chrono::steady_clock::now() < until;)
+            s = screen_.grab();
+        return s;
+    }
+    // (looked for a little beyond the place the script tells: that is the
+    // control's inside, its edge drawn around it)
+    std::optional<XScreen::Box> markOf(const Shot &s, int k)
+    {
+        XScreen::Box b = run_.box(k);
+        return focusMark(s, XScreen::Box {b.x - 4, b.y - 4, b.w + 8, b.h + 8});
+    }
+    void noMarkBut(const Shot &s, int control)
+    {
+        for (int k = 0; k < (int)names_.size(); k++) {
+            if (k != control) {
+                EXPECT_FALSE(markOf(s, k)) << names_[k] << " shows a focus mark without the focus";
+            }
+        }
+    }
+    // The next event told, "" for none: waits for it (and so shows one
+    // told before it that was not expected).
+    ::testing::AssertionResult told(const std::string &what)
+    {
+        if (what.empty())
+            return ::testing::AssertionSuccess();
+        if (run_.p.waitForLine("ev " + std::to_string(++events_) + " " + what + " .\n"))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no event " << events_ << " \"" << what << "\"\n" << run_.p.log();
+    }
+    // The text of the next event that begins with `what`, after it.
+    std::string nextTold(const std::string &what)
+    {
+        std::string mark = "ev " + std::to_string(events_ + 1) + " " + what;
+        if (!run_.p.waitForLine(mark))
+            return "";
+        std::string log = run_.p.log();
+        size_t at = log.find(mark) + mark.size();
+        return log.substr(at, log.find(" .\n", at) - at);
+    }
+    // Presses `keys`; then control `control` (-1 none of them) must show
+    // the mark, on its row `row` counted from the first in view (-1: round
+    // the empty control), and no other control any. Answers the mark.
+    std::optional<XScreen::Box> press(const std::vector<std::string> &keys, int control, int row,
+                                      const std::string &event)
+    {
+        n_++;
+        std::vector<std::string> args {"key"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        if (!keys.empty()) {
+            EXPECT_EQ(xdotool(run_.d.o, args), 0);
+        }
+        EXPECT_TRUE(told(event));
+        auto placed = [&](const Shot &g) {
+            for (int k = 0; k < (int)names_.size(); k++) {
+                auto m = markOf(g, k);
+                if ((bool)m != (k == control))
+                    return false;
+                if (m && first_.count(k) && row >= 0 && m->y != first_[k].y + row * first_[k].h)
+                    return false;
+            }
+            return true;
+        };
+        shot = grabUntil(placed);
+        savePng(shot, shots_ + "/step-" + std::to_string(n_) + ".png");
+        noMarkBut(shot, control);
+        if (control < 0)
+            return std::nullopt;
+        auto m = markOf(shot, control);
+        EXPECT_TRUE(m) << names_[control] << " shows no focus mark";
+        if (!m)
+            return m;
+        XScreen::Box box = run_.box(control);
+        inside = insideOf(shot, *m);
+        if (row < 0) {
+            // round the empty control, just inside its sunken edge
+            EXPECT_LE(std::abs(m->x - box.x), 4);
+            EXPECT_LE(std::abs(m->y - box.y), 4);
+            EXPECT_LE(std::abs(box.x + box.w - (m->x + m->w)), 4);
+            EXPECT_LE(std::abs(box.y + box.h - (m->y + m->h)), 4);
+            EXPECT_EQ(inside.ink.w, 0) << names_[control] << " shows something inside its mark";
+            return m;
+        }
+        // round one item's text: the text inside, the frame through the
+        // item's own ground and never across the text
+        EXPECT_GT(inside.ink.w, 3) << "no text inside the mark";
+        EXPECT_GT(inside.ink.h, 3) << "no text inside the mark";
+        EXPECT_TRUE(frameOnGround(shot, *m, inside.ground)) << "the mark crosses text or other rows";
+        EXPECT_LT(m->h, box.h / 3) << "the mark is no row's";
+        if (!first_.count(control))
+            first_[control] = *m;
+        const XScreen::Box &r0 = first_[control];
+        EXPECT_EQ(m->h, r0.h) << "the mark changed its height";
+        EXPECT_EQ(m->y, r0.y + row * r0.h) << "the mark is not on row " << row;
+        return m;
+    }
+    // the mark of the control's first row, as first seen
+    XScreen::Box firstRow(int control) { return first_[control]; }
+    Shot shot;
+    Inside inside;
+
+private:
+    ScriptRun &run_;
+    std::vector<std::string> names_;
+    std::string shots_;
+    XScreen screen_;
+    std::map<int, XScreen::Box> first_;  // each control's first mark on an item: its row 0
+    int events_ = 0, n_ = 0;
+};
+
+// A step of a walk: keys, the control that has the focus then (-1 a
+// button), the row its mark must be on (-1 round the empty control) and
+// the event the keys cause ("" none).
+struct Step {
+    std::vector<std::string> keys;
+    int control, row;
+    std::string event;
+};
+std::string traceOf(int n, const Step &st, const std::vector<std::string> &names)
+{
+    std::string what = "step " + std::to_string(n) + " (";
+    for (auto &k : st.keys)
+        what += k + " ";
+    return what + (st.control >= 0 ? "in " + names[st.control] + ")" : "on a button)");
+}
+
+// A dialog's script with the controls library and the procedure `told`
+// that tells an event as FocusWalk reads it.
+std::string withTold(const std::string &dialog)
+{
+    return "dllLoad winscriptctl.dll _WinScriptCtl_Init\n"
+           "proc told {what} { puts \"ev [incr ::n] $what .\" }\n"
+           "set n 0\n" +
+           dialog;
+}
+
+// Walks the steps; `also` checks more of each mark that shows.
+void walkSteps(FocusWalk &walk, const std::vector<Step> &steps, const std::vector<std::string> &names,
+               const std::function<void(const Step &, const XScreen::Box &)> &also)
+{
+    int n = 0;
+    for (auto &st : steps) {
+        SCOPED_TRACE(traceOf(++n, st, names));
+        if (auto m = walk.press(st.keys, st.control, st.row, st.event))
+            also(st, *m);
+    }
+}
+
 class ShippedFocusMarks : public ::testing::TestWithParam<bool> {};
 
+// Three lists (one of several choices, one empty), a tree and a table
+// after a button: Tab goes through them, and the moving keys move the
+// mark and the choice.
 TEST_P(ShippedFocusMarks, TabAndTheMovingKeysShowWhereTheyAct)
 {
     bool wm = GetParam();
-    // every "selchange" numbered, so that one too many or too few shows
-    ScriptRun run(wm, "focus", R"TCL(
-dllLoad winscriptctl.dll _WinScriptCtl_Init
-set n 0
-proc told {what} { puts "ev [incr ::n] $what ." }
+    ScriptRun run(wm, "focus", withTold(R"TCL(
 dialogCreate -name d -modeless -title Focus -w 340 -h 120 -controls {
     {button -name go -x 5 -y 100 -w 40 -h 14 -title Go -callback {told pressed}}
     {list -name a -x 5 -y 5 -w 55 -h 90 -callback {told "a [controlSelectionGet d.a]"}}
@@ -56,51 +217,34 @@ controlValuesSet d.t {{Fruit {{Apple} {Pear}}} Vegetables Herbs}
 controlPropertySet d.g -columnheaders {Plant Rows}
 controlPropertySet d.g -columnwidths {45 40}
 controlValuesSet d.g {{Leek 12} {Pear 3} {Sage 7}}
-)TCL" + tellPlaces("a b e t g"));
+)TCL") + tellPlaces("a b e t g"));
     Process &p = run.p;
     ASSERT_TRUE(run.start("^Focus$", 20)) << p.log();
-    XScreen screen(run.d.x.display());
-    const char *names[] = {"list a", "list b", "empty list e", "tree t", "table g"};
-    std::string shots = artifactsDir("winscript", wm, "focus-marks");
-
-    // Takes the screen until `holds` says yes (at most 5 s); the last grab.
-    auto grabUntil = [&](const std::function<bool(const Shot &)> &holds) {
-        Shot s = screen.grab();
-        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);
-             !holds(s) && std::chrono::steady_clock::now() < until;)
-            s = screen.grab();
-        return s;
-    };
-    // (looked for a little beyond the place the script tells: that is the
-    // control's inside, its edge drawn around it)
-    auto markOf = [&](const Shot &s, int k) {
-        XScreen::Box b = run.box(k);
-        return focusMark(s, XScreen::Box {b.x - 4, b.y - 4, b.w + 8, b.h + 8});
-    };
+    std::vector<std::string> names {"list a", "list b", "empty list e", "tree t", "table g"};
+    FocusWalk walk(run, names, artifactsDir("winscript", wm, "focus-marks"));
     // the dialog comes up with the focus on its button: no mark anywhere
-    Shot s = grabUntil([&](const Shot &) { return true; });
-    savePng(s, shots + "/start.png");
-    for (int k = 0; k < 5; k++)
-        EXPECT_FALSE(markOf(s, k)) << names[k] << " shows a focus mark without the focus";
+    Shot s = walk.grabUntil([](const Shot &) { return true; });
+    walk.noMarkBut(s, -1);
 
-    // The steps: keys, the control that has the focus then, the row its
-    // mark must be on (counted from the first row in view, -1: the mark
-    // goes round the empty control) and the event the keys cause ("" none).
-    // "~" in an event stands for the row count shown, learnt from Page Down.
-    struct Step {
-        std::vector<std::string> keys;
-        int control, row;
-        std::string event;
-    };
-    int shown = 0;  // the rows list a shows: learnt from Page Down
+    // list a shows fewer rows than it has: Page Down from row 1 goes as
+    // many on as it shows, to the row at its bottom, which tells how many
+    {
+        SCOPED_TRACE("list a");
+        walk.press({"Tab"}, 0, 0, "");
+        walk.press({"Down"}, 0, 1, "a 1");
+        ASSERT_EQ(xdotool(run.d.o, {"key", "Page_Down"}), 0);
+        std::string to = walk.nextTold("a ");
+        ASSERT_NE(to, "") << p.log();
+        int shown = std::stoi(to) - 1;
+        ASSERT_GT(shown, 2) << "rows shown";
+        ASSERT_LT(shown, 11) << "list a should not show all its entries";
+        walk.press({}, 0, shown - 1, "a " + to);
+        walk.press({"End"}, 0, shown - 1, "a 11");
+        walk.press({"Page_Up"}, 0, 0, "a " + std::to_string(11 - shown));  // a page back: the row at its top
+        walk.press({"Home"}, 0, 0, "a 0");
+        walk.press({"Up"}, 0, 0, "");  // already at the first: nothing moves
+    }
     std::vector<Step> steps = {
-        {{"Tab"}, 0, 0, ""},
-        {{"Down"}, 0, 1, "a 1"},
-        {{"Page_Down"}, 0, -2, "a ~+1"},  // a page on: the row at the list's bottom
-        {{"End"}, 0, -2, "a 11"},
-        {{"Page_Up"}, 0, 0, "a 11-~"},  // a page back: the row at its top
-        {{"Home"}, 0, 0, "a 0"},
-        {{"Up"}, 0, 0, ""},  // already at the first: nothing moves
         {{"Tab"}, 1, 0, ""},
         {{"Down"}, 1, 1, ""},  // several choices: the arrows move the mark alone
         {{"space"}, 1, 1, "b 1"},
@@ -118,89 +262,63 @@ controlValuesSet d.g {{Leek 12} {Pear 3} {Sage 7}}
         {{"Tab"}, -1, 0, ""},  // back on the button
         {{"shift+Tab"}, 4, 2, ""},  // and back into the table, on its row
     };
-    std::map<int, XScreen::Box> first;  // each control's first mark on an item: its row 0
-    int events = 0, n = 0;
-    for (auto &st : steps) {
-        n++;
-        std::string what = "step " + std::to_string(n) + " (";
-        for (auto &k : st.keys)
-            what += k + " ";
-        what += st.control >= 0 ? std::string("in ") + names[st.control] + ")" : "on the button)";
-        SCOPED_TRACE(what);
-        std::vector<std::string> args {"key"};
-        args.insert(args.end(), st.keys.begin(), st.keys.end());
-        ASSERT_EQ(xdotool(run.d.o, args), 0);
-        if (!st.event.empty()) {
-            std::string ev = st.event;
-            if (ev.find('~') != std::string::npos) {
-                if (ev == "a ~+1") {
-                    // Page Down from row 1 goes as many rows on as the list shows
-                    std::string mark = "ev " + std::to_string(events + 1) + " a ";
-                    ASSERT_TRUE(p.waitForLine(mark)) << p.log();
-                    std::string log = p.log();
-                    shown = std::stoi(log.substr(log.find(mark) + mark.size())) - 1;
-                    ASSERT_GT(shown, 2) << "rows shown";
-                    ASSERT_LT(shown, 11) << "list a should not show all its entries";
-                    ev = "a " + std::to_string(shown + 1);
-                } else {
-                    ev = "a " + std::to_string(11 - shown);
-                }
-            }
-            ASSERT_TRUE(p.waitForLine("ev " + std::to_string(++events) + " " + ev + " .\n")) << p.log();
-        }
-        int row = st.row == -2 ? shown - 1 : st.row;
-        // the mark where it must be, and in no other control
-        auto placed = [&](const Shot &g) {
-            for (int k = 0; k < 5; k++) {
-                auto m = markOf(g, k);
-                if ((bool)m != (k == st.control))
-                    return false;
-                if (m && first.count(k) && row >= 0 && m->y != first[k].y + row * first[k].h)
-                    return false;
-            }
-            return true;
-        };
-        s = grabUntil(placed);
-        savePng(s, shots + "/step-" + std::to_string(n) + ".png");
-        for (int k = 0; k < 5; k++) {
-            if (k != st.control) {
-                EXPECT_FALSE(markOf(s, k)) << names[k] << " shows a focus mark without the focus";
-            }
-        }
-        if (st.control < 0)
-            continue;
-        auto m = markOf(s, st.control);
-        ASSERT_TRUE(m) << names[st.control] << " shows no focus mark";
-        XScreen::Box box = run.box(st.control);
-        Inside in = insideOf(s, *m);
-        if (row < 0) {
-            // round the empty list, just inside its sunken edge
-            EXPECT_LE(std::abs(m->x - box.x), 4);
-            EXPECT_LE(std::abs(m->y - box.y), 4);
-            EXPECT_LE(std::abs(box.x + box.w - (m->x + m->w)), 4);
-            EXPECT_LE(std::abs(box.y + box.h - (m->y + m->h)), 4);
-            EXPECT_EQ(in.ink.w, 0) << "the empty list shows something inside its mark";
-            continue;
-        }
-        // round one item's text: the text inside, the frame through the
-        // item's own ground and never across the text
-        EXPECT_GT(in.ink.w, 3) << "no text inside the mark";
-        EXPECT_GT(in.ink.h, 3) << "no text inside the mark";
-        EXPECT_TRUE(frameOnGround(s, *m, in.ground)) << "the mark crosses text or other rows";
-        EXPECT_LT(m->h, box.h / 3) << "the mark is no row's";
-        if (!first.count(st.control))
-            first[st.control] = *m;
-        const XScreen::Box &r0 = first[st.control];
-        EXPECT_EQ(m->h, r0.h) << "the mark changed its height";
-        EXPECT_EQ(m->y, r0.y + row * r0.h) << "the mark is not on row " << row;
+    walkSteps(walk, steps, names, [&](const Step &st, const XScreen::Box &m) {
         if (st.control == 4) {
             // a table row: both cells inside the mark
-            EXPECT_GT(in.ink.x + in.ink.w, m->x + m->w / 2) << "the second cell is outside the mark";
+            EXPECT_GT(walk.inside.ink.x + walk.inside.ink.w, m.x + m.w / 2) << "the second cell is outside the mark";
         }
-        if (st.control == 3 && st.event == "t Fruit Apple") {
-            EXPECT_GT(m->x, r0.x) << "Apple's label should stand right of Fruit's";
+        if (st.event == "t Fruit Apple") {
+            EXPECT_GT(m.x, walk.firstRow(3).x) << "Apple's label should stand right of Fruit's";
         }
-    }
+    });
+    p.stop();
+}
+
+// The other controls of rows: a check list, a tree list and a hierarchy
+// show the mark as lists and trees do, and Tab goes on from each to the
+// next stop, also out of a tree list or an editable combo box, where the
+// focus is in a window inside the control.
+TEST_P(ShippedFocusMarks, TabGoesOnFromControlsThatHoldTheFocusInside)
+{
+    ScriptRun run(GetParam(), "focus", withTold(R"TCL(
+dialogCreate -name d -modeless -title Focus -w 330 -h 110 -controls {
+    {button -name go -x 5 -y 90 -w 40 -h 14 -title Go -callback {told go}}
+    {checklist -name c -x 5 -y 5 -w 60 -h 80 -callback {told "c [controlSelectionGet d.c]"}}
+    {treelist -name tl -x 70 -y 5 -w 90 -h 80 -columns 2 -callback {
+        if {[controlEventGet d.tl] eq "selchange"} { told "tl [lindex [split [controlSelectionGet d.tl] \n] 0]" }}}
+    {hierarchy -name h -x 165 -y 5 -w 70 -h 80}
+    {combo -name cb -x 240 -y 5 -w 80 -h 60 -editable}
+    {button -name end -x 280 -y 90 -w 40 -h 14 -title End -callback {told end}}
+}
+controlValuesSet d.c {{mail 1} {news 0} {print 2}}
+controlItemPropertySet d.tl -columnindex 0 -width 45 -headertext Name {}
+controlItemPropertySet d.tl -columnindex 1 -width 30 -headertext Size {}
+controlValuesSet d.tl [list [list "a.txt\n12"] [list "b.txt\n3"] [list "c.txt\n7"]]
+controlStructureSet d.h {a {b {c d}}}
+controlValuesSet d.h {1 {2 3}}
+controlValuesSet d.cb {Debug Release}
+)TCL") + tellPlaces("c tl h"));
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Focus$", 12)) << p.log();
+    std::vector<std::string> names {"check list c", "tree list tl", "hierarchy h"};
+    FocusWalk walk(run, names, artifactsDir("winscript", GetParam(), "focus-inside"));
+    std::vector<Step> steps = {
+        {{"Tab"}, 0, 0, ""},
+        {{"Down"}, 0, 1, "c 1"},
+        {{"Tab"}, 1, 0, ""},
+        {{"Down"}, 1, 1, "tl b.txt"},
+        {{"Tab"}, 2, 0, ""},  // out of the tree list's tree: on to the next
+        {{"Down"}, 2, 1, ""},
+        {{"Tab"}, -1, 0, ""},  // into the combo box's field
+        {{"Tab", "space"}, -1, 0, "end"},  // out of it to the last button
+        {{"shift+Tab", "shift+Tab"}, 2, 1, ""},  // and back to the hierarchy's row
+    };
+    walkSteps(walk, steps, names, [&](const Step &st, const XScreen::Box &m) {
+        if (st.control == 1) {
+            // a tree list's row: its cells inside the mark
+            EXPECT_GT(walk.inside.ink.x + walk.inside.ink.w, m.x + m.w / 2) << "the second cell is outside the mark";
+        }
+    });
     p.stop();
 }
 

@@ -1566,7 +1566,12 @@ BOOL CDialog::PreTranslateMessage(MSG *m)
                 stops.push_back(c);
         if (stops.empty())
             return TRUE;
-        auto it = std::find(stops.begin(), stops.end(), focus);
+        // the focus may be inside a control (a tree list's tree, a combo
+        // box's field): the stop is the dialog's child that holds it
+        CWnd *from = focus;
+        while (from && from->GetParent() && from->GetParent() != this)
+            from = from->GetParent();
+        auto it = std::find(stops.begin(), stops.end(), from);
         bool back = GetKeyState(VK_SHIFT) < 0;
         size_t i = it == stops.end() ? 0 : (it - stops.begin() + (back ? stops.size() - 1 : 1)) % stops.size();
         stops[i]->SetFocus();
