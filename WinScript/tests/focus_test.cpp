@@ -322,6 +322,48 @@ controlValuesSet d.cb {Debug Release}
     p.stop();
 }
 
+// A document window's form steps through its controls with Tab as a
+// dialog does: from the window as it comes up (no control has the focus)
+// into its first control, then on and back with Shift+Tab.
+TEST_P(ShippedFocusMarks, TabStepsThroughTheControlsOfAWindowsForm)
+{
+    // (the form lies inside the main window; the mark is looked for in the
+    // whole of it)
+    ScriptRun run(GetParam(), "form", withTold(R"TCL(
+mainWindowCreate -title Main
+windowCreate -name d -nonewinterpreter -title Form -w 200 -h 100 -controls {
+    {button -name go -x 5 -y 60 -w 40 -h 14 -title Go -callback {told go}}
+    {list -name a -x 5 -y 5 -w 60 -h 50 -callback {told "a [controlSelectionGet d.a]"}}
+    {list -name b -x 70 -y 5 -w 60 -h 50 -callback {told "b [controlSelectionGet d.b]"}}
+}
+controlValuesSet d.a {one two three}
+controlValuesSet d.b {red green}
+update
+puts "ready 0 0 1000 800 ."
+)TCL"));
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Main", 4)) << p.log();
+    std::vector<std::string> names {"the main window"};
+    FocusWalk walk(run, names, artifactsDir("winscript", GetParam(), "focus-form"));
+    std::vector<Step> steps = {
+        {{"Tab"}, -1, 0, ""},  // the button first
+        {{"Tab"}, 0, 0, ""},   // list a, on its first entry
+        {{"Down"}, 0, 1, "a 1"},
+        {{"Tab"}, 0, 0, ""},  // list b
+        {{"space"}, 0, 0, "b 0"},
+        {{"shift+Tab"}, 0, 1, ""},  // back in list a, on its entry
+    };
+    walkSteps(walk, steps, names, [&](const Step &st, const XScreen::Box &m) {
+        XScreen::Box a = walk.firstRow(0);
+        if (&st == &steps[3] || &st == &steps[4]) {
+            EXPECT_GT(m.x, a.x + a.w) << "the mark is not in list b";
+        } else {
+            EXPECT_EQ(m.x, a.x) << "the mark is not in list a";
+        }
+    });
+    p.stop();
+}
+
 INSTANTIATE_TEST_SUITE_P(WinScriptShell, ShippedFocusMarks, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "UnderMwm" : "NoWindowManager");

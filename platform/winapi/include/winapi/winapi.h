@@ -954,6 +954,8 @@ public:
     CPoint GetScrollPosition() const { return pos_; }
     void ShowScrollBar(UINT bar, BOOL show);
     void OnPaint(CDC *dc) override;
+    // Tab and Shift+Tab step through the form's controls, as in a dialog
+    BOOL PreTranslateMessage(MSG *msg) override;
     std::string tmpl_;
     CSize total_;
     CPoint pos_;
