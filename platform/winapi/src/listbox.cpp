@@ -486,6 +486,7 @@ void CListBox::OnPaint(CDC *dc)
     dc->clip_ = RECT {std::max(savedClip.left, inside.left), std::max(savedClip.top, inside.top),
                       std::min(savedClip.right, inside.right), std::min(savedClip.bottom, inside.bottom)};
     int wide = std::max(right, 2 + extent_);
+    ownerFocus_ = false;
     for (int k = top_, y = 2; k < (int)items_.size() && k < top_ + rows; y += heightOf(k), k++) {
         int h = heightOf(k);
         RECT row {2 - left_, y, wide - left_, y + h};
@@ -500,8 +501,11 @@ void CListBox::OnPaint(CDC *dc)
                                    &mem, local, items_[k].data};
                 drawn = SendDrawItem(this, &di);
             });
-            if (drawn)
+            if (drawn) {
+                // an owner told ODS_FOCUS draws the focus of its row itself
+                ownerFocus_ = ownerFocus_ || (focused && k == focusItem());
                 continue;
+            }
         }
         COLORREF tc = enabled ? colours.text : GetSysColor(COLOR_GRAYTEXT);
         if (items_[k].selected) {
@@ -543,6 +547,8 @@ void CListBox::PaintFocusMark(CDC *dc)
     int bottom = hbar.right > hbar.left ? (int)hbar.top : (int)r.bottom - 2;
     RECT mark {2, 2, right, bottom};
     int k = focusItem();
+    if (ownerFocus_)
+        return;
     if (k >= 0) {
         if (k < top_ || k >= top_ + visibleRows())
             return;

@@ -80,6 +80,7 @@ private:
     void scrollTo(int top);
     void ensureVisible(int i);
     int focusItem() const;
+    bool ownerFocus_ = false;  // the last paint had an owner draw the focus row
     // selects `i` as a click or arrow key with modifiers `mods` (MK_ flags) does
     void pick(int i, UINT mods, bool notify);
     void notify(UINT code);
