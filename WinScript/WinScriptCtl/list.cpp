@@ -491,8 +491,7 @@ void CWinScriptList::OnPaint(CDC *dc)
     // the entries drawn again, each in the colours of its record
     RECT client;
     GetClientRect(&client);
-    bool enabled = IsWindowEnabled(), focused = GetFocus() == this;
-    int caret = (int)SendMessage(LB_GETCARETINDEX);
+    bool enabled = IsWindowEnabled();
     TEXTMETRIC tm {};
     dc->GetTextMetrics(&tm);
     int tab = 8 * std::max<LONG>(1, tm.tmAveCharWidth);
@@ -525,8 +524,6 @@ void CWinScriptList::OnPaint(CDC *dc)
             x = (int)row.left + 2 + ((x - (int)row.left - 2 + w) / tab + 1) * tab;
             from = to + 1;
         }
-        if (focused && i == caret)
-            dc->FrameRect3d(row, RGB(0, 0, 0), RGB(0, 0, 0));
     }
 }
 

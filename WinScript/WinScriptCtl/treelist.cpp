@@ -403,11 +403,12 @@ void CWinScriptTreeListCtrl::PaintOverRows(CDC *dc)
             continue;
         int rowLeft = columns_.size() >= 2 ? std::min<int>(label.left, w0) : (int)label.left;
         dc->FillSolidRect(RECT {rowLeft, label.top, right, label.bottom}, window);
+        // the focus mark goes around the row's cells, as its highlight does
+        NoteLabelPainted(item, RECT {rowLeft, label.top, std::min(right, ColumnsWidth()), label.bottom});
         COLORREF text = rec->foreground;
         if (GetItemState(item, TVIS_SELECTED | TVIS_DROPHILITED)) {
             RECT row {rowLeft, label.top, std::min(right, ColumnsWidth()), label.bottom};
             dc->FillSolidRect(row, GetSysColor(COLOR_HIGHLIGHT));
-            dc->FrameRect3d(row, RGB(0, 0, 0), RGB(0, 0, 0));
             text = GetSysColor(COLOR_HIGHLIGHTTEXT);
         }
         dc->SelectObject(rec->weight == 700 && bold.m_hObject ? &bold : CFont::FromHandle(GetFont()));

@@ -265,5 +265,6 @@ void PaintOverLabels(CTreeCtrl &tree, CDC *dc, const std::function<bool(HTREEITE
         dc->FillSolidRect(r, highlighted ? GetSysColor(COLOR_HIGHLIGHT) : l.background);
         dc->DrawText(l.text.c_str(), RECT {r.left + 2, r.top, r.right, r.bottom}, DT_NOPREFIX,
                      highlighted ? GetSysColor(COLOR_HIGHLIGHTTEXT) : l.foreground);
+        tree.NoteLabelPainted(item, r);
     }
 }

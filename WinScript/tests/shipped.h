@@ -20,10 +20,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -274,6 +278,124 @@ inline void savePng(const Shot &s, const std::string &path)
         if (system(cmd.c_str()) == 0)
             unlink(ppm.c_str());
     }
+}
+
+// A dotted line: every other pixel the inverse of the ground beside it,
+// as a focus mark drawn against white shows on any ground; where the
+// ground changes under the line (a highlight that ends halfway along a
+// row) the dots go on in the other colours. The length of such a run
+// from x (y) on, along a row (column); 0 when there is none.
+inline int dottedRun(const Shot &s, int x, int y, bool down, int limit)
+{
+    auto at = [&](int i) { return down ? s.at(x, y + i) : s.at(x + i, y); };
+    auto inverse = [&](int i) { return i >= 0 && i + 1 < limit && at(i + 1) == (at(i) ^ 0xFFFFFFu); };
+    int i = 0;
+    while (inverse(i) || (i > 0 && inverse(i - 1) && inverse(i + 1)))
+        i++;
+    return i ? i + 1 : 0;
+}
+
+// The focus mark inside box b: a dotted frame, two dotted rows of one
+// extent joined by dotted columns at their ends (a run may take in one
+// pixel more at an end, where the ground beyond happens to differ). Its
+// box; none when no such frame shows.
+inline std::optional<XScreen::Box> focusMark(const Shot &s, const XScreen::Box &b)
+{
+    const int kMin = 10;
+    struct Run {
+        int y, x0, x1;
+    };
+    std::vector<Run> runs;
+    for (int y = b.y; y < b.y + b.h; y++)
+        for (int x = b.x; x < b.x + b.w - kMin;) {
+            int n = dottedRun(s, x, y, false, b.x + b.w - x);
+            if (n < kMin) {
+                x++;
+                continue;
+            }
+            runs.push_back(Run {y, x, x + n});
+            x += n;
+        }
+    auto dottedColumn = [&](int x0, int x1, int top, int h) {
+        for (int x = x0; x <= x1; x++)
+            if (dottedRun(s, x, top, true, h) >= h - 1)
+                return x;
+        return -1;
+    };
+    std::optional<XScreen::Box> best;
+    for (size_t i = 0; i < runs.size(); i++)
+        for (size_t j = runs.size(); j-- > i + 1;) {
+            const Run &t = runs[i], &u = runs[j];
+            if (u.y <= t.y + 1 || std::abs(u.x0 - t.x0) > 1 || std::abs(u.x1 - t.x1) > 1)
+                continue;
+            int h = u.y - t.y + 1;
+            int left = dottedColumn(std::min(t.x0, u.x0), std::max(t.x0, u.x0) + 1, t.y, h);
+            int right = dottedColumn(std::min(t.x1, u.x1) - 2, std::max(t.x1, u.x1) - 1, t.y, h);
+            if (left < 0 || right <= left)
+                continue;
+            if (!best || right - left + 1 > best->w || (right - left + 1 == best->w && h > best->h))
+                best = XScreen::Box {left, t.y, right - left + 1, h};
+            break;
+        }
+    return best;
+}
+
+// Inside a mark: the item's ground (the colour most of the inside has) and
+// the box of what differs from it, the item's text (w 0 when none).
+struct Inside {
+    uint32_t ground = 0;
+    XScreen::Box ink;
+};
+inline Inside insideOf(const Shot &s, const XScreen::Box &m)
+{
+    std::map<uint32_t, int> count;
+    for (int y = m.y + 1; y < m.y + m.h - 1; y++)
+        for (int x = m.x + 1; x < m.x + m.w - 1; x++)
+            count[s.at(x, y)]++;
+    Inside in;
+    int most = 0;
+    for (auto &[c, n] : count)
+        if (n > most)
+            most = n, in.ground = c;
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    for (int y = m.y + 1; y < m.y + m.h - 1; y++)
+        for (int x = m.x + 1; x < m.x + m.w - 1; x++)
+            if (s.at(x, y) != in.ground)
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    if (x1 >= 0)
+        in.ink = XScreen::Box {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return in;
+}
+
+// The picture without the focus mark inside box b, should one show: its
+// dots, every other pixel of the frame's edge in a checkerboard, inverted
+// back, for checks that measure what the control shows under it (the mark
+// is no text and no edge of a box). Which of the two pixel classes holds
+// the dots: the one that differs from the pixel just inside the frame.
+inline Shot withoutFocusMark(Shot s, const XScreen::Box &b)
+{
+    auto m = focusMark(s, b);
+    if (!m)
+        return s;
+    int left = m->x, right = m->x + m->w - 1, top = m->y, bottom = m->y + m->h - 1;
+    std::vector<std::array<int, 4>> edge;  // {x, y, inside x, inside y}
+    for (int x = left; x <= right; x++) {
+        int ix = std::clamp(x, left + 1, right - 1);
+        edge.push_back({x, top, ix, top + 1});
+        edge.push_back({x, bottom, ix, bottom - 1});
+    }
+    for (int y = top + 1; y < bottom; y++) {
+        edge.push_back({left, y, left + 1, y});
+        edge.push_back({right, y, right - 1, y});
+    }
+    int differs[2] = {0, 0};
+    for (auto &e : edge)
+        differs[(e[0] + e[1]) & 1] += s.at(e[0], e[1]) != s.at(e[2], e[3]);
+    int dots = differs[1] > differs[0];
+    for (auto &e : edge)
+        if (((e[0] + e[1]) & 1) == dots && e[0] >= 0 && e[1] >= 0 && e[0] < s.w && e[1] < s.h)
+            s.px[(size_t)e[1] * s.w + e[0]] ^= 0xFFFFFFu;
+    return s;
 }
 
 // The first shown window whose name matches `pattern` (xdotool's), within

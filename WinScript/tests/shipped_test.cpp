@@ -636,15 +636,18 @@ controlValuesSet d.c {{mail 1} {news 0} {print 2}}
     // the boxes' column: inside the list's border and frame, left of the text
     XScreen::Box column {list.x + 4, list.y + 3, 17, list.h - 6};
     auto ink = [](uint32_t px) { return px != 0xFFFFFF; };
-    Shot now;
+    Shot raw, now;
     std::vector<std::pair<int, int>> rows;
     for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
-        now = screen.grab();
+        // (the list is the dialog's first control: it has the focus, and
+        // its mark around the first entry is no part of the boxes)
+        raw = screen.grab();
+        now = withoutFocusMark(raw, XScreen::Box {list.x - 4, list.y - 4, list.w + 8, list.h + 8});
         rows = inkBands(now, XScreen::Box {list.x + 22, list.y + 3, list.w - 26, list.h - 6});
         if (rows.size() >= 3 || std::chrono::steady_clock::now() >= until)
             break;
     }
-    savePng(now, artifacts("checks", wm) + "/boxes.png");
+    savePng(raw, artifacts("checks", wm) + "/boxes.png");
     ASSERT_EQ(rows.size(), 3u) << "the entries' texts";
     const char *states[] = {"checked", "unchecked", "neither"};
     for (int k = 0; k < 3; k++) {

@@ -1361,7 +1361,9 @@ TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
             barTop = hbarTop(s, run.list);
             barY = barTop + barWidth / 2;
         };
-        auto rowsShown = [&](const Shot &s) { return inkBands(s, inLeft + 1, inRight - 1, top + 2, barTop); };
+        // (the list has the focus: its mark around an entry is no text)
+        auto unmarked = [&](const Shot &s) { return withoutFocusMark(s, XScreen::Box {left - 4, top - 4, width + 8, height + 8}); };
+        auto rowsShown = [&](const Shot &s) { return inkBands(unmarked(s), inLeft + 1, inRight - 1, top + 2, barTop); };
         auto thumbAcross = [&](const Shot &s) {
             int from = -1;
             for (int x = inLeft + barWidth; x < inRight - barWidth; x++) {
@@ -1397,10 +1399,11 @@ TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
                   0);
         // the short entries' rows empty once the view is at the right end
         auto ink = [&](const Shot &shot, std::pair<int, int> row, int x0, int x1) {
+            Shot text = unmarked(shot);
             int count = 0;
             for (int y = row.first; y <= row.second; y++)
                 for (int x = x0; x < x1; x++)
-                    count += dark(shot.at(x, y));
+                    count += dark(text.at(x, y));
             return count;
         };
         // the short entries leave the view early in the drag: the wait is
@@ -1417,9 +1420,10 @@ TEST_P(ScriptedText, ScrollBarThumbsAreDragged)
             EXPECT_EQ(ink(s, rows[k], inLeft, inRight), 0) << "the short entry " << k + 1 << " is still in view";
         // the wide entry's last digits end inside the box, not cut at its edge
         int last = -1;
+        Shot text = unmarked(s);
         for (int y = rows[1].first; y <= rows[1].second; y++)
             for (int x = inLeft; x < inRight; x++)
-                if (dark(s.at(x, y)))
+                if (dark(text.at(x, y)))
                     last = std::max(last, x);
         EXPECT_GT(last, inLeft + (inRight - inLeft) / 2) << "the wide entry is not at its end";
         EXPECT_LT(last, inRight - 1) << "the wide entry is cut at the box's right edge";

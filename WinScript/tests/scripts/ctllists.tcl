@@ -102,8 +102,9 @@ check "a record made for the entry" [controlItemPropertyGet d.files -index 2 -ba
 check "the seam's colours of the listing" [lindex [prop d.files colors] 2] {Black Yellow}
 
 # ---- the focus frame: clicked, the list draws it around the caret's row
-# (the row clicked, one with a row below it) and no other: the rows' dark
-# pixels right of the short texts, inside the list's own edges
+# (the row clicked, one with a row below it) and no other: the dotted
+# lines (pixels that alternate one by one, on the highlight as on white)
+# along the rows right of the short texts, inside the list's own edges
 xclick {*}[rowPoint d.one 1]
 check "the click moves the caret" [controlSelectionGet d.one] 1
 wsTest idle
@@ -112,14 +113,14 @@ proc framed {target row} {
     lassign [wsTest screenpos $target] x y w h
     set ih [prop $target itemheight]
     set mid [lindex [rowPoint $target $row] 1]
-    set dark 0
+    set dotted 0
     for {set j [expr {$mid - $ih / 2}]} {$j < $mid + ($ih + 1) / 2} {incr j} {
-        for {set i [expr {$w / 2}]} {$i < $w - 4} {incr i} {
-            lassign [pixel [expr {$x + $i}] $j] r g b
-            if {$r < 60 && $g < 60 && $b < 60} { incr dark }
+        for {set i [expr {$w / 2}]} {$i < $w - 6} {incr i} {
+            set p [pixel [expr {$x + $i}] $j]
+            if {$p ne [pixel [expr {$x + $i + 1}] $j] && $p eq [pixel [expr {$x + $i + 2}] $j]} { incr dotted }
         }
     }
-    return [expr {$dark > 0}]
+    return [expr {$dotted > 8}]
 }
 check "the frame around the caret's row alone" [list [framed d.one 0] [framed d.one 1] [framed d.one 2]] {0 1 0}
 events
@@ -164,15 +165,33 @@ dialogCreate -name w -modeless -title Wide -xpos 20 -ypos 20 -w 120 -h 80 -contr
 controlValuesSet w.l [list ab "a very long entry that is much wider than the list itself"]
 wsTest idle
 lassign [wsTest screenpos w.l] lx ly lw lh
-# the right end of the dark pixels of the first entry's row ("ab")
+# the right end of the dark pixels of the first entry's row ("ab"); the
+# list has the focus, and the dots of its mark around that row (a dark
+# pixel with light ones beside it, the line going on one way or the other
+# along a row or a column, dark and light by turns) are no text
+proc markDot {x y} {
+    foreach {dx dy} {1 0 0 1} {
+        if {[darkAt [expr {$x - $dx}] [expr {$y - $dy}]] || [darkAt [expr {$x + $dx}] [expr {$y + $dy}]]} continue
+        foreach way {-1 1} {
+            set dots 1
+            foreach k {2 4} { if {![darkAt [expr {$x + $way * $k * $dx}] [expr {$y + $way * $k * $dy}]]} { set dots 0 } }
+            if {[darkAt [expr {$x + $way * 3 * $dx}] [expr {$y + $way * 3 * $dy}]]} { set dots 0 }
+            if {$dots} { return 1 }
+        }
+    }
+    return 0
+}
+proc darkAt {x y} {
+    lassign [pixel $x $y] r g b
+    return [expr {$r < 60 && $g < 60 && $b < 60}]
+}
 proc abRight {name} {
     lassign [grabTop w $name] ::gw ::gh ::data ::tx ::ty
     lassign [wsTest screenpos w.l] x y w h
     set right -1
     for {set i 3} {$i < $w - 3} {incr i} {
         for {set j 4} {$j < 16} {incr j} {
-            lassign [pixel [expr {$x + $i}] [expr {$y + $j}]] r g b
-            if {$r < 60 && $g < 60 && $b < 60} { set right $i }
+            if {[darkAt [expr {$x + $i}] [expr {$y + $j}]] && ![markDot [expr {$x + $i}] [expr {$y + $j}]]} { set right $i }
         }
     }
     return $right

@@ -976,7 +976,22 @@ BOOL CFrameWnd::OnUpdateCommand(CCmdUI *ui)
     return FALSE;
 }
 
-BOOL CFrameWnd::PreTranslateMessage(MSG *) { return FALSE; }
+static void stepTabStop(CWnd *container, CWnd *focus);  // (with the dialog's keys, below)
+
+// Tab while no control has the focus (the frame itself has it, as when a
+// window has just come up) goes into the active form view's controls; in
+// the form the form steps on (CFormView::PreTranslateMessage).
+BOOL CFrameWnd::PreTranslateMessage(MSG *m)
+{
+    if (m->message != WM_KEYDOWN || m->wParam != VK_TAB)
+        return FALSE;
+    CWnd *focus = CWnd::FromHandle(m->hwnd);
+    auto *form = dynamic_cast<CFormView *>(GetActiveView());
+    if (!form || !form->IsWindowVisible() || (focus && !dynamic_cast<CFrameWnd *>(focus)))
+        return FALSE;
+    stepTabStop(form, nullptr);
+    return TRUE;
+}
 
 void CFrameWnd::OnClose()
 {
@@ -1285,6 +1300,14 @@ void CFormView::ShowScrollBar(UINT bar, BOOL show)
         vbar_ = show;
     ModifyStyle(WS_HSCROLL | WS_VSCROLL, (hbar_ ? (DWORD)WS_HSCROLL : 0u) | (vbar_ ? (DWORD)WS_VSCROLL : 0u));
 }
+BOOL CFormView::PreTranslateMessage(MSG *m)
+{
+    if (m->message != WM_KEYDOWN || m->wParam != VK_TAB)
+        return FALSE;
+    stepTabStop(this, CWnd::FromHandle(m->hwnd));
+    return TRUE;
+}
+
 void CFormView::OnPaint(CDC *dc)
 {
     RECT r;
@@ -1528,6 +1551,32 @@ LRESULT CDialog::WindowProc(UINT msg, WPARAM w, LPARAM l)
     return CWnd::WindowProc(msg, w, l);
 }
 
+// Tab and Shift+Tab among the tab stops of a dialog or form (its children
+// that are shown, enabled and WS_TABSTOP, in the order they were made):
+// from the one that holds the focus to the next, round at the ends; from
+// elsewhere to the first (going back, the last). The focus may be inside
+// a control (a tree list's tree, a combo box's field): the stop is the
+// container's child that holds it. A field reached is selected whole.
+static void stepTabStop(CWnd *container, CWnd *focus)
+{
+    std::vector<CWnd *> stops;
+    for (CWnd *c = container->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+        if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled() && c->IsWindowVisible())
+            stops.push_back(c);
+    if (stops.empty())
+        return;
+    CWnd *from = focus;
+    while (from && from->GetParent() && from->GetParent() != container)
+        from = from->GetParent();
+    auto it = std::find(stops.begin(), stops.end(), from);
+    bool back = GetKeyState(VK_SHIFT) < 0;
+    size_t i = it != stops.end() ? (it - stops.begin() + (back ? stops.size() - 1 : 1)) % stops.size()
+                                 : back ? stops.size() - 1 : 0;
+    stops[i]->SetFocus();
+    if (auto *e = dynamic_cast<CEdit *>(stops[i]))
+        e->SetSel(0, -1);
+}
+
 BOOL CDialog::OnCommand(WPARAM w, LPARAM)
 {
     switch (LOWORD(w)) {
@@ -1560,18 +1609,7 @@ BOOL CDialog::PreTranslateMessage(MSG *m)
         return TRUE;
     }
     if (m->wParam == VK_TAB) {
-        std::vector<CWnd *> stops;
-        for (CWnd *c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
-            if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled() && c->IsWindowVisible())
-                stops.push_back(c);
-        if (stops.empty())
-            return TRUE;
-        auto it = std::find(stops.begin(), stops.end(), focus);
-        bool back = GetKeyState(VK_SHIFT) < 0;
-        size_t i = it == stops.end() ? 0 : (it - stops.begin() + (back ? stops.size() - 1 : 1)) % stops.size();
-        stops[i]->SetFocus();
-        if (auto *e = dynamic_cast<CEdit *>(stops[i]))
-            e->SetSel(0, -1);
+        stepTabStop(this, focus);
         return TRUE;
     }
     return FALSE;

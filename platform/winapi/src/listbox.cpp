@@ -121,6 +121,16 @@ void CListBox::scrollTo(int top)
     }
 }
 
+// The item the keys act on: the caret, or while none was set the first
+// row in view, as the focus mark shows it
+int CListBox::focusItem() const
+{
+    int n = (int)items_.size();
+    if (caret_ >= 0 && caret_ < n)
+        return caret_;
+    return n ? std::clamp(top_, 0, n - 1) : -1;
+}
+
 void CListBox::ensureVisible(int i)
 {
     if (i < top_)
@@ -220,6 +230,9 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         if (!valid(w))
             return (LRESULT)LB_ERR;
         items_.erase(items_.begin() + (int)w);
+        // the caret stays on its item when one above it goes
+        if (caret_ > (int)w)
+            caret_--;
         caret_ = std::min(caret_, (int)items_.size() - 1);
         scrollTo(top_);
         Invalidate();
@@ -296,7 +309,7 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
         scrollTo((int)w);
         return 0;
     case LB_GETCARETINDEX:
-        return caret_;
+        return focusItem();
     case LB_SETCARETINDEX:
         if (!valid(w))
             return (LRESULT)LB_ERR;
@@ -398,7 +411,7 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
             return 0;
         std::string key = foldCase(typed);
         for (int k = 1; k <= n; k++) {
-            int i = (std::max(caret_, 0) + k) % n;
+            int i = (std::max(focusItem(), 0) + k) % n;
             if (foldCase(items_[i].text.substr(0, 4)).compare(0, key.size(), key) == 0) {
                 pick(i, 0, true);
                 break;
@@ -408,18 +421,18 @@ LRESULT CListBox::WindowProc(UINT msg, WPARAM w, LPARAM l)
     }
     case WM_KEYDOWN: {
         UINT mods = (GetKeyState(VK_CONTROL) < 0 ? (UINT)MK_CONTROL : 0) | (GetKeyState(VK_SHIFT) < 0 ? (UINT)MK_SHIFT : 0);
-        int to = caret_;
+        int at = focusItem(), to = at;
         switch (w) {
-        case VK_UP: to = caret_ - 1; break;
-        case VK_DOWN: to = caret_ + 1; break;
-        case VK_PRIOR: to = caret_ - visibleRows(); break;
-        case VK_NEXT: to = caret_ + visibleRows(); break;
+        case VK_UP: to = at - 1; break;
+        case VK_DOWN: to = at + 1; break;
+        case VK_PRIOR: to = at - visibleRows(); break;
+        case VK_NEXT: to = at + visibleRows(); break;
         case VK_HOME: to = 0; break;
         case VK_END: to = n - 1; break;
         case VK_SPACE:
             // Control+Space (Space alone in a list of several choices) turns the item at the caret
-            if (caret_ >= 0)
-                pick(caret_, mods & MK_CONTROL, true);
+            if (at >= 0)
+                pick(at, mods & MK_CONTROL, true);
             return 0;
         case 'A':
             if ((mods & MK_CONTROL) && multi() && n) {
@@ -473,6 +486,7 @@ void CListBox::OnPaint(CDC *dc)
     dc->clip_ = RECT {std::max(savedClip.left, inside.left), std::max(savedClip.top, inside.top),
                       std::min(savedClip.right, inside.right), std::min(savedClip.bottom, inside.bottom)};
     int wide = std::max(right, 2 + extent_);
+    ownerFocus_ = false;
     for (int k = top_, y = 2; k < (int)items_.size() && k < top_ + rows; y += heightOf(k), k++) {
         int h = heightOf(k);
         RECT row {2 - left_, y, wide - left_, y + h};
@@ -481,14 +495,17 @@ void CListBox::OnPaint(CDC *dc)
             COLORREF back = enabled ? colours.back : GetSysColor(COLOR_BTNFACE);
             bool drawn = false;
             DrawFaceBuffered(dc, row, &back, [&](CBitmapDC &mem, const RECT &local) {
-                UINT state = (items_[k].selected ? ODS_SELECTED : 0u) | (focused && k == caret_ ? ODS_FOCUS : 0u) |
+                UINT state = (items_[k].selected ? ODS_SELECTED : 0u) | (focused && k == focusItem() ? ODS_FOCUS : 0u) |
                              (enabled ? 0u : ODS_DISABLED);
                 DRAWITEMSTRUCT di {ODT_LISTBOX, (UINT)GetDlgCtrlID(), (UINT)k, ODA_DRAWENTIRE, state, m_hWnd,
                                    &mem, local, items_[k].data};
                 drawn = SendDrawItem(this, &di);
             });
-            if (drawn)
+            if (drawn) {
+                // an owner told ODS_FOCUS draws the focus of its row itself
+                ownerFocus_ = ownerFocus_ || (focused && k == focusItem());
                 continue;
+            }
         }
         COLORREF tc = enabled ? colours.text : GetSysColor(COLOR_GRAYTEXT);
         if (items_[k].selected) {
@@ -505,8 +522,6 @@ void CListBox::OnPaint(CDC *dc)
             x += 16;
         }
         dc->DrawText(items_[k].text.c_str(), RECT {x - left_, y, row.right - 2, y + h}, DT_NOPREFIX, tc);
-        if (focused && k == caret_)
-            dc->FrameRect3d(row, RGB(0, 0, 0), RGB(0, 0, 0));
     }
     dc->clip_ = savedClip;
     if (hbar.right > hbar.left)
@@ -516,6 +531,31 @@ void CListBox::OnPaint(CDC *dc)
     // where the two bars meet, their face: no row shows there
     if (hbar.right > hbar.left && bar.right > bar.left)
         dc->FillSolidRect(RECT {bar.left, hbar.top, bar.right, hbar.bottom}, GetSysColor(COLOR_BTNFACE));
+}
+
+// While the list has the focus: a dotted frame around the row the keys act
+// on, or, with no rows, around the inside of the list, so that a user who
+// came with Tab sees where the arrows will go. A row scrolled out of view
+// shows none.
+void CListBox::PaintFocusMark(CDC *dc)
+{
+    if (GetFocus() != this)
+        return;
+    RECT r, bar = barRect(), hbar = hbarRect();
+    GetClientRect(&r);
+    int right = bar.right > bar.left ? (int)bar.left : (int)r.right - 2;
+    int bottom = hbar.right > hbar.left ? (int)hbar.top : (int)r.bottom - 2;
+    RECT mark {2, 2, right, bottom};
+    int k = focusItem();
+    if (ownerFocus_)
+        return;
+    if (k >= 0) {
+        if (k < top_ || k >= top_ + visibleRows())
+            return;
+        int y = rowTop(k);
+        mark = RECT {2, y, right, std::min(bottom, y + heightOf(k))};
+    }
+    dc->DrawFocusRect(&mark);
 }
 
 void RowStrip::thumb(int &at, int &length) const

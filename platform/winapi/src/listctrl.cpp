@@ -76,6 +76,16 @@ RECT CListCtrl::barRect() const
     return RECT {c.right - 2 - kBar, c.top + 2 + headerHeight(), c.right - 2, c.bottom - 2};
 }
 
+// The row the keys act on: the focused one, or while none is the first
+// row in view, as the focus mark shows it
+int CListCtrl::focusRow() const
+{
+    int n = (int)rows_.size();
+    if (focus_ >= 0 && focus_ < n)
+        return focus_;
+    return n ? std::clamp(top_, 0, n - 1) : -1;
+}
+
 void CListCtrl::layoutHeader()
 {
     if (!header_ || !header_->m_hWnd)
@@ -520,14 +530,15 @@ LRESULT CListCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return 0;
     case WM_KEYDOWN: {
         UINT mods = (GetKeyState(VK_SHIFT) < 0 ? (UINT)MK_SHIFT : 0);
-        int to = focus_;
+        int at = focusRow(), to = at;
         switch (w) {
-        case VK_UP: to = focus_ - 1; break;
-        case VK_DOWN: to = focus_ + 1; break;
-        case VK_PRIOR: to = focus_ - visibleRows(); break;
-        case VK_NEXT: to = focus_ + visibleRows(); break;
+        case VK_UP: to = at - 1; break;
+        case VK_DOWN: to = at + 1; break;
+        case VK_PRIOR: to = at - visibleRows(); break;
+        case VK_NEXT: to = at + visibleRows(); break;
         case VK_HOME: to = 0; break;
         case VK_END: to = n - 1; break;
+        case VK_SPACE: break;  // selects the row the mark is on
         default: return 0;
         }
         if (n)
@@ -600,8 +611,6 @@ void CListCtrl::OnPaint(CDC *dc)
         }
         if (grid)
             dc->DrawLine(2, y + h - 1, (int)bar.left, y + h - 1, gridColour);
-        if (GetFocus() == this && i == focus_)
-            dc->FrameRect3d(RECT {2, y, bar.left, y + h}, RGB(0, 0, 0), RGB(0, 0, 0));
     }
     if (bar.right > bar.left) {
         int n = (int)rows_.size(), len = (int)(bar.bottom - bar.top);
@@ -611,4 +620,26 @@ void CListCtrl::OnPaint(CDC *dc)
         dc->FrameRect3d(RECT {bar.left, at, bar.right, at + thumb}, GetSysColor(COLOR_BTNHIGHLIGHT),
                         GetSysColor(COLOR_BTNSHADOW));
     }
+}
+
+// While the table has the focus: a dotted frame around the row the keys
+// act on (across its columns, as far as a whole row's highlight goes, short
+// of the scroll bar), or around the place of the rows while there are
+// none; a row scrolled out of view shows none.
+void CListCtrl::PaintFocusMark(CDC *dc)
+{
+    if (GetFocus() != this)
+        return;
+    RECT c, bar = barRect();
+    GetClientRect(&c);
+    int top = 2 + headerHeight(), h = RowHeight(), i = focusRow();
+    RECT mark {2, top, bar.left, c.bottom - 2};
+    if (i >= 0) {
+        if (i < top_ || i >= top_ + visibleRows() || !columns_)
+            return;
+        int y = top + (i - top_) * h;
+        LONG right = std::min<LONG>(header_->ItemRect((int)columns_ - 1).right + 2, bar.left);
+        mark = RECT {2, y, right, y + h};
+    }
+    dc->DrawFocusRect(&mark);
 }

@@ -664,15 +664,22 @@ LRESULT CTreeCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
         return 0;
     case WM_KEYDOWN: {
         auto &rs = rows();
-        int at = selected_ ? rowOf(selected_) : -1;
+        HTREEITEM f = focusItem();
+        int at = f ? rowOf(f) : -1;
         HTREEITEM s = selected_;
+        if (!s && f && (w == VK_LEFT || w == VK_RIGHT || w == VK_ADD || w == VK_SUBTRACT || w == VK_MULTIPLY || w == VK_SPACE)) {
+            // with nothing chosen yet, a key that acts on the item first
+            // chooses the one the focus mark is on
+            select(f, TVC_BYKEYBOARD);
+            return 0;
+        }
         switch (w) {
-        case VK_UP: if (at > 0) select(rs[(size_t)at - 1], TVC_BYKEYBOARD); break;
-        case VK_DOWN: if (at + 1 < (int)rs.size()) select(rs[(size_t)at + 1], TVC_BYKEYBOARD); break;
+        case VK_UP: if (at >= 0) select(rs[(size_t)std::max(0, at - 1)], TVC_BYKEYBOARD); break;
+        case VK_DOWN: if (at >= 0) select(rs[(size_t)std::min((int)rs.size() - 1, at + 1)], TVC_BYKEYBOARD); break;
         case VK_HOME: if (!rs.empty()) select(rs.front(), TVC_BYKEYBOARD); break;
         case VK_END: if (!rs.empty()) select(rs.back(), TVC_BYKEYBOARD); break;
-        case VK_PRIOR: if (!rs.empty()) select(rs[(size_t)std::max(0, at - visibleRows())], TVC_BYKEYBOARD); break;
-        case VK_NEXT: if (!rs.empty()) select(rs[(size_t)std::min((int)rs.size() - 1, at + visibleRows())], TVC_BYKEYBOARD); break;
+        case VK_PRIOR: if (at >= 0) select(rs[(size_t)std::max(0, at - visibleRows())], TVC_BYKEYBOARD); break;
+        case VK_NEXT: if (at >= 0) select(rs[(size_t)std::min((int)rs.size() - 1, at + visibleRows())], TVC_BYKEYBOARD); break;
         case VK_LEFT:
             // closes an open item, else goes to its parent
             if (s && (s->state & TVIS_EXPANDED) && (s->first || s->children))
@@ -744,9 +751,13 @@ void CTreeCtrl::OnPaint(CDC *dc)
     int h = RowHeight(), n = visibleRows() + 1;
     COLORREF lineColor = GetSysColor(COLOR_BTNSHADOW);
     bool focused = GetFocus() == this;
+    HTREEITEM mark = focusItem();
+    focusLabel_ = RECT {0, 0, 0, 0};
     for (int row = top_; row < (int)rs.size() && row < top_ + n; row++) {
         HTREEITEM item = rs[(size_t)row];
         RECT label = labelRect(item, row, *dc);
+        if (item == mark)
+            focusLabel_ = label;
         int mid = (int)label.top + h / 2, cx = indentOf(item) - kIndent / 2 - 1;
         bool atRoot = item->parent == root_.get();
         if ((style & TVS_HASLINES) && (!atRoot || (style & TVS_LINESATROOT))) {
@@ -782,11 +793,41 @@ void CTreeCtrl::OnPaint(CDC *dc)
             tc = GetSysColor(COLOR_HIGHLIGHTTEXT);
         }
         dc->DrawText(item->text.c_str(), RECT {label.left + 2, label.top, label.right, label.bottom}, DT_NOPREFIX, tc);
-        if (focused && item == selected_)
-            dc->FrameRect3d(label, RGB(0, 0, 0), RGB(0, 0, 0));
     }
     PaintOverRows(dc);
     paintScrollBar(dc);
+}
+
+// The item the keys act on: the selected one, or while none is the first
+// row in view
+HTREEITEM CTreeCtrl::focusItem()
+{
+    if (selected_ && live(selected_))
+        return selected_;
+    auto &rs = rows();
+    return rs.empty() ? nullptr : rs[(size_t)std::clamp(top_, 0, (int)rs.size() - 1)];
+}
+
+void CTreeCtrl::NoteLabelPainted(HTREEITEM item, const RECT &r)
+{
+    if (item && item == focusItem() && r.right > r.left)
+        focusLabel_ = r;
+}
+
+// While the tree has the focus: a dotted frame around the label of the
+// item the keys act on (as wide as it was last painted), or around the
+// inside of the tree while it holds no item; never over the scroll bar.
+void CTreeCtrl::PaintFocusMark(CDC *dc)
+{
+    if (GetFocus() != this)
+        return;
+    RECT c, bar = ScrollBarRect();
+    GetClientRect(&c);
+    int right = bar.right > bar.left ? (int)bar.left : (int)c.right - 2;
+    RECT mark = focusItem() ? focusLabel_ : RECT {2, 2, right, c.bottom - 2};
+    mark.right = std::min<LONG>(mark.right, right);
+    mark.bottom = std::min<LONG>(mark.bottom, c.bottom - 2);
+    dc->DrawFocusRect(&mark);
 }
 
 // The scroll bar over the rows' right end: a face-coloured track, raised

@@ -374,6 +374,42 @@ void CDC::DrawDottedLine(int x0, int y0, int x1, int y1, COLORREF c)
     XSetFunction(dpy, top->gc, GXcopy);
     drawn_ = true;
 }
+// The keyboard focus mark: every other pixel of the rectangle's edge, in
+// a checkerboard of the device so that corners and neighbouring sides
+// agree, each inverted against white, so that it shows on the window's
+// ground and on a highlight alike. Drawn twice, it is gone again.
+void CDC::DrawFocusRect(const RECT *r)
+{
+    HWND top;
+    if (!r || r->right <= r->left || r->bottom <= r->top || !drawable(m_hWnd, top))
+        return;
+    RECT d = devRect(*r);
+    if (d.left > d.right)
+        std::swap(d.left, d.right);
+    if (d.top > d.bottom)
+        std::swap(d.top, d.bottom);
+    std::vector<XPoint> pts;
+    auto dot = [&](long x, long y) {
+        if (((x + y) & 1) == 0)
+            pts.push_back(XPoint {(short)(x + ox_), (short)(y + oy_)});
+    };
+    for (long x = d.left; x < d.right; x++) {
+        dot(x, d.top);
+        if (d.bottom - 1 > d.top)
+            dot(x, d.bottom - 1);
+    }
+    for (long y = d.top + 1; y < d.bottom - 1; y++) {
+        dot(d.left, y);
+        if (d.right - 1 > d.left)
+            dot(d.right - 1, y);
+    }
+    applyClip(top, *this);
+    XSetForeground(dpy, top->gc, pixelOf(RGB(255, 255, 255)));
+    XSetFunction(dpy, top->gc, GXxor);
+    XDrawPoints(dpy, top->pm, top->gc, pts.data(), (int)pts.size(), CoordModeOrigin);
+    XSetFunction(dpy, top->gc, GXcopy);
+    drawn_ = true;
+}
 BOOL CDC::LineTo(int x, int y)
 {
     POINT from = pos_;

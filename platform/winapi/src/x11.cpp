@@ -976,6 +976,8 @@ static void paintTree(HWND w, const RECT &clipIn)
                      std::min(clip.bottom, c.bottom)};
     if (w->obj)
         w->obj->OnPaint(&dc);
+    if (w->obj)
+        w->obj->PaintFocusMark(&dc);
     for (HWND k : w->children)
         if (isLive(k))
             paintTree(k, dc.clip_);

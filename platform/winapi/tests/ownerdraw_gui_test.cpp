@@ -188,6 +188,9 @@ struct ListParent : CWnd {
             drawn.emplace_back(di->CtlID, di->itemID);
             const COLORREF fill[] = {kRed, kGreen, kMagenta};
             di->hDC->FillSolidRect(di->rcItem, fill[di->itemID % 3]);
+            // told that its row has the focus, an owner draws the mark
+            if (di->itemState & ODS_FOCUS)
+                di->hDC->DrawFocusRect(&di->rcItem);
             return TRUE;
         }
         return CWnd::WindowProc(m, w, l);
@@ -238,6 +241,46 @@ TEST(OwnerDraw, ListRowsMeasuredAndDrawnByTheParentAndColoursAsked)
     for (std::pair<UINT, UINT> row : Asks {{1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}})
         EXPECT_NE(std::find(top.drawn.begin(), top.drawn.end(), row), top.drawn.end())
             << "control " << row.first << " item " << row.second;
+    top.DestroyWindow();
+}
+
+// The focus of an owner-drawn list: the owner that draws the focused row
+// draws its dotted mark (told by ODS_FOCUS), and the list draws none over
+// it, which would take it away again; a row the list draws itself gets
+// the list's mark. A mark shows as a row's top line whose pixels turn
+// between the row's colour and its inverse.
+TEST(OwnerDraw, TheFocusedRowShowsOneMarkWhoeverDrawsIt)
+{
+    server();
+    ListParent top;
+    ASSERT_TRUE(top.CreateEx(0, "test", "t", WS_POPUP | WS_VISIBLE, RECT {0, 0, 130, 120}, nullptr, 0));
+    CListBox fixed;
+    ASSERT_TRUE(fixed.CreateEx(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, RECT {10, 10, 110, 110},
+                               &top, 2));
+    for (const char *t : {"one", "two", "three"})
+        fixed.AddString(t);
+    fixed.SetFocus();
+    // rows of 25 from 2 inside the list: the first the owner's (red), the
+    // third the list's own (cyan)
+    struct Row {
+        const char *what;
+        int item, top;
+        COLORREF ground;
+    } rows[] = {{"the owner's row", 0, 10 + 2, kRed}, {"the list's own row", 2, 10 + 52, kCyan}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        fixed.SendMessage(LB_SETCARETINDEX, r.item);
+        int w = 0, h = 0;
+        std::vector<uint32_t> px = canvasOf(top, "owner-drawn-focus", w, h);
+        ASSERT_FALSE(px.empty());
+        int dots = 0;
+        for (int x = 30; x < 90; x++) {
+            uint32_t p = px[(size_t)r.top * w + x], q = px[(size_t)r.top * w + x + 1];
+            dots += (p == rgb(r.ground) && q == (rgb(r.ground) ^ 0xFFFFFFu)) ||
+                    (q == rgb(r.ground) && p == (rgb(r.ground) ^ 0xFFFFFFu));
+        }
+        EXPECT_GE(dots, 55) << "the row's top line is no dotted mark";
+    }
     top.DestroyWindow();
 }
 

@@ -37,6 +37,7 @@ class CListBox : public CWnd {
 public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnPaint(CDC *dc) override;
+    void PaintFocusMark(CDC *dc) override;
     int AddString(const char *s) { return (int)SendMessage(LB_ADDSTRING, 0, (LPARAM)s); }
     int GetCount() { return (int)SendMessage(LB_GETCOUNT); }
     int GetCurSel() { return (int)SendMessage(LB_GETCURSEL); }
@@ -78,6 +79,8 @@ private:
     void scrollSideways(int left);
     void scrollTo(int top);
     void ensureVisible(int i);
+    int focusItem() const;
+    bool ownerFocus_ = false;  // the last paint had an owner draw the focus row
     // selects `i` as a click or arrow key with modifiers `mods` (MK_ flags) does
     void pick(int i, UINT mods, bool notify);
     void notify(UINT code);

@@ -89,6 +89,7 @@ public:
     BOOL Create(DWORD style, const RECT &r, CWnd *parent, UINT id);
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     void OnPaint(CDC *dc) override;
+    void PaintFocusMark(CDC *dc) override;
 
     int GetItemCount() { return (int)SendMessage(LVM_GETITEMCOUNT); }
     int InsertColumn(int at, const char *heading, int fmt = LVCFMT_LEFT, int width = -1);
@@ -142,6 +143,7 @@ private:
     int headerHeight() const;
     int visibleRows() const;
     RECT barRect() const;
+    int focusRow() const;
     void layoutHeader();
     void scrollTo(int top);
     void ensureVisible(int i);

@@ -101,6 +101,10 @@ public:
     // what a derived control paints over the rows the tree drew, before
     // the scroll bar goes on top
     virtual void PaintOverRows(CDC *) {}
+    void PaintFocusMark(CDC *dc) override;
+    // an overlay that painted an item's label again, wider or narrower
+    // than the tree's, says where: the focus mark goes around that
+    void NoteLabelPainted(HTREEITEM item, const RECT &r);
 
     HTREEITEM InsertItem(const char *text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
     HTREEITEM InsertItem(const TVINSERTSTRUCT *ins) { return (HTREEITEM)SendMessage(TVM_INSERTITEM, 0, (LPARAM)ins); }
@@ -165,6 +169,8 @@ private:
     bool rowsStale_ = true;
 
     const std::vector<HTREEITEM> &rows();
+    HTREEITEM focusItem();
+    RECT focusLabel_ {0, 0, 0, 0};  // the focus item's label as last painted
     void changed();
     int rowOf(HTREEITEM item);
     int visibleRows() const;

@@ -409,6 +409,9 @@ public:
     // a dotted line (pen style 2, PS_DOT): every other pixel from (x0, y0)
     // on, in the raster operation set
     void DrawDottedLine(int x0, int y0, int x1, int y1, COLORREF c);
+    // the dotted frame that marks where the keyboard acts, inverted against
+    // white (so drawn twice it is gone)
+    void DrawFocusRect(const RECT *r);
     // the bounding box of the part of the client area drawing reaches, in
     // logical coordinates (in MM_LOMETRIC its top lies above its bottom);
     // NULLREGION when none
@@ -657,6 +660,10 @@ public:
     // paints what lies in those insets, in window coordinates, after the
     // layer drew the background and border and before OnPaint
     virtual void OnNcPaint(CDC *dc);
+    // a control that marks where the keyboard acts draws that mark here:
+    // after OnPaint, so that it stays on top of whatever a derived class
+    // paints over the rows its base drew
+    virtual void PaintFocusMark(CDC *) {}
 
 protected:
     const MSG *cur_ = nullptr;  // message being handled, for Default()
@@ -947,6 +954,8 @@ public:
     CPoint GetScrollPosition() const { return pos_; }
     void ShowScrollBar(UINT bar, BOOL show);
     void OnPaint(CDC *dc) override;
+    // Tab and Shift+Tab step through the form's controls, as in a dialog
+    BOOL PreTranslateMessage(MSG *msg) override;
     std::string tmpl_;
     CSize total_;
     CPoint pos_;
