@@ -32,9 +32,10 @@ bool ownFifo(const struct stat &st);
 // -1 with another errno otherwise.
 int openPipeForWrite(const std::string &path);
 
-// Window title: the host name (at most 40 characters), ":" and the name;
-// a name too long for a title of 59 loses folders from its front, shown
-// by "...", and keeps its file name whole.
+// Window title: the host name (at most 40 letters), ":" and the name; a
+// name too long for a title of 59 letters (of the locale's encoding, so
+// "lång" counts four) loses folders from its front, shown by "...", and
+// keeps its file name whole.
 std::string windowTitle(const std::string &host, const std::string &name);
 // Icon name: the name after its last "/".
 std::string iconName(const std::string &name);

@@ -648,6 +648,39 @@ TEST(Requests, BlocksAndTitles)
     EXPECT_EQ(iconName("rivuv"), "rivuv");
 }
 
+// The title counts letters of the locale, not bytes: a name of "ö"s that
+// fits in 59 letters stays whole (in bytes it lost its folder), and a cut
+// host name ends on a letter's boundary. In the C locale each byte is a
+// letter, as the text area has it there.
+TEST(Requests, TitlesCountLetters)
+{
+    auto times = [](int n, const std::string &letter) {
+        std::string r;
+        for (int i = 0; i < n; i++)
+            r += letter;
+        return r;
+    };
+    std::string host(10, 'h'), o43 = times(43, "\u00f6"), a19 = times(19, "\u00e4");
+    struct {
+        const char *locale;
+        std::string host, name, title;
+    } cases[] = {
+        {"C.UTF-8", host, "/" + o43 + "/f.c", host + ":/" + o43 + "/f.c"},               // 59 letters: whole
+        {"C.UTF-8", host, "/" + o43 + "\u00f6/f.c", host + ":.../f.c"},                  // 60: one over
+        {"C.UTF-8", host, "/" + a19 + "/" + a19 + "/" + a19 + "/f.c", host + ":.../" + a19 + "/" + a19 + "/f.c"},
+        {"C.UTF-8", host, "/\u4e2d/" + times(60, "x") + ".c", host + ":/\u4e2d/" + times(60, "x") + ".c"},
+        {"C.UTF-8", times(50, "\u00e9"), "/a.c", times(40, "\u00e9") + ":/a.c"},
+        {"C", host, "/" + o43 + "/f.c", host + ":.../f.c"},
+        {"C", times(50, "\u00e9"), "/a.c", times(20, "\u00e9") + ":/a.c"},
+    };
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    for (auto &c : cases) {
+        ASSERT_NE(setlocale(LC_CTYPE, c.locale), nullptr) << c.locale;
+        EXPECT_EQ(windowTitle(c.host, c.name), c.title) << c.locale << " " << c.name;
+    }
+    setlocale(LC_CTYPE, saved.c_str());
+}
+
 TEST(Requests, ClientArguments)
 {
     struct {

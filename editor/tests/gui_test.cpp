@@ -969,6 +969,75 @@ TEST(ZorizozaWindow, LongPathTitleShowsItIsShortened)
     }
 }
 
+// Letters of a UTF-8 text: the bytes that begin one.
+size_t utf8Letters(const std::string &s)
+{
+    return size_t(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xc0) != 0x80; }));
+}
+
+// In a UTF-8 locale the title counts letters, as the title bar shows them:
+// a name of "ö"s that fits in 59 letters stays whole (counted in bytes it
+// lost its folder), and a longer one is cut to at most 59 letters but no
+// shorter than it must be. Under Xvfb alone and under mwm.
+TEST(ZorizozaWindow, TitlesOfUtf8NamesCountLetters)
+{
+    char host[256] = "";
+    gethostname(host, sizeof host);
+    std::string h = std::string(host).substr(0, 40) + ":";
+    auto repeat = [](size_t n, const std::string &letter) {
+        std::string r;
+        for (size_t i = 0; i < n; i++)
+            r += letter;
+        return r;
+    };
+    std::string a19 = repeat(19, "\u00e4");
+    struct Case {
+        const char *name;
+        std::string file;   // relative to the editor's folder
+        bool whole;
+    } cases[] = {
+        {"fits-in-letters", repeat(59 - h.size() - 4, "\u00f6") + "/f.c", true},
+        {"too-long", a19 + "/" + a19 + "/" + a19 + "/f.c", false},
+    };
+    for (bool underMwm : {false, true}) {
+        for (auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (underMwm ? " under mwm" : ""));
+            Editor e;
+            e.env["LC_ALL"] = "C.UTF-8";
+            std::unique_ptr<Mwm> wm;
+            if (underMwm)
+                wm = std::make_unique<Mwm>(e.x.display());
+            std::filesystem::create_directories(e.work.file(c.file.substr(0, c.file.rfind('/'))));
+            e.work.write(c.file, "int f;\n");
+            ASSERT_GT(h.size() + c.file.size(), 59u);
+            e.start({c.file});
+            std::string win = e.run("xdotool search --onlyvisible --classname '^zorizoza$'");
+            std::string out = e.run("LC_ALL=C.UTF-8 xprop -id " + win.substr(0, win.find('\n')) + " WM_NAME");
+            size_t q = out.find('"');
+            ASSERT_NE(q, std::string::npos) << out;
+            std::string t = out.substr(q + 1, out.rfind('"') - q - 1);
+            if (underMwm)
+                e.screenshot(std::string("utf8-title-") + c.name);
+            if (c.whole) {
+                EXPECT_EQ(t, h + c.file);
+                continue;
+            }
+            ASSERT_EQ(t.compare(0, h.size() + 4, h + ".../"), 0) << t;
+            std::string tail = t.substr(h.size() + 3);
+            ASSERT_LE(tail.size(), c.file.size()) << t;
+            EXPECT_EQ(c.file.compare(c.file.size() - tail.size(), tail.size(), tail), 0)
+                << t << " is not the end of " << c.file;
+            EXPECT_LE(utf8Letters(t), 59u) << t;
+            // One more folder would not have fitted: nothing went too early.
+            std::string head = c.file.substr(0, c.file.size() - tail.size());
+            std::string more = head.substr(head.rfind('/', head.size() - 1) + 1) + tail;
+            if (head.rfind('/') == std::string::npos)
+                more = c.file;
+            EXPECT_GT(utf8Letters(h + ".../" + more), 59u) << t;
+        }
+    }
+}
+
 // Each signal's dialog comes from the event loop; its Exit ends the editor
 // with status 1 and removes the pipe.
 TEST(ZorizozaWindow, SignalsShowTheirDialogsThenExit)
