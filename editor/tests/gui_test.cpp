@@ -1590,6 +1590,64 @@ TEST(ZorizozaPipe, ClientOpensAFileAtALineInTheRunningEditor)
 // several bytes in the name, and a path longer than a short read, reach the
 // running editor whole, which opens that file and no other at the line.
 // Under Xvfb alone and under mwm.
+// A file that does not open leaves the editor on the text it shows: it
+// named the other file from then on, and Save wrote this text over that
+// file (after a "changed on disk" question about it), never into its own.
+// Asked for by the client, picked in the Open dialog, or missing and its
+// Create cancelled. (Without a window manager the window, raised after the
+// client's request, also covered that request's problem dialog.)
+TEST(ZorizozaWindow, AFileThatDoesNotOpenLeavesTheTextsOwnFile)
+{
+    struct {
+        const char *name;
+        const char *asked;     // the name asked for, in the work folder
+        bool byClient;         // else by File > Open
+        const char *answer;    // the button of the dialog that comes up
+    } cases[] = {
+        {"binary-by-client", "bin.o", true, "problem/OK"},
+        {"folder-by-open", "sub", false, "problem/OK"},
+        {"missing-create-cancelled", "missing.c", false, "create/Cancel"},
+    };
+    for (bool underMwm : {false, true})
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (underMwm ? " under mwm" : ""));
+        Editor e;
+        std::unique_ptr<Mwm> wm;
+        if (underMwm)
+            wm = std::make_unique<Mwm>(e.x.display());
+        std::string bin = std::string("ab\0cd\n", 6);
+        std::string binPath = e.work.write("bin.o", bin);
+        ASSERT_EQ(mkdir(e.work.file("sub").c_str(), 0755), 0);
+        std::string f = e.work.write("f.c", "int f;\n");
+        e.start({f});
+        std::string asked = e.work.file(c.asked);
+        if (c.byClient) {
+            EXPECT_EQ(runClient(e, {"1", asked}), 0);
+        } else {
+            e.focus();
+            e.keys("ctrl+o");
+            enter(e, "file selection dialog_popup", "file selection dialog/Text", asked);
+        }
+        std::string popup = std::string(c.answer).substr(0, std::string(c.answer).find('/')) + "_popup";
+        e.until([&](const Dump &d) { return d.shown(popup); }, popup.c_str());
+        e.screenshot(std::string("not-opened-") + c.name + (underMwm ? "-mwm" : ""));
+        e.click(c.answer);
+        Dump d = e.until([&](const Dump &d) { return !d.shown(popup); }, "the dialog closes");
+        EXPECT_EQ(d.state["file"], f);
+        EXPECT_EQ(e.prop("WM_ICON_NAME"), "f.c");
+        e.focus();
+        e.type("x");
+        e.keys("ctrl+s");
+        d = e.until([](const Dump &d) { return d.state.at("saved") == "1" || d.shown("changed_warning_popup"); },
+                    "saved or asked");
+        EXPECT_FALSE(d.shown("changed_warning_popup")) << d.at("changed_warning_popup/changed_warning")["MSG"];
+        EXPECT_EQ(d.at("message_form/message")["L"], " Saved:  " + f);
+        EXPECT_EQ(readFile(f), "xint f;\n");
+        EXPECT_EQ(readFile(binPath), bin);
+        EXPECT_NE(access(e.work.file("missing.c").c_str(), F_OK), 0);
+    }
+}
+
 class ZorizozaPipeNames : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ZorizozaPipeNames, NamesWithBlanksAndLongPathsArriveWhole)

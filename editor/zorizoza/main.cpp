@@ -438,8 +438,7 @@ int main(int argc, char **argv)
         line = argv[2];
     snprintf(ed.gotoline, sizeof ed.gotoline, "%s", line.c_str());
     if (!ed.filename.empty()) {
-        ed.thefile = ed.filename;
-        openFile(*ed.thefile, false);
+        openAsTheFile(ed.filename);
         gotoString(ed.gotoline);
     } else {
         ed.thefile.reset();

@@ -98,6 +98,10 @@ void handleRequest()
     watch(false);
     ed.filename = file;
     snprintf(ed.gotoline, sizeof ed.gotoline, "%s", line.c_str());
+    // Forward first: raised after the request, the window covered the
+    // dialogs the request brings up (the open warning, the problem with
+    // the file), and their modal grab left it deaf to every click.
+    bringForward();
     if (!ed.fileSaved) {
         showDialog(ed.dlg.openWarning);
         ed.answer = 0;
@@ -111,10 +115,8 @@ void handleRequest()
         XtUnmanageChild(ed.dlg.openWarning);
         XtUnmanageChild(ed.dlg.open);
     }
-    ed.thefile = file;
-    if (openFile(file, false))
+    if (openAsTheFile(file))
         gotoString(ed.gotoline);
-    bringForward();
     handling = false;
     // Someone removed or replaced the pipe meanwhile: make a new one, and
     // go on without requests when that fails.
