@@ -1648,6 +1648,35 @@ TEST(ZorizozaWindow, AFileThatDoesNotOpenLeavesTheTextsOwnFile)
     }
 }
 
+// A relative name names a file of the client's folder, not of the
+// editor's: run in another folder, "zivovodoz 2 src/f.c" made the editor
+// say that the file does not exist and offer to create it.
+TEST(ZorizozaPipe, ARelativeNameFromAnotherFolderOpensThatFile)
+{
+    Editor e;
+    e.start({});
+    TempDir other;
+    std::filesystem::create_directories(other.file("src"));
+    std::string f = other.write("src/f.c", "a\nb\nc\n");
+    Process::Options o = e.opts();
+    o.cwd = other.path();
+    Process c("zivovodoz", {program("zivovodoz"), "2", "src/f.c"}, o);
+    c.start();
+    int st = c.wait(milliseconds(10000));
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << c.log();
+    Dump d = e.until([](const Dump &d) { return d.at("textSW/text")["T"] == "a\nb\nc\n" || d.shown("create_popup"); },
+                     "the file opened");
+    EXPECT_FALSE(d.shown("create_popup")) << d.at("create_popup/create")["MSG"];
+    EXPECT_EQ(d.at("textSW/text")["C"], "2");
+    EXPECT_EQ(e.prop("WM_ICON_NAME"), "f.c");
+    e.screenshot("relative-request");
+    e.focus();
+    e.type("x");
+    e.keys("ctrl+s");
+    e.until([](const Dump &d) { return d.state.at("saved") == "1"; }, "save");
+    EXPECT_EQ(readFile(f), "a\nxb\nc\n");
+}
+
 class ZorizozaPipeNames : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ZorizozaPipeNames, NamesWithBlanksAndLongPathsArriveWhole)
