@@ -969,6 +969,53 @@ TEST(ZorizozaWindow, LongPathTitleShowsItIsShortened)
     }
 }
 
+// Copy, Cut and Paste work with another program through the X selections:
+// what the editor copies or cuts, xclip reads from the clipboard (and the
+// selected text from the primary selection); what xclip puts there, Paste
+// brings in. Letters of several bytes travel whole.
+TEST(ZorizozaWindow, CopyCutAndPasteWithAnotherProgram)
+{
+    for (bool underMwm : {false, true}) {
+        SCOPED_TRACE(underMwm ? "mwm" : "Xvfb");
+        Editor e;
+        e.env["LC_ALL"] = "C.UTF-8";
+        std::unique_ptr<Mwm> wm;
+        if (underMwm)
+            wm = std::make_unique<Mwm>(e.x.display());
+        std::string f = e.work.write("c.c", "int gr\u00f6\u00dfe;\nint b;\n");
+        e.start({f});
+        e.focus();
+        auto xclipOut = [&](const char *selection) {
+            return e.run(std::string("LC_ALL=C.UTF-8 timeout 10 xclip -o -selection ") + selection);
+        };
+        auto text = [](const Dump &d) { return d.at("textSW/text")["T"]; };
+        e.keys("shift+End");   // the first line, from the cursor at its start
+        e.until([](const Dump &d) { return !d.at("textSW/text")["SEL"].empty(); }, "the line selected");
+        EXPECT_EQ(xclipOut("primary"), "int gr\u00f6\u00dfe;");
+        e.keys("ctrl+c");
+        EXPECT_EQ(xclipOut("clipboard"), "int gr\u00f6\u00dfe;");
+        e.keys("ctrl+x");
+        e.until([&](const Dump &d) { return text(d) == "\nint b;\n"; }, "the line cut");
+        EXPECT_EQ(xclipOut("clipboard"), "int gr\u00f6\u00dfe;");
+
+        // xclip keeps its selection until a program takes it over.
+        Process::Options o = e.opts();
+        o.env["LC_ALL"] = "C.UTF-8";
+        Process owner("xclip", {"/bin/sh", "-c", "printf 'caf\\303\\251 \\344\\270\\255' | xclip -selection clipboard -i"}, o);
+        owner.start();
+        EXPECT_EQ(owner.wait(milliseconds(10000)), 0) << owner.log();
+        ASSERT_EQ(xclipOut("clipboard"), "caf\u00e9 \u4e2d");
+        e.focus();
+        e.keys("ctrl+v");
+        Dump d = e.until([&](const Dump &d) { return text(d) == "caf\u00e9 \u4e2d\nint b;\n"; }, "pasted");
+        EXPECT_EQ(text(d), "caf\u00e9 \u4e2d\nint b;\n");
+        e.screenshot(std::string("pasted-from-xclip") + (underMwm ? "-mwm" : ""));
+        e.keys("ctrl+s");
+        e.until([](const Dump &d) { return d.state.at("saved") == "1"; }, "save");
+        EXPECT_EQ(readFile(f), "caf\u00e9 \u4e2d\nint b;\n");
+    }
+}
+
 // Letters of a UTF-8 text: the bytes that begin one.
 size_t utf8Letters(const std::string &s)
 {
