@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +38,16 @@ void parseRequest(const char *block, size_t n, std::string &file, std::string &l
         file = text.substr(0, sp);
         line = text.substr(sp + 1);
     }
+}
+
+std::string fromThisFolder(const std::string &file)
+{
+    if (file.empty() || file[0] == '/' || file == "default")
+        return file;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        return file;
+    return std::string(cwd) + (cwd[1] ? "/" : "") + file;
 }
 
 bool pipePath(std::string &path, std::string &error)

@@ -19,6 +19,11 @@ bool buildRequest(const std::string &file, const std::string &line, char (&block
 // the whole block counts, as the client lets a request fill it.
 void parseRequest(const char *block, size_t n, std::string &file, std::string &line);
 
+// The file name as a program in another folder must read it: the working
+// folder in front of a relative name ("src/f.c"); absolute names and the
+// name "default" as they are.
+std::string fromThisFolder(const std::string &file);
+
 // The pipe's path in $HOME. HOME must name a directory of this user that
 // others cannot write; otherwise answers false with the reason in `error`.
 bool pipePath(std::string &path, std::string &error);

@@ -1604,6 +1604,22 @@ int runClient(Editor &e, std::vector<std::string> args)
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+// Runs one of the programs (`args`, its name first) in the folder `cwd`
+// with the editor's HOME and display; answers its exit status, -1 when it
+// did not end, and its output in `log`.
+int runIn(Editor &e, const std::string &cwd, std::vector<std::string> args, std::string &log)
+{
+    Process::Options o = e.opts();
+    o.cwd = cwd;
+    std::string name = args[0];
+    args[0] = program(name);
+    Process p(name, args, o);
+    p.start();
+    int st = p.wait(milliseconds(10000));
+    log = p.log();
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
 std::string lines(int n)
 {
     std::string s;
@@ -1705,12 +1721,8 @@ TEST(ZorizozaPipe, ARelativeNameFromAnotherFolderOpensThatFile)
     TempDir other;
     std::filesystem::create_directories(other.file("src"));
     std::string f = other.write("src/f.c", "a\nb\nc\n");
-    Process::Options o = e.opts();
-    o.cwd = other.path();
-    Process c("zivovodoz", {program("zivovodoz"), "2", "src/f.c"}, o);
-    c.start();
-    int st = c.wait(milliseconds(10000));
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << c.log();
+    std::string log;
+    EXPECT_EQ(runIn(e, other.path(), {"zivovodoz", "2", "src/f.c"}, log), 0) << log;
     Dump d = e.until([](const Dump &d) { return d.at("textSW/text")["T"] == "a\nb\nc\n" || d.shown("create_popup"); },
                      "the file opened");
     EXPECT_FALSE(d.shown("create_popup")) << d.at("create_popup/create")["MSG"];
@@ -1881,6 +1893,25 @@ TEST(ZorizozaPipe, OneEditorPerPipeAndStalePipesGo)
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 1);
     EXPECT_EQ(readFile(d.pipe()), "mine");
+}
+
+// A second editor on a HOME where one runs, started on a file (by hand,
+// or by a client that looked for the pipe before the first editor had
+// made it), hands its file and line to the running editor before it ends:
+// the second of two files asked for in a row was lost.
+TEST(ZorizozaPipe, ASecondEditorHandsItsFileToTheRunningOne)
+{
+    Editor a;
+    a.start({a.work.write("a.c", "int a;\n")});
+    TempDir other;
+    std::string b = other.write("b.c", "x\ny\nz\n");
+    std::string log;
+    EXPECT_EQ(runIn(a, other.path(), {"zorizoza", "b.c", "3"}, log), 1) << log;
+    EXPECT_NE(log.find("another editor is running; b.c sent to it"), std::string::npos) << log;
+    Dump d = a.until([](const Dump &d) { return d.at("textSW/text")["T"] == "x\ny\nz\n"; }, "b.c shown");
+    EXPECT_EQ(d.at("textSW/text")["C"], "4");
+    EXPECT_EQ(a.prop("WM_ICON_NAME"), "b.c");
+    a.screenshot("handed-over");
 }
 
 long cpuTicks(pid_t pid)

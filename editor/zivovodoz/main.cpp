@@ -118,24 +118,12 @@ bool writeBlock(int fd, const char *block)
     }
 }
 
-// The name as the editor must read it: the editor runs in a folder of its
-// own, where a relative name (typed in a terminal, "src/f.c") named no
-// file or another one, and "The file src/f.c doesn't exist." offered to
-// create it there.
-std::string fromHere(const std::string &file)
-{
-    if (file.empty() || file[0] == '/' || file == "default")
-        return file;
-    char cwd[PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd))
-        return file;
-    return std::string(cwd) + (cwd[1] ? "/" : "") + file;
-}
-
 int send(int fd, const ClientRequest &r)
 {
     char block[kRequestSize];
-    if (!buildRequest(fromHere(r.file), r.line, block)) {
+    // The editor runs in a folder of its own, where a relative name
+    // ("src/f.c") named no file or another one.
+    if (!buildRequest(fromThisFolder(r.file), r.line, block)) {
         report_fault(kSource, __LINE__, "zivovodoz: request for \"%.64s...\" exceeds %zu bytes [%d]",
                      r.file.c_str(), kRequestSize, int(procid));
         fprintf(stderr, "zivovodoz: the file name and line do not fit in a %zu-byte request\n", kRequestSize);

@@ -427,8 +427,6 @@ int main(int argc, char **argv)
                     PropModeReplace, reinterpret_cast<unsigned char *>(&pid), 1);
     XmFileSelectionDoSearch(ed.dlg.open, nullptr);
 
-    openPipeForRead(true);
-
     std::string line;
     if (argc == 1)
         ed.filename = res.infoFile ? res.infoFile : "";
@@ -437,6 +435,9 @@ int main(int argc, char **argv)
     if (argc == 3)
         line = argv[2];
     snprintf(ed.gotoline, sizeof ed.gotoline, "%s", line.c_str());
+    // (With another editor running, the file and line go to it.)
+    openPipeForRead(true);
+
     if (!ed.filename.empty()) {
         openAsTheFile(ed.filename);
         gotoString(ed.gotoline);
