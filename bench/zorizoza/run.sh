@@ -6,44 +6,20 @@
 # Usage: bench/zorizoza/run.sh [lines] [keys]
 # (ZORIZOZA_BENCH_DISPLAY=NN takes that X display number rather than the
 # first free one.)
-set -euo pipefail
-base=${ZORVAN_BASE:-$(cd "$(dirname "$0")/../../build" && pwd)}
-prog=$base/host/bin/zorizoza
 lines=${1:-100000}
 keys=${2:-40}
-work=$(mktemp -d "${TMPDIR:-/tmp}/zorizoza-bench.XXXXXX")
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-mkdir -m 700 "$work/home"
-if [ -n "${ZORIZOZA_BENCH_DISPLAY:-}" ]; then
-    echo "$ZORIZOZA_BENCH_DISPLAY" >"$work/display"
-    Xvfb ":$ZORIZOZA_BENCH_DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-else
-    exec 5>"$work/display"
-    Xvfb -displayfd 5 -screen 0 1280x1024x24 >/dev/null 2>&1 &
-fi
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -1 "$work/display") HOME=$work/home LANG=C.UTF-8
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+set -euo pipefail
+# shellcheck source=bench/zorizoza/display.sh
+. "$(dirname "$0")/display.sh"
 awk -v n="$lines" 'BEGIN { for (i = 1; i <= n; i++) printf "int f%d(void) { return %d; } /* \303\251 */\n", i, i }' >"$work/big.c"
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # Types `keys` letters into an editor opened at `line` and prints the
 # processor ticks the editor spent until it went idle again.
 measure() {
     (cd "$work" && exec "$prog" big.c "$1") >/dev/null 2>&1 &
     local p=$!
-    local win=""
-    for _ in $(seq 400); do
-        win=$(xdotool search --onlyvisible --classname '^zorizoza$' 2>/dev/null | head -1) || true
-        [ -n "$win" ] && [ -p "$HOME/.rivuvPipe" ] && break
-        sleep 0.05
-    done
+    local win
+    win=$(editorWindow)
     xdotool windowfocus --sync "$win"
     local before now last=-1
     before=$(ticks "$p")

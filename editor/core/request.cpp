@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 namespace rivuv {
 
@@ -35,6 +38,16 @@ void parseRequest(const char *block, size_t n, std::string &file, std::string &l
         file = text.substr(0, sp);
         line = text.substr(sp + 1);
     }
+}
+
+std::string fromThisFolder(const std::string &file)
+{
+    if (file.empty() || file[0] == '/' || file == "default")
+        return file;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        return file;
+    return std::string(cwd) + (cwd[1] ? "/" : "") + file;
 }
 
 bool pipePath(std::string &path, std::string &error)
@@ -88,27 +101,58 @@ int openPipeForWrite(const std::string &path)
     return fd;
 }
 
+namespace {
+
+// Where each letter of `s` begins, in the locale's encoding, and its end:
+// "lång" is four letters of five bytes in UTF-8. A byte that begins no
+// letter there counts as a letter of its own.
+std::vector<size_t> letterStarts(const std::string &s)
+{
+    std::vector<size_t> at;
+    mbstate_t st{};
+    for (size_t i = 0; i < s.size();) {
+        at.push_back(i);
+        size_t n = mbrlen(s.data() + i, s.size() - i, &st);
+        if (n == size_t(-1) || n == size_t(-2) || n == 0) {
+            st = mbstate_t{};
+            n = 1;
+        }
+        i += n;
+    }
+    at.push_back(s.size());
+    return at;
+}
+
+}  // namespace
+
 std::string windowTitle(const std::string &host, const std::string &name)
 {
+    // Counted in letters, as the title bar shows them: counted in bytes, a
+    // name of accented or Asian letters lost folders while it still fitted.
     const size_t most = 59;
     const std::string cut = "...";
-    std::string h = host.substr(0, 40) + ":";
-    if (h.size() + name.size() <= most)
+    std::vector<size_t> hostAt = letterStarts(host);
+    std::string h = host.substr(0, hostAt[std::min<size_t>(40, hostAt.size() - 1)]) + ":";
+    std::vector<size_t> nameAt = letterStarts(name);
+    size_t hl = letterStarts(h).size() - 1, nl = nameAt.size() - 1;
+    if (hl + nl <= most)
         return h + name;
     // A path cut from the front says so with "..." and keeps whole folder
     // names and the file name, even when the file name alone is longer than
     // the title may be: a title that drops the start of "widgets" or of the
     // file name without a sign reads as a different file.
-    size_t room = most - h.size() - std::min(most - h.size(), cut.size());
+    size_t room = most - hl - std::min(most - hl, cut.size());
     size_t base = name.rfind('/');
     if (base == std::string::npos)
         return h + name;
-    size_t from = name.size() - std::min(name.size(), room);
+    // The cut is made at a "/", which no letter of several bytes holds.
+    size_t from = nameAt[nl - std::min(nl, room)];
     size_t slash = name.find('/', from);
     if (slash == std::string::npos || slash > base)
         slash = base;
     // Nothing worth the "..." goes: the name stays as it is.
-    if (slash <= cut.size())
+    size_t dropped = size_t(std::lower_bound(nameAt.begin(), nameAt.end(), slash) - nameAt.begin());
+    if (dropped <= cut.size())
         return h + name;
     return h + cut + name.substr(slash);
 }

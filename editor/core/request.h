@@ -19,6 +19,11 @@ bool buildRequest(const std::string &file, const std::string &line, char (&block
 // the whole block counts, as the client lets a request fill it.
 void parseRequest(const char *block, size_t n, std::string &file, std::string &line);
 
+// The file name as a program in another folder must read it: the working
+// folder in front of a relative name ("src/f.c"); absolute names and the
+// name "default" as they are.
+std::string fromThisFolder(const std::string &file);
+
 // The pipe's path in $HOME. HOME must name a directory of this user that
 // others cannot write; otherwise answers false with the reason in `error`.
 bool pipePath(std::string &path, std::string &error);
@@ -32,9 +37,10 @@ bool ownFifo(const struct stat &st);
 // -1 with another errno otherwise.
 int openPipeForWrite(const std::string &path);
 
-// Window title: the host name (at most 40 characters), ":" and the name;
-// a name too long for a title of 59 loses folders from its front, shown
-// by "...", and keeps its file name whole.
+// Window title: the host name (at most 40 letters), ":" and the name; a
+// name too long for a title of 59 letters (of the locale's encoding, so
+// "lång" counts four) loses folders from its front, shown by "...", and
+// keeps its file name whole.
 std::string windowTitle(const std::string &host, const std::string &name);
 // Icon name: the name after its last "/".
 std::string iconName(const std::string &name);

@@ -1,7 +1,9 @@
 #include "search.h"
 
 #include <cstdio>
+#include <cstring>
 #include <regex.h>
+#include <utility>
 
 namespace rivuv {
 
@@ -14,43 +16,73 @@ void strlwr(std::string &s)
 
 namespace {
 
+// A text to search, lower-cased with the pattern for "Ignore case"; the
+// pattern is compiled once for all searches in it. Replace All searches
+// the text as it was before its first pass: each pass searched a fresh
+// copy of the rest of the text from the widget, which in a UTF-8 locale
+// converts every letter of it, and on a 100,000-line file 11,000
+// replacements held the window for minutes.
+class Subject {
+public:
+    Subject(std::string text, const std::string &pattern, const SearchOptions &o)
+        : o_(o), text_(std::move(text)), pattern_(pattern)
+    {
+        if (o.ignoreCase) {
+            strlwr(text_);
+            strlwr(pattern_);
+        }
+    }
+    ~Subject()
+    {
+        if (compiled_)
+            regfree(&re_);
+    }
+    Subject(const Subject &) = delete;
+    Subject &operator=(const Subject &) = delete;
+
+    // The first match from `from`, as Find would find it there.
+    Found find(int from, int *so, int *eo, std::string *error)
+    {
+        const char *subject = text_.c_str() + from;
+        if (!o_.regexp) {
+            const char *k = strstr(subject, pattern_.c_str());
+            if (!k)
+                return Found::No;
+            *so = int(k - subject);
+            *eo = *so + int(pattern_.size());
+            return Found::Yes;
+        }
+        if (!compiled_) {
+            int rc = regcomp(&re_, pattern_.c_str(), 0);
+            if (rc != 0) {
+                char buf[256];
+                regerror(rc, &re_, buf, sizeof buf);
+                if (error)
+                    *error = buf;
+                return Found::BadPattern;
+            }
+            compiled_ = true;
+        }
+        regmatch_t m[1];
+        if (regexec(&re_, subject, 1, m, 0) != 0)
+            return Found::No;
+        *so = int(m[0].rm_so);
+        *eo = int(m[0].rm_eo);
+        return Found::Yes;
+    }
+private:
+    SearchOptions o_;
+    std::string text_, pattern_;
+    regex_t re_{};
+    bool compiled_ = false;
+};
+
 // Searches `pattern` in the text from `from` to its end, as Find does;
 // [so, eo) is the match relative to `from`.
 Found search(const EditText &w, int from, const std::string &pattern, const SearchOptions &o, int *so, int *eo,
              std::string *error)
 {
-    std::string subject = w.range(from, w.length());
-    std::string pat = pattern;
-    if (o.ignoreCase) {
-        strlwr(subject);
-        strlwr(pat);
-    }
-    if (!o.regexp) {
-        size_t k = subject.find(pat);
-        if (k == std::string::npos)
-            return Found::No;
-        *so = int(k);
-        *eo = *so + int(pattern.size());
-        return Found::Yes;
-    }
-    regex_t re;
-    int rc = regcomp(&re, pat.c_str(), 0);
-    if (rc != 0) {
-        char buf[256];
-        regerror(rc, &re, buf, sizeof buf);
-        if (error)
-            *error = buf;
-        return Found::BadPattern;
-    }
-    regmatch_t m[1];
-    Found f = Found::No;
-    if (regexec(&re, subject.c_str(), 1, m, 0) == 0) {
-        *so = int(m[0].rm_so);
-        *eo = int(m[0].rm_eo);
-        f = Found::Yes;
-    }
-    regfree(&re);
-    return f;
+    return Subject(w.range(from, w.length()), pattern, o).find(0, so, eo, error);
 }
 
 }  // namespace
@@ -112,12 +144,36 @@ int replaceAll(EditText &w, const std::string &pattern, const std::string &with,
         // user's and stays as it is.
         if (replaceMatch(w, pattern, with, o))
             n++;
+        // Each pass makes the edits Find and Replace would make: the cursor
+        // at the match's end, the replacement in, the match out, the cursor
+        // after the replacement. Only what the user sees at the end is
+        // selected: the empty match the search stops at. The search goes
+        // on after the replacement, where the text is still the one taken
+        // before the first pass; `moved` is how far the replacements so
+        // far have moved it in the widget.
+        Subject text(w.text(), pattern, o);
+        int p = w.cursor(), moved = 0;
         for (;;) {
-            f = findString(w, pattern, o, ++time, error);
-            int l, r;
-            if (f != Found::Yes || !w.selection(l, r))
+            int so = 0, eo = 0;
+            f = text.find(p - moved, &so, &eo, error);
+            if (f == Found::BadPattern)
                 break;
-            replaceSelection(w, with);
+            if (f == Found::No) {
+                w.clearSelection(++time);
+                break;
+            }
+            int l = p + so, r = p + eo;
+            if (l == r) {
+                w.select(l, r, ++time);
+                moveTo(w, r);
+                break;
+            }
+            moveTo(w, r);
+            w.replace(r, r, with);
+            w.replace(l, r, "");
+            p = l + int(with.size());
+            moved += int(with.size()) - (r - l);
+            moveTo(w, p);
             n++;
         }
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <regex>
 #include <sys/stat.h>
@@ -85,6 +86,9 @@ TEST(Zivovodoz, WritesOneBlockPerArgumentForm)
     Home h;
     h.editor();
     std::string f = h.work.write("a.c", "int a;\n");
+    char *real = realpath(h.work.path().c_str(), nullptr);
+    std::string here = real ? real : h.work.path();
+    free(real);
     struct {
         std::vector<std::string> args;
         std::string sent;   // empty: nothing may be written
@@ -95,6 +99,7 @@ TEST(Zivovodoz, WritesOneBlockPerArgumentForm)
         {{"-M", f}, f + " -M"},
         {{"ignored", "7", f}, f + " 7"},
         {{"42", "default"}, "default 42"},
+        {{"3", "a.c"}, here + "/a.c 3"},   // the editor runs elsewhere: the folder goes with it
         {{"--M"}, ""},
         {{"a", "b", "c", "d"}, ""},
     };

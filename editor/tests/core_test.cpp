@@ -517,6 +517,11 @@ TEST(Search, ReplaceTakesOnlyMatches)
         {"all: an empty expression replaces nothing", "[ab]|c", "", "x", re, true, "abc", 0},
         {"all: a replacement holding the search text ends", "|a a a", "a", "aa", plain, true, "aa aa aa", 3},
         {"all: a replacement that builds the text anew ends", "|ab ab", "ab", "aab", plain, true, "aab aab", 2},
+        {"all: ignoring case, a longer replacement", "|Ab x aB AB", "ab", "xyzw", icase, true,
+         "xyzw x xyzw xyzw", 3},
+        {"all: an expression ignoring case", "|B1 b22 c3", "b[0-9]*", "Q", SearchOptions{true, true}, true,
+         "Q Q c3", 2},
+        {"all: \"^\" holds at the cursor only", "x|ab ab\nab", "^ab", "Z", re, true, "xZ ab\nab", 1},
         {"one: a selection that is no match stays", "x [bar]| foo", "foo", "y", plain, false, "x bar foo", 0},
         {"one: a match in other case without Ignore case stays", "[Foo]| FOO", "FOO", "y", plain, false,
          "Foo FOO", 0},
@@ -646,6 +651,39 @@ TEST(Requests, BlocksAndTitles)
     }
     EXPECT_EQ(iconName("/a/b.c"), "b.c");
     EXPECT_EQ(iconName("rivuv"), "rivuv");
+}
+
+// The title counts letters of the locale, not bytes: a name of "ö"s that
+// fits in 59 letters stays whole (in bytes it lost its folder), and a cut
+// host name ends on a letter's boundary. In the C locale each byte is a
+// letter, as the text area has it there.
+TEST(Requests, TitlesCountLetters)
+{
+    auto times = [](int n, const std::string &letter) {
+        std::string r;
+        for (int i = 0; i < n; i++)
+            r += letter;
+        return r;
+    };
+    std::string host(10, 'h'), o43 = times(43, "\u00f6"), a19 = times(19, "\u00e4");
+    struct {
+        const char *locale;
+        std::string host, name, title;
+    } cases[] = {
+        {"C.UTF-8", host, "/" + o43 + "/f.c", host + ":/" + o43 + "/f.c"},               // 59 letters: whole
+        {"C.UTF-8", host, "/" + o43 + "\u00f6/f.c", host + ":.../f.c"},                  // 60: one over
+        {"C.UTF-8", host, "/" + a19 + "/" + a19 + "/" + a19 + "/f.c", host + ":.../" + a19 + "/" + a19 + "/f.c"},
+        {"C.UTF-8", host, "/\u4e2d/" + times(60, "x") + ".c", host + ":/\u4e2d/" + times(60, "x") + ".c"},
+        {"C.UTF-8", times(50, "\u00e9"), "/a.c", times(40, "\u00e9") + ":/a.c"},
+        {"C", host, "/" + o43 + "/f.c", host + ":.../f.c"},
+        {"C", times(50, "\u00e9"), "/a.c", times(20, "\u00e9") + ":/a.c"},
+    };
+    std::string saved = setlocale(LC_CTYPE, nullptr);
+    for (auto &c : cases) {
+        ASSERT_NE(setlocale(LC_CTYPE, c.locale), nullptr) << c.locale;
+        EXPECT_EQ(windowTitle(c.host, c.name), c.title) << c.locale << " " << c.name;
+    }
+    setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(Requests, ClientArguments)

@@ -969,6 +969,122 @@ TEST(ZorizozaWindow, LongPathTitleShowsItIsShortened)
     }
 }
 
+// Copy, Cut and Paste work with another program through the X selections:
+// what the editor copies or cuts, xclip reads from the clipboard (and the
+// selected text from the primary selection); what xclip puts there, Paste
+// brings in. Letters of several bytes travel whole.
+TEST(ZorizozaWindow, CopyCutAndPasteWithAnotherProgram)
+{
+    for (bool underMwm : {false, true}) {
+        SCOPED_TRACE(underMwm ? "mwm" : "Xvfb");
+        Editor e;
+        e.env["LC_ALL"] = "C.UTF-8";
+        std::unique_ptr<Mwm> wm;
+        if (underMwm)
+            wm = std::make_unique<Mwm>(e.x.display());
+        std::string f = e.work.write("c.c", "int gr\u00f6\u00dfe;\nint b;\n");
+        e.start({f});
+        e.focus();
+        auto xclipOut = [&](const char *selection) {
+            return e.run(std::string("LC_ALL=C.UTF-8 timeout 10 xclip -o -selection ") + selection);
+        };
+        auto text = [](const Dump &d) { return d.at("textSW/text")["T"]; };
+        e.keys("shift+End");   // the first line, from the cursor at its start
+        e.until([](const Dump &d) { return !d.at("textSW/text")["SEL"].empty(); }, "the line selected");
+        EXPECT_EQ(xclipOut("primary"), "int gr\u00f6\u00dfe;");
+        e.keys("ctrl+c");
+        EXPECT_EQ(xclipOut("clipboard"), "int gr\u00f6\u00dfe;");
+        e.keys("ctrl+x");
+        e.until([&](const Dump &d) { return text(d) == "\nint b;\n"; }, "the line cut");
+        EXPECT_EQ(xclipOut("clipboard"), "int gr\u00f6\u00dfe;");
+
+        // xclip keeps its selection until a program takes it over.
+        Process::Options o = e.opts();
+        o.env["LC_ALL"] = "C.UTF-8";
+        Process owner("xclip", {"/bin/sh", "-c", "printf 'caf\\303\\251 \\344\\270\\255' | xclip -selection clipboard -i"}, o);
+        owner.start();
+        EXPECT_EQ(owner.wait(milliseconds(10000)), 0) << owner.log();
+        ASSERT_EQ(xclipOut("clipboard"), "caf\u00e9 \u4e2d");
+        e.focus();
+        e.keys("ctrl+v");
+        Dump d = e.until([&](const Dump &d) { return text(d) == "caf\u00e9 \u4e2d\nint b;\n"; }, "pasted");
+        EXPECT_EQ(text(d), "caf\u00e9 \u4e2d\nint b;\n");
+        e.screenshot(std::string("pasted-from-xclip") + (underMwm ? "-mwm" : ""));
+        e.keys("ctrl+s");
+        e.until([](const Dump &d) { return d.state.at("saved") == "1"; }, "save");
+        EXPECT_EQ(readFile(f), "caf\u00e9 \u4e2d\nint b;\n");
+    }
+}
+
+// Letters of a UTF-8 text: the bytes that begin one.
+size_t utf8Letters(const std::string &s)
+{
+    return size_t(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xc0) != 0x80; }));
+}
+
+// In a UTF-8 locale the title counts letters, as the title bar shows them:
+// a name of "ö"s that fits in 59 letters stays whole (counted in bytes it
+// lost its folder), and a longer one is cut to at most 59 letters but no
+// shorter than it must be. Under Xvfb alone and under mwm.
+TEST(ZorizozaWindow, TitlesOfUtf8NamesCountLetters)
+{
+    char host[256] = "";
+    gethostname(host, sizeof host);
+    std::string h = std::string(host).substr(0, 40) + ":";
+    auto repeat = [](size_t n, const std::string &letter) {
+        std::string r;
+        for (size_t i = 0; i < n; i++)
+            r += letter;
+        return r;
+    };
+    std::string a19 = repeat(19, "\u00e4");
+    struct Case {
+        const char *name;
+        std::string file;   // relative to the editor's folder
+        bool whole;
+    } cases[] = {
+        {"fits-in-letters", repeat(59 - h.size() - 4, "\u00f6") + "/f.c", true},
+        {"too-long", a19 + "/" + a19 + "/" + a19 + "/f.c", false},
+    };
+    for (bool underMwm : {false, true}) {
+        for (auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (underMwm ? " under mwm" : ""));
+            Editor e;
+            e.env["LC_ALL"] = "C.UTF-8";
+            std::unique_ptr<Mwm> wm;
+            if (underMwm)
+                wm = std::make_unique<Mwm>(e.x.display());
+            std::filesystem::create_directories(e.work.file(c.file.substr(0, c.file.rfind('/'))));
+            e.work.write(c.file, "int f;\n");
+            ASSERT_GT(h.size() + c.file.size(), 59u);
+            e.start({c.file});
+            std::string win = e.run("xdotool search --onlyvisible --classname '^zorizoza$'");
+            std::string out = e.run("LC_ALL=C.UTF-8 xprop -id " + win.substr(0, win.find('\n')) + " WM_NAME");
+            size_t q = out.find('"');
+            ASSERT_NE(q, std::string::npos) << out;
+            std::string t = out.substr(q + 1, out.rfind('"') - q - 1);
+            if (underMwm)
+                e.screenshot(std::string("utf8-title-") + c.name);
+            if (c.whole) {
+                EXPECT_EQ(t, h + c.file);
+                continue;
+            }
+            ASSERT_EQ(t.compare(0, h.size() + 4, h + ".../"), 0) << t;
+            std::string tail = t.substr(h.size() + 3);
+            ASSERT_LE(tail.size(), c.file.size()) << t;
+            EXPECT_EQ(c.file.compare(c.file.size() - tail.size(), tail.size(), tail), 0)
+                << t << " is not the end of " << c.file;
+            EXPECT_LE(utf8Letters(t), 59u) << t;
+            // One more folder would not have fitted: nothing went too early.
+            std::string head = c.file.substr(0, c.file.size() - tail.size());
+            std::string more = head.substr(head.rfind('/', head.size() - 1) + 1) + tail;
+            if (head.rfind('/') == std::string::npos)
+                more = c.file;
+            EXPECT_GT(utf8Letters(h + ".../" + more), 59u) << t;
+        }
+    }
+}
+
 // Each signal's dialog comes from the event loop; its Exit ends the editor
 // with status 1 and removes the pipe.
 TEST(ZorizozaWindow, SignalsShowTheirDialogsThenExit)
@@ -1488,6 +1604,22 @@ int runClient(Editor &e, std::vector<std::string> args)
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+// Runs one of the programs (`args`, its name first) in the folder `cwd`
+// with the editor's HOME and display; answers its exit status, -1 when it
+// did not end, and its output in `log`.
+int runIn(Editor &e, const std::string &cwd, std::vector<std::string> args, std::string &log)
+{
+    Process::Options o = e.opts();
+    o.cwd = cwd;
+    std::string name = args[0];
+    args[0] = program(name);
+    Process p(name, args, o);
+    p.start();
+    int st = p.wait(milliseconds(10000));
+    log = p.log();
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
 std::string lines(int n)
 {
     std::string s;
@@ -1521,6 +1653,89 @@ TEST(ZorizozaPipe, ClientOpensAFileAtALineInTheRunningEditor)
 // several bytes in the name, and a path longer than a short read, reach the
 // running editor whole, which opens that file and no other at the line.
 // Under Xvfb alone and under mwm.
+// A file that does not open leaves the editor on the text it shows: it
+// named the other file from then on, and Save wrote this text over that
+// file (after a "changed on disk" question about it), never into its own.
+// Asked for by the client, picked in the Open dialog, or missing and its
+// Create cancelled. (Without a window manager the window, raised after the
+// client's request, also covered that request's problem dialog.)
+TEST(ZorizozaWindow, AFileThatDoesNotOpenLeavesTheTextsOwnFile)
+{
+    struct {
+        const char *name;
+        const char *asked;     // the name asked for, in the work folder
+        bool byClient;         // else by File > Open
+        const char *answer;    // the button of the dialog that comes up
+    } cases[] = {
+        {"binary-by-client", "bin.o", true, "problem/OK"},
+        {"folder-by-open", "sub", false, "problem/OK"},
+        {"missing-create-cancelled", "missing.c", false, "create/Cancel"},
+    };
+    for (bool underMwm : {false, true})
+    for (auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (underMwm ? " under mwm" : ""));
+        Editor e;
+        std::unique_ptr<Mwm> wm;
+        if (underMwm)
+            wm = std::make_unique<Mwm>(e.x.display());
+        std::string bin = std::string("ab\0cd\n", 6);
+        std::string binPath = e.work.write("bin.o", bin);
+        ASSERT_EQ(mkdir(e.work.file("sub").c_str(), 0755), 0);
+        std::string f = e.work.write("f.c", "int f;\n");
+        e.start({f});
+        std::string asked = e.work.file(c.asked);
+        if (c.byClient) {
+            EXPECT_EQ(runClient(e, {"1", asked}), 0);
+        } else {
+            e.focus();
+            e.keys("ctrl+o");
+            enter(e, "file selection dialog_popup", "file selection dialog/Text", asked);
+        }
+        std::string popup = std::string(c.answer).substr(0, std::string(c.answer).find('/')) + "_popup";
+        e.until([&](const Dump &d) { return d.shown(popup); }, popup.c_str());
+        e.screenshot(std::string("not-opened-") + c.name + (underMwm ? "-mwm" : ""));
+        e.click(c.answer);
+        Dump d = e.until([&](const Dump &d) { return !d.shown(popup); }, "the dialog closes");
+        EXPECT_EQ(d.state["file"], f);
+        EXPECT_EQ(e.prop("WM_ICON_NAME"), "f.c");
+        e.focus();
+        e.type("x");
+        e.keys("ctrl+s");
+        d = e.until([](const Dump &d) { return d.state.at("saved") == "1" || d.shown("changed_warning_popup"); },
+                    "saved or asked");
+        EXPECT_FALSE(d.shown("changed_warning_popup")) << d.at("changed_warning_popup/changed_warning")["MSG"];
+        EXPECT_EQ(d.at("message_form/message")["L"], " Saved:  " + f);
+        EXPECT_EQ(readFile(f), "xint f;\n");
+        EXPECT_EQ(readFile(binPath), bin);
+        EXPECT_NE(access(e.work.file("missing.c").c_str(), F_OK), 0);
+    }
+}
+
+// A relative name names a file of the client's folder, not of the
+// editor's: run in another folder, "zivovodoz 2 src/f.c" made the editor
+// say that the file does not exist and offer to create it.
+TEST(ZorizozaPipe, ARelativeNameFromAnotherFolderOpensThatFile)
+{
+    Editor e;
+    e.start({});
+    TempDir other;
+    std::filesystem::create_directories(other.file("src"));
+    std::string f = other.write("src/f.c", "a\nb\nc\n");
+    std::string log;
+    EXPECT_EQ(runIn(e, other.path(), {"zivovodoz", "2", "src/f.c"}, log), 0) << log;
+    Dump d = e.until([](const Dump &d) { return d.at("textSW/text")["T"] == "a\nb\nc\n" || d.shown("create_popup"); },
+                     "the file opened");
+    EXPECT_FALSE(d.shown("create_popup")) << d.at("create_popup/create")["MSG"];
+    EXPECT_EQ(d.at("textSW/text")["C"], "2");
+    EXPECT_EQ(e.prop("WM_ICON_NAME"), "f.c");
+    e.screenshot("relative-request");
+    e.focus();
+    e.type("x");
+    e.keys("ctrl+s");
+    e.until([](const Dump &d) { return d.state.at("saved") == "1"; }, "save");
+    EXPECT_EQ(readFile(f), "a\nxb\nc\n");
+}
+
 class ZorizozaPipeNames : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ZorizozaPipeNames, NamesWithBlanksAndLongPathsArriveWhole)
@@ -1678,6 +1893,25 @@ TEST(ZorizozaPipe, OneEditorPerPipeAndStalePipesGo)
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 1);
     EXPECT_EQ(readFile(d.pipe()), "mine");
+}
+
+// A second editor on a HOME where one runs, started on a file (by hand,
+// or by a client that looked for the pipe before the first editor had
+// made it), hands its file and line to the running editor before it ends:
+// the second of two files asked for in a row was lost.
+TEST(ZorizozaPipe, ASecondEditorHandsItsFileToTheRunningOne)
+{
+    Editor a;
+    a.start({a.work.write("a.c", "int a;\n")});
+    TempDir other;
+    std::string b = other.write("b.c", "x\ny\nz\n");
+    std::string log;
+    EXPECT_EQ(runIn(a, other.path(), {"zorizoza", "b.c", "3"}, log), 1) << log;
+    EXPECT_NE(log.find("another editor is running; b.c sent to it"), std::string::npos) << log;
+    Dump d = a.until([](const Dump &d) { return d.at("textSW/text")["T"] == "x\ny\nz\n"; }, "b.c shown");
+    EXPECT_EQ(d.at("textSW/text")["C"], "4");
+    EXPECT_EQ(a.prop("WM_ICON_NAME"), "b.c");
+    a.screenshot("handed-over");
 }
 
 long cpuTicks(pid_t pid)

@@ -121,7 +121,9 @@ bool writeBlock(int fd, const char *block)
 int send(int fd, const ClientRequest &r)
 {
     char block[kRequestSize];
-    if (!buildRequest(r.file, r.line, block)) {
+    // The editor runs in a folder of its own, where a relative name
+    // ("src/f.c") named no file or another one.
+    if (!buildRequest(fromThisFolder(r.file), r.line, block)) {
         report_fault(kSource, __LINE__, "zivovodoz: request for \"%.64s...\" exceeds %zu bytes [%d]",
                      r.file.c_str(), kRequestSize, int(procid));
         fprintf(stderr, "zivovodoz: the file name and line do not fit in a %zu-byte request\n", kRequestSize);

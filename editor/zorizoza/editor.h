@@ -144,6 +144,10 @@ void doUndo(Time t);
 void doRedo(Time t);
 
 bool openFile(const std::string &path, bool include);
+// Opens `path` as the file to edit (`thefile`); when it does not open,
+// `thefile` still names the text shown (a missing file's name waits for
+// the create dialog's answer).
+bool openAsTheFile(const std::string &path);
 bool newFile();
 // `overwriteChanged`: the user agreed to replace a file changed on disk.
 bool saveFile(bool overwriteChanged = false);

@@ -379,6 +379,23 @@ bool openFile(const std::string &path, bool include)
     return true;
 }
 
+bool openAsTheFile(const std::string &path)
+{
+    std::optional<std::string> before = ed.thefile;
+    ed.thefile = path;
+    if (openFile(path, false))
+        return true;
+    // The text shown is still the one of `before`: naming another file
+    // here made a later Save write it over that file (a binary asked for
+    // by the navigator, a folder picked in the Open dialog). A missing
+    // file keeps its name for Create; Cancel there gives the old one back.
+    if (XtIsManaged(ed.dlg.create))
+        ed.oldfile = before;
+    else
+        ed.thefile = before;
+    return false;
+}
+
 bool newFile()
 {
     ed.fileMode = 0644;
@@ -604,9 +621,8 @@ void dialogAccept(int code, Widget w, XtPointer cbs)
 {
     switch (code) {
     case kOpenDialog:
-        ed.thefile = selectedName(cbs);
         XtUnmanageChild(w);
-        openFile(*ed.thefile, false);
+        openAsTheFile(selectedName(cbs));
         break;
     case kIncludeDialog:
         XtUnmanageChild(w);
@@ -658,6 +674,7 @@ void dialogAccept(int code, Widget w, XtPointer cbs)
         break;
     case kCreateDialog:
         if (newFile()) {
+            ed.oldfile.reset();
             setWholeText("");
             ed.fileSaved = true;
             startLines();
@@ -739,6 +756,10 @@ void dialogCancel(int code)
         break;
     case kExistsDialog:
     case kExistsAsDialog:
+        ed.thefile = ed.oldfile;
+        ed.oldfile.reset();
+        break;
+    case kCreateDialog:
         ed.thefile = ed.oldfile;
         ed.oldfile.reset();
         break;

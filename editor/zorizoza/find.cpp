@@ -141,7 +141,10 @@ void replaceAllCB(Widget, XtPointer, XtPointer data)
     setSensitive(ed.mi.findAgain, true);
     Found last;
     std::string err;
+    // One redraw at the end, not one for each of thousands of changes.
+    XmTextDisableRedisplay(ed.text);
     int n = replaceAll(*ed.edit, *ed.theString, with, options(), cbTime(data), &last, &err);
+    XmTextEnableRedisplay(ed.text);
     if (last == Found::BadPattern)
         badPattern(err);
     else if (n == 0)

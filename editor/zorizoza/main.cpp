@@ -427,8 +427,6 @@ int main(int argc, char **argv)
                     PropModeReplace, reinterpret_cast<unsigned char *>(&pid), 1);
     XmFileSelectionDoSearch(ed.dlg.open, nullptr);
 
-    openPipeForRead(true);
-
     std::string line;
     if (argc == 1)
         ed.filename = res.infoFile ? res.infoFile : "";
@@ -437,9 +435,11 @@ int main(int argc, char **argv)
     if (argc == 3)
         line = argv[2];
     snprintf(ed.gotoline, sizeof ed.gotoline, "%s", line.c_str());
+    // (With another editor running, the file and line go to it.)
+    openPipeForRead(true);
+
     if (!ed.filename.empty()) {
-        ed.thefile = ed.filename;
-        openFile(*ed.thefile, false);
+        openAsTheFile(ed.filename);
         gotoString(ed.gotoline);
     } else {
         ed.thefile.reset();

@@ -68,6 +68,27 @@ bool stalePipe(const std::string &path)
     return errno == ENXIO;
 }
 
+// A second editor started while one runs (by hand, or by a client that
+// looked for the pipe before the first editor had made it) hands the file
+// of its command line to the running one: the second of two files asked
+// for in a row was lost, and the window showed the first.
+bool handOver(const std::string &path)
+{
+    if (ed.filename.empty())
+        return false;
+    char request[kRequestSize];
+    if (!buildRequest(fromThisFolder(ed.filename), *ed.gotoline ? ed.gotoline : "1", request))
+        return false;
+    int fd = openPipeForWrite(path);
+    if (fd < 0)
+        return false;
+    bool sent = write(fd, request, sizeof request) == ssize_t(sizeof request);
+    close(fd);
+    if (sent)
+        fprintf(stderr, "zorizoza: another editor is running; %s sent to it\n", ed.filename.c_str());
+    return sent;
+}
+
 void closePipe()
 {
     watch(false);
@@ -98,6 +119,10 @@ void handleRequest()
     watch(false);
     ed.filename = file;
     snprintf(ed.gotoline, sizeof ed.gotoline, "%s", line.c_str());
+    // Forward first: raised after the request, the window covered the
+    // dialogs the request brings up (the open warning, the problem with
+    // the file), and their modal grab left it deaf to every click.
+    bringForward();
     if (!ed.fileSaved) {
         showDialog(ed.dlg.openWarning);
         ed.answer = 0;
@@ -111,10 +136,8 @@ void handleRequest()
         XtUnmanageChild(ed.dlg.openWarning);
         XtUnmanageChild(ed.dlg.open);
     }
-    ed.thefile = file;
-    if (openFile(file, false))
+    if (openAsTheFile(file))
         gotoString(ed.gotoline);
-    bringForward();
     handling = false;
     // Someone removed or replaced the pipe meanwhile: make a new one, and
     // go on without requests when that fails.
@@ -178,6 +201,8 @@ void openPipeForRead(bool atStart)
     if (lstat(path.c_str(), &st) == 0) {
         if (ownFifo(st) && stalePipe(path)) {
             unlink(path.c_str());
+        } else if (atStart && ownFifo(st) && handOver(path)) {
+            exit(1);
         } else {
             fail(153, "zorizoza: Error creating PIPE",
                  ownFifo(st) ? "another editor is running" : "the path is taken by something else");
