@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -325,6 +326,31 @@ TEST_P(ShippedView, IdleRunsOnlyFromTheSwitchIntoIt)
     v.p.stop();
 }
 
+// Two generator logs in a fresh HOME, run1.jvr and run2.jvr of the
+// generator's scenarios `first` and `second`, and the shell running
+// `script` on them, its frame found.
+struct MergedRun {
+    MergedRun(bool wm, const std::string &first, const std::string &second, const std::string &script)
+        : d(wm, "scenario " + first), file(write(second, script)), p("winscriptsh", {program("winscriptsh"), file}, d.o)
+    {
+        p.start();
+        win = findWindow(d.o, "^Jevron - run1.jvr$", milliseconds(20000));
+    }
+    std::string write(const std::string &second, const std::string &script)
+    {
+        int st = -1;
+        pipeOutput("python3 " + sourcePath("eventtrace/tests/jvgen.py") + " scenario " + second + " -o " +
+                       d.home.file("run2.jvr") + " 2>&1",
+                   &st);
+        EXPECT_EQ(st, 0);
+        return d.home.write("merge.tcl", script);
+    }
+    LogDesk d;
+    std::string file;
+    Process p;
+    unsigned long win = 0;
+};
+
 // A second log merged in (its task tX running from its first record at
 // 5 ms, before the first log's 10 ms) and the whole log shown: the view
 // begins with tX's first record, so its magenta bar starts at the graph's
@@ -333,24 +359,18 @@ TEST_P(ShippedView, IdleRunsOnlyFromTheSwitchIntoIt)
 TEST_P(ShippedView, AMergedLogStartsWithItsFirstRecord)
 {
     bool wm = GetParam();
-    LogDesk d(wm, "scenario task_reuse");
-    int st = -1;
-    pipeOutput("python3 " + sourcePath("eventtrace/tests/jvgen.py") + " scenario merge_second -o " +
-                   d.home.file("run2.jvr") + " 2>&1",
-               &st);
-    ASSERT_EQ(st, 0);
-    std::string file = d.home.write("merge.tcl", "dllLoad jevron.dll\n"
-                                                 "proc intervalChanged {interval} {}\n"
-                                                 "jvTargetDocCreate run1.jvr\n"
-                                                 "jvEventBaseMerge run2.jvr\n"
-                                                 "zoomMax\n"
-                                                 "puts [jvContextList]\n");
-    Process p("winscriptsh", {program("winscriptsh"), file}, d.o);
-    p.start();
-    unsigned long win = findWindow(d.o, "^Jevron - run1.jvr$", milliseconds(20000));
+    MergedRun r(wm, "task_reuse", "merge_second",
+                "dllLoad jevron.dll\n"
+                "proc intervalChanged {interval} {}\n"
+                "jvTargetDocCreate run1.jvr\n"
+                "jvEventBaseMerge run2.jvr\n"
+                "zoomMax\n"
+                "puts [jvContextList]\n");
+    Process &p = r.p;
+    unsigned long win = r.win;
     ASSERT_NE(win, 0u) << p.log();
     ASSERT_TRUE(p.waitForLine("tB tX.1 tC tA idle idle.1\n", milliseconds(20000))) << "the rows' order\n" << p.log();
-    XScreen screen(d.x.display());
+    XScreen screen(r.d.x.display());
     const Graph g(screen.inner(win));
     std::vector<std::pair<int, int>> rows;
     Shot s = labelledShot(
@@ -361,6 +381,141 @@ TEST_P(ShippedView, AMergedLogStartsWithItsFirstRecord)
     ASSERT_FALSE(tx.empty()) << "no bar of tX";
     EXPECT_LE(tx.front(), g.left + 1) << "tX's bar begins " << tx.front() - g.left << " pixels into the view";
     p.stop();
+}
+
+// The horizontal scroll bar of a frame's view as box b of a grab shows
+// it: the bar's columns [left, right), the arrows' width and the thumb's
+// columns [from, to) in its trough; `fault` tells what is missing.
+struct HBar {
+    int left = 0, right = 0, arrow = 0, from = 0, to = 0;
+    std::string fault;
+};
+HBar readHBar(const Shot &s, const XScreen::Box &b)
+{
+    HBar h;
+    const uint32_t white = 0xFFFFFF;
+    // grey edges of the bar's parts: their dark sides
+    auto edge = [](uint32_t c) { return (c >> 16 & 0xFF) == (c >> 8 & 0xFF) && (c >> 8 & 0xFF) == (c & 0xFF); };
+    // The bar's top edge is the first row of the frame's lower half that is
+    // white nearly from the frame's left edge to the vertical bar: the
+    // arrows' and the thumb's light edges and the trough between them,
+    // broken only by the parts' dark sides. (The labels' column beside the
+    // graph is grey, and the graph black or white beyond it.)
+    int top = -1;
+    for (int y = b.y + b.h / 2; y < b.y + b.h && top < 0; y++) {
+        int whites = 0, span = b.w - 34;
+        for (int x = b.x + 4; x < b.x + b.w - 30; x++)
+            whites += s.at(x, y) == white;
+        if (s.at(b.x + 4, y) == white && whites >= span * 9 / 10)
+            top = y;
+    }
+    if (top < 0) {
+        h.fault = "no horizontal scroll bar";
+        return h;
+    }
+    h.left = b.x;
+    while (h.left < b.x + 4 && s.at(h.left, top) != white)
+        h.left++;
+    // it ends where the grey corner beside the vertical bar begins
+    h.right = b.x + b.w / 2;
+    while (h.right < b.x + b.w && (s.at(h.right, top) == white || edge(s.at(h.right, top))))
+        h.right++;
+    // the left arrow is a square: its height down to its dark lower edge
+    auto light = [](uint32_t c) { return (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) > 150 && (c & 0xFF) > 150; };
+    int y = top + 1;
+    while (y < b.y + b.h && light(s.at(h.left + 4, y)))
+        y++;
+    h.arrow = y - top + 1;
+    if (h.arrow < 8 || h.arrow > 40) {
+        h.fault = "no arrow at the bar's left end (" + std::to_string(h.arrow) + " rows)";
+        return h;
+    }
+    // the thumb: what is not the trough's white in the bar's middle row,
+    // with its own light left edge
+    int mid = top + h.arrow / 2, lo = h.left + h.arrow, hi = h.right - h.arrow;
+    h.from = h.to = 0;
+    for (int x = lo; x < hi; x++)
+        if (s.at(x, mid) != white) {
+            if (!h.from)
+                h.from = std::max(lo, x - 1);
+            h.to = x + 1;
+        }
+    if (!h.from)
+        h.fault = "no thumb in the trough";
+    return h;
+}
+
+// Two logs merged into one document and the view left or set as the
+// table says: the horizontal thumb stands for the visible interval over
+// the merged log's whole, read in pixels from the screen. The view's own
+// report (intervalChanged) and the base's interval are checked against
+// the logs' times first, so that the thumb is held to what it must show.
+TEST_P(ShippedView, TheThumbIsTheViewOverTheMergedLog)
+{
+    bool wm = GetParam();
+    const struct {
+        const char *first, *second, *step;
+        double viewStart, viewEnd, start, end;
+    } cases[] = {
+        // the second log begins earlier: the view of the first stays, now
+        // the later part of the whole
+        {"task_reuse", "merge_second", "", 0.01, 0.04, 0.005, 0.04},
+        // the second log ends later: the view stays at the start
+        {"merge_second", "task_reuse", "", 0.005, 0.02, 0.005, 0.04},
+        // a view set inside the merged log
+        {"task_reuse", "merge_second", "onIntervalChange \"0.015 0.025\"", 0.015, 0.025, 0.005, 0.04},
+        // a log longer than a second shows its first; the merged one starts earlier
+        {"packs", "merge_second", "", 0.1, 1.1, 0.005, 3.1},
+    };
+    int n = 0;
+    for (auto &c : cases) {
+        std::string name = std::string(c.first) + "+" + c.second + (*c.step ? "+step" : "");
+        SCOPED_TRACE(name);
+        MergedRun r(wm, c.first, c.second,
+                    std::string("dllLoad jevron.dll\n"
+                                "proc intervalChanged {interval} {puts \"view $interval\"}\n"
+                                "jvTargetDocCreate run1.jvr\n"
+                                "lassign [jvEventBaseCommand] cmd handle\n"
+                                "jvEventBaseMerge run2.jvr\n") +
+                        c.step +
+                        "\nputs \"whole [jvEventBaseEval $handle $cmd interval]\"\n"
+                        "puts merged\n");
+        Process &p = r.p;
+        ASSERT_NE(r.win, 0u) << p.log();
+        ASSERT_TRUE(p.waitForLine("merged\n", milliseconds(20000))) << p.log();
+        // what the view and the base say
+        std::string log = p.log();
+        double vs = -1, ve = -1, s = -1, e = -1;
+        size_t at = log.rfind("view ");
+        ASSERT_NE(at, std::string::npos) << log;
+        std::sscanf(log.c_str() + at, "view %lf %lf", &vs, &ve);
+        std::sscanf(log.c_str() + log.rfind("whole "), "whole %lf %lf", &s, &e);
+        EXPECT_NEAR(vs, c.viewStart, 1e-6) << log;
+        EXPECT_NEAR(ve, c.viewEnd, 1e-6) << log;
+        EXPECT_NEAR(s, c.start, 1e-6) << log;
+        EXPECT_NEAR(e, c.end, 1e-6) << log;
+        // the thumb, once the frame has drawn it so (ten seconds at most)
+        XScreen screen(r.d.x.display());
+        const XScreen::Box b = screen.inner(r.win);
+        HBar bar;
+        int from = 0, to = 0;
+        Shot shot;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(10000);
+             std::chrono::steady_clock::now() < until;) {
+            shot = screen.grab();
+            bar = readHBar(shot, b);
+            double trough = bar.right - bar.left - 2 * bar.arrow, whole = c.end - c.start;
+            from = bar.left + bar.arrow + (int)std::lround(trough * (c.viewStart - c.start) / whole);
+            to = from + (int)std::lround(trough * (c.viewEnd - c.viewStart) / whole);
+            if (bar.fault.empty() && std::abs(bar.from - from) <= 3 && std::abs(bar.to - to) <= 3)
+                break;
+        }
+        savePng(shot, artifacts("merged-thumb", wm) + "/case" + std::to_string(++n) + ".png");
+        ASSERT_EQ(bar.fault, "");
+        EXPECT_NEAR(bar.from, from, 3) << "the thumb's left end; the bar " << bar.left << ".." << bar.right;
+        EXPECT_NEAR(bar.to, to, 3) << "the thumb's right end; the bar " << bar.left << ".." << bar.right;
+        p.stop();
+    }
 }
 
 // A log that does not open: the shell shows only the command's result
