@@ -734,8 +734,32 @@ VAppView::~VAppView()
     delete iconPicture_;
 }
 
+namespace {
+std::function<void(VAppView *)> &next_placing()
+{
+    static std::function<void(VAppView *)> place;
+    return place;
+}
+}  // namespace
+
+void VAppView::placeNextWhenMapped(std::function<void(VAppView *)> place) { next_placing() = std::move(place); }
+
+void VAppView::show(int on)
+{
+    if (on && shell_ && placeWhenMapped_) {
+        // Realized first: the placing reads the window's size.
+        auto place = std::move(placeWhenMapped_);
+        placeWhenMapped_ = nullptr;
+        XtRealizeWidget(shell_);
+        place(this);
+    }
+    VWindow::show(on);
+}
+
 void VAppView::build(Widget)
 {
+    placeWhenMapped_ = std::move(next_placing());
+    next_placing() = nullptr;
     // The widgets take the view's own name, or the kind's when it has none.
     const char *nm = *getName() ? getName() : motif_qrk_resource;
     Arg a[6];

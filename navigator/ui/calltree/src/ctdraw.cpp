@@ -326,9 +326,13 @@ namespace {
 // it already is, the least move when it fits. When it does not, the
 // expanded node [keep_lo, keep_hi) stays on the screen (the whole of it,
 // or at least a fifth of the window's worth of its side next to the new
-// nodes, its name's end and its lines) and the new nodes towards `grow`
-// (+1 beyond the node, -1 before it) take the rest; new nodes on both
-// sides (0) are centred on the node.
+// nodes, its name's end and its lines) and the new nodes beyond it
+// (`grow` +1) take the rest; new nodes on both sides (0) are centred on
+// the node. New nodes before it (-1, its callers) start at the left end
+// of the span: a column's boxes are aligned on their left ends, where
+// their names begin, so a column wider than the window kept beside the
+// node showed only the right ends of its longest names and, for the rest,
+// the lines to boxes out of sight.
 int place_view(int view, int size, int lo, int hi, int keep_lo, int keep_hi, int grow)
 {
     const int margin = 10;
@@ -344,7 +348,7 @@ int place_view(int view, int size, int lo, int hi, int keep_lo, int keep_hi, int
     if (grow > 0)
         return std::min(hi - size, keep_hi - kept);
     if (grow < 0)
-        return std::max(lo, keep_lo + kept - size);
+        return lo;
     return (keep_lo + keep_hi) / 2 - size / 2;
 }
 
@@ -352,9 +356,10 @@ int place_view(int view, int size, int lo, int hi, int keep_lo, int keep_hi, int
 
 // After a show command the expanded node and the nodes it reached are
 // brought into the visible part, as many of them as the window holds: a
-// new column right of a node (its calls) or left of it (its callers) comes
-// into view with the node kept on the screen, and a column taller than
-// the window is centred on the node. The window keeps its size.
+// new column right of a node (its calls) comes into view with the node
+// kept on the screen, one left of it (its callers) from its left end, with
+// the node as far as the column leaves room for it, and a column taller
+// than the window is centred on the node. The window keeps its size.
 void CallTreeDisplay::bring_into_view(FDisplayObject *from)
 {
     if (!from || !widget())

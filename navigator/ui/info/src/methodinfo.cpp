@@ -145,7 +145,10 @@ MethodInfo::MethodInfo(ApdFunctions *fns, VWindow *parent, DisplayMgr *dm, const
     }
     checkpos(&x, &y, w, h);
     keep_beside_assistant(&x, &w);
-    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox);
+    // Made now and shown once laid out at its final width: a window placed
+    // beside its opener as it maps is placed at the size it shows with.
+    (*this)(VFrame(x, y, w, h), StyleCaption | StyleSizable | StyleCloseBox | StyleHidden);
+    XtRealizeWidget(outer());
 
     menus = new VizoMenuCollection(menu_file, this, menuMethods());
     popup_line = -1;
@@ -186,6 +189,7 @@ MethodInfo::MethodInfo(ApdFunctions *fns, VWindow *parent, DisplayMgr *dm, const
         fitOnScreen(&x, &y, &w, &h);
         move(x, y, w, h);
     }
+    show();
     list->uponClick(this, nullptr, methodOf(MethodInfo, nonpopup_edit));
     list->allow_popup_menu(this, OwnerMethodInfo);
     initialise_listbox();
@@ -807,14 +811,16 @@ MethodInfo *open_owned_function_list(ApdFunctions *kept, VWindow *parent, Displa
     bool first = windows.empty();
     if (!first)
         windows.back()->savesize();   // the new one opens where that one stands
-    long mark = profile_place_mark();
-    auto *w = new MethodInfo(new ApdFunctions(kept), parent, dm, opening);
-    w->show();
     // The first list of a class's, file's or module's functions opened over
     // its list and the main window's console, where the user was reading,
     // even with the rest of the screen free; a place the user kept stands.
-    if (first && parent && !profile_place_kept_since(mark))
-        navwidgets::place_beside(w, parent, dm ? dm->windows_in_sight() : std::vector<VWindow *>{});
+    // Placed as it maps, before its lines are filled.
+    std::unique_ptr<navwidgets::BesideWhenMapped> beside;
+    if (first && parent)
+        beside = std::make_unique<navwidgets::BesideWhenMapped>(
+            parent, [dm] { return dm ? dm->windows_in_sight() : std::vector<VWindow *>{}; });
+    auto *w = new MethodInfo(new ApdFunctions(kept), parent, dm, opening);
+    w->show();
     if (view_icons)
         view_icons->setIconForView(w, 15);
     windows.push_back(w);

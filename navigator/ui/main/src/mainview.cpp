@@ -44,6 +44,7 @@
 #include <views/vnotifier.h>
 
 #include <Xm/Xm.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -61,6 +62,32 @@ namespace {
 // project's commands. The visualiser's own handling of a load (the
 // application's engine options, the assistant made anew) is not this
 // edition's: here the assistant comes from Options/Assistant....
+// Alt+F4 asks to leave as the window menu's Close does. Under mwm the
+// window manager takes the key first (its window menu's Close, f.kill,
+// which sends WM_DELETE_WINDOW); where the key reaches the program instead
+// (no window manager, one that binds Alt+F4 to nothing, a key sent to the
+// window itself), the main window did nothing with it. Grabbed on the
+// shell, so that it comes here whichever of the window's widgets has the
+// keyboard, with Caps Lock and Num Lock on or off.
+void MainViewAltF4(Widget, XtPointer data, XEvent *event, Boolean *)
+{
+    if (event->type != KeyPress || !(event->xkey.state & Mod1Mask) ||
+        XLookupKeysym(&event->xkey, 0) != XK_F4)
+        return;
+    static_cast<MainView *>(data)->close();
+}
+
+void grab_alt_f4(MainView *view)
+{
+    Widget shell = view->outer();
+    KeyCode f4 = shell ? XKeysymToKeycode(XtDisplay(shell), XK_F4) : 0;
+    if (!f4)
+        return;
+    for (Modifiers locks : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)})
+        XtGrabKey(shell, f4, Mod1Mask | locks, False, GrabModeAsync, GrabModeAsync);
+    XtAddEventHandler(shell, KeyPressMask, False, MainViewAltF4, view);
+}
+
 int MainViewLoaded(void *data, va_list)
 {
     static_cast<MainView *>(data)->opened_project(1);
@@ -210,6 +237,7 @@ MainView::MainView(TopLevel *top) : VAppView(saved_frame(), StyleCaption | Style
         db->vizo()->set_engine_lost_handler(engine_lost_cb, this);
     target_server_mode = target_server ? 1 : 0;
     const char *base = getenv("ZORVAN_BASE");
+    grab_alt_f4(this);
 
     VizoMenuCollection::targetServer = target_server_mode;
     menus = new VizoMenuCollection("mainvwj", this, menuMethods());

@@ -13,6 +13,8 @@
 #include <navkit/navkit.h>
 #include <navviews/menus.h>
 
+#include <optional>
+
 namespace {
 
 constexpr int kDisplayMenu = 1;
@@ -75,11 +77,20 @@ void MainView::toggle_view(DisplayViewKind kind, void *function)
             displaymgr->filterview();
         // Beside the main window rather than over it, and over as little
         // of the other views as the screen leaves room for; a place the
-        // user kept for the view stands.
-        else if (long mark = profile_place_mark(); DisplayView *v = displaymgr->open(kind, request)) {
-            if (!profile_place_kept_since(mark))
-                navwidgets::place_beside(v->window(), this, displaymgr->view_windows_besides(v));
-            displaymgr->place_clear(v);
+        // user kept for the view stands. The class and function lists are
+        // placed as they map, at the size they keep: they fill after that,
+        // for seconds on a large program. The others once made: the Class
+        // View, say, grows to its lattice after it maps.
+        else {
+            long mark = profile_place_mark();
+            std::optional<navwidgets::BesideWhenMapped> beside;
+            if (kind == kViewClassList || kind == kViewFunctionList)
+                beside.emplace(this, [this] { return displaymgr->view_windows_besides(nullptr); });
+            if (DisplayView *v = displaymgr->open(kind, request)) {
+                if (!(beside && beside->taken()) && !profile_place_kept_since(mark))
+                    navwidgets::place_beside(v->window(), this, displaymgr->view_windows_besides(v));
+                displaymgr->place_clear(v);
+            }
         }
     }
     if (menus)

@@ -54,13 +54,13 @@ std::string hubProject(Ruduvoz &r)
     return r.work.write("hub.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
 }
 
-// The hub project opened, the function chosen in the Functions window and
+// The project opened, the function chosen in the Functions window and
 // opened in the call tree through its Cross-reference menu: the call
 // tree's shell and its canvas as they stand on the screen.
-void openCallTree(Ruduvoz &r, const char *function, Widget &shell, Widget &canvas)
+void openCallTree(Ruduvoz &r, const std::string &project, const char *function, Widget &shell, Widget &canvas)
 {
     ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_TRUE(r.openProject(hubProject(r), 120000)) << r.dump();
+    ASSERT_TRUE(r.openProject(project, 120000)) << r.dump();
     ASSERT_TRUE(r.menu("Display", "Function List")) << r.dump();
     ASSERT_TRUE(r.enterText("MethodList", 0, function)) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("MethodList").find("items=1 ") != std::string::npos; }))
@@ -91,7 +91,7 @@ TEST_P(CallTree, TheNewColumnComesIntoView)
     for (int i = 0; i < 15; ++i)
         callees.push_back(e.stem + std::string(1, char('A' + i)));
     Widget shell, canvas;
-    ASSERT_NO_FATAL_FAILURE(openCallTree(r, e.function, shell, canvas));
+    ASSERT_NO_FATAL_FAILURE(openCallTree(r, hubProject(r), e.function, shell, canvas));
     // The function alone, framed in blue as the selection.
     std::vector<Box> root;
     ASSERT_TRUE(r.xwatch->waitFor([&] { return (root = framesIn(r, canvas, kBlue)).size() == 1; }))
@@ -153,6 +153,89 @@ TEST_P(CallTree, TheNewColumnComesIntoView)
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
+
+// A function that 150 others call, their names of many lengths, the
+// longest far wider than the call tree's window, as a much-used Qt call's
+// callers are (QWidget::setLayout has some 145 in Qt's widgets examples).
+std::string crowdProject(Ruduvoz &r)
+{
+    mkdir(r.work.file("src").c_str(), 0700);
+    const char *const parts[] = {"Dialog", "Window", "Panel", "Page", "Settings", "Network",
+                                 "Proxy", "Advanced", "Layout", "Options", "Editor", "Viewer"};
+    std::string text = "int applyWidgetLayout(int code) { return code; }\n", calls;
+    for (int i = 0; i < 150; ++i) {
+        std::string name = "make";
+        for (int k = 0; k < 1 + (i % 5) * 2; ++k)
+            name += parts[(i * 7 + k) % 12];
+        name += std::to_string(i);
+        text += "int " + name + "(int code) { return applyWidgetLayout(code + " + std::to_string(i) + "); }\n";
+        calls += "    total += " + name + "(total);\n";
+    }
+    text += "int main(void)\n{\n    int total = 0;\n" + calls + "    return total;\n}\n";
+    r.work.write("src/crowd.c", text);
+    return r.work.write("crowd.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
+}
+
+// Show callers on that function: the callers' column is wider than the
+// window, and its boxes stand aligned on their left ends, where their
+// names begin. The view must show those ends, the names read in them:
+// kept beside the function it showed the right ends of the longest names
+// and, for the rest, only lines leading off to the left.
+class CallTreeCrowd : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CallTreeCrowd, ManyCallersShowWhereTheirNamesBegin)
+{
+    const std::string suffix = GetParam() ? "-mwm" : "";
+    Ruduvoz r(GetParam());
+    Widget shell, canvas;
+    ASSERT_NO_FATAL_FAILURE(openCallTree(r, crowdProject(r), "applyWidgetLayout", shell, canvas));
+    std::vector<Box> root;
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return (root = framesIn(r, canvas, kBlue)).size() == 1; })) << r.dump();
+    r.xdo("mousemove " + std::to_string(root[0].x + 10) + " " + std::to_string(root[0].y + 6) + " click 1");
+    Widget show;
+    ASSERT_TRUE(r.until([&] {
+        auto bs = r.widgetsIn("CallTreeView", "XmPushButton");
+        if (bs.size() <= 3)
+            return false;
+        show = bs[3];   // Show callers
+        return show.w > 0 && show.sensitive;
+    })) << r.dump();
+    r.xdo("mousemove " + std::to_string(show.x + show.w / 2) + " " + std::to_string(show.y + show.h / 2) +
+          " click 1");
+    // The callers drawn in red, their left ends (the frame's cut corner)
+    // inside the canvas, a window's height of them.
+    std::vector<Box> starts;
+    auto started = [&] {
+        starts.clear();
+        for (const Box &b : framesIn(r, canvas, kRed))
+            if (b.x > canvas.x + 2 && b.y >= canvas.y && b.h > 8 && b.y + b.h + 2 < canvas.y + canvas.h)
+                starts.push_back(b);
+        return starts.size() >= 5;
+    };
+    bool seen = r.xwatch->waitFor(started, 20000);
+    std::string shot = artifact("calltree-many-callers" + suffix);
+    r.shot("calltree-many-callers" + suffix);
+    ASSERT_TRUE(seen) << starts.size() << " callers' boxes start in the canvas " << canvas.w << "x" << canvas.h
+                      << "+" << canvas.x << "+" << canvas.y << ", " << framesIn(r, canvas, kRed).size()
+                      << " red frames";
+    // Each begins with its name: "make" and the first word after it.
+    int named = 0;
+    std::string reads;
+    for (const Box &b : starts) {
+        std::string read = ocr(shot, b.x, b.y + 2, std::min(b.w, canvas.x + canvas.w - b.x), b.h - 3);
+        reads += read + "|";
+        named += read.find("make") != std::string::npos;
+    }
+    EXPECT_GE(named, int(starts.size()) - 1) << "read: " << reads;
+    Widget after;
+    ASSERT_TRUE(r.shellOf("CallTreeView", after));
+    EXPECT_EQ(after.w, shell.w);
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ruduvoz, CallTreeCrowd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 
 // Display/Function Call Tree of the main window, the function of a caller
 // and fifteen callees chosen in its dialog: the tree is laid out with its

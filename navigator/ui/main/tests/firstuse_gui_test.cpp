@@ -242,6 +242,43 @@ TEST_P(FirstUse, TheListWindowsCloseThroughTheWindowManager)
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
 
+// Alt+F4 on the main window asks "Save the settings before leaving?" as
+// its window menu's Close does: Cancel keeps the program, No ends it.
+// Under mwm the window manager takes the key; without one the key reaches
+// the program, which did nothing with it.
+TEST_P(FirstUse, AltF4OnTheMainWindowAsksAsCloseDoes)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(openOn(r, smallProject(r)));
+    const std::string question = tableText("uifttls", "EXITING_TITLE"), main = "Ruduvoz \\(one.PRJ\\)";
+    unsigned long id = r.window(main);
+    ASSERT_NE(id, 0u) << r.dump();
+    for (const char *button : {"Cancel", "No"}) {
+        SCOPED_TRACE(button);
+        // Focused the user's way: a click on its title bar under mwm, the
+        // pointer on its console without a window manager.
+        int fx = 0, fy = 0;
+        ASSERT_TRUE(r.xwatch->frameAt(id, &fx, &fy));
+        Rect g = geometry(r, id);
+        if (GetParam())
+            r.xdo("mousemove " + std::to_string(fx + 200) + " " + std::to_string(fy + 10) + " click 1");
+        else
+            r.xdo("mousemove " + std::to_string(g.x + 200) + " " + std::to_string(g.y + g.h - 40) + " click 1");
+        ASSERT_TRUE(r.xwatch->waitFor([&] { return r.xwatch->onTop(id); }, 10000));
+        r.xdo("key alt+F4");
+        ASSERT_TRUE(r.waitWindow(question, 10000)) << r.dump();
+        r.shot(std::string("firstuse-alt-f4-") + button + suffix());
+        EXPECT_TRUE(r.until([&] { return r.message() == "Save the settings before leaving?"; })) << r.dump();
+        ASSERT_TRUE(r.answer(button)) << r.dump();
+        if (std::string(button) == "Cancel") {
+            EXPECT_TRUE(r.xwatch->waitFor([&] { return r.window(question) == 0; }, 10000)) << r.dump();
+            EXPECT_TRUE(r.p->running());
+            EXPECT_NE(r.window(main), 0u);
+        }
+    }
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 // The call tree opened from the Functions window (a line, then its
 // Cross-reference/Call tree) is the Display menu's call tree: its entry is
 // ticked, and the entry closes it; chosen again from the Functions window

@@ -282,6 +282,61 @@ TEST_P(Navigate, FilteringTheClassListKeepsItsScrollBarAboveTheFilter)
     EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
 }
 
+// Where a window first stood on the screen (its frame's top-left corner),
+// taken as soon as it shows.
+struct FirstSeen {
+    unsigned long id = 0;
+    int x = 0, y = 0;
+};
+bool firstSeen(Ruduvoz &r, const std::string &title, FirstSeen &f, int ms)
+{
+    return r.xwatch->waitFor(
+        [&] {
+            if (!f.id && (f.id = r.window(title)) != 0 && !r.xwatch->frameAt(f.id, &f.x, &f.y))
+                f.id = 0;
+            return f.id != 0 || !r.p->running();
+        },
+        ms) && f.id != 0;
+}
+
+// The class list and the Functions window (googletest's 27,000 functions,
+// seconds to fill on a loaded machine) open beside the main window and
+// stay where they first show: they stood where the window manager put
+// them until their lists were full, then jumped beside the main window.
+TEST_P(Navigate, TheListsOpenWhereTheyStay)
+{
+    struct stat st;
+    ASSERT_EQ(stat((kTree + "/googletest/src/gtest.cc").c_str(), &st), 0) << kTree << " is missing: install googletest";
+    Ruduvoz r(GetParam());
+    r.env["ZORVAN_BASE"] = buildBase();
+    r.startCommand({"/bin/bash", sourcePath("scripts/navigate.sh")});
+    const struct {
+        const char *title, *shell, *entry;
+    } lists[] = {{"Classes - googletest.PRJ", "ClassList", nullptr},
+                 {"Functions - googletest.PRJ", "MethodList", "Function List"}};
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.title);
+        if (l.entry)
+            ASSERT_TRUE(r.menu("Display", l.entry)) << r.dump();
+        FirstSeen first;
+        ASSERT_TRUE(firstSeen(r, l.title, first, 120000)) << r.p->log() << r.dump();
+        ASSERT_TRUE(r.until([&] { return r.listIn(l.shell).find(" items=") != std::string::npos; }, 120000))
+            << r.dump();
+        int x = 0, y = 0, right = 0, bottom = 0, mx = 0, my = 0, mright = 0, mbottom = 0;
+        ASSERT_TRUE(r.xwatch->frameRect(first.id, &x, &y, &right, &bottom));
+        EXPECT_EQ(x, first.x) << "first shown at " << first.x << "," << first.y << ", then at " << x << "," << y;
+        EXPECT_EQ(y, first.y) << "first shown at " << first.x << "," << first.y << ", then at " << x << "," << y;
+        ASSERT_TRUE(r.xwatch->frameRect(r.window("Ruduvoz \\(googletest.PRJ\\)"), &mx, &my, &mright, &mbottom))
+            << r.dump();
+        EXPECT_TRUE(right <= mx || bottom <= my || x >= mright || y >= mbottom)
+            << "the list (" << x << "," << y << " to " << right << "," << bottom << ") covers the main window ("
+            << mx << "," << my << " to " << mright << "," << mbottom << ")";
+    }
+    r.shot(std::string("navigate-lists-placed") + (GetParam() ? "-mwm" : ""));
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Navigate, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 

@@ -11,6 +11,7 @@
 
 #include <navbase/errhand.h>
 #include <navbase/gstring.h>
+#include <navkit/navkit.h>
 #include <views/vdialog.h>
 #include <views/vdraw.h>
 #include <views/vnotifier.h>
@@ -270,6 +271,22 @@ void place_beside(VWindow *window, VWindow *opener, const std::vector<VWindow *>
     }
     if (bx != here.x || by != here.y || fw != here.w || fh != here.h)
         window->move(int(bx), int(by), int(fw - 2LL * left), int(fh - top - left));
+}
+
+BesideWhenMapped::BesideWhenMapped(VWindow *opener, std::function<std::vector<VWindow *>()> others)
+{
+    long mark = profile_place_mark();
+    VAppView::placeNextWhenMapped([opener, others = std::move(others), mark, taken = taken_](VAppView *window) {
+        *taken = true;
+        if (!profile_place_kept_since(mark))
+            place_beside(window, opener, others ? others() : std::vector<VWindow *>{});
+    });
+}
+
+BesideWhenMapped::~BesideWhenMapped()
+{
+    if (!*taken_)
+        VAppView::placeNextWhenMapped(nullptr);
 }
 
 namespace {

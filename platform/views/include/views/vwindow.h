@@ -376,6 +376,14 @@ public:
     // the program asked).
     bool isIconic() const;
     const VOrdCollect &menus() const { return menus_; }
+    // Where the application view made next goes, decided just before its
+    // shell first maps: that view takes `place` (as it takes the window
+    // kind's resource name) and calls it with itself then, so that it
+    // opens where it belongs rather than where its defaults put it, to
+    // move there once its contents are made. An empty function drops one
+    // that no view took.
+    static void placeNextWhenMapped(std::function<void(VAppView *)> place);
+    void show(int on = 1) override;
 
 protected:
     void build(Widget parentWidget) override;
@@ -390,6 +398,7 @@ private:
     VOrdCollect menus_;
     VBitMap *iconPicture_ = nullptr;   // what the window manager shows now
     bool created_ = false;
+    std::function<void(VAppView *)> placeWhenMapped_;
 };
 
 // A child view with its own drawing area of any size inside a scrolled

@@ -4,6 +4,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class VWindow;
@@ -34,6 +36,23 @@ void tell(const char *title, const char *text, VWindow *parent = nullptr);
 // the opener counting many times over the others (a window may have been
 // opened where the user is reading).
 void place_beside(VWindow *window, VWindow *opener, const std::vector<VWindow *> &others = {});
+// While one lives, the application window made next is placed beside
+// `opener` as place_beside places it (clear of the windows `others` gives
+// then) just before it first maps, unless it read a place the user kept:
+// a view whose list takes seconds to fill opens where it belongs, instead
+// of where its defaults put it, to jump there once the list is full.
+class BesideWhenMapped {
+public:
+    BesideWhenMapped(VWindow *opener, std::function<std::vector<VWindow *>()> others);
+    ~BesideWhenMapped();   // drops the placing when no window took it
+    BesideWhenMapped(const BesideWhenMapped &) = delete;
+    BesideWhenMapped &operator=(const BesideWhenMapped &) = delete;
+    // Whether a window took it (placed, or kept at the user's place).
+    bool taken() const { return *taken_; }
+
+private:
+    std::shared_ptr<bool> taken_ = std::make_shared<bool>(false);
+};
 // A window just opened whose window manager frame stands where another
 // shown window's does (their top-left corners a few pixels apart or less)
 // moves on by 10 pixels right and 25 down, as the per-thread views
