@@ -808,4 +808,71 @@ INSTANTIATE_TEST_SUITE_P(
                       OtherCpu{"sparc", "sparc64-linux-gnu-gcc", "-m32 -mcpu=v8"}),
     [](const ::testing::TestParamInfo<OtherCpu> &i) { return std::string(i.param.name); });
 
+// Two servers on one board, a debugger's and a shell's: each keeps the
+// modules it loads in a pool of target memory of its own, so a module
+// loaded through one is never written over by one loaded through the
+// other, and both still run. A third server that finds every pool of the
+// board taken is told so at start and refuses to load rather than share.
+TEST_F(ObjMod, ServersOnOneBoardLoadIntoPoolsOfTheirOwn)
+{
+    rig.name = "om2";
+    std::unique_ptr<Process> second = rig.makeServer();
+    second->start();
+    ASSERT_TRUE(rig.waitRegistered(true)) << second->log();
+    Tool one, two;
+    ASSERT_TRUE(one.attach("om@" + hostName(), "debugger"));
+    ASSERT_TRUE(two.attach("om2@" + hostName(), "shell"));
+
+    struct Loaded {
+        uint32_t text = 0, length = 0;
+        std::string bytes;
+    };
+    auto loadInto = [&](Tool &t, const std::string &name, uint32_t value, Loaded &m) {
+        std::string o = ppcObject(dir, name,
+                                  "int " + name + "(int x) { return x * 3 + " + std::to_string(value) + "; }\n");
+        ZPX_MSG_LD_M_FILE_DESC out{};
+        ASSERT_EQ(load(t, o, out), 0u) << zpxErrTextGet(t.h);
+        ASSERT_GE(out.nSections, 1u);
+        m.text = out.section[0].addr;
+        m.length = out.section[0].length;
+        t.release(ZPX_OBJ_MODULE_LOAD, out);
+        ASSERT_EQ(t.read(m.text, m.length, m.bytes), 0u);
+    };
+    Loaded a, b;
+    loadInto(one, "viaOne", 1000, a);
+    loadInto(two, "viaTwo", 2000, b);
+    EXPECT_TRUE(a.text + a.length <= b.text || b.text + b.length <= a.text)
+        << std::hex << a.text << "+" << a.length << " and " << b.text << "+" << b.length;
+    std::string now;
+    ASSERT_EQ(one.read(a.text, a.length, now), 0u);
+    EXPECT_EQ(now, a.bytes) << "the first server's module was written over";
+    uint32_t result = 0, entry = 0;
+    ASSERT_EQ(find(one, "viaOne", &entry), 0u);
+    ASSERT_EQ(directCall(one, entry, 7, &result), 0u);
+    EXPECT_EQ(result, 1021u);
+    ASSERT_EQ(find(two, "viaTwo", &entry), 0u);
+    ASSERT_EQ(directCall(two, entry, 7, &result), 0u);
+    EXPECT_EQ(result, 2021u);
+
+    // The board's pools are all held: a third server gets none and says so.
+    rig.name = "om3";
+    std::unique_ptr<Process> third = rig.makeServer();
+    third->start();
+    ASSERT_TRUE(rig.waitRegistered(true)) << third->log();
+    EXPECT_TRUE(third->waitForLine("no target memory pool for this server")) << third->log();
+    Tool three;
+    ASSERT_TRUE(three.attach("om3@" + hostName(), "late"));
+    std::string o = ppcObject(dir, "viaThree", "int viaThree(void) { return 3; }\n");
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    EXPECT_NE(load(three, o, out), 0u);
+    three.release(ZPX_OBJ_MODULE_LOAD, out);
+    ASSERT_EQ(one.read(a.text, a.length, now), 0u);
+    EXPECT_EQ(now, a.bytes);
+    ASSERT_EQ(two.read(b.text, b.length, now), 0u);
+    EXPECT_EQ(now, b.bytes);
+    third->stop();
+    second->stop();
+    rig.name = "om";
+}
+
 }  // namespace
