@@ -65,8 +65,7 @@ void fillInfo(Transport t, ZDB_TGT_INFO &info)
     info.memRegion = (ZDB_MEM_REGION *)calloc(info.numRegions ? info.numRegions : 1, sizeof(ZDB_MEM_REGION));
     for (uint32_t i = 0; i < info.numRegions; i++)
         info.memRegion[i] = {rs[i].base, rs[i].size, rs[i].attr};
-    info.hostPoolBase = hostPoolBase();
-    info.hostPoolSize = hostPoolSize();
+    hostPool(info.hostPoolBase, info.hostPoolSize);
 }
 
 bool widthOk(uint32_t addr, uint32_t n, uint32_t width)

@@ -61,6 +61,8 @@ struct Host {
     Transport transport;
     std::string peer;
     uint32_t sessionId = 0;
+    int pool = -1;            // the host pool it holds, -1 none yet
+    bool noPoolTold = false;
     std::chrono::steady_clock::time_point lastSeen;
     Queue queue;
 };
@@ -156,7 +158,7 @@ uint32_t hostBegin(Transport t, const std::string &peer)
     }
     tableFullTold = false;
     uint32_t id = nextHostId++;
-    Host &h = hosts.emplace(id, Host{id, t, peer, 0, now, {}}).first->second;
+    Host &h = hosts.emplace(id, Host{id, t, peer, 0, -1, false, now, {}}).first->second;
     if (unclaimed.size() > 0) {
         h.queue = std::move(unclaimed);
         unclaimed = Queue{};
@@ -184,6 +186,45 @@ void hostConnect(uint32_t sessionId)
 }
 
 void hostDisconnect() { drop(current, "disconnected"); }
+
+// A host holds its pool from the first time it asks for the target
+// information until it goes (disconnects, or is dropped); the next host
+// takes the lowest pool nobody holds. When all are held, a host silent
+// for long gives its pool up as it would give its place in the table.
+void hostPool(uint32_t &base, uint32_t &size)
+{
+    base = hostPoolBase();
+    size = 0;
+    Host *h = find(current);
+    if (h == nullptr)
+        return;
+    auto held = [&](int k) {
+        for (auto &[id, o] : hosts)
+            if (id != h->id && o.pool == k)
+                return o.id;
+        return 0u;
+    };
+    if (h->pool < 0) {
+        auto now = std::chrono::steady_clock::now();
+        for (int k = 0; k < (int)hostPoolCount() && h->pool < 0; k++) {
+            uint32_t holder = held(k);
+            if (holder != 0 && now - find(holder)->lastSeen >= SILENT_GONE)
+                drop(holder, "its host pool wanted");
+            if (held(k) == 0)
+                h->pool = k;
+        }
+        if (h->pool < 0) {
+            if (!h->noPoolTold)
+                logf("host %s: all %u host pools are held, none for it", h->peer.c_str(), hostPoolCount());
+            h->noPoolTold = true;
+            return;
+        }
+        logf("host %s holds host pool %d at %#x (%#x bytes)", h->peer.c_str(), h->pool,
+             hostPoolBase() - (uint32_t)h->pool * hostPoolSize(), hostPoolSize());
+    }
+    base = hostPoolBase() - (uint32_t)h->pool * hostPoolSize();
+    size = hostPoolSize();
+}
 
 void eventPost(Event e)
 {

@@ -1406,6 +1406,36 @@ const std::vector<Region> &regions() { return regionList; }
 uint32_t hostPoolBase() { return gConfig.memBase + gConfig.memSize - gConfig.poolSize; }
 uint32_t hostPoolSize() { return gConfig.poolSize; }
 
+// Several target servers allocate from the board at once, each from the
+// pool the target information gives it, and none knows what the others
+// hold: so each is given a pool of its own. The first lies at the top of
+// RAM as it always has; the others below it, as long as they stay in RAM
+// and clear of the image's own code and data.
+static uint32_t poolCount = 1;
+
+uint32_t hostPoolCount() { return poolCount; }
+
+static uint32_t countHostPools(const Image *img)
+{
+    uint32_t size = gConfig.poolSize, n = 1;
+    if (size == 0)
+        return 1;
+    for (; n < gConfig.poolHosts; n++) {
+        uint64_t top = (uint64_t)hostPoolBase() - (uint64_t)(n - 1) * size;
+        if (top < (uint64_t)gConfig.memBase + size)
+            break;
+        uint64_t base = top - size;
+        bool clear = true;
+        if (img != nullptr)
+            for (const Image::Segment &s : img->segments)
+                if (s.addr < top && s.addr + (uint64_t)s.bytes.size() > base)
+                    clear = false;
+        if (!clear)
+            break;
+    }
+    return n;
+}
+
 bool symbolFind(const std::string &name, uint32_t &value)
 {
     auto it = symbols.find(name);
@@ -1523,6 +1553,7 @@ bool machineInit(const Image *img, std::string &err)
         return false;
     }
     mapRegion(mb, ms, ZDB_REGION_READ | ZDB_REGION_WRITE | ZDB_REGION_EXEC, "ram");
+    poolCount = countHostPools(img);
     mapRegion(stacksBase, stacksSize, ZDB_REGION_READ | ZDB_REGION_WRITE | ZDB_REGION_AGENT, "stacks");
     mapRegion(HOOK_BASE, HOOK_SIZE, ZDB_REGION_READ | ZDB_REGION_EXEC | ZDB_REGION_AGENT, "hooks");
 

@@ -43,7 +43,9 @@ void usage(FILE *to = stderr)
             "  -endian big|little byte order (default: from the image or the CPU)\n"
             "  -c FILE            ELF image of the target: loaded into memory, symbols kept\n"
             "  -mem BASE:SIZE     RAM (default 0x100000:0x400000)\n"
-            "  -pool SIZE         host pool at the top of RAM (default 0x100000)\n"
+            "  -pool SIZE         a host's pool, at the top of RAM (default 0x100000)\n"
+            "  -poolhosts N       hosts that may hold a pool at once, each its own below the\n"
+            "                     one before, while RAM clear of the image lasts (default 2)\n"
             "  -p PORT            UDP port of the agent (default 0x4321; 0 picks a free one)\n"
             "  -a ADDRESS         address or host name the UDP port is bound to (default 127.0.0.1)\n"
             "  -noudp             no UDP service\n"
@@ -427,6 +429,8 @@ int main(int argc, char **argv)
             gConfig.memSize = size;
         } else if (a == "-pool") {
             gConfig.poolSize = number(0, 0xffffffff, "the size is a number of bytes");
+        } else if (a == "-poolhosts") {
+            gConfig.poolHosts = number(1, 32, "the number of hosts is from 1 to 32");
         } else if (a == "-p") {
             udpPort = number(0, 0xffff, "the UDP port is a number from 0 to 65535 (0 picks a free one)");
         } else if (a == "-a") {

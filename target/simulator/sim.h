@@ -29,7 +29,8 @@ struct Config {
     std::string coreFile;
     uint32_t memBase = 0x00100000;
     uint32_t memSize = 0x00400000;
-    uint32_t poolSize = 0x00100000;
+    uint32_t poolSize = 0x00100000;   // one host's pool
+    uint32_t poolHosts = 2;           // hosts that may hold a pool at once
     uint32_t mtuUdp = ZDB_MTU_UDP;
     uint32_t mtuSerial = ZDB_MTU_SERIAL;
     bool exclusive = false;
@@ -73,8 +74,11 @@ bool machineCanExecute();
 bool bigEndian();
 uint32_t cpuType();
 const std::vector<Region> &regions();
-uint32_t hostPoolBase();
+uint32_t hostPoolBase();          // the first host pool, at the top of RAM
 uint32_t hostPoolSize();
+// The host pools the board has room for: pool k lies right below pool
+// k - 1. Each host holds one of its own while it is attached.
+uint32_t hostPoolCount();
 bool symbolFind(const std::string &name, uint32_t &value);
 std::string hooksDescribe();
 std::string tasksDescribe();
@@ -168,6 +172,9 @@ void hostConnect(uint32_t sessionId);
 void hostDisconnect();       // the current host goes: its queue and event points
 // A host went: its event points go with it (machine.cpp).
 void machineHostGone(uint32_t host);
+// The pool of target memory the host being served may allocate from; a
+// host that finds every pool held by others gets size 0.
+void hostPool(uint32_t &base, uint32_t &size);
 // The host that created task `id` (HOST_ALL: none, or no such task).
 uint32_t taskHost(uint32_t id);
 

@@ -306,6 +306,11 @@ ASYNC_LOAD_CTX asyncLoadModuleAt(int fd, const char *name, const char *image, si
                                  int flags, TGT_ADDR_T *pText, TGT_ADDR_T *pData,
                                  TGT_ADDR_T *pBss);
 int asyncLoadContextVerify(ASYNC_LOAD_CTX ctx);
+/* Waits until no load of a module of this file name (its last part) runs
+ * on a thread, so that a load of the same name made meanwhile replaces
+ * that module instead of loading a second copy beside it. A report of the
+ * replaced load then gives no module. */
+void asyncLoadWaitByName(const char *name);
 /* Answers the state; once a finished state has been reported the context
  * is released and must not be used again. */
 int asyncLoadReport(ASYNC_LOAD_CTX ctx, ASYNC_LOAD_REPORT *report);

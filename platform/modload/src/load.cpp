@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -300,12 +301,20 @@ struct AsyncCtx {
     int errCode = 0;
     std::string errText;      // the error lines of a failed load
     MODULE_ID module = nullptr;
+    uint32_t moduleId = 0;
     std::thread worker;
     bool abandoned = false;   // under asyncLock: the worker releases the context
 };
 
 std::mutex asyncLock;
 std::set<AsyncCtx *> asyncCtxs;
+std::condition_variable asyncEnded;   // a load has left the running state
+
+const char *lastPart(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
 
 }  // namespace
 
@@ -518,8 +527,10 @@ ASYNC_LOAD_CTX asyncLoadModuleAt(int fd, const char *name, const char *image, si
         if (m == nullptr)
             c->errText = dornErrTextGet();
         c->module = m;
+        c->moduleId = m != nullptr ? moduleIdGet(m) : 0;
         std::lock_guard<std::mutex> g(asyncLock);
         c->state = m != nullptr ? ASYNC_LOAD_DONE : ASYNC_LOAD_FAILED;
+        asyncEnded.notify_all();
         if (c->abandoned) {
             // Nobody will ask for the report: the context goes with the thread.
             c->worker.detach();
@@ -528,6 +539,20 @@ ASYNC_LOAD_CTX asyncLoadModuleAt(int fd, const char *name, const char *image, si
         }
     });
     return reinterpret_cast<ASYNC_LOAD_CTX>(c);
+}
+
+void asyncLoadWaitByName(const char *name)
+{
+    if (name == nullptr)
+        return;
+    std::string want = lastPart(name);
+    std::unique_lock<std::mutex> g(asyncLock);
+    asyncEnded.wait(g, [&]() {
+        for (AsyncCtx *c : asyncCtxs)
+            if (c->state.load() == ASYNC_LOAD_RUNNING && want == lastPart(c->name))
+                return false;
+        return true;
+    });
 }
 
 int asyncLoadContextVerify(ASYNC_LOAD_CTX ctx)
@@ -548,6 +573,9 @@ int asyncLoadReport(ASYNC_LOAD_CTX ctx, ASYNC_LOAD_REPORT *report)
     if (report->state == ASYNC_LOAD_RUNNING)
         return OK;
     c->worker.join();
+    // A load of the same name may have replaced the module since.
+    if (c->module != nullptr && moduleIdCheck(c->moduleId) != c->module)
+        c->module = nullptr;
     report->errCode = c->errCode;
     snprintf(report->errText, sizeof report->errText, "%s", c->errText.c_str());
     report->module = c->module;

@@ -44,6 +44,10 @@ TEST(Backends, EachAttachesAndReadsTargetInfo)
         {"zdbserial", "ZDB Agent across serial line", 2, 38400, ZDB_MTU_SERIAL},
         {"zdbpipe", "ZDB Agent across named pipe", 255, 0, ZDB_MTU_SERIAL},
     };
+    // Each link is a host of its own, and each host gets a pool of its
+    // own: the first at the top of RAM, the next right below it, the
+    // third none (two by default), and never two that overlap.
+    std::vector<std::pair<uint32_t, uint32_t>> pools;
     for (const Want &w : wants) {
         SCOPED_TRACE(w.backend);
         Attached a = attach(w.backend, backendOptions(w.backend, sim));
@@ -63,7 +67,15 @@ TEST(Backends, EachAttachesAndReadsTargetInfo)
         EXPECT_EQ(info.endian, (uint32_t)ZDB_ENDIAN_BIG);
         EXPECT_EQ(info.memBase, 0x100000u);
         EXPECT_EQ(info.memSize, 0x400000u);
-        EXPECT_EQ(info.hostPoolBase + info.hostPoolSize, info.memBase + info.memSize);
+        EXPECT_EQ(info.hostPoolBase + info.hostPoolSize,
+                  info.memBase + info.memSize - 0x100000u * (uint32_t)std::min<size_t>(pools.size(), 1));
+        EXPECT_EQ(info.hostPoolSize, pools.size() < 2 ? 0x100000u : 0u);
+        EXPECT_GE(info.hostPoolBase, info.memBase);
+        for (const auto &[base, size] : pools)
+            EXPECT_TRUE(info.hostPoolSize == 0 || base + size <= info.hostPoolBase ||
+                        info.hostPoolBase + info.hostPoolSize <= base)
+                << std::hex << info.hostPoolBase << " overlaps " << base;
+        pools.push_back({info.hostPoolBase, info.hostPoolSize});
         EXPECT_EQ(info.mode, (uint32_t)ZDB_MODE_TASK);
         ASSERT_GE(info.numRegions, 1u);
         EXPECT_EQ(info.memRegion[0].baseAddr, 0x100000u);
@@ -662,6 +674,7 @@ TEST(Agent, WrongOptionValuesAreNamedWithWhatTheyTake)
         {{"-p", "70000"}, "tgtsim: -p 70000: the UDP port is a number from 0 to 65535"},
         {{"-mtu", "10"}, "tgtsim: -mtu 10: the largest message is a number from 512 to "},
         {{"-pool", "big"}, "tgtsim: -pool big: the size is a number of bytes"},
+        {{"-poolhosts", "0"}, "tgtsim: -poolhosts 0: the number of hosts is from 1 to 32"},
         {{"-mem", "0x100000:abc"}, "tgtsim: -mem 0x100000:abc: the RAM is BASE:SIZE, two numbers"},
         {{"-mem", "0x100000"}, "tgtsim: -mem 0x100000: the RAM is BASE:SIZE, two numbers"},
         {{"-endian", "middle"}, "tgtsim: -endian middle: the byte order is big or little"},

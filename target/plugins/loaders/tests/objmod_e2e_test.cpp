@@ -41,6 +41,19 @@ protected:
         return t.call(ZPX_OBJ_MODULE_LOAD, in, out);
     }
 
+    // Starts an asynchronous load of a file by name (procedure 77).
+    static uint32_t loadAsync(Tool &t, const std::string &path)
+    {
+        ZPX_MSG_FILE_LOAD_DESC in{};
+        in.fileDesc.filename = const_cast<char *>(path.c_str());
+        in.fileDesc.loadFlag = LOAD_GLOBAL_SYMBOLS;
+        in.flags = ZPX_LOAD_ASYNCHRONOULSY;
+        ZPX_MSG_LD_M_FILE_DESC out{};
+        uint32_t e = t.call(ZPX_OBJ_MODULE_LOAD, in, out);
+        t.release(ZPX_OBJ_MODULE_LOAD, out);
+        return e;
+    }
+
     // The identifiers of the module list, in its order.
     static std::vector<uint32_t> moduleIds(Tool &t)
     {
@@ -551,13 +564,8 @@ TEST_F(ObjMod, AsynchronousLoadAndSymbolListsInBatches)
         src += "int lst_" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
     std::string o = ppcObject(dir, "many", src);
 
-    ZPX_MSG_FILE_LOAD_DESC in{};
-    in.fileDesc.filename = const_cast<char *>(o.c_str());
-    in.fileDesc.loadFlag = LOAD_GLOBAL_SYMBOLS;
-    in.flags = ZPX_LOAD_ASYNCHRONOULSY;
+    ASSERT_EQ(loadAsync(t, o), 0u);
     ZPX_MSG_LD_M_FILE_DESC out{};
-    ASSERT_EQ(t.call(ZPX_OBJ_MODULE_LOAD, in, out), 0u);
-    t.release(ZPX_OBJ_MODULE_LOAD, out);
     // Progress reports until the load has finished.
     ZPX_MSG_FILE_LOAD_DESC progress{};
     progress.flags = ZPX_LOAD_PROGRESS_REPORT;
@@ -807,5 +815,132 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OtherCpu{"mips", "mips-linux-gnu-gcc", "-mno-abicalls -G0"},
                       OtherCpu{"sparc", "sparc64-linux-gnu-gcc", "-m32 -mcpu=v8"}),
     [](const ::testing::TestParamInfo<OtherCpu> &i) { return std::string(i.param.name); });
+
+// A load of a name another tool is loading at that moment replaces that
+// module, as a load of a name already loaded does: one copy stays, the
+// newest, and the tool whose load was replaced is told its module is gone
+// rather than given one that no longer exists.
+TEST_F(ObjMod, LoadOfANameBeingLoadedReplacesItInsteadOfAddingACopy)
+{
+    // Enough data that its load is still running when the other starts.
+    std::string src = "int big[98304] = {1};\nint bigRead(void) { return big[0]; }\n";
+    std::string o = ppcObject(dir, "big", src);
+    Tool first, second;
+    ASSERT_TRUE(first.attach(rig.fullName(), "first"));
+    ASSERT_TRUE(second.attach(rig.fullName(), "second"));
+    auto copies = [&]() {
+        int n = 0;
+        for (uint32_t id : moduleIds(second)) {
+            ZPX_MSG_MOD_NAME_OR_ID q{};
+            q.moduleId = id;
+            ZPX_MSG_MODULE_INFO info{};
+            if (second.call(ZPX_OBJ_MODULE_INFO_GET, q, info) == 0 && info.moduleName &&
+                std::string(info.moduleName).find("big.o") != std::string::npos)
+                n++;
+            second.release(ZPX_OBJ_MODULE_INFO_GET, info);
+        }
+        return n;
+    };
+    ASSERT_EQ(loadAsync(first, o), 0u);
+    ZPX_MSG_FILE_LOAD_DESC progress{};
+    progress.flags = ZPX_LOAD_PROGRESS_REPORT;
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    ASSERT_EQ(first.call(ZPX_OBJ_MODULE_LOAD, progress, out), 0u);
+    bool running = out.loadFlag == 0x1003a;
+    first.release(ZPX_OBJ_MODULE_LOAD, out);
+    ASSERT_TRUE(running) << "the first load ended before the second began";
+
+    out = {};
+    ASSERT_EQ(load(second, o, out), 0u) << zpxErrTextGet(second.h);
+    uint32_t newest = out.moduleId;
+    second.release(ZPX_OBJ_MODULE_LOAD, out);
+    EXPECT_EQ(copies(), 1);
+    uint32_t entry = 0, result = 0;
+    ASSERT_EQ(find(second, "bigRead", &entry), 0u);
+    EXPECT_EQ(directCall(second, entry, 0, &result), 0u);
+    EXPECT_EQ(result, 1u);
+
+    // The first tool's load finished, and was replaced.
+    uint32_t e = 0;
+    for (int i = 0; i < 400; i++) {
+        out = {};
+        e = first.call(ZPX_OBJ_MODULE_LOAD, progress, out);
+        running = e == 0 && out.loadFlag == 0x1003a;
+        EXPECT_TRUE(running || e != 0 || out.moduleId == newest) << out.moduleId;
+        first.release(ZPX_OBJ_MODULE_LOAD, out);
+        if (!running)
+            break;
+        std::this_thread::sleep_for(milliseconds(25));
+    }
+    EXPECT_EQ(e, uint32_t(ZPX_ERR_LOADER_OBJ_MODULE_NOT_FOUND));
+    EXPECT_EQ(copies(), 1);
+}
+
+// Two servers on one board, a debugger's and a shell's: each keeps the
+// modules it loads in a pool of target memory of its own, so a module
+// loaded through one is never written over by one loaded through the
+// other, and both still run. A third server that finds every pool of the
+// board taken is told so at start and refuses to load rather than share.
+TEST_F(ObjMod, ServersOnOneBoardLoadIntoPoolsOfTheirOwn)
+{
+    rig.name = "om2";
+    std::unique_ptr<Process> second = rig.makeServer();
+    second->start();
+    ASSERT_TRUE(rig.waitRegistered(true)) << second->log();
+    Tool one, two;
+    ASSERT_TRUE(one.attach("om@" + hostName(), "debugger"));
+    ASSERT_TRUE(two.attach("om2@" + hostName(), "shell"));
+
+    struct Loaded {
+        uint32_t text = 0, length = 0;
+        std::string bytes;
+    };
+    auto loadInto = [&](Tool &t, const std::string &name, uint32_t value, Loaded &m) {
+        std::string o = ppcObject(dir, name,
+                                  "int " + name + "(int x) { return x * 3 + " + std::to_string(value) + "; }\n");
+        ZPX_MSG_LD_M_FILE_DESC out{};
+        ASSERT_EQ(load(t, o, out), 0u) << zpxErrTextGet(t.h);
+        ASSERT_GE(out.nSections, 1u);
+        m.text = out.section[0].addr;
+        m.length = out.section[0].length;
+        t.release(ZPX_OBJ_MODULE_LOAD, out);
+        ASSERT_EQ(t.read(m.text, m.length, m.bytes), 0u);
+    };
+    Loaded a, b;
+    loadInto(one, "viaOne", 1000, a);
+    loadInto(two, "viaTwo", 2000, b);
+    EXPECT_TRUE(a.text + a.length <= b.text || b.text + b.length <= a.text)
+        << std::hex << a.text << "+" << a.length << " and " << b.text << "+" << b.length;
+    std::string now;
+    ASSERT_EQ(one.read(a.text, a.length, now), 0u);
+    EXPECT_EQ(now, a.bytes) << "the first server's module was written over";
+    uint32_t result = 0, entry = 0;
+    ASSERT_EQ(find(one, "viaOne", &entry), 0u);
+    ASSERT_EQ(directCall(one, entry, 7, &result), 0u);
+    EXPECT_EQ(result, 1021u);
+    ASSERT_EQ(find(two, "viaTwo", &entry), 0u);
+    ASSERT_EQ(directCall(two, entry, 7, &result), 0u);
+    EXPECT_EQ(result, 2021u);
+
+    // The board's pools are all held: a third server gets none and says so.
+    rig.name = "om3";
+    std::unique_ptr<Process> third = rig.makeServer();
+    third->start();
+    ASSERT_TRUE(rig.waitRegistered(true)) << third->log();
+    EXPECT_TRUE(third->waitForLine("no target memory pool for this server")) << third->log();
+    Tool three;
+    ASSERT_TRUE(three.attach("om3@" + hostName(), "late"));
+    std::string o = ppcObject(dir, "viaThree", "int viaThree(void) { return 3; }\n");
+    ZPX_MSG_LD_M_FILE_DESC out{};
+    EXPECT_NE(load(three, o, out), 0u);
+    three.release(ZPX_OBJ_MODULE_LOAD, out);
+    ASSERT_EQ(one.read(a.text, a.length, now), 0u);
+    EXPECT_EQ(now, a.bytes);
+    ASSERT_EQ(two.read(b.text, b.length, now), 0u);
+    EXPECT_EQ(now, b.bytes);
+    third->stop();
+    second->stop();
+    rig.name = "om";
+}
 
 }  // namespace

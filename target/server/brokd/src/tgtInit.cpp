@@ -298,6 +298,12 @@ int tgtInit(const char *coreFile, int allSyms, int noSyms, const char *objectFor
         dornLogErr("Unable to initialize tool memory pool\n");
         return -1;
     }
+    // A target shared by several servers gives each its own pool; one
+    // that has none left to give answers an empty one. Loads and
+    // allocations through this server then fail, so say why at once.
+    if (info->hostPoolSize == 0)
+        dornLogWarn("no target memory pool for this server: the target has none left "
+                    "(other target servers hold its pools)\n");
     if (tgtVmInit() != 0) {
         dornLogErr("Unable to initialize virtual memory library\n");
         return -1;

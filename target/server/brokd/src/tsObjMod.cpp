@@ -109,6 +109,9 @@ std::string baseName(const char *path)
 // single symbol until the server restarts.
 bool unloadPrevious(const char *fileName, uint32_t toolId, uint32_t *pErr)
 {
+    // Another tool's load of the name, still running, is the module this
+    // one replaces once it is there.
+    asyncLoadWaitByName(fileName);
     MODULE_ID old = moduleFindByName(fileName);
     if (old == nullptr || (old->flags & LOAD_FILE_OUTPUT) ||
         (old->flags & LOAD_CORE_FILE) == LOAD_CORE_FILE)

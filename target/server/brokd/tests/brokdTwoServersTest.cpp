@@ -10,6 +10,7 @@
 
 #include <rpc/rpc.h>
 
+#include <csignal>
 #include <fstream>
 
 using namespace brokdtest;
@@ -281,6 +282,39 @@ TEST_F(TwoServers, BurstOfNewHostsPushesNoServerOut)
     std::vector<std::string> seen;
     EXPECT_TRUE(until(a, callRet(ida, 25), seen));
     EXPECT_TRUE(until(b, callRet(idb, 36), seen));
+}
+
+// The two servers hold the board's two host pools: a newcomer gets none
+// while both live, and the pool of one that was killed (and so never said
+// goodbye) goes to a newcomer once it has been silent for long, so that a
+// server started again after a crash is not left without memory.
+TEST_F(TwoServers, PoolOfAKilledServerGoesToANewcomerOnceItIsSilent)
+{
+    ASSERT_TRUE(rig.sim->waitForLine("holds host pool 1")) << rig.sim->log();
+    AgentPeer early(rig.udp);
+    ASSERT_TRUE(early.connect(0x7001));
+    EXPECT_TRUE(rig.sim->waitForLine("all 2 host pools are held, none for it")) << rig.sim->log();
+    rig.server->signal(SIGKILL);
+    rig.server->wait();
+    // Ask again and again until the silent server has given its pool up:
+    // the agent holds it for 30 seconds of silence.
+    std::vector<std::unique_ptr<AgentPeer>> late;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    bool given = false;
+    while (!given && std::chrono::steady_clock::now() < end) {
+        late.push_back(std::make_unique<AgentPeer>(rig.udp));
+        ASSERT_TRUE(late.back()->connect(0x7100 + (uint32_t)late.size()));
+        given = rig.sim->waitForLine("dropped (its host pool wanted)", milliseconds(2000));
+    }
+    EXPECT_TRUE(given) << rig.sim->log();
+    std::string log = rig.sim->log();
+    size_t first = log.find("holds host pool 0");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find("holds host pool 0", first + 1), std::string::npos) << log;
+    // The living server was never asked to give its pool up.
+    uint32_t id = callSquare(b, 4);
+    std::vector<std::string> seen;
+    EXPECT_TRUE(until(b, callRet(id, 16), seen));
 }
 
 TEST_F(TwoServers, AnEventNoHostCausedReachesBoth)
