@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <sstream>
 
 using namespace brokdtest;
@@ -61,6 +62,93 @@ TEST(DisasmService, ListsTargetCode) {
     }
     EXPECT_EQ(n, 4) << text;
     EXPECT_NE(text.find("{blr         }"), std::string::npos) << text;
+}
+
+// A whole listing through the memory-disassemble procedure, batch after
+// batch as a tool fetches it: the text, the number of replies and the
+// error of the first reply that failed (0 when none did).
+struct Listing {
+    std::string text;
+    int replies = 0;
+    uint32_t err = 0;
+};
+
+Listing listAll(Tool &t, uint32_t start, uint32_t nInst, uint32_t end)
+{
+    Listing l;
+    ZPX_MSG_DASM_DESC in{};
+    in.startAddr = start;
+    in.nInst = nInst;
+    in.endAddr = end;
+    for (;;) {
+        ZPX_MSG_DASM_INST_LIST out{};
+        l.err = t.call(ZPX_MEM_DISASSEMBLE, in, out);
+        bool more = l.err == 0 && out.moreToCome;
+        if (l.err == 0) {
+            l.replies++;
+            l.text += out.instList.pInst ? out.instList.pInst : "";
+        }
+        t.release(ZPX_MEM_DISASSEMBLE, out);
+        if (!more)
+            return l;
+        in.giveMeNext = 1;
+    }
+}
+
+// What one request may make the server list is bounded: a count past the
+// bound is refused at once with a clear error, while another tool's
+// requests go on being answered; a count at the bound and a long range
+// come back whole, in batches of 256 lines (a range listing of 64K
+// instructions in one reply is too big to send).
+TEST(DisasmService, OneRequestListsABoundedAmountAndHoldsUpNobody) {
+    ASSERT_FALSE(targetImage().empty()) << "no PowerPC cross compiler";
+    Rig rig("dis2");
+    ASSERT_TRUE(rig.up());
+    Tool big, other;
+    ASSERT_TRUE(big.attach(rig.fullName(), "big"));
+    ASSERT_TRUE(other.attach(rig.fullName(), "other"));
+    const uint32_t start = 0x110000, bound = 65536;
+
+    struct Case {
+        const char *what;
+        uint32_t nInst, end;
+        uint32_t err;     // of the first reply
+        size_t lines;     // when listed
+    } cases[] = {
+        {"a count of -1", 0xffffffffu, 0, ZPX_ERR_SVR_EINVAL, 0},
+        {"one past the bound", bound + 1, 0, ZPX_ERR_SVR_EINVAL, 0},
+        {"the bound", bound, 0, 0, bound},
+        {"a range of as many", 0, start + 4 * bound, 0, bound},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto listing = std::async(std::launch::async, [&] { return listAll(big, start, c.nInst, c.end); });
+        // The other tool is answered promptly all the while; a request that
+        // waited behind the listing would take seconds.
+        for (int i = 0; i < 5; i++) {
+            auto t0 = std::chrono::steady_clock::now();
+            ZPX_MSG_TOOL_ID id{};
+            ZPX_MSG_TS_INFO info{};
+            EXPECT_EQ(other.call(ZPX_TS_INFO_GET, id, info), 0u);
+            other.release(ZPX_TS_INFO_GET, info);
+            std::string bytes;
+            EXPECT_EQ(other.read(start, 16, bytes), 0u);
+            EXPECT_EQ(bytes.size(), 16u);
+            EXPECT_LT(std::chrono::steady_clock::now() - t0, milliseconds(2000));
+        }
+        // Bounded: the client's own exchange time-out ends a listing that
+        // never answers well before this.
+        ASSERT_EQ(listing.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        Listing l = listing.get();
+        EXPECT_EQ(l.err, c.err) << "ZPX error " << std::hex << l.err;
+        if (c.err)
+            continue;
+        EXPECT_EQ((size_t)std::count(l.text.begin(), l.text.end(), '\n'), c.lines);
+        EXPECT_EQ(l.replies, (int)((c.lines + 255) / 256));
+        EXPECT_EQ(l.text.rfind("{add3} 4 {", 0), 0u) << l.text.substr(0, 200);
+    }
+    EXPECT_NE(rig.server->log().find("Disassembly of 4294967295 instructions refused: at most 65536"),
+              std::string::npos) << rig.server->log();
 }
 
 // Other CPUs of the simulator whose images the ELF loader takes: the

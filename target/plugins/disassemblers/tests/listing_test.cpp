@@ -68,6 +68,7 @@ void tsObjModPendingFree(struct ts_tool *t) {
     t->pending = nullptr;
 }
 void dornLogErr(const char *fmt, ...) { g_logged += fmt; }
+void dornLogWarn(const char *fmt, ...) { g_logged += fmt; }
 }
 
 namespace {

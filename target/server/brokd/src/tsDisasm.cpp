@@ -49,6 +49,13 @@ constexpr size_t kCountBytes = 48;     // bytes read for each instruction in cou
 // A range listing reads its whole range at once: bound what one request
 // may make the server allocate and read.
 constexpr uint32_t kMaxRange = 16u << 20;
+// A count listing reads target memory once for each instruction and the
+// whole listing is built before the first line is sent: bound what one
+// request may ask for, so that a huge count (a -1 from a script, say) is
+// refused at once instead of walking all of target memory while its tool
+// times out. 65536 instructions are 256 full batches and list in well
+// under a second on the simulator.
+constexpr uint32_t kMaxCount = 65536;
 constexpr uint32_t kBatchLines = 256;
 constexpr uint32_t kPendingMagic = 0x4453414d;   // "DSAM"
 
@@ -155,6 +162,12 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
     int byteOrderFlag = info->endian != 1234 ? 1 : 0;
 
     bool countMode = nInst != 0;
+    if (nInst > kMaxCount) {
+        dornLogWarn("Disassembly of %u instructions refused: at most %u in one request\n", nInst,
+                    kMaxCount);
+        chunksFree(head);
+        return fail(ZPX_ERR_SVR_EINVAL);
+    }
     uint32_t range = (!countMode && endAddr > startAddr) ? endAddr - startAddr : 0;
     if (!countMode && range > kMaxRange) {
         chunksFree(head);
@@ -380,7 +393,9 @@ void *tsMemDisassembleReply(void *request, void *reply) {
             t->pending = nullptr;
         }
         size_t first = linesLength(list.pInst, kBatchLines);
-        if (in->nInst <= kBatchLines || first >= list.listSize) {
+        // A range listing has no count to go by: it too travels in batches
+        // once it is longer than one, or its reply may be too big to send.
+        if (first >= list.listSize) {
             out->instList.pInst = list.pInst;
             out->moreToCome = FALSE;
             return reply;
