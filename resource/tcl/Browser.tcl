@@ -46,21 +46,52 @@ proc browserLose {err} {
     textWindowSet objects ""
 }
 
+# The server answers for the target from what the target told it at attach,
+# so the watch also asks the agent itself (its mode, one round trip): a
+# target that stopped answering is told in the window at once, not at the
+# next Refresh. While it is silent every ask waits for the back end's
+# time-out, so it is asked less often.
+set browserTargetLost 0
+set browserTargetRetryMs 5000
+
+proc browserTargetLose {err} {
+    global browserServer browserTargetLost
+    set browserTargetLost 1
+    puts stderr "browser: the target of $browserServer does not answer: $err"
+    browserStatusSet "Target of $browserServer not answering: waiting for it to come back"
+    set ::browserNoTasks 1
+    hierarchySetStructure "Active Tasks" [list "Target not answering"]
+    hierarchySetValues "Active Tasks" [list ""]
+    hierarchyPost "Active Tasks"
+    catch {chartSetValues memory {0 0}}
+}
+
 proc browserWatch {} {
-    global browserServer browserLost browserWatchMs
+    global browserServer browserLost browserWatchMs browserTargetLost browserTargetRetryMs
     if {!$browserLost} {
         if {[catch {zpxTsInfoGet} err] && [browserGone $err]} {
             browserLose $err
+        } elseif {[catch {zpxAgentModeGet} err]} {
+            if {[browserGone $err]} {
+                browserLose $err
+            } elseif {!$browserTargetLost} {
+                browserTargetLose $err
+            }
+        } elseif {$browserTargetLost} {
+            set browserTargetLost 0
+            browserStatusSet "Target server: $browserServer"
+            browserRefresh
         }
     } else {
         catch {zpxToolDetach -all}
         if {![catch {zpxToolAttach $browserServer browser}]} {
             set browserLost 0
+            set browserTargetLost 0
             browserStatusSet "Target server: $browserServer"
             browserRefresh
         }
     }
-    delayedEval $browserWatchMs browserWatch
+    delayedEval [expr {$browserTargetLost ? $browserTargetRetryMs : $browserWatchMs}] browserWatch
 }
 
 # Task lines of the agent: "id name state [call] pc=0x...". Without any,

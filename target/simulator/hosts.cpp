@@ -226,6 +226,26 @@ void hostPool(uint32_t &base, uint32_t &size)
     size = hostPoolSize();
 }
 
+// One line per pool the board has room for, in address order from the
+// top of RAM: who holds it, or that it is free. Several servers share the
+// board, so the map must show every pool handed out, not only the first.
+std::string hostPoolsDescribe()
+{
+    std::string s;
+    char line[200];
+    for (int k = 0; k < (int)hostPoolCount(); k++) {
+        const Host *holder = nullptr;
+        for (auto &[id, o] : hosts)
+            if (o.pool == k)
+                holder = &o;
+        snprintf(line, sizeof line, "pool    %#010x %#010x %s%s\n",
+                 hostPoolBase() - (uint32_t)k * hostPoolSize(), hostPoolSize(),
+                 holder ? "held by " : "free", holder ? holder->peer.c_str() : "");
+        s += line;
+    }
+    return s;
+}
+
 void eventPost(Event e)
 {
     if (e.host != HOST_ALL) {

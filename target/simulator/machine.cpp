@@ -2103,9 +2103,7 @@ std::string regionsDescribe()
         snprintf(line, sizeof line, "%-7s %#010x %#010x attr=%#x\n", r.name.c_str(), r.base, r.size, r.attr);
         s += line;
     }
-    snprintf(line, sizeof line, "pool    %#010x %#010x\n", hostPoolBase(), hostPoolSize());
-    s += line;
-    return s;
+    return s + hostPoolsDescribe();
 }
 
 void logf(const char *fmt, ...)

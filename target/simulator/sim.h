@@ -175,6 +175,9 @@ void machineHostGone(uint32_t host);
 // The pool of target memory the host being served may allocate from; a
 // host that finds every pool held by others gets size 0.
 void hostPool(uint32_t &base, uint32_t &size);
+// The pools of the board, one line each: base, size and holder ("free"
+// when nobody holds it).
+std::string hostPoolsDescribe();
 // The host that created task `id` (HOST_ALL: none, or no such task).
 uint32_t taskHost(uint32_t id);
 

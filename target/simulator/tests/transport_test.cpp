@@ -76,6 +76,33 @@ TEST(Backends, EachAttachesAndReadsTargetInfo)
                         info.hostPoolBase + info.hostPoolSize <= base)
                 << std::hex << info.hostPoolBase << " overlaps " << base;
         pools.push_back({info.hostPoolBase, info.hostPoolSize});
+        // The memory map lists every pool the board has, each held one
+        // once, with its holder: the hosts so far hold exactly the pools
+        // they were given, and the rest are free.
+        std::string map;
+        ASSERT_EQ(command("regions", map), 0u);
+        std::istringstream lines(map);
+        std::vector<uint32_t> held;
+        int listed = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("pool ", 0) != 0)
+                continue;
+            listed++;
+            std::istringstream words(line.substr(5));
+            std::string base, size, state;
+            words >> base >> size >> state;
+            EXPECT_EQ(std::stoul(size, nullptr, 16), 0x100000u) << line;
+            if (state == "held")
+                held.push_back((uint32_t)std::stoul(base, nullptr, 16));
+            else
+                EXPECT_EQ(state, "free") << line;
+        }
+        EXPECT_EQ(listed, 2) << map;
+        std::vector<uint32_t> given;
+        for (const auto &[base, size] : pools)
+            if (size != 0)
+                given.push_back(base);
+        EXPECT_EQ(held, given) << map;
         EXPECT_EQ(info.mode, (uint32_t)ZDB_MODE_TASK);
         ASSERT_GE(info.numRegions, 1u);
         EXPECT_EQ(info.memRegion[0].baseAddr, 0x100000u);

@@ -282,6 +282,34 @@ TEST(Tgtinfo, WhatCannotBeReachedIsToldWithWhatToDo)
     }
 }
 
+// A target that stopped answering after the server attached is told as
+// such, with what to do, and none of the facts the server kept from it are
+// printed as if the target had just given them.
+TEST_F(Server, TgtinfoTellsATargetThatStoppedAnswering)
+{
+    ASSERT_TRUE(rig.up());
+    Process::Options o;
+    o.env = registryEnv(rig.reg.port);
+    auto run = [&](int wantStatus) {
+        Process p("tgtinfo", {program("tgtinfo"), rig.fullName()}, o);
+        p.start();
+        int st = p.wait(milliseconds(30000));
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == wantStatus) << p.log();
+        return p.log();
+    };
+    EXPECT_NE(run(0).find("cpu         21 big-endian"), std::string::npos);
+
+    rig.sim->signal(SIGKILL);
+    ASSERT_NE(rig.sim->wait(milliseconds(15000)), -1);
+    std::string said = run(1);
+    for (const char *line :
+         {"tgtinfo: the target of ", " does not answer: ZPX_ERR_AGENT_COMMUNICATION_ERROR\n",
+          "its target stopped answering", "start the target again on the port the server was given with -p"})
+        EXPECT_NE(said.find(line), std::string::npos) << line << "\n" << said;
+    for (const char *fact : {"cpu ", "memory ", "agent ", "tools "})
+        EXPECT_EQ(said.find(fact), std::string::npos) << fact << "\n" << said;
+}
+
 // A report that cannot be written (a full disk, here /dev/full) fails the
 // run and says why; the same run to a file succeeds.
 TEST_F(Server, TgtinfoFailsWhenItsReportIsLost)

@@ -23,6 +23,28 @@ bool number(const char *word, uint32_t *value) {
     return true;
 }
 
+// The server answers the information request from what the target told it
+// at attach, alive or not: one round trip to the agent says whether the
+// target itself still answers. False (and why, and what to do, on standard
+// error) when it does not.
+bool targetAnswers(HEXCHANGE ex, const ZPX_CORE *core, const char *server) {
+    ZPX_MSG_TOOL_ID in{};
+    in.zpxCore = *core;
+    ZPX_MSG_RESULT out{};
+    bool ok = zpxExchange(ex, ZPX_AGENT_MODE_GET, &in, &out) == 0 && !out.zpxCore.errCode;
+    uint32_t e = out.zpxCore.errCode ? out.zpxCore.errCode : zpxExchangeErrGet(ex);
+    zpxExchangeFree(ex, ZPX_AGENT_MODE_GET, &out);
+    if (ok)
+        return true;
+    fprintf(stderr, "tgtinfo: the target of %s does not answer: %s\n", server, zpxErrCodeMsg(e));
+    fprintf(stderr,
+            "tgtinfo: the target server %s runs, but its target stopped answering (a "
+            "simulator that ended, a board reset or unplugged): start the target again on the "
+            "port the server was given with -p; the server's log says what it tried.\n",
+            server);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -78,6 +100,10 @@ int main(int argc, char **argv) {
                     "the target (or tgtsim on the port the server was given with -p); the "
                     "server's log says what it tried.\n",
                     argv[1]);
+        rc = 1;
+    } else if (!targetAnswers(ex, zpxMsgCoreGet(h), argv[1])) {
+        // The server keeps what the target told it at attach; printed now it
+        // would pass a dead board off as a live one.
         rc = 1;
     } else {
         const ZPX_RT_INFO &r = info.tgtInfo.rtInfo;

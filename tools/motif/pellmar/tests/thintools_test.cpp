@@ -348,6 +348,40 @@ TEST(Browser, LostServerIsToldAndAttachedAgainWhenBack)
     t.shot("browser-back");
 }
 
+// The browser's target stops answering while its server runs on: the
+// window tells so by itself, within the watch's time and no Refresh, drops
+// the old task list, and once the target answers again shows its tasks.
+TEST(Browser, TargetThatStopsAnsweringIsToldWithoutARefresh)
+{
+    brokdtest::Rig rig("kbt");
+    ASSERT_TRUE(rig.up());
+    ToolRun t(celvane::test::buildPath("host/bin/browser"), {rig.fullName()}, wiretest::registryEnv(rig.reg.port));
+    std::unique_ptr<Mwm> wm;
+    if (getenv("CELVANE_TEST_WM") && std::string(getenv("CELVANE_TEST_WM")) == "mwm")
+        wm = std::make_unique<Mwm>(t.x.display());
+    auto waitStatus = [&](const std::string &part) {
+        std::string s;
+        for (int i = 0; i < 400 && !contains(s = t.ok("set browserStatus"), part); i++)
+            std::this_thread::sleep_for(milliseconds(50));
+        return s;
+    };
+    EXPECT_EQ(waitStatus("Target server: "), "Target server: " + rig.fullName());
+    rig.sim->signal(SIGKILL);
+    ASSERT_NE(rig.sim->wait(milliseconds(15000)), -1);
+    std::string silent = waitStatus("not answering");
+    EXPECT_EQ(silent, "Target of " + rig.fullName() + " not answering: waiting for it to come back");
+    t.ok("hierarchyPrint {Active Tasks}");
+    EXPECT_TRUE(t.p->waitForLine("Target not answering", milliseconds(5000))) << t.p->log();
+    EXPECT_TRUE(contains(t.p->log(), "ZPX_ERR_AGENT_COMMUNICATION_ERROR")) << t.p->log();
+    t.shot("browser-target-silent");
+    ASSERT_TRUE(rig.startSim());
+    EXPECT_EQ(waitStatus("Target server: "), "Target server: " + rig.fullName());
+    EXPECT_EQ(t.ok("set browserNoTasks"), "1");   // a fresh target: no tasks, and told so
+    t.ok("hierarchyPrint {Active Tasks}");
+    EXPECT_TRUE(t.p->waitForLine("The target has no tasks", milliseconds(5000))) << t.p->log();
+    t.shot("browser-target-back");
+}
+
 // The launcher's icons of the tools, as ImageMagick reads them: each the
 // bar's 32x32, and none (nor the default one) the crossed box that reads as
 // a missing picture (both diagonals set from corner to corner).
