@@ -119,6 +119,9 @@ TEST(DisasmService, OneRequestListsABoundedAmountAndHoldsUpNobody) {
         {"one past the bound", bound + 1, 0, ZPX_ERR_SVR_EINVAL, 0},
         {"the bound", bound, 0, 0, bound},
         {"a range of as many", 0, start + 4 * bound, 0, bound},
+        // A range is held whole until fetched: one of more instructions
+        // than the bound is refused too, however few bytes it spans.
+        {"a range of one more", 0, start + 4 * bound + 4, ZPX_ERR_SVR_EINVAL, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,6 +151,8 @@ TEST(DisasmService, OneRequestListsABoundedAmountAndHoldsUpNobody) {
         EXPECT_EQ(l.text.rfind("{add3} 4 {", 0), 0u) << l.text.substr(0, 200);
     }
     EXPECT_NE(rig.server->log().find("Disassembly of 4294967295 instructions refused: at most 65536"),
+              std::string::npos) << rig.server->log();
+    EXPECT_NE(rig.server->log().find("refused: more than 65536 instructions in one request"),
               std::string::npos) << rig.server->log();
 }
 

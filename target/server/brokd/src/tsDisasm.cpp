@@ -196,6 +196,18 @@ int tsMemDisassemble(ZPX_DASM_INST_LIST *result, TGT_ADDR_T startAddr, uint32_t 
     uint32_t offset = 0, listed = 0;
     while (rc == 0 && (countMode ? listed < nInst : offset < range)) {
         TGT_ADDR_T address = startAddr + offset;
+        // A range has no count to refuse up front, but its listing is held
+        // whole (and copied once) until its tool has fetched every batch:
+        // the same bound as a count's, met while listing, keeps what one
+        // request makes the server hold at a few megabytes whatever the
+        // range and the instruction set.
+        if (!countMode && listed == kMaxCount) {
+            dornLogWarn("Disassembly of 0x%x..0x%x refused: more than %u instructions in one request\n",
+                        (unsigned)startAddr, (unsigned)endAddr, kMaxCount);
+            rc = -1;
+            code = ZPX_ERR_SVR_EINVAL;
+            break;
+        }
         char *symName = nullptr, *label = nullptr;
         TGT_ADDR_T symValue = 0;
         bool haveSym = nearestSymbol(address, &symName, &symValue);
