@@ -66,6 +66,112 @@ static std::string ScriptErrorText(Tcl_Interp *interp, const std::string &file)
     return text + trace;
 }
 
+// Errors of background events (an "after" script, a file event) reach Tcl's
+// default report, which names no file: the user could not find the failing
+// line. The shell notes where each procedure and each literal "after" script
+// of a sourced file starts, and tells such an error as an error of the
+// script while it is read is told: the file and line of the failing command,
+// then the trace. An error it cannot place keeps the plain trace.
+static const char *const kBackgroundErrors = R"tcl(
+namespace eval ::winscriptsh {
+    variable procs
+    variable scripts
+    array set procs {}
+    array set scripts {}
+
+    # Where `word` of a command of a sourced file begins: {file line}, or
+    # empty when the command came from no file.
+    proc placeOf {frame word} {
+        if {![dict exists $frame file] || ![dict exists $frame cmd]} {
+            return {}
+        }
+        set text [dict get $frame cmd]
+        set at [string last $word $text]
+        if {$at < 0} {
+            return {}
+        }
+        set before [regexp -all \n [string range $text 0 [expr {$at - 1}]]]
+        return [list [dict get $frame file] [expr {[dict get $frame line] + $before}]]
+    }
+
+    proc procDefined {cmd code result op} {
+        if {$code != 0 || [llength $cmd] != 4} {
+            return
+        }
+        set place [placeOf [info frame -2] [lindex $cmd 3]]
+        set name [uplevel 1 [list namespace which -command [lindex $cmd 1]]]
+        if {$place ne {} && $name ne {}} {
+            variable procs
+            set procs($name) $place
+        }
+    }
+
+    # Only a script written out in the file is noted (one made at run time
+    # has no line to tell), so the table stays as small as the files.
+    proc afterCalled {cmd op} {
+        if {[llength $cmd] != 3 ||
+            (![string is integer -strict [lindex $cmd 1]] && [lindex $cmd 1] ne "idle")} {
+            return
+        }
+        set script [lindex $cmd 2]
+        set place [placeOf [info frame -2] $script]
+        if {$place ne {}} {
+            variable scripts
+            set scripts($script) $place
+        }
+    }
+
+    # The innermost place the trace names that a file holds: a procedure's
+    # line, or the line of an "after" script that has the failing command.
+    proc placeOfError {info options} {
+        variable procs
+        variable scripts
+        set failing {}
+        foreach line [split $info \n] {
+            if {$failing eq {} && [regexp {^"(.*)"$} $line -> text]} {
+                set failing [regsub {\.\.\.$} $text {}]
+            } elseif {[regexp {^\s*\(procedure "([^"]+)" line (\d+)\)$} $line -> name n]} {
+                set full [namespace eval :: [list namespace which -command $name]]
+                if {[info exists procs($full)]} {
+                    lassign $procs($full) file at
+                    return [list $file [expr {$at + $n - 1}]]
+                }
+            } elseif {[regexp {^\s*\("after" script\)$} $line]} {
+                set n [dict get $options -errorline]
+                foreach {script place} [array get scripts] {
+                    set l [lindex [split $script \n] [expr {$n - 1}]]
+                    if {$failing ne {} && [string first $failing $l] >= 0} {
+                        lassign $place file at
+                        return [list $file [expr {$at + $n - 1}]]
+                    }
+                }
+                return {}
+            }
+        }
+        return {}
+    }
+
+    proc backgroundError {message options} {
+        set info [dict get $options -errorinfo]
+        set where [placeOfError $info $options]
+        if {$where eq {}} {
+            puts stderr $info
+            return
+        }
+        # the trace starts with the message itself, told already
+        if {[string first $message $info] == 0} {
+            set info [string range $info [string length $message] end]
+        } else {
+            set info \n$info
+        }
+        puts stderr "Error in Tcl file \"[lindex $where 0]\" at line [lindex $where 1]: $message$info"
+    }
+}
+trace add execution proc leave ::winscriptsh::procDefined
+trace add execution after enter ::winscriptsh::afterCalled
+interp bgerror {} ::winscriptsh::backgroundError
+)tcl";
+
 BOOL CWinScriptShellApp::InitInstance()
 {
     std::string line = m_lpCmdLine;
@@ -102,6 +208,9 @@ BOOL CWinScriptShellApp::InitInstance()
     const std::string &file = argv_[fileArg];
     Tcl_SetVar(interp, "argv0", file.c_str(), TCL_GLOBAL_ONLY);
     WinScriptInstallEventHook();
+    if (Tcl_Eval(interp, kBackgroundErrors) != TCL_OK)
+        fprintf(stderr, "%s: background errors will not name their line: %s\n", program_invocation_short_name,
+                Tcl_GetStringResult(interp));
     // Only a file that cannot be opened is told as such, with the system's
     // reason: a command of the script that fails must not read as a missing
     // script, whatever its own message says (the visualiser answers "cannot

@@ -196,7 +196,8 @@ TEST(WinScriptShell, NoFileToSource)
         int st = p.wait(milliseconds(20000));
         ASSERT_TRUE(WIFEXITED(st));
         EXPECT_EQ(WEXITSTATUS(st), 1);
-        EXPECT_NE(p.log().find("No tcl file provided for sourcing."), std::string::npos) << p.log();
+        // named as the program the user ran
+        EXPECT_NE(p.log().find("winscriptsh: No tcl file provided for sourcing."), std::string::npos) << p.log();
     }
 }
 
@@ -238,6 +239,58 @@ TEST(WinScriptShell, WindowsWithoutADisplayAreTold)
         if (!c.told.empty())
             EXPECT_NE(p.log().find(c.told), std::string::npos) << p.log();
     }
+}
+
+// An error in a background event (an "after" script, a file event) is told
+// with the file and line of the failing command, as one while the script is
+// read; the application goes on. Tcl's own report named no file. A script
+// made at run time has no line: its trace is still told.
+TEST(WinScriptShell, BackgroundErrorsNameTheirLine)
+{
+    Xvfb x;
+    TempDir dir;
+    std::string file = dir.write("bg.tcl",
+                                 "mainWindowCreate -title Background\n"   // 1
+                                 "proc helper {} {\n"                     // 2
+                                 "    set x 1\n"                          // 3
+                                 "    noSuchCmd $x\n"                     // 4
+                                 "}\n"                                    // 5
+                                 "namespace eval ns {\n"                  // 6
+                                 "    proc onRead {f} {\n"                // 7
+                                 "        gets $f\n"                      // 8
+                                 "        close $f\n"                     // 9
+                                 "        error \"pipe read\"\n"          // 10
+                                 "    }\n"                                // 11
+                                 "}\n"                                    // 12
+                                 "after 10 helper\n"                      // 13
+                                 "after 20 {set y 2\n"                    // 14
+                                 "    badOne $y}\n"                       // 15
+                                 "after 30 {\n"                           // 16
+                                 "    set f [open {|echo hi}]\n"          // 17
+                                 "    fileevent $f readable [list ns::onRead $f]\n"
+                                 "}\n"                                    // 19
+                                 "after 40 [list error \"made at run time\"]\n"
+                                 "after 400 {puts \"still running\"; windowClose mainwindow}\n"
+                                 "applicationReturnCodeSet 0\n");
+    Process::Options o;
+    o.env = {{"DISPLAY", x.display()}, {"HOME", dir.path()}};
+    Process p("winscriptsh", {program("winscriptsh"), file}, o);
+    p.start();
+    int st = p.wait(milliseconds(30000));
+    ASSERT_NE(st, -1) << "winscriptsh did not end:\n" << p.log();
+    ASSERT_TRUE(WIFEXITED(st)) << p.log();
+    EXPECT_EQ(WEXITSTATUS(st), 0) << p.log();
+    std::string at = "Error in Tcl file \"" + file + "\" at line ";
+    for (const std::string &told : {
+             at + "4: invalid command name \"noSuchCmd\"\n    while executing\n\"noSuchCmd $x\"\n"
+                  "    (procedure \"helper\" line 3)",
+             at + "15: invalid command name \"badOne\"\n    while executing\n\"badOne $y\"\n    (\"after\" script)",
+             at + "10: pipe read\n    while executing\n\"error \"pipe read\"\"\n    (procedure \"ns::onRead\" line 4)",
+             std::string("made at run time\n    while executing\n\"error {made at run time}\"\n    (\"after\" script)"),
+             std::string("still running\n"),
+         })
+        EXPECT_NE(p.log().find(told), std::string::npos) << told << "\n---\n" << p.log();
+    EXPECT_EQ(p.log().find("line 0:"), std::string::npos) << p.log();
 }
 
 // A script that fails is told with its own error and the line of the

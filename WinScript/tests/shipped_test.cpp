@@ -244,8 +244,8 @@ TEST_P(ShippedExamples, MessageBoxWrapsToTheScreen)
 }
 
 // A message box's caption is the application's title: the shell's own
-// name until a script sets another (applicationTitleSet), as the user
-// reads it in the box's title bar.
+// name, the program the user ran, until a script sets another
+// (applicationTitleSet), as the user reads it in the box's title bar.
 TEST_P(ShippedExamples, MessageBoxesAreCaptionedWithTheApplicationsTitle)
 {
     bool wm = GetParam();
@@ -257,7 +257,7 @@ TEST_P(ShippedExamples, MessageBoxesAreCaptionedWithTheApplicationsTitle)
     p.start();
     struct Box {
         const char *text, *caption, *key, *answer;
-    } boxes[] = {{"first", "winscript", "Return", "ok\n"}, {"second", "Garden log", "Escape", "cancel\n"}};
+    } boxes[] = {{"first", "winscriptsh", "Return", "ok\n"}, {"second", "Garden log", "Escape", "cancel\n"}};
     for (const Box &box : boxes) {
         SCOPED_TRACE(box.text);
         ASSERT_TRUE(p.waitForLine(box.text)) << p.log();   // the box's text on standard error once it is made

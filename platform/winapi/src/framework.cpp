@@ -1849,8 +1849,10 @@ int AfxMessageBox(const char *text, UINT type, UINT)
     winapi::lastBox = t;
     winapi::lastBoxType = type;
     // The text also goes to standard error, so that a box nobody sees
-    // (no display, a test) still tells its story.
-    std::string title = app && !app->m_pszAppName.IsEmpty() ? app->m_pszAppName.c_str() : "winscript";
+    // (no display, a test) still tells its story. An application without a
+    // name of its own is the program the user started, named as such.
+    std::string title =
+        app && !app->m_pszAppName.IsEmpty() ? app->m_pszAppName.c_str() : program_invocation_short_name;
     fprintf(stderr, "%s: %s\n", title.c_str(), t.c_str());
     auto buttons = buttonsOf(type);
     std::string a;

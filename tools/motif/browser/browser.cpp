@@ -251,6 +251,8 @@ void appMain()
     ui.shutdownHook(shutdownHookFn);
     ui.setup(nullptr, 0, actions, XtNumber(actions));
     std::string server = ui.handleFlags("browser", "Celvane Browser", 1, "target-server-name");
+    // a mistyped option is no server's name
+    ui.refuseUnknownOptions();
     // one server a window: a second name would be ignored
     ui.refuseExtraArguments(1);
     ui.build();

@@ -105,6 +105,7 @@ void appMain()
     ui.tclInit();
     ui.setup(options, XtNumber(options), nullptr, 0);
     ui.handleFlags("dialog", "Celvane Dialog", 0, nullptr);
+    ui.refuseUnknownOptions();
     ui.build();
     ui.tclReadStartupFiles();
     ui.launch();

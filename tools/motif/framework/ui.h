@@ -215,6 +215,10 @@ public:
     // with its usage (status 1, as for a missing one) when given more,
     // instead of dropping them unseen.
     void refuseExtraArguments(int allowed);
+    // After handleFlags: a tool whose remaining words are no options of
+    // anyone (not passed on to a program it runs) ends with its usage on
+    // standard error, status 1, at a word that begins with "-".
+    void refuseUnknownOptions();
     void argListSet(int argc, char **argv);
     void argListGet(int *argc, char ***argv) const
     {

@@ -806,20 +806,27 @@ void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtAction
 }
 
 // ---- options ---------------------------------------------------------------
-// The usage on standard output, then the end: status 0 when it was asked
-// for, 1 when the tool's argument is missing.
-[[noreturn]] static void motifUsageExit(const USAGE_HELP *u, int status)
+// The usage, then the end: asked for, on standard output with status 0;
+// for a missing argument, status 1; for a wrong word, on standard error with
+// status 1, so that a script that started the tool wrongly sees it failed.
+extern FLAG_DESC uiFrameFlags[];
+[[noreturn]] static void motifUsageExit(const USAGE_HELP *u, int status, FILE *out = stdout)
 {
-    extern FLAG_DESC uiFrameFlags[];
-    printf("\n");
-    printf("This command creates a %s.\n", u->description);
+    fprintf(out, "\n");
+    fprintf(out, "This command creates a %s.\n", u->description);
     if (u->argName)
-        printf("usage: %s [options] %s.\n", u->name, u->argName);
+        fprintf(out, "usage: %s [options] %s.\n", u->name, u->argName);
     else
-        printf("usage: %s [options].\n", u->name);
-    fflush(stdout);
-    flagHelp(uiFrameFlags, 3);
-    printf("Standard X Toolkit options (e.g., -geometry) may also be given.\n");
+        fprintf(out, "usage: %s [options].\n", u->name);
+    fflush(out);
+    if (out == stdout) {
+        flagHelp(uiFrameFlags, 3);
+    } else {
+        for (int r = 0; r < 3 && uiFrameFlags[r].longName; r++)
+            if (uiFrameFlags[r].helpText)
+                fprintf(out, "%s\n", uiFrameFlags[r].helpText);
+    }
+    fprintf(out, "Standard X Toolkit options (e.g., -geometry) may also be given.\n");
     // Asked for, the usage is the run's only work: lost, the run failed.
     int lost = dornStdoutCheck();
     exit(status != 0 ? status : lost);
@@ -867,6 +874,18 @@ char *MotifUserInterface::handleFlags(const char *name, const char *description,
     if (argc_ > 0 && interp_)
         tclSetVar("argv0", argv_[0], TCL_GLOBAL_ONLY);
     return result;
+}
+
+void MotifUserInterface::refuseUnknownOptions()
+{
+    // Every option the toolkit and the frame know is taken out by now: a
+    // word left that looks like one is a typing error, not an argument.
+    for (int i = 1; i < argc_; i++) {
+        if (argv_[i][0] != '-' || !argv_[i][1])
+            continue;
+        fprintf(stderr, "%s: unknown option \"%s\"\n", usage.name, argv_[i]);
+        motifUsageExit(&usage, 1, stderr);
+    }
 }
 
 void MotifUserInterface::refuseExtraArguments(int allowed)

@@ -189,6 +189,7 @@ void appMain()
     sigemptyset(&sa.sa_mask);
     sigaction(SIGHUP, &sa, nullptr);
     ui.handleFlags("launch", "Celvane Launcher", 0, nullptr);
+    ui.refuseUnknownOptions();
     ui.build();
     ui.tclCreateCommand("objectCreate", objectCreateCmd, nullptr, nullptr);
     ui.tclReadStartupFiles();

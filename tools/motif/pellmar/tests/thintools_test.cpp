@@ -1106,6 +1106,56 @@ TEST(MotifTools, UsageThatCannotBeWrittenFailsTheRun)
     }
 }
 
+// -h prints the usage on standard output and ends well; a mistyped option
+// used to be taken silently (by launch and dialog as nothing, by browser as
+// the server's name): it is named on standard error with the usage, status
+// 1. pellmar hands the words it does not know to its debugger, so it keeps
+// them.
+TEST(MotifTools, HelpAndAWrongOption)
+{
+    Xvfb x;
+    TempDir home;
+    struct Case {
+        std::string tool;
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;   // "" for nothing at all
+    } cases[] = {
+        {"launch", {"-h"}, 0, "usage: launch [options].\n", ""},
+        {"launch", {"-bogus"}, 1, "", "launch: unknown option \"-bogus\"\n"},
+        {"launch", {"-T", "-geometry", "300x200", "-bogus"}, 1, "", "launch: unknown option \"-bogus\"\n"},
+        {"dialog", {"-help"}, 0, "usage: dialog [options].\n", ""},
+        {"dialog", {"-resource", "ExampleDialog", "-toolbar", "-bogus"}, 1, "", "dialog: unknown option \"-bogus\"\n"},
+        {"browser", {"-h"}, 0, "usage: browser [options] target-server-name.\n", ""},
+        {"browser", {"-bogus", "demo"}, 1, "", "browser: unknown option \"-bogus\"\n"},
+        {"browser", {"demo", "-bogus"}, 1, "", "browser: unknown option \"-bogus\"\n"},
+        {"pellmar", {"-h"}, 0, "usage: pellmar [options].\n", ""},
+    };
+    for (const Case &c : cases) {
+        // a tool that took the word would run on: bounded, it ends with 124
+        std::string command = "DISPLAY=" + x.display() + " HOME=" + home.path() + " ZORVAN_BASE=" + buildBase() +
+                              " timeout -k 5 20 " + celvane::test::buildPath("host/bin/" + c.tool);
+        for (auto &a : c.args)
+            command += " " + a;
+        SCOPED_TRACE(command);
+        int st = 0;
+        std::string out = pipeOutput(command + " 2>" + home.file("err") + " </dev/null", &st);
+        std::string err = readFile(home.file("err"));
+        EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, c.status) << out << err;
+        const std::string usage = "usage: " + c.tool + " [options]";
+        if (c.out.empty()) {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+            EXPECT_TRUE(contains(err, usage)) << err;
+            EXPECT_TRUE(contains(err, "-h[elp]")) << err;
+        } else {
+            EXPECT_TRUE(contains(out, c.out)) << out;
+            EXPECT_TRUE(contains(out, "Standard X Toolkit options")) << out;
+            EXPECT_EQ(err, "");
+        }
+    }
+}
+
 namespace {
 
 // The colours of a part of a screenshot, how many pixels each: "r,g,b" ->
