@@ -1044,6 +1044,7 @@ void *SymBuilder::addModule(const char *path, const char *directory)
     flush();
     ++members_epoch_;  // the tables are the caller's between modules
     rerecorded_.clear();
+    earlier_symbols_.clear();
     open_logs_.clear();
     log_ = nullptr;
     module_log_.reset();
@@ -1059,7 +1060,9 @@ void *SymBuilder::addModule(const char *path, const char *directory)
         return nullptr;
     }
     SourceFile *f = tables_.sources->find(abs);
-    if (!f)
+    if (f)
+        earlier_symbols_[f];  // its symbols are those an includer's reading gave it
+    else
         f = tables_.sources->add(abs.c_str(), nullptr);
     f->module = m;
     m->files.insert(m->files.begin(), f);
@@ -1109,6 +1112,7 @@ void *SymBuilder::setSource(const char *path, int, int, const char *directory)
         // includers define first): this one records what that one lost.
         seen_again_.insert(f);
         rerecorded_.insert(f);
+        earlier_symbols_[f];
         known = 0;
     } else if (f) {
         seen_again_.insert(f);
@@ -2292,6 +2296,8 @@ void SymBuilder::symbol(const char *name, const char *value, int line, void *cls
     }
     if (known)
         return;
+    if (!earlier_symbols_.empty() && read_before(name, line, kind))
+        return;
     symbols_.push_back(std::make_unique<Symbol>(name, value, SymbolKind(kind)));
     Symbol *s = symbols_.back().get();
     s->position = here(line);
@@ -2301,6 +2307,40 @@ void SymBuilder::symbol(const char *name, const char *value, int line, void *cls
     }
     if (current_source)
         current_source->symbols.add(s);
+}
+
+// Whether an earlier reading of the current source recorded this symbol:
+// the same kind and name at the same line is the same definition read
+// again ("gtest.cc" at its own turn as a top file, after "gtest-all.cc"
+// included it), and a second record would list it twice in the file's
+// symbols. Its class does not tell them apart: a class's body read again
+// records nothing and hands its constants over with no class. Only that
+// reading's records count, each once: a line that defines a name twice (a
+// macro expanding to an enumeration, used twice on a line) keeps both.
+// The record and its value are the first reading's, as its functions are.
+bool SymBuilder::read_before(const char *name, int line, int kind)
+{
+    auto it = earlier_symbols_.find(current_source);
+    if (it == earlier_symbols_.end())
+        return false;
+    auto key = [](int kind, int line, std::string_view name) {
+        std::string k = std::to_string(kind) + ":" + std::to_string(line) + ":";
+        k += name;
+        return k;
+    };
+    EarlierSymbols &earlier = it->second;
+    if (!earlier.gathered) {
+        // Nothing of this reading is in the list yet: all of it is the earlier one's.
+        earlier.gathered = true;
+        for (int k = 0; k < 3; ++k)
+            for (const Symbol *s : current_source->symbols.of(k))
+                ++earlier.left[key(s->kind, s->position ? s->position->line() : 0, s->name())];
+    }
+    auto found = earlier.left.find(key(kind, line, name));
+    if (found == earlier.left.end() || found->second == 0)
+        return false;
+    --found->second;
+    return true;
 }
 
 void SymBuilder::addConstSym(const char *name, const char *value, int line, void *cls)

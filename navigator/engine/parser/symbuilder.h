@@ -526,6 +526,17 @@ private:
     AddressSet failed_;
     AddressSet rerecorded_;
     SourceFile *module_source_ = nullptr;
+    // Sources of the current module that an earlier reading recorded and
+    // this one records again (a top file another top file included, a
+    // source whose first parse failed): the macros, enumerators and
+    // constants that reading gave each, counted by kind, line and name,
+    // gathered at the first symbol this reading meets there.
+    struct EarlierSymbols {
+        bool gathered = false;
+        std::unordered_map<std::string, uint32_t> left;
+    };
+    std::unordered_map<const SourceFile *, EarlierSymbols> earlier_symbols_;
+    bool read_before(const char *name, int line, int kind);
     // A replay names each header it walks by its cached path, twice (the
     // check asks whether it is recorded, the replay sets it as the source)
     // for every top file that includes it: a rooted path's record found

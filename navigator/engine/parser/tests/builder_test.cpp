@@ -403,6 +403,107 @@ TEST_F(SymBuild, ASourceReadThroughAnotherTopFileIsRecordedOnce)
     }
 }
 
+// The macros g++'s preprocessor says a file defines of its own: those of
+// its "g++ -dM -E" that an empty file does not define.
+std::multiset<std::string> compiler_macros(const std::string &source)
+{
+    auto names = [](const std::string &defines) {
+        std::set<std::string> out;
+        std::stringstream lines(defines);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("#define ", 0) == 0)
+                out.insert(line.substr(8, line.find_first_of(" (", 8) - 8));
+        return out;
+    };
+    std::set<std::string> builtin = names(run("g++ -std=c++17 -dM -E -x c++ /dev/null"));
+    std::multiset<std::string> own;
+    for (const std::string &n : names(run("g++ -std=c++17 -dM -E -x c++ " + source)))
+        if (!builtin.count(n))
+            own.insert(n);
+    return own;
+}
+
+// A source read twice (through an includer and as a top file of its own,
+// or again after its first parse as a top file failed) defines each macro,
+// enumeration and constant once: its list of symbols holds each once, the
+// macros those g++'s preprocessor says it defines, and a class's constant
+// is once in its class's list.
+TEST_F(SymBuild, ASourceReadTwiceListsEachSymbolOnce)
+{
+    const char *one = "#define LIMIT 8\n"
+                      "#define TWICE(x) ((x) * 2)\n"
+                      "enum Mode { OFF, ON = 3 };\n"
+                      "struct Box { enum Size { SMALL = 1 }; static const int depth = 4; };\n"
+                      "const int kSize = LIMIT;\n"
+                      "int use() { return kSize + ON + TWICE(Box::depth); }\n";
+    // widget.h alone lacks the class-head macro app.cpp defines first: its
+    // parse as a top file fails after its first symbols, and app.cpp's
+    // reading records it again.
+    const char *widget = "#define W_LIMIT 3\n"
+                         "enum Shade { DARK };\n"
+                         "const int kWide = W_LIMIT;\n"
+                         "class Early { int e; enum Edge { SHARP }; };\n"
+                         "WIDGET_CLASS(Panel) : public Early {\n  int p;\n};\n";
+    struct Case {
+        const char *name;
+        std::vector<std::pair<const char *, const char *>> files;  // the first is the one read twice
+        std::vector<const char *> dirs;                            // in the load's order
+        const char *symbols;                                       // its enumerations and constants
+        const char *cls, *class_symbols;
+    };
+    const std::vector<Case> cases = {
+        {"includer after",
+         {{"p/one.cc", one}, {"p/zall.cc", "#include \"one.cc\"\nint other() { return use(); }\n"}},
+         {"p"},
+         "Mode@3\nSize@4\ndepth@4\nkSize@5\n",
+         "Box",
+         "Size@4\ndepth@4\n"},
+        {"includer first",
+         {{"p/one.cc", one}, {"p/all.cc", "#include \"one.cc\"\nint other() { return use(); }\n"}},
+         {"p"},
+         "Mode@3\nSize@4\ndepth@4\nkSize@5\n",
+         "Box",
+         "Size@4\ndepth@4\n"},
+        {"first parse failed",
+         {{"h/widget.h", widget}, {"c/app.cpp", "#define WIDGET_CLASS(n) class n\n#include \"widget.h\"\n"}},
+         {"h", "c"},
+         "Edge@4\nShade@2\nkWide@3\n",
+         "Early",
+         "Edge@4\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        celvane::test::TempDir case_dir;
+        for (const auto &[rel, text] : c.files)
+            write_at(case_dir, rel, text);
+        std::string source = case_dir.path() + "/" + c.files[0].first;
+        std::vector<std::string> dirs;
+        for (const char *d : c.dirs)
+            dirs.push_back(case_dir.path() + "/" + d);
+        Load load("cpp;cc;h;", "c;");
+        set_vizo_source_path((case_dir.path() + "/h").c_str());
+        load.run(dirs);
+        SourceFile *file = load.builder.sources()->find(source);
+        ASSERT_NE(file, nullptr);
+        std::multiset<std::string> macros, compiler = compiler_macros(source);
+        for (const Symbol *s : file->symbols.of(SYM_MACRO))
+            macros.insert(std::string(s->name()));
+        EXPECT_EQ(macros, compiler);
+        for (const std::string &name : compiler)  // one record in the load, whatever lists it
+            EXPECT_EQ(load.builder.symbols_named(SYM_MACRO, name).size(), 1u) << name;
+        auto listed = [](const SymbolLists &lists) {
+            std::vector<std::string> rows;
+            for (int kind : {SYM_ENUM, SYM_CONST})
+                for (const Symbol *s : lists.of(kind))
+                    rows.push_back(std::string(s->name()) + "@" + std::to_string(s->position->line()));
+            return sorted_lines(rows);
+        };
+        EXPECT_EQ(listed(file->symbols), c.symbols);
+        ASSERT_NE(load.cls(c.cls), nullptr);
+        EXPECT_EQ(listed(load.cls(c.cls)->symbols), c.class_symbols);
+    }
+}
+
 TEST_F(SymBuild, CallsThroughAutoAndInInitialisersAreTheCompilers)
 {
     // An "auto" variable takes the class of what it is set to, where the
