@@ -325,6 +325,32 @@ bool VDialog::quit()
 
 int VDialog::modalDepth() { return depth; }
 
+namespace {
+// A window manager gives a box that maps the keyboard; without one the
+// keys go where the pointer is, most often the window that asked, which
+// the box's grab makes deaf: Return and Escape reached nothing until the
+// user found the box with the pointer. Shown at once straight on the
+// root (no manager holds its map to put it in a frame), the box takes the
+// keyboard itself; it falls back to the pointer when the box goes.
+void keysToUnmanagedBox(Widget shell)
+{
+    if (!shell || !XtIsRealized(shell) || shell->core.being_destroyed)
+        return;
+    Display *d = XtDisplay(shell);
+    XSync(d, False);
+    XWindowAttributes a;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XGetWindowAttributes(d, XtWindow(shell), &a) || a.map_state != IsViewable ||
+        !XQueryTree(d, XtWindow(shell), &root, &parent, &children, &n))
+        return;
+    if (children)
+        XFree(children);
+    if (parent == root)
+        XSetInputFocus(d, XtWindow(shell), RevertToPointerRoot, CurrentTime);
+}
+}  // namespace
+
 long VDialog::modal()
 {
     realize();
@@ -334,6 +360,7 @@ long VDialog::modal()
         hidden_ = false;
         XtAddGrab(shell_, True, False);
         grabbed_ = true;
+        keysToUnmanagedBox(shell_);
     }
     if (views::hooks().setCursor)
         views::hooks().setCursor(18);
@@ -1538,8 +1565,25 @@ void VYesNo::build(Widget parentWidget)
     setLabel(yes, XmNlabelString, views::translate("PUSHBTTN_YES_TXT", "Yes"));
     setLabel(no, XmNlabelString, views::translate("PUSHBTTN_NO_TXT", "No"));
     setLabel(cancel, XmNlabelString, views::translate("PUSHBTTN_CANCEL_TXT", "Cancel"));
-    if (!withCancel_)
+    // Escape presses Cancel where the question offers it, and No where it
+    // does not (as the window's close answers). Motif's own Escape goes to
+    // its Cancel child, which carries No here: Escape left the program
+    // without saving when the user meant to stay.
+    if (!withCancel_) {
         XtUnmanageChild(cancel);
+    } else {
+        static bool added = false;
+        if (!added) {
+            static XtActionsRec actions[] = {{const_cast<char *>("vyesnoCancel"), pressCancel}};
+            XtAppAddActions(XtWidgetToApplicationContext(box_), actions, 1);
+            added = true;
+        }
+        XtVaSetValues(box_, XmNuserData, (XtPointer)this, NULL);
+        // Parsed for each box: Xt lets a table go with the widgets it was
+        // put on, and a kept one broke the next box.
+        for (Widget w : {box_, yes, no, cancel})
+            XtOverrideTranslations(w, XtParseTranslationTable("<Key>osfCancel: vyesnoCancel()"));
+    }
     Widget fonted[] = {XmMessageBoxGetChild(box_, XmDIALOG_MESSAGE_LABEL), yes, no, cancel};
     applyFontList(fonted, 4);
     setLabel(box_, XmNmessageString, wrapToScreen(fonted[0], text_.gets()).c_str());
@@ -1553,6 +1597,19 @@ void VYesNo::build(Widget parentWidget)
         q->endModal();
     }, this);
     setWidget(box_);
+}
+
+void VYesNo::pressCancel(Widget w, XEvent *, String *, Cardinal *)
+{
+    while (w && !XmIsMessageBox(w))
+        w = XtParent(w);
+    XtPointer self = nullptr;
+    if (w)
+        XtVaGetValues(w, XmNuserData, &self, NULL);
+    if (auto *q = static_cast<VYesNo *>(self)) {
+        q->result_ = -1;
+        q->endModal();
+    }
 }
 
 void VYesNo::pressed(Widget, XtPointer self, XtPointer data)

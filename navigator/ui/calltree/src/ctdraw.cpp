@@ -26,6 +26,7 @@
 #include <X11/IntrinsicP.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <regex>
 
@@ -360,7 +361,7 @@ int place_view(int view, int size, int lo, int hi, int keep_lo, int keep_hi, int
 // kept on the screen, one left of it (its callers) from its left end, with
 // the node as far as the column leaves room for it, and a column taller
 // than the window is centred on the node. The window keeps its size.
-void CallTreeDisplay::bring_into_view(FDisplayObject *from)
+void CallTreeDisplay::bring_into_view(FDisplayObject *from, bool whole)
 {
     if (!from || !widget())
         return;
@@ -383,6 +384,19 @@ void CallTreeDisplay::bring_into_view(FDisplayObject *from)
     const int grow = after && !before ? 1 : before && !after ? -1 : 0;
     int x = place_view(viewX(), w, lo_x, hi_x, left(from), right(from), grow);
     int y = place_view(viewY(), h, lo_y, hi_y, top(from), bottom(from), 0);
+    // Asked to keep the node whole where the view shows it whole now, it
+    // stays so beside a column of new nodes narrower than the window, which
+    // takes the rest of it (a long name's function beside a short caller);
+    // a column wider than the window shows from where it begins, as it
+    // does without.
+    if (whole && grow != 0 && left(from) >= viewX() && right(from) <= viewX() + w) {
+        int column_lo = INT_MAX, column_hi = INT_MIN;
+        for (const FDisplayObject *n : shown_objects)
+            if (n && n != from && !n->dummy() && !n->hidden_library)
+                column_lo = std::min(column_lo, left(n)), column_hi = std::max(column_hi, right(n));
+        if (column_hi > column_lo && column_hi - column_lo + 20 <= w)
+            x = viewX();
+    }
     x = std::clamp(x, 0, std::max(0, extentWidth() - w));
     y = std::clamp(y, 0, std::max(0, extentHeight() - h));
     if (x != viewX() || y != viewY())
@@ -605,11 +619,16 @@ void CallTreeDisplay::get_functions(int initial)
     }
     show_calls(0);
     show_callers(0);
-    // Each expansion brought its new column into view, the function
-    // pushed to the window's edge: the function chosen is what the user
-    // looks for, so it ends whole in view.
-    if (FDisplayObject *root = getobject(root_function.id))
+    // The function chosen is what the user looks for: it ends whole in
+    // view, and its callers (the last expansion's nodes) come in as Show
+    // callers brings them, from the left end of their column, where their
+    // names begin, where the function whole would leave some of them out
+    // of sight. Left to the selection alone, a column of many callers
+    // wider than the window showed only their lines.
+    if (FDisplayObject *root = getobject(root_function.id)) {
         selectfunction(root);
+        bring_into_view(root, true);
+    }
     end_wait();
 }
 

@@ -456,6 +456,11 @@ std::vector<VWindow *> DisplayMgr::windows_in_sight()
     return windows;
 }
 
+std::function<std::vector<VWindow *>()> DisplayMgr::in_sight_of(DisplayMgr *dm)
+{
+    return [dm] { return dm ? dm->windows_in_sight() : std::vector<VWindow *>{}; };
+}
+
 void DisplayMgr::place_clear(DisplayView *v)
 {
     VWindow *w = v ? v->window() : nullptr;

@@ -817,8 +817,7 @@ MethodInfo *open_owned_function_list(ApdFunctions *kept, VWindow *parent, Displa
     // Placed as it maps, before its lines are filled.
     std::unique_ptr<navwidgets::BesideWhenMapped> beside;
     if (first && parent)
-        beside = std::make_unique<navwidgets::BesideWhenMapped>(
-            parent, [dm] { return dm ? dm->windows_in_sight() : std::vector<VWindow *>{}; });
+        beside = std::make_unique<navwidgets::BesideWhenMapped>(parent, DisplayMgr::in_sight_of(dm));
     auto *w = new MethodInfo(new ApdFunctions(kept), parent, dm, opening);
     w->show();
     if (view_icons)

@@ -28,6 +28,7 @@
 #include <views/vstring.h>
 
 #include <memory>
+#include <optional>
 
 extern VClass InfoCls;
 V_DEFINE_CLASS(ClassInfo, Info)
@@ -450,15 +451,16 @@ long ClassInfo::own_data_members(VObject &)
     if (!c)
         return 0;
     bool first = datainfos.empty();
-    long mark = profile_place_mark();
+    // The first beside this list, which stays in sight, placed as it maps
+    // (its size is known by then); a place the user kept stands.
+    std::optional<navwidgets::BesideWhenMapped> beside;
+    if (first)
+        beside.emplace(this, DisplayMgr::in_sight_of(dm));
     DataInfo *d = open_data_members(dm, class_id_of_line(popup_line), c->name(),
                                     first ? nullptr : datainfos.back(), tell,
                                     [this](DataInfo *w) { delete_datainfo(w); });
-    if (d) {
+    if (d)
         datainfos.push_back(d);
-        if (first && !profile_place_kept_since(mark))   // a place the user kept stands
-            navwidgets::place_beside(d, this, dm ? dm->windows_in_sight() : std::vector<VWindow *>{});   // the list that opened it stays in sight
-    }
     return d ? 1 : 0;
 }
 
@@ -467,15 +469,14 @@ long ClassInfo::symbols(int kind)
     ApdClass *c = class_of_line(popup_line);
     if (!c)
         return 0;
-    long mark = profile_place_mark();
+    // Beside this list, which stays in sight, placed as it maps; a place
+    // the user kept stands.
+    navwidgets::BesideWhenMapped beside(this, DisplayMgr::in_sight_of(dm));
     SymbolInfo *s = open_class_symbols(dm, class_id_of_line(popup_line), c->name(), kind,
                                        symbolinfos.empty() ? nullptr : symbolinfos.back(), tell,
                                        [this](SymbolInfo *w) { delete_symbolinfo(w); });
-    if (s) {
+    if (s)
         symbolinfos.push_back(s);
-        if (!profile_place_kept_since(mark))   // a place the user kept stands
-            navwidgets::place_beside(s, this, dm ? dm->windows_in_sight() : std::vector<VWindow *>{});   // the list that opened it stays in sight
-    }
     return s ? 1 : 0;
 }
 

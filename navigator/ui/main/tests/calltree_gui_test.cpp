@@ -14,12 +14,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace ruduvoztest;
 
 namespace {
 
-constexpr unsigned long kBlue = 0x0000ff, kRed = 0xff0000;
+constexpr unsigned long kBlue = 0x0000ff, kRed = 0xff0000, kBlack = 0x000000;
 // One expansion: the function opened in the call tree, the tool bar's
 // button pressed (1 Show calls, 3 Show callers), the stem of the fifteen
 // names it brings.
@@ -176,11 +177,58 @@ std::string crowdProject(Ruduvoz &r)
     return r.work.write("crowd.PRJ", Ruduvoz::projectText({r.work.path() + "/src"}));
 }
 
-// Show callers on that function: the callers' column is wider than the
-// window, and its boxes stand aligned on their left ends, where their
-// names begin. The view must show those ends, the names read in them:
-// kept beside the function it showed the right ends of the longest names
-// and, for the rest, only lines leading off to the left.
+// The callers of that function as they stand in the canvas, framed in
+// `colour` (red when just shown, black when the tree opened with them):
+// their column is wider than the window, and its boxes stand aligned on
+// their left ends, where their names begin. The view must show those
+// ends, a window's height of them at one place across, the names read in
+// them: kept beside the function it showed the right ends of the longest
+// names and, for the rest, only lines leading off to the left.
+void expectCallersShowWhereTheirNamesBegin(Ruduvoz &r, Widget &canvas, unsigned long colour,
+                                           const std::string &shotName)
+{
+    std::vector<Box> starts;
+    auto started = [&] {
+        starts.clear();
+        std::map<int, int> across;
+        for (Box b : framesIn(r, canvas, colour)) {
+            // The bottom edge straight down from the top edge's left end,
+            // short of where the name begins: black names are black as the
+            // frames around them are.
+            std::vector<unsigned long> down = r.xwatch->pixels(b.x + 2, b.y + 2, 1, canvas.y + canvas.h - b.y - 2);
+            auto edge = std::find(down.begin(), down.end(), colour);
+            b.h = edge == down.end() ? 0 : int(edge - down.begin()) + 2;
+            if (b.x > canvas.x + 2 && b.y >= canvas.y && b.h > 8 && b.y + b.h + 2 < canvas.y + canvas.h)
+                starts.push_back(b), ++across[b.x];
+        }
+        // The column's left end: where most of them begin (a line that
+        // looks like a frame's top edge begins anywhere).
+        auto column = std::max_element(across.begin(), across.end(),
+                                       [](const auto &a, const auto &b) { return a.second < b.second; });
+        if (column == across.end())
+            return false;
+        starts.erase(std::remove_if(starts.begin(), starts.end(), [&](const Box &b) { return b.x != column->first; }),
+                     starts.end());
+        return starts.size() >= 5;
+    };
+    bool seen = r.xwatch->waitFor(started, 20000);
+    std::string shot = artifact(shotName);
+    r.shot(shotName);
+    ASSERT_TRUE(seen) << starts.size() << " callers' boxes start in the canvas " << canvas.w << "x" << canvas.h
+                      << "+" << canvas.x << "+" << canvas.y << ", " << framesIn(r, canvas, colour).size()
+                      << " frames of its colour";
+    // Each begins with its name: "make" and the first word after it.
+    int named = 0;
+    std::string reads;
+    for (const Box &b : starts) {
+        std::string read = ocr(shot, b.x, b.y + 2, std::min(b.w, canvas.x + canvas.w - b.x), b.h - 3);
+        reads += read + "|";
+        named += read.find("make") != std::string::npos;
+    }
+    EXPECT_GE(named, int(starts.size()) - 1) << "read: " << reads;
+}
+
+// Show callers on that function, taken from the call tree's tool bar.
 class CallTreeCrowd : public ::testing::TestWithParam<bool> {};
 
 TEST_P(CallTreeCrowd, ManyCallersShowWhereTheirNamesBegin)
@@ -202,34 +250,35 @@ TEST_P(CallTreeCrowd, ManyCallersShowWhereTheirNamesBegin)
     })) << r.dump();
     r.xdo("mousemove " + std::to_string(show.x + show.w / 2) + " " + std::to_string(show.y + show.h / 2) +
           " click 1");
-    // The callers drawn in red, their left ends (the frame's cut corner)
-    // inside the canvas, a window's height of them.
-    std::vector<Box> starts;
-    auto started = [&] {
-        starts.clear();
-        for (const Box &b : framesIn(r, canvas, kRed))
-            if (b.x > canvas.x + 2 && b.y >= canvas.y && b.h > 8 && b.y + b.h + 2 < canvas.y + canvas.h)
-                starts.push_back(b);
-        return starts.size() >= 5;
-    };
-    bool seen = r.xwatch->waitFor(started, 20000);
-    std::string shot = artifact("calltree-many-callers" + suffix);
-    r.shot("calltree-many-callers" + suffix);
-    ASSERT_TRUE(seen) << starts.size() << " callers' boxes start in the canvas " << canvas.w << "x" << canvas.h
-                      << "+" << canvas.x << "+" << canvas.y << ", " << framesIn(r, canvas, kRed).size()
-                      << " red frames";
-    // Each begins with its name: "make" and the first word after it.
-    int named = 0;
-    std::string reads;
-    for (const Box &b : starts) {
-        std::string read = ocr(shot, b.x, b.y + 2, std::min(b.w, canvas.x + canvas.w - b.x), b.h - 3);
-        reads += read + "|";
-        named += read.find("make") != std::string::npos;
-    }
-    EXPECT_GE(named, int(starts.size()) - 1) << "read: " << reads;
+    ASSERT_NO_FATAL_FAILURE(expectCallersShowWhereTheirNamesBegin(r, canvas, kRed, "calltree-many-callers" + suffix));
     Widget after;
     ASSERT_TRUE(r.shellOf("CallTreeView", after));
     EXPECT_EQ(after.w, shell.w);
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// The main window's Display/Function Call Tree, that function chosen in
+// its dialog: the tree opens with the function's calls and callers shown
+// at once, and the callers must show as Show callers shows them. Left to
+// the function's own place, the view showed the function and the lines
+// to its callers, their boxes out of sight.
+TEST_P(CallTreeCrowd, ChosenFromTheMainWindowItsCallersShowWhereTheirNamesBegin)
+{
+    const std::string suffix = GetParam() ? "-mwm" : "";
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(crowdProject(r), 120000)) << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Function Call Tree")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(titleOf("SELECT_FUNCTION_TITLE"))) << r.dump();
+    ASSERT_TRUE(r.enterText("Choose a function", 0, "applyWidgetLayout(int code)")) << r.dump();
+    Widget canvas;
+    ASSERT_TRUE(r.untilOnScreen([&] {
+        return r.shellPlaced("CallTreeView", false) && r.inWindow("CallTreeView", "XmDrawingArea", 1, canvas) &&
+               canvas.w > 50;
+    })) << r.dump();
+    ASSERT_NO_FATAL_FAILURE(
+        expectCallersShowWhereTheirNamesBegin(r, canvas, kBlack, "calltree-chosen-many-callers" + suffix));
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }

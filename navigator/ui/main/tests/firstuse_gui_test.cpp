@@ -279,6 +279,37 @@ TEST_P(FirstUse, AltF4OnTheMainWindowAsksAsCloseDoes)
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
 
+// Escape in the settings question is its Cancel: the box goes and the
+// program stays, with the pointer left on the main window, off the box.
+// Motif's own cancel button there is No, which left without saving; and
+// without a window manager the key went to the window under the pointer,
+// deaf behind the box, and nothing happened.
+TEST_P(FirstUse, EscapeInTheSettingsQuestionStaysInTheProgram)
+{
+    Ruduvoz r(GetParam());
+    ASSERT_NO_FATAL_FAILURE(openOn(r, smallProject(r)));
+    const std::string question = tableText("uifttls", "EXITING_TITLE"), main = "Ruduvoz \\(one.PRJ\\)";
+    unsigned long id = r.window(main), box = 0;
+    ASSERT_NE(id, 0u) << r.dump();
+    ASSERT_TRUE(r.menu("File", "Exit")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.message() == "Save the settings before leaving?"; })) << r.dump();
+    ASSERT_TRUE(r.xwatch->waitFor([&] { return (box = r.window(question)) != 0; }, 10000)) << r.dump();
+    // The main window's bottom left corner, clear of the box.
+    Rect g = geometry(r, id), b = geometry(r, box);
+    const int px = g.x + 10, py = g.y + g.h - 10;
+    ASSERT_FALSE(px >= b.x && px < b.x + b.w && py >= b.y && py < b.y + b.h)
+        << "the box (" << b.x << "," << b.y << " " << b.w << "x" << b.h << ") covers the main window's corner";
+    r.xdo("mousemove " + std::to_string(px) + " " + std::to_string(py));
+    r.xdo("key Escape");
+    bool gone = r.xwatch->waitFor([&] { return r.window(question) == 0 || !r.p->running(); }, 10000);
+    r.shot("firstuse-escape-in-settings-question" + suffix());
+    EXPECT_TRUE(gone) << "the box stayed after Escape\n" << r.dump();
+    ASSERT_TRUE(r.p->running()) << "Escape answered No: the program left\n" << r.p->log();
+    EXPECT_NE(r.window(main), 0u) << r.dump();
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 // The call tree opened from the Functions window (a line, then its
 // Cross-reference/Call tree) is the Display menu's call tree: its entry is
 // ticked, and the entry closes it; chosen again from the Functions window

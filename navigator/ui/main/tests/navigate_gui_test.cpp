@@ -7,6 +7,8 @@
 #include "ocrread.h"
 #include "ruduvozdriver.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <map>
 #include <sstream>
@@ -299,6 +301,22 @@ bool firstSeen(Ruduvoz &r, const std::string &title, FirstSeen &f, int ms)
         ms) && f.id != 0;
 }
 
+// A window first seen as `first`, its list `shell` filled: it stands where
+// it first showed, clear of the window of title `opener`.
+void expectStayedClearOf(Ruduvoz &r, const FirstSeen &first, const std::string &shell, const std::string &opener,
+                         int ms)
+{
+    ASSERT_TRUE(r.until([&] { return r.listIn(shell).find(" items=") != std::string::npos; }, ms)) << r.dump();
+    int x = 0, y = 0, right = 0, bottom = 0, ox = 0, oy = 0, oright = 0, obottom = 0;
+    ASSERT_TRUE(r.xwatch->frameRect(first.id, &x, &y, &right, &bottom));
+    EXPECT_EQ(x, first.x) << "first shown at " << first.x << "," << first.y << ", then at " << x << "," << y;
+    EXPECT_EQ(y, first.y) << "first shown at " << first.x << "," << first.y << ", then at " << x << "," << y;
+    ASSERT_TRUE(r.xwatch->frameRect(r.window(opener), &ox, &oy, &oright, &obottom)) << r.dump();
+    EXPECT_TRUE(right <= ox || bottom <= oy || x >= oright || y >= obottom)
+        << "the window (" << x << "," << y << " to " << right << "," << bottom << ") covers " << opener << " ("
+        << ox << "," << oy << " to " << oright << "," << obottom << ")";
+}
+
 // The class list and the Functions window (googletest's 27,000 functions,
 // seconds to fill on a loaded machine) open beside the main window and
 // stay where they first show: they stood where the window manager put
@@ -320,19 +338,54 @@ TEST_P(Navigate, TheListsOpenWhereTheyStay)
             ASSERT_TRUE(r.menu("Display", l.entry)) << r.dump();
         FirstSeen first;
         ASSERT_TRUE(firstSeen(r, l.title, first, 120000)) << r.p->log() << r.dump();
-        ASSERT_TRUE(r.until([&] { return r.listIn(l.shell).find(" items=") != std::string::npos; }, 120000))
-            << r.dump();
-        int x = 0, y = 0, right = 0, bottom = 0, mx = 0, my = 0, mright = 0, mbottom = 0;
-        ASSERT_TRUE(r.xwatch->frameRect(first.id, &x, &y, &right, &bottom));
-        EXPECT_EQ(x, first.x) << "first shown at " << first.x << "," << first.y << ", then at " << x << "," << y;
-        EXPECT_EQ(y, first.y) << "first shown at " << first.x << "," << first.y << ", then at " << x << "," << y;
-        ASSERT_TRUE(r.xwatch->frameRect(r.window("Ruduvoz \\(googletest.PRJ\\)"), &mx, &my, &mright, &mbottom))
-            << r.dump();
-        EXPECT_TRUE(right <= mx || bottom <= my || x >= mright || y >= mbottom)
-            << "the list (" << x << "," << y << " to " << right << "," << bottom << ") covers the main window ("
-            << mx << "," << my << " to " << mright << "," << mbottom << ")";
+        ASSERT_NO_FATAL_FAILURE(expectStayedClearOf(r, first, l.shell, "Ruduvoz \\(googletest.PRJ\\)", 120000));
     }
     r.shot(std::string("navigate-lists-placed") + (GetParam() ? "-mwm" : ""));
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// A class's Data members window and its Enumerations window (thousands
+// of lines each, a while to fill) open beside the class list and stay
+// where they first show: they stood at the pointer until their lists were
+// full, then jumped beside the list.
+TEST_P(Navigate, AClassesMembersAndSymbolsOpenWhereTheyStay)
+{
+    Ruduvoz r(GetParam());
+    mkdir(r.work.file("src").c_str(), 0700);
+    std::string text = "class Ledger {\npublic:\n    enum Entry {\n";
+    for (int i = 0; i < 4000; ++i)
+        text += "        entryKind" + std::to_string(i) + ",\n";
+    text += "    };\n";
+    for (int i = 0; i < 4000; ++i)
+        text += "    int balanceOfAccount" + std::to_string(i) + ";\n";
+    text += "};\nint main() { Ledger l; return l.balanceOfAccount0; }\n";
+    r.work.write("src/ledger.cpp", text);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(r.work.write("ledger.PRJ", Ruduvoz::projectText({r.work.path() + "/src"})), 240000))
+        << r.dump();
+    ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
+    ASSERT_TRUE(r.enterText("ClassList", 0, "Ledger")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=1 ") != std::string::npos; }))
+        << r.listIn("ClassList");
+    ASSERT_TRUE(r.clickFirstLine("ClassList")) << r.dump();
+    ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("selected=") != std::string::npos; }))
+        << r.listIn("ClassList");
+    const struct {
+        const char *shell, *title, *cascade, *entry;
+    } windows[] = {{"DataList", "Data members of Ledger.*", nullptr, "Data members"},
+                   {"SymbolList", ".*Symbols.*Ledger.*", "Symbols", "Enumerations"}};
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.shell);
+        ASSERT_TRUE(r.raise("Classes - ledger.PRJ")) << r.dump();
+        if (w.cascade)
+            ASSERT_TRUE(r.menu("Actions", w.cascade, "ClassList")) << r.dump();
+        ASSERT_TRUE(w.cascade ? r.click(w.entry, "ClassList") : r.menu("Actions", w.entry, "ClassList")) << r.dump();
+        FirstSeen first;
+        ASSERT_TRUE(firstSeen(r, w.title, first, 60000)) << r.p->log() << r.dump();
+        ASSERT_NO_FATAL_FAILURE(expectStayedClearOf(r, first, w.shell, "Classes - ledger.PRJ", 60000));
+    }
+    r.shot(std::string("navigate-class-windows-placed") + (GetParam() ? "-mwm" : ""));
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }

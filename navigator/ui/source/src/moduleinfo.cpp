@@ -257,19 +257,16 @@ long ModuleInfo::symbol(int kind)
         return 1;
     Sp<ApdModule> owner = modules->module(popup_line);
     std::string name = owner->name() ? owner->name() : "";
-    long mark = profile_place_mark();
+    // Clear of the main window and the views shown as well as of the
+    // list: beside the list alone it stood over the console and the class
+    // list. Placed as it maps, not once filled; a place the user kept
+    // stands.
+    navwidgets::BesideWhenMapped beside(this, DisplayMgr::in_sight_of(static_cast<DisplayMgr *>(display_manager)));
     SymbolInfo *s = open_symbols(SymbolInfo::OwnerModule, static_cast<DisplayMgr *>(display_manager), owner.id(), name,
                                  kind, symbolinfos.empty() ? nullptr : symbolinfos.back(), tell,
                                  [this](SymbolInfo *w) { delete_symbolinfo(w); });
-    if (s) {
+    if (s)
         symbolinfos.push_back(s);
-        // Clear of the main window and the views shown as well as of the
-        // list: beside the list alone it stood over the console and the
-        // class list. A place the user kept stands.
-        auto *dm = static_cast<DisplayMgr *>(display_manager);
-        if (!profile_place_kept_since(mark))
-            navwidgets::place_beside(s, this, dm ? dm->windows_in_sight() : std::vector<VWindow *>{});
-    }
     return 1;
 }
 

@@ -487,6 +487,7 @@ protected:
 
 private:
     static void pressed(Widget, XtPointer self, XtPointer);
+    static void pressCancel(Widget w, XEvent *e, String *, Cardinal *);   // Escape's action
     int type_;
     bool withCancel_;
     int default_;

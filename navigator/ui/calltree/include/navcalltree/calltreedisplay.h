@@ -123,7 +123,10 @@ public:
     void redraw_node(FDisplayObject *n) override;
     void hide_canvas() override;
     void show_canvas() override;
-    void bring_into_view(FDisplayObject *from) override;
+    void bring_into_view(FDisplayObject *from) override { bring_into_view(from, false); }
+    // With `whole`, the node stays whole in view as long as every node
+    // reached keeps some of its box in sight beside it.
+    void bring_into_view(FDisplayObject *from, bool whole);
     void begin_wait() override;
     void end_wait() override;
     void manageselected(FDisplayObject *node) override;

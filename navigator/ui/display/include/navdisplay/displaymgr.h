@@ -23,6 +23,7 @@
 #include <views/vobject.h>
 
 #include <cstdarg>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -395,6 +396,9 @@ public:
     // The main window and every view's window: what a window opened beside
     // one of them should leave in sight.
     std::vector<VWindow *> windows_in_sight();
+    // The same, asked later of `dm` (none when there is no manager): for
+    // a window placed as it maps, which is after the opener asked.
+    static std::function<std::vector<VWindow *>()> in_sight_of(DisplayMgr *dm);
     DisplayView *view(DisplayViewKind kind, int i = 0) const;
     int count(DisplayViewKind kind) const;
     DisplayViewKind kind_of(const DisplayView *view) const;   // kViewKinds: not ours
