@@ -28,6 +28,8 @@ ExprTrace expr_trace = nullptr;
 
 namespace {
 
+void note_const_local(const std::string &name, const char *type);
+
 constexpr int kMaxClassDepth = 127;
 
 struct ClassDefn {
@@ -79,6 +81,12 @@ std::unordered_set<std::string> local_names;
 // class's operators give). A class only named inside the type's template
 // brackets ("QList<T *>") tells neither.
 std::unordered_map<std::string, char> local_shapes;
+// The locals and parameters of a class's type declared const ("const Text
+// &t", "const Text *p", "const Text t"): what is called on them (through
+// "->" too) takes a member's const overload. True where the type is a
+// template's instance ("const QList<int> &l"): "->" on one may be a smart
+// pointer's, whose target's constness the type does not tell.
+std::unordered_map<std::string, bool> const_locals;
 // The parameters of no class declared as their type's words alone ("bool
 // b") or through one "*" ("const char *s"), with those words ("const
 // char") and '*' before them for a pointer: a function template's "T *"
@@ -164,6 +172,7 @@ void forget_condition_local(const std::string &name)
     if (condition_local_names.erase(name)) {
         ClassVars_remove(name.c_str());
         local_shapes.erase(name);
+        const_locals.erase(name);
         local_template_types.erase(name);
     }
 }
@@ -440,6 +449,7 @@ void enter_param(const char *type, const char *declarator)
     note_template_type(name, type);
     if (const char *cls = local_type_class(type)) {
         ClassVars_add(working_space().copy(name.c_str(), int(name.size()) + 1), cls);
+        note_const_local(name, type);
         std::string_view d(declarator);
         if (char shape = local_shape(type, cls, d.find_first_of("*[") != std::string_view::npos,
                                      d.find('(') != std::string_view::npos))
@@ -503,6 +513,7 @@ void locals_delete()
     ClassVars_delete();
     local_names.clear();
     local_shapes.clear();
+    const_locals.clear();
     plain_params.clear();
 
     local_template_types.clear();
@@ -525,6 +536,21 @@ bool contains_word(const char *text, const char *word)
             return true;
     }
     return false;
+}
+
+// Notes whether a local or parameter of a class's type is declared const:
+// its type's own "const", not one inside its template brackets
+// ("std::unique_ptr<const T>" points to a const object, but "->" on it is
+// the pointer's own member; "const std::unique_ptr<T>" is a const pointer
+// to an object that is not).
+void note_const_local(const std::string &name, const char *type)
+{
+    std::string_view t(type ? type : "");
+    size_t angle = t.find('<');
+    if (contains_word(std::string(t.substr(0, angle)).c_str(), "const"))
+        const_locals[name] = angle != std::string_view::npos;
+    else
+        const_locals.erase(name);
 }
 
 // A type text without its template arguments: "const" among them
@@ -1598,6 +1624,7 @@ void pa_local_declaration(DeclList *list, const char *type)
         if (!d)
             continue;
         ClassVars_add(d->name, cls);
+        note_const_local(d->name, type);
         if (char shape = local_shape(type, cls, d->indirect, d->wrapped || d->is_function))
             local_shapes[d->name] = shape;
         if (instance_of_other)
@@ -1931,7 +1958,7 @@ ENode *pa_e_constant(const char *type, const char *shape)
         it = constants.emplace(type, ENode{}).first;
     ENode &n = it->second;
     if (!n.shared) {
-        n = ENode{EN_TYPE, "", nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 0, {}};
+        n = ENode{EN_TYPE, "", nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 0, 0, {}};
         n.name = type;
         n.shape = shape;
         n.literal = !strcmp(type, "float") ? ARG_FLOATING : !strcmp(type, "char") ? ARG_CHAR : ARG_INTEGER;
@@ -2134,6 +2161,7 @@ ENode *pa_e_access(ENode *object, const char *member, const char *op)
                     shapes_wanted() ? pa_cat("%s%s%s", object->shape, op, member) : "");
     n->object = object;
     n->name = member;
+    n->through = op[0] == '-';
     return n;
 }
 
@@ -2372,6 +2400,67 @@ static void *check_function_call(const char *cls, const char *text, const char *
     return record_call(dot + 1, cls, args, kinds);
 }
 
+// What the object of a member call (an access node) is, where its text
+// tells: a local or parameter (const as declared), a temporary, a cast's
+// value. The overloads of a member that differ only in their qualifiers
+// are picked by it; anything else (a data member, a call's result) is not
+// told.
+static char object_kind(const ENode *access)
+{
+    const ENode *o = access->object;
+    if (!o)
+        return OBJ_UNTOLD;
+    bool through = access->through;
+    switch (o->kind) {
+    case EN_VAR: {
+        if (!o->name || !local_names.count(o->name))
+            return OBJ_UNTOLD;
+        auto shape = local_shapes.find(o->name);
+        // Through "->" only a pointer declared so: a class's "->" (a smart
+        // pointer's) reaches an object its type does not tell.
+        if (through && (shape == local_shapes.end() || shape->second != 'p'))
+            return OBJ_UNTOLD;
+        auto c = const_locals.find(o->name);
+        if (c == const_locals.end())
+            return OBJ_LVALUE;
+        return through && c->second ? OBJ_UNTOLD : OBJ_CONST_LVALUE;
+    }
+    case EN_FCALL:
+        // "Text(s).lower()": the temporary is an rvalue.
+        return o->name && !through ? OBJ_RVALUE : OBJ_UNTOLD;
+    case EN_TYPE: {
+        if (!o->cast || !o->name)
+            return OBJ_UNTOLD;
+        std::string_view type(o->name);
+        while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+            type.remove_suffix(1);
+        bool is_const = contains_word(std::string(type.substr(0, type.find_first_of("*<"))).c_str(), "const");
+        if (through)  // "static_cast<const Text *>(p)->f()"
+            return type.empty() || type.back() != '*' ? OBJ_UNTOLD : is_const ? OBJ_CONST_LVALUE : OBJ_LVALUE;
+        if (type.size() >= 2 && type.substr(type.size() - 2) == "&&")
+            return is_const ? OBJ_CONST_RVALUE : OBJ_RVALUE;
+        if (!type.empty() && type.back() == '&')
+            return is_const ? OBJ_CONST_LVALUE : OBJ_LVALUE;
+        // A cast to the class itself makes a temporary.
+        return type.empty() || type.back() == '*' ? OBJ_UNTOLD : is_const ? OBJ_CONST_RVALUE : OBJ_RVALUE;
+    }
+    default:
+        return OBJ_UNTOLD;
+    }
+}
+
+// The kinds of a call's arguments with what its object is told in place
+// of their "(" (valid until the next call).
+static const char *with_object(const char *kinds, char object)
+{
+    if (!kinds || object == OBJ_UNTOLD)
+        return kinds;
+    static std::string told;
+    told.assign(kinds);
+    told[0] = object;
+    return told.c_str();
+}
+
 ENode *pa_e_call(ENode *function, ENode *args, int line)
 {
     enter_pending_params();
@@ -2384,7 +2473,7 @@ ENode *pa_e_call(ENode *function, ENode *args, int line)
     case EN_ACCESS:
         // A member of the object's class, found through the object's type.
         f = check_function_call(function->object ? function->object->classname() : nullptr, function->text, argtext,
-                                kinds);
+                                with_object(kinds, object_kind(function)));
         break;
     case EN_FCALL:
         break;  // a call of what a call gave: no function of a name

@@ -44,6 +44,7 @@ struct ENode {
     int shared;         // one node for every constant of a type: copied before a change
     int cast;           // EN_TYPE: a cast to the type named; EN_FCALL: an operator's result
     char literal;       // a literal's ArgumentKind (0 any other expression)
+    char through;       // EN_ACCESS: written with "->", through a pointer
     int count;          // a list of expressions: how many (0 one expression)
     char kinds[8];      // a list's ArgumentKind letters, one an element (the first 8)
     const char *classname() const;

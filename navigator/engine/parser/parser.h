@@ -23,6 +23,19 @@ enum ArgumentKind : char {
     ARG_OTHER = '?',     // any other expression: any parameter may take it
 };
 
+// What the object a member is called on is, told in place of the "(" that
+// begins the letters `ParseBuilder::callArguments` tells: the overloads
+// that differ only in their qualifiers ("lower() const &", "lower() &&")
+// are told apart by it as the compiler does. Where the text does not say,
+// the "(" stays and any of them may take the call.
+enum ObjectKind : char {
+    OBJ_UNTOLD = '(',
+    OBJ_LVALUE = '[',        // a variable, or what a pointer points to
+    OBJ_CONST_LVALUE = '{',  // ... declared const
+    OBJ_RVALUE = '<',        // a temporary, or a cast to "T &&"
+    OBJ_CONST_RVALUE = '>',  // ... of a const type
+};
+
 // The class name that stands for "no class" where a call of an operator is
 // handed in without its operand's class: the function outside any class
 // that the other operand's class decides ("out << value" on a stream of a

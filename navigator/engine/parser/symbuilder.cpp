@@ -1903,6 +1903,82 @@ Function *SymBuilder::free_operator(const std::string &name, const std::string &
     return nullptr;
 }
 
+namespace {
+
+// Where a member's parameter list ends in its argument text: a reference-
+// qualified member keeps its qualifiers after it ("(int n) const &").
+size_t parameters_end(std::string_view args)
+{
+    size_t close = args.rfind(')');
+    return close == std::string_view::npos ? args.size() : close + 1;
+}
+
+// How well a member of these qualifiers (its argument text's, after its
+// parameters) takes an object of that kind (`ObjectKind`), as the compiler
+// ranks them: 0 best, -1 not at all. One without a reference qualifier
+// takes any object (its "const" is not in the text: the overloads that
+// differ only in it are one record).
+int qualifier_rank(char object, std::string_view qualifiers)
+{
+    bool rvalue_ref = qualifiers.size() >= 2 && qualifiers.substr(qualifiers.size() - 2) == "&&";
+    bool lvalue_ref = !rvalue_ref && !qualifiers.empty() && qualifiers.back() == '&';
+    if (!rvalue_ref && !lvalue_ref)
+        return 0;
+    bool is_const = qualifiers.find("const") != std::string_view::npos;
+    switch (object) {
+    case OBJ_LVALUE:
+        return lvalue_ref ? is_const : -1;
+    case OBJ_CONST_LVALUE:
+        return lvalue_ref && is_const ? 0 : -1;
+    case OBJ_RVALUE:
+        // "&&", then "const &&", then "const &" ("&" binds no rvalue).
+        return rvalue_ref ? is_const : is_const ? 2 : -1;
+    case OBJ_CONST_RVALUE:
+        return is_const ? (rvalue_ref ? 0 : 1) : -1;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+// Of the overloads reached, those whose qualifiers take the object told
+// (`object`, an `ObjectKind`), and of those with the same parameters the
+// one the compiler ranks first: "lower() &&" for a temporary where "lower()
+// const &" would take it too. Where none would, all stay (the text misread,
+// or a call the compiler refuses).
+size_t SymBuilder::by_qualifiers(char object, const Overload **reach, size_t reached) const
+{
+    const Overload *kept[8];
+    int ranks[8];
+    size_t n = 0;
+    for (size_t c = 0; c < reached && c < std::size(kept); ++c) {
+        std::string_view args = reach[c]->function->arguments();
+        size_t end = parameters_end(args);
+        int rank = qualifier_rank(object, args.substr(end));
+        if (rank < 0)
+            continue;
+        size_t same = 0;
+        while (same < n) {
+            std::string_view other = kept[same]->function->arguments();
+            if (other.substr(0, parameters_end(other)) == args.substr(0, end))
+                break;
+            ++same;
+        }
+        if (same == n) {
+            kept[n] = reach[c];
+            ranks[n++] = rank;
+        } else if (rank < ranks[same]) {
+            kept[same] = reach[c];
+            ranks[same] = rank;
+        }
+    }
+    if (n == 0)
+        return reached;
+    std::copy(kept, kept + n, reach);
+    return n;
+}
+
 Function *SymBuilder::overload_for(Function *first, std::string_view kinds, bool strict)
 {
     // The name was looked up as the compiler does (the caller's class and
@@ -1969,6 +2045,8 @@ Function *SymBuilder::overload_for(Function *first, std::string_view kinds, bool
             return none;
         reach[reached++] = o;
     }
+    if (reached > 1 && given[0] != OBJ_UNTOLD)
+        reached = by_qualifiers(given[0], reach, reached);
     if (reached == 0)
         return memo.count ? none : first;  // `first` alone has the name
     if (reached == 1)

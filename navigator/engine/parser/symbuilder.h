@@ -407,6 +407,10 @@ private:
         uint32_t params;  // its list's place in `params_text_`
         uint32_t fewest;  // kAnyCount: every parameter
     };
+    // The overloads reached that take the call's object (an ObjectKind)
+    // by their qualifiers, the best of each parameter list: their count,
+    // moved to the front.
+    size_t by_qualifiers(char object, const Overload **reach, size_t reached) const;
     // The shape (ParamShape) of the parameter at `i` of the list at `params`; whether a
     // function template's deduced parameter stands at a variable's place in
     // one of the overloads reached; the ranks of the variables told (by

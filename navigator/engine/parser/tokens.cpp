@@ -719,7 +719,10 @@ size_t angle_end(size_t i)
                 return 0;
         } else if (round > 0) {
             continue;
-        } else if (is_one_of(c, AND_AND, OR_OR, ASSIGN, QUESTION)) {
+        } else if (is_one_of(c, OR_OR, ASSIGN, QUESTION) ||
+                   (c == AND_AND && !is_one_of(peek(j + 1).code, GT, SHR, COMMA))) {
+            // An operator: no template's arguments. "&&" before their end
+            // or a "," is a reference's type ("static_cast<Text &&>(t)").
             return 0;
         } else if (c == LT) {
             ++angles;

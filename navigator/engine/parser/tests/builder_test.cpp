@@ -823,6 +823,50 @@ TEST_F(SymBuild, OverloadsAndAutoVariablesCallWhatTheCompilerPicks)
         expect_the_compilers_overloads(decls + c.body, c.what);
 }
 
+TEST_F(SymBuild, TheObjectsKindPicksAmongReferenceQualifiedOverloads)
+{
+    // Members that differ only in their qualifiers are picked by what the
+    // object is, as g++ picks them: a variable or what a pointer points to
+    // (const as declared) takes "&" before "const &", a temporary or a
+    // cast to "T &&" takes "&&" before "const &&" before "const &"; the
+    // first declared is no better than the others. Each declaration takes
+    // one line, so that an overload is told by its line.
+    const std::string decls =
+        "struct Text {\n"
+        "    Text lower() const &;\n"
+        "    Text lower() &&;\n"
+        "    int at(int) &;\n"
+        "    int at(int) const &;\n"
+        "    int at(int) &&;\n"
+        "    int at(int) const &&;\n"
+        "    Text();\n"
+        "};\n"
+        "struct Name {\n"
+        "    void trim() &&;\n"
+        "    void trim() const &;\n"
+        "};\n";
+    struct Case {
+        const char *what;
+        const char *body;
+    } cases[] = {
+        {"a reference, a const reference, pointers to const and not",
+         "void f(Text &t, const Text &c, const Text *p, Text *q)\n{\n    t.at(1);\n    c.at(2);\n    p->at(3);\n"
+         "    q->at(4);\n    t.lower();\n    c.lower();\n}\n"},
+        {"a temporary and casts to references",
+         "void f(Text &t, const Text &c)\n{\n    Text().at(1);\n    static_cast<Text &&>(t).at(2);\n"
+         "    static_cast<const Text &&>(c).at(3);\n    Text().lower();\n    static_cast<Text &&>(t).lower();\n"
+         "    static_cast<const Text &>(t).at(4);\n    static_cast<Text &>(t).at(5);\n}\n"},
+        {"locals declared const and not",
+         "void f()\n{\n    const Text a;\n    Text b;\n    a.at(1);\n    b.at(2);\n    b.lower();\n}\n"},
+        {"the overload declared first takes no variable",
+         "void f(Name &n, const Name &m)\n{\n    n.trim();\n    m.trim();\n    static_cast<Name &&>(n).trim();\n}\n"},
+        {"a named rvalue reference is a variable",
+         "void f(Text &&r, Name &&n)\n{\n    r.at(1);\n    n.trim();\n}\n"},
+    };
+    for (const Case &c : cases)
+        expect_the_compilers_overloads(decls + c.body, c.what);
+}
+
 TEST_F(SymBuild, AFunctionTemplateTakesWhatItsParametersDeduce)
 {
     // A function template's parameter of its own type takes any argument
