@@ -1876,7 +1876,9 @@ static ENode *node(int kind, const char *text, const char *shape)
     n->shared = 0;
     n->cast = 0;
     n->literal = 0;
+    n->through = 0;
     n->count = 0;
+    n->moved = nullptr;
     return n;
 }
 
@@ -1958,7 +1960,7 @@ ENode *pa_e_constant(const char *type, const char *shape)
         it = constants.emplace(type, ENode{}).first;
     ENode &n = it->second;
     if (!n.shared) {
-        n = ENode{EN_TYPE, "", nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 0, 0, {}};
+        n = ENode{EN_TYPE, "", nullptr, nullptr, nullptr, nullptr, 1, 0, 0, 0, 0, {}, nullptr};
         n.name = type;
         n.shape = shape;
         n.literal = !strcmp(type, "float") ? ARG_FLOATING : !strcmp(type, "char") ? ARG_CHAR : ARG_INTEGER;
@@ -2426,7 +2428,12 @@ static char object_kind(const ENode *access)
         return through && c->second ? OBJ_UNTOLD : OBJ_CONST_LVALUE;
     }
     case EN_FCALL:
-        // "Text(s).lower()": the temporary is an rvalue.
+        // "Text(s).lower()": the temporary is an rvalue, and so is
+        // "std::move(t)", const where t is declared so.
+        if (o->moved && !through && o->moved->name)
+            return const_locals.count(o->moved->name) ? OBJ_CONST_RVALUE
+                   : local_names.count(o->moved->name) ? OBJ_RVALUE
+                                                       : OBJ_UNTOLD;
         return o->name && !through ? OBJ_RVALUE : OBJ_UNTOLD;
     case EN_TYPE: {
         if (!o->cast || !o->name)
@@ -2447,6 +2454,19 @@ static char object_kind(const ENode *access)
     default:
         return OBJ_UNTOLD;
     }
+}
+
+// The class of the object a member is called on. "std::move(v)" is v's,
+// for a local or parameter declared as the object itself (or a reference
+// to it): a smart pointer's or a function object's class read from its
+// template's arguments is no class of the value. Only the call on it
+// takes it, not an "auto" variable it sets.
+static const char *member_object_class(const ENode *object)
+{
+    if (!object->moved)
+        return object->classname();
+    auto shape = object->moved->name ? local_shapes.find(object->moved->name) : local_shapes.end();
+    return shape != local_shapes.end() && shape->second == 'o' ? object->moved->classname() : nullptr;
 }
 
 // The kinds of a call's arguments with what its object is told in place
@@ -2472,8 +2492,8 @@ ENode *pa_e_call(ENode *function, ENode *args, int line)
     switch (function->kind) {
     case EN_ACCESS:
         // A member of the object's class, found through the object's type.
-        f = check_function_call(function->object ? function->object->classname() : nullptr, function->text, argtext,
-                                with_object(kinds, object_kind(function)));
+        f = check_function_call(function->object ? member_object_class(function->object) : nullptr, function->text,
+                                argtext, with_object(kinds, object_kind(function)));
         break;
     case EN_FCALL:
         break;  // a call of what a call gave: no function of a name
@@ -2517,6 +2537,12 @@ ENode *pa_e_call(ENode *function, ENode *args, int line)
                     shapes_wanted() ? pa_cat("%s(%s)", function->shape, args ? args->shape : "") : "");
     n->function = f;
     n->name = temporary;
+    // "std::move(x)", of no function the load records (the library's
+    // headers unread): x as an rvalue, whose members a call on it reaches.
+    if (!f && !temporary && function->kind == EN_VAR && args && !args->count && args->kind == EN_VAR &&
+        (!strcmp(function->text, "move") || !strcmp(function->text, "::move") ||
+         !strcmp(function->text, "std::move")))
+        n->moved = args;
     return n;
 }
 

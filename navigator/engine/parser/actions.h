@@ -47,6 +47,7 @@ struct ENode {
     char through;       // EN_ACCESS: written with "->", through a pointer
     int count;          // a list of expressions: how many (0 one expression)
     char kinds[8];      // a list's ArgumentKind letters, one an element (the first 8)
+    const ENode *moved; // EN_FCALL: the operand of "std::move(x)", of which it is an rvalue
     const char *classname() const;
 };
 

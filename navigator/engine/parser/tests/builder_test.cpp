@@ -828,8 +828,10 @@ TEST_F(SymBuild, TheObjectsKindPicksAmongReferenceQualifiedOverloads)
     // Members that differ only in their qualifiers are picked by what the
     // object is, as g++ picks them: a variable or what a pointer points to
     // (const as declared) takes "&" before "const &", a temporary or a
-    // cast to "T &&" takes "&&" before "const &&" before "const &"; the
-    // first declared is no better than the others. Each declaration takes
+    // cast to "T &&" or a variable moved from takes "&&" before "const &&"
+    // before "const &"; the first declared is no better than the others.
+    // A member without a reference qualifier takes any object (its "const"
+    // is not in its record's name). Each declaration takes
     // one line, so that an overload is told by its line.
     const std::string decls =
         "struct Text {\n"
@@ -862,9 +864,14 @@ TEST_F(SymBuild, TheObjectsKindPicksAmongReferenceQualifiedOverloads)
          "void f(Name &n, const Name &m)\n{\n    n.trim();\n    m.trim();\n    static_cast<Name &&>(n).trim();\n}\n"},
         {"a named rvalue reference is a variable",
          "void f(Text &&r, Name &&n)\n{\n    r.at(1);\n    n.trim();\n}\n"},
+        {"a variable moved from",
+         "void f(Text &t, const Text &c, Name &n)\n{\n    std::move(t).at(1);\n    std::move(c).at(2);\n"
+         "    std::move(t).lower();\n    std::move(n).trim();\n}\n"},
     };
+    // (With the library's own std::move: its header is no file of the
+    // project.)
     for (const Case &c : cases)
-        expect_the_compilers_overloads(decls + c.body, c.what);
+        expect_the_compilers_overloads("#include <utility>\n" + decls + c.body, c.what);
 }
 
 TEST_F(SymBuild, AFunctionTemplateTakesWhatItsParametersDeduce)
