@@ -588,6 +588,9 @@ public:
     void OnNcPaint(CDC *dc) override;
     void OnPaint(CDC *dc) override;
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    // the bar holds its controls as a dialog does: Tab and Shift+Tab step
+    // through them, docked or floating
+    BOOL PreTranslateMessage(MSG *m) override { return AfxStepTabStop(this, m); }
     void PostNcDestroy() override;
     void OnSizedOrDocked(int cx, int cy, BOOL floating, int flags) override;
     void SetMRUDockRect(const RECT &r);

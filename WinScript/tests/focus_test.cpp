@@ -364,6 +364,88 @@ puts "ready 0 0 1000 800 ."
     p.stop();
 }
 
+// Windows other than dialogs that hold controls a script adds one by one
+// with controlCreate: a user clicks into the first field and types, and
+// Tab and Shift+Tab take the typing from field to field, over a button
+// between them. Each field tells its text on every change.
+TEST_P(ShippedFocusMarks, TabStepsThroughControlsAddedToAWindow)
+{
+    struct Case {
+        const char *what, *name, *setup;
+    } cases[] = {
+        {"a docked dialog bar", "db",
+         "mainWindowCreate -title Main -xpos 0 -ypos 0 -width 400 -height 300\n"
+         "dockWindowCreate mainwindow -name db -title Panel -w 220 -h 40 -any -dockbottom\n"},
+        {"a window's form", "w",
+         "mainWindowCreate -title Main -xpos 0 -ypos 0 -width 400 -height 300\n"
+         "windowCreate -name w -nonewinterpreter -title Form -xpos 0 -ypos 0 -w 220 -h 60\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string w = c.name;
+        std::string script = std::string("dllLoad winscriptctl.dll _WinScriptCtl_Init\n") + c.setup +
+                             "proc tell {} { puts \"texts <[controlTextGet " + w + ".a]|[controlTextGet " + w +
+                             ".b]|[controlTextGet " + w + ".c]>.\"; flush stdout }\n"
+                             "controlCreate " + w + " {text -name a -x 20 -y 5 -w 40 -h 12 -callback tell}\n"
+                             "controlCreate " + w + " {text -name b -x 70 -y 5 -w 40 -h 12 -callback tell}\n"
+                             "controlCreate " + w + " {button -name go -x 120 -y 5 -w 30 -h 12 -title Go}\n"
+                             "controlCreate " + w + " {text -name c -x 160 -y 5 -w 40 -h 12 -callback tell}\n"
+                             "update\n"
+                             "puts \"ready [dialogUnitsToPixels " + w + " {40 12}] .\"\n";
+        ScriptRun run(GetParam(), "added", script);
+        Process &p = run.p;
+        ASSERT_TRUE(run.start("^Main$", 2)) << p.log();
+        // the first field: the leftmost white inside a sunken edge as wide
+        // as a field, for half a field's height at least
+        int fw = run.ready[0], fh = run.ready[1];
+        XScreen screen(run.d.x.display());
+        int fx = -1, fy = -1;
+        Shot s;
+        for (auto until = std::chrono::steady_clock::now() + milliseconds(5000); fx < 0;) {
+            s = screen.grab();
+            std::map<std::pair<int, int>, std::pair<int, int>> runs;  // {x, length}: {first row, rows}
+            const XScreen::Box &m = run.dialog;
+            for (int y = m.y; y < m.y + m.h; y++)
+                for (int x = m.x; x < m.x + m.w;) {
+                    int n = 0;
+                    while (x + n < m.x + m.w && s.at(x + n, y) == 0xFFFFFF)
+                        n++;
+                    if (n >= fw - 6 && n <= fw) {
+                        auto &r = runs[{x, n}];
+                        if (r.second == 0)
+                            r.first = y;
+                        r.second++;
+                    }
+                    x += std::max(n, 1);
+                }
+            for (auto &[at, rows] : runs)
+                if (rows.second >= fh / 2 && (fx < 0 || at.first < fx))
+                    fx = at.first + at.second / 2, fy = rows.first + rows.second / 2;
+            if (std::chrono::steady_clock::now() >= until)
+                break;
+        }
+        savePng(s, artifactsDir("winscript", GetParam(), "focus-added") + "/" + w + ".png");
+        ASSERT_GE(fx, 0) << "no field shows";
+        ASSERT_EQ(xdotool(run.d.o, {"mousemove", std::to_string(fx), std::to_string(fy), "click", "1"}), 0);
+        struct Step {
+            std::vector<std::string> keys;
+            const char *texts;
+        } steps[] = {
+            {{"a"}, "a||"},
+            {{"Tab", "b"}, "a|b|"},
+            {{"Tab", "Tab", "c"}, "a|b|c"},  // over the button
+            {{"shift+Tab", "shift+Tab", "d"}, "a|d|c"},  // back, the field's text chosen
+        };
+        for (const Step &st : steps) {
+            std::vector<std::string> args {"key"};
+            args.insert(args.end(), st.keys.begin(), st.keys.end());
+            ASSERT_EQ(xdotool(run.d.o, args), 0);
+            ASSERT_TRUE(p.waitForLine(std::string("texts <") + st.texts + ">.\n")) << p.log();
+        }
+        p.stop();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(WinScriptShell, ShippedFocusMarks, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &i) {
                              return std::string(i.param ? "UnderMwm" : "NoWindowManager");

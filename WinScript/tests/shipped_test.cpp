@@ -742,6 +742,149 @@ TEST_P(ShippedExamples, TreeHighlightsFitBoldAndSlantedLabels)
     }
 }
 
+// Where a tree's label starts, read off the screen in one control's box:
+// each item's row has its line from the level's stem (through the item's
+// expand button, if any) ending where the item begins; past that end the
+// item's picture, if it has one, and then its text. For every row found:
+// where the line ends, where the picture starts and ends (-1 without),
+// where the text starts.
+struct TreeRow {
+    int y, lineEnd, pictureFrom, pictureTo, textFrom;
+};
+std::vector<TreeRow> treeRows(const Shot &s, const XScreen::Box &b)
+{
+    auto grey = [](uint32_t p) {
+        int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, bl = p & 0xFF;
+        return r == g && g == bl && r >= 96 && r <= 160;
+    };
+    auto red = [](uint32_t p) { return (p >> 16 & 0xFF) >= 150 && (p >> 8 & 0xFF) < 80 && (p & 0xFF) < 80; };
+    std::vector<TreeRow> rows;
+    int left = b.x + 3, right = b.x + b.w - 3;
+    for (int y = b.y + 3; y < b.y + b.h - 3; y++) {
+        // only the tree's white ground (not a header above it)
+        if (s.at(left + 1, y) != 0xFFFFFF)
+            continue;
+        // a line's end: the last of at least 5 grey pixels in a row, with
+        // nothing grey above or below it (a button's edge turns there); the
+        // rightmost such (the smoothed edges of letters are grey too, but
+        // not for 5 pixels along a row)
+        int g = -1, run = 0;
+        for (int x = left; x < right; x++) {
+            run = grey(s.at(x, y)) ? run + 1 : 0;
+            if (run >= 5 && !grey(s.at(x + 1, y)) && !grey(s.at(x, y - 1)) && !grey(s.at(x, y + 1)))
+                g = x;
+        }
+        if (g < 0)
+            continue;
+        TreeRow row {y, g, -1, -1, -1};
+        for (int x = g + 1; x < right && row.pictureFrom < 0; x++)
+            for (int dy = -3; dy <= 3; dy++)
+                if (red(s.at(x, y + dy)))
+                    row.pictureFrom = x;
+        if (row.pictureFrom >= 0) {
+            row.pictureTo = row.pictureFrom;
+            while (red(s.at(row.pictureTo + 1, y)))
+                row.pictureTo++;
+        }
+        int from = row.pictureTo >= 0 ? row.pictureTo + 1 : g + 1;
+        for (int x = from; x < right && row.textFrom < 0; x++)
+            for (int dy = -4; dy <= 4; dy++)
+                if (dark(s.at(x, y + dy)) && !red(s.at(x, y + dy)))
+                    row.textFrom = x;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A tree, a hierarchy and a tree list, each with an item open on its
+// children: every item's text starts a few pixels past the end of its line
+// (so just right of its expand button), or just past its picture where it
+// has one, the picture just past the line; no empty indent between.
+TEST_P(ShippedExamples, TreeLabelsStartJustPastTheirLines)
+{
+    bool wm = GetParam();
+    ScriptRun run(wm, "labels", R"TCL(
+dllLoad winscriptctl.dll _WinScriptCtl_Init
+# a 16 by 16 red picture
+file mkdir pictures
+set f [open pictures/red.bmp w]
+fconfigure $f -translation binary
+set pixels [string repeat [binary format c3 {0 0 200}] 256]
+puts -nonewline $f [binary format a2issi BM [expr {54 + 768}] 0 0 54]
+puts -nonewline $f [binary format iiissiiiiii 40 16 16 1 24 0 768 2835 2835 0 0]
+puts -nonewline $f $pixels
+close $f
+dialogCreate -name d -modeless -title Labels -w 330 -h 100 -controls {
+    {button -name go -x 5 -y 80 -w 40 -h 14 -title Go}
+    {tree -name t -x 5 -y 5 -w 100 -h 70}
+    {hierarchy -name h -x 110 -y 5 -w 100 -h 70}
+    {treelist -name l -x 215 -y 5 -w 110 -h 70 -columns 2}
+}
+controlValuesSet d.t {{Fruit {{Kiwi} {Lime}}} Herbs}
+controlItemPropertySet d.t -expand 1 Fruit
+controlPropertySet d.t -imagelist [list [file join [pwd] pictures] red]
+controlItemPropertySet d.t -imageno 0 {Fruit Kiwi}
+controlStructureSet d.h {a {b {c d}}}
+controlValuesSet d.h {1 {2 3}}
+foreach {c title w} {0 Name 60 1 Size 40} {
+    controlItemPropertySet d.l -columnindex $c -width $w -headertext $title {}
+}
+controlValuesSet d.l [list [list "Fruit\n9" [list "Kiwi\n1" "Lime\n2"]] [list "Herbs\n4"]]
+controlItemPropertySet d.l -expand 1 Fruit
+controlFocusSet d.go
+)TCL" + tellPlaces("t h l"));
+    Process &p = run.p;
+    ASSERT_TRUE(run.start("^Labels$", 12)) << p.log();
+    struct Case {
+        const char *control;
+        size_t rows;  // items shown
+        size_t pictured;  // row of the item with a picture (rows: none)
+    } cases[] = {{"tree", 4, 1}, {"hierarchy", 4, 4}, {"tree list", 4, 4}};
+    XScreen screen(run.d.x.display());
+    Shot s;
+    std::vector<std::vector<TreeRow>> found(3);
+    auto allShown = [&](const Shot &now) {
+        for (int k = 0; k < 3; k++) {
+            found[(size_t)k] = treeRows(now, run.box(k));
+            if (found[(size_t)k].size() != cases[k].rows)
+                return false;
+            for (auto &r : found[(size_t)k])
+                if (r.textFrom < 0)
+                    return false;
+        }
+        return true;
+    };
+    for (auto until = std::chrono::steady_clock::now() + milliseconds(5000);;) {
+        s = screen.grab();
+        if (allShown(s) || std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    savePng(s, artifacts("tree-labels", wm) + "/labels.png");
+    for (int k = 0; k < 3; k++) {
+        const Case &c = cases[k];
+        SCOPED_TRACE(c.control);
+        auto &rows = found[(size_t)k];
+        ASSERT_EQ(rows.size(), c.rows) << "items with their lines shown";
+        for (size_t i = 0; i < rows.size(); i++) {
+            const TreeRow &r = rows[i];
+            SCOPED_TRACE("row " + std::to_string(i) + " at y " + std::to_string(r.y));
+            ASSERT_GE(r.textFrom, 0) << "no text past the line";
+            if (i == c.pictured) {
+                ASSERT_GE(r.pictureFrom, 0) << "no picture past the line";
+                EXPECT_LE(r.pictureFrom - r.lineEnd, 3) << "a gap between the line and the picture";
+                EXPECT_EQ(r.pictureTo - r.pictureFrom + 1, 16) << "the picture's width";
+                EXPECT_GE(r.textFrom - r.pictureTo, 2) << "the text touches the picture";
+                EXPECT_LE(r.textFrom - r.pictureTo, 6) << "a gap between the picture and the text";
+            } else {
+                EXPECT_LT(r.pictureFrom, 0) << "a picture on an item without one";
+                EXPECT_GE(r.textFrom - r.lineEnd, 2) << "the text touches its line";
+                EXPECT_LE(r.textFrom - r.lineEnd, 6) << "a gap between the line and the text";
+            }
+        }
+    }
+    p.stop();
+}
+
 // A dialog of two edit fields, "s" of one line and "m" of several (as high
 // as asked, in dialog units), each telling its text on every change, line
 // breaks shown as "|".

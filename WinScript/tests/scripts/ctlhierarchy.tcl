@@ -21,7 +21,8 @@ proc highlighted {target} {
     lmap i [prop $target items] { if {[lindex $i 2] ne "Black"} { lindex $i 0 } else continue }
 }
 # a screen point of a shown item's label (dx from its left), or of its
-# expand button half an indent left of its level: inside the 2-pixel edge
+# expand button half an indent left of where its line ends, just before
+# the label: inside the 2-pixel edge
 proc onLabel {target path} {
     lassign [shownRow $target $path] x y w h
     screenOf $target [expr {$x + 2 + 4}] [expr {$y + 2 + $h / 2}]
@@ -29,7 +30,7 @@ proc onLabel {target path} {
 proc onButton {target path} {
     lassign [shownRow $target $path] x y w h
     set indent [prop $target indent]
-    screenOf $target [expr {$x + 2 - $indent - $indent / 2 - 1}] [expr {$y + 2 + $h / 2}]
+    screenOf $target [expr {$x + 2 - $indent / 2 - 2}] [expr {$y + 2 + $h / 2}]
 }
 
 # ---- structure and values

@@ -23,12 +23,13 @@ proc onLabel {target path} {
     lassign [shownRow $target $path] lx ly lw lh
     return [clientOf $target [expr {$lx + 4}] [expr {$ly + $lh / 2}]]
 }
-proc onButton {target path} {
+proc onButton {target path {pictured 0}} {
     lassign [shownRow $target $path] lx ly lw lh
-    # the button is centred half an indent left of the item's level
+    # the button is centred half an indent left of where the item's line
+    # ends, and the label (or the item's picture) starts just past that end
     set indent [prop $target indent]
-    set pictures [expr {[prop $target images] ? 19 : 0}]
-    return [clientOf $target [expr {$lx - $pictures - $indent - $indent / 2 - 1}] [expr {$ly + $lh / 2}]]
+    set picture [expr {$pictured ? 17 : 0}]
+    return [clientOf $target [expr {$lx - $picture - $indent / 2 - 2}] [expr {$ly + $lh / 2}]]
 }
 # a point of the tree's client area on the screen: inside its 2-pixel
 # sunken edge
@@ -188,10 +189,10 @@ proc treePixels {what} {
     lassign [shownRow d.t {Fruit Kiwi}] kx ky kw kh
     lassign [clientOf d.t $kx $ky] sx sy
     check "$what: the item's own background" [pixel [expr {$sx + 1}] [expr {$sy + 1}]] {255 0 0}
-    check "$what: its picture, the strip's second cell" [pixel [expr {$sx - 3 - 8}] [expr {$sy + $kh / 2}]] {0 255 0}
+    check "$what: its picture, the strip's second cell" [pixel [expr {$sx - 1 - 8}] [expr {$sy + $kh / 2}]] {0 255 0}
     lassign [shownRow d.t {Fruit Lime}] lx ly lw lh
     lassign [clientOf d.t $lx $ly] sx sy
-    check "$what: the first cell" [pixel [expr {$sx - 3 - 8}] [expr {$sy + $lh / 2}]] {0 0 255}
+    check "$what: the first cell" [pixel [expr {$sx - 1 - 8}] [expr {$sy + $lh / 2}]] {0 0 255}
     check "$what: a plain item on white" [pixel [expr {$sx + $lw - 1}] [expr {$sy + 1}]] {255 255 255}
 }
 lassign [grabTop d ctltree] gw gh data tx ty

@@ -1300,13 +1300,7 @@ void CFormView::ShowScrollBar(UINT bar, BOOL show)
         vbar_ = show;
     ModifyStyle(WS_HSCROLL | WS_VSCROLL, (hbar_ ? (DWORD)WS_HSCROLL : 0u) | (vbar_ ? (DWORD)WS_VSCROLL : 0u));
 }
-BOOL CFormView::PreTranslateMessage(MSG *m)
-{
-    if (m->message != WM_KEYDOWN || m->wParam != VK_TAB)
-        return FALSE;
-    stepTabStop(this, CWnd::FromHandle(m->hwnd));
-    return TRUE;
-}
+BOOL CFormView::PreTranslateMessage(MSG *m) { return AfxStepTabStop(this, m); }
 
 void CFormView::OnPaint(CDC *dc)
 {
@@ -1575,6 +1569,14 @@ static void stepTabStop(CWnd *container, CWnd *focus)
     stops[i]->SetFocus();
     if (auto *e = dynamic_cast<CEdit *>(stops[i]))
         e->SetSel(0, -1);
+}
+
+BOOL AfxStepTabStop(CWnd *container, const MSG *m)
+{
+    if (!container || !m || m->message != WM_KEYDOWN || m->wParam != VK_TAB)
+        return FALSE;
+    stepTabStop(container, CWnd::FromHandle(m->hwnd));
+    return TRUE;
 }
 
 BOOL CDialog::OnCommand(WPARAM w, LPARAM)

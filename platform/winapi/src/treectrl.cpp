@@ -377,14 +377,25 @@ CImageList *CTreeCtrl::SetImageList(CImageList *list, int which)
 
 CImageList *CTreeCtrl::GetImageList(int which) { return (CImageList *)SendMessage(TVM_GETIMAGELIST, which); }
 
+// An item shows a picture when the tree has pictures and the item was
+// given one of them.
+bool CTreeCtrl::pictured(HTREEITEM item) const
+{
+    return images_ && (item->image >= 0 || item->selImage >= 0);
+}
+
+// The label starts where the item's line ends (just right of its button),
+// or right of its picture when it has one: the indent before it holds the
+// levels above and the item's own button and line, and no further step is
+// left empty.
 RECT CTreeCtrl::labelRect(HTREEITEM item, int row, CDC &dc)
 {
     int h = RowHeight(), y = 2 + (row - top_) * h;
-    int x = indentOf(item) + kIndent;
-    if (images_) {
+    int x = indentOf(item) + 1;
+    if (pictured(item)) {
         int cx, cy;
         images_->GetImageSize(cx, cy);
-        x += cx + 3;
+        x += cx + 1;
     }
     int w = (int)dc.GetTextExtent(item->text.c_str()).cx + 4;
     return RECT {x, y, x + w, y + h};
@@ -595,7 +606,7 @@ LRESULT CTreeCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l)
             h->flags = TVHT_ONITEMRIGHT;
         else if (x >= label.left)
             h->flags = TVHT_ONITEMLABEL;
-        else if (images_ && x >= indent + kIndent)
+        else if (pictured(item) && x >= indent)
             h->flags = TVHT_ONITEMICON;
         else if (hasButton && x >= indent - kIndent && x < indent)
             h->flags = TVHT_ONITEMBUTTON;
@@ -780,11 +791,11 @@ void CTreeCtrl::OnPaint(CDC *dc)
             if (!(item->state & TVIS_EXPANDED))
                 dc->DrawLine(cx, mid - 2, cx, mid + 3, RGB(0, 0, 0));
         }
-        if (images_) {
+        if (pictured(item)) {
             int cx2, cy2;
             images_->GetImageSize(cx2, cy2);
             int i = item == selected_ ? item->selImage : item->image;
-            images_->Draw(dc, i, POINT {label.left - cx2 - 3, label.top + (h - cy2) / 2});
+            images_->Draw(dc, i, POINT {label.left - cx2 - 1, label.top + (h - cy2) / 2});
         }
         bool sel = (item == selected_ && (focused || (style & TVS_SHOWSELALWAYS))) || item == drop_;
         COLORREF tc = IsWindowEnabled() ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT);

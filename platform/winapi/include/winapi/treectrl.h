@@ -183,6 +183,7 @@ private:
     LRESULT notify(UINT code, UINT action, HTREEITEM oldItem, HTREEITEM newItem);
     void fill(HTREEITEM item, TVITEM &it);
     int indentOf(HTREEITEM item) const;
+    bool pictured(HTREEITEM item) const;
     RECT labelRect(HTREEITEM item, int row, CDC &dc);
     void paintScrollBar(CDC *dc);
 };

@@ -1133,6 +1133,13 @@ const DialogResource *AfxFindDialogResource(UINT id);
 // each into the object objectFor(control id) gives (a window of the
 // class's own kind when that is null); FALSE when the table has no `id`.
 BOOL AfxCreateDialogItems(CWnd *dialog, UINT id, const std::function<CWnd *(UINT)> &objectFor);
+// The dialogs' Tab: a key-down of Tab moves the focus from the child of
+// `container` that holds the key's window to the next of its children
+// that Tab stops at (WS_TABSTOP, enabled and shown), in the order they
+// were made, round the end; Shift+Tab to the one before. TRUE when the
+// message was that key. Dialogs and form views step with it, and so does
+// any other window that holds its controls as a dialog does.
+BOOL AfxStepTabStop(CWnd *container, const MSG *m);
 // A compiled-in bitmap resource as 0x00RRGGBB pixels, rows from the top;
 // FALSE when the table has no `id`.
 BOOL AfxLoadBitmapPixels(UINT id, int &width, int &height, std::vector<uint32_t> &pixels);
