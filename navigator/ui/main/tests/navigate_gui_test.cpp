@@ -426,6 +426,30 @@ TEST_P(Navigate, AClassesMembersAndSymbolsOpenWhereTheyStay)
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }
 
+// The same windows and the Member functions window asked for from the
+// Class View (the class chosen in its find box): they opened at the
+// pointer, over the Class View or whatever stood there, and stayed there.
+// Five windows: a 1280x1024 screen has no room for the last one clear of
+// all the others.
+TEST_P(Navigate, TheClassViewsMembersAndSymbolsOpenBesideIt)
+{
+    const int sw = 1920, sh = 1200;
+    Ruduvoz r(GetParam(), sw, sh);
+    ASSERT_NO_FATAL_FAILURE(openLedger(r));
+    const std::string view = "Class hierarchy - ledger.PRJ";
+    ASSERT_TRUE(r.menu("Display", "Class View")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(view, 60000)) << r.dump();
+    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("AppClassView", false); })) << r.dump();
+    ASSERT_TRUE(r.enterText("AppClassView", 0, "Ledger")) << r.dump();
+    std::vector<ClassWindowEntry> windows = {
+        {"MethodList", "Member functions of the class - Ledger", nullptr, "Member functions"}};
+    windows.insert(windows.end(), kLedgersWindows.begin(), kLedgersWindows.end());
+    ASSERT_NO_FATAL_FAILURE(openLedgersWindows(r, "AppClassView", view, windows, sw, sh));
+    r.shot(std::string("navigate-class-view-windows-placed") + (GetParam() ? "-mwm" : ""));
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Ruduvoz, Navigate, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 
