@@ -549,6 +549,9 @@ long AppClassView::open_class_window(ClassWindow what, const char *operation)
         return not_yet(operation);
     if (!current_class || !current_class->label)
         return 0;
+    // Beside this view, clear of the windows shown, placed as it maps (it
+    // stood at the pointer, over this view); a place the user kept stands.
+    navwidgets::BesideWhenMapped beside(this, DisplayMgr::in_sight_of(displaymgr));
     VWindow *w = open(this, what, current_class->class_id, current_class->label->c_str());
     if (w)
         class_windows.push_back(w);

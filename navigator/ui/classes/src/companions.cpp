@@ -68,6 +68,7 @@ int ClassDisplay::ClassDisplayAddMsg(void *canvas, va_list args)
 #include <navkit/navkit.h>
 #include <navwidgets/listbox.h>
 #include <navwidgets/ltoolbar.h>
+#include <navwidgets/panel.h>
 #include <views/vdialog.h>
 
 #include <X11/IntrinsicP.h>
@@ -75,6 +76,7 @@ int ClassDisplay::ClassDisplayAddMsg(void *canvas, va_list args)
 #include <Xm/ScrolledW.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 // The engine's names may come with the blanks of an empty type before them.
@@ -208,12 +210,17 @@ void AppClassView::display_members(CDisplayObject *node, bool data, bool full)
         return;
     }
     // The new window opens with the size and place of the last one of its
-    // kind, as that one is now.
-    for (auto it = member_windows.rbegin(); it != member_windows.rend(); ++it)
+    // kind, as that one is now; the first beside this view, clear of the
+    // windows shown, as it maps (a place the user kept stands).
+    bool first = true;
+    for (auto it = member_windows.rbegin(); it != member_windows.rend() && first; ++it)
         if ((*it)->data == data) {
             (*it)->savesize();
-            break;
+            first = false;
         }
+    std::optional<navwidgets::BesideWhenMapped> beside;
+    if (first)
+        beside.emplace(this, DisplayMgr::in_sight_of(displaymgr));
     auto *w = new ClassMembersWindow(this, node, data, names);
     member_windows.push_back(w);
     w->show();

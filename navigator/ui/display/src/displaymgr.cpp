@@ -453,6 +453,14 @@ std::vector<VWindow *> DisplayMgr::windows_in_sight()
     std::vector<VWindow *> windows = view_windows_besides(nullptr);
     if (hostD && hostD->main_window())
         windows.insert(windows.begin(), hostD->main_window());
+    // The windows the views opened themselves: with the views alone a
+    // class's Enumerations window opened right over its Data members
+    // window. Those not shown are passed over by the placing.
+    for (int i = 0; i < notifier.views().count(); ++i) {
+        VWindow *w = static_cast<VAppView *>(notifier.views().idAt(i));
+        if (w && std::find(windows.begin(), windows.end(), w) == windows.end())
+            windows.push_back(w);
+    }
     return windows;
 }
 

@@ -302,19 +302,77 @@ bool firstSeen(Ruduvoz &r, const std::string &title, FirstSeen &f, int ms)
 }
 
 // A window first seen as `first`, its list `shell` filled: it stands where
-// it first showed, clear of the window of title `opener`.
-void expectStayedClearOf(Ruduvoz &r, const FirstSeen &first, const std::string &shell, const std::string &opener,
-                         int ms)
+// it first showed, whole on the screen of sw by sh and clear of every
+// window titled in `others` (the one it came from, those open before it).
+void expectStayedClearOf(Ruduvoz &r, const FirstSeen &first, const std::string &shell,
+                         const std::vector<std::string> &others, int ms, int sw = 1280, int sh = 1024)
 {
     ASSERT_TRUE(r.until([&] { return r.listIn(shell).find(" items=") != std::string::npos; }, ms)) << r.dump();
-    int x = 0, y = 0, right = 0, bottom = 0, ox = 0, oy = 0, oright = 0, obottom = 0;
+    int x = 0, y = 0, right = 0, bottom = 0;
     ASSERT_TRUE(r.xwatch->frameRect(first.id, &x, &y, &right, &bottom));
     EXPECT_EQ(x, first.x) << "first shown at " << first.x << "," << first.y << ", then at " << x << "," << y;
     EXPECT_EQ(y, first.y) << "first shown at " << first.x << "," << first.y << ", then at " << x << "," << y;
-    ASSERT_TRUE(r.xwatch->frameRect(r.window(opener), &ox, &oy, &oright, &obottom)) << r.dump();
-    EXPECT_TRUE(right <= ox || bottom <= oy || x >= oright || y >= obottom)
-        << "the window (" << x << "," << y << " to " << right << "," << bottom << ") covers " << opener << " ("
-        << ox << "," << oy << " to " << oright << "," << obottom << ")";
+    EXPECT_TRUE(x >= 0 && y >= 0 && right <= sw && bottom <= sh)
+        << "the window (" << x << "," << y << " to " << right << "," << bottom << ") is off the screen";
+    for (const std::string &other : others) {
+        int ox = 0, oy = 0, oright = 0, obottom = 0;
+        ASSERT_TRUE(r.xwatch->frameRect(r.window(other), &ox, &oy, &oright, &obottom)) << other << r.dump();
+        EXPECT_TRUE(right <= ox || bottom <= oy || x >= oright || y >= obottom)
+            << "the window (" << x << "," << y << " to " << right << "," << bottom << ") covers " << other << " ("
+            << ox << "," << oy << " to " << oright << "," << obottom << ")";
+    }
+}
+
+// A project of one class, Ledger, of 4,000 data members, 4,000 enumerators
+// (its windows take a while to fill) and a member function, opened in
+// ruduvoz.
+void openLedger(Ruduvoz &r)
+{
+    mkdir(r.work.file("src").c_str(), 0700);
+    std::string text = "class Ledger {\npublic:\n    enum Entry {\n";
+    for (int i = 0; i < 4000; ++i)
+        text += "        entryKind" + std::to_string(i) + ",\n";
+    text += "    };\n";
+    for (int i = 0; i < 4000; ++i)
+        text += "    int balanceOfAccount" + std::to_string(i) + ";\n";
+    text += "    int total() const { return balanceOfAccount0; }\n";
+    text += "};\nint main() { Ledger l; return l.total(); }\n";
+    r.work.write("src/ledger.cpp", text);
+    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
+    ASSERT_TRUE(r.openProject(r.work.write("ledger.PRJ", Ruduvoz::projectText({r.work.path() + "/src"})), 240000))
+        << r.dump();
+}
+
+// A window of a class asked for through an Actions menu: the shell of
+// its list, its title, the menu's cascade (none: the menu's own entry) and
+// entry.
+struct ClassWindowEntry {
+    const char *shell, *title, *cascade, *entry;
+};
+const std::vector<ClassWindowEntry> kLedgersWindows = {
+    {"DataList", "Data members of Ledger.*", nullptr, "Data members"},
+    {"SymbolList", ".*Symbols.*Ledger.*", "Symbols", "Enumerations"}};
+
+// The Ledger class's `windows` in turn, asked for through the Actions menu
+// of the window `shell` (its list or view, titled `opener`): each opens
+// beside it and stays where it first shows, clear of the main window, of
+// `opener` and of those opened before it, whole on the screen of sw by sh.
+void openLedgersWindows(Ruduvoz &r, const std::string &shell, const std::string &opener,
+                        const std::vector<ClassWindowEntry> &windows = kLedgersWindows, int sw = 1280,
+                        int sh = 1024)
+{
+    std::vector<std::string> others = {opener, "Ruduvoz \\(ledger.PRJ\\)"};
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.shell);
+        ASSERT_TRUE(r.raise(opener)) << r.dump();
+        if (w.cascade)
+            ASSERT_TRUE(r.menu("Actions", w.cascade, shell)) << r.dump();
+        ASSERT_TRUE(w.cascade ? r.click(w.entry, shell) : r.menu("Actions", w.entry, shell)) << r.dump();
+        FirstSeen first;
+        ASSERT_TRUE(firstSeen(r, w.title, first, 60000)) << r.p->log() << r.dump();
+        ASSERT_NO_FATAL_FAILURE(expectStayedClearOf(r, first, w.shell, others, 60000, sw, sh));
+        others.push_back(w.title);
+    }
 }
 
 // The class list and the Functions window (googletest's 27,000 functions,
@@ -338,7 +396,7 @@ TEST_P(Navigate, TheListsOpenWhereTheyStay)
             ASSERT_TRUE(r.menu("Display", l.entry)) << r.dump();
         FirstSeen first;
         ASSERT_TRUE(firstSeen(r, l.title, first, 120000)) << r.p->log() << r.dump();
-        ASSERT_NO_FATAL_FAILURE(expectStayedClearOf(r, first, l.shell, "Ruduvoz \\(googletest.PRJ\\)", 120000));
+        ASSERT_NO_FATAL_FAILURE(expectStayedClearOf(r, first, l.shell, {"Ruduvoz \\(googletest.PRJ\\)"}, 120000));
     }
     r.shot(std::string("navigate-lists-placed") + (GetParam() ? "-mwm" : ""));
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
@@ -348,22 +406,13 @@ TEST_P(Navigate, TheListsOpenWhereTheyStay)
 // A class's Data members window and its Enumerations window (thousands
 // of lines each, a while to fill) open beside the class list and stay
 // where they first show: they stood at the pointer until their lists were
-// full, then jumped beside the list.
+// full, then jumped beside the list. The Enumerations window opened right
+// over the Data members window: the windows in sight it kept clear of were
+// the main window and the views alone.
 TEST_P(Navigate, AClassesMembersAndSymbolsOpenWhereTheyStay)
 {
     Ruduvoz r(GetParam());
-    mkdir(r.work.file("src").c_str(), 0700);
-    std::string text = "class Ledger {\npublic:\n    enum Entry {\n";
-    for (int i = 0; i < 4000; ++i)
-        text += "        entryKind" + std::to_string(i) + ",\n";
-    text += "    };\n";
-    for (int i = 0; i < 4000; ++i)
-        text += "    int balanceOfAccount" + std::to_string(i) + ";\n";
-    text += "};\nint main() { Ledger l; return l.balanceOfAccount0; }\n";
-    r.work.write("src/ledger.cpp", text);
-    ASSERT_NO_FATAL_FAILURE(r.startToMainWindow());
-    ASSERT_TRUE(r.openProject(r.work.write("ledger.PRJ", Ruduvoz::projectText({r.work.path() + "/src"})), 240000))
-        << r.dump();
+    ASSERT_NO_FATAL_FAILURE(openLedger(r));
     ASSERT_TRUE(r.menu("Display", "Class List")) << r.dump();
     ASSERT_TRUE(r.enterText("ClassList", 0, "Ledger")) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("items=1 ") != std::string::npos; }))
@@ -371,21 +420,32 @@ TEST_P(Navigate, AClassesMembersAndSymbolsOpenWhereTheyStay)
     ASSERT_TRUE(r.clickFirstLine("ClassList")) << r.dump();
     ASSERT_TRUE(r.until([&] { return r.listIn("ClassList").find("selected=") != std::string::npos; }))
         << r.listIn("ClassList");
-    const struct {
-        const char *shell, *title, *cascade, *entry;
-    } windows[] = {{"DataList", "Data members of Ledger.*", nullptr, "Data members"},
-                   {"SymbolList", ".*Symbols.*Ledger.*", "Symbols", "Enumerations"}};
-    for (const auto &w : windows) {
-        SCOPED_TRACE(w.shell);
-        ASSERT_TRUE(r.raise("Classes - ledger.PRJ")) << r.dump();
-        if (w.cascade)
-            ASSERT_TRUE(r.menu("Actions", w.cascade, "ClassList")) << r.dump();
-        ASSERT_TRUE(w.cascade ? r.click(w.entry, "ClassList") : r.menu("Actions", w.entry, "ClassList")) << r.dump();
-        FirstSeen first;
-        ASSERT_TRUE(firstSeen(r, w.title, first, 60000)) << r.p->log() << r.dump();
-        ASSERT_NO_FATAL_FAILURE(expectStayedClearOf(r, first, w.shell, "Classes - ledger.PRJ", 60000));
-    }
+    ASSERT_NO_FATAL_FAILURE(openLedgersWindows(r, "ClassList", "Classes - ledger.PRJ"));
     r.shot(std::string("navigate-class-windows-placed") + (GetParam() ? "-mwm" : ""));
+    EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
+    EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
+}
+
+// The same windows and the Member functions window asked for from the
+// Class View (the class chosen in its find box): they opened at the
+// pointer, over the Class View or whatever stood there, and stayed there.
+// Five windows: a 1280x1024 screen has no room for the last one clear of
+// all the others.
+TEST_P(Navigate, TheClassViewsMembersAndSymbolsOpenBesideIt)
+{
+    const int sw = 1920, sh = 1200;
+    Ruduvoz r(GetParam(), sw, sh);
+    ASSERT_NO_FATAL_FAILURE(openLedger(r));
+    const std::string view = "Class hierarchy - ledger.PRJ";
+    ASSERT_TRUE(r.menu("Display", "Class View")) << r.dump();
+    ASSERT_TRUE(r.waitWindow(view, 60000)) << r.dump();
+    ASSERT_TRUE(r.untilOnScreen([&] { return r.shellPlaced("AppClassView", false); })) << r.dump();
+    ASSERT_TRUE(r.enterText("AppClassView", 0, "Ledger")) << r.dump();
+    std::vector<ClassWindowEntry> windows = {
+        {"MethodList", "Member functions of the class - Ledger", nullptr, "Member functions"}};
+    windows.insert(windows.end(), kLedgersWindows.begin(), kLedgersWindows.end());
+    ASSERT_NO_FATAL_FAILURE(openLedgersWindows(r, "AppClassView", view, windows, sw, sh));
+    r.shot(std::string("navigate-class-view-windows-placed") + (GetParam() ? "-mwm" : ""));
     EXPECT_TRUE(r.exitAnswering("No")) << r.dump();
     EXPECT_EQ(r.p->wait(milliseconds(30000)), 0) << r.p->log();
 }

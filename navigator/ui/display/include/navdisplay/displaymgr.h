@@ -393,8 +393,10 @@ public:
     void place_clear(DisplayView *v);
     // The windows of every view but v, in the order of the kinds.
     std::vector<VWindow *> view_windows_besides(DisplayView *v);
-    // The main window and every view's window: what a window opened beside
-    // one of them should leave in sight.
+    // The main window, every view's window, then every other top window
+    // of the program (a class's Data members and symbols windows, a list's
+    // function lists, which belong to their list and not to the manager):
+    // what a window opened beside one of them should leave in sight.
     std::vector<VWindow *> windows_in_sight();
     // The same, asked later of `dm` (none when there is no manager): for
     // a window placed as it maps, which is after the opener asked.
