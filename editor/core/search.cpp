@@ -40,6 +40,7 @@ public:
     Subject(const Subject &) = delete;
     Subject &operator=(const Subject &) = delete;
 
+    size_t size() const { return text_.size(); }
     // The first match from `from`, as Find would find it there.
     Found find(int from, int *so, int *eo, std::string *error)
     {
@@ -134,7 +135,7 @@ bool replaceMatch(EditText &w, const std::string &pattern, const std::string &wi
 }
 
 int replaceAll(EditText &w, const std::string &pattern, const std::string &with, const SearchOptions &o,
-               unsigned long time, Found *last, std::string *error)
+               unsigned long time, Found *last, std::string *error, const ReplaceProgress &progress)
 {
     int n = 0;
     Found f = Found::No;
@@ -152,6 +153,7 @@ int replaceAll(EditText &w, const std::string &pattern, const std::string &with,
         // before the first pass; `moved` is how far the replacements so
         // far have moved it in the widget.
         Subject text(w.text(), pattern, o);
+        const long total = long(text.size());
         int p = w.cursor(), moved = 0;
         for (;;) {
             int so = 0, eo = 0;
@@ -175,6 +177,8 @@ int replaceAll(EditText &w, const std::string &pattern, const std::string &with,
             moved += int(with.size()) - (r - l);
             moveTo(w, p);
             n++;
+            if (progress)
+                progress(long(p - moved), total, n);
         }
     }
     if (last)

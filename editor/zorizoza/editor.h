@@ -177,6 +177,37 @@ void registerActions();
 void installSignals();
 void armSignals();
 
+// Long work in the one thread (a Replace All over a large file, opening
+// or saving one): from its start to its end every window of the editor
+// shows the busy cursor and the status line says what runs, with the
+// share done when the work tells it; the editor's status of before comes
+// back at the end unless the work showed its own. Keys and clicks given
+// while the status line told of the work are dropped at its end (Busy
+// scopes nest; the outermost one acts). `sayAtOnce` false (work that is
+// most often quick): the status line changes only once the work reports
+// progress, so that a quick one neither flickers nor loses keys.
+inline constexpr size_t kBigWork = 1 << 20;
+class Busy {
+public:
+    explicit Busy(std::string what, bool sayAtOnce = true);
+    ~Busy();
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+    // `done` of `total`, shown as a share after `what`, then `note`.
+    void progress(long done, long total, const std::string &note = "");
+
+private:
+    void say(const std::string &text);
+    std::string what_;
+    bool active_ = false, said_ = false;
+    unsigned long shownAt_ = 0;
+    struct timespec last_ {};
+};
+// Whether work over `bytes` of text is long enough to say so at once.
+inline bool bigWork(size_t bytes) { return bytes >= kBigWork; }
+// The status line was set from messageString (Busy leaves it then).
+void noteStatusShown();
+
 // Makes an XmString from text in which "\n" separates lines.
 XmString xms(const char *text);
 

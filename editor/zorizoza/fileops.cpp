@@ -314,6 +314,8 @@ bool openFile(const std::string &path, bool include)
         return false;
     }
     const char *kind = notAFile(st.st_mode);
+    // Reading a large file and handing it to the text area takes a while.
+    Busy busy(std::string(include ? " Including:  " : " Opening:  ") + path, !kind && bigWork(size_t(st.st_size)));
     std::string data;
     int readErr = 0;
     if (!kind) {
@@ -468,7 +470,9 @@ bool saveFile(bool overwriteChanged)
         return false;
     }
     fchmod(fd, ed.fileMode);
-    showStatus(" Saved:  %s", file.c_str());
+    Busy busy(" Saving:  " + file, bigWork(size_t(XmTextGetLastPosition(ed.text))));
+    // Shown once the file is in place.
+    snprintf(ed.messageString, sizeof ed.messageString, " Saved:  %s", file.c_str());
     std::string text = ed.edit->text();
     if (text.empty() || text.back() != '\n')
         text += '\n';

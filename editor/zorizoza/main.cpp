@@ -312,6 +312,7 @@ void showMessageString()
             shown += *c;
     }
     setLabel(ed.message, shown.c_str());
+    noteStatusShown();
     if (ring)
         bell();
 }
