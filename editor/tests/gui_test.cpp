@@ -2662,4 +2662,35 @@ TEST(ZorizozaBusyFiles, OpeningAndSavingALargeFileShowTheBusyCursor)
     EXPECT_EQ(readFile(big).substr(0, 8), "zint f1(");
 }
 
+// Saving into a folder that takes no file: the save warning keeps its
+// words and tells below them the folder and the system's reason, which
+// the status line (cut at the window's width after a long path) also
+// ends with. The folder is a read-only mount in the editor's own mount
+// namespace.
+TEST(ZorizozaWindow, SaveIntoAFolderThatTakesNoFileSaysWhy)
+{
+    Editor e;
+    std::string ro = e.work.file("ro");
+    ASSERT_EQ(mkdir(ro.c_str(), 0755), 0);
+    e.env = {{"RO", ro}};
+    e.ownMounts = true;
+    const char *script = R"(mount -t tmpfs -o ro tmpfs "$RO" || exit 9
+exec "$0" "$RO/new.c")";
+    e.start({}, {"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script, program("zorizoza")});
+    e.until([](const Dump &d) { return d.shown("create_popup"); }, "the create question");
+    e.click("create/OK");
+    e.focus();
+    e.type("int x;");
+    e.keys("ctrl+s");
+    Dump d = e.until([](const Dump &d) { return d.shown("save_warning_popup"); }, "the save warning");
+    EXPECT_EQ(d.at("save_warning_popup/save_warning")["MSG"],
+              "Unable to Save File (write permission?)!\n\n" + ro + "/: Read-only file system");
+    expectWarningStatus(e, d, "   Warning: unable to open temp file, text not saved. (Read-only file system)");
+    EXPECT_EQ(d.state["saved"], "0");
+    e.screenshot("save-warning-reason");
+    e.click("save_warning/OK");
+    EXPECT_FALSE(e.until([](const Dump &d) { return !d.shown("save_warning_popup"); }, "the warning closes")
+                     .shown("save_warning_popup"));
+}
+
 }  // namespace

@@ -248,6 +248,18 @@ void saveWithPermission()
     saveFile();
 }
 
+// The save warning's own words, and below them the folder and the
+// system's reason, which the status line behind the dialog may not show
+// whole after a long path.
+void showSaveWarning(const std::string &dir, const std::string &why)
+{
+    std::string msg = "Unable to Save File (write permission?)!\n\n" + foldPath(dir + ": " + why, 0);
+    XmString s = xms(msg.c_str());
+    XtVaSetValues(ed.dlg.saveWarning, XmNmessageString, s, NULL);
+    XmStringFree(s);
+    showDialog(ed.dlg.saveWarning);
+}
+
 // The problem warning with what went wrong (the dialog serves each failure).
 void showProblem(const char *msg)
 {
@@ -460,13 +472,18 @@ bool saveFile(bool overwriteChanged)
     std::string tmp = dirOf(target) + "tvXXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) {
-        if (errno == EEXIST) {
+        int err = errno;
+        std::string dir = dirOf(target).empty() ? "./" : dirOf(target);
+        if (err == EEXIST) {
             showStatus("   \aWarning: unable to create temp file %stvXXXXXX", dirOf(target).c_str());
         } else {
             appendStatus("   \aWarning: unable to open temp file, text not saved.");
+            // The system's reason: "write permission?" guesses, and a full
+            // disk or a read-only file system gets the same words.
+            appendStatus((std::string(" (") + strerror(err) + ")").c_str());
             showMessageString();
         }
-        showDialog(ed.dlg.saveWarning);
+        showSaveWarning(dir, err == EEXIST ? "no free temporary name" : strerror(err));
         return false;
     }
     fchmod(fd, ed.fileMode);
