@@ -2622,9 +2622,10 @@ TEST_P(ZorizozaBusy, ReplaceAllShowsItWorksAndDropsWhatIsGivenMeanwhile)
 INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaBusy, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
 
-// Opening a large file that the client asks for and saving it show the
-// busy cursor on the window while they run, and the arrow again after.
-TEST(ZorizozaBusyFiles, OpeningAndSavingALargeFileShowTheBusyCursor)
+// Opening a large file that the client asks for, saving it and undoing
+// its emptying show the busy cursor on the window while they run, and
+// the arrow again after.
+TEST(ZorizozaBusyFiles, OpeningSavingAndUndoingOnALargeFileShowTheBusyCursor)
 {
     Editor e;
     Cursors cursor(e.x.display());
@@ -2633,26 +2634,44 @@ TEST(ZorizozaBusyFiles, OpeningAndSavingALargeFileShowTheBusyCursor)
     std::string big = e.work.write("big.c", returns(100000));
     e.start({small});
     Dump d = e.dump();
-    e.run("xdotool mousemove " + boxOf(d, "textSW/text").middle());
+    const Box text = boxOf(d, "textSW/text");
+    e.run("xdotool mousemove " + text.middle());
     ASSERT_TRUE(cursor.waitWatch(false, 5000)) << "the watch before the work";
+    // What leads up to the work, the user's step that starts it, and what
+    // tells it has ended.
     struct Step {
         const char *name;
-        std::function<void()> act;
+        std::function<void()> before, act;
         std::function<bool(const Dump &)> done;
     } steps[] = {
-        {"open", [&] { EXPECT_EQ(runClient(e, {"1", big}), 0); },
+        {"open", [] {}, [&] { EXPECT_EQ(runClient(e, {"1", big}), 0); },
          [&](const Dump &d) { return d.at("message_form/message")["L"] == " Opened:  " + big; }},
         {"save",
          [&] {
              e.focus();
              e.type("z");
              e.until([](const Dump &d) { return d.state.at("saved") == "0"; }, "modified");
-             e.keys("ctrl+s");
          },
-         [&](const Dump &d) { return d.state.at("saved") == "1"; }},
+         [&] { e.run("xdotool key ctrl+s"); }, [&](const Dump &d) { return d.state.at("saved") == "1"; }},
+        // New under the file's own name and Overwrite empty the text as
+        // one change, which Undo takes back whole.
+        {"undo",
+         [&] {
+             e.keys("ctrl+n");
+             enter(e, "new file dialog_popup", "new file dialog/Text", big);
+             e.until([](const Dump &d) { return d.shown("file exists dialog_popup"); }, "exists");
+             e.click("file exists dialog/OK");   // Overwrite
+             e.until([](const Dump &d) { return d.at("textSW/text")["T"].empty(); }, "emptied");
+             e.run("xdotool mousemove " + text.middle());
+             e.focus();
+             ASSERT_TRUE(cursor.waitWatch(false, 5000));
+         },
+         [&] { e.run("xdotool key ctrl+z"); },
+         [&](const Dump &d) { return d.at("textSW/text")["T"].size() == readFile(big).size(); }},
     };
     for (auto &s : steps) {
         SCOPED_TRACE(s.name);
+        s.before();
         WatchSpotter spot(e.x.display(), cursor.watchPictures());
         s.act();
         e.until(s.done, s.name);

@@ -666,7 +666,11 @@ void dialogAccept(int code, Widget w, XtPointer cbs)
         // The text now starts that file anew: what it held is not asked for.
         ed.oldfile.reset();
         ed.disk.known = false;
-        ed.edit->replace(0, ed.edit->length(), "");   // an edit: Undo brings the old text back
+        {
+            // The undo ring keeps a copy of the whole text.
+            Busy busy(" Clearing the text", bigWork(size_t(XmTextGetLastPosition(ed.text))));
+            ed.edit->replace(0, ed.edit->length(), "");   // an edit: Undo brings the old text back
+        }
         editingControls(true, false);
         ed.fileSaved = true;
         showStatus(" Editing:  %s", ed.thefile ? ed.thefile->c_str() : "");
