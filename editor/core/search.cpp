@@ -145,6 +145,10 @@ int replaceAll(EditText &w, const std::string &pattern, const std::string &with,
         // user's and stays as it is.
         if (replaceMatch(w, pattern, with, o))
             n++;
+        // Before the copy of the text, which takes a while in a large
+        // one: nothing is searched yet (a total of 0).
+        if (progress)
+            progress(0, 0, n);
         // Each pass makes the edits Find and Replace would make: the cursor
         // at the match's end, the replacement in, the match out, the cursor
         // after the replacement. Only what the user sees at the end is

@@ -2588,14 +2588,25 @@ TEST_P(ZorizozaBusy, ReplaceAllShowsItWorksAndDropsWhatIsGivenMeanwhile)
     e.screenshot("busy-replace-all");
     e.run("xdotool mousemove " + text.middle());
     EXPECT_TRUE(cursor.waitWatch(true, 5000)) << "no busy cursor on the main window";
+    // Dark pixels: letters on the status line's light ground (the
+    // screen's 24-bit pixels come in 32 bits each, blue first).
+    auto lettered = [](const std::string &px) {
+        for (size_t i = 0; i + 3 < px.size(); i += 4)
+            if ((unsigned char)px[i] + (unsigned char)px[i + 1] + (unsigned char)px[i + 2] < 200)
+                return true;
+        return false;
+    };
     std::set<std::string> shown;
+    int blank = 0;
     for (int i = 0; i < 200 && shown.size() < 3 && cursor.watch(); i++) {
         std::string now = cursor.area(status.x, status.y, status.w, status.h);
+        blank += !lettered(now);
         if (now != before)
             shown.insert(now);
         pause(50);
     }
     EXPECT_GE(shown.size(), 3u) << "the status line was not drawn anew while the work ran";
+    EXPECT_EQ(blank, 0) << "the status line stood blank while the work ran";
     e.run("xdotool mousemove " + field.middle() + " click 1");
     e.run("xdotool type --delay 10 zz");
     e.run("xdotool mousemove " + done.middle() + " click 1");
@@ -2604,6 +2615,7 @@ TEST_P(ZorizozaBusy, ReplaceAllShowsItWorksAndDropsWhatIsGivenMeanwhile)
     d = e.dump();
     EXPECT_EQ(d.at("message_form/message")["L"],
               " Replaced " + std::to_string(n) + ":  return  (keys and clicks given meanwhile were ignored)");
+    EXPECT_EQ(lineLabel(d), " Line:  " + std::to_string(n)) << "the line label waited for the end";
     EXPECT_TRUE(d.shown("Find_popup")) << "the click on Done acted";
     EXPECT_EQ(d.at("find_entry")["T"], "return");
     std::string expected = returns(n);

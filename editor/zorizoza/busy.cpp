@@ -14,9 +14,8 @@ namespace rivuv {
 namespace {
 
 int depth = 0;                 // Busy scopes open now (they nest)
-unsigned long statusShown = 0; // times the status line was set from messageString
 std::vector<Window> marked;    // windows given the busy cursor
-bool saidAny = false;          // the status line told of the work
+bool saidAny = false;          // the status line tells of the work
 
 double secondsSince(const struct timespec &t)
 {
@@ -53,7 +52,12 @@ void showNow(const std::string &text)
 
 }  // namespace
 
-void noteStatusShown() { statusShown++; }
+// While the status line tells of the work, the statuses the work sets
+// (" Editing:" at its first edit, say) wait in messageString for its
+// end: drawn at once they would replace the busy text, and drawn only
+// when the work next tells its progress they left a blank line meanwhile
+// (a label is cleared when it is set and drawn on the next exposure).
+bool busySaysStatus() { return saidAny; }
 
 Busy::Busy(std::string what, bool sayAtOnce) : what_(std::move(what))
 {
@@ -80,16 +84,25 @@ Busy::Busy(std::string what, bool sayAtOnce) : what_(std::move(what))
 void Busy::say(const std::string &text)
 {
     showNow(text);
-    shownAt_ = statusShown;
-    said_ = saidAny = true;
+    saidAny = true;
 }
 
 void Busy::progress(long done, long total, const std::string &note)
 {
-    // A few times a second: each look at the clock is cheap, each redraw
-    // of the status line costs a trip to the server.
-    if (!active_ || total <= 0 || secondsSince(last_) < 0.2)
+    // At once the first time, then a few times a second: each look at
+    // the clock is cheap, each redraw of the status line costs a trip to
+    // the server.
+    if (!active_ || (progressed_ && secondsSince(last_) < 0.2))
         return;
+    if (total <= 0) {
+        // No share yet: what the work changed in the window so far (a
+        // first edit may lay it out anew, clearing the status line) is
+        // drawn before it goes on.
+        XSync(XtDisplay(ed.shell), False);
+        XmUpdateDisplay(ed.shell);
+        return;
+    }
+    progressed_ = true;
     clock_gettime(CLOCK_MONOTONIC, &last_);
     char pct[16];
     snprintf(pct, sizeof pct, "%3ld%%", done * 100 / total);
@@ -98,26 +111,23 @@ void Busy::progress(long done, long total, const std::string &note)
 
 Busy::~Busy()
 {
-    if (!active_)
-        return;
-    // The work's own status (found, saved, replaced) stands when it set
-    // one; otherwise the status of before comes back.
-    if (said_ && shownAt_ == statusShown)
-        showMessageString();
-    if (--depth > 0)
+    if (!active_ || --depth > 0)
         return;
     Display *d = XtDisplay(ed.shell);
     for (Window w : marked)
         XUndefineCursor(d, w);
     marked.clear();
+    if (!saidAny)
+        return;
+    // The work's own status (found, saved, replaced), or the one of
+    // before, takes the status line back.
+    saidAny = false;
     // Keys and clicks given while the status line said the work runs
     // were aimed at a text the user had not seen yet (a half-replaced
     // one, one still loading): acted on now, they would land somewhere
     // else than meant. They are dropped, and the status line says so.
     // Work too small to say so keeps them: a quick key repeat, or keys
     // typed ahead on a loaded machine, must not be lost.
-    if (!saidAny)
-        return;
     XSync(d, False);
     const long input = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                        ButtonMotionMask;
@@ -125,10 +135,10 @@ Busy::~Busy()
     int dropped = 0;
     while (XCheckMaskEvent(d, input, &e))
         dropped += e.type == KeyPress || e.type == ButtonPress;
-    if (dropped > 0) {
+    if (dropped > 0)
         appendStatus("  (keys and clicks given meanwhile were ignored)");
-        showMessageString();
-    }
+    showWaitingLine();
+    showMessageString();
 }
 
 }  // namespace rivuv
