@@ -2461,7 +2461,7 @@ public:
         return true;
     }
 
-    // The pixels of a part of the screen.
+    // The pixels of an area of the screen.
     std::string area(int x, int y, int w, int h)
     {
         XImage *i = XGetImage(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
