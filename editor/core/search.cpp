@@ -40,6 +40,7 @@ public:
     Subject(const Subject &) = delete;
     Subject &operator=(const Subject &) = delete;
 
+    size_t size() const { return text_.size(); }
     // The first match from `from`, as Find would find it there.
     Found find(int from, int *so, int *eo, std::string *error)
     {
@@ -134,7 +135,7 @@ bool replaceMatch(EditText &w, const std::string &pattern, const std::string &wi
 }
 
 int replaceAll(EditText &w, const std::string &pattern, const std::string &with, const SearchOptions &o,
-               unsigned long time, Found *last, std::string *error)
+               unsigned long time, Found *last, std::string *error, const ReplaceProgress &progress)
 {
     int n = 0;
     Found f = Found::No;
@@ -144,6 +145,10 @@ int replaceAll(EditText &w, const std::string &pattern, const std::string &with,
         // user's and stays as it is.
         if (replaceMatch(w, pattern, with, o))
             n++;
+        // Before the copy of the text, which takes a while in a large
+        // one: nothing is searched yet (a total of 0).
+        if (progress)
+            progress(0, 0, n);
         // Each pass makes the edits Find and Replace would make: the cursor
         // at the match's end, the replacement in, the match out, the cursor
         // after the replacement. Only what the user sees at the end is
@@ -152,6 +157,7 @@ int replaceAll(EditText &w, const std::string &pattern, const std::string &with,
         // before the first pass; `moved` is how far the replacements so
         // far have moved it in the widget.
         Subject text(w.text(), pattern, o);
+        const long total = long(text.size());
         int p = w.cursor(), moved = 0;
         for (;;) {
             int so = 0, eo = 0;
@@ -175,6 +181,8 @@ int replaceAll(EditText &w, const std::string &pattern, const std::string &with,
             moved += int(with.size()) - (r - l);
             moveTo(w, p);
             n++;
+            if (progress)
+                progress(long(p - moved), total, n);
         }
     }
     if (last)

@@ -5,6 +5,7 @@
 
 #include "edittext.h"
 
+#include <functional>
 #include <string>
 
 namespace rivuv {
@@ -38,9 +39,14 @@ bool replaceMatch(EditText &w, const std::string &pattern, const std::string &wi
 // Replaces every match from the cursor on, a selected match first; a
 // selection that is no match is left alone. Stops at the end, at an empty
 // match or at a bad pattern; an empty `pattern` replaces nothing (and
-// `last` is No). Answers the number of replacements.
+// `last` is No). Answers the number of replacements. `progress`, when
+// given, hears once before the search starts (a total of 0), then after
+// each replacement how far the search has come (bytes of the text as it
+// was, of its whole length) and the count so far.
+using ReplaceProgress = std::function<void(long done, long total, int replaced)>;
 int replaceAll(EditText &w, const std::string &pattern, const std::string &with, const SearchOptions &o,
-               unsigned long time, Found *last = nullptr, std::string *error = nullptr);
+               unsigned long time, Found *last = nullptr, std::string *error = nullptr,
+               const ReplaceProgress &progress = {});
 
 enum class GotoResult { Moved, Nothing, Bell };
 // Goes to the line whose number `s` starts with.

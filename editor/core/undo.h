@@ -45,10 +45,16 @@ public:
     // can be redone.
     bool redo(EditText &t, unsigned long time);
 
+    // Bytes that the next undo and the next redo move: both replace the
+    // record's range by its text.
+    size_t undoSize() const { return empty() ? 0 : sizeOf(recs_[size_t(head_)]); }
+    size_t redoSize() const { return redo_ == 0 ? 0 : sizeOf(recs_[size_t(next(head_))]); }
+
     // For tests: the record in the newest slot.
     const UndoRecord &newest() const { return recs_[size_t(head_)]; }
 
 private:
+    static size_t sizeOf(const UndoRecord &r) { return r.text.size() + size_t(r.end - r.start); }
     int next(int i) const { return (i + 1) % entries(); }
     int prev(int i) const { return (i + entries() - 1) % entries(); }
 

@@ -542,6 +542,49 @@ TEST(Search, ReplaceTakesOnlyMatches)
     EXPECT_EQ(k.shown(), "int [foo];");
 }
 
+// Replace All tells once that it starts (a total of 0), then how far it
+// has come after each replacement: the place in the text as it was
+// (growing, never past its length, whatever the replacement's length
+// does to the text), of the whole length, and the count so far; a search
+// that finds nothing tells only its start.
+TEST(Search, ReplaceAllTellsItsProgress)
+{
+    struct {
+        const char *name, *text, *pattern, *with;
+        std::vector<long> places;   // where each report stands
+    } cases[] = {
+        {"a longer replacement", "|ab ab ab", "ab", "xyzw", {2, 5, 8}},
+        {"a shorter replacement", "|abc abc", "abc", "", {3, 7}},
+        {"from the cursor on", "ab |ab ab", "ab", "q", {5, 8}},
+        {"nothing found", "|abc", "x", "y", {}},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Marked m(c.text);
+        std::vector<long> places;
+        long whole = -1;
+        int last = 0, starts = 0;
+        int n = replaceAll(m.t, c.pattern, c.with, SearchOptions{}, 0, nullptr, nullptr,
+                           [&](long done, long total, int replaced) {
+                               if (total == 0) {
+                                   EXPECT_TRUE(places.empty()) << "the start told after a replacement";
+                                   starts++;
+                                   return;
+                               }
+                               places.push_back(done);
+                               whole = total;
+                               EXPECT_EQ(replaced, last + 1);
+                               last = replaced;
+                           });
+        EXPECT_EQ(starts, 1);
+        EXPECT_EQ(places, c.places);
+        EXPECT_EQ(n, int(c.places.size()));
+        if (!c.places.empty()) {
+            EXPECT_EQ(whole, long(strlen(c.text) - 1));   // the text without its cursor mark
+        }
+    }
+}
+
 // Each replacement of a Replace All is two changes of the ring (the match
 // out, the replacement in): undoing them in turn brings the text back,
 // and one more Undo does nothing.

@@ -13,13 +13,18 @@
 #include <celvane/xwatch.h>
 
 #include <X11/Xlib.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <poll.h>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -2372,6 +2377,351 @@ exit $st
             EXPECT_NE(access(tmp.file("f.c.recovered").c_str(), F_OK), 0);
         }
     }
+}
+
+// The pointer's cursor as the X server shows it (XFixes), told by its
+// picture. The busy cursor is this display's watch, whatever the cursor
+// theme makes of it: one picture, or the frames of an animation.
+class Cursors {
+public:
+    explicit Cursors(const std::string &display) : d_(XOpenDisplay(display.c_str()))
+    {
+        int error = 0;
+        if (!d_ || !XFixesQueryExtension(d_, &event_, &error))
+            throw std::runtime_error("no display with XFixes at " + display);
+        XFixesSelectCursorInput(d_, DefaultRootWindow(d_), XFixesDisplayCursorNotifyMask);
+        XSync(d_, False);
+    }
+    ~Cursors() { XCloseDisplay(d_); }
+    Cursors(const Cursors &) = delete;
+    Cursors &operator=(const Cursors &) = delete;
+    // With the pictures of the watch another one learned.
+    Cursors(const std::string &display, const std::set<std::string> &watch) : Cursors(display) { watch_ = watch; }
+
+    // The picture under the pointer now: its size, hot spot and pixels.
+    std::string now()
+    {
+        XFixesCursorImage *c = XFixesGetCursorImage(d_);
+        if (!c)
+            return "";
+        std::string key = std::to_string(c->width) + "x" + std::to_string(c->height) + "+" +
+                          std::to_string(c->xhot) + "+" + std::to_string(c->yhot) + ":";
+        for (int i = 0; i < int(c->width) * int(c->height); i++) {
+            uint32_t px = uint32_t(c->pixels[i]);
+            key.append(reinterpret_cast<const char *>(&px), sizeof px);
+        }
+        XFree(c);
+        return key;
+    }
+
+    // Shows the watch on a window of its own under the pointer and keeps
+    // every picture it shows, until no new one has come for a while; the
+    // pointer goes back where it was.
+    void learnWatch()
+    {
+        Window root = DefaultRootWindow(d_), r, child;
+        int rx = 0, ry = 0, wx, wy;
+        unsigned mask;
+        XQueryPointer(d_, root, &r, &child, &rx, &ry, &wx, &wy, &mask);
+        XSetWindowAttributes a;
+        a.override_redirect = True;
+        a.cursor = XCreateFontCursor(d_, XC_watch);
+        Window w = XCreateWindow(d_, root, 0, 0, 64, 64, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWCursor, &a);
+        XMapRaised(d_, w);
+        XWarpPointer(d_, None, w, 0, 0, 0, 0, 32, 32);
+        XSync(d_, False);
+        watch_.insert(now());
+        int same = 0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (same < 40 && std::chrono::steady_clock::now() < until && changes(1500))
+            same = watch_.insert(now()).second ? 0 : same + 1;
+        XWarpPointer(d_, None, root, 0, 0, 0, 0, rx, ry);
+        XDestroyWindow(d_, w);
+        XFreeCursor(d_, a.cursor);
+        XSync(d_, False);
+        drain();
+    }
+    const std::set<std::string> &watchPictures() const { return watch_; }
+    bool watch() { return watch_.count(now()) != 0; }
+
+    // Until the cursor is the watch (`on`) or is not; false when `ms` pass
+    // first. Woken by each change of the cursor the server reports.
+    bool waitWatch(bool on, int ms)
+    {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (watch() != on) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            // A bounded nap as well: a change the pointer's motion brings
+            // may be reported before the wait began.
+            changes(int(std::min<long>(left.count(), 200)));
+        }
+        return true;
+    }
+
+    // The pixels of an area of the screen.
+    std::string area(int x, int y, int w, int h)
+    {
+        XImage *i = XGetImage(d_, DefaultRootWindow(d_), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!i)
+            return "";
+        std::string px(i->data, size_t(i->bytes_per_line) * size_t(h));
+        XDestroyImage(i);
+        return px;
+    }
+
+private:
+    // Waits up to `ms` for the server to report a change of the cursor.
+    bool changes(int ms)
+    {
+        if (drain())
+            return true;
+        pollfd p{ConnectionNumber(d_), POLLIN, 0};
+        if (poll(&p, 1, ms) <= 0)
+            return false;
+        return drain();
+    }
+    bool drain()
+    {
+        bool changed = false;
+        while (XPending(d_)) {
+            XEvent e;
+            XNextEvent(d_, &e);
+            changed |= e.type == event_ + XFixesCursorNotify;
+        }
+        return changed;
+    }
+
+    Display *d_;
+    int event_ = 0;
+    std::set<std::string> watch_;
+};
+
+// Whether the busy cursor showed at any moment while it ran: work that
+// ends within a fraction of a second (a save) is over before the test's
+// next step looks. Its own connection, on a thread of its own, looks at
+// every change the server reports.
+class WatchSpotter {
+public:
+    WatchSpotter(const std::string &display, const std::set<std::string> &watch)
+        : thread_([this, display, watch] {
+              Cursors c(display, watch);
+              while (!stop_) {
+                  if (c.watch())
+                      seen_ = true;
+                  c.waitWatch(true, 100);
+              }
+          })
+    {
+    }
+    ~WatchSpotter() { stopped(); }
+    // Stops looking; answers whether the watch was seen.
+    bool stopped()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return seen_;
+    }
+
+private:
+    std::atomic<bool> stop_{false}, seen_{false};
+    std::thread thread_;
+};
+
+// Where a widget of a dump is: its middle on the screen, and its box.
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::string middle() const { return std::to_string(x + w / 2) + " " + std::to_string(y + h / 2); }
+};
+Box boxOf(const Dump &d, const std::string &suffix)
+{
+    Box b;
+    EXPECT_EQ(sscanf(d.at(suffix)["G"].c_str(), "%d,%d,%d,%d", &b.x, &b.y, &b.w, &b.h), 4) << suffix;
+    return b;
+}
+
+// A C file of `n` lines, each with one "return".
+std::string returns(int n)
+{
+    std::string s;
+    for (int i = 1; i <= n; i++)
+        s += "int f" + std::to_string(i) + "(void) { return " + std::to_string(i) + "; }\n";
+    return s;
+}
+
+// Replace All over a large file takes seconds. Meanwhile every window of
+// the editor shows the busy cursor (read from the X server), the status
+// line tells how far it has come (drawn anew while it runs), and a click
+// and keys given meanwhile (into the find field, on Done) do nothing, as
+// the status line says at the end; afterwards the dialog takes input
+// again. Under Xvfb alone and under mwm.
+class ZorizozaBusy : public testing::TestWithParam<bool> {};
+
+TEST_P(ZorizozaBusy, ReplaceAllShowsItWorksAndDropsWhatIsGivenMeanwhile)
+{
+    Editor e;
+    std::unique_ptr<Mwm> wm = GetParam() ? std::make_unique<Mwm>(e.x.display()) : nullptr;
+    Cursors cursor(e.x.display());
+    cursor.learnWatch();
+    const int n = 60000;
+    e.start({e.work.write("big.c", returns(n))});
+    Dump d = e.dump();   // answered once the file is in
+    e.focus();
+    e.keys("ctrl+f");
+    e.focus("Find_popup");
+    e.type("return");
+    e.click("replace_entry");
+    e.type("yield");
+    e.click("Find/OK");   // Replace All waits for a search
+    d = e.until([](const Dump &d) { return d.at("Find/Cancel")["S"] == "1" && d.at("replace_entry")["T"] == "yield"; },
+                "Replace All sensitive");
+    Box status = boxOf(d, "message_form/message"), field = boxOf(d, "find_entry"), done = boxOf(d, "Find/Help"),
+        text = boxOf(d, "textSW/text");
+    std::string before = cursor.area(status.x, status.y, status.w, status.h);
+    e.run("xdotool mousemove " + boxOf(d, "Find/Cancel").middle());
+    ASSERT_TRUE(cursor.waitWatch(false, 5000)) << "the watch before the work";
+    e.run("xdotool click 1");   // Replace All
+    ASSERT_TRUE(cursor.waitWatch(true, 20000)) << "no busy cursor on the Find dialog";
+    e.screenshot("busy-replace-all");
+    e.run("xdotool mousemove " + text.middle());
+    EXPECT_TRUE(cursor.waitWatch(true, 5000)) << "no busy cursor on the main window";
+    // Dark pixels: letters on the status line's light ground (the
+    // screen's 24-bit pixels come in 32 bits each, blue first).
+    auto lettered = [](const std::string &px) {
+        for (size_t i = 0; i + 3 < px.size(); i += 4)
+            if ((unsigned char)px[i] + (unsigned char)px[i + 1] + (unsigned char)px[i + 2] < 200)
+                return true;
+        return false;
+    };
+    std::set<std::string> shown;
+    int blank = 0;
+    for (int i = 0; i < 200 && shown.size() < 3 && cursor.watch(); i++) {
+        std::string now = cursor.area(status.x, status.y, status.w, status.h);
+        blank += !lettered(now);
+        if (now != before)
+            shown.insert(now);
+        pause(50);
+    }
+    EXPECT_GE(shown.size(), 3u) << "the status line was not drawn anew while the work ran";
+    EXPECT_EQ(blank, 0) << "the status line stood blank while the work ran";
+    e.run("xdotool mousemove " + field.middle() + " click 1");
+    e.run("xdotool type --delay 10 zz");
+    e.run("xdotool mousemove " + done.middle() + " click 1");
+    ASSERT_TRUE(cursor.watch()) << "the work ended before the input was given (a larger file would do)";
+    ASSERT_TRUE(cursor.waitWatch(false, 120000)) << "the busy cursor stayed";
+    d = e.dump();
+    EXPECT_EQ(d.at("message_form/message")["L"],
+              " Replaced " + std::to_string(n) + ":  return  (keys and clicks given meanwhile were ignored)");
+    EXPECT_EQ(lineLabel(d), " Line:  " + std::to_string(n)) << "the line label waited for the end";
+    EXPECT_TRUE(d.shown("Find_popup")) << "the click on Done acted";
+    EXPECT_EQ(d.at("find_entry")["T"], "return");
+    std::string expected = returns(n);
+    for (size_t at = 0; (at = expected.find("return", at)) != std::string::npos;)
+        expected.replace(at, 6, "yield");
+    EXPECT_TRUE(d.at("textSW/text")["T"] == expected) << "the text is not every return replaced";
+    // The dialog takes keys and clicks again.
+    e.click("find_entry");
+    e.keys("End");
+    e.type("x");
+    EXPECT_EQ(e.until([](const Dump &d) { return d.at("find_entry")["T"] == "returnx"; }, "typing after the work")
+                  .at("find_entry")["T"],
+              "returnx");
+}
+
+INSTANTIATE_TEST_SUITE_P(Zorizoza, ZorizozaBusy, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &i) { return i.param ? "Mwm" : "Xvfb"; });
+
+// Opening a large file that the client asks for, saving it and undoing
+// its emptying show the busy cursor on the window while they run, and
+// the arrow again after.
+TEST(ZorizozaBusyFiles, OpeningSavingAndUndoingOnALargeFileShowTheBusyCursor)
+{
+    Editor e;
+    Cursors cursor(e.x.display());
+    cursor.learnWatch();
+    std::string small = e.work.write("small.c", "int x;\n");
+    std::string big = e.work.write("big.c", returns(100000));
+    e.start({small});
+    Dump d = e.dump();
+    const Box text = boxOf(d, "textSW/text");
+    e.run("xdotool mousemove " + text.middle());
+    ASSERT_TRUE(cursor.waitWatch(false, 5000)) << "the watch before the work";
+    // What leads up to the work, the user's step that starts it, and what
+    // tells it has ended.
+    struct Step {
+        const char *name;
+        std::function<void()> before, act;
+        std::function<bool(const Dump &)> done;
+    } steps[] = {
+        {"open", [] {}, [&] { EXPECT_EQ(runClient(e, {"1", big}), 0); },
+         [&](const Dump &d) { return d.at("message_form/message")["L"] == " Opened:  " + big; }},
+        {"save",
+         [&] {
+             e.focus();
+             e.type("z");
+             e.until([](const Dump &d) { return d.state.at("saved") == "0"; }, "modified");
+         },
+         [&] { e.run("xdotool key ctrl+s"); }, [&](const Dump &d) { return d.state.at("saved") == "1"; }},
+        // New under the file's own name and Overwrite empty the text as
+        // one change, which Undo takes back whole.
+        {"undo",
+         [&] {
+             e.keys("ctrl+n");
+             enter(e, "new file dialog_popup", "new file dialog/Text", big);
+             e.until([](const Dump &d) { return d.shown("file exists dialog_popup"); }, "exists");
+             e.click("file exists dialog/OK");   // Overwrite
+             e.until([](const Dump &d) { return d.at("textSW/text")["T"].empty(); }, "emptied");
+             e.run("xdotool mousemove " + text.middle());
+             e.focus();
+             ASSERT_TRUE(cursor.waitWatch(false, 5000));
+         },
+         [&] { e.run("xdotool key ctrl+z"); },
+         [&](const Dump &d) { return d.at("textSW/text")["T"].size() == readFile(big).size(); }},
+    };
+    for (auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.before();
+        WatchSpotter spot(e.x.display(), cursor.watchPictures());
+        s.act();
+        e.until(s.done, s.name);
+        EXPECT_TRUE(spot.stopped()) << "no busy cursor";
+        EXPECT_TRUE(cursor.waitWatch(false, 5000)) << "the busy cursor stayed";
+    }
+    EXPECT_EQ(readFile(big).substr(0, 8), "zint f1(");
+}
+
+// Saving into a folder that takes no file: the save warning keeps its
+// words and tells below them the folder and the system's reason, which
+// the status line (cut at the window's width after a long path) also
+// ends with. The folder is a read-only mount in the editor's own mount
+// namespace.
+TEST(ZorizozaWindow, SaveIntoAFolderThatTakesNoFileSaysWhy)
+{
+    Editor e;
+    std::string ro = e.work.file("ro");
+    ASSERT_EQ(mkdir(ro.c_str(), 0755), 0);
+    e.env = {{"RO", ro}};
+    e.ownMounts = true;
+    const char *script = R"(mount -t tmpfs -o ro tmpfs "$RO" || exit 9
+exec "$0" "$RO/new.c")";
+    e.start({}, {"/usr/bin/unshare", "-rm", "/bin/sh", "-c", script, program("zorizoza")});
+    e.until([](const Dump &d) { return d.shown("create_popup"); }, "the create question");
+    e.click("create/OK");
+    e.focus();
+    e.type("int x;");
+    e.keys("ctrl+s");
+    Dump d = e.until([](const Dump &d) { return d.shown("save_warning_popup"); }, "the save warning");
+    EXPECT_EQ(d.at("save_warning_popup/save_warning")["MSG"],
+              "Unable to Save File (write permission?)!\n\n" + ro + "/: Read-only file system");
+    expectWarningStatus(e, d, "   Warning: unable to open temp file, text not saved. (Read-only file system)");
+    EXPECT_EQ(d.state["saved"], "0");
+    e.screenshot("save-warning-reason");
+    e.click("save_warning/OK");
+    EXPECT_FALSE(e.until([](const Dump &d) { return !d.shown("save_warning_popup"); }, "the warning closes")
+                     .shown("save_warning_popup"));
 }
 
 }  // namespace

@@ -117,6 +117,8 @@ void showMessageString();
 void appendStatus(const char *s);
 // Line label: " Line:  %4d" with the given number.
 void showLine(int n, const char *fmt = " Line:  %4d");
+// Shows the line label that waited for the end of long work.
+void showWaitingLine();
 void setSensitive(Widget w, bool on);
 void setLabel(Widget w, const char *text);
 // A toggle shows at a glance whether it is on: a check box its check
@@ -176,6 +178,39 @@ void removePipe();
 void registerActions();
 void installSignals();
 void armSignals();
+
+// Long work in the one thread (a Replace All over a large file, opening
+// or saving one): from its start to its end every window of the editor
+// shows the busy cursor and the status line says what runs, with the
+// share done when the work tells it; at the end the status the work set
+// meanwhile, or the one of before, comes back. Keys and clicks given
+// while the status line told of the work are dropped at its end (Busy
+// scopes nest; the outermost one acts). `sayAtOnce` false (work that is
+// most often quick): the status line changes only once the work reports
+// progress, so that a quick one neither flickers nor loses keys.
+inline constexpr size_t kBigWork = 1 << 20;
+class Busy {
+public:
+    explicit Busy(std::string what, bool sayAtOnce = true);
+    ~Busy();
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+    // `done` of `total`, shown as a share after `what`, then `note`; a
+    // total of 0 only draws what waits to be drawn.
+    void progress(long done, long total, const std::string &note = "");
+
+private:
+    void say(const std::string &text);
+    std::string what_;
+    bool active_ = false, progressed_ = false;
+    struct timespec last_ {};
+};
+// Whether work over `bytes` of text is long enough to say so at once.
+inline bool bigWork(size_t bytes) { return bytes >= kBigWork; }
+// True while a Busy scope's text stands in the status line:
+// showMessageString then only keeps messageString, and showLine its
+// text, for the work's end.
+bool busySaysStatus();
 
 // Makes an XmString from text in which "\n" separates lines.
 XmString xms(const char *text);

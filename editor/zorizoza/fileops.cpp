@@ -248,6 +248,18 @@ void saveWithPermission()
     saveFile();
 }
 
+// The save warning's own words, and below them the folder and the
+// system's reason, which the status line behind the dialog may not show
+// whole after a long path.
+void showSaveWarning(const std::string &dir, const std::string &why)
+{
+    std::string msg = "Unable to Save File (write permission?)!\n\n" + foldPath(dir + ": " + why, 0);
+    XmString s = xms(msg.c_str());
+    XtVaSetValues(ed.dlg.saveWarning, XmNmessageString, s, NULL);
+    XmStringFree(s);
+    showDialog(ed.dlg.saveWarning);
+}
+
 // The problem warning with what went wrong (the dialog serves each failure).
 void showProblem(const char *msg)
 {
@@ -314,6 +326,8 @@ bool openFile(const std::string &path, bool include)
         return false;
     }
     const char *kind = notAFile(st.st_mode);
+    // Reading a large file and handing it to the text area takes a while.
+    Busy busy(std::string(include ? " Including:  " : " Opening:  ") + path, !kind && bigWork(size_t(st.st_size)));
     std::string data;
     int readErr = 0;
     if (!kind) {
@@ -458,17 +472,24 @@ bool saveFile(bool overwriteChanged)
     std::string tmp = dirOf(target) + "tvXXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) {
-        if (errno == EEXIST) {
+        int err = errno;
+        std::string dir = dirOf(target).empty() ? "./" : dirOf(target);
+        if (err == EEXIST) {
             showStatus("   \aWarning: unable to create temp file %stvXXXXXX", dirOf(target).c_str());
         } else {
             appendStatus("   \aWarning: unable to open temp file, text not saved.");
+            // The system's reason: "write permission?" guesses, and a full
+            // disk or a read-only file system gets the same words.
+            appendStatus((std::string(" (") + strerror(err) + ")").c_str());
             showMessageString();
         }
-        showDialog(ed.dlg.saveWarning);
+        showSaveWarning(dir, err == EEXIST ? "no free temporary name" : strerror(err));
         return false;
     }
     fchmod(fd, ed.fileMode);
-    showStatus(" Saved:  %s", file.c_str());
+    Busy busy(" Saving:  " + file, bigWork(size_t(XmTextGetLastPosition(ed.text))));
+    // Shown once the file is in place.
+    snprintf(ed.messageString, sizeof ed.messageString, " Saved:  %s", file.c_str());
     std::string text = ed.edit->text();
     if (text.empty() || text.back() != '\n')
         text += '\n';
@@ -645,7 +666,11 @@ void dialogAccept(int code, Widget w, XtPointer cbs)
         // The text now starts that file anew: what it held is not asked for.
         ed.oldfile.reset();
         ed.disk.known = false;
-        ed.edit->replace(0, ed.edit->length(), "");   // an edit: Undo brings the old text back
+        {
+            // The undo ring keeps a copy of the whole text.
+            Busy busy(" Clearing the text", bigWork(size_t(XmTextGetLastPosition(ed.text))));
+            ed.edit->replace(0, ed.edit->length(), "");   // an edit: Undo brings the old text back
+        }
         editingControls(true, false);
         ed.fileSaved = true;
         showStatus(" Editing:  %s", ed.thefile ? ed.thefile->c_str() : "");

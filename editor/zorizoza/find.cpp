@@ -59,6 +59,8 @@ bool findString(Time t)
         return false;
     }
     std::string err;
+    Busy busy(" Searching:  " + *ed.theString,
+              bigWork(size_t(XmTextGetLastPosition(ed.text) - XmTextGetInsertionPosition(ed.text))));
     Found f = rivuv::findString(*ed.edit, *ed.theString, options(), t, &err);
     if (f == Found::BadPattern) {
         badPattern(err);
@@ -141,16 +143,25 @@ void replaceAllCB(Widget, XtPointer, XtPointer data)
     setSensitive(ed.mi.findAgain, true);
     Found last;
     std::string err;
+    // Over a large file this runs for seconds: the window shows it is
+    // busy and how far it has come.
+    Busy busy(" Replacing:  " + *ed.theString);
     // One redraw at the end, not one for each of thousands of changes.
     XmTextDisableRedisplay(ed.text);
-    int n = replaceAll(*ed.edit, *ed.theString, with, options(), cbTime(data), &last, &err);
+    int n = replaceAll(*ed.edit, *ed.theString, with, options(), cbTime(data), &last, &err,
+                       [&](long done, long total, int replaced) {
+                           busy.progress(done, total, "  (" + std::to_string(replaced) + " replaced)");
+                       });
     XmTextEnableRedisplay(ed.text);
-    if (last == Found::BadPattern)
+    if (last == Found::BadPattern) {
         badPattern(err);
-    else if (n == 0)
+    } else if (n == 0) {
         notFound();   // also for an empty search text: nothing was replaced
-    else if (last == Found::No)
-        bell();
+    } else {
+        showStatus(" Replaced %d:  %s", n, ed.theString->c_str());
+        if (last == Found::No)
+            bell();
+    }
 }
 
 void doneCB(Widget, XtPointer, XtPointer) { XtUnmanageChild(ed.dlg.find); }

@@ -301,7 +301,7 @@ void setLabel(Widget w, const char *text)
 // an empty box before the text, so it rings the bell instead.
 void showMessageString()
 {
-    if (!ed.message)
+    if (!ed.message || busySaysStatus())
         return;
     std::string shown;
     bool ring = false;
@@ -331,12 +331,29 @@ void appendStatus(const char *s)
     snprintf(ed.messageString + l, sizeof ed.messageString - l, "%s", s);
 }
 
+namespace {
+std::string waitingLine;   // the line label's text kept for the end of long work
+}  // namespace
+
+// While long work tells of itself in the status line, the line label
+// waits for its end: a Replace All moves the cursor down line by line,
+// and each label of another width ("    9" to "   10") laid the message
+// line out anew, clearing the work's text until its next progress.
 void showLine(int n, const char *fmt)
 {
     char buf[64];
     snprintf(buf, sizeof buf, fmt, n);
-    if (ed.line)
+    if (busySaysStatus())
+        waitingLine = buf;
+    else if (ed.line)
         setLabel(ed.line, buf);
+}
+
+void showWaitingLine()
+{
+    if (!waitingLine.empty() && ed.line)
+        setLabel(ed.line, waitingLine.c_str());
+    waitingLine.clear();
 }
 
 void showStateClearly(Widget toggle)

@@ -302,6 +302,9 @@ void doUndo(Time t)
         setSensitive(ed.mi.save, true);
         showStatus(" Editing:  %s", ed.thefile ? ed.thefile->c_str() : "");
     }
+    // Undoing a Replace All's or an include's change of a large text
+    // takes a while: the window shows it is busy.
+    Busy busy(" Undoing", bigWork(ed.ring->undoSize()));
     ed.noUndo = true;
     ed.ring->undo(motifText, t);
     ed.noUndo = false;
@@ -315,6 +318,7 @@ void doRedo(Time t)
 {
     if (!ed.ring)
         return;
+    Busy busy(" Redoing", bigWork(ed.ring->redoSize()));
     bool done = ed.ring->redo(motifText, t);
     if (ed.ring->redoCount() == 0)
         setSensitive(ed.mi.redo, false);
