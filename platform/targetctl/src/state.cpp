@@ -125,7 +125,10 @@ int tgtAttach(const char *tgtName, const char *bkendName, int timeout, int retry
     return tgtConnect();
 }
 
-int tgtConnect(void) {
+namespace {
+// tgtConnect under the agent's lock; *lostCode is the link code of a link
+// that broke and is now taken up again, else 0.
+int connectLocked(int *lostCode) {
     AttachParams p;
     {
         std::lock_guard<std::mutex> g(stateMutex);
@@ -134,7 +137,7 @@ int tgtConnect(void) {
     std::lock_guard<std::recursive_mutex> g(agentMutex);
     // A server that was attached and lost the link: this connection takes
     // it up again.
-    int lostCode = tgtLinkLostGet();
+    *lostCode = tgtLinkLostGet();
     if (!theAgent) {
         if (!p.valid)
             return fail(TGT_ERR_NOT_ATTACHED);
@@ -166,13 +169,22 @@ int tgtConnect(void) {
         }
     }
     agentLinkLostSet(0);
-    if (lostCode) {
-        // The target answers again after its link broke: it may have
-        // rebooted, so the files it had open are gone, and the tools hear
-        // that what they knew of it is to be read afresh.
+    // The target answers again after its link broke: it may have
+    // rebooted, so the files it had open are gone.
+    if (*lostCode)
         tsfsHandlesClose();
+    return 0;
+}
+} // namespace
+
+int tgtConnect(void) {
+    int lostCode = 0;
+    if (connectLocked(&lostCode) != 0)
+        return -1;
+    // Told outside the agent's lock, as every event line: the tools hear
+    // that what they knew of the target is to be read afresh.
+    if (lostCode)
         linkUpTell(lostCode);
-    }
     return 0;
 }
 
