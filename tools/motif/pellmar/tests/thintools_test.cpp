@@ -797,7 +797,8 @@ TEST(Browser, LongServerNameIsShownWhole)
 TEST(Browser, TargetThatStopsAnsweringNeverHoldsTheWindow)
 {
     brokdtest::Rig rig("kbs");
-    ASSERT_TRUE(rig.up());
+    // a back end that waits 4 seconds for the target (2 sends of 2)
+    ASSERT_TRUE(rig.up({"-Bt", "2"}));
     BrowserRun b(rig);
     ToolRun &t = b.t;
     std::string want = "Target server: " + rig.fullName();
@@ -812,22 +813,22 @@ TEST(Browser, TargetThatStopsAnsweringNeverHoldsTheWindow)
     } resume{sim};
     rig.sim->signal(SIGSTOP);
     // Each line typed at the tool's Tcl prompt is answered by the window's
-    // event loop: while the target stays silent (the rig's back end waits
-    // 2 seconds for it) no answer may wait that long, over several of the
-    // browser's looks at its server.
+    // event loop: while the target stays silent no answer may wait for the
+    // back end, over several of the browser's looks at its server before
+    // and after the server has found the silence.
     long worst = 0;
     std::string seen;
     auto t0 = std::chrono::steady_clock::now();
     auto since = [](std::chrono::steady_clock::time_point a) {
         return (long)std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - a).count();
     };
-    while (since(t0) < 7000) {
+    while (since(t0) < 9000) {
         auto a = std::chrono::steady_clock::now();
         seen = status();
         worst = std::max(worst, since(a));
         std::this_thread::sleep_for(milliseconds(20));
     }
-    EXPECT_LT(worst, 1000) << "the window waited for the silent target";
+    EXPECT_LT(worst, 1500) << "the window waited for the silent target";
     EXPECT_EQ(seen, "Target of " + rig.fullName() + " not answering: waiting for it to come back");
     // and the window shows it
     std::string shot = artifactDir() + "/motif-browser-target-stopped-" + (b.wm ? "mwm" : "bare") + ".png";
