@@ -191,3 +191,51 @@ TEST_F(Server, ASilentTargetHoldsNoToolButTheOneWaitingOnIt)
     std::string got;
     EXPECT_EQ(waiting.read(counter, 4, got), 0u);
 }
+
+// A peer that keeps asking the server to attach a lost target holds the
+// link's reconnection (each try waits the back end's time-out) but no
+// other tool: their information and event requests are answered at once
+// meanwhile, and the link is taken up once the target answers.
+TEST_F(Server, AttachRequestsToALostTargetStallNoOtherTool)
+{
+    ASSERT_TRUE(rig.up());
+    Tool pusher, other;
+    ASSERT_TRUE(pusher.attach(rig.fullName(), "pusher"));
+    ASSERT_TRUE(other.attach(rig.fullName(), "other"));
+    other.drain();
+    Resume resume{rig.sim->pid()};
+    rig.sim->signal(SIGSTOP);
+    ASSERT_TRUE(waitState(rig.sim->pid(), 'T'));
+    ASSERT_NE(other.waitEvent("TARGET_LINK_DOWN"), "");
+    std::atomic<bool> stop{false};
+    std::atomic<int> tries{0};
+    auto attacher = std::async(std::launch::async, [&] {
+        while (!stop) {
+            ZPX_MSG_TOOL_ID in{};
+            ZPX_MSG_RESULT out{};
+            pusher.call(ZPX_TARGET_ATTACH, in, out);
+            pusher.release(ZPX_TARGET_ATTACH, out);
+            tries++;
+        }
+    });
+    long worst = 0;
+    auto t0 = Clock::now();
+    while (msSince(t0) < 5000) {
+        auto a = Clock::now();
+        EXPECT_EQ(infoGet(other), ZPX_ERR_SVR_TARGET_NOT_ATTACHED);
+        ZPX_MSG_TOOL_ID in{};
+        ZPX_MSG_EVENT_DESC ev{};
+        EXPECT_EQ(other.call(ZPX_EVENT_GET, in, ev), 0u);
+        other.release(ZPX_EVENT_GET, ev);
+        worst = std::max(worst, msSince(a));
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_LT(worst, 1000) << "another tool's attach requests held this one";
+    EXPECT_GE(tries.load(), 1);
+    rig.sim->signal(SIGCONT);
+    EXPECT_NE(other.waitEvent("TARGET_LINK_UP"), "");
+    stop = true;
+    attacher.get();
+    std::string got;
+    EXPECT_EQ(other.read(symbol("counter"), 4, got), 0u);
+}
