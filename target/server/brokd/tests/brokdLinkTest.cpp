@@ -51,6 +51,13 @@ struct Resume {
     }
 };
 
+// Stops the rig's simulator and waits until it is stopped.
+bool stopTarget(Rig &rig)
+{
+    rig.sim->signal(SIGSTOP);
+    return waitState(rig.sim->pid(), 'T');
+}
+
 uint32_t infoGet(Tool &t)
 {
     ZPX_MSG_TOOL_ID in{};
@@ -95,8 +102,7 @@ TEST_P(SilentTarget, IsToldToEveryToolAnsweredAtOnceAndTakenUpAgain)
 
     Resume resume{how.stop ? rig.sim->pid() : 0};
     if (how.stop) {
-        rig.sim->signal(SIGSTOP);
-        ASSERT_TRUE(waitState(rig.sim->pid(), 'T'));
+        ASSERT_TRUE(stopTarget(rig));
     } else {
         rig.sim->signal(SIGKILL);
         ASSERT_NE(rig.sim->wait(milliseconds(10000)), -1);
@@ -162,8 +168,7 @@ TEST_F(Server, ASilentTargetHoldsNoToolButTheOneWaitingOnIt)
     auto t0 = Clock::now();
     while (msSince(t0) < 4500) {
         if (!stopped && msSince(t0) > 300) {
-            rig.sim->signal(SIGSTOP);
-            ASSERT_TRUE(waitState(rig.sim->pid(), 'T'));
+            ASSERT_TRUE(stopTarget(rig));
             stopped = true;
         }
         if (!reading && msSince(t0) > 800) {
@@ -200,12 +205,9 @@ TEST_F(Server, AttachRequestsToALostTargetStallNoOtherTool)
 {
     ASSERT_TRUE(rig.up());
     Tool pusher, other;
-    ASSERT_TRUE(pusher.attach(rig.fullName(), "pusher"));
-    ASSERT_TRUE(other.attach(rig.fullName(), "other"));
-    other.drain();
+    ASSERT_TRUE(pusher.attach(rig.fullName(), "pusher") && other.attach(rig.fullName(), "other"));
     Resume resume{rig.sim->pid()};
-    rig.sim->signal(SIGSTOP);
-    ASSERT_TRUE(waitState(rig.sim->pid(), 'T'));
+    ASSERT_TRUE(stopTarget(rig));
     ASSERT_NE(other.waitEvent("TARGET_LINK_DOWN"), "");
     std::atomic<bool> stop{false};
     std::atomic<int> tries{0};
