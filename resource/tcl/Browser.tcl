@@ -46,13 +46,12 @@ proc browserLose {err} {
     textWindowSet objects ""
 }
 
-# The server answers for the target from what the target told it at attach,
-# so the watch also asks the agent itself (its mode, one round trip): a
-# target that stopped answering is told in the window at once, not at the
-# next Refresh. While it is silent every ask waits for the back end's
-# time-out, so it is asked less often.
+# The server tells a target that stopped answering: its link times out
+# (by a request or by the server's own watch of the agent) and from then on
+# the server counts the target as not attached until it answers again. The
+# watch only asks the server (zpxTsInfoGet never waits for the target), so
+# the window is never held for the back end's time-out.
 set browserTargetLost 0
-set browserTargetRetryMs 5000
 
 proc browserTargetLose {err} {
     global browserServer browserTargetLost
@@ -66,15 +65,26 @@ proc browserTargetLose {err} {
     catch {chartSetValues memory {0 0}}
 }
 
+# The server's answer about its target: "" when the target answers, else
+# the error; a lost server is told as lost.
+proc browserTargetError {} {
+    if {![catch {zpxTsInfoGet} err]} {
+        return ""
+    }
+    if {[browserGone $err]} {
+        browserLose $err
+    }
+    return $err
+}
+
 proc browserWatch {} {
-    global browserServer browserLost browserWatchMs browserTargetLost browserTargetRetryMs
+    global browserServer browserLost browserWatchMs browserTargetLost
     if {!$browserLost} {
-        if {[catch {zpxTsInfoGet} err] && [browserGone $err]} {
-            browserLose $err
-        } elseif {[catch {zpxAgentModeGet} err]} {
-            if {[browserGone $err]} {
-                browserLose $err
-            } elseif {!$browserTargetLost} {
+        set err [browserTargetError]
+        if {$browserLost} {
+            # told by browserTargetError
+        } elseif {$err ne ""} {
+            if {!$browserTargetLost} {
                 browserTargetLose $err
             }
         } elseif {$browserTargetLost} {
@@ -91,7 +101,7 @@ proc browserWatch {} {
             browserRefresh
         }
     }
-    delayedEval [expr {$browserTargetLost ? $browserTargetRetryMs : $browserWatchMs}] browserWatch
+    delayedEval $browserWatchMs browserWatch
 }
 
 # Task lines of the agent: "id name state [call] pc=0x...". Without any,
@@ -118,8 +128,14 @@ proc browserTasks {} {
 proc browserRefresh {} {
     global browserLost
     if {$browserLost} return
-    if {[catch {zpxTsInfoGet} err] && [browserGone $err]} {
-        browserLose $err
+    set err [browserTargetError]
+    if {$browserLost} return
+    if {$err ne ""} {
+        # nothing of the target can be read now: the watch reads it again
+        # once it answers
+        if {!$::browserTargetLost} {
+            browserTargetLose $err
+        }
         return
     }
     lassign [browserTasks] names values

@@ -210,11 +210,13 @@ proc shFuncCall {kind args} {
 }
 
 # Fails with the server's error when the target no longer answers for the
-# call's task; any other answer (the task running, or just ended with its
-# return event on the way) lets the call wait on.
+# call's task: the link's own error, or, once the server has found the link
+# broken (and told TARGET_LINK_DOWN), the target not attached. Any other
+# answer (the task running, or just ended with its return event on the way)
+# lets the call wait on.
 proc shCallTargetCheck {id} {
     if {[catch {zpxContextStatusGet task $id} msg opts]
-            && [string match "*(ZPX_ERR_AGENT_COMMUNICATION_ERROR)*" $msg]} {
+            && [regexp {\((ZPX_ERR_AGENT_COMMUNICATION_ERROR|ZPX_ERR_AGENT_NO_CONNECTION|ZPX_ERR_SVR_TARGET_NOT_ATTACHED)\)} $msg]} {
         return -options $opts $msg
     }
 }

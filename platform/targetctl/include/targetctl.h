@@ -160,7 +160,21 @@ int tgtAttach(const char *tgtName, const char *bkendName, int timeout, int retry
 int tgtConnect(void);
 int tgtDisconnect(void);
 void targetAttachedSet(int attached);
+/* Nonzero while attached and the link works: a target whose link broke
+ * counts as not attached until tgtConnect reaches it again. */
 int targetAttachedGet(void);
+/* The link code (ZPX_ERR_AGENT_COMMUNICATION_ERROR, _NO_CONNECTION) of the
+ * exchange that found the link of an attached target broken, 0 while it
+ * works or before the first attach. Any exchange finds it: a request's, an
+ * event poll's (the server's timer asks the agent every TGT_EVENT_POLL_MS,
+ * so a silent target is found within the back end's time-out and one
+ * poll). The next event poll tells every tool TGT_LINK_DOWN_LINE and the
+ * link code as a number field; the tgtConnect that reaches the target
+ * again reads its cache and information afresh and tells
+ * TGT_LINK_UP_LINE. */
+int tgtLinkLostGet(void);
+#define TGT_LINK_DOWN_LINE "TARGET_LINK_DOWN"
+#define TGT_LINK_UP_LINE "TARGET_LINK_UP"
 
 /* Prepares polling of the back end's target events; nonzero when the back
  * end cannot notify asynchronously (the server polls after every request). */
@@ -171,6 +185,11 @@ int tgtBkEndMgtInit(void);
  * events, did not say, or is older than TGT_EVENT_IDLE_MS: after a request
  * whose reply said "none" the poll costs no round trip. */
 int tgtBkEndEventGet(void);
+/* The same; with askWhenIdle 0 the agent is asked only when its last reply
+ * said it held events (or did not say): the poll after a request, which
+ * must not hold the tool's connection asking a target that just went
+ * silent. The server's timer asks on idle. */
+int tgtBkEndEventPoll(int askWhenIdle);
 /* How old the agent's last word on its events may be before a poll asks it
  * again. With the server's timer polling every TGT_EVENT_POLL_MS, an event
  * raised while no request crosses the link reaches the tools within

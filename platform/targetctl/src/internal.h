@@ -13,18 +13,27 @@
 
 namespace tgt {
 
-// Set when an exchange with the agent, whoever made it, found the link
-// broken: the event poll then connects again as soon as the target
-// answers and tells the tools. A request's own failure must count too,
-// since it holds the agent while the link times out and a target back
-// within that time would otherwise never be told as back.
-void agentLinkLostSet(bool lost);
+// Set (to the link code, the first one kept) when an exchange with the
+// agent, whoever made it, found the link broken; 0 clears it. While it is
+// set the target counts as not attached, the event poll tells the tools
+// (TGT_LINK_DOWN_LINE) and the server's retry connects again (tgtConnect,
+// which tells TGT_LINK_UP_LINE). A request's own failure must count too,
+// since it holds the agent while the link times out.
+void agentLinkLostSet(int code);
 bool agentLinkLostGet();
+int agentLinkLostCode();
+inline bool linkCode(int code) {
+    return code == TGT_ERR_AGENT_COMM_ERROR || code == TGT_ERR_AGENT_NO_CONNECTION;
+}
+// Tell the tools that the link broke (once), and that it works again.
+void linkDownTell(int code);
+void linkUpTell(int code);
+void linkToldReset();
 
 // Sets the thread's error variable and answers -1.
 inline int fail(int code) {
-    if (code == TGT_ERR_AGENT_COMM_ERROR || code == TGT_ERR_AGENT_NO_CONNECTION)
-        agentLinkLostSet(true);
+    if (linkCode(code))
+        agentLinkLostSet(code);
     errno = code;
     return -1;
 }

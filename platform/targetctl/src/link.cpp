@@ -23,6 +23,30 @@ xdrproc_t xdrVoid() { return reinterpret_cast<xdrproc_t>(reinterpret_cast<void (
 
 char *dupOrNull(const char *s) { return s ? strdup(s) : nullptr; }
 
+// Every exchange passes its outcome here: one that finds the link broken
+// marks it so, whichever request or poll made it, and the ones queued
+// behind it fail at once instead of each waiting out the time-out.
+uint32_t noted(uint32_t rc) {
+    if (linkCode((int)rc))
+        agentLinkLostSet((int)rc);
+    return rc;
+}
+uint32_t linkCall(uint32_t proc, xdrproc_t xin, void *in, xdrproc_t xout, void *out) {
+    return noted(zdbCall(proc, xin, in, xout, out));
+}
+uint32_t linkCallTimed(uint32_t proc, xdrproc_t xin, void *in, xdrproc_t xout, void *out, int ms) {
+    return noted(zdbCallTimed(proc, xin, in, xout, out, ms));
+}
+uint32_t linkMemRead(uint32_t addr, void *buf, uint32_t n, uint32_t width) {
+    return noted(zdbMemRead(addr, buf, n, width));
+}
+uint32_t linkMemWrite(uint32_t addr, const void *buf, uint32_t n, uint32_t width) {
+    return noted(zdbMemWrite(addr, buf, n, width));
+}
+uint32_t linkConnect(uint32_t session, const char *host, ZDB_TGT_INFO *info) {
+    return noted(zdbConnect(session, host, info));
+}
+
 class LinkAgent : public Agent {
 public:
     LinkAgent(std::string tgtName) : tgtName_(std::move(tgtName)) {}
@@ -33,20 +57,20 @@ public:
         char host[256] = "localhost";
         gethostname(host, sizeof host - 1);
         host[sizeof host - 1] = 0;
-        uint32_t rc = zdbConnect(session_, host, &info);
+        uint32_t rc = linkConnect(session_, host, &info);
         xdr_free((xdrproc_t)xdr_ZDB_TGT_INFO, (char *)&info);
         return (int)rc;
     }
     int disconnect() override {
         ZDB_CONNECT_ARGS a{session_, const_cast<char *>("")};
         ZDB_STATUS_REPLY r{};
-        zdbCall(ZDB_DISCONNECT, (xdrproc_t)xdr_ZDB_CONNECT_ARGS, &a,
+        linkCall(ZDB_DISCONNECT, (xdrproc_t)xdr_ZDB_CONNECT_ARGS, &a,
                 (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r);
         return 0;
     }
     int info(TGT_INFO &out) override {
         ZDB_TGT_INFO_REPLY r{};
-        uint32_t rc = zdbCall(ZDB_TGT_INFO_GET, xdrVoid(), nullptr,
+        uint32_t rc = linkCall(ZDB_TGT_INFO_GET, xdrVoid(), nullptr,
                               (xdrproc_t)xdr_ZDB_TGT_INFO_REPLY, &r);
         if (rc == 0) {
             const ZDB_TGT_INFO &i = r.info;
@@ -87,10 +111,10 @@ public:
     uint32_t maxRead() override { return UINT32_MAX; }   // zdbMemRead splits
 
     int memRead(uint32_t addr, void *buf, uint32_t n, int width) override {
-        return (int)zdbMemRead(addr, buf, n, (uint32_t)width);
+        return (int)linkMemRead(addr, buf, n, (uint32_t)width);
     }
     int memWrite(uint32_t addr, const void *buf, uint32_t n, int width) override {
-        return (int)zdbMemWrite(addr, buf, n, (uint32_t)width);
+        return (int)linkMemWrite(addr, buf, n, (uint32_t)width);
     }
     int memFill(uint32_t addr, uint32_t n, uint8_t value) override {
         ZDB_MEM_FILL_ARGS a{addr, n, 1, value};
@@ -169,7 +193,7 @@ public:
             uint32_t k = std::min(n, unit);
             ZDB_REGS_GET_ARGS a{setType, {ctxType, ctxId}, offset, k};
             ZDB_BYTES_REPLY r{};
-            uint32_t rc = zdbCall(ZDB_REGS_GET, (xdrproc_t)xdr_ZDB_REGS_GET_ARGS, &a,
+            uint32_t rc = linkCall(ZDB_REGS_GET, (xdrproc_t)xdr_ZDB_REGS_GET_ARGS, &a,
                                   (xdrproc_t)xdr_ZDB_BYTES_REPLY, &r);
             if (rc == 0)
                 out.insert(out.end(), r.data, r.data + r.numBytes);
@@ -211,7 +235,7 @@ public:
         a.argKinds = argKinds;
         // A routine may run long: give it more than one request's time.
         int tmo = std::max(rpcCoreTimeoutGet(), 30000);
-        return zdbCallTimed(ZDB_DIRECT_CALL, (xdrproc_t)xdr_ZDB_DIRECT_CALL_ARGS, &a,
+        return linkCallTimed(ZDB_DIRECT_CALL, (xdrproc_t)xdr_ZDB_DIRECT_CALL_ARGS, &a,
                             (xdrproc_t)xdr_ZDB_CALL_REPLY, &r, tmo);
     }
     int directCall(uint32_t options, uint32_t entry, const uint32_t args[10], uint32_t argKinds,
@@ -254,7 +278,10 @@ public:
         return value(ZDB_MODE_GET, xdrVoid(), nullptr, mode);
     }
     int reset() override {
-        return status(ZDB_TGT_RESET, xdrVoid(), nullptr);
+        // The agent answers a reset with the link code (it goes down to
+        // reboot): that is the reset's answer, not a link found broken.
+        ZDB_STATUS_REPLY r{};
+        return (int)zdbCall(ZDB_TGT_RESET, xdrVoid(), nullptr, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r);
     }
     bool eventsMayBePending(int idleMs) override {
         return !pending_.empty() || zdbEventsMayBePending(idleMs) != 0;
@@ -264,7 +291,7 @@ public:
         if (pending_.empty()) {
             ZDB_VALUE_ARGS a{0};
             ZDB_EVENT_GET_REPLY r{};
-            uint32_t rc = zdbCall(ZDB_EVENT_GET, (xdrproc_t)xdr_ZDB_VALUE_ARGS, &a,
+            uint32_t rc = linkCall(ZDB_EVENT_GET, (xdrproc_t)xdr_ZDB_VALUE_ARGS, &a,
                                   (xdrproc_t)xdr_ZDB_EVENT_GET_REPLY, &r);
             if (rc == 0)
                 for (uint32_t i = 0; i < r.numEvents; i++)
@@ -287,7 +314,7 @@ public:
     int gopher(const std::string &prog, std::vector<uint8_t> &tape) {
         ZDB_STRING_ARGS a{const_cast<char *>(prog.c_str())};
         ZDB_BYTES_REPLY r{};
-        uint32_t rc = zdbCall(ZDB_GOPHER_EVAL, (xdrproc_t)xdr_ZDB_STRING_ARGS, &a,
+        uint32_t rc = linkCall(ZDB_GOPHER_EVAL, (xdrproc_t)xdr_ZDB_STRING_ARGS, &a,
                               (xdrproc_t)xdr_ZDB_BYTES_REPLY, &r);
         if (r.data)
             tape.assign(r.data, r.data + r.numBytes);
@@ -297,7 +324,7 @@ public:
     int command(const std::string &text, std::string &reply) override {
         ZDB_STRING_ARGS a{const_cast<char *>(text.c_str())};
         ZDB_STRING_REPLY r{};
-        uint32_t rc = zdbCall(ZDB_COMMAND, (xdrproc_t)xdr_ZDB_STRING_ARGS, &a,
+        uint32_t rc = linkCall(ZDB_COMMAND, (xdrproc_t)xdr_ZDB_STRING_ARGS, &a,
                               (xdrproc_t)xdr_ZDB_STRING_REPLY, &r);
         reply = r.text ? r.text : "";
         xdr_free((xdrproc_t)xdr_ZDB_STRING_REPLY, (char *)&r);
@@ -310,11 +337,11 @@ public:
 private:
     static int status(uint32_t proc, xdrproc_t xin, void *in) {
         ZDB_STATUS_REPLY r{};
-        return (int)zdbCall(proc, xin, in, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r);
+        return (int)linkCall(proc, xin, in, (xdrproc_t)xdr_ZDB_STATUS_REPLY, &r);
     }
     static int value(uint32_t proc, xdrproc_t xin, void *in, uint32_t &out) {
         ZDB_VALUE_REPLY r{};
-        uint32_t rc = zdbCall(proc, xin, in, (xdrproc_t)xdr_ZDB_VALUE_REPLY, &r);
+        uint32_t rc = linkCall(proc, xin, in, (xdrproc_t)xdr_ZDB_VALUE_REPLY, &r);
         if (rc == 0)
             out = r.value;
         return (int)rc;

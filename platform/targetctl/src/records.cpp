@@ -8,6 +8,7 @@
 #include <zpxapi.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -655,16 +656,49 @@ int tgtBkEndMgtInit(void) {
     return 0;
 }
 
-static std::atomic<bool> linkLost{false};
+// The code of the exchange that found the link broken (the first one),
+// 0 while it works; and whether the tools were told.
+static std::atomic<int> linkLostCode{0};
+static std::atomic<bool> linkDownTold{false};
 
 extern "C++" {
 namespace tgt {
-void agentLinkLostSet(bool lost) { linkLost = lost; }
-bool agentLinkLostGet() { return linkLost; }
+void agentLinkLostSet(int code) {
+    if (!code) {
+        linkLostCode = 0;
+        return;
+    }
+    int none = 0;
+    linkLostCode.compare_exchange_strong(none, code);
+}
+bool agentLinkLostGet() { return linkLostCode != 0; }
+int agentLinkLostCode() { return linkLostCode; }
+
+void linkDownTell(int code) {
+    if (!code || linkDownTold.exchange(true))
+        return;
+    char line[TS_EVT_LINE_MAX];
+    snprintf(line, sizeof line, "%s", TGT_LINK_DOWN_LINE);
+    tsEvtIntFieldAdd(line, (uint32_t)code);
+    tsEvtPutAll(line, 0, nullptr);
+}
+
+void linkUpTell(int code) {
+    linkDownTell(code);   // a loss mended before it was told is told first
+    linkDownTold = false;
+    tsEvtPutAll(TGT_LINK_UP_LINE, 0, nullptr);
+}
+
+void linkToldReset() { linkDownTold = false; }
 }
 }
 
-int tgtBkEndEventGet(void) {
+int tgtBkEndEventGet(void) { return tgtBkEndEventPoll(1); }
+
+int tgtBkEndEventPoll(int askWhenIdle) {
+    // A link found broken, by this poll or by any request, is told to the
+    // tools once; the server's retry takes it up again.
+    linkDownTell(tgtLinkLostGet());
     std::vector<AgentEvent> got;
     int status = 0;
     // A task whose file request was answered usually asks again soon after:
@@ -678,28 +712,14 @@ int tgtBkEndEventGet(void) {
         Agent *a = agent();
         if (!a || !targetAttachedGet())
             break;
-        // A target that stopped answering is connected to again as soon as
-        // it answers; what the host knew of it (cache, information) may be
-        // stale after a reboot, so it is read afresh.
-        if (linkLost) {
-            int rc = a->connect();
-            if (rc) {
-                status = fail(rc);
-                break;
-            }
-            linkLost = false;
-            cacheReset();
-            infoReset();
-            tsfsHandlesClose();   // the target may have rebooted
-            got.push_back(AgentEvent{});
-            got.back().type = ZPX_EVENT_USER;
-            got.back().text = "TARGET_LINK_UP";
-        }
         // The agent says in every reply whether it holds events: the poll
-        // after a request asks only when it does, or when it has said
-        // nothing for TGT_EVENT_IDLE_MS (an event raised while no request
-        // crosses the link), so the server's timer still finds it.
-        if (round == 0 && !a->eventsMayBePending(TGT_EVENT_IDLE_MS))
+        // after a request asks only when it does. The server's timer also
+        // asks when it has said nothing for TGT_EVENT_IDLE_MS (an event
+        // raised while no request crosses the link); a request's own poll
+        // leaves that to the timer, since asking a target that has just
+        // gone silent would hold the tool's connection for the link's
+        // whole time-out after its reply.
+        if (round == 0 && !a->eventsMayBePending(askWhenIdle ? TGT_EVENT_IDLE_MS : INT_MAX))
             break;
         bool served = false;
         for (int i = 0; i < 4096; i++) {

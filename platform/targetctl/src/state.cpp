@@ -29,6 +29,10 @@ struct AttachParams {
 
 TGT_INFO infoCopy;
 bool infoValid = false;
+// The link's description, kept with the information: a tool asking the
+// server about the target must not wait behind an exchange in progress.
+TGT_LINK_DESC linkCopy{};
+bool linkValid = false;
 std::vector<TGT_INFO> retired;
 std::string coreFileName;
 
@@ -42,12 +46,17 @@ void infoFree(TGT_INFO &i) {
 }
 } // namespace
 
-Agent *agent() { return theAgent.get(); }
+// While the link is known broken nobody but the reconnection talks to the
+// agent: a request queued behind the exchange that found it broken fails
+// at once rather than waiting out the link's time-out once more.
+Agent *agent() { return agentLinkLostGet() ? nullptr : theAgent.get(); }
 std::recursive_mutex &agentLock() { return agentMutex; }
 
 void agentInstall(Agent *a) {
     std::lock_guard<std::recursive_mutex> g(agentMutex);
     theAgent.reset(a);
+    agentLinkLostSet(0);
+    linkToldReset();
     cacheReset();
     infoReset();
 }
@@ -61,6 +70,7 @@ void infoReset() {
         retired.push_back(infoCopy);
     infoCopy = TGT_INFO{};
     infoValid = false;
+    linkValid = false;
 }
 
 } // namespace tgt
@@ -115,13 +125,19 @@ int tgtAttach(const char *tgtName, const char *bkendName, int timeout, int retry
     return tgtConnect();
 }
 
-int tgtConnect(void) {
+namespace {
+// tgtConnect under the agent's lock; *lostCode is the link code of a link
+// that broke and is now taken up again, else 0.
+int connectLocked(int *lostCode) {
     AttachParams p;
     {
         std::lock_guard<std::mutex> g(stateMutex);
         p = lastAttach;
     }
     std::lock_guard<std::recursive_mutex> g(agentMutex);
+    // A server that was attached and lost the link: this connection takes
+    // it up again.
+    *lostCode = tgtLinkLostGet();
     if (!theAgent) {
         if (!p.valid)
             return fail(TGT_ERR_NOT_ATTACHED);
@@ -144,8 +160,31 @@ int tgtConnect(void) {
         theAgent.reset();
         return fail(e ? e : TGT_ERR_AGENT_NO_CONNECTION);
     }
-    // A fresh attach: nothing was lost that the tools must hear of.
-    agentLinkLostSet(false);
+    {
+        TGT_LINK_DESC d{};
+        if (theAgent->linkDesc(d) == 0) {
+            std::lock_guard<std::mutex> gs(stateMutex);
+            linkCopy = d;
+            linkValid = true;
+        }
+    }
+    agentLinkLostSet(0);
+    // The target answers again after its link broke: it may have
+    // rebooted, so the files it had open are gone.
+    if (*lostCode)
+        tsfsHandlesClose();
+    return 0;
+}
+} // namespace
+
+int tgtConnect(void) {
+    int lostCode = 0;
+    if (connectLocked(&lostCode) != 0)
+        return -1;
+    // Told outside the agent's lock, as every event line: the tools hear
+    // that what they knew of the target is to be read afresh.
+    if (lostCode)
+        linkUpTell(lostCode);
     return 0;
 }
 
@@ -158,11 +197,17 @@ int tgtDisconnect(void) {
     infoReset();
     tsfsHandlesClose();
     attached = 0;
+    agentLinkLostSet(0);
+    linkToldReset();
     return 0;
 }
 
 void targetAttachedSet(int a) { attached = a ? 1 : 0; }
-int targetAttachedGet(void) { return attached; }
+// A target whose link broke counts as not attached until it answers again:
+// requests that need it are refused at once instead of each waiting out
+// the link's time-out.
+int targetAttachedGet(void) { return attached && !agentLinkLostGet(); }
+int tgtLinkLostGet(void) { return attached ? agentLinkLostCode() : 0; }
 
 void killTargetServerSet(int k) { killFlag = k ? 1 : 0; }
 int killTargetServerGet(void) { return killFlag; }
@@ -170,6 +215,13 @@ void restartTargetServerSet(int r) { restartFlag = r ? 1 : 0; }
 int restartTargetServerGet(void) { return restartFlag; }
 
 const TGT_INFO *tgtInfoGet(void) {
+    // What is known is answered without the agent's lock, which an
+    // exchange with a silent target holds for the link's whole time-out.
+    {
+        std::lock_guard<std::mutex> g(stateMutex);
+        if (infoValid)
+            return &infoCopy;
+    }
     std::lock_guard<std::recursive_mutex> ga(agentMutex);
     {
         std::lock_guard<std::mutex> g(stateMutex);
@@ -196,11 +248,25 @@ const TGT_INFO *tgtInfoGet(void) {
 int tgtLinkDescGet(TGT_LINK_DESC *desc) {
     if (!desc)
         return fail(TGT_ERR_EINVAL);
+    if (!targetAttachedGet())
+        return fail(TGT_ERR_NOT_ATTACHED);
+    {
+        std::lock_guard<std::mutex> gs(stateMutex);
+        if (linkValid) {
+            *desc = linkCopy;
+            return 0;
+        }
+    }
     std::lock_guard<std::recursive_mutex> g(agentMutex);
-    if (!theAgent || !attached)
+    if (!theAgent || !targetAttachedGet())
         return fail(TGT_ERR_NOT_ATTACHED);
     int rc = theAgent->linkDesc(*desc);
-    return rc ? fail(rc) : 0;
+    if (rc)
+        return fail(rc);
+    std::lock_guard<std::mutex> gs(stateMutex);
+    linkCopy = *desc;
+    linkValid = true;
+    return 0;
 }
 
 int tgtReset(void) {

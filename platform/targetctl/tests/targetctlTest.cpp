@@ -288,6 +288,63 @@ TEST_F(Lib, ToolQueuesPatternsAndLineLimits)
     tsEvtToolRemove(t2.id);
 }
 
+// The first exchange that finds the link broken makes the target count as
+// not attached: what is queued behind it fails at once without reaching
+// the agent, the information already read is still answered, the tools
+// are told once, and the connection that reaches the target again reads it
+// afresh and tells them so.
+TEST_F(Lib, ABrokenLinkIsToldOnceRefusedAtOnceAndTakenUpAgain)
+{
+    struct Mute : MemAgent {
+        bool silent = false;
+        int connects = 0;
+        int connect() override { connects++; return silent ? TGT_ERR_AGENT_COMM_ERROR : 0; }
+        int memRead(uint32_t a, void *b, uint32_t n, int w) override {
+            return silent ? (reads++, TGT_ERR_AGENT_COMM_ERROR) : MemAgent::memRead(a, b, n, w);
+        }
+    } *m = new Mute;
+    agentInstall(m);
+    a = m;
+    targetAttachedSet(1);
+    ASSERT_NE(tgtInfoGet(), nullptr);
+    TS_TOOL tool{};
+    ASSERT_EQ(tsEvtToolAdd(&tool), 0);
+    char b[4], line[TS_EVT_LINE_MAX];
+    ASSERT_EQ(tgtMemRead(0x100000, b, 4), 0);
+    EXPECT_EQ(tgtLinkLostGet(), 0);
+
+    m->silent = true;
+    EXPECT_EQ(tgtMemRead(0x100000, b, 4), -1);
+    EXPECT_EQ(errno, TGT_ERR_AGENT_COMM_ERROR);
+    EXPECT_EQ(tgtLinkLostGet(), TGT_ERR_AGENT_COMM_ERROR);
+    EXPECT_EQ(targetAttachedGet(), 0);
+    int reads = m->reads;
+    EXPECT_EQ(tgtMemRead(0x100000, b, 4), -1);
+    EXPECT_EQ(errno, TGT_ERR_NOT_ATTACHED);
+    EXPECT_EQ(m->reads, reads) << "a request behind the broken exchange reached the agent";
+    EXPECT_NE(tgtInfoGet(), nullptr);
+    TGT_LINK_DESC d{};
+    EXPECT_NE(tgtLinkDescGet(&d), 0);
+    tgtBkEndEventGet();
+    tgtBkEndEventGet();
+    ASSERT_EQ(tsEvtGet(tool.id, line), 0);
+    EXPECT_STREQ(line, TGT_LINK_DOWN_LINE " 0x100de");
+    ASSERT_EQ(tsEvtGet(tool.id, line), 0);
+    EXPECT_STREQ(line, "") << "told twice";
+
+    m->silent = false;
+    ASSERT_EQ(tgtConnect(), 0);
+    EXPECT_EQ(tgtLinkLostGet(), 0);
+    EXPECT_EQ(targetAttachedGet(), 1);
+    EXPECT_EQ(tgtLinkDescGet(&d), 0);
+    EXPECT_STREQ(d.name, "mem");
+    ASSERT_EQ(tsEvtGet(tool.id, line), 0);
+    EXPECT_STREQ(line, TGT_LINK_UP_LINE);
+    EXPECT_EQ(tgtMemRead(0x100000, b, 4), 0);
+    tsEvtToolRemove(tool.id);
+    targetAttachedSet(0);
+}
+
 // What a full queue keeps of call ends and other lines, and what its tool
 // is told: each case puts its lines ('C' a call end the server made, 'O'
 // any other line, a count before it repeating it) and lists what the tool

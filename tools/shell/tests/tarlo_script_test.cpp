@@ -293,7 +293,11 @@ TEST_F(TarloScript, MemoryTheTargetDoesNotAnswerFailsTheLine)
         int st = 0;
         std::string out = rig.runScript(r.line + "\n?puts not-reached\n", {}, &st);
         EXPECT_EQ(exitCode(st), 1) << r.line << "\n" << out;
-        EXPECT_NE(out.find("(ZPX_ERR_AGENT_COMMUNICATION_ERROR)"), std::string::npos) << out;
+        // the link's error, or the server's once it has found the link
+        // broken by itself
+        EXPECT_TRUE(out.find("(ZPX_ERR_AGENT_COMMUNICATION_ERROR)") != std::string::npos ||
+                    out.find("(ZPX_ERR_SVR_TARGET_NOT_ATTACHED)") != std::string::npos)
+            << out;
         EXPECT_EQ(out.find("not-reached"), std::string::npos) << r.line << "\n" << out;
     }
 }
@@ -307,10 +311,12 @@ TEST(TarloCall, CallRunningWhenTheServerOrTargetEndsFailsTheLine)
 {
     const struct {
         bool server;   // else the target (the simulator)
-        const char *says;
+        const char *says, *orSays;
     } rows[] = {
-        {true, "The connection to the target server tcall@"},
-        {false, "(ZPX_ERR_AGENT_COMMUNICATION_ERROR)"},
+        {true, "The connection to the target server tcall@", nullptr},
+        // the link's error, or the server's once it has found the link
+        // broken by itself
+        {false, "(ZPX_ERR_AGENT_COMMUNICATION_ERROR)", "(ZPX_ERR_SVR_TARGET_NOT_ATTACHED)"},
     };
     for (const auto &r : rows) {
         ShellRig rig{"tcall"};
@@ -337,7 +343,9 @@ TEST(TarloCall, CallRunningWhenTheServerOrTargetEndsFailsTheLine)
         std::string out = readFile(p.logPath());
         ASSERT_NE(st, -1) << r.says << ": still waiting for the call:\n" << out;
         EXPECT_EQ(exitCode(st), 1) << out;
-        EXPECT_NE(out.find(r.says), std::string::npos) << out;
+        EXPECT_TRUE(out.find(r.says) != std::string::npos ||
+                    (r.orSays && out.find(r.orSays) != std::string::npos))
+            << out;
         EXPECT_EQ(out.find("not-reached"), std::string::npos) << out;
     }
 }

@@ -4,6 +4,7 @@
 #include <agentlink.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -63,6 +64,11 @@ char **argvCopy = nullptr;
 int consoleMode = 0;
 
 SEM_ID brokdAttachMutex, brokdShutdownMutex;
+// The target initialisation runs once, at the first attach: taking up a
+// link that broke finds the target's symbols, plug-ins and hooks in place.
+bool brokdTgtInitDone = false;
+// A retry thread is taking up a broken link.
+std::atomic<bool> brokdLinkRetrying{false};
 int brokdSaveFd = -1;
 struct termios brokdSaveTermios;
 
@@ -158,15 +164,37 @@ void targetAttachHandler(void *) {
     dornLog(DORN_LOG_NOTICE, "Attached to target %s\n", tgtNameGet());
 }
 
+// Attaches again, every 2 seconds, to a target whose link broke.
+void linkRetryHandler(void *) {
+    while (brokdAttach() == -1 && !killTargetServerGet() && !restartTargetServerGet())
+        sleep(2);
+    if (targetAttachedGet())
+        dornLog(DORN_LOG_NOTICE, "Target %s answers again\n", tgtNameGet());
+    brokdLinkRetrying = false;
+}
+
 // Polls the agent for events between requests, so that tools waiting on
-// their notification sockets hear of breakpoints without asking.
+// their notification sockets hear of breakpoints without asking. Asking an
+// idle agent is also what finds a target gone silent while no request
+// crosses the link: the poll fails within the back end's time-out, the
+// target counts as not attached from then on, and a retry thread takes the
+// link up again once it answers.
 void eventPoller(void *) {
     for (;;) {
         usleep(TGT_EVENT_POLL_MS * 1000);
         if (killTargetServerGet() || restartTargetServerGet())
             return;
-        if (targetAttachedGet())
-            tgtBkEndEventGet();
+        // also while not attached: lines for slow notification sockets
+        // still go out
+        tgtBkEndEventGet();
+        if (int code = tgtLinkLostGet()) {
+            if (!brokdLinkRetrying.exchange(true)) {
+                const char *name = zpxErrName((uint32_t)code);
+                dornLogWarn("Target %s does not answer (%s): attaching again every 2 seconds\n",
+                            tgtNameGet(), name ? name : "link broken");
+                _beginthread(linkRetryHandler, 0, nullptr);
+            }
+        }
         tgtRpcIdleTrim();   // memory of large replies back once idle
     }
 }
@@ -260,10 +288,16 @@ int brokdAttach(void) {
         semGive(brokdAttachMutex);
         return -1;
     }
+    if (brokdTgtInitDone) {
+        targetAttachedSet(1);
+        semGive(brokdAttachMutex);
+        return 0;
+    }
     signal(SIGPIPE, tsfsSigHandler);
     dornRestartHookAdd(brokdExitClean, nullptr);
     dornShutdownHookAdd(brokdExitClean, nullptr);
     if (runTgtInit() == 0) {
+        brokdTgtInitDone = true;
         targetAttachedSet(1);
         semGive(brokdAttachMutex);
         return 0;
@@ -418,7 +452,10 @@ int main(int argc, char **argv) {
     hooks.killSet = killTargetServerSet;
     hooks.restartGet = restartTargetServerGet;
     hooks.attachedGet = targetAttachedGet;
-    hooks.eventPoll = [] { tgtBkEndEventGet(); };
+    hooks.linkLostGet = tgtLinkLostGet;
+    // after a request: the agent is asked only when its reply said it
+    // holds events (the timer asks an idle one)
+    hooks.eventPoll = [] { tgtBkEndEventPoll(0); };
     hooks.log = [](uint32_t n, void *rec, int isReq, uint32_t err, unsigned long th) {
         zpxLog(n, rec, isReq, err, th);
     };
@@ -504,6 +541,7 @@ int main(int argc, char **argv) {
             dornLog(DORN_LOG_FATAL, "Error during target server core initialization\n");
             brokdFail();
         }
+        brokdTgtInitDone = true;
     } else {
         int code = errno;
         if (code == ZPX_ERR_DLL_CANT_BIND_FUNCTION || code == ZPX_ERR_DLL_CANT_OPEN_SHARED_FILE ||

@@ -1,8 +1,8 @@
 // The server's event poll: after each request it asks the agent for events
-// only when the agent's last reply said it held some (or said nothing for a
-// while), yet an event raised while no request is in flight still reaches
-// the tools, by their queue and by their notification socket, within the
-// poll's stated bound.
+// only when the agent's last reply said it held some (its timer also asks
+// one that has said nothing for a while), yet an event raised while no
+// request is in flight still reaches the tools, by their queue and by
+// their notification socket, within the poll's stated bound.
 #include "celvane/brokdTest.h"
 
 #include <targetctl.h>

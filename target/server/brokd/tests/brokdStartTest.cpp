@@ -871,10 +871,13 @@ TEST_F(Server, AttachesWhenTheTargetComesLateAndSurvivesItsLoss)
     EXPECT_TRUE(rig.server->waitForLine("Attached to target localhost", milliseconds(20000)))
         << rig.server->log();
 
-    // The target goes away: requests fail with the link code, the server
-    // stays up; the target comes back on its port and is served again.
+    // The target goes away: requests fail with the link code (or as not
+    // attached, once the server has found the link broken by itself), the
+    // server stays up; the target comes back on its port and is served
+    // again.
     rig.sim->stop();
-    EXPECT_EQ(t.read(symbol("counter"), 4, got), 0x100deu);
+    e = t.read(symbol("counter"), 4, got);
+    EXPECT_TRUE(e == 0x100deu || e == ZPX_ERR_SVR_TARGET_NOT_ATTACHED) << std::hex << e;
     EXPECT_TRUE(rig.server->running());
     ASSERT_TRUE(rig.startSim());
     e = 1;

@@ -54,6 +54,10 @@ typedef struct ts_rpc_hooks {
     int (*restartGet)(void);
     /* Nonzero when the target is attached. NULL: always attached. */
     int (*attachedGet)(void);
+    /* Nonzero when the target was attached and its link broke: the tools
+     * may still take and register for their events (the line that tells of
+     * the broken link among them). NULL: never. */
+    int (*linkLostGet)(void);
     /* Polls the back end for target events after every call. NULL: none. */
     void (*eventPoll)(void);
     /* The request logger: once with the decoded request (isRequest 1,

@@ -367,6 +367,13 @@ int tgtRpcAttachCheck(struct svc_req *rq, SVCXPRT *)
     case ZPX_ERR_TEXT_GET:
     case ZPX_OBJ_KILL:
         return 0;
+    case ZPX_EVENT_GET:
+    case ZPX_REGISTER_FOR_EVENT:
+    case ZPX_UNREGISTER_FOR_EVENT:
+    case ZPX_EVENT_LIST_GET:
+        // the queues are the server's own: a tool that polls them hears
+        // that the link broke, and that it works again
+        return hooks.linkLostGet != nullptr && hooks.linkLostGet() ? 0 : -1;
     default:
         return -1;
     }

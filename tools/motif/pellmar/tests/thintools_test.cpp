@@ -372,7 +372,9 @@ TEST(Browser, TargetThatStopsAnsweringIsToldWithoutARefresh)
     EXPECT_EQ(silent, "Target of " + rig.fullName() + " not answering: waiting for it to come back");
     t.ok("hierarchyPrint {Active Tasks}");
     EXPECT_TRUE(t.p->waitForLine("Target not answering", milliseconds(5000))) << t.p->log();
-    EXPECT_TRUE(contains(t.p->log(), "ZPX_ERR_AGENT_COMMUNICATION_ERROR")) << t.p->log();
+    // the server's word on its target, on standard error
+    EXPECT_TRUE(contains(t.p->log(), "does not answer: ZPX Error 0x10001 (ZPX_ERR_SVR_TARGET_NOT_ATTACHED)"))
+        << t.p->log();
     t.shot("browser-target-silent");
     ASSERT_TRUE(rig.startSim());
     EXPECT_EQ(waitStatus("Target server: "), "Target server: " + rig.fullName());
@@ -786,6 +788,60 @@ TEST(Browser, LongServerNameIsShownWhole)
         return squeeze(read).find(want) != std::string::npos;
     });
     EXPECT_TRUE(seen) << "the whole name is not shown; read:\n" << read;
+}
+
+// A target that goes silent rather than refusing (its simulator stopped):
+// the window keeps answering its user all along, while the server finds the
+// silence and from then on, and says so in its status line once the server
+// knows; once the target runs again the window says its server's name again.
+TEST(Browser, TargetThatStopsAnsweringNeverHoldsTheWindow)
+{
+    brokdtest::Rig rig("kbs");
+    // a back end that waits 4 seconds for the target (2 sends of 2)
+    ASSERT_TRUE(rig.up({"-Bt", "2"}));
+    BrowserRun b(rig);
+    ToolRun &t = b.t;
+    std::string want = "Target server: " + rig.fullName();
+    auto status = [&] { return t.ok("set browserStatus"); };
+    for (int i = 0; i < 200 && status() != want; i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_EQ(status(), want);
+    pid_t sim = rig.sim->pid();
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{sim};
+    rig.sim->signal(SIGSTOP);
+    // Each line typed at the tool's Tcl prompt is answered by the window's
+    // event loop: while the target stays silent no answer may wait for the
+    // back end, over several of the browser's looks at its server before
+    // and after the server has found the silence.
+    long worst = 0;
+    std::string seen;
+    auto t0 = std::chrono::steady_clock::now();
+    auto since = [](std::chrono::steady_clock::time_point a) {
+        return (long)std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - a).count();
+    };
+    while (since(t0) < 9000) {
+        auto a = std::chrono::steady_clock::now();
+        seen = status();
+        worst = std::max(worst, since(a));
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    EXPECT_LT(worst, 1500) << "the window waited for the silent target";
+    EXPECT_EQ(seen, "Target of " + rig.fullName() + " not answering: waiting for it to come back");
+    // and the window shows it
+    std::string shot = artifactDir() + "/motif-browser-target-stopped-" + (b.wm ? "mwm" : "bare") + ".png";
+    std::string read;
+    bool shows = celvane::test::XWatch(t.x.display()).waitFor([&] {
+        read = b.read(shot);
+        return squeeze(read).find(squeeze("Target not answering")) != std::string::npos;
+    });
+    EXPECT_TRUE(shows) << "the task pane does not say so; read:\n" << read;
+    rig.sim->signal(SIGCONT);
+    for (int i = 0; i < 300 && status() != want; i++)
+        std::this_thread::sleep_for(milliseconds(50));
+    EXPECT_EQ(status(), want);
 }
 
 // A server's name wider than the launcher's list: the list keeps its
