@@ -303,7 +303,7 @@ public:
         std::string q;
         auto flush = [&] {
             if (!q.empty())
-                run("xdotool type --delay 20 '" + q + "'");
+                run("LC_ALL=C.UTF-8 xdotool type --delay 20 '" + q + "'");
             q.clear();
         };
         for (char c : t) {

@@ -410,6 +410,7 @@ int main(int argc, char **argv)
     ed.fileSaved = true;
     ed.noUndo = true;
 
+    xmtext::alignLangWithLocale();
     XtSetLanguageProc(nullptr, nullptr, nullptr);
     Arg a[1];
     XtSetArg(a[0], XmNdeleteResponse, XmDO_NOTHING);

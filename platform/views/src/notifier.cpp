@@ -3,6 +3,7 @@
 #include "views/vwindow.h"
 #include "views/vprint.h"
 #include "xerrors/xerrors.h"
+#include "xmtext/xmtext.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -83,6 +84,7 @@ bool VNotifier::openDisplay(int *argc, char **argv, const char *appClass, const 
     if (display_)
         return true;
     XtAppContext app = appContext();
+    xmtext::alignLangWithLocale();
     XtSetLanguageProc(app, nullptr, nullptr);
     int dummyArgc = 0;
     char *dummyArgv[] = {const_cast<char *>("views"), nullptr};

@@ -15,6 +15,13 @@
 
 namespace xmtext {
 
+void alignLangWithLocale()
+{
+    const char *all = getenv("LC_ALL"), *lang = getenv("LANG");
+    if (all && *all && (!lang || strcmp(lang, all) != 0))
+        setenv("LANG", all, 1);
+}
+
 bool multibyteLocale() { return MB_CUR_MAX > 1; }
 
 bool utf8Locale()

@@ -8,6 +8,7 @@ extern "C" {
 #include "dorn.h"
 }
 #include "xerrors/xerrors.h"
+#include "xmtext/xmtext.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
@@ -709,6 +710,7 @@ void MotifUserInterface::setup(XrmOptionDescRec *options, int nOptions, XtAction
     for (int i = 0; i < nOptions; i++)
         all.push_back(options[i]);
     appContext_ = XtCreateApplicationContext();
+    xmtext::alignLangWithLocale();
     XtSetLanguageProc(appContext_, letterLocale, nullptr);
     // The display asked for, to name it when it cannot be opened (the
     // toolkit takes the option out of the command line).

@@ -174,6 +174,7 @@ public:
     std::unique_ptr<Process> p;
     std::string fifo;
     std::map<std::string, std::string> env;   // more for the program
+    std::vector<std::string> unsetEnv;         // taken out of its environment
 
     // On a screen of 1280 by 1024 pixels unless the test asks for another.
     explicit Ruduvoz(bool withMwm, int screenWidth = 1280, int screenHeight = 1024)
@@ -255,6 +256,7 @@ public:
         o.cwd = cwd.empty() ? work.path() : cwd;
         for (auto &[k, v] : env)
             o.env[k] = v;
+        o.unsetEnv.insert(o.unsetEnv.end(), unsetEnv.begin(), unsetEnv.end());
         return o;
     }
     // The program started (an installation elsewhere may be tried).

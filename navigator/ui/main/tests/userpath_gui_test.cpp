@@ -335,10 +335,15 @@ void expectEndsAlike(Ruduvoz &r, Widget &list, const std::function<bool(Widget &
                                           << ", the plain name's line at " << plainEnd;
 }
 // A project of two files, "cafe.cpp" and "café.cpp" (its name in UTF-8
-// on disk, as file names come), opened in the locale.
-void openCafes(Ruduvoz &r, const char *locale)
+// on disk, as file names come), opened in the locale; LANG as given, or
+// unset for null.
+void openCafes(Ruduvoz &r, const char *locale, const char *lang)
 {
     r.env["LC_ALL"] = locale;
+    if (lang)
+        r.env["LANG"] = lang;
+    else
+        r.unsetEnv.push_back("LANG");
     ASSERT_EQ(mkdir(r.work.file("tree").c_str(), 0700), 0);
     r.work.write("tree/cafe.cpp", "int plain() { return 1; }\n");
     r.work.write("tree/caf\xc3\xa9.cpp", "int accented() { return 2; }\n");
@@ -352,12 +357,17 @@ void openCafes(Ruduvoz &r, const char *locale)
 // shows in the console as wide as the same name with the plain letter,
 // each letter drawn once. In a UTF-8 locale the console's Latin-1 font
 // once drew the two bytes of the letter as two letters, "cafÃ©.cpp".
+// LC_ALL with LANG unset is a container's or a CI job's environment:
+// Motif took its strings' charset from the missing LANG and drew every
+// letter of every list as an empty box.
 TEST_P(UserPath, TheConsoleShowsAnAccentedFileNameInItsLetters)
 {
-    for (const char *locale : {"C", "C.UTF-8", "en_US.UTF-8"}) {
-        SCOPED_TRACE(locale);
+    const std::pair<const char *, const char *> locales[] = {
+        {"C", "C"}, {"C.UTF-8", "C.UTF-8"}, {"en_US.UTF-8", "en_US.UTF-8"}, {"C.UTF-8", nullptr}};
+    for (auto [locale, lang] : locales) {
+        SCOPED_TRACE(std::string(locale) + " LANG=" + (lang ? lang : "(unset)"));
         Ruduvoz r(GetParam());
-        ASSERT_NO_FATAL_FAILURE(openCafes(r, locale));
+        ASSERT_NO_FATAL_FAILURE(openCafes(r, locale, lang));
         // The console's lines, from the top one shown, and where the
         // server has the list.
         Widget console;
@@ -385,7 +395,7 @@ TEST_P(UserPath, TheConsoleShowsAnAccentedFileNameInItsLetters)
         ASSERT_GE(accented, 0) << console.line;
         std::vector<std::pair<int, int>> rows;
         ASSERT_NO_FATAL_FAILURE(expectEndsAlike(r, console, [&](Widget &w) { return r.find("Console", w); }, plain, accented, lines[size_t(accented + top - 1)],
-                                                std::string("console-accented-name-") + locale + suffix(),
+                                                std::string("console-accented-name-") + locale + (lang ? "" : "-nolang") + suffix(),
                                                 "the console", rows));
         EXPECT_TRUE(r.exitAnswering("No"));
         EXPECT_EQ(r.p->wait(milliseconds(20000)), 0) << r.p->log();
@@ -402,7 +412,7 @@ TEST_P(UserPath, TheFilesWindowShowsAnAccentedNameAndOpensThatFile)
     for (const char *locale : {"C", "C.UTF-8"}) {
         SCOPED_TRACE(locale);
         Ruduvoz r(GetParam());
-        ASSERT_NO_FATAL_FAILURE(openCafes(r, locale));
+        ASSERT_NO_FATAL_FAILURE(openCafes(r, locale, locale));
         ASSERT_TRUE(r.click("FilesBtn"));
         ASSERT_TRUE(r.waitWindow(titleOf("FILELIST_TITLE", "cafes.PRJ"))) << r.dump();
         // The list's lines as the dump has them, and where the server has

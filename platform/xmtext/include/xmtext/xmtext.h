@@ -9,6 +9,14 @@
 
 namespace xmtext {
 
+// Makes LANG name the locale LC_ALL gives, before the toolkit starts.
+// Motif takes the charset of its compound strings from LANG alone, while
+// Xlib and the C library follow LC_ALL first: with LC_ALL=C.UTF-8 and LANG
+// unset (a container's or a CI job's usual environment) every list and
+// label drew each letter as an empty box. Where LC_ALL is set, LANG can
+// change nothing else, for this program or the programs it starts.
+void alignLangWithLocale();
+
 // Whether the locale's characters may take more than one byte (a UTF-8
 // locale): only there is a font of one charset drawn wrong.
 bool multibyteLocale();
