@@ -2585,7 +2585,7 @@ TEST_P(ZorizozaBusy, ReplaceAllShowsItWorksAndDropsWhatIsGivenMeanwhile)
     ASSERT_TRUE(cursor.waitWatch(false, 5000)) << "the watch before the work";
     e.run("xdotool click 1");   // Replace All
     ASSERT_TRUE(cursor.waitWatch(true, 20000)) << "no busy cursor on the Find dialog";
-    e.screenshot("busy-replace-all");
+    e.screenshot(GetParam() ? "busy-replace-all-mwm" : "busy-replace-all");
     e.run("xdotool mousemove " + text.middle());
     EXPECT_TRUE(cursor.waitWatch(true, 5000)) << "no busy cursor on the main window";
     // Dark pixels: letters on the status line's light ground (the

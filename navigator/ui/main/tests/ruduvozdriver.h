@@ -292,7 +292,9 @@ public:
     }
     std::string xdo(const std::string &args) const
     {
-        return shell("DISPLAY=" + x->display() + " xdotool " + args);
+        // A UTF-8 locale, as on a user's desktop: in the C locale xdotool
+        // cannot type a letter beyond ASCII.
+        return shell("DISPLAY=" + x->display() + " LC_ALL=C.UTF-8 xdotool " + args);
     }
     std::string search(const std::string &args) const { return searchOn(x->display(), args); }
     // The visible top window of a title (0 when none).
